@@ -1,0 +1,60 @@
+# QuorDesk: set-up, build and tests in one place.
+#   make test   install what is missing, build, run every test
+#   make check  the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
+#   make bench  build and run the benchmarks
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+BUILD ?= build
+CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE ?= 5G
+
+# Window tests need a display; without one they run inside a virtual X server.
+XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+
+.PHONY: deps configure build test check fuzz bench clean format
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS)
+
+build-asan/build.ninja: | deps
+	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+
+check: deps build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		$(XRUN) ctest --output-on-failure -j $(JOBS)
+
+build-fuzz/build.ninja: | deps
+	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF
+
+fuzz: deps build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
+	@bash scripts/run-fuzz.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+
+build-bench/build.ninja: | deps
+	cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUOR_BENCH=ON -DQUOR_TESTS=OFF
+
+bench: deps build-bench/build.ninja
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-fuzz build-bench

@@ -1,0 +1,46 @@
+# Locates the system libraries and wraps them as imported targets.
+# wxWidgets comes through wx-config as two targets: wx::base (the headless core: base, xml, net)
+# and wx::gui (windows, GL, AUI, HTML, XRC, web view) so that the core never links a window library.
+
+find_program(WX_CONFIG NAMES wx-config REQUIRED)
+
+function(_quor_wx_target name libs)
+    execute_process(COMMAND ${WX_CONFIG} --cxxflags ${libs} OUTPUT_VARIABLE _cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${WX_CONFIG} --libs ${libs} OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+    separate_arguments(_cflags UNIX_COMMAND "${_cflags}")
+    separate_arguments(_libs UNIX_COMMAND "${_libs}")
+    set(_defs "")
+    set(_incs "")
+    set(_opts "")
+    foreach(f IN LISTS _cflags)
+        if(f STREQUAL "-DwxUSE_GUI=0")
+            # Dropped so that a module using both targets keeps the GUI declarations; the headless
+            # modules stay headless by linking wx::base only.
+        elseif(f MATCHES "^-D(.*)")
+            list(APPEND _defs "${CMAKE_MATCH_1}")
+        elseif(f MATCHES "^-I(.*)")
+            list(APPEND _incs "${CMAKE_MATCH_1}")
+        else()
+            list(APPEND _opts "${f}")
+        endif()
+    endforeach()
+    add_library(${name} INTERFACE IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES
+        INTERFACE_COMPILE_DEFINITIONS "${_defs}"
+        INTERFACE_INCLUDE_DIRECTORIES "${_incs}"
+        INTERFACE_COMPILE_OPTIONS "${_opts}"
+        INTERFACE_LINK_LIBRARIES "${_libs}")
+endfunction()
+
+_quor_wx_target(wx::base "base,xml,net")
+_quor_wx_target(wx::gui "base,xml,net,core,adv,aui,html,xrc,gl,webview,propgrid,richtext")
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
+pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)

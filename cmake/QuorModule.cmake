@@ -1,0 +1,55 @@
+# quor_module(): declares one module of the program as a static library.
+#
+#   quor_module(<name> [DIR <folder>] [SOURCES <files...>] [GLOB <patterns...>]
+#               [DEPS <modules...>] [LIBS <libraries...>] [PCH <headers...>] [NO_PCH])
+#
+# DEPS names other modules; each must be declared before this one, which keeps the module
+# graph one-directional (the order of add_subdirectory in the top CMakeLists.txt is the
+# architecture's picture). LIBS names system libraries (wx::base, SQLite::SQLite3, ...).
+# Headers are included from the source root: #include "common/Logger.h".
+
+set(QUOR_DEFAULT_PCH
+    <wx/string.h> <wx/arrstr.h> <wx/variant.h> <wx/event.h> <wx/thread.h> <wx/hashmap.h>
+    <wx/datetime.h> <wx/filename.h>
+    <string> <vector> <map> <memory> <functional> <algorithm> <mutex> <atomic>)
+
+define_property(GLOBAL PROPERTY QUOR_MODULES BRIEF_DOCS "declared modules" FULL_DOCS "declared modules")
+set_property(GLOBAL PROPERTY QUOR_MODULES "")
+
+function(quor_module name)
+    cmake_parse_arguments(M "NO_PCH" "DIR" "SOURCES;GLOB;DEPS;LIBS;PCH" ${ARGN})
+    get_property(_known GLOBAL PROPERTY QUOR_MODULES)
+    if(name IN_LIST _known)
+        message(FATAL_ERROR "module '${name}' is declared twice")
+    endif()
+    foreach(dep IN LISTS M_DEPS)
+        if(NOT dep IN_LIST _known)
+            message(FATAL_ERROR "module '${name}' may not use '${dep}': it is declared later or not at all "
+                                "(a module uses only those above it in the top-level list)")
+        endif()
+    endforeach()
+
+    if(NOT M_DIR)
+        set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set(_sources "")
+    foreach(s IN LISTS M_SOURCES)
+        list(APPEND _sources ${M_DIR}/${s})
+    endforeach()
+    foreach(pattern IN LISTS M_GLOB)
+        file(GLOB _found CONFIGURE_DEPENDS ${M_DIR}/${pattern})
+        list(APPEND _sources ${_found})
+    endforeach()
+    list(REMOVE_DUPLICATES _sources)
+
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
+    if(NOT M_NO_PCH)
+        if(NOT M_PCH)
+            set(M_PCH ${QUOR_DEFAULT_PCH})
+        endif()
+        target_precompile_headers(${name} PRIVATE ${M_PCH})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUOR_MODULES ${name})
+endfunction()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages QuorDesk needs to build, test and run; only the missing ones.
+# Works as root directly and through sudo otherwise.
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+    # GUI toolkit and its parts
+    libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxsqlite3-3.2-dev
+    # storage, graphics, fonts
+    libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
+    libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation
+    # audio
+    portaudio19-dev libportaudiocpp0
+    # general libraries
+    libboost-dev libboost-system-dev libboost-filesystem-dev libboost-regex-dev libboost-thread-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
+    # tests
+    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"

@@ -1,0 +1,23 @@
+// Scoped temporary folder for tests: created fresh, removed with everything in it.
+#pragma once
+#include <wx/string.h>
+
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const wxString& path() const { return m_path; }
+    /// Path of a file or folder inside the temporary folder.
+    wxString file(const wxString& name) const;
+    /// Writes a file inside the temporary folder and returns its path.
+    wxString write(const wxString& name, const std::string& bytes) const;
+    /// Reads a whole file; empty when it cannot be read.
+    static std::string read(const wxString& path);
+
+private:
+    wxString m_path;
+};

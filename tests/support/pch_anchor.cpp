@@ -1,0 +1,1 @@
+// Anchor translation unit for the shared precompiled header of the test executables.
