@@ -1,0 +1,1 @@
+// Anchor of the settings library; the settings files and stores live beside it.
