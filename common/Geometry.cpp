@@ -1,11 +1,12 @@
 #include "common/Geometry.h"
 
+#include "common/Containers.h"
+
 #include <wx/arrimpl.cpp>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 WX_DEFINE_OBJARRAY(wxRealRectArray)
 
@@ -502,30 +503,30 @@ wxRealRect& wxRealRect::MakeInnerBox()
 
 wxRealRectArray wxRealRect::Subtract(const wxRealRectArray& rects, bool dropThin) const
 {
-    std::vector<double> xs;
-    std::vector<double> ys;
+    DoubleArray xs;
+    DoubleArray ys;
     for (size_t i = 0; i < rects.GetCount(); ++i)
     {
         const wxRealRect& r = rects[i];
         if (!Intersects(r))
             continue;
-        xs.push_back(r.x);
-        xs.push_back(r.x + r.width);
-        ys.push_back(r.y);
-        ys.push_back(r.y + r.height);
+        xs.Add(r.x);
+        xs.Add(r.x + r.width);
+        ys.Add(r.y);
+        ys.Add(r.y + r.height);
     }
     wxRealRectArray result;
-    if (xs.empty())
+    if (xs.IsEmpty())
     {
         result.Add(*this);
         return result;
     }
-    xs.push_back(x);
-    xs.push_back(x + width);
-    ys.push_back(y);
-    ys.push_back(y + height);
-    std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
+    xs.Add(x);
+    xs.Add(x + width);
+    ys.Add(y);
+    ys.Add(y + height);
+    xs.Sort(double_sort_func);
+    ys.Sort(double_sort_func);
 
     // The grid spans the edges of every intersecting rectangle, also where they reach beyond this one;
     // cells out there are not part of this rectangle, so they are never returned as uncovered parts.
@@ -533,11 +534,11 @@ wxRealRectArray wxRealRect::Subtract(const wxRealRectArray& rects, bool dropThin
     const double right = std::max(x, x + width);
     const double top = std::min(y, y + height);
     const double bottom = std::max(y, y + height);
-    for (size_t i = 0; i + 1 < ys.size(); ++i)
+    for (size_t i = 0; i + 1 < ys.GetCount(); ++i)
     {
         if (ys[i] < top || ys[i + 1] > bottom)
             continue;
-        for (size_t j = 0; j + 1 < xs.size(); ++j)
+        for (size_t j = 0; j + 1 < xs.GetCount(); ++j)
         {
             if (xs[j] < left || xs[j + 1] > right)
                 continue;

@@ -2,6 +2,8 @@
 // and the framework's integer point and size made into wxObjects so that they can travel in variants.
 #pragma once
 
+#include "common/wxVariantHash.h"
+
 #include <wx/dynarray.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
@@ -216,6 +218,14 @@ public:
 private:
     wxDECLARE_DYNAMIC_CLASS(wxSizeEx);
 };
+
+// Each travels inside a wxVariant under its class name ("wxRealRect", ...); a value stored and taken
+// out again keeps every field, its tolerance included.
+QUOR_VARIANT_TYPE(wxRealPointEx)
+QUOR_VARIANT_TYPE(wxRealSize)
+QUOR_VARIANT_TYPE(wxRealRect)
+QUOR_VARIANT_TYPE(wxPointEx)
+QUOR_VARIANT_TYPE(wxSizeEx)
 
 extern const wxRealRect wxNullRealRect;
 extern const wxRealRect wxDefaultRealRect;

@@ -281,3 +281,54 @@ TEST(Geometry, ClassInformationCreatesDefaults)
     EXPECT_EQ(double_sort_func(&pb, &pa), 1);
     EXPECT_EQ(double_sort_func(&pa, &pa), 0);
 }
+
+TEST(Geometry, ValuesTravelInVariantsWithEveryField)
+{
+    wxVariant v;
+    v << wxRealRect(1, 2, 3, 4, 0.5);
+    EXPECT_EQ(v.GetType(), "wxRealRect");
+    wxRealRect rect;
+    rect << v;
+    expectRect(rect, {1, 2, 3, 4});
+    EXPECT_EQ(rect.GetTolerance(), 0.5);
+
+    wxRealSize size(5, 6, 0.25);
+    v << size;
+    EXPECT_EQ(v.GetType(), "wxRealSize");
+    wxRealSize sizeBack;
+    sizeBack << v;
+    EXPECT_EQ(sizeBack.width, 5);
+    EXPECT_EQ(sizeBack.height, 6);
+    EXPECT_EQ(sizeBack.GetTolerance(), 0.25);
+
+    wxRealPointEx point(7, 8);
+    point.SetTolerance(0.125);
+    v << point;
+    EXPECT_EQ(v.GetType(), "wxRealPointEx");
+    wxRealPointEx pointBack;
+    pointBack << v;
+    EXPECT_EQ(pointBack.x, 7);
+    EXPECT_EQ(pointBack.y, 8);
+    EXPECT_EQ(pointBack.GetTolerance(), 0.125);
+
+    v << wxPointEx(-3, 9);
+    EXPECT_EQ(v.GetType(), "wxPointEx");
+    wxPointEx intPoint;
+    intPoint << v;
+    EXPECT_EQ(intPoint, wxPoint(-3, 9));
+
+    v << wxSizeEx(10, 11);
+    EXPECT_EQ(v.GetType(), "wxSizeEx");
+    wxSizeEx intSize;
+    intSize << v;
+    EXPECT_EQ(intSize, wxSize(10, 11));
+
+    // The stored copy is independent of the value it was made from.
+    wxRealRect source(0, 0, 1, 1);
+    wxVariant held;
+    held << source;
+    source.x = 50;
+    wxRealRect out;
+    out << held;
+    EXPECT_EQ(out.x, 0);
+}
