@@ -73,8 +73,13 @@ public:
     {
         std::vector<std::string> out;
         for (const auto& s : statements)
-            if (s.rfind("PRAGMA", 0) != 0 && s.rfind("SELECT", 0) != 0)
+        {
+            std::string head = s.substr(0, 6);
+            for (char& ch : head)
+                ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+            if (head != "PRAGMA" && head != "SELECT")
                 out.push_back(s);
+        }
         return out;
     }
     std::vector<std::string> statements;
