@@ -42,7 +42,7 @@ void ConfigHelper2::cleanup()
     s_registry->cfgHash.clear();
 }
 
-void ConfigHelper2::getEntryHash(const wxString& group, std::map<wxString, wxString>& out)
+void ConfigHelper2::getEntryHash(const wxString& group, StringHash& out)
 {
     Logger::log(0, "-------------Helper::getEntryHash-------------------" + group);
     ConfigBase* config = getConfig(0);

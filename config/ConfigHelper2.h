@@ -1,6 +1,7 @@
 // The process-wide registry of the two settings files by one-character id (0 "v7azu.cfg", 1 "gui.cfg"),
 // each opened on first use; a test swaps in a scoped registry with ConfigHelper2::Scope.
 #pragma once
+#include "common/Containers.h"
 #include "config/ConfigBase.h"
 
 #include <map>
@@ -20,7 +21,7 @@ public:
     /// Forgets the file names and deletes every settings object without saving.
     static void cleanup();
     /// Copies every entry of `group` of settings file 0 into `out` (entry name to text).
-    static void getEntryHash(const wxString& group, std::map<wxString, wxString>& out);
+    static void getEntryHash(const wxString& group, StringHash& out);
 
     /// Installs an empty registry for its lifetime and restores the previous one afterwards.
     class Scope

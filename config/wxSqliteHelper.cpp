@@ -245,6 +245,43 @@ wxString wxSqliteHelper::QuoteIdentifier(const wxString& name)
     return "\"" + copy + "\"";
 }
 
+void wxSqliteHelper::SQLLineToVariantHash(wxSQLite3ResultSet& row, wxVariantHash& values)
+{
+    for (int i = 0; i < row.GetColumnCount(); ++i)
+    {
+        const wxString name = row.GetColumnName(i);
+        switch (row.GetColumnType(i))
+        {
+        case WXSQLITE_INTEGER:
+            values[name] = wxVariant(static_cast<long>(row.GetInt(i)));
+            break;
+        case WXSQLITE_FLOAT:
+            values[name] = wxVariant(row.GetDouble(i));
+            break;
+        case WXSQLITE_TEXT:
+            values[name] = wxVariant(row.GetAsString(i));
+            break;
+        case WXSQLITE_NULL:
+            values[name] = wxVariant();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void wxSqliteHelper::FetchTable(wxSQLite3ResultSet& rows, wxVariantArray& out)
+{
+    while (rows.NextRow())
+    {
+        wxVariantHash values;
+        SQLLineToVariantHash(rows, values);
+        wxVariant holder;
+        holder << values;
+        out.Add(holder);
+    }
+}
+
 wxString wxSqliteHelper::ConvertWxTypesToSQLTypes(const wxString& wxType)
 {
     if (wxType == "string" || wxType == "wxColour")

@@ -1,6 +1,8 @@
 // SQLite tables declared as column lists (`ColumnDesc`) and created or extended when a store opens its
 // file, plus the small SQLite services the stores share and the shared-connection table.
 #pragma once
+#include "common/wxVariantHash.h"
+
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
 #include <wx/hashmap.h>
@@ -53,6 +55,12 @@ public:
     static wxString EscapeString(const wxString& text);
     /// The identifier in double quotes with inner quotes doubled.
     static wxString QuoteIdentifier(const wxString& name);
+
+    /// Copies the current row into the bag by column name: integers as long, floats as double, texts,
+    /// NULL as the null variant; blobs are left out.
+    static void SQLLineToVariantHash(wxSQLite3ResultSet& row, wxVariantHash& values);
+    /// Appends every remaining row as a variant holding that row's bag.
+    static void FetchTable(wxSQLite3ResultSet& rows, wxVariantArray& out);
 
     static wxString ConvertWxTypesToSQLTypes(const wxString& wxType);
 

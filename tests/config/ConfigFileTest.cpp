@@ -1,5 +1,6 @@
 #include "config/AtomicFile.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigHashHelper.h"
 #include "tests/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,11 +155,51 @@ TEST(ConfigHelper2, EntryHashCopiesGroupAndKeepsOtherKeys)
 {
     ConfigFolders folders;
     folders.temp().write("config/v7azu.cfg", "[torque]\na=1\nb=two\n[empty]\n");
-    std::map<wxString, wxString> out{{"a", "old"}, {"keep", "k"}};
+    StringHash out;
+    out["a"] = "old";
+    out["keep"] = "k";
     ConfigHelper2::getConfig(0)->setPath("/elsewhere");
     ConfigHelper2::getEntryHash("/empty", out);
     EXPECT_EQ(out.size(), 2u);
     ConfigHelper2::getEntryHash("/torque", out);
-    EXPECT_EQ(out, (std::map<wxString, wxString>{{"a", "1"}, {"b", "two"}, {"keep", "k"}}));
+    std::map<wxString, wxString> sorted;
+    for (const auto& entry : out)
+        sorted[entry.first] = entry.second;
+    const std::map<wxString, wxString> expected{{"a", "1"}, {"b", "two"}, {"keep", "k"}};
+    EXPECT_EQ(sorted, expected);
     EXPECT_EQ(ConfigHelper2::getConfig(0)->getPath(), "/elsewhere");
+}
+
+TEST(ConfigHashHelper, RoundTripAndTypedDefaults)
+{
+    TempDir dir;
+    wxString path = dir.write("gui.cfg", "[autosaveddata/Editor]\nstayontop=0\ncount=notanumber\n");
+    ConfigFile cfg(path);
+    wxVariantHash values;
+    values["stayontop"] = wxVariant(true);
+    values["count"] = wxVariant(7L);
+    values["ratio"] = wxVariant(0.5);
+    values["title"] = wxVariant(wxString("dflt"));
+    ConfigHashHelper::GetValues("Editor", values, &cfg);
+    EXPECT_FALSE(values["stayontop"].GetBool());
+    EXPECT_EQ(values["count"].GetLong(), 7);
+    EXPECT_DOUBLE_EQ(values["ratio"].GetDouble(), 0.5);
+    EXPECT_EQ(values["title"].GetString(), "dflt");
+    EXPECT_EQ(cfg.getPath(), "/autosaveddata/Editor");
+
+    values["count"] = wxVariant(12L);
+    values["isToggleSymbols"] = wxVariant(true);
+    ASSERT_TRUE(ConfigHashHelper::SaveValues("Editor", values, &cfg));
+    ConfigFile reread(path);
+    wxVariantHash back;
+    back["count"] = wxVariant(0L);
+    back["isToggleSymbols"] = wxVariant(false);
+    ConfigHashHelper::GetValues("Editor", back, &reread);
+    EXPECT_EQ(back["count"].GetLong(), 12);
+    EXPECT_TRUE(back["isToggleSymbols"].GetBool());
+
+    wxVariantHash none;
+    ConfigHashHelper::GetValues(static_cast<wxObject*>(nullptr), none, &reread);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(reread.getPath(), "/autosaveddata");
 }

@@ -265,3 +265,30 @@ TEST(wxSQLite3DbManager, SharesConnectionsAndPropagatesOpenFailure)
     EXPECT_THROW(wxSQLite3DbManager::Open(dir.file("no/folder/x.db")), wxSQLite3Exception);
     wxSQLite3DbManager::cleanUp();
 }
+
+TEST(wxSqliteHelper, RowsBecomeBagsByStorageClass)
+{
+    wxSQLite3Database db;
+    db.Open(":memory:");
+    db.ExecuteUpdate("create table t (i, f, s, n, b);");
+    db.ExecuteUpdate("insert into t values (42, 2.5, 'txt', NULL, x'0102');");
+    db.ExecuteUpdate("insert into t values (-1, 0.0, '', NULL, NULL);");
+    wxSQLite3ResultSet rs = db.ExecuteQuery("select * from t;");
+    ASSERT_TRUE(rs.NextRow());
+    wxVariantHash bag;
+    bag["stale"] = wxVariant("kept");
+    wxSqliteHelper::SQLLineToVariantHash(rs, bag);
+    EXPECT_EQ(bag["i"].GetType(), "long");
+    EXPECT_EQ(bag["i"].GetLong(), 42);
+    EXPECT_DOUBLE_EQ(bag["f"].GetDouble(), 2.5);
+    EXPECT_EQ(bag["s"].GetString(), "txt");
+    EXPECT_TRUE(bag["n"].IsNull());
+    EXPECT_EQ(bag.count("b"), 0u);
+    EXPECT_EQ(bag["stale"].GetString(), "kept");
+    wxVariantArray rows;
+    wxSqliteHelper::FetchTable(rs, rows);
+    ASSERT_EQ(rows.GetCount(), 1u);
+    wxVariantHash second(rows[0]);
+    EXPECT_EQ(second["i"].GetLong(), -1);
+    EXPECT_TRUE(second["b"].IsNull());
+}
