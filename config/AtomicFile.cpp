@@ -39,7 +39,8 @@ wxString folderOf(const wxString& path)
 }
 } // namespace
 
-bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode)
+bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode,
+                       bool forceMode)
 {
     if (path.empty())
         return fail(error, "cannot write", "an empty path", EINVAL);
@@ -47,7 +48,7 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
     const std::string target(path.fn_str());
     mode_t mode = static_cast<mode_t>(newMode);
     struct stat st;
-    if (stat(target.c_str(), &st) == 0)
+    if (!forceMode && stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
     const std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);

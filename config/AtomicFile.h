@@ -20,8 +20,9 @@ public:
     /// Writes the bytes to a temp file beside the target, flushes it to disk and renames it over the
     /// target. The target keeps its permission bits (a new one gets `newMode`). On failure the old file
     /// is untouched, the temp file removed, false returned and the reason put into `error` when given.
+    /// With `forceMode` the file gets `newMode` even when the old one had other bits (secrets).
     static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
-                      int newMode = 0644);
+                      int newMode = 0644, bool forceMode = false);
 
     /// Installs a hook asked before each stage; returning true makes that stage fail. For tests only:
     /// permissions cannot simulate a full disk when the tests run as root.
