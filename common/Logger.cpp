@@ -12,8 +12,7 @@
 #include <mutex>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 struct LogSink
 {
@@ -154,7 +153,9 @@ std::string Logger::ansiForAttrib(unsigned attrib)
     if (attrib == DefaultConsoleAttrib)
         return std::string();
     // Console bit order is blue=1, green=2, red=4; ANSI colour numbers use red=1, green=2, blue=4.
-    auto ansiColour = [](unsigned nibble) { return ((nibble & 4) ? 1 : 0) | (nibble & 2) | ((nibble & 1) ? 4 : 0); };
+    auto ansiColour = [](unsigned nibble) {
+        return ((nibble & 4) ? 1 : 0) | (nibble & 2) | ((nibble & 1) ? 4 : 0);
+    };
     unsigned fg = attrib & 0xF;
     unsigned bg = (attrib >> 4) & 0xF;
     std::string seq = "\033[" + std::to_string(((fg & 8) ? 90 : 30) + ansiColour(fg));

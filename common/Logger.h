@@ -48,8 +48,7 @@ public:
 
     /// Formats printf-style and writes at message level whatever the type, then restores the saved
     /// console colour, so a colour set just before lasts this one line.
-    template <typename... Args>
-    static void logf(int type, const wxString& format, Args... args)
+    template <typename... Args> static void logf(int type, const wxString& format, Args... args)
     {
         logfLine(wxString::Format(format, args...));
     }
@@ -59,8 +58,7 @@ public:
 
     /// Sets the console colour for the lines that follow from anything with Red(), Green(), Blue()
     /// (wxColour in the GUI modules); kept a template so this headless module needs no window library.
-    template <typename Colour>
-    static void setTextColor(const Colour& colour)
+    template <typename Colour> static void setTextColor(const Colour& colour)
     {
         setTextAttrib(attribFromRgb(colour.Red(), colour.Green(), colour.Blue()));
     }

@@ -1,9 +1,7 @@
 // Texts and code names of the exception family.
 #include "common/QuorException.h"
 
-QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow())
-{
-}
+QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow()) {}
 
 int QuorExceptionBase::getCode() const
 {
@@ -15,9 +13,7 @@ wxDateTime QuorExceptionBase::GetTimeStamp() const
     return m_timeStamp;
 }
 
-SerialException::SerialException(int code) : QuorExceptionBase(code)
-{
-}
+SerialException::SerialException(int code) : QuorExceptionBase(code) {}
 
 wxString SerialException::toString() const
 {
@@ -162,9 +158,10 @@ const wxVariantHash& QuorGeneralNotification::getProperties() const
     return m_properties;
 }
 
-QuorGeneralNotification QuorGeneralNotification::createMessageBoxNotificiation(int type, const wxString& title,
-                                                                              const wxString& message,
-                                                                              const wxString& logMessage)
+QuorGeneralNotification QuorGeneralNotification::createMessageBoxNotificiation(int type,
+                                                                               const wxString& title,
+                                                                               const wxString& message,
+                                                                               const wxString& logMessage)
 {
     wxVariantHash properties;
     properties["notification_type"] = wxVariant(static_cast<long>(type));
@@ -175,6 +172,4 @@ QuorGeneralNotification QuorGeneralNotification::createMessageBoxNotificiation(i
     return QuorGeneralNotification(properties);
 }
 
-void QuorGeneralNotificationHandler::handle(QuorGeneralNotification&)
-{
-}
+void QuorGeneralNotificationHandler::handle(QuorGeneralNotification&) {}

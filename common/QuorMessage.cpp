@@ -14,8 +14,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(QuorMessageHashClass, wxObject);
 
-namespace
-{
+namespace {
 
 const char* const CatalogueFileName = "QuorErrorMessages.xml";
 
@@ -33,13 +32,11 @@ bool screenDocument(const char* p, size_t n, wxString& error)
     int line = 1;
     int depth = 0;
     size_t i = 0;
-    auto startsWith = [&](const char* s)
-    {
+    auto startsWith = [&](const char* s) {
         size_t len = strlen(s);
         return n - i >= len && memcmp(p + i, s, len) == 0;
     };
-    auto skipPast = [&](const char* end)
-    {
+    auto skipPast = [&](const char* end) {
         size_t len = strlen(end);
         while (i < n)
         {
@@ -265,9 +262,9 @@ bool QuorMessageHashHelper::ParseData(QuorMessageHashClass& catalogue, const cha
             continue;
         const wxString name = node->GetAttribute("name", wxString());
         const wxXmlNode* first = node->GetChildren();
-        auto* message = new QuorMessage(QuorMessage::getTypeFromString(node->GetAttribute("type", wxString())),
-                                        name, node->GetAttribute("message", wxString()),
-                                        first ? first->GetContent() : wxString());
+        auto* message = new QuorMessage(
+            QuorMessage::getTypeFromString(node->GetAttribute("type", wxString())), name,
+            node->GetAttribute("message", wxString()), first ? first->GetContent() : wxString());
         auto existing = catalogue.find(name);
         if (existing != catalogue.end())
         {
@@ -282,7 +279,8 @@ bool QuorMessageHashHelper::ParseData(QuorMessageHashClass& catalogue, const cha
 
 QuorMessage QuorMessageHashHelper::GetQuorMsg(const wxString& name, StringHash* values)
 {
-    auto* catalogue = dynamic_cast<QuorMessageHashClass*>(QuorContextHelper::getObject("QuorMessageHashClass"));
+    auto* catalogue =
+        dynamic_cast<QuorMessageHashClass*>(QuorContextHelper::getObject("QuorMessageHashClass"));
     if (!catalogue)
         return builtInMessage("Msg handler not found!", "<b>Message handler error!</b>");
     auto found = catalogue->find(name);

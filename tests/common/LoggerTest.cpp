@@ -13,8 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Lines of a log file with the "HH:MM:SS: " stamp removed.
 std::vector<std::string> logLines(const wxString& path)
@@ -136,13 +135,13 @@ TEST(Logger, ColourAttributes)
         Rgb colour;
         unsigned attrib;
     };
-    const Case cases[] = {{{0, 255, 0}, 10},  {{0, 0, 200}, 9},  {{1, 1, 1}, 7},   {{255, 0, 0}, 12},
+    const Case cases[] = {{{0, 255, 0}, 10}, {{0, 0, 200}, 9}, {{1, 1, 1}, 7}, {{255, 0, 0}, 12},
                           {{128, 0, 0}, 12}, {{127, 0, 0}, 4}, {{0, 0, 0}, 0}, {{255, 255, 255}, 15}};
     for (const Case& c : cases)
     {
         Logger::setTextColor(c.colour);
-        EXPECT_EQ(Logger::textAttrib(), c.attrib) << int(c.colour.r) << "," << int(c.colour.g) << ","
-                                                  << int(c.colour.b);
+        EXPECT_EQ(Logger::textAttrib(), c.attrib)
+            << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
     }
 
     EXPECT_EQ(Logger::ansiForAttrib(Logger::DefaultConsoleAttrib), "");
@@ -237,14 +236,19 @@ TEST(Logger, FunctionMeterLines)
     }
     auto lines = logLines(path);
     ASSERT_EQ(lines.size(), 6u);
-    auto startsWith = [](const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; };
-    auto endsWith = [](const std::string& s, const std::string& p)
-    { return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0; };
+    auto startsWith = [](const std::string& s, const std::string& p) {
+        return s.compare(0, p.size(), p) == 0;
+    };
+    auto endsWith = [](const std::string& s, const std::string& p) {
+        return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+    };
     EXPECT_TRUE(startsWith(lines[1], "Execute time: ") && endsWith(lines[1], " ms for function: quiet%s"))
         << lines[1];
     EXPECT_EQ(lines[2], "Start function: loud%d");
-    EXPECT_TRUE(startsWith(lines[3], "Execute time: ") && endsWith(lines[3], " ms (msg=step 5%)")) << lines[3];
-    EXPECT_TRUE(startsWith(lines[4], "Execution time till line 42: ") && endsWith(lines[4], " ms")) << lines[4];
+    EXPECT_TRUE(startsWith(lines[3], "Execute time: ") && endsWith(lines[3], " ms (msg=step 5%)"))
+        << lines[3];
+    EXPECT_TRUE(startsWith(lines[4], "Execution time till line 42: ") && endsWith(lines[4], " ms"))
+        << lines[4];
     EXPECT_TRUE(endsWith(lines[5], " ms for function: loud%d")) << lines[5];
 }
 
@@ -257,12 +261,10 @@ TEST(Logger, LinesOfManyThreadsStayWhole)
     const std::string payload(200, 'p');
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < perThread; ++i)
-                    Logger::logf(LOG_MESSAGE, "T%d %s", t, payload.c_str());
-            });
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                Logger::logf(LOG_MESSAGE, "T%d %s", t, payload.c_str());
+        });
     for (auto& w : workers)
         w.join();
     auto lines = logLines(path);

@@ -76,12 +76,11 @@ TEST(QuorException, CaughtThroughTheBaseWithANonDecreasingTimeStamp)
 
 TEST(QuorException, MessageBoxNotificationCarriesItsBag)
 {
-    QuorGeneralNotification n = QuorGeneralNotification::createMessageBoxNotificiation(
-        QGNC_ERROR, "Title", "Body %s", "to the log");
+    QuorGeneralNotification n =
+        QuorGeneralNotification::createMessageBoxNotificiation(QGNC_ERROR, "Title", "Body %s", "to the log");
     const wxVariantHash& bag = n.getProperties();
     ASSERT_EQ(bag.size(), 5u);
-    auto value = [&](const char* key)
-    {
+    auto value = [&](const char* key) {
         auto it = bag.find(key);
         return it == bag.end() ? wxVariant() : it->second;
     };

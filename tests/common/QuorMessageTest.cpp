@@ -1,15 +1,14 @@
 // Message catalogue: reading good and broken catalogue files, placeholders, lookups through the
 // service registry, and the catalogue delivered with the program.
+#include "common/QuorMessage.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
-#include "common/QuorMessage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const wxString DataDir = QUOR_TEST_DATA_DIR "/catalogue/";
 const wxString ShippedCatalogue = QUOR_TEST_DATA_DIR "/../../../resources/config/QuorErrorMessages.xml";
@@ -93,7 +92,8 @@ TEST(QuorMessage, BrokenCataloguesLoadNothingAndAreLogged)
         {"empty file", ""},
         {"NUL byte", std::string("<ErrorMessages>\0</ErrorMessages>", 32)},
         {"deep nesting", deep},
-        {"oversized", "<ErrorMessages>" + std::string(QuorMessageHashHelper::MaxFileSize, ' ') + "</ErrorMessages>"},
+        {"oversized",
+         "<ErrorMessages>" + std::string(QuorMessageHashHelper::MaxFileSize, ' ') + "</ErrorMessages>"},
     };
     for (const Case& c : cases)
     {
@@ -163,8 +163,8 @@ TEST(QuorMessage, PlaceholdersAreFilledOnceFromTheOriginalText)
 TEST(QuorMessage, TypeFromString)
 {
     const std::pair<const char*, QuorMessageType> cases[] = {
-        {"warning", MSG_WARNING}, {"error", MSG_ERROR},   {"info", MSG_INFO},
-        {"Error", MSG_UNKNOWN},   {"", MSG_UNKNOWN},      {"error ", MSG_UNKNOWN},
+        {"warning", MSG_WARNING}, {"error", MSG_ERROR}, {"info", MSG_INFO},
+        {"Error", MSG_UNKNOWN},   {"", MSG_UNKNOWN},    {"error ", MSG_UNKNOWN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuorMessage::getTypeFromString(c.first), c.second) << c.first;
