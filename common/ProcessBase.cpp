@@ -151,6 +151,11 @@ ProcessBase::ProcessBase() = default;
 
 ProcessBase::~ProcessBase()
 {
+    stopForDestruction();
+}
+
+void ProcessBase::stopForDestruction()
+{
     std::shared_ptr<Worker> worker;
     bool running = false;
     {
@@ -161,26 +166,35 @@ ProcessBase::~ProcessBase()
     if (!worker)
         return;
     worker->requestEnd();
-    const bool onWorker = worker->onWorkerThread();
     std::unique_lock<std::mutex> guard(worker->lock);
     worker->job = nullptr;
     worker->changed.notify_all();
     // The worker may be in a step or in its teardown (finished() of a job that is destroyed right
-    // after it posted its result); the memory must not go away under it. On the worker itself (a job
-    // deleted from its own finished()) there is nothing to wait for.
-    if (onWorker || !worker->busy)
+    // after it posted its result); the job must not go away under it. On the worker itself (a job
+    // deleted from its own step or finished()) there is nothing to wait for.
+    if (worker->threadId == std::this_thread::get_id() || !worker->busy)
         return;
     if (running)
-        Logger::logf(LOG_MESSAGE, "ProcessBase::~ProcessBase() thread still running, asked it to end");
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() thread still running, asked it to end");
     if (!worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return !worker->busy; }))
     {
-        Logger::logf(LOG_MESSAGE, "ProcessBase::~ProcessBase() WAIT TO thread leaving its step");
+        guard.unlock();
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() WAIT TO thread leaving its step");
+        guard.lock();
         worker->changed.wait(guard, [&] { return !worker->busy; });
     }
 }
 
 void ProcessBase::start(int priority)
 {
+    std::shared_ptr<Worker> previous;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        previous = m_worker;
+    }
+    // The previous worker may still be in finished(); reset() and the new steps must not overlap it.
+    awaitTeardown(previous);
+
     std::lock_guard<std::recursive_mutex> guard(m_threadLock);
     if (m_thread || m_stopped)
         return;
@@ -196,7 +210,9 @@ void ProcessBase::start(int priority)
     }
     m_thread = thread;
     m_worker = worker;
-    thread->SetPriority(static_cast<unsigned>(std::clamp(priority, 0, 100)));
+    if (priority != WXTHREAD_DEFAULT_PRIORITY)
+        thread->SetPriority(static_cast<unsigned>(std::clamp<int>(priority, WXTHREAD_MIN_PRIORITY,
+                                                                  WXTHREAD_MAX_PRIORITY)));
     if (thread->Run() != wxTHREAD_NO_ERROR)
     {
         Logger::logf(LOG_MESSAGE, "ProcessBase::start() Can't create thread!");
@@ -204,6 +220,17 @@ void ProcessBase::start(int priority)
         worker->job = nullptr;
         delete thread;
     }
+}
+
+void ProcessBase::awaitTeardown(const std::shared_ptr<Worker>& worker)
+{
+    // The thread is cleared before finished() runs; a caller that stops the job in order to destroy
+    // it must not return while finished() is still running on the worker.
+    if (!worker)
+        return;
+    std::unique_lock<std::mutex> guard(worker->lock);
+    if (worker->threadId != std::this_thread::get_id())
+        worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return worker->ended; });
 }
 
 bool ProcessBase::endWorker(const std::shared_ptr<Worker>& worker, const char* who)
@@ -237,14 +264,17 @@ void ProcessBase::stop()
 {
     Logger::logf(LOG_MESSAGE, "ProcessBase::stop() STARTED!");
     std::shared_ptr<Worker> worker;
+    bool running = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        if (!m_thread)
-        {
-            Logger::logf(LOG_MESSAGE, "ProcessBase::stop() thread already stopped!");
-            return;
-        }
         worker = m_worker;
+        running = m_thread != nullptr;
+    }
+    if (!running)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stop() thread already stopped!");
+        awaitTeardown(worker);
+        return;
     }
     Logger::logf(LOG_MESSAGE, "ProcessBase::stop() TRY to delete!");
     const bool ended = endWorker(worker, "ProcessBase::stop()");
@@ -258,14 +288,17 @@ void ProcessBase::stop()
 void ProcessBase::kill()
 {
     std::shared_ptr<Worker> worker;
+    bool running = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        if (!m_thread)
-        {
-            Logger::logf(LOG_MESSAGE, "ProcessBase::kill() thread already stopped!");
-            return;
-        }
         worker = m_worker;
+        running = m_thread != nullptr;
+    }
+    if (!running)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::kill() thread already stopped!");
+        awaitTeardown(worker);
+        return;
     }
     if (!endWorker(worker, "ProcessBase::kill()"))
     {

@@ -15,9 +15,11 @@ class CommunicationThread;
 ///
 /// A thread is never killed: `stop()` and `kill()` ask it to end and wait a bounded time. A step that
 /// outlasts the wait finishes on its own afterwards; its thread then runs the usual teardown
-/// (`finished()`, then `reset()`) and, until then, the job counts as running. The destructor waits for
-/// the thread to leave the job's code, so a derived job whose step uses its own members stops the job
-/// in its own destructor.
+/// (`finished()`, then `reset()`) and, until then, the job counts as running.
+///
+/// Destroying a job with a live thread ends the thread without hooks and waits, however long it takes,
+/// until it has left the job's code. The waiting must start before any part of the job is destroyed,
+/// so the destructor of every concrete job class calls `stopForDestruction()` first.
 class ProcessBase : public wxObject
 {
 public:
@@ -46,6 +48,10 @@ public:
     /// Lets a held worker continue.
     void resume();
 
+    /// Asks the worker to end and waits until it has left the job's code; the worker never calls the
+    /// job again (no `finished()`, no `reset()`). For the destructor of the concrete job class.
+    void stopForDestruction();
+
     /// Worker threads that have entered their loop and are not yet torn down, over all jobs.
     static std::atomic<int> s_threadCount;
 
@@ -67,6 +73,8 @@ private:
     /// Asks the worker to end and waits a bounded time for its teardown; `who` prefixes the log lines.
     /// True when the teardown is complete; otherwise the worker resets the job when it ends.
     bool endWorker(const std::shared_ptr<Worker>& worker, const char* who);
+    /// Waits a bounded time for a teardown that has cleared m_thread but not yet returned from finished().
+    static void awaitTeardown(const std::shared_ptr<Worker>& worker);
 
     /// State shared with the latest worker; it outlives the job when the thread does.
     std::shared_ptr<Worker> m_worker;

@@ -11,6 +11,7 @@ class ThreadProcess : public ProcessBase
 {
 public:
     explicit ThreadProcess(T* owner) : m_owner(owner) {}
+    ~ThreadProcess() override { stopForDestruction(); }
     bool process() override { return m_owner->process(); }
 
 private:
@@ -31,6 +32,8 @@ public:
         : m_owner(owner), m_bag(step), m_argument(argument), m_useBag(true)
     {
     }
+
+    ~ThreadProcessFunc() override { stopForDestruction(); }
 
     bool process() override { return m_useBag ? (m_owner->*m_bag)(m_argument) : (m_owner->*m_plain)(); }
 

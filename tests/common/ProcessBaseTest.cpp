@@ -104,7 +104,7 @@ class Job : public ProcessBase
 {
 public:
     Job(Journal& journal, std::function<bool(Job&)> step) : m_journal(journal), m_step(std::move(step)) {}
-    ~Job() override { stop(); }
+    ~Job() override { stopForDestruction(); }
 
     bool process() override
     {
@@ -275,19 +275,17 @@ TEST(ProcessBase, APausedJobHoldsBetweenStepsAndStillStopsPromptly)
 namespace
 {
 
-// A job with no state of its own, so that destroying it while its step runs is legitimate: the
-// destructor must then wait for the step to leave the job's code.
-class StatelessJob : public ProcessBase
+// A job whose step waits at a gate; its state tells how far the worker got.
+class GatedJob : public ProcessBase
 {
 public:
-    StatelessJob(Gate& gate, std::atomic<int>& state) : m_gate(&gate), m_state(&state) {}
+    GatedJob(Gate& gate, std::atomic<int>& state) : m_gate(&gate), m_state(&state) {}
+    ~GatedJob() override { stopForDestruction(); }
     bool process() override
     {
-        Gate* gate = m_gate;
-        std::atomic<int>* state = m_state;
-        *state = 1;
-        gate->wait();
-        *state = 2;
+        *m_state = 1;
+        m_gate->wait();
+        *m_state = 2;
         return true;
     }
     void finished() override { *m_state = 3; }
@@ -303,7 +301,7 @@ TEST(ProcessBase, DestroyingARunningJobEndsItsThreadWithoutHooks)
 {
     Gate gate;
     std::atomic<int> state{0};
-    auto* job = new StatelessJob(gate, state);
+    auto* job = new GatedJob(gate, state);
     job->start(50);
     while (state != 1)
         std::this_thread::yield();
@@ -325,6 +323,7 @@ TEST(ProcessBase, AJobMayDeleteItselfFromFinished)
     struct SelfDeleting : ProcessBase
     {
         explicit SelfDeleting(Gate& done) : m_done(done) {}
+        ~SelfDeleting() override { stopForDestruction(); }
         bool process() override { return false; }
         void finished() override
         {
@@ -426,7 +425,7 @@ class Producer : public ProcessBase
 {
 public:
     Producer(wxEvtHandler* target, int count) : m_target(target), m_count(count) {}
-    ~Producer() override { stop(); }
+    ~Producer() override { stopForDestruction(); }
 
     bool process() override
     {
