@@ -272,6 +272,31 @@ TEST(ProcessBase, APausedJobHoldsBetweenStepsAndStillStopsPromptly)
     EXPECT_EQ(log.count("it ends on its own"), 0);
 }
 
+TEST(ProcessBase, AStopDuringTheTeardownReturnsOnlyAfterFinished)
+{
+    // The thread is cleared before finished() runs, so a caller that sees the job idle and stops it
+    // in order to destroy it must still not return while finished() is running.
+    struct SlowFinish : ProcessBase
+    {
+        ~SlowFinish() override { stopForDestruction(); }
+        bool process() override { return false; }
+        void finished() override
+        {
+            entered.open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            done = true;
+        }
+        Gate entered;
+        std::atomic<bool> done{false};
+    };
+    SlowFinish job;
+    job.start(50);
+    job.entered.wait();
+    EXPECT_FALSE(job.isRunning());
+    job.stop();
+    EXPECT_TRUE(job.done);
+}
+
 namespace
 {
 
@@ -359,9 +384,9 @@ public:
 };
 
 template <class JobType>
-void runToEnd(JobType& job)
+void runToEnd(JobType& job, int priority = 50)
 {
-    job.start(50);
+    job.start(priority);
     for (int i = 0; i < 2000 && job.isRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(job.isRunning());
@@ -373,7 +398,7 @@ TEST(ThreadProcess, RunsTheOwnersStepWithTheStoredBagOrWithout)
 {
     StepOwner owner;
     ThreadProcess<StepOwner> own(&owner);
-    runToEnd(own);
+    runToEnd(own, 10); // a lower priority needs no privilege
     EXPECT_EQ(owner.m_plainCalls, 3);
 
     owner.m_plainCalls = 0;
