@@ -2,12 +2,13 @@
 
 #include "common/Logger.h"
 
-#include <wx/thread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -15,6 +16,7 @@ namespace
 // A stop waits this many polls of one millisecond for the worker's teardown.
 constexpr int StopPolls = 100;
 constexpr std::chrono::milliseconds PollInterval(1);
+constexpr int NormalPriority = 50;
 
 } // namespace
 
@@ -26,12 +28,6 @@ std::atomic<int> ProcessBase::s_threadCount{0};
 struct ProcessBase::Worker
 {
     explicit Worker(ProcessBase* owner) : job(owner) {}
-
-    bool onWorkerThread()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return threadId == std::this_thread::get_id();
-    }
 
     void requestEnd()
     {
@@ -53,17 +49,19 @@ struct ProcessBase::Worker
     std::thread::id threadId;
 };
 
-class CommunicationThread : public wxThread
+// The worker. A plain detached thread owns it and destroys it when Entry returns; its destructor is the
+// teardown. Nothing of the framework runs in the thread's tail, so a thread that ends while the
+// program exits finds nothing torn down under it.
+class CommunicationThread
 {
 public:
-    explicit CommunicationThread(std::shared_ptr<ProcessBase::Worker> worker)
-        : wxThread(wxTHREAD_DETACHED), m_worker(std::move(worker))
+    CommunicationThread(std::shared_ptr<ProcessBase::Worker> worker, int priority)
+        : m_worker(std::move(worker)), m_priority(priority)
     {
     }
-    ~CommunicationThread() override;
+    ~CommunicationThread();
 
-protected:
-    ExitCode Entry() override;
+    void Entry();
 
 private:
     // Marks the thread as inside the job and returns the job, or null when it must not be called.
@@ -71,8 +69,10 @@ private:
     void leaveJob();
     // Blocks between two steps while the job is paused; false when the thread should end.
     bool waitWhilePaused();
+    void applyPriority();
 
     std::shared_ptr<ProcessBase::Worker> m_worker;
+    int m_priority;
     bool m_entered = false;
 };
 
@@ -98,7 +98,18 @@ bool CommunicationThread::waitWhilePaused()
     return m_worker->job && !m_worker->endRequested;
 }
 
-wxThread::ExitCode CommunicationThread::Entry()
+void CommunicationThread::applyPriority()
+{
+    // 0..100 with 50 normal onto nice 20..-20 for this thread alone; raising it needs privileges
+    // that the program normally lacks, which costs a log line and nothing else.
+    if (m_priority == NormalPriority)
+        return;
+    const int nice = 20 - 2 * std::clamp(m_priority, 0, 100) / 5;
+    if (setpriority(PRIO_PROCESS, 0, nice) != 0)
+        Logger::logf(LOG_MESSAGE, "CommunicationThread can't set the priority %i", m_priority);
+}
+
+void CommunicationThread::Entry()
 {
     m_entered = true;
     {
@@ -106,20 +117,20 @@ wxThread::ExitCode CommunicationThread::Entry()
         m_worker->threadId = std::this_thread::get_id();
     }
     Logger::logf(LOG_MESSAGE, "CommunicationThread Entry THREAD COUNT=%i", ++ProcessBase::s_threadCount);
+    applyPriority();
     if (m_worker->endRequested)
-        return 0;
+        return;
     while (ProcessBase* job = enterJob())
     {
         const bool again = job->process();
         leaveJob();
-        if (!again || m_worker->endRequested || TestDestroy() || !waitWhilePaused())
+        if (!again || m_worker->endRequested || !waitWhilePaused())
             break;
     }
-    return 0;
 }
 
 // The teardown. It runs on the worker thread after Entry returned, or on the starting thread when the
-// thread could not be started (no job then: start detached it first).
+// thread could not be started (no job then: start let go of it first).
 CommunicationThread::~CommunicationThread()
 {
     if (m_entered)
@@ -200,24 +211,25 @@ void ProcessBase::start(int priority)
         return;
     reset();
     auto worker = std::make_shared<Worker>(this);
-    auto* thread = new CommunicationThread(worker);
-    if (thread->Create() != wxTHREAD_NO_ERROR)
-    {
-        Logger::logf(LOG_MESSAGE, "ProcessBase::start() Can't create thread!");
-        worker->job = nullptr; // nothing ran: the teardown must not report a finish
-        delete thread;
-        return;
-    }
+    // Owned by the thread from the moment it runs; deleted here only if it never does.
+    auto* thread = new CommunicationThread(worker, priority);
     m_thread = thread;
     m_worker = worker;
-    if (priority != WXTHREAD_DEFAULT_PRIORITY)
-        thread->SetPriority(static_cast<unsigned>(std::clamp<int>(priority, WXTHREAD_MIN_PRIORITY,
-                                                                  WXTHREAD_MAX_PRIORITY)));
-    if (thread->Run() != wxTHREAD_NO_ERROR)
+    try
+    {
+        std::thread([thread] {
+            thread->Entry();
+            delete thread;
+        }).detach();
+    }
+    catch (const std::system_error&)
     {
         Logger::logf(LOG_MESSAGE, "ProcessBase::start() Can't create thread!");
         m_thread = nullptr;
-        worker->job = nullptr;
+        {
+            std::lock_guard<std::mutex> workerGuard(worker->lock);
+            worker->job = nullptr; // nothing ran: the teardown must not report a finish
+        }
         delete thread;
     }
 }

@@ -38,7 +38,7 @@ public:
     /// Called before each start and after each stop, so that a derived job can clear its state.
     virtual void reset() {}
     virtual bool isRunning();
-    /// Like `stop()`, with its own log lines; kept for callers that want the job ended at once.
+    /// Ends the worker like `stop()`, with the same bounded wait and its own log lines.
     virtual void kill();
     /// Called once when the worker is torn down, after `isRunning()` turned false; runs on the worker.
     virtual void finished() {}
@@ -48,14 +48,14 @@ public:
     /// Lets a held worker continue.
     void resume();
 
-    /// Asks the worker to end and waits until it has left the job's code; the worker never calls the
-    /// job again (no `finished()`, no `reset()`). For the destructor of the concrete job class.
-    void stopForDestruction();
-
     /// Worker threads that have entered their loop and are not yet torn down, over all jobs.
     static std::atomic<int> s_threadCount;
 
 protected:
+    /// Asks the worker to end and waits until it has left the job's code; the worker never calls the
+    /// job again (no `finished()`, no `reset()`). For the destructor of the concrete job class.
+    void stopForDestruction();
+
     /// While set, `start` does nothing. Derived jobs set and clear it themselves.
     bool m_stopped = false;
 
@@ -63,7 +63,7 @@ protected:
     /// held while waiting for a worker, so that the worker's teardown can always take it.
     std::recursive_mutex m_threadLock;
     /// The running thread, null when none runs. Only compared, never used after the start: the
-    /// thread library destroys the object when the thread ends.
+    /// thread owns the object and destroys it when it ends.
     CommunicationThread* m_thread = nullptr;
 
 private:

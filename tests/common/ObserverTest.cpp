@@ -26,7 +26,10 @@ public:
         add("pair " + std::to_string(current) + "/" + std::to_string(total));
     }
     void notify(const wxString& message) override { add("text " + message.ToStdString()); }
-    void notify(int code, void* data) override { add("code " + std::to_string(code) + (data ? " data" : "")); }
+    void notify(int code, void* data) override
+    {
+        add("code " + std::to_string(code) + (data ? " data" : ""));
+    }
     void notify(wxVariantHash&) override { add("bag"); }
     void Init(const wxString& title, const wxString&, int range) override
     {
@@ -83,8 +86,8 @@ TEST(Observable, NotifiesEveryObserverInOrderOfAddingAndOnlyThroughOverriddenOpe
     subject.m_observers.Add(&first); // added twice: told twice
     subject.run();
 
-    const std::vector<std::string> kinds = {"init Loading 10", "int 5", "pair 3/10", "text half", "code 7 data",
-                                            "bag"};
+    const std::vector<std::string> kinds = {"init Loading 10", "int 5",       "pair 3/10",
+                                            "text half",       "code 7 data", "bag"};
     std::vector<std::string> expected;
     for (const std::string& kind : kinds)
         for (const char* name : {"a", "b", "a"})

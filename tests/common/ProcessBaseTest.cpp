@@ -472,11 +472,13 @@ public:
         bag["inner"] = nested;
         BagEvent event(EVT_TEST_BAG, bag);
         m_target->AddPendingEvent(event);
+        m_posted = m_next;
         return true;
     }
     void finished() override { m_finished = true; }
 
     std::atomic<bool> m_finished{false};
+    std::atomic<int> m_posted{0}; // results whose posting (queue and wake-up) is complete
 
 private:
     wxEvtHandler* m_target;
@@ -521,7 +523,10 @@ TEST(ProcessBase, ResultsCrossToTheMainThreadAsCopiesThatCarryExactlyTheirOwnVal
 
     Producer producer(&handler, Count);
     producer.start(50);
-    const bool allArrived = runEventLoopUntil([&] { return static_cast<int>(seen.size()) >= Count; }, 60000);
+    // The loop also waits for the last wake-up to be done: it belongs to this loop, which goes away
+    // on return.
+    const bool allArrived = runEventLoopUntil(
+        [&] { return static_cast<int>(seen.size()) >= Count && producer.m_posted == Count; }, 60000);
     producer.stop();
     chatting = false;
     chatter.join();
