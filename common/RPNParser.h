@@ -8,6 +8,7 @@
 
 #include <list>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 class VariableData;
@@ -39,9 +40,19 @@ private:
         RPNTokenA* tokens;
         std::list<wxString>::iterator age;
     };
+    /// The cache is looked up for every evaluation; the standard library's hash is several times faster
+    /// than the framework's character-by-character one on formula-length texts.
+    struct FormulaHash
+    {
+        size_t operator()(const wxString& text) const
+        {
+            return std::hash<std::wstring_view>()(std::wstring_view(text.wc_str(), text.length()));
+        }
+    };
+
     size_t m_capacity;
     std::list<wxString> m_order; // most recently used at the front
-    std::unordered_map<wxString, Entry, wxStringHash, wxStringEqual> m_entries;
+    std::unordered_map<wxString, Entry, FormulaHash> m_entries;
 };
 
 class RPNParser
