@@ -365,7 +365,7 @@ TEST(RPNParser, GpsDistanceAndCourseFollowEveryMove)
     EXPECT_NEAR(equator.calculate(distance), 111.29, 0.01);
 }
 
-class TableFunction : public ::testing::Test
+class RPNTableFile : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -377,7 +377,7 @@ protected:
     DirHelper::Scope m_scope;
 };
 
-TEST_F(TableFunction, ReadsFourFieldLines)
+TEST_F(RPNTableFile, ReadsFourFieldLines)
 {
     RPNParser parser;
     EXPECT_EQ(parser.calculate("table(0, \"rpmtable.txt\")"), 1000);
@@ -391,7 +391,7 @@ TEST_F(TableFunction, ReadsFourFieldLines)
     EXPECT_EQ(log.count("invalid key!"), 2);
 }
 
-TEST_F(TableFunction, MissingAndUnsafeFilesAreNotRead)
+TEST_F(RPNTableFile, MissingAndUnsafeFilesAreNotRead)
 {
     RPNParser parser;
     LogCapture log;
@@ -412,7 +412,7 @@ TEST_F(TableFunction, MissingAndUnsafeFilesAreNotRead)
     EXPECT_EQ(log.count("table not found!"), 1);
 }
 
-TEST_F(TableFunction, SharedStoreServesParsersOnSeveralThreads)
+TEST_F(RPNTableFile, SharedStoreServesParsersOnSeveralThreads)
 {
     std::vector<std::thread> threads;
     std::vector<double> sums(4, 0);
