@@ -1,10 +1,11 @@
 #include "common/wxVariantHash.h"
 
+#include "common/Logger.h"
+
 #include <map>
 #include <mutex>
 
 #include <wx/arrimpl.cpp>
-#include <wx/log.h>
 
 WX_DEFINE_OBJARRAY(wxVariantArrayBase)
 WX_DEFINE_OBJARRAY(wxVariantHashArray)
@@ -14,8 +15,7 @@ WX_DEFINE_OBJARRAY(wxVariantIntHashArray)
 wxIMPLEMENT_DYNAMIC_CLASS(wxVariantHash, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(wxVariantArray, wxObject);
 
-namespace
-{
+namespace {
 struct CopierRegistry
 {
     std::mutex mutex;
@@ -98,8 +98,9 @@ void RegisterVariantDeepCopier(const wxString& type, VariantDeepCopier copier)
 
 void VariantTransport::ReportMismatch(const wxString& expected, const wxVariant& variant)
 {
-    wxLogDebug("variant holds '%s', not '%s'", variant.IsNull() ? wxString("null") : variant.GetType(),
-               expected);
+    Logger::log(LOG_WARNING,
+                wxString::Format("a variant of type '%s' was read as '%s'; the value is left empty",
+                                 variant.IsNull() ? wxString("null") : variant.GetType(), expected));
 }
 
 wxVariantHash::wxVariantHash(const wxVariantHash& other) : wxObject(), wxVariantHashBase()

@@ -10,8 +10,7 @@
 #include <set>
 #include <thread>
 
-namespace
-{
+namespace {
 wxVariant bagVariant(const wxVariantHash& bag)
 {
     wxVariant v;
@@ -407,8 +406,7 @@ TEST(VariantHash, BagArraysOwnTheirCopies)
     EXPECT_EQ(table[0][0].GetString(), "col0");
 }
 
-namespace
-{
+namespace {
 wxVariant copyAsTaggedText(const wxVariant& v)
 {
     return wxVariant(wxString("copied:") + v.GetString());
