@@ -118,9 +118,11 @@ wxVariantHash& wxVariantHash::operator=(const wxVariantHash& other)
 {
     if (this != &other)
     {
+        // `other` may live inside one of this bag's own values, so it is copied before any is released.
+        const wxVariantHash copy(other);
         clear();
-        for (const auto& entry : other)
-            (*this)[entry.first] = DeepCopyVariant(entry.second);
+        for (const auto& entry : copy)
+            (*this)[entry.first] = entry.second;
     }
     return *this;
 }
@@ -174,10 +176,12 @@ wxVariantArray& wxVariantArray::operator=(const wxVariantArray& other)
 {
     if (this != &other)
     {
+        // `other` may live inside one of this array's own elements, so it is copied before any is released.
+        const wxVariantArray copy(other);
         Clear();
-        Alloc(other.GetCount());
-        for (size_t i = 0; i < other.GetCount(); ++i)
-            Add(DeepCopyVariant(other[i]));
+        Alloc(copy.GetCount());
+        for (size_t i = 0; i < copy.GetCount(); ++i)
+            Add(copy[i]);
     }
     return *this;
 }

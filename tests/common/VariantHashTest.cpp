@@ -422,3 +422,23 @@ TEST(VariantHash, RegisteredDeepCopierIsUsedForItsType)
     EXPECT_EQ(copy.GetName(), "n");
     EXPECT_EQ(DeepCopyVariant(wxVariant(wxString("x"))).GetString(), "x");
 }
+
+// Taking a nested value out into its own container replaces the container it came from.
+TEST(VariantHash, AssigningFromANestedValueOfItself)
+{
+    wxVariantHash child;
+    child["leaf"] = wxString("kept");
+    wxVariantHash bag;
+    bag["child"] = bagVariant(child);
+    bag["other"] = 1L;
+    bag << bag["child"];
+    EXPECT_EQ(bag, child);
+
+    wxVariantArray inner;
+    inner.Add(wxVariant(wxString("kept")));
+    wxVariantArray array;
+    array.Add(arrayVariant(inner));
+    array.Add(wxVariant(2L));
+    array << array[0];
+    EXPECT_EQ(array, inner);
+}
