@@ -1,0 +1,1 @@
+// Anchor of the packet-format library; the formats themselves live beside it.
