@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-wxDEFINE_EVENT(COMMUNICATION_CONTROLLER_START, wxCommandEvent);
-wxDEFINE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxCommandEvent);
-wxDEFINE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxCommandEvent);
+wxDEFINE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
+wxDEFINE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
+wxDEFINE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
 
 namespace
 {
@@ -51,19 +51,19 @@ void CommunicationControllerErrorHandler::handleError()
         postToOwner(CommunicationEvent::CANNOT_OPEN_PORT);
         return;
     }
-    QueueEvent(new wxCommandEvent(COMM_CTRL_EVENT_CLOSING_PORT));
+    QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_CLOSING_PORT));
     if (CommunicationBase* transport = m_worker->getCommunicationBase())
         transport->close();
     m_portClosed = true;
-    QueueEvent(new wxCommandEvent(COMM_CTRL_EVENT_PORT_CLOSED));
+    QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_PORT_CLOSED));
 }
 
-void CommunicationControllerErrorHandler::onClosingPort(wxCommandEvent&)
+void CommunicationControllerErrorHandler::onClosingPort(wxThreadEvent&)
 {
     m_timer.StartOnce(CloseWatchdogMs);
 }
 
-void CommunicationControllerErrorHandler::onPortClosed(wxCommandEvent&)
+void CommunicationControllerErrorHandler::onPortClosed(wxThreadEvent&)
 {
     m_timer.Stop();
     postToOwner(CommunicationEvent::PORT_CLOSED);

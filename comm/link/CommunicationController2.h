@@ -15,9 +15,10 @@ class CommunicationControllerClient;
 class CommunicationController2;
 
 /// Posted by a worker's owner to itself after registering a client; its handler calls start(50).
-wxDECLARE_EVENT(COMMUNICATION_CONTROLLER_START, wxCommandEvent);
-wxDECLARE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxCommandEvent);
-wxDECLARE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxCommandEvent);
+/// Thread events, as the headless core has no command events (they belong to the window library).
+wxDECLARE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
+wxDECLARE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
+wxDECLARE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
 
 /// Closes the port after a failed pass and tells the owner "PORT_CLOSED", or "REMOVE_USB" when the
 /// close has not come back within a second (typically a pulled USB adapter).
@@ -34,8 +35,8 @@ public:
     void handleError();
 
 private:
-    void onClosingPort(wxCommandEvent&);
-    void onPortClosed(wxCommandEvent&);
+    void onClosingPort(wxThreadEvent&);
+    void onPortClosed(wxThreadEvent&);
     void onTimer(wxTimerEvent&);
     void postToOwner(int code);
 

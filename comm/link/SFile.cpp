@@ -44,6 +44,22 @@ int millisecondsUntil(SFile::Deadline deadline)
 
 } // namespace
 
+void makeRawLineSettings(struct termios& settings, unsigned char dataBits, char parity, unsigned char stopBits)
+{
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    settings.c_cflag |= CLOCAL | CREAD | (dataBits == 7 ? CS7 : CS8);
+    if (parity == 'E')
+        settings.c_cflag |= PARENB;
+    else if (parity == 'O')
+        settings.c_cflag |= PARENB | PARODD;
+    if (stopBits == 2)
+        settings.c_cflag |= CSTOPB;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+}
+
 SFile::~SFile()
 {
     Close();
@@ -90,18 +106,7 @@ bool SFile::applyLineSettings(unsigned long baudRate)
     struct termios settings;
     if (tcgetattr(m_fd, &settings) != 0)
         return fail();
-    cfmakeraw(&settings);
-    settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-    settings.c_cflag |= CLOCAL | CREAD | (m_dataBits == 7 ? CS7 : CS8);
-    if (m_parity == 'E')
-        settings.c_cflag |= PARENB;
-    else if (m_parity == 'O')
-        settings.c_cflag |= PARENB | PARODD;
-    if (m_stopBits == 2)
-        settings.c_cflag |= CSTOPB;
-    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
+    makeRawLineSettings(settings, m_dataBits, m_parity, m_stopBits);
     const speed_t speed = speedConstant(baudRate);
     if (speed != B0)
     {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+struct termios;
+
 class SFile
 {
 public:
@@ -65,6 +67,10 @@ private:
     unsigned char m_stopBits = 1;
     int m_lastError = 0;
 };
+
+/// Fills `settings` for raw 8-bit-clean use with the given data bits, parity and stop bits: no echo,
+/// no line editing, no flow control, reads that return at once.
+void makeRawLineSettings(struct termios& settings, unsigned char dataBits, char parity, unsigned char stopBits);
 
 /// Sets a rate without a termios constant through the kernel's arbitrary-rate interface (BOTHER).
 /// Kept apart from SFile.cpp because that interface's headers clash with <termios.h>.
