@@ -9,10 +9,7 @@ const int idLogTimer = wxNewId();
 CommunicationLogger::CommunicationLogger(CommunicationBase* inner, const wxString& fileName)
     : CommunicationBase(PORT_KIND_OTHER), m_inner(inner), m_fileName(fileName), m_timer(this, idLogTimer)
 {
-    if (wxFileExists(m_fileName))
-        m_textFile.Open(m_fileName, wxConvUTF8);
-    else
-        m_textFile.Create(m_fileName);
+    m_fileReady = wxFileExists(m_fileName) ? m_textFile.Open(m_fileName, wxConvUTF8) : m_textFile.Create(m_fileName);
     Bind(wxEVT_TIMER, &CommunicationLogger::OnTimer, this, idLogTimer);
 }
 
@@ -21,11 +18,8 @@ CommunicationLogger::~CommunicationLogger()
     m_timer.Stop();
     delete m_inner;
     Logger::log(LOG_MESSAGE, "CommunicationLogger DTOR");
-    if (m_textFile.IsOpened())
-    {
+    if (m_fileReady)
         m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
-        m_textFile.Close();
-    }
 }
 
 wxString CommunicationLogger::render(const unsigned char* data, unsigned length)
@@ -74,13 +68,13 @@ int CommunicationLogger::SendString(const unsigned char* data, unsigned length)
 void CommunicationLogger::close()
 {
     m_textFile.AddLine("[CLOSED]");
-    if (m_textFile.IsOpened())
+    if (m_fileReady)
         m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
     m_inner->close();
 }
 
 void CommunicationLogger::OnTimer(wxTimerEvent&)
 {
-    if (m_textFile.IsOpened())
+    if (m_fileReady)
         m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
 }

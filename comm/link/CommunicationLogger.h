@@ -58,6 +58,7 @@ private:
     CommunicationBase* m_inner;
     wxString m_fileName;
     wxTextFile m_textFile;
+    bool m_fileReady = false; // the text file was read or created (a created one is not "opened")
     wxString m_readLine;
     wxTimer m_timer;
 };
