@@ -1,10 +1,9 @@
 #include "comm/link/SerialPortHandlerSFile.h"
 
+#include "comm/link/SerialPortHelper.h"
 #include "common/Logger.h"
 #include "common/QuorException.h"
 #include "config/SerialConfig.h"
-
-#include <wx/regex.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,13 +13,6 @@ namespace
 {
 
 constexpr int OpenAttempts = 4;
-
-// "COM3" and the like come from settings written on Windows; they name no device here.
-bool isWindowsPortName(const wxString& name)
-{
-    static const wxRegEx windowsName("^(\\\\\\\\\\.\\\\)?[Cc][Oo][Mm][0-9]+$");
-    return windowsName.Matches(name);
-}
 
 } // namespace
 
@@ -85,7 +77,7 @@ int SerialPortTransport::open()
     }
     const wxString name = deviceName();
     trafficText("[INFO] Opening port " + getPortName());
-    if (isWindowsPortName(name))
+    if (SerialPortHelper2::isWindowsPortName(name))
     {
         Logger::log(LOG_ERROR, wxString::Format("%s: \"%s\" is a Windows port name; choose a serial "
                                                 "device such as /dev/ttyUSB0 in the link settings",
