@@ -6,6 +6,37 @@
 #include <cstdlib>
 #include <cstring>
 
+wxVariantHash StringHelper::WordStat(const wxString& text)
+{
+    long count = 0;
+    long sum = 0;
+    long minLength = 1000;
+    long maxLength = 0;
+    Int2IntHash dist;
+    wxStringTokenizer tokenizer(text, " ", wxTOKEN_DEFAULT);
+    while (tokenizer.HasMoreTokens())
+    {
+        const long length = static_cast<long>(tokenizer.GetNextToken().length());
+        ++count;
+        sum += length;
+        dist[static_cast<int>(length)] += 1;
+        if (length < minLength)
+            minLength = length;
+        if (length > maxLength)
+            maxLength = length;
+    }
+    wxVariantHash stats;
+    // 0/0 for an empty text: the mean of no words is not a number.
+    stats["avg"] = static_cast<double>(sum) / static_cast<double>(count);
+    stats["cnt"] = count;
+    stats["min"] = minLength;
+    stats["max"] = maxLength;
+    wxVariant distVariant;
+    distVariant << dist;
+    stats["dist"] = distVariant;
+    return stats;
+}
+
 void StringHelper::Split(const wxString& text, const wchar_t& separator, wxArrayString& parts, bool skipEmpty)
 {
     const size_t length = text.length();
@@ -101,4 +132,14 @@ char* UnicodeHelper::U2C(const wxString& text)
     std::memcpy(copy, utf8.data(), length);
     copy[length] = '\0';
     return copy;
+}
+
+int Utils::parseKeyValuePairToHash(wxString& text, const wxString& separators, StringHash& pairs)
+{
+    wxArrayString tokens;
+    tokenizeToArray(text, separators, tokens);
+    if (tokens.GetCount() != 2)
+        return -1;
+    pairs[tokens[0]] = tokens[1];
+    return 0;
 }

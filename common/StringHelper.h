@@ -2,6 +2,9 @@
 // conversion (StringHelper), tokenizing (Utils) and C strings for system calls (UnicodeHelper).
 #pragma once
 
+#include "common/Containers.h"
+#include "common/wxVariantHash.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -12,6 +15,9 @@ class StringHelper
 public:
     virtual ~StringHelper() = default;
 
+    /// Word statistics of `text` (words between blanks): "avg", "cnt", "min", "max" and "dist"
+    /// (an Int2IntHash of word length to number of words).
+    static wxVariantHash WordStat(const wxString& text);
     /// Appends the pieces of `text` between runs of `separator`; an empty piece only at either end.
     static void Split(const wxString& text, const wchar_t& separator, wxArrayString& parts, bool skipEmpty);
     /// `text` cut to `maxLen` characters with `filler` at the end (wxALIGN_RIGHT), the start
@@ -31,6 +37,8 @@ public:
 
     /// Appends the tokens of `text` split at any of `separators`; true when one was appended.
     static bool tokenizeToArray(wxString& text, const wxString& separators, wxArrayString& tokens);
+    /// Stores a line of exactly two tokens as pairs[first] = second and returns 0; otherwise -1.
+    static int parseKeyValuePairToHash(wxString& text, const wxString& separators, StringHash& pairs);
 };
 
 class UnicodeHelper

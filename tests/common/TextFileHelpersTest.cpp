@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -142,6 +143,43 @@ TEST(Utils, TokenizeToArray)
     EXPECT_EQ(toVector(tokens), (std::vector<wxString>{"x", "y"}));
     wxString blank = "  ";
     EXPECT_FALSE(Utils::tokenizeToArray(blank, " ", tokens));
+}
+
+TEST(StringHelper, WordStat)
+{
+    wxVariantHash stats = StringHelper::WordStat("a bb  ccc");
+    EXPECT_EQ(stats["cnt"].GetLong(), 3);
+    EXPECT_EQ(stats["min"].GetLong(), 1);
+    EXPECT_EQ(stats["max"].GetLong(), 3);
+    EXPECT_DOUBLE_EQ(stats["avg"].GetDouble(), 2.0);
+    ASSERT_EQ(stats["dist"].GetType(), "Int2IntHash");
+    Int2IntHash dist;
+    dist << stats["dist"];
+    EXPECT_EQ(dist.size(), 3u);
+    EXPECT_EQ(dist[1], 1);
+    EXPECT_EQ(dist[2], 1);
+    EXPECT_EQ(dist[3], 1);
+
+    wxVariantHash none = StringHelper::WordStat("   ");
+    EXPECT_EQ(none["cnt"].GetLong(), 0);
+    EXPECT_EQ(none["min"].GetLong(), 1000);
+    EXPECT_EQ(none["max"].GetLong(), 0);
+    EXPECT_TRUE(std::isnan(none["avg"].GetDouble()));
+}
+
+TEST(Utils, ParseKeyValuePairToHash)
+{
+    StringHash pairs;
+    pairs["kept"] = "1";
+    wxString three = "a=b=c";
+    EXPECT_EQ(Utils::parseKeyValuePairToHash(three, "=", pairs), -1);
+    EXPECT_EQ(pairs.size(), 1u);
+    wxString line = "key=value";
+    EXPECT_EQ(Utils::parseKeyValuePairToHash(line, "=", pairs), 0);
+    EXPECT_EQ(pairs["key"], "value");
+    wxString again = "key= other";
+    EXPECT_EQ(Utils::parseKeyValuePairToHash(again, "=", pairs), 0);
+    EXPECT_EQ(pairs["key"], " other");
 }
 
 TEST(UnicodeHelper, U2CGivesAMallocedUtf8Copy)
