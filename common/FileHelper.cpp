@@ -68,7 +68,8 @@ bool FileHelper::GetFilesExp(const wxString& folder, wxArrayString& paths, const
 
 double FileHelper::GetByteSizeFromHumanReadableStr(const wxString& text)
 {
-    static const wxRegEx re("([0-9,.]{1,}) ?([kmgtpKMGTP]{0,1})([bB]{0,1})", wxRE_EXTENDED);
+    // A compiled expression keeps the state of its last match, so each thread has its own.
+    static thread_local wxRegEx re("([0-9,.]{1,}) ?([kmgtpKMGTP]{0,1})([bB]{0,1})", wxRE_EXTENDED);
     if (!re.IsValid() || !re.Matches(text))
         return 0;
     // The number is read up to the first character that cannot continue it, always with a full
