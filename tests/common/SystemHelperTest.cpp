@@ -150,7 +150,7 @@ TEST(CpuUsage, ClockBeyondThe32BitRangeKeepsSampling)
     fake.stat(0, 0, 1000, 0, 0);
     usage.GetUsage();
     now += 100;
-    fake.stat(0, 0, 1150, 50, 0);
+    fake.stat(0, 0, 1200, 50, 0);
     EXPECT_EQ(usage.GetUsage(), 25);
 }
 
