@@ -289,8 +289,20 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
             ok = out.Write(buffer.data(), n) == n;
         }
         out.Close();
+        // A damaged entry (bad data, a length or check sum that does not match) leaves no half file
+        // behind, and the archive's remaining entries cannot be trusted to be where it says.
+        if (zip.GetLastError() == wxSTREAM_READ_ERROR)
+        {
+            wxRemoveFile(target);
+            Logger::log(LOG_ERROR, "Damaged zip entry " + name + ", unpacking stopped");
+            break;
+        }
         if (!ok)
+        {
+            wxRemoveFile(target);
+            Logger::log(LOG_ERROR, "Cannot write " + target);
             continue;
+        }
         ++written;
         if (onFile)
         {

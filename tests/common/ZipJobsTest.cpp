@@ -337,28 +337,42 @@ TEST(ZipJobs, HostileNamesNeverLeaveTheTarget)
 
 TEST(ZipJobs, LyingSizesAndCountsStayBounded)
 {
-    RawZip zip;
-    // Claims 4 GB but holds 100 kB of zeros: unpacking streams what is really there.
-    zip.add("huge.bin", std::string(100000, '\0'), 0xFFFFFFF0LL, true);
-    zip.add("after.txt", "still here");
-    for (int claimedCount : {-1, 0, 1})
+    // Claims 4 GB but holds 100 kB of zeros: unpacking streams what is really there, finds the
+    // length wrong at the end, removes the half-trusted file and stops.
+    RawZip liar;
+    liar.add("first.txt", "fine");
+    liar.add("huge.bin", std::string(100000, '\0'), 0xFFFFFFF0LL, true);
+    liar.add("after.txt", "never reached");
+    // An honest archive whose end record claims fewer entries, or none, than it holds.
+    RawZip miscounted;
+    miscounted.add("a.txt", "a");
+    miscounted.add("b.txt", "b");
+    struct Case
+    {
+        const RawZip& zip;
+        int claimedCount;
+        std::vector<wxString> written;
+        std::vector<int> percents;
+    };
+    const std::vector<Case> cases = {
+        {liar, -1, {"first.txt"}, {33}},
+        {miscounted, 1, {"a.txt", "b.txt"}, {100, 100}},
+        {miscounted, 0, {}, {}},
+    };
+    for (const Case& c : cases)
     {
         TempDir target;
-        const std::string bytes = zip.bytes(claimedCount);
+        const std::string bytes = c.zip.bytes(c.claimedCount);
         wxMemoryInputStream in(bytes.data(), bytes.size());
-        std::vector<ZipExtractedFile> files;
-        ExtractZipStream(in, target.path() + "/", [&](const ZipExtractedFile& f) { files.push_back(f); });
-        for (const ZipExtractedFile& f : files)
-        {
-            EXPECT_GE(f.percent, 0);
-            EXPECT_LE(f.percent, 100);
-        }
-        if (claimedCount == 0)
-            continue;
-        ASSERT_EQ(files.size(), 2u) << claimedCount;
-        EXPECT_EQ(files[1].percent, 100);
-        EXPECT_EQ(wxFileName(target.file("huge.bin")).GetSize().GetValue(), 100000u);
-        EXPECT_EQ(TempDir::read(target.file("after.txt")), "still here");
+        std::vector<wxString> written;
+        std::vector<int> percents;
+        ExtractZipStream(in, target.path() + "/", [&](const ZipExtractedFile& f) {
+            written.push_back(wxFileName(f.target).GetFullName());
+            percents.push_back(f.percent);
+        });
+        EXPECT_EQ(written, c.written) << c.claimedCount;
+        EXPECT_EQ(percents, c.percents) << c.claimedCount;
+        EXPECT_EQ(treeDigests(target.path()).size(), c.written.size()) << c.claimedCount;
     }
 }
 
