@@ -13,12 +13,21 @@
 
 namespace
 {
+wxString s_outer;
+
+void removeFolder()
+{
+    wxFileName::Rmdir(s_outer, wxPATH_RMDIR_RECURSIVE);
+}
+
 wxString makeFolder()
 {
     std::string tmpl = "/tmp/quorfuzz-zip-XXXXXX";
     if (!mkdtemp(tmpl.data()))
         abort();
-    return wxString::FromUTF8(tmpl);
+    s_outer = wxString::FromUTF8(tmpl);
+    atexit(removeFolder);
+    return s_outer;
 }
 } // namespace
 
@@ -28,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxString target = outer + "/t";
     wxFileName::Mkdir(target);
     wxMemoryInputStream in(data, size);
-    ExtractZipStream(in, target + "/", [](const ZipExtractedFile& f) {
+    ExtractZipStream(in, target + "/", [&target](const ZipExtractedFile& f) {
         if (!f.target.StartsWith(target + "/") || f.percent < 0 || f.percent > 100)
             abort();
     });
