@@ -3,8 +3,8 @@
 #pragma once
 
 #include <wx/arrstr.h>
-#include <wx/string.h>
 #include <wx/strconv.h>
+#include <wx/string.h>
 
 /// Sort order of FileHelper::GetFilesExp, passed as an integer.
 enum FileSortOrders

@@ -6,8 +6,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 // A version triple parsed from "major.minor.patch"; missing or non-numeric parts are 0.
 struct VersionTriple
 {
@@ -48,7 +47,8 @@ int compareLong(wxVariantIntHash** a, wxVariantIntHash** b, int item)
 
 int compareVersion(wxVariantIntHash** a, wxVariantIntHash** b, int item)
 {
-    return CompareDeviceFirmwareString(SortFunctions::ItemText((**a)[item]), SortFunctions::ItemText((**b)[item]));
+    return CompareDeviceFirmwareString(SortFunctions::ItemText((**a)[item]),
+                                       SortFunctions::ItemText((**b)[item]));
 }
 
 bool isDeviceFirmware(const wxString& text)
@@ -129,40 +129,38 @@ long SortFunctions::ItemLong(const wxVariant& value)
     return static_cast<long>(result);
 }
 
-#define QUOR_SORT_FUNCTIONS_FOR_ITEM(N)                                                                     \
-    int SortFunctions::compare_func_item_##N##_asc(wxVariantIntHash** a, wxVariantIntHash** b)              \
-    {                                                                                                       \
-        return compareText(a, b, N);                                                                        \
-    }                                                                                                       \
-    int SortFunctions::compare_func_item_##N##_desc(wxVariantIntHash** a, wxVariantIntHash** b)             \
-    {                                                                                                       \
-        return compareText(b, a, N);                                                                        \
-    }                                                                                                       \
-    int SortFunctions::compare_func_item_##N##_asc_num(wxVariantIntHash** a, wxVariantIntHash** b)          \
-    {                                                                                                       \
-        return compareLong(a, b, N);                                                                        \
-    }                                                                                                       \
-    int SortFunctions::compare_func_item_##N##_desc_num(wxVariantIntHash** a, wxVariantIntHash** b)         \
-    {                                                                                                       \
-        return compareLong(b, a, N);                                                                        \
-    }                                                                                                       \
-    int SortFunctions::compare_func_item_##N##_asc_fwv(wxVariantIntHash** a, wxVariantIntHash** b)          \
-    {                                                                                                       \
-        return compareVersion(b, a, N);                                                                     \
-    }                                                                                                       \
-    int SortFunctions::compare_func_item_##N##_desc_fwv(wxVariantIntHash** a, wxVariantIntHash** b)         \
-    {                                                                                                       \
-        return compareVersion(a, b, N);                                                                     \
+#define QUOR_SORT_FUNCTIONS_FOR_ITEM(N)                                                                      \
+    int SortFunctions::compare_func_item_##N##_asc(wxVariantIntHash** a, wxVariantIntHash** b)               \
+    {                                                                                                        \
+        return compareText(a, b, N);                                                                         \
+    }                                                                                                        \
+    int SortFunctions::compare_func_item_##N##_desc(wxVariantIntHash** a, wxVariantIntHash** b)              \
+    {                                                                                                        \
+        return compareText(b, a, N);                                                                         \
+    }                                                                                                        \
+    int SortFunctions::compare_func_item_##N##_asc_num(wxVariantIntHash** a, wxVariantIntHash** b)           \
+    {                                                                                                        \
+        return compareLong(a, b, N);                                                                         \
+    }                                                                                                        \
+    int SortFunctions::compare_func_item_##N##_desc_num(wxVariantIntHash** a, wxVariantIntHash** b)          \
+    {                                                                                                        \
+        return compareLong(b, a, N);                                                                         \
+    }                                                                                                        \
+    int SortFunctions::compare_func_item_##N##_asc_fwv(wxVariantIntHash** a, wxVariantIntHash** b)           \
+    {                                                                                                        \
+        return compareVersion(b, a, N);                                                                      \
+    }                                                                                                        \
+    int SortFunctions::compare_func_item_##N##_desc_fwv(wxVariantIntHash** a, wxVariantIntHash** b)          \
+    {                                                                                                        \
+        return compareVersion(a, b, N);                                                                      \
     }
 QUOR_SORT_FUNCTIONS_FOR_ITEM(0)
 QUOR_SORT_FUNCTIONS_FOR_ITEM(1)
 QUOR_SORT_FUNCTIONS_FOR_ITEM(2)
 #undef QUOR_SORT_FUNCTIONS_FOR_ITEM
 
-namespace
-{
-template <class Hash>
-HashCompareResult* compareHashes(Hash& first, Hash& second)
+namespace {
+template <class Hash> HashCompareResult* compareHashes(Hash& first, Hash& second)
 {
     auto* result = new HashCompareResult;
     result->count = static_cast<wxUint32>(second.size());

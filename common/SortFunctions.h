@@ -22,12 +22,12 @@ int CompareDeviceFirmwareString(const wxString& a, const wxString& b);
 class SortFunctions
 {
 public:
-#define QUOR_SORT_FUNCTIONS_FOR_ITEM(N)                                                                     \
-    static int compare_func_item_##N##_asc(wxVariantIntHash** a, wxVariantIntHash** b);                    \
-    static int compare_func_item_##N##_desc(wxVariantIntHash** a, wxVariantIntHash** b);                   \
-    static int compare_func_item_##N##_asc_num(wxVariantIntHash** a, wxVariantIntHash** b);                \
-    static int compare_func_item_##N##_desc_num(wxVariantIntHash** a, wxVariantIntHash** b);               \
-    static int compare_func_item_##N##_asc_fwv(wxVariantIntHash** a, wxVariantIntHash** b);                \
+#define QUOR_SORT_FUNCTIONS_FOR_ITEM(N)                                                                      \
+    static int compare_func_item_##N##_asc(wxVariantIntHash** a, wxVariantIntHash** b);                      \
+    static int compare_func_item_##N##_desc(wxVariantIntHash** a, wxVariantIntHash** b);                     \
+    static int compare_func_item_##N##_asc_num(wxVariantIntHash** a, wxVariantIntHash** b);                  \
+    static int compare_func_item_##N##_desc_num(wxVariantIntHash** a, wxVariantIntHash** b);                 \
+    static int compare_func_item_##N##_asc_fwv(wxVariantIntHash** a, wxVariantIntHash** b);                  \
     static int compare_func_item_##N##_desc_fwv(wxVariantIntHash** a, wxVariantIntHash** b);
     QUOR_SORT_FUNCTIONS_FOR_ITEM(0)
     QUOR_SORT_FUNCTIONS_FOR_ITEM(1)

@@ -62,7 +62,8 @@ void StringHelper::Split(const wxString& text, const wchar_t& separator, wxArray
         parts.Add(rest);
 }
 
-wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, int align, const wxString& filler)
+wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, int align,
+                                     const wxString& filler)
 {
     if (text.length() <= maxLen)
         return text;
@@ -73,8 +74,7 @@ wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, 
         return text.Left(keep) + filler;
     case wxALIGN_LEFT:
         return filler + text.Left(keep);
-    case wxALIGN_CENTRE:
-    {
+    case wxALIGN_CENTRE: {
         const size_t half = keep / 2;
         return text.Left(half) + filler + text.Right(half);
     }

@@ -22,7 +22,8 @@ public:
     static void Split(const wxString& text, const wchar_t& separator, wxArrayString& parts, bool skipEmpty);
     /// `text` cut to `maxLen` characters with `filler` at the end (wxALIGN_RIGHT), the start
     /// (wxALIGN_LEFT) or the middle (wxALIGN_CENTRE); empty for any other alignment.
-    static wxString StringShorter(const wxString& text, unsigned int maxLen, int align, const wxString& filler);
+    static wxString StringShorter(const wxString& text, unsigned int maxLen, int align,
+                                  const wxString& filler);
     /// A duration as [h:]mm:ss, with ".mmm" below two seconds when `withMillis`.
     static wxString FormatTime(long ms, bool withMillis);
     static wxString stdString2wxString(const std::string& s);

@@ -17,8 +17,7 @@
 #include <climits>
 #include <mutex>
 
-namespace
-{
+namespace {
 std::mutex s_rootLock;
 wxString s_procRoot = "/proc";
 wxString s_etcRoot = "/etc";
@@ -68,9 +67,9 @@ uint64_t toU64(const wxString& text)
 
 uint64_t steadyMillis()
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 wxString osReleaseValue(const wxString& key)
@@ -250,22 +249,20 @@ int wxSystemHelper::GetMemoryUsage(long processId)
     const unsigned long pid = processId > 0 ? static_cast<unsigned long>(processId) : wxGetProcessId();
     if (!GetMemoryInfo(pid, counters))
         return 0;
-    return counters.workingSetSize > static_cast<uint64_t>(INT_MAX) ? INT_MAX
-                                                                     : static_cast<int>(counters.workingSetSize);
+    return counters.workingSetSize > static_cast<uint64_t>(INT_MAX)
+               ? INT_MAX
+               : static_cast<int>(counters.workingSetSize);
 }
 
 void wxSystemHelper::LaunchDeviceManager()
 {
-    Logger::log(LOG_MESSAGE, "No device manager to open on this system; list serial ports under /dev instead");
+    Logger::log(LOG_MESSAGE,
+                "No device manager to open on this system; list serial ports under /dev instead");
 }
 
-CpuUsage::CpuUsage() : m_ticks(steadyMillis)
-{
-}
+CpuUsage::CpuUsage() : m_ticks(steadyMillis) {}
 
-CpuUsage::CpuUsage(TickSource ticks) : m_ticks(std::move(ticks))
-{
-}
+CpuUsage::CpuUsage(TickSource ticks) : m_ticks(std::move(ticks)) {}
 
 bool CpuUsage::ReadTimes(uint64_t& systemKernel, uint64_t& systemUser, uint64_t& processKernel,
                          uint64_t& processUser)

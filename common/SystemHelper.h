@@ -82,7 +82,8 @@ public:
     short GetUsage() override;
 
 private:
-    bool ReadTimes(uint64_t& systemKernel, uint64_t& systemUser, uint64_t& processKernel, uint64_t& processUser);
+    bool ReadTimes(uint64_t& systemKernel, uint64_t& systemUser, uint64_t& processKernel,
+                   uint64_t& processUser);
 
     uint64_t m_prevSystemKernel = 0;
     uint64_t m_prevSystemUser = 0;

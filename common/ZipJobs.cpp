@@ -13,8 +13,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // Entry names are UTF-8 in both directions: the C locale that the program runs under would turn
 // every other character into a failure.
 wxMBConv& entryNameConv()
@@ -90,9 +89,7 @@ std::vector<wxString> readCentralNames(wxInputStream& in)
 
 // ---- entries
 
-wxZipDataEntryBase::wxZipDataEntryBase(const wxString& entryPath) : m_entryPath(entryPath)
-{
-}
+wxZipDataEntryBase::wxZipDataEntryBase(const wxString& entryPath) : m_entryPath(entryPath) {}
 
 wxZipDataEntryBase::~wxZipDataEntryBase()
 {
@@ -320,7 +317,8 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
 
 // ---- jobs
 
-wxZipArchiveCreator::wxZipArchiveCreator(const wxString& archivePath, const wxZipDataEntryBasePtrArray& entries)
+wxZipArchiveCreator::wxZipArchiveCreator(const wxString& archivePath,
+                                         const wxZipDataEntryBasePtrArray& entries)
     : m_entries(entries), m_writer(archivePath), m_archivePath(archivePath)
 {
     for (wxZipDataEntryBase* entry : m_entries)

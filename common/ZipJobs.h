@@ -72,7 +72,8 @@ public:
 
     /// Copies the entry in pieces of `chunkSize` bytes, calling `onChunk` with each piece's size.
     /// False (and the error kept) when the archive cannot be written.
-    bool AddEntry(wxZipDataEntryBase& entry, unsigned int chunkSize, const std::function<void(long)>& onChunk);
+    bool AddEntry(wxZipDataEntryBase& entry, unsigned int chunkSize,
+                  const std::function<void(long)>& onChunk);
     /// Finishes the archive; false when it or anything before it failed. Closing twice is harmless.
     bool Close();
     /// The first failure, empty while everything was written.
@@ -91,9 +92,9 @@ private:
 /// What happened to one entry while unpacking.
 struct ZipExtractedFile
 {
-    wxString target;  ///< the path written
-    int index = 0;    ///< 1-based position of the entry in the archive
-    int percent = 0;  ///< 100 * index / entry count, never above 100
+    wxString target; ///< the path written
+    int index = 0;   ///< 1-based position of the entry in the archive
+    int percent = 0; ///< 100 * index / entry count, never above 100
 };
 
 /// Unpacks every entry of `archive` below `targetFolder` (which ends with the separator), streaming

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 const unsigned char TAG_BOOL = 'b';
 const unsigned char TAG_UINT8 = 'c';
 const unsigned char TAG_UINT16 = 'w';
@@ -232,8 +231,8 @@ int wxSerialize::LogError(int code, int kind, const wxString& text1, const wxStr
         message = "No version information found in stream";
         break;
     case wxSERIALIZE_ERR_STR_BADVERSION_s1_s2:
-        message = "Bad version in stream: this reader knows versions up to " + text1 + " but the stream has version " +
-                  text2;
+        message = "Bad version in stream: this reader knows versions up to " + text1 +
+                  " but the stream has version " + text2;
         break;
     case wxSERIALIZE_ERR_STR_NOWRITE_IN_READ:
         message = "Cannot write while in read mode!";
@@ -549,15 +548,17 @@ wxDateTime wxSerialize::LoadDateTime()
     if (day == 0 && month == 0 && year == 0 && hour == 0 && minute == 0 && second == 0 && millis == 0)
         return wxDateTime();
     // Checked here because the framework asserts on an impossible date instead of failing.
-    if (month > 11 || day < 1 || day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year) ||
-        hour > 23 || minute > 59 || second > 59 || millis > 999)
+    if (month > 11 || day < 1 ||
+        day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year) || hour > 23 ||
+        minute > 59 || second > 59 || millis > 999)
     {
         LogError(wxSERIALIZE_ERR_ILL, wxSERIALIZE_ERR_STR_BADDATETIME);
         return wxDateTime();
     }
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month), year,
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second), static_cast<wxDateTime::wxDateTime_t>(millis));
+    return wxDateTime(
+        static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month), year,
+        static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+        static_cast<wxDateTime::wxDateTime_t>(second), static_cast<wxDateTime::wxDateTime_t>(millis));
 }
 
 double wxSerialize::LoadDouble()
@@ -744,13 +745,13 @@ bool wxSerialize::LoadChunkHeader(unsigned char expected)
     return true;
 }
 
-#define QUOR_READ_RECORD(tag, load)                                                                           \
-    if (!LoadChunkHeader(tag))                                                                                 \
-        return false;                                                                                          \
-    auto v = load;                                                                                             \
-    if (m_errorCode != wxSERIALIZE_ERR_OK || !StreamOk())                                                      \
-        return false;                                                                                          \
-    value = v;                                                                                                 \
+#define QUOR_READ_RECORD(tag, load)                                                                          \
+    if (!LoadChunkHeader(tag))                                                                               \
+        return false;                                                                                        \
+    auto v = load;                                                                                           \
+    if (m_errorCode != wxSERIALIZE_ERR_OK || !StreamOk())                                                    \
+        return false;                                                                                        \
+    value = v;                                                                                               \
     return true
 
 bool wxSerialize::ReadBool(bool& value)
@@ -857,8 +858,7 @@ void wxSerialize::SkipData(unsigned char tag)
         SkipBytes(8);
         break;
     case TAG_INT:
-    case TAG_INTINT:
-    {
+    case TAG_INTINT: {
         unsigned char size = LoadUint8();
         if (m_errorCode != wxSERIALIZE_ERR_OK)
             break;
@@ -873,15 +873,13 @@ void wxSerialize::SkipData(unsigned char tag)
     case TAG_DOUBLE:
         SkipBytes(DOUBLE_SIZE);
         break;
-    case TAG_STRING:
-    {
+    case TAG_STRING: {
         unsigned int count = LoadUint32();
         if (m_errorCode == wxSERIALIZE_ERR_OK)
             SkipBytes(2ULL * count);
         break;
     }
-    case TAG_ARRSTRING:
-    {
+    case TAG_ARRSTRING: {
         unsigned int count = LoadUint32();
         if (m_errorCode == wxSERIALIZE_ERR_OK && CheckRemaining(4ULL * count))
         {
@@ -897,8 +895,7 @@ void wxSerialize::SkipData(unsigned char tag)
     case TAG_DATETIME:
         SkipBytes(DATETIME_SIZE);
         break;
-    case TAG_RECORD:
-    {
+    case TAG_RECORD: {
         unsigned int length = LoadUint32();
         if (m_errorCode == wxSERIALIZE_ERR_OK)
             SkipBytes(length);

@@ -44,9 +44,11 @@ class wxSerialize
 {
 public:
     /// A writing serializer: the stream header (header text, version) is written at once.
-    wxSerialize(wxOutputStream& stream, unsigned int version, const wxString& header, bool partialMode = false);
+    wxSerialize(wxOutputStream& stream, unsigned int version, const wxString& header,
+                bool partialMode = false);
     /// A reading serializer: the stream header is read and checked at once. A version of 0 accepts any.
-    wxSerialize(wxInputStream& stream, unsigned int version, const wxString& header, bool partialMode = false);
+    wxSerialize(wxInputStream& stream, unsigned int version, const wxString& header,
+                bool partialMode = false);
     virtual ~wxSerialize();
 
     wxSerialize(const wxSerialize&) = delete;

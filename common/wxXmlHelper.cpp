@@ -36,7 +36,8 @@ bool wxXmlHelper::FindNameInChildNodes(const wxString& name, wxXmlNode* parent)
     return GetNodeByName(name, parent) != nullptr;
 }
 
-wxXmlNode* wxXmlHelper::FindChildNodeByProp(wxXmlNode* parent, const wxString& attribute, const wxString& value)
+wxXmlNode* wxXmlHelper::FindChildNodeByProp(wxXmlNode* parent, const wxString& attribute,
+                                            const wxString& value)
 {
     if (!parent)
         return nullptr;

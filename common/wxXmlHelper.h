@@ -15,5 +15,6 @@ public:
     static wxXmlNode* GetNodeByName(const wxString& name, wxXmlNode* parent);
     static bool FindNameInChildNodes(const wxString& name, wxXmlNode* parent);
     /// The first descendant, depth-first, whose `attribute` equals `value` (missing counts as empty).
-    static wxXmlNode* FindChildNodeByProp(wxXmlNode* parent, const wxString& attribute, const wxString& value);
+    static wxXmlNode* FindChildNodeByProp(wxXmlNode* parent, const wxString& attribute,
+                                          const wxString& value);
 };

@@ -27,20 +27,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxMemoryBuffer raw;
         switch (step % 14)
         {
-        case 0: ser.EnterObject(); break;
-        case 1: ser.ReadInt(i); break;
-        case 2: ser.ReadString(s); break;
-        case 3: ser.ReadArrayString(list); break;
-        case 4: ser.ReadBool(b); break;
-        case 5: ser.ReadUint8(u8); break;
-        case 6: ser.ReadUint16(u16); break;
-        case 7: ser.ReadUint32(u32); break;
-        case 8: ser.ReadUint64(u64); break;
-        case 9: ser.ReadDouble(d); break;
-        case 10: ser.ReadDateTime(dt); break;
-        case 11: ser >> sz; break;
-        case 12: ser.Read(raw); break;
-        default: ser.LeaveObject(); break;
+        case 0:
+            ser.EnterObject();
+            break;
+        case 1:
+            ser.ReadInt(i);
+            break;
+        case 2:
+            ser.ReadString(s);
+            break;
+        case 3:
+            ser.ReadArrayString(list);
+            break;
+        case 4:
+            ser.ReadBool(b);
+            break;
+        case 5:
+            ser.ReadUint8(u8);
+            break;
+        case 6:
+            ser.ReadUint16(u16);
+            break;
+        case 7:
+            ser.ReadUint32(u32);
+            break;
+        case 8:
+            ser.ReadUint64(u64);
+            break;
+        case 9:
+            ser.ReadDouble(d);
+            break;
+        case 10:
+            ser.ReadDateTime(dt);
+            break;
+        case 11:
+            ser >> sz;
+            break;
+        case 12:
+            ser.Read(raw);
+            break;
+        default:
+            ser.LeaveObject();
+            break;
         }
     }
     return 0;

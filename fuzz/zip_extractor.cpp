@@ -11,8 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
-{
+namespace {
 wxString s_outer;
 
 void removeFolder()

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 using Comparator = int (*)(wxVariantIntHash**, wxVariantIntHash**);
 
 wxVariantIntHashArray rowsWithItem(int item, const std::vector<wxVariant>& values)
@@ -103,14 +102,9 @@ TEST(FirmwareOrder, CompareFirmwareString)
         int sign;
     };
     const std::vector<Case> cases = {
-        {"1.2.9", "1.2.23", 1},
-        {"1.2.23", "1.2.9", -1},
-        {"1.2.23a", "1.2.23b", 1},
-        {"1.2.23", "1.2.23", 0},
-        {"11.2.3", "1.2.3", 0},
-        {"fw 2.0.0 beta", "1.9.99", -1},
-        {"1.10.5", "1.2.3", 1},
-        {"abc", "abd", 1},
+        {"1.2.9", "1.2.23", 1},  {"1.2.23", "1.2.9", -1}, {"1.2.23a", "1.2.23b", 1},
+        {"1.2.23", "1.2.23", 0}, {"11.2.3", "1.2.3", 0},  {"fw 2.0.0 beta", "1.9.99", -1},
+        {"1.10.5", "1.2.3", 1},  {"abc", "abd", 1},
     };
     auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
     for (const Case& c : cases)
@@ -158,8 +152,12 @@ TEST(HashCompare, Values)
         int result;
     };
     const std::vector<Case> cases = {
-        {"jA", 0x1234, 0x1300, 2}, {"jA", 0x1234, 0x1534, 1}, {"jA", 0x1234, 0x1299, 0},
-        {"A", 0x1234, 0x1300, 1},  {"A", 5, 5, 0},             {"jA", 7, 9, 2},
+        {"jA", 0x1234, 0x1300, 2},
+        {"jA", 0x1234, 0x1534, 1},
+        {"jA", 0x1234, 0x1299, 0},
+        {"A", 0x1234, 0x1300, 1},
+        {"A", 5, 5, 0},
+        {"jA", 7, 9, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HashCompare::compareValue(c.key, c.a, c.b), c.result) << c.key << " " << c.a << " " << c.b;

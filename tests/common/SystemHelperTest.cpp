@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/utils.h>
 
-namespace
-{
+namespace {
 wxString nbsp()
 {
     return wxString(wxUniChar(0x00A0));
@@ -25,9 +24,9 @@ struct FakeSystem
                                                 static_cast<unsigned long long>(idle))
                                    .ToStdString());
         dir.write("proc/self/stat",
-                  wxString::Format("4242 (quor desk) S 1 4242 4242 0 -1 4194304 100 0 0 0 %llu %llu 0 0 20 0 4 0",
-                                   static_cast<unsigned long long>(procUser),
-                                   static_cast<unsigned long long>(procSystem))
+                  wxString::Format(
+                      "4242 (quor desk) S 1 4242 4242 0 -1 4194304 100 0 0 0 %llu %llu 0 0 20 0 4 0",
+                      static_cast<unsigned long long>(procUser), static_cast<unsigned long long>(procSystem))
                       .ToStdString());
     }
 };
@@ -53,15 +52,26 @@ TEST(wxSystemHelper, WindowsEditionTable)
         {10, 0, 0, "unknown"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(wxSystemHelper::WindowsEditionName(c.major, c.minor, c.suite), "Microsoft Windows " + c.edition);
+        EXPECT_EQ(wxSystemHelper::WindowsEditionName(c.major, c.minor, c.suite),
+                  "Microsoft Windows " + c.edition);
 }
 
 TEST(wxSystemHelper, PropertyNames)
 {
     const std::vector<std::pair<int, wxString>> names = {
-        {0, "Unkown system property"}, {1, "Unkown system property"}, {2, "OsName"}, {3, "OsVer"},
-        {4, "OsManufacturer"}, {5, "Istalled"}, {6, "Uptime"}, {7, "SystemType"}, {8, "CPUInfo"}, {9, "Bios"},
-        {10, "TotalPhysicalMemory"}, {11, "AvailablePhysicalMemory"}, {12, "Unkown system property"},
+        {0, "Unkown system property"},
+        {1, "Unkown system property"},
+        {2, "OsName"},
+        {3, "OsVer"},
+        {4, "OsManufacturer"},
+        {5, "Istalled"},
+        {6, "Uptime"},
+        {7, "SystemType"},
+        {8, "CPUInfo"},
+        {9, "Bios"},
+        {10, "TotalPhysicalMemory"},
+        {11, "AvailablePhysicalMemory"},
+        {12, "Unkown system property"},
     };
     for (const auto& n : names)
         EXPECT_EQ(wxSystemHelper::GetSysPropString(n.first), n.second);
@@ -70,9 +80,11 @@ TEST(wxSystemHelper, PropertyNames)
 TEST(wxSystemHelper, SummaryFromAFakeSystem)
 {
     FakeSystem fake;
-    fake.dir.write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    fake.dir.write("etc/os-release",
+                   "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     fake.dir.write("proc/sys/kernel/osrelease", "6.1.55-amd64\n");
-    fake.dir.write("proc/meminfo", "MemTotal:        8388608 kB\nMemFree: 1 kB\nMemAvailable:    2097152 kB\n");
+    fake.dir.write("proc/meminfo",
+                   "MemTotal:        8388608 kB\nMemFree: 1 kB\nMemAvailable:    2097152 kB\n");
     fake.dir.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Quor Test CPU @ 1.00GHz\n");
     Int2StringHash summary;
     summary[2] = "old";

@@ -15,8 +15,7 @@
 #include <sstream>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<wxString> toVector(const wxArrayString& a)
 {
     return std::vector<wxString>(a.begin(), a.end());
@@ -89,12 +88,9 @@ TEST(StringHelper, StringShorter)
         wxString result;
     };
     const std::vector<Case> cases = {
-        {"abcdefghij", 7, wxALIGN_CENTRE, "ab...ij"},
-        {"abcdefghij", 7, wxALIGN_RIGHT, "abcd..."},
-        {"abcdefghij", 7, wxALIGN_LEFT, "...abcd"},
-        {"abcdefghij", 7, wxALIGN_BOTTOM, ""},
-        {"abcdefg", 7, wxALIGN_CENTRE, "abcdefg"},
-        {"abc", 7, wxALIGN_RIGHT, "abc"},
+        {"abcdefghij", 7, wxALIGN_CENTRE, "ab...ij"}, {"abcdefghij", 7, wxALIGN_RIGHT, "abcd..."},
+        {"abcdefghij", 7, wxALIGN_LEFT, "...abcd"},   {"abcdefghij", 7, wxALIGN_BOTTOM, ""},
+        {"abcdefg", 7, wxALIGN_CENTRE, "abcdefg"},    {"abc", 7, wxALIGN_RIGHT, "abc"},
         {"abcdefghij", 3, wxALIGN_RIGHT, "..."},
     };
     for (const Case& c : cases)
@@ -110,14 +106,9 @@ TEST(StringHelper, FormatTime)
         wxString text;
     };
     const std::vector<Case> cases = {
-        {83000, true, "01:23"},
-        {1500, true, "00:01.500"},
-        {3723000, true, "1:02:03"},
-        {83000, false, "0:01:23"},
-        {0, true, "00:00.000"},
-        {1999, false, "0:00:01"},
-        {2000, true, "00:02"},
-        {36000000, true, "10:00:00"},
+        {83000, true, "01:23"},    {1500, true, "00:01.500"},    {3723000, true, "1:02:03"},
+        {83000, false, "0:01:23"}, {0, true, "00:00.000"},       {1999, false, "0:00:01"},
+        {2000, true, "00:02"},     {36000000, true, "10:00:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringHelper::FormatTime(c.ms, c.withMillis), c.text) << c.ms;
@@ -218,10 +209,12 @@ TEST(FileHelper, HumanReadableSizes)
 TEST(FileHelper, PutAndGetFileContentsConvertExplicitly)
 {
     TempDir dir;
-    const wxString text = wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC");
+    const wxString text = wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                                             "e\n\xE2\x82\xAC");
     const wxString path = dir.file(wxString::FromUTF8("\xC3\xA4-utf8.txt"));
     EXPECT_TRUE(FileHelper::PutFileContents(path, text, wxConvUTF8));
-    EXPECT_EQ(readUtf8Path(path), "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC");
+    EXPECT_EQ(readUtf8Path(path), "Gr\xC3\xBC\xC3\x9F"
+                                  "e\n\xE2\x82\xAC");
     EXPECT_EQ(FileHelper::GetFileContents(path, wxConvUTF8), text);
 
     wxCSConv latin1(wxFONTENCODING_ISO8859_1);
@@ -286,7 +279,8 @@ TEST(FileHelper, MD5OfFilesFollowsRfc1321)
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
@@ -295,7 +289,8 @@ TEST(FileHelper, MD5OfFilesFollowsRfc1321)
     for (const Case& c : cases)
     {
         // Names outside Latin-1 make sure the real path is opened, not a narrowed copy of it.
-        const wxString path = writeUtf8Path(dir.file(wxString::FromUTF8("\xD1\x84\xE2\x82\xAC-") << n++), c.bytes);
+        const wxString path =
+            writeUtf8Path(dir.file(wxString::FromUTF8("\xD1\x84\xE2\x82\xAC-") << n++), c.bytes);
         EXPECT_EQ(FileHelper::GetMD5File(path), c.digest) << c.bytes;
     }
     EXPECT_EQ(FileHelper::GetMD5File(dir.file("missing")), "-1");
@@ -322,20 +317,24 @@ TEST(FileHelper, MD5DirListsEveryFileOfTheTreeOnePerLine)
 
 TEST(wxXmlHelper, LookupsAndAttributes)
 {
+    // Built with AddChild, which appends: root > item(id=1) > leaf(id=deep), then root > other(id=deep).
     wxXmlNode root(wxXML_ELEMENT_NODE, "root");
-    auto* first = new wxXmlNode(&root, wxXML_ELEMENT_NODE, "item");
+    auto* first = new wxXmlNode(wxXML_ELEMENT_NODE, "item");
     first->AddAttribute("id", "1");
-    auto* nested = new wxXmlNode(first, wxXML_ELEMENT_NODE, "leaf");
+    root.AddChild(first);
+    auto* nested = new wxXmlNode(wxXML_ELEMENT_NODE, "leaf");
     nested->AddAttribute("id", "deep");
-    auto* second = new wxXmlNode(&root, wxXML_ELEMENT_NODE, "other");
+    first->AddChild(nested);
+    auto* second = new wxXmlNode(wxXML_ELEMENT_NODE, "other");
     second->AddAttribute("id", "deep");
-    // wxXmlNode's parent constructor prepends, so the document order is: other, item(leaf).
+    root.AddChild(second);
     EXPECT_EQ(wxXmlHelper::GetNodeByName("item", &root), first);
     EXPECT_EQ(wxXmlHelper::GetNodeByName("leaf", &root), nullptr);
     EXPECT_TRUE(wxXmlHelper::FindNameInChildNodes("other", &root));
     EXPECT_FALSE(wxXmlHelper::FindNameInChildNodes("Other", &root));
     EXPECT_EQ(wxXmlHelper::FindChildNodeByProp(&root, "id", "1"), first);
-    EXPECT_EQ(wxXmlHelper::FindChildNodeByProp(&root, "id", "deep"), root.GetChildren() == second ? second : nested);
+    // Depth-first: the first child's own descendants come before its next sibling.
+    EXPECT_EQ(wxXmlHelper::FindChildNodeByProp(&root, "id", "deep"), nested);
     EXPECT_EQ(wxXmlHelper::FindChildNodeByProp(&root, "id", "none"), nullptr);
 
     EXPECT_TRUE(wxXmlHelper::SetPropVal(first, "id", "2", false));

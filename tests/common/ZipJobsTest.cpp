@@ -1,7 +1,7 @@
 // Zip jobs: archive round trip through the worker jobs, progress order, write failures, and hostile
 // archives (names leaving the target, lying sizes, a wrong entry count).
-#include "common/FileHelper.h"
 #include "common/ZipJobs.h"
+#include "common/FileHelper.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,7 @@
 #include <map>
 #include <mutex>
 
-namespace
-{
+namespace {
 // Records every bag it is told, from whichever thread tells it.
 class Recorder : public ObserverBase
 {
@@ -76,12 +75,14 @@ class RawZip
 public:
     // `declaredSize` replaces the real uncompressed size in both headers when not negative;
     // `deflate` compresses the data.
-    void add(const std::string& name, const std::string& data, long long declaredSize = -1, bool deflate = false)
+    void add(const std::string& name, const std::string& data, long long declaredSize = -1,
+             bool deflate = false)
     {
         std::string stored = data;
         if (deflate)
             stored = compress(data);
-        const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        const uint32_t crc =
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
         const uint32_t size = declaredSize >= 0 ? static_cast<uint32_t>(declaredSize) : data.size();
         const uint32_t offset = static_cast<uint32_t>(m_body.size());
         std::string local;
@@ -242,13 +243,13 @@ TEST(ZipJobs, RoundTripThroughTheWorkerJobs)
     for (const wxVariantHash& bag : extractorLog.bags())
     {
         auto name = bag.find("filename");
-        reports.emplace_back(bagLong(bag, "percent"), name == bag.end() ? wxString() : name->second.GetString());
+        reports.emplace_back(bagLong(bag, "percent"),
+                             name == bag.end() ? wxString() : name->second.GetString());
     }
     const wxString t = target.path() + "/";
-    EXPECT_EQ(reports, (std::vector<std::pair<long, wxString>>{{33, t + "data/big.bin"},
-                                                                {66, t + "small.txt"},
-                                                                {100, t + "notes/hello.txt"},
-                                                                {100, ""}}));
+    EXPECT_EQ(reports,
+              (std::vector<std::pair<long, wxString>>{
+                  {33, t + "data/big.bin"}, {66, t + "small.txt"}, {100, t + "notes/hello.txt"}, {100, ""}}));
 
     std::map<wxString, wxString> expected = {
         {"data/big.bin", FileHelper::GetMD5File(bigFile)},

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes written(wxMemoryOutputStream& out)
@@ -59,16 +58,21 @@ TEST(wxSerialize, WritesGoldenBytesForEveryRecordKind)
         {"negative int", [](wxSerialize& s) { s << -2; }, {0x69, 4, 0xFF, 0xFF, 0xFF, 0xFE}},
         {"bool", [](wxSerialize& s) { s << true; }, {0x62, 1}},
         {"string", [](wxSerialize& s) { s << wxString("AB"); }, {0x73, 0, 0, 0, 2, 0, 0x41, 0, 0x42}},
-        {"string beyond U+FFFF", [](wxSerialize& s) { s << wxString(wxUniChar(0x1F600)); },
+        {"string beyond U+FFFF",
+         [](wxSerialize& s) { s << wxString(wxUniChar(0x1F600)); },
          {0x73, 0, 0, 0, 2, 0xD8, 0x3D, 0xDE, 0x00}},
         {"null text", [](wxSerialize& s) { s << static_cast<const wchar_t*>(nullptr); }, {0x73, 0, 0, 0, 0}},
-        {"empty object", [](wxSerialize& s) { s.EnterObject(); s.LeaveObject(); }, {0x3C, 0x3E}},
+        {"empty object",
+         [](wxSerialize& s) {
+             s.EnterObject();
+             s.LeaveObject();
+         },
+         {0x3C, 0x3E}},
         {"uint8", [](wxSerialize& s) { s << static_cast<unsigned char>(7); }, {0x63, 7}},
         {"uint16", [](wxSerialize& s) { s << static_cast<unsigned short>(0x1234); }, {0x77, 0x12, 0x34}},
         {"uint32", [](wxSerialize& s) { s << 0x01020304u; }, {0x6C, 1, 2, 3, 4}},
         {"uint64", [](wxSerialize& s) { s << 0x0102030405060708ull; }, {0x71, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {"size", [](wxSerialize& s) { s << wxSize(3, -1); },
-         {0x49, 4, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"size", [](wxSerialize& s) { s << wxSize(3, -1); }, {0x49, 4, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"point", [](wxSerialize& s) { s << wxPoint(1, 2); }, {0x49, 4, 0, 0, 0, 1, 0, 0, 0, 2}},
         {"double", [](wxSerialize& s) { s << 1.0; }, {0x64, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"list", [&](wxSerialize& s) { s << list; }, {0x61, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0x41, 0, 0, 0, 0}},
@@ -171,7 +175,8 @@ TEST(wxSerialize, IntSizeBytesOneTwoFourEightAreReadAndOthersRefused)
         EXPECT_EQ(r.ser.ReadInt(v), c.ok);
         EXPECT_EQ(v, c.ok ? c.value : -77);
         EXPECT_EQ(r.ser.GetErrorText(),
-                  c.ok ? wxString() : "Cannot read back 'int' value because it's of unknown size (need 1, 2, 4 or 8)");
+                  c.ok ? wxString()
+                       : "Cannot read back 'int' value because it's of unknown size (need 1, 2, 4 or 8)");
     }
     Reader pair(withHeader({0x49, 2, 0, 7, 0xFF, 0xFE}));
     wxSize size;
@@ -194,29 +199,58 @@ TEST(wxSerialize, ReportsEveryErrorWithItsMessageAndCode)
     const std::vector<Case> cases = {
         {"empty stream", {}, 0, "", nullptr, -1, "End of stream error while reading!"},
         {"header cut short", {0, 0, 0, 3, 0, 'a'}, 0, "", nullptr, -1, "End of stream error while reading!"},
-        {"wrong header", {0, 0, 0, 1, 0, 'x', 0, 0, 0, 1}, 0, "y", nullptr, -2,
+        {"wrong header",
+         {0, 0, 0, 1, 0, 'x', 0, 0, 0, 1},
+         0,
+         "y",
+         nullptr,
+         -2,
          "Wrong header in start of stream, expected header 'y and got 'x'"},
         {"no version", {0, 0, 0, 0, 0, 0}, 0, "", nullptr, -1, "End of stream error while reading!"},
-        {"newer version", {0, 0, 0, 0, 0, 0, 0, 4}, 3, "", nullptr, -2,
+        {"newer version",
+         {0, 0, 0, 0, 0, 0, 0, 4},
+         3,
+         "",
+         nullptr,
+         -2,
          "Bad version in stream: this reader knows versions up to 3 but the stream has version 4"},
         {"type mismatch", withHeader({0x69, 4, 0, 0, 0, 1}), 0, "",
-         [](wxSerialize& s) { wxString t; s.ReadString(t); }, -2,
-         "Expected chunk item of type 'string' but got type 'i'"},
-        {"unprintable tag", withHeader({0x01}), 0, "", [](wxSerialize& s) { int i; s.ReadInt(i); }, -2,
-         "Expected chunk item of type 'i' but got type '0x01'"},
-        {"read past the end", withHeader({}), 0, "", [](wxSerialize& s) { int i; s.ReadInt(i); }, -1,
-         "End of stream error while reading!"},
+         [](wxSerialize& s) {
+             wxString t;
+             s.ReadString(t);
+         },
+         -2, "Expected chunk item of type 'string' but got type 'i'"},
+        {"unprintable tag", withHeader({0x01}), 0, "",
+         [](wxSerialize& s) {
+             int i;
+             s.ReadInt(i);
+         },
+         -2, "Expected chunk item of type 'i' but got type '0x01'"},
+        {"read past the end", withHeader({}), 0, "",
+         [](wxSerialize& s) {
+             int i;
+             s.ReadInt(i);
+         },
+         -1, "End of stream error while reading!"},
         {"write on a reader", withHeader({}), 0, "", [](wxSerialize& s) { s.WriteInt(1); }, -2,
          "Cannot write while in read mode!"},
         {"unknown tag while skipping", withHeader({0x3C, 0x7A, 0x3E}), 0, "",
-         [](wxSerialize& s) { s.EnterObject(); s.LeaveObject(); }, -2, "Unknown 'z' header in stream"},
+         [](wxSerialize& s) {
+             s.EnterObject();
+             s.LeaveObject();
+         },
+         -2, "Unknown 'z' header in stream"},
         {"end marker while entering", withHeader({0x69, 4, 0, 0, 0, 1, 0x3E}), 0, "",
          [](wxSerialize& s) { s.EnterObject(); }, -2,
          "Sync Error: Illegal LeaveObject() header encountered, expected EnterObject()"},
         {"leave below level 0", withHeader({0x3E}), 0, "", [](wxSerialize& s) { s.LeaveObject(); }, -2,
          "Sync Error: Level dropped below 0, too much LeaveObject() calls ?"},
         {"impossible date", withHeader({0x74, 31, 1, 0x07, 0xEA, 0, 0, 0, 0, 0}), 0, "",
-         [](wxSerialize& s) { wxDateTime d; s.ReadDateTime(d); }, -2, "Invalid date and time in stream"},
+         [](wxSerialize& s) {
+             wxDateTime d;
+             s.ReadDateTime(d);
+         },
+         -2, "Invalid date and time in stream"},
     };
     for (const Case& c : cases)
     {
