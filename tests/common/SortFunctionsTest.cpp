@@ -1,5 +1,7 @@
 // Row comparators, firmware version order and the diagnostic table comparison.
+#include "common/Logger.h"
 #include "common/SortFunctions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,9 @@ TEST(FirmwareOrder, DeviceFirmwareFirst)
 
 TEST(HashCompare, TextTables)
 {
+    TempDir dir;
+    const wxString logPath = dir.file("compare.log");
+    Logger::initLog(logPath);
     StringHash first, second;
     first["A"] = "1";
     first["B"] = "x";
@@ -133,6 +138,9 @@ TEST(HashCompare, TextTables)
     EXPECT_EQ(r->count, 3u);
     EXPECT_EQ(std::vector<wxString>(r->missing.begin(), r->missing.end()), std::vector<wxString>{"C"});
     EXPECT_TRUE(r->differing.IsEmpty());
+    const std::string log = TempDir::read(logPath);
+    EXPECT_NE(log.find("HashCompare::compare() Key not found: C\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Value is different"), std::string::npos) << log;
 
     StringHash j1, j2;
     j1["jX"] = "12ab";

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <wx/utils.h>
 
 namespace {
@@ -164,6 +165,34 @@ TEST(CpuUsage, ClockBeyondThe32BitRangeKeepsSampling)
     now += 100;
     fake.stat(0, 0, 1200, 50, 0);
     EXPECT_EQ(usage.GetUsage(), 25);
+}
+
+TEST(CpuUsage, ConcurrentCallersGetTheStoredValue)
+{
+    FakeSystem fake;
+    fake.stat(100, 100, 800, 10, 10);
+    std::atomic<uint64_t> now{1000};
+    CpuUsage usage([&] { return now.load(); });
+    usage.GetUsage();
+    now = 2000;
+    fake.stat(200, 200, 1600, 60, 60);
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+            {
+                const short v = usage.GetUsage();
+                if (v != -1 && v != 10)
+                    ++bad;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(usage.GetUsage(), 10);
 }
 
 TEST(wxSystemHelper, SmokeOnThisMachine)
