@@ -139,7 +139,7 @@ wxSerialize::wxSerialize(wxInputStream& stream, unsigned int version, const wxSt
     m_status.m_header = header;
 
     unsigned int streamVersion = LoadUint32();
-    if (m_errorCode != wxSERIALIZE_ERR_OK)
+    if (m_errorCode != wxSERIALIZE_ERR_OK || !stream.IsOk())
     {
         LogError(wxSERIALIZE_ERR_ILL, wxSERIALIZE_ERR_STR_NOVERSION);
         return;
@@ -383,7 +383,9 @@ bool wxSerialize::ReadBytes(void* buffer, size_t count)
     m_istream->Read(buffer, count);
     if (m_istream->LastRead() != count)
     {
-        LogError(wxSERIALIZE_ERR_EOF, wxSERIALIZE_ERR_STR_EOF);
+        // A failing device is not the end of the data; the caller names what could not be read.
+        if (m_istream->GetLastError() != wxSTREAM_READ_ERROR)
+            LogError(wxSERIALIZE_ERR_EOF, wxSERIALIZE_ERR_STR_EOF);
         return false;
     }
     return true;

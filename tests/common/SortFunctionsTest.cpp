@@ -1,6 +1,6 @@
 // Row comparators, firmware version order and the diagnostic table comparison.
-#include "common/Logger.h"
 #include "common/SortFunctions.h"
+#include "common/Logger.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

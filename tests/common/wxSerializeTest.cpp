@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -440,4 +442,41 @@ TEST(wxSerialize, StreamsThatAreNotInOrder)
     wxSerialize reader(in, 0, "");
     EXPECT_EQ(reader.GetErrorText(), "Bad input stream");
     EXPECT_EQ(reader.GetErrorCode(), -2);
+}
+
+TEST(wxSerialize, ReadErrorsOfTheDeviceNameWhatCouldNotBeRead)
+{
+    // Delivers `good` bytes, then fails like a broken device rather than ending.
+    class BrokenInput : public wxInputStream
+    {
+    public:
+        BrokenInput(const Bytes& bytes, size_t good) : m_bytes(bytes), m_good(good) {}
+
+    protected:
+        size_t OnSysRead(void* buffer, size_t size) override
+        {
+            if (m_pos >= m_good)
+            {
+                m_lasterror = wxSTREAM_READ_ERROR;
+                return 0;
+            }
+            size_t n = std::min(size, m_good - m_pos);
+            std::memcpy(buffer, m_bytes.data() + m_pos, n);
+            m_pos += n;
+            return n;
+        }
+
+    private:
+        Bytes m_bytes;
+        size_t m_good;
+        size_t m_pos = 0;
+    };
+    const Bytes stream = {0, 0, 0, 1, 0, 'h', 0, 0, 0, 1};
+    BrokenInput noHeader(stream, 2);
+    wxSerialize first(noHeader, 0, "h");
+    EXPECT_EQ(first.GetErrorText(), "No valid header found in stream but expected header 'h'");
+    BrokenInput noVersion(stream, 7);
+    wxSerialize second(noVersion, 0, "h");
+    EXPECT_EQ(second.GetErrorText(), "No version information found in stream");
+    EXPECT_EQ(second.GetErrorCode(), -2);
 }
