@@ -22,6 +22,7 @@ wxMBConv& entryNameConv()
 }
 
 const size_t EXTRACT_PIECE = 64 * 1024;
+const uint32_t MAX_DIRECTORY = 16 * 1024 * 1024;
 
 uint32_t le32(const unsigned char* p)
 {
@@ -58,7 +59,8 @@ std::vector<wxString> readCentralNames(wxInputStream& in)
                 continue;
             const uint32_t dirSize = le32(&tail[i + 12]);
             const uint32_t dirOffset = le32(&tail[i + 16]);
-            if (static_cast<wxFileOffset>(dirOffset) + dirSize > length)
+            // A directory of real archives is small; a huge claim is not worth the memory.
+            if (static_cast<wxFileOffset>(dirOffset) + dirSize > length || dirSize > MAX_DIRECTORY)
                 break;
             std::vector<unsigned char> dir(dirSize);
             in.SeekI(dirOffset);
