@@ -85,6 +85,15 @@ void Logger::initLog(const wxString& path)
     logfLine("Logger::initLog() Finished! - " + path);
 }
 
+void Logger::closeLog()
+{
+    LogSink& s = sink();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file)
+        fclose(s.file);
+    s.file = nullptr;
+}
+
 wxString Logger::logFilePath(const wxString& logsFolder, long long secondsSince1970)
 {
     return logsFolder + wxString::Format("filelog-%lld.log", secondsSince1970);

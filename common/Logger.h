@@ -35,6 +35,9 @@ public:
     /// A file that cannot be opened is reported once on stderr; lines then reach the console only.
     static void initLog(const wxString& path);
 
+    /// Closes the log file; later lines reach the console only (the program's exit, a test's capture).
+    static void closeLog();
+
     /// The path of a new log file in `logsFolder` (given with its trailing separator):
     /// "filelog-" + seconds since 1970 + ".log".
     static wxString logFilePath(const wxString& logsFolder, long long secondsSince1970);
