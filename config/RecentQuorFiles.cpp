@@ -2,9 +2,9 @@
 #include "config/RecentQuorFiles.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "config/FileListHistory.h"
 #include "config/wxSqliteHelper.h"
 
-#include <ctime>
 #include <memory>
 
 struct RecentFilesState
@@ -114,7 +114,7 @@ void RecentQuorFiles::updateFile(const wxString& fileName, bool isLog)
             db.PrepareStatement("REPLACE INTO recentfiles (fname, ftype, flastopen) VALUES (?, ?, ?);");
         insert.Bind(1, fileName);
         insert.Bind(2, kind);
-        insert.Bind(3, static_cast<wxLongLong>(static_cast<long long>(std::time(nullptr))));
+        insert.Bind(3, wxLongLong(FileListHistoryManager::Now()));
         insert.ExecuteUpdate();
         wxSQLite3Statement tenth = db.PrepareStatement(
             "SELECT flastopen FROM recentfiles WHERE ftype = ? ORDER BY flastopen DESC LIMIT 9,1;");
