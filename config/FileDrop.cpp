@@ -34,7 +34,8 @@ bool FileDropManagerBase::onDropFiles(const wxArrayString& files)
     const std::vector<FileDropTargetBase*> targets = m_registrator->targets();
     for (FileDropTargetBase* target : targets)
     {
-        Logger::log(0, wxString::Format("FileDropManagerBase::onDropFiles target=%p", static_cast<void*>(target)));
+        Logger::log(
+            0, wxString::Format("FileDropManagerBase::onDropFiles target=%p", static_cast<void*>(target)));
         if (target->AcceptDrop() && target->DropFiles(files))
             break;
     }

@@ -12,8 +12,7 @@
 #include <mutex>
 #include <vector>
 
-namespace
-{
+namespace {
 std::function<int64_t()> s_clock;
 std::mutex s_clockMutex;
 std::map<wxString, FileListHistoryManager> s_mgrs;
@@ -74,8 +73,8 @@ wxString FileListHistoryManager::GetNewFilename() const
     int64_t seconds = std::max<int64_t>(Now(), 0);
     for (;; ++seconds)
     {
-        wxString name = m_folder + m_prefix + wxString::Format("%lld", static_cast<long long>(seconds)) + "." +
-                        m_extension;
+        wxString name = m_folder + m_prefix + wxString::Format("%lld", static_cast<long long>(seconds)) +
+                        "." + m_extension;
         if (!wxFileName::Exists(name))
             return name;
     }
@@ -91,7 +90,8 @@ size_t FileListHistoryManager::GetFileHistory(wxArrayString& list) const
     wxRegEx pattern("^" + escapeRegex(m_prefix) + "([0-9]{10,})\\." + escapeRegex(m_extension) + "$",
                     wxRE_EXTENDED);
     wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
     {
         if (pattern.Matches(name))
         {

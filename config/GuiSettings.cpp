@@ -7,8 +7,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MainGuiConfig, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(CSVConfig, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(TableEditorDesc, wxObject);
 
-namespace
-{
+namespace {
 bool saveLayout(ConfigBase* config, const wxString& group, const MainGuiConfig& c)
 {
     config->setPath(group);
@@ -118,7 +117,9 @@ void ConfigMgrMainGui::load(wxObject* object)
     }
     Logger::log(0, "ConfigMgrMainGui::load START 30");
     const char* group = "/layout/maingui";
-    auto number = [&](const char* key, const char* def) { return toInt(m_config->getValue(group, key, def), 0); };
+    auto number = [&](const char* key, const char* def) {
+        return toInt(m_config->getValue(group, key, def), 0);
+    };
     c->x = number("x", "50");
     c->y = number("y", "50");
     c->width = number("width", "500");

@@ -24,8 +24,7 @@ struct LogDirState
     RecentECUs outOfRange;
 };
 
-namespace
-{
+namespace {
 LogDirState s_programState;
 LogDirState* s_state = &s_programState;
 
@@ -95,8 +94,8 @@ wxArrayString LogDirManager::GetRecentECUs(int n)
     wxArrayString list;
     try
     {
-        wxSQLite3Statement st =
-            s_state->db->PrepareStatement("SELECT serialnum, name FROM serialnumber ORDER BY tstamp DESC LIMIT ?;");
+        wxSQLite3Statement st = s_state->db->PrepareStatement(
+            "SELECT serialnum, name FROM serialnumber ORDER BY tstamp DESC LIMIT ?;");
         st.Bind(1, n);
         wxSQLite3ResultSet rs = st.ExecuteQuery();
         while (rs.NextRow())
@@ -130,7 +129,8 @@ void LogDirManager::SetDefaultWorkDir(const wxString& folder)
         wxString newest = newestPath(*s_state->db, found);
         if (!found || newest != folder)
         {
-            wxSQLite3Statement st = s_state->db->PrepareStatement("INSERT INTO workingdirs (path) VALUES (?);");
+            wxSQLite3Statement st =
+                s_state->db->PrepareStatement("INSERT INTO workingdirs (path) VALUES (?);");
             st.Bind(1, folder);
             st.ExecuteUpdate();
         }
@@ -210,7 +210,8 @@ wxString LogDirManager::getNameBySerialNumber(const wxString& serial)
     checkDb();
     try
     {
-        wxSQLite3Statement st = s_state->db->PrepareStatement("SELECT name FROM serialnumber WHERE serialnum = ?;");
+        wxSQLite3Statement st =
+            s_state->db->PrepareStatement("SELECT name FROM serialnumber WHERE serialnum = ?;");
         st.Bind(1, serial);
         wxSQLite3ResultSet rs = st.ExecuteQuery();
         return rs.NextRow() ? rs.GetAsString(0) : wxString();
@@ -233,8 +234,8 @@ void LogDirManager::updateSerialNumber(const wxString& serial)
     checkDb();
     try
     {
-        wxSQLite3Statement st =
-            s_state->db->PrepareStatement("UPDATE serialnumber SET tstamp = CURRENT_TIMESTAMP WHERE serialnum = ?;");
+        wxSQLite3Statement st = s_state->db->PrepareStatement(
+            "UPDATE serialnumber SET tstamp = CURRENT_TIMESTAMP WHERE serialnum = ?;");
         st.Bind(1, serial);
         st.ExecuteUpdate();
     }
@@ -265,8 +266,8 @@ bool LogDirManager::insertSerialNumber(const wxString& serial, const wxString& n
         }
         else
         {
-            wxSQLite3Statement st =
-                s_state->db->PrepareStatement("INSERT INTO serialnumber (serialnum, name, tstamp) VALUES (?, ?, ?);");
+            wxSQLite3Statement st = s_state->db->PrepareStatement(
+                "INSERT INTO serialnumber (serialnum, name, tstamp) VALUES (?, ?, ?);");
             st.Bind(1, serial);
             st.Bind(2, name);
             st.Bind(3, time);
@@ -284,7 +285,8 @@ bool LogDirManager::insertSerialNumber(const wxString& serial, const wxString& n
     return true;
 }
 
-bool LogDirManager::insertSerialNumber(unsigned serial, const wxString& name, const wxString& prefix, int time)
+bool LogDirManager::insertSerialNumber(unsigned serial, const wxString& name, const wxString& prefix,
+                                       int time)
 {
     return insertSerialNumber(SNToString(serial, prefix), name, time);
 }
@@ -295,7 +297,8 @@ bool LogDirManager::deleteSerialNumber(const wxString& serial)
     checkDb();
     try
     {
-        wxSQLite3Statement st = s_state->db->PrepareStatement("DELETE FROM serialnumber WHERE serialnum = ?;");
+        wxSQLite3Statement st =
+            s_state->db->PrepareStatement("DELETE FROM serialnumber WHERE serialnum = ?;");
         st.Bind(1, serial);
         st.ExecuteUpdate();
         return true;
@@ -318,7 +321,8 @@ bool LogDirManager::checkForUsedECU()
     checkDb();
     try
     {
-        wxSQLite3ResultSet rs = s_state->db->ExecuteQuery("SELECT tstamp FROM serialnumber ORDER BY tstamp DESC;");
+        wxSQLite3ResultSet rs =
+            s_state->db->ExecuteQuery("SELECT tstamp FROM serialnumber ORDER BY tstamp DESC;");
         wxString value = rs.NextRow() ? rs.GetAsString(0) : wxString();
         Logger::log(0, "checkedForUsedECU() num = " + value);
         return !value.empty() && value != "0";
@@ -348,12 +352,14 @@ wxArrayString LogDirManager::searchForDirectories(unsigned serial, const wxStrin
     // The serial text is digits with an optional capital, so it needs no escaping in the pattern.
     wxRegEx pattern("^([[:alnum:]_.-]+)-" + SNToString(serial, prefix) + "$", wxRE_EXTENDED);
     wxString entry;
-    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more; more = dir.GetNext(&entry))
+    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry))
     {
         if (pattern.Matches(entry))
             names.Add(entry.BeforeLast('-'));
     }
-    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a.compare(b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const wxString& a, const wxString& b) { return a.compare(b) < 0; });
     return names;
 }
 

@@ -23,8 +23,7 @@ struct OperationState
     InsertionOrderHash<wxString, wxString> m_errors;
 };
 
-namespace
-{
+namespace {
 OperationState s_programState;
 OperationState* s_state = &s_programState;
 std::atomic<uint32_t> s_idCounter{0};
@@ -121,8 +120,8 @@ void OperationLogger::start(const wxString& name, int64_t id)
     m_id = id != 0 ? id : processUniqueId();
     try
     {
-        wxSQLite3Statement st =
-            m_db->PrepareStatement("INSERT INTO operations (opdescr, status, pid, otime) VALUES (?, 'started', ?, ?);");
+        wxSQLite3Statement st = m_db->PrepareStatement(
+            "INSERT INTO operations (opdescr, status, pid, otime) VALUES (?, 'started', ?, ?);");
         st.Bind(1, name);
         st.Bind(2, wxLongLong(m_id));
         st.Bind(3, wxLongLong(FileListHistoryManager::Now()));
@@ -165,10 +164,11 @@ void OperationChecker::CheckOperations()
             // Read only: a damaged previous file is reported, never rewritten.
             db.Open(previous, wxEmptyString, WXSQLITE_OPEN_READONLY);
             db.SetBusyTimeout(wxSqliteHelper::BUSY_TIMEOUT_MS);
-            wxSQLite3ResultSet rs =
-                db.ExecuteQuery("SELECT otime, opdescr FROM operations WHERE status = 'started' ORDER BY otime ASC;");
+            wxSQLite3ResultSet rs = db.ExecuteQuery(
+                "SELECT otime, opdescr FROM operations WHERE status = 'started' ORDER BY otime ASC;");
             while (rs.NextRow())
-                handleError(rs.IsNull(1) ? wxString() : rs.GetAsString(1), rs.IsNull(0) ? 0 : rs.GetInt64(0).GetValue());
+                handleError(rs.IsNull(1) ? wxString() : rs.GetAsString(1),
+                            rs.IsNull(0) ? 0 : rs.GetInt64(0).GetValue());
         }
         catch (wxSQLite3Exception&)
         {

@@ -16,8 +16,7 @@ struct RecentFilesState
     int m_maxFiles = 10;
 };
 
-namespace
-{
+namespace {
 RecentFilesState s_programState;
 RecentFilesState* s_state = &s_programState;
 
@@ -124,7 +123,8 @@ void RecentQuorFiles::updateFile(const wxString& fileName, bool isLog)
         {
             wxLongLong limit = rs.GetInt64(0);
             rs.Finalize();
-            wxSQLite3Statement prune = db.PrepareStatement("DELETE FROM recentfiles WHERE ftype = ? AND flastopen < ?;");
+            wxSQLite3Statement prune =
+                db.PrepareStatement("DELETE FROM recentfiles WHERE ftype = ? AND flastopen < ?;");
             prune.Bind(1, kind);
             prune.Bind(2, limit);
             prune.ExecuteUpdate();

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class Target : public FileDropTargetBase
 {
 public:
@@ -38,7 +37,8 @@ public:
 TEST(FileDropManagerBase, RoutesInOrderUntilHandled)
 {
     std::vector<wxString> calls;
-    Target page("page", false, true, calls), editPage("edit", true, true, calls), main("main", true, false, calls);
+    Target page("page", false, true, calls), editPage("edit", true, true, calls),
+        main("main", true, false, calls);
     FileDropRegistrator registrator;
     FileDropManagerBase manager(&registrator);
     manager.RegisterTarget(&page);

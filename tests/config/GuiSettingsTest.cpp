@@ -1,5 +1,5 @@
-#include "config/ConfigFile.h"
 #include "config/GuiSettings.h"
+#include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
 #include "tests/config/ConfigTestSupport.h"
 
@@ -37,7 +37,6 @@ TEST(ConfigMgrFrameLayout, EmptyGroupThenClampRule)
     }
 }
 
-
 TEST(ConfigMgrFrameLayout, SaveWritesByWindowState)
 {
     TempDir dir;
@@ -71,8 +70,8 @@ TEST(ConfigMgrMainGui, GeometryAndPerspectives)
     EXPECT_EQ(c.width, 800);
     EXPECT_EQ(c.height, 100);
     EXPECT_EQ(c.perspective, "");
-    const char* paths[] = {"/layout/default", "/layout/k7", "/layout/zelta", "/layout/default", "/layout/aim",
-                           "/layout/default"};
+    const char* paths[] = {"/layout/default", "/layout/k7",  "/layout/zelta",
+                           "/layout/default", "/layout/aim", "/layout/default"};
     for (int kind = 0; kind <= 5; ++kind)
         EXPECT_EQ(ConfigMgrMainGui::getPerspectivePath(kind), paths[kind]);
 
@@ -111,10 +110,11 @@ TEST(ConfigMgrTableEditorSettings, FlagsAndTrailPreferences)
 {
     ConfigFolders folders;
     QDPreferences::Scope prefs(nullptr);
-    folders.temp().write("config/preferences.xml",
-                         "<quordeskpreferences><panel name='gauges'><setting>"
-                         "<checkbox name='te_trail_enabled' default='1'/><input name='te_trail_length' default='12'/>"
-                         "<input name='te_trail_line_color' default='FF0000'/></setting></panel></quordeskpreferences>");
+    folders.temp().write(
+        "config/preferences.xml",
+        "<quordeskpreferences><panel name='gauges'><setting>"
+        "<checkbox name='te_trail_enabled' default='1'/><input name='te_trail_length' default='12'/>"
+        "<input name='te_trail_line_color' default='FF0000'/></setting></panel></quordeskpreferences>");
     folders.temp().write("config/v7azu.cfg", "[table_editor]\nHideUnusedRows=1\n");
     TableEditorDesc desc;
     ConfigMgrTableEditorSettings(ConfigHelper2::getConfig(0)).load(&desc);

@@ -5,8 +5,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-namespace
-{
+namespace {
 // HOME and the XDG folders inside a temp folder, restored afterwards.
 class HomeScope
 {
@@ -153,8 +152,8 @@ TEST(LogDirManager, SearchForDirectories)
 {
     WorkDirFixture f;
     const wxString base = f.folders.temp().file("base");
-    for (const char* name : {"car-1234", "my-car-1234", "car-11234", "car-1234x", "car 1234", "x/car-1234",
-                             ".hidden-1234"})
+    for (const char* name :
+         {"car-1234", "my-car-1234", "car-11234", "car-1234x", "car 1234", "x/car-1234", ".hidden-1234"})
         wxFileName::Mkdir(base + "/" + name, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     f.folders.temp().write("base/file-1234", "");
     DirHelper::SetPath(DH_WORKDIR_BASE, base);
@@ -189,7 +188,8 @@ TEST(LogDirManager, DatabaseErrorsGoToThePresenter)
     wxSQLite3Database db;
     db.Open(f.folders.config("workingdirs.db"));
     LogDirManager::insertSerialNumber("1", "a", -1);
-    db.ExecuteUpdate("CREATE TRIGGER refuse BEFORE DELETE ON serialnumber BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    db.ExecuteUpdate(
+        "CREATE TRIGGER refuse BEFORE DELETE ON serialnumber BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EXPECT_FALSE(LogDirManager::deleteSerialNumber("1"));
     ASSERT_FALSE(f.presenter.errors.empty());
     EXPECT_EQ(f.presenter.errors[0].BeforeFirst('|'), "Database error. Check workingdirs.db");

@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 struct ClockScope
 {
     explicit ClockScope(int64_t seconds) : now(seconds)
@@ -32,7 +31,8 @@ void previousRun(const wxString& path, std::vector<std::pair<const char*, const 
 {
     wxSQLite3Database db;
     db.Open(path);
-    db.ExecuteUpdate("create table operations (opdescr VARCHAR(55), status VARCHAR(10), pid integer, otime integer);");
+    db.ExecuteUpdate(
+        "create table operations (opdescr VARCHAR(55), status VARCHAR(10), pid integer, otime integer);");
     for (const auto& r : rows)
     {
         wxSQLite3Statement st = db.PrepareStatement("insert into operations values (?, ?, 1, 1);");
@@ -106,7 +106,8 @@ TEST(OperationChecker, CheckTable)
         std::vector<std::pair<const char*, const char*>> rows;
         bool disabled;
     } cases[] = {
-        {"two unfinished scans", {{"scan_comport", "started"}, {"scan_comport", "stopped"}, {"scan_comport", "started"}},
+        {"two unfinished scans",
+         {{"scan_comport", "started"}, {"scan_comport", "stopped"}, {"scan_comport", "started"}},
          true},
         {"other name only", {{"flash", "started"}}, false},
         {"all stopped", {{"scan_comport", "stopped"}}, false},
@@ -127,8 +128,9 @@ TEST(OperationChecker, CheckTable)
         if (c.disabled)
         {
             EXPECT_EQ(OperationChecker::GetErrors().size(), 1u);
-            EXPECT_EQ(presenter.errors[0], wxString("Error|The following operation did not completed successfully\n") +
-                                               wxString::FromUTF8("\xE2\x80\xA2 ") + OperationChecker::SCAN_COMPORT_ADVICE);
+            EXPECT_EQ(presenter.errors[0],
+                      wxString("Error|The following operation did not completed successfully\n") +
+                          wxString::FromUTF8("\xE2\x80\xA2 ") + OperationChecker::SCAN_COMPORT_ADVICE);
             ConfigFile onDisk(folders.config("v7azu.cfg"));
             EXPECT_EQ(onDisk.getValue("/", "comm_enabled", ""), "0");
         }

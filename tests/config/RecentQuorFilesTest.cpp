@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 struct RecentFixture
 {
     RecentFixture() { RecentQuorFiles::setDbDir(folders.config()); }
@@ -14,7 +13,8 @@ struct RecentFixture
     {
         wxSQLite3Database db;
         db.Open(folders.config("recentfiles.db"));
-        wxSQLite3Statement st = db.PrepareStatement("UPDATE recentfiles SET flastopen = flastopen - ? WHERE fname = ?;");
+        wxSQLite3Statement st =
+            db.PrepareStatement("UPDATE recentfiles SET flastopen = flastopen - ? WHERE fname = ?;");
         st.Bind(1, seconds);
         st.Bind(2, file);
         st.ExecuteUpdate();

@@ -12,8 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 // The static state of one program run.
 struct ProgramRun
 {
@@ -75,7 +74,8 @@ TEST(TwoRunScenario, InterruptedPortScanDisablesTheLinkAtNextStart)
         for (int i = 0; i < 12; ++i)
         {
             ProgramRun::clockNow = 1700000000 + i;
-            RecentQuorFiles::updateFile(root.file(wxString::Format("work/car-1234/run%02d.quorlog", i)), true);
+            RecentQuorFiles::updateFile(root.file(wxString::Format("work/car-1234/run%02d.quorlog", i)),
+                                        true);
         }
         EXPECT_EQ(RecentQuorFiles::getRecentFiles(true, 10).size(), 10u);
         OperationLogger scan;
