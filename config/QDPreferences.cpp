@@ -74,7 +74,8 @@ public:
         return config().Read(key, &text);
     }
 
-    static bool isSecret(const wxString& key) { return key == QDPreferences::PROXY_PASS_KEY; }
+    // Group and entry names match without regard to case in the file, so the secret must too.
+    static bool isSecret(const wxString& key) { return key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false); }
 
     bool storedSecret(wxString& text)
     {

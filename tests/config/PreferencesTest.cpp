@@ -128,6 +128,7 @@ TEST(QDPreferences, ProxyPasswordNeverInPlainText)
 
     QDPreferences::Scope fresh(std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
     EXPECT_EQ(QDPreferences::GetValue("/web/proxy_pass"), password);
+    EXPECT_EQ(QDPreferences::GetValue("/WEB/Proxy_Pass"), password);
     EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "h");
 }
 
