@@ -1,0 +1,324 @@
+#include "common/Math.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+// The CRC steps run once per byte of every packet and SD-card sector, so each uses a table of the
+// eight shift-and-XOR rounds per possible byte instead of looping over the bits.
+constexpr std::array<std::uint16_t, 256> makeReflectedTable(std::uint16_t poly)
+{
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n)
+    {
+        std::uint16_t crc = static_cast<std::uint16_t>(n);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? static_cast<std::uint16_t>((crc >> 1) ^ poly)
+                             : static_cast<std::uint16_t>(crc >> 1);
+        table[n] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> makeForwardTable(std::uint16_t poly)
+{
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n)
+    {
+        std::uint16_t crc = static_cast<std::uint16_t>(n << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000u) ? static_cast<std::uint16_t>((crc << 1) ^ poly)
+                                  : static_cast<std::uint16_t>(crc << 1);
+        table[n] = crc;
+    }
+    return table;
+}
+
+constexpr auto kModbusTable = makeReflectedTable(0xA001);
+constexpr auto kXmodemTable = makeForwardTable(0x1021);
+
+// Reads at most the first 8 characters; false as soon as one of them is no hexadecimal digit.
+bool parseHex(const wxString& text, std::uint32_t& value)
+{
+    value = 0;
+    size_t n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && n < 8; ++it, ++n)
+    {
+        unsigned char digit = Math::hexDigitValue(static_cast<wxUint32>((*it).GetValue()));
+        if (digit == 255)
+            return false;
+        value = (value << 4) | digit;
+    }
+    return true;
+}
+} // namespace
+
+void Math::getBytes(int value, unsigned char* out, unsigned char size)
+{
+    const std::uint32_t v = static_cast<std::uint32_t>(value);
+    switch (size)
+    {
+    case 1:
+        out[0] = static_cast<unsigned char>(v);
+        break;
+    case 2:
+        out[0] = static_cast<unsigned char>(v >> 8);
+        out[1] = static_cast<unsigned char>(v);
+        break;
+    case 3:
+        out[0] = static_cast<unsigned char>(v >> 16);
+        out[1] = static_cast<unsigned char>(v >> 8);
+        out[2] = static_cast<unsigned char>(v);
+        break;
+    default:
+        out[0] = static_cast<unsigned char>(v >> 24);
+        out[1] = static_cast<unsigned char>(v >> 16);
+        out[2] = static_cast<unsigned char>(v >> 8);
+        out[3] = static_cast<unsigned char>(v);
+        break;
+    }
+}
+
+unsigned int Math::getNumber(const unsigned char* bytes, unsigned char size)
+{
+    const unsigned count = (size >= 1 && size <= 3) ? size : 4;
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < count; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+unsigned int Math::getNumberLittleEndian(const unsigned char* bytes, unsigned char size)
+{
+    const unsigned count = (size >= 1 && size <= 3) ? size : 4;
+    std::uint32_t v = 0;
+    for (unsigned i = count; i-- > 0;)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+int Math::getSignedNumber(const unsigned char* bytes, unsigned char size)
+{
+    switch (size)
+    {
+    case 1:
+        return static_cast<std::int8_t>(bytes[0]);
+    case 2:
+        return static_cast<std::int16_t>(getNumber(bytes, 2));
+    case 3:
+    {
+        // A three-byte field holds a 24-bit value: bit 23 is its sign.
+        std::uint32_t v = getNumber(bytes, 3);
+        if (v & 0x800000u)
+            v |= 0xFF000000u;
+        return static_cast<std::int32_t>(v);
+    }
+    default:
+        return static_cast<std::int32_t>(getNumber(bytes, 4));
+    }
+}
+
+float Math::getFloat(const unsigned char* bytes)
+{
+    const std::uint32_t bits = getNumberLittleEndian(bytes, 4);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+int Math::getBytesFromFloat(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return static_cast<std::int32_t>(bits);
+}
+
+unsigned char Math::hexDigitValue(wxUint32 ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return static_cast<unsigned char>(ch - '0');
+    if (ch >= 'A' && ch <= 'F')
+        return static_cast<unsigned char>(ch - 'A' + 10);
+    if (ch >= 'a' && ch <= 'f')
+        return static_cast<unsigned char>(ch - 'a' + 10);
+    return 255;
+}
+
+unsigned int Math::hex2int(const wxString& text)
+{
+    std::uint32_t value;
+    return parseHex(text, value) ? value : 0;
+}
+
+bool Math::hex2int(const wxString& text, long& out)
+{
+    std::uint32_t value;
+    if (!parseHex(text, value))
+        return false;
+    out = static_cast<long>(value);
+    return true;
+}
+
+wxString Math::char2hex(const unsigned char* bytes, int count)
+{
+    wxString text;
+    if (count <= 0)
+        return text;
+    static const char digits[] = "0123456789ABCDEF";
+    text.reserve(static_cast<size_t>(count) * 3);
+    for (int i = 0; i < count; ++i)
+    {
+        text += ' ';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+int Math::powInt(int base, int exponent)
+{
+    std::uint32_t result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= static_cast<std::uint32_t>(base);
+    return static_cast<std::int32_t>(result);
+}
+
+unsigned short Math::crc16_veza(unsigned short crc, unsigned char byte)
+{
+    return static_cast<unsigned short>((crc >> 8) ^ kModbusTable[(crc ^ byte) & 0xFFu]);
+}
+
+unsigned short Math::crc16(unsigned short crc, unsigned char byte)
+{
+    return static_cast<unsigned short>((crc << 8) ^ kXmodemTable[((crc >> 8) ^ byte) & 0xFFu]);
+}
+
+double Math::round(double x)
+{
+    const double up = std::ceil(x);
+    return (up - x > 0.5) ? std::floor(x) : up;
+}
+
+double Math::getValidValue(double value, double step, double min, double max)
+{
+    // A zero step would make the snapped value not-a-number, which then escapes both limits.
+    const double q = (step == 0.0) ? value : step * std::floor(value / step + 0.5);
+    if (q > max)
+        return max;
+    if (q < min)
+        return min;
+    return q;
+}
+
+double Math::getNearestLessValid(double value, double step)
+{
+    if (step == 0.0)
+        return value;
+    return step * std::floor(value / step);
+}
+
+bool Math::isEqual(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) < tolerance;
+}
+
+bool Math::linearInterpolation2D(const wxRealPoint& p1, const wxRealPoint& p2, wxRealPoint& p)
+{
+    if (p1.x == p2.x)
+    {
+        if (p1.y != p2.y)
+            return false;
+        p.y = p1.y;
+        return true;
+    }
+    if (!(p.x >= std::min(p1.x, p2.x) && p.x <= std::max(p1.x, p2.x)))
+        return false;
+    p.y = p1.y + (p.x - p1.x) * (p2.y - p1.y) / (p2.x - p1.x);
+    return true;
+}
+
+double Math::linearInterpolation2D(double x1, double y1, double x2, double y2, double x)
+{
+    if (x1 == x2)
+        return (x <= x1) ? y1 : y2;
+    if (x1 > x2)
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (x <= x1)
+        return y1;
+    if (x >= x2)
+        return y2;
+    return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+}
+
+double Math::linearInterpolation2D(const wxRealPoint& p1, const wxRealPoint& p2, double x)
+{
+    return linearInterpolation2D(p1.x, p1.y, p2.x, p2.y, x);
+}
+
+bool Math::linearInterpolation3D(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D& d,
+                                 Point3D& p)
+{
+    wxRealPoint first(p.x, 0.0);
+    if (!linearInterpolation2D(wxRealPoint(a.x, a.z), wxRealPoint(b.x, b.z), first))
+        return false;
+    wxRealPoint second(p.x, 0.0);
+    if (!linearInterpolation2D(wxRealPoint(c.x, c.z), wxRealPoint(d.x, d.z), second))
+        return false;
+    wxRealPoint result(p.y, 0.0);
+    if (!linearInterpolation2D(wxRealPoint(a.y, first.y), wxRealPoint(c.y, second.y), result))
+        return false;
+    p.z = result.y;
+    return true;
+}
+
+double Math::linearInterpolation3D(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D& d,
+                                   double x, double y)
+{
+    const double first = linearInterpolation2D(a.x, a.z, b.x, b.z, x);
+    const double second = linearInterpolation2D(c.x, c.z, d.x, d.z, x);
+    return linearInterpolation2D(a.y, first, c.y, second, y);
+}
+
+double Math::linearExtrapolation(double x1, double y1, double x2, double y2, double x)
+{
+    if (x1 == x2)
+        return (x <= x1) ? y1 : y2;
+    return y1 + (x - x1) / (x2 - x1) * (y2 - y1);
+}
+
+double Math::GetPointOnLine(const wxRealPoint& p1, const wxRealPoint& p2, double v)
+{
+    if (p1.x == p2.x || p1.y == p2.y)
+        return p1.x;
+    const double m = (p2.y - p1.y) / (p2.x - p1.x);
+    const double q = (p2.y * p1.x - p2.x * p1.y) / (p1.x - p2.x);
+    return (v - q) / m;
+}
+
+wxRealPoint Math::CalcCircPoint(double angle, double radius, const wxRealPoint& centre)
+{
+    const double k = 0.01745329252;
+    return wxRealPoint(centre.x + radius * std::cos(angle * k), centre.y - radius * std::sin(angle * k));
+}
+
+void Math::NormalizeRect(wxRect& rect)
+{
+    if (rect.width < 0)
+    {
+        rect.x += rect.width;
+        rect.width = -rect.width;
+    }
+    if (rect.height < 0)
+    {
+        rect.y += rect.height;
+        rect.height = -rect.height;
+    }
+}
