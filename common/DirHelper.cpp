@@ -1,0 +1,178 @@
+// The folder registry and its helpers for making folders and new file names.
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+
+namespace
+{
+wxPathStringsHashMap programPaths;
+
+struct FolderEntry
+{
+    int kind;
+    const char* names; // folder names below the root, "/"-joined
+};
+
+// In registration order: first the writable root's folders, then the program folder's.
+const FolderEntry writableFolders[] = {
+    {DH_GRAPHICS_CACHE, "graphics/cache"}, {DH_PROJECTS, "quorprojects"},
+    {DH_CONFIG, "config"},                 {DH_WORKDIR, "QUOR_Files"},
+    {DH_WEBCACHE, "webcache"},             {DH_WORKDIR_BASE, "QUOR_Files"},
+    {DH_HOTKEYS, "config/hotkeys"},        {DH_MAPS, "graphics/cache/maps"},
+    {DH_TILES, "graphics/cache/maps/tiles"}, {DH_LOGS, "logs"},
+    {DH_FW_DESC, "config/fw_desc"},
+};
+const FolderEntry programFolders[] = {
+    {DH_PROGRAM, ""},
+    {DH_ICONS, "graphics/icons"},
+    {DH_GRAPHICS, "graphics"},
+    {DH_IMAGES, "images"},
+    {DH_FONTS, "fonts"},
+    {DH_CONFIGLETS, "configlets"},
+    {DH_CONFIGFILTERS, "configfilters"},
+    {DH_DEFAULT_FW_CONFIGS, "defaultfirmwareconfigs"},
+    {DH_HELP, "help"},
+    {DH_HTMLS, "help2/htmls"},
+    {DH_DEFAULT_STATEMENTS, "config/defaultstatements"},
+};
+} // namespace
+
+wxPathStringsHashMap* DirHelper::m_paths = &programPaths;
+const wxString DirHelper::m_OSPathSeparator = wxString(wxFileName::GetPathSeparators()[0]);
+
+void DirHelper::SetProgramRootDir(const wxString& programDir)
+{
+    wxString writableRoot = programDir;
+    wxString env;
+    if (wxGetEnv("QUORDIR_RW", &env))
+        writableRoot = env;
+
+    auto join = [](const wxString& root, const char* names)
+    {
+        wxString path = root;
+        if (*names)
+        {
+            wxString tail(names);
+            tail.Replace("/", m_OSPathSeparator);
+            path += m_OSPathSeparator + tail;
+        }
+        return path;
+    };
+    m_paths->clear();
+    for (const FolderEntry& f : writableFolders)
+        (*m_paths)[f.kind] = join(writableRoot, f.names);
+    for (const FolderEntry& f : programFolders)
+        (*m_paths)[f.kind] = join(programDir, f.names);
+    CheckDirs();
+}
+
+wxString DirHelper::GetPath(int kind, bool withSeparator)
+{
+    auto it = m_paths->find(kind);
+    if (it == m_paths->end())
+        return wxString();
+    return withSeparator ? it->second + m_OSPathSeparator : it->second;
+}
+
+void DirHelper::SetPath(int kind, const wxString& folder)
+{
+    if (!wxDirExists(folder))
+        MkDir(folder);
+    if (wxDirExists(folder))
+        (*m_paths)[kind] = folder;
+}
+
+void DirHelper::CheckDir(const wxString& folder)
+{
+    wxArrayString pieces = wxStringTokenize(folder, m_OSPathSeparator, wxTOKEN_RET_EMPTY_ALL);
+    if (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
+    if (pieces.empty())
+        return;
+    wxString path = pieces[0];
+    // On Linux the first piece of an absolute path is the (empty) root; a relative path's first
+    // piece is a real folder below the current one and is made like the others.
+    if (!path.empty() && !wxDirExists(path))
+        MkDir(path);
+    for (size_t i = 1; i < pieces.size(); ++i)
+    {
+        path += m_OSPathSeparator + pieces[i];
+        if (!wxDirExists(path))
+            MkDir(path);
+    }
+}
+
+void DirHelper::CheckDirs()
+{
+    for (const auto& entry : *m_paths)
+    {
+        if (entry.first != DH_WORKDIR && entry.first != DH_WORKDIR_BASE)
+            CheckDir(entry.second);
+    }
+}
+
+bool DirHelper::MkDir(const wxString& folder, int)
+{
+    if (wxDirExists(folder))
+        return false;
+    return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, 0);
+}
+
+wxString DirHelper::Separ()
+{
+    return m_OSPathSeparator;
+}
+
+void DirHelper::setLogdirPath(const wxString& serial, const wxString& name)
+{
+    if (serial.empty() || name.empty())
+        return;
+    // Both texts come from outside (the ECU and the user); they may only name one folder level.
+    if (serial.Contains(m_OSPathSeparator) || name.Contains(m_OSPathSeparator))
+    {
+        Logger::log(LOG_WARNING, "DirHelper: device folder name with a path separator refused: " + name +
+                                     "-" + serial);
+        return;
+    }
+    SetPath(DH_WORKDIR, GetPath(DH_WORKDIR_BASE, true) + name + "-" + serial);
+}
+
+wxString DirHelper::CreateNewFileName(const wxString& fileName, const wxString& folder, bool withTime,
+                                      bool withDate)
+{
+    return CreateNewFileName(fileName, folder, withTime, withDate, wxDateTime::Now());
+}
+
+wxString DirHelper::CreateNewFileName(const wxString& fileName, const wxString& folder, bool withTime,
+                                      bool withDate, const wxDateTime& now)
+{
+    wxString name, ext;
+    bool hasExt = false;
+    wxFileName::SplitPath(fileName, nullptr, nullptr, &name, &ext, &hasExt);
+
+    wxString base = name;
+    if (withDate)
+        base += wxString::Format("-%i.%.2i.%.2i", now.GetYear(), now.GetMonth() + 1, now.GetDay());
+    if (withTime)
+        base += wxString::Format("-%.2i.%.2i.%.2i", now.GetHour(), now.GetMinute(), now.GetSecond());
+    wxString dotExt = hasExt ? "." + ext : wxString();
+
+    wxString candidate = folder + base + dotExt;
+    for (int counter = 0; wxFileExists(candidate) || wxDirExists(candidate); ++counter)
+        candidate = folder + base + wxString::Format("-%i", counter) + dotExt;
+    return candidate;
+}
+
+DirHelper::Scope::Scope() : m_previous(m_paths)
+{
+    m_paths = &m_own;
+}
+
+DirHelper::Scope::~Scope()
+{
+    m_paths = m_previous;
+}

@@ -1,0 +1,95 @@
+// DirHelper: the registry of the program's folders by kind (program folder and writable root,
+// moved by QUORDIR_RW), plus making folders and choosing non-colliding file names.
+#pragma once
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <unordered_map>
+
+enum DirHelperTypes
+{
+    DH_GRAPHICS_CACHE = 0,
+    DH_WORKDIR = 1,
+    DH_GRAPHICS = 2,
+    DH_CONFIG = 3,
+    DH_ICONS = 4,
+    DH_PROJECTS = 5,
+    DH_PROGRAM = 6,
+    DH_WEBCACHE = 7,
+    DH_CONFIGLETS = 8,
+    DH_CONFIGFILTERS = 9,
+    DH_HOTKEYS = 10,
+    DH_DEFAULT_FW_CONFIGS = 11,
+    DH_WORKDIR_BASE = 12,
+    DH_LOGS = 13,
+    DH_HELP = 14,
+    DH_DEFAULT_STATEMENTS = 15,
+    DH_MAPS = 16,
+    DH_TILES = 17,
+    DH_FONTS = 18,
+    DH_HTMLS = 19,
+    DH_FW_DESC = 22,
+    DH_IMAGES = 23
+};
+
+/// Folder kind to folder path, stored without a trailing separator.
+using wxPathStringsHashMap = std::unordered_map<int, wxString>;
+
+class DirHelper
+{
+public:
+    DirHelper() = delete;
+
+    /// Fills the registry from the program folder (no trailing separator) and the writable root
+    /// (QUORDIR_RW when set, else the program folder), then makes the missing folders.
+    static void SetProgramRootDir(const wxString& programDir);
+
+    /// The folder of `kind`, followed by the separator when `withSeparator`; empty (without a
+    /// separator) for a kind that has no folder.
+    static wxString GetPath(int kind, bool withSeparator);
+
+    /// Registers `folder` for `kind` if it exists or can be made (one level); otherwise keeps the old one.
+    static void SetPath(int kind, const wxString& folder);
+
+    /// Makes every missing level of `folder` below its first piece (the root).
+    static void CheckDir(const wxString& folder);
+
+    /// CheckDir on every registered folder except the device folders (DH_WORKDIR, DH_WORKDIR_BASE).
+    static void CheckDirs();
+
+    /// Makes one folder level; true only when the folder did not exist and was made now.
+    static bool MkDir(const wxString& folder, int mode = 0);
+
+    static wxString Separ();
+
+    /// Points DH_WORKDIR at "<DH_WORKDIR_BASE>/<name>-<serial>" for the connected device; nothing
+    /// happens when either text is empty or holds a path separator.
+    static void setLogdirPath(const wxString& serial, const wxString& name);
+
+    /// A path in `folder` (passed with its trailing separator) for a new file that does not exist yet:
+    /// the file's base name, "-YYYY.MM.DD" and/or "-hh.mm.ss", then "-0", "-1"... while taken.
+    static wxString CreateNewFileName(const wxString& fileName, const wxString& folder, bool withTime,
+                                      bool withDate);
+    static wxString CreateNewFileName(const wxString& fileName, const wxString& folder, bool withTime,
+                                      bool withDate, const wxDateTime& now);
+
+    /// Installs an empty registry for its lifetime and puts the previous one back afterwards,
+    /// so that a test can fill its own folders without touching the program's.
+    class Scope
+    {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        wxPathStringsHashMap m_own;
+        wxPathStringsHashMap* m_previous;
+    };
+
+private:
+    static wxPathStringsHashMap* m_paths;
+    static const wxString m_OSPathSeparator;
+};

@@ -1,0 +1,115 @@
+// Texts and code names of the exception family.
+#include "common/QuorException.h"
+
+QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow())
+{
+}
+
+int QuorExceptionBase::getCode() const
+{
+    return m_code;
+}
+
+wxDateTime QuorExceptionBase::GetTimeStamp() const
+{
+    return m_timeStamp;
+}
+
+SerialException::SerialException(int code) : QuorExceptionBase(code)
+{
+}
+
+wxString SerialException::toString() const
+{
+    wxString text = "It seems that there is some problems with Quor communication.\n";
+    switch (getCode())
+    {
+    case SP_CANNOT_INIT_ECU:
+        text += "Cannot initialize ECU!\n";
+        break;
+    case SP_CANNOT_CLEAR_BUFF:
+        text += "Serial port flooded with junk data!\n";
+        break;
+    case SP_CANNOT_OPEN:
+        text += "Cannot open serial port!\n";
+        break;
+    case SP_WRITE_ERROR:
+        text += "Cannot write to serial port!\n";
+        break;
+    default:
+        break;
+    }
+    return text + "Check power, cables and serial port settings.";
+}
+
+wxString SerialException::getErrorCodeAsString() const
+{
+    switch (getCode())
+    {
+    case SP_CANNOT_INIT_ECU:
+        return "SP_CANNOT_INIT_ECU";
+    case SP_CANNOT_CLEAR_BUFF:
+        return "SP_CANNOT_CLEAR_BUFF";
+    case SP_CANNOT_OPEN:
+        return "SP_CANNOT_OPEN";
+    case SP_WRITE_ERROR:
+        return "SP_WRITE_ERROR";
+    case SP_UNKNOWN:
+        return "SP_UNKNOWN";
+    default:
+        return "INVALID";
+    }
+}
+
+GroupManagerException::GroupManagerException(int code, const wxString& message)
+    : QuorExceptionBase(code), m_message(message)
+{
+}
+
+wxString GroupManagerException::toString() const
+{
+    wxString text;
+    switch (getCode())
+    {
+    case GGME_DB_NOT_FOUND:
+        text = "The database file is not found!";
+        break;
+    case GGME_DB_NOT_SUITABLE:
+        text = "The current database is not suitable.";
+        break;
+    case GGME_DB_EMPTY_GROUPS_DB:
+        text = "Empty groups database!";
+        break;
+    case GGME_NOT_VALID_MTCONFIG:
+        text = "Realtime descriptors not found.";
+        break;
+    default:
+        text = "Unknown error.";
+        break;
+    }
+    if (!m_message.empty())
+        text += "\n" + m_message;
+    return text;
+}
+
+wxString GroupManagerException::getErrorCodeAsString() const
+{
+    switch (getCode())
+    {
+    case GGME_DB_NOT_FOUND:
+        return "GGME_DB_NOT_FOUND";
+    case GGME_DB_NOT_SUITABLE:
+        return "GGME_DB_NOT_SUITABLE";
+    case GGME_DB_EMPTY_GROUPS_DB:
+        return "GGME_DB_EMPTY_GROUPS_DB";
+    case GGME_NOT_VALID_MTCONFIG:
+        return "GGME_NOT_VALID_MTCONFIG";
+    default:
+        return "UNKOWN";
+    }
+}
+
+wxString GroupManagerException::getMsg() const
+{
+    return m_message;
+}

@@ -1,0 +1,202 @@
+// Folder registry: the layout under the program folder and QUORDIR_RW, which folders start-up makes,
+// registering and device folders, and new file names with date, time and counter.
+#include "common/DirHelper.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
+
+namespace
+{
+
+// Sets or clears an environment variable for its lifetime.
+class EnvScope
+{
+public:
+    EnvScope(const wxString& name, const wxString* value) : m_name(name)
+    {
+        m_had = wxGetEnv(name, &m_old);
+        if (value)
+            wxSetEnv(name, *value);
+        else
+            wxUnsetEnv(name);
+    }
+    ~EnvScope()
+    {
+        if (m_had)
+            wxSetEnv(m_name, m_old);
+        else
+            wxUnsetEnv(m_name);
+    }
+
+private:
+    wxString m_name, m_old;
+    bool m_had = false;
+};
+
+} // namespace
+
+TEST(DirHelper, LayoutUnderTheProgramFolder)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    EnvScope env("QUORDIR_RW", nullptr);
+    const wxString p = dir.path() + "/prog";
+    DirHelper::SetProgramRootDir(p);
+
+    struct Case
+    {
+        int kind;
+        const char* tail;
+        bool made;
+    };
+    const Case cases[] = {
+        {DH_GRAPHICS_CACHE, "/graphics/cache", true},
+        {DH_WORKDIR, "/QUOR_Files", false},
+        {DH_GRAPHICS, "/graphics", true},
+        {DH_CONFIG, "/config", true},
+        {DH_ICONS, "/graphics/icons", true},
+        {DH_PROJECTS, "/quorprojects", true},
+        {DH_PROGRAM, "", true},
+        {DH_WEBCACHE, "/webcache", true},
+        {DH_CONFIGLETS, "/configlets", true},
+        {DH_CONFIGFILTERS, "/configfilters", true},
+        {DH_HOTKEYS, "/config/hotkeys", true},
+        {DH_DEFAULT_FW_CONFIGS, "/defaultfirmwareconfigs", true},
+        {DH_WORKDIR_BASE, "/QUOR_Files", false},
+        {DH_LOGS, "/logs", true},
+        {DH_HELP, "/help", true},
+        {DH_DEFAULT_STATEMENTS, "/config/defaultstatements", true},
+        {DH_MAPS, "/graphics/cache/maps", true},
+        {DH_TILES, "/graphics/cache/maps/tiles", true},
+        {DH_FONTS, "/fonts", true},
+        {DH_HTMLS, "/help2/htmls", true},
+        {DH_FW_DESC, "/config/fw_desc", true},
+        {DH_IMAGES, "/images", true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DirHelper::GetPath(c.kind, false), p + c.tail) << c.kind;
+        EXPECT_EQ(DirHelper::GetPath(c.kind, true), p + c.tail + "/") << c.kind;
+        EXPECT_EQ(wxDirExists(p + c.tail), c.made) << c.kind;
+    }
+    for (int kind : {20, 21, 24, -1})
+    {
+        EXPECT_EQ(DirHelper::GetPath(kind, true), "") << kind;
+        EXPECT_EQ(DirHelper::GetPath(kind, false), "") << kind;
+    }
+    EXPECT_EQ(DirHelper::Separ(), "/");
+}
+
+TEST(DirHelper, WritableRootMovesWithQuordirRw)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString p = dir.path() + "/prog";
+    const wxString w = dir.path() + "/data";
+    EnvScope env("QUORDIR_RW", &w);
+    DirHelper::SetProgramRootDir(p);
+
+    EXPECT_EQ(DirHelper::GetPath(DH_CONFIG, false), w + "/config");
+    EXPECT_EQ(DirHelper::GetPath(DH_TILES, false), w + "/graphics/cache/maps/tiles");
+    EXPECT_EQ(DirHelper::GetPath(DH_LOGS, false), w + "/logs");
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR_BASE, false), w + "/QUOR_Files");
+    EXPECT_EQ(DirHelper::GetPath(DH_ICONS, false), p + "/graphics/icons");
+    EXPECT_EQ(DirHelper::GetPath(DH_PROGRAM, false), p);
+    EXPECT_EQ(DirHelper::GetPath(DH_DEFAULT_STATEMENTS, false), p + "/config/defaultstatements");
+    EXPECT_TRUE(wxDirExists(w + "/config/fw_desc"));
+    EXPECT_FALSE(wxDirExists(p + "/config/fw_desc"));
+}
+
+TEST(DirHelper, ScopeRestoresThePreviousRegistry)
+{
+    TempDir dir;
+    DirHelper::Scope outer;
+    EnvScope env("QUORDIR_RW", nullptr);
+    DirHelper::SetProgramRootDir(dir.path());
+    {
+        DirHelper::Scope inner;
+        EXPECT_EQ(DirHelper::GetPath(DH_CONFIG, false), "");
+    }
+    EXPECT_EQ(DirHelper::GetPath(DH_CONFIG, false), dir.path() + "/config");
+}
+
+TEST(DirHelper, SetPathRegistersOnlyFoldersThatExistOrCanBeMade)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString old = dir.path() + "/old";
+    DirHelper::SetPath(DH_WORKDIR, old);
+    EXPECT_TRUE(wxDirExists(old));
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), old);
+
+    DirHelper::SetPath(DH_WORKDIR, dir.path() + "/missing/child");
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), old);
+    EXPECT_FALSE(wxDirExists(dir.path() + "/missing"));
+}
+
+TEST(DirHelper, DeviceFolder)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    DirHelper::SetPath(DH_WORKDIR_BASE, dir.path());
+    DirHelper::SetPath(DH_WORKDIR, dir.path());
+
+    struct Case
+    {
+        const char* serial;
+        const char* name;
+    };
+    const Case refused[] = {{"", "unknown"}, {"1234", ""}, {"12/../..", "x"}, {"12", "../../etc"}};
+    for (const Case& c : refused)
+    {
+        DirHelper::setLogdirPath(c.serial, c.name);
+        EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), dir.path()) << c.serial << " " << c.name;
+    }
+
+    DirHelper::setLogdirPath("R1234", "unknown");
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), dir.path() + "/unknown-R1234");
+    EXPECT_TRUE(wxDirExists(dir.path() + "/unknown-R1234"));
+}
+
+TEST(DirHelper, MakingFolders)
+{
+    TempDir dir;
+    EXPECT_FALSE(DirHelper::MkDir(dir.path()));
+    EXPECT_TRUE(DirHelper::MkDir(dir.path() + "/one"));
+    EXPECT_FALSE(DirHelper::MkDir(dir.path() + "/one"));
+    EXPECT_FALSE(DirHelper::MkDir(dir.path() + "/no/such/parent"));
+    EXPECT_FALSE(wxDirExists(dir.path() + "/no"));
+
+    DirHelper::CheckDir(dir.path() + "/a//b/c/");
+    EXPECT_TRUE(wxDirExists(dir.path() + "/a/b/c"));
+}
+
+TEST(DirHelper, NewFileNames)
+{
+    TempDir dir;
+    const wxString folder = dir.path() + "/";
+    const wxDateTime at(13, wxDateTime::Mar, 2015, 14, 5, 9);
+    struct Case
+    {
+        const char* file;
+        bool withTime, withDate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cfg.msq", true, true, "cfg-2015.03.13-14.05.09.msq"},
+        {"cfg.msq", false, true, "cfg-2015.03.13.msq"},
+        {"cfg.msq", true, false, "cfg-14.05.09.msq"},
+        {"cfg.msq", false, false, "cfg.msq"},
+        {"noext", false, true, "noext-2015.03.13"},
+        {"/some/where/else/log.csv", false, true, "log-2015.03.13.csv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DirHelper::CreateNewFileName(c.file, folder, c.withTime, c.withDate, at), folder + c.expected)
+            << c.file;
+
+    dir.write("cfg-2015.03.13.msq", "x");
+    dir.write("cfg-2015.03.13-0.msq", "x");
+    EXPECT_EQ(DirHelper::CreateNewFileName("cfg.msq", folder, false, true, at), folder + "cfg-2015.03.13-1.msq");
+}
