@@ -121,6 +121,7 @@ void QuorLogReader::init()
     m_atEnd = false;
     m_logVersion = 1;
     m_crcErrors = 0;
+    m_resync = false;
     m_parser.reset();
 }
 
@@ -247,6 +248,7 @@ int QuorLogReader::loadNextBlock()
     m_blockFill = static_cast<int>(fill);
     m_chunkNext += fill;
     m_pos = 0;
+    m_resync = false;
     if (m_observers.GetCount())
         notifyObservers(static_cast<int>(GetFilePos()), static_cast<int>(GetFileSize()));
     return fill > 0 ? NEXT_OK : NEXT_END;
@@ -277,6 +279,25 @@ void QuorLogReader::reportCRCError(int position)
         Logger::logf(LOG_MESSAGE, "QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:%i", position);
 }
 
+bool QuorLogReader::followedAsWritten(int end) const
+{
+    // The writer puts behind a frame the next frame, the zero fill up to the block's last byte, or
+    // nothing (the block end). Checking that keeps damaged bytes from passing for a frame by a chance
+    // CRC match; one damaged byte behind a good frame is allowed for.
+    if (end >= m_blockFill || m_block[end] == VEZAPacket::VEZA_SIGN)
+        return true;
+    int nonZero = 0;
+    for (int i = end; i < m_blockFill - 1 && nonZero <= 1; ++i)
+        nonZero += m_block[i] != 0;
+    if (nonZero <= 1)
+        return true;
+    // The next frame's start sign may be the damaged byte: the rest of that frame must then check.
+    VEZAParser next;
+    next.feed(VEZAPacket::VEZA_SIGN);
+    size_t used = 0;
+    return next.feed(m_block + end + 1, m_blockFill - end - 1, used) == VEZAParser::FRAME_OK;
+}
+
 int QuorLogReader::getNextVersion2(VEZAPacket& packet)
 {
     for (;;)
@@ -290,24 +311,21 @@ int QuorLogReader::getNextVersion2(VEZAPacket& packet)
             m_parser.reset();
             size_t used = 0;
             const char result = m_parser.feed(m_block + start, m_blockFill - start, used);
-            if (result == VEZAParser::FRAME_OK)
+            const int end = start + static_cast<int>(used);
+            if (result == VEZAParser::FRAME_OK && followedAsWritten(end))
             {
                 packet = m_parser.toPacket();
-                m_pos = start + static_cast<int>(used);
+                m_pos = end;
+                m_resync = false;
                 return NEXT_OK;
             }
-            if (result == VEZAParser::FRAME_BAD_CRC)
-            {
+            if (result == VEZAParser::FRAME_BAD_CRC && !m_resync)
                 reportCRCError(start);
-                if (m_logVersion == 3)
-                    break;
-            }
-            else if (m_logVersion == 3)
-            {
+            if (m_logVersion == 3 && result != VEZAParser::FRAME_OK)
                 break;
-            }
             // A damaged length byte can swallow the frames behind it, so the search for the next
             // frame starts right after this start sign instead of after the bytes it claimed.
+            m_resync = true;
             m_pos = start + 1;
         }
         m_pos = m_blockFill;

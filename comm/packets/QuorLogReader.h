@@ -96,6 +96,7 @@ private:
     void closeFile();
     void seekTo(wxFileOffset offset);
     void reportCRCError(int position);
+    bool followedAsWritten(int end) const;
 
     StringHash m_header;
     int m_fd;
@@ -119,6 +120,7 @@ private:
     bool m_atEnd;
     int m_logVersion;
     unsigned m_crcErrors;
+    bool m_resync;
     VEZAParser m_parser;
 };
 

@@ -154,6 +154,18 @@ inline std::vector<size_t> frameEnds(const std::vector<VEZAPacket>& packets)
     return ends;
 }
 
+/// Empty when both frame lists are equal, else where they first differ.
+inline std::string firstDifference(const std::vector<Bytes>& got, const std::vector<Bytes>& expected)
+{
+    for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
+        if (got[i] != expected[i])
+            return "frames differ at " + std::to_string(i) + " of " + std::to_string(got.size()) + " got, " +
+                   std::to_string(expected.size()) + " expected";
+    if (got.size() != expected.size())
+        return std::to_string(got.size()) + " frames instead of " + std::to_string(expected.size());
+    return std::string();
+}
+
 /// Every packet a reader delivers until the end; `result` gets ParseHeader's result.
 inline std::vector<Bytes> readLog(const wxString& path, int* result = nullptr)
 {
