@@ -308,7 +308,9 @@ int QuorLogReader::getNextVersion2(VEZAPacket& packet)
             if (!sign)
                 break;
             const int start = static_cast<int>(static_cast<const unsigned char*>(sign) - m_block);
-            m_parser.reset();
+            // The start sign resets a parser that waits for one; only a frame cut short needs more.
+            if (m_parser.m_state != VEZAParser::WAIT_SIGN)
+                m_parser.reset();
             size_t used = 0;
             const char result = m_parser.feed(m_block + start, m_blockFill - start, used);
             const int end = start + static_cast<int>(used);
