@@ -1,5 +1,7 @@
 #include "common/Containers.h"
 
+#include "common/Logger.h"
+
 #include <wx/arrimpl.cpp>
 
 WX_DEFINE_OBJARRAY(DoubleArray)
@@ -47,4 +49,55 @@ void OrderedStringHash::clear()
 {
     m_values.clear();
     m_keys.Clear();
+}
+
+bool compare(const wxString2Int2DoubleHash& hash1, const wxString2Int2DoubleHash& hash2)
+{
+    if (hash1.size() != hash2.size())
+    {
+        LOG_HERE(wxString::Format("NOT EQUAL, hash1.size() = %d, hash2.size() = %d", int(hash1.size()),
+                                  int(hash2.size())));
+        return false;
+    }
+    bool equal = true;
+    for (const auto& named : hash1)
+    {
+        auto other = hash2.find(named.first);
+        if (other == hash2.end())
+        {
+            LOG_HERE(" NOT EQUAL, key not found : " + named.first);
+            return false;
+        }
+        const Int2DoubleHash& inner1 = named.second;
+        const Int2DoubleHash& inner2 = other->second;
+        if (inner1.size() != inner2.size())
+        {
+            LOG_HERE(wxString::Format(
+                "NOT EQUAL, key = %s, itHash1->second.size() = %d, itHash2->second.size() = %d", named.first,
+                int(inner1.size()), int(inner2.size())));
+            return false;
+        }
+        // One line per differing name is enough for the self-test; the rest of that name is skipped.
+        for (const auto& record : inner1)
+        {
+            auto value2 = inner2.find(record.first);
+            if (value2 == inner2.end())
+            {
+                LOG_HERE(wxString::Format(" NOT EQUAL, key not found : %d", record.first));
+                equal = false;
+                break;
+            }
+            if (record.second != value2->second)
+            {
+                LOG_HERE(wxString::Format(
+                    " NOT EQUAL, key1 = %s, key2 = %d, different values : hash1 = %f , hash2 = %f",
+                    named.first, record.first, record.second, value2->second));
+                equal = false;
+                break;
+            }
+        }
+    }
+    if (equal)
+        LOG_HERE("EQUAL");
+    return equal;
 }

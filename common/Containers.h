@@ -75,3 +75,8 @@ private:
     wxArrayString m_keys;
     StringHash m_values;
 };
+
+// Whether two history tables hold the same names, record indexes and values (doubles compared exactly).
+// A diagnostic for the log history's self-test: logs the first difference of each differing name, or
+// "EQUAL".
+bool compare(const wxString2Int2DoubleHash& hash1, const wxString2Int2DoubleHash& hash2);

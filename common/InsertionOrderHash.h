@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-template <class K, class V>
-class InsertionOrderHash
+template <class K, class V> class InsertionOrderHash
 {
 public:
     using KeyList = std::vector<K>;
@@ -18,8 +17,7 @@ public:
 
     // Walks the key list and looks each key up in the value map, so iteration follows first use.
     // It keeps a copy of the current key; keys added while iterating are visited too.
-    template <class Owner, class Entry>
-    class basic_iterator
+    template <class Owner, class Entry> class basic_iterator
     {
     public:
         using iterator_category = std::forward_iterator_tag;

@@ -1,10 +1,11 @@
 #include "common/wxVariantHash.h"
 
+#include "common/Logger.h"
+
 #include <map>
 #include <mutex>
 
 #include <wx/arrimpl.cpp>
-#include <wx/log.h>
 
 WX_DEFINE_OBJARRAY(wxVariantArrayBase)
 WX_DEFINE_OBJARRAY(wxVariantHashArray)
@@ -14,8 +15,7 @@ WX_DEFINE_OBJARRAY(wxVariantIntHashArray)
 wxIMPLEMENT_DYNAMIC_CLASS(wxVariantHash, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(wxVariantArray, wxObject);
 
-namespace
-{
+namespace {
 struct CopierRegistry
 {
     std::mutex mutex;
@@ -98,8 +98,9 @@ void RegisterVariantDeepCopier(const wxString& type, VariantDeepCopier copier)
 
 void VariantTransport::ReportMismatch(const wxString& expected, const wxVariant& variant)
 {
-    wxLogDebug("variant holds '%s', not '%s'", variant.IsNull() ? wxString("null") : variant.GetType(),
-               expected);
+    Logger::log(LOG_WARNING,
+                wxString::Format("a variant of type '%s' was read as '%s'; the value is left empty",
+                                 variant.IsNull() ? wxString("null") : variant.GetType(), expected));
 }
 
 wxVariantHash::wxVariantHash(const wxVariantHash& other) : wxObject(), wxVariantHashBase()
@@ -117,9 +118,11 @@ wxVariantHash& wxVariantHash::operator=(const wxVariantHash& other)
 {
     if (this != &other)
     {
+        // `other` may live inside one of this bag's own values, so it is copied before any is released.
+        const wxVariantHash copy(other);
         clear();
-        for (const auto& entry : other)
-            (*this)[entry.first] = DeepCopyVariant(entry.second);
+        for (const auto& entry : copy)
+            (*this)[entry.first] = entry.second;
     }
     return *this;
 }
@@ -173,10 +176,12 @@ wxVariantArray& wxVariantArray::operator=(const wxVariantArray& other)
 {
     if (this != &other)
     {
+        // `other` may live inside one of this array's own elements, so it is copied before any is released.
+        const wxVariantArray copy(other);
         Clear();
-        Alloc(other.GetCount());
-        for (size_t i = 0; i < other.GetCount(); ++i)
-            Add(DeepCopyVariant(other[i]));
+        Alloc(copy.GetCount());
+        for (size_t i = 0; i < copy.GetCount(); ++i)
+            Add(copy[i]);
     }
     return *this;
 }

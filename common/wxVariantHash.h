@@ -25,8 +25,7 @@ void RegisterVariantDeepCopier(const wxString& type, VariantDeepCopier copier);
 // Holds one T inside a wxVariant. GetType() is T's registered class name, which is how readers recognise
 // the value before taking it out. T must be a wxObject with wx class information, copy deeply, and
 // have operator== (variants holding T compare by content).
-template <class T>
-class ValueVariantData : public wxVariantData
+template <class T> class ValueVariantData : public wxVariantData
 {
 public:
     explicit ValueVariantData(const T& value) : m_value(value) {}
@@ -46,21 +45,18 @@ private:
     T m_value;
 };
 
-namespace VariantTransport
-{
+namespace VariantTransport {
 // Logs that a variant of the wrong type was asked for a value of type `expected`.
 void ReportMismatch(const wxString& expected, const wxVariant& variant);
 
-template <class T>
-wxVariant& Put(wxVariant& variant, const T& value)
+template <class T> wxVariant& Put(wxVariant& variant, const T& value)
 {
     variant.SetData(new ValueVariantData<T>(value));
     return variant;
 }
 
 // A variant that is null or holds another type yields an empty (default) value, never a crash.
-template <class T>
-T& Take(T& value, const wxVariant& variant)
+template <class T> T& Take(T& value, const wxVariant& variant)
 {
     const auto* data = dynamic_cast<const ValueVariantData<T>*>(variant.GetData());
     if (data == nullptr)
@@ -78,15 +74,15 @@ T& Take(T& value, const wxVariant& variant)
 
 // Declares the variant transport of a program value type T: T##VariantData and the pair of operators
 // `variant << value` (stores a copy) and `value << variant` (takes a copy out).
-#define QUOR_VARIANT_TYPE(T)                                                                             \
-    using T##VariantData = ValueVariantData<T>;                                                          \
-    inline wxVariant& operator<<(wxVariant& variant, const T& value)                                     \
-    {                                                                                                    \
-        return VariantTransport::Put(variant, value);                                                    \
-    }                                                                                                    \
-    inline T& operator<<(T& value, const wxVariant& variant)                                             \
-    {                                                                                                    \
-        return VariantTransport::Take(value, variant);                                                   \
+#define QUOR_VARIANT_TYPE(T)                                                                                 \
+    using T##VariantData = ValueVariantData<T>;                                                              \
+    inline wxVariant& operator<<(wxVariant& variant, const T& value)                                         \
+    {                                                                                                        \
+        return VariantTransport::Put(variant, value);                                                        \
+    }                                                                                                        \
+    inline T& operator<<(T& value, const wxVariant& variant)                                                 \
+    {                                                                                                        \
+        return VariantTransport::Take(value, variant);                                                       \
     }
 
 WX_DECLARE_STRING_HASH_MAP(wxVariant, wxVariantHashBase);

@@ -1,15 +1,16 @@
 // The shared maps, sets and arrays: insertion order, default entries, ownership of copies.
 #include "common/Containers.h"
 #include "common/InsertionOrderHash.h"
+#include "tests/common/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
-namespace
-{
-template <class Map>
-std::vector<wxString> iteratedKeys(const Map& map)
+namespace {
+template <class Map> std::vector<wxString> iteratedKeys(const Map& map)
 {
     std::vector<wxString> keys;
     for (const auto& entry : map)
@@ -254,4 +255,99 @@ TEST(Int2IntHash, VariantRoundTripAndEquality)
     EXPECT_EQ(counts.find(2), counts.end());
     copy = counts;
     EXPECT_EQ(copy, counts);
+}
+
+namespace {
+wxString2Int2DoubleHash history(std::initializer_list<std::pair<const char*, std::vector<double>>> names)
+{
+    wxString2Int2DoubleHash table;
+    for (const auto& name : names)
+    {
+        Int2DoubleHash& records = table[name.first];
+        for (size_t i = 0; i < name.second.size(); ++i)
+            records[int(i)] = name.second[i];
+    }
+    return table;
+}
+
+const std::string comparePrefix = "bool compare() in line:";
+
+// The text after the position prefix ("... in line:N "), or the whole line when it has none.
+std::vector<std::string> compareTexts(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(line.compare(0, comparePrefix.size(), comparePrefix), 0) << line;
+        size_t space = line.find(' ', comparePrefix.size());
+        texts.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    return texts;
+}
+} // namespace
+
+TEST(Containers, CompareHistoryTables)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        wxString2Int2DoubleHash a, b;
+        bool equal;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"both empty", history({}), history({}), true, {"EQUAL"}},
+        {"same",
+         history({{"RPM", {1, 2}}, {"MAP", {3}}}),
+         history({{"RPM", {1, 2}}, {"MAP", {3}}}),
+         true,
+         {"EQUAL"}},
+        {"counts",
+         history({{"RPM", {1}}}),
+         history({{"RPM", {1}}, {"MAP", {1}}}),
+         false,
+         {"NOT EQUAL, hash1.size() = 1, hash2.size() = 2"}},
+        {"missing name",
+         history({{"RPM", {1}}}),
+         history({{"TPS", {1}}}),
+         false,
+         {" NOT EQUAL, key not found : RPM"}},
+        {"inner counts",
+         history({{"RPM", {1, 2}}}),
+         history({{"RPM", {1}}}),
+         false,
+         {"NOT EQUAL, key = RPM, itHash1->second.size() = 2, itHash2->second.size() = 1"}},
+        {"nan",
+         history({{"RPM", {nan}}}),
+         history({{"RPM", {nan}}}),
+         false,
+         {" NOT EQUAL, key1 = RPM, key2 = 0, different values : hash1 = nan , hash2 = nan"}},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        EXPECT_EQ(compare(c.a, c.b), c.equal) << c.what;
+        EXPECT_EQ(compareTexts(log.lines()), c.texts) << c.what;
+    }
+}
+
+// Every differing name gets its own line, and names after a difference are still checked.
+TEST(Containers, CompareReportsEachDifferingName)
+{
+    wxString2Int2DoubleHash a = history({{"A", {1, 2}}, {"B", {5}}, {"C", {7}}});
+    wxString2Int2DoubleHash b = history({{"A", {1, 3}}, {"B", {5}}, {"C", {8}}});
+    b["B"].erase(0);
+    b["B"][4] = 5;
+
+    CapturedLog log;
+    EXPECT_FALSE(compare(a, b));
+    std::vector<std::string> texts = compareTexts(log.lines());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  " NOT EQUAL, key not found : 0",
+                  " NOT EQUAL, key1 = A, key2 = 1, different values : hash1 = 2.000000 , hash2 = 3.000000",
+                  " NOT EQUAL, key1 = C, key2 = 0, different values : hash1 = 7.000000 , hash2 = 8.000000",
+              }));
 }

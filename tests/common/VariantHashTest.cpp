@@ -10,8 +10,7 @@
 #include <set>
 #include <thread>
 
-namespace
-{
+namespace {
 wxVariant bagVariant(const wxVariantHash& bag)
 {
     wxVariant v;
@@ -407,8 +406,7 @@ TEST(VariantHash, BagArraysOwnTheirCopies)
     EXPECT_EQ(table[0][0].GetString(), "col0");
 }
 
-namespace
-{
+namespace {
 wxVariant copyAsTaggedText(const wxVariant& v)
 {
     return wxVariant(wxString("copied:") + v.GetString());
@@ -423,4 +421,24 @@ TEST(VariantHash, RegisteredDeepCopierIsUsedForItsType)
     EXPECT_EQ(copy.GetString(), "copied:x");
     EXPECT_EQ(copy.GetName(), "n");
     EXPECT_EQ(DeepCopyVariant(wxVariant(wxString("x"))).GetString(), "x");
+}
+
+// Taking a nested value out into its own container replaces the container it came from.
+TEST(VariantHash, AssigningFromANestedValueOfItself)
+{
+    wxVariantHash child;
+    child["leaf"] = wxString("kept");
+    wxVariantHash bag;
+    bag["child"] = bagVariant(child);
+    bag["other"] = 1L;
+    bag << bag["child"];
+    EXPECT_EQ(bag, child);
+
+    wxVariantArray inner;
+    inner.Add(wxVariant(wxString("kept")));
+    wxVariantArray array;
+    array.Add(arrayVariant(inner));
+    array.Add(wxVariant(2L));
+    array << array[0];
+    EXPECT_EQ(array, inner);
 }

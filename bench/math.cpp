@@ -1,0 +1,45 @@
+// CRC-16 steps over one 512-byte block: an SD-card sector (XMODEM) and a long VEZA packet (MODBUS).
+#include "common/Math.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace
+{
+std::array<unsigned char, 512> block()
+{
+    std::array<unsigned char, 512> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 31 + 7);
+    return bytes;
+}
+
+void BM_Crc16VezaBlock(benchmark::State& state)
+{
+    const auto bytes = block();
+    for (auto _ : state)
+    {
+        unsigned short crc = 0xFFFF;
+        for (unsigned char b : bytes)
+            crc = Math::crc16_veza(crc, b);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_Crc16VezaBlock);
+
+void BM_Crc16XmodemBlock(benchmark::State& state)
+{
+    const auto bytes = block();
+    for (auto _ : state)
+    {
+        unsigned short crc = 0;
+        for (unsigned char b : bytes)
+            crc = Math::crc16(crc, b);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_Crc16XmodemBlock);
+} // namespace
