@@ -7,8 +7,7 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-namespace
-{
+namespace {
 wxPathStringsHashMap programPaths;
 
 struct FolderEntry
@@ -19,11 +18,16 @@ struct FolderEntry
 
 // In registration order: first the writable root's folders, then the program folder's.
 const FolderEntry writableFolders[] = {
-    {DH_GRAPHICS_CACHE, "graphics/cache"}, {DH_PROJECTS, "quorprojects"},
-    {DH_CONFIG, "config"},                 {DH_WORKDIR, "QUOR_Files"},
-    {DH_WEBCACHE, "webcache"},             {DH_WORKDIR_BASE, "QUOR_Files"},
-    {DH_HOTKEYS, "config/hotkeys"},        {DH_MAPS, "graphics/cache/maps"},
-    {DH_TILES, "graphics/cache/maps/tiles"}, {DH_LOGS, "logs"},
+    {DH_GRAPHICS_CACHE, "graphics/cache"},
+    {DH_PROJECTS, "quorprojects"},
+    {DH_CONFIG, "config"},
+    {DH_WORKDIR, "QUOR_Files"},
+    {DH_WEBCACHE, "webcache"},
+    {DH_WORKDIR_BASE, "QUOR_Files"},
+    {DH_HOTKEYS, "config/hotkeys"},
+    {DH_MAPS, "graphics/cache/maps"},
+    {DH_TILES, "graphics/cache/maps/tiles"},
+    {DH_LOGS, "logs"},
     {DH_FW_DESC, "config/fw_desc"},
 };
 const FolderEntry programFolders[] = {
@@ -51,8 +55,7 @@ void DirHelper::SetProgramRootDir(const wxString& programDir)
     if (wxGetEnv("QUORDIR_RW", &env))
         writableRoot = env;
 
-    auto join = [](const wxString& root, const char* names)
-    {
+    auto join = [](const wxString& root, const char* names) {
         wxString path = root;
         if (*names)
         {
@@ -134,8 +137,8 @@ void DirHelper::setLogdirPath(const wxString& serial, const wxString& name)
     // Both texts come from outside (the ECU and the user); they may only name one folder level.
     if (serial.Contains(m_OSPathSeparator) || name.Contains(m_OSPathSeparator))
     {
-        Logger::log(LOG_WARNING, "DirHelper: device folder name with a path separator refused: " + name +
-                                     "-" + serial);
+        Logger::log(LOG_WARNING,
+                    "DirHelper: device folder name with a path separator refused: " + name + "-" + serial);
         return;
     }
     SetPath(DH_WORKDIR, GetPath(DH_WORKDIR_BASE, true) + name + "-" + serial);

@@ -2,15 +2,17 @@
 #include "common/Logger.h"
 
 #include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 struct LogSink
 {
@@ -83,6 +85,34 @@ void Logger::initLog(const wxString& path)
     logfLine("Logger::initLog() Finished! - " + path);
 }
 
+wxString Logger::logFilePath(const wxString& logsFolder, long long secondsSince1970)
+{
+    return logsFolder + wxString::Format("filelog-%lld.log", secondsSince1970);
+}
+
+void Logger::removeOldLogFiles(const wxString& logsFolder, size_t keep)
+{
+    wxDir dir(logsFolder);
+    if (!dir.IsOpened())
+        return;
+    std::vector<std::pair<unsigned long long, wxString>> logs;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, "filelog-*.log", wxDIR_FILES); more; more = dir.GetNext(&name))
+    {
+        wxString digits = name.Mid(8, name.length() - 12);
+        unsigned long long seconds = 0;
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == wxString::npos &&
+            digits.ToULongLong(&seconds))
+            logs.emplace_back(seconds, name);
+    }
+    if (logs.size() <= keep)
+        return;
+    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    wxString folder = dir.GetNameWithSep();
+    for (size_t i = keep; i < logs.size(); ++i)
+        wxRemoveFile(folder + logs[i].second);
+}
+
 void Logger::log(int type, const wxString& text)
 {
     Level level = Level::Message;
@@ -123,7 +153,9 @@ std::string Logger::ansiForAttrib(unsigned attrib)
     if (attrib == DefaultConsoleAttrib)
         return std::string();
     // Console bit order is blue=1, green=2, red=4; ANSI colour numbers use red=1, green=2, blue=4.
-    auto ansiColour = [](unsigned nibble) { return ((nibble & 4) ? 1 : 0) | (nibble & 2) | ((nibble & 1) ? 4 : 0); };
+    auto ansiColour = [](unsigned nibble) {
+        return ((nibble & 4) ? 1 : 0) | (nibble & 2) | ((nibble & 1) ? 4 : 0);
+    };
     unsigned fg = attrib & 0xF;
     unsigned bg = (attrib >> 4) & 0xF;
     std::string seq = "\033[" + std::to_string(((fg & 8) ? 90 : 30) + ansiColour(fg));

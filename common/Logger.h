@@ -35,13 +35,20 @@ public:
     /// A file that cannot be opened is reported once on stderr; lines then reach the console only.
     static void initLog(const wxString& path);
 
+    /// The path of a new log file in `logsFolder` (given with its trailing separator):
+    /// "filelog-" + seconds since 1970 + ".log".
+    static wxString logFilePath(const wxString& logsFolder, long long secondsSince1970);
+
+    /// Deletes all but the `keep` newest "filelog-<seconds>.log" files of `logsFolder` (newest by the
+    /// seconds in the name); other files are left alone.
+    static void removeOldLogFiles(const wxString& logsFolder, size_t keep = 10);
+
     /// Writes `text` literally: type 1 at warning level, 2 at error level, anything else as a message.
     static void log(int type, const wxString& text);
 
     /// Formats printf-style and writes at message level whatever the type, then restores the saved
     /// console colour, so a colour set just before lasts this one line.
-    template <typename... Args>
-    static void logf(int type, const wxString& format, Args... args)
+    template <typename... Args> static void logf(int type, const wxString& format, Args... args)
     {
         logfLine(wxString::Format(format, args...));
     }
@@ -51,8 +58,7 @@ public:
 
     /// Sets the console colour for the lines that follow from anything with Red(), Green(), Blue()
     /// (wxColour in the GUI modules); kept a template so this headless module needs no window library.
-    template <typename Colour>
-    static void setTextColor(const Colour& colour)
+    template <typename Colour> static void setTextColor(const Colour& colour)
     {
         setTextAttrib(attribFromRgb(colour.Red(), colour.Green(), colour.Blue()));
     }

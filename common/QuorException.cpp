@@ -1,9 +1,7 @@
 // Texts and code names of the exception family.
 #include "common/QuorException.h"
 
-QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow())
-{
-}
+QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow()) {}
 
 int QuorExceptionBase::getCode() const
 {
@@ -15,9 +13,7 @@ wxDateTime QuorExceptionBase::GetTimeStamp() const
     return m_timeStamp;
 }
 
-SerialException::SerialException(int code) : QuorExceptionBase(code)
-{
-}
+SerialException::SerialException(int code) : QuorExceptionBase(code) {}
 
 wxString SerialException::toString() const
 {
@@ -113,3 +109,67 @@ wxString GroupManagerException::getMsg() const
 {
     return m_message;
 }
+
+QuorGeneralNotification::QuorGeneralNotification(const wxVariantHash& properties)
+    : QuorExceptionBase(QGNC_INFORMATION), m_type(0), m_properties(properties)
+{
+    auto type = m_properties.find("notification_type");
+    if (type != m_properties.end() && type->second.GetType() == "long")
+        m_type = static_cast<int>(type->second.GetLong());
+}
+
+wxString QuorGeneralNotification::toString() const
+{
+    return getErrorCodeAsString();
+}
+
+wxString QuorGeneralNotification::getErrorCodeAsString() const
+{
+    switch (getCode())
+    {
+    case QGNC_INFORMATION:
+        return "QGNC_INFORMATION";
+    case QGNC_WARNING:
+        return "QGNC_WARNING";
+    case QGNC_ERROR:
+        return "QGNC_ERROR";
+    default:
+        return "UNKOWN";
+    }
+}
+
+int QuorGeneralNotification::getType() const
+{
+    return m_type;
+}
+
+wxString QuorGeneralNotification::getTitle(long) const
+{
+    return wxString();
+}
+
+wxString QuorGeneralNotification::getMessage(long) const
+{
+    return wxString();
+}
+
+const wxVariantHash& QuorGeneralNotification::getProperties() const
+{
+    return m_properties;
+}
+
+QuorGeneralNotification QuorGeneralNotification::createMessageBoxNotificiation(int type,
+                                                                               const wxString& title,
+                                                                               const wxString& message,
+                                                                               const wxString& logMessage)
+{
+    wxVariantHash properties;
+    properties["notification_type"] = wxVariant(static_cast<long>(type));
+    properties["output_types"] = wxVariant(1L);
+    properties["message_box_title"] = wxVariant(title);
+    properties["message_box_message"] = wxVariant(message);
+    properties["log_file_message"] = wxVariant(logMessage);
+    return QuorGeneralNotification(properties);
+}
+
+void QuorGeneralNotificationHandler::handle(QuorGeneralNotification&) {}

@@ -1,6 +1,9 @@
 // The program's exception family: every exception carries a code and its creation time and can
-// describe itself for the user; serial-link and gauge-group store failures are its members.
+// describe itself for the user; serial-link and gauge-group store failures are its members, and a
+// notification thrown to the central handler, which shows nothing for it.
 #pragma once
+
+#include "common/wxVariantHash.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -61,4 +64,43 @@ public:
 
 private:
     wxString m_message;
+};
+
+enum QuorGeneralNotificationCode
+{
+    QGNC_INFORMATION = 0,
+    QGNC_WARNING = 1,
+    QGNC_ERROR = 2
+};
+
+/// A notification described by a property bag, thrown to the central handler.
+class QuorGeneralNotification : public QuorExceptionBase
+{
+public:
+    /// Copies the whole bag; the type is taken from its "notification_type" entry (0 without one).
+    explicit QuorGeneralNotification(const wxVariantHash& properties);
+
+    /// The name of the code, which is always QGNC_INFORMATION.
+    wxString toString() const override;
+    wxString getErrorCodeAsString() const override;
+
+    int getType() const;
+    wxString getTitle(long) const;
+    wxString getMessage(long) const;
+    const wxVariantHash& getProperties() const;
+
+    static QuorGeneralNotification createMessageBoxNotificiation(int type, const wxString& title,
+                                                                 const wxString& message,
+                                                                 const wxString& logMessage);
+
+private:
+    int m_type;
+    wxVariantHash m_properties;
+};
+
+/// Takes notifications off the central handler without showing or logging anything.
+class QuorGeneralNotificationHandler
+{
+public:
+    void handle(QuorGeneralNotification& notification);
 };

@@ -7,8 +7,7 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-namespace
-{
+namespace {
 
 // Sets or clears an environment variable for its lifetime.
 class EnvScope
@@ -193,10 +192,12 @@ TEST(DirHelper, NewFileNames)
         {"/some/where/else/log.csv", false, true, "log-2015.03.13.csv"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DirHelper::CreateNewFileName(c.file, folder, c.withTime, c.withDate, at), folder + c.expected)
+        EXPECT_EQ(DirHelper::CreateNewFileName(c.file, folder, c.withTime, c.withDate, at),
+                  folder + c.expected)
             << c.file;
 
     dir.write("cfg-2015.03.13.msq", "x");
     dir.write("cfg-2015.03.13-0.msq", "x");
-    EXPECT_EQ(DirHelper::CreateNewFileName("cfg.msq", folder, false, true, at), folder + "cfg-2015.03.13-1.msq");
+    EXPECT_EQ(DirHelper::CreateNewFileName("cfg.msq", folder, false, true, at),
+              folder + "cfg-2015.03.13-1.msq");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <cstdio>
@@ -12,8 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Lines of a log file with the "HH:MM:SS: " stamp removed.
 std::vector<std::string> logLines(const wxString& path)
@@ -135,13 +135,13 @@ TEST(Logger, ColourAttributes)
         Rgb colour;
         unsigned attrib;
     };
-    const Case cases[] = {{{0, 255, 0}, 10},  {{0, 0, 200}, 9},  {{1, 1, 1}, 7},   {{255, 0, 0}, 12},
+    const Case cases[] = {{{0, 255, 0}, 10}, {{0, 0, 200}, 9}, {{1, 1, 1}, 7}, {{255, 0, 0}, 12},
                           {{128, 0, 0}, 12}, {{127, 0, 0}, 4}, {{0, 0, 0}, 0}, {{255, 255, 255}, 15}};
     for (const Case& c : cases)
     {
         Logger::setTextColor(c.colour);
-        EXPECT_EQ(Logger::textAttrib(), c.attrib) << int(c.colour.r) << "," << int(c.colour.g) << ","
-                                                  << int(c.colour.b);
+        EXPECT_EQ(Logger::textAttrib(), c.attrib)
+            << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
     }
 
     EXPECT_EQ(Logger::ansiForAttrib(Logger::DefaultConsoleAttrib), "");
@@ -236,14 +236,19 @@ TEST(Logger, FunctionMeterLines)
     }
     auto lines = logLines(path);
     ASSERT_EQ(lines.size(), 6u);
-    auto startsWith = [](const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; };
-    auto endsWith = [](const std::string& s, const std::string& p)
-    { return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0; };
+    auto startsWith = [](const std::string& s, const std::string& p) {
+        return s.compare(0, p.size(), p) == 0;
+    };
+    auto endsWith = [](const std::string& s, const std::string& p) {
+        return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+    };
     EXPECT_TRUE(startsWith(lines[1], "Execute time: ") && endsWith(lines[1], " ms for function: quiet%s"))
         << lines[1];
     EXPECT_EQ(lines[2], "Start function: loud%d");
-    EXPECT_TRUE(startsWith(lines[3], "Execute time: ") && endsWith(lines[3], " ms (msg=step 5%)")) << lines[3];
-    EXPECT_TRUE(startsWith(lines[4], "Execution time till line 42: ") && endsWith(lines[4], " ms")) << lines[4];
+    EXPECT_TRUE(startsWith(lines[3], "Execute time: ") && endsWith(lines[3], " ms (msg=step 5%)"))
+        << lines[3];
+    EXPECT_TRUE(startsWith(lines[4], "Execution time till line 42: ") && endsWith(lines[4], " ms"))
+        << lines[4];
     EXPECT_TRUE(endsWith(lines[5], " ms for function: loud%d")) << lines[5];
 }
 
@@ -256,16 +261,34 @@ TEST(Logger, LinesOfManyThreadsStayWhole)
     const std::string payload(200, 'p');
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < perThread; ++i)
-                    Logger::logf(LOG_MESSAGE, "T%d %s", t, payload.c_str());
-            });
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                Logger::logf(LOG_MESSAGE, "T%d %s", t, payload.c_str());
+        });
     for (auto& w : workers)
         w.join();
     auto lines = logLines(path);
     ASSERT_EQ(lines.size(), size_t(threads * perThread + 1));
     for (size_t i = 1; i < lines.size(); ++i)
         ASSERT_EQ(lines[i].substr(3), payload) << "line " << i << ": " << lines[i];
+}
+
+TEST(Logger, LogFileNamesAndPruning)
+{
+    TempDir dir;
+    const wxString folder = dir.path() + "/";
+    EXPECT_EQ(Logger::logFilePath(folder, 1700000000), folder + "filelog-1700000000.log");
+
+    // Newest by the number, not by the text: 999 is older than 1000.
+    for (int s : {999, 1000, 1001, 1002, 5})
+        dir.write(wxString::Format("filelog-%d.log", s), "x");
+    for (const char* other : {"filelog-.log", "filelog-12a.log", "notes.log", "filelog-1.txt"})
+        dir.write(other, "x");
+    Logger::removeOldLogFiles(folder, 3);
+    for (int s : {1000, 1001, 1002})
+        EXPECT_TRUE(wxFileExists(folder + wxString::Format("filelog-%d.log", s))) << s;
+    for (int s : {999, 5})
+        EXPECT_FALSE(wxFileExists(folder + wxString::Format("filelog-%d.log", s))) << s;
+    for (const char* other : {"filelog-.log", "filelog-12a.log", "notes.log", "filelog-1.txt"})
+        EXPECT_TRUE(wxFileExists(folder + other)) << other;
 }

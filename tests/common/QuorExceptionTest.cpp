@@ -73,3 +73,38 @@ TEST(QuorException, CaughtThroughTheBaseWithANonDecreasingTimeStamp)
         EXPECT_EQ(e.GetTimeStamp(), second.GetTimeStamp());
     }
 }
+
+TEST(QuorException, MessageBoxNotificationCarriesItsBag)
+{
+    QuorGeneralNotification n =
+        QuorGeneralNotification::createMessageBoxNotificiation(QGNC_ERROR, "Title", "Body %s", "to the log");
+    const wxVariantHash& bag = n.getProperties();
+    ASSERT_EQ(bag.size(), 5u);
+    auto value = [&](const char* key) {
+        auto it = bag.find(key);
+        return it == bag.end() ? wxVariant() : it->second;
+    };
+    EXPECT_EQ(value("notification_type").GetType(), "long");
+    EXPECT_EQ(value("notification_type").GetLong(), 2);
+    EXPECT_EQ(value("output_types").GetLong(), 1);
+    EXPECT_EQ(value("message_box_title").GetString(), "Title");
+    EXPECT_EQ(value("message_box_message").GetString(), "Body %s");
+    EXPECT_EQ(value("log_file_message").GetString(), "to the log");
+    EXPECT_EQ(n.getType(), 2);
+    EXPECT_EQ(n.getCode(), 0);
+    EXPECT_EQ(n.toString(), "QGNC_INFORMATION");
+    EXPECT_EQ(n.getErrorCodeAsString(), "QGNC_INFORMATION");
+    EXPECT_EQ(n.getTitle(1), "");
+    EXPECT_EQ(n.getMessage(1), "");
+
+    // The notification keeps its own copy: changing the caller's bag later changes nothing.
+    wxVariantHash source;
+    source["message_box_title"] = wxVariant("before");
+    QuorGeneralNotification copy(source);
+    source["message_box_title"] = wxVariant("after");
+    EXPECT_EQ(copy.getProperties().find("message_box_title")->second.GetString(), "before");
+    EXPECT_EQ(copy.getType(), 0);
+
+    QuorGeneralNotificationHandler handler;
+    handler.handle(n);
+}

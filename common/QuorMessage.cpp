@@ -1,0 +1,295 @@
+// The message catalogue: reading "QuorErrorMessages.xml", filling placeholders, lookups.
+#include "common/QuorMessage.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+
+#include <wx/file.h>
+#include <wx/intl.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <cstring>
+#include <vector>
+
+wxIMPLEMENT_DYNAMIC_CLASS(QuorMessageHashClass, wxObject);
+
+namespace {
+
+const char* const CatalogueFileName = "QuorErrorMessages.xml";
+
+// The XML reader frees its tree recursively and expands entities, so a document is screened before it
+// gets there: no NUL bytes (it must be UTF-8), no document type declaration (the only way to define
+// entities) and no element nesting deeper than MaxDepth. The screen counts at least as deep as the
+// reader would nest, so a document it lets through cannot exhaust the stack.
+bool screenDocument(const char* p, size_t n, wxString& error)
+{
+    if (n > 0 && memchr(p, '\0', n))
+    {
+        error = "the file holds a NUL byte (the catalogue must be UTF-8 text)";
+        return false;
+    }
+    int line = 1;
+    int depth = 0;
+    size_t i = 0;
+    auto startsWith = [&](const char* s) {
+        size_t len = strlen(s);
+        return n - i >= len && memcmp(p + i, s, len) == 0;
+    };
+    auto skipPast = [&](const char* end) {
+        size_t len = strlen(end);
+        while (i < n)
+        {
+            if (n - i >= len && memcmp(p + i, end, len) == 0)
+            {
+                i += len;
+                return;
+            }
+            if (p[i] == '\n')
+                ++line;
+            ++i;
+        }
+    };
+    while (i < n)
+    {
+        if (p[i] == '\n')
+            ++line;
+        if (p[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (startsWith("<!--"))
+        {
+            i += 4;
+            skipPast("-->");
+        }
+        else if (startsWith("<![CDATA["))
+        {
+            i += 9;
+            skipPast("]]>");
+        }
+        else if (startsWith("<?"))
+        {
+            i += 2;
+            skipPast("?>");
+        }
+        else if (startsWith("<!"))
+        {
+            error = wxString::Format("line %d: document type declarations are not allowed", line);
+            return false;
+        }
+        else if (startsWith("</"))
+        {
+            if (depth > 0)
+                --depth;
+            i += 2;
+            skipPast(">");
+        }
+        else
+        {
+            ++i;
+            char quote = 0;
+            char last = 0;
+            while (i < n && (quote || p[i] != '>'))
+            {
+                char c = p[i];
+                if (c == '\n')
+                    ++line;
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    last = c;
+                ++i;
+            }
+            ++i;
+            if (last != '/' && ++depth > QuorMessageHashHelper::MaxDepth)
+            {
+                error = wxString::Format("line %d: elements nested deeper than %d", line,
+                                         QuorMessageHashHelper::MaxDepth);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QuorMessage builtInMessage(const wxString& text, const wxString& html)
+{
+    return QuorMessage(MSG_ERROR, "n/a", text, html);
+}
+
+} // namespace
+
+QuorMessage::QuorMessage(QuorMessageType type, const wxString& name, const wxString& message,
+                         const wxString& html)
+    : m_type(type), m_name(name), m_message(message), m_html(html)
+{
+}
+
+QuorMessageType QuorMessage::getTypeFromString(const wxString& text)
+{
+    if (text == "warning")
+        return MSG_WARNING;
+    if (text == "error")
+        return MSG_ERROR;
+    if (text == "info")
+        return MSG_INFO;
+    return MSG_UNKNOWN;
+}
+
+bool QuorMessage::parseHtmlTemplates(StringHash* values)
+{
+    if (!values)
+        return false;
+    m_html = fillPlaceholders(m_html, *values);
+    return true;
+}
+
+bool QuorMessage::parseMessageTemplates(const StringHash& values)
+{
+    m_message = fillPlaceholders(m_message, values);
+    return true;
+}
+
+wxString QuorMessage::fillPlaceholders(const wxString& text, const StringHash& values)
+{
+    if (values.empty() || text.find('$') == wxString::npos)
+        return text;
+    const wxString space = wxGetTranslation(" ");
+    wxString result;
+    result.reserve(text.length());
+    const size_t n = text.length();
+    size_t i = 0;
+    while (i < n)
+    {
+        if (text[i] != '$')
+        {
+            result += text[i++];
+            continue;
+        }
+        // Of several keys that fit here ("$a b " for keys "a" and "a b"), the longest wins.
+        const wxString* value = nullptr;
+        size_t keyLength = 0;
+        for (const auto& entry : values)
+        {
+            const wxString& key = entry.first;
+            size_t end = i + 1 + key.length();
+            if (end < n && text[end] == ' ' && text.compare(i + 1, key.length(), key) == 0 &&
+                (!value || key.length() > keyLength))
+            {
+                value = &entry.second;
+                keyLength = key.length();
+            }
+        }
+        if (!value)
+        {
+            result += text[i++];
+            continue;
+        }
+        result += *value + space;
+        i += keyLength + 2;
+    }
+    return result;
+}
+
+QuorMessageHashClass::~QuorMessageHashClass()
+{
+    for (auto& entry : *this)
+        delete entry.second;
+    clear();
+}
+
+bool QuorMessageHashHelper::Parse(QuorMessageHashClass& catalogue)
+{
+    Logger::log(LOG_MESSAGE, "QuorMessageHashHelper 1");
+    const wxString path = DirHelper::GetPath(DH_CONFIG, true) + CatalogueFileName;
+
+    wxString error;
+    std::vector<char> bytes;
+    wxFile file;
+    if (!wxFile::Exists(path) || !file.Open(path))
+        error = "the file cannot be opened";
+    else
+    {
+        wxFileOffset length = file.Length();
+        if (length < 0 || static_cast<unsigned long long>(length) > MaxFileSize)
+            error = wxString::Format("the file is larger than %zu bytes", MaxFileSize);
+        else
+        {
+            bytes.resize(static_cast<size_t>(length));
+            if (file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                error = "the file cannot be read";
+        }
+    }
+    if (error.empty() && ParseData(catalogue, bytes.data(), bytes.size(), error))
+        return true;
+    if (!error.empty())
+        Logger::log(LOG_ERROR, "QuorMessageHashHelper: message catalogue " + path + " not loaded: " + error);
+    return false;
+}
+
+bool QuorMessageHashHelper::ParseData(QuorMessageHashClass& catalogue, const char* data, size_t size,
+                                      wxString& error)
+{
+    error.clear();
+    if (size > MaxFileSize)
+    {
+        error = wxString::Format("the file is larger than %zu bytes", MaxFileSize);
+        return false;
+    }
+    if (!screenDocument(data, size, error))
+        return false;
+
+    wxMemoryInputStream stream(data, size);
+    wxXmlDocument document;
+    if (!document.Load(stream, "UTF-8"))
+    {
+        error = "the file is not well-formed XML";
+        return false;
+    }
+    const wxXmlNode* root = document.GetRoot();
+    if (!root || root->GetName() != "ErrorMessages")
+    {
+        error = "the root element is not ErrorMessages";
+        return false;
+    }
+    for (const wxXmlNode* node = root->GetChildren(); node; node = node->GetNext())
+    {
+        if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != "Message")
+            continue;
+        const wxString name = node->GetAttribute("name", wxString());
+        const wxXmlNode* first = node->GetChildren();
+        auto* message = new QuorMessage(
+            QuorMessage::getTypeFromString(node->GetAttribute("type", wxString())), name,
+            node->GetAttribute("message", wxString()), first ? first->GetContent() : wxString());
+        auto existing = catalogue.find(name);
+        if (existing != catalogue.end())
+        {
+            delete existing->second;
+            existing->second = message;
+        }
+        else
+            catalogue[name] = message;
+    }
+    return !catalogue.empty();
+}
+
+QuorMessage QuorMessageHashHelper::GetQuorMsg(const wxString& name, StringHash* values)
+{
+    auto* catalogue =
+        dynamic_cast<QuorMessageHashClass*>(QuorContextHelper::getObject("QuorMessageHashClass"));
+    if (!catalogue)
+        return builtInMessage("Msg handler not found!", "<b>Message handler error!</b>");
+    auto found = catalogue->find(name);
+    if (found == catalogue->end() || !found->second)
+    {
+        Logger::log(LOG_MESSAGE, "QuorMessageHashHelper::GetQuorMsg error, not found: name=" + name);
+        return builtInMessage("Msg name not found!", "<b>Message handler error!</b><br>Msg name not found!");
+    }
+    QuorMessage copy(*found->second);
+    copy.parseHtmlTemplates(values);
+    return copy;
+}

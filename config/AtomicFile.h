@@ -1,0 +1,40 @@
+// Crash-safe whole-file writes: every settings file, store export and log rewrite goes through here so a
+// failed write never leaves a truncated or half-written file behind.
+#pragma once
+#include <wx/string.h>
+#include <functional>
+#include <string>
+
+class AtomicFile
+{
+public:
+    /// Steps of a write at which a test may inject a failure.
+    enum Stage
+    {
+        STAGE_CREATE,
+        STAGE_WRITE,
+        STAGE_SYNC,
+        STAGE_RENAME
+    };
+
+    /// Writes the bytes to a temp file beside the target, flushes it to disk and renames it over the
+    /// target. The target keeps its permission bits (a new one gets `newMode`). On failure the old file
+    /// is untouched, the temp file removed, false returned and the reason put into `error` when given.
+    /// With `forceMode` the file gets `newMode` even when the old one had other bits (secrets).
+    static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
+                      int newMode = 0644, bool forceMode = false);
+
+    /// Installs a hook asked before each stage; returning true makes that stage fail. For tests only:
+    /// permissions cannot simulate a full disk when the tests run as root.
+    class ScopedFault
+    {
+    public:
+        explicit ScopedFault(std::function<bool(Stage)> hook);
+        ~ScopedFault();
+        ScopedFault(const ScopedFault&) = delete;
+        ScopedFault& operator=(const ScopedFault&) = delete;
+
+    private:
+        std::function<bool(Stage)> m_previous;
+    };
+};

@@ -1,0 +1,60 @@
+// ConfigBase over wxFileConfig on one UTF-8 text file, saved atomically.
+#pragma once
+#include "config/ConfigBase.h"
+
+#include <memory>
+
+class wxFileConfig;
+
+class ConfigFile : public ConfigBase
+{
+public:
+    /// Keeps the path and loads the file (created empty when missing).
+    explicit ConfigFile(const wxString& path);
+    /// Does not save: changes since the last save() are dropped.
+    ~ConfigFile() override;
+
+    const wxString& getFileName() const { return m_path; }
+
+    bool save() override;
+    bool load() override;
+    bool flush() override;
+    void setPath(const wxString& path) override;
+    const wxString& getPath() override;
+
+    bool read(const wxString& key, wxString* value) override;
+    bool read(const wxString& key, wxString* value, const wxString& def) override;
+    wxString read(const wxString& key, const wxString& def) override;
+    bool read(const wxString& key, long* value) override;
+    bool read(const wxString& key, long* value, long def) override;
+    long read(const wxString& key, long def) override;
+    bool read(const wxString& key, double* value) override;
+    bool read(const wxString& key, double* value, double def) override;
+    double read(const wxString& key, double def) override;
+    bool read(const wxString& key, bool* value) override;
+    bool read(const wxString& key, bool* value, bool def) override;
+    bool read(const wxString& key, bool def) override;
+
+    wxString getValue(const wxString& group, const wxString& key, const wxString& def) override;
+    bool saveValue(const wxString& group, const wxString& key, const wxString& value) override;
+
+    bool write(const wxString& key, const wxString& value) override;
+    bool write(const wxString& key, int value) override;
+    bool write(const wxString& key, double value) override;
+    bool write(const wxString& key, bool value) override;
+
+    unsigned getNumberOfEntries(bool recursive) override;
+    bool getFirstEntry(wxString& name, long& index) override;
+    bool getNextEntry(wxString& name, long& index) override;
+    wxConfigBase::EntryType getEntryType(const wxString& name) override;
+    bool hasEntry(const wxString& name) override;
+
+    using ConfigBase::read;
+    using ConfigBase::write;
+
+private:
+    wxString m_path;
+    std::unique_ptr<wxFileConfig> m_config;
+    /// Set when an existing file could not be read: saving then would replace it with nothing.
+    bool m_unreadable = false;
+};

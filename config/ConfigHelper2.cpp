@@ -1,0 +1,77 @@
+// Registry of the program's settings files.
+#include "config/ConfigHelper2.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "config/ConfigFile.h"
+
+struct Registry
+{
+    std::map<int, wxString> fileHash;
+    std::map<int, std::unique_ptr<ConfigBase>> cfgHash;
+};
+
+namespace
+{
+Registry s_programRegistry;
+Registry* s_registry = &s_programRegistry;
+} // namespace
+
+void ConfigHelper2::init()
+{
+    s_registry->fileHash[0] = "v7azu.cfg";
+    s_registry->fileHash[1] = "gui.cfg";
+}
+
+wxString ConfigHelper2::getConfigFile(char id)
+{
+    // An unregistered id gets an empty name, as the registry always did; only 0 and 1 are used.
+    return DirHelper::GetPath(DH_CONFIG, true) + s_registry->fileHash[id];
+}
+
+ConfigBase* ConfigHelper2::getConfig(char id)
+{
+    auto& slot = s_registry->cfgHash[id];
+    if (!slot)
+        slot = std::make_unique<ConfigFile>(getConfigFile(id));
+    return slot.get();
+}
+
+void ConfigHelper2::cleanup()
+{
+    s_registry->fileHash.clear();
+    s_registry->cfgHash.clear();
+}
+
+void ConfigHelper2::getEntryHash(const wxString& group, StringHash& out)
+{
+    Logger::log(0, "-------------Helper::getEntryHash-------------------" + group);
+    ConfigBase* config = getConfig(0);
+    const wxString previous = config->getPath();
+    config->setPath(group);
+    wxString name;
+    long index = 0;
+    bool more = config->getFirstEntry(name, index);
+    Logger::log(0, wxString::Format("dummy1=%ld", index));
+    while (more)
+    {
+        wxString value;
+        config->read(name, &value);
+        Logger::log(0, "ConfigBase::getGroupArray() group: " + name + ", value: " + value +
+                           wxString::Format(", %ld", index));
+        out[name] = value;
+        more = config->getNextEntry(name, index);
+    }
+    Logger::log(0, wxString::Format("dummy2=%ld", index));
+    config->setPath(previous.empty() ? wxString("/") : previous);
+}
+
+ConfigHelper2::Scope::Scope() : m_own(new Registry), m_previous(s_registry)
+{
+    s_registry = m_own;
+}
+
+ConfigHelper2::Scope::~Scope()
+{
+    s_registry = m_previous;
+    delete m_own;
+}

@@ -1,1 +1,0 @@
-// Anchor of the settings library; the settings files and stores live beside it.

@@ -1,0 +1,322 @@
+// Preferences store. Every access holds the store's mutex: worker threads read the proxy settings
+// while the GUI thread may write, and wxFileConfig moves its current group on every read.
+#include "config/QDPreferences.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "config/AtomicFile.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
+const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
+
+class Store
+{
+public:
+    explicit Store(std::unique_ptr<SecretProtector> protector) : m_protector(std::move(protector)) {}
+
+    std::recursive_mutex m_mutex;
+    std::unique_ptr<wxFileConfig> m_config;
+    wxString m_filename;
+    StringHash m_defaultValues;
+    bool m_defaultsParsed = false;
+    std::unique_ptr<SecretProtector> m_protector;
+    /// The secret as readers see it, once known; saved through the protector.
+    bool m_secretKnown = false;
+    wxString m_secret;
+    bool m_secretDirty = false;
+    QDPreferences::DialogOpener m_opener;
+
+    SecretProtector& protector()
+    {
+        if (!m_protector)
+            m_protector = std::make_unique<FileSecretProtector>();
+        return *m_protector;
+    }
+
+    wxFileConfig& config()
+    {
+        if (m_config)
+            return *m_config;
+        if (m_filename.empty())
+            m_filename = DirHelper::GetPath(DH_CONFIG, true) + "qdsettings.ini";
+        std::string bytes;
+        wxFFile file;
+        if (wxFileName::FileExists(m_filename) && file.Open(m_filename, "rb"))
+        {
+            char buffer[8192];
+            size_t n;
+            while ((n = file.Read(buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, n);
+        }
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        m_config = std::make_unique<wxFileConfig>(stream, wxConvAuto());
+        // Values are the user's text; a "$" in a path or password must stay as typed.
+        m_config->SetExpandEnvVars(false);
+        return *m_config;
+    }
+
+    bool stored(const wxString& key, wxString& text)
+    {
+        if (isSecret(key))
+            return storedSecret(text);
+        return config().Read(key, &text);
+    }
+
+    static bool isSecret(const wxString& key) { return key == QDPreferences::PROXY_PASS_KEY; }
+
+    bool storedSecret(wxString& text)
+    {
+        if (!m_secretKnown)
+        {
+            wxString fileText;
+            if (!config().Read(QDPreferences::PROXY_PASS_KEY, &fileText))
+                return false;
+            if (fileText == QDPreferences::PROTECTED_MARKER)
+            {
+                if (!protector().load(QDPreferences::PROXY_PASS_KEY, m_secret))
+                {
+                    Logger::log(0, "QDPreferences: the protected proxy password cannot be read");
+                    return false;
+                }
+            }
+            else
+            {
+                // Written by an older release in the clear; protected at the next Save.
+                m_secret = fileText;
+                m_secretDirty = !fileText.empty();
+            }
+            m_secretKnown = true;
+        }
+        text = m_secret;
+        return true;
+    }
+};
+
+namespace
+{
+Store s_programStore(nullptr);
+Store* s_store = &s_programStore;
+
+// Leading integer of a text, as the C library reads it; 0 when it has none.
+long leadingLong(const wxString& text)
+{
+    return std::strtol(text.utf8_str(), nullptr, 10);
+}
+
+double leadingDouble(const wxString& text)
+{
+    double value = 0;
+    wxString rest = text.Strip(wxString::leading);
+    // Take the longest prefix that parses, so "12abc" gives 12 without the locale's decimal mark.
+    for (size_t len = rest.length(); len > 0; --len)
+        if (rest.Left(len).ToCDouble(&value))
+            return value;
+    return 0;
+}
+
+wxString textOf(const wxVariant& value)
+{
+    if (value.GetType() == "bool")
+        return value.GetBool() ? "1" : "0";
+    if (value.GetType() == "double")
+        return wxString::FromCDouble(value.GetDouble());
+    return value.MakeString();
+}
+} // namespace
+
+wxString QDPreferences::GetPreferencesDescFile()
+{
+    return DirHelper::GetPath(DH_CONFIG, true) + "preferences.xml";
+}
+
+bool QDPreferences::ParseSettingNode(wxXmlNode* node, const wxString& panel, StringHash& defaults)
+{
+    if (!node || node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != "setting")
+        return false;
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+    {
+        const wxString name = child->GetName();
+        if (child->GetType() != wxXML_ELEMENT_NODE ||
+            (name != "choice" && name != "input" && name != "radio" && name != "checkbox"))
+            continue;
+        defaults["/" + panel + "/" + child->GetAttribute("name", wxEmptyString)] =
+            child->GetAttribute("default", wxEmptyString);
+    }
+    return true;
+}
+
+bool QDPreferences::ParseUnknownNode(wxXmlNode* node, const wxString& panel, StringHash& defaults)
+{
+    wxString current = panel;
+    if (node->GetName() == "panel")
+        current = node->GetAttribute("name", wxEmptyString);
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        if (!ParseSettingNode(child, current, defaults))
+            ParseUnknownNode(child, current, defaults);
+    }
+    return true;
+}
+
+void QDPreferences::ParseDescFileDefault()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    s_store->m_defaultsParsed = true;
+    wxXmlDocument doc;
+    wxLogNull quiet;
+    if (!wxFileName::FileExists(GetPreferencesDescFile()) || !doc.Load(GetPreferencesDescFile(), "UTF-8"))
+    {
+        Logger::log(0, "Can't load preferences descriptor");
+        return;
+    }
+    if (!doc.GetRoot() || doc.GetRoot()->GetName() != "quordeskpreferences")
+    {
+        Logger::log(0, "Wrong preferences descriptor");
+        return;
+    }
+    ParseUnknownNode(doc.GetRoot(), wxEmptyString, s_store->m_defaultValues);
+}
+
+wxString QDPreferences::GetDefaultValue(const wxString& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    if (!s_store->m_defaultsParsed)
+        ParseDescFileDefault();
+    auto found = s_store->m_defaultValues.find(key);
+    return found == s_store->m_defaultValues.end() ? wxString() : found->second;
+}
+
+wxString QDPreferences::GetValue(const wxString& key, const wxVariant& fallback)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    wxString text;
+    if (s_store->stored(key, text))
+        return text;
+    return fallback.IsNull() ? GetDefaultValue(key) : textOf(fallback);
+}
+
+long QDPreferences::GetValueLong(const wxString& key, const wxVariant& fallback)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    wxString text;
+    long value = 0;
+    if (s_store->stored(key, text) && text.Strip(wxString::both).ToLong(&value) && value >= INT_MIN &&
+        value <= INT_MAX)
+        return value;
+    if (!fallback.IsNull())
+    {
+        long converted = 0;
+        if (fallback.GetType() == "bool")
+            return fallback.GetBool() ? 1 : 0;
+        if (fallback.Convert(&converted))
+            return converted;
+        return leadingLong(fallback.MakeString());
+    }
+    return leadingLong(GetDefaultValue(key));
+}
+
+double QDPreferences::GetValueDouble(const wxString& key, const wxVariant& fallback)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    wxString text;
+    double value = 0;
+    if (s_store->stored(key, text) && text.Strip(wxString::both).ToCDouble(&value))
+        return value;
+    if (!fallback.IsNull())
+    {
+        double converted = 0;
+        if (fallback.Convert(&converted))
+            return converted;
+        return leadingDouble(fallback.MakeString());
+    }
+    return leadingDouble(GetDefaultValue(key));
+}
+
+void QDPreferences::SetValue(const wxString& key, const wxVariant& value)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    if (Store::isSecret(key))
+    {
+        s_store->m_secret = textOf(value);
+        s_store->m_secretKnown = true;
+        s_store->m_secretDirty = true;
+        return;
+    }
+    s_store->config().Write(key, textOf(value));
+}
+
+bool QDPreferences::Save()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    wxFileConfig& config = s_store->config();
+    wxString secret;
+    if (s_store->storedSecret(secret) && s_store->m_secretDirty)
+    {
+        if (!secret.empty() && !s_store->protector().store(PROXY_PASS_KEY, secret))
+        {
+            // Writing the file now would either drop the password or keep it in the clear.
+            Logger::log(0, "QDPreferences::Save() the proxy password cannot be protected; nothing saved");
+            return false;
+        }
+        config.Write(PROXY_PASS_KEY, secret.empty() ? wxString() : wxString(PROTECTED_MARKER));
+    }
+    wxMemoryOutputStream out;
+    if (!config.Save(out, wxConvUTF8))
+    {
+        Logger::log(0, "QDPreferences::Save() cannot serialise " + s_store->m_filename);
+        return false;
+    }
+    std::string bytes(out.GetLength(), '\0');
+    if (!bytes.empty())
+        out.CopyTo(&bytes[0], bytes.size());
+    wxString error;
+    if (!AtomicFile::write(s_store->m_filename, bytes, &error))
+    {
+        Logger::log(0, "QDPreferences::Save() failed: " + error);
+        return false;
+    }
+    s_store->m_secretDirty = false;
+    return true;
+}
+
+void QDPreferences::SetDialogOpener(DialogOpener opener)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    s_store->m_opener = std::move(opener);
+}
+
+void QDPreferences::OpenDialog(const wxString& panel, const wxString& page)
+{
+    DialogOpener opener;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+        opener = s_store->m_opener;
+    }
+    if (!opener || !opener(panel, page))
+        Logger::log(0, "wxTheApp->GetTopWindow() is NULL!");
+}
+
+QDPreferences::Scope::Scope(std::unique_ptr<SecretProtector> protector)
+    : m_own(new Store(std::move(protector))), m_previous(s_store)
+{
+    s_store = m_own;
+}
+
+QDPreferences::Scope::~Scope()
+{
+    s_store = m_previous;
+    delete m_own;
+}

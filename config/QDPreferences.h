@@ -1,0 +1,63 @@
+// The program-wide store of user preferences ("qdsettings.ini") with their defaults from
+// "preferences.xml". Safe to read from worker threads; a test swaps in a scoped store with Scope.
+#pragma once
+#include "common/Containers.h"
+#include "config/SecretProtector.h"
+
+#include <wx/variant.h>
+
+#include <functional>
+#include <memory>
+
+class wxFileConfig;
+class wxXmlNode;
+
+class QDPreferences
+{
+public:
+    QDPreferences() = delete;
+
+    /// The stored text, else the fallback's text form, else the default from "preferences.xml".
+    static wxString GetValue(const wxString& key, const wxVariant& fallback = wxNullVariant);
+    /// The stored value when it is a whole decimal int (blanks around allowed), else the fallback/default.
+    static long GetValueLong(const wxString& key, const wxVariant& fallback = wxNullVariant);
+    static double GetValueDouble(const wxString& key, const wxVariant& fallback = wxNullVariant);
+    /// Stores the value's text form in memory ("1"/"0" for flags); Save writes it.
+    static void SetValue(const wxString& key, const wxVariant& value);
+    /// Writes the whole store to "qdsettings.ini"; false (old file kept) when that failed.
+    static bool Save();
+    /// Asks the main window to open the preferences dialog at a panel and page.
+    static void OpenDialog(const wxString& panel, const wxString& page);
+
+    static wxString GetPreferencesDescFile();
+    static wxString GetDefaultValue(const wxString& key);
+    /// Parses the defaults now; "preferences.xml" is read once per store, even when it is missing.
+    static void ParseDescFileDefault();
+
+    /// The key of the one secret preference, kept by the SecretProtector.
+    static const char* const PROXY_PASS_KEY;
+    /// What "qdsettings.ini" holds in place of a protected secret.
+    static const char* const PROTECTED_MARKER;
+
+    /// Installed by the main window: posts the open-dialog command; false when there is no window.
+    using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;
+    static void SetDialogOpener(DialogOpener opener);
+
+    /// Replaces the process-wide store for its lifetime: a fresh store that loads on first use, with
+    /// its own secret backend (a default file backend when null).
+    class Scope
+    {
+    public:
+        explicit Scope(std::unique_ptr<SecretProtector> protector = nullptr);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        class Store* m_own;
+        class Store* m_previous;
+    };
+
+    static bool ParseUnknownNode(wxXmlNode* node, const wxString& panel, StringHash& defaults);
+    static bool ParseSettingNode(wxXmlNode* node, const wxString& panel, StringHash& defaults);
+};

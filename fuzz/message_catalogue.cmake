@@ -1,0 +1,1 @@
+quor_fuzz(message_catalogue common)

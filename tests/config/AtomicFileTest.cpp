@@ -1,0 +1,63 @@
+#include "config/AtomicFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <sys/stat.h>
+
+namespace
+{
+int filesIn(const wxString& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    return static_cast<int>(files.size());
+}
+} // namespace
+
+TEST(AtomicFile, ReplacesContentAndKeepsPermissions)
+{
+    TempDir dir;
+    wxString path = dir.write("a.cfg", "old");
+    chmod(path.fn_str(), 0600);
+    wxString error;
+    ASSERT_TRUE(AtomicFile::write(path, "new content", &error)) << error;
+    EXPECT_EQ(TempDir::read(path), "new content");
+    struct stat st;
+    ASSERT_EQ(stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+TEST(AtomicFile, FailureAtAnyStageKeepsOldFileAndLeavesNoTemp)
+{
+    for (AtomicFile::Stage stage : {AtomicFile::STAGE_CREATE, AtomicFile::STAGE_WRITE, AtomicFile::STAGE_SYNC,
+                                    AtomicFile::STAGE_RENAME})
+    {
+        TempDir dir;
+        wxString path = dir.write("a.cfg", "old\nbytes\n");
+        AtomicFile::ScopedFault fault([stage](AtomicFile::Stage s) { return s == stage; });
+        wxString error;
+        EXPECT_FALSE(AtomicFile::write(path, "replacement", &error)) << stage;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(TempDir::read(path), "old\nbytes\n") << stage;
+        EXPECT_EQ(filesIn(dir.path()), 1) << stage;
+    }
+}
+
+TEST(AtomicFile, MissingFolderIsReportedNotSucceeded)
+{
+    TempDir dir;
+    wxString error;
+    EXPECT_FALSE(AtomicFile::write(dir.file("no/such/folder/x.cfg"), "x", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(AtomicFile, NewFileGetsRequestedMode)
+{
+    TempDir dir;
+    ASSERT_TRUE(AtomicFile::write(dir.file("secret"), "s", nullptr, 0600));
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("secret").fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -1,0 +1,205 @@
+#include "config/AtomicFile.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigHashHelper.h"
+#include "tests/config/ConfigTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+TEST(ConfigFile, MissingFileIsCreatedEmptyAndReadsDefaults)
+{
+    TempDir dir;
+    ConfigFile cfg(dir.file("v7azu.cfg"));
+    EXPECT_TRUE(wxFileName::FileExists(dir.file("v7azu.cfg")));
+    EXPECT_EQ(cfg.read("port", "COM2"), "COM2");
+    EXPECT_EQ(cfg.read("timeout", 10L), 10);
+    EXPECT_EQ(cfg.getPath(), "");
+}
+
+TEST(ConfigFile, TypedReads)
+{
+    TempDir dir;
+    wxString path = dir.write("s.cfg", "n=abc\nz=0\ntwo=2\nyes=yes\nd=47.25\nblank=12 \nn2=-7\n");
+    ConfigFile cfg(path);
+    struct Case
+    {
+        const char* key;
+        long def;
+        long expect;
+    } longs[] = {{"n", 5, 5}, {"n2", 5, -7}, {"blank", 3, 3}, {"missing", 9, 9}};
+    for (const auto& c : longs)
+        EXPECT_EQ(cfg.read(c.key, c.def), c.expect) << c.key;
+    bool flag = true;
+    EXPECT_TRUE(cfg.read("z", &flag, true));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(cfg.read("two", &flag, false));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(cfg.read("yes", &flag, false));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(cfg.read("yes", true));
+    EXPECT_DOUBLE_EQ(cfg.read("d", 0.0), 47.25);
+    long untouched = 42;
+    EXPECT_FALSE(cfg.read("n", &untouched));
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(ConfigFile, DollarTextsAreNotExpanded)
+{
+    TempDir dir;
+    setenv("QUORTEST_VAR", "expanded", 1);
+    wxString path = dir.write("s.cfg", "p=$QUORTEST_VAR/x\n");
+    ConfigFile cfg(path);
+    EXPECT_EQ(cfg.read("p", ""), "$QUORTEST_VAR/x");
+    cfg.write("q", wxString("${HOME}/logs"));
+    ASSERT_TRUE(cfg.save());
+    ConfigFile again(path);
+    EXPECT_EQ(again.read("q", ""), "${HOME}/logs");
+}
+
+TEST(ConfigFile, GetValueAndSaveValueKeepCurrentGroup)
+{
+    TempDir dir;
+    wxString path = dir.write("s.cfg", "[other]\nk=v\n");
+    ConfigFile cfg(path);
+    cfg.setPath("/mine");
+    EXPECT_EQ(cfg.getValue("/other", "k", "d"), "v");
+    EXPECT_EQ(cfg.getPath(), "/mine");
+    cfg.write("pending", wxString("written-before"));
+    EXPECT_TRUE(cfg.saveValue("/other", "k2", "v2"));
+    EXPECT_EQ(cfg.getPath(), "/mine");
+    ConfigFile reread(path);
+    EXPECT_EQ(reread.getValue("/mine", "pending", ""), "written-before");
+    EXPECT_EQ(reread.getValue("/other", "k2", ""), "v2");
+}
+
+TEST(ConfigFile, FileLayoutRootEntriesFirstThenGroups)
+{
+    TempDir dir;
+    wxString path = dir.file("s.cfg");
+    {
+        ConfigFile cfg(path);
+        cfg.setPath("/communication/serial");
+        cfg.write("baudrate", 19200);
+        cfg.write("useFixedBaudrate", false);
+        cfg.setPath("/");
+        cfg.write("port", wxString("COM3"));
+        ASSERT_TRUE(cfg.save());
+    }
+    EXPECT_EQ(TempDir::read(path), "port=COM3\n[communication]\n[communication/serial]\nbaudrate=19200\n"
+                                   "useFixedBaudrate=0\n");
+}
+
+TEST(ConfigFile, EnumerationAndEntryTypes)
+{
+    TempDir dir;
+    wxString path = dir.write("s.cfg", "[g]\na=1\nb=2\n[g/sub]\nc=3\n");
+    ConfigFile cfg(path);
+    cfg.setPath("/g");
+    EXPECT_EQ(cfg.getNumberOfEntries(false), 2u);
+    EXPECT_EQ(cfg.getNumberOfEntries(true), 3u);
+    wxString name;
+    long index = 0;
+    std::vector<wxString> names;
+    for (bool more = cfg.getFirstEntry(name, index); more; more = cfg.getNextEntry(name, index))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<wxString>{"a", "b"}));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(name, "b");
+    EXPECT_EQ(cfg.getEntryType("a"), wxConfigBase::Type_String);
+    EXPECT_EQ(cfg.getEntryType("zz"), wxConfigBase::Type_Unknown);
+    EXPECT_TRUE(cfg.hasEntry("a"));
+}
+
+TEST(ConfigFile, FailedSaveReportsFalseAndKeepsOldBytes)
+{
+    TempDir dir;
+    const std::string original = "[g]\nkept=1\n";
+    wxString path = dir.write("s.cfg", original);
+    ConfigFile cfg(path);
+    cfg.write("/g/new", wxString("x"));
+    {
+        AtomicFile::ScopedFault fault([](AtomicFile::Stage s) { return s == AtomicFile::STAGE_RENAME; });
+        EXPECT_FALSE(cfg.save());
+        EXPECT_FALSE(cfg.saveValue("/g", "other", "y"));
+    }
+    EXPECT_EQ(TempDir::read(path), original);
+    EXPECT_TRUE(cfg.save());
+    EXPECT_NE(TempDir::read(path).find("new=x"), std::string::npos);
+}
+
+TEST(ConfigFile, DestroyWithoutSaveLeavesFile)
+{
+    TempDir dir;
+    wxString path = dir.write("s.cfg", "a=1\n");
+    {
+        ConfigFile cfg(path);
+        cfg.write("a", 2);
+    }
+    EXPECT_EQ(TempDir::read(path), "a=1\n");
+}
+
+TEST(ConfigHelper2, RegistryOpensOncePerIdAndCleansUp)
+{
+    ConfigFolders folders;
+    EXPECT_EQ(ConfigHelper2::getConfigFile(0), folders.config("v7azu.cfg"));
+    EXPECT_EQ(ConfigHelper2::getConfigFile(1), folders.config("gui.cfg"));
+    ConfigBase* first = ConfigHelper2::getConfig(0);
+    EXPECT_EQ(first, ConfigHelper2::getConfig(0));
+    EXPECT_NE(first, ConfigHelper2::getConfig(1));
+    first->write("/x", wxString("unsaved"));
+    ConfigHelper2::cleanup();
+    EXPECT_EQ(TempDir::read(folders.config("v7azu.cfg")), "");
+}
+
+TEST(ConfigHelper2, EntryHashCopiesGroupAndKeepsOtherKeys)
+{
+    ConfigFolders folders;
+    folders.temp().write("config/v7azu.cfg", "[torque]\na=1\nb=two\n[empty]\n");
+    StringHash out;
+    out["a"] = "old";
+    out["keep"] = "k";
+    ConfigHelper2::getConfig(0)->setPath("/elsewhere");
+    ConfigHelper2::getEntryHash("/empty", out);
+    EXPECT_EQ(out.size(), 2u);
+    ConfigHelper2::getEntryHash("/torque", out);
+    std::map<wxString, wxString> sorted;
+    for (const auto& entry : out)
+        sorted[entry.first] = entry.second;
+    const std::map<wxString, wxString> expected{{"a", "1"}, {"b", "two"}, {"keep", "k"}};
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(ConfigHelper2::getConfig(0)->getPath(), "/elsewhere");
+}
+
+TEST(ConfigHashHelper, RoundTripAndTypedDefaults)
+{
+    TempDir dir;
+    wxString path = dir.write("gui.cfg", "[autosaveddata/Editor]\nstayontop=0\ncount=notanumber\n");
+    ConfigFile cfg(path);
+    wxVariantHash values;
+    values["stayontop"] = wxVariant(true);
+    values["count"] = wxVariant(7L);
+    values["ratio"] = wxVariant(0.5);
+    values["title"] = wxVariant(wxString("dflt"));
+    ConfigHashHelper::GetValues("Editor", values, &cfg);
+    EXPECT_FALSE(values["stayontop"].GetBool());
+    EXPECT_EQ(values["count"].GetLong(), 7);
+    EXPECT_DOUBLE_EQ(values["ratio"].GetDouble(), 0.5);
+    EXPECT_EQ(values["title"].GetString(), "dflt");
+    EXPECT_EQ(cfg.getPath(), "/autosaveddata/Editor");
+
+    values["count"] = wxVariant(12L);
+    values["isToggleSymbols"] = wxVariant(true);
+    ASSERT_TRUE(ConfigHashHelper::SaveValues("Editor", values, &cfg));
+    ConfigFile reread(path);
+    wxVariantHash back;
+    back["count"] = wxVariant(0L);
+    back["isToggleSymbols"] = wxVariant(false);
+    ConfigHashHelper::GetValues("Editor", back, &reread);
+    EXPECT_EQ(back["count"].GetLong(), 12);
+    EXPECT_TRUE(back["isToggleSymbols"].GetBool());
+
+    wxVariantHash none;
+    ConfigHashHelper::GetValues(static_cast<wxObject*>(nullptr), none, &reread);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(reread.getPath(), "/autosaveddata");
+}

@@ -1,0 +1,206 @@
+#include "config/AtomicFile.h"
+#include "config/QDPreferences.h"
+#include "tests/config/ConfigTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+struct PreferencesFixture
+{
+    PreferencesFixture()
+        : store(std::make_unique<FileSecretProtector>(folders.temp().file("xdg/QuorDesk")))
+    {
+    }
+    void useFixtureDescriptor()
+    {
+        ASSERT_TRUE(wxCopyFile(QUOR_TEST_DATA_DIR "/preferences.xml", folders.config("preferences.xml")));
+    }
+    std::string ini() const { return TempDir::read(folders.config("qdsettings.ini")); }
+    wxString secretsFile() const { return folders.temp().file("xdg/QuorDesk/secrets"); }
+
+    ConfigFolders folders;
+    QDPreferences::Scope store;
+};
+} // namespace
+
+TEST(QDPreferences, DefaultsFromDescriptorAndCallerFallback)
+{
+    PreferencesFixture f;
+    f.useFixtureDescriptor();
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        long number;
+    } cases[] = {
+        {"/general/show_welcome_screen", "1", 1}, {"/general/maxbackuped", "7", 7},
+        {"/general/fullscreen", "auto", 0},      {"/general/exitquestion", "", 0},
+        {"/general/zoom_slider", "", 0},         {"/gauges/te_trail_length", "10 samples", 10},
+        {"/gauges/nested_ignored", "", 0},       {"//outside", "x", 0},
+        {"general/maxbackuped", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(QDPreferences::GetValue(c.key), c.text) << c.key;
+        EXPECT_EQ(QDPreferences::GetValueLong(c.key), c.number) << c.key;
+    }
+    EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude"), 47.5);
+    EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 20L), 20);
+    EXPECT_EQ(QDPreferences::GetValue("/general/maxbackuped", wxString("fb")), "fb");
+    EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/vvti_camshaft_lock_difference", 0.0), 0.0);
+    EXPECT_FALSE(wxFileName::FileExists(f.folders.config("qdsettings.ini")));
+}
+
+TEST(QDPreferences, StoredTextsParseStrictly)
+{
+    PreferencesFixture f;
+    f.useFixtureDescriptor();
+    f.folders.temp().write("config/qdsettings.ini", "[general]\nmaxbackuped=12 \nbackuponburn=abc\n"
+                                                    "big=99999999999\n[gauges]\nmaps_latitude=47.25\n"
+                                                    "maps_zoom=3.5x\n[web]\nmulticast_host=$HOST\n");
+    EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 20L), 12);
+    EXPECT_EQ(QDPreferences::GetValueLong("/general/backuponburn", 1L), 1);
+    EXPECT_EQ(QDPreferences::GetValueLong("/general/big", 3L), 3);
+    EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude"), 47.25);
+    EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_zoom", 9.0), 9.0);
+    EXPECT_EQ(QDPreferences::GetValue("/web/multicast_host"), "$HOST");
+    EXPECT_EQ(QDPreferences::GetValue("/GENERAL/MAXBACKUPED"), "12 ");
+}
+
+TEST(QDPreferences, SetValueAndSaveRoundTrip)
+{
+    {
+        PreferencesFixture f;
+        f.folders.temp().write("config/qdsettings.ini", "; kept comment\n[general]\nunknown_key=stays\n");
+        QDPreferences::SetValue("/general/show_welcome_screen", true);
+        QDPreferences::SetValue("/gauges/maps_latitude", 47.25);
+        QDPreferences::SetValue("/taudio/rpm_start", 1500L);
+        QDPreferences::SetValue("/web/proxy_host", wxString("proxy.local"));
+        EXPECT_EQ(QDPreferences::GetValueLong("/general/show_welcome_screen", 0L), 1);
+        EXPECT_EQ(f.ini(), "; kept comment\n[general]\nunknown_key=stays\n");
+        ASSERT_TRUE(QDPreferences::Save());
+        const std::string saved = f.ini();
+        EXPECT_NE(saved.find("; kept comment"), std::string::npos);
+        EXPECT_NE(saved.find("show_welcome_screen=1"), std::string::npos);
+
+        QDPreferences::Scope fresh(std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+        EXPECT_EQ(QDPreferences::GetValue("/general/unknown_key"), "stays");
+        EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude"), 47.25);
+        EXPECT_EQ(QDPreferences::GetValueLong("/taudio/rpm_start", 1000L), 1500);
+        EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "proxy.local");
+    }
+}
+
+TEST(QDPreferences, FailedSaveKeepsOldFile)
+{
+    PreferencesFixture f;
+    const std::string original = "[general]\nmaxbackuped=3\n";
+    f.folders.temp().write("config/qdsettings.ini", original);
+    QDPreferences::SetValue("/general/maxbackuped", 4L);
+    AtomicFile::ScopedFault fault([](AtomicFile::Stage s) { return s == AtomicFile::STAGE_SYNC; });
+    EXPECT_FALSE(QDPreferences::Save());
+    EXPECT_EQ(f.ini(), original);
+}
+
+TEST(QDPreferences, ProxyPasswordNeverInPlainText)
+{
+    const wxString password = "s3cr$t pass";
+    PreferencesFixture f;
+    f.folders.temp().write("config/qdsettings.ini", "[web]\nproxy_pass=legacy-plain\nproxy_host=h\n");
+    EXPECT_EQ(QDPreferences::GetValue("/web/proxy_pass"), "legacy-plain");
+    ASSERT_TRUE(QDPreferences::Save());
+    EXPECT_EQ(f.ini().find("legacy-plain"), std::string::npos);
+    EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos);
+    EXPECT_EQ(QDPreferences::GetValue("/web/proxy_pass"), "legacy-plain");
+
+    QDPreferences::SetValue("/web/proxy_pass", password);
+    EXPECT_EQ(f.ini().find("s3cr"), std::string::npos);
+    ASSERT_TRUE(QDPreferences::Save());
+    EXPECT_EQ(f.ini().find("s3cr"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(f.secretsFile().fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(TempDir::read(f.secretsFile()).find("s3cr"), std::string::npos);
+
+    QDPreferences::Scope fresh(std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+    EXPECT_EQ(QDPreferences::GetValue("/web/proxy_pass"), password);
+    EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "h");
+}
+
+TEST(QDPreferences, DefaultSecretFolderFollowsXdg)
+{
+    TempDir dir;
+    wxString oldHome, oldXdg;
+    bool hadXdg = wxGetEnv("XDG_CONFIG_HOME", &oldXdg);
+    wxGetEnv("HOME", &oldHome);
+    wxSetEnv("HOME", dir.path());
+    wxUnsetEnv("XDG_CONFIG_HOME");
+    EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.path() + "/.config/QuorDesk");
+    wxSetEnv("XDG_CONFIG_HOME", dir.file("xdg"));
+    EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.file("xdg") + "/QuorDesk");
+    wxSetEnv("HOME", oldHome);
+    if (hadXdg)
+        wxSetEnv("XDG_CONFIG_HOME", oldXdg);
+    else
+        wxUnsetEnv("XDG_CONFIG_HOME");
+}
+
+TEST(QDPreferences, MissingOrForeignDescriptorIsParsedOnce)
+{
+    PreferencesFixture f;
+    EXPECT_EQ(QDPreferences::GetValue("/general/a"), "");
+    EXPECT_EQ(QDPreferences::GetValueLong("/general/b"), 0);
+    f.folders.temp().write("config/preferences.xml", "<other><setting><input name='a' default='1'/></setting></other>");
+    // Already known to be missing for this store; a fresh store sees the foreign root.
+    EXPECT_EQ(QDPreferences::GetValue("/general/a"), "");
+    QDPreferences::Scope fresh(nullptr);
+    EXPECT_EQ(QDPreferences::GetValue("//a"), "");
+}
+
+TEST(QDPreferences, WorkersReadWhileGuiWrites)
+{
+    PreferencesFixture f;
+    f.useFixtureDescriptor();
+    QDPreferences::SetValue("/web/proxy_port", 8080L);
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop)
+            {
+                long port = QDPreferences::GetValueLong("/web/proxy_port", 0L);
+                if (port < 8080 || port > 8280)
+                    ++bad;
+                QDPreferences::GetValue("/general/show_welcome_screen");
+            }
+        });
+    for (long i = 0; i < 200; ++i)
+    {
+        QDPreferences::SetValue("/web/proxy_port", 8080 + i);
+        QDPreferences::SetValue("/gauges/other" + wxString::Format("%ld", i % 7), i);
+    }
+    ASSERT_TRUE(QDPreferences::Save());
+    stop = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(QDPreferences, OpenDialogGoesThroughTheInstalledOpener)
+{
+    PreferencesFixture f;
+    QDPreferences::OpenDialog("Communication settings", "ECU Communication");
+    wxString seen;
+    QDPreferences::SetDialogOpener([&](const wxString& panel, const wxString& page) {
+        seen = panel + "|" + page;
+        return true;
+    });
+    QDPreferences::OpenDialog("Communication settings", "GPS Communication");
+    EXPECT_EQ(seen, "Communication settings|GPS Communication");
+}

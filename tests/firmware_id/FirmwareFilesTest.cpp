@@ -1,0 +1,146 @@
+// Choice of a firmware's description, header and default configuration among the files installed.
+#include "common/DirHelper.h"
+#include "firmware/id/ECUInfo.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <initializer_list>
+
+namespace
+{
+
+class FirmwareFiles : public ::testing::Test
+{
+protected:
+    FirmwareFiles()
+    {
+        for (int kind : {DH_CONFIG, DH_PROJECTS, DH_FW_DESC, DH_DEFAULT_FW_CONFIGS})
+        {
+            const wxString folder = m_dir.file(wxString::Format("kind%d", kind));
+            wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+            DirHelper::SetPath(kind, folder);
+        }
+    }
+
+    void touch(int kind, const wxString& relative)
+    {
+        m_dir.write(wxString::Format("kind%d/", kind) + relative, "x");
+    }
+
+    void touchAll(int kind, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            touch(kind, name);
+    }
+
+    static FirmwareInfo k7(const wxString& version, int device = ECUInfo::DEVICE_K7)
+    {
+        FirmwareInfo info;
+        info.setDevice(device);
+        info.setFirmwareVersion(version);
+        return info;
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(FirmwareFiles, DescriptionIsExactOrNearestLowerOfTheSameMinor)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> files;
+        const char* expected;
+    } cases[] = {
+        {{"quorDesk-k7-1.2.20.ini", "quorDesk-k7-1.2.22.ini", "quorDesk-k7-1.3.1.ini"}, "quorDesk-k7-1.2.22.ini"},
+        {{"quorDesk-k7-1.2.23.ini", "quorDesk-k7-1.2.22.ini"}, "quorDesk-k7-1.2.23.ini"},
+        {{"quorDesk-k7-1.1.50.ini"}, ""},
+        {{"quorDesk-k7-0.2.5.ini"}, "quorDesk-k7-0.2.5.ini"},
+        {{"quorDesk-k7-1.2.30.ini"}, ""},
+        {{"quorDesk-zelta-1.2.22.ini"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir folder;
+        DirHelper::SetPath(DH_CONFIG, folder.path());
+        for (const char* name : c.files)
+            folder.write(name, "x");
+        EXPECT_EQ(k7("1.2.23").getIniFile(), c.expected) << *c.files.begin();
+    }
+}
+
+TEST_F(FirmwareFiles, DefaultConfigurationFollowsTheDeviceKind)
+{
+    touchAll(DH_DEFAULT_FW_CONFIGS, {"config_1.2.20.quorcfg", "zelta_1.2.21.quorcfg", "arm_1.2.19.quorcfg"});
+    const wxString folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+    EXPECT_EQ(k7("1.2.23").geDefaultConfigFile(), folder + "config_1.2.20.quorcfg");
+    EXPECT_EQ(k7("1.2.23", -1).geDefaultConfigFile(), folder + "config_1.2.20.quorcfg");
+    EXPECT_EQ(k7("1.2.23", ECUInfo::DEVICE_ZELTA).geDefaultConfigFile(), folder + "zelta_1.2.21.quorcfg");
+    EXPECT_EQ(k7("1.2.23", ECUInfo::DEVICE_ARM).geDefaultConfigFile(), folder + "arm_1.2.19.quorcfg");
+    EXPECT_EQ(k7("1.3.0").geDefaultConfigFile(), "");
+}
+
+TEST_F(FirmwareFiles, HeaderExactThenNearestByFolderName)
+{
+    const wxString projects = DirHelper::GetPath(DH_PROJECTS, true);
+    const wxString desc = DirHelper::GetPath(DH_FW_DESC, true);
+
+    touchAll(DH_PROJECTS, {"firmware_1.2.9/global.h", "firmware_1.2.20/global.h", "firmware_1.2.21/other.h"});
+    EXPECT_EQ(k7("1.2.23").getHeaderFile(), projects + "firmware_1.2.20/global.h");
+
+    touch(DH_FW_DESC, "firmware_1.2.23/global.h");
+    EXPECT_EQ(k7("1.2.23").getHeaderFile(), desc + "firmware_1.2.23/global.h");
+
+    touch(DH_PROJECTS, "firmware_1.2.23/global.h");
+    EXPECT_EQ(k7("1.2.23").getHeaderFile(), projects + "firmware_1.2.23/global.h");
+
+    // Names compare as text: for 1.2.23, firmware_1.2.100 sorts below the target and is taken.
+    wxString path;
+    TempDir other;
+    other.write("firmware_1.2.9/global.h", "x");
+    other.write("firmware_1.2.100/global.h", "x");
+    EXPECT_EQ(FirmwareInfoHelper::getFirstLessExistHeader(other.path(), FirmwareVersion(1, 2, 23),
+                                                          ECUInfo::DEVICE_K7, path),
+              FirmwareVersion(1, 2, 100));
+    EXPECT_EQ(path, other.path() + "/firmware_1.2.100/global.h");
+}
+
+TEST_F(FirmwareFiles, EqualFallbackVersionsFavourTheProjectsFolder)
+{
+    touch(DH_PROJECTS, "firmware_1.2.20/global.h");
+    touch(DH_FW_DESC, "firmware_1.2.20/global.h");
+    touch(DH_FW_DESC, "zelta_1.2.22/global.h");
+    wxString path;
+    ASSERT_TRUE(FirmwareInfoHelper::getFirstLessHeader(path, FirmwareVersion(1, 2, 23), ECUInfo::DEVICE_K7));
+    EXPECT_EQ(path, DirHelper::GetPath(DH_PROJECTS, true) + "firmware_1.2.20/global.h");
+
+    ASSERT_TRUE(FirmwareInfoHelper::getFirstLessHeader(path, FirmwareVersion(1, 2, 23), ECUInfo::DEVICE_ZELTA));
+    EXPECT_EQ(path, DirHelper::GetPath(DH_FW_DESC, true) + "zelta_1.2.22/global.h");
+
+    wxString untouched = "keep";
+    EXPECT_FALSE(FirmwareInfoHelper::getFirstLessHeader(untouched, FirmwareVersion(1, 2, 1), ECUInfo::DEVICE_K7));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST_F(FirmwareFiles, AvailableDescriptionsIncludeSubFolders)
+{
+    touchAll(DH_CONFIG, {"quorDesk-k7-1.2.23.ini", "sub/quorDesk-k7-1.2.20.ini", "quorDesk-zelta-1.0.0.ini"});
+    wxArrayString files = FirmwareInfo::getAvailableIniFiles(ECUInfo::DEVICE_K7);
+    files.Sort();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].EndsWith("quorDesk-k7-1.2.23.ini"));
+    EXPECT_TRUE(files[1].EndsWith("sub/quorDesk-k7-1.2.20.ini"));
+    EXPECT_EQ(FirmwareInfo::getAvailableIniFiles(ECUInfo::DEVICE_ZELTA).size(), 1u);
+}
+
+TEST_F(FirmwareFiles, ModbusDescriptionsLiveInTheSelectedDeviceFolder)
+{
+    touch(DH_CONFIG, "quorDesk-modbus-1.2.23.ini");
+    touch(DH_CONFIG, "modbus/default/quorDesk-modbus-1.2.22.ini");
+    EXPECT_EQ(k7("1.2.23", ECUInfo::DEVICE_MODBUS).getIniFile(), "quorDesk-modbus-1.2.22.ini");
+}
