@@ -5,7 +5,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/LinkStateEvents.h"
-#include "tests/common/CloneAcrossThreads.h"
+#include "tests/support/CloneAcrossThreads.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
