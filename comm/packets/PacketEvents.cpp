@@ -12,18 +12,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(TriggerFrameSyncingEvent, wxEvent);
 wxDEFINE_EVENT(wxEVT_TRIGGERLOG, TriggerLogEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(TriggerLogEvent, wxEvent);
 
-InputEvent::InputEvent(int id) : wxEvent(id, wxEVT_INPUT)
-{
-}
+InputEvent::InputEvent(int id) : wxEvent(id, wxEVT_INPUT) {}
 
-TriggerFrameEvent::TriggerFrameEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAME)
-{
-}
+TriggerFrameEvent::TriggerFrameEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAME) {}
 
-TriggerFrameSyncingEvent::TriggerFrameSyncingEvent(int id) : wxEvent(id, wxEVT_TRIGGER_FRAME_SYNCING)
-{
-}
+TriggerFrameSyncingEvent::TriggerFrameSyncingEvent(int id) : wxEvent(id, wxEVT_TRIGGER_FRAME_SYNCING) {}
 
-TriggerLogEvent::TriggerLogEvent(int id) : wxEvent(id, wxEVT_TRIGGERLOG)
-{
-}
+TriggerLogEvent::TriggerLogEvent(int id) : wxEvent(id, wxEVT_TRIGGERLOG) {}

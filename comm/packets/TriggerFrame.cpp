@@ -194,14 +194,15 @@ int TriggerFrame::addFrame(const IntArray& received)
         return EMPTY;
     if (n <= 4)
         return TOO_SHORT;
-    const uint16_t crcReceived = static_cast<uint16_t>(byteAt(received, n - 1) * 256 + byteAt(received, n - 2));
+    const uint16_t crcReceived =
+        static_cast<uint16_t>(byteAt(received, n - 1) * 256 + byteAt(received, n - 2));
     const uint16_t crcCalculated = crcOf(received, n - 2);
     m_crcReceived = crcReceived;
     m_crcCalculated = crcCalculated;
     if (crcReceived != crcCalculated)
     {
-        Logger::log(LOG_ERROR,
-                    wxString::Format("TriggerFrame::addFrame() CRC error 0x%04X, 0x%04X", crcReceived, crcCalculated));
+        Logger::log(LOG_ERROR, wxString::Format("TriggerFrame::addFrame() CRC error 0x%04X, 0x%04X",
+                                                crcReceived, crcCalculated));
         return CRC_MISMATCH;
     }
     const int type = byteAt(received, n - 3);
@@ -272,7 +273,8 @@ void TriggerFrame::convertFrame2Time(Int2DoubleArrayHash& times, int64_t& offset
     }
     events.Add(c * 4 / 1000.0);
     if (m_type >= 64 && m_type <= 78)
-        Logger::logf(LOG_MESSAGE, "m_type = %d,m_data = %d", static_cast<int>(m_type), static_cast<int>(m_data));
+        Logger::logf(LOG_MESSAGE, "m_type = %d,m_data = %d", static_cast<int>(m_type),
+                     static_cast<int>(m_data));
     if (c > last)
         last = c;
 }

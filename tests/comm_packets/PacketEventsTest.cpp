@@ -24,7 +24,8 @@ TEST(PacketEvents, Defaults)
     EXPECT_EQ(TriggerFrameEvent(TriggerFrameEvent::FRAME_TIMEOUT).GetFrame(), nullptr);
     EXPECT_EQ(TriggerFrameSyncingEvent().GetPageIndex(), 0);
     EXPECT_TRUE(TriggerLogEvent().GetFrame().empty());
-    for (const char* name : {"InputEvent", "TriggerFrameEvent", "TriggerFrameSyncingEvent", "TriggerLogEvent"})
+    for (const char* name :
+         {"InputEvent", "TriggerFrameEvent", "TriggerFrameSyncingEvent", "TriggerLogEvent"})
     {
         std::unique_ptr<wxObject> made(wxCreateDynamicObject(name));
         ASSERT_NE(wxDynamicCast(made.get(), wxEvent), nullptr) << name;
@@ -36,7 +37,8 @@ TEST(PacketEvents, FramesAreSharedAndFreedWithTheLastHolder)
 {
     std::weak_ptr<const TriggerFrameEx> watch;
     {
-        auto frame = std::make_shared<const TriggerFrameEx>(TriggerFrameEx::READ_REALTIME_REQUEST, nullptr, 0);
+        auto frame =
+            std::make_shared<const TriggerFrameEx>(TriggerFrameEx::READ_REALTIME_REQUEST, nullptr, 0);
         watch = frame;
         auto event = std::make_unique<TriggerFrameSyncingEvent>();
         event->SetFrame(frame);

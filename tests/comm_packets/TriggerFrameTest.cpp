@@ -69,7 +69,8 @@ TEST(TriggerFrameEx, BodyLayoutByType)
         {TriggerFrameEx(TriggerFrameEx::SRAM_READ_REQUEST, 0x1234), {0x12, 0x34, 244}},
         {TriggerFrameEx(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND, 0x7F123456),
          {0x00, 0x12, 0x34, 0x56, 243}},
-        {TriggerFrameEx(TriggerFrameEx::SRAM_WRITE_REQUEST, 0x0102, payload, 2), {0xAA, 0xBB, 0x01, 0x02, 251}},
+        {TriggerFrameEx(TriggerFrameEx::SRAM_WRITE_REQUEST, 0x0102, payload, 2),
+         {0xAA, 0xBB, 0x01, 0x02, 251}},
         {TriggerFrameEx(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 0, -1, nullptr, 0), {0, 242}},
         {TriggerFrameEx(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, -1, -1, nullptr, 0), {242}},
         {TriggerFrameEx(TriggerFrameEx::READ_REALTIME_REQUEST, nullptr, 0), {160}},
@@ -115,7 +116,10 @@ TEST(TriggerFrameEx, ErrorFrames)
         {{0x00, 0x02, 0x09, 0x7F}, 521, "TRIGGERFRAME_ERROR_TYPE | EEPROM_CONTROL | ERROR_BUSY", false},
         {{0x00, 0x03, 0x7F}, 3, "TRIGGERFRAME_ERROR_TYPE | SD_BASE", true},
         {{0x7F}, 0, "TRIGGERFRAME_ERROR_TYPE", false},
-        {{0x63, 0x63, 0x7F}, 0x6363, "TRIGGERFRAME_ERROR_TYPE | UNKNOWN TRIGGERFRAME SUBTYPE ( 25443 )", false},
+        {{0x63, 0x63, 0x7F},
+         0x6363,
+         "TRIGGERFRAME_ERROR_TYPE | UNKNOWN TRIGGERFRAME SUBTYPE ( 25443 )",
+         false},
     };
     for (const Case& c : cases)
     {

@@ -24,11 +24,10 @@ TEST(MMCFilesDesc, FreshDescriptorAndSummaryNeverDividesByZero)
         unsigned int start, end, samples, expectedSamples, expectedStep;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 1},        // one block, count left open
-        {100, 1099, 0, 100, 10}, // the default count
-        {100, 1099, 50, 50, 20},
-        {10, 14, 100, 5, 1},    // never more samples than blocks
-        {20, 10, 0, 1, 1},      // a reversed range counts as one block
+        {0, 0, 0, 1, 1},                              // one block, count left open
+        {100, 1099, 0, 100, 10},                      // the default count
+        {100, 1099, 50, 50, 20}, {10, 14, 100, 5, 1}, // never more samples than blocks
+        {20, 10, 0, 1, 1},                            // a reversed range counts as one block
     };
     for (const Case& c : cases)
     {
@@ -223,10 +222,10 @@ TEST(CSVConverter, FormatCheck)
         bool safe;
     };
     const Case cases[] = {
-        {"%d", true, true},     {"%5i", true, true},   {"%-08x", true, true}, {"%.3f", false, true},
-        {"%lf", false, true},   {"%g%%", false, true}, {"%d", false, false},  {"%f", true, false},
-        {"%s", true, false},    {"%n", true, false},   {"%*d", true, false},  {"%ld", true, false},
-        {"abc", true, false},   {"%", true, false},    {"%d%d", true, false},
+        {"%d", true, true},   {"%5i", true, true},   {"%-08x", true, true}, {"%.3f", false, true},
+        {"%lf", false, true}, {"%g%%", false, true}, {"%d", false, false},  {"%f", true, false},
+        {"%s", true, false},  {"%n", true, false},   {"%*d", true, false},  {"%ld", true, false},
+        {"abc", true, false}, {"%", true, false},    {"%d%d", true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSVConverter::isSafeFormat(c.format, c.isInt), c.safe) << c.format;

@@ -180,8 +180,9 @@ TEST(EventTexts, FirmwareUploadAndVerifyStates)
                                           {-2, "unknown"}};
     expectTable(upload, [](int state) { return FirmwareUploadEvent().ToString(state); });
     // -1 names the event's own id.
-    expectTable(upload, [](int state) { return state == -2 ? wxString("unknown")
-                                                            : FirmwareUploadEvent(state).ToString(-1); });
+    expectTable(upload, [](int state) {
+        return state == -2 ? wxString("unknown") : FirmwareUploadEvent(state).ToString(-1);
+    });
 
     expectTable({{0, "unknown"},
                  {1, "VERIFYING_STARTED"},
@@ -230,13 +231,15 @@ TEST(EventTexts, DeviceControllerCodes)
 TEST(EventTexts, EditorAndLinkStateTexts)
 {
     const TableEditorEvent blank;
-    EXPECT_EQ(blank.ToString(),
-              "TableEditorEvent:\n\tname = \n\trow: -1, col: -1, value: 0.000000, readAfterWrite: 0, fast: 0");
+    EXPECT_EQ(
+        blank.ToString(),
+        "TableEditorEvent:\n\tname = \n\trow: -1, col: -1, value: 0.000000, readAfterWrite: 0, fast: 0");
     TableEditorEvent named(TableEditorEvent::CELL_CHANGED, 2, 3, 1.5);
     named.SetName("VE");
     named.SetIsReadAfterWrite(true);
-    EXPECT_EQ(named.ToString(),
-              "TableEditorEvent:\n\tname = VE\n\trow: 2, col: 3, value: 1.500000, readAfterWrite: 1, fast: 0");
+    EXPECT_EQ(
+        named.ToString(),
+        "TableEditorEvent:\n\tname = VE\n\trow: 2, col: 3, value: 1.500000, readAfterWrite: 1, fast: 0");
 
     expectTable({{1, "ECU connected!"},
                  {2, "ECU in boot mode!"},
@@ -276,11 +279,12 @@ TEST(EventShape, DefaultsIdsAndFactories)
         const char* name;
         int id;
     };
-    for (const Made& made : {Made{"GeneralEvent", 0}, Made{"UpdateViewerEvent", 0}, Made{"ProgressEvent", -1},
-                             Made{"DownloadingStatusEvent", 0}, Made{"CommunicationEvent", 0},
-                             Made{"TriggerFrameSDCardEvent", 0}, Made{"SDCardEvent", 0},
-                             Made{"FirmwareUploadEvent", 0}, Made{"TableEvent", -1}, Made{"StatusBarEvent", -1},
-                             Made{"QuorGUICommandEvent", 0}, Made{"UDPEvent", 0}, Made{"EepromRawDataEvent", 0}})
+    for (const Made& made :
+         {Made{"GeneralEvent", 0}, Made{"UpdateViewerEvent", 0}, Made{"ProgressEvent", -1},
+          Made{"DownloadingStatusEvent", 0}, Made{"CommunicationEvent", 0},
+          Made{"TriggerFrameSDCardEvent", 0}, Made{"SDCardEvent", 0}, Made{"FirmwareUploadEvent", 0},
+          Made{"TableEvent", -1}, Made{"StatusBarEvent", -1}, Made{"QuorGUICommandEvent", 0},
+          Made{"UDPEvent", 0}, Made{"EepromRawDataEvent", 0}})
     {
         std::unique_ptr<wxObject> object(wxCreateDynamicObject(made.name));
         ASSERT_NE(object, nullptr) << made.name;
@@ -328,10 +332,13 @@ TEST(EventShape, HandlersBoundForOneIdSeeOnlyThatId)
     wxEvtHandler handler;
     int forTwelve = 0;
     int forAny = 0;
-    handler.Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
-        ++forTwelve;
-        event.Skip();
-    }, 12);
+    handler.Bind(
+        wxEVT_GENERAL,
+        [&](GeneralEvent& event) {
+            ++forTwelve;
+            event.Skip();
+        },
+        12);
     handler.Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
         ++forAny;
         event.Skip();
@@ -641,8 +648,8 @@ TEST(EventClones, EditorAndLinkStateEvents)
             EXPECT_EQ(e.GetValue("panel", wxVariant()).GetString(), "Communication settings");
         });
 
-    auto status = std::make_unique<StatusBarEvent>(StatusTextDesc("new", bagOf("bold", true)),
-                                                   wxEVT_STATUSBAR_CHANGED);
+    auto status =
+        std::make_unique<StatusBarEvent>(StatusTextDesc("new", bagOf("bold", true)), wxEVT_STATUSBAR_CHANGED);
     status->SetOldDesc(StatusTextDesc("old"));
     expectCloneCrossesIntact<StatusBarEvent>(
         std::move(status), [](StatusBarEvent& e) { e.SetDesc(StatusTextDesc("later")); },
