@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,75 @@ TEST(EventShape, HandlersBoundForOneIdSeeOnlyThatId)
     handler.ProcessEvent(twelve);
     EXPECT_EQ(forTwelve, 1);
     EXPECT_EQ(forAny, 2);
+}
+
+namespace {
+// A receiver with a static event table and a run-time connection, as window classes declare them.
+class TableSink : public wxEvtHandler
+{
+public:
+    TableSink() { Connect(wxID_ANY, wxEVT_SDCARD, QuorEventHandler(SDCardEvent, TableSink::OnCard)); }
+    ~TableSink() override
+    {
+        Disconnect(wxID_ANY, wxEVT_SDCARD, QuorEventHandler(SDCardEvent, TableSink::OnCard));
+    }
+
+    void OnGeneral(GeneralEvent& event) { generalIds.push_back(event.GetId()); }
+    void OnCard(SDCardEvent& event) { cardTypes.push_back(event.GetType()); }
+
+    std::vector<int> generalIds;
+    std::vector<unsigned int> cardTypes;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+wxBEGIN_EVENT_TABLE(TableSink, wxEvtHandler) EVT_QUOR(wxEVT_GENERAL, 4, GeneralEvent, TableSink::OnGeneral)
+    wxEND_EVENT_TABLE()
+} // namespace
+
+TEST(EventShape, StaticTablesAndRunTimeConnections)
+{
+    TableSink sink;
+    GeneralEvent four(4);
+    GeneralEvent five(5);
+    SDCardEvent card;
+    card.SetType(SDCardEvent::SEARCHING_FINISHED);
+    sink.ProcessEvent(four);
+    sink.ProcessEvent(five);
+    sink.ProcessEvent(card);
+    EXPECT_EQ(sink.generalIds, std::vector<int>{4});
+    EXPECT_EQ(sink.cardTypes, std::vector<unsigned int>{SDCardEvent::SEARCHING_FINISHED});
+}
+
+TEST(EventShape, EachHandledPostShowsItsOwnValues)
+{
+    // The worker builds, posts and destroys one event after the other while the GUI thread handles the
+    // clones: every clone must show the values of its own post.
+    wxEvtHandler receiver;
+    const int count = 200;
+    int handled = 0;
+    receiver.Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
+        const int i = event.GetInt();
+        EXPECT_EQ(event.GetId(), i % 7);
+        EXPECT_EQ(event.GetString(), wxString::Format("post %d", i));
+        EXPECT_EQ(event.GetVariant().GetString(), wxString::Format("file %d", i));
+        EXPECT_EQ(event.GetValues()["percent"].GetLong(), i);
+        ++handled;
+    });
+    std::thread worker([&receiver] {
+        for (int i = 0; i < count; ++i)
+        {
+            GeneralEvent event(i % 7);
+            event.SetInt(i);
+            event.SetString(wxString::Format("post %d", i));
+            event.SetVariant(wxString::Format("file %d", i));
+            event.SetValues(bagOf("percent", static_cast<long>(i)));
+            receiver.AddPendingEvent(event);
+        }
+    });
+    EXPECT_TRUE(runEventLoopUntil([&] { return handled == count; }, 10000));
+    worker.join();
 }
 
 TEST(EventShape, SkippingSinksAllSeeOneEvent)
