@@ -1,5 +1,7 @@
 #include "common/TxData.h"
 
+#include "common/Logger.h"
+
 #include <cstring>
 
 #include <wx/listimpl.cpp>
@@ -79,6 +81,7 @@ TxData::~TxData()
 
 wxString TxData::toString() const
 {
+    LOG_HERE(wxString::Format("TXData:toString size:%i", static_cast<int>(size)));
     wxString text;
     text.reserve(size);
     for (unsigned int i = 0; i < size; ++i)
