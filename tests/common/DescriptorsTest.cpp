@@ -3,7 +3,7 @@
 #include "common/Descriptors.h"
 #include "common/StateWizardStepResult.h"
 #include "common/TxData.h"
-#include "tests/common/CapturedLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +254,7 @@ TEST(StateWizardStepResult, DefaultsAndVariantTransport)
 
 TEST(TxData, ToStringLogsItsSize)
 {
-    CapturedLog log;
+    LogCapture log;
     const TxData data("AB");
     EXPECT_EQ(data.toString(), "AB");
     const auto lines = log.lines();
