@@ -75,9 +75,9 @@ class URLDesc : public wxObject
 {
 public:
     URLDesc(const wxString& host = wxString(), const wxString& userName = wxString(),
-            const wxString& password = wxString(), bool useProxy = false, const wxString& proxyHost = wxString(),
-            const wxString& proxyUserName = wxString(), const wxString& proxyPassword = wxString(),
-            int proxyPort = -1);
+            const wxString& password = wxString(), bool useProxy = false,
+            const wxString& proxyHost = wxString(), const wxString& proxyUserName = wxString(),
+            const wxString& proxyPassword = wxString(), int proxyPort = -1);
 
     // One line for the log: "Host=..." and the other settings; passwords show as "***", never in clear.
     wxString ToString(bool allFields) const;

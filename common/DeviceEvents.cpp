@@ -19,9 +19,7 @@ template <size_t N> wxString nameAt(const char* const (&names)[N], long index, c
 }
 } // namespace
 
-SDCardEvent::SDCardEvent(int id) : wxEvent(id, wxEVT_SDCARD)
-{
-}
+SDCardEvent::SDCardEvent(int id) : wxEvent(id, wxEVT_SDCARD) {}
 
 SDCardEvent::SDCardEvent(const SDCardEvent& other)
     : wxEvent(other), m_files(other.m_files), m_int(other.m_int), m_string(CloneString(other.m_string)),
@@ -37,20 +35,19 @@ wxString SDCardEvent::toString() const
 
 wxString SDCardEvent::typeAsString(unsigned int type)
 {
-    static const char* const names[] = {
-        "TIMEOUT",          "SEARCHING_PROGRESS", "SEARCHING_FINISHED",     "DOWNLOADING_START",
-        "DOWNLOADING_PROGRESS", "DOWNLOADING_FINISHED", "SUMMARY_START",    "SUMMARY_PROGRESS",
-        "SUMMARY_FINISHED", "INTERRUPTED",        "COMM_FAILED",            "STARTLOG_FAILED",
-        "STARTLOG_WAITING", "LOGGING_STARTED",    "LOGGING_ALREADYRUNNING", "STOPLOG_FAILED",
-        "LOGGING_STOPPED",  "ERASE_WAITING",      "ERASE_NOTEMPTY",         "ERASE_SUCCESS",
-        "ERASE_FAILED",     "MSx_FAILED",         "FIRMWARE_VERSION",       "STATUS_RUNNING",
-        "STATUS_NOTRUNNING", "FAIL_CHK_CARD"};
+    static const char* const names[] = {"TIMEOUT",           "SEARCHING_PROGRESS",   "SEARCHING_FINISHED",
+                                        "DOWNLOADING_START", "DOWNLOADING_PROGRESS", "DOWNLOADING_FINISHED",
+                                        "SUMMARY_START",     "SUMMARY_PROGRESS",     "SUMMARY_FINISHED",
+                                        "INTERRUPTED",       "COMM_FAILED",          "STARTLOG_FAILED",
+                                        "STARTLOG_WAITING",  "LOGGING_STARTED",      "LOGGING_ALREADYRUNNING",
+                                        "STOPLOG_FAILED",    "LOGGING_STOPPED",      "ERASE_WAITING",
+                                        "ERASE_NOTEMPTY",    "ERASE_SUCCESS",        "ERASE_FAILED",
+                                        "MSx_FAILED",        "FIRMWARE_VERSION",     "STATUS_RUNNING",
+                                        "STATUS_NOTRUNNING", "FAIL_CHK_CARD"};
     return type < sizeof(names) / sizeof(names[0]) ? wxString(names[type]) : wxString("NOT SET");
 }
 
-FirmwareUploadEvent::FirmwareUploadEvent(int id) : wxEvent(id, wxEVT_FIRMWARE_UPLOAD)
-{
-}
+FirmwareUploadEvent::FirmwareUploadEvent(int id) : wxEvent(id, wxEVT_FIRMWARE_UPLOAD) {}
 
 wxString FirmwareUploadEvent::ToString(int state) const
 {
@@ -68,13 +65,9 @@ wxString FirmwareUploadEvent::ToString(int state) const
     return nameAt(names, state == -1 ? GetId() : state, "unknown");
 }
 
-FirmwareUploadedEvent::FirmwareUploadedEvent(int id) : wxEvent(id, wxEVT_FWUPLOADED)
-{
-}
+FirmwareUploadedEvent::FirmwareUploadedEvent(int id) : wxEvent(id, wxEVT_FWUPLOADED) {}
 
-FirmwareVerifyEvent::FirmwareVerifyEvent(int id) : wxEvent(id, wxEVT_FIRMWARE_VERIFY)
-{
-}
+FirmwareVerifyEvent::FirmwareVerifyEvent(int id) : wxEvent(id, wxEVT_FIRMWARE_VERIFY) {}
 
 FirmwareVerifyEvent::FirmwareVerifyEvent(const FirmwareVerifyEvent& other)
     : wxEvent(other), m_pageCount(other.m_pageCount), m_pageIndex(other.m_pageIndex),
@@ -89,8 +82,9 @@ wxString FirmwareVerifyEvent::ToString() const
 
 wxString FirmwareVerifyEvent::stateAsString(int state)
 {
-    static const char* const names[] = {"unknown",   "VERIFYING_STARTED", "PAGE_VERIFIED", "PAGE_VERIFIED_AND_PATCHED",
-                                        "FAILED",    "SUCCEEDED",         "DISCONNECTED"};
+    static const char* const names[] = {
+        "unknown", "VERIFYING_STARTED", "PAGE_VERIFIED", "PAGE_VERIFIED_AND_PATCHED",
+        "FAILED",  "SUCCEEDED",         "DISCONNECTED"};
     return nameAt(names, state, "unknown");
 }
 

@@ -33,9 +33,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(SliderPosEvent, wxEvent);
 wxDEFINE_EVENT(EditorValueChangedEvent, wxCommandEvent);
 wxDEFINE_EVENT(RefreshUserMenuEvent, wxCommandEvent);
 
-TableEditorEvent::TableEditorEvent(int id) : wxEvent(id, EVT_TABLE_EDITOR)
-{
-}
+TableEditorEvent::TableEditorEvent(int id) : wxEvent(id, EVT_TABLE_EDITOR) {}
 
 TableEditorEvent::TableEditorEvent(int kind, int row, int col, double value)
     : wxEvent(kind, EVT_TABLE_EDITOR), m_row(row), m_col(col), m_value(value)
@@ -51,8 +49,8 @@ TableEditorEvent::TableEditorEvent(const TableEditorEvent& other)
 wxString TableEditorEvent::ToString() const
 {
     return "TableEditorEvent:\n\tname = " + m_name + "\n" +
-           wxString::Format("\trow: %d, col: %d, value: %f, readAfterWrite: %d, fast: %d", m_row, m_col, m_value,
-                            m_readAfterWrite ? 1 : 0, m_fast ? 1 : 0);
+           wxString::Format("\trow: %d, col: %d, value: %f, readAfterWrite: %d, fast: %d", m_row, m_col,
+                            m_value, m_readAfterWrite ? 1 : 0, m_fast ? 1 : 0);
 }
 
 TableEvent::TableEvent(int id) : wxEvent(id, wxEVT_TABLE)
@@ -94,9 +92,7 @@ CheckBoxMatrixEvent::CheckBoxMatrixEvent(unsigned row, bool state)
     m_propagationLevel = wxEVENT_PROPAGATE_MAX;
 }
 
-StateWizardPageEvent::StateWizardPageEvent(int id, wxEventType type) : wxEvent(id, type)
-{
-}
+StateWizardPageEvent::StateWizardPageEvent(int id, wxEventType type) : wxEvent(id, type) {}
 
 QuorGUICommandEvent::QuorGUICommandEvent(int command, int id)
     : wxEvent(id, wxEVT_QUOR_GUI_COMMAND), m_command(command)
@@ -124,17 +120,11 @@ StatusBarEvent::StatusBarEvent(const StatusTextDesc& desc, wxEventType type) : w
 {
 }
 
-BackgroundImageEvent::BackgroundImageEvent(int id) : wxEvent(id, wxEVT_BACKGROUND_IMAGE_CHANGED)
-{
-}
+BackgroundImageEvent::BackgroundImageEvent(int id) : wxEvent(id, wxEVT_BACKGROUND_IMAGE_CHANGED) {}
 
-PagePerformEvent::PagePerformEvent(int id, wxEventType type) : wxEvent(id, type)
-{
-}
+PagePerformEvent::PagePerformEvent(int id, wxEventType type) : wxEvent(id, type) {}
 
-SliderPosEvent::SliderPosEvent(int id) : wxEvent(id, wxEVT_SLIDERPOS)
-{
-}
+SliderPosEvent::SliderPosEvent(int id) : wxEvent(id, wxEVT_SLIDERPOS) {}
 
 void SliderPosEvent::SetPos(int pos)
 {

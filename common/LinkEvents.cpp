@@ -21,9 +21,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MemBufferEvent, wxEvent);
 wxDEFINE_EVENT(wxEVT_EEPROM_RAWDATA, EepromRawDataEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(EepromRawDataEvent, wxEvent);
 
-CommunicationEvent::CommunicationEvent(int id) : wxEvent(id, wxEVT_COMMUNICATION)
-{
-}
+CommunicationEvent::CommunicationEvent(int id) : wxEvent(id, wxEVT_COMMUNICATION) {}
 
 wxString CommunicationEvent::toString() const
 {
@@ -49,9 +47,7 @@ wxString CommunicationEvent::toString(int code)
     }
 }
 
-TriggerFrameReaderEvent::TriggerFrameReaderEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEREADER)
-{
-}
+TriggerFrameReaderEvent::TriggerFrameReaderEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEREADER) {}
 
 TriggerFrameReaderEvent::TriggerFrameReaderEvent(const TriggerFrameReaderEvent& other)
     : wxEvent(other), m_responseCode(other.m_responseCode), m_values(other.m_values), m_data(other.m_data)
@@ -86,9 +82,7 @@ wxString TriggerFrameReaderEvent::responseCodeAsString(int code)
     }
 }
 
-TriggerFrameWriterEvent::TriggerFrameWriterEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEWRITER)
-{
-}
+TriggerFrameWriterEvent::TriggerFrameWriterEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEWRITER) {}
 
 TriggerFrameWriterEvent::TriggerFrameWriterEvent(const TriggerFrameWriterEvent& other)
     : wxEvent(other), m_responseCode(other.m_responseCode), m_values(other.m_values)
@@ -124,9 +118,7 @@ wxString TriggerFrameWriterEvent::responseCodeAsString(int code)
     }
 }
 
-TriggerFrameSDCardEvent::TriggerFrameSDCardEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEFSDCARD)
-{
-}
+TriggerFrameSDCardEvent::TriggerFrameSDCardEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEFSDCARD) {}
 
 wxString TriggerFrameSDCardEvent::toString() const
 {
@@ -140,10 +132,9 @@ wxString TriggerFrameSDCardEvent::toString() const
         return wxString::Format("Block read%d", static_cast<int>(m_blockNumber));
     case 3:
         return wxString::Format("CRC error%d", static_cast<int>(m_blockNumber));
-    case 4:
-    {
-        static const char* const states[] = {" unknown", " disabled", " running", " not running", " starting",
-                                             " not started"};
+    case 4: {
+        static const char* const states[] = {" unknown",     " disabled", " running",
+                                             " not running", " starting", " not started"};
         wxString text = "Status: ";
         if (m_ecuState >= 0 && m_ecuState < static_cast<int>(sizeof(states) / sizeof(states[0])))
             text += states[m_ecuState];
@@ -158,14 +149,8 @@ wxString TriggerFrameSDCardEvent::toString() const
     }
 }
 
-RawTriggerLogEvent::RawTriggerLogEvent(int id) : wxEvent(id, wxEVT_RAW_TRIGGER_LOG)
-{
-}
+RawTriggerLogEvent::RawTriggerLogEvent(int id) : wxEvent(id, wxEVT_RAW_TRIGGER_LOG) {}
 
-MemBufferEvent::MemBufferEvent(int id) : wxEvent(id, wxEVT_MEMBUFFER)
-{
-}
+MemBufferEvent::MemBufferEvent(int id) : wxEvent(id, wxEVT_MEMBUFFER) {}
 
-EepromRawDataEvent::EepromRawDataEvent(int id) : wxEvent(id, wxEVT_EEPROM_RAWDATA)
-{
-}
+EepromRawDataEvent::EepromRawDataEvent(int id) : wxEvent(id, wxEVT_EEPROM_RAWDATA) {}

@@ -24,21 +24,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(SelectInputEvent, wxEvent);
 wxDEFINE_EVENT(wxEVT_UDP, UDPEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(UDPEvent, wxEvent);
 
-GPSEvent::GPSEvent(int id) : wxEvent(id, wxEVT_GPS)
-{
-}
+GPSEvent::GPSEvent(int id) : wxEvent(id, wxEVT_GPS) {}
 
-GPSCommEvent::GPSCommEvent(int id) : wxEvent(id, wxEVT_GPS_COMM)
-{
-}
+GPSCommEvent::GPSCommEvent(int id) : wxEvent(id, wxEVT_GPS_COMM) {}
 
-AIMEvent::AIMEvent(int id) : wxEvent(id, wxEVT_AIM)
-{
-}
+AIMEvent::AIMEvent(int id) : wxEvent(id, wxEVT_AIM) {}
 
-ECUEvent::ECUEvent(int id) : wxEvent(id, wxEVT_ECU)
-{
-}
+ECUEvent::ECUEvent(int id) : wxEvent(id, wxEVT_ECU) {}
 
 wxString ECUEvent::getStateAsString() const
 {
@@ -55,21 +47,13 @@ wxString ECUEvent::getStateAsString() const
     }
 }
 
-ECUCommEvent::ECUCommEvent(int id, State state) : wxEvent(id, wxEVT_ECU_COMM), m_state(state)
-{
-}
+ECUCommEvent::ECUCommEvent(int id, State state) : wxEvent(id, wxEVT_ECU_COMM), m_state(state) {}
 
-ECULogEvent::ECULogEvent(int id) : wxEvent(id, wxEVT_ECU_LOG)
-{
-}
+ECULogEvent::ECULogEvent(int id) : wxEvent(id, wxEVT_ECU_LOG) {}
 
-SelectInputEvent::SelectInputEvent(int id) : wxEvent(id, wxEVT_SELECT_INPUT)
-{
-}
+SelectInputEvent::SelectInputEvent(int id) : wxEvent(id, wxEVT_SELECT_INPUT) {}
 
-UDPEvent::UDPEvent(int id) : wxEvent(id, wxEVT_UDP)
-{
-}
+UDPEvent::UDPEvent(int id) : wxEvent(id, wxEVT_UDP) {}
 
 wxString UDPEvent::getEventAsString() const
 {

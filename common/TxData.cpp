@@ -31,13 +31,6 @@ TxData::TxData(const char* text)
     assign(reinterpret_cast<const unsigned char*>(text), text ? static_cast<unsigned int>(std::strlen(text)) : 0);
 }
 
-TxData::TxData(const std::vector<int>& values)
-{
-    assign(nullptr, static_cast<unsigned int>(values.size()));
-    for (unsigned int i = 0; i < size; ++i)
-        data[i] = static_cast<unsigned char>(values[i] & 0xFF);
-}
-
 TxData::TxData(const wxArrayInt& values)
 {
     assign(nullptr, static_cast<unsigned int>(values.size()));

@@ -51,9 +51,10 @@ wxRealPointEx wxVariantHelper::GetRealPointEx(const wxVariant& variant)
     return takeIf(variant, wxRealPointEx(-1.0, -1.0));
 }
 
+// The framework's default size and position, (-1, -1); its own constants live in the window library.
 wxSizeEx wxVariantHelper::GetSizeEx(const wxVariant& variant)
 {
-    return takeIf(variant, wxSizeEx(wxDefaultSize));
+    return takeIf(variant, wxSizeEx(-1, -1));
 }
 
 wxRealSize wxVariantHelper::GetRealSize(const wxVariant& variant)
@@ -68,7 +69,7 @@ wxRealRect wxVariantHelper::GetRealRect(const wxVariant& variant)
 
 wxPointEx wxVariantHelper::GetPointEx(const wxVariant& variant)
 {
-    return takeIf(variant, wxPointEx(wxDefaultPosition));
+    return takeIf(variant, wxPointEx(-1, -1));
 }
 
 void wxVariantHelper::SetRealPointEx(wxVariant& variant, const wxRealPointEx& value)
