@@ -39,11 +39,11 @@ Bytes feed(ReducedTelnetFsm& fsm, const Bytes& wire)
     return data;
 }
 
-/// Reads from a link until `count` bytes came or two seconds passed.
-Bytes readAll(CommunicationBase& link, size_t count)
+/// Reads from a link until `count` bytes came or `timeoutMs` passed.
+Bytes readAll(CommunicationBase& link, size_t count, int timeoutMs = 2000)
 {
     Bytes got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     unsigned char buffer[64];
     while (got.size() < count && std::chrono::steady_clock::now() < deadline)
     {
@@ -247,7 +247,7 @@ TEST(RemoteSerialPort, NewConnectionStartsTheReceiverAfresh)
     ASSERT_EQ(openCode(port), 0);
     ASSERT_TRUE(server.accept());
     server.send({0xFF, 0xFA, 0x2C, 0x65, 0x00}); // cut off in the middle of a subnegotiation
-    readAll(port, 1);
+    readAll(port, 1, 100);
     EXPECT_NE(port.telnet().state(), ReducedTelnetFsm::WAIT_DATA);
     server.closePeer();
     port.close();
