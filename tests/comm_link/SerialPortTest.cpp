@@ -1,5 +1,7 @@
 // The serial transports on a pseudo-terminal: line settings, exclusive use, reads and their time-outs,
-// writes, a vanished device, the settings object and the second transport's rate rules.
+// writes, a vanished device, the settings object, the serial-number record and the second transport's
+// rate rules.
+#include "comm/link/SerialNumber.h"
 #include "comm/link/SerialPortHandlerCTB.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/QuorException.h"
@@ -8,6 +10,8 @@
 #include "tests/support/SimPty.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <termios.h>
 
@@ -318,4 +322,26 @@ TEST(SerialPortHandlerCTB, RatesTimingAndDrain)
     EXPECT_TRUE(logger.blocks.empty());
     EXPECT_TRUE(logger.lines.empty());
     port.unregisterCommLogger(&logger);
+}
+
+TEST(SerialNumber, RecordLayout)
+{
+    const unsigned char good[] = {0x72, 0x30, 0x2E, 0x30, 0, 0, 0, 0, 0x01, 0x01, 0x02, 0x05};
+    auto make = [](const unsigned char* bytes, size_t changeAt, unsigned char value) {
+        auto* record = new unsigned char[SerialNumber::Size];
+        std::memcpy(record, bytes, SerialNumber::Size);
+        if (changeAt < SerialNumber::Size)
+            record[changeAt] = value;
+        return SerialNumber(record);
+    };
+    const SerialNumber number = make(good, SerialNumber::Size, 0);
+    EXPECT_TRUE(number.isOk());
+    EXPECT_EQ(number.getserialNumber(), 261);
+    EXPECT_EQ(number.getSerialNumberStr(), "261");
+    EXPECT_EQ(number.getserialNumberHex(), " 72 30 2E 30 00 00 00 00 01 01 02 05");
+    EXPECT_FALSE(make(good, 9, 0xFF).isOk());
+    EXPECT_FALSE(make(good, 3, 0x31).isOk());
+    EXPECT_FALSE(make(good, 5, 0x01).isOk());
+    EXPECT_FALSE(SerialNumber(nullptr).isOk());
+    EXPECT_FALSE(SerialNumber(wxString("r0.0")).isOk());
 }
