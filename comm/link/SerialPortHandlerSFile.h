@@ -6,6 +6,8 @@
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/SFile.h"
 
+#include <atomic>
+
 class SerialConfig;
 
 /// The shared body of the serial transports; the subclasses choose the flavour.
@@ -32,7 +34,7 @@ public:
     int clear() override;
     bool IsOpen() override { return m_file.IsOpen(); }
 
-    /// Milliseconds that a ReadString of `bytes` may wait.
+    /// Milliseconds that a ReadString of `bytes` may wait: 12 bit times per byte plus ten byte times.
     int getTimeOut(unsigned bytes) const;
     /// Reads up to n bytes with ReadString and returns how many came.
     int clearSerialBuffer(unsigned n);
@@ -61,9 +63,8 @@ protected:
 
     SFile m_file;
     SerialConfig* m_config;
-    int m_baudRate = 19200;
-    double m_msPerByte = 12000.0 / 19200;
-    double m_extraMs = 120000.0 / 19200;
+    // Set from the GUI thread (rate changes) while the worker reads with its timing.
+    std::atomic<int> m_baudRate{19200};
     Flavour m_flavour;
 };
 
