@@ -14,8 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // The byte before the type: the detail selector, page id or EEPROM address of a request or answer.
 int keyByte(const TriggerFrameEx& frame)
@@ -80,13 +79,14 @@ bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
     sockaddr_storage bound = {};
     socklen_t length = sizeof bound;
     const bool ok = m_server >= 0 && setsockopt(m_server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
-                    ::bind(m_server, address->ai_addr, address->ai_addrlen) == 0 && ::listen(m_server, 16) == 0 &&
+                    ::bind(m_server, address->ai_addr, address->ai_addrlen) == 0 &&
+                    ::listen(m_server, 16) == 0 &&
                     getsockname(m_server, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
     freeaddrinfo(address);
     if (!ok)
     {
-        Logger::log(LOG_ERROR, wxString::Format("MulticastManager: cannot listen on %s:%d: %s", bindAddress, port,
-                                                std::strerror(errno)));
+        Logger::log(LOG_ERROR, wxString::Format("MulticastManager: cannot listen on %s:%d: %s", bindAddress,
+                                                port, std::strerror(errno)));
         closeServer();
         return false;
     }
@@ -222,8 +222,8 @@ void MulticastManager::acceptPeers()
         const int fd = ::accept4(m_server, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        const size_t incoming = static_cast<size_t>(std::count_if(
-            m_peers.begin(), m_peers.end(), [](const auto& p) { return !p->outgoing; }));
+        const size_t incoming = static_cast<size_t>(
+            std::count_if(m_peers.begin(), m_peers.end(), [](const auto& p) { return !p->outgoing; }));
         if (!m_serving || incoming >= MaxPeers)
         {
             if (m_serving)
@@ -258,7 +258,8 @@ bool MulticastManager::write(Peer& peer, const std::string& bytes)
     peer.pending += bytes;
     while (!peer.pending.empty())
     {
-        const ssize_t n = ::send(peer.fd, peer.pending.data(), peer.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(peer.fd, peer.pending.data(), peer.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0)
         {
             peer.pending.erase(0, static_cast<size_t>(n));

@@ -55,10 +55,10 @@ private:
     struct Peer
     {
         int fd = -1;
-        bool outgoing = false;   // the client-mode connection
-        bool connecting = false; // its connect has not completed yet
+        bool outgoing = false;         // the client-mode connection
+        bool connecting = false;       // its connect has not completed yet
         TriggerFrameLinkReader reader; // one per connection, so two peers' bytes never mix
-        std::string pending;     // answer bytes the socket has not taken yet
+        std::string pending;           // answer bytes the socket has not taken yet
     };
 
     void acceptPeers();

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int OpenAttempts = 4;
 
@@ -45,7 +44,8 @@ bool SerialPortTransport::storeRate(int rate)
 {
     if (rate <= 0)
     {
-        Logger::logf(LOG_MESSAGE, "%s: baud rate %i refused, keeping %i", m_flavour.name, rate, m_baudRate.load());
+        Logger::logf(LOG_MESSAGE, "%s: baud rate %i refused, keeping %i", m_flavour.name, rate,
+                     m_baudRate.load());
         return false;
     }
     m_baudRate = rate;

@@ -22,7 +22,8 @@ public:
     int SendString(const unsigned char* data, unsigned length) override;
     /// The bytes already waiting, at most `max`; never waits. -1 when the device has gone.
     int Read(unsigned char* buffer, unsigned max) override;
-    /// Waits for `length` bytes at most length × 12000 / rate + 120000 / rate ms; -1 when the device has gone.
+    /// Waits for `length` bytes at most length × 12000 / rate + 120000 / rate ms; -1 when the device has
+    /// gone.
     int ReadString(unsigned char* buffer, unsigned length) override;
     void setBaudRate(int rate) override;
     int getBaudRate() override { return m_baudRate; }
@@ -44,10 +45,10 @@ public:
 protected:
     struct Flavour
     {
-        const char* name;           // the class name in the program-log lines
-        bool logsTraffic;           // passes blocks and state lines to the traffic loggers
-        bool fixedLineSettings;     // always 8N1 instead of the base's line settings
-        bool countsReadString;      // ReadString adds to the incoming counter
+        const char* name;       // the class name in the program-log lines
+        bool logsTraffic;       // passes blocks and state lines to the traffic loggers
+        bool fixedLineSettings; // always 8N1 instead of the base's line settings
+        bool countsReadString;  // ReadString adds to the incoming counter
         bool logsBaudBeforeApplying;
     };
 

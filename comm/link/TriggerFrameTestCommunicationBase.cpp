@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Byte 8 of every realtime answer, one counter for the whole process.
 std::atomic<unsigned char> tps{0};
@@ -105,7 +104,8 @@ IntArray TriggerFrameTestCommunicationBase::CreateResponse(const IntArray& reque
         if (fires(m_crcErrorEvery, m_crcErrorCount))
             return crcErrorFrame();
         m_realtime[8] = tps++;
-        return TriggerFrameEx(TriggerFrameEx::READ_REALTIME_RESPONSE, m_realtime, RealtimeSize).getEscapedData();
+        return TriggerFrameEx(TriggerFrameEx::READ_REALTIME_RESPONSE, m_realtime, RealtimeSize)
+            .getEscapedData();
     }
     if (type == TriggerFrameEx::READ_ECU_DETAILS_REQUEST && n >= 4)
     {

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 constexpr unsigned char ScanTimeoutSeconds = 20;
 
@@ -54,9 +53,10 @@ std::string WiFlyUDPBroadcastData::toString() const
     return out.str();
 }
 
-WiFlyPacketReceiver::WiFlyPacketReceiver(boost::asio::io_context& io, const boost::asio::ip::address& listenAddress,
-                                         const boost::asio::ip::address& multicastAddress, wxEvtHandler* handler,
-                                         unsigned char timeoutSeconds, int port)
+WiFlyPacketReceiver::WiFlyPacketReceiver(boost::asio::io_context& io,
+                                         const boost::asio::ip::address& listenAddress,
+                                         const boost::asio::ip::address& multicastAddress,
+                                         wxEvtHandler* handler, unsigned char timeoutSeconds, int port)
     : UDPReceiverBase(io, listenAddress, multicastAddress, port, handler, timeoutSeconds), m_io(io)
 {
 }

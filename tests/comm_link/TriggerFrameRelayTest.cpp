@@ -14,8 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 Bytes wire(const TriggerFrameEx& frame)
 {
@@ -148,8 +147,8 @@ TEST(TriggerFrameTestCommunicationBase, AnswersLikeAnEcu)
     badCrc[1] ^= 0x01;
     for (const Case& c : {Case{request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 5), 1, 114},
                           Case{request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 6), 0, 0},
-                          Case{request(TriggerFrameEx::SRAM_READ_REQUEST, 5), 0, 0},
-                          Case{lone, 1, 127}, Case{badCrc, 1, 127}})
+                          Case{request(TriggerFrameEx::SRAM_READ_REQUEST, 5), 0, 0}, Case{lone, 1, 127},
+                          Case{badCrc, 1, 127}})
     {
         ecu.SendString(c.written.data(), static_cast<unsigned>(c.written.size()));
         const int n = ecu.Read(buffer, sizeof buffer);
