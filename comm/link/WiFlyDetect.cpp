@@ -134,6 +134,8 @@ bool WiFlyDetectThread::process()
             m_receiver = new WiFlyPacketReceiver(*io, boost::asio::ip::make_address("0.0.0.0"),
                                                  boost::asio::ip::make_address("239.255.0.1"), m_handler,
                                                  ScanTimeoutSeconds, m_port);
+            if (m_stopRequested)
+                io->stop();
         }
         catch (const std::exception& e)
         {
@@ -171,6 +173,7 @@ void WiFlyDetectThread::finished()
 void WiFlyDetectThread::stopScan()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_stopRequested = true;
     if (m_io)
         m_io->stop();
 }

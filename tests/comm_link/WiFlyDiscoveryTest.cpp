@@ -270,3 +270,18 @@ TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
     job.stopScan();
     EXPECT_TRUE(runEventLoopUntil([&] { return !job.isRunning(); }));
 }
+
+TEST(WiFlyDetectThread, DestroyedRightAfterStartDoesNotHang)
+{
+    const unsigned short port = freeUdpPort();
+    ReportSink sink;
+    for (int i = 0; i < 20; ++i)
+    {
+        WiFlyDetectThread job(&sink, port);
+        job.start(50);
+        if (i % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runEventLoopFor(20);
+    EXPECT_TRUE(std::find(sink.results.begin(), sink.results.end(), 0) == sink.results.end());
+}
