@@ -13,8 +13,7 @@
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/VEZAFileLogger.h"
 
-namespace
-{
+namespace {
 constexpr size_t kLogBytes = 100u * 1024 * 1024;
 
 /// A realistic mix: mostly realtime blocks with a seconds counter, some RT_TIME, markers and pages.
@@ -140,4 +139,4 @@ void BM_LoadBlockLog(benchmark::State& state)
     state.counters["overhead_bytes_per_packet"] = overhead;
 }
 BENCHMARK(BM_LoadBlockLog)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
+} // namespace

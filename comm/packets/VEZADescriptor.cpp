@@ -2,8 +2,7 @@
 
 #include "common/Logger.h"
 
-namespace
-{
+namespace {
 struct NamedId
 {
     const char* name;
@@ -11,23 +10,37 @@ struct NamedId
 };
 
 const NamedId kTableNames[] = {
-    {"VEZA_TABLE_RPM", 1},           {"VEZA_TABLE_KPA", 2},           {"VEZA_TABLE_IGN", 3},
-    {"VEZA_TABLE_EGOC", 4},          {"VEZA_TABLE_VE", 5},            {"VEZA_TABLE_LAMBDA", 6},
-    {"VEZA_TABLE_CONFIG1", 7},       {"VEZA_TABLE_CONFIG2", 8},       {"VEZA_TABLE_H", 10},
-    {"VEZA_TABLE_BOOST_DC", 11},     {"VEZA_TABLE_BOOST_TPS", 12},    {"VEZA_TABLE_TEMPERATURE", 13},
-    {"VEZA_TABLE_MAPCORR", 14},      {"VEZA_TABLE_ALT_KNOCK", 15},    {"VEZA_TABLE_A340E", 16},
-    {"VEZA_TABLE_VVTI", 17},         {"VEZA_TABLE_MAT_TPS_RETARD", 18}, {"VEZA_TABLE_CONFIG1_EXT", 19},
-    {"VEZA_TABLE_LAUNCH_RPM", 20},   {"VEZA_TABLE_CONFIG_SHARED", 21}, {"VEZA_TABLE_CONFIG_EEPROM", 30},
+    {"VEZA_TABLE_RPM", 1},
+    {"VEZA_TABLE_KPA", 2},
+    {"VEZA_TABLE_IGN", 3},
+    {"VEZA_TABLE_EGOC", 4},
+    {"VEZA_TABLE_VE", 5},
+    {"VEZA_TABLE_LAMBDA", 6},
+    {"VEZA_TABLE_CONFIG1", 7},
+    {"VEZA_TABLE_CONFIG2", 8},
+    {"VEZA_TABLE_H", 10},
+    {"VEZA_TABLE_BOOST_DC", 11},
+    {"VEZA_TABLE_BOOST_TPS", 12},
+    {"VEZA_TABLE_TEMPERATURE", 13},
+    {"VEZA_TABLE_MAPCORR", 14},
+    {"VEZA_TABLE_ALT_KNOCK", 15},
+    {"VEZA_TABLE_A340E", 16},
+    {"VEZA_TABLE_VVTI", 17},
+    {"VEZA_TABLE_MAT_TPS_RETARD", 18},
+    {"VEZA_TABLE_CONFIG1_EXT", 19},
+    {"VEZA_TABLE_LAUNCH_RPM", 20},
+    {"VEZA_TABLE_CONFIG_SHARED", 21},
+    {"VEZA_TABLE_CONFIG_EEPROM", 30},
 };
 
 wxString tabs(int count)
 {
     return wxString('\t', count);
 }
-}
+} // namespace
 
-VEZAPageDescriptor::VEZAPageDescriptor(int id, const wxString& readCommand, const wxString& writeCommand, int type,
-                                       const wxArrayInt& tables, int eeprom)
+VEZAPageDescriptor::VEZAPageDescriptor(int id, const wxString& readCommand, const wxString& writeCommand,
+                                       int type, const wxArrayInt& tables, int eeprom)
     : m_tables(tables), m_readCommand(readCommand), m_writeCommand(writeCommand), m_id(id), m_type(type),
       m_eeprom(eeprom)
 {
@@ -83,8 +96,8 @@ void VEZADescriptor::addPage(int id, const wxString& readCommand, const wxString
     m_pages[id] = std::move(record);
 }
 
-void VEZADescriptor::setRecord(std::map<int, std::unique_ptr<VEZATableDescriptor>>& records, int id, int offset,
-                               int size, const wxString& idText)
+void VEZADescriptor::setRecord(std::map<int, std::unique_ptr<VEZATableDescriptor>>& records, int id,
+                               int offset, int size, const wxString& idText)
 {
     std::unique_ptr<VEZATableDescriptor>& record = records[id];
     if (!record)
@@ -145,7 +158,8 @@ void VEZADescriptor::addRealTimePage(const wxString& command, const wxString& ki
     const auto kind = m_realtimeKinds.find(kindName);
     if (kind == m_realtimeKinds.end())
     {
-        Logger::log(LOG_ERROR, "VEZADescriptor::addRealTimePage() - VezaSensorType not found for ->" + kindName + "<-");
+        Logger::log(LOG_ERROR,
+                    "VEZADescriptor::addRealTimePage() - VezaSensorType not found for ->" + kindName + "<-");
         return;
     }
     auto record = std::make_unique<RealTimePageDesc>();
@@ -173,7 +187,9 @@ const VEZAPageDescriptor* VEZADescriptor::page(int pageId) const
 const VEZATableDescriptor* VEZADescriptor::record(int type, int id) const
 {
     const std::map<int, std::unique_ptr<VEZATableDescriptor>>* records =
-        type == PAGE_TABLES ? &m_tables : (type == PAGE_CONFIG_1 || type == PAGE_CONFIG_2) ? &m_configs : nullptr;
+        type == PAGE_TABLES                                ? &m_tables
+        : (type == PAGE_CONFIG_1 || type == PAGE_CONFIG_2) ? &m_configs
+                                                           : nullptr;
     if (!records)
         return nullptr;
     const auto it = records->find(id);
@@ -307,7 +323,8 @@ wxString VEZADescriptor::getMTReadRealTimeCommand(const wxString& kindName) cons
     if (kind == m_realtimeKinds.end())
     {
         Logger::log(LOG_ERROR,
-                    "VEZADescriptor::getMTReadRealTimeCommand() - VezaSensorType not found for ->" + kindName + "<-");
+                    "VEZADescriptor::getMTReadRealTimeCommand() - VezaSensorType not found for ->" +
+                        kindName + "<-");
         return wxString();
     }
     return getMTReadRealTimeCommand(kind->second);
@@ -363,7 +380,8 @@ wxString SramSectionPrinter::print(const SramSection& section)
     text << tabs(1) << wxString::Format("maxReadSramLength = %d\n", section.maxReadSramLength);
     text << tabs(1) << wxString::Format("maxReadSramTryCunt = %d\n", section.maxReadSramTryCunt);
     text << tabs(1)
-         << wxString::Format("SramRealtimeStructCount = %d\n", static_cast<int>(section.realtimeStructs.size()));
+         << wxString::Format("SramRealtimeStructCount = %d\n",
+                             static_cast<int>(section.realtimeStructs.size()));
     for (const SramRealtimeStruct& rtStruct : section.realtimeStructs)
         text << printRtStruct(rtStruct);
     return text;
@@ -375,7 +393,8 @@ wxString SramSectionPrinter::printRtStruct(const SramRealtimeStruct& rtStruct)
     text << tabs(3) << wxString::Format("refreshRate = %d\n", rtStruct.refreshRate);
     text << tabs(3) << wxString::Format("address = %04X\n", rtStruct.address);
     text << tabs(3) << wxString::Format("size = %d\n", rtStruct.size);
-    text << tabs(3) << wxString::Format("vezaPacketParts = %d\n", static_cast<int>(rtStruct.vezaPacketParts.size()));
+    text << tabs(3)
+         << wxString::Format("vezaPacketParts = %d\n", static_cast<int>(rtStruct.vezaPacketParts.size()));
     for (const std::vector<SramReadPart>& parts : rtStruct.vezaPacketParts)
     {
         text << tabs(4) << wxString::Format("sramReadParts = %d\n", static_cast<int>(parts.size()));

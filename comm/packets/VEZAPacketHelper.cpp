@@ -28,9 +28,10 @@ VEZAPacketList VEZAPacketHelper::createVEZAPackets(VEZADescriptor& descriptor, c
                 continue;
             if (size > MAX_TABLE_SIZE || offset > length - size)
             {
-                Logger::log(LOG_WARNING, wxString::Format("VEZAPacketHelper: table %d (offset %d, size %d) does not "
-                                                          "fit page %d of %d bytes",
-                                                          id, offset, size, pageNo, length));
+                Logger::log(LOG_WARNING,
+                            wxString::Format("VEZAPacketHelper: table %d (offset %d, size %d) does not "
+                                             "fit page %d of %d bytes",
+                                             id, offset, size, pageNo, length));
                 continue;
             }
             std::vector<unsigned char> payload(static_cast<size_t>(size) + 1);
@@ -47,9 +48,10 @@ VEZAPacketList VEZAPacketHelper::createVEZAPackets(VEZADescriptor& descriptor, c
             return packets;
         if (size > VEZAPacket::VEZA_MAX_DATA_SIZE || size > length)
         {
-            Logger::log(LOG_WARNING, wxString::Format("VEZAPacketHelper: configuration block %d of %d bytes does not "
-                                                      "fit page %d of %d bytes",
-                                                      type, size, pageNo, length));
+            Logger::log(LOG_WARNING,
+                        wxString::Format("VEZAPacketHelper: configuration block %d of %d bytes does not "
+                                         "fit page %d of %d bytes",
+                                         type, size, pageNo, length));
             return packets;
         }
         packets.Append(new VEZAPacket(0, static_cast<unsigned char>(type), static_cast<unsigned char>(size),

@@ -12,8 +12,7 @@
 
 using namespace logfixtures;
 
-namespace
-{
+namespace {
 std::string block(const std::string& file, size_t index)
 {
     return file.substr(index * 512, 512);
@@ -31,7 +30,7 @@ std::string frameBytes(const VEZAPacket& packet)
 {
     return std::string(reinterpret_cast<const char*>(packet.frame()), packet.frameSize());
 }
-}
+} // namespace
 
 TEST(VEZAFileLogger, FramesNeverSpanBlocks)
 {
@@ -48,11 +47,12 @@ TEST(VEZAFileLogger, FramesNeverSpanBlocks)
     EXPECT_EQ(first.substr(400, 111), std::string(111, '\0'));
     EXPECT_EQ(first[511], '\n');
     EXPECT_EQ(block(file, 2).substr(0, 200), frameBytes(frames[2]));
-    EXPECT_EQ(readLog(dir.file("three.quorlog")), (std::vector<Bytes>{frameOf(frames[0]), frameOf(frames[1]),
-                                                                       frameOf(frames[2])}));
+    EXPECT_EQ(readLog(dir.file("three.quorlog")),
+              (std::vector<Bytes>{frameOf(frames[0]), frameOf(frames[1]), frameOf(frames[2])}));
 
     // 251 + 261 bytes end exactly at offset 511: the CRC high byte replaces the block's 0x0A.
-    const std::vector<VEZAPacket> exact = {makePacket(0, 160, Bytes(245, 0x0A)), makePacket(1, 160, Bytes(255, 7))};
+    const std::vector<VEZAPacket> exact = {makePacket(0, 160, Bytes(245, 0x0A)),
+                                           makePacket(1, 160, Bytes(255, 7))};
     ASSERT_TRUE(writeLog(dir.file("exact.quorlog"), exact));
     const std::string full = TempDir::read(dir.file("exact.quorlog"));
     ASSERT_EQ(full.size(), 2u * 512);
@@ -225,10 +225,11 @@ TEST(QuorLogReader, HeaderResults)
 TEST(QuorLogReader, HeaderValues)
 {
     TempDir dir;
-    const wxString path = dir.write(
-        "h.quorlog", headerBlock("# Quor Log Header, 512 byte\n# Creator=comment\nBlockSize=512\nLogVersion=2\n"
-                                 "CurrentTime: 2026-01-01 10:00:00\nSignature=a=b=c\nEmpty=\nVersion=1\n"
-                                 "Version=2\nTrailing=x=\n"));
+    const wxString path =
+        dir.write("h.quorlog",
+                  headerBlock("# Quor Log Header, 512 byte\n# Creator=comment\nBlockSize=512\nLogVersion=2\n"
+                              "CurrentTime: 2026-01-01 10:00:00\nSignature=a=b=c\nEmpty=\nVersion=1\n"
+                              "Version=2\nTrailing=x=\n"));
     QuorLogReader reader;
     reader.SetInputFile(path);
     ASSERT_EQ(reader.ParseHeader(), 0);
@@ -266,9 +267,9 @@ TEST(QuorLogReader, Version2And3Damage)
         const std::string header = headerBlock("BlockSize=512\nLogVersion=" + std::to_string(version) + "\n");
         EXPECT_EQ(readLog(dir.write("good.quorlog", header + block1 + block2)),
                   (std::vector<Bytes>{frameOf(a), frameOf(b), frameOf(c), frameOf(d), frameOf(e)}));
-        const std::vector<Bytes> expected = version == 2
-                                                ? std::vector<Bytes>{frameOf(a), frameOf(c), frameOf(d), frameOf(e)}
-                                                : std::vector<Bytes>{frameOf(a), frameOf(d), frameOf(e)};
+        const std::vector<Bytes> expected =
+            version == 2 ? std::vector<Bytes>{frameOf(a), frameOf(c), frameOf(d), frameOf(e)}
+                         : std::vector<Bytes>{frameOf(a), frameOf(d), frameOf(e)};
         EXPECT_EQ(readLog(dir.write("bad.quorlog", header + damaged + block2)), expected);
     }
 }
@@ -301,8 +302,8 @@ TEST(QuorLogReader, Version1Records)
     for (int i = 0; i < 13; ++i)
         gpsBlock[450 + i] = static_cast<char>(0x70 + i);
     gpsBlock[450 + 13] = 2;
-    const std::vector<Bytes> withGps = records("BlockSize=512\nLogVersion=1\nDataLength=50\nGPSDataLength=14\n",
-                                               gpsBlock);
+    const std::vector<Bytes> withGps =
+        records("BlockSize=512\nLogVersion=1\nDataLength=50\nGPSDataLength=14\n", gpsBlock);
     ASSERT_EQ(withGps.size(), 10u);
     EXPECT_EQ(withGps[2][6], 32);
     EXPECT_EQ(withGps[2][7], 0x70);
@@ -313,7 +314,8 @@ TEST(QuorLogReader, Version1Records)
     EXPECT_EQ(withGps[9][7], 0x48);
 
     // A tiny record with a GPS length whose offset would reach past the block reads no GPS record.
-    EXPECT_EQ(records("BlockSize=512\nDataLength=5\nGPSDataLength=14\n", std::string(512, '\x01')).size(), 99u);
+    EXPECT_EQ(records("BlockSize=512\nDataLength=5\nGPSDataLength=14\n", std::string(512, '\x01')).size(),
+              99u);
 }
 
 TEST(QuorLogReader, SeeksAndRewind)
@@ -321,7 +323,8 @@ TEST(QuorLogReader, SeeksAndRewind)
     TempDir dir;
     std::vector<VEZAPacket> packets;
     for (int i = 0; i < 40; ++i)
-        packets.push_back(makePacket(static_cast<unsigned char>(i), 7, Bytes(94, static_cast<unsigned char>(i))));
+        packets.push_back(
+            makePacket(static_cast<unsigned char>(i), 7, Bytes(94, static_cast<unsigned char>(i))));
     const wxString path = dir.file("seek.quorlog");
     ASSERT_TRUE(writeLog(path, packets));
     QuorLogReader reader;

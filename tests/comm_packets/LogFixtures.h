@@ -12,8 +12,7 @@
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
 
-namespace logfixtures
-{
+namespace logfixtures {
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes frameOf(const VEZAPacket& packet)
@@ -39,8 +38,9 @@ inline VEZAPacket gpsPacket(int latitude, int longitude)
 
 inline VEZAPacket rtTimePacket(uint32_t ms)
 {
-    return makePacket(0, 147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                               static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
+    return makePacket(0, 147,
+                      {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                       static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
 }
 
 /// Realtime packet of subtype 1 whose seconds counter is `second`, padded to `length` payload bytes.
@@ -108,7 +108,8 @@ inline std::vector<VEZAPacket> mixedPackets(size_t count, unsigned seed)
             Bytes any(random() % 256);
             for (unsigned char& b : any)
                 b = static_cast<unsigned char>(random());
-            packets.push_back(makePacket(static_cast<unsigned char>(i), static_cast<unsigned char>(random()), any));
+            packets.push_back(
+                makePacket(static_cast<unsigned char>(i), static_cast<unsigned char>(random()), any));
         }
     }
     return packets;
@@ -183,4 +184,4 @@ inline std::vector<Bytes> readLog(const wxString& path, int* result = nullptr)
         frames.push_back(frameOf(packet));
     return frames;
 }
-}
+} // namespace logfixtures

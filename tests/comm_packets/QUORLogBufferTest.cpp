@@ -57,7 +57,8 @@ TEST(QUORLogBuffer, ShortPacketsAreKeptButNotRead)
     EXPECT_EQ(store.addPacket(makePacket(0, 147, {1, 2, 3})), 0);
     EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0, 32, 1, 2, 3, 4, 5, 6, 7})), 0);
     EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0})), 0) << "no subtype: other realtime";
-    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 4u) << "only the unreadable GPS fix is dropped";
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 4u)
+        << "only the unreadable GPS fix is dropped";
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_REALTIME | QUORLogBuffer::CLASS_RT_TIME), 0u);
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_OTHER_REALTIME), 1u);
     EXPECT_EQ(store.getPacketTime(0), -1);
@@ -131,7 +132,8 @@ TEST(QUORLogBuffer, AssociationsAndLookups)
     EXPECT_EQ(store.getGPSData(9, &gps), nullptr);
 
     EXPECT_TRUE(store.getSRAMReadPackets(0).empty());
-    EXPECT_EQ(store.getSRAMReadPackets(1), (std::vector<VEZAPacket*>{store.getPacket(3), store.getPacket(4)}));
+    EXPECT_EQ(store.getSRAMReadPackets(1),
+              (std::vector<VEZAPacket*>{store.getPacket(3), store.getPacket(4)}));
     EXPECT_EQ(store.getSRAMReadPackets(2), store.getSRAMReadPackets(1)) << "no new reads: the last set again";
 
     EXPECT_EQ(store.getSTIndexByRTIdx(0), 0);
@@ -163,8 +165,7 @@ TEST(QUORLogBuffer, AssociationsAndLookups)
     EXPECT_EQ(store.getPacket(0), nullptr);
 }
 
-namespace
-{
+namespace {
 void expectSameStore(QUORLogBuffer& a, QUORLogBuffer& b)
 {
     const unsigned count = a.getHistoryCount(QUORLogBuffer::CLASS_ALL);
@@ -185,7 +186,7 @@ void expectSameStore(QUORLogBuffer& a, QUORLogBuffer& b)
     for (unsigned n = 0; n <= realtime; ++n)
         ASSERT_EQ(a.getPacketTime(n), b.getPacketTime(n)) << "time " << n;
 }
-}
+} // namespace
 
 TEST(QUORLogBuffer, RoundTripOfALargeLog)
 {

@@ -7,8 +7,7 @@
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacketHelper.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<unsigned char>;
 
 std::vector<int> ints(const wxArrayInt& array)
@@ -34,7 +33,7 @@ Bytes bytesOf(TxData* data)
     std::unique_ptr<TxData> owned(data);
     return owned ? Bytes(owned->data, owned->data + owned->size) : Bytes{0xEE};
 }
-}
+} // namespace
 
 TEST(VEZADescriptor, PagesAndTheirOrder)
 {
@@ -128,11 +127,12 @@ TEST(VEZADescriptor, SramSectionText)
     rt.size = 8;
     rt.vezaPacketParts = {{{0x1A2, 4}, {0x1B0, 4}}};
     section.realtimeStructs.push_back(rt);
-    EXPECT_EQ(SramSectionPrinter::print(section),
-              "[SRAM]\n\treadRealtimeEnabled = 1\n\tmaxVezaPacketLength = 200\n\tmaxReadSramLength = 64\n"
-              "\tmaxReadSramTryCunt = 3\n\tSramRealtimeStructCount = 1\n\t\tname = rt\n\t\t\trefreshRate = 10\n"
-              "\t\t\taddress = 01A2\n\t\t\tsize = 8\n\t\t\tvezaPacketParts = 1\n\t\t\t\tsramReadParts = 2\n"
-              "\t\t\t\t\taddress = 01A2, size = 4\n\t\t\t\t\taddress = 01B0, size = 4\n");
+    EXPECT_EQ(
+        SramSectionPrinter::print(section),
+        "[SRAM]\n\treadRealtimeEnabled = 1\n\tmaxVezaPacketLength = 200\n\tmaxReadSramLength = 64\n"
+        "\tmaxReadSramTryCunt = 3\n\tSramRealtimeStructCount = 1\n\t\tname = rt\n\t\t\trefreshRate = 10\n"
+        "\t\t\taddress = 01A2\n\t\t\tsize = 8\n\t\t\tvezaPacketParts = 1\n\t\t\t\tsramReadParts = 2\n"
+        "\t\t\t\t\taddress = 01A2, size = 4\n\t\t\t\t\taddress = 01B0, size = 4\n");
 }
 
 TEST(VEZAPacketHelper, PagesCutIntoPackets)
@@ -144,12 +144,14 @@ TEST(VEZAPacketHelper, PagesCutIntoPackets)
     descriptor.addVEZATableToPage(2, "VEZA_TABLE_KPA");
     unsigned char page[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
     EXPECT_EQ(take(VEZAPacketHelper::createVEZAPackets(descriptor, page, 2)),
-              (std::vector<Bytes>{{5, 1, 0x10, 0x11, 0x12, 0x13}})) << "a table without a size is skipped";
+              (std::vector<Bytes>{{5, 1, 0x10, 0x11, 0x12, 0x13}}))
+        << "a table without a size is skipped";
     descriptor.addVEZATable("VEZA_TABLE_KPA", 4, 2, "kpa");
     EXPECT_EQ(take(VEZAPacketHelper::createVEZAPackets(descriptor, page, 2)),
               (std::vector<Bytes>{{5, 1, 0x10, 0x11, 0x12, 0x13}, {5, 2, 0x14, 0x15}}));
     EXPECT_EQ(take(VEZAPacketHelper::createVEZAPackets(descriptor, page, 5, 2)),
-              (std::vector<Bytes>{{5, 1, 0x10, 0x11, 0x12, 0x13}})) << "a short answer: the cut table is left out";
+              (std::vector<Bytes>{{5, 1, 0x10, 0x11, 0x12, 0x13}}))
+        << "a short answer: the cut table is left out";
     EXPECT_TRUE(take(VEZAPacketHelper::createVEZAPackets(descriptor, page, 9)).empty());
 
     descriptor.addPage(4, "r", "w", "VEZA_GET_CONFIG_1", 0);
