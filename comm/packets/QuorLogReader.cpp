@@ -62,8 +62,8 @@ void QuorLogHeaderParser::parse()
             continue;
         const wxString key = line.Left(equals);
         wxString value = line.Mid(equals + 1);
-        // The value is the rest of the line re-joined at "="; empty parts vanish in that join, so
-        // a trailing "=" is not part of it.
+        // The value is the rest of the line, "=" signs included, except trailing ones: logs written
+        // by older versions were read that way.
         while (value.EndsWith("="))
             value.RemoveLast();
         if (value.empty())
