@@ -318,6 +318,35 @@ TEST(QuorLogReader, Version1Records)
               99u);
 }
 
+namespace {
+struct ProgressRecorder : ObserverBase
+{
+    void notify(int current, int total) override { calls.emplace_back(current, total); }
+    std::vector<std::pair<int, int>> calls;
+};
+} // namespace
+
+TEST(QuorLogReader, ObserversFollowTheBlocks)
+{
+    TempDir dir;
+    const wxString path = dir.file("progress.quorlog");
+    ASSERT_TRUE(writeLog(path, std::vector<VEZAPacket>(10, makePacket(0, 7, Bytes(194, 1)))));
+    QuorLogReader reader;
+    ProgressRecorder recorder;
+    reader.m_observers.Add(&recorder);
+    reader.SetInputFile(path);
+    ASSERT_EQ(reader.ParseHeader(), 0);
+    reader.reset();
+    VEZAPacket packet;
+    while (reader.getNext(packet) == 0)
+        continue;
+    const int size = 6 * 512;
+    ASSERT_GE(recorder.calls.size(), 6u);
+    EXPECT_EQ(recorder.calls.front(), std::make_pair(1024, size));
+    EXPECT_EQ(recorder.calls[recorder.calls.size() - 2], std::make_pair(size, size));
+    EXPECT_EQ(reader.GetFileSize(), size);
+}
+
 TEST(QuorLogReader, SeeksAndRewind)
 {
     TempDir dir;
