@@ -8,6 +8,7 @@
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "tests/comm_packets/LogFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 using namespace logfixtures;
@@ -137,10 +138,12 @@ TEST(VEZAFileLogger, HeaderLinesAndLimits)
     EXPECT_EQ(block(TempDir::read(dir.file("exact.quorlog")), 0), exact);
 
     // One byte more: the last line is dropped and the log stays readable.
+    LogCapture log;
     const std::string tooLong = testHeader().ToStdString() + "Creator=" + std::string(600, 'y') + "\n";
     ASSERT_TRUE(writeLog(dir.file("long.quorlog"), {secondsPacket(1)}, tooLong));
     EXPECT_EQ(block(TempDir::read(dir.file("long.quorlog")), 0), headerBlock(testHeader().ToStdString()));
     EXPECT_EQ(readLog(dir.file("long.quorlog")).size(), 1u);
+    EXPECT_EQ(log.count("VEZAFileLogger::writeHeader() - header data too long!!"), 1);
 }
 
 TEST(VEZAFileLogger, FailuresAreReported)
@@ -260,6 +263,7 @@ TEST(QuorLogReader, Version2And3Damage)
     block2[511] = '\n';
     std::string damaged = block1;
     damaged[36 + 10] ^= 0x01;
+    LogCapture log;
 
     for (int version : {2, 3})
     {
@@ -271,7 +275,9 @@ TEST(QuorLogReader, Version2And3Damage)
             version == 2 ? std::vector<Bytes>{frameOf(a), frameOf(c), frameOf(d), frameOf(e)}
                          : std::vector<Bytes>{frameOf(a), frameOf(d), frameOf(e)};
         EXPECT_EQ(readLog(dir.write("bad.quorlog", header + damaged + block2)), expected);
+        EXPECT_EQ(log.count("QuorLogReader::ParseHeader() version:" + std::to_string(version)), 2);
     }
+    EXPECT_EQ(log.count("QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:36"), 2);
 }
 
 TEST(QuorLogReader, Version1Records)

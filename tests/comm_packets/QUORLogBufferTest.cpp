@@ -6,6 +6,7 @@
 
 #include "comm/packets/QUORLogBuffer.h"
 #include "tests/comm_packets/LogFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 using namespace logfixtures;
@@ -266,6 +267,7 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
 TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
 {
     TempDir dir;
+    LogCapture log;
     QUORLogBuffer store;
     store.addPacket(secondsPacket(1));
     StringHash header;
@@ -274,4 +276,12 @@ TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 1u) << "a missing file changes nothing";
     EXPECT_FALSE(store.loadLogFromFile(dir.write("bad.quorlog", std::string(1024, 'x')), header, version));
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 0u);
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - file doesnot exists"), 1);
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - logreader->ParseHeader() failed"), 1);
+    EXPECT_EQ(log.count("clearbuffer()"), 1);
+
+    ASSERT_TRUE(writeLog(dir.file("two.quorlog"), {secondsPacket(1), rtTimePacket(5)}));
+    EXPECT_TRUE(store.loadLogFromFile(dir.file("two.quorlog"), header, version));
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - 2 packet added"), 1);
+    EXPECT_EQ(log.count("rt count=1"), 1);
 }

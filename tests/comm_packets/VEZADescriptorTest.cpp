@@ -6,6 +6,7 @@
 
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacketHelper.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;
@@ -37,6 +38,7 @@ Bytes bytesOf(TxData* data)
 
 TEST(VEZADescriptor, PagesAndTheirOrder)
 {
+    LogCapture log;
     VEZADescriptor descriptor;
     descriptor.addPage(3, "r3", "w3", "VEZA_GET_TABLEDATA", 0);
     descriptor.addPage(7, "r7", "", "veza_get_config_1", 1);
@@ -91,6 +93,12 @@ TEST(VEZADescriptor, PagesAndTheirOrder)
     EXPECT_EQ(descriptor.getMTReadRealTimeCommand(1), "A");
     EXPECT_EQ(descriptor.getMTReadRealTimeCommand("VEZA_RT_MT_NORMAL"), "A");
     EXPECT_EQ(descriptor.getMTReadRealTimeCommand("nothing"), "");
+    EXPECT_EQ(log.count("pageNo: 3, table: VEZA_TABLE_NOT_THERE"), 1);
+    EXPECT_EQ(log.count("Page not found! ( id = 99 )"), 1);
+    EXPECT_EQ(log.count("INVALID PAGETYPE - pageNo: 99"), 1);
+    EXPECT_EQ(
+        log.count("VEZADescriptor::addRealTimePage() - VezaSensorType not found for ->veza_rt_mt_normal<-"),
+        1);
 
     descriptor.m_burnCommand = "B";
     descriptor.clear();
