@@ -233,12 +233,12 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
 
     // One flipped byte per data block: every frame that does not hold a flipped byte comes back.
     std::string flipped = file;
-    std::mt19937 random(3);
+    std::mt19937 rng(3);
     std::vector<size_t> flips;
     for (size_t blockStart = 512; blockStart < file.size(); blockStart += 512)
     {
-        const size_t at = blockStart + random() % 512;
-        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
+        const size_t at = blockStart + rng() % 512;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
         flips.push_back(at);
     }
     expected.clear();
