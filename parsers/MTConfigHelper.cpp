@@ -12,8 +12,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-wxDEFINE_EVENT(FILE_PARSED_EVENT, wxCommandEvent);
-wxDEFINE_EVENT(PROPER_INIFILE_NOT_FOUND, wxCommandEvent);
+wxDEFINE_EVENT(FILE_PARSED_EVENT, wxThreadEvent);
+wxDEFINE_EVENT(PROPER_INIFILE_NOT_FOUND, wxThreadEvent);
 
 MTConfigData* MTConfigHelper::s_mtConfigData = nullptr;
 wxEvtHandler* MTConfigHelper::s_eventHandler = nullptr;
@@ -106,7 +106,7 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
     if (iniFile.empty())
     {
         if (processWide && s_eventHandler)
-            s_eventHandler->AddPendingEvent(wxCommandEvent(PROPER_INIFILE_NOT_FOUND, -1));
+            s_eventHandler->AddPendingEvent(wxThreadEvent(PROPER_INIFILE_NOT_FOUND, -1));
         data->m_valid = false;
         return false;
     }
@@ -246,7 +246,7 @@ void MTConfigHelper::sendEvent()
     if (s_mtConfigData)
         s_mtConfigData->m_valid = true;
     if (s_eventHandler)
-        s_eventHandler->AddPendingEvent(wxCommandEvent(FILE_PARSED_EVENT, -1));
+        s_eventHandler->AddPendingEvent(wxThreadEvent(FILE_PARSED_EVENT, -1));
 }
 
 wxString MTConfigHelper::getDefaultConfigFile()

@@ -11,8 +11,10 @@ class FirmwareInfo;
 class MTConfigData;
 class SymbolMgr;
 
-wxDECLARE_EVENT(FILE_PARSED_EVENT, wxCommandEvent);
-wxDECLARE_EVENT(PROPER_INIFILE_NOT_FOUND, wxCommandEvent);
+// Load notices to the main window. wxThreadEvent is the command-like event of wxBase; this module links no
+// window library.
+wxDECLARE_EVENT(FILE_PARSED_EVENT, wxThreadEvent);
+wxDECLARE_EVENT(PROPER_INIFILE_NOT_FOUND, wxThreadEvent);
 
 /// What a load is given besides the firmware identity; nothing here is read from a global.
 struct MTConfigLoadOptions
