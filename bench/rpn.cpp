@@ -36,8 +36,8 @@ static void BM_DerivedChannelRecord(benchmark::State& state)
     std::vector<wxString> formulas;
     for (int i = 0; i < 200; ++i)
     {
-        formulas.push_back(wxString::Format("ch%d * %d / 10 + ch%d > 20 ? ch%d - 1 : floor(ch%d * 0.5)", i % 60,
-                                            i + 1, (i * 7) % 60, (i * 3) % 60, (i * 11) % 60));
+        formulas.push_back(wxString::Format("ch%d * %d / 10 + ch%d > 20 ? ch%d - 1 : floor(ch%d * 0.5)",
+                                            i % 60, i + 1, (i * 7) % 60, (i * 3) % 60, (i * 11) % 60));
     }
     for (auto _ : state)
     {
@@ -48,7 +48,7 @@ static void BM_DerivedChannelRecord(benchmark::State& state)
             benchmark::DoNotOptimize(value);
         }
     }
-    state.counters["us/record"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us/record"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DerivedChannelRecord)->Unit(benchmark::kMicrosecond);

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <memory>
 
-namespace
-{
+namespace {
 /// Next character of the stream, or false at its end.
 bool readChar(wxInputStream* stream, char& c)
 {
@@ -130,7 +129,8 @@ wxArrayString Eval::test()
     m_symbols["pi"] = 3.14;
     m_symbols["e"] = 2.71;
     wxArrayString formulas;
-    for (const char* f : {"2+2", "(2*(5+2))/8", "(2* (5 +  2 )) / 8 * (15 + pi )", "2*pi", "2*pip", "12.45/(3.14-pi)"})
+    for (const char* f :
+         {"2+2", "(2*(5+2))/8", "(2* (5 +  2 )) / 8 * (15 + pi )", "2*pi", "2*pip", "12.45/(3.14-pi)"})
     {
         formulas.Add(f);
     }
@@ -197,14 +197,12 @@ double Eval::prim(bool get)
     }
     switch (m_token)
     {
-    case NUMBER:
-    {
+    case NUMBER: {
         double v = m_number;
         get_token();
         return v;
     }
-    case NAME:
-    {
+    case NAME: {
         wxString name = m_name;
         if (get_token() == '=')
         {
@@ -221,8 +219,7 @@ double Eval::prim(bool get)
     }
     case '-':
         return -prim(true);
-    case '(':
-    {
+    case '(': {
         double v = expr(true);
         if (m_token != ')')
         {
@@ -359,8 +356,7 @@ int Evaluation::get_token()
     };
     switch (c)
     {
-    case '"':
-    {
+    case '"': {
         std::string text;
         char n = 0;
         bool more = readChar(m_stream, n);
@@ -397,8 +393,7 @@ int Evaluation::get_token()
     case '|':
         return m_token = c;
     case '<':
-    case '>':
-    {
+    case '>': {
         char n = 0;
         if (readChar(m_stream, n))
         {
@@ -483,14 +478,12 @@ double Evaluation::prim(bool get)
     }
     switch (m_token)
     {
-    case NUMBER:
-    {
+    case NUMBER: {
         double v = m_number;
         get_token();
         return v;
     }
-    case NAME:
-    {
+    case NAME: {
         if (!m_variables)
         {
             throw Error::SyntaxError("table is not set!)");
@@ -511,8 +504,7 @@ double Evaluation::prim(bool get)
     }
     case FUNCTION:
         return call(m_name);
-    case '(':
-    {
+    case '(': {
         double v = expr(true);
         if (m_token != ')')
         {
@@ -620,6 +612,8 @@ double Evaluation::bitOr(bool get)
 
 double Evaluation::expr(bool get)
 {
+    // Chained conditionals nest here without passing through prim.
+    DepthGuard<Error::SyntaxError> guard(m_depth);
     double condition = bitOr(get);
     if (m_token != '?')
     {

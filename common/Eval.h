@@ -25,8 +25,7 @@ class ZeroDivideException
 {
 };
 
-namespace Error
-{
+namespace Error {
 struct SyntaxError
 {
     explicit SyntaxError(const wxString& text) : message(text) {}

@@ -2,8 +2,7 @@
 #pragma once
 #include <wx/string.h>
 
-namespace ExpError
-{
+namespace ExpError {
 class ExpError
 {
 public:

@@ -10,8 +10,7 @@
 #include <mutex>
 #include <random>
 
-namespace
-{
+namespace {
 const double QuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 /// Truncation toward zero to int32; outside the range, and NaN, give INT32_MIN.
@@ -142,7 +141,8 @@ bool VariableList::exist(const wxString& name) const
     return find(key) != end();
 }
 
-ExpressionException::ExpressionException(int row, int col, int code, const wxString& formula, const char* name)
+ExpressionException::ExpressionException(int row, int col, int code, const wxString& formula,
+                                         const char* name)
     : m_code(code), m_row(row < 0 ? -1 : row), m_col(col), m_formula(formula),
       m_name(name ? wxString(name, wxConvISO8859_1) : wxString())
 {
@@ -381,7 +381,7 @@ void ExpressionParser::getToken()
 
 int ExpressionParser::get_operator_id(const std::string& op)
 {
-    static const char* const ops[] = {"&&", "||", "!", "&", "|", "<<", ">>", "==", "!=", "<",
+    static const char* const ops[] = {"&&", "||", "!",  "&", "|", "<<", ">>", "==", "!=", "<",
                                       ">",  "<=", ">=", "+", "-", "*",  "/",  "%",  "^"};
     for (int i = 0; i < int(sizeof(ops) / sizeof(ops[0])); ++i)
     {
@@ -423,7 +423,8 @@ double ExpressionParser::parse(const wxString& formula, bool log, bool strict)
         double value = parse_level1();
         if (strict && !isEnd())
         {
-            raise(m_tokenType == DELIMITER ? ExpressionException::UNKNOWN_OPERATOR : ExpressionException::UNEXPECTED_END,
+            raise(m_tokenType == DELIMITER ? ExpressionException::UNKNOWN_OPERATOR
+                                           : ExpressionException::UNEXPECTED_END,
                   m_tokenType == DELIMITER ? m_token : std::string());
         }
         m_answer = value;
@@ -657,8 +658,7 @@ double ExpressionParser::eval_function(const std::string& name, const std::vecto
 {
     switch (args.size())
     {
-    case 1:
-    {
+    case 1: {
         auto it = m_functions1.find(name);
         if (it == m_functions1.end())
         {
@@ -670,8 +670,7 @@ double ExpressionParser::eval_function(const std::string& name, const std::vecto
         }
         return it->second(args[0]);
     }
-    case 2:
-    {
+    case 2: {
         auto it = m_functions2.find(name);
         if (it != m_functions2.end())
         {
@@ -679,8 +678,7 @@ double ExpressionParser::eval_function(const std::string& name, const std::vecto
         }
         break;
     }
-    case 3:
-    {
+    case 3: {
         auto it = m_functions3.find(name);
         if (it != m_functions3.end())
         {

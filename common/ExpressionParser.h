@@ -24,8 +24,14 @@ public:
     bool del(const wxString& name);
     bool exist(const wxString& name) const;
     bool add(const char* name, double value) { return add(wxString(name, wxConvISO8859_1), value); }
-    bool set_value(const char* name, double value) { return set_value(wxString(name, wxConvISO8859_1), value); }
-    bool get_value(const char* name, double* out) const { return get_value(wxString(name, wxConvISO8859_1), out); }
+    bool set_value(const char* name, double value)
+    {
+        return set_value(wxString(name, wxConvISO8859_1), value);
+    }
+    bool get_value(const char* name, double* out) const
+    {
+        return get_value(wxString(name, wxConvISO8859_1), out);
+    }
     bool del(const char* name) { return del(wxString(name, wxConvISO8859_1)); }
     bool exist(const char* name) const { return exist(wxString(name, wxConvISO8859_1)); }
     static void trim(wxString& name);

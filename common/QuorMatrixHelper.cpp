@@ -7,8 +7,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 template <class T> bool sameShape(QuorMatrix<T> const& a, QuorMatrix<unsigned char> const& b)
 {
     return a.getRowCount() == b.getRowCount() && a.getColCount() == b.getColCount();
@@ -247,7 +246,8 @@ double QuorMatrixHelper::getRightNeighbour(double x, QuorMatrix<double> const& a
     return axis.get(0u);
 }
 
-double QuorMatrixHelper::interpolate(QuorMatrix<double> const& values, QuorMatrix<double> const& axis, double x)
+double QuorMatrixHelper::interpolate(QuorMatrix<double> const& values, QuorMatrix<double> const& axis,
+                                     double x)
 {
     int iL = 0, iR = 0;
     double xL = getLeftNeighbour(x, axis, iL);
@@ -312,7 +312,8 @@ void QuorMatrixHelper::interpolate(QuorMatrix<double>* table, QuorMatrix<double>
     }
 }
 
-void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int> const& rowAxis, unsigned row)
+void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int> const& rowAxis,
+                                       unsigned row)
 {
     if (!table || row == 0 || row > rowAxis.getColCount() || row > table->getRowCount() ||
         row == table->getRowCount() - 1)
@@ -331,7 +332,8 @@ void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int
     }
 }
 
-void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<int> const& colAxis, unsigned col)
+void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<int> const& colAxis,
+                                       unsigned col)
 {
     if (!table || col == 0 || col > colAxis.getColCount() || col > table->getColCount() ||
         col == table->getColCount() - 1)
@@ -402,8 +404,8 @@ bool QuorMatrixHelper::resample2D(QuorMatrix<double> const& oldColAxis, QuorMatr
     return true;
 }
 
-bool QuorMatrixHelper::resample1D(QuorMatrix<unsigned char> const& oldAxis, QuorMatrix<unsigned char> const& newAxis,
-                                  QuorMatrix<unsigned char>* values)
+bool QuorMatrixHelper::resample1D(QuorMatrix<unsigned char> const& oldAxis,
+                                  QuorMatrix<unsigned char> const& newAxis, QuorMatrix<unsigned char>* values)
 {
     if (!values)
     {
@@ -419,15 +421,16 @@ bool QuorMatrixHelper::resample1D(QuorMatrix<unsigned char> const& oldAxis, Quor
 bool QuorMatrixHelper::resample2D(QuorMatrix<unsigned char> const& oldColAxis,
                                   QuorMatrix<unsigned char> const& oldRowAxis,
                                   QuorMatrix<unsigned char> const& newColAxis,
-                                  QuorMatrix<unsigned char> const& newRowAxis, QuorMatrix<unsigned char>* table)
+                                  QuorMatrix<unsigned char> const& newRowAxis,
+                                  QuorMatrix<unsigned char>* table)
 {
     if (!table)
     {
         return true;
     }
     QuorMatrix<double> result = toDouble(*table);
-    bool ok = resample2D(toDouble(oldColAxis), toDouble(oldRowAxis), toDouble(newColAxis), toDouble(newRowAxis),
-                         &result);
+    bool ok = resample2D(toDouble(oldColAxis), toDouble(oldRowAxis), toDouble(newColAxis),
+                         toDouble(newRowAxis), &result);
     table->resize(newRowAxis.getColCount(), newColAxis.getColCount());
     convert(result, *table, 1.0, 0.0);
     return ok;

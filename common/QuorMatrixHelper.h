@@ -31,7 +31,8 @@ public:
     static bool convert(QuorMatrix<unsigned char> const& raw, QuorMatrix<double>& out, double scale,
                         double translate);
     /// out = the formula's value with x = raw per cell (0 where it cannot be computed).
-    static bool convert(QuorMatrix<unsigned char> const& raw, QuorMatrix<double>& out, wxString const& formula);
+    static bool convert(QuorMatrix<unsigned char> const& raw, QuorMatrix<double>& out,
+                        wxString const& formula);
     /// raw = value / scale - translate, rounded to the nearest step and clamped to 0..255.
     static bool convert(QuorMatrix<double> const& value, QuorMatrix<unsigned char>& raw, double scale,
                         double translate);
@@ -63,9 +64,10 @@ public:
                            QuorMatrix<double>* table);
     static bool resample1D(QuorMatrix<unsigned char> const& oldAxis, QuorMatrix<unsigned char> const& newAxis,
                            QuorMatrix<unsigned char>* values);
-    static bool resample2D(QuorMatrix<unsigned char> const& oldColAxis, QuorMatrix<unsigned char> const& oldRowAxis,
-                           QuorMatrix<unsigned char> const& newColAxis, QuorMatrix<unsigned char> const& newRowAxis,
-                           QuorMatrix<unsigned char>* table);
+    static bool resample2D(QuorMatrix<unsigned char> const& oldColAxis,
+                           QuorMatrix<unsigned char> const& oldRowAxis,
+                           QuorMatrix<unsigned char> const& newColAxis,
+                           QuorMatrix<unsigned char> const& newRowAxis, QuorMatrix<unsigned char>* table);
 
     /// Copies a table into the target's size: by linear position when the cell counts match, cell by
     /// cell when the target is larger, sampled down when it is smaller.

@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace
+namespace {
+// Recursive: a source answering a table request may itself evaluate formulas that interpolate.
+std::recursive_mutex& staticVariablesLock()
 {
-std::mutex& staticVariablesLock()
-{
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 VariableData* g_staticVariables = nullptr;
@@ -124,19 +124,19 @@ constexpr double EarthRadiusMetres = 6376.5 * 1000;
 
 void RPNStaticVariables::set(VariableData* source)
 {
-    std::lock_guard<std::mutex> guard(staticVariablesLock());
+    std::lock_guard<std::recursive_mutex> guard(staticVariablesLock());
     g_staticVariables = source;
 }
 
 bool RPNStaticVariables::isSet()
 {
-    std::lock_guard<std::mutex> guard(staticVariablesLock());
+    std::lock_guard<std::recursive_mutex> guard(staticVariablesLock());
     return g_staticVariables != nullptr;
 }
 
 bool RPNStaticVariables::with(const std::function<void(VariableData&)>& use)
 {
-    std::lock_guard<std::mutex> guard(staticVariablesLock());
+    std::lock_guard<std::recursive_mutex> guard(staticVariablesLock());
     if (!g_staticVariables)
     {
         return false;
@@ -279,8 +279,8 @@ void ExpressionFvInterpolate::interpret(RPNStack& stack)
         stack.pushNumber(y1.getNumber());
         return;
     }
-    stack.pushNumber(Math::linearInterpolation2D(x1.getNumber(), y1.getNumber(), x2.getNumber(), y2.getNumber(),
-                                                 x.getNumber()));
+    stack.pushNumber(Math::linearInterpolation2D(x1.getNumber(), y1.getNumber(), x2.getNumber(),
+                                                 y2.getNumber(), x.getNumber()));
 }
 
 void ExpressionFvInterpolate2D::interpret(RPNStack& stack)
@@ -308,8 +308,9 @@ void ExpressionFvInterpolate2D::interpret(RPNStack& stack)
     });
     if (!haveSource)
     {
-        Logger::log(LOG_MESSAGE,
-                    "-----ExpressionFvInterpolate2D::interpret() - QuorDeskHelper::staticVariables is NULL!!!");
+        Logger::log(
+            LOG_MESSAGE,
+            "-----ExpressionFvInterpolate2D::interpret() - QuorDeskHelper::staticVariables is NULL!!!");
         return;
     }
     stack.pushNumber(result);
@@ -322,7 +323,8 @@ void ExpressionFvInterpolate3D::interpret(RPNStack& stack)
     RPNStackItem tableName = stack.pop();
     RPNStackItem yAxisName = stack.pop();
     RPNStackItem xAxisName = stack.pop();
-    if (!x.isNumber() || !y.isNumber() || tableName.isNumber() || yAxisName.isNumber() || xAxisName.isNumber())
+    if (!x.isNumber() || !y.isNumber() || tableName.isNumber() || yAxisName.isNumber() ||
+        xAxisName.isNumber())
     {
         throw ExpError::VariableException(interpolateMismatch);
     }
@@ -344,8 +346,9 @@ void ExpressionFvInterpolate3D::interpret(RPNStack& stack)
     });
     if (!haveSource)
     {
-        Logger::log(LOG_MESSAGE,
-                    "-----ExpressionFvInterpolate3D::interpret() - QuorDeskHelper::staticVariables is NULL!!!");
+        Logger::log(
+            LOG_MESSAGE,
+            "-----ExpressionFvInterpolate3D::interpret() - QuorDeskHelper::staticVariables is NULL!!!");
         return;
     }
     stack.pushNumber(result);
@@ -367,7 +370,8 @@ void ExpressionFvSwitchCase8::interpret(RPNStack& stack)
     int32_t selector = RPNInt::toInt32(items[0].getNumber());
     if (selector < 0 || selector > 7)
     {
-        throw ExpError::VariableException(wxString::Format("function switchCase8 invalid selection: %d", selector));
+        throw ExpError::VariableException(
+            wxString::Format("function switchCase8 invalid selection: %d", selector));
     }
     stack.pushNumber(items[1 + selector].getNumber());
 }

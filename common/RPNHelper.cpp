@@ -4,8 +4,7 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 std::mutex& parserLock()
 {
     static std::mutex lock;

@@ -5,7 +5,6 @@
 
 #include <wx/regex.h>
 
-
 RPNTokenA* RPNCache::find(const wxString& formula)
 {
     auto it = m_entries.find(formula);
@@ -68,7 +67,8 @@ void RPNCache::deleteTokens(RPNTokenA* tokens)
 }
 
 RPNParser::RPNParser()
-    : m_cache(CacheCapacity), m_reportedVariableErrors(100), m_reportedOtherErrors(100), m_reportedSuspicious(100)
+    : m_cache(CacheCapacity), m_reportedVariableErrors(100), m_reportedOtherErrors(100),
+      m_reportedSuspicious(100)
 {
 }
 
@@ -94,8 +94,8 @@ void RPNParser::deleteInfixUnused()
     for (ExpressionBase* token : m_infix)
     {
         ExpressionBase::TokenType type = token->getType();
-        if (type == ExpressionBase::TT_LP || type == ExpressionBase::TT_RP || type == ExpressionBase::TT_COMMA ||
-            type == ExpressionBase::TT_COLON)
+        if (type == ExpressionBase::TT_LP || type == ExpressionBase::TT_RP ||
+            type == ExpressionBase::TT_COMMA || type == ExpressionBase::TT_COLON)
         {
             delete token;
         }
@@ -165,8 +165,7 @@ void RPNParser::parseInfix(const wxString& formula)
         case '=':
         case '?':
         case '|':
-        case '~':
-        {
+        case '~': {
             text = c;
             wxUniChar next = charAt(pos + 1);
             pos++;
@@ -178,8 +177,7 @@ void RPNParser::parseInfix(const wxString& formula)
             break;
         }
         case '<':
-        case '>':
-        {
+        case '>': {
             text = c;
             wxUniChar next = charAt(pos + 1);
             pos++;
@@ -200,8 +198,7 @@ void RPNParser::parseInfix(const wxString& formula)
             pos++;
             depth--;
             break;
-        case '"':
-        {
+        case '"': {
             size_t close = formula.find('"', pos + 1);
             if (close == wxString::npos)
             {
@@ -211,8 +208,7 @@ void RPNParser::parseInfix(const wxString& formula)
             pos = close + 1;
             break;
         }
-        case '-':
-        {
+        case '-': {
             text = c;
             pos++;
             bool sign = noTokenYet || last == ExpressionBase::TT_OPERATOR || last == ExpressionBase::TT_LP ||
@@ -251,7 +247,8 @@ void RPNParser::parseInfix(const wxString& formula)
                         break;
                     }
                     wxUniChar next = charAt(pos);
-                    if (!(StringUtil::isANum(next) || next == '_' || next == '[' || next == ']' || next == '-'))
+                    if (!(StringUtil::isANum(next) || next == '_' || next == '[' || next == ']' ||
+                          next == '-'))
                     {
                         break;
                     }
@@ -289,6 +286,10 @@ void RPNParser::parseInfix(const wxString& formula)
 
 void RPNParser::infixToRpn()
 {
+    if (!m_rpn)
+    {
+        throw ExpError::SyntaxError("InfixToRPN error : no formula");
+    }
     m_rpn->clear();
     std::vector<ExpressionBase*> ops;
     static const char* misplaced = "InfixToRPN error :Missing ( or , misplaced";
@@ -313,8 +314,7 @@ void RPNParser::infixToRpn()
         case ExpressionBase::TT_LP:
             ops.push_back(token);
             break;
-        case ExpressionBase::TT_RP:
-        {
+        case ExpressionBase::TT_RP: {
             bool found = false;
             while (!ops.empty())
             {
@@ -442,7 +442,8 @@ bool RPNParser::calculate(const wxString& formula, double& result)
     {
         if (remember(m_reportedOtherErrors, formula, e.toString()) && m_showExceptions)
         {
-            Logger::log(LOG_WARNING, "RPNParser::calculate() throw Exception: (" + formula + ") " + e.toString());
+            Logger::log(LOG_WARNING,
+                        "RPNParser::calculate() throw Exception: (" + formula + ") " + e.toString());
         }
     }
     catch (...)

@@ -115,8 +115,7 @@ void ExpressionFvConditional::interpret(RPNStack& stack)
     }
 }
 
-namespace
-{
+namespace {
 using TokenMaker = ExpressionBase* (*)();
 
 template <class T> ExpressionBase* make()

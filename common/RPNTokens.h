@@ -129,8 +129,7 @@ private:
 
 /// Integer conversions of the operators. Out-of-range values saturate and NaN gives 0, so no
 /// conversion is undefined.
-namespace RPNInt
-{
+namespace RPNInt {
 int32_t toInt32(double value);
 int64_t toInt64(double value);
 } // namespace RPNInt
@@ -249,13 +248,13 @@ protected:
     explicit ExpressionUnary(unsigned prec) : ExpressionBase(TT_OPERATOR, prec, ASSOC_RIGHT) {}
 };
 
-#define QUOR_RPN_BINARY(Class, Spelling, Prec, Assoc, Expr)                                               \
-    class Class : public ExpressionBinary<Class>                                                         \
-    {                                                                                                    \
-    public:                                                                                              \
-        Class() : ExpressionBinary(Prec, Assoc) {}                                                       \
-        static const char* spelling() { return Spelling; }                                              \
-        static double compute(double l, double r) { return Expr; }                                        \
+#define QUOR_RPN_BINARY(Class, Spelling, Prec, Assoc, Expr)                                                  \
+    class Class : public ExpressionBinary<Class>                                                             \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class() : ExpressionBinary(Prec, Assoc) {}                                                           \
+        static const char* spelling() { return Spelling; }                                                   \
+        static double compute(double l, double r) { return Expr; }                                           \
     };
 
 QUOR_RPN_BINARY(ExpressionFvPlus, "+", 130, ASSOC_LEFT, l + r)

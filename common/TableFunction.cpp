@@ -11,8 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace
-{
+namespace {
 /// The tables of every TableFunction, by the file name as spelled in the call. Evaluations may run on
 /// several threads, so look-up and load go under one lock.
 struct Registry

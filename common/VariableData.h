@@ -15,7 +15,8 @@ class VariableData
 {
 public:
     virtual ~VariableData() = default;
-    /// True and the value when the source knows the name; `ids` is an optional set an implementation may fill.
+    /// True and the value when the source knows the name; `ids` is an optional set an implementation may
+    /// fill.
     virtual bool getValue(const wxString& name, double* value, IntSet* ids) = 0;
     /// True and the cells when the source knows a table, curve or axis of that name.
     virtual bool getValue(const wxString& name, QuorMatrix<double>& table) = 0;

@@ -131,8 +131,8 @@ void Graph::printDepending(const GraphNodeSetArray& levels) const
     for (size_t idx = 0; idx < levels.GetCount(); ++idx)
     {
         const GraphNodeSet& set = *levels[idx];
-        Logger::log(LOG_MESSAGE, wxString::Format("Graph::printDepending() idx: %d size: %d", int(idx),
-                                                  int(set.size())));
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("Graph::printDepending() idx: %d size: %d", int(idx), int(set.size())));
         for (GraphNode* node : set)
         {
             Logger::log(LOG_MESSAGE, "--> name=" + node->getName());

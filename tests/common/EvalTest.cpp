@@ -1,6 +1,6 @@
 // The desk calculator, the statement evaluator and its table-file function.
-#include "common/DirHelper.h"
 #include "common/Eval.h"
+#include "common/DirHelper.h"
 #include "common/TableFunction.h"
 #include "tests/support/LogCapture.h"
 
@@ -12,8 +12,8 @@ TEST(Eval, DeskCalculator)
     {
         const char* formula;
         double expected;
-    } cases[] = {{"2+2", 4}, {"(2*(5+2))/8", 1.75}, {"-3*2", -6}, {"1;2", 2}, {"2+2)", 4}, {"x = 4\nx * 2", 8},
-                 {"10 - 2 - 3", 5}, {"8 / 2 / 2", 2}};
+    } cases[] = {{"2+2", 4},  {"(2*(5+2))/8", 1.75}, {"-3*2", -6},      {"1;2", 2},
+                 {"2+2)", 4}, {"x = 4\nx * 2", 8},   {"10 - 2 - 3", 5}, {"8 / 2 / 2", 2}};
     for (const auto& c : cases)
     {
         Eval eval;
@@ -33,7 +33,9 @@ TEST(Eval, Errors)
     {
         const char* formula;
         const char* message;
-    } cases[] = {{"pi", "Symbol not found: pi\n"}, {"2,3", "Bad token!"}, {"(2", "')' expected!\n"},
+    } cases[] = {{"pi", "Symbol not found: pi\n"},
+                 {"2,3", "Bad token!"},
+                 {"(2", "')' expected!\n"},
                  {"*", "Primary symbol expected!\n"}};
     for (const auto& c : cases)
     {
@@ -64,9 +66,18 @@ TEST(Evaluation, Statements)
         double expected;
         int errors;
     } cases[] = {
-        {"x << 2", 20, 0},         {"x > 3 ? 10 : 20", 10, 0}, {"6 & 3 | 8", 10, 0}, {"#; 7", 7, 1},
-        {"x / 0; 7", 0, 1},        {"1 + 2 * 3", 7, 0},        {"-8 >> 1", -4, 0},   {"x < 3 ? 1 : 2", 2, 0},
-        {"1 ? 2 3", 0, 1},         {"1;2;(3", 2, 1},           {"y", 0, 0},          {"z = 4; z + 1", 5, 0},
+        {"x << 2", 20, 0},
+        {"x > 3 ? 10 : 20", 10, 0},
+        {"6 & 3 | 8", 10, 0},
+        {"#; 7", 7, 1},
+        {"x / 0; 7", 0, 1},
+        {"1 + 2 * 3", 7, 0},
+        {"-8 >> 1", -4, 0},
+        {"x < 3 ? 1 : 2", 2, 0},
+        {"1 ? 2 3", 0, 1},
+        {"1;2;(3", 2, 1},
+        {"y", 0, 0},
+        {"z = 4; z + 1", 5, 0},
         {"3000000000 | 0", 2147483647, 0},
     };
     for (const auto& c : cases)
@@ -83,11 +94,17 @@ TEST(Evaluation, Statements)
     EXPECT_EQ(noTable.calculate("q; 4"), 4);
     EXPECT_EQ(noTable.getErrorCount(), 1);
     EXPECT_EQ(noTable.calculate(std::string(100000, '(') + "1"), 0);
+    std::string chain;
+    for (int i = 0; i < 50000; ++i)
+    {
+        chain += "1?";
+    }
+    EXPECT_EQ(noTable.calculate(chain + "1"), 0) << "chained conditionals nest too";
+    EXPECT_EQ(noTable.calculate("1 ? 1 ? 2 : 3 : 4"), 2);
     EXPECT_EQ(boolToString(true), "true");
 }
 
-namespace
-{
+namespace {
 class Twice : public FunctionBase
 {
 public:

@@ -15,15 +15,48 @@ TEST(ExpressionParser, Results)
         const char* formula;
         double expected;
     } cases[] = {
-        {"2+3*4", 14}, {"(2+3)*4", 20}, {"-2*3", -6}, {"1 < 2 == 1", 1}, {"6 ^ 3", 5}, {"7 % 3", 1},
-        {"-7 % 3", -1}, {"1 << 33", 2}, {"-8 >> 1", -4}, {"0x1F + 1", 32}, {"1e3", 1000}, {"2.5E-1", 0.25},
-        {".5", 0.5}, {"abs(-2.7)", 2}, {"if(0, 1, 2)", 2}, {"if(3, 1, 2)", 1}, {"pi", 3.141592653589793},
-        {"true && false", 0}, {"true || false", 1}, {" e ", 2.718281828459045}, {"-(-3)", 3}, {"!0", 1},
-        {"!5", 0}, {"max(1, 2)", 2}, {"min(1, 2)", 1}, {"pow(2, 10)", 1024}, {"sqr(3)", 9}, {"pow10(2)", 100},
-        {"floor(-2.5) + ceil(2.1)", 0}, {"atan2(1, 1) * 4", 3.141592653589793}, {"sqrt(16)", 4},
-        {"6 & 3 | 8", 10}, {"2 >= 2", 1}, {"2 != 2", 0}, {"x * 2", 10}, {"_under + 1", 2},
-        {"-2147483648 % -1", 0}, {"1 / 0", INFINITY}, {"1.2.3", 1.2}, {"sin (0)", 0},
-        {"((((1))))", 1}, {"(1, 2)", 1},
+        {"2+3*4", 14},
+        {"(2+3)*4", 20},
+        {"-2*3", -6},
+        {"1 < 2 == 1", 1},
+        {"6 ^ 3", 5},
+        {"7 % 3", 1},
+        {"-7 % 3", -1},
+        {"1 << 33", 2},
+        {"-8 >> 1", -4},
+        {"0x1F + 1", 32},
+        {"1e3", 1000},
+        {"2.5E-1", 0.25},
+        {".5", 0.5},
+        {"abs(-2.7)", 2},
+        {"if(0, 1, 2)", 2},
+        {"if(3, 1, 2)", 1},
+        {"pi", 3.141592653589793},
+        {"true && false", 0},
+        {"true || false", 1},
+        {" e ", 2.718281828459045},
+        {"-(-3)", 3},
+        {"!0", 1},
+        {"!5", 0},
+        {"max(1, 2)", 2},
+        {"min(1, 2)", 1},
+        {"pow(2, 10)", 1024},
+        {"sqr(3)", 9},
+        {"pow10(2)", 100},
+        {"floor(-2.5) + ceil(2.1)", 0},
+        {"atan2(1, 1) * 4", 3.141592653589793},
+        {"sqrt(16)", 4},
+        {"6 & 3 | 8", 10},
+        {"2 >= 2", 1},
+        {"2 != 2", 0},
+        {"x * 2", 10},
+        {"_under + 1", 2},
+        {"-2147483648 % -1", 0},
+        {"1 / 0", INFINITY},
+        {"1.2.3", 1.2},
+        {"sin (0)", 0},
+        {"((((1))))", 1},
+        {"(1, 2)", 1},
     };
     ExpressionParser parser;
     parser.addConstant("x", 5);
@@ -159,7 +192,8 @@ TEST(ExpressionParser, BoundsRefuseOversizedInput)
     parser.addConstant(std::string(ExpressionParser::MaxToken, 'b'), 3);
     EXPECT_EQ(parser.parse(std::string(ExpressionParser::MaxToken, 'b'), false, true), 3);
 
-    std::string deep = std::string(ExpressionParser::MaxDepth, '(') + "1" + std::string(ExpressionParser::MaxDepth, ')');
+    std::string deep =
+        std::string(ExpressionParser::MaxDepth, '(') + "1" + std::string(ExpressionParser::MaxDepth, ')');
     try
     {
         parser.parse(deep, false, true);

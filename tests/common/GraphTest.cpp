@@ -1,7 +1,7 @@
 // The symbol dependency graph: levels whatever the order of addition, expansion of wanted nodes,
 // cycles reported instead of looping, and the marking of static symbols used by expressions.
-#include "common/RPNHelper.h"
 #include "common/dag/Graph.h"
+#include "common/RPNHelper.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,7 @@
 #include <map>
 #include <memory>
 
-namespace
-{
+namespace {
 struct Nodes
 {
     GraphNode a, b, c, d;
@@ -154,8 +153,7 @@ TEST(Graph, CycleIsReportedAndLeftUnordered)
     EXPECT_EQ(self.getPorder(), -1);
 }
 
-namespace
-{
+namespace {
 class FakeSymbols : public UsedStaticSymbolsIF
 {
 public:

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 template <class T> QuorMatrix<T> make(unsigned rows, std::vector<T> cells)
 {
     QuorMatrix<T> m(rows, unsigned(cells.size()) / rows, T());
@@ -66,8 +65,9 @@ TEST(QuorMatrixHelper, ConversionsRoundToTheNearestByte)
     {
         double value, scale, translate;
         int expected;
-    } toByte[] = {{0.3, 0.1, 0, 3}, {10.0, 0.5, 0, 20}, {10.4, 0.5, 0, 21}, {10.1, 0.5, 0, 20}, {-0.3, 0.5, 0, 0},
-                  {200.0, 0.5, 0, 255}, {127.6, 0.5, 0, 255}, {2.5, 1, -10, 13}, {NAN, 1, 0, 0}, {1e300, 1, 0, 255}};
+    } toByte[] = {{0.3, 0.1, 0, 3},  {10.0, 0.5, 0, 20},   {10.4, 0.5, 0, 21},   {10.1, 0.5, 0, 20},
+                  {-0.3, 0.5, 0, 0}, {200.0, 0.5, 0, 255}, {127.6, 0.5, 0, 255}, {2.5, 1, -10, 13},
+                  {NAN, 1, 0, 0},    {1e300, 1, 0, 255}};
     for (const auto& c : toByte)
     {
         QuorMatrix<double> value = make<double>(1, {c.value});
@@ -130,7 +130,8 @@ TEST(QuorMatrixHelper, BlockRowAndColumnFilling)
 TEST(QuorMatrixHelper, Resampling)
 {
     QuorMatrix<double> curve = make<double>(1, {0, 10});
-    ASSERT_TRUE(QuorMatrixHelper::resample1D(make<double>(1, {0, 10}), make<double>(1, {-5, 0, 5, 10, 15}), &curve));
+    ASSERT_TRUE(
+        QuorMatrixHelper::resample1D(make<double>(1, {0, 10}), make<double>(1, {-5, 0, 5, 10, 15}), &curve));
     EXPECT_EQ(curve.getRowCount(), 1u);
     EXPECT_EQ(cells(curve), (std::vector<double>{0, 0, 5, 10, 10}));
 
@@ -145,14 +146,14 @@ TEST(QuorMatrixHelper, Resampling)
     EXPECT_EQ(cells(table), (std::vector<double>{0, 5, 10, 50, 55, 60, 100, 105, 110, 100, 105, 110}));
 
     QuorMatrix<unsigned char> bytes = make<unsigned char>(1, {0, 9});
-    ASSERT_TRUE(QuorMatrixHelper::resample1D(make<unsigned char>(1, {0, 10}), make<unsigned char>(1, {0, 5, 10}),
-                                             &bytes));
+    ASSERT_TRUE(QuorMatrixHelper::resample1D(make<unsigned char>(1, {0, 10}),
+                                             make<unsigned char>(1, {0, 5, 10}), &bytes));
     EXPECT_EQ(cells(bytes), (std::vector<double>{0, 5, 9})) << "4.5 rounds to 5";
 
     QuorMatrix<unsigned char> byteTable = make<unsigned char>(2, {0, 10, 100, 110});
-    ASSERT_TRUE(QuorMatrixHelper::resample2D(make<unsigned char>(1, {0, 10}), make<unsigned char>(1, {0, 100}),
-                                             make<unsigned char>(1, {0, 5, 10}), make<unsigned char>(1, {0, 100}),
-                                             &byteTable));
+    ASSERT_TRUE(QuorMatrixHelper::resample2D(
+        make<unsigned char>(1, {0, 10}), make<unsigned char>(1, {0, 100}), make<unsigned char>(1, {0, 5, 10}),
+        make<unsigned char>(1, {0, 100}), &byteTable));
     EXPECT_EQ(byteTable.getRowCount(), 2u);
     EXPECT_EQ(cells(byteTable), (std::vector<double>{0, 5, 10, 100, 105, 110}));
 }
@@ -181,7 +182,10 @@ TEST(QuorMatrixHelper, ResizeIntoATargetSize)
 
 TEST(QuorMatrixHelper, Dumps)
 {
-    EXPECT_EQ(QuorMatrixHelper::dump(make<unsigned char>(1, {10, 255})), "QuorMatrix<uint8_t>[1][2] dump\n\t\t0A FF\n");
-    EXPECT_EQ(QuorMatrixHelper::dump(make<double>(1, {1.5, -2})), "QuorMatrix<double>[1][2] dump\n\t\t 1.50 -2.00\n");
-    EXPECT_EQ(QuorMatrixHelper::dump(make<int>(2, {7, 8})), "QuorMatrix<int>[2][1] dump\n\t    7 \n\t    8 \n");
+    EXPECT_EQ(QuorMatrixHelper::dump(make<unsigned char>(1, {10, 255})),
+              "QuorMatrix<uint8_t>[1][2] dump\n\t\t0A FF\n");
+    EXPECT_EQ(QuorMatrixHelper::dump(make<double>(1, {1.5, -2})),
+              "QuorMatrix<double>[1][2] dump\n\t\t 1.50 -2.00\n");
+    EXPECT_EQ(QuorMatrixHelper::dump(make<int>(2, {7, 8})),
+              "QuorMatrix<int>[2][1] dump\n\t    7 \n\t    8 \n");
 }

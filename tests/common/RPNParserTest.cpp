@@ -1,9 +1,9 @@
 // The RPN formula evaluator: results and errors of formulas, caching, log-once reporting, variable
 // lists, the table, interpolation and GPS functions.
+#include "common/RPNParser.h"
 #include "common/DirHelper.h"
 #include "common/QuorMatrix.h"
 #include "common/RPNFunctions.h"
-#include "common/RPNParser.h"
 #include "common/VariableData.h"
 #include "tests/support/LogCapture.h"
 
@@ -14,8 +14,7 @@
 #include <map>
 #include <thread>
 
-namespace
-{
+namespace {
 void fillVariables(VariableDataDH& vars)
 {
     vars.addValue("x", 2);
@@ -39,30 +38,81 @@ TEST(RPNParser, FormulaResults)
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         // precedence and left-to-right application
-        {"1 + 2 * 3", 7}, {"(1 + 2) * 3", 9}, {"2 - 3 - 4", -5}, {"8 / 4 / 2", 1}, {"2 * 3 + 4 * 5", 26},
-        {"1 + 2 * 3 > 6 && 1", 1}, {"1 | 2 & 3", 3}, {"0 || 1 && 0", 0},
+        {"1 + 2 * 3", 7},
+        {"(1 + 2) * 3", 9},
+        {"2 - 3 - 4", -5},
+        {"8 / 4 / 2", 1},
+        {"2 * 3 + 4 * 5", 26},
+        {"1 + 2 * 3 > 6 && 1", 1},
+        {"1 | 2 & 3", 3},
+        {"0 || 1 && 0", 0},
         // signs and names
-        {"-5 + 2", -3}, {"3 - -2", 5}, {"x*-3", -6}, {"a-b", 7}, {"a - b", -4}, {"0 - x", -2},
-        {"rpm[-1] + 1", 101}, {"my_var * 2", 6}, {"-.5 * 2", -1},
+        {"-5 + 2", -3},
+        {"3 - -2", 5},
+        {"x*-3", -6},
+        {"a-b", 7},
+        {"a - b", -4},
+        {"0 - x", -2},
+        {"rpm[-1] + 1", 101},
+        {"my_var * 2", 6},
+        {"-.5 * 2", -1},
         // what the tokeniser skips or drops
-        {".5", 5}, {"2 ^ 3", 3}, {"a = b", 5}, {"1 2", 2}, {"1 # 2", 2},
+        {".5", 5},
+        {"2 ^ 3", 3},
+        {"a = b", 5},
+        {"1 2", 2},
+        {"1 # 2", 2},
         // integer semantics
-        {"7 mod 3", 1}, {"-7 mod 3", -1}, {"7.9 mod 3", 1}, {"-2147483648 mod -1", 0},
-        {"3000000000 mod 7", 1}, {"1 << 33", 2}, {"-8 >> 1", -4}, {"-1 >> 40", -1}, {"1 << 31", -2147483648.0},
-        {"6 & 3", 2}, {"-1 & 255", 255}, {"-1 & -1", 4294967295.0}, {"-1 | 0", -1}, {"5000000000 | 0", 2147483647},
-        {"!0.5", 1}, {"!2", 0}, {"~0", -1}, {"!~0", 0},
+        {"7 mod 3", 1},
+        {"-7 mod 3", -1},
+        {"7.9 mod 3", 1},
+        {"-2147483648 mod -1", 0},
+        {"3000000000 mod 7", 1},
+        {"1 << 33", 2},
+        {"-8 >> 1", -4},
+        {"-1 >> 40", -1},
+        {"1 << 31", -2147483648.0},
+        {"6 & 3", 2},
+        {"-1 & 255", 255},
+        {"-1 & -1", 4294967295.0},
+        {"-1 | 0", -1},
+        {"5000000000 | 0", 2147483647},
+        {"!0.5", 1},
+        {"!2", 0},
+        {"~0", -1},
+        {"!~0", 0},
         // logic, comparison, conditional
-        {"2 && 0", 0}, {"0 || 0.1", 1}, {"1 ? 2 : 3", 2}, {"0 ? 2 : 3", 3}, {"1 ? 0 : 1 ? 7 : 8", 8},
-        {"x > 1 ? x * 10 : 0", 20}, {"3 < 4", 1}, {"4 <= 4", 1}, {"1 == 1.0", 1}, {"1 != 1", 0}, {"5 > 4", 1},
-        {"4 >= 5", 0}, {"1 / 0", inf},
+        {"2 && 0", 0},
+        {"0 || 0.1", 1},
+        {"1 ? 2 : 3", 2},
+        {"0 ? 2 : 3", 3},
+        {"1 ? 0 : 1 ? 7 : 8", 8},
+        {"x > 1 ? x * 10 : 0", 20},
+        {"3 < 4", 1},
+        {"4 <= 4", 1},
+        {"1 == 1.0", 1},
+        {"1 != 1", 0},
+        {"5 > 4", 1},
+        {"4 >= 5", 0},
+        {"1 / 0", inf},
         // functions
-        {"floor(2.5) + 1", 3}, {"floor 2.5", 2}, {"floor(2.7)", 2}, {"floor(-2.5)", -3}, {"\"abc\"", 1},
-        {"log2(8)", 3}, {"ln(1)", 0}, {"exp(0)", 1}, {"interpolate(0, 10, 0, 100, 2.5)", 25},
-        {"interpolate(0, 10, 0, 100, -5)", 0}, {"interpolate(0, 10, 0, 100, 20)", 100},
-        {"interpolate(10, 0, 100, 0, 2.5)", 25}, {"interpolate(5, 5, 1, 2, 9)", 1},
+        {"floor(2.5) + 1", 3},
+        {"floor 2.5", 2},
+        {"floor(2.7)", 2},
+        {"floor(-2.5)", -3},
+        {"\"abc\"", 1},
+        {"log2(8)", 3},
+        {"ln(1)", 0},
+        {"exp(0)", 1},
+        {"interpolate(0, 10, 0, 100, 2.5)", 25},
+        {"interpolate(0, 10, 0, 100, -5)", 0},
+        {"interpolate(0, 10, 0, 100, 20)", 100},
+        {"interpolate(10, 0, 100, 0, 2.5)", 25},
+        {"interpolate(5, 5, 1, 2, 9)", 1},
         {"switchCase8(3, 10, 11, 12, 13, 14, 15, 16, 17)", 13},
         {"switchCase8(3.9, 10, 11, 12, 13, 14, 15, 16, 17)", 13},
-        {"switchCase8(7, 10, 11, 12, 13, 14, 15, 16, 17)", 17}, {"floor(x * 1.5) + floor(b / 2)", 5},
+        {"switchCase8(7, 10, 11, 12, 13, 14, 15, 16, 17)", 17},
+        {"floor(x * 1.5) + floor(b / 2)", 5},
     };
     VariableDataDH vars;
     fillVariables(vars);
@@ -142,11 +192,14 @@ TEST(RPNParser, SyntaxErrorsAreLoggedEveryTimeOtherErrorsOnce)
         parser.calculate("7 mod 0");
         parser.calculate("(1");
     }
-    EXPECT_EQ(log.count("RPNParser::calculate() throw VariableException: (missing * 2) variable not found : missing"),
-              1);
+    EXPECT_EQ(
+        log.count(
+            "RPNParser::calculate() throw VariableException: (missing * 2) variable not found : missing"),
+        1);
     EXPECT_EQ(log.count("RPNParser::calculate() throw Exception: (7 mod 0) division by zero: 7 mod 0"), 1);
-    EXPECT_EQ(log.count("RPNParser::calculate() throw SyntaxError: Parsing error : parentheses mismatch Expr: (1"),
-              3);
+    EXPECT_EQ(
+        log.count("RPNParser::calculate() throw SyntaxError: Parsing error : parentheses mismatch Expr: (1"),
+        3);
 
     // Once the variable exists the same formula parses again and succeeds.
     vars.addValue("missing", 4);
@@ -248,8 +301,7 @@ TEST(RPNParser, VariableLists)
     EXPECT_EQ(parser.cacheSize(), 0u) << "variable lists never touch the cache";
 }
 
-namespace
-{
+namespace {
 /// A configuration image in miniature: named curves, axes and tables.
 class FakeTables : public VariableData
 {
@@ -303,9 +355,12 @@ TEST(RPNParser, InterpolationOverTheProcessWideSource)
     RPNParser parser;
     parser.setVariableData(&vars);
     const Case cases[] = {
-        {"interpolate2d(\"ax\", \"cv\", 5)", 50},      {"interpolate2d(\"ax\", \"cv\", 15)", 250},
-        {"interpolate2d(\"ax\", \"cv\", 10)", 100},    {"interpolate2d(\"ax\", \"cv\", -3)", 0},
-        {"interpolate2d(\"ax\", \"cv\", 99)", 400},    {"interpolate2d(\"ax\", \"cv\", x * 3)", 250},
+        {"interpolate2d(\"ax\", \"cv\", 5)", 50},
+        {"interpolate2d(\"ax\", \"cv\", 15)", 250},
+        {"interpolate2d(\"ax\", \"cv\", 10)", 100},
+        {"interpolate2d(\"ax\", \"cv\", -3)", 0},
+        {"interpolate2d(\"ax\", \"cv\", 99)", 400},
+        {"interpolate2d(\"ax\", \"cv\", x * 3)", 250},
         {"interpolate3d(\"xax\", \"yax\", \"tbl\", 5, 50)", 55},
         {"interpolate3d(\"xax\", \"yax\", \"tbl\", 99, 999)", 110},
         {"interpolate3d(\"xax\", \"yax\", \"tbl\", -1, -1)", 0},
@@ -401,7 +456,8 @@ TEST_F(RPNTableFile, MissingAndUnsafeFilesAreNotRead)
     EXPECT_EQ(log.count("file read error!"), 2);
     EXPECT_EQ(log.count("RPNStack::pop() stack underflow"), 2);
 
-    const char* unsafe[] = {"../common/data/rpmtable.txt", "data/../rpmtable.txt", "/etc/passwd", "sub\\x.txt", ""};
+    const char* unsafe[] = {"../common/data/rpmtable.txt", "data/../rpmtable.txt", "/etc/passwd",
+                            "sub\\x.txt", ""};
     for (const char* name : unsafe)
     {
         EXPECT_FALSE(ExpressionFvTable::isSafeFileName(name)) << name;

@@ -5,14 +5,14 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
-#include <memory>
 
 bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    // The traits give the loop that fits the running application: console in the headless
-    // tests, GTK in the window tests.
-    std::unique_ptr<wxEventLoopBase> loop(wxApp::GetTraitsIfExists()->CreateEventLoop());
-    wxEventLoopActivator activate(loop.get());
+    // One loop for the whole test process: a worker thread that wakes the loop just as a test
+    // ends must never find it destroyed. The traits give the loop that fits the running
+    // application: console in the headless tests, GTK in the window tests.
+    static wxEventLoopBase* const loop = wxApp::GetTraitsIfExists()->CreateEventLoop();
+    wxEventLoopActivator activate(loop);
     wxStopWatch sw;
     while (true)
     {

@@ -1,0 +1,352 @@
+#include "common/ProcessBase.h"
+
+#include "common/Logger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace
+{
+
+// A stop waits this many polls of one millisecond for the worker's teardown.
+constexpr int StopPolls = 100;
+constexpr std::chrono::milliseconds PollInterval(1);
+constexpr int NormalPriority = 50;
+
+} // namespace
+
+std::atomic<int> ProcessBase::s_threadCount{0};
+
+// Kept alive by both the job and its thread, so that a thread which outlives its job's interest (a
+// step longer than the stop's wait) or the job itself (the job was destroyed) can still find out,
+// without touching the job, that it must not call it again.
+struct ProcessBase::Worker
+{
+    explicit Worker(ProcessBase* owner) : job(owner) {}
+
+    void requestEnd()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        endRequested = true;
+        paused = false;
+        changed.notify_all();
+    }
+
+    std::mutex lock; // taken after the job's m_threadLock, never before it
+    std::condition_variable changed;
+    std::atomic<bool> endRequested{false};
+    // The fields below are guarded by `lock`.
+    ProcessBase* job;                // null once the job is being destroyed
+    bool busy = false;               // the thread is inside the job's code (step or teardown)
+    bool ended = false;              // the teardown is complete
+    bool paused = false;
+    bool resetAfterTeardown = false; // a stop gave up waiting; the teardown resets the job instead
+    std::thread::id threadId;
+};
+
+// The worker. A plain detached thread owns it and destroys it when Entry returns; its destructor is the
+// teardown. Nothing of the framework runs in the thread's tail, so a thread that ends while the
+// program exits finds nothing torn down under it.
+class CommunicationThread
+{
+public:
+    CommunicationThread(std::shared_ptr<ProcessBase::Worker> worker, int priority)
+        : m_worker(std::move(worker)), m_priority(priority)
+    {
+    }
+    ~CommunicationThread();
+
+    void Entry();
+
+private:
+    // Marks the thread as inside the job and returns the job, or null when it must not be called.
+    ProcessBase* enterJob();
+    void leaveJob();
+    // Blocks between two steps while the job is paused; false when the thread should end.
+    bool waitWhilePaused();
+    void applyPriority();
+
+    std::shared_ptr<ProcessBase::Worker> m_worker;
+    int m_priority;
+    bool m_entered = false;
+};
+
+ProcessBase* CommunicationThread::enterJob()
+{
+    std::lock_guard<std::mutex> guard(m_worker->lock);
+    if (m_worker->job)
+        m_worker->busy = true;
+    return m_worker->job;
+}
+
+void CommunicationThread::leaveJob()
+{
+    std::lock_guard<std::mutex> guard(m_worker->lock);
+    m_worker->busy = false;
+    m_worker->changed.notify_all();
+}
+
+bool CommunicationThread::waitWhilePaused()
+{
+    std::unique_lock<std::mutex> guard(m_worker->lock);
+    m_worker->changed.wait(guard, [this] { return !m_worker->paused || !m_worker->job; });
+    return m_worker->job && !m_worker->endRequested;
+}
+
+void CommunicationThread::applyPriority()
+{
+    // 0..100 with 50 normal onto nice 20..-20 for this thread alone; raising it needs privileges
+    // that the program normally lacks, which costs a log line and nothing else.
+    if (m_priority == NormalPriority)
+        return;
+    const int nice = 20 - 2 * std::clamp(m_priority, 0, 100) / 5;
+    if (setpriority(PRIO_PROCESS, 0, nice) != 0)
+        Logger::logf(LOG_MESSAGE, "CommunicationThread can't set the priority %i", m_priority);
+}
+
+void CommunicationThread::Entry()
+{
+    m_entered = true;
+    {
+        std::lock_guard<std::mutex> guard(m_worker->lock);
+        m_worker->threadId = std::this_thread::get_id();
+    }
+    Logger::logf(LOG_MESSAGE, "CommunicationThread Entry THREAD COUNT=%i", ++ProcessBase::s_threadCount);
+    applyPriority();
+    if (m_worker->endRequested)
+        return;
+    while (ProcessBase* job = enterJob())
+    {
+        const bool again = job->process();
+        leaveJob();
+        if (!again || m_worker->endRequested || !waitWhilePaused())
+            break;
+    }
+}
+
+// The teardown. It runs on the worker thread after Entry returned, or on the starting thread when the
+// thread could not be started (no job then: start let go of it first).
+CommunicationThread::~CommunicationThread()
+{
+    if (m_entered)
+        --ProcessBase::s_threadCount;
+    ProcessBase* job = enterJob();
+    if (job)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> guard(job->m_threadLock);
+            job->m_thread = nullptr;
+        }
+        job->finished();
+        bool resetNow = false;
+        {
+            // finished() may have destroyed the job (its destructor then cleared `job`).
+            std::lock_guard<std::mutex> guard(m_worker->lock);
+            resetNow = m_worker->resetAfterTeardown && m_worker->job;
+        }
+        if (resetNow)
+            job->reset();
+    }
+    std::lock_guard<std::mutex> guard(m_worker->lock);
+    m_worker->busy = false;
+    m_worker->ended = true;
+    m_worker->changed.notify_all();
+}
+
+ProcessBase::ProcessBase() = default;
+
+ProcessBase::~ProcessBase()
+{
+    stopForDestruction();
+}
+
+void ProcessBase::stopForDestruction()
+{
+    std::shared_ptr<Worker> worker;
+    bool running = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        worker = m_worker;
+        running = m_thread != nullptr;
+    }
+    if (!worker)
+        return;
+    worker->requestEnd();
+    std::unique_lock<std::mutex> guard(worker->lock);
+    worker->job = nullptr;
+    worker->changed.notify_all();
+    // The worker may be in a step or in its teardown (finished() of a job that is destroyed right
+    // after it posted its result); the job must not go away under it. On the worker itself (a job
+    // deleted from its own step or finished()) there is nothing to wait for.
+    if (worker->threadId == std::this_thread::get_id() || !worker->busy)
+        return;
+    if (running)
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() thread still running, asked it to end");
+    if (!worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return !worker->busy; }))
+    {
+        guard.unlock();
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() WAIT TO thread leaving its step");
+        guard.lock();
+        worker->changed.wait(guard, [&] { return !worker->busy; });
+    }
+}
+
+void ProcessBase::start(int priority)
+{
+    std::shared_ptr<Worker> previous;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        previous = m_worker;
+    }
+    // The previous worker may still be in finished(); reset() and the new steps must not overlap it.
+    awaitTeardown(previous);
+
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    if (m_thread || m_stopped)
+        return;
+    reset();
+    auto worker = std::make_shared<Worker>(this);
+    // Owned by the thread from the moment it runs; deleted here only if it never does.
+    auto* thread = new CommunicationThread(worker, priority);
+    m_thread = thread;
+    m_worker = worker;
+    try
+    {
+        std::thread([thread] {
+            thread->Entry();
+            delete thread;
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::start() Can't create thread!");
+        m_thread = nullptr;
+        {
+            std::lock_guard<std::mutex> workerGuard(worker->lock);
+            worker->job = nullptr; // nothing ran: the teardown must not report a finish
+        }
+        delete thread;
+    }
+}
+
+void ProcessBase::awaitTeardown(const std::shared_ptr<Worker>& worker)
+{
+    // The thread is cleared before finished() runs; a caller that stops the job in order to destroy
+    // it must not return while finished() is still running on the worker.
+    if (!worker)
+        return;
+    std::unique_lock<std::mutex> guard(worker->lock);
+    if (worker->threadId != std::this_thread::get_id())
+        worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return worker->ended; });
+}
+
+bool ProcessBase::endWorker(const std::shared_ptr<Worker>& worker, const char* who)
+{
+    worker->requestEnd();
+    std::unique_lock<std::mutex> guard(worker->lock);
+    if (worker->threadId == std::this_thread::get_id())
+    {
+        // Asked from the job's own step or finished(): the thread ends when that returns.
+        worker->resetAfterTeardown = true;
+        return false;
+    }
+    for (int poll = 0; !worker->ended; ++poll)
+    {
+        if (poll == StopPolls)
+        {
+            worker->resetAfterTeardown = true;
+            guard.unlock();
+            Logger::logf(LOG_MESSAGE, "%s thread still in its step, it ends on its own", who);
+            return false;
+        }
+        guard.unlock();
+        Logger::logf(LOG_MESSAGE, "%s WAIT TO thread destroy", who);
+        guard.lock();
+        worker->changed.wait_for(guard, PollInterval, [&] { return worker->ended; });
+    }
+    return true;
+}
+
+void ProcessBase::stop()
+{
+    Logger::logf(LOG_MESSAGE, "ProcessBase::stop() STARTED!");
+    std::shared_ptr<Worker> worker;
+    bool running = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        worker = m_worker;
+        running = m_thread != nullptr;
+    }
+    if (!running)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::stop() thread already stopped!");
+        awaitTeardown(worker);
+        return;
+    }
+    Logger::logf(LOG_MESSAGE, "ProcessBase::stop() TRY to delete!");
+    const bool ended = endWorker(worker, "ProcessBase::stop()");
+    Logger::logf(LOG_MESSAGE, "ProcessBase::stop() DELETED!");
+    if (!ended)
+        return;
+    Logger::logf(LOG_MESSAGE, "ProcessBase::stop() FINISH");
+    reset();
+}
+
+void ProcessBase::kill()
+{
+    std::shared_ptr<Worker> worker;
+    bool running = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        worker = m_worker;
+        running = m_thread != nullptr;
+    }
+    if (!running)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::kill() thread already stopped!");
+        awaitTeardown(worker);
+        return;
+    }
+    if (!endWorker(worker, "ProcessBase::kill()"))
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::kill() Can't kill the thread!");
+        return;
+    }
+    Logger::logf(LOG_MESSAGE, "ProcessBase::kill() thread destroyed");
+    reset();
+}
+
+bool ProcessBase::isRunning()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    return m_thread != nullptr;
+}
+
+void ProcessBase::pause()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    if (!m_thread)
+        return;
+    std::lock_guard<std::mutex> workerGuard(m_worker->lock);
+    if (m_worker->paused || m_worker->endRequested)
+    {
+        Logger::logf(LOG_MESSAGE, "ProcessBase::Pause() an't pause the thread!");
+        return;
+    }
+    m_worker->paused = true;
+}
+
+void ProcessBase::resume()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    if (!m_thread)
+        return;
+    std::lock_guard<std::mutex> workerGuard(m_worker->lock);
+    m_worker->paused = false;
+    m_worker->changed.notify_all();
+}
