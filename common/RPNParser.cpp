@@ -1,0 +1,578 @@
+#include "common/RPNParser.h"
+
+#include "common/Logger.h"
+#include "common/StringUtil.h"
+
+#include <wx/regex.h>
+
+RPNTokenA* RPNCache::find(const wxString& formula)
+{
+    auto it = m_entries.find(formula);
+    if (it == m_entries.end())
+    {
+        return nullptr;
+    }
+    if (it->second.age != m_order.begin())
+    {
+        m_order.splice(m_order.begin(), m_order, it->second.age);
+    }
+    return it->second.tokens;
+}
+
+void RPNCache::insert(const wxString& formula, RPNTokenA* tokens)
+{
+    erase(formula);
+    while (m_entries.size() >= m_capacity && !m_order.empty())
+    {
+        erase(m_order.back());
+    }
+    m_order.push_front(formula);
+    m_entries.emplace(formula, Entry{tokens, m_order.begin()});
+}
+
+void RPNCache::erase(const wxString& formula)
+{
+    auto it = m_entries.find(formula);
+    if (it == m_entries.end())
+    {
+        return;
+    }
+    RPNTokenA* tokens = it->second.tokens;
+    m_order.erase(it->second.age);
+    m_entries.erase(it);
+    deleteTokens(tokens);
+}
+
+void RPNCache::clear()
+{
+    for (auto& entry : m_entries)
+    {
+        deleteTokens(entry.second.tokens);
+    }
+    m_entries.clear();
+    m_order.clear();
+}
+
+void RPNCache::deleteTokens(RPNTokenA* tokens)
+{
+    if (!tokens)
+    {
+        return;
+    }
+    for (RPNTokenBase* token : *tokens)
+    {
+        delete token;
+    }
+    delete tokens;
+}
+
+RPNParser::RPNParser()
+    : m_cache(CacheCapacity), m_reportedVariableErrors(100), m_reportedOtherErrors(100),
+      m_reportedSuspicious(100)
+{
+}
+
+RPNParser::~RPNParser()
+{
+    clearCache();
+    deleteInfix();
+}
+
+void RPNParser::deleteInfix()
+{
+    for (ExpressionBase* token : m_infix)
+    {
+        delete token;
+    }
+    m_infix.clear();
+}
+
+void RPNParser::deleteInfixUnused()
+{
+    // After a successful conversion the operands, operators and functions live on in the RPN list;
+    // only the punctuation is left to release.
+    for (ExpressionBase* token : m_infix)
+    {
+        ExpressionBase::TokenType type = token->getType();
+        if (type == ExpressionBase::TT_LP || type == ExpressionBase::TT_RP ||
+            type == ExpressionBase::TT_COMMA || type == ExpressionBase::TT_COLON)
+        {
+            delete token;
+        }
+    }
+    m_infix.clear();
+}
+
+bool RPNParser::remember(StringHash& memory, const wxString& formula, const wxString& message)
+{
+    if (memory.find(formula) != memory.end())
+    {
+        return false;
+    }
+    // Bounded: a program that makes ever new formula texts would otherwise grow this without end.
+    if (memory.size() >= CacheCapacity)
+    {
+        memory.clear();
+    }
+    memory[formula] = message;
+    return true;
+}
+
+void RPNParser::reportSuspicious(const wxString& formula, const wxString& what)
+{
+    if (m_showExceptions && remember(m_reportedSuspicious, formula, what))
+    {
+        Logger::log(LOG_WARNING, "RPNParser::parseInfix() - ignored " + what + " in formula: " + formula);
+    }
+}
+
+void RPNParser::parseInfix(const wxString& formula)
+{
+    deleteInfix();
+    const size_t length = formula.length();
+    int depth = 0;
+    ExpressionBase::TokenType last = ExpressionBase::TT_NONE;
+    bool noTokenYet = true;
+    bool inBracket = false;
+    size_t pos = 0;
+
+    auto charAt = [&](size_t i) -> wxUniChar { return i < length ? formula[i] : wxUniChar(0); };
+    auto isNumberChar = [](wxUniChar c) { return StringUtil::isNumber(c) || c == '.'; };
+
+    while (pos < length)
+    {
+        wxUniChar c = formula[pos];
+        wxString text;
+        if (inBracket && (StringUtil::isNumber(c) || c == '-'))
+        {
+            // A name opened "[" and was cut before its "]" (a[1+2]); nothing can consume the rest.
+            throw ExpError::SyntaxError("Parsing error : missing ]");
+        }
+        if (c == ' ')
+        {
+            ++pos;
+            continue;
+        }
+        switch (static_cast<int>(c.GetValue()))
+        {
+        case '!':
+        case '&':
+        case '*':
+        case '+':
+        case ',':
+        case '/':
+        case ':':
+        case '=':
+        case '?':
+        case '|':
+        case '~': {
+            text = c;
+            wxUniChar next = charAt(pos + 1);
+            pos++;
+            if (next == '=' || next == '&' || next == '|')
+            {
+                text += next;
+                pos++;
+            }
+            break;
+        }
+        case '<':
+        case '>': {
+            text = c;
+            wxUniChar next = charAt(pos + 1);
+            pos++;
+            if (next == c || next == '=')
+            {
+                text += next;
+                pos++;
+            }
+            break;
+        }
+        case '(':
+            text = c;
+            pos++;
+            depth++;
+            break;
+        case ')':
+            text = c;
+            pos++;
+            depth--;
+            break;
+        case '"': {
+            size_t close = formula.find('"', pos + 1);
+            if (close == wxString::npos)
+            {
+                throw ExpError::SyntaxError("Parsing error : missing \"");
+            }
+            text = formula.Mid(pos, close - pos + 1);
+            pos = close + 1;
+            break;
+        }
+        case '-': {
+            text = c;
+            pos++;
+            bool sign = noTokenYet || last == ExpressionBase::TT_OPERATOR || last == ExpressionBase::TT_LP ||
+                        last == ExpressionBase::TT_COMMA || last == ExpressionBase::TT_COLON;
+            if (sign)
+            {
+                while (pos < length && isNumberChar(formula[pos]))
+                {
+                    text += formula[pos++];
+                }
+            }
+            break;
+        }
+        default:
+            if (StringUtil::isNumber(c))
+            {
+                while (pos < length && isNumberChar(formula[pos]))
+                {
+                    text += formula[pos++];
+                }
+            }
+            else if (StringUtil::isAlpha(c))
+            {
+                while (pos < length)
+                {
+                    wxUniChar n = formula[pos];
+                    text += n;
+                    pos++;
+                    if (n == '[')
+                    {
+                        inBracket = true;
+                    }
+                    else if (n == ']')
+                    {
+                        inBracket = false;
+                        break;
+                    }
+                    wxUniChar next = charAt(pos);
+                    if (!(StringUtil::isANum(next) || next == '_' || next == '[' || next == ']' ||
+                          next == '-'))
+                    {
+                        break;
+                    }
+                }
+            }
+            else
+            {
+                if (c != '\t' && c != '\r' && c != '\n')
+                {
+                    reportSuspicious(formula, wxString("character '") + c + "'");
+                }
+                pos++;
+            }
+            break;
+        }
+        if (text.empty())
+        {
+            continue;
+        }
+        ExpressionBase* token = ExpressionFactory::create(text, m_data);
+        if (!token)
+        {
+            reportSuspicious(formula, "token '" + text + "'");
+            continue;
+        }
+        noTokenYet = false;
+        last = token->getType();
+        m_infix.push_back(token);
+    }
+    if (depth != 0)
+    {
+        throw ExpError::SyntaxError("Parsing error : parentheses mismatch");
+    }
+}
+
+void RPNParser::infixToRpn()
+{
+    m_rpn->clear();
+    std::vector<ExpressionBase*> ops;
+    static const char* misplaced = "InfixToRPN error :Missing ( or , misplaced";
+    for (ExpressionBase* token : m_infix)
+    {
+        switch (token->getType())
+        {
+        case ExpressionBase::TT_NUMBER:
+        case ExpressionBase::TT_TEXT:
+        case ExpressionBase::TT_VARIABLE:
+            m_rpn->push_back(token);
+            break;
+        case ExpressionBase::TT_OPERATOR:
+            while (!ops.empty() && token->getPrec() <= ops.back()->getPrec())
+            {
+                m_rpn->push_back(ops.back());
+                ops.pop_back();
+            }
+            ops.push_back(token);
+            break;
+        case ExpressionBase::TT_FUNCTION:
+        case ExpressionBase::TT_LP:
+            ops.push_back(token);
+            break;
+        case ExpressionBase::TT_RP: {
+            bool found = false;
+            while (!ops.empty())
+            {
+                ExpressionBase* top = ops.back();
+                if (top->getType() == ExpressionBase::TT_LP)
+                {
+                    ops.pop_back();
+                    found = true;
+                    break;
+                }
+                if (top->getType() != ExpressionBase::TT_OPERATOR)
+                {
+                    throw ExpError::SyntaxError("InfixToRPN error : bad token");
+                }
+                m_rpn->push_back(top);
+                ops.pop_back();
+            }
+            if (!found)
+            {
+                throw ExpError::SyntaxError("InfixToRPN error :Missing (");
+            }
+            if (!ops.empty() && ops.back()->getType() == ExpressionBase::TT_FUNCTION)
+            {
+                m_rpn->push_back(ops.back());
+                ops.pop_back();
+            }
+            break;
+        }
+        case ExpressionBase::TT_COMMA:
+            while (!ops.empty() && ops.back()->getType() != ExpressionBase::TT_LP)
+            {
+                m_rpn->push_back(ops.back());
+                ops.pop_back();
+            }
+            if (ops.empty())
+            {
+                throw ExpError::SyntaxError(misplaced);
+            }
+            break;
+        case ExpressionBase::TT_COLON:
+            while (!ops.empty() && ops.back()->getOperator() != "?")
+            {
+                m_rpn->push_back(ops.back());
+                ops.pop_back();
+            }
+            if (ops.empty())
+            {
+                throw ExpError::SyntaxError(misplaced);
+            }
+            break;
+        default:
+            throw ExpError::SyntaxError("InfixToRPN error : bad token");
+        }
+    }
+    while (!ops.empty())
+    {
+        m_rpn->push_back(ops.back());
+        ops.pop_back();
+    }
+}
+
+double RPNParser::evaluate()
+{
+    m_stack.clear();
+    if (m_rpn)
+    {
+        for (RPNTokenBase* token : *m_rpn)
+        {
+            token->interpret(m_stack);
+        }
+    }
+    return m_stack.pop().getNumber();
+}
+
+void RPNParser::forgetFormula(const wxString& formula)
+{
+    m_cache.erase(formula);
+    m_rpn = nullptr;
+}
+
+bool RPNParser::calculate(const wxString& formula, double& result)
+{
+    try
+    {
+        m_rpn = m_cache.find(formula);
+        if (!m_rpn)
+        {
+            std::unique_ptr<RPNTokenA> list(new RPNTokenA);
+            m_rpn = list.get();
+            try
+            {
+                parseInfix(formula);
+                infixToRpn();
+            }
+            catch (...)
+            {
+                // Until conversion succeeds every token is owned by the infix list.
+                m_rpn = nullptr;
+                deleteInfix();
+                throw;
+            }
+            deleteInfixUnused();
+            m_cache.insert(formula, list.release());
+        }
+        result = evaluate();
+        return true;
+    }
+    catch (const ExpError::SyntaxError& e)
+    {
+        if (m_showExceptions)
+        {
+            Logger::log(LOG_WARNING,
+                        "RPNParser::calculate() throw SyntaxError: " + e.toString() + " Expr: " + formula);
+        }
+    }
+    catch (const ExpError::VariableException& e)
+    {
+        if (remember(m_reportedVariableErrors, formula, e.toString()) && m_showExceptions)
+        {
+            Logger::log(LOG_WARNING,
+                        "RPNParser::calculate() throw VariableException: (" + formula + ") " + e.toString());
+        }
+    }
+    catch (const ExpError::ExpError& e)
+    {
+        if (remember(m_reportedOtherErrors, formula, e.toString()) && m_showExceptions)
+        {
+            Logger::log(LOG_WARNING,
+                        "RPNParser::calculate() throw Exception: (" + formula + ") " + e.toString());
+        }
+    }
+    catch (...)
+    {
+    }
+    forgetFormula(formula);
+    m_stack.clear();
+    return false;
+}
+
+double RPNParser::calculate(const wxString& formula)
+{
+    double result = 0;
+    return calculate(formula, result) ? result : 0;
+}
+
+double RPNParser::calculateNoCache(const wxString& formula)
+{
+    RPNTokenA* saved = m_rpn;
+    RPNTokenA list;
+    m_rpn = &list;
+    double result = 0;
+    try
+    {
+        parseInfix(formula);
+        infixToRpn();
+        deleteInfixUnused();
+        result = evaluate();
+    }
+    catch (const ExpError::ExpError&)
+    {
+        result = 0;
+    }
+    // After a failed conversion the infix list still owns every token; otherwise the list does.
+    if (!m_infix.empty())
+    {
+        deleteInfix();
+    }
+    else
+    {
+        for (RPNTokenBase* token : list)
+        {
+            delete token;
+        }
+    }
+    m_stack.clear();
+    m_rpn = saved;
+    return result;
+}
+
+StringHashSet RPNParser::getVariables(const wxString& formula)
+{
+    StringHashSet names;
+    for (const wxString& name : getVariablesArray(formula))
+    {
+        names.insert(name);
+    }
+    return names;
+}
+
+wxArrayString RPNParser::getVariablesArray(const wxString& formula)
+{
+    wxArrayString names;
+    try
+    {
+        parseInfix(formula);
+    }
+    catch (const ExpError::SyntaxError& e)
+    {
+        if (m_showExceptions)
+        {
+            Logger::log(LOG_WARNING, "RPNParser::calculate() throw SyntaxError: " + e.toString());
+        }
+    }
+    for (ExpressionBase* token : m_infix)
+    {
+        if (token->getType() == ExpressionBase::TT_VARIABLE)
+        {
+            names.Add(token->toString());
+        }
+    }
+    deleteInfix();
+    return names;
+}
+
+Int2ArrayStringHash RPNParser::getPVariables(const wxString& formula)
+{
+    Int2ArrayStringHash result;
+    try
+    {
+        parseInfix(formula);
+    }
+    catch (const ExpError::SyntaxError& e)
+    {
+        if (m_showExceptions)
+        {
+            Logger::log(LOG_MESSAGE, "RPNParser::getPVariables() Syntax Error:" + e.toString());
+        }
+        deleteInfix();
+        return result;
+    }
+    // wxRegEx keeps its last match inside, so each thread gets its own.
+    thread_local const wxRegEx offsetName("([^\\[]*)\\[(-?[0-9]+)\\]", wxRE_EXTENDED);
+    for (ExpressionBase* token : m_infix)
+    {
+        if (token->getType() != ExpressionBase::TT_VARIABLE)
+        {
+            continue;
+        }
+        wxString name = token->toString();
+        long offset = 0;
+        if (offsetName.Matches(name) && offsetName.GetMatch(name, 2).ToLong(&offset))
+        {
+            result[int(offset)].Add(offsetName.GetMatch(name, 1));
+        }
+        else
+        {
+            result[0].Add(name);
+        }
+    }
+    deleteInfix();
+    return result;
+}
+
+void RPNParser::clearCache()
+{
+    m_cache.clear();
+    m_rpn = nullptr;
+}
+
+void RPNParser::reset()
+{
+    deleteInfix();
+    m_stack.clear();
+    clearCache();
+}

@@ -1,0 +1,112 @@
+// The program's main formula evaluator: infix formulas converted once to reverse Polish notation,
+// cached by their text and evaluated against a variable source.
+#pragma once
+#include "common/Containers.h"
+#include "common/RPNTokens.h"
+
+#include <wx/string.h>
+
+#include <list>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+class VariableData;
+
+/// Formula text to its converted token list, least recently used first out once the bound is reached.
+/// Owns the lists and their tokens.
+class RPNCache
+{
+public:
+    explicit RPNCache(size_t capacity) : m_capacity(capacity) {}
+    ~RPNCache() { clear(); }
+    RPNCache(const RPNCache&) = delete;
+    RPNCache& operator=(const RPNCache&) = delete;
+
+    /// The cached list of the formula, or null.
+    RPNTokenA* find(const wxString& formula);
+    /// Takes ownership of the list; may evict the least recently used formula.
+    void insert(const wxString& formula, RPNTokenA* tokens);
+    void erase(const wxString& formula);
+    void clear();
+    size_t size() const { return m_entries.size(); }
+    size_t capacity() const { return m_capacity; }
+
+    static void deleteTokens(RPNTokenA* tokens);
+
+private:
+    struct Entry
+    {
+        RPNTokenA* tokens;
+        std::list<wxString>::iterator age;
+    };
+    /// The cache is looked up for every evaluation; the standard library's hash is several times faster
+    /// than the framework's character-by-character one on formula-length texts.
+    struct FormulaHash
+    {
+        size_t operator()(const wxString& text) const
+        {
+            return std::hash<std::wstring_view>()(std::wstring_view(text.wc_str(), text.length()));
+        }
+    };
+
+    size_t m_capacity;
+    std::list<wxString> m_order; // most recently used at the front
+    std::unordered_map<wxString, Entry, FormulaHash> m_entries;
+};
+
+class RPNParser
+{
+public:
+    /// Bound of the formula cache and of the memories of reported formulas.
+    static constexpr size_t CacheCapacity = 10000;
+
+    RPNParser();
+    virtual ~RPNParser();
+    RPNParser(const RPNParser&) = delete;
+    RPNParser& operator=(const RPNParser&) = delete;
+
+    /// Source given to the variable tokens made from now on (not owned; must outlive their formulas).
+    void setVariableData(VariableData* data) { m_data = data; }
+    void setShowExceptions(bool show) { m_showExceptions = show; }
+
+    /// True and the value, or false with `result` untouched when the formula cannot be computed.
+    bool calculate(const wxString& formula, double& result);
+    /// The value, or 0 when the formula cannot be computed.
+    double calculate(const wxString& formula);
+    /// Evaluates without touching the cache (stateful functions start afresh); 0 on failure.
+    double calculateNoCache(const wxString& formula);
+
+    /// The distinct variable names the formula reads, index suffixes included.
+    StringHashSet getVariables(const wxString& formula);
+    /// The variable names in text order, repeats included.
+    wxArrayString getVariablesArray(const wxString& formula);
+    /// Variable names grouped by record offset: rpm[-1] is rpm at -1, a plain name is at 0.
+    Int2ArrayStringHash getPVariables(const wxString& formula);
+
+    /// Drops every cached formula and the working lists.
+    void reset();
+    void clearCache();
+    size_t cacheSize() const { return m_cache.size(); }
+
+    void parseInfix(const wxString& formula);
+    void infixToRpn();
+    double evaluate();
+
+private:
+    void deleteInfix();
+    void deleteInfixUnused();
+    void reportSuspicious(const wxString& formula, const wxString& what);
+    void forgetFormula(const wxString& formula);
+    static bool remember(StringHash& memory, const wxString& formula, const wxString& message);
+
+    RPNTokenA* m_rpn = nullptr;
+    InfixTokenA m_infix;
+    RPNStack m_stack;
+    VariableData* m_data = nullptr;
+    RPNCache m_cache;
+    StringHash m_reportedVariableErrors;
+    StringHash m_reportedOtherErrors;
+    StringHash m_reportedSuspicious;
+    bool m_showExceptions = true;
+};

@@ -1,0 +1,1 @@
+quor_fuzz(infix_parser common)

@@ -1,0 +1,1 @@
+quor_fuzz(rpn_parser common)
