@@ -1,1 +1,0 @@
-// Anchor of the packet-format library; the formats themselves live beside it.

@@ -1,0 +1,466 @@
+#include "comm/packets/QUORLogBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/filename.h>
+
+#include "comm/packets/QuorLogReader.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+
+namespace
+{
+constexpr int kSubtypeRealtime1 = 1;
+constexpr int kSubtypeRealtime2 = 2;
+constexpr int kSubtypeRealtime3 = 3;
+constexpr int kSubtypeGPS = 32;
+constexpr int kSubtypeRealtime65 = 65;
+// Payload bytes a reader takes: the seconds counter is byte 3, an RT_TIME count 4 bytes, a GPS fix
+// 0, 0, 32 and two 4-byte coordinates.
+constexpr int kSecondsCounterBytes = 4;
+constexpr int kRTTimeBytes = 4;
+constexpr int kGPSBytes = 11;
+constexpr double kEarthRadiusMetres = 6376500.0;
+constexpr double kMaxGPSJumpMetres = 1000.0;
+
+/// Degrees from the wire's DDMM.mmmm / 100 form; the sign is kept apart so that southern and western
+/// positions convert like northern and eastern ones.
+double toDegrees(int raw)
+{
+    const double v = std::fabs(raw / 1000000.0);
+    const double whole = std::floor(v);
+    const double degrees = whole + (v - whole) / 60.0 * 100.0;
+    return raw < 0 ? -degrees : degrees;
+}
+
+/// Great-circle distance in metres (haversine).
+double distanceMetres(double lat1, double lon1, double lat2, double lon2)
+{
+    const double rad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * rad;
+    const double dLon = (lon2 - lon1) * rad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2.0 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
+}
+
+bool isSecondsCounterRealtime(const VEZAPacket& packet)
+{
+    if (packet.getType() == VezaTypesHelper::VEZA_READ_MEMORY_32)
+        return true;
+    if (packet.getType() != VezaTypesHelper::VEZA_READ_SENSORS)
+        return false;
+    const int subtype = packet.getSubType();
+    return subtype == kSubtypeRealtime1 || subtype == kSubtypeRealtime2 || subtype == kSubtypeRealtime65;
+}
+}
+
+QUORLogBuffer::QUORLogBuffer()
+{
+    clearBuffer();
+}
+
+QUORLogBuffer::~QUORLogBuffer()
+{
+    Logger::log(LOG_MESSAGE, "QUORLogBuffer dtor");
+    clearBuffer();
+}
+
+void QUORLogBuffer::clearBuffer()
+{
+    Logger::log(LOG_MESSAGE, "clearbuffer()");
+    m_lastLatitude = 0;
+    m_lastLongitude = 0;
+    m_hasGPSFix = false;
+    std::deque<VEZAPacket>().swap(m_packets);
+    m_packetCounter = 0;
+    for (std::vector<int>& list : m_classes)
+        std::vector<int>().swap(list);
+    m_tables.clear();
+    m_configs.clear();
+    m_memoryReadSets.clear();
+    m_pendingMemoryReads.clear();
+    m_lastMemoryReadSet.reset();
+    std::vector<double>().swap(m_secondsTimes);
+    std::vector<int>().swap(m_gpsAssociation);
+    std::vector<int>().swap(m_rtTimes);
+    m_rtTimeBase = 0;
+    m_rtTimeOffset = 0;
+    m_lastCounter = 0;
+    m_currentCount = 0;
+    m_lastSecondCount = 0;
+    m_timingState = 0;
+}
+
+int QUORLogBuffer::classSlot(unsigned int classBit)
+{
+    switch (classBit)
+    {
+    case CLASS_REALTIME: return 0;
+    case CLASS_GPS: return 1;
+    case CLASS_CONFIG: return 2;
+    case CLASS_LOG_MARKER: return 3;
+    case CLASS_RT_TIME: return 4;
+    case CLASS_FRAMES_END: return 5;
+    case CLASS_EEPROM: return 6;
+    case CLASS_MEMORY_READ: return 7;
+    case CLASS_OTHER_REALTIME: return 9;
+    default: return -1;
+    }
+}
+
+std::vector<int>* QUORLogBuffer::classList(unsigned int classBit)
+{
+    const int slot = classSlot(classBit);
+    return slot < 0 ? nullptr : &m_classes[slot];
+}
+
+const std::vector<int>* QUORLogBuffer::classList(unsigned int classBit) const
+{
+    const int slot = classSlot(classBit);
+    return slot < 0 ? nullptr : &m_classes[slot];
+}
+
+int QUORLogBuffer::appendToClass(unsigned int classBit, int index)
+{
+    std::vector<int>& list = *classList(classBit);
+    list.push_back(index);
+    return static_cast<int>(list.size()) - 1;
+}
+
+void QUORLogBuffer::setGPSAssociation(int position)
+{
+    if (static_cast<int>(m_gpsAssociation.size()) <= position)
+        m_gpsAssociation.resize(position + 1, -1);
+    m_gpsAssociation[position] = static_cast<int>(m_classes[classSlot(CLASS_GPS)].size()) - 1;
+}
+
+int QUORLogBuffer::addPacket(VEZAPacket packet)
+{
+    const int index = static_cast<int>(m_packetCounter);
+    const int type = packet.getType();
+    const int size = packet.size();
+    int result = 0;
+
+    if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeGPS)
+    {
+        // A fix that fails the check (or is too short to hold one) is dropped, not counted.
+        if (!checkGPSPacket(packet))
+            return 0;
+        result = appendToClass(CLASS_GPS, index);
+    }
+    else if (type == VezaTypesHelper::VEZA_GET_TABLEDATA || type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
+             type == VezaTypesHelper::VEZA_GET_CONFIG_2)
+    {
+        result = appendToClass(CLASS_CONFIG, index);
+        if (type == VezaTypesHelper::VEZA_GET_TABLEDATA)
+        {
+            if (size >= 1)
+                m_tables[packet.getSubType()].push_back(index);
+        }
+        else
+        {
+            m_configs[type].push_back(index);
+        }
+    }
+    else if (type == VezaTypesHelper::VEZA_READ_MEMORY)
+    {
+        result = appendToClass(CLASS_MEMORY_READ, index);
+        m_pendingMemoryReads.push_back(result);
+    }
+    else if (type == VezaTypesHelper::VEZA_LOG_MARKER)
+    {
+        result = appendToClass(CLASS_LOG_MARKER, index);
+    }
+    else if (type == VezaTypesHelper::VEZA_RT_TIME)
+    {
+        // A count too short to read would put a made-up time into the realtime times.
+        if (size >= kRTTimeBytes)
+        {
+            result = appendToClass(CLASS_RT_TIME, index);
+            convertRTTime(packet);
+        }
+    }
+    else if (type == VezaTypesHelper::VEZA_MDX_FRAMES_END)
+    {
+        result = appendToClass(CLASS_FRAMES_END, index);
+    }
+    else if (type == VezaTypesHelper::VEZA_EEPROM_DATA)
+    {
+        result = appendToClass(CLASS_EEPROM, index);
+    }
+    else if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeRealtime3)
+    {
+        result = appendToClass(CLASS_REALTIME, index);
+        setGPSAssociation(result);
+    }
+    else if (isSecondsCounterRealtime(packet))
+    {
+        // Without its seconds counter a packet has no time; it is kept but joins no class.
+        if (size >= kSecondsCounterBytes)
+            result = addSecondsCounterPacket(packet, index);
+    }
+    else if (type == VezaTypesHelper::VEZA_READ_SENSORS)
+    {
+        result = appendToClass(CLASS_OTHER_REALTIME, index);
+    }
+
+    m_packets.push_back(std::move(packet));
+    ++m_packetCounter;
+    return result;
+}
+
+int QUORLogBuffer::addSecondsCounterPacket(const VEZAPacket& packet, int index)
+{
+    const int counter = packet.data()[3];
+    if (m_secondsTimes.empty())
+        m_lastCounter = counter;
+    const int position = appendToClass(CLASS_REALTIME, index);
+
+    if (!m_pendingMemoryReads.empty())
+    {
+        m_lastMemoryReadSet = std::make_shared<const std::vector<int>>(m_pendingMemoryReads);
+        m_pendingMemoryReads.clear();
+    }
+    if (m_lastMemoryReadSet)
+        m_memoryReadSets[position] = m_lastMemoryReadSet;
+
+    const int n = static_cast<int>(m_secondsTimes.size());
+    appendSecondsTime(counter);
+    setGPSAssociation(n);
+    return n;
+}
+
+void QUORLogBuffer::appendSecondsTime(int counter)
+{
+    std::vector<double>& t = m_secondsTimes;
+    const int n = static_cast<int>(t.size());
+    int& c = m_currentCount;
+    int& p = m_lastSecondCount;
+    if (counter == m_lastCounter)
+    {
+        if (m_timingState == 2)
+            t.push_back(t[n - c - 1] + static_cast<double>(c + 1) / p);
+        else
+            t.push_back(0.0);
+        if (m_timingState != 0)
+            ++c;
+    }
+    else if (m_timingState == 0)
+    {
+        t.push_back(0.0);
+        ++c;
+        m_timingState = 1;
+    }
+    else
+    {
+        const int m = n - c;
+        if (m_timingState == 1)
+        {
+            // The first, partial second is laid out at the rate of the first full one.
+            for (int i = 0; i < m; ++i)
+                t[i] = static_cast<double>(i) / c;
+        }
+        for (int i = 1; i <= c; ++i)
+            t[m + i - 1] = t[m - 1] + static_cast<double>(i) / c;
+        t.push_back(t[n - 1] + 1.0 / c);
+        p = c;
+        c = 1;
+        m_timingState = 2;
+    }
+    m_lastCounter = counter;
+}
+
+void QUORLogBuffer::convertRTTime(const VEZAPacket& packet)
+{
+    if (packet.size() < kRTTimeBytes)
+        return;
+    const uint32_t raw = Math::getNumber(packet.data(), kRTTimeBytes);
+    if (m_rtTimes.empty())
+    {
+        m_rtTimeBase = raw;
+        m_rtTimes.push_back(static_cast<int>(m_rtTimeOffset));
+    }
+    else if (raw >= m_rtTimeBase)
+    {
+        m_rtTimes.push_back(static_cast<int>(raw + m_rtTimeOffset - m_rtTimeBase));
+    }
+    else
+    {
+        // The ECU's counter restarted: continue from the last time.
+        const uint32_t last = static_cast<uint32_t>(m_rtTimes.back());
+        m_rtTimeBase = raw;
+        m_rtTimeOffset = raw + last;
+        m_rtTimes.push_back(static_cast<int>(raw + last));
+    }
+}
+
+bool QUORLogBuffer::checkGPSPacket(const VEZAPacket& packet)
+{
+    if (packet.size() < kGPSBytes)
+        return false;
+    const int rawLatitude = static_cast<int>(Math::getNumber(packet.data() + 3, 4));
+    const int rawLongitude = static_cast<int>(Math::getNumber(packet.data() + 7, 4));
+    const double latitude = toDegrees(rawLatitude);
+    const double longitude = toDegrees(rawLongitude);
+    if (std::trunc(std::fabs(latitude)) > 90 || std::trunc(std::fabs(longitude)) > 180)
+        return false;
+    // 0/0 is what a receiver without a fix sends; any other position, even near the equator or the
+    // zero meridian, is a real one.
+    if (rawLatitude == 0 && rawLongitude == 0)
+        return false;
+    if (!m_hasGPSFix)
+    {
+        m_hasGPSFix = true;
+        m_lastLatitude = latitude;
+        m_lastLongitude = longitude;
+        return true;
+    }
+    const double distance = distanceMetres(m_lastLatitude, m_lastLongitude, latitude, longitude);
+    m_lastLatitude = latitude;
+    m_lastLongitude = longitude;
+    return distance <= kMaxGPSJumpMetres;
+}
+
+bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, long& logVersion)
+{
+    if (!wxFileName::FileExists(name))
+    {
+        Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - file doesnot exists " + name);
+        return false;
+    }
+    clearBuffer();
+    QuorLogReader reader;
+    reader.SetInputFile(name);
+    if (reader.ParseHeader() < 0)
+    {
+        Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - logreader->ParseHeader() failed");
+        return false;
+    }
+    reader.reset();
+    header = reader.getHeader();
+    const wxString version = reader.getHeaderValue("LogVersion");
+    size_t digits = 0;
+    while (digits < version.length() && version[digits] >= '0' && version[digits] <= '9' && digits < 9)
+        ++digits;
+    logVersion = 0;
+    if (digits)
+        version.Left(digits).ToLong(&logVersion);
+
+    Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading started");
+    VEZAPacket packet;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        addPacket(std::move(packet));
+    Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading finished");
+    Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added", static_cast<int>(m_packetCounter));
+    Logger::logf(LOG_MESSAGE, "rt count=%d", static_cast<int>(m_classes[classSlot(CLASS_REALTIME)].size()));
+    return true;
+}
+
+VEZAPacket* QUORLogBuffer::getPacket(unsigned int index)
+{
+    return index < m_packets.size() ? &m_packets[index] : nullptr;
+}
+
+double QUORLogBuffer::getPacketTime(unsigned int n) const
+{
+    if (!m_rtTimes.empty())
+        return n < m_rtTimes.size() ? m_rtTimes[n] / 1000.0 : -1;
+    return n < m_secondsTimes.size() ? m_secondsTimes[n] : -1;
+}
+
+unsigned int QUORLogBuffer::getHistoryCount(unsigned int mask) const
+{
+    if (mask == CLASS_ALL)
+        return m_packetCounter;
+    static const unsigned int counted[] = {CLASS_REALTIME, CLASS_GPS,    CLASS_CONFIG, CLASS_LOG_MARKER,
+                                           CLASS_RT_TIME,  CLASS_FRAMES_END, CLASS_EEPROM, CLASS_OTHER_REALTIME};
+    unsigned int total = 0;
+    for (unsigned int bit : counted)
+        if (mask & bit)
+            total += static_cast<unsigned int>(classList(bit)->size());
+    return total;
+}
+
+VEZAPacket* QUORLogBuffer::getPacketByType(unsigned int n, unsigned int classBit)
+{
+    const int index = getIdxByDIdx(n, classBit);
+    return index < 0 ? nullptr : getPacket(static_cast<unsigned int>(index));
+}
+
+int QUORLogBuffer::getIdxByDIdx(unsigned int n, unsigned int classBit) const
+{
+    const std::vector<int>* list = classList(classBit);
+    return list && n < list->size() ? (*list)[n] : -1;
+}
+
+int QUORLogBuffer::findRTidxByIdx(unsigned int index, unsigned int start) const
+{
+    const std::vector<int>& rt = m_classes[classSlot(CLASS_REALTIME)];
+    if (start >= rt.size())
+        return -1;
+    const auto it = std::lower_bound(rt.begin() + start, rt.end(), static_cast<int>(index));
+    return it != rt.end() && *it == static_cast<int>(index) ? static_cast<int>(it - rt.begin()) : -1;
+}
+
+int QUORLogBuffer::getNextRTidxByIdx(int index) const
+{
+    if (index < 0)
+        return -1;
+    // Class 1 holds exactly the packets asked for, in index order.
+    const std::vector<int>& rt = m_classes[classSlot(CLASS_REALTIME)];
+    const auto it = std::lower_bound(rt.begin(), rt.end(), index);
+    return it == rt.end() ? -1 : static_cast<int>(it - rt.begin());
+}
+
+int QUORLogBuffer::getSTIndexByRTIdx(unsigned int n) const
+{
+    const std::vector<int>& rt = m_classes[classSlot(CLASS_REALTIME)];
+    const std::vector<int>& pages = m_classes[classSlot(CLASS_CONFIG)];
+    if (n >= rt.size() || pages.empty())
+        return 0;
+    const auto it = std::upper_bound(pages.begin(), pages.end(), rt[n]);
+    return it == pages.begin() ? 0 : *(it - 1);
+}
+
+void QUORLogBuffer::getSTData(unsigned int n, std::vector<VEZAPacket*>& out)
+{
+    const std::vector<int>& rt = m_classes[classSlot(CLASS_REALTIME)];
+    if (n >= rt.size())
+        return;
+    const int limit = rt[n];
+    auto newestBefore = [&](const std::vector<int>& list) {
+        const auto it = std::lower_bound(list.begin(), list.end(), limit);
+        if (it != list.begin())
+            out.push_back(&m_packets[*(it - 1)]);
+    };
+    for (const auto& config : m_configs)
+        newestBefore(config.second);
+    for (const auto& table : m_tables)
+        newestBefore(table.second);
+}
+
+VEZAPacket* QUORLogBuffer::getGPSData(unsigned int n, int* gpsIndex)
+{
+    if (gpsIndex)
+        *gpsIndex = -1;
+    if (n >= m_gpsAssociation.size() || m_gpsAssociation[n] < 0)
+        return nullptr;
+    VEZAPacket* packet = getPacketByType(static_cast<unsigned int>(m_gpsAssociation[n]), CLASS_GPS);
+    if (packet && gpsIndex)
+        *gpsIndex = m_gpsAssociation[n];
+    return packet;
+}
+
+std::vector<VEZAPacket*> QUORLogBuffer::getSRAMReadPackets(int n)
+{
+    std::vector<VEZAPacket*> packets;
+    const auto it = m_memoryReadSets.find(n);
+    if (it == m_memoryReadSets.end())
+        return packets;
+    for (int position : *it->second)
+        if (VEZAPacket* packet = getPacketByType(static_cast<unsigned int>(position), CLASS_MEMORY_READ))
+            packets.push_back(packet);
+    return packets;
+}

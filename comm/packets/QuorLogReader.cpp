@@ -1,0 +1,424 @@
+#include "comm/packets/QuorLogReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/tokenzr.h>
+
+#include "common/Logger.h"
+
+QuorLogReader* QuorLogReaderHelper::s_instance = nullptr;
+
+namespace
+{
+constexpr int kMaxBlockSize = 1 << 20;
+constexpr int kMaxDataLength = VEZAPacket::VEZA_MAX_INT_DATA;
+constexpr int kGpsRecordLength = 14;
+constexpr int kGpsSubtype = 32;
+constexpr int kRealtimeSubtype = 1;
+// Blocks are read from the system this many at a time; they are still handed out one by one.
+constexpr int kChunkBytes = 256 * 1024;
+// CRC errors are logged one by one up to this count per file, then only counted.
+constexpr unsigned kLoggedCRCErrors = 10;
+
+bool toStrictLong(const wxString& text, long& value)
+{
+    return !text.empty() && text.ToLong(&value, 10);
+}
+}
+
+QuorLogHeaderParser::QuorLogHeaderParser(wxFile& file)
+{
+    std::memset(m_buffer, 0, sizeof(m_buffer));
+    if (file.IsOpened() && file.Read(m_buffer, HEADER_SIZE) == HEADER_SIZE)
+        parse();
+}
+
+QuorLogHeaderParser::QuorLogHeaderParser(const unsigned char* bytes, size_t count)
+{
+    std::memset(m_buffer, 0, sizeof(m_buffer));
+    if (bytes && count >= static_cast<size_t>(HEADER_SIZE))
+    {
+        std::memcpy(m_buffer, bytes, HEADER_SIZE);
+        parse();
+    }
+}
+
+void QuorLogHeaderParser::parse()
+{
+    const wxString text(reinterpret_cast<const char*>(m_buffer), wxConvISO8859_1, HEADER_SIZE);
+    wxStringTokenizer lines(text, "\n", wxTOKEN_STRTOK);
+    while (lines.HasMoreTokens())
+    {
+        const wxString line = lines.GetNextToken();
+        if (line.StartsWith("#"))
+            continue;
+        const int equals = line.Find('=');
+        if (equals == wxNOT_FOUND)
+            continue;
+        const wxString key = line.Left(equals);
+        wxString value = line.Mid(equals + 1);
+        // The value is the rest of the line re-joined at "="; empty parts vanish in that join, so
+        // a trailing "=" is not part of it.
+        while (value.EndsWith("="))
+            value.RemoveLast();
+        if (value.empty())
+            continue;
+        m_header[key] = value;
+    }
+}
+
+QuorLogReader::QuorLogReader() : m_fd(-1)
+{
+    init();
+}
+
+QuorLogReader::~QuorLogReader()
+{
+    closeFile();
+}
+
+void QuorLogReader::closeFile()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool QuorLogReader::SetInputFile(const wxString& name)
+{
+    m_fileName = name;
+    init();
+    return true;
+}
+
+void QuorLogReader::init()
+{
+    closeFile();
+    m_header.clear();
+    m_chunk.clear();
+    m_chunkLength = 0;
+    m_chunkNext = 0;
+    m_chunkStart = 0;
+    m_block = nullptr;
+    m_blockFill = 0;
+    m_gpsLength = 0;
+    m_gpsOffset = 0;
+    m_dataLength = 0;
+    m_blockSize = 0;
+    m_pos = 0;
+    m_rtPending = false;
+    m_headerParsed = false;
+    m_seekBlock = 0;
+    m_seekPending = false;
+    m_atEnd = false;
+    m_logVersion = 1;
+    m_crcErrors = 0;
+    m_resync = false;
+    m_parser.reset();
+}
+
+int QuorLogReader::parseHeaderPriv()
+{
+    m_header.clear();
+    closeFile();
+    m_fd = ::open(m_fileName.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return HEADER_NOT_READABLE;
+    unsigned char bytes[QuorLogHeaderParser::HEADER_SIZE];
+    size_t got = 0;
+    while (got < sizeof(bytes))
+    {
+        const ssize_t n = ::read(m_fd, bytes + got, sizeof(bytes) - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    const QuorLogHeaderParser parser(bytes, got);
+    m_header = parser.getHeaderHash();
+    return m_header.empty() ? HEADER_NOT_READABLE : HEADER_OK;
+}
+
+int QuorLogReader::ParseHeader()
+{
+    m_headerParsed = false;
+    m_atEnd = false;
+    m_rtPending = false;
+    m_crcErrors = 0;
+    if (parseHeaderPriv() != HEADER_OK)
+    {
+        closeFile();
+        return HEADER_NOT_READABLE;
+    }
+    long blockSize = 0;
+    if (m_header.find("BlockSize") == m_header.end() || !toStrictLong(m_header["BlockSize"], blockSize) ||
+        blockSize < 1 || blockSize > kMaxBlockSize)
+    {
+        closeFile();
+        return HEADER_NO_BLOCKSIZE;
+    }
+    m_blockSize = static_cast<int>(blockSize);
+
+    long version = 1;
+    if (m_header.find("LogVersion") == m_header.end() || !toStrictLong(m_header["LogVersion"], version) ||
+        (version != 2 && version != 3))
+        version = 1;
+    m_logVersion = static_cast<int>(version);
+    Logger::logf(LOG_MESSAGE, "QuorLogReader::ParseHeader() version:%i", m_logVersion);
+
+    if (m_logVersion == 1)
+    {
+        long dataLength = 0;
+        if (m_header.find("DataLength") == m_header.end() || !toStrictLong(m_header["DataLength"], dataLength))
+        {
+            closeFile();
+            return HEADER_NO_DATALENGTH;
+        }
+        long gpsLength = 0;
+        if (m_header.find("GPSDataLength") != m_header.end() &&
+            !toStrictLong(m_header["GPSDataLength"], gpsLength))
+            gpsLength = 0;
+        // A negative GPS length would let records reach past the block; more than a block leaves none.
+        if (gpsLength < 0)
+            gpsLength = 0;
+        if (dataLength < 1 || dataLength > kMaxDataLength || dataLength + gpsLength >= m_blockSize)
+        {
+            closeFile();
+            return HEADER_BAD_DATALENGTH;
+        }
+        m_dataLength = static_cast<int>(dataLength);
+        m_gpsLength = static_cast<int>(gpsLength);
+        const int rest = m_blockSize % m_dataLength;
+        m_gpsOffset = rest >= m_gpsLength ? m_blockSize - rest : m_blockSize - m_dataLength - rest;
+    }
+
+    m_headerParsed = true;
+    m_chunk.assign(static_cast<size_t>(std::max(kChunkBytes / m_blockSize, 1)) * m_blockSize, 0);
+    seekTo(QuorLogHeaderParser::HEADER_SIZE);
+    m_pos = 0;
+    if (loadNextBlock() != 0)
+        m_atEnd = true;
+    return HEADER_OK;
+}
+
+void QuorLogReader::seekTo(wxFileOffset offset)
+{
+    m_chunkStart = offset;
+    m_chunkLength = 0;
+    m_chunkNext = 0;
+}
+
+int QuorLogReader::loadNextBlock()
+{
+    if (m_fd < 0)
+        return NEXT_END;
+    if (m_seekPending)
+    {
+        // Data blocks start after the 512-byte header block whatever the block size.
+        seekTo(QuorLogHeaderParser::HEADER_SIZE + (m_seekBlock - 1) * m_blockSize);
+        m_seekPending = false;
+    }
+    if (m_chunkNext >= m_chunkLength)
+    {
+        m_chunkStart += static_cast<wxFileOffset>(m_chunkLength);
+        m_chunkLength = 0;
+        m_chunkNext = 0;
+        while (m_chunkLength < m_chunk.size())
+        {
+            const ssize_t n = ::pread(m_fd, m_chunk.data() + m_chunkLength, m_chunk.size() - m_chunkLength,
+                                      m_chunkStart + static_cast<wxFileOffset>(m_chunkLength));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            m_chunkLength += static_cast<size_t>(n);
+        }
+    }
+    const size_t fill = std::min(m_chunkLength - m_chunkNext, static_cast<size_t>(m_blockSize));
+    m_block = m_chunk.data() + m_chunkNext;
+    m_blockFill = static_cast<int>(fill);
+    m_chunkNext += fill;
+    m_pos = 0;
+    m_resync = false;
+    if (m_observers.GetCount())
+        notifyObservers(static_cast<int>(GetFilePos()), static_cast<int>(GetFileSize()));
+    return fill > 0 ? NEXT_OK : NEXT_END;
+}
+
+int QuorLogReader::getNext(VEZAPacket& packet)
+{
+    if (!m_headerParsed)
+        return NEXT_NO_HEADER;
+    if (m_atEnd)
+        return NEXT_END;
+    const int result = m_logVersion == 1   ? getNextVersion1(packet)
+                       : m_logVersion == 3 ? getNextVersion3(packet)
+                                           : getNextVersion2(packet);
+    if (result == NEXT_END)
+    {
+        m_atEnd = true;
+        if (m_crcErrors > kLoggedCRCErrors)
+            Logger::logf(LOG_WARNING, "QuorLogReader: %u damaged frames skipped in %s", m_crcErrors,
+                         m_fileName);
+    }
+    return result;
+}
+
+void QuorLogReader::reportCRCError(int position)
+{
+    if (++m_crcErrors <= kLoggedCRCErrors)
+        Logger::logf(LOG_MESSAGE, "QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:%i", position);
+}
+
+bool QuorLogReader::followedAsWritten(int end) const
+{
+    // The writer puts behind a frame the next frame, the zero fill up to the block's last byte, or
+    // nothing (the block end). Checking that keeps damaged bytes from passing for a frame by a chance
+    // CRC match; one damaged byte behind a good frame is allowed for.
+    if (end >= m_blockFill || m_block[end] == VEZAPacket::VEZA_SIGN)
+        return true;
+    int nonZero = 0;
+    for (int i = end; i < m_blockFill - 1 && nonZero <= 1; ++i)
+        nonZero += m_block[i] != 0;
+    if (nonZero <= 1)
+        return true;
+    // The next frame's start sign may be the damaged byte: the rest of that frame must then check.
+    VEZAParser next;
+    next.feed(VEZAPacket::VEZA_SIGN);
+    size_t used = 0;
+    return next.feed(m_block + end + 1, m_blockFill - end - 1, used) == VEZAParser::FRAME_OK;
+}
+
+int QuorLogReader::getNextVersion2(VEZAPacket& packet)
+{
+    for (;;)
+    {
+        while (m_pos < m_blockFill)
+        {
+            const void* sign = std::memchr(m_block + m_pos, VEZAPacket::VEZA_SIGN, m_blockFill - m_pos);
+            if (!sign)
+                break;
+            const int start = static_cast<int>(static_cast<const unsigned char*>(sign) - m_block);
+            // The start sign resets a parser that waits for one; only a frame cut short needs more.
+            if (m_parser.m_state != VEZAParser::WAIT_SIGN)
+                m_parser.reset();
+            size_t used = 0;
+            const char result = m_parser.feed(m_block + start, m_blockFill - start, used);
+            const int end = start + static_cast<int>(used);
+            if (result == VEZAParser::FRAME_OK && followedAsWritten(end))
+            {
+                packet = m_parser.toPacket();
+                m_pos = end;
+                m_resync = false;
+                return NEXT_OK;
+            }
+            if (result == VEZAParser::FRAME_BAD_CRC && !m_resync)
+                reportCRCError(start);
+            if (m_logVersion == 3 && result != VEZAParser::FRAME_OK)
+                break;
+            // A damaged length byte can swallow the frames behind it, so the search for the next
+            // frame starts right after this start sign instead of after the bytes it claimed.
+            m_resync = true;
+            m_pos = start + 1;
+        }
+        m_pos = m_blockFill;
+        if (loadNextBlock() != NEXT_OK)
+            return NEXT_END;
+    }
+}
+
+int QuorLogReader::getNextVersion1(VEZAPacket& packet)
+{
+    if (m_rtPending)
+    {
+        packet = std::move(m_rtPacket);
+        m_rtPending = false;
+        return NEXT_OK;
+    }
+    const int d = m_dataLength;
+    const int g = m_gpsLength;
+    while (m_blockSize - m_pos <= g + d || m_pos + d > m_blockFill)
+    {
+        if (loadNextBlock() != NEXT_OK)
+            return NEXT_END;
+    }
+    unsigned char payload[VEZAPacket::VEZA_MAX_DATA_SIZE] = {0, 0, kRealtimeSubtype};
+    std::memcpy(payload + 3, m_block + m_pos, d);
+    VEZAPacket realtime(0, VezaTypesHelper::VEZA_READ_SENSORS, static_cast<unsigned char>(d + 3), payload, 0);
+
+    const bool gpsInBlock = g == kGpsRecordLength && m_gpsOffset >= 0 &&
+                            m_gpsOffset + kGpsRecordLength <= m_blockFill;
+    if (gpsInBlock && m_pos / d == static_cast<signed char>(m_block[m_gpsOffset + 13]))
+    {
+        unsigned char gps[VEZAPacket::VEZA_MAX_DATA_SIZE] = {0, 0, kGpsSubtype};
+        const int gpsBytes = std::min(d, kGpsRecordLength);
+        std::memcpy(gps + 3, m_block + m_gpsOffset, gpsBytes);
+        if (d > kGpsRecordLength)
+            std::memcpy(gps + 3 + kGpsRecordLength, m_block + m_pos + kGpsRecordLength, d - kGpsRecordLength);
+        packet = VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS, static_cast<unsigned char>(d + 3), gps, 0);
+        m_rtPacket = std::move(realtime);
+        m_rtPending = true;
+    }
+    else
+    {
+        packet = std::move(realtime);
+    }
+    m_pos += d;
+    return NEXT_OK;
+}
+
+void QuorLogReader::reset()
+{
+    if (!m_headerParsed)
+        return;
+    m_rtPending = false;
+    m_atEnd = false;
+    m_seekBlock = 1;
+    m_seekPending = true;
+    m_pos = m_blockFill;
+}
+
+void QuorLogReader::start()
+{
+    m_seekBlock = 1;
+    m_seekPending = true;
+}
+
+void QuorLogReader::SetFilePos(double fraction)
+{
+    if (m_fd < 0 || m_blockSize <= 0 || !std::isfinite(fraction))
+        return;
+    const wxFileOffset blocks = GetFileSize() / m_blockSize;
+    wxFileOffset index = static_cast<wxFileOffset>(fraction * static_cast<double>(blocks));
+    m_seekBlock = index < 1 ? 1 : index;
+    m_seekPending = true;
+    m_atEnd = false;
+}
+
+wxString QuorLogReader::getHeaderValue(const wxString& key) const
+{
+    const StringHash::const_iterator it = m_header.find(key);
+    return it == m_header.end() ? wxString() : it->second;
+}
+
+wxFileOffset QuorLogReader::GetFileSize() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return 0;
+    return info.st_size;
+}
+
+wxFileOffset QuorLogReader::GetFilePos() const
+{
+    return m_fd < 0 ? 0 : m_chunkStart + static_cast<wxFileOffset>(m_chunkNext);
+}

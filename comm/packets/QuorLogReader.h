@@ -1,0 +1,133 @@
+// Reading of block logs (".quorlog"): the header block as key/value pairs, then the packets of the
+// data blocks one at a time, by VEZA frames (log versions 2 and 3) or fixed-length records (version 1).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include "comm/packets/VEZAPacket.h"
+#include "comm/packets/VEZAParser.h"
+#include "common/Containers.h"
+#include "common/Observable.h"
+
+/// The key/value pairs of a log's 512-byte text header block.
+class QuorLogHeaderParser
+{
+public:
+    static constexpr int HEADER_SIZE = 512;
+
+    /// Reads the header block from the file's current position; empty when fewer than 512 bytes come.
+    explicit QuorLogHeaderParser(wxFile& file);
+    /// Parses a header block already in memory; empty when fewer than 512 bytes are given.
+    QuorLogHeaderParser(const unsigned char* bytes, size_t count);
+
+    StringHash getHeaderHash() const { return m_header; }
+
+private:
+    void parse();
+
+    unsigned char m_buffer[HEADER_SIZE];
+    StringHash m_header;
+};
+
+class QuorLogReader : public Observable
+{
+public:
+    /// Results of ParseHeader.
+    enum HeaderResult
+    {
+        HEADER_OK = 0,
+        /// The file cannot be opened or read, or its header block yields no key (also a file shorter
+        /// than the header block).
+        HEADER_NOT_READABLE = -1,
+        /// No "BlockSize" key, or its value is not a block size (1 to 1 MiB).
+        HEADER_NO_BLOCKSIZE = -10,
+        /// Log version 1 without "DataLength".
+        HEADER_NO_DATALENGTH = -11,
+        /// Log version 1 whose DataLength is below 1, above 252 or leaves no room in a block.
+        HEADER_BAD_DATALENGTH = -12
+    };
+    /// Results of getNext.
+    enum NextResult
+    {
+        NEXT_OK = 0,
+        NEXT_NO_HEADER = -1,
+        NEXT_END = -2
+    };
+
+    QuorLogReader();
+    ~QuorLogReader() override;
+    QuorLogReader(const QuorLogReader&) = delete;
+    QuorLogReader& operator=(const QuorLogReader&) = delete;
+
+    /// Names the file to read and clears the reading state; always true.
+    bool SetInputFile(const wxString& name);
+    void init();
+    /// Opens the file, reads its header and loads the first data block (HeaderResult).
+    int ParseHeader();
+    /// Stores the next packet (NextResult). Damaged frames are skipped; the complete frames of a
+    /// truncated last block are still delivered.
+    int getNext(VEZAPacket& packet);
+    /// Back to the first packet of the first data block.
+    void reset();
+    /// Arms a seek to the first data block for the next block load.
+    void start();
+    /// Arms a seek to the block at this fraction of the file for the next block load (never the
+    /// header block).
+    void SetFilePos(double fraction);
+
+    wxString getHeaderValue(const wxString& key) const;
+    const StringHash& getHeader() const { return m_header; }
+    int getLogVersion() const { return m_logVersion; }
+    int getBlockSize() const { return m_blockSize; }
+    /// Frames dropped for a bad CRC since the header was parsed.
+    unsigned getCRCErrorCount() const { return m_crcErrors; }
+    wxFileOffset GetFileSize() const;
+    wxFileOffset GetFilePos() const;
+
+private:
+    int parseHeaderPriv();
+    int loadNextBlock();
+    int getNextVersion1(VEZAPacket& packet);
+    int getNextVersion2(VEZAPacket& packet);
+    int getNextVersion3(VEZAPacket& packet) { return getNextVersion2(packet); }
+    void closeFile();
+    void seekTo(wxFileOffset offset);
+    void reportCRCError(int position);
+    bool followedAsWritten(int end) const;
+
+    StringHash m_header;
+    int m_fd;
+    wxString m_fileName;
+    std::vector<unsigned char> m_chunk;
+    size_t m_chunkLength;
+    size_t m_chunkNext;
+    wxFileOffset m_chunkStart;
+    const unsigned char* m_block;
+    int m_blockFill;
+    int m_gpsLength;
+    int m_gpsOffset;
+    int m_dataLength;
+    int m_blockSize;
+    int m_pos;
+    bool m_rtPending;
+    VEZAPacket m_rtPacket;
+    bool m_headerParsed;
+    wxFileOffset m_seekBlock;
+    bool m_seekPending;
+    bool m_atEnd;
+    int m_logVersion;
+    unsigned m_crcErrors;
+    bool m_resync;
+    VEZAParser m_parser;
+};
+
+/// The process-wide reader, created by the application on first use.
+class QuorLogReaderHelper
+{
+public:
+    virtual ~QuorLogReaderHelper() = default;
+    static QuorLogReader* s_instance;
+};

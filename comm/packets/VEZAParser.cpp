@@ -1,0 +1,66 @@
+#include "comm/packets/VEZAParser.h"
+
+#include <cstring>
+
+void VEZAParser::reset()
+{
+    m_state = WAIT_SIGN;
+    m_count = 0;
+    m_crc = 0;
+    m_header = 0;
+    m_type = 0;
+    m_length = 0;
+    m_receivedCRC = 0;
+    std::memset(m_data, 0, sizeof(m_data));
+}
+
+char VEZAParser::feed(const unsigned char* bytes, size_t count, size_t& used)
+{
+    size_t i = 0;
+    char result = m_state;
+    while (i < count)
+    {
+        if (m_state == IN_PAYLOAD)
+        {
+            // Bulk copy of the payload: the byte-wise path would only append and update the CRC.
+            size_t n = static_cast<size_t>(m_length - m_count);
+            if (n > count - i)
+                n = count - i;
+            std::memcpy(m_data + m_count, bytes + i, n);
+            unsigned short crc = m_crc;
+            for (size_t k = 0; k < n; ++k)
+                crc = Math::crc16_veza(crc, bytes[i + k]);
+            m_crc = crc;
+            m_count = static_cast<unsigned char>(m_count + n);
+            i += n;
+            if (m_count == m_length)
+                m_state = WAIT_CRC_LOW;
+            result = m_state;
+            continue;
+        }
+        if (m_state == WAIT_SIGN)
+        {
+            const void* sign = std::memchr(bytes + i, VEZAPacket::VEZA_SIGN, count - i);
+            if (!sign)
+            {
+                i = count;
+                result = WAIT_SIGN;
+                break;
+            }
+            i = static_cast<const unsigned char*>(sign) - bytes;
+        }
+        result = feed(bytes[i++]);
+        if (result == FRAME_OK || result == FRAME_BAD_CRC)
+            break;
+    }
+    used = i;
+    return result;
+}
+
+wxString VEZAParser::toString() const
+{
+    wxString text;
+    for (int i = 0; i < m_length; ++i)
+        text += wxString::Format("%02X ", m_data[i]);
+    return text;
+}

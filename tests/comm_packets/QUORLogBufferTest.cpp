@@ -1,0 +1,276 @@
+// The in-memory packet store: classes, seconds and realtime times, GPS and memory-read associations,
+// and whole logs loaded from files, intact, truncated and damaged.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "comm/packets/QUORLogBuffer.h"
+#include "tests/comm_packets/LogFixtures.h"
+#include "tests/support/TempDir.h"
+
+using namespace logfixtures;
+
+TEST(QUORLogBuffer, SecondsCounterTimes)
+{
+    QUORLogBuffer store;
+    for (int s : {5, 5, 6, 6, 6, 6})
+        store.addPacket(secondsPacket(static_cast<unsigned char>(s)));
+    for (unsigned n = 0; n < 6; ++n)
+        EXPECT_EQ(store.getPacketTime(n), 0.0) << n;
+    EXPECT_EQ(store.addPacket(secondsPacket(7)), 6);
+    const double expected[] = {0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5};
+    for (unsigned n = 0; n < 7; ++n)
+        EXPECT_DOUBLE_EQ(store.getPacketTime(n), expected[n]) << n;
+
+    // The running second continues at the last rate and is spread evenly once it is complete.
+    store.addPacket(secondsPacket(7));
+    EXPECT_DOUBLE_EQ(store.getPacketTime(7), 1.75);
+    store.addPacket(secondsPacket(8));
+    EXPECT_DOUBLE_EQ(store.getPacketTime(6), 1.75);
+    EXPECT_DOUBLE_EQ(store.getPacketTime(7), 2.25);
+    EXPECT_DOUBLE_EQ(store.getPacketTime(8), 2.75);
+    EXPECT_EQ(store.getPacketTime(9), -1);
+}
+
+TEST(QUORLogBuffer, RealtimeTimesAcrossACounterRestart)
+{
+    QUORLogBuffer store;
+    for (uint32_t raw : {1000u, 1500u, 200u, 700u})
+        store.addPacket(rtTimePacket(raw));
+    const double expected[] = {0, 0.5, 0.7, 1.2};
+    for (unsigned n = 0; n < 4; ++n)
+        EXPECT_DOUBLE_EQ(store.getPacketTime(n), expected[n]);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_RT_TIME), 4u);
+
+    // Counts above 2^31 ms stay unsigned.
+    QUORLogBuffer big;
+    big.addPacket(rtTimePacket(0xFFFFF000u));
+    big.addPacket(rtTimePacket(0xFFFFF3E8u));
+    EXPECT_DOUBLE_EQ(big.getPacketTime(1), 1.0);
+}
+
+TEST(QUORLogBuffer, ShortPacketsAreKeptButNotRead)
+{
+    QUORLogBuffer store;
+    EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0, 1})), 0);
+    EXPECT_EQ(store.addPacket(makePacket(0, 65, {1, 2})), 0);
+    EXPECT_EQ(store.addPacket(makePacket(0, 147, {1, 2, 3})), 0);
+    EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0, 32, 1, 2, 3, 4, 5, 6, 7})), 0);
+    EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0})), 0) << "no subtype: other realtime";
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 4u) << "only the unreadable GPS fix is dropped";
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_REALTIME | QUORLogBuffer::CLASS_RT_TIME), 0u);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_OTHER_REALTIME), 1u);
+    EXPECT_EQ(store.getPacketTime(0), -1);
+}
+
+TEST(QUORLogBuffer, GPSChecks)
+{
+    struct Case
+    {
+        const char* name;
+        int latitude, longitude;
+        bool accepted;
+    };
+    // Coordinates are DDMM.mmmm / 100 scaled by 10^6.
+    const Case cases[] = {
+        {"no fix", 0, 0, false},
+        {"equator", 0, 14500000, true},
+        {"zero meridian", 51283000, 0, true},
+        {"half a degree south-west", -300000, -300000, true},
+        {"latitude out of range", 91000000, 14500000, false},
+        {"longitude out of range", 46000000, 181000000, false},
+    };
+    for (const Case& c : cases)
+    {
+        QUORLogBuffer store;
+        store.addPacket(gpsPacket(c.latitude, c.longitude));
+        EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), c.accepted ? 1u : 0u) << c.name;
+    }
+
+    // 0.01 minute of latitude is about 18.5 m; 65 minutes about 120 km.
+    QUORLogBuffer store;
+    EXPECT_EQ(store.addPacket(gpsPacket(46300000, 14500000)), 0);
+    EXPECT_EQ(store.addPacket(gpsPacket(46300100, 14500000)), 1);
+    EXPECT_EQ(store.addPacket(gpsPacket(47350000, 14500000)), 0) << "a jump is dropped";
+    EXPECT_EQ(store.addPacket(gpsPacket(47350100, 14500000)), 2) << "but is the next reference";
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_GPS), 3u);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 3u);
+
+    // South of the equator the minutes count away from zero like in the north.
+    QUORLogBuffer south;
+    south.addPacket(gpsPacket(-33520000, 151120000));
+    EXPECT_EQ(south.addPacket(gpsPacket(-33520100, 151120000)), 1);
+}
+
+TEST(QUORLogBuffer, AssociationsAndLookups)
+{
+    QUORLogBuffer store;
+    store.addPacket(secondsPacket(1));                 // 0: rt 0
+    store.addPacket(makePacket(0, 5, {4, 1, 2}));      // 1: table 4
+    store.addPacket(gpsPacket(46300000, 14500000));    // 2: gps 0
+    store.addPacket(makePacket(0, 63, {1}));           // 3: memory read 0
+    store.addPacket(makePacket(0, 63, {2}));           // 4: memory read 1
+    store.addPacket(secondsPacket(1));                 // 5: rt 1
+    store.addPacket(makePacket(0, 13, {9, 9}));        // 6: config 13
+    store.addPacket(makePacket(0, 145, {5, 3, 0xE8})); // 7: AIM, no class
+    store.addPacket(makePacket(0, 5, {4, 3, 4}));      // 8: table 4 again
+    store.addPacket(secondsPacket(2));                 // 9: rt 2
+    store.addPacket(makePacket(0, 63, {3}));           // 10: memory read 2
+    store.addPacket(makePacket(0, 7, {0, 0, 3, 1}));   // 11: rt 3, subtype 3
+
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 12u);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_MEMORY_READ), 0u);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_REALTIME | QUORLogBuffer::CLASS_CONFIG), 7u);
+
+    int gps = 7;
+    EXPECT_EQ(store.getGPSData(0, &gps), nullptr);
+    EXPECT_EQ(gps, -1);
+    EXPECT_EQ(store.getGPSData(1, &gps), store.getPacket(2));
+    EXPECT_EQ(gps, 0);
+    EXPECT_EQ(store.getGPSData(3, &gps), store.getPacket(2));
+    EXPECT_EQ(store.getGPSData(9, &gps), nullptr);
+
+    EXPECT_TRUE(store.getSRAMReadPackets(0).empty());
+    EXPECT_EQ(store.getSRAMReadPackets(1), (std::vector<VEZAPacket*>{store.getPacket(3), store.getPacket(4)}));
+    EXPECT_EQ(store.getSRAMReadPackets(2), store.getSRAMReadPackets(1)) << "no new reads: the last set again";
+
+    EXPECT_EQ(store.getSTIndexByRTIdx(0), 0);
+    EXPECT_EQ(store.getSTIndexByRTIdx(1), 1);
+    EXPECT_EQ(store.getSTIndexByRTIdx(2), 8);
+    EXPECT_EQ(store.getSTIndexByRTIdx(9), 0);
+    std::vector<VEZAPacket*> pages;
+    store.getSTData(2, pages);
+    EXPECT_EQ(pages, (std::vector<VEZAPacket*>{store.getPacket(6), store.getPacket(8)}));
+    pages.clear();
+    store.getSTData(0, pages);
+    EXPECT_TRUE(pages.empty());
+
+    EXPECT_EQ(store.getIdxByDIdx(2, QUORLogBuffer::CLASS_REALTIME), 9);
+    EXPECT_EQ(store.getIdxByDIdx(4, QUORLogBuffer::CLASS_REALTIME), -1);
+    EXPECT_EQ(store.getIdxByDIdx(0, 256), -1);
+    EXPECT_EQ(store.getPacketByType(1, QUORLogBuffer::CLASS_CONFIG), store.getPacket(6));
+    EXPECT_EQ(store.findRTidxByIdx(9, 0), 2);
+    EXPECT_EQ(store.findRTidxByIdx(9, 3), -1);
+    EXPECT_EQ(store.findRTidxByIdx(8, 0), -1);
+    EXPECT_EQ(store.getNextRTidxByIdx(6), 2);
+    EXPECT_EQ(store.getNextRTidxByIdx(10), 3);
+    EXPECT_EQ(store.getNextRTidxByIdx(12), -1);
+    EXPECT_EQ(store.getNextRTidxByIdx(-1), -1);
+    EXPECT_EQ(store.getPacket(12), nullptr);
+
+    store.clearBuffer();
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 0u);
+    EXPECT_EQ(store.getPacket(0), nullptr);
+}
+
+namespace
+{
+void expectSameStore(QUORLogBuffer& a, QUORLogBuffer& b)
+{
+    const unsigned count = a.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+    ASSERT_EQ(count, b.getHistoryCount(QUORLogBuffer::CLASS_ALL));
+    for (unsigned i = 0; i < count; ++i)
+        ASSERT_EQ(frameOf(*a.getPacket(i)), frameOf(*b.getPacket(i))) << "packet " << i;
+    for (unsigned bit : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 128u, 512u})
+    {
+        for (unsigned n = 0;; ++n)
+        {
+            const int index = a.getIdxByDIdx(n, bit);
+            ASSERT_EQ(index, b.getIdxByDIdx(n, bit)) << "class " << bit << " entry " << n;
+            if (index < 0)
+                break;
+        }
+    }
+    const unsigned realtime = a.getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
+    for (unsigned n = 0; n <= realtime; ++n)
+        ASSERT_EQ(a.getPacketTime(n), b.getPacketTime(n)) << "time " << n;
+}
+}
+
+TEST(QUORLogBuffer, RoundTripOfALargeLog)
+{
+    TempDir dir;
+    const std::vector<VEZAPacket> packets = mixedPackets(100000, 7);
+    const wxString path = dir.file("large.quorlog");
+    ASSERT_TRUE(writeLog(path, packets));
+
+    QUORLogBuffer direct;
+    for (const VEZAPacket& packet : packets)
+        direct.addPacket(packet);
+    QUORLogBuffer loaded;
+    StringHash header;
+    long version = -1;
+    ASSERT_TRUE(loaded.loadLogFromFile(path, header, version));
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(header["Version"], "1.2.23");
+    EXPECT_GT(direct.getHistoryCount(QUORLogBuffer::CLASS_GPS), 100u);
+    expectSameStore(direct, loaded);
+
+    // The reader itself gives back exactly what was written.
+    const std::vector<Bytes> frames = readLog(path);
+    ASSERT_EQ(frames.size(), packets.size());
+    for (size_t i = 0; i < packets.size(); ++i)
+        ASSERT_EQ(frames[i], frameOf(packets[i])) << i;
+}
+
+TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
+{
+    TempDir dir;
+    const std::vector<VEZAPacket> packets = mixedPackets(20000, 11);
+    const wxString path = dir.file("source.quorlog");
+    ASSERT_TRUE(writeLog(path, packets));
+    const std::string file = TempDir::read(path);
+    const std::vector<size_t> ends = frameEnds(packets);
+
+    // Cut in the middle of a block: every frame that ends before the cut comes back.
+    const size_t cut = file.size() / 2 + 300;
+    std::vector<Bytes> expected;
+    for (size_t i = 0; i < packets.size() && ends[i] <= cut; ++i)
+        expected.push_back(frameOf(packets[i]));
+    EXPECT_EQ(firstDifference(readLog(dir.write("cut.quorlog", file.substr(0, cut))), expected), "");
+
+    // One flipped byte per data block: every frame that does not hold a flipped byte comes back.
+    std::string flipped = file;
+    std::mt19937 random(3);
+    std::vector<size_t> flips;
+    for (size_t blockStart = 512; blockStart < file.size(); blockStart += 512)
+    {
+        const size_t at = blockStart + random() % 512;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
+        flips.push_back(at);
+    }
+    expected.clear();
+    size_t flip = 0;
+    for (size_t i = 0; i < packets.size(); ++i)
+    {
+        const size_t start = ends[i] - packets[i].frameSize();
+        while (flip < flips.size() && flips[flip] < start)
+            ++flip;
+        if (flip < flips.size() && flips[flip] < ends[i])
+            continue;
+        expected.push_back(frameOf(packets[i]));
+    }
+    const wxString damaged = dir.write("flipped.quorlog", flipped);
+    const std::vector<Bytes> got = readLog(damaged);
+    EXPECT_GT(expected.size(), packets.size() * 8 / 10);
+    EXPECT_EQ(firstDifference(got, expected), "");
+
+    QUORLogBuffer store;
+    StringHash header;
+    long version = 0;
+    EXPECT_TRUE(store.loadLogFromFile(damaged, header, version));
+    EXPECT_GE(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), expected.size() * 9 / 10);
+}
+
+TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
+{
+    TempDir dir;
+    QUORLogBuffer store;
+    store.addPacket(secondsPacket(1));
+    StringHash header;
+    long version = 0;
+    EXPECT_FALSE(store.loadLogFromFile(dir.file("missing.quorlog"), header, version));
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 1u) << "a missing file changes nothing";
+    EXPECT_FALSE(store.loadLogFromFile(dir.write("bad.quorlog", std::string(1024, 'x')), header, version));
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 0u);
+}

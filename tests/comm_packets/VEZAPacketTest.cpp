@@ -1,0 +1,217 @@
+// VEZA frames as built and as parsed: wire examples, the array form, subtypes, type names, copies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comm/packets/VEZAPacket.h"
+#include "comm/packets/VEZAParser.h"
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+Bytes frameOf(const VEZAPacket& packet)
+{
+    return Bytes(packet.frame(), packet.frame() + packet.frameSize());
+}
+
+std::vector<int> feedAll(VEZAParser& parser, const Bytes& bytes)
+{
+    std::vector<int> results;
+    for (unsigned char b : bytes)
+        results.push_back(parser.feed(b));
+    return results;
+}
+}
+
+TEST(VEZAPacket, WireExamples)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned char header, type;
+        Bytes payload;
+        unsigned short crc;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"acknowledge", 0, 1, {}, 0, {0x0A, 0x00, 0x01, 0x00, 0x70, 0x50}},
+        {"given CRC kept even when wrong", 0, 1, {}, 0x1234, {0x0A, 0x00, 0x01, 0x00, 0x34, 0x12}},
+        {"payload with the start sign", 7, 146, {0x0A}, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const VEZAPacket packet(c.header, c.type, static_cast<unsigned char>(c.payload.size()),
+                                c.payload.empty() ? nullptr : c.payload.data(), c.crc);
+        if (!c.expected.empty())
+        {
+            EXPECT_EQ(frameOf(packet), c.expected);
+        }
+        EXPECT_EQ(packet.size(), c.payload.size());
+        EXPECT_EQ(packet.data() == nullptr, c.payload.empty());
+        EXPECT_EQ(packet.isCRCValid(), c.crc == 0);
+    }
+    EXPECT_EQ(VEZAPacket(0, 1, 0, nullptr, 0).toString(), "0A0001007050");
+}
+
+TEST(VEZAPacket, ArrayFormAndSubtypes)
+{
+    wxArrayInt values;
+    values.Add(0x1D0);
+    values.Add(0xD1);
+    values.Add(0xD2);
+    const VEZAPacket realtime(0, 7, 1, 3, values);
+    EXPECT_EQ(frameOf(realtime).size(), 12u);
+    EXPECT_EQ(realtime.size(), 6);
+    EXPECT_EQ(Bytes(realtime.data(), realtime.data() + 6), (Bytes{0, 0, 1, 0xD0, 0xD1, 0xD2}));
+    EXPECT_TRUE(realtime.isCRCValid());
+    EXPECT_EQ(realtime.getSubType(), 1);
+
+    // A count beyond the array is cut to the array instead of reading past it.
+    const VEZAPacket shortArray(0, 7, 32, 200, values);
+    EXPECT_EQ(shortArray.size(), 6);
+
+    struct Case
+    {
+        unsigned char type;
+        Bytes payload;
+        int subtype;
+    };
+    const Case cases[] = {
+        {5, {7, 1, 2}, 7},   {5, {}, -1},         {7, {0, 0, 32, 9}, 32}, {7, {0, 0}, -1},
+        {146, {2}, -1},      {65, {1, 2, 3}, -1}, {13, {1}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        const VEZAPacket packet(0, c.type, static_cast<unsigned char>(c.payload.size()), c.payload.data(), 0);
+        EXPECT_EQ(packet.getSubType(), c.subtype) << int(c.type) << " with " << c.payload.size() << " bytes";
+    }
+}
+
+TEST(VEZAPacket, TypeNames)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "VEZA_NACK"},       {1, "VEZA_ACK"},          {7, "VEZA_READ_SENSORS"}, {16, "VEZA_GET_MT_SIGNATURE"},
+        {17, "INVALID"},        {65, "VEZA_READ_MEMORY_32"}, {130, "VEZA_SD_LOG_STOP"}, {131, "INVALID"},
+        {132, "VEZA_SD_EMPTY"}, {147, "VEZA_RT_TIME"},    {200, "VEZA_MODBUS_READ"}, {255, "VEZA_RESERVED"},
+        {-1, "INVALID"},        {256, "INVALID"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VezaTypesHelper::getTypeAsString(c.first), c.second) << c.first;
+}
+
+TEST(VEZAPacket, CopiesAreDeepAndClearTheTimeout)
+{
+    const unsigned char payload[] = {1, 2, 3};
+    VEZAPacket original(4, 160, 3, payload, 0);
+    original.set_timeout(500);
+    VEZAPacket copy(original);
+    EXPECT_EQ(copy.get_timeout(), -1);
+    EXPECT_EQ(frameOf(copy), frameOf(original));
+    copy.data()[0] = 9;
+    EXPECT_EQ(original.data()[0], 1);
+
+    VEZAPacket assigned;
+    assigned.set_timeout(10);
+    assigned = original;
+    EXPECT_EQ(assigned.get_timeout(), -1);
+    EXPECT_EQ(frameOf(assigned), frameOf(original));
+
+    VEZAPacket empty;
+    EXPECT_EQ(empty.size(), 0);
+    EXPECT_EQ(empty.data(), nullptr);
+    EXPECT_FALSE(empty.is_timed_out());
+    empty.set_timeout(60000);
+    empty.start_timer();
+    EXPECT_FALSE(empty.is_timed_out());
+}
+
+TEST(VEZAParser, ReturnSequences)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        std::vector<int> results;
+    };
+    const Case cases[] = {
+        {"acknowledge", {0x0A, 0x00, 0x01, 0x00, 0x70, 0x50}, {1, 2, 3, 5, 6, 7}},
+        {"bad CRC", {0x0A, 0x00, 0x01, 0x00, 0x70, 0x51}, {1, 2, 3, 5, 6, 8}},
+        {"noise before the sign", {0x55, 0xAA, 0x0A}, {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VEZAParser parser;
+        EXPECT_EQ(feedAll(parser, c.bytes), c.results);
+    }
+
+    VEZAParser parser;
+    feedAll(parser, {0x0A, 0x00, 0x01, 0x00, 0x70, 0x51});
+    EXPECT_EQ(parser.m_header, 0);
+    EXPECT_EQ(parser.m_type, 1);
+    EXPECT_EQ(parser.m_length, 0);
+    EXPECT_EQ(parser.feed(0x0A), 1);
+}
+
+TEST(VEZAParser, PayloadsWithTheSignAndOfFullLength)
+{
+    const unsigned char one[] = {0x0A};
+    const VEZAPacket withSign(3, 146, 1, one, 0);
+    VEZAParser parser;
+    EXPECT_EQ(feedAll(parser, frameOf(withSign)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(parser.m_data[0], 0x0A);
+    EXPECT_EQ(parser.toString(), "0A ");
+
+    Bytes full(255);
+    for (int i = 0; i < 255; ++i)
+        full[i] = static_cast<unsigned char>(i);
+    const VEZAPacket longest(1, 160, 255, full.data(), 0);
+    const std::vector<int> results = feedAll(parser, frameOf(longest));
+    EXPECT_EQ(results.back(), 7);
+    EXPECT_EQ(Bytes(parser.m_data, parser.m_data + 255), full);
+    EXPECT_EQ(frameOf(parser.toPacket()), frameOf(longest));
+
+    const unsigned char two[] = {0x07, 0x1F};
+    feedAll(parser, frameOf(VEZAPacket(0, 5, 2, two, 0)));
+    EXPECT_EQ(parser.toString(), "07 1F ");
+}
+
+TEST(VEZAParser, BulkFeedMatchesByteFeed)
+{
+    // A stream of frames with noise, a corrupted frame and a frame cut at the end.
+    Bytes stream = {0x00, 0x55};
+    const unsigned char payload[] = {0x0A, 0x0A, 0x33};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Bytes frame = frameOf(VEZAPacket(static_cast<unsigned char>(i), 7, 3, payload, 0));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    stream[12] ^= 0x40;
+    stream.insert(stream.end(), {0x0A, 0x01, 0x07, 0x09, 0x01});
+
+    VEZAParser single;
+    std::vector<int> expected;
+    for (unsigned char b : stream)
+    {
+        const int r = single.feed(b);
+        if (r == 7 || r == 8)
+            expected.push_back(r);
+    }
+    VEZAParser bulk;
+    std::vector<int> got;
+    size_t at = 0;
+    while (at < stream.size())
+    {
+        size_t used = 0;
+        const int r = bulk.feed(stream.data() + at, stream.size() - at, used);
+        at += used;
+        if (r == 7 || r == 8)
+            got.push_back(r);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(bulk.m_state, single.m_state);
+    EXPECT_EQ(bulk.m_count, single.m_count);
+}
