@@ -1,0 +1,3 @@
+#include "data/symbols/Symbol.h"
+
+#include <gtest/gtest.h>
