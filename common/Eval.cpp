@@ -612,6 +612,8 @@ double Evaluation::bitOr(bool get)
 
 double Evaluation::expr(bool get)
 {
+    // Chained conditionals nest here without passing through prim.
+    DepthGuard<Error::SyntaxError> guard(m_depth);
     double condition = bitOr(get);
     if (m_token != '?')
     {

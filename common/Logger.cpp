@@ -85,32 +85,13 @@ void Logger::initLog(const wxString& path)
     logfLine("Logger::initLog() Finished! - " + path);
 }
 
-wxString Logger::logFilePath(const wxString& logsFolder, long long secondsSince1970)
+void Logger::closeLog()
 {
-    return logsFolder + wxString::Format("filelog-%lld.log", secondsSince1970);
-}
-
-void Logger::removeOldLogFiles(const wxString& logsFolder, size_t keep)
-{
-    wxDir dir(logsFolder);
-    if (!dir.IsOpened())
-        return;
-    std::vector<std::pair<unsigned long long, wxString>> logs;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, "filelog-*.log", wxDIR_FILES); more; more = dir.GetNext(&name))
-    {
-        wxString digits = name.Mid(8, name.length() - 12);
-        unsigned long long seconds = 0;
-        if (!digits.empty() && digits.find_first_not_of("0123456789") == wxString::npos &&
-            digits.ToULongLong(&seconds))
-            logs.emplace_back(seconds, name);
-    }
-    if (logs.size() <= keep)
-        return;
-    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    wxString folder = dir.GetNameWithSep();
-    for (size_t i = keep; i < logs.size(); ++i)
-        wxRemoveFile(folder + logs[i].second);
+    LogSink& s = sink();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file)
+        fclose(s.file);
+    s.file = nullptr;
 }
 
 void Logger::log(int type, const wxString& text)

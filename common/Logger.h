@@ -35,13 +35,8 @@ public:
     /// A file that cannot be opened is reported once on stderr; lines then reach the console only.
     static void initLog(const wxString& path);
 
-    /// The path of a new log file in `logsFolder` (given with its trailing separator):
-    /// "filelog-" + seconds since 1970 + ".log".
-    static wxString logFilePath(const wxString& logsFolder, long long secondsSince1970);
-
-    /// Deletes all but the `keep` newest "filelog-<seconds>.log" files of `logsFolder` (newest by the
-    /// seconds in the name); other files are left alone.
-    static void removeOldLogFiles(const wxString& logsFolder, size_t keep = 10);
+    /// Closes the log file; later lines reach the console only (the program's exit, a test's capture).
+    static void closeLog();
 
     /// Writes `text` literally: type 1 at warning level, 2 at error level, anything else as a message.
     static void log(int type, const wxString& text);

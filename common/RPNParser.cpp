@@ -286,6 +286,10 @@ void RPNParser::parseInfix(const wxString& formula)
 
 void RPNParser::infixToRpn()
 {
+    if (!m_rpn)
+    {
+        throw ExpError::SyntaxError("InfixToRPN error : no formula");
+    }
     m_rpn->clear();
     std::vector<ExpressionBase*> ops;
     static const char* misplaced = "InfixToRPN error :Missing ( or , misplaced";

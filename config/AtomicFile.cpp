@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 std::mutex s_hookMutex;
 std::function<bool(AtomicFile::Stage)> s_faultHook;
 std::atomic<unsigned> s_counter{0};
@@ -101,6 +100,37 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
         fsync(dirFd);
         close(dirFd);
     }
+    return true;
+}
+
+bool AtomicFile::readAll(const wxString& path, std::string& bytes, size_t maxBytes, wxString* error)
+{
+    bytes.clear();
+    int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, "cannot open", path, errno);
+    char buffer[8192];
+    for (;;)
+    {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            int err = errno;
+            close(fd);
+            return fail(error, "cannot read", path, err);
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+        {
+            close(fd);
+            return fail(error, "too large:", path, EFBIG);
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
     return true;
 }
 

@@ -1,9 +1,9 @@
 // Crash-safe whole-file writes: every settings file, store export and log rewrite goes through here so a
 // failed write never leaves a truncated or half-written file behind.
 #pragma once
-#include <wx/string.h>
 #include <functional>
 #include <string>
+#include <wx/string.h>
 
 class AtomicFile
 {
@@ -23,6 +23,12 @@ public:
     /// With `forceMode` the file gets `newMode` even when the old one had other bits (secrets).
     static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
                       int newMode = 0644, bool forceMode = false);
+
+    /// Reads a whole file of at most `maxBytes`; false for a missing, unreadable or larger file.
+    static bool readAll(const wxString& path, std::string& bytes, size_t maxBytes, wxString* error = nullptr);
+
+    /// Settings and store files are small; anything beyond this is not one of ours.
+    static const size_t MAX_SETTINGS_BYTES = 16 * 1024 * 1024;
 
     /// Installs a hook asked before each stage; returning true makes that stage fail. For tests only:
     /// permissions cannot simulate a full disk when the tests run as root.

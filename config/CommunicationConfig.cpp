@@ -62,8 +62,8 @@ void ConfigMgrCommunication::load(wxObject* object)
     c->modbusStopBits = number(modbus, "ModbusStopBits", 1);
     c->modbusDeviceId = number(modbus, "ModbusDeviceId", 1);
     c->modbusDeviceConfigFile = text(modbus, "ModbusDeviceConfigFile", "");
-    c->modbusRealtimeAddress = CommunicationConfig::parseHexAddress(text(modbus, "ModbusRealtimeAddress", "0x2100"),
-                                                                    0x2100);
+    c->modbusRealtimeAddress =
+        CommunicationConfig::parseHexAddress(text(modbus, "ModbusRealtimeAddress", "0x2100"), 0x2100);
     c->modbusRealtimeLength = number(modbus, "ModbusRealtimeLength", 11);
     for (int id : CommunicationConfig::parsePlcIds(text(modbus, "ModbusPlcsIds", "")))
         c->modbusPlcIds.push_back(id);

@@ -5,13 +5,11 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/ffile.h>
 #include <wx/mstream.h>
 
 #include <climits>
 
-namespace
-{
+namespace {
 bool parseLong(const wxString& text, long* value)
 {
     long parsed = 0;
@@ -41,17 +39,13 @@ bool ConfigFile::load()
     }
     else
     {
-        wxFFile file(m_path, "rb");
-        char buffer[8192];
-        size_t n = 0;
-        if (!file.IsOpened())
+        wxString error;
+        if (!AtomicFile::readAll(m_path, bytes, AtomicFile::MAX_SETTINGS_BYTES, &error))
+        {
             m_unreadable = true;
-        while (file.IsOpened() && (n = file.Read(buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        if (file.IsOpened() && file.Error())
-            m_unreadable = true;
-        if (m_unreadable)
-            Logger::log(0, "ConfigFile::load() cannot read " + m_path);
+            bytes.clear();
+            Logger::log(0, "ConfigFile::load() " + error);
+        }
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
@@ -245,8 +239,9 @@ bool ConfigFile::getNextEntry(wxString& name, long& index)
 wxConfigBase::EntryType ConfigFile::getEntryType(const wxString& name)
 {
     wxConfigBase::EntryType type = m_config->GetEntryType(name);
-    return (type >= wxConfigBase::Type_Unknown && type <= wxConfigBase::Type_Float) ? type
-                                                                                     : wxConfigBase::Type_Unknown;
+    return (type >= wxConfigBase::Type_Unknown && type <= wxConfigBase::Type_Float)
+               ? type
+               : wxConfigBase::Type_Unknown;
 }
 
 bool ConfigFile::hasEntry(const wxString& name)

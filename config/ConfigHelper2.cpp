@@ -10,8 +10,7 @@ struct Registry
     std::map<int, std::unique_ptr<ConfigBase>> cfgHash;
 };
 
-namespace
-{
+namespace {
 Registry s_programRegistry;
 Registry* s_registry = &s_programRegistry;
 } // namespace

@@ -12,8 +12,7 @@
 
 wxSize DeviceConfigHelper::m_refDisplaySize(-1, -1);
 
-namespace
-{
+namespace {
 DeviceConfigHelper::DisplaySizeProvider s_displaySize;
 
 wxString deviceGroup(int kind)
@@ -134,7 +133,8 @@ wxString DatabaseHelper::getDataBaseDir(int kind)
 {
     wxString dir = DirHelper::GetPath(DH_CONFIG, true);
     if (kind == 5)
-        dir += "modbus" + DirHelper::Separ() + PathNames::SafeComponent(getModbusDeviceName()) + DirHelper::Separ();
+        dir += "modbus" + DirHelper::Separ() + PathNames::SafeComponent(getModbusDeviceName()) +
+               DirHelper::Separ();
     return dir;
 }
 
@@ -144,8 +144,7 @@ wxString DatabaseHelper::getModbusDeviceConfigFile()
            ConfigHelper2::getConfig(0)->getValue("/communication/modbus/", "ModbusDeviceConfigFile", "");
 }
 
-namespace
-{
+namespace {
 wxString deviceFile(int kind, const char* key)
 {
     return DatabaseHelper::getDataBaseDir(kind) +

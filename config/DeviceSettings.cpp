@@ -133,17 +133,17 @@ bool ConfigMgrAudio::save(wxObject* object)
 
 unsigned char ModbusConfigHelper::getRealTimePageNo()
 {
-    const wxString text = ConfigHelper2::getConfig(0)->getValue("/communication/modbus/", "ModbusRealtimeAddress",
-                                                                "0x2100");
+    const wxString text =
+        ConfigHelper2::getConfig(0)->getValue("/communication/modbus/", "ModbusRealtimeAddress", "0x2100");
     return static_cast<unsigned char>((CommunicationConfig::parseHexAddress(text, 0x2100) >> 8) & 0xFF);
 }
 
 wxString ModbusConfigHelper::getModbusDeviceDir()
 {
-    const wxString name = ConfigHelper2::getConfig(0)->getValue("/communication/modbus/", "ModbusDeviceName",
-                                                                "default");
-    return DirHelper::GetPath(DH_CONFIG, true) + "modbus" + DirHelper::Separ() + PathNames::SafeComponent(name) +
-           DirHelper::Separ();
+    const wxString name =
+        ConfigHelper2::getConfig(0)->getValue("/communication/modbus/", "ModbusDeviceName", "default");
+    return DirHelper::GetPath(DH_CONFIG, true) + "modbus" + DirHelper::Separ() +
+           PathNames::SafeComponent(name) + DirHelper::Separ();
 }
 
 bool LogSearchHistoryHelper::Load(const wxString& group, wxArrayString& list, ConfigBase* config)

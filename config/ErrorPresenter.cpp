@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 class LogPresenter : public ErrorPresenterIF
 {
 public:

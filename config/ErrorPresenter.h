@@ -1,9 +1,9 @@
 // How headless settings code reaches the user: a small interface the GUI implements with message boxes
 // and the user message log; tests install a recording one. Without a GUI the lines go to the program log.
 #pragma once
-#include <wx/string.h>
 #include <map>
 #include <memory>
+#include <wx/string.h>
 
 class ErrorPresenterIF
 {

@@ -3,8 +3,7 @@
 #pragma once
 #include <wx/string.h>
 
-namespace PathNames
-{
+namespace PathNames {
 /// `text` as one path component: separators and control characters become "_", and a component that
 /// would name the folder itself or its parent ("", ".", "..") becomes "_".
 wxString SafeComponent(const wxString& text);

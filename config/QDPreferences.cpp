@@ -6,9 +6,8 @@
 #include "config/AtomicFile.h"
 
 #include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -30,6 +29,7 @@ public:
     wxString m_filename;
     StringHash m_defaultValues;
     bool m_defaultsParsed = false;
+    bool m_unreadable = false;
     std::unique_ptr<SecretProtector> m_protector;
     /// The secret as readers see it, once known; saved through the protector.
     bool m_secretKnown = false;
@@ -51,13 +51,14 @@ public:
         if (m_filename.empty())
             m_filename = DirHelper::GetPath(DH_CONFIG, true) + "qdsettings.ini";
         std::string bytes;
-        wxFFile file;
-        if (wxFileName::FileExists(m_filename) && file.Open(m_filename, "rb"))
+        wxString error;
+        if (wxFileName::FileExists(m_filename) &&
+            !AtomicFile::readAll(m_filename, bytes, AtomicFile::MAX_SETTINGS_BYTES, &error))
         {
-            char buffer[8192];
-            size_t n;
-            while ((n = file.Read(buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, n);
+            // Saving over a file we could not read would lose the user's preferences.
+            m_unreadable = true;
+            bytes.clear();
+            Logger::log(0, "QDPreferences: " + error);
         }
         wxMemoryInputStream stream(bytes.data(), bytes.size());
         m_config = std::make_unique<wxFileConfig>(stream, wxConvAuto());
@@ -73,7 +74,8 @@ public:
         return config().Read(key, &text);
     }
 
-    static bool isSecret(const wxString& key) { return key == QDPreferences::PROXY_PASS_KEY; }
+    // Group and entry names match without regard to case in the file, so the secret must too.
+    static bool isSecret(const wxString& key) { return key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false); }
 
     bool storedSecret(wxString& text)
     {
@@ -103,8 +105,7 @@ public:
     }
 };
 
-namespace
-{
+namespace {
 Store s_programStore(nullptr);
 Store* s_store = &s_programStore;
 
@@ -262,6 +263,11 @@ bool QDPreferences::Save()
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     wxFileConfig& config = s_store->config();
+    if (s_store->m_unreadable)
+    {
+        Logger::log(0, "QDPreferences::Save() refused: " + s_store->m_filename + " could not be read");
+        return false;
+    }
     wxString secret;
     if (s_store->storedSecret(secret) && s_store->m_secretDirty)
     {

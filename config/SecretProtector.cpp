@@ -11,8 +11,7 @@
 #include <map>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 std::string toHex(const wxString& text)
 {
     static const char digits[] = "0123456789abcdef";

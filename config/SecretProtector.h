@@ -1,8 +1,8 @@
 // Keeps user secrets (the proxy password) out of the plain settings files. The default backend holds
 // them in a file of mode 0600 in the user's XDG configuration folder.
 #pragma once
-#include <wx/string.h>
 #include <memory>
+#include <wx/string.h>
 
 class SecretProtector
 {

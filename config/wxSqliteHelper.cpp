@@ -42,8 +42,7 @@ wxString ColumnDesc::GetColDefStr() const
     return def;
 }
 
-namespace
-{
+namespace {
 wxString databaseFile(wxSQLite3Database& db, const wxString& schema)
 {
     try
@@ -96,8 +95,7 @@ wxArrayString wxSqliteHelper::GetColumnNames(wxSQLite3Database& db, const wxStri
     return names;
 }
 
-namespace
-{
+namespace {
 bool hasColumn(wxSQLite3Database& db, const wxString& schema, const wxString& table, const wxString& column)
 {
     // SQLite matches column names without regard to ASCII case.
@@ -126,7 +124,8 @@ bool wxSqliteHelper::DatabaseCheck(wxSQLite3Database& db, ColumnDescArrayHash& t
         {
             if (present.Index(columns[i].m_name, false) != wxNOT_FOUND)
                 continue;
-            const wxString sql = "alter table " + qualified + " add column " + columns[i].GetColDefStr() + " ;";
+            const wxString sql =
+                "alter table " + qualified + " add column " + columns[i].GetColDefStr() + " ;";
             try
             {
                 db.ExecuteUpdate(sql);
@@ -142,7 +141,8 @@ bool wxSqliteHelper::DatabaseCheck(wxSQLite3Database& db, ColumnDescArrayHash& t
     return allAdded;
 }
 
-bool wxSqliteHelper::DatabaseCheck(const wxString& fileName, ColumnDescArrayHash& tables, const wxString& schema)
+bool wxSqliteHelper::DatabaseCheck(const wxString& fileName, ColumnDescArrayHash& tables,
+                                   const wxString& schema)
 {
     wxSQLite3Database db;
     ConnectionCloser closer{db};
@@ -380,8 +380,7 @@ bool wxSqliteHelper::AttachDB(wxSQLite3Database* db, const wxString& name, const
     }
 }
 
-namespace
-{
+namespace {
 std::map<wxString, std::unique_ptr<wxSQLite3Database>>& sharedConnections()
 {
     static std::map<wxString, std::unique_ptr<wxSQLite3Database>> connections;

@@ -15,7 +15,8 @@ class ColumnDesc
 {
 public:
     ColumnDesc(const wxString& name, const wxString& type, const wxVariant& def = wxNullVariant,
-               bool primaryKey = false, bool autoIncrement = false, bool unique = false, bool notNull = false);
+               bool primaryKey = false, bool autoIncrement = false, bool unique = false,
+               bool notNull = false);
 
     /// The column's text in a CREATE TABLE or ALTER TABLE ... ADD COLUMN statement.
     wxString GetColDefStr() const;

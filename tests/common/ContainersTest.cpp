@@ -1,7 +1,7 @@
 // The shared maps, sets and arrays: insertion order, default entries, ownership of copies.
 #include "common/Containers.h"
 #include "common/InsertionOrderHash.h"
-#include "tests/common/CapturedLog.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +326,7 @@ TEST(Containers, CompareHistoryTables)
     };
     for (const Case& c : cases)
     {
-        CapturedLog log;
+        LogCapture log;
         EXPECT_EQ(compare(c.a, c.b), c.equal) << c.what;
         EXPECT_EQ(compareTexts(log.lines()), c.texts) << c.what;
     }
@@ -340,7 +340,7 @@ TEST(Containers, CompareReportsEachDifferingName)
     b["B"].erase(0);
     b["B"][4] = 5;
 
-    CapturedLog log;
+    LogCapture log;
     EXPECT_FALSE(compare(a, b));
     std::vector<std::string> texts = compareTexts(log.lines());
     std::sort(texts.begin(), texts.end());

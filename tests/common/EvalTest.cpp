@@ -94,6 +94,13 @@ TEST(Evaluation, Statements)
     EXPECT_EQ(noTable.calculate("q; 4"), 4);
     EXPECT_EQ(noTable.getErrorCount(), 1);
     EXPECT_EQ(noTable.calculate(std::string(100000, '(') + "1"), 0);
+    std::string chain;
+    for (int i = 0; i < 50000; ++i)
+    {
+        chain += "1?";
+    }
+    EXPECT_EQ(noTable.calculate(chain + "1"), 0) << "chained conditionals nest too";
+    EXPECT_EQ(noTable.calculate("1 ? 1 ? 2 : 3 : 4"), 2);
     EXPECT_EQ(boolToString(true), "true");
 }
 

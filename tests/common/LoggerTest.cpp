@@ -272,23 +272,3 @@ TEST(Logger, LinesOfManyThreadsStayWhole)
     for (size_t i = 1; i < lines.size(); ++i)
         ASSERT_EQ(lines[i].substr(3), payload) << "line " << i << ": " << lines[i];
 }
-
-TEST(Logger, LogFileNamesAndPruning)
-{
-    TempDir dir;
-    const wxString folder = dir.path() + "/";
-    EXPECT_EQ(Logger::logFilePath(folder, 1700000000), folder + "filelog-1700000000.log");
-
-    // Newest by the number, not by the text: 999 is older than 1000.
-    for (int s : {999, 1000, 1001, 1002, 5})
-        dir.write(wxString::Format("filelog-%d.log", s), "x");
-    for (const char* other : {"filelog-.log", "filelog-12a.log", "notes.log", "filelog-1.txt"})
-        dir.write(other, "x");
-    Logger::removeOldLogFiles(folder, 3);
-    for (int s : {1000, 1001, 1002})
-        EXPECT_TRUE(wxFileExists(folder + wxString::Format("filelog-%d.log", s))) << s;
-    for (int s : {999, 5})
-        EXPECT_FALSE(wxFileExists(folder + wxString::Format("filelog-%d.log", s))) << s;
-    for (const char* other : {"filelog-.log", "filelog-12a.log", "notes.log", "filelog-1.txt"})
-        EXPECT_TRUE(wxFileExists(folder + other)) << other;
-}

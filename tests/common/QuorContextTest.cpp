@@ -1,7 +1,7 @@
 // The service registry: lookups, replacement of duplicates, dynamic creation by class name, and the
 // process-wide registry behind QuorContextHelper.
 #include "common/QuorContext.h"
-#include "tests/common/CapturedLog.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(QuorContext, DuplicateIsLoggedAndReplacedWithoutDeleting)
     auto first = std::make_unique<RegistryTestService>();
     RegistryTestService second;
     QuorContext context;
-    CapturedLog log;
+    LogCapture log;
 
     context.setObject("RTDataMgrBase", first.get());
     EXPECT_TRUE(log.lines().empty());
@@ -69,7 +69,7 @@ TEST(QuorContext, RegistersUnderTheMostDerivedClassName)
     EXPECT_EQ(context.getObject("RegistryTestDerivedService"), &derived);
     EXPECT_EQ(context.getObject("RegistryTestService"), nullptr);
 
-    CapturedLog log;
+    LogCapture log;
     context.setObject(nullptr);
     EXPECT_EQ(log.lines().size(), 1u);
 }
@@ -77,7 +77,7 @@ TEST(QuorContext, RegistersUnderTheMostDerivedClassName)
 TEST(QuorContext, InitObjectCreatesByClassName)
 {
     QuorContext context;
-    CapturedLog log;
+    LogCapture log;
     const int before = liveServices;
 
     wxObject* created = context.initObject("RegistryTestDerivedService");
@@ -148,7 +148,7 @@ TEST(QuorContextHelper, WithoutRegistryNothingCrashes)
     QuorContext* previous = QuorContextHelper::setContext(nullptr);
     RegistryTestService service;
     {
-        CapturedLog log;
+        LogCapture log;
         EXPECT_EQ(QuorContextHelper::getObject("QuorDeskController"), nullptr);
         EXPECT_FALSE(QuorContextHelper::removeObject("QuorDeskController"));
         QuorContextHelper::setObject("QuorDeskController", &service);

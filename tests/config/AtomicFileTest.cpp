@@ -2,11 +2,10 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <wx/dir.h>
 #include <sys/stat.h>
+#include <wx/dir.h>
 
-namespace
-{
+namespace {
 int filesIn(const wxString& folder)
 {
     wxArrayString files;

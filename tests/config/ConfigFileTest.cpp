@@ -1,5 +1,5 @@
-#include "config/AtomicFile.h"
 #include "config/ConfigFile.h"
+#include "config/AtomicFile.h"
 #include "config/ConfigHashHelper.h"
 #include "tests/config/ConfigTestSupport.h"
 
@@ -202,4 +202,16 @@ TEST(ConfigHashHelper, RoundTripAndTypedDefaults)
     ConfigHashHelper::GetValues(static_cast<wxObject*>(nullptr), none, &reread);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(reread.getPath(), "/autosaveddata");
+}
+
+TEST(ConfigFile, UnreadableFileIsNeverOverwritten)
+{
+    TempDir dir;
+    // A folder where the file should be: it exists but cannot be read as a file.
+    wxFileName::Mkdir(dir.file("v7azu.cfg"));
+    ConfigFile cfg(dir.file("v7azu.cfg"));
+    EXPECT_EQ(cfg.read("port", "COM2"), "COM2");
+    cfg.write("port", wxString("COM9"));
+    EXPECT_FALSE(cfg.save());
+    EXPECT_TRUE(wxFileName::DirExists(dir.file("v7azu.cfg")));
 }

@@ -41,7 +41,10 @@ public:
     {
         errors.push_back(caption + "|" + text);
     }
-    void userLog(int type, const wxString& text) override { lines.push_back(wxString::Format("%d|", type) + text); }
+    void userLog(int type, const wxString& text) override
+    {
+        lines.push_back(wxString::Format("%d|", type) + text);
+    }
     void userMessage(const wxString& name, const std::map<wxString, wxString>& params) override
     {
         wxString line = name;
@@ -60,8 +63,8 @@ public:
     void startTrace()
     {
         statements.clear();
-        sqlite3_trace_v2(static_cast<sqlite3*>(GetDatabaseHandle()), SQLITE_TRACE_STMT, &TracedDatabase::callback,
-                         this);
+        sqlite3_trace_v2(static_cast<sqlite3*>(GetDatabaseHandle()), SQLITE_TRACE_STMT,
+                         &TracedDatabase::callback, this);
     }
     void stopTrace()
     {

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct DisplayScope
 {
     explicit DisplayScope(wxSize size)
@@ -22,7 +21,7 @@ TEST(DeviceConfigHelper, GroupsPerKind)
     folders.temp().write("config/v7azu.cfg", "layoutFile=root.db\n[devices/k7]\nlayoutFile=k7layout.db\n"
                                              "groupFile=k7groups.db\n[devices/aim]\ngroupFile=aim.db\n");
     ConfigBase* cfg = ConfigHelper2::getConfig(0);
-    const char* paths[][2] = {{"1", "/devices/k7"}, {"2", "/devices/zelta"}, {"3", "/devices"},
+    const char* paths[][2] = {{"1", "/devices/k7"},  {"2", "/devices/zelta"},  {"3", "/devices"},
                               {"4", "/devices/aim"}, {"5", "/devices/modbus"}, {"9", "/devices"}};
     for (const auto& p : paths)
         EXPECT_EQ(DeviceConfigHelper::getDevicePath(atoi(p[0])), p[1]);
@@ -58,19 +57,20 @@ TEST(DeviceConfigHelper, GaugesFileByDisplayShape)
         const char* chosen;
         wxSize ref;
     } cases[] = {
-        {"r_4_3=gauges-1024x768.db\nr_16_9=gauges-1920x1080.db\nr_16_10=gauges-1280x800.db\n", wxSize(1920, 1080),
-         "gauges-1920x1080.db", wxSize(1920, 1080)},
-        {"r_4_3=gauges-1024x768.db\nr_16_9=gauges-1920x1080.db\nr_16_10=gauges-1280x800.db\n", wxSize(1280, 1024),
-         "gauges-1024x768.db", wxSize(1024, 768)},
+        {"r_4_3=gauges-1024x768.db\nr_16_9=gauges-1920x1080.db\nr_16_10=gauges-1280x800.db\n",
+         wxSize(1920, 1080), "gauges-1920x1080.db", wxSize(1920, 1080)},
+        {"r_4_3=gauges-1024x768.db\nr_16_9=gauges-1920x1080.db\nr_16_10=gauges-1280x800.db\n",
+         wxSize(1280, 1024), "gauges-1024x768.db", wxSize(1024, 768)},
         {"r_16_10=first.db\nr_8_5=second.db\n", wxSize(1000, 1000), "first.db", wxSize(-1, -1)},
-        {"r_16_0=zero.db\nother=gauges-1x800.db\nr_5_4=gauges-1x800.db\n", wxSize(1280, 1024), "gauges-1x800.db",
-         wxSize(-1, -1)},
+        {"r_16_0=zero.db\nother=gauges-1x800.db\nr_5_4=gauges-1x800.db\n", wxSize(1280, 1024),
+         "gauges-1x800.db", wxSize(-1, -1)},
         {"", wxSize(1280, 1024), "", wxSize(-1, -1)},
     };
     for (const auto& c : cases)
     {
         ConfigFolders folders;
-        folders.temp().write("config/v7azu.cfg", std::string("[devices/k7/defaultgaugesfiles]\n") + c.entries);
+        folders.temp().write("config/v7azu.cfg",
+                             std::string("[devices/k7/defaultgaugesfiles]\n") + c.entries);
         DisplayScope display(c.display);
         EXPECT_EQ(DeviceConfigHelper::GetGaugesFile(ConfigHelper2::getConfig(0), 1), c.chosen) << c.entries;
         EXPECT_EQ(DeviceConfigHelper::m_refDisplaySize, c.ref) << c.entries;

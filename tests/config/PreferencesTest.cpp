@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace
-{
+namespace {
 struct PreferencesFixture
 {
-    PreferencesFixture()
-        : store(std::make_unique<FileSecretProtector>(folders.temp().file("xdg/QuorDesk")))
+    PreferencesFixture() : store(std::make_unique<FileSecretProtector>(folders.temp().file("xdg/QuorDesk")))
     {
     }
     void useFixtureDescriptor()
@@ -39,9 +37,9 @@ TEST(QDPreferences, DefaultsFromDescriptorAndCallerFallback)
         long number;
     } cases[] = {
         {"/general/show_welcome_screen", "1", 1}, {"/general/maxbackuped", "7", 7},
-        {"/general/fullscreen", "auto", 0},      {"/general/exitquestion", "", 0},
-        {"/general/zoom_slider", "", 0},         {"/gauges/te_trail_length", "10 samples", 10},
-        {"/gauges/nested_ignored", "", 0},       {"//outside", "x", 0},
+        {"/general/fullscreen", "auto", 0},       {"/general/exitquestion", "", 0},
+        {"/general/zoom_slider", "", 0},          {"/gauges/te_trail_length", "10 samples", 10},
+        {"/gauges/nested_ignored", "", 0},        {"//outside", "x", 0},
         {"general/maxbackuped", "", 0},
     };
     for (const auto& c : cases)
@@ -88,7 +86,8 @@ TEST(QDPreferences, SetValueAndSaveRoundTrip)
         EXPECT_NE(saved.find("; kept comment"), std::string::npos);
         EXPECT_NE(saved.find("show_welcome_screen=1"), std::string::npos);
 
-        QDPreferences::Scope fresh(std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+        QDPreferences::Scope fresh(
+            std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
         EXPECT_EQ(QDPreferences::GetValue("/general/unknown_key"), "stays");
         EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude"), 47.25);
         EXPECT_EQ(QDPreferences::GetValueLong("/taudio/rpm_start", 1000L), 1500);
@@ -129,6 +128,7 @@ TEST(QDPreferences, ProxyPasswordNeverInPlainText)
 
     QDPreferences::Scope fresh(std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
     EXPECT_EQ(QDPreferences::GetValue("/web/proxy_pass"), password);
+    EXPECT_EQ(QDPreferences::GetValue("/WEB/Proxy_Pass"), password);
     EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "h");
 }
 
@@ -155,7 +155,8 @@ TEST(QDPreferences, MissingOrForeignDescriptorIsParsedOnce)
     PreferencesFixture f;
     EXPECT_EQ(QDPreferences::GetValue("/general/a"), "");
     EXPECT_EQ(QDPreferences::GetValueLong("/general/b"), 0);
-    f.folders.temp().write("config/preferences.xml", "<other><setting><input name='a' default='1'/></setting></other>");
+    f.folders.temp().write("config/preferences.xml",
+                           "<other><setting><input name='a' default='1'/></setting></other>");
     // Already known to be missing for this store; a fresh store sees the foreign root.
     EXPECT_EQ(QDPreferences::GetValue("/general/a"), "");
     QDPreferences::Scope fresh(nullptr);

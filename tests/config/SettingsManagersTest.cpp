@@ -37,7 +37,10 @@ TEST(ConfigMgrCommunication, StoredTextsConvert)
     } cases[] = {
         {"rtDelay=25ms\ntimeout=abc\n[communication/modbus]\nModbusRealtimeAddress=0x2300\n"
          "ModbusPlcsIds=1,2,,300,x, 7,247,3a\n",
-         25, 10, 8960, {1, 2, 7, 247}},
+         25,
+         10,
+         8960,
+         {1, 2, 7, 247}},
         {"rtDelay=\ntimeout= -4\n[communication/modbus]\nModbusRealtimeAddress=21zz\n", 0, -4, 8448, {}},
         {"rtDelay=abc\n[communication/modbus]\nModbusRealtimeAddress=\nModbusPlcsIds=0\n", 0, 10, 8448, {0}},
         {"[communication/modbus]\nModbusRealtimeAddress=2100\n", 0, 10, 8448, {}},
@@ -165,7 +168,8 @@ TEST(ModbusConfigHelper, PageAndSafeDeviceFolder)
     for (const auto& c : pages)
     {
         ConfigFolders folders;
-        ConfigHelper2::getConfig(0)->write("/communication/modbus/ModbusRealtimeAddress", wxString(c.address));
+        ConfigHelper2::getConfig(0)->write("/communication/modbus/ModbusRealtimeAddress",
+                                           wxString(c.address));
         EXPECT_EQ(ModbusConfigHelper::getRealTimePageNo(), c.page) << c.address;
     }
     ConfigFolders folders;

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 ColumnDescArray columns(std::initializer_list<ColumnDesc> list)
 {
     ColumnDescArray arr;
@@ -17,8 +16,8 @@ ColumnDescArray columns(std::initializer_list<ColumnDesc> list)
 
 ColumnDescArray pathTable()
 {
-    return columns({ColumnDesc("id", "INTEGER", wxNullVariant, true, true), ColumnDesc("path", "VARCHAR(255)"),
-                    ColumnDesc("name", "VARCHAR(255)")});
+    return columns({ColumnDesc("id", "INTEGER", wxNullVariant, true, true),
+                    ColumnDesc("path", "VARCHAR(255)"), ColumnDesc("name", "VARCHAR(255)")});
 }
 
 std::string sqlOf(wxSQLite3Database& db, const wxString& table)
@@ -38,12 +37,14 @@ TEST(ColumnDesc, DefinitionTexts)
         const char* text;
     } cases[] = {
         {ColumnDesc("id", "INTEGER", wxNullVariant, true, true), "id INTEGER PRIMARY KEY  AUTOINCREMENT "},
-        {ColumnDesc("fname", "VARCHAR(255)", wxNullVariant, false, false, true), "fname VARCHAR(255) UNIQUE "},
+        {ColumnDesc("fname", "VARCHAR(255)", wxNullVariant, false, false, true),
+         "fname VARCHAR(255) UNIQUE "},
         {ColumnDesc("tstamp", "DATETIME", wxVariant("current_timestamp")),
          "tstamp DATETIME DEFAULT CURRENT_TIMESTAMP"},
         {ColumnDesc("status", "VARCHAR(10)", wxVariant("unknown")), "status VARCHAR(10) DEFAULT 'unknown'"},
         {ColumnDesc("pid", "integer", wxVariant(0L)), "pid integer DEFAULT '0'"},
-        {ColumnDesc("n", "TEXT", wxVariant("it's"), false, false, false, true), "n TEXT DEFAULT 'it''s' NOT NULL"},
+        {ColumnDesc("n", "TEXT", wxVariant("it's"), false, false, false, true),
+         "n TEXT DEFAULT 'it''s' NOT NULL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.column.GetColDefStr(), c.text);
@@ -57,12 +58,16 @@ TEST(wxSqliteHelper, SchemaCheckAgainstColumnListChanges)
         std::vector<const char*> setup;
         std::vector<std::string> statements;
     } cases[] = {
-        {"new table", {},
+        {"new table",
+         {},
          {"create table dirs ( id INTEGER PRIMARY KEY  AUTOINCREMENT  );",
-          "alter table dirs add column path VARCHAR(255) ;", "alter table dirs add column name VARCHAR(255) ;"}},
-        {"added column", {"create table dirs ( id INTEGER PRIMARY KEY AUTOINCREMENT, path VARCHAR(255) );"},
+          "alter table dirs add column path VARCHAR(255) ;",
+          "alter table dirs add column name VARCHAR(255) ;"}},
+        {"added column",
+         {"create table dirs ( id INTEGER PRIMARY KEY AUTOINCREMENT, path VARCHAR(255) );"},
          {"alter table dirs add column name VARCHAR(255) ;"}},
-        {"unchanged", {"create table dirs ( id INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT, name INTEGER, x );"},
+        {"unchanged",
+         {"create table dirs ( id INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT, name INTEGER, x );"},
          {}},
     };
     for (const auto& c : cases)
@@ -91,10 +96,10 @@ TEST(wxSqliteHelper, SchemaCheckWithSchemaName)
     tables["dirs"] = pathTable();
     db.startTrace();
     EXPECT_TRUE(wxSqliteHelper::DatabaseCheck(db, tables, "extra"));
-    EXPECT_EQ(db.changes(), (std::vector<std::string>{
-                                "create table extra.dirs ( id INTEGER PRIMARY KEY  AUTOINCREMENT  );",
-                                "alter table extra.dirs add column path VARCHAR(255) ;",
-                                "alter table extra.dirs add column name VARCHAR(255) ;"}));
+    EXPECT_EQ(db.changes(),
+              (std::vector<std::string>{"create table extra.dirs ( id INTEGER PRIMARY KEY  AUTOINCREMENT  );",
+                                        "alter table extra.dirs add column path VARCHAR(255) ;",
+                                        "alter table extra.dirs add column name VARCHAR(255) ;"}));
     EXPECT_FALSE(db.TableExists("dirs"));
     EXPECT_TRUE(db.TableExists("dirs", "extra"));
 }
@@ -106,8 +111,9 @@ TEST(wxSqliteHelper, FailedAddColumnIsReportedAsFalse)
     db.ExecuteUpdate("create table t ( a INTEGER );");
     ColumnDescArrayHash tables;
     // SQLite refuses to add a UNIQUE column; the later column must still be added.
-    tables["t"] = columns({ColumnDesc("a", "INTEGER"), ColumnDesc("u", "TEXT", wxNullVariant, false, false, true),
-                           ColumnDesc("b", "TEXT")});
+    tables["t"] =
+        columns({ColumnDesc("a", "INTEGER"), ColumnDesc("u", "TEXT", wxNullVariant, false, false, true),
+                 ColumnDesc("b", "TEXT")});
     EXPECT_FALSE(wxSqliteHelper::DatabaseCheck(db, tables, wxEmptyString));
     wxArrayString names = wxSqliteHelper::GetColumnNames(db, wxEmptyString, "t");
     EXPECT_EQ(names.Index("b"), 1);
@@ -124,14 +130,16 @@ TEST(wxSqliteHelper, OldFixtureDatabaseGainsItsColumnsAndKeepsRows)
     ColumnDescArrayHash tables;
     tables["workingdirs"] =
         columns({ColumnDesc("id", "INTEGER", wxNullVariant, true, true), ColumnDesc("path", "VARCHAR(255)")});
-    tables["serialnumber"] = columns({ColumnDesc("tstamp", "DATETIME", wxVariant("CURRENT_TIMESTAMP")),
-                                      ColumnDesc("serialnum", "VARCHAR(255)"), ColumnDesc("name", "VARCHAR(255)")});
+    tables["serialnumber"] =
+        columns({ColumnDesc("tstamp", "DATETIME", wxVariant("CURRENT_TIMESTAMP")),
+                 ColumnDesc("serialnum", "VARCHAR(255)"), ColumnDesc("name", "VARCHAR(255)")});
     ASSERT_TRUE(wxSqliteHelper::DatabaseCheck(path, tables, wxEmptyString));
 
     wxSQLite3Database db;
     db.Open(path);
-    EXPECT_EQ(sqlOf(db, "serialnumber"), "CREATE TABLE serialnumber ( tstamp DATETIME DEFAULT CURRENT_TIMESTAMP "
-                                         ", serialnum VARCHAR(255), name VARCHAR(255))");
+    EXPECT_EQ(sqlOf(db, "serialnumber"),
+              "CREATE TABLE serialnumber ( tstamp DATETIME DEFAULT CURRENT_TIMESTAMP "
+              ", serialnum VARCHAR(255), name VARCHAR(255))");
     wxSQLite3ResultSet rs = db.ExecuteQuery("SELECT serialnum, name FROM serialnumber;");
     ASSERT_TRUE(rs.NextRow());
     EXPECT_EQ(rs.GetAsString(0), "777");
@@ -184,7 +192,7 @@ TEST(wxSqliteHelper, FileChecksNeverCreateFiles)
     EXPECT_FALSE(wxSqliteHelper::Exist(dir.file("upper.DB")));
     EXPECT_TRUE(wxSqliteHelper::Exist(dir.file("ok.s3db")));
     EXPECT_EQ(presenter.lines, (std::vector<wxString>{"2|File not found! " + dir.file("none.db"),
-                                                       "2|Wrong database file! It must be *.db or *.s3db"}));
+                                                      "2|Wrong database file! It must be *.db or *.s3db"}));
 }
 
 TEST(wxSqliteHelper, TablesCheckReportsEachMissingTable)
@@ -205,7 +213,7 @@ TEST(wxSqliteHelper, TablesCheckReportsEachMissingTable)
     names.Add("c");
     EXPECT_FALSE(wxSqliteHelper::TablesCheck(names, path));
     EXPECT_EQ(presenter.messages, (std::vector<wxString>{"db_table_error_1|file=" + path + "|table=b",
-                                                          "db_table_error_1|file=" + path + "|table=c"}));
+                                                         "db_table_error_1|file=" + path + "|table=c"}));
 }
 
 TEST(wxSqliteHelper, EscapingAndTypeNames)
@@ -215,8 +223,9 @@ TEST(wxSqliteHelper, EscapingAndTypeNames)
     wxString inPlace = "a'b'c";
     wxSqliteHelper::EscapeString(inPlace);
     EXPECT_EQ(inPlace, "a''b''c");
-    const char* table[][2] = {{"string", "varchar(255)"}, {"double", "float"}, {"long", "integer"},
-                              {"bool", "boolean"},        {"wxColour", "varchar(255)"}, {"String", "unknown"}};
+    const char* table[][2] = {{"string", "varchar(255)"},   {"double", "float"},
+                              {"long", "integer"},          {"bool", "boolean"},
+                              {"wxColour", "varchar(255)"}, {"String", "unknown"}};
     for (const auto& row : table)
         EXPECT_EQ(wxSqliteHelper::ConvertWxTypesToSQLTypes(row[0]), row[1]);
 }

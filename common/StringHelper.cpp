@@ -1,0 +1,145 @@
+#include "common/StringHelper.h"
+
+#include <wx/defs.h>
+#include <wx/tokenzr.h>
+
+#include <cstdlib>
+#include <cstring>
+
+wxVariantHash StringHelper::WordStat(const wxString& text)
+{
+    long count = 0;
+    long sum = 0;
+    long minLength = 1000;
+    long maxLength = 0;
+    Int2IntHash dist;
+    wxStringTokenizer tokenizer(text, " ", wxTOKEN_DEFAULT);
+    while (tokenizer.HasMoreTokens())
+    {
+        const long length = static_cast<long>(tokenizer.GetNextToken().length());
+        ++count;
+        sum += length;
+        dist[static_cast<int>(length)] += 1;
+        if (length < minLength)
+            minLength = length;
+        if (length > maxLength)
+            maxLength = length;
+    }
+    wxVariantHash stats;
+    // 0/0 for an empty text: the mean of no words is not a number.
+    stats["avg"] = static_cast<double>(sum) / static_cast<double>(count);
+    stats["cnt"] = count;
+    stats["min"] = minLength;
+    stats["max"] = maxLength;
+    wxVariant distVariant;
+    distVariant << dist;
+    stats["dist"] = distVariant;
+    return stats;
+}
+
+void StringHelper::Split(const wxString& text, const wchar_t& separator, wxArrayString& parts, bool skipEmpty)
+{
+    const size_t length = text.length();
+    size_t begin = 0;
+    size_t pos = 0;
+    while (pos < length)
+    {
+        if (text[pos] != separator)
+        {
+            ++pos;
+            continue;
+        }
+        wxString part = text.substr(begin, pos - begin);
+        if (!skipEmpty || !part.empty())
+            parts.Add(part);
+        while (pos < length && text[pos] == separator)
+            ++pos;
+        begin = pos;
+    }
+    wxString rest = text.substr(begin);
+    // The loop consumed a trailing run of separators, which still ends the text in an empty part.
+    if (!skipEmpty || !rest.empty())
+        parts.Add(rest);
+}
+
+wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, int align,
+                                     const wxString& filler)
+{
+    if (text.length() <= maxLen)
+        return text;
+    const size_t keep = maxLen > filler.length() ? maxLen - filler.length() : 0;
+    switch (align)
+    {
+    case wxALIGN_RIGHT:
+        return text.Left(keep) + filler;
+    case wxALIGN_LEFT:
+        return filler + text.Left(keep);
+    case wxALIGN_CENTRE: {
+        const size_t half = keep / 2;
+        return text.Left(half) + filler + text.Right(half);
+    }
+    default:
+        return wxString();
+    }
+}
+
+wxString StringHelper::FormatTime(long ms, bool withMillis)
+{
+    const long hours = ms / 3600000;
+    const long minutes = ms / 60000 - 60 * hours;
+    const long seconds = ms / 1000 - 60 * (ms / 60000);
+    wxString text;
+    if (!withMillis || hours > 0)
+        text << wxString::Format("%li:", hours);
+    text << wxString::Format("%02li:%02li", minutes, seconds);
+    if (withMillis && ms < 2000)
+        text << wxString::Format(".%03li", ms % 1000);
+    return text;
+}
+
+wxString StringHelper::stdString2wxString(const std::string& s)
+{
+    return wxString(s.c_str(), wxConvUTF8, s.length());
+}
+
+std::string StringHelper::wxString2stdString(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        out.push_back(static_cast<char>(static_cast<wxUint32>((*it).GetValue()) & 0xFF));
+    return out;
+}
+
+bool Utils::tokenizeToArray(wxString& text, const wxString& separators, wxArrayString& tokens)
+{
+    const size_t before = tokens.GetCount();
+    wxStringTokenizer tokenizer(text, separators, wxTOKEN_DEFAULT);
+    while (tokenizer.HasMoreTokens())
+        tokens.Add(tokenizer.GetNextToken());
+    return tokens.GetCount() > before;
+}
+
+char* UnicodeHelper::U2C(const wxString& text)
+{
+    // Names handed to the system (ports, hosts, font files) are UTF-8 on this platform; the C
+    // library's locale conversion would drop every character outside ASCII under the C locale.
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const size_t length = utf8.length();
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, utf8.data(), length);
+    copy[length] = '\0';
+    return copy;
+}
+
+int Utils::parseKeyValuePairToHash(wxString& text, const wxString& separators, StringHash& pairs)
+{
+    wxArrayString tokens;
+    tokenizeToArray(text, separators, tokens);
+    if (tokens.GetCount() != 2)
+        return -1;
+    pairs[tokens[0]] = tokens[1];
+    return 0;
+}

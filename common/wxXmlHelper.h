@@ -1,0 +1,20 @@
+// wxXmlHelper: finding child elements of an XML node by name or attribute value, and setting
+// attributes (all comparisons exact and case-sensitive).
+#pragma once
+
+#include <wx/string.h>
+
+class wxXmlNode;
+
+class wxXmlHelper
+{
+public:
+    /// Sets an existing attribute and returns true; otherwise adds it when `addIfMissing` and returns false.
+    static bool SetPropVal(wxXmlNode* node, const wxString& name, const wxString& value, bool addIfMissing);
+    /// The first direct child element named `name`, or null.
+    static wxXmlNode* GetNodeByName(const wxString& name, wxXmlNode* parent);
+    static bool FindNameInChildNodes(const wxString& name, wxXmlNode* parent);
+    /// The first descendant, depth-first, whose `attribute` equals `value` (missing counts as empty).
+    static wxXmlNode* FindChildNodeByProp(wxXmlNode* parent, const wxString& attribute,
+                                          const wxString& value);
+};

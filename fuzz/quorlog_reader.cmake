@@ -1,0 +1,1 @@
+quor_fuzz(quorlog_reader comm_packets)

@@ -1,0 +1,1 @@
+quor_fuzz(recognizers comm_packets)

@@ -1,0 +1,1 @@
+quor_fuzz(serializer_reader common)

@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes to the readers of the settings files: a settings file, "qdsettings.ini" with
+// "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
+// read must read back the same.
+#include "common/DirHelper.h"
+#include "config/ConfigFile.h"
+#include "config/QDPreferences.h"
+#include "config/SecretProtector.h"
+
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace
+{
+wxString s_folder;
+
+void removeFolder()
+{
+    wxFileName::Rmdir(s_folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString makeFolder()
+{
+    std::string tmpl = "/tmp/quorfuzz-settings-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        abort();
+    s_folder = wxString::FromUTF8(tmpl);
+    atexit(removeFolder);
+    return s_folder;
+}
+
+void put(const wxString& path, const uint8_t* data, size_t size)
+{
+    std::ofstream out(path.ToStdString(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Every entry of every group, as "group/key=value" lines.
+std::string dump(ConfigFile& cfg, const wxString& group, int depth)
+{
+    if (depth > 64)
+        return std::string();
+    cfg.setPath(group.empty() ? wxString("/") : group);
+    std::string out;
+    wxString name;
+    long index = 0;
+    for (bool more = cfg.getFirstEntry(name, index); more; more = cfg.getNextEntry(name, index))
+        out += std::string((group + "/" + name + "=" + cfg.read(name, wxString())).utf8_str()) + "\n";
+    return out;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static wxInitializer init;
+    static wxLogNull quiet;
+    static const wxString folder = makeFolder();
+
+    const wxString settings = folder + "/v7azu.cfg";
+    put(settings, data, size);
+    std::string first;
+    {
+        ConfigFile cfg(settings);
+        first = dump(cfg, "", 0);
+        cfg.getNumberOfEntries(true);
+        cfg.read("/communication/serial/baudrate", 19200L);
+        cfg.read("x", 1.5);
+        if (!cfg.save())
+            abort();
+    }
+    {
+        ConfigFile again(settings);
+        if (dump(again, "", 0) != first)
+            abort();
+    }
+
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, folder);
+    put(folder + "/preferences.xml", data, size);
+    put(folder + "/qdsettings.ini", data, size);
+    {
+        QDPreferences::Scope store(std::make_unique<FileSecretProtector>(folder + "/secrets"));
+        QDPreferences::GetValue("/general/maxbackuped");
+        QDPreferences::GetValueLong("/general/maxbackuped");
+        QDPreferences::GetValueDouble("/gauges/maps_latitude");
+        QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY);
+    }
+    wxFileName::Mkdir(folder + "/secrets");
+    put(folder + "/secrets/secrets", data, size);
+    wxString secret;
+    FileSecretProtector(folder + "/secrets").load(QDPreferences::PROXY_PASS_KEY, secret);
+    return 0;
+}

@@ -1,0 +1,1 @@
+quor_fuzz(veza_parser comm_packets)

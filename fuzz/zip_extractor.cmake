@@ -1,0 +1,1 @@
+quor_fuzz(zip_extractor common)

@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to the zip unpacker: it must never crash, never write outside its folder and
+// never allocate by the sizes an archive declares.
+#include "common/ZipJobs.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+wxString s_outer;
+
+void removeFolder()
+{
+    wxFileName::Rmdir(s_outer, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString makeFolder()
+{
+    std::string tmpl = "/tmp/quorfuzz-zip-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        abort();
+    s_outer = wxString::FromUTF8(tmpl);
+    atexit(removeFolder);
+    return s_outer;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const wxString outer = makeFolder();
+    const wxString target = outer + "/t";
+    wxFileName::Mkdir(target);
+    wxMemoryInputStream in(data, size);
+    ExtractZipStream(in, target + "/", [&target](const ZipExtractedFile& f) {
+        if (!f.target.StartsWith(target + "/") || f.percent < 0 || f.percent > 100)
+            abort();
+    });
+    // Anything besides the target folder itself would be a file written outside it.
+    wxArrayString stray;
+    wxDir::GetAllFiles(outer, &stray, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    for (const wxString& path : stray)
+    {
+        if (!path.StartsWith(target + "/"))
+            abort();
+    }
+    wxFileName::Rmdir(target, wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}

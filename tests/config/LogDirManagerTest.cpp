@@ -1,0 +1,206 @@
+#include "config/LogDirManager.h"
+#include "tests/config/ConfigTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace {
+// HOME and the XDG folders inside a temp folder, restored afterwards.
+class HomeScope
+{
+public:
+    explicit HomeScope(const wxString& home)
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+        {
+            wxString value;
+            m_saved.push_back({name, wxGetEnv(name, &value), value});
+        }
+        wxSetEnv("HOME", home);
+        wxSetEnv("XDG_CONFIG_HOME", home + "/.config");
+    }
+    ~HomeScope()
+    {
+        for (const auto& s : m_saved)
+        {
+            if (s.had)
+                wxSetEnv(s.name, s.value);
+            else
+                wxUnsetEnv(s.name);
+        }
+    }
+
+private:
+    struct Saved
+    {
+        wxString name;
+        bool had;
+        wxString value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+struct WorkDirFixture
+{
+    WorkDirFixture() : home(folders.temp().file("home"))
+    {
+        wxFileName::Mkdir(folders.temp().file("home/Documents"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        folders.temp().write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        LogDirManager::SetDbPath(folders.config());
+    }
+    ConfigFolders folders;
+    HomeScope home;
+    LogDirManager::Scope state;
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped{presenter};
+};
+} // namespace
+
+TEST(LogDirManager, FreshStoreUsesDocumentsFolder)
+{
+    WorkDirFixture f;
+    const wxString expected = f.folders.temp().file("home/Documents/QUOR_Files");
+    EXPECT_EQ(LogDirManager::GetDefaultWorkDir(), expected);
+    EXPECT_TRUE(wxFileName::DirExists(expected));
+    EXPECT_TRUE(wxFileName::FileExists(f.folders.config("workingdirs.db")));
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR_BASE, false), expected);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), expected);
+    EXPECT_TRUE(LogDirManager::GetECUList().empty());
+    EXPECT_EQ(LogDirManager::selectedECU(), "");
+    EXPECT_FALSE(LogDirManager::checkForUsedECU());
+}
+
+TEST(LogDirManager, DefaultFolderRowsAndCurrentEcuFolder)
+{
+    WorkDirFixture f;
+    const wxString logs = f.folders.temp().file("data");
+    wxFileName::Mkdir(logs);
+    LogDirManager::SetDefaultWorkDir(logs);
+    LogDirManager::SetDefaultWorkDir(logs);
+    LogDirManager::SetDefaultWorkDir(logs + "/../DATA");
+    LogDirManager::SetDefaultWorkDir(logs);
+    wxSQLite3Database db;
+    db.Open(f.folders.config("workingdirs.db"));
+    EXPECT_EQ(db.ExecuteScalar("SELECT count(*) FROM workingdirs;"), 3);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), logs);
+
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("1234", "car", -1));
+    EXPECT_TRUE(wxFileName::DirExists(logs + "/car-1234"));
+    LogDirManager::SetDefaultWorkDir(logs);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR_BASE, false), logs);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), logs + "/car-1234");
+    EXPECT_EQ(LogDirManager::GetDefaultWorkDir(), logs);
+}
+
+TEST(LogDirManager, EcuRowsOrderAndLookups)
+{
+    WorkDirFixture f;
+    LogDirManager::SetDefaultWorkDir(f.folders.temp().path());
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("1", "never-used", 0));
+    EXPECT_FALSE(LogDirManager::checkForUsedECU());
+    ASSERT_TRUE(LogDirManager::insertSerialNumber(1234, "car", "", -1));
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("A77", "it's mine", -1));
+    EXPECT_TRUE(LogDirManager::checkForUsedECU());
+    wxArrayString all = LogDirManager::GetRecentECUs(-1);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.Last(), "never-used-1");
+    EXPECT_EQ(LogDirManager::GetRecentECUs(0).size(), 0u);
+    EXPECT_EQ(LogDirManager::GetRecentECUs(2).size(), 2u);
+    EXPECT_EQ(LogDirManager::getNameBySerialNumber("A77"), "it's mine");
+    EXPECT_EQ(LogDirManager::getNameBySerialNumber(77, "abc"), "it's mine");
+    EXPECT_EQ(LogDirManager::getNameBySerialNumber("999"), "");
+
+    wxSQLite3Database db;
+    db.Open(f.folders.config("workingdirs.db"));
+    db.ExecuteUpdate("UPDATE serialnumber SET tstamp = '2000-01-01 00:00:00' WHERE serialnum <> '1';");
+    LogDirManager::updateSerialNumber("1");
+    EXPECT_EQ(LogDirManager::selectedECU(), "never-used-1");
+    EXPECT_TRUE(LogDirManager::deleteSerialNumber("1"));
+    EXPECT_TRUE(LogDirManager::deleteSerialNumber("nothing"));
+    EXPECT_EQ(LogDirManager::GetECUList().size(), 2u);
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("1234", "car", -1));
+    EXPECT_EQ(LogDirManager::GetECUList().size(), 3u);
+    EXPECT_TRUE(f.presenter.errors.empty());
+}
+
+TEST(LogDirManager, TypedNamesNeverEscapeTheWorkingFolder)
+{
+    WorkDirFixture f;
+    const wxString base = f.folders.temp().file("work");
+    wxFileName::Mkdir(base);
+    LogDirManager::SetDefaultWorkDir(base);
+    struct Case
+    {
+        const char* name;
+        const char* folder;
+    } cases[] = {{"../../evil", "work/.._.._evil-5"}, {"a/b", "work/a_b-6"}, {"..", "work/..-7"}};
+    unsigned serial = 5;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(LogDirManager::insertSerialNumber(serial, c.name, "", 1000 + serial));
+        EXPECT_TRUE(wxFileName::DirExists(f.folders.temp().file(c.folder))) << c.name;
+        EXPECT_EQ(LogDirManager::getNameBySerialNumber(serial, ""), c.name);
+        ++serial;
+    }
+    EXPECT_FALSE(wxFileName::DirExists(f.folders.temp().file("../evil-5")));
+    LogDirManager::SetDefaultWorkDir(base);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), f.folders.temp().file("work/..-7"));
+}
+
+TEST(LogDirManager, SearchForDirectories)
+{
+    WorkDirFixture f;
+    const wxString base = f.folders.temp().file("base");
+    for (const char* name :
+         {"car-1234", "my-car-1234", "car-11234", "car-1234x", "car 1234", "x/car-1234", ".hidden-1234"})
+        wxFileName::Mkdir(base + "/" + name, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    f.folders.temp().write("base/file-1234", "");
+    DirHelper::SetPath(DH_WORKDIR_BASE, base);
+    wxArrayString found = LogDirManager::searchForDirectories(1234, "");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], ".hidden");
+    EXPECT_EQ(found[1], "car");
+    EXPECT_EQ(found[2], "my-car");
+    EXPECT_EQ(LogDirManager::SNToString(1234, "abc"), "A1234");
+    EXPECT_EQ(LogDirManager::SNToString(1234, ""), "1234");
+}
+
+TEST(LogDirManager, RecentEcuTableIsBounded)
+{
+    WorkDirFixture f;
+    EXPECT_EQ(LogDirManager::GetRecentECU(3).menuId, -1);
+    LogDirManager::SetRecentECU(0, RecentECUs{"car-1234", 42});
+    EXPECT_EQ(LogDirManager::GetRecentECU(0).ecu, "car-1234");
+    EXPECT_EQ(LogDirManager::GetRecentECU(0).menuId, 42);
+    LogDirManager::SetRecentECU(10, RecentECUs{"x", 1});
+    LogDirManager::SetRecentECU(-1, RecentECUs{"x", 1});
+    EXPECT_EQ(LogDirManager::GetRecentECU(10).menuId, -1);
+    EXPECT_EQ(LogDirManager::GetRecentECU(-5).ecu, "");
+    for (int i = 0; i < LogDirManager::RECENT_ECU_COUNT; ++i)
+        EXPECT_EQ(LogDirManager::GetRecentECU(i).ecu, i == 0 ? "car-1234" : "");
+}
+
+TEST(LogDirManager, DatabaseErrorsGoToThePresenter)
+{
+    WorkDirFixture f;
+    LogDirManager::SetDefaultWorkDir(f.folders.temp().path());
+    wxSQLite3Database db;
+    db.Open(f.folders.config("workingdirs.db"));
+    LogDirManager::insertSerialNumber("1", "a", -1);
+    db.ExecuteUpdate(
+        "CREATE TRIGGER refuse BEFORE DELETE ON serialnumber BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_FALSE(LogDirManager::deleteSerialNumber("1"));
+    ASSERT_FALSE(f.presenter.errors.empty());
+    EXPECT_EQ(f.presenter.errors[0].BeforeFirst('|'), "Database error. Check workingdirs.db");
+    EXPECT_NE(f.presenter.errors[0].Find("refused"), wxNOT_FOUND);
+}
+
+TEST(LogDirManager, DropTablesEmptiesTheStore)
+{
+    WorkDirFixture f;
+    LogDirManager::SetDefaultWorkDir(f.folders.temp().path());
+    LogDirManager::insertSerialNumber("1", "a", -1);
+    LogDirManager::dropTables();
+    EXPECT_TRUE(LogDirManager::GetECUList().empty());
+}
