@@ -141,6 +141,9 @@ int K7iniParser::parse(const wxString& path, bool parseAll)
     m_priv->m_openFiles.Add(full);
     const int result = ParserBase::parse(path, parseAll);
     m_priv->m_openFiles.RemoveAt(m_priv->m_openFiles.GetCount() - 1);
+    // A conditional block left open by the whole description means a cut or broken file.
+    if (m_ownsPriv && parseAll && m_priv->m_condTree && !m_priv->m_fatal)
+        m_priv->addProblem("Missing #endif at end of file!");
     return result;
 }
 

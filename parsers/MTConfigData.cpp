@@ -69,20 +69,23 @@ void MTConfigData::registerEditor(const wxString& name, const wxString& kind, wx
 {
     UserConfigGaugeDesc& record = m_userConfigGaugeDescs[name];
     // A special dialog's name object belongs to its registry entry.
-    if (StringObject* old = wxDynamicCast(record.m_object, StringObject))
+    auto owned = m_nameObjects.find(record.m_object);
+    if (owned != m_nameObjects.end() && record.m_object != object)
     {
-        if (old != object)
-            delete old;
+        delete record.m_object;
+        m_nameObjects.erase(owned);
     }
     record.m_kind = kind;
     record.m_object = object;
+    if (dynamic_cast<StringObject*>(object))
+        m_nameObjects.insert(object);
 }
 
 void MTConfigData::deleteEditors()
 {
-    for (auto& entry : m_userConfigGaugeDescs)
-        if (StringObject* special = wxDynamicCast(entry.second.m_object, StringObject))
-            delete special;
+    for (wxObject* object : m_nameObjects)
+        delete object;
+    m_nameObjects.clear();
     m_userConfigGaugeDescs.clear();
 }
 

@@ -13,6 +13,7 @@
 #include <wx/arrstr.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -95,4 +96,7 @@ public:
 
 private:
     void deleteEditors();
+
+    /// The name objects of special dialogs, owned through their registry entries.
+    std::set<wxObject*> m_nameObjects;
 };

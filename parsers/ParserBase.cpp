@@ -24,38 +24,65 @@ int ParserBase::openFile(const wxString& path)
     std::vector<char> bytes(size_t(size) + 1, 0);
     if (size > 0 && file.Read(bytes.data(), size_t(size)) != size_t(size))
         return -2;
-    wxString text;
-    if (size > 0)
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t start = 0;
+    const bool utf16or32 = size >= 2 && ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF) ||
+                                         (size >= 4 && raw[0] == 0 && raw[1] == 0 && raw[2] == 0xFE && raw[3] == 0xFF));
+    if (utf16or32)
     {
-        wxConvAuto conv(wxFONTENCODING_UTF8);
-        text = wxString(bytes.data(), conv, size_t(size));
-        if (text.empty())
-            text = wxString(bytes.data(), wxConvISO8859_1, size_t(size));
+        wxConvAuto conv;
+        splitLines(wxString(bytes.data(), conv, size_t(size)));
     }
+    else
+    {
+        if (size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF)
+            start = 3;
+        // Each line is UTF-8 when it decodes as such, else Latin-1: one stray byte costs one line's
+        // accents, never the file.
+        size_t lineStart = start;
+        const size_t end = size_t(size);
+        for (size_t i = start; i <= end; ++i)
+        {
+            if (i < end && raw[i] != '\n' && raw[i] != '\r')
+                continue;
+            if (i < end || i > lineStart)
+            {
+                const char* p = bytes.data() + lineStart;
+                const size_t n = i - lineStart;
+                wxString line = wxString::FromUTF8(p, n);
+                if (line.empty() && n > 0)
+                    line = wxString(p, wxConvISO8859_1, n);
+                m_lines.Add(line);
+            }
+            if (i < end && raw[i] == '\r' && i + 1 < end && raw[i + 1] == '\n')
+                ++i;
+            lineStart = i + 1;
+        }
+    }
+    m_loaded = true;
+    m_cursor = 0;
+    return 0;
+}
+
+void ParserBase::splitLines(const wxString& text)
+{
     wxString line;
     const size_t length = text.length();
-    wxString::const_iterator it = text.begin();
-    for (size_t i = 0; i < length; ++i, ++it)
+    for (size_t i = 0; i < length; ++i)
     {
-        const wxUniChar ch = *it;
+        const wxUniChar ch = text[i];
         if (ch == '\n' || ch == '\r')
         {
             m_lines.Add(line);
             line.clear();
-            if (ch == '\r' && i + 1 < length && *(it + 1) == '\n')
-            {
+            if (ch == '\r' && i + 1 < length && text[i + 1] == '\n')
                 ++i;
-                ++it;
-            }
         }
         else
             line += ch;
     }
     if (!line.empty())
         m_lines.Add(line);
-    m_loaded = true;
-    m_cursor = 0;
-    return 0;
 }
 
 int ParserBase::closeFile()

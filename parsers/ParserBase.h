@@ -65,5 +65,7 @@ protected:
     bool m_firstLine = true;
 
 private:
+    void splitLines(const wxString& text);
+
     bool m_aborted = false;
 };
