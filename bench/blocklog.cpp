@@ -13,14 +13,13 @@
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/VEZAFileLogger.h"
 
-namespace
-{
+namespace {
 constexpr size_t kLogBytes = 100u * 1024 * 1024;
 
 /// A realistic mix: mostly realtime blocks with a seconds counter, some RT_TIME, markers and pages.
 std::vector<VEZAPacket> makePackets(size_t bytes)
 {
-    std::mt19937 random(1);
+    std::mt19937 rng(1);
     std::vector<VEZAPacket> packets;
     size_t total = 0;
     unsigned counter = 0;
@@ -28,14 +27,14 @@ std::vector<VEZAPacket> makePackets(size_t bytes)
     unsigned char payload[255];
     while (total < bytes)
     {
-        const unsigned pick = random() % 16;
+        const unsigned pick = rng() % 16;
         unsigned char type = 7;
         int length = 0;
         if (pick < 12)
         {
-            length = 60 + static_cast<int>(random() % 100);
+            length = 60 + static_cast<int>(rng() % 100);
             for (int i = 0; i < length; ++i)
-                payload[i] = static_cast<unsigned char>(random());
+                payload[i] = static_cast<unsigned char>(rng());
             payload[0] = 0;
             payload[1] = 0;
             payload[2] = 1;
@@ -56,7 +55,7 @@ std::vector<VEZAPacket> makePackets(size_t bytes)
             type = 5;
             length = 200;
             std::fill(payload, payload + length, 0x0A);
-            payload[0] = static_cast<unsigned char>(1 + random() % 20);
+            payload[0] = static_cast<unsigned char>(1 + rng() % 20);
         }
         else
         {
@@ -140,4 +139,4 @@ void BM_LoadBlockLog(benchmark::State& state)
     state.counters["overhead_bytes_per_packet"] = overhead;
 }
 BENCHMARK(BM_LoadBlockLog)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
+} // namespace

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string bytes;
     if (size >= 2 && (data[0] & 1))
     {
-        static const char* const headers[] = {"BlockSize=512\nLogVersion=2\n", "BlockSize=512\nLogVersion=3\n",
-                                              "BlockSize=512\nDataLength=37\nGPSDataLength=14\n",
-                                              "BlockSize=512\nDataLength=9\nGPSDataLength=14\n",
-                                              "BlockSize=300\nLogVersion=2\n"};
+        static const char* const headers[] = {
+            "BlockSize=512\nLogVersion=2\n", "BlockSize=512\nLogVersion=3\n",
+            "BlockSize=512\nDataLength=37\nGPSDataLength=14\n",
+            "BlockSize=512\nDataLength=9\nGPSDataLength=14\n", "BlockSize=300\nLogVersion=2\n"};
         bytes = headers[data[1] % 5];
         bytes.resize(512, '\0');
         bytes.append(reinterpret_cast<const char*>(data + 2), size - 2);

@@ -2,20 +2,12 @@
 // conversation with a device (detection, mode switching, firmware upload...), with its timers.
 #pragma once
 
+#include "data/QuorCommand.h"
 #include "firmware/id/ECUInfo.h"
 
 #include <atomic>
 #include <chrono>
 
-class QuorCommand;
-
-/// Receivers of application commands.
-class CommandRequestBase
-{
-public:
-    virtual ~CommandRequestBase() = default;
-    virtual void request(QuorCommand*) {}
-};
 
 /// A one-shot deadline that clients use for their own time-outs.
 class CommunicationTimer
@@ -47,6 +39,10 @@ public:
     static constexpr int MaxWriteLength = 256;
 
     ~CommunicationControllerClient() override = default;
+
+    /// Most clients (detectors, scanners, uploaders) carry out no application requests: a request
+    /// reaching one is logged as refused, never dropped silently.
+    void request(std::unique_ptr<QuorCommand> command) override;
 
     /// A per-pass hook; the result is ignored by the worker.
     virtual bool startProcess() { return true; }

@@ -9,8 +9,7 @@
 #include "common/Logger.h"
 #include "common/Math.h"
 
-namespace
-{
+namespace {
 constexpr int kSubtypeRealtime1 = 1;
 constexpr int kSubtypeRealtime2 = 2;
 constexpr int kSubtypeRealtime3 = 3;
@@ -54,11 +53,11 @@ bool isSecondsCounterRealtime(const VEZAPacket& packet)
     const int subtype = packet.getSubType();
     return subtype == kSubtypeRealtime1 || subtype == kSubtypeRealtime2 || subtype == kSubtypeRealtime65;
 }
-}
+} // namespace
 
 QUORLogBuffer::QUORLogBuffer()
 {
-    clearBuffer();
+    resetFields();
 }
 
 QUORLogBuffer::~QUORLogBuffer()
@@ -70,6 +69,11 @@ QUORLogBuffer::~QUORLogBuffer()
 void QUORLogBuffer::clearBuffer()
 {
     Logger::log(LOG_MESSAGE, "clearbuffer()");
+    resetFields();
+}
+
+void QUORLogBuffer::resetFields()
+{
     m_lastLatitude = 0;
     m_lastLongitude = 0;
     m_hasGPSFix = false;
@@ -97,16 +101,26 @@ int QUORLogBuffer::classSlot(unsigned int classBit)
 {
     switch (classBit)
     {
-    case CLASS_REALTIME: return 0;
-    case CLASS_GPS: return 1;
-    case CLASS_CONFIG: return 2;
-    case CLASS_LOG_MARKER: return 3;
-    case CLASS_RT_TIME: return 4;
-    case CLASS_FRAMES_END: return 5;
-    case CLASS_EEPROM: return 6;
-    case CLASS_MEMORY_READ: return 7;
-    case CLASS_OTHER_REALTIME: return 9;
-    default: return -1;
+    case CLASS_REALTIME:
+        return 0;
+    case CLASS_GPS:
+        return 1;
+    case CLASS_CONFIG:
+        return 2;
+    case CLASS_LOG_MARKER:
+        return 3;
+    case CLASS_RT_TIME:
+        return 4;
+    case CLASS_FRAMES_END:
+        return 5;
+    case CLASS_EEPROM:
+        return 6;
+    case CLASS_MEMORY_READ:
+        return 7;
+    case CLASS_OTHER_REALTIME:
+        return 9;
+    default:
+        return -1;
     }
 }
 
@@ -353,7 +367,8 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
     while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
         addPacket(std::move(packet));
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading finished");
-    Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added", static_cast<int>(m_packetCounter));
+    Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added",
+                 static_cast<int>(m_packetCounter));
     Logger::logf(LOG_MESSAGE, "rt count=%d", static_cast<int>(m_classes[classSlot(CLASS_REALTIME)].size()));
     return true;
 }
@@ -374,8 +389,9 @@ unsigned int QUORLogBuffer::getHistoryCount(unsigned int mask) const
 {
     if (mask == CLASS_ALL)
         return m_packetCounter;
-    static const unsigned int counted[] = {CLASS_REALTIME, CLASS_GPS,    CLASS_CONFIG, CLASS_LOG_MARKER,
-                                           CLASS_RT_TIME,  CLASS_FRAMES_END, CLASS_EEPROM, CLASS_OTHER_REALTIME};
+    static const unsigned int counted[] = {CLASS_REALTIME,   CLASS_GPS,           CLASS_CONFIG,
+                                           CLASS_LOG_MARKER, CLASS_RT_TIME,       CLASS_FRAMES_END,
+                                           CLASS_EEPROM,     CLASS_OTHER_REALTIME};
     unsigned int total = 0;
     for (unsigned int bit : counted)
         if (mask & bit)

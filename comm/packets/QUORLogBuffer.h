@@ -64,6 +64,7 @@ public:
     bool checkGPSPacket(const VEZAPacket& packet);
 
 private:
+    void resetFields();
     static int classSlot(unsigned int classBit);
     std::vector<int>* classList(unsigned int classBit);
     const std::vector<int>* classList(unsigned int classBit) const;

@@ -14,8 +14,7 @@
 
 QuorLogReader* QuorLogReaderHelper::s_instance = nullptr;
 
-namespace
-{
+namespace {
 constexpr int kMaxBlockSize = 1 << 20;
 constexpr int kMaxDataLength = VEZAPacket::VEZA_MAX_INT_DATA;
 constexpr int kGpsRecordLength = 14;
@@ -30,7 +29,7 @@ bool toStrictLong(const wxString& text, long& value)
 {
     return !text.empty() && text.ToLong(&value, 10);
 }
-}
+} // namespace
 
 QuorLogHeaderParser::QuorLogHeaderParser(wxFile& file)
 {
@@ -63,8 +62,8 @@ void QuorLogHeaderParser::parse()
             continue;
         const wxString key = line.Left(equals);
         wxString value = line.Mid(equals + 1);
-        // The value is the rest of the line re-joined at "="; empty parts vanish in that join, so
-        // a trailing "=" is not part of it.
+        // The value is the rest of the line, "=" signs included, except trailing ones: logs written
+        // by older versions were read that way.
         while (value.EndsWith("="))
             value.RemoveLast();
         if (value.empty())
@@ -178,7 +177,8 @@ int QuorLogReader::ParseHeader()
     if (m_logVersion == 1)
     {
         long dataLength = 0;
-        if (m_header.find("DataLength") == m_header.end() || !toStrictLong(m_header["DataLength"], dataLength))
+        if (m_header.find("DataLength") == m_header.end() ||
+            !toStrictLong(m_header["DataLength"], dataLength))
         {
             closeFile();
             return HEADER_NO_DATALENGTH;
@@ -355,8 +355,8 @@ int QuorLogReader::getNextVersion1(VEZAPacket& packet)
     std::memcpy(payload + 3, m_block + m_pos, d);
     VEZAPacket realtime(0, VezaTypesHelper::VEZA_READ_SENSORS, static_cast<unsigned char>(d + 3), payload, 0);
 
-    const bool gpsInBlock = g == kGpsRecordLength && m_gpsOffset >= 0 &&
-                            m_gpsOffset + kGpsRecordLength <= m_blockFill;
+    const bool gpsInBlock =
+        g == kGpsRecordLength && m_gpsOffset >= 0 && m_gpsOffset + kGpsRecordLength <= m_blockFill;
     if (gpsInBlock && m_pos / d == static_cast<signed char>(m_block[m_gpsOffset + 13]))
     {
         unsigned char gps[VEZAPacket::VEZA_MAX_DATA_SIZE] = {0, 0, kGpsSubtype};

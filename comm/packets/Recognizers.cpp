@@ -4,8 +4,7 @@
 
 #include <wx/log.h>
 
-namespace
-{
+namespace {
 const char* const kSerialPattern = "(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})";
 constexpr int kMaxVersionDigits = 3;
 
@@ -38,11 +37,9 @@ wxString firstGroup(const wxRegEx& re, const wxString& text)
     wxLogNull quiet;
     return re.GetMatch(text, re.GetMatchCount() > 1 ? 1 : 0);
 }
-}
+} // namespace
 
-LengthRecognizer::LengthRecognizer(unsigned int n) : m_length(n), m_count(0), m_buffer(n)
-{
-}
+LengthRecognizer::LengthRecognizer(unsigned int n) : m_length(n), m_count(0), m_buffer(n) {}
 
 bool LengthRecognizer::feed(char b)
 {

@@ -8,8 +8,7 @@
 
 #include "common/Logger.h"
 
-namespace
-{
+namespace {
 constexpr unsigned int kLargestFrame = VEZAPacket::VEZA_MAX_DATA_SIZE + VEZAPacket::VEZA_FRAME_SIZE;
 }
 
@@ -92,9 +91,9 @@ void VEZAFileLogger::setSaveSDCard(bool on)
 bool VEZAFileLogger::process(const VEZAPacket& packet)
 {
     const int type = packet.getType();
-    if (m_saveSDCard && (type == VezaTypesHelper::VEZA_GET_TABLEDATA ||
-                         type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
-                         type == VezaTypesHelper::VEZA_GET_CONFIG_2))
+    if (m_saveSDCard &&
+        (type == VezaTypesHelper::VEZA_GET_TABLEDATA || type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
+         type == VezaTypesHelper::VEZA_GET_CONFIG_2))
     {
         m_heldPages.push_back(packet);
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/Math.h"
 
@@ -168,57 +169,59 @@ wxString VEZAPacket::toString() const
 
 wxString VezaTypesHelper::getTypeAsString(int type)
 {
-    switch (type)
-    {
-    case VEZA_NACK: return "VEZA_NACK";
-    case VEZA_ACK: return "VEZA_ACK";
-    case VEZA_GET_VERSION: return "VEZA_GET_VERSION";
-    case VEZA_SET_BAUD: return "VEZA_SET_BAUD";
-    case VEZA_GET_TABLE_SIZE: return "VEZA_GET_TABLE_SIZE";
-    case VEZA_GET_TABLEDATA: return "VEZA_GET_TABLEDATA";
-    case VEZA_SET_TABLEDATA: return "VEZA_SET_TABLEDATA";
-    case VEZA_READ_SENSORS: return "VEZA_READ_SENSORS";
-    case VEZA_GET_HWSIG: return "VEZA_GET_HWSIG";
-    case VEZA_ENTER_FLASH: return "VEZA_ENTER_FLASH";
-    case VEZA_SAVE_CONFIG: return "VEZA_SAVE_CONFIG";
-    case VEZA_INVALID_DATA: return "VEZA_INVALID_DATA";
-    case VEZA_ENTER_MEGATUNE: return "VEZA_ENTER_MEGATUNE";
-    case VEZA_GET_CONFIG_1: return "VEZA_GET_CONFIG_1";
-    case VEZA_GET_CONFIG_2: return "VEZA_GET_CONFIG_2";
-    case VEZA_GET_COMPILE_TIME: return "VEZA_GET_COMPILE_TIME";
-    case VEZA_GET_MT_SIGNATURE: return "VEZA_GET_MT_SIGNATURE";
-    case VEZA_READ_MEMORY: return "VEZA_READ_MEMORY";
-    case VEZA_WRITE_MEMORY: return "VEZA_WRITE_MEMORY";
-    case VEZA_READ_MEMORY_32: return "VEZA_READ_MEMORY_32";
-    case VEZA_WRITE_MEMORY_32: return "VEZA_WRITE_MEMORY_32";
-    case VEZA_READ_STORAGE_32: return "VEZA_READ_STORAGE_32";
-    case VEZA_WRITE_STORAGE_32: return "VEZA_WRITE_STORAGE_32";
-    case VEZA_PULSE_TRAIN: return "VEZA_PULSE_TRAIN";
-    case VEZA_SD_LOG_START: return "VEZA_SD_LOG_START";
-    case VEZA_SD_LOG_STOP: return "VEZA_SD_LOG_STOP";
-    case VEZA_SD_EMPTY: return "VEZA_SD_EMPTY";
-    case VEZA_SD_NOT_EMPTY: return "VEZA_SD_NOT_EMPTY";
-    case VEZA_SD_TIMEOUT: return "VEZA_SD_TIMEOUT";
-    case VEZA_SD_CRC_ERROR: return "VEZA_SD_CRC_ERROR";
-    case VEZA_SD_LOG_NEXT_BLOCK: return "VEZA_SD_LOG_NEXT_BLOCK";
-    case VEZA_SYNC_STARTED: return "VEZA_SYNC_STARTED";
-    case VEZA_SYNC_FINISHED: return "VEZA_SYNC_FINISHED";
-    case VEZA_SYNC_PAGE: return "VEZA_SYNC_PAGE";
-    case VEZA_CONFIG_LINE: return "VEZA_CONFIG_LINE";
-    case VEZA_CONFIG_ERROR: return "VEZA_CONFIG_ERROR";
-    case VEZA_CONFIG_END: return "VEZA_CONFIG_END";
-    case VEZA_TABLES_END: return "VEZA_TABLES_END";
-    case VEZA_TIMEOUT: return "VEZA_TIMEOUT";
-    case VEZA_AIM: return "VEZA_AIM";
-    case VEZA_LOG_MARKER: return "VEZA_LOG_MARKER";
-    case VEZA_RT_TIME: return "VEZA_RT_TIME";
-    case VEZA_UPDATE_FREQUENCY: return "VEZA_UPDATE_FREQUENCY";
-    case VEZA_MDX_FRAMES_END: return "VEZA_MDX_FRAMES_END";
-    case VEZA_RT_CRC_ERROR: return "VEZA_RT_CRC_ERROR";
-    case VEZA_EEPROM_DATA: return "VEZA_EEPROM_DATA";
-    case VEZA_EEPROM_DATA_ADDR16: return "VEZA_EEPROM_DATA_ADDR16";
-    case VEZA_MODBUS_READ: return "VEZA_MODBUS_READ";
-    case VEZA_RESERVED: return "VEZA_RESERVED";
-    default: return "INVALID";
-    }
+    static const std::pair<int, const char*> names[] = {
+        {VEZA_NACK, "VEZA_NACK"},
+        {VEZA_ACK, "VEZA_ACK"},
+        {VEZA_GET_VERSION, "VEZA_GET_VERSION"},
+        {VEZA_SET_BAUD, "VEZA_SET_BAUD"},
+        {VEZA_GET_TABLE_SIZE, "VEZA_GET_TABLE_SIZE"},
+        {VEZA_GET_TABLEDATA, "VEZA_GET_TABLEDATA"},
+        {VEZA_SET_TABLEDATA, "VEZA_SET_TABLEDATA"},
+        {VEZA_READ_SENSORS, "VEZA_READ_SENSORS"},
+        {VEZA_GET_HWSIG, "VEZA_GET_HWSIG"},
+        {VEZA_ENTER_FLASH, "VEZA_ENTER_FLASH"},
+        {VEZA_SAVE_CONFIG, "VEZA_SAVE_CONFIG"},
+        {VEZA_INVALID_DATA, "VEZA_INVALID_DATA"},
+        {VEZA_ENTER_MEGATUNE, "VEZA_ENTER_MEGATUNE"},
+        {VEZA_GET_CONFIG_1, "VEZA_GET_CONFIG_1"},
+        {VEZA_GET_CONFIG_2, "VEZA_GET_CONFIG_2"},
+        {VEZA_GET_COMPILE_TIME, "VEZA_GET_COMPILE_TIME"},
+        {VEZA_GET_MT_SIGNATURE, "VEZA_GET_MT_SIGNATURE"},
+        {VEZA_READ_MEMORY, "VEZA_READ_MEMORY"},
+        {VEZA_WRITE_MEMORY, "VEZA_WRITE_MEMORY"},
+        {VEZA_READ_MEMORY_32, "VEZA_READ_MEMORY_32"},
+        {VEZA_WRITE_MEMORY_32, "VEZA_WRITE_MEMORY_32"},
+        {VEZA_READ_STORAGE_32, "VEZA_READ_STORAGE_32"},
+        {VEZA_WRITE_STORAGE_32, "VEZA_WRITE_STORAGE_32"},
+        {VEZA_PULSE_TRAIN, "VEZA_PULSE_TRAIN"},
+        {VEZA_SD_LOG_START, "VEZA_SD_LOG_START"},
+        {VEZA_SD_LOG_STOP, "VEZA_SD_LOG_STOP"},
+        {VEZA_SD_EMPTY, "VEZA_SD_EMPTY"},
+        {VEZA_SD_NOT_EMPTY, "VEZA_SD_NOT_EMPTY"},
+        {VEZA_SD_TIMEOUT, "VEZA_SD_TIMEOUT"},
+        {VEZA_SD_CRC_ERROR, "VEZA_SD_CRC_ERROR"},
+        {VEZA_SD_LOG_NEXT_BLOCK, "VEZA_SD_LOG_NEXT_BLOCK"},
+        {VEZA_SYNC_STARTED, "VEZA_SYNC_STARTED"},
+        {VEZA_SYNC_FINISHED, "VEZA_SYNC_FINISHED"},
+        {VEZA_SYNC_PAGE, "VEZA_SYNC_PAGE"},
+        {VEZA_CONFIG_LINE, "VEZA_CONFIG_LINE"},
+        {VEZA_CONFIG_ERROR, "VEZA_CONFIG_ERROR"},
+        {VEZA_CONFIG_END, "VEZA_CONFIG_END"},
+        {VEZA_TABLES_END, "VEZA_TABLES_END"},
+        {VEZA_TIMEOUT, "VEZA_TIMEOUT"},
+        {VEZA_AIM, "VEZA_AIM"},
+        {VEZA_LOG_MARKER, "VEZA_LOG_MARKER"},
+        {VEZA_RT_TIME, "VEZA_RT_TIME"},
+        {VEZA_UPDATE_FREQUENCY, "VEZA_UPDATE_FREQUENCY"},
+        {VEZA_MDX_FRAMES_END, "VEZA_MDX_FRAMES_END"},
+        {VEZA_RT_CRC_ERROR, "VEZA_RT_CRC_ERROR"},
+        {VEZA_EEPROM_DATA, "VEZA_EEPROM_DATA"},
+        {VEZA_EEPROM_DATA_ADDR16, "VEZA_EEPROM_DATA_ADDR16"},
+        {VEZA_MODBUS_READ, "VEZA_MODBUS_READ"},
+        {VEZA_RESERVED, "VEZA_RESERVED"},
+    };
+    for (const auto& name : names)
+        if (name.first == type)
+            return name.second;
+    return "INVALID";
 }

@@ -8,7 +8,8 @@
 
 #include <wx/dynarray.h>
 
-/// One VEZA frame: 0x0A, header (sequence number), type, payload length N, N payload bytes, CRC low, CRC high.
+/// One VEZA frame: 0x0A, header (sequence number), type, payload length N, N payload bytes, CRC low, CRC
+/// high.
 class VEZAPacket : public wxObject
 {
 public:

@@ -83,10 +83,7 @@ public:
     /// The received payload as upper-case hexadecimal, each byte followed by a blank.
     wxString toString() const;
     /// A packet of the frame just received, keeping the CRC as it was transmitted.
-    VEZAPacket toPacket() const
-    {
-        return VEZAPacket(m_header, m_type, m_length, m_data, m_receivedCRC);
-    }
+    VEZAPacket toPacket() const { return VEZAPacket(m_header, m_type, m_length, m_data, m_receivedCRC); }
 
     unsigned char m_state;
     unsigned char m_count;

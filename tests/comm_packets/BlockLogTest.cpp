@@ -8,12 +8,12 @@
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "tests/comm_packets/LogFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 using namespace logfixtures;
 
-namespace
-{
+namespace {
 std::string block(const std::string& file, size_t index)
 {
     return file.substr(index * 512, 512);
@@ -31,7 +31,7 @@ std::string frameBytes(const VEZAPacket& packet)
 {
     return std::string(reinterpret_cast<const char*>(packet.frame()), packet.frameSize());
 }
-}
+} // namespace
 
 TEST(VEZAFileLogger, FramesNeverSpanBlocks)
 {
@@ -48,11 +48,12 @@ TEST(VEZAFileLogger, FramesNeverSpanBlocks)
     EXPECT_EQ(first.substr(400, 111), std::string(111, '\0'));
     EXPECT_EQ(first[511], '\n');
     EXPECT_EQ(block(file, 2).substr(0, 200), frameBytes(frames[2]));
-    EXPECT_EQ(readLog(dir.file("three.quorlog")), (std::vector<Bytes>{frameOf(frames[0]), frameOf(frames[1]),
-                                                                       frameOf(frames[2])}));
+    EXPECT_EQ(readLog(dir.file("three.quorlog")),
+              (std::vector<Bytes>{frameOf(frames[0]), frameOf(frames[1]), frameOf(frames[2])}));
 
     // 251 + 261 bytes end exactly at offset 511: the CRC high byte replaces the block's 0x0A.
-    const std::vector<VEZAPacket> exact = {makePacket(0, 160, Bytes(245, 0x0A)), makePacket(1, 160, Bytes(255, 7))};
+    const std::vector<VEZAPacket> exact = {makePacket(0, 160, Bytes(245, 0x0A)),
+                                           makePacket(1, 160, Bytes(255, 7))};
     ASSERT_TRUE(writeLog(dir.file("exact.quorlog"), exact));
     const std::string full = TempDir::read(dir.file("exact.quorlog"));
     ASSERT_EQ(full.size(), 2u * 512);
@@ -137,10 +138,12 @@ TEST(VEZAFileLogger, HeaderLinesAndLimits)
     EXPECT_EQ(block(TempDir::read(dir.file("exact.quorlog")), 0), exact);
 
     // One byte more: the last line is dropped and the log stays readable.
+    LogCapture log;
     const std::string tooLong = testHeader().ToStdString() + "Creator=" + std::string(600, 'y') + "\n";
     ASSERT_TRUE(writeLog(dir.file("long.quorlog"), {secondsPacket(1)}, tooLong));
     EXPECT_EQ(block(TempDir::read(dir.file("long.quorlog")), 0), headerBlock(testHeader().ToStdString()));
     EXPECT_EQ(readLog(dir.file("long.quorlog")).size(), 1u);
+    EXPECT_EQ(log.count("VEZAFileLogger::writeHeader() - header data too long!!"), 1);
 }
 
 TEST(VEZAFileLogger, FailuresAreReported)
@@ -225,10 +228,11 @@ TEST(QuorLogReader, HeaderResults)
 TEST(QuorLogReader, HeaderValues)
 {
     TempDir dir;
-    const wxString path = dir.write(
-        "h.quorlog", headerBlock("# Quor Log Header, 512 byte\n# Creator=comment\nBlockSize=512\nLogVersion=2\n"
-                                 "CurrentTime: 2026-01-01 10:00:00\nSignature=a=b=c\nEmpty=\nVersion=1\n"
-                                 "Version=2\nTrailing=x=\n"));
+    const wxString path =
+        dir.write("h.quorlog",
+                  headerBlock("# Quor Log Header, 512 byte\n# Creator=comment\nBlockSize=512\nLogVersion=2\n"
+                              "CurrentTime: 2026-01-01 10:00:00\nSignature=a=b=c\nEmpty=\nVersion=1\n"
+                              "Version=2\nTrailing=x=\n"));
     QuorLogReader reader;
     reader.SetInputFile(path);
     ASSERT_EQ(reader.ParseHeader(), 0);
@@ -259,6 +263,7 @@ TEST(QuorLogReader, Version2And3Damage)
     block2[511] = '\n';
     std::string damaged = block1;
     damaged[36 + 10] ^= 0x01;
+    LogCapture log;
 
     for (int version : {2, 3})
     {
@@ -266,11 +271,13 @@ TEST(QuorLogReader, Version2And3Damage)
         const std::string header = headerBlock("BlockSize=512\nLogVersion=" + std::to_string(version) + "\n");
         EXPECT_EQ(readLog(dir.write("good.quorlog", header + block1 + block2)),
                   (std::vector<Bytes>{frameOf(a), frameOf(b), frameOf(c), frameOf(d), frameOf(e)}));
-        const std::vector<Bytes> expected = version == 2
-                                                ? std::vector<Bytes>{frameOf(a), frameOf(c), frameOf(d), frameOf(e)}
-                                                : std::vector<Bytes>{frameOf(a), frameOf(d), frameOf(e)};
+        const std::vector<Bytes> expected =
+            version == 2 ? std::vector<Bytes>{frameOf(a), frameOf(c), frameOf(d), frameOf(e)}
+                         : std::vector<Bytes>{frameOf(a), frameOf(d), frameOf(e)};
         EXPECT_EQ(readLog(dir.write("bad.quorlog", header + damaged + block2)), expected);
+        EXPECT_EQ(log.count("QuorLogReader::ParseHeader() version:" + std::to_string(version)), 2);
     }
+    EXPECT_EQ(log.count("QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:36"), 2);
 }
 
 TEST(QuorLogReader, Version1Records)
@@ -301,8 +308,8 @@ TEST(QuorLogReader, Version1Records)
     for (int i = 0; i < 13; ++i)
         gpsBlock[450 + i] = static_cast<char>(0x70 + i);
     gpsBlock[450 + 13] = 2;
-    const std::vector<Bytes> withGps = records("BlockSize=512\nLogVersion=1\nDataLength=50\nGPSDataLength=14\n",
-                                               gpsBlock);
+    const std::vector<Bytes> withGps =
+        records("BlockSize=512\nLogVersion=1\nDataLength=50\nGPSDataLength=14\n", gpsBlock);
     ASSERT_EQ(withGps.size(), 10u);
     EXPECT_EQ(withGps[2][6], 32);
     EXPECT_EQ(withGps[2][7], 0x70);
@@ -313,7 +320,37 @@ TEST(QuorLogReader, Version1Records)
     EXPECT_EQ(withGps[9][7], 0x48);
 
     // A tiny record with a GPS length whose offset would reach past the block reads no GPS record.
-    EXPECT_EQ(records("BlockSize=512\nDataLength=5\nGPSDataLength=14\n", std::string(512, '\x01')).size(), 99u);
+    EXPECT_EQ(records("BlockSize=512\nDataLength=5\nGPSDataLength=14\n", std::string(512, '\x01')).size(),
+              99u);
+}
+
+namespace {
+struct ProgressRecorder : ObserverBase
+{
+    void notify(int current, int total) override { calls.emplace_back(current, total); }
+    std::vector<std::pair<int, int>> calls;
+};
+} // namespace
+
+TEST(QuorLogReader, ObserversFollowTheBlocks)
+{
+    TempDir dir;
+    const wxString path = dir.file("progress.quorlog");
+    ASSERT_TRUE(writeLog(path, std::vector<VEZAPacket>(10, makePacket(0, 7, Bytes(194, 1)))));
+    QuorLogReader reader;
+    ProgressRecorder recorder;
+    reader.m_observers.Add(&recorder);
+    reader.SetInputFile(path);
+    ASSERT_EQ(reader.ParseHeader(), 0);
+    reader.reset();
+    VEZAPacket packet;
+    while (reader.getNext(packet) == 0)
+        continue;
+    const int size = 6 * 512;
+    ASSERT_GE(recorder.calls.size(), 6u);
+    EXPECT_EQ(recorder.calls.front(), std::make_pair(1024, size));
+    EXPECT_EQ(recorder.calls[recorder.calls.size() - 2], std::make_pair(size, size));
+    EXPECT_EQ(reader.GetFileSize(), size);
 }
 
 TEST(QuorLogReader, SeeksAndRewind)
@@ -321,7 +358,8 @@ TEST(QuorLogReader, SeeksAndRewind)
     TempDir dir;
     std::vector<VEZAPacket> packets;
     for (int i = 0; i < 40; ++i)
-        packets.push_back(makePacket(static_cast<unsigned char>(i), 7, Bytes(94, static_cast<unsigned char>(i))));
+        packets.push_back(
+            makePacket(static_cast<unsigned char>(i), 7, Bytes(94, static_cast<unsigned char>(i))));
     const wxString path = dir.file("seek.quorlog");
     ASSERT_TRUE(writeLog(path, packets));
     QuorLogReader reader;

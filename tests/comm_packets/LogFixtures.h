@@ -12,8 +12,7 @@
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
 
-namespace logfixtures
-{
+namespace logfixtures {
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes frameOf(const VEZAPacket& packet)
@@ -39,8 +38,9 @@ inline VEZAPacket gpsPacket(int latitude, int longitude)
 
 inline VEZAPacket rtTimePacket(uint32_t ms)
 {
-    return makePacket(0, 147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                               static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
+    return makePacket(0, 147,
+                      {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                       static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
 }
 
 /// Realtime packet of subtype 1 whose seconds counter is `second`, padded to `length` payload bytes.
@@ -57,35 +57,35 @@ inline VEZAPacket secondsPacket(unsigned char second, int length = 40, unsigned 
 /// A reproducible stream of every kind of packet the store classifies, with payloads full of 0x0A.
 inline std::vector<VEZAPacket> mixedPackets(size_t count, unsigned seed)
 {
-    std::mt19937 random(seed);
+    std::mt19937 rng(seed);
     std::vector<VEZAPacket> packets;
     packets.reserve(count);
     int second = 0;
     int latitude = 46300000;
     for (size_t i = 0; i < count; ++i)
     {
-        const unsigned pick = random() % 20;
+        const unsigned pick = rng() % 20;
         if (pick < 10)
         {
             if (i % 8 == 0)
                 ++second;
-            packets.push_back(secondsPacket(static_cast<unsigned char>(second), 4 + random() % 120,
-                                            static_cast<unsigned char>(random())));
+            packets.push_back(secondsPacket(static_cast<unsigned char>(second), 4 + rng() % 120,
+                                            static_cast<unsigned char>(rng())));
         }
         else if (pick == 10)
         {
-            latitude += static_cast<int>(random() % 3);
+            latitude += static_cast<int>(rng() % 3);
             packets.push_back(gpsPacket(latitude, 14500000));
         }
         else if (pick == 11)
         {
-            Bytes table(1 + random() % 200, 0x0A);
-            table[0] = static_cast<unsigned char>(1 + random() % 21);
+            Bytes table(1 + rng() % 200, 0x0A);
+            table[0] = static_cast<unsigned char>(1 + rng() % 21);
             packets.push_back(makePacket(0, 5, table));
         }
         else if (pick == 12)
         {
-            packets.push_back(makePacket(0, static_cast<unsigned char>(13 + random() % 2), Bytes(100, 0x5A)));
+            packets.push_back(makePacket(0, static_cast<unsigned char>(13 + rng() % 2), Bytes(100, 0x5A)));
         }
         else if (pick == 13)
         {
@@ -93,11 +93,11 @@ inline std::vector<VEZAPacket> mixedPackets(size_t count, unsigned seed)
         }
         else if (pick == 14)
         {
-            packets.push_back(makePacket(0, 63, Bytes(1 + random() % 60, static_cast<unsigned char>(i))));
+            packets.push_back(makePacket(0, 63, Bytes(1 + rng() % 60, static_cast<unsigned char>(i))));
         }
         else if (pick == 15)
         {
-            packets.push_back(makePacket(0, 146, {static_cast<unsigned char>(2 + random() % 2)}));
+            packets.push_back(makePacket(0, 146, {static_cast<unsigned char>(2 + rng() % 2)}));
         }
         else if (pick == 16)
         {
@@ -105,10 +105,11 @@ inline std::vector<VEZAPacket> mixedPackets(size_t count, unsigned seed)
         }
         else
         {
-            Bytes any(random() % 256);
+            Bytes any(rng() % 256);
             for (unsigned char& b : any)
-                b = static_cast<unsigned char>(random());
-            packets.push_back(makePacket(static_cast<unsigned char>(i), static_cast<unsigned char>(random()), any));
+                b = static_cast<unsigned char>(rng());
+            packets.push_back(
+                makePacket(static_cast<unsigned char>(i), static_cast<unsigned char>(rng()), any));
         }
     }
     return packets;
@@ -183,4 +184,4 @@ inline std::vector<Bytes> readLog(const wxString& path, int* result = nullptr)
         frames.push_back(frameOf(packet));
     return frames;
 }
-}
+} // namespace logfixtures

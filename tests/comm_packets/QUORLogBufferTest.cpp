@@ -6,6 +6,7 @@
 
 #include "comm/packets/QUORLogBuffer.h"
 #include "tests/comm_packets/LogFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 using namespace logfixtures;
@@ -57,7 +58,8 @@ TEST(QUORLogBuffer, ShortPacketsAreKeptButNotRead)
     EXPECT_EQ(store.addPacket(makePacket(0, 147, {1, 2, 3})), 0);
     EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0, 32, 1, 2, 3, 4, 5, 6, 7})), 0);
     EXPECT_EQ(store.addPacket(makePacket(0, 7, {0, 0})), 0) << "no subtype: other realtime";
-    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 4u) << "only the unreadable GPS fix is dropped";
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 4u)
+        << "only the unreadable GPS fix is dropped";
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_REALTIME | QUORLogBuffer::CLASS_RT_TIME), 0u);
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_OTHER_REALTIME), 1u);
     EXPECT_EQ(store.getPacketTime(0), -1);
@@ -131,7 +133,8 @@ TEST(QUORLogBuffer, AssociationsAndLookups)
     EXPECT_EQ(store.getGPSData(9, &gps), nullptr);
 
     EXPECT_TRUE(store.getSRAMReadPackets(0).empty());
-    EXPECT_EQ(store.getSRAMReadPackets(1), (std::vector<VEZAPacket*>{store.getPacket(3), store.getPacket(4)}));
+    EXPECT_EQ(store.getSRAMReadPackets(1),
+              (std::vector<VEZAPacket*>{store.getPacket(3), store.getPacket(4)}));
     EXPECT_EQ(store.getSRAMReadPackets(2), store.getSRAMReadPackets(1)) << "no new reads: the last set again";
 
     EXPECT_EQ(store.getSTIndexByRTIdx(0), 0);
@@ -163,8 +166,7 @@ TEST(QUORLogBuffer, AssociationsAndLookups)
     EXPECT_EQ(store.getPacket(0), nullptr);
 }
 
-namespace
-{
+namespace {
 void expectSameStore(QUORLogBuffer& a, QUORLogBuffer& b)
 {
     const unsigned count = a.getHistoryCount(QUORLogBuffer::CLASS_ALL);
@@ -185,7 +187,7 @@ void expectSameStore(QUORLogBuffer& a, QUORLogBuffer& b)
     for (unsigned n = 0; n <= realtime; ++n)
         ASSERT_EQ(a.getPacketTime(n), b.getPacketTime(n)) << "time " << n;
 }
-}
+} // namespace
 
 TEST(QUORLogBuffer, RoundTripOfALargeLog)
 {
@@ -231,12 +233,12 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
 
     // One flipped byte per data block: every frame that does not hold a flipped byte comes back.
     std::string flipped = file;
-    std::mt19937 random(3);
+    std::mt19937 rng(3);
     std::vector<size_t> flips;
     for (size_t blockStart = 512; blockStart < file.size(); blockStart += 512)
     {
-        const size_t at = blockStart + random() % 512;
-        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
+        const size_t at = blockStart + rng() % 512;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
         flips.push_back(at);
     }
     expected.clear();
@@ -265,6 +267,7 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
 TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
 {
     TempDir dir;
+    LogCapture log;
     QUORLogBuffer store;
     store.addPacket(secondsPacket(1));
     StringHash header;
@@ -273,4 +276,12 @@ TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 1u) << "a missing file changes nothing";
     EXPECT_FALSE(store.loadLogFromFile(dir.write("bad.quorlog", std::string(1024, 'x')), header, version));
     EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), 0u);
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - file doesnot exists"), 1);
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - logreader->ParseHeader() failed"), 1);
+    EXPECT_EQ(log.count("clearbuffer()"), 1);
+
+    ASSERT_TRUE(writeLog(dir.file("two.quorlog"), {secondsPacket(1), rtTimePacket(5)}));
+    EXPECT_TRUE(store.loadLogFromFile(dir.file("two.quorlog"), header, version));
+    EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - 2 packet added"), 1);
+    EXPECT_EQ(log.count("rt count=1"), 1);
 }

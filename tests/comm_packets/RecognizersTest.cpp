@@ -7,8 +7,7 @@
 #include "comm/packets/AIMPackets.h"
 #include "comm/packets/Recognizers.h"
 
-namespace
-{
+namespace {
 /// Feeds the bytes and returns the (1-based) positions at which feed returned true.
 std::vector<size_t> completions(IRecognizer& recognizer, const std::string& bytes)
 {
@@ -26,7 +25,7 @@ std::string dataOf(IRecognizer& recognizer)
 }
 
 using Positions = std::vector<size_t>;
-}
+} // namespace
 
 TEST(Recognizers, LengthAndRange)
 {
@@ -54,12 +53,8 @@ TEST(Recognizers, StringLiterals)
         Positions at;
     };
     const Case cases[] = {
-        {"pwOK", "xpwOK", {5}},
-        {"pwOK", "ppwOK", {5}},
-        {"pwOK", "pwOKpwOK", {4, 8}},
-        {"ab", "aab", {3}},
-        {"aab", "aaab", {4}},
-        {"abab", "abababab", {4, 8}},
+        {"pwOK", "xpwOK", {5}}, {"pwOK", "ppwOK", {5}}, {"pwOK", "pwOKpwOK", {4, 8}},
+        {"ab", "aab", {3}},     {"aab", "aaab", {4}},   {"abab", "abababab", {4, 8}},
         {"OK", "O\xCFK", {}},
     };
     for (const Case& c : cases)
@@ -83,12 +78,8 @@ TEST(Recognizers, FirmwareVersions)
         const char* version;
     };
     const Case cases[] = {
-        {"v1.2.23", {7}, "1.2.23"},
-        {"v1.2.3 x", {7, 8}, "1.2.3"},
-        {"12.3.4 ", {7}, "12.3.4"},
-        {"fw 1.12.5;", {10}, "1.12.5"},
-        {"20261.2.3;", {10}, "261.2.3"},
-        {"1.2x3.4.5 ", {10}, "3.4.5"},
+        {"v1.2.23", {7}, "1.2.23"},     {"v1.2.3 x", {7, 8}, "1.2.3"},   {"12.3.4 ", {7}, "12.3.4"},
+        {"fw 1.12.5;", {10}, "1.12.5"}, {"20261.2.3;", {10}, "261.2.3"}, {"1.2x3.4.5 ", {10}, "3.4.5"},
         {"1..2.3", {}, "2.3"},
     };
     for (const Case& c : cases)
@@ -174,7 +165,8 @@ TEST(AIMPackets, RecordsBothWays)
     const unsigned char payload[] = {5, 0x03, 0xE8};
     unsigned char record[5] = {};
     EXPECT_TRUE(VEZA2AIMConverter::Convert(VEZAPacket(0, 145, 3, payload, 0), record));
-    EXPECT_EQ(std::vector<unsigned char>(record, record + 5), (std::vector<unsigned char>{5, 0xA3, 3, 0xE8, 0x93}));
+    EXPECT_EQ(std::vector<unsigned char>(record, record + 5),
+              (std::vector<unsigned char>{5, 0xA3, 3, 0xE8, 0x93}));
 
     unsigned char untouched[5] = {1, 2, 3, 4, 5};
     EXPECT_FALSE(VEZA2AIMConverter::Convert(VEZAPacket(0, 7, 3, payload, 0), untouched));
@@ -207,5 +199,6 @@ TEST(AIMPackets, RecordsBothWays)
     EXPECT_EQ(fsm.getPacket().value, 1000);
 
     AIMRecognizer recognizer;
-    EXPECT_EQ(completions(recognizer, std::string("\x07\x05\xA3\x03\xE8\x93\x05\xA3\x03\xE8\x94", 11)), Positions{6});
+    EXPECT_EQ(completions(recognizer, std::string("\x07\x05\xA3\x03\xE8\x93\x05\xA3\x03\xE8\x94", 11)),
+              Positions{6});
 }

@@ -7,8 +7,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "comm/packets/VEZAParser.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes frameOf(const VEZAPacket& packet)
@@ -23,7 +22,7 @@ std::vector<int> feedAll(VEZAParser& parser, const Bytes& bytes)
         results.push_back(parser.feed(b));
     return results;
 }
-}
+} // namespace
 
 TEST(VEZAPacket, WireExamples)
 {
@@ -80,8 +79,8 @@ TEST(VEZAPacket, ArrayFormAndSubtypes)
         int subtype;
     };
     const Case cases[] = {
-        {5, {7, 1, 2}, 7},   {5, {}, -1},         {7, {0, 0, 32, 9}, 32}, {7, {0, 0}, -1},
-        {146, {2}, -1},      {65, {1, 2, 3}, -1}, {13, {1}, -1},
+        {5, {7, 1, 2}, 7}, {5, {}, -1},         {7, {0, 0, 32, 9}, 32}, {7, {0, 0}, -1},
+        {146, {2}, -1},    {65, {1, 2, 3}, -1}, {13, {1}, -1},
     };
     for (const Case& c : cases)
     {
@@ -93,10 +92,13 @@ TEST(VEZAPacket, ArrayFormAndSubtypes)
 TEST(VEZAPacket, TypeNames)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "VEZA_NACK"},       {1, "VEZA_ACK"},          {7, "VEZA_READ_SENSORS"}, {16, "VEZA_GET_MT_SIGNATURE"},
-        {17, "INVALID"},        {65, "VEZA_READ_MEMORY_32"}, {130, "VEZA_SD_LOG_STOP"}, {131, "INVALID"},
-        {132, "VEZA_SD_EMPTY"}, {147, "VEZA_RT_TIME"},    {200, "VEZA_MODBUS_READ"}, {255, "VEZA_RESERVED"},
-        {-1, "INVALID"},        {256, "INVALID"},
+        {0, "VEZA_NACK"},          {1, "VEZA_ACK"},
+        {7, "VEZA_READ_SENSORS"},  {16, "VEZA_GET_MT_SIGNATURE"},
+        {17, "INVALID"},           {65, "VEZA_READ_MEMORY_32"},
+        {130, "VEZA_SD_LOG_STOP"}, {131, "INVALID"},
+        {132, "VEZA_SD_EMPTY"},    {147, "VEZA_RT_TIME"},
+        {200, "VEZA_MODBUS_READ"}, {255, "VEZA_RESERVED"},
+        {-1, "INVALID"},           {256, "INVALID"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VezaTypesHelper::getTypeAsString(c.first), c.second) << c.first;

@@ -1,0 +1,77 @@
+// The requests the application sends to a device (read, write and burn configuration pages, text and
+// raw commands) and the interface of whatever accepts them. Receivers tell the kinds apart by their
+// run-time type; ownership travels with the std::unique_ptr.
+#pragma once
+#include "common/TxData.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+class QuorCommand
+{
+public:
+    virtual ~QuorCommand() = default;
+};
+
+/// Read one configuration page, numbered as the ECU description numbers its pages.
+class ReadPageCommand : public QuorCommand
+{
+public:
+    explicit ReadPageCommand(int page) : page(page) {}
+    int page;
+};
+
+/// Write one byte of one page.
+class WritePageCommand : public QuorCommand
+{
+public:
+    WritePageCommand(unsigned int page, unsigned int offset, unsigned char value)
+        : page(page), offset(offset), value(value)
+    {
+    }
+    unsigned int page;
+    unsigned int offset;
+    unsigned char value;
+};
+
+/// Read every page the ECU description declares.
+class ReadAllPageCommand : public QuorCommand
+{
+};
+
+/// Make the written pages permanent in the ECU.
+class BurnCommand : public QuorCommand
+{
+};
+
+/// Send a text command; the link pauses sleepAfterWrite milliseconds after it and acknowledges it
+/// with a packet when sendAck is set.
+class StringCommand : public QuorCommand
+{
+public:
+    StringCommand(const wxString& text, unsigned int sleepAfterWrite, bool sendAck)
+        : text(text), sleepAfterWrite(sleepAfterWrite), sendAck(sendAck)
+    {
+    }
+    wxString text;
+    unsigned int sleepAfterWrite;
+    bool sendAck;
+};
+
+/// Send the bytes unchanged.
+class RawCommand : public QuorCommand
+{
+public:
+    explicit RawCommand(const TxData& bytes) : bytes(bytes) {}
+    TxData bytes;
+};
+
+/// Anything that accepts requests: the device controller, a client, a test recorder.
+class CommandRequestBase
+{
+public:
+    virtual ~CommandRequestBase() = default;
+    /// Takes the request over; the receiver deletes it once carried out.
+    virtual void request(std::unique_ptr<QuorCommand> command) = 0;
+};

@@ -1,0 +1,580 @@
+// Realtime packet decoder.
+#include "data/RT2ViewerConverter.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+#include "data/symbols/SymbolMgr.h"
+
+#include <atomic>
+#include <map>
+
+namespace
+{
+constexpr int SRAM_PAGE = 63;
+constexpr int MEMORY_STREAM = 65;
+constexpr int MEMORY_WINDOW = 32;
+const char* const TIME = "time";
+const char* const EGO = "isEGO";
+
+/// The first out-of-bounds symbol of the program's run is logged; the rest would flood the log.
+std::atomic<bool> s_boundsReported{false};
+
+bool isPlain(const Symbol& s)
+{
+    return s.m_expr.empty() && s.m_bitLo == -1 && s.m_order == 0;
+}
+
+bool isArray(const Symbol& s)
+{
+    return s.m_order != 0;
+}
+
+long byteLength(const Symbol& s)
+{
+    return static_cast<long>(s.m_shape[0]) * s.m_shape[1] * s.m_sizeOf;
+}
+
+void deleteLevels(GraphNodeSetArray*& levels)
+{
+    if (levels)
+        Graph::deleteLevels(levels);
+    levels = nullptr;
+}
+} // namespace
+
+RT2ViewerConverter::RT2ViewerConverter(SymbolMgr* registry, DoubleHash* variables)
+    : m_symbols(registry), m_variables(variables ? variables : new DoubleHash), m_ownsVariables(!variables),
+      m_source(m_variables)
+{
+    m_parser.setVariableData(&m_source);
+}
+
+RT2ViewerConverter::~RT2ViewerConverter()
+{
+    deleteLevels(m_levels);
+    cleanupBulkOperation();
+    if (m_ownsVariables)
+        delete m_variables;
+}
+
+const StringSet& RT2ViewerConverter::getVirtualSymbolNames()
+{
+    static const StringSet names = [] {
+        StringSet set;
+        for (const char* name : {"dt", "drpm", "dtps", "dmap", "calc_drpmdt", "calc_dtpsdt", "calc_dmapdt"})
+            set.insert(name);
+        return set;
+    }();
+    return names;
+}
+
+bool RT2ViewerConverter::isVirtualVariable(const wxString& name)
+{
+    const StringSet& names = getVirtualSymbolNames();
+    return names.find(name) != names.end();
+}
+
+void RT2ViewerConverter::setCurrentData(const unsigned char* data, int length)
+{
+    m_data = data;
+    m_length = data ? length : 0;
+}
+
+RT2ViewerConverter::Block RT2ViewerConverter::locate(const VEZAPacket& packet)
+{
+    Block block;
+    const unsigned char* payload = packet.data();
+    const int n = packet.size();
+    // A payload shorter than its header leaves no data bytes.
+    auto after = [&](int header) {
+        block.data = n > header ? payload + header : nullptr;
+        block.length = n > header ? n - header : 0;
+    };
+    switch (packet.getType())
+    {
+    case VezaTypesHelper::VEZA_READ_SENSORS:
+    {
+        const int subtype = packet.getSubType();
+        block.stream = subtype;
+        if (subtype >= 1 && subtype <= 3)
+            after(3);
+        else
+            after(0);
+        block.valid = true;
+        break;
+    }
+    case VezaTypesHelper::VEZA_READ_MEMORY:
+        if (n >= 2)
+            m_memoryAddress = (payload[0] << 8) | payload[1];
+        after(2);
+        block.sram = true;
+        block.valid = true;
+        break;
+    case VezaTypesHelper::VEZA_READ_MEMORY_32:
+        if (n >= 4)
+            m_memoryAddress = static_cast<int>(Math::getNumber(payload, 4));
+        after(4);
+        block.stream = MEMORY_STREAM;
+        block.valid = true;
+        break;
+    case VezaTypesHelper::VEZA_MODBUS_READ:
+        if (n >= 2)
+            m_memoryAddress = (payload[0] << 8) | payload[1];
+        after(2);
+        block.stream = 1;
+        block.valid = true;
+        break;
+    case VezaTypesHelper::VEZA_AIM:
+        if (n >= 3)
+        {
+            block.data = payload;
+            block.length = 3;
+            block.aim = true;
+            block.valid = true;
+        }
+        break;
+    default:
+        break;
+    }
+    return block;
+}
+
+void RT2ViewerConverter::convert(const VEZAPacket& packet, DoubleHash& table)
+{
+    const Block block = locate(packet);
+    if (!block.valid)
+        return;
+    if (block.aim)
+        convertAIM(block.data, table);
+    else if (block.sram)
+    {
+        setCurrentData(block.data, block.length);
+        convertVezaReadMemory(table);
+    }
+    else
+        convert(block.data, block.length, table, block.stream);
+}
+
+void RT2ViewerConverter::copyTableInputs(const DoubleHash& table)
+{
+    for (const auto& entry : table)
+        if (entry.first == TIME || entry.first.Find('[') != wxNOT_FOUND)
+            (*m_variables)[entry.first] = entry.second;
+}
+
+void RT2ViewerConverter::convert(const unsigned char* data, int length, DoubleHash& table, int stream)
+{
+    setCurrentData(data, length);
+    copyTableInputs(table);
+    fillScalarValues(stream);
+    fillDependentValues();
+    fillTableValues(table);
+}
+
+bool RT2ViewerConverter::readPlain(const Symbol& symbol, int stream, double& value) const
+{
+    int offset = symbol.m_offset;
+    if (stream == MEMORY_STREAM)
+        offset -= m_memoryAddress;
+    return getValue(symbol.m_sizeOf, symbol.m_signed, offset, symbol.m_scale, symbol.m_trans, value);
+}
+
+void RT2ViewerConverter::fillScalarValues(int stream)
+{
+    if (!m_symbols)
+        return;
+    const SymbolTable* scalars = m_symbols->getScalarTable(stream);
+    if (!scalars)
+        return;
+    for (const auto& entry : *scalars)
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || entry.first == TIME || symbol->m_pageNo == SRAM_PAGE)
+            continue;
+        if (stream == MEMORY_STREAM)
+        {
+            const int relative = symbol->m_offset - m_memoryAddress;
+            if (relative < 0 || relative >= MEMORY_WINDOW)
+                continue;
+        }
+        double value = 0;
+        if (readPlain(*symbol, stream, value))
+            (*m_variables)[entry.first] = value;
+        else if (!s_boundsReported.exchange(true))
+            Logger::log(LOG_MESSAGE, wxString::Format("RTDataRawInputBase::fillScalarValues() (OFFSET out of bounds) "
+                                                      "o:%i (%i) name:",
+                                                      symbol->m_offset, m_length) +
+                                         entry.first);
+    }
+}
+
+void RT2ViewerConverter::fillDependentValues()
+{
+    if (!m_levels)
+        return;
+    for (size_t level = 0; level < m_levels->GetCount(); ++level)
+    {
+        const GraphNodeSet* set = (*m_levels)[level];
+        if (!set)
+            continue;
+        for (GraphNode* node : *set)
+        {
+            if (!node || node->getName() == TIME)
+                continue;
+            double& slot = (*m_variables)[node->getName()];
+            double value = slot;
+            if (getValue(node->getName(), value))
+                slot = value;
+        }
+    }
+}
+
+void RT2ViewerConverter::fillTableValues(DoubleHash& table)
+{
+    for (auto& entry : table)
+    {
+        if (entry.first == TIME)
+            continue;
+        double value = 0;
+        if (getValue(entry.first, value))
+            entry.second = value;
+    }
+}
+
+double RT2ViewerConverter::smoothEgo(double value)
+{
+    m_egoSmoothed += (value - m_egoSmoothed) * 0.5;
+    if (m_egoSmoothed > 0.9)
+        m_egoState = 1.0;
+    else if (m_egoSmoothed < 0.1)
+    {
+        m_egoState = 0.0;
+        value = 0.0;
+    }
+    else
+        value = m_egoState;
+    return value;
+}
+
+bool RT2ViewerConverter::getValue(const wxString& name, double& value)
+{
+    if (!m_symbols)
+        return false;
+    const Symbol* symbol = m_symbols->getSymbol(name);
+    if (!symbol)
+        return false;
+    if (!symbol->m_expr.empty() && symbol->m_bitLo == -1)
+        value = m_parser.calculate(symbol->m_expr);
+    else if (isArray(*symbol) && symbol->m_expr.empty())
+        return false;
+    else
+        value = (*m_variables)[name];
+    if (name == EGO)
+        value = smoothEgo(value);
+    return true;
+}
+
+bool RT2ViewerConverter::getValue(int size, bool isSigned, int offset, int& raw) const
+{
+    if (size < 1 || size > 4 || offset < 0 || !m_data || offset + size > m_length)
+        return false;
+    raw = isSigned ? Math::getSignedNumber(m_data + offset, static_cast<unsigned char>(size))
+                   : static_cast<int>(Math::getNumber(m_data + offset, static_cast<unsigned char>(size)));
+    return true;
+}
+
+bool RT2ViewerConverter::getValue(int size, bool isSigned, int offset, double scale, double trans,
+                                  double& value) const
+{
+    if (size < 1 || size > 4 || offset < 0 || !m_data || offset + size > m_length)
+        return false;
+    // A four-byte unsigned number does not fit an int; keep it whole.
+    const double raw = isSigned ? Math::getSignedNumber(m_data + offset, static_cast<unsigned char>(size))
+                                : static_cast<double>(Math::getNumber(m_data + offset, static_cast<unsigned char>(size)));
+    value = scale * (raw + trans);
+    return true;
+}
+
+void RT2ViewerConverter::refreshDependency(const DoubleHash& table)
+{
+    deleteLevels(m_levels);
+    if (!m_symbols)
+        return;
+    GraphNodeSet wanted;
+    const SymbolTable& expressions = m_symbols->getExpTable();
+    for (const auto& entry : table)
+    {
+        auto it = expressions.find(entry.first);
+        if (it != expressions.end() && it->second && it->second->hasDepending())
+            wanted.insert(it->second);
+    }
+    m_levels = m_symbols->m_graph.getNodeDedepending(wanted);
+}
+
+void RT2ViewerConverter::convertAIM(const unsigned char* data, DoubleHash& table)
+{
+    if (!m_symbols || m_symbols->m_allSymbols.empty() || !data)
+        return;
+    const int channel = data[0];
+    const double raw = data[1] * 256 + data[2];
+    // Only AIM channels carry AIM data; a configuration constant at the same offset is another thing.
+    for (const auto& entry : m_symbols->m_allSymbols)
+    {
+        const Symbol* symbol = entry.second;
+        if (symbol && symbol->m_source == 145 && symbol->m_offset == channel)
+            (*m_variables)[entry.first] = symbol->m_trans + symbol->m_scale * raw;
+    }
+    fillDependentValues();
+    fillTableValues(table);
+}
+
+void RT2ViewerConverter::logRed(const char* function, int line, const wxString& text)
+{
+    const unsigned previous = Logger::textAttrib();
+    Logger::setTextAttrib(Logger::attribFromRgb(255, 0, 0));
+    Logger::logHere(function, line, text);
+    Logger::setTextAttrib(previous);
+}
+
+void RT2ViewerConverter::fillSramScalarValues()
+{
+    if (!m_symbols)
+        return;
+    int offset = 0;
+    int address = m_memoryAddress;
+    while (const Symbol* symbol = m_symbols->getSramSymbol(address))
+    {
+        long skip = 0;
+        if (!symbol->m_expr.empty() || symbol->m_bitLo != -1)
+        {
+            if (!isArray(*symbol))
+            {
+                logRed(__PRETTY_FUNCTION__, __LINE__, "Invalid symbol type. Symbol name = " + symbol->getName());
+                return;
+            }
+            skip = byteLength(*symbol);
+        }
+        else if (isArray(*symbol))
+            skip = byteLength(*symbol);
+        else
+        {
+            const int size = symbol->m_sizeOf;
+            if (size < 1 || size > 4 || offset + size > m_length)
+            {
+                logRed(__PRETTY_FUNCTION__, __LINE__,
+                       "Offset out of bounds." + wxString("Symbol name =  ") + symbol->getName() +
+                           wxString::Format(", offset = %d, size: %d, buffer size = %d", offset, size, m_length));
+                return;
+            }
+            (*m_variables)[symbol->getName()] =
+                Math::getNumberLittleEndian(m_data + offset, static_cast<unsigned char>(size));
+            skip = size;
+        }
+        // A symbol of no length would hold the walk at one address for ever.
+        if (skip <= 0)
+            return;
+        offset += static_cast<int>(skip);
+        address += static_cast<int>(skip);
+    }
+}
+
+void RT2ViewerConverter::convertVezaReadMemory(DoubleHash& table)
+{
+    fillSramScalarValues();
+    fillDependentValues();
+    fillTableValues(table);
+}
+
+void RT2ViewerConverter::resetHash()
+{
+    m_variables->clear();
+    m_parser.reset();
+}
+
+void RT2ViewerConverter::initBulkOperation(DoubleHash& table)
+{
+    cleanupBulkOperation();
+    extractDependenciesAndValidateSymbols(table);
+    calculateDependencyTree();
+    mapViewerModelToSymbolsAndRequiredSymbols(table);
+}
+
+void RT2ViewerConverter::extractDependenciesAndValidateSymbols(const DoubleHash& table)
+{
+    if (!m_symbols)
+        return;
+    StringSet requested;
+    auto request = [&](const Symbol* symbol) {
+        if (requested.insert(symbol->getName()).second)
+        {
+            auto node = std::make_unique<Symbol>(*symbol);
+            // The copy's own dependencies are rebuilt among the copies; the registry's stay untouched.
+            Symbol fresh;
+            static_cast<GraphNode&>(*node) = static_cast<const GraphNode&>(fresh);
+            node->setName(symbol->getName());
+            m_requested.push_back(std::move(node));
+            if (m_variables->find(symbol->getName()) == m_variables->end())
+                (*m_variables)[symbol->getName()] = 0.0;
+        }
+    };
+    for (const auto& entry : table)
+    {
+        const Symbol* symbol = m_symbols->getSymbol(entry.first);
+        if (!symbol)
+        {
+            Logger::log(LOG_WARNING, "WARNING - Required symbol is missing (" + entry.first + ").");
+            continue;
+        }
+        if (symbol->m_pageNo == SRAM_PAGE)
+            continue;
+        if (symbol->m_expr.empty())
+        {
+            if (!isArray(*symbol))
+                request(symbol);
+            continue;
+        }
+        std::vector<const Symbol*> collected;
+        std::vector<const Symbol*> stack{symbol};
+        StringSet visited;
+        visited.insert(symbol->getName());
+        bool complete = true;
+        while (complete && !stack.empty())
+        {
+            const Symbol* current = stack.back();
+            stack.pop_back();
+            collected.push_back(current);
+            for (const wxString& variable : m_parser.getVariables(current->m_expr))
+            {
+                const Symbol* dependency = m_symbols->getSymbol(variable);
+                if (!dependency)
+                {
+                    Logger::log(LOG_WARNING, "WARNING - Dependency(" + variable + ") of an expression(" +
+                                                 current->getName() + ") is missing.");
+                    complete = false;
+                    break;
+                }
+                if (dependency->m_pageNo == SRAM_PAGE || !visited.insert(variable).second)
+                    continue;
+                if (!dependency->m_expr.empty())
+                    stack.push_back(dependency);
+                else if (!isArray(*dependency))
+                    collected.push_back(dependency);
+            }
+        }
+        if (!complete)
+            continue;
+        for (const Symbol* s : collected)
+            request(s);
+    }
+}
+
+void RT2ViewerConverter::calculateDependencyTree()
+{
+    std::map<wxString, Symbol*> byName;
+    for (auto& copy : m_requested)
+        byName[copy->getName()] = copy.get();
+    Graph graph;
+    GraphNodeSet all;
+    for (auto& copy : m_requested)
+    {
+        if (!copy->m_expr.empty())
+            for (const wxString& variable : m_parser.getVariables(copy->m_expr))
+            {
+                auto it = byName.find(variable);
+                if (it != byName.end() && it->second != copy.get())
+                    copy->insertNode(it->second);
+            }
+        graph.addNode(copy.get());
+        all.insert(copy.get());
+    }
+    graph.setupOrder();
+    m_bulkLevels = graph.getNodeDedepending(all);
+}
+
+void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(const DoubleHash& table)
+{
+    if (!m_bulkLevels)
+        return;
+    for (size_t level = 0; level < m_bulkLevels->GetCount(); ++level)
+    {
+        const GraphNodeSet* set = (*m_bulkLevels)[level];
+        if (!set)
+            continue;
+        for (GraphNode* node : *set)
+        {
+            const wxString& name = node->getName();
+            const Symbol* symbol = m_symbols->getSymbol(name);
+            if (!symbol)
+                continue;
+            m_evalList.push_back({symbol, name});
+            if (isVirtualVariable(name))
+                m_usedVirtualNames.Add(name);
+            if (table.find(name) != table.end())
+                m_copyList.push_back({name});
+        }
+    }
+}
+
+void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
+{
+    copyTableInputs(table);
+    for (const EvalEntry& entry : m_evalList)
+    {
+        if (entry.name == TIME)
+            continue;
+        const Symbol& symbol = *entry.symbol;
+        if (isPlain(symbol))
+        {
+            if (stream == MEMORY_STREAM)
+            {
+                const int relative = symbol.m_offset - m_memoryAddress;
+                if (relative < 0 || relative >= MEMORY_WINDOW)
+                    continue;
+            }
+            double value = 0;
+            if (readPlain(symbol, stream, value))
+                (*m_variables)[entry.name] = value;
+        }
+        else if (!symbol.m_expr.empty())
+        {
+            double value = m_parser.calculate(symbol.m_expr);
+            if (entry.name == EGO)
+                value = smoothEgo(value);
+            (*m_variables)[entry.name] = value;
+        }
+    }
+    for (const CopyEntry& entry : m_copyList)
+        table[entry.name] = (*m_variables)[entry.name];
+}
+
+void RT2ViewerConverter::convertInBulkOperation(const VEZAPacket& packet, DoubleHash& table)
+{
+    const Block block = locate(packet);
+    if (!block.valid || block.aim)
+        return;
+    setCurrentData(block.data, block.length);
+    if (block.sram)
+    {
+        fillSramScalarValues();
+        fillValuesInBulkOperation(1, table);
+    }
+    else
+        fillValuesInBulkOperation(block.stream, table);
+}
+
+void RT2ViewerConverter::cleanupBulkOperation()
+{
+    deleteLevels(m_bulkLevels);
+    m_requested.clear();
+    m_usedVirtualNames.Clear();
+    m_evalList.clear();
+    m_copyList.clear();
+}
+
+void RT2ViewerConverter::printViewerModel() const
+{
+    Logger::logf(LOG_MESSAGE, "RT2ViewerConverter::printViewerModell() size: %d", static_cast<int>(m_variables->size()));
+    for (const auto& entry : *m_variables)
+        Logger::log(LOG_MESSAGE, "RT2ViewerConverter::printViewerModell(): " + entry.first +
+                                     wxString::Format("=%f", entry.second));
+}

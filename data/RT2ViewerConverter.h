@@ -1,0 +1,118 @@
+// The realtime packet decoder: finds the data bytes of an ECU packet, decodes the plain symbols in them,
+// computes the expression symbols the value table needs in dependency order, and fills the table;
+// also the prepared bulk form with which whole logs are recalculated.
+#pragma once
+#include "common/Containers.h"
+#include "common/RPNParser.h"
+#include "common/VariableData.h"
+#include "common/dag/Graph.h"
+#include "data/symbols/Symbol.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class SymbolMgr;
+class VEZAPacket;
+
+class RT2ViewerConverter
+{
+public:
+    /// The registry is not owned; without a variable table the converter makes and owns one.
+    RT2ViewerConverter(SymbolMgr* registry, DoubleHash* variables);
+    virtual ~RT2ViewerConverter();
+    RT2ViewerConverter(const RT2ViewerConverter&) = delete;
+    RT2ViewerConverter& operator=(const RT2ViewerConverter&) = delete;
+
+    /// The seven per-record values derived by the log history ("dt", "drpm" ...).
+    static const StringSet& getVirtualSymbolNames();
+    static bool isVirtualVariable(const wxString& name);
+
+    /// Decodes one packet into the table; packets of other kinds are ignored.
+    void convert(const VEZAPacket& packet, DoubleHash& table);
+    /// Decodes a data block as the data of one data stream.
+    void convert(const unsigned char* data, int length, DoubleHash& table, int stream);
+    void convertAIM(const unsigned char* data, DoubleHash& table);
+    void convertVezaReadMemory(DoubleHash& table);
+    /// Recomputes the dependency levels of the table's expression names; call before convert whenever
+    /// the table's names may have changed.
+    void refreshDependency(const DoubleHash& table);
+
+    /// The value of one symbol: expressions evaluated, plain symbols and bit fields from the variables.
+    bool getValue(const wxString& name, double& value);
+    /// One raw big-endian number of the current data; false when it does not lie inside.
+    bool getValue(int size, bool isSigned, int offset, int& raw) const;
+    bool getValue(int size, bool isSigned, int offset, double scale, double trans, double& value) const;
+
+    /// Empties the variable table and the evaluator's cache.
+    void resetHash();
+
+    /// Prepares the bulk conversion for the names of `table`; the table must keep its entries until
+    /// cleanupBulkOperation.
+    void initBulkOperation(DoubleHash& table);
+    void convertInBulkOperation(const VEZAPacket& packet, DoubleHash& table);
+    const wxArrayString& getUsedVirtualSymbolNames() const { return m_usedVirtualNames; }
+    void cleanupBulkOperation();
+
+    void printViewerModel() const;
+    DoubleHash& getVariables() { return *m_variables; }
+    int getMemoryAddress() const { return m_memoryAddress; }
+
+private:
+    struct Block
+    {
+        const unsigned char* data = nullptr;
+        int length = 0;
+        int stream = -1;
+        bool sram = false;
+        bool aim = false;
+        bool valid = false;
+    };
+    struct EvalEntry
+    {
+        const Symbol* symbol;
+        wxString name;
+    };
+    struct CopyEntry
+    {
+        wxString name;
+    };
+
+    /// Where a packet's data lies and which stream it carries; sets the memory address.
+    Block locate(const VEZAPacket& packet);
+    void setCurrentData(const unsigned char* data, int length);
+    void copyTableInputs(const DoubleHash& table);
+    void fillScalarValues(int stream);
+    void fillDependentValues();
+    void fillTableValues(DoubleHash& table);
+    void fillSramScalarValues();
+    bool readPlain(const Symbol& symbol, int stream, double& value) const;
+    double smoothEgo(double value);
+    void logRed(const char* function, int line, const wxString& text);
+
+    void extractDependenciesAndValidateSymbols(const DoubleHash& table);
+    void calculateDependencyTree();
+    void mapViewerModelToSymbolsAndRequiredSymbols(const DoubleHash& table);
+    void fillValuesInBulkOperation(int stream, DoubleHash& table);
+
+    SymbolMgr* m_symbols;
+    DoubleHash* m_variables;
+    bool m_ownsVariables;
+    const unsigned char* m_data = nullptr;
+    int m_length = 0;
+    GraphNodeSetArray* m_levels = nullptr;
+    VariableDataDH m_source;
+    RPNParser m_parser;
+    wxArrayString m_usedVirtualNames;
+    int m_memoryAddress = 0;
+    double m_egoSmoothed = 0.0;
+    double m_egoState = 0.0;
+
+    // Bulk conversion: owned copies of the requested symbols, their levels, and the prepared lists.
+    std::vector<std::unique_ptr<Symbol>> m_requested;
+    GraphNodeSetArray* m_bulkLevels = nullptr;
+    std::vector<EvalEntry> m_evalList;
+    std::vector<CopyEntry> m_copyList;
+};

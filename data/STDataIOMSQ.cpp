@@ -1,0 +1,133 @@
+// MSQ writer.
+#include "data/STDataIOMSQ.h"
+#include "common/Logger.h"
+#include "config/AtomicFile.h"
+#include "data/PageLayout.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <string>
+
+const char* const STDataIOMSQ::MSQ_NAMESPACE = "http://www.msefi.com/:msq";
+
+namespace
+{
+const char* const ROW_BREAK = "\n     ";
+}
+
+STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const PageLayoutIF* layout, const wxArrayString& names)
+    : m_symbols(symbols), m_layout(layout), m_names(names),
+      m_exported{"veTable",     "rpmBinsVE",     "mapBinsVE",  "lambdaTable",  "rpmBinsLambda",
+                 "mapBinsLambda", "sparkTable", "rpmBinsSpark", "mapBinsSpark"}
+{
+}
+
+bool STDataIOMSQ::writeAllData()
+{
+    Logger::log(LOG_MESSAGE, "STDataIOMSQ::writeAllData START");
+    if (!m_symbols || !m_layout || !m_model || m_names.IsEmpty())
+    {
+        Logger::log(LOG_ERROR, "STDataIOMSQ::writeAllData - no configuration or no file name");
+        return false;
+    }
+    return makeXmlStructure(m_names[0]);
+}
+
+bool STDataIOMSQ::makeXmlStructure(const wxString& fileName)
+{
+    Int2SymbolArrayHash& order = m_symbols->getTheSymbolOrder();
+    const int pages = m_layout->getPageCount(0);
+    Logger::logf(LOG_MESSAGE, "STDataIOMSQ::makeXmlStructure pages=%i", pages);
+
+    wxXmlDocument doc;
+    doc.SetVersion("1.0");
+    doc.SetFileEncoding("ISO-8859-1");
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "msq");
+    root->AddAttribute("xmlns", MSQ_NAMESPACE);
+    doc.SetRoot(root);
+    for (int i = 0; i < pages; ++i)
+    {
+        const int page = m_layout->getPageNumber(i);
+        auto* pageNode = new wxXmlNode(wxXML_ELEMENT_NODE, "page");
+        pageNode->AddAttribute("number", wxString::Format("%d", page));
+        root->AddChild(pageNode);
+        auto it = order.find(page);
+        if (it != order.end())
+            makeSymbolNodes(it->second, pageNode);
+    }
+
+    Logger::log(LOG_MESSAGE, "STDataIOMSQ::makeXmlStructure before save ");
+    wxMemoryOutputStream buffer;
+    bool ok = doc.Save(buffer, 1);
+    wxString error;
+    if (ok)
+    {
+        std::string bytes(buffer.GetLength(), '\0');
+        buffer.CopyTo(&bytes[0], bytes.size());
+        ok = AtomicFile::write(fileName, bytes, &error);
+    }
+    Logger::log(LOG_MESSAGE, "STDataIOMSQ::makeXmlStructure after save ");
+    if (!ok)
+        Logger::log(LOG_ERROR, "STDataIOMSQ - cannot write " + fileName + ": " + error);
+    return ok;
+}
+
+void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
+{
+    if (!pageSymbols)
+        return;
+    for (Symbol* symbol : *pageSymbols)
+    {
+        if (!symbol || m_exported.find(symbol->getName()) == m_exported.end())
+            continue;
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "constant");
+        node->AddAttribute("name", symbol->getName());
+        const int rows = symbol->m_shape[1];
+        const int cols = symbol->m_shape[0];
+        if (rows > 1)
+            node->AddAttribute("rows", wxString::Format("%d", rows));
+        if (cols > 1)
+            node->AddAttribute(rows > 1 ? "cols" : "rows", wxString::Format("%d", cols));
+        if (!symbol->m_units.empty())
+            node->AddAttribute("units", symbol->m_units);
+        node->AddAttribute("offset", wxString::Format("%d", symbol->m_offset));
+        m_digits = symbol->m_digits;
+        node->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString,
+                                     getSymbolValue(symbol->getType(), rows, cols, symbol->getName())));
+        pageNode->AddChild(node);
+    }
+}
+
+wxString STDataIOMSQ::formatValue(double value) const
+{
+    // The file is read by other tools: the decimal point must not follow the user's locale.
+    return wxString::FromCDouble(value, m_digits < 0 ? 0 : m_digits);
+}
+
+wxString STDataIOMSQ::getSymbolValue(wxString kind, int rows, int columns, const wxString& name)
+{
+    if (kind == "SCALAR")
+    {
+        double value = 0;
+        m_model->getValue(name, &value, nullptr);
+        return formatValue(value);
+    }
+    if (kind != "ARRAY")
+        return wxEmptyString;
+    wxString text = ROW_BREAK;
+    const wxString separator = rows > 1 ? wxString(" ") : wxString(ROW_BREAK);
+    for (int r = 0; r < rows; ++r)
+    {
+        for (int c = 0; c < columns; ++c)
+        {
+            if (c)
+                text += separator;
+            text += formatValue(m_model->getViewerData(name, r, c));
+        }
+        text += ROW_BREAK;
+    }
+    return text;
+}

@@ -1,0 +1,138 @@
+// Configuration text writer.
+#include "data/STDataIOQuorCfg.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+#include "config/AtomicFile.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+
+#include <wx/mstream.h>
+
+#include <string>
+
+namespace
+{
+const char* const LAMBDA_TABLE = "l";
+}
+
+unsigned char STDataIOQuorCfg::convertLambda(unsigned char value)
+{
+    const double v = value + 73.0;
+    const double r = (65535.0 - v * 200.0) / v;
+    return static_cast<unsigned char>(static_cast<int16_t>(static_cast<int>(r)) & 0xFF);
+}
+
+wxString STDataIOQuorCfg::scalarName(const wxString& name) const
+{
+    // Header-array elements carry a hexadecimal index; from 16 on the file uses one letter (G, H ...).
+    const int open = name.Find('[');
+    const int close = name.Find(']', true);
+    if (open == wxNOT_FOUND || close == wxNOT_FOUND || close < open)
+        return name;
+    const wxString digits = name.Mid(open + 1, close - open - 1);
+    long index = 0;
+    if (!Math::hex2int(digits, index) || index <= 15)
+        return name;
+    return name.Left(open) + wxString::Format("[%c]", static_cast<int>(index + 55)) + name.Mid(close + 1);
+}
+
+wxString STDataIOQuorCfg::rowText(const Symbol& symbol, int row, bool lambda) const
+{
+    wxString text;
+    for (int col = 0; col < symbol.m_shape[0]; ++col)
+    {
+        unsigned char value = m_model->getRawData(symbol.m_pageNo, symbol.m_offset + row * symbol.m_shape[0] + col);
+        if (lambda)
+            value = convertLambda(value);
+        if (col)
+            text += " ";
+        text += wxString::Format("%02X", value);
+    }
+    return text;
+}
+
+void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, const SymbolArray& scalars,
+                                  SymbolMgr* symbols)
+{
+    lines.Add(header + "\n");
+    for (Symbol* scalar : scalars)
+        if (scalar)
+            lines.Add(scalarName(scalar->getName()) + wxString::Format("=%02X\n", m_model->getRawData(*scalar)));
+    if (!symbols)
+        return;
+    SymbolTable& tables = symbols->getConfigTableSymbols();
+    for (Symbol* table : symbols->getConfigTableSymbolsInOrder())
+    {
+        if (!table || table->isQuorCfgArrayAxis())
+            continue;
+        const wxString name = table->getName();
+        const bool lambda = !m_rawLambda && name == LAMBDA_TABLE;
+        wxString letter;
+        long special = 0;
+        const bool isSpecial = table->isPecialArray(name, letter, special);
+        for (int row = 0; row < table->m_shape[1]; ++row)
+        {
+            const wxString prefix =
+                isSpecial ? letter + wxString::Format("[%1lX]=", special) : name + wxString::Format("[%1X]=", row);
+            lines.Add(prefix + rowText(*table, row, lambda) + "\n");
+        }
+        for (const char* axis : {"r", "k"})
+        {
+            auto it = tables.find(name + "_" + axis);
+            if (it == tables.end() || !it->second)
+                continue;
+            lines.Add(name + "[" + axis + "]=" + rowText(*it->second, 0, false) + "\n");
+        }
+    }
+    if (Symbol* eeprom = symbols->getSymbol("eeprom_area"))
+    {
+        wxString line = "eeprom_area[0]=";
+        const long count = static_cast<long>(eeprom->m_shape[0]) * eeprom->m_shape[1];
+        for (long i = 0; i < count; ++i)
+            line += wxString::Format("%02X ", m_model->getRawData(eeprom->m_pageNo, eeprom->m_offset + static_cast<int>(i)));
+        lines.Add(line + "\n");
+    }
+}
+
+bool STDataIOQuorCfg::writeStringToStream(const wxString& text, wxOutputStream& out, const wxMBConv& conv)
+{
+    const wxCharBuffer bytes = text.mb_str(conv);
+    if (!bytes.data() || (bytes.length() == 0 && !text.empty()))
+        return false;
+    out.Write(bytes.data(), bytes.length());
+    return out.LastWrite() == bytes.length();
+}
+
+bool STDataIOQuorCfg::saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols,
+                             wxOutputStream& out, bool rawLambda)
+{
+    Logger::log(LOG_MESSAGE, "STDataIOQuorCfg::saveTo() - stream");
+    m_rawLambda = rawLambda;
+    wxArrayString lines;
+    appendLines(lines, header, scalars, symbols);
+    bool ok = true;
+    for (const wxString& line : lines)
+        ok = writeStringToStream(line, out, wxConvUTF8) && ok;
+    return ok;
+}
+
+bool STDataIOQuorCfg::saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols,
+                             const wxString& fileName, bool rawLambda)
+{
+    Logger::log(LOG_MESSAGE, "STDataIOQuorCfg::saveTo() - " + fileName);
+    wxMemoryOutputStream buffer;
+    if (!saveTo(header, scalars, symbols, buffer, rawLambda))
+    {
+        Logger::log(LOG_ERROR, "stream error!!!!! " + fileName + " - text not convertible");
+        return false;
+    }
+    std::string bytes(buffer.GetLength(), '\0');
+    buffer.CopyTo(&bytes[0], bytes.size());
+    wxString error;
+    if (!AtomicFile::write(fileName, bytes, &error))
+    {
+        Logger::log(LOG_ERROR, "stream error!!!!! " + fileName + " - " + error);
+        return false;
+    }
+    return true;
+}

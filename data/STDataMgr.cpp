@@ -1,0 +1,664 @@
+// Configuration viewers, the manager interface and the configuration-data manager in use.
+#include "data/STDataMgr.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/Logger.h"
+#include "common/RPNParser.h"
+#include "data/STDataIO.h"
+
+#include <cmath>
+
+wxDEFINE_EVENT(wxEVT_QUOR_CONTROL, QuorControlEvent);
+wxIMPLEMENT_DYNAMIC_CLASS(QuorControlEvent, wxEvent);
+wxIMPLEMENT_ABSTRACT_CLASS(STDataMgrBase, wxEvtHandler);
+wxIMPLEMENT_DYNAMIC_CLASS(STDataMgrFacade, STDataMgrBase);
+
+namespace
+{
+constexpr double WRITTEN_TOLERANCE = 0.000001;
+constexpr int TIMER_PERIOD_MS = 1000;
+
+bool isArraySymbol(const Symbol& s)
+{
+    return s.m_order != 0;
+}
+
+unsigned elementIndex(const Symbol& s, unsigned row, unsigned col)
+{
+    return isArraySymbol(s) ? col + row * static_cast<unsigned>(s.m_shape[0]) : 0;
+}
+
+wxString elementName(const wxString& name, unsigned index)
+{
+    return wxString::Format("%s[%u]", name, index);
+}
+} // namespace
+
+QuorControlEvent::QuorControlEvent(int id) : wxEvent(id, wxEVT_QUOR_CONTROL) {}
+
+void STDataViewerBase::unregisterViewer()
+{
+    if (m_dataMgr)
+        m_dataMgr->UnRegisterViewer(this);
+}
+
+STDataMgrBase::STDataMgrBase() = default;
+
+STDataMgrBase::~STDataMgrBase() = default;
+
+void STDataMgrBase::RegisterViewer(STDataViewerBase* viewer)
+{
+    if (!viewer || !m_viewers)
+        return;
+    m_viewers->insert(viewer);
+    viewer->SetDataMgr(this);
+}
+
+void STDataMgrBase::RegisterTableViewer(STDataViewerBase* viewer)
+{
+    if (!viewer || !m_tableViewers)
+        return;
+    m_tableViewers->insert(viewer);
+    viewer->SetDataMgr(this);
+}
+
+void STDataMgrBase::UnRegisterViewer(STDataViewerBase* viewer)
+{
+    if (m_viewers)
+        m_viewers->erase(viewer);
+    if (m_tableViewers)
+        m_tableViewers->erase(viewer);
+}
+
+void STDataMgrBase::UnregisterAll(bool deleteViewers)
+{
+    if (!m_viewers)
+        return;
+    if (deleteViewers)
+    {
+        const STDataViewerBaseSet doomed = *m_viewers;
+        m_viewers->clear();
+        for (STDataViewerBase* viewer : doomed)
+        {
+            // A destroyed viewer must not stay behind as a table viewer either.
+            if (m_tableViewers)
+                m_tableViewers->erase(viewer);
+            delete viewer;
+        }
+        return;
+    }
+    m_viewers->clear();
+    if (m_tableViewers)
+        m_tableViewers->clear();
+}
+
+int STDataMgrBase::getRegisteredCount() const
+{
+    return m_viewers ? static_cast<int>(m_viewers->size()) : 0;
+}
+
+bool STDataMgrBase::wasDataWritten(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_model || !m_deviceModel)
+        return false;
+    return std::fabs(m_model->getViewerData(symbol, row, col) - m_deviceModel->getViewerData(symbol, row, col)) <
+           WRITTEN_TOLERANCE;
+}
+
+bool STDataMgrBase::wasDataWritten(const Symbol& symbol, unsigned index)
+{
+    if (!m_model || !m_deviceModel)
+        return false;
+    return std::fabs(m_model->getViewerDataByIndex(symbol, index) -
+                     m_deviceModel->getViewerDataByIndex(symbol, index)) < WRITTEN_TOLERANCE;
+}
+
+bool STDataMgrBase::wasDataWritten(const wxString& name, unsigned index)
+{
+    if (!m_model || !m_deviceModel)
+        return false;
+    return std::fabs(m_model->getViewerDataByIndex(name, index) - m_deviceModel->getViewerDataByIndex(name, index)) <
+           WRITTEN_TOLERANCE;
+}
+
+double STDataMgrBase::calculate(const wxString& formula)
+{
+    RPNParser parser;
+    parser.setVariableData(m_model);
+    return parser.calculate(formula);
+}
+
+double STDataMgrBase::getDataFromViewerModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    return m_model ? m_model->getViewerData(symbol, row, col) : 0;
+}
+
+double STDataMgrBase::getDataFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    return m_deviceModel ? m_deviceModel->getViewerData(symbol, row, col) : 0;
+}
+
+void STDataMgrBase::setTablePosition(const wxString& table, const wxPoint& cell)
+{
+    m_tablePositions[table] = cell;
+}
+
+wxPoint STDataMgrBase::getTablePosition(const wxString& table) const
+{
+    auto it = m_tablePositions.find(table);
+    return it == m_tablePositions.end() ? wxPoint(-1, -1) : it->second;
+}
+
+void STDataMgrBase::refreshViewerModel()
+{
+    if (m_deviceModel && m_model)
+        m_deviceModel->copyTo(m_model);
+    clearBurningQueue();
+    clearWritingQueue();
+}
+
+void STDataViewerHash::update()
+{
+    if (m_dataMgr && m_hash)
+        (*m_hash)[m_symbol.getName()] = m_dataMgr->getDataFromViewerModel(m_symbol, 0, 0);
+}
+
+wxString STDataViewerHash::toString()
+{
+    return "STDataViewerHash - symbol: " + m_symbol.getName();
+}
+
+unsigned STDataViewerHash::getBitValue(unsigned raw) const
+{
+    const int width = m_symbol.m_bitHi - m_symbol.m_bitLo + 1;
+    if (m_symbol.m_bitLo < 0 || m_symbol.m_bitLo > 31 || width <= 0)
+        return static_cast<unsigned>(m_symbol.m_bitOfs);
+    const unsigned mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    return ((raw >> m_symbol.m_bitLo) & mask) + static_cast<unsigned>(m_symbol.m_bitOfs);
+}
+
+STDataMgrFacade::STDataMgrFacade() : m_timer(this)
+{
+    m_viewers = new STDataViewerBaseSet;
+    m_tableViewers = new STDataViewerBaseSet;
+    Bind(wxEVT_QUOR_CONTROL, &STDataMgrFacade::OnUpdateViewers, this);
+    Bind(wxEVT_TIMER, &STDataMgrFacade::OnTimer, this);
+}
+
+STDataMgrFacade::~STDataMgrFacade()
+{
+    m_timer.Stop();
+    delete m_viewers;
+    delete m_tableViewers;
+    m_viewers = nullptr;
+    m_tableViewers = nullptr;
+}
+
+void STDataMgrFacade::sendEvent()
+{
+    QuorControlEvent event(0);
+    event.SetEventObject(this);
+    AddPendingEvent(event);
+}
+
+void STDataMgrFacade::OnUpdateViewers(QuorControlEvent&)
+{
+    // A viewer may unregister itself or others while it updates.
+    const STDataViewerBaseSet viewers = *m_viewers;
+    for (STDataViewerBase* viewer : viewers)
+        if (m_viewers->find(viewer) != m_viewers->end())
+            viewer->update();
+    if (m_validator && m_model)
+        m_validator->validate(m_model);
+}
+
+void STDataMgrFacade::OnTimer(wxTimerEvent&)
+{
+    checkTimeouts(wxGetLocalTimeMillis());
+}
+
+void STDataMgrFacade::updateTimer()
+{
+    const bool needed = !m_pendingWrites.empty() || !m_updateEnabled;
+    if (needed && !m_timer.IsRunning())
+        m_timer.Start(TIMER_PERIOD_MS);
+    else if (!needed && m_timer.IsRunning())
+        m_timer.Stop();
+}
+
+void STDataMgrFacade::resumeRefresh()
+{
+    m_updateEnabled = true;
+    m_suspendedSince = -1;
+    updateTimer();
+}
+
+void STDataMgrFacade::setLinkState(bool connected, bool online)
+{
+    if (m_online && !online && !m_pendingWrites.empty())
+    {
+        // The link went before the ECU showed whether it took these writes: they count as unwritten
+        // again, and their bytes join the offline shield so replayed pages do not undo them.
+        for (const auto& entry : m_pendingWrites)
+        {
+            addIndex(m_writingQueue, entry.first.first, entry.first.second);
+            for (const auto& position : entry.second.positions)
+                m_filter.add(position.first, position.second);
+        }
+        Logger::logf(LOG_ERROR, "STDataMgrFacade - link lost with %d unconfirmed writes; kept as unwritten",
+                     static_cast<int>(m_pendingWrites.size()));
+        m_pendingWrites.clear();
+        m_unconfirmedQueue.clear();
+        m_unconfirmedFilter.clear();
+    }
+    m_connected = connected;
+    m_online = online;
+    resumeRefresh();
+}
+
+void STDataMgrFacade::setDeviceOnly(bool deviceOnly)
+{
+    m_deviceOnly = deviceOnly;
+    resumeRefresh();
+}
+
+void STDataMgrFacade::clear()
+{
+    clearWritingQueue();
+    clearBurningQueue();
+    if (m_model)
+        m_model->clear();
+    if (m_deviceModel)
+        m_deviceModel->clear();
+    m_filter.clear();
+    m_pendingWrites.clear();
+    m_unconfirmedQueue.clear();
+    m_unconfirmedFilter.clear();
+    resumeRefresh();
+}
+
+void STDataMgrFacade::process(const VEZAPacket& packet)
+{
+    IntSet pages;
+    if (m_deviceModel)
+        m_deviceModel->process(packet, nullptr, &pages);
+    if (m_deviceOnly)
+    {
+        sendEvent();
+        return;
+    }
+    if (m_model)
+    {
+        if (m_online)
+        {
+            m_model->process(packet, m_unconfirmedFilter.empty() ? nullptr : &m_unconfirmedFilter);
+            if (!pages.empty())
+                confirmWrites(pages);
+            removeRefreshedFromWritingQueue();
+        }
+        else
+            m_model->process(packet, &m_filter);
+    }
+    if (packet.getType() == VezaTypesHelper::VEZA_LOG_MARKER && packet.size() > 0)
+    {
+        const unsigned char marker = packet.data()[0];
+        if (marker == 2)
+        {
+            m_updateEnabled = false;
+            m_suspendedSince = wxGetLocalTimeMillis();
+            updateTimer();
+            return;
+        }
+        if (marker == 3)
+            resumeRefresh();
+    }
+    if (m_updateEnabled)
+        sendEvent();
+}
+
+void STDataMgrFacade::confirmWrites(const IntSet& pages)
+{
+    bool changed = false;
+    for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();)
+    {
+        const PendingWrite& pending = it->second;
+        bool answered = false;
+        bool taken = true;
+        for (size_t i = 0; i < pending.positions.size(); ++i)
+        {
+            const int page = pending.positions[i].first;
+            const int offset = pending.positions[i].second;
+            if (pages.find(page) == pages.end())
+                continue;
+            answered = true;
+            if (m_deviceModel->getRawData(page, offset) != pending.bytes[i])
+                taken = false;
+        }
+        if (!answered)
+        {
+            ++it;
+            continue;
+        }
+        const wxString& name = it->first.first;
+        const unsigned index = it->first.second;
+        if (!taken)
+        {
+            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " + elementName(name, index) +
+                                       "; its value is shown again");
+            // The ECU's bytes win unless the user has edited the element again since.
+            for (size_t i = 0; i < pending.positions.size(); ++i)
+            {
+                const int page = pending.positions[i].first;
+                const int offset = pending.positions[i].second;
+                if (m_model->getRawData(page, offset) == pending.bytes[i])
+                    m_model->setRawData(m_deviceModel->getRawData(page, offset), page, offset, ECU);
+            }
+            removeIndex(m_burningQueue, name, index);
+        }
+        removeIndex(m_unconfirmedQueue, name, index);
+        it = m_pendingWrites.erase(it);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    m_unconfirmedFilter.clear();
+    for (const auto& entry : m_pendingWrites)
+        for (const auto& position : entry.second.positions)
+            m_unconfirmedFilter.add(position.first, position.second);
+    updateTimer();
+}
+
+void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
+{
+    IntSet pagesToRead;
+    for (auto& entry : m_pendingWrites)
+    {
+        PendingWrite& pending = entry.second;
+        if (pending.deadline > nowMs)
+            continue;
+        for (const auto& position : pending.positions)
+            pagesToRead.insert(position.first);
+        pending.deadline = nowMs + WRITE_CONFIRM_TIMEOUT_MS;
+    }
+    if (m_input && m_online)
+        for (int page : pagesToRead)
+        {
+            Logger::logf(LOG_WARNING, "STDataMgrFacade - write not confirmed in time; reading page %d back", page);
+            m_input->read(page);
+        }
+    if (!m_updateEnabled && m_suspendedSince >= 0 && nowMs - m_suspendedSince >= REFRESH_SUSPEND_TIMEOUT_MS)
+    {
+        Logger::log(LOG_WARNING, "STDataMgrFacade - page refresh without end marker; viewer refresh resumed");
+        resumeRefresh();
+        sendEvent();
+    }
+    updateTimer();
+}
+
+std::vector<std::pair<int, int>> STDataMgrFacade::elementPositions(const Symbol& symbol, unsigned index)
+{
+    std::vector<std::pair<int, int>> positions;
+    if (isArraySymbol(symbol))
+    {
+        positions.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index));
+        return positions;
+    }
+    if (symbol.m_bitLo == -1 && !symbol.m_expr.empty())
+        return positions;
+    const int size = symbol.m_sizeOf < 1 ? 1 : (symbol.m_sizeOf > 4 ? 4 : symbol.m_sizeOf);
+    for (int i = 0; i < size; ++i)
+        positions.emplace_back(symbol.m_pageNo, symbol.m_offset + i);
+    return positions;
+}
+
+void STDataMgrFacade::addIndex(StringToIntSetH& queue, const wxString& name, unsigned index)
+{
+    queue[name].insert(static_cast<int>(index));
+}
+
+void STDataMgrFacade::removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index)
+{
+    auto it = queue.find(name);
+    if (it == queue.end())
+        return;
+    it->second.erase(static_cast<int>(index));
+    if (it->second.empty())
+        queue.erase(it);
+}
+
+void STDataMgrFacade::addToWritingQueue(const Symbol& symbol, unsigned row, unsigned col)
+{
+    const unsigned index = elementIndex(symbol, row, col);
+    addIndex(m_writingQueue, symbol.getName(), index);
+    if (m_online)
+        return;
+    // Every byte of the element is shielded: a replayed page must not undo part of a wide value.
+    for (const auto& position : elementPositions(symbol, index))
+        m_filter.add(position.first, position.second);
+}
+
+void STDataMgrFacade::removeFromWritingQueue(const Symbol& symbol, unsigned row, unsigned col)
+{
+    removeIndex(m_writingQueue, symbol.getName(), elementIndex(symbol, row, col));
+}
+
+void STDataMgrFacade::addToBurningQueue(const Symbol& symbol, unsigned row, unsigned col)
+{
+    addIndex(m_burningQueue, symbol.getName(), elementIndex(symbol, row, col));
+}
+
+void STDataMgrFacade::removeFromBurningQueue(const Symbol& symbol, unsigned row, unsigned col)
+{
+    removeIndex(m_burningQueue, symbol.getName(), elementIndex(symbol, row, col));
+}
+
+void STDataMgrFacade::removeRefreshedIndiciesFromWritingQueue(const wxString& name, IntSet& indices)
+{
+    for (auto it = indices.begin(); it != indices.end();)
+    {
+        const int index = *it;
+        ++it;
+        if (wasDataWritten(name, static_cast<unsigned>(index)))
+            indices.erase(index);
+    }
+}
+
+void STDataMgrFacade::removeRefreshedFromWritingQueue()
+{
+    for (auto it = m_writingQueue.begin(); it != m_writingQueue.end();)
+    {
+        removeRefreshedIndiciesFromWritingQueue(it->first, it->second);
+        if (it->second.empty())
+        {
+            const wxString name = it->first;
+            ++it;
+            m_writingQueue.erase(name);
+        }
+        else
+            ++it;
+    }
+}
+
+void STDataMgrFacade::setModelData(const Symbol& symbol, unsigned row, unsigned col, double value)
+{
+    if (!m_model)
+        return;
+    m_model->setModelData(symbol, row, col, value);
+    if (wasDataWritten(symbol, row, col))
+        removeFromWritingQueue(symbol, row, col);
+    else
+        addToWritingQueue(symbol, row, col);
+}
+
+void STDataMgrFacade::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value)
+{
+    if (!m_model)
+        return;
+    m_model->setRawModelData(symbol, row, col, value);
+    if (!wasDataWritten(symbol, row, col))
+        addToWritingQueue(symbol, row, col);
+}
+
+unsigned char STDataMgrFacade::getRawModelData(const Symbol& symbol, unsigned row, unsigned col)
+{
+    return m_model ? m_model->getRawModelData(symbol, row, col) : 0;
+}
+
+void STDataMgrFacade::updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_model || !m_deviceModel)
+        return;
+    m_model->setModelData(symbol, row, col, m_deviceModel->getViewerData(symbol, row, col));
+    removeFromWritingQueue(symbol, row, col);
+}
+
+void STDataMgrFacade::updateRawFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_model || !m_deviceModel)
+        return;
+    m_model->setRawModelData(symbol, row, col, m_deviceModel->getRawModelData(symbol, row, col));
+    removeFromWritingQueue(symbol, row, col);
+}
+
+void STDataMgrFacade::updateFromDeviceModel(const Symbol& symbol)
+{
+    if (isArraySymbol(symbol))
+    {
+        for (int row = 0; row < symbol.m_shape[1]; ++row)
+            for (int col = 0; col < symbol.m_shape[0]; ++col)
+                updateFromDeviceModel(symbol, row, col);
+    }
+    else if (symbol.m_bitLo == -1 && symbol.m_expr.empty())
+        updateFromDeviceModel(symbol, 0, 0);
+}
+
+void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_model || !m_deviceModel)
+        return;
+    if (wasDataWritten(symbol, row, col))
+    {
+        removeFromWritingQueue(symbol, row, col);
+        return;
+    }
+    if (!m_online || !m_input)
+        return;
+    // The device copy changes only when the ECU's page shows the bytes: until then the element is
+    // unconfirmed, its bytes shielded in the edited copy, and its page read back after a time-out.
+    const unsigned index = elementIndex(symbol, row, col);
+    PendingWrite pending;
+    pending.positions = elementPositions(symbol, index);
+    for (const auto& position : pending.positions)
+        pending.bytes.push_back(m_model->getRawData(position.first, position.second));
+    m_model->writeViewerData(symbol, m_input, row, col);
+    if (!pending.positions.empty())
+    {
+        // A later write of a shared byte (two bit fields of one byte) is what the ECU should hold now.
+        for (auto& entry : m_pendingWrites)
+            for (size_t i = 0; i < entry.second.positions.size(); ++i)
+                for (size_t j = 0; j < pending.positions.size(); ++j)
+                    if (entry.second.positions[i] == pending.positions[j])
+                        entry.second.bytes[i] = pending.bytes[j];
+        for (const auto& position : pending.positions)
+            m_unconfirmedFilter.add(position.first, position.second);
+        pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
+        m_pendingWrites[std::make_pair(symbol.getName(), index)] = pending;
+        addIndex(m_unconfirmedQueue, symbol.getName(), index);
+        updateTimer();
+    }
+    removeFromWritingQueue(symbol, row, col);
+    addToBurningQueue(symbol, row, col);
+}
+
+void STDataMgrFacade::requestWriteAll()
+{
+    const STDataViewerBaseSet viewers = *m_viewers;
+    for (STDataViewerBase* viewer : viewers)
+    {
+        viewer->updateModel();
+        viewer->requestWrite();
+    }
+}
+
+void STDataMgrFacade::requestWriteCamshaftLocker()
+{
+    const STDataViewerBaseSet viewers = *m_viewers;
+    for (STDataViewerBase* viewer : viewers)
+        if (viewer->isCamshaftLockViewer())
+        {
+            viewer->updateModel();
+            viewer->requestWrite();
+        }
+}
+
+void STDataMgrFacade::requestWriteAllDirty()
+{
+    if (m_model && m_input)
+        m_model->writeAllDirty(m_input);
+}
+
+void STDataMgrFacade::requestReadAllDirty()
+{
+    if (m_model && m_input)
+        m_model->readAllDirty(m_input);
+}
+
+void STDataMgrFacade::requestBurn()
+{
+    if (m_online && m_input)
+    {
+        m_input->burnData();
+        clearBurningQueue();
+        if (m_burnListener)
+            m_burnListener->onBurn();
+    }
+    updateRegisteredViewers();
+}
+
+void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
+{
+    clearWritingQueue();
+    clearBurningQueue();
+    if (!m_model || !m_deviceModel)
+        return;
+    m_model->copyTo(m_deviceModel);
+    if (!m_input)
+        return;
+    m_deviceModel->writeDifferences(m_input, list);
+    m_input->burnData();
+}
+
+void STDataMgrFacade::requestReadPage()
+{
+    m_pagesToRead.clear();
+    const STDataViewerBaseSet viewers = *m_viewers;
+    for (STDataViewerBase* viewer : viewers)
+        viewer->requestRead();
+    if (m_online)
+    {
+        if (m_input)
+            for (int page : m_pagesToRead)
+                m_input->read(page);
+        return;
+    }
+    for (int page : m_pagesToRead)
+    {
+        Logger::log(LOG_MESSAGE, "STDataMgrFacade::requestReadPage()");
+        if (m_deviceModel && m_model)
+            m_deviceModel->copyPageTo(static_cast<unsigned>(page), m_model);
+        m_filter.clearPage(static_cast<unsigned>(page));
+    }
+    sendEvent();
+}
+
+void STDataMgrFacade::requestReadAllPage()
+{
+    if (m_online)
+    {
+        if (m_input)
+            m_input->readAllData();
+        return;
+    }
+    if (m_deviceModel && m_model)
+        m_deviceModel->copyTo(m_model);
+    sendEvent();
+}

@@ -1,0 +1,255 @@
+// The configuration viewers and the configuration-data manager: the edited and device copies of the
+// configuration image, the queues of elements to write and to burn, the refresh event, and the manager
+// in use, which applies incoming pages, shields offline edits and confirms writes by reading them back.
+#pragma once
+#include "data/STDataModel.h"
+#include "data/symbols/Symbol.h"
+
+#include <wx/event.h>
+#include <wx/gdicmn.h>
+#include <wx/hashmap.h>
+#include <wx/hashset.h>
+#include <wx/longlong.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class Symbol;
+class STDataMgrBase;
+class VEZAPacket;
+
+/// Checks the configuration held in an image against its rules and reports to its own viewers.
+class ConfigValidatorBase
+{
+public:
+    virtual ~ConfigValidatorBase() = default;
+    virtual void validate(STDataModelBase* model) = 0;
+};
+
+/// Told after every burn the manager sends (the configuration backup writes one then).
+class onBurnListenerIF
+{
+public:
+    virtual ~onBurnListenerIF() = default;
+    virtual void onBurn() = 0;
+};
+
+/// Everything that shows or edits configuration values.
+class STDataViewerBase
+{
+public:
+    /// Does not unregister the viewer; its owner does that first.
+    virtual ~STDataViewerBase() = default;
+    /// Refreshes what the viewer shows from the manager's edited copy.
+    virtual void update() = 0;
+    virtual void updateTable(const wxString& table, wxPoint cell) {}
+    /// Adds the page of every symbol the viewer shows to the manager's m_pagesToRead.
+    virtual void requestRead() = 0;
+    /// Puts the values the viewer holds into the edited copy.
+    virtual void updateModel() = 0;
+    /// Asks the manager to write the viewer's elements.
+    virtual void requestWrite() = 0;
+    virtual wxString toString() { return "STDataViewerBase"; }
+    virtual std::vector<Symbol*> getSymbols() { return {}; }
+    /// True for the viewers that keep the two camshaft angle tables locked together.
+    virtual bool isCamshaftLockViewer() const { return false; }
+
+    void SetDataMgr(STDataMgrBase* manager) { m_dataMgr = manager; }
+    void unregisterViewer();
+
+    STDataMgrBase* m_dataMgr = nullptr;
+};
+
+WX_DECLARE_HASH_SET(STDataViewerBase*, wxPointerHash, wxPointerEqual, STDataViewerBaseSet);
+/// Symbol name to element indices (column + row × columns for an array, 0 otherwise).
+WX_DECLARE_STRING_HASH_MAP(IntSet, StringToIntSetH);
+WX_DECLARE_STRING_HASH_MAP(wxPoint, StringToPosition);
+
+/// The event with which a manager defers its viewer refreshes to the event loop.
+class QuorControlEvent : public wxEvent
+{
+public:
+    explicit QuorControlEvent(int id = 0);
+    wxEvent* Clone() const override { return new QuorControlEvent(*this); }
+
+    wxDECLARE_DYNAMIC_CLASS(QuorControlEvent);
+};
+
+wxDECLARE_EVENT(wxEVT_QUOR_CONTROL, QuorControlEvent);
+
+class STDataMgrBase : public wxEvtHandler
+{
+public:
+    STDataMgrBase();
+    ~STDataMgrBase() override;
+
+    virtual void requestReadPage() = 0;
+    virtual void requestBurn() = 0;
+    virtual void updateRegisteredViewers() = 0;
+    virtual void requestReadAllPage() = 0;
+    virtual void requestWriteAllDirty() = 0;
+    virtual void requestReadAllDirty() = 0;
+    virtual void requestWriteDifferences(const IntToIntSetHash& list) = 0;
+    virtual void requestWrite(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    virtual void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) = 0;
+    virtual void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) = 0;
+    virtual unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    virtual void updateRawFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    virtual void updateFromDeviceModel(const Symbol& symbol) = 0;
+    virtual void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    virtual void requestWriteAll() = 0;
+    virtual void requestWriteCamshaftLocker() = 0;
+
+    void setModel(STDataModelBase* model) { m_model = model; }
+    void setDeviceModel(STDataModelBase* model) { m_deviceModel = model; }
+    void RegisterViewer(STDataViewerBase* viewer);
+    void RegisterTableViewer(STDataViewerBase* viewer);
+    /// Removes the viewer from both sets; its m_dataMgr stays as it was.
+    void UnRegisterViewer(STDataViewerBase* viewer);
+    /// With true destroys the viewers of m_viewers (m_tableViewers kept); with false empties both sets.
+    void UnregisterAll(bool deleteViewers);
+    int getRegisteredCount() const;
+
+    /// True when the element's value agrees in the edited and the device copy (within 0.000001).
+    bool wasDataWritten(const Symbol& symbol, unsigned row, unsigned col);
+    bool wasDataWritten(const Symbol& symbol, unsigned index);
+    bool wasDataWritten(const wxString& name, unsigned index);
+    /// Evaluates a formula over the edited copy.
+    double calculate(const wxString& formula);
+    double getDataFromViewerModel(const Symbol& symbol, unsigned row, unsigned col);
+    double getDataFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col);
+    void setTablePosition(const wxString& table, const wxPoint& cell);
+    /// The stored cursor of a table, (-1, -1) without one.
+    wxPoint getTablePosition(const wxString& table) const;
+    void updateTableViewers(STDataViewerBase* source, const wxString& table, wxPoint cell) {}
+    void clearWritingQueue() { m_writingQueue.clear(); }
+    void clearBurningQueue() { m_burningQueue.clear(); }
+    /// The ECU's values win: the device copy goes into the edited copy and both queues are emptied.
+    void refreshViewerModel();
+
+    STDataViewerBaseSet* m_viewers = nullptr;
+    STDataViewerBaseSet* m_tableViewers = nullptr;
+    STDataModelBase* m_model = nullptr;
+    STDataModelBase* m_deviceModel = nullptr;
+    StringToIntSetH m_writingQueue;
+    StringToIntSetH m_burningQueue;
+    bool m_connected = false;
+    bool m_online = false;
+    bool m_deviceOnly = false;
+    StringToPosition m_tablePositions;
+    IntSet m_pagesToRead;
+    ConfigValidatorBase* m_validator = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(STDataMgrBase);
+};
+
+/// Mirrors one configuration value (element 0, 0) into a name-to-value table.
+class STDataViewerHash : public STDataViewerBase
+{
+public:
+    explicit STDataViewerHash(DoubleHash* hash) : m_hash(hash) {}
+    void update() override;
+    void requestRead() override {}
+    void updateModel() override {}
+    void requestWrite() override {}
+    wxString toString() override;
+    unsigned getBitValue(unsigned raw) const;
+
+    DoubleHash* m_hash;
+    /// The viewer's own copy of the symbol it mirrors, filled by its creator.
+    Symbol m_symbol;
+};
+
+class STDataMgrFacade : public STDataMgrBase
+{
+public:
+    /// How long a written element may stay unconfirmed before its page is read back.
+    static constexpr long WRITE_CONFIRM_TIMEOUT_MS = 3000;
+    /// How long a page refresh may keep the viewer refreshes switched off without its end marker.
+    static constexpr long REFRESH_SUSPEND_TIMEOUT_MS = 30000;
+
+    STDataMgrFacade();
+    ~STDataMgrFacade() override;
+
+    void setInput(STDataIOBase* io) { m_input = io; }
+    void setBurnListener(onBurnListenerIF* listener) { m_burnListener = listener; }
+    /// Sets the link flags; any change of link ends a page refresh left without its end marker.
+    void setLinkState(bool connected, bool online);
+    /// Sets or clears the device-only flag of a reconnect; either ends a dangling page refresh.
+    void setDeviceOnly(bool deviceOnly);
+
+    void process(const VEZAPacket& packet);
+    void updateViewers() { sendEvent(); }
+    void updateRegisteredViewers() override { sendEvent(); }
+    /// Empties the queues, both images, the offline shield and the unconfirmed writes.
+    void clear();
+
+    void requestReadPage() override;
+    void requestBurn() override;
+    void requestReadAllPage() override;
+    void requestWriteAllDirty() override;
+    void requestReadAllDirty() override;
+    void requestWriteDifferences(const IntToIntSetHash& list) override;
+    void requestWrite(const Symbol& symbol, unsigned row, unsigned col) override;
+    void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) override;
+    void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) override;
+    unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) override;
+    void updateRawFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) override;
+    void updateFromDeviceModel(const Symbol& symbol) override;
+    void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) override;
+    void requestWriteAll() override;
+    void requestWriteCamshaftLocker() override;
+
+    void addToWritingQueue(const Symbol& symbol, unsigned row, unsigned col);
+    void removeFromWritingQueue(const Symbol& symbol, unsigned row, unsigned col);
+    void addToBurningQueue(const Symbol& symbol, unsigned row, unsigned col);
+    void removeFromBurningQueue(const Symbol& symbol, unsigned row, unsigned col);
+    void removeRefreshedFromWritingQueue();
+    void removeRefreshedIndiciesFromWritingQueue(const wxString& name, IntSet& indices);
+
+    /// Reads back the pages of writes left unconfirmed too long and ends a page refresh whose end marker
+    /// never came; run by the manager's timer, callable with any time for tests.
+    void checkTimeouts(wxLongLong nowMs);
+    /// Whether the viewer refresh after a packet is on (off between the markers of a page refresh).
+    bool isUpdateEnabled() const { return m_updateEnabled; }
+    /// Elements written and not yet confirmed by a read-back of their page.
+    const StringToIntSetH& getUnconfirmedWrites() const { return m_unconfirmedQueue; }
+    const ModelFilter& getFilter() const { return m_filter; }
+
+    onBurnListenerIF* m_burnListener = nullptr;
+    STDataIOBase* m_input = nullptr;
+    ModelFilter m_filter;
+
+private:
+    struct PendingWrite
+    {
+        std::vector<std::pair<int, int>> positions;
+        /// The bytes sent, one per position.
+        std::vector<unsigned char> bytes;
+        wxLongLong deadline;
+    };
+
+    void sendEvent();
+    void OnUpdateViewers(QuorControlEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void updateTimer();
+    void resumeRefresh();
+    /// Byte positions (page, offset) of one element: one byte of an array, every byte of a scalar.
+    static std::vector<std::pair<int, int>> elementPositions(const Symbol& symbol, unsigned index);
+    void confirmWrites(const IntSet& pages);
+    static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
+    static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
+
+    bool m_updateEnabled = true;
+    wxLongLong m_suspendedSince = -1;
+    /// Written elements keyed by symbol name and index; their bytes are shielded in the edited copy
+    /// until the ECU's page shows whether the write was taken.
+    std::map<std::pair<wxString, unsigned>, PendingWrite> m_pendingWrites;
+    StringToIntSetH m_unconfirmedQueue;
+    ModelFilter m_unconfirmedFilter;
+    wxTimer m_timer;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);
+};

@@ -1,0 +1,345 @@
+#include "data/symbols/Symbol.h"
+
+#include "common/RPNParser.h"
+#include "common/VariableData.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+double evaluateWithX(const wxString& expression, double x)
+{
+    DoubleHash values;
+    values["x"] = x;
+    VariableDataDH data(&values);
+    RPNParser parser;
+    parser.setVariableData(&data);
+    return parser.calculate(expression);
+}
+
+uint32_t readBigEndian(const unsigned char* bytes, int size)
+{
+    uint32_t number = 0;
+    for (int i = 0; i < size; ++i)
+        number = (number << 8) | bytes[i];
+    return number;
+}
+
+void writeBigEndian(uint32_t number, unsigned char* bytes, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+    {
+        bytes[i] = static_cast<unsigned char>(number & 0xFF);
+        number >>= 8;
+    }
+}
+} // namespace
+
+Symbol* Symbol::createArray(const wxString& name, int count, int dim2, int page, int offset)
+{
+    Symbol* symbol = new Symbol();
+    symbol->setBasic(name, wxString(), true, page, offset);
+    symbol->setArray(true, dim2 == 1 ? 1 : 2, count, dim2);
+    return symbol;
+}
+
+Symbol* Symbol::createScalar(const wxString& name, int page, int offset, int source)
+{
+    Symbol* symbol = new Symbol();
+    symbol->setBasic(name, wxString(), true, page, offset);
+    if (source != -1)
+        symbol->m_source = source;
+    return symbol;
+}
+
+void Symbol::setBasic(const wxString& name, const wxString& units, bool isConst, int page, int offset)
+{
+    setName(name);
+    m_units = units;
+    m_const = isConst;
+    m_pageNo = page;
+    m_offset = offset;
+}
+
+void Symbol::setFormat(double scale, double trans, double lo, double hi, int digits)
+{
+    m_scale = scale;
+    m_trans = trans;
+    m_lo = lo;
+    m_hi = hi;
+    m_digits = digits;
+}
+
+void Symbol::setType(bool isSigned, int size, bool isFloat)
+{
+    m_signed = isSigned;
+    m_sizeOf = size;
+    m_float = isFloat;
+}
+
+void Symbol::setArray(bool xOrder, int order, int shape0, int shape1)
+{
+    m_xOrder = xOrder;
+    m_order = order;
+    m_shape[0] = shape0;
+    m_shape[1] = shape1;
+}
+
+void Symbol::setBit(int bitLo, int bitHi, int bitOfs, wxArrayString names)
+{
+    m_bitLo = bitLo;
+    m_bitHi = bitHi;
+    m_bitOfs = bitOfs;
+    m_bitFields = names;
+}
+
+void Symbol::setExpr(const wxString& name, const wxString& expr)
+{
+    setName(name);
+    m_expr = expr;
+}
+
+void Symbol::setExpressionsForTransformations(const wxString& fromRaw, const wxString& toRaw)
+{
+    m_exprFromRaw = fromRaw;
+    m_exprToRaw = toRaw;
+}
+
+wxString Symbol::getType() const
+{
+    if (m_bitLo != -1)
+        return "BIT";
+    if (m_order != 0)
+        return "ARRAY";
+    if (!m_expr.empty())
+        return "EXPR";
+    return "SCALAR";
+}
+
+unsigned Symbol::getBitMask() const
+{
+    if (m_bitLo < 0 || m_bitHi < 0)
+        return 255;
+    unsigned mask = 0;
+    for (int i = m_bitLo; i <= m_bitHi; ++i)
+        mask += 1u << (i % 32);
+    return mask;
+}
+
+double Symbol::getStep() const
+{
+    const double counts = std::pow(2.0, 8.0 * m_sizeOf);
+    return ((counts + m_trans) * m_scale - m_trans * m_scale) / counts;
+}
+
+bool Symbol::isPecialArray(const wxString& name, wxString& letter, long& index) const
+{
+    if (name.length() != 2)
+        return false;
+    long number = 0;
+    if (!wxString(name[1]).ToLong(&number, 16))
+        return false;
+    letter = name[0];
+    index = number;
+    return true;
+}
+
+bool Symbol::isQuorCfgArray() const
+{
+    if (m_order == 0)
+        return false;
+    const wxString& name = getName();
+    return name.length() == 1 || name.BeforeFirst('_').length() == 1 || name.length() == 2;
+}
+
+bool Symbol::isQuorCfgArrayAxis() const
+{
+    const wxString& name = getName();
+    if (name.Find('_') == wxNOT_FOUND)
+        return false;
+    const wxString tail = name.AfterFirst('_');
+    return tail == "r" || tail == "k";
+}
+
+wxString Symbol::toString() const
+{
+    if (!m_expr.empty())
+        return wxString::Format("name: %s, expr: %s", getName(), m_expr);
+    wxString text = wxString::Format(
+        "Name : %s ; Units : %s ;Const : %d ;PageNo : %d ;Offset : %d ; SizeOf : %d ; Signed : %d ; ", getName(),
+        m_units, int(m_const), m_pageNo, m_offset, m_sizeOf, int(m_signed));
+    if (m_bitLo == -1)
+    {
+        text += wxString::Format("Scale : %f ; Trans : %f ; Lo : %f ; Hi : %f ; Digits : %d ; ", m_scale, m_trans,
+                                 m_lo, m_hi, m_digits);
+        if (m_order != 0)
+            text += wxString::Format(
+                "xOrder : %d ; order : %d ; shape[0] : %d ; shape[1] : %d ; m_exprFromRaw : %s ; m_exprToRaw : %s ; ",
+                int(m_xOrder), m_order, m_shape[0], m_shape[1], m_exprFromRaw, m_exprToRaw);
+    }
+    else
+    {
+        text += wxString::Format("BitLo : %d ; BitHi : %d ; BitOfs : %d ; ", m_bitLo, m_bitHi, m_bitOfs);
+        text += "BitFields : ";
+        for (const wxString& name : m_bitFields)
+            text += name + ", ";
+    }
+    return text;
+}
+
+bool Symbol::fits(size_t offset, size_t count, size_t length) const
+{
+    return m_offset >= 0 && offset <= length && count <= length - offset;
+}
+
+unsigned Symbol::fieldMask() const
+{
+    const int width = m_bitHi - m_bitLo + 1;
+    if (width <= 0)
+        return 0;
+    return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+}
+
+double Symbol::rawToValue(double raw) const
+{
+    if (hasTransformation())
+        return evaluateWithX(m_exprFromRaw, raw);
+    return (raw + m_trans) * m_scale;
+}
+
+double Symbol::valueToRaw(double value) const
+{
+    if (hasTransformation())
+        return evaluateWithX(m_exprToRaw, value);
+    return value / m_scale - m_trans;
+}
+
+bool Symbol::readRaw(const unsigned char* bytes, size_t length, double& raw) const
+{
+    if (m_sizeOf < 1 || m_sizeOf > 4 || !fits(size_t(m_offset), size_t(m_sizeOf), length))
+        return false;
+    const unsigned char* at = bytes + m_offset;
+    if (m_float)
+    {
+        if (m_sizeOf != 4)
+            return false;
+        const uint32_t bits = readBigEndian(at, 4);
+        float single;
+        std::memcpy(&single, &bits, sizeof single);
+        raw = single;
+        return true;
+    }
+    const uint32_t number = readBigEndian(at, m_sizeOf);
+    if (m_signed)
+    {
+        const int shift = 32 - 8 * m_sizeOf;
+        raw = double(int32_t(number << shift) >> shift);
+    }
+    else
+    {
+        raw = double(number);
+    }
+    return true;
+}
+
+bool Symbol::readValue(const unsigned char* bytes, size_t length, double& value, int element) const
+{
+    if (!m_expr.empty())
+        return false;
+    if (m_bitLo != -1)
+    {
+        if (m_sizeOf < 1 || m_sizeOf > 4 || !fits(size_t(m_offset), size_t(m_sizeOf), length))
+            return false;
+        const uint32_t number = readBigEndian(bytes + m_offset, m_sizeOf);
+        value = double((m_bitLo >= 32 ? 0 : number >> m_bitLo) & fieldMask());
+        return true;
+    }
+    if (m_order != 0)
+    {
+        const long long count = (long long)m_shape[0] * m_shape[1];
+        if (element < 0 || element >= count || m_offset < 0 || !fits(size_t(m_offset) + element, 1, length))
+            return false;
+        value = rawToValue(bytes[m_offset + element]);
+        return true;
+    }
+    double raw = 0;
+    if (!readRaw(bytes, length, raw))
+        return false;
+    value = rawToValue(raw);
+    return true;
+}
+
+bool Symbol::writeValue(double value, unsigned char* bytes, size_t length, int element) const
+{
+    if (!m_expr.empty() || m_sizeOf < 1 || m_sizeOf > 4)
+        return false;
+    if (m_bitLo != -1)
+    {
+        if (!fits(size_t(m_offset), size_t(m_sizeOf), length) || m_bitLo >= 32)
+            return false;
+        const uint32_t mask = fieldMask();
+        const double rounded = std::trunc(value + 0.5);
+        uint32_t v = (rounded < 0 || rounded > mask || std::isnan(rounded)) ? mask : uint32_t(rounded);
+        unsigned char* at = bytes + m_offset;
+        uint32_t number = readBigEndian(at, m_sizeOf);
+        number = (number & ~(mask << m_bitLo)) | (v << m_bitLo);
+        writeBigEndian(number, at, m_sizeOf);
+        return true;
+    }
+    const double raw = valueToRaw(value);
+    if (std::isnan(raw))
+        return false;
+    if (m_order != 0)
+    {
+        const long long count = (long long)m_shape[0] * m_shape[1];
+        if (element < 0 || element >= count || m_offset < 0 || !fits(size_t(m_offset) + element, 1, length))
+            return false;
+        unsigned char byte;
+        if (std::ceil(raw) > 255)
+            byte = 255;
+        else if (std::ceil(raw) < 0)
+            byte = 0;
+        else
+            byte = static_cast<unsigned char>(std::min(255.0, std::trunc(raw + 0.5)));
+        bytes[m_offset + element] = byte;
+        return true;
+    }
+    if (!fits(size_t(m_offset), size_t(m_sizeOf), length))
+        return false;
+    unsigned char* at = bytes + m_offset;
+    if (m_float)
+    {
+        if (m_sizeOf != 4)
+            return false;
+        const float single = float(raw);
+        uint32_t bits;
+        std::memcpy(&bits, &single, sizeof bits);
+        writeBigEndian(bits, at, 4);
+        return true;
+    }
+    const int bitsCount = 8 * m_sizeOf;
+    if (m_signed)
+    {
+        // Out-of-range values are held at the type's limits: wrapping would turn a large value into
+        // one of the opposite sign.
+        const double lo = -std::ldexp(1.0, bitsCount - 1);
+        const double hi = std::ldexp(1.0, bitsCount - 1) - 1;
+        double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
+        rounded = std::max(lo, std::min(hi, rounded));
+        writeBigEndian(uint32_t(int64_t(rounded)), at, m_sizeOf);
+        return true;
+    }
+    const double maxRaw = std::ldexp(1.0, bitsCount) - 1;
+    double stored;
+    if (raw < 0)
+        stored = 0;
+    else if (std::floor(raw + 0.5) > maxRaw)
+        stored = maxRaw;
+    else
+        stored = std::trunc(raw + 0.5);
+    writeBigEndian(uint32_t(stored), at, m_sizeOf);
+    return true;
+}

@@ -1,0 +1,1 @@
+quor_fuzz(c_header parsers)

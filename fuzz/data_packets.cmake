@@ -1,0 +1,1 @@
+quor_fuzz(data_packets data)

@@ -1,0 +1,1 @@
+quor_fuzz(ini_parser parsers)

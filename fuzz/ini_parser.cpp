@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes to the ECU description parser as a file that may include itself, then checks the
+// registry answers for what it read.
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+wxString g_folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    char folder[] = "/tmp/quorfuzz-ini-XXXXXX";
+    if (!mkdtemp(folder))
+        abort();
+    g_folder = folder;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const wxString path = g_folder + "/main.ini";
+    FILE* file = fopen(path.utf8_str(), "wb");
+    if (!file)
+        return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+    // The same bytes also stand as an include target, so includes and cycles are exercised.
+    wxCopyFile(path, g_folder + "/inc.ini");
+
+    MTConfigData description;
+    BoolHash flags;
+    flags["ON"] = true;
+    K7iniParser parser(&description, &flags);
+    parser.setIncludeDir(g_folder);
+    parser.parse(path, true);
+    for (auto& entry : description.getSymbolTable())
+    {
+        description.getSymbolMgr().getSymbolType(entry.first);
+        entry.second->toString();
+        entry.second->getBitMask();
+        unsigned char page[64] = {0};
+        double value = 0;
+        entry.second->readValue(page, sizeof page, value, 0);
+    }
+    description.getSymbolMgr().getTheSymbolOrder();
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "parsers/MTConfigHelper.h"
+
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/RPNParser.h"
+#include "config/DeviceConfigHelper.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/ParseHeader.h"
+#include "parsers/SramSectionFiller.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+wxDEFINE_EVENT(FILE_PARSED_EVENT, wxThreadEvent);
+wxDEFINE_EVENT(PROPER_INIFILE_NOT_FOUND, wxThreadEvent);
+
+MTConfigData* MTConfigHelper::s_mtConfigData = nullptr;
+wxEvtHandler* MTConfigHelper::s_eventHandler = nullptr;
+wxString MTConfigHelper::m_defaultConfigFile;
+
+namespace
+{
+FirmwareVersion versionOfIniName(const wxString& name)
+{
+    FirmwareVersion version;
+    FirmwareInfo::extractFirmwareVersion(name.AfterLast('-').BeforeLast('.'), version);
+    return version;
+}
+} // namespace
+
+MTConfigData* MTConfigHelper::createMTConfigData()
+{
+    delete s_mtConfigData;
+    s_mtConfigData = new MTConfigData();
+    return s_mtConfigData;
+}
+
+void MTConfigHelper::cleanup()
+{
+    delete s_mtConfigData;
+    s_mtConfigData = nullptr;
+}
+
+wxString MTConfigHelper::findFileNoCase(const wxString& folder, const wxString& name)
+{
+    wxString base = folder;
+    if (!base.empty() && !wxFileName::IsPathSeparator(base.Last()))
+        base += wxFileName::GetPathSeparator();
+    if (wxFileName::FileExists(base + name))
+        return base + name;
+    if (base.empty() || !wxDir::Exists(base))
+        return wxString();
+    wxDir dir(base);
+    wxString found;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&found))
+        if (found.CmpNoCase(name) == 0)
+            return base + found;
+    return wxString();
+}
+
+wxString MTConfigHelper::findIniFile(const FirmwareInfo& info)
+{
+    const wxString exact = info.getIniFile();
+    if (!exact.empty())
+        return exact;
+    const wxString folder = DatabaseHelper::getDataBaseDir(info.getDevice());
+    if (folder.empty() || !wxDir::Exists(folder))
+        return wxString();
+    const wxString prefix =
+        (FirmwareInfo::getIniFilePlatformPrefix() + FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + "-")
+            .Lower();
+    const FirmwareVersion wanted = info.getFirmwareVersion();
+    wxDir dir(folder);
+    wxString name, best;
+    FirmwareVersion bestVersion;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+    {
+        const wxString lower = name.Lower();
+        if (!lower.StartsWith(prefix) || !lower.EndsWith(".ini"))
+            continue;
+        const FirmwareVersion v = versionOfIniName(name);
+        if (v == wanted)
+            return name;
+        if (v < wanted && v.m_minor == wanted.m_minor && bestVersion < v)
+        {
+            best = name;
+            bestVersion = v;
+        }
+    }
+    return best;
+}
+
+wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
+{
+    const wxString folderName =
+        (info.getDevice() == ECUInfo::DEVICE_ZELTA ? "zelta_" : "firmware_") + info.getFirmwareVersionText();
+    for (int kind : {DH_PROJECTS, DH_FW_DESC})
+    {
+        const wxString root = DirHelper::GetPath(kind, true);
+        if (root.empty() || !wxDir::Exists(root))
+            continue;
+        wxDir dir(root);
+        wxString found;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&found))
+        {
+            if (found.CmpNoCase(folderName) != 0)
+                continue;
+            const wxString header = findFileNoCase(root + found, "global.h");
+            if (!header.empty())
+                return header;
+        }
+    }
+    return wxString();
+}
+
+bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,
+                                       const MTConfigLoadOptions& options)
+{
+    if (!data)
+        data = s_mtConfigData;
+    if (!data)
+        return false;
+    const bool processWide = data == s_mtConfigData;
+    Logger::log(LOG_MESSAGE, "MTConfigHelper::parseMTConfigData() START");
+    const wxString iniFile = findIniFile(info);
+    if (iniFile.empty())
+    {
+        if (processWide && s_eventHandler)
+            s_eventHandler->AddPendingEvent(wxThreadEvent(PROPER_INIFILE_NOT_FOUND, -1));
+        data->m_valid = false;
+        return false;
+    }
+    BoolHash flags = info.getDetectedParams();
+    flags["USE_SUPER_TABLE"] = true;
+    const bool complete = commonParse(&flags, data, iniFile, info.getFirmwareVersion(), info.getDevice(),
+                                      options.sessionParams);
+    if (!complete)
+    {
+        // The description is unusable: nothing of it may be decoded with. The problems stay for the user.
+        const wxArrayString problems = data->m_problems;
+        data->clear();
+        data->m_problems = problems;
+        data->m_iniVersion.clear();
+        data->m_globalToIniSymbolMap.clear();
+        data->m_valid = false;
+        Logger::log(LOG_ERROR, "MTConfigHelper::parseMTConfigData() description not usable: " + iniFile);
+        return false;
+    }
+    parseFirmwareHeader(info, data);
+    const FirmwareVersion iniVersion = versionOfIniName(iniFile);
+    data->m_iniVersion = wxString::Format("%d.%d.%d", iniVersion.m_major, iniVersion.m_minor, iniVersion.m_patch);
+    createGlobalToIniSymbolMap(data);
+    SramSectionFiller filler(data->m_sramSection, data->m_symbolMgr, info.getFirmwareVersion(),
+                             options.firmwareSourceRoot);
+    filler.fill();
+    Logger::log(LOG_MESSAGE, "MTConfigHelper::parseMTConfigData() in line:0 \n" +
+                                 SramSectionPrinter::print(data->m_sramSection));
+    if (processWide && notify)
+        sendEvent();
+    return true;
+}
+
+bool MTConfigHelper::commonParse(BoolHash* params, MTConfigData* data, const wxString& iniFile,
+                                 const FirmwareVersion& version, int device, const BoolHash& sessionParams)
+{
+    for (const auto& entry : sessionParams)
+        (*params)[entry.first] = entry.second;
+    K7iniParser parser(data, params);
+    data->clear();
+    Logger::log(LOG_MESSAGE, "MTConfigHelper::commonParse() inifile: " + iniFile);
+    const wxString folder = DatabaseHelper::getDataBaseDir(device);
+    const wxString path = folder + iniFile;
+    parser.parse(path, true);
+    Logger::log(LOG_MESSAGE, "filePath: " + path);
+    Logger::log(LOG_MESSAGE, wxString::Format("MTConfigHelper::commonParse() in line:0 fw ver: %d.%d.%d",
+                                              version.m_major, version.m_minor, version.m_patch));
+    data->m_problems = parser.getProblems();
+    for (const wxString& problem : data->m_problems)
+        Logger::log(LOG_WARNING, "MTConfigHelper::commonParse() " + problem);
+    if (parser.isFatal())
+        return false;
+    const std::pair<const char*, int> versionSymbols[] = {
+        {"fw_major", version.m_major}, {"fw_minor", version.m_minor}, {"fw_build", version.m_patch}};
+    for (const auto& entry : versionSymbols)
+    {
+        Symbol* symbol = new Symbol();
+        symbol->setExpr(entry.first, wxString::Format("{%d}", entry.second));
+        data->m_symbolMgr.addSymbol(symbol);
+    }
+    fillGraph(data->m_symbolMgr);
+    return true;
+}
+
+bool MTConfigHelper::parseFirmwareHeader(const FirmwareInfo& info, MTConfigData* data)
+{
+    if (!data)
+        data = s_mtConfigData;
+    if (!data)
+        return false;
+    wxString headerFile = info.getHeaderFile();
+    m_defaultConfigFile = info.geDefaultConfigFile();
+    data->m_symbolMgr.clearCfgTable();
+    Logger::log(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() headerfile: " + headerFile);
+    if (headerFile.empty())
+        headerFile = findHeaderNoCase(info);
+    if (headerFile.empty() || !wxFileName::FileExists(headerFile))
+    {
+        Logger::log(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() NOT FOUND");
+        return false;
+    }
+    ParseHeader reader(data->m_symbolMgr.m_cfgTable);
+    reader.parse(headerFile, true);
+    Logger::logf(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() FOUND size: %i",
+                 int(data->m_symbolMgr.m_cfgTable.size()));
+    data->m_symbolMgr.addConfigTableSymbolsAsScalar(data->m_symbolMgr.m_cfgTable);
+    return true;
+}
+
+void MTConfigHelper::createGlobalToIniSymbolMap(MTConfigData* data)
+{
+    data->m_globalToIniSymbolMap.clear();
+    // Header entries by page and offset; of several at one place the smallest name is kept, so the
+    // choice does not depend on hash order.
+    std::map<std::pair<int, int>, wxString> byPlace;
+    for (const auto& entry : data->m_symbolMgr.m_cfgTable)
+    {
+        const std::pair<int, int> place(entry.second->m_pageNo, entry.second->getOffset());
+        auto it = byPlace.find(place);
+        if (it == byPlace.end() || entry.first < it->second)
+            byPlace[place] = entry.first;
+    }
+    for (const auto& entry : data->m_symbolMgr.m_allSymbols)
+    {
+        const Symbol* s = entry.second;
+        if (!(s->m_const || s->m_bitLo != -1 || (s->m_expr.empty() && s->m_order == 0)))
+            continue;
+        auto it = byPlace.find(std::make_pair(s->m_pageNo, s->getOffset()));
+        if (it != byPlace.end())
+            data->m_globalToIniSymbolMap[entry.first] = it->second;
+    }
+}
+
+void MTConfigHelper::fillGraph(SymbolMgr& mgr)
+{
+    RPNParser parser;
+    parser.setShowExceptions(false);
+    for (const auto& entry : mgr.m_expTable)
+    {
+        Symbol* symbol = entry.second;
+        for (const wxString& variable : parser.getVariables(symbol->m_expr))
+        {
+            Symbol* dependency = mgr.getSymbol(variable.BeforeFirst('['));
+            if (dependency && !dependency->m_expr.empty())
+                symbol->insertNode(dependency);
+        }
+        mgr.m_graph.addNode(symbol);
+    }
+    mgr.m_graph.setupOrder();
+}
+
+void MTConfigHelper::sendEvent()
+{
+    if (s_mtConfigData)
+        s_mtConfigData->m_valid = true;
+    if (s_eventHandler)
+        s_eventHandler->AddPendingEvent(wxThreadEvent(FILE_PARSED_EVENT, -1));
+}
+
+wxString MTConfigHelper::getDefaultConfigFile()
+{
+    return wxFileName::FileExists(m_defaultConfigFile) ? m_defaultConfigFile : wxString();
+}
+
+wxArrayString MTConfigHelper::getAvailableSymbolNames()
+{
+    wxArrayString names;
+    if (s_mtConfigData)
+        for (const auto& entry : s_mtConfigData->m_symbolMgr.m_allSymbols)
+            names.Add(entry.first);
+    return names;
+}

@@ -1,0 +1,173 @@
+#include "parsers/Tokenizer.h"
+
+#include "common/Logger.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+bool isBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isLetter(wxUniChar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The longest leading part of `text` that reads as a decimal number with "." as point.
+double leadingNumber(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    bool negative = false;
+    if (i < n && text[i] == '-')
+    {
+        negative = true;
+        ++i;
+    }
+    double value = 0;
+    bool any = false;
+    for (; i < n && isDigit(text[i]); ++i)
+    {
+        value = value * 10 + (text[i].GetValue() - '0');
+        any = true;
+    }
+    if (i < n && text[i] == '.')
+    {
+        double scale = 0.1;
+        for (++i; i < n && isDigit(text[i]); ++i)
+        {
+            value += scale * (text[i].GetValue() - '0');
+            scale /= 10;
+            any = true;
+        }
+    }
+    if (!any)
+        return 0;
+    return negative ? -value : value;
+}
+} // namespace
+
+bool CondTree::isActive() const
+{
+    for (const CondTree* node = this; node; node = node->m_parent)
+        if (!node->isValid())
+            return false;
+    return true;
+}
+
+wxString Tokenizer::operator[](unsigned index) const
+{
+    return index < m_tokens.size() ? m_tokens[index].m_text : wxString();
+}
+
+double Tokenizer::value(size_t index) const
+{
+    return index < m_tokens.size() && m_tokens[index].m_type == Token::TT_NUMBER ? m_tokens[index].m_value : 0.0;
+}
+
+int Tokenizer::intValue(size_t index) const
+{
+    const double v = std::trunc(value(index));
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+int Tokenizer::tokenize(const wxString& line)
+{
+    const std::wstring text = line.ToStdWstring();
+    const size_t n = text.size();
+    size_t i = 0;
+    auto closeAt = [&](wchar_t closer, size_t from) {
+        size_t end = text.find(closer, from);
+        return end == std::wstring::npos ? n : end;
+    };
+    while (i < n)
+    {
+        const wchar_t c = text[i];
+        if (isBlank(c))
+        {
+            ++i;
+        }
+        else if (c == ';')
+        {
+            break;
+        }
+        else if (c == ',' || c == '=')
+        {
+            ++i;
+        }
+        else if (c == ':')
+        {
+            m_tokens.emplace_back(":", Token::TT_COLON, 0.0);
+            ++i;
+        }
+        else if (c == '#')
+        {
+            m_tokens.emplace_back("#", Token::TT_HASH, 0.0);
+            ++i;
+            while (i < n)
+            {
+                while (i < n && isBlank(text[i]))
+                    ++i;
+                size_t start = i;
+                while (i < n && !isBlank(text[i]))
+                    ++i;
+                if (i > start)
+                    m_tokens.emplace_back(wxString(text.substr(start, i - start)), Token::TT_WORD, 0.0);
+            }
+            break;
+        }
+        else if (isLetter(c))
+        {
+            size_t start = i;
+            while (i < n && (isLetter(text[i]) || isDigit(text[i]) || text[i] == '_'))
+                ++i;
+            m_tokens.emplace_back(wxString(text.substr(start, i - start)), Token::TT_WORD, 0.0);
+        }
+        else if (isDigit(c) || c == '-')
+        {
+            size_t start = i++;
+            while (i < n && (isDigit(text[i]) || text[i] == '.'))
+                ++i;
+            wxString number(text.substr(start, i - start));
+            m_tokens.emplace_back(number, Token::TT_NUMBER, leadingNumber(number));
+        }
+        else if (c == '"')
+        {
+            size_t end = text.find('"', i + 1);
+            if (end == std::wstring::npos)
+            {
+                Logger::log(LOG_MESSAGE, "Tokenizer::tokenize() Closing quote not found: " + line);
+                m_tokens.emplace_back(wxString(text.substr(i + 1)), Token::TT_STRING, 0.0);
+                break;
+            }
+            m_tokens.emplace_back(wxString(text.substr(i + 1, end - i - 1)), Token::TT_STRING, 0.0);
+            i = end + 1;
+        }
+        else if (c == '[' || c == '{')
+        {
+            const wchar_t closer = c == '[' ? ']' : '}';
+            size_t end = closeAt(closer, i + 1);
+            m_tokens.emplace_back(wxString(text.substr(i + 1, end - i - 1)),
+                                  c == '[' ? Token::TT_BRACKET : Token::TT_BRACE, 0.0);
+            i = end + 1;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    return int(m_tokens.size());
+}

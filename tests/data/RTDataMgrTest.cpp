@@ -1,0 +1,199 @@
+// Realtime data manager: name counts and the value table, viewer entries, throttling, inputs.
+#include "data/RTDataMgr.h"
+#include "data/symbols/SymbolMgr.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class NamesViewer : public RTDataViewerBase
+{
+public:
+    explicit NamesViewer(std::vector<wxString> names) : names(std::move(names)) {}
+    void SetValue(double value) override { m_value = value; }
+    void refresh(DoubleHash* values) override
+    {
+        ++refreshes;
+        seen = *values;
+    }
+    void require() override
+    {
+        if (required)
+            return;
+        required = true;
+        for (const wxString& name : names)
+            m_mgr->registerSymbol(name);
+    }
+    void unregisterSymbols() override
+    {
+        if (!required)
+            return;
+        required = false;
+        for (const wxString& name : names)
+            m_mgr->unregisterSymbol(name);
+    }
+    void SetValueIdx(int) override {}
+
+    std::vector<wxString> names;
+    bool required = false;
+    int refreshes = 0;
+    DoubleHash seen;
+};
+
+class FakeInput : public RTDataInputBase
+{
+public:
+    FakeInput(RTDataInputType type, bool* destroyed = nullptr) : type(type), destroyed(destroyed) {}
+    ~FakeInput() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+    void refreshDependency() override {}
+    int updateViewerModel() override { return result; }
+    int updateInputModel() override { return 7; }
+    double getValue(const wxString&) override { return 42; }
+    bool isExist(const wxString&) override { return true; }
+    bool isValid() override { return true; }
+    RTDataInputType getType() override { return type; }
+    void reset() override {}
+
+    RTDataInputType type;
+    bool* destroyed;
+    int result = 0;
+};
+
+void attach(RTDataMgrBase& mgr, RTDataViewerBase& viewer)
+{
+    mgr.RegisterViewer(&viewer);
+    viewer.m_mgr = &mgr;
+    mgr.requireChanged();
+}
+
+bool has(const DoubleHash& table, const wxString& name)
+{
+    return table.find(name) != table.end();
+}
+} // namespace
+
+TEST(RTDataMgrTest, NamesStayWhileAnyViewerNeedsThem)
+{
+    RTDataMgrFacade mgr;
+    NamesViewer a({"rpm"}), b({"rpm", "map"});
+    attach(mgr, a);
+    attach(mgr, b);
+    mgr.getRequiredSymbols();
+    EXPECT_TRUE(has(mgr.getValueTable(), "rpm"));
+    EXPECT_TRUE(has(mgr.getValueTable(), "map"));
+
+    EXPECT_EQ(mgr.UnRegisterViewer(&a), 0);
+    EXPECT_EQ(mgr.getRegisteredCount(), 2);
+    EXPECT_TRUE(has(mgr.getValueTable(), "rpm"));
+    mgr.getRequiredSymbols();
+    EXPECT_EQ(mgr.getRegisteredCount(), 1);
+    EXPECT_EQ(mgr.UnRegisterViewer(&b), 0);
+    EXPECT_FALSE(has(mgr.getValueTable(), "rpm"));
+
+    mgr.unregisterSymbol("rpm");
+    mgr.unregisterSymbol("never");
+    EXPECT_EQ(mgr.getCounts().find("rpm")->second, 0);
+    EXPECT_EQ(mgr.getCounts().find("never"), mgr.getCounts().end());
+    EXPECT_EQ(mgr.UnRegisterViewer(&a), -1);
+    EXPECT_EQ(mgr.UnRegisterViewer(nullptr), 0);
+}
+
+TEST(RTDataMgrTest, RegistryDecidesWhichNamesCount)
+{
+    SymbolMgr registry;
+    registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1));
+    RTDataMgrFacade mgr(&registry);
+    mgr.registerSymbol("rpm");
+    mgr.registerSymbol("ghost");
+    EXPECT_EQ(mgr.getCounts().size(), 1u);
+    registry.clear();
+}
+
+TEST(RTDataMgrTest, RebuildNeedsViewersAndThrottleHoldsNotifications)
+{
+    RTDataMgrFacade mgr;
+    mgr.getRequiredSymbols();
+    EXPECT_TRUE(mgr.isRequireChanged());
+
+    NamesViewer viewer({"rpm"});
+    attach(mgr, viewer);
+    for (int i = 0; i < 3; ++i)
+        mgr.filteredNotifyViewers();
+    EXPECT_EQ(viewer.refreshes, 3);
+
+    mgr.m_minNotifyInterval = 1000000;
+    mgr.filteredNotifyViewers();
+    EXPECT_FALSE(mgr.filteredProcess(makePacket(7, {0, 0, 1, 5})));
+    EXPECT_EQ(viewer.refreshes, 3);
+    mgr.notifyViewers();
+    EXPECT_EQ(viewer.refreshes, 4);
+}
+
+TEST(RTDataMgrTest, InputsByType)
+{
+    RTDataMgrFacade mgr;
+    bool firstGone = false;
+    auto* first = new FakeInput(11, &firstGone);
+    mgr.SetInput(first);
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_EQ(mgr.getInputType(), 11);
+    EXPECT_DOUBLE_EQ(mgr.getValue("x"), 42);
+
+    mgr.getValueTable()["stale"] = 1;
+    auto* second = new FakeInput(11);
+    mgr.registerInput(second);
+    EXPECT_TRUE(firstGone);
+    EXPECT_TRUE(mgr.getValueTable().empty());
+    EXPECT_EQ(mgr.updateInputModel(11), 7);
+
+    LogCapture log;
+    mgr.selectInput(0);
+    EXPECT_FALSE(second->isSelected());
+    EXPECT_DOUBLE_EQ(mgr.getValue("x"), 0);
+    EXPECT_EQ(mgr.getInputType(), 0);
+    EXPECT_EQ(mgr.updateViewerModel(), 0);
+    EXPECT_EQ(log.count("RTDataMgrFacade::updateViewerModel() ERROR: m_currInput == NULL"), 1);
+
+    mgr.selectInput(12);
+    EXPECT_EQ(mgr.getCurrentInput(), nullptr);
+
+    mgr.selectInput(11);
+    second->result = -3;
+    NamesViewer viewer({"rpm"});
+    attach(mgr, viewer);
+    EXPECT_EQ(mgr.updateViewers(), -3);
+    EXPECT_EQ(viewer.refreshes, 0);
+    second->result = 0;
+    EXPECT_EQ(mgr.updateViewers(), 0);
+    EXPECT_EQ(viewer.refreshes, 1);
+    delete second;
+}
+
+TEST(RTDataMgrTest, ProcessDecodesRealtimeKindsOnly)
+{
+    SymbolMgr registry;
+    Symbol* rpm = registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1));
+    rpm->m_const = false;
+    RTDataMgrFacade mgr(&registry);
+    RTDataInputVEZA input(&registry, nullptr);
+    mgr.SetInput(&input);
+    NamesViewer viewer({"rpm"});
+    attach(mgr, viewer);
+
+    EXPECT_FALSE(mgr.process(makePacket(5, {1, 2, 3})));
+    EXPECT_FALSE(mgr.process(makePacket(13, {1, 2, 3})));
+    EXPECT_TRUE(mgr.getValueTable().empty());
+
+    EXPECT_TRUE(mgr.process(makePacket(7, {0, 0, 1, 77})));
+    EXPECT_DOUBLE_EQ(mgr.getValueTable()["rpm"], 77);
+    mgr.notifyViewers();
+    EXPECT_DOUBLE_EQ(viewer.seen["rpm"], 77);
+    mgr.UnregisterAll();
+    registry.clear();
+}

@@ -1,0 +1,77 @@
+// MSQ writer: the whole document of a small configuration, and a failed write reported.
+#include "data/STDataIOMSQ.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MSQTest : public ::testing::Test
+{
+protected:
+    MSQTest() : model(registry.m_allSymbols, &layout)
+    {
+        layout.pageList = {0, 1};
+        Symbol* ve = array("veTable", 0, 3, 2, {90, 91, 92, 93, 94, 95});
+        ve->setFormat(0.5, 0, 0, 100, 1);
+        ve->m_units = "%";
+        array("rpmBinsVE", 10, 3, 1, {10, 20, 30});
+        array("other", 20, 2, 1, {1, 2});
+        Symbol* map = registry.addSymbol(Symbol::createScalar("mapBinsVE", 0, 30, -1));
+        map->setFormat(0.25, 0, 0, 0, 2);
+        model.setRawData(7, 0, 30, ECU);
+    }
+    ~MSQTest() override { registry.clear(); }
+
+    Symbol* array(const wxString& name, int offset, int cols, int rows, const std::vector<unsigned char>& bytes)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createArray(name, cols, rows, 0, offset));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            model.setRawData(bytes[i], 0, offset + static_cast<int>(i), ECU);
+        return s;
+    }
+
+    FakeLayout layout;
+    SymbolMgr registry;
+    STDataModelSerial model;
+    TempDir dir;
+};
+} // namespace
+
+TEST_F(MSQTest, WritesTheExportedTablesAsPhysicalValues)
+{
+    const wxString path = dir.file("tune.msq");
+    STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
+    writer.setModel(&model);
+    ASSERT_TRUE(writer.writeAllData());
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<msq xmlns=\"http://www.msefi.com/:msq\">\n"
+        " <page number=\"0\">\n"
+        "  <constant name=\"veTable\" rows=\"2\" cols=\"3\" units=\"%\" offset=\"0\">\n"
+        "     45.0 45.5 46.0\n"
+        "     46.5 47.0 47.5\n"
+        "     </constant>\n"
+        "  <constant name=\"rpmBinsVE\" rows=\"3\" offset=\"10\">\n"
+        "     10\n"
+        "     20\n"
+        "     30\n"
+        "     </constant>\n"
+        "  <constant name=\"mapBinsVE\" offset=\"30\">1.75</constant>\n"
+        " </page>\n"
+        " <page number=\"1\"/>\n"
+        "</msq>\n";
+    EXPECT_EQ(TempDir::read(path), expected);
+}
+
+TEST_F(MSQTest, FailedWriteIsReported)
+{
+    const wxString path = dir.file("missing/tune.msq");
+    STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
+    writer.setModel(&model);
+    EXPECT_FALSE(writer.writeAllData());
+    EXPECT_FALSE(wxFileExists(path));
+}

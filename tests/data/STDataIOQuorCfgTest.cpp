@@ -1,0 +1,137 @@
+// Configuration text writer: the whole ".quorcfg" text of a small configuration, the lambda
+// conversion, and failures that leave the old file and are reported.
+#include "config/AtomicFile.h"
+#include "data/STDataIOQuorCfg.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <wx/mstream.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class QuorCfgTest : public ::testing::Test
+{
+protected:
+    QuorCfgTest() : model(registry.m_allSymbols, nullptr)
+    {
+        scalar("rpmlimit", 0, 0x05);
+        scalar("ign[A]", 1, 0xAB);
+        scalar("ign[1F]", 2, 0x10);
+        scalar("ign[10]", 3, 0xFF);
+
+        fill(array("l", 2, 0, 3, 2), {127, 200, 254, 71, 70, 0});
+        fill(array("a5", 2, 10, 2, 2), {1, 2, 3, 4});
+        std::vector<unsigned char> rows;
+        for (unsigned char r = 0; r < 17; ++r)
+            rows.insert(rows.end(), {r, r});
+        fill(array("v", 4, 0, 2, 17), rows);
+        fill(array("v_r", 4, 100, 3, 1), {0x21, 0x22, 0x23});
+        fill(array("q", 4, 200, 1, 1), {9});
+        fill(array("eeprom_area", 5, 0, 2, 2), {0x0A, 0x0B, 0x0C, 0x0D});
+    }
+    ~QuorCfgTest() override
+    {
+        registry.clear();
+        for (Symbol* s : scalars)
+            delete s;
+    }
+
+    void scalar(const wxString& name, int offset, unsigned char value)
+    {
+        Symbol* s = Symbol::createScalar(name, 3, offset, -1);
+        scalars.Add(s);
+        model.setRawData(value, 3, offset, ECU);
+    }
+    Symbol* array(const wxString& name, int page, int offset, int cols, int rows)
+    {
+        return registry.addSymbol(Symbol::createArray(name, cols, rows, page, offset));
+    }
+    void fill(Symbol* s, const std::vector<unsigned char>& bytes)
+    {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            model.setRawData(bytes[i], s->m_pageNo, s->m_offset + static_cast<int>(i), ECU);
+    }
+    std::string write(bool rawLambda)
+    {
+        wxMemoryOutputStream out;
+        EXPECT_TRUE(STDataIOQuorCfg(&model).saveTo(header, scalars, &registry, out, rawLambda));
+        std::string text(out.GetLength(), '\0');
+        out.CopyTo(&text[0], text.size());
+        return text;
+    }
+
+    const wxString header = "# CurrentTime: 2026-01-02 03:04:05\n# Creator: QuorDesk 1.0\n";
+    SymbolMgr registry;
+    SymbolArray scalars;
+    STDataModelSerial model;
+};
+
+std::string vRows()
+{
+    std::string text;
+    for (int r = 0; r < 17; ++r)
+    {
+        char line[32];
+        snprintf(line, sizeof line, "v[%X]=%02X %02X\n", r, r, r);
+        text += line;
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(QuorCfgTest, WritesTheWholeText)
+{
+    const std::string expected = "# CurrentTime: 2026-01-02 03:04:05\n"
+                                 "# Creator: QuorDesk 1.0\n"
+                                 "\n"
+                                 "rpmlimit=05\n"
+                                 "ign[A]=AB\n"
+                                 "ign[V]=10\n"
+                                 "ign[G]=FF\n"
+                                 "l[0]=7F 28 00\n"
+                                 "l[1]=FF 02 B9\n"
+                                 "a[5]=01 02\n"
+                                 "a[5]=03 04\n" +
+                                 vRows() +
+                                 "v[r]=21 22 23\n"
+                                 "q[0]=09\n"
+                                 "eeprom_area[0]=0A 0B 0C 0D \n";
+    EXPECT_EQ(write(false), expected);
+    EXPECT_NE(expected.find("v[F]=0F 0F\nv[10]=10 10\n"), std::string::npos);
+}
+
+TEST_F(QuorCfgTest, RawLambdaKeepsTheBytes)
+{
+    const std::string text = write(true);
+    EXPECT_NE(text.find("l[0]=7F C8 FE\nl[1]=47 46 00\n"), std::string::npos);
+}
+
+TEST_F(QuorCfgTest, LambdaConversion)
+{
+    const std::vector<std::pair<int, int>> cases = {{127, 0x7F}, {200, 0x28}, {254, 0x00},
+                                                    {255, 0x00}, {71, 0xFF},  {70, 0x02}, {0, 0xB9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(STDataIOQuorCfg::convertLambda(static_cast<unsigned char>(c.first)), c.second) << c.first;
+}
+
+TEST_F(QuorCfgTest, FileWritesReportFailureAndKeepTheOldFile)
+{
+    TempDir dir;
+    STDataIOQuorCfg writer(&model);
+    EXPECT_FALSE(writer.saveTo(header, scalars, &registry, dir.file("missing/x.quorcfg"), false));
+    EXPECT_FALSE(wxFileExists(dir.file("missing/x.quorcfg")));
+
+    const wxString path = dir.write("a.quorcfg", "old");
+    {
+        AtomicFile::ScopedFault fault([](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_WRITE; });
+        EXPECT_FALSE(writer.saveTo(header, scalars, &registry, path, false));
+    }
+    EXPECT_EQ(TempDir::read(path), "old");
+
+    ASSERT_TRUE(writer.saveTo(header, scalars, &registry, path, false));
+    EXPECT_EQ(TempDir::read(path), write(false));
+}

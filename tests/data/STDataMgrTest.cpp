@@ -1,0 +1,291 @@
+// Configuration-data manager: queues and the exact write and burn requests online, confirmation of
+// writes by read-back, the offline shield of whole elements, and the refresh gate of the page-refresh
+// markers per manager.
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/data/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CountingViewer : public STDataViewerBase
+{
+public:
+    void update() override { ++updates; }
+    void requestRead() override
+    {
+        for (int page : pages)
+            m_dataMgr->m_pagesToRead.insert(page);
+    }
+    void updateModel() override {}
+    void requestWrite() override {}
+    int updates = 0;
+    std::vector<int> pages;
+};
+
+class BurnCounter : public onBurnListenerIF
+{
+public:
+    void onBurn() override { ++burns; }
+    int burns = 0;
+};
+
+class STDataMgrTest : public ::testing::Test
+{
+protected:
+    STDataMgrTest() : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
+    {
+        // A configuration block packet (type 13) fills page 1 from offset 0.
+        layout.pages[{13, 13}] = {1};
+        table = &symbols.array("t", 1, 0, 4, 2);
+        wide = &symbols.scalar("w", 1, 20, 2);
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(&io);
+        mgr.setBurnListener(&burns);
+        mgr.RegisterViewer(&viewer);
+        deliverPendingEvents();
+    }
+    ~STDataMgrTest() override { mgr.UnregisterAll(false); }
+
+    /// A page-1 block packet holding the device copy's bytes with the given changes.
+    VEZAPacket page1(const std::map<int, unsigned char>& changes = {})
+    {
+        std::vector<unsigned char> bytes(device.getRawBuffer(1), device.getRawBuffer(1) + 32);
+        for (const auto& change : changes)
+            bytes[change.first] = change.second;
+        return makePacket(13, bytes);
+    }
+    int refreshes()
+    {
+        deliverPendingEvents();
+        const int count = viewer.updates;
+        viewer.updates = 0;
+        return count;
+    }
+    bool queued(const StringToIntSetH& queue, const wxString& name) { return queue.find(name) != queue.end(); }
+
+    FakeLayout layout;
+    Symbols symbols;
+    Symbol* table;
+    Symbol* wide;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    RecordingSink sink;
+    STDataIOSIPR io;
+    BurnCounter burns;
+    CountingViewer viewer;
+    STDataMgrFacade mgr;
+};
+} // namespace
+
+TEST_F(STDataMgrTest, OnlineWriteSendsEachByteThenOneBurn)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 0);
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+
+    mgr.setModelData(*wide, 0, 0, 0x1234);
+    ASSERT_TRUE(queued(mgr.m_writingQueue, "w"));
+    mgr.requestWrite(*wide, 0, 0);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0]->page, 1u);
+    EXPECT_EQ(writes[0]->offset, 20u);
+    EXPECT_EQ(writes[0]->value, 0x12);
+    EXPECT_EQ(writes[1]->offset, 21u);
+    EXPECT_EQ(writes[1]->value, 0x34);
+    EXPECT_FALSE(queued(mgr.m_writingQueue, "w"));
+    EXPECT_TRUE(queued(mgr.m_burningQueue, "w"));
+    // Not in the device copy until the ECU's page shows it.
+    EXPECT_TRUE(queued(mgr.getUnconfirmedWrites(), "w"));
+    EXPECT_EQ(device.getRawData(1, 20), 0);
+
+    mgr.requestBurn();
+    EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+    EXPECT_TRUE(mgr.m_burningQueue.empty());
+    EXPECT_EQ(burns.burns, 1);
+}
+
+TEST_F(STDataMgrTest, ReadBackConfirmsOrRevertsAWrite)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*table, 1, 2, 9); // index 6
+    mgr.setModelData(*wide, 0, 0, 0x0102);
+    mgr.requestWrite(*table, 1, 2);
+    mgr.requestWrite(*wide, 0, 0);
+
+    // A stale page answered before the writes: the edits stay shielded until it is judged.
+    mgr.process(page1({{6, 9}}));
+    EXPECT_EQ(device.getRawData(1, 6), 9);
+    EXPECT_TRUE(mgr.wasDataWritten(*table, 1, 2));
+    EXPECT_FALSE(queued(mgr.getUnconfirmedWrites(), "t"));
+    EXPECT_TRUE(queued(mgr.m_burningQueue, "t"));
+
+    // The ECU did not take the wide write: its value comes back and it leaves the burning queue.
+    EXPECT_FALSE(queued(mgr.getUnconfirmedWrites(), "w"));
+    EXPECT_FALSE(queued(mgr.m_burningQueue, "w"));
+    EXPECT_EQ(edited.getRawData(1, 20), 0);
+    EXPECT_EQ(edited.getRawData(1, 21), 0);
+}
+
+TEST_F(STDataMgrTest, UnconfirmedWriteIsReadBackAfterTheTimeOut)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 7);
+    mgr.requestWrite(*wide, 0, 0);
+    sink.commands.clear();
+    mgr.checkTimeouts(wxGetLocalTimeMillis());
+    EXPECT_TRUE(sink.commands.empty());
+    mgr.checkTimeouts(wxGetLocalTimeMillis() + STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS + 1);
+    const auto reads = sink.all<ReadPageCommand>();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0]->page, 1);
+
+    mgr.process(page1({{21, 7}}));
+    EXPECT_TRUE(mgr.getUnconfirmedWrites().empty());
+    EXPECT_TRUE(mgr.wasDataWritten(*wide, 0, 0));
+}
+
+TEST_F(STDataMgrTest, OnlinePageReplacesAnUnwrittenEdit)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*table, 0, 1, 5);
+    mgr.process(page1({{1, 3}}));
+    EXPECT_EQ(edited.getRawData(1, 1), 3);
+    EXPECT_FALSE(queued(mgr.m_writingQueue, "t"));
+}
+
+TEST_F(STDataMgrTest, OfflineEditsKeepEveryByteAgainstReplayedPages)
+{
+    mgr.setModelData(*wide, 0, 0, 0xABCD);
+    mgr.requestWrite(*wide, 0, 0);
+    EXPECT_TRUE(sink.commands.empty());
+    EXPECT_TRUE(queued(mgr.m_writingQueue, "w"));
+
+    mgr.process(page1({{20, 0x11}, {21, 0x22}, {22, 0x33}}));
+    EXPECT_EQ(edited.getRawData(1, 20), 0xAB);
+    EXPECT_EQ(edited.getRawData(1, 21), 0xCD);
+    EXPECT_EQ(edited.getRawData(1, 22), 0x33);
+    EXPECT_EQ(device.getRawData(1, 20), 0x11);
+    EXPECT_EQ(device.getRawData(1, 21), 0x22);
+
+    mgr.requestBurn();
+    EXPECT_TRUE(sink.commands.empty());
+
+    // Reading the page offline serves the device copy and lifts the shield.
+    viewer.pages = {1};
+    mgr.requestReadPage();
+    EXPECT_EQ(edited.getRawData(1, 21), 0x22);
+    EXPECT_FALSE(mgr.getFilter().isFiltered(1, 21));
+}
+
+TEST_F(STDataMgrTest, MarkersFrameOneRefresh)
+{
+    refreshes();
+    mgr.process(makePacket(146, {2}));
+    for (int i = 0; i < 10; ++i)
+        mgr.process(page1({{i, static_cast<unsigned char>(i + 1)}}));
+    EXPECT_EQ(refreshes(), 0);
+    mgr.process(makePacket(146, {3}));
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_EQ(edited.getRawData(1, 9), 10);
+    EXPECT_EQ(device.getRawData(1, 9), 10);
+}
+
+TEST_F(STDataMgrTest, DanglingStartMarkerEndsWithTimeOutClearOrReconnect)
+{
+    refreshes();
+    struct Case
+    {
+        const char* name;
+        std::function<void(STDataMgrFacade&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"time-out",
+         [](STDataMgrFacade& m) {
+             m.checkTimeouts(wxGetLocalTimeMillis() + STDataMgrFacade::REFRESH_SUSPEND_TIMEOUT_MS + 1);
+         }},
+        {"clear", [](STDataMgrFacade& m) { m.clear(); }},
+        {"reconnect", [](STDataMgrFacade& m) { m.setLinkState(true, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mgr.process(makePacket(146, {2}));
+        mgr.process(page1());
+        EXPECT_EQ(refreshes(), 0);
+        c.end(mgr);
+        refreshes();
+        mgr.process(page1());
+        EXPECT_EQ(refreshes(), 1);
+    }
+}
+
+TEST_F(STDataMgrTest, RefreshGateBelongsToEachManager)
+{
+    STDataMgrFacade other;
+    CountingViewer otherViewer;
+    other.RegisterViewer(&otherViewer);
+    mgr.process(makePacket(146, {2}));
+    other.process(makePacket(13, {1}));
+    deliverPendingEvents();
+    EXPECT_EQ(otherViewer.updates, 1);
+    other.UnregisterAll(false);
+}
+
+TEST_F(STDataMgrTest, DeviceOnlyPacketsSkipTheEditedCopy)
+{
+    mgr.process(makePacket(146, {2}));
+    refreshes();
+    mgr.m_deviceOnly = true;
+    mgr.process(page1({{3, 0x44}}));
+    EXPECT_EQ(device.getRawData(1, 3), 0x44);
+    EXPECT_EQ(edited.getRawData(1, 3), 0);
+    EXPECT_EQ(refreshes(), 1);
+}
+
+TEST_F(STDataMgrTest, ViewerRegistrationAndWrittenTolerance)
+{
+    mgr.RegisterViewer(&viewer);
+    EXPECT_EQ(mgr.getRegisteredCount(), 1);
+    EXPECT_EQ(viewer.m_dataMgr, &mgr);
+
+    Symbol& fine = symbols.scalar("fine", 2, 0, 4);
+    fine.setFormat(0.0000001, 0, 0, 0, 0);
+    device.setRawData(0x98, 2, 3, ECU); // 152 × 1e-7
+    struct Case
+    {
+        unsigned char edited;
+        bool written;
+    };
+    for (const Case& c : {Case{0x98, true}, Case{0x9C, true}, Case{0xFF, false}})
+    {
+        edited.setRawData(c.edited, 2, 3, ECU);
+        EXPECT_EQ(mgr.wasDataWritten(fine, 0, 0), c.written) << int(c.edited);
+    }
+
+    mgr.UnRegisterViewer(&viewer);
+    auto* owned = new CountingViewer;
+    mgr.RegisterViewer(owned);
+    mgr.RegisterTableViewer(owned);
+    mgr.UnregisterAll(true);
+    EXPECT_EQ(mgr.getRegisteredCount(), 0);
+    EXPECT_TRUE(mgr.m_tableViewers->empty());
+}
+
+TEST_F(STDataMgrTest, WriteDifferencesCopiesWritesAndBurns)
+{
+    edited.setRawData(5, 1, 30, USER);
+    IntToIntSetHash list;
+    list[1].insert(30);
+    mgr.requestWriteDifferences(list);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0]->offset, 30u);
+    EXPECT_EQ(writes[0]->value, 5);
+    EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+    EXPECT_EQ(device.getRawData(1, 30), 5);
+}

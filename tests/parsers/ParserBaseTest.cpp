@@ -1,0 +1,121 @@
+#include "parsers/ParserBase.h"
+#include "parsers/ParserUtil.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Recorder : public ParserBase
+{
+public:
+    void init() override { ++inits; }
+    void parseLine() override
+    {
+        seen.push_back({m_lineNumber, m_line});
+        if (abortAt == m_lineNumber)
+            Abort();
+    }
+    int inits = 0;
+    int abortAt = -1;
+    std::vector<std::pair<int, wxString>> seen;
+};
+
+class Progress : public ObserverBase
+{
+public:
+    void notify(int current, int total) override { calls.push_back({current, total}); }
+    std::vector<std::pair<int, int>> calls;
+};
+} // namespace
+
+TEST(ParserBase, HandsEveryLineAndReportsProgress)
+{
+    TempDir dir;
+    Recorder parser;
+    Progress progress;
+    parser.m_observers.Add(&progress);
+    EXPECT_EQ(parser.parse(dir.write("a.txt", "one\r\ntwo\rthree\n"), true), 0);
+    ASSERT_EQ(parser.seen.size(), 3u);
+    EXPECT_EQ(parser.seen[1].second, "two");
+    EXPECT_EQ(progress.calls, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+
+    Recorder empty;
+    EXPECT_EQ(empty.parse(dir.write("e.txt", ""), true), 0);
+    EXPECT_EQ(empty.inits, 1);
+    EXPECT_TRUE(empty.seen.empty());
+    EXPECT_EQ(empty.parse("", true), -1);
+    EXPECT_EQ(empty.parse(dir.file("missing.txt"), true), -2);
+    EXPECT_EQ(empty.getFileName(), dir.file("missing.txt"));
+
+    Recorder bom;
+    bom.parse(dir.write("bom.txt", "\xEF\xBB\xBFx\xC3\xA9\n\xFF\xFE"), true);
+    ASSERT_FALSE(bom.seen.empty());
+    EXPECT_EQ(bom.seen[0].second, wxString::FromUTF8("x\xC3\xA9"));
+}
+
+TEST(ParserBase, StepsAndAborts)
+{
+    TempDir dir;
+    Recorder stepper;
+    EXPECT_EQ(stepper.parse(dir.write("two.txt", "a\nb\n"), false), 0);
+    EXPECT_TRUE(stepper.seen.empty());
+    EXPECT_TRUE(stepper.parseNextLine());
+    EXPECT_TRUE(stepper.parseNextLine());
+    EXPECT_TRUE(stepper.parseNextLine());
+    EXPECT_EQ(stepper.seen.back(), std::make_pair(2, wxString()));
+    EXPECT_FALSE(stepper.parseNextLine());
+
+    Recorder aborting;
+    aborting.abortAt = 1;
+    aborting.parse(dir.write("four.txt", "a\nb\nc\nd\n"), true);
+    EXPECT_EQ(aborting.seen.size(), 2u);
+    aborting.seen.clear();
+    aborting.parse(dir.file("four.txt"), true);
+    EXPECT_TRUE(aborting.seen.empty()) << "stays aborted until Reset";
+    aborting.Reset();
+    aborting.abortAt = -1;
+    aborting.parse(dir.file("four.txt"), true);
+    EXPECT_EQ(aborting.seen.size(), 4u);
+
+    EXPECT_EQ(ParserException("Type field error!", 4).toString(), "Type field error! in line :4");
+}
+
+TEST(ParserBase, DirectoryListsGivenFilesFirst)
+{
+    TempDir dir;
+    const wxString a = dir.write("a.h", "a\n");
+    const wxString b = dir.write("b.h", "b\n");
+    dir.write("c.h", "c\n");
+    Recorder parser;
+    wxArrayString first, excluded;
+    first.Add(b);
+    excluded.Add(dir.file("c.h"));
+    EXPECT_EQ(parser.parseDir(dir.path(), first, "*.h", excluded), 2);
+    ASSERT_EQ(parser.seen.size(), 2u);
+    EXPECT_EQ(parser.seen[0].second, "b");
+    EXPECT_EQ(parser.seen[1].second, "a");
+}
+
+TEST(ParserUtil, SplitsCLikeLines)
+{
+    wxString a = "keep", b = "keep";
+    EXPECT_EQ(ParserUtil::getUnitAndValue("uint8_t flags;", a, b), 0);
+    EXPECT_EQ(a, "uint8_t");
+    EXPECT_EQ(b, "flags");
+    a = b = "keep";
+    EXPECT_EQ(ParserUtil::getUnitAndValue("};", a, b), -1);
+    EXPECT_EQ(a, "keep");
+    EXPECT_EQ(ParserUtil::getKeyAndValue("a=5 7", a, b), 0);
+    EXPECT_EQ(a, "a");
+    EXPECT_EQ(b, "5");
+    EXPECT_EQ(ParserUtil::getKeyAndValue("a = 5", a, b), -1);
+    EXPECT_EQ(ParserUtil::getArrayAndSize("tbl[16]", a, b), 0);
+    EXPECT_EQ(a, "tbl");
+    EXPECT_EQ(b, "16");
+    EXPECT_EQ(ParserUtil::getArrayAndSize("tbl[0x10]", a, b), -1);
+    wxString line = "x; // y";
+    EXPECT_EQ(ParserUtil::truncateComment(line), 3);
+    EXPECT_EQ(line, "x; ");
+    EXPECT_EQ(ParserUtil::getCommonNameValue("abc", "(", a, b), -1) << "a broken pattern matches nothing";
+}

@@ -1,0 +1,3 @@
+struct status_t {
+    uint8_t wrong;
+};
