@@ -8,8 +8,7 @@
 
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 // Nested struct members deeper than this are not followed; real firmware structs nest a few levels.
 constexpr int MaxNesting = 16;
 
@@ -21,7 +20,8 @@ void logBlue(const wxString& text)
 }
 } // namespace
 
-void SymbolTableFiller::fillSymbolTable(const String2StructVarHash& vars, const wxString& name, unsigned long address)
+void SymbolTableFiller::fillSymbolTable(const String2StructVarHash& vars, const wxString& name,
+                                        unsigned long address)
 {
     if (!m_symbolMgr || !vars.contains(name))
         return;
@@ -156,8 +156,8 @@ bool SramSectionFiller::planReads(const StructureVar& var, int address, int maxR
             if (bytes > maxReadSramLength)
             {
                 Logger::setTextAttrib(Logger::attribFromRgb(0, 0, 255));
-                Logger::log(LOG_MESSAGE,
-                            "SramSectionFiller::createParts() Too large variable. Variable = " + member.m_name);
+                Logger::log(LOG_MESSAGE, "SramSectionFiller::createParts() Too large variable. Variable = " +
+                                             member.m_name);
                 Logger::setTextAttrib(Logger::DefaultConsoleAttrib);
                 tooLarge = member.m_name;
                 fits = false;

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct Table
 {
     SymbolTable symbols;
@@ -39,22 +38,22 @@ TEST(ParseHeader, NamesEveryConfigurationByte)
     Table t;
     ParseHeader reader(t.symbols);
     reader.parse(dir.write("global.h", "struct config_t {\n"
-                                        "  uint8_t first;\n"
-                                        "  int16_t skipped;\n"
-                                        "  uint16_t limit;\n"
-                                        "  uint32_t big[2];\n"
-                                        "  uint8_t spaced ;\n"
-                                        "  // comment\n"
-                                        "};\n"
-                                        "   struct config_ext_t {\n"
-                                        "\tuint8_t flags; // x\n"
-                                        "};\n"
-                                        "struct config_shared_t{\n"
-                                        "  uint8_t notRead;\n"
-                                        "};\n"
-                                        "struct config_t {\n"
-                                        "  uint8_t again;\n"
-                                        "  uint8_t huge[99999999];\n"),
+                                       "  uint8_t first;\n"
+                                       "  int16_t skipped;\n"
+                                       "  uint16_t limit;\n"
+                                       "  uint32_t big[2];\n"
+                                       "  uint8_t spaced ;\n"
+                                       "  // comment\n"
+                                       "};\n"
+                                       "   struct config_ext_t {\n"
+                                       "\tuint8_t flags; // x\n"
+                                       "};\n"
+                                       "struct config_shared_t{\n"
+                                       "  uint8_t notRead;\n"
+                                       "};\n"
+                                       "struct config_t {\n"
+                                       "  uint8_t again;\n"
+                                       "  uint8_t huge[99999999];\n"),
                  true);
     ASSERT_NE(t.at("limit[0]"), nullptr);
     EXPECT_EQ(t.at("first")->m_pageNo, 5);
@@ -73,7 +72,7 @@ TEST(HeaderParser, StructsDefinesAndConditions)
 {
     TempDir dir;
     const wxString options = dir.write("my_make", "# c\nMY_CONF += -D DEBUG\nMY_CONF += -D LEVEL=3\n"
-                                                   "MY_CONF += -DNOPE\n");
+                                                  "MY_CONF += -DNOPE\n");
     HeaderParser reader(options);
     EXPECT_EQ(reader.m_defines["DEBUG"], -1);
     EXPECT_EQ(reader.m_defines["LEVEL"], 3);
@@ -164,7 +163,8 @@ TEST(StructDescriptor, PackedLayout)
     arr.m_type = "uint16_t";
     two.addVariable(first);
     two.addVariable(arr);
-    EXPECT_EQ(two.toString(), "struct x {\n\tuint8_t\ta;\t/* starts_on 0 */\n\tuint16_t\tb[3];\t/* starts_on 1 */\n};");
+    EXPECT_EQ(two.toString(),
+              "struct x {\n\tuint8_t\ta;\t/* starts_on 0 */\n\tuint16_t\tb[3];\t/* starts_on 1 */\n};");
 }
 
 TEST(MapFileParser, LineFormats)
