@@ -11,6 +11,9 @@
 namespace {
 // Nested struct members deeper than this are not followed; real firmware structs nest a few levels.
 constexpr int MaxNesting = 16;
+// The SRAM is a 16-bit address space: a variable cannot be larger, nor have more members than bytes.
+constexpr long long MaxVariableBytes = 0x10000;
+constexpr int MaxSymbols = 0x10000;
 
 void logBlue(const wxString& text)
 {
@@ -27,6 +30,7 @@ void SymbolTableFiller::fillSymbolTable(const String2StructVarHash& vars, const 
         return;
     const StructureVar& var = vars.values().at(name);
     m_address = address;
+    m_created = 0;
     if (var.m_count == 1)
         fillMembers(var.m_struct, name + "@", 0);
     else
@@ -38,6 +42,8 @@ void SymbolTableFiller::fillMembers(const StructDescriptor& desc, const wxString
 {
     for (const VariableDescriptor& member : desc.m_variables)
     {
+        if (m_created >= MaxSymbols)
+            return;
         if (member.m_isStruct && member.m_struct)
         {
             if (depth >= MaxNesting)
@@ -63,6 +69,7 @@ void SymbolTableFiller::fillMembers(const StructDescriptor& desc, const wxString
         }
         symbol->setType(false, member.m_size, false);
         m_symbolMgr->addSramSymbol(symbol);
+        ++m_created;
         m_address += (unsigned long)member.bytes();
     }
 }
@@ -133,6 +140,11 @@ void SramSectionFiller::setAddressAndSize(const String2StructVarHash& vars)
             continue;
         }
         const StructureVar& var = vars.values().at(s.name);
+        if (var.size() > MaxVariableBytes)
+        {
+            logBlue("SramSectionFiller::setAddressAndSize() Struct too large. Struct name = " + s.name);
+            continue;
+        }
         s.address = m_addresses.values().at(s.name);
         s.size = int(var.size());
         Logger::logf(LOG_MESSAGE, "SramSectionFiller::setAddressAndSize() strV.size = %d", var.m_count);

@@ -23,6 +23,7 @@ private:
 
     SymbolMgr* m_symbolMgr;
     unsigned long m_address = 0;
+    int m_created = 0;
 };
 
 class SramSectionFiller

@@ -253,3 +253,41 @@ TEST(SramSectionFiller, ReadPlan)
     for (const auto& packet : packets)
         EXPECT_FALSE(packet.empty()) << "no empty packets";
 }
+
+TEST(SramSectionFiller, SwitchesAndSymbolNames)
+{
+    SymbolMgr symbols;
+    SramSection off;
+    off.realtimeStructs.resize(2);
+    SramSectionFiller(off, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_TRUE(off.realtimeStructs.empty());
+    SramSection empty;
+    empty.readRealtimeEnabled = true;
+    SramSectionFiller(empty, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_FALSE(empty.readRealtimeEnabled);
+    SramSection missing;
+    missing.readRealtimeEnabled = true;
+    missing.realtimeStructs.resize(1);
+    missing.realtimeStructs[0].name = "status";
+    SramSectionFiller(missing, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_TRUE(missing.realtimeStructs.empty());
+    EXPECT_TRUE(missing.readRealtimeEnabled) << "losing every struct keeps the switch";
+
+    String2StructVarHash vars;
+    StructureVar& pair = vars["pair"];
+    pair.m_count = 2;
+    VariableDescriptor a = basic("a", 2), b = basic("b", 1, 3);
+    pair.m_struct.addVariable(a);
+    pair.m_struct.addVariable(b);
+    SymbolTableFiller(&symbols).fillSymbolTable(vars, "pair", 0x300);
+    SymbolTableFiller(&symbols).fillSymbolTable(vars, "unknown", 0x400);
+    SymbolTableFiller(nullptr).fillSymbolTable(vars, "pair", 0x400);
+    ASSERT_NE(symbols.getSymbol("pair[1]@a"), nullptr);
+    EXPECT_EQ(symbols.getSymbol("pair[0]@a")->m_offset, 0x300);
+    EXPECT_EQ(symbols.getSymbol("pair[0]@b")->m_shape[0], 3);
+    EXPECT_EQ(symbols.getSymbol("pair[1]@a")->m_offset, 0x305);
+    EXPECT_EQ(symbols.getSymbol("pair[1]@a")->m_source, 1);
+    EXPECT_FALSE(symbols.getSymbol("pair[1]@a")->m_const);
+    EXPECT_EQ(symbols.getSramSymbol(0x307), symbols.getSymbol("pair[1]@b"));
+    symbols.clear();
+}
