@@ -343,3 +343,32 @@ TEST(K7iniParser, EditorSections)
     EXPECT_EQ(g->m_disabledColumn, -1);
     EXPECT_EQ(g->m_lineConditions[7], "c");
 }
+
+TEST(K7iniParser, TypeSpecs)
+{
+    struct Case
+    {
+        const char* type;
+        bool ok;
+        int size;
+        bool isSigned;
+        bool isFloat;
+    } cases[] = {{"U08", true, 1, false, false}, {"S16", true, 2, true, false}, {"xS24y", true, 3, true, false},
+                 {"F32", true, 4, true, true},   {"u08", false, 0, false, false}, {"U07", false, 0, false, false},
+                 {"", false, 0, false, false},   {"U0", false, 0, false, false}};
+    MTConfigData data;
+    K7iniParser parser(&data, nullptr);
+    for (const Case& c : cases)
+    {
+        Symbol s;
+        if (!c.ok)
+        {
+            EXPECT_THROW(parser.parseTypeSpec(&s, c.type), ParserException) << c.type;
+            continue;
+        }
+        parser.parseTypeSpec(&s, c.type);
+        EXPECT_EQ(s.m_sizeOf, c.size) << c.type;
+        EXPECT_EQ(s.m_signed, c.isSigned) << c.type;
+        EXPECT_EQ(s.m_float, c.isFloat) << c.type;
+    }
+}
