@@ -2,7 +2,7 @@
 #include "data/STDataIOMSQ.h"
 #include "common/Logger.h"
 #include "config/AtomicFile.h"
-#include "data/PageLayout.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 
@@ -18,7 +18,7 @@ namespace
 const char* const ROW_BREAK = "\n     ";
 }
 
-STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const PageLayoutIF* layout, const wxArrayString& names)
+STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const VEZADescriptor* layout, const wxArrayString& names)
     : m_symbols(symbols), m_layout(layout), m_names(names),
       m_exported{"veTable",     "rpmBinsVE",     "mapBinsVE",  "lambdaTable",  "rpmBinsLambda",
                  "mapBinsLambda", "sparkTable", "rpmBinsSpark", "mapBinsSpark"}

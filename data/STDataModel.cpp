@@ -6,7 +6,7 @@
 #include "data/STDataIO.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
-#include "data/PageLayout.h"
+#include "comm/packets/VEZADescriptor.h"
 
 #include <wx/intl.h>
 
@@ -127,7 +127,7 @@ bool ModelFilter::isFiltered(unsigned page, unsigned offset) const
     return it != m_positions.end() && it->second.find(static_cast<int>(offset)) != it->second.end();
 }
 
-STDataModelSerial::STDataModelSerial(const SymbolTable& table, const PageLayoutIF* descriptor)
+STDataModelSerial::STDataModelSerial(const SymbolTable& table, const VEZADescriptor* descriptor)
     : m_symbolTable(table), m_descriptor(descriptor)
 {
     m_parser.setVariableData(&m_variables);

@@ -14,7 +14,7 @@
 
 class Symbol;
 class SymbolTable;
-class PageLayoutIF;
+class VEZADescriptor;
 class VEZAPacket;
 class STDataIOBase;
 
@@ -95,7 +95,7 @@ public:
     static constexpr int PAGE_SIZE = 512;
 
     /// Neither the symbol table nor the descriptor is owned; without a descriptor packets are ignored.
-    STDataModelSerial(const SymbolTable& table, const PageLayoutIF* descriptor);
+    STDataModelSerial(const SymbolTable& table, const VEZADescriptor* descriptor);
     /// Same table and descriptor, a copy of every byte and dirty mark, a fresh evaluator.
     STDataModelSerial(const STDataModelSerial& other);
     STDataModelSerial& operator=(const STDataModelSerial&) = delete;
@@ -161,7 +161,7 @@ private:
     IntSet m_dirtyPages;
     std::array<IntSet, PAGE_COUNT> m_dirtyOffsets;
     const SymbolTable& m_symbolTable;
-    const PageLayoutIF* m_descriptor;
+    const VEZADescriptor* m_descriptor;
     RPNParser m_parser;
     VariableDataDH m_variables;
     /// Depth of nested computed-symbol evaluations; a description whose computed symbols name each other

@@ -1,5 +1,6 @@
 // Configuration image: dirty marks by byte source, value encoding, packet application with its limits,
 // copies and counts, unknown names, and stores bounded to the symbol's bytes.
+#include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "data/STDataModel.h"
 #include "tests/data/ModelFixtures.h"
@@ -17,7 +18,7 @@ protected:
 
     unsigned char byte(int page, int offset) const { return model.getRawData(page, offset); }
 
-    FakeLayout layout;
+    VEZADescriptor layout;
     Symbols symbols;
     STDataModelSerial model;
 };
@@ -164,10 +165,15 @@ TEST_F(STDataModelTest, FloatsReadBackAsStored)
 
 TEST_F(STDataModelTest, PacketsFillTheirPagesWithinLimits)
 {
-    layout.pages[{5, 4}] = {6, 7};
-    layout.offsets[{5, 4}] = 100;
-    layout.pages[{13, 13}] = {3};
-    layout.pages[{14, 14}] = {8};
+    // Table 4 (EGO correction) at offset 100 of pages 6 and 7; configuration blocks 1 and 2 on 3 and 8.
+    layout.addVEZATable("VEZA_TABLE_EGOC", 100, 2, "egoc");
+    for (int page : {6, 7})
+    {
+        layout.addPage(page, "r", "w", "VEZA_GET_TABLEDATA", 0);
+        layout.addVEZATableToPage(page, "VEZA_TABLE_EGOC");
+    }
+    layout.addPage(3, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    layout.addPage(8, "r", "w", "VEZA_GET_CONFIG_2", 0);
 
     model.process(makePacket(5, {9, 1, 2}), nullptr);   // unknown table id
     model.process(makePacket(5, {4}), nullptr);         // N of 1
