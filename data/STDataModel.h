@@ -60,7 +60,8 @@ public:
     virtual unsigned char getRawData(const wxString& name) = 0;
     virtual unsigned char getRawData(const Symbol& symbol) const = 0;
     virtual unsigned char* getRawBuffer(int page) = 0;
-    virtual QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale, double trans) = 0;
+    virtual QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale,
+                                        double trans) = 0;
     virtual QuorMatrix<unsigned char> getRawValue(int page, int offset, int rows, int cols) = 0;
     /// Applies a page packet from the ECU or a log; the pages it covered go into `pages` when given.
     virtual void process(const VEZAPacket& packet, const ModelFilter* filter, IntSet* pages = nullptr) = 0;
@@ -112,7 +113,8 @@ public:
     unsigned char getRawData(const wxString& name) override;
     unsigned char getRawData(const Symbol& symbol) const override;
     unsigned char* getRawBuffer(int page) override;
-    QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale, double trans) override;
+    QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale,
+                                double trans) override;
     QuorMatrix<unsigned char> getRawValue(int page, int offset, int rows, int cols) override;
     void process(const VEZAPacket& packet, const ModelFilter* filter, IntSet* pages = nullptr) override;
     void writeAllDirty(STDataIOBase* io) override;

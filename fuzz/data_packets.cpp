@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
-{
+namespace {
 /// Tables and blocks that reach the ends of pages and pages beyond the image.
 VEZADescriptor* makeLayout()
 {
@@ -75,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const unsigned char type = data[at];
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
-        const VEZAPacket packet(0, type, static_cast<unsigned char>(length), length ? data + at + 2 : nullptr, 0);
+        const VEZAPacket packet(0, type, static_cast<unsigned char>(length), length ? data + at + 2 : nullptr,
+                                0);
         at += 2 + length;
         model->process(packet, (type & 1) ? &filter : nullptr);
         converter->convert(packet, table);

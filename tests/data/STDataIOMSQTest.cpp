@@ -1,6 +1,6 @@
 // MSQ writer: the whole document of a small configuration, and a failed write reported.
-#include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIOMSQ.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"
@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class MSQTest : public ::testing::Test
 {
 protected:
@@ -29,7 +28,8 @@ protected:
     }
     ~MSQTest() override { registry.clear(); }
 
-    Symbol* array(const wxString& name, int offset, int cols, int rows, const std::vector<unsigned char>& bytes)
+    Symbol* array(const wxString& name, int offset, int cols, int rows,
+                  const std::vector<unsigned char>& bytes)
     {
         Symbol* s = registry.addSymbol(Symbol::createArray(name, cols, rows, 0, offset));
         for (size_t i = 0; i < bytes.size(); ++i)

@@ -1,16 +1,15 @@
 // Configuration-data manager: queues and the exact write and burn requests online, confirmation of
 // writes by read-back, the offline shield of whole elements, and the refresh gate of the page-refresh
 // markers per manager.
+#include "data/STDataMgr.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
-#include "data/STDataMgr.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/data/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class CountingViewer : public STDataViewerBase
 {
 public:
@@ -66,7 +65,10 @@ protected:
         viewer.updates = 0;
         return count;
     }
-    bool queued(const StringToIntSetH& queue, const wxString& name) { return queue.find(name) != queue.end(); }
+    bool queued(const StringToIntSetH& queue, const wxString& name)
+    {
+        return queue.find(name) != queue.end();
+    }
 
     VEZADescriptor layout;
     Symbols symbols;
