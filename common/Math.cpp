@@ -39,8 +39,6 @@ constexpr std::array<std::uint16_t, 256> makeForwardTable(std::uint16_t poly)
     return table;
 }
 
-constexpr auto kModbusTable = makeReflectedTable(0xA001);
-constexpr auto kXmodemTable = makeForwardTable(0x1021);
 
 // Reads at most the first 8 characters; false as soon as one of them is no hexadecimal digit.
 bool parseHex(const wxString& text, std::uint32_t& value)
@@ -188,15 +186,8 @@ int Math::powInt(int base, int exponent)
     return static_cast<std::int32_t>(result);
 }
 
-unsigned short Math::crc16_veza(unsigned short crc, unsigned char byte)
-{
-    return static_cast<unsigned short>((crc >> 8) ^ kModbusTable[(crc ^ byte) & 0xFFu]);
-}
-
-unsigned short Math::crc16(unsigned short crc, unsigned char byte)
-{
-    return static_cast<unsigned short>((crc << 8) ^ kXmodemTable[((crc >> 8) ^ byte) & 0xFFu]);
-}
+const std::array<std::uint16_t, 256> Math::s_crcModbusTable = makeReflectedTable(0xA001);
+const std::array<std::uint16_t, 256> Math::s_crcXmodemTable = makeForwardTable(0x1021);
 
 double Math::round(double x)
 {

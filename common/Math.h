@@ -2,6 +2,9 @@
 // storage formats, value snapping for editors, linear and bilinear interpolation, small geometry.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -43,9 +46,16 @@ public:
     static int powInt(int base, int exponent);
 
     // One byte of CRC-16/MODBUS (reflected polynomial 0xA001); start at 0xFFFF, no final XOR.
-    static unsigned short crc16_veza(unsigned short crc, unsigned char byte);
+    // Inline: it runs once per byte of every packet and log block read.
+    static unsigned short crc16_veza(unsigned short crc, unsigned char byte)
+    {
+        return static_cast<unsigned short>((crc >> 8) ^ s_crcModbusTable[(crc ^ byte) & 0xFFu]);
+    }
     // One byte of CRC-16/XMODEM (polynomial 0x1021, MSB first); start at 0, no final XOR.
-    static unsigned short crc16(unsigned short crc, unsigned char byte);
+    static unsigned short crc16(unsigned short crc, unsigned char byte)
+    {
+        return static_cast<unsigned short>((crc << 8) ^ s_crcXmodemTable[((crc >> 8) ^ byte) & 0xFFu]);
+    }
 
     // Nearest integer value, halves towards +infinity.
     static double round(double x);
@@ -79,4 +89,8 @@ public:
     static wxRealPoint CalcCircPoint(double angle, double radius, const wxRealPoint& centre);
     // Turns a negative width or height into the same area with positive extent.
     static void NormalizeRect(wxRect& rect);
+
+private:
+    static const std::array<std::uint16_t, 256> s_crcModbusTable;
+    static const std::array<std::uint16_t, 256> s_crcXmodemTable;
 };

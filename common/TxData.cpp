@@ -1,5 +1,7 @@
 #include "common/TxData.h"
 
+#include "common/Logger.h"
+
 #include <cstring>
 
 #include <wx/listimpl.cpp>
@@ -27,13 +29,6 @@ TxData::TxData(const unsigned char* bytes, unsigned int count)
 TxData::TxData(const char* text)
 {
     assign(reinterpret_cast<const unsigned char*>(text), text ? static_cast<unsigned int>(std::strlen(text)) : 0);
-}
-
-TxData::TxData(const std::vector<int>& values)
-{
-    assign(nullptr, static_cast<unsigned int>(values.size()));
-    for (unsigned int i = 0; i < size; ++i)
-        data[i] = static_cast<unsigned char>(values[i] & 0xFF);
 }
 
 TxData::TxData(const wxArrayInt& values)
@@ -79,6 +74,7 @@ TxData::~TxData()
 
 wxString TxData::toString() const
 {
+    LOG_HERE(wxString::Format("TXData:toString size:%i", static_cast<int>(size)));
     wxString text;
     text.reserve(size);
     for (unsigned int i = 0; i < size; ++i)

@@ -5,7 +5,6 @@
 #include <wx/list.h>
 #include <wx/string.h>
 
-#include <vector>
 
 class TxData
 {
@@ -15,7 +14,6 @@ public:
     /// The bytes of a NUL-terminated text, without the terminator.
     explicit TxData(const char* text);
     /// One byte per element: its low 8 bits.
-    explicit TxData(const std::vector<int>& values);
     explicit TxData(const wxArrayInt& values);
     /// A buffer of the given size, zero-filled.
     explicit TxData(unsigned int size);

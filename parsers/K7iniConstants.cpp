@@ -313,21 +313,26 @@ void K7iniParser::parseGPSData(const Tokenizer& tok)
 
 void K7iniParser::parseVEZADescriptor(const Tokenizer& tok)
 {
-    MTConfigData* data = m_priv->m_configData;
-    const wxString keyword = tok[0].Lower();
-    if (keyword == "burncommand")
+    VEZADescriptor& layout = m_priv->m_configData->m_vezaDescriptor;
+    const wxString keyword = tok[0];
+    if (keyword.CmpNoCase("realtime_page") == 0)
+        layout.addRealTimePage(tok[1], tok[2]);
+    else if (keyword.CmpNoCase("burnCommand") == 0)
+        layout.m_burnCommand = tok[1];
+    else if (keyword.CmpNoCase("page") == 0 || keyword.CmpNoCase("page_eeprom") == 0)
     {
-        data->m_burnCommand = tok[1];
-        return;
+        const bool eeprom = keyword.CmpNoCase("page_eeprom") == 0;
+        const int pageId = tok.intValue(1);
+        layout.addPage(pageId, tok[2], eeprom ? wxString() : tok[3], tok[eeprom ? 3 : 4], eeprom ? 1 : 0);
+        for (size_t i = eeprom ? 4 : 5; i < tok.count(); ++i)
+            layout.addVEZATableToPage(pageId, tok[unsigned(i)]);
     }
-    if (keyword != "realtime_page" && keyword != "page" && keyword != "page_eeprom" && keyword != "veza_table" &&
-        keyword != "veza_config" && keyword != "qd_2_ecu_id")
-        return;
-    wxArrayString fields;
-    fields.Add(keyword);
-    for (size_t i = 1; i < tok.count(); ++i)
-        fields.Add(tok[unsigned(i)]);
-    data->m_vezaLayoutLines.push_back(fields);
+    else if (keyword.CmpNoCase("veza_table") == 0)
+        layout.addVEZATable(tok[1], tok.intValue(2), tok.intValue(3), tok[4]);
+    else if (keyword.CmpNoCase("veza_config") == 0)
+        layout.addVEZAConfig(tok[1], tok.intValue(2), tok.intValue(3), tok[4]);
+    else if (keyword.CmpNoCase("qd_2_ecu_id") == 0)
+        layout.addQd2EcuId(tok.intValue(1), tok.intValue(2));
 }
 
 void K7iniParser::parseSramSection(const Tokenizer& tok)

@@ -1,6 +1,19 @@
 #include "parsers/MTConfigData.h"
 
-MTConfigData::MTConfigData() : m_userMenus(new UserMenuList()), m_userDialogs(new UserDialogList()) {}
+MTConfigData::MTConfigData()
+    : m_sramSection(defaultSramSection()), m_userMenus(new UserMenuList()), m_userDialogs(new UserDialogList())
+{
+}
+
+SramSection MTConfigData::defaultSramSection()
+{
+    SramSection section;
+    section.readRealtimeEnabled = false;
+    section.maxVezaPacketLength = 128;
+    section.maxReadSramLength = 16;
+    section.maxReadSramTryCunt = 4;
+    return section;
+}
 
 MTConfigData::~MTConfigData()
 {
@@ -116,9 +129,8 @@ void MTConfigData::clear()
     m_userDialogs->clear();
     m_userMenus->clear();
     m_signature.clear();
-    m_burnCommand.clear();
+    m_vezaDescriptor.clear();
     m_realtimeReadCommand.clear();
-    m_vezaLayoutLines.clear();
     m_params.clear();
     m_menuAndDialogNames.clear();
     maxUsedRealtimeOffset = -1;
@@ -127,6 +139,6 @@ void MTConfigData::clear()
     m_expressionGrids.clear();
     m_helpTexts.clear();
     deleteEditors();
-    m_sramSection.reset();
+    m_sramSection = defaultSramSection();
     m_problems.Clear();
 }

@@ -2,12 +2,12 @@
 // definitions, datalog columns, user data, params — and the index from symbols to the dialogs editing them.
 #pragma once
 
+#include "comm/packets/VEZADescriptor.h"
 #include "common/Containers.h"
 #include "data/symbols/SymbolMgr.h"
 #include "parsers/DataLogEntry.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/ExpressionGridDescriptor.h"
-#include "parsers/SramSection.h"
 #include "parsers/UserDialogs.h"
 
 #include <wx/arrstr.h>
@@ -44,6 +44,9 @@ public:
     SymbolMgr& getSymbolMgr() { return m_symbolMgr; }
     SymbolTable& getSymbolTable() { return m_symbolMgr.m_allSymbols; }
     BoolHash& getParams() { return m_params; }
+    VEZADescriptor& getVEZADescriptor() { return m_vezaDescriptor; }
+    /// The [SRAM] settings a description starts with, before its section changes them.
+    static SramSection defaultSramSection();
 
     void addDataLogEntry(wxString symbol, wxString label, wxString type, wxString format);
     /// The first grid of that name, or null.
@@ -82,11 +85,10 @@ public:
     UserDialogList* m_userDialogs;
     wxString m_signature;
     wxString m_iniVersion;
-    /// Memory layout of the [VEZA] section: the burn and realtime read commands, and every page, table,
-    /// configuration-block and page-id line as its fields, for the packet layout to be built from.
-    wxString m_burnCommand;
+    /// Memory and packet layout of the [VEZA] section, with the burn command.
+    VEZADescriptor m_vezaDescriptor;
+    /// The realtime read command of the [OutputChannels] "ochGetCommand" line.
     wxString m_realtimeReadCommand;
-    std::vector<wxArrayString> m_vezaLayoutLines;
     BoolHash m_params;
     std::map<int, std::map<int, std::map<unsigned, StringSet>>> m_dialogNamesBySymbol;
     StringHash m_menuAndDialogNames;

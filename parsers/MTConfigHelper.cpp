@@ -1,5 +1,6 @@
 #include "parsers/MTConfigHelper.h"
 
+#include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/RPNParser.h"
 #include "config/DeviceConfigHelper.h"
@@ -93,6 +94,30 @@ wxString MTConfigHelper::findIniFile(const FirmwareInfo& info)
     return best;
 }
 
+wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
+{
+    const wxString folderName =
+        (info.getDevice() == ECUInfo::DEVICE_ZELTA ? "zelta_" : "firmware_") + info.getFirmwareVersionText();
+    for (int kind : {DH_PROJECTS, DH_FW_DESC})
+    {
+        const wxString root = DirHelper::GetPath(kind, true);
+        if (root.empty() || !wxDir::Exists(root))
+            continue;
+        wxDir dir(root);
+        wxString found;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&found))
+        {
+            if (found.CmpNoCase(folderName) != 0)
+                continue;
+            const wxString header = findFileNoCase(root + found, "global.h");
+            if (!header.empty())
+                return header;
+        }
+    }
+    return wxString();
+}
+
 bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,
                                        const MTConfigLoadOptions& options)
 {
@@ -181,11 +206,8 @@ bool MTConfigHelper::parseFirmwareHeader(const FirmwareInfo& info, MTConfigData*
     m_defaultConfigFile = info.geDefaultConfigFile();
     data->m_symbolMgr.clearCfgTable();
     Logger::log(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() headerfile: " + headerFile);
-    if (!headerFile.empty() && !wxFileName::FileExists(headerFile))
-    {
-        wxFileName name(headerFile);
-        headerFile = findFileNoCase(name.GetPath(), name.GetFullName());
-    }
+    if (headerFile.empty())
+        headerFile = findHeaderNoCase(info);
     if (headerFile.empty() || !wxFileName::FileExists(headerFile))
     {
         Logger::log(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() NOT FOUND");

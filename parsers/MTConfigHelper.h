@@ -50,6 +50,9 @@ public:
     /// The ini file for the firmware: FirmwareInfo's exact-case choice, else the same choice made
     /// without regard to case. Empty when none fits.
     static wxString findIniFile(const FirmwareInfo& info);
+    /// The firmware's "global.h" in a projects or description folder whose names differ from the expected
+    /// ones only in case; empty when none.
+    static wxString findHeaderNoCase(const FirmwareInfo& info);
     /// `name` in `folder` exactly, else a file whose name differs only in case; empty when none.
     static wxString findFileNoCase(const wxString& folder, const wxString& name);
 

@@ -141,7 +141,7 @@ void SramSectionFiller::setAddressAndSize(const String2StructVarHash& vars)
     m_section.realtimeStructs = kept;
 }
 
-bool SramSectionFiller::planReads(const StructureVar& var, unsigned address, int maxReadSramLength,
+bool SramSectionFiller::planReads(const StructureVar& var, int address, int maxReadSramLength,
                                   int maxVezaPacketLength, std::vector<std::vector<SramReadPart>>& packets,
                                   wxString& tooLarge)
 {
@@ -166,7 +166,7 @@ bool SramSectionFiller::planReads(const StructureVar& var, unsigned address, int
             if (part.size + bytes > maxReadSramLength)
             {
                 parts.push_back(part);
-                part = SramReadPart{part.address + unsigned(part.size), int(bytes)};
+                part = SramReadPart{part.address + part.size, int(bytes)};
             }
             else
                 part.size += int(bytes);
@@ -211,7 +211,7 @@ void SramSectionFiller::createParts(const String2StructVarHash& vars)
             continue;
         }
         wxString tooLarge;
-        if (!planReads(vars.values().at(s.name), unsigned(s.address), m_section.maxReadSramLength,
+        if (!planReads(vars.values().at(s.name), s.address, m_section.maxReadSramLength,
                        m_section.maxVezaPacketLength, s.vezaPacketParts, tooLarge))
             continue;
         kept.push_back(s);

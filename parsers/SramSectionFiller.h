@@ -5,7 +5,7 @@
 
 #include "common/InsertionOrderHash.h"
 #include "firmware/id/FirmwareVersion.h"
-#include "parsers/SramSection.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "parsers/StructDescriptor.h"
 
 class SymbolMgr;
@@ -39,7 +39,7 @@ public:
 
     /// The read parts of one struct variable and their grouping into packets; false when a member is
     /// longer than one read.
-    static bool planReads(const StructureVar& var, unsigned address, int maxReadSramLength, int maxVezaPacketLength,
+    static bool planReads(const StructureVar& var, int address, int maxReadSramLength, int maxVezaPacketLength,
                           std::vector<std::vector<SramReadPart>>& packets, wxString& tooLarge);
 
 private:

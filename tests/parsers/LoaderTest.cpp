@@ -82,8 +82,10 @@ TEST_F(LoaderFixture, LoadsTheWholeDescription)
     EXPECT_EQ(data.getSymbol("vezaTps")->m_source, 0);
     EXPECT_EQ(data.getSymbol("packet"), nullptr);
     EXPECT_EQ(data.m_realtimeReadCommand, "A");
-    EXPECT_EQ(data.m_burnCommand, "B");
-    EXPECT_EQ(data.m_vezaLayoutLines.size(), 2u);
+    EXPECT_EQ(data.m_vezaDescriptor.m_burnCommand, "B");
+    EXPECT_EQ(data.m_vezaDescriptor.getPageCount(2), 1);
+    EXPECT_EQ(data.m_vezaDescriptor.getEcuPageId(1), 5);
+    EXPECT_EQ(data.m_vezaDescriptor.getPageReadCommand(1), "r1");
     EXPECT_EQ(data.m_dataLogEntries.size(), 2u);
     EXPECT_EQ(data.m_userData.size(), 1u);
 
@@ -264,4 +266,25 @@ TEST(SourceReaders, EveryCutOfTheSourcesReads)
             SramMapParser(addresses, wanted).parse(path, true);
         }
     }
+}
+
+TEST(MTConfigHelper, FilesAreFoundExactlyThenWithoutRegardToCase)
+{
+    TempDir config, projects;
+    ScopedDirPath configPath(DH_CONFIG, config.path());
+    ScopedDirPath projectsPath(DH_PROJECTS, projects.path());
+    ScopedDirPath descPath(DH_FW_DESC, projects.path());
+    wxCopyFile(testData("config/k7-include.ini"), config.file("QUORDESK-K7-1.4.2.ini"));
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), "QUORDESK-K7-1.4.2.ini");
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.9")), "QUORDESK-K7-1.4.2.ini");
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.5.2")), "");
+    wxCopyFile(testData("config/k7-include.ini"), config.file("quorDesk-k7-1.4.2.ini"));
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), "quorDesk-k7-1.4.2.ini") << "the exact name first";
+
+    wxMkdir(projects.file("FIRMWARE_1.4.2"));
+    wxCopyFile(testData("projects/firmware_1.2.3/global.h"), projects.file("FIRMWARE_1.4.2/Global.H"));
+    MTConfigData data;
+    EXPECT_TRUE(MTConfigHelper::parseFirmwareHeader(k7("1.4.2"), &data));
+    EXPECT_NE(data.getCfgSymbol("reqFuel"), nullptr);
+    data.clear();
 }

@@ -1,0 +1,259 @@
+#include "comm/link/CommunicationController2.h"
+
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "common/ExpError.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "common/QuorException.h"
+
+#include <chrono>
+#include <thread>
+
+wxDEFINE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
+wxDEFINE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
+wxDEFINE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
+
+namespace
+{
+
+void sleepMs(unsigned ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+CommunicationControllerErrorHandler::CommunicationControllerErrorHandler(CommunicationController2* worker)
+    : m_worker(worker), m_timer(this, TimerId)
+{
+    Bind(COMM_CTRL_EVENT_CLOSING_PORT, &CommunicationControllerErrorHandler::onClosingPort, this);
+    Bind(COMM_CTRL_EVENT_PORT_CLOSED, &CommunicationControllerErrorHandler::onPortClosed, this);
+    Bind(wxEVT_TIMER, &CommunicationControllerErrorHandler::onTimer, this, TimerId);
+}
+
+CommunicationControllerErrorHandler::~CommunicationControllerErrorHandler()
+{
+    m_timer.Stop();
+}
+
+void CommunicationControllerErrorHandler::postToOwner(int code)
+{
+    if (wxEvtHandler* owner = m_worker->getEventHandler())
+        owner->QueueEvent(new CommunicationEvent(code));
+}
+
+void CommunicationControllerErrorHandler::handleError()
+{
+    m_portClosed = false;
+    if (m_worker->lastError() == CommunicationController2::ERROR_CANNOT_OPEN)
+    {
+        postToOwner(CommunicationEvent::CANNOT_OPEN_PORT);
+        return;
+    }
+    QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_CLOSING_PORT));
+    if (CommunicationBase* transport = m_worker->getCommunicationBase())
+        transport->close();
+    m_portClosed = true;
+    QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_PORT_CLOSED));
+}
+
+void CommunicationControllerErrorHandler::onClosingPort(wxThreadEvent&)
+{
+    m_timer.StartOnce(CloseWatchdogMs);
+}
+
+void CommunicationControllerErrorHandler::onPortClosed(wxThreadEvent&)
+{
+    m_timer.Stop();
+    postToOwner(CommunicationEvent::PORT_CLOSED);
+}
+
+void CommunicationControllerErrorHandler::onTimer(wxTimerEvent&)
+{
+    if (!m_portClosed)
+        postToOwner(CommunicationEvent::REMOVE_USB);
+}
+
+CommunicationController2::CommunicationController2() : m_errorHandler(new CommunicationControllerErrorHandler(this))
+{
+}
+
+CommunicationController2::CommunicationController2(wxEvtHandler* handler, CommunicationControllerClient* client,
+                                                   CommunicationBase* transport)
+    : CommunicationController2()
+{
+    m_eventHandler = handler;
+    m_client = client;
+    m_transport = transport;
+}
+
+CommunicationController2::~CommunicationController2()
+{
+    stopForDestruction();
+    delete m_errorHandler;
+}
+
+void CommunicationController2::registerClient(CommunicationControllerClient* client)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_client = client;
+}
+
+void CommunicationController2::setCommunicationBase(CommunicationBase* transport)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_transport = transport;
+}
+
+void CommunicationController2::setEventHandler(wxEvtHandler* handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_eventHandler = handler;
+}
+
+void CommunicationController2::clear(unsigned readCount, unsigned sleepMs)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clearingReadCount = readCount;
+    m_sleepBeforeClearing = sleepMs;
+}
+
+CommunicationBase* CommunicationController2::getCommunicationBase() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_transport;
+}
+
+wxEvtHandler* CommunicationController2::getEventHandler() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_eventHandler;
+}
+
+bool CommunicationController2::process()
+{
+    // One client and one transport for the whole pass, whatever the GUI thread registers meanwhile.
+    CommunicationControllerClient* client;
+    CommunicationBase* transport;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        client = m_client;
+        transport = m_transport;
+    }
+    if (!client || !transport)
+    {
+        Logger::log(LOG_MESSAGE, "CommunicationController2::process() started without a client or a transport");
+        return false;
+    }
+    try
+    {
+        int length = 0;
+        client->startProcess();
+        if (!transport->IsOpen())
+            transport->open();
+
+        bool clearing = false;
+        unsigned pause = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_clearingReadCount != 0)
+            {
+                clearing = true;
+                pause = m_sleepBeforeClearing;
+                if (pause != 0)
+                    Logger::logf(LOG_MESSAGE, "m_clearingReadCount: %d, m_sleepBeforeClearing: %d",
+                                 m_clearingReadCount, m_sleepBeforeClearing);
+                m_sleepBeforeClearing = 0;
+                --m_clearingReadCount;
+            }
+        }
+        if (clearing)
+        {
+            if (pause != 0)
+                sleepMs(pause);
+            transport->Read(m_receiveBuffer, ReadChunk);
+            return true;
+        }
+
+        client->write(m_sendBuffer, length);
+        if (length > CommunicationControllerClient::MaxWriteLength || length < 0)
+        {
+            // The request did not fit; sending part of it would put a broken command on the wire.
+            Logger::log(LOG_ERROR, wxString::Format("CommunicationController2: the client wrote %d bytes, "
+                                                    "more than the %d the send buffer holds",
+                                                    length, CommunicationControllerClient::MaxWriteLength));
+            m_lastError = ERROR_EXCEPTION;
+            return false;
+        }
+        if (length > 0)
+        {
+            transport->SendString(m_sendBuffer, static_cast<unsigned>(length));
+            const int delay = client->getInterWriteDelay();
+            if (delay > 0)
+                sleepMs(static_cast<unsigned>(delay));
+        }
+
+        m_receiveBuffer[0] = 0;
+        const int count = transport->Read(m_receiveBuffer, ReadChunk);
+        if (count < 0)
+        {
+            m_lastError = ERROR_READ;
+            return false;
+        }
+        if (count == 0)
+            client->read(m_receiveBuffer, 0);
+        for (int i = 0; i < count; ++i)
+            client->read(m_receiveBuffer + i, 1);
+        return !client->isFinished();
+    }
+    catch (const SerialException& e)
+    {
+        Logger::log(LOG_MESSAGE, "SERIAL EXCEPTION: " + e.getErrorCodeAsString());
+        m_lastError = e.getCode() == SP_CANNOT_OPEN ? ERROR_CANNOT_OPEN : ERROR_EXCEPTION;
+    }
+    catch (const ExpError::VariableException&)
+    {
+        Logger::log(LOG_MESSAGE, "VARIABLE EXC");
+        m_lastError = ERROR_EXCEPTION;
+    }
+    catch (...)
+    {
+        Logger::log(LOG_MESSAGE, "UNKNOWN EXCEPTION");
+        m_lastError = ERROR_EXCEPTION;
+    }
+    return false;
+}
+
+void CommunicationController2::start(int)
+{
+    m_stoppedFlag = false;
+    m_lastError = ERROR_NONE;
+    ProcessBase::start(50);
+}
+
+void CommunicationController2::stop()
+{
+    m_stoppedFlag = true;
+    ProcessBase::stop();
+}
+
+void CommunicationController2::finished()
+{
+    if (m_lastError != ERROR_NONE)
+    {
+        m_errorHandler->handleError();
+        return;
+    }
+    if (m_stoppedFlag)
+        return;
+    CommunicationControllerClient* client;
+    CommunicationBase* transport;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        client = m_client;
+        transport = m_transport;
+    }
+    if (client && transport)
+        client->finish();
+}

@@ -1,0 +1,101 @@
+// The worker thread of one device link: it runs one communication client over one transport, pass by
+// pass, and its error handler turns a failed pass into CommunicationEvents for the owner.
+#pragma once
+
+#include "common/ProcessBase.h"
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <mutex>
+
+class CommunicationBase;
+class CommunicationControllerClient;
+class CommunicationController2;
+
+/// Posted by a worker's owner to itself after registering a client; its handler calls start(50).
+/// Thread events, as the headless core has no command events (they belong to the window library).
+wxDECLARE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
+wxDECLARE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
+wxDECLARE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
+
+/// Closes the port after a failed pass and tells the owner "PORT_CLOSED", or "REMOVE_USB" when the
+/// close has not come back within a second (typically a pulled USB adapter).
+class CommunicationControllerErrorHandler : public wxEvtHandler
+{
+public:
+    static constexpr int TimerId = 5104;
+    static constexpr int CloseWatchdogMs = 1000;
+
+    explicit CommunicationControllerErrorHandler(CommunicationController2* worker);
+    ~CommunicationControllerErrorHandler() override;
+
+    /// Runs on the worker thread as the thread ends with an error.
+    void handleError();
+
+private:
+    void onClosingPort(wxThreadEvent&);
+    void onPortClosed(wxThreadEvent&);
+    void onTimer(wxTimerEvent&);
+    void postToOwner(int code);
+
+    CommunicationController2* m_worker;
+    wxTimer m_timer;
+    std::atomic<bool> m_portClosed{false};
+};
+
+class CommunicationController2 : public ProcessBase
+{
+public:
+    /// Last error codes.
+    enum Error
+    {
+        ERROR_NONE = 0,
+        ERROR_READ = 1,
+        ERROR_CANNOT_OPEN = 3,
+        ERROR_EXCEPTION = 4
+    };
+
+    static constexpr unsigned ReadChunk = 16;
+
+    CommunicationController2();
+    CommunicationController2(wxEvtHandler* handler, CommunicationControllerClient* client,
+                             CommunicationBase* transport);
+    ~CommunicationController2() override;
+
+    /// The client of the next pass; the previous one must live until the pass that may use it ended.
+    void registerClient(CommunicationControllerClient* client);
+    void setCommunicationBase(CommunicationBase* transport);
+    void setEventHandler(wxEvtHandler* handler);
+    /// Arms a drain: one pause of `sleepMs`, then `readCount` passes that read and drop up to 16 bytes.
+    void clear(unsigned readCount, unsigned sleepMs);
+
+    bool process() override;
+    /// Clears the stopped flag and the last error and starts the thread at priority 50.
+    void start(int priority) override;
+    void stop() override;
+    void finished() override;
+
+    bool error() const { return m_lastError != ERROR_NONE; }
+    int lastError() const { return m_lastError; }
+
+    CommunicationBase* getCommunicationBase() const;
+    wxEvtHandler* getEventHandler() const;
+
+private:
+    unsigned char m_receiveBuffer[32] = {};
+    unsigned char m_sendBuffer[256] = {};
+
+    CommunicationControllerErrorHandler* m_errorHandler;
+    // Guards the four fields below: the GUI thread sets them while the worker reads them.
+    mutable std::mutex m_lock;
+    CommunicationControllerClient* m_client = nullptr;
+    CommunicationBase* m_transport = nullptr;
+    wxEvtHandler* m_eventHandler = nullptr;
+    unsigned m_sleepBeforeClearing = 0;
+    unsigned m_clearingReadCount = 0;
+
+    std::atomic<int> m_lastError{ERROR_NONE};
+    std::atomic<bool> m_stoppedFlag{false};
+};

@@ -1,0 +1,229 @@
+#include "comm/link/SerialPortHandlerSFile.h"
+
+#include "comm/link/SerialPortHelper.h"
+#include "common/Logger.h"
+#include "common/QuorException.h"
+#include "config/SerialConfig.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr int OpenAttempts = 4;
+
+} // namespace
+
+SerialPortTransport::SerialPortTransport(SerialConfig* config, const Flavour& flavour)
+    : CommunicationBase(PORT_KIND_OTHER), m_config(config), m_flavour(flavour)
+{
+    if (m_config)
+        storeRate(static_cast<int>(m_config->getBaudRate()));
+}
+
+SerialPortTransport::~SerialPortTransport() = default;
+
+wxString SerialPortTransport::getPortName() const
+{
+    return m_config ? m_config->getPortName() : wxString();
+}
+
+wxString SerialPortTransport::deviceName() const
+{
+    return getPortName();
+}
+
+void SerialPortTransport::trafficText(const wxString& text)
+{
+    if (m_flavour.logsTraffic)
+        log(text);
+}
+
+bool SerialPortTransport::storeRate(int rate)
+{
+    if (rate <= 0)
+    {
+        Logger::logf(LOG_MESSAGE, "%s: baud rate %i refused, keeping %i", m_flavour.name, rate, m_baudRate);
+        return false;
+    }
+    m_baudRate = rate;
+    m_msPerByte = 12000.0 / rate;
+    m_extraMs = 120000.0 / rate;
+    return true;
+}
+
+int SerialPortTransport::getTimeOut(unsigned bytes) const
+{
+    return static_cast<int>(bytes * m_msPerByte + m_extraMs);
+}
+
+int SerialPortTransport::open()
+{
+    if (m_file.IsOpen())
+        return 0;
+    if (m_flavour.fixedLineSettings)
+    {
+        m_file.setDataBits(8);
+        m_file.setParity('N');
+        m_file.setStopBits(1);
+    }
+    else
+    {
+        m_file.setDataBits(getDataBits());
+        m_file.setParity(getParity());
+        m_file.setStopBits(getStopBits());
+    }
+    const wxString name = deviceName();
+    trafficText("[INFO] Opening port " + getPortName());
+    if (SerialPortHelper2::isWindowsPortName(name))
+    {
+        Logger::log(LOG_ERROR, wxString::Format("%s: \"%s\" is a Windows port name; choose a serial "
+                                                "device such as /dev/ttyUSB0 in the link settings",
+                                                m_flavour.name, name));
+    }
+    else
+    {
+        for (int attempt = 0; attempt < OpenAttempts; ++attempt)
+        {
+            if (m_file.Open(name, static_cast<unsigned long>(m_baudRate)))
+            {
+                resetCounters();
+                trafficText("[INFO] Port open");
+                return 0;
+            }
+        }
+        Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s", m_flavour.name, name,
+                                                std::strerror(m_file.lastError())));
+    }
+    trafficText("[ERR] Cannot open port");
+    throw SerialException(SP_CANNOT_OPEN);
+}
+
+void SerialPortTransport::close()
+{
+    trafficText("[INFO] Port closed");
+    m_file.Close();
+}
+
+int SerialPortTransport::clear()
+{
+    trafficText("[INFO] Clear");
+    return m_file.PurgeComm() ? 1 : 0;
+}
+
+int SerialPortTransport::reportLost()
+{
+    Logger::log(LOG_ERROR, wxString::Format("%s: the device %s has gone", m_flavour.name, getPortName()));
+    trafficText("[ERR] Port lost");
+    return -1;
+}
+
+int SerialPortTransport::Read(unsigned char* buffer, unsigned max)
+{
+    open();
+    unsigned n = 0;
+    const unsigned waiting = m_file.BytesInComm();
+    if (waiting > 0)
+    {
+        if (!m_file.Read(buffer, std::min(waiting, max), &n))
+            return reportLost();
+    }
+    else if (m_file.IsLost())
+    {
+        return reportLost();
+    }
+    if (m_flavour.logsTraffic)
+        log(false, buffer, n);
+    m_incoming += static_cast<int>(n);
+    return static_cast<int>(n);
+}
+
+int SerialPortTransport::ReadString(unsigned char* buffer, unsigned length)
+{
+    open();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(getTimeOut(length));
+    const int n = m_file.Readv(buffer, length, deadline, true);
+    if (n < 0)
+        return reportLost();
+    if (m_flavour.logsTraffic)
+        log(false, buffer, static_cast<unsigned>(n));
+    if (m_flavour.countsReadString)
+        m_incoming += n;
+    return n;
+}
+
+int SerialPortTransport::SendString(const unsigned char* data, unsigned length)
+{
+    open();
+    unsigned written = 0;
+    const bool ok = m_file.Write(data, length, &written);
+    if (m_flavour.logsTraffic)
+        log(true, data, length);
+    if (ok && written == length)
+    {
+        m_outgoing += static_cast<int>(length);
+        return static_cast<int>(length);
+    }
+    Logger::log(LOG_ERROR, wxString::Format("%s::SendString() WRITE FAILED!", m_flavour.name));
+    trafficText("[ERR] Write failed");
+    throw SerialException(SP_WRITE_ERROR);
+}
+
+void SerialPortTransport::setBaudRate(int rate)
+{
+    if (m_flavour.logsBaudBeforeApplying)
+        Logger::logf(LOG_MESSAGE, "%s::setBaudRate: %i", m_flavour.name, rate);
+    if (storeRate(rate) && m_file.IsOpen() && !m_file.SetBaudRate(static_cast<unsigned long>(rate)))
+    {
+        Logger::log(LOG_ERROR, wxString::Format("%s: the device refused the baud rate %i: %s", m_flavour.name,
+                                                rate, std::strerror(m_file.lastError())));
+        trafficText(wxString::Format("[ERR] Baudrate change to %d failed", rate));
+    }
+    if (!m_flavour.logsBaudBeforeApplying)
+        Logger::logf(LOG_MESSAGE, "%s::setBaudRate: %i", m_flavour.name, rate);
+    trafficText(wxString::Format("[INFO] Baudrate change to %d", rate));
+}
+
+int SerialPortTransport::clearSerialBuffer(unsigned n)
+{
+    std::vector<unsigned char> scratch(n + 32);
+    const int got = ReadString(scratch.data(), n);
+    return std::max(got, 0);
+}
+
+int SerialPortTransport::clearSerialBufferCircle(unsigned n, unsigned repeat)
+{
+    int drained = 0;
+    for (unsigned i = 0; i < repeat; ++i)
+    {
+        const int got = clearSerialBuffer(n);
+        if (got < static_cast<int>(n))
+            return drained + got;
+        drained += static_cast<int>(n);
+    }
+    return -1;
+}
+
+SerialPortHandlerSFile::SerialPortHandlerSFile(SerialConfig* config)
+    : SerialPortTransport(config, {"SerialPortHandlerSFile", true, false, true, false})
+{
+}
+
+SerialPortHandlerSFile::~SerialPortHandlerSFile()
+{
+    Logger::log(LOG_MESSAGE, "SerialPortHandlerSFileSFile DTOR");
+    m_file.Close();
+}
+
+SerialPortHandler::SerialPortHandler(SerialConfig* config)
+    : SerialPortTransport(config, {"SerialPortHandler", false, true, false, true})
+{
+}
+
+SerialPortHandler::~SerialPortHandler()
+{
+    Logger::log(LOG_MESSAGE, "SerialPortHandler DTOR");
+    m_file.Close();
+}

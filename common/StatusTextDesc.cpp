@@ -1,0 +1,3 @@
+#include "common/StatusTextDesc.h"
+
+const StatusTextDesc DefaultStatusTextDesc;

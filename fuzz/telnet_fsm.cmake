@@ -1,0 +1,1 @@
+quor_fuzz(telnet_fsm comm_link)

@@ -1,0 +1,306 @@
+// The communication worker over real ports (a pty, loopback TCP) and over a recording transport for
+// the fault paths: passes, draining, errors turned into events, stopping and a pulled cable.
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/link/TCPClientHandler.h"
+#include "common/QuorException.h"
+#include "config/SerialConfig.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/SimTcpServer.h"
+#include "tests/support/TestClientRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Calls = std::vector<std::string>;
+
+/// The calls of one pass in which `bytes` bytes were fed.
+Calls pass(int bytes)
+{
+    Calls calls = {"S", "W"};
+    if (bytes == 0)
+        calls.push_back("R0");
+    for (int i = 0; i < bytes; ++i)
+        calls.push_back("R1");
+    calls.push_back("I");
+    return calls;
+}
+
+Calls join(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+bool waitUntilIdle(CommunicationController2& worker)
+{
+    return runEventLoopUntil([&] { return !worker.isRunning(); }, 5000);
+}
+
+/// Waits until the driver holds `count` bytes for the port.
+bool waitForWaiting(SFile& file, unsigned count)
+{
+    for (int i = 0; i < 500 && file.BytesInComm() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return file.BytesInComm() >= count;
+}
+
+/// Serial transport that exposes its port layer, so a test can wait for bytes to arrive.
+class ProbedSerialPort : public SerialPortHandlerSFile
+{
+public:
+    using SerialPortHandlerSFile::SerialPortHandlerSFile;
+    SFile& file() { return m_file; }
+};
+
+} // namespace
+
+TEST(CommunicationWorker, SilentDeviceEveryPassReadsOnceWithNothing)
+{
+    RecordingTransport transport;
+    TestClientRecorder client(3);
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &transport);
+    worker.start(10);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    EXPECT_EQ(client.calls(), join({pass(0), pass(0), pass(0), {"F"}}));
+    EXPECT_TRUE(transport.opened);
+    runEventLoopFor(20);
+    EXPECT_TRUE(sink.kinds.empty());
+    EXPECT_FALSE(worker.error());
+}
+
+TEST(CommunicationWorker, WaitingBytesAreFedSixteenAPass)
+{
+    SimPty pty;
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(115200);
+    ProbedSerialPort port(&config);
+    port.open();
+    Bytes data(36);
+    for (int i = 0; i < 36; ++i)
+        data[i] = static_cast<unsigned char>(i);
+    ASSERT_TRUE(pty.write(data));
+    ASSERT_TRUE(waitForWaiting(port.file(), 36));
+
+    TestClientRecorder client(0, 36);
+    client.queueWrite({0x53});
+    CommunicationController2 worker(nullptr, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    EXPECT_EQ(client.calls(), join({pass(16), pass(16), pass(4), {"F"}}));
+    EXPECT_EQ(client.received(), data);
+    EXPECT_EQ(pty.read(1), Bytes({0x53}));
+}
+
+TEST(CommunicationWorker, DrainBeforeTheNewClient)
+{
+    for (auto c : std::vector<std::pair<unsigned, unsigned>>{{64, 64}, {5, 0}})
+    {
+        RecordingTransport transport;
+        transport.opened = true;
+        transport.feed(Bytes(16 * c.first + 3, 0xAA));
+        TestClientRecorder client(1);
+        CommunicationController2 worker(nullptr, &client, &transport);
+        worker.clear(c.first, c.second);
+        const auto started = std::chrono::steady_clock::now();
+        worker.start(50);
+        ASSERT_TRUE(waitUntilIdle(worker));
+        const auto took = std::chrono::steady_clock::now() - started;
+        Calls expected(c.first, "S");
+        const Calls last = join({{"S", "W"}, Calls(3, "R1"), {"I", "F"}});
+        expected.insert(expected.end(), last.begin(), last.end());
+        EXPECT_EQ(client.calls(), expected);
+        EXPECT_GE(took, std::chrono::milliseconds(c.second));
+    }
+}
+
+TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
+{
+    RecordingTransport transport;
+    transport.onOpen = [] { throw SerialException(SP_CANNOT_OPEN); };
+    TestClientRecorder client(1);
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &transport);
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    runEventLoopFor(1200);
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::CANNOT_OPEN_PORT}));
+    EXPECT_EQ(transport.closes, 0);
+    EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_CANNOT_OPEN);
+    EXPECT_EQ(client.count("F"), 0u);
+
+    // A new start forgets the error.
+    transport.onOpen = nullptr;
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    EXPECT_FALSE(worker.error());
+}
+
+TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RecordingTransport&, TestClientRecorder&)> arrange;
+        int lastError;
+    };
+    const std::vector<Case> cases = {
+        {"read fails", [](RecordingTransport& t, TestClientRecorder&) { t.failRead = true; }, 1},
+        {"write fails",
+         [](RecordingTransport& t, TestClientRecorder& c) {
+             c.queueWrite({1});
+             t.failWrite = true;
+         },
+         4},
+        {"over-long request", [](RecordingTransport&, TestClientRecorder& c) { c.queueWrite(Bytes(256, 1), 300); },
+         4},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingTransport transport;
+        TestClientRecorder client;
+        c.arrange(transport, client);
+        CommunicationEventSink sink;
+        CommunicationController2 worker(&sink, &client, &transport);
+        worker.start(50);
+        ASSERT_TRUE(waitUntilIdle(worker)) << c.name;
+        ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); })) << c.name;
+        EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED})) << c.name;
+        EXPECT_EQ(transport.closes, 1) << c.name;
+        EXPECT_EQ(worker.lastError(), c.lastError) << c.name;
+        EXPECT_TRUE(transport.writes.empty()) << c.name;
+        EXPECT_EQ(client.count("F"), 0u) << c.name;
+    }
+}
+
+TEST(CommunicationWorker, WriteToAVanishedDeviceClosesAndReports)
+{
+    SimPty pty;
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(19200);
+    SerialPortHandlerSFile port(&config);
+    port.open();
+    pty.closeMaster();
+    TestClientRecorder client;
+    client.queueWrite({0x51});
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
+    EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_EXCEPTION);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(CommunicationWorker, CloseThatHangsIsReportedAsRemovedUsb)
+{
+    RecordingTransport transport;
+    transport.failRead = true;
+    transport.closeDelayMs = 1500;
+    TestClientRecorder client;
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &transport);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, 5000));
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::REMOVE_USB, CommunicationEvent::PORT_CLOSED}));
+}
+
+TEST(CommunicationWorker, StopEndsWithoutFinishOrEvents)
+{
+    RecordingTransport transport;
+    TestClientRecorder client;
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &transport);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 3; }));
+    worker.stop();
+    EXPECT_FALSE(worker.isRunning());
+    runEventLoopFor(50);
+    EXPECT_EQ(client.count("F"), 0u);
+    EXPECT_TRUE(sink.kinds.empty());
+}
+
+TEST(CommunicationWorker, MissingClientOrTransportEndsQuietly)
+{
+    CommunicationEventSink sink;
+    TestClientRecorder client(1);
+    CommunicationController2 worker;
+    worker.setEventHandler(&sink);
+    worker.registerClient(&client);
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    runEventLoopFor(20);
+    EXPECT_TRUE(client.calls().empty());
+    EXPECT_TRUE(sink.kinds.empty());
+    EXPECT_FALSE(worker.error());
+}
+
+TEST(CommunicationWorker, PulledCableIsReportedAndANewPortWorks)
+{
+    auto pty = std::make_unique<SimPty>();
+    SerialConfig config;
+    config.setPortName(pty->slavePath());
+    config.setBaudRate(19200);
+    SerialPortHandlerSFile port(&config);
+    TestClientRecorder client;
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 2; }));
+    pty->closeMaster();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
+    EXPECT_FALSE(worker.isRunning());
+    EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_READ);
+    EXPECT_FALSE(port.IsOpen());
+
+    // The adapter comes back under another name; the owner reconnects with a new client.
+    pty = std::make_unique<SimPty>();
+    config.setPortName(pty->slavePath());
+    TestClientRecorder next(0, 2);
+    worker.registerClient(&next);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return port.IsOpen(); }));
+    pty->write({0x41, 0x42});
+    ASSERT_TRUE(waitUntilIdle(worker));
+    EXPECT_EQ(next.received(), Bytes({0x41, 0x42}));
+    EXPECT_EQ(next.count("F"), 1u);
+}
+
+TEST(CommunicationWorker, PeerClosingTcpLinkIsALostLink)
+{
+    SimTcpServer server;
+    TCPClientHandler link("127.0.0.1", server.port());
+    TestClientRecorder client;
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &link);
+    worker.start(50);
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(server.send({7, 8, 9}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.received().size() == 3; }));
+    server.closePeer();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
+    EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_READ);
+}
+
+TEST(CommunicationWorker, CannotConnectIsCannotOpen)
+{
+    TCPClientHandler link("127.0.0.1", SimTcpServer::unusedPort());
+    TestClientRecorder client(1);
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &link);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::CANNOT_OPEN_PORT}));
+}
