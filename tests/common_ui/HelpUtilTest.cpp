@@ -1,5 +1,6 @@
 // Help frames beside dialogs, and their placement on the display.
 #include "common/ui/HelpUtil.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -54,7 +55,9 @@ TEST(HelpUtil, FileHelpFrameIsTitledAndHidden)
 {
     wxSetEnv("QUORDESK_NO_WEBVIEW", "1");
     EXPECT_FALSE(wxHtmlHelpTools::webEngineAvailable());
-    wxFrame* frame = wxHtmlHelpTools::ShowFileHelpFrame("about:blank", nullptr, wxDefaultPosition, wxDefaultSize);
+    TempDir dir;
+    const wxString page = dir.write("page.html", "<html><body>help</body></html>");
+    wxFrame* frame = wxHtmlHelpTools::ShowFileHelpFrame(page, nullptr, wxDefaultPosition, wxDefaultSize);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Help");
     EXPECT_FALSE(frame->IsShown());
