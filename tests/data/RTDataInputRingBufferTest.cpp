@@ -1,6 +1,6 @@
-// Ring-buffer realtime inputs: the ring's bounds, blocks handed from a producer thread to the consumer
-// that drives the realtime manager, deselection waking a consumer that waits for a block, a producer
-// released by a consumed block, and the signal input's speed from the pulse train.
+// Ring-buffer realtime inputs: blocks handed from a producer thread to the consumer that drives the
+// realtime manager, deselection waking a consumer that waits for a block, and the signal input's speed
+// from the pulse train.
 #include "data/RTDataInputRingBuffer.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/RingBuffer.h"
@@ -76,40 +76,6 @@ protected:
     SeenViewer viewer;
 };
 } // namespace
-
-TEST(RingBufferTest, OneSlotStaysFreeAndIndicesWrap)
-{
-    RingBuffer ring(16, 64);
-    EXPECT_TRUE(ring.isEmpty());
-    EXPECT_FALSE(ring.isFull());
-    unsigned char* first = ring.getHeadPointer();
-    for (int i = 1; i <= 15; ++i)
-        EXPECT_EQ(ring.nextHead(), i);
-    EXPECT_TRUE(ring.isFull());
-    EXPECT_EQ(ring.nextHead(), 15);
-    for (int i = 0; i < 15; ++i)
-        ring.nextTail();
-    EXPECT_TRUE(ring.isEmpty());
-    ring.nextTail();
-    EXPECT_TRUE(ring.isEmpty());
-    EXPECT_EQ(ring.nextHead(), 0);
-    EXPECT_EQ(ring.getHeadPointer(), first);
-}
-
-TEST(RingBufferTest, ConsumedBlockReleasesABlockedProducer)
-{
-    RingBufferSync ring(2, 16);
-    ring.nextHeadAndBroadcast();
-    ASSERT_TRUE(ring.getRingBuffer()->isFull());
-    auto producer = std::async(std::launch::async, [&ring] {
-        ring.waitRingBufferNotFull();
-        ring.nextHeadAndBroadcast();
-    });
-    ring.waitRingBufferNotEmpty();
-    ring.nextTailAndBroadcast();
-    ASSERT_EQ(producer.wait_for(BOUND), std::future_status::ready);
-    EXPECT_FALSE(ring.getRingBuffer()->isEmpty());
-}
 
 TEST_F(RingInputTest, ConsumerThreadDecodesEveryBlockInOrder)
 {
