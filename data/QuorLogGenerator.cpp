@@ -88,7 +88,8 @@ wxString QuorLogGenerator::createQuorLog(const wxVariantHash& params, const Stri
     // block is on disk: a failure must not leave a truncated log, nor destroy an older one.
     const wxFileName target(mFileName);
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
-    const wxString temp = wxFileName::CreateTempFileName(folder + wxFILE_SEP_PATH + "." + target.GetFullName());
+    const wxString temp =
+        wxFileName::CreateTempFileName(folder + wxFILE_SEP_PATH + "." + target.GetFullName());
     if (temp.empty())
     {
         fail("QuorLogGenerator: cannot create a file in " + folder);
@@ -103,14 +104,16 @@ wxString QuorLogGenerator::createQuorLog(const wxVariantHash& params, const Stri
 
     if (!written || mLogger.hasError())
     {
-        fail(mLogger.hasError() ? mLogger.getLastError() : wxString("QuorLogGenerator: the log was not written"));
+        fail(mLogger.hasError() ? mLogger.getLastError()
+                                : wxString("QuorLogGenerator: the log was not written"));
         wxRemoveFile(temp);
         return wxString();
     }
     // The temporary file was made private; the log gets the target's permissions, or those of a new file.
     struct stat old;
     const mode_t mode = ::stat(mFileName.fn_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::chmod(temp.fn_str(), mode) != 0 || !syncFile(temp) || std::rename(temp.fn_str(), mFileName.fn_str()) != 0)
+    if (::chmod(temp.fn_str(), mode) != 0 || !syncFile(temp) ||
+        std::rename(temp.fn_str(), mFileName.fn_str()) != 0)
     {
         fail(wxString::Format("QuorLogGenerator: cannot store %s: %s", mFileName,
                               wxString(std::strerror(errno))));

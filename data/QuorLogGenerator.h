@@ -14,7 +14,8 @@ class QuorLogGenerator
 {
 public:
     /// None of the pointers is owned; the packet generator copies the registry's channels now.
-    QuorLogGenerator(SymbolMgr* symbols, FirmwareInfo* info, STDataModelBase* model, VEZADescriptor* descriptor);
+    QuorLogGenerator(SymbolMgr* symbols, FirmwareInfo* info, STDataModelBase* model,
+                     VEZADescriptor* descriptor);
     virtual ~QuorLogGenerator() = default;
     QuorLogGenerator(const QuorLogGenerator&) = delete;
     QuorLogGenerator& operator=(const QuorLogGenerator&) = delete;

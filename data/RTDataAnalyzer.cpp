@@ -247,7 +247,8 @@ void RTDataCSVWriter::closeLocked()
 
 void RTDataCSVWriter::failLocked(const wxString& what, int error)
 {
-    m_error = wxString::Format("RTDataCSVWriter: %s %s: %s", what, m_fileName, wxString(std::strerror(error)));
+    m_error =
+        wxString::Format("RTDataCSVWriter: %s %s: %s", what, m_fileName, wxString(std::strerror(error)));
     Logger::log(LOG_ERROR, m_error);
     // Nothing more goes to a file that lost a write: a gap in the lines would go unnoticed.
     if (m_fd >= 0)

@@ -342,10 +342,10 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         const unsigned index = it->first.second;
         if (!taken)
         {
-            const wxString what = pending.element ? elementName(name, index)
-                                                  : wxString::Format("the bytes of page %u", index);
-            Logger::log(LOG_ERROR,
-                        "STDataMgrFacade - the ECU did not take the write of " + what + "; its value is shown again");
+            const wxString what =
+                pending.element ? elementName(name, index) : wxString::Format("the bytes of page %u", index);
+            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " + what +
+                                       "; its value is shown again");
             // The ECU's bytes win unless the user has edited the element again since.
             for (size_t i = 0; i < pending.positions.size(); ++i)
             {
@@ -659,7 +659,8 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
             continue;
         }
         updateSharedBytes(written);
-        PendingWrite& pending = m_pendingWrites[std::make_pair(wxString(), static_cast<unsigned>(entry.first))];
+        PendingWrite& pending =
+            m_pendingWrites[std::make_pair(wxString(), static_cast<unsigned>(entry.first))];
         pending.element = false;
         pending.deadline = deadline;
         for (size_t j = 0; j < written.positions.size(); ++j)

@@ -172,8 +172,8 @@ TEST_F(QuorLogGeneratorTest, RefusedCallsWriteNothing)
                           Case{true, false, false, "mSymbolManager is null!"}})
     {
         LogCapture log;
-        QuorLogGenerator generator(c.withRegistry ? &registry : nullptr, &info, c.withModel ? &image : nullptr,
-                                   &layout);
+        QuorLogGenerator generator(c.withRegistry ? &registry : nullptr, &info,
+                                   c.withModel ? &image : nullptr, &layout);
         wxVariantHash p = params(file, 1, 1);
         if (!c.withName)
             p.erase("fileName");
@@ -220,14 +220,18 @@ TEST(RawLogHelperTest, HeadersCarryTheFirmwareIdentity)
     const wxString creator = RawLogHelper::getCreator();
     EXPECT_EQ(RawLogHelper::getQuorlogHeader(info, 2, false, at).ToStdString(),
               ("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\nCurrentTime: 2026-03-05 14:07:09\n"
-              "Creator=" + creator + "\nVersion=1.2.23\nSerialNumber=" + info.getSerialNumber() + "\n"
-              "CompilationTime=Jan 1 2026\nSignature=sig\n").ToStdString());
+               "Creator=" +
+               creator + "\nVersion=1.2.23\nSerialNumber=" + info.getSerialNumber() +
+               "\n"
+               "CompilationTime=Jan 1 2026\nSignature=sig\n")
+                  .ToStdString());
     EXPECT_TRUE(RawLogHelper::getQuorlogHeader(info, 2, true, at).StartsWith("# Quor Trigger Log Header"));
     EXPECT_EQ(RawLogHelper::getQuorCfgHeader(info, at).ToStdString(),
               ("# CurrentTime: 2026-03-05 14:07:09\n# Creator: " + creator +
-                  "\n# Version: 1.2.23\n# SerialNumber: " + info.getSerialNumber() +
-                  "\n# SerialNumber Raw: A1.2_B123456\n"
-                  "# CompilationTime: Jan 1 2026\n# Signature: sig\n").ToStdString());
+               "\n# Version: 1.2.23\n# SerialNumber: " + info.getSerialNumber() +
+               "\n# SerialNumber Raw: A1.2_B123456\n"
+               "# CompilationTime: Jan 1 2026\n# Signature: sig\n")
+                  .ToStdString());
 
     StringHash header;
     header["Version"] = "1.3.4";

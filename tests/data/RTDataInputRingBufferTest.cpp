@@ -126,8 +126,8 @@ TEST(RTDataInputSignalgenTest, PulseTrainSpeedAnswersEveryName)
     EXPECT_EQ(input.getValue("anything"), 0.0);
 
     // Secondary rising edges 10000 time units apart.
-    const std::vector<unsigned char> records = {0x00, 0x00, 0x00, 0x08, 0x00, 0x13, 0x88, 0x00,
-                                                0x00, 0x27, 0x10, 0x08};
+    const std::vector<unsigned char> records = {0x00, 0x00, 0x00, 0x08, 0x00, 0x13,
+                                                0x88, 0x00, 0x00, 0x27, 0x10, 0x08};
     VEZAPacket packet(1, VezaTypesHelper::VEZA_PULSE_TRAIN, static_cast<unsigned char>(records.size()),
                       records.data(), 0);
     input.processPulseTrainPacket(packet);

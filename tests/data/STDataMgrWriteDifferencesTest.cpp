@@ -13,7 +13,8 @@ namespace {
 class WriteDifferencesTest : public ::testing::Test
 {
 protected:
-    WriteDifferencesTest() : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
+    WriteDifferencesTest()
+        : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
     {
         layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
         mgr.setModel(&edited);
