@@ -8,6 +8,7 @@
 #include "data/RTDataMgr.h"
 #include "data/RawLogHelper.h"
 #include "data/STDataModel.h"
+#include "data/STDataModelWriter.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/support/LogCapture.h"
@@ -242,4 +243,15 @@ TEST(RawLogHelperTest, HeadersCarryTheFirmwareIdentity)
     EXPECT_EQ(back.getFirmwareVersionText(), "1.3.4");
     EXPECT_EQ(back.getSignature(), "other");
     EXPECT_EQ(back.getCompilationTime(), "kept");
+}
+
+TEST_F(QuorLogGeneratorTest, PageLoggingReportsTheWritersFailure)
+{
+    VEZAFileLogger logger(512);
+    EXPECT_FALSE(STDataModelWriter::logPages(&image, &logger, nullptr));
+    logger.setFile("/dev/full");
+    logger.setHeader("BlockSize=512\n");
+    logger.enableLog(true);
+    EXPECT_FALSE(STDataModelWriter::logPages(&image, &logger, &layout));
+    EXPECT_TRUE(logger.hasError());
 }
