@@ -8,6 +8,7 @@
 #include <wx/stopwatch.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,13 +59,15 @@ public:
 
     void setMgr(RTDataMgrBase* manager) { m_mgr = manager; }
     void setValueTable(DoubleHash* values) { m_values = values; }
-    void setSelected(bool selected) { m_selected = selected; }
+    /// Inputs read on another thread override it to wake that thread when they are deselected.
+    virtual void setSelected(bool selected) { m_selected = selected; }
     bool isSelected() const { return m_selected; }
 
 protected:
     DoubleHash* m_values = nullptr;
     RTDataMgrBase* m_mgr = nullptr;
-    bool m_selected = false;
+    /// Set on the GUI thread, read by the consumer thread of a ring-buffer input.
+    std::atomic<bool> m_selected{false};
 };
 
 /// The input of ECU packets, decoded by its own packet decoder.

@@ -239,7 +239,8 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
         // again, and their bytes join the offline shield so replayed pages do not undo them.
         for (const auto& entry : m_pendingWrites)
         {
-            addIndex(m_writingQueue, entry.first.first, entry.first.second);
+            if (entry.second.element)
+                addIndex(m_writingQueue, entry.first.first, entry.first.second);
             for (const auto& position : entry.second.positions)
                 m_filter.add(position.first, position.second);
         }
@@ -341,8 +342,10 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         const unsigned index = it->first.second;
         if (!taken)
         {
-            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " +
-                                       elementName(name, index) + "; its value is shown again");
+            const wxString what =
+                pending.element ? elementName(name, index) : wxString::Format("the bytes of page %u", index);
+            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " + what +
+                                       "; its value is shown again");
             // The ECU's bytes win unless the user has edited the element again since.
             for (size_t i = 0; i < pending.positions.size(); ++i)
             {
@@ -552,12 +555,7 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
     m_model->writeViewerData(symbol, m_input, row, col);
     if (!pending.positions.empty())
     {
-        // A later write of a shared byte (two bit fields of one byte) is what the ECU should hold now.
-        for (auto& entry : m_pendingWrites)
-            for (size_t i = 0; i < entry.second.positions.size(); ++i)
-                for (size_t j = 0; j < pending.positions.size(); ++j)
-                    if (entry.second.positions[i] == pending.positions[j])
-                        entry.second.bytes[i] = pending.bytes[j];
+        updateSharedBytes(pending);
         for (const auto& position : pending.positions)
             m_unconfirmedFilter.add(position.first, position.second);
         pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
@@ -614,17 +612,71 @@ void STDataMgrFacade::requestBurn()
     updateRegisteredViewers();
 }
 
+void STDataMgrFacade::updateSharedBytes(const PendingWrite& latest)
+{
+    // A later write of a shared byte (two bit fields of one byte) is what the ECU should hold now.
+    for (auto& entry : m_pendingWrites)
+        for (size_t i = 0; i < entry.second.positions.size(); ++i)
+            for (size_t j = 0; j < latest.positions.size(); ++j)
+                if (entry.second.positions[i] == latest.positions[j])
+                    entry.second.bytes[i] = latest.bytes[j];
+}
+
 void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
 {
     clearWritingQueue();
     clearBurningQueue();
     if (!m_model || !m_deviceModel)
         return;
-    m_model->copyTo(m_deviceModel);
     if (!m_input)
+    {
+        // No ECU is behind this manager: the edited values are the device copy at once.
+        m_model->copyTo(m_deviceModel);
         return;
-    m_deviceModel->writeDifferences(m_input, list);
+    }
+    // The edited bytes are sent, but the device copy takes them only when the ECU's page shows them:
+    // until then they are unconfirmed and shielded like element writes, and read back after a time-out.
+    m_model->writeDifferences(m_input, list);
     m_input->burnData();
+    const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
+    for (const auto& entry : list)
+    {
+        PendingWrite written;
+        written.element = false;
+        written.deadline = deadline;
+        for (int offset : entry.second)
+        {
+            written.positions.emplace_back(entry.first, offset);
+            written.bytes.push_back(m_model->getRawData(entry.first, offset));
+        }
+        if (written.positions.empty())
+            continue;
+        if (!m_online)
+        {
+            // Nobody can confirm them now; replayed pages must not undo them before the next comparison.
+            for (const auto& position : written.positions)
+                m_filter.add(position.first, position.second);
+            continue;
+        }
+        updateSharedBytes(written);
+        PendingWrite& pending =
+            m_pendingWrites[std::make_pair(wxString(), static_cast<unsigned>(entry.first))];
+        pending.element = false;
+        pending.deadline = deadline;
+        for (size_t j = 0; j < written.positions.size(); ++j)
+        {
+            m_unconfirmedFilter.add(written.positions[j].first, written.positions[j].second);
+            bool known = false;
+            for (size_t i = 0; i < pending.positions.size() && !known; ++i)
+                known = pending.positions[i] == written.positions[j];
+            if (!known)
+            {
+                pending.positions.push_back(written.positions[j]);
+                pending.bytes.push_back(written.bytes[j]);
+            }
+        }
+    }
+    updateTimer();
 }
 
 void STDataMgrFacade::requestReadPage()

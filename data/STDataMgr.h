@@ -228,6 +228,9 @@ private:
         /// The bytes sent, one per position.
         std::vector<unsigned char> bytes;
         wxLongLong deadline;
+        /// False for the listed bytes of a whole-image write, which belong to no element and no queue;
+        /// those are keyed by an empty name and their page.
+        bool element = true;
     };
 
     void sendEvent();
@@ -238,6 +241,8 @@ private:
     /// Byte positions (page, offset) of one element: one byte of an array, every byte of a scalar.
     static std::vector<std::pair<int, int>> elementPositions(const Symbol& symbol, unsigned index);
     void confirmWrites(const IntSet& pages);
+    /// Records what the ECU should now hold at these positions in the other unconfirmed writes.
+    void updateSharedBytes(const PendingWrite& latest);
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
 

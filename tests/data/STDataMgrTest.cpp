@@ -290,5 +290,6 @@ TEST_F(STDataMgrTest, WriteDifferencesCopiesWritesAndBurns)
     EXPECT_EQ(writes[0]->offset, 30u);
     EXPECT_EQ(writes[0]->value, 5);
     EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
-    EXPECT_EQ(device.getRawData(1, 30), 5);
+    // The device copy waits for the ECU's page.
+    EXPECT_EQ(device.getRawData(1, 30), 0);
 }

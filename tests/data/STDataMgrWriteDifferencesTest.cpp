@@ -1,0 +1,103 @@
+// Writing the differences of the edited copy after a reconnect: the device copy takes the bytes only
+// from the ECU's page, a page without them brings the ECU's values back, a silent ECU is read back, and
+// without a link the edited bytes survive replayed pages.
+#include "comm/packets/VEZADescriptor.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/data/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class WriteDifferencesTest : public ::testing::Test
+{
+protected:
+    WriteDifferencesTest()
+        : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
+    {
+        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(&io);
+        edited.setRawData(5, 1, 30, USER);
+        edited.setRawData(6, 1, 31, USER);
+        list[1].insert(30);
+        list[1].insert(31);
+    }
+    /// A page-1 block packet of 32 bytes: zeros with the given bytes.
+    static VEZAPacket page1(const std::map<int, unsigned char>& bytes)
+    {
+        std::vector<unsigned char> payload(32, 0);
+        for (const auto& b : bytes)
+            payload[b.first] = b.second;
+        return makePacket(13, payload);
+    }
+
+    VEZADescriptor layout;
+    Symbols symbols;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    RecordingSink sink;
+    STDataIOSIPR io;
+    STDataMgrFacade mgr;
+    IntToIntSetHash list;
+};
+} // namespace
+
+TEST_F(WriteDifferencesTest, DeviceCopyFollowsTheEcusPage)
+{
+    struct Case
+    {
+        std::map<int, unsigned char> answer;
+        unsigned char edited30, edited31;
+    };
+    // Taken: both copies agree. Not taken: the ECU's bytes are shown again.
+    for (const Case& c : {Case{{{30, 5}, {31, 6}}, 5, 6}, Case{{{30, 5}, {31, 9}}, 5, 9}})
+    {
+        mgr.setLinkState(true, true);
+        edited.setRawData(5, 1, 30, USER);
+        edited.setRawData(6, 1, 31, USER);
+        device.clear();
+        sink.commands.clear();
+        mgr.requestWriteDifferences(list);
+        ASSERT_EQ(sink.all<WritePageCommand>().size(), 2u);
+        EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+        EXPECT_EQ(device.getRawData(1, 30), 0);
+
+        mgr.process(page1(c.answer));
+        EXPECT_EQ(device.getRawData(1, 30), c.answer.at(30));
+        EXPECT_EQ(edited.getRawData(1, 30), c.edited30);
+        EXPECT_EQ(edited.getRawData(1, 31), c.edited31);
+        sink.commands.clear();
+        mgr.checkTimeouts(wxGetLocalTimeMillis() + 10 * STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS);
+        EXPECT_TRUE(sink.all<ReadPageCommand>().empty());
+    }
+}
+
+TEST_F(WriteDifferencesTest, SilentEcuIsReadBackAndEditsStayShielded)
+{
+    mgr.setLinkState(true, true);
+    mgr.requestWriteDifferences(list);
+    sink.commands.clear();
+    mgr.checkTimeouts(wxGetLocalTimeMillis() + STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS + 1);
+    const auto reads = sink.all<ReadPageCommand>();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0]->page, 1);
+
+    // The link goes before any answer: the edited bytes stay and replayed pages keep off them.
+    mgr.setLinkState(true, false);
+    mgr.process(page1({}));
+    EXPECT_EQ(edited.getRawData(1, 30), 5);
+    EXPECT_EQ(edited.getRawData(1, 31), 6);
+    EXPECT_EQ(device.getRawData(1, 30), 0);
+}
+
+TEST_F(WriteDifferencesTest, WithoutAnIoTheEditedValuesAreTheDeviceCopy)
+{
+    mgr.setInput(nullptr);
+    mgr.requestWriteDifferences(list);
+    EXPECT_TRUE(sink.commands.empty());
+    EXPECT_EQ(device.getRawData(1, 30), 5);
+    EXPECT_EQ(device.getRawData(1, 31), 6);
+}
