@@ -31,7 +31,7 @@ Symbol* MTConfigData::getCfgSymbol(const wxString& name) const
 
 void MTConfigData::addDataLogEntry(wxString symbol, wxString label, wxString type, wxString format)
 {
-    m_dataLogEntries.emplace_back(symbol, label, type, format);
+    m_dataLogEntries.Add(new DataLogEntry(symbol, label, type, format));
 }
 
 ExpressionGridDescriptor* MTConfigData::getExpressionGridDescriptor(const wxString& name) const
@@ -125,7 +125,9 @@ void MTConfigData::clear()
     for (auto& entry : m_tableMappers)
         delete entry.second;
     m_tableMappers.clear();
-    m_dataLogEntries.clear();
+    for (DataLogEntry* entry : m_dataLogEntries)
+        delete entry;
+    m_dataLogEntries.Clear();
     m_symbolMgr.m_graph.clear();
     m_userDialogs->clear();
     m_userMenus->clear();

@@ -4,8 +4,8 @@
 
 #include "comm/packets/VEZADescriptor.h"
 #include "common/Containers.h"
+#include "common/Descriptors.h"
 #include "data/symbols/SymbolMgr.h"
-#include "parsers/DataLogEntry.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/ExpressionGridDescriptor.h"
 #include "parsers/UserDialogs.h"
@@ -80,6 +80,7 @@ public:
     SuperTableDescriptorH m_superTables;
     QuorCurveDialogDescH m_curveEditors;
     SuperCurveDescriptorH m_superCurves;
+    /// The data-log columns; owned here (deleted by clear()).
     DataLogEntryArray m_dataLogEntries;
     UserMenuList* m_userMenus;
     UserDialogList* m_userDialogs;
