@@ -216,7 +216,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         {
         case 2: text = "2011-11-24 15:15"; break;
         case 3: text = m_serial; break;
-        case 4: text = "QuorK7 board7 model-B, 1.1.98"; text.resize(24, ' '); text += std::string("\0\x5E", 2); break;
+        case 4: text = "QuorK7 brd7 mdlB, 1.1.98"; text += std::string("\0\x5E", 2); break;
         case 5: text = "QUOR v1.1.98 16x14 kpa=2,1"; break;
         default: return;
         }
