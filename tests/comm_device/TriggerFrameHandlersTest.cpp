@@ -6,6 +6,7 @@
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
 #include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFrameFirmwareInfoFetcher.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
@@ -382,4 +383,29 @@ TEST(TriggerFrameControllerUnit, LostWritesAreReportedAndTheirPagesReadAgain)
     EXPECT_EQ(events[1].text, "BurnLost");
     EXPECT_EQ(events[2].text, "TIMEOUT");
     EXPECT_EQ(drain(*controller.getQueue()), std::vector<Body>({{0xFF, 6, 0xF4}}));
+}
+
+TEST(TriggerFrameFirmwareInfoFetcher, DetailsFromNamedValues)
+{
+    EventRecorder listener;
+    TriggerFrameFirmwareInfoFetcher fetcher(nullptr, &listener);
+    GeneralEvent nothing(0);
+    fetcher.ProcessEvent(nothing);
+    EXPECT_TRUE(listener.names().empty());
+
+    GeneralEvent all(0);
+    wxVariantHash values;
+    values["SERIAL_NUMBER"] = "v7.1_u012345";
+    values["COMPILATION_TIME"] = "2011-11-24 15:15";
+    values["SIGNATURE"] = "QuorK7 board, 1.2.3";
+    values["MTCODEVER"] = "QUOR v1.1.98";
+    all.SetValues(values);
+    fetcher.ProcessEvent(all);
+    EXPECT_EQ(listener.names(), std::vector<wxString>({"FirmwareInfoFetched"}));
+    EXPECT_EQ(fetcher.getInfo().getFirmwareVersionText(), "");
+    EXPECT_EQ(fetcher.getInfo().getSignature(), "QUOR v1.1.98");
+    values["SIGNATURE"] = "QuorK7 board, 1.2.23";
+    all.SetValues(values);
+    fetcher.ProcessEvent(all);
+    EXPECT_EQ(fetcher.getInfo().getFirmwareVersionText(), "1.2.23");
 }

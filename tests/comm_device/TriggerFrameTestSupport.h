@@ -2,7 +2,6 @@
 // between byte lists and frames.
 #pragma once
 
-#include "comm/device/DeviceControllerEvents.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/GeneralEvent.h"
