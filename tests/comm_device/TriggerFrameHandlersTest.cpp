@@ -112,6 +112,22 @@ TEST_F(MemoryFixture, AnAnswerAfterALostPageIsNotTakenForIt)
     EXPECT_EQ(owner.packetTypes(), std::vector<int>({146, 13}));
 }
 
+TEST_F(MemoryFixture, APageRefusedTwiceEndsTheReadWithItsReport)
+{
+    handler.request(std::make_unique<ReadAllPageCommand>());
+    handler.onRequestDropped(frameOf({0xFF, 5, 0xF4}));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(6, 8, 0x20)));
+    handler.onReceiveTriggerFrame(frameOf(eepromAnswer(1)));
+    EXPECT_EQ(handler.pendingReadCount(), 1u);
+    handler.onRequestDropped(frameOf({0xFF, 5, 0xF4}));
+    EXPECT_EQ(handler.pendingReadCount(), 0u);
+    const auto events = owner.ofType(wxEVT_GENERAL);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, TriggerFramePagesLost);
+    EXPECT_EQ(events[0].value, 1);
+    EXPECT_EQ(owner.packetTypes().back(), 146);
+}
+
 TEST_F(MemoryFixture, TimeoutDuringReadAllPostsTheStopMarker)
 {
     handler.request(std::make_unique<ReadAllPageCommand>());

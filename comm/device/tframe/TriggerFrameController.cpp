@@ -438,7 +438,9 @@ void TriggerFrameController::OnGeneralEvent(GeneralEvent& event)
         }
         return;
     }
-    if (text == "FirmwareDataSynced" || text == "AllPagesReceived")
+    // A read that lost pages cannot complete the synchronisation: end it, so that packets flow again,
+    // and let the owner decide (the lost pages are named in the log).
+    if (text == "FirmwareDataSynced" || text == "AllPagesReceived" || text == TriggerFramePagesLost)
     {
         m_syncing = false;
         m_memoryHandler->setSyncing(false);

@@ -9,6 +9,8 @@
 
 #include <typeinfo>
 
+const char* const TriggerFramePagesLost = "PagesLost";
+
 namespace
 {
 constexpr int SramKey = 0x10000;
@@ -208,11 +210,10 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
     // just matched will not come any more (its request ended with an error answer).
     for (size_t r = 0; r < readIndex; ++r)
     {
-        const TFMemoryHandlerRequest& read = m_pending.front();
+        TFMemoryHandlerRequest& read = m_pending.front();
         logRed(wxString::Format("Memory read of kind %d lost its answer", read.kind));
-        if (read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES && read.started)
-            sendRefreshStopEvent();
-        m_pending.pop_front();
+        read.lost += static_cast<int>(read.pageIds.size());
+        finishRead();
     }
     TFMemoryHandlerRequest& read = m_pending.front();
     for (size_t i = 0; i < itemIndex && !read.pageIds.empty(); ++i)
@@ -220,6 +221,7 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
         logRed(wxString::Format("Page answer missing: %d", read.pageIds.front()));
         read.pageIds.pop_front();
         read.retried.pop_front();
+        ++read.lost;
     }
 }
 
@@ -236,8 +238,9 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
         key = SramKey | ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF);
     else if (type == TriggerFrameEx::EEPROM_READ_REQUEST && body.size() >= 2)
         key = EepromKey | (body[body.size() - 2] & 0xFF);
-    for (TFMemoryHandlerRequest& read : m_pending)
+    for (size_t r = 0; r < m_pending.size(); ++r)
     {
+        TFMemoryHandlerRequest& read = m_pending[r];
         if (read.kind != TFMemoryHandlerRequest::READ_PAGE && read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
             continue;
         for (size_t i = 0; i < read.pageIds.size(); ++i)
@@ -251,6 +254,9 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
             if (retried)
             {
                 logRed(wxString::Format("Page %d could not be read", page));
+                ++read.lost;
+                if (read.pageIds.empty())
+                    finishRead(r);
             }
             else
             {
@@ -278,8 +284,9 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     {
         sendRefreshStartEvent();
         sendInputEvents(*frame, pageId);
-        m_pending.pop_front();
-        sendRefreshStopEvent();
+        read.pageIds.clear();
+        read.started = true;
+        finishRead();
         return;
     }
     if (!read.started)
@@ -293,9 +300,22 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     read.pageIds.pop_front();
     read.retried.pop_front();
     if (read.pageIds.empty())
-    {
-        m_pending.pop_front();
+        finishRead();
+}
+
+void TriggerFrameMemoryHandler::finishRead(size_t index)
+{
+    const TFMemoryHandlerRequest read = m_pending[index];
+    m_pending.erase(m_pending.begin() + static_cast<long>(index));
+    const bool pages = read.kind == TFMemoryHandlerRequest::READ_PAGE || read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+    if (pages && read.started)
         sendRefreshStopEvent();
+    if (pages && read.lost > 0 && m_owner)
+    {
+        GeneralEvent event(0);
+        event.SetString(TriggerFramePagesLost);
+        event.SetInt(read.lost);
+        m_owner->AddPendingEvent(event);
     }
 }
 
