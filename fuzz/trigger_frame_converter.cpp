@@ -5,12 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-namespace
-{
+namespace {
 void describe(const FirmwareInfo&, MTConfigData& data)
 {
     VEZADescriptor& d = data.getVEZADescriptor();

@@ -14,8 +14,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 struct RawCollector : RawInputListener
 {
     void OnRawInput(const wxMemoryBuffer& bytes) override { sizes.push_back(bytes.GetDataLen()); }
@@ -75,7 +74,8 @@ TEST_F(ClientFixture, ThirdAimRecordBringsTheModeCommand)
 
 TEST_F(ClientFixture, PasswordPromptAnsweredFromTheStore)
 {
-    dir.write("password.txt", "012345=" + wxString::Format("%08X", PasswordScheme::passwordFor(0x1234)).ToStdString() + "\n");
+    dir.write("password.txt",
+              "012345=" + wxString::Format("%08X", PasswordScheme::passwordFor(0x1234)).ToStdString() + "\n");
     wxString answer;
     ASSERT_EQ(PasswordHelper::checkPassword("012345", &answer), PasswordHelper::PASSWORD_OK);
     queue.request(TriggerFrameRequest(frameOf({0xA0})));

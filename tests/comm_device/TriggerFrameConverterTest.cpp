@@ -12,8 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using Bytes = SimTriggerFrameEcu::Bytes;
 
 Bytes detail(const std::string& text, int code)
@@ -66,11 +65,14 @@ TEST_F(ConverterFixture, RecordingReplaysToTheLinksRealtimePackets)
 {
     // ECU ids 5 and 6 are flagged; 4 flags in the third group of the page list.
     const std::vector<Bytes> realtimeAnswers = {realtime(1), realtime(2), realtime(3)};
-    std::vector<Bytes> bodies = {detail("v7.1_u012345", 3), detail("2011-11-24 15:15", 2),
-                                 detail("QUOR v1.1.98", 5), detail("QuorK7, 1.2.23", 4),
-                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x78},
-                                 {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 5, 0x74},
-                                 {9, 9, 9, 9, 9, 9, 9, 9, 0xFF, 6, 0x74}};
+    std::vector<Bytes> bodies = {
+        detail("v7.1_u012345", 3),
+        detail("2011-11-24 15:15", 2),
+        detail("QUOR v1.1.98", 5),
+        detail("QuorK7, 1.2.23", 4),
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x78},
+        {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 5, 0x74},
+        {9, 9, 9, 9, 9, 9, 9, 9, 0xFF, 6, 0x74}};
     bodies.insert(bodies.end(), realtimeAnswers.begin(), realtimeAnswers.end());
     bodies.push_back({18, 126, 19, 136, 0, 10, 0, 20, 1, 0, 50, 5, 3, 1, 2, 3, 4, 0, 0x30});
     bodies.push_back({1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 5, 0x74});
@@ -108,7 +110,8 @@ TEST_F(ConverterFixture, RecordingReplaysToTheLinksRealtimePackets)
         if (packet.getType() == 7 && packet.getSubType() == 1)
             replayed.push_back(std::vector<int>(packet.data(), packet.data() + packet.size()));
         if (packet.getType() == 7 && packet.getSubType() == 32)
-            EXPECT_EQ(std::vector<int>(packet.data() + 3, packet.data() + 7), std::vector<int>({2, 210, 109, 104}));
+            EXPECT_EQ(std::vector<int>(packet.data() + 3, packet.data() + 7),
+                      std::vector<int>({2, 210, 109, 104}));
     }
     EXPECT_EQ(replayed, expected);
     EXPECT_EQ(types, std::vector<int>({5, 5, 13, 7, 7, 7, 7}));
@@ -126,7 +129,16 @@ TEST_F(ConverterFixture, UnreadableAndEmptyInputs)
 
     // Short and malformed frames of every kind are refused without reading past them.
     auto other = converter();
-    const std::string stream = record({{0x72}, {0x01, 0x72}, detail("A", 3), detail("B", 2), detail("C", 5),
-                                       detail("D", 4), {0x78}, {0x74}, {0x20}, {0x30}, {1, 0x30}});
+    const std::string stream = record({{0x72},
+                                       {0x01, 0x72},
+                                       detail("A", 3),
+                                       detail("B", 2),
+                                       detail("C", 5),
+                                       detail("D", 4),
+                                       {0x78},
+                                       {0x74},
+                                       {0x20},
+                                       {0x30},
+                                       {1, 0x30}});
     EXPECT_FALSE(other->convert(dir.write("short.bin", stream)).empty());
 }

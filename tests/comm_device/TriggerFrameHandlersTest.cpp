@@ -16,8 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 /// Everything the queue would send, in order, without a link.
 std::vector<Body> drain(TriggerFrameCommunicationController& queue)
 {
@@ -175,8 +174,16 @@ TEST(TriggerFrameTranslator, TextAndRawCommands)
         {"mdz40", 0, {}},
         {"mcB08", 4, {0x08, 0xFC}},
         {"mcBzz", 0, {}},
-        {"Manmc" "S1" "mbye", 3, {0x06, 0xEF}},
-        {"Manmc" "L0" "mbye", 3, {0x01, 0xEF}},
+        {"Manmc"
+         "S1"
+         "mbye",
+         3,
+         {0x06, 0xEF}},
+        {"Manmc"
+         "L0"
+         "mbye",
+         3,
+         {0x01, 0xEF}},
         {"mdh0AmcB08", 1, {0x0A, 0x01, 0xF7}},
     };
     for (const auto& c : cases)
@@ -258,7 +265,10 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
         struct : CommandRequestBase
         {
             int reads = 0;
-            void request(std::unique_ptr<QuorCommand> c) override { reads += dynamic_cast<ReadAllPageCommand*>(c.get()) != nullptr; }
+            void request(std::unique_ptr<QuorCommand> c) override
+            {
+                reads += dynamic_cast<ReadAllPageCommand*>(c.get()) != nullptr;
+            }
         } requester;
         TriggerFrameSyncer syncer(&requester, &owner, &config, 0);
         syncer.setVezaPacketFactory(&factory);
@@ -277,8 +287,8 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
         const std::vector<wxString> names = owner.names();
         if (mode == TriggerFrameSyncer::SYNCING)
         {
-            EXPECT_EQ(names, std::vector<wxString>({"DevicePageSynced", "DevicePageSynced", "DevicePageSynced",
-                                                    "FirmwareDataSynced"}));
+            EXPECT_EQ(names, std::vector<wxString>({"DevicePageSynced", "DevicePageSynced",
+                                                    "DevicePageSynced", "FirmwareDataSynced"}));
             EXPECT_EQ(owner.deliver()[2].values.find("pageIdx")->second.GetLong(), 3);
             EXPECT_EQ(owner.deliver()[2].values.find("pageCount")->second.GetLong(), 3);
         }
@@ -298,9 +308,11 @@ TEST(TriggerFrameSDCard, StatesBlocksAndSequences)
     {
         int status;
         int state;
-    } states[] = {{0x08, 5}, {0x07, 0}, {0xC1, 6}, {0xC0, 0}, {0xDD, 4}, {0xDC, 6}, {0x00, 2}, {0xFF, 1}, {0xFD, 3}};
+    } states[] = {{0x08, 5}, {0x07, 0}, {0xC1, 6}, {0xC0, 0}, {0xDD, 4},
+                  {0xDC, 6}, {0x00, 2}, {0xFF, 1}, {0xFD, 3}};
     for (const auto& s : states)
-        EXPECT_EQ(TriggerFrameSDCardHandler::getECUState(static_cast<unsigned char>(s.status)), s.state) << s.status;
+        EXPECT_EQ(TriggerFrameSDCardHandler::getECUState(static_cast<unsigned char>(s.status)), s.state)
+            << s.status;
 
     EventRecorder owner;
     TriggerFrameCommunicationController queue(nullptr);
@@ -340,8 +352,8 @@ TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
     {
         int rate;
         int divisor;
-    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253}, {3906, 255}, {3891, -1}, {300, -1},
-                 {0, -1}};
+    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253},
+                 {3906, 255}, {3891, -1},  {300, -1},   {0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(TriggerFrameController::baudDivisor(c.rate), c.divisor) << c.rate;
 

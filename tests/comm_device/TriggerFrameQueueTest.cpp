@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct QueueFixture : ::testing::Test
 {
     QueueFixture()

@@ -12,8 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 using Bytes = SimTriggerFrameEcu::Bytes;
 
 class Peer

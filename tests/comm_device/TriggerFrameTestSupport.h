@@ -127,7 +127,8 @@ public:
 private:
     void add(wxEvent& e, const TriggerFrameExPtr& frame)
     {
-        m_records.push_back(Record{e.GetEventType(), e.GetId(), wxString(), 0, frame, -1, {}, {}, nullptr, nullptr});
+        m_records.push_back(
+            Record{e.GetEventType(), e.GetId(), wxString(), 0, frame, -1, {}, {}, nullptr, nullptr});
     }
 
     std::vector<Record> m_records;

@@ -10,8 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr unsigned char CrcErrorFrame[] = {0x02, 0x7F, 0x41, 0x30, 0x7E};
 
 void setNonBlocking(int fd)
@@ -83,7 +82,8 @@ bool MulticastManager::connect(const wxString& host, unsigned short port)
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     struct addrinfo* found = nullptr;
-    if (getaddrinfo(host.utf8_str(), wxString::Format("%d", int(port)).utf8_str(), &hints, &found) != 0 || !found)
+    if (getaddrinfo(host.utf8_str(), wxString::Format("%d", int(port)).utf8_str(), &hints, &found) != 0 ||
+        !found)
     {
         Logger::log(LOG_ERROR, "Relay peer not found: " + host);
         return false;

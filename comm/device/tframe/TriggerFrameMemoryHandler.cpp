@@ -11,8 +11,7 @@
 
 const char* const TriggerFramePagesLost = "PagesLost";
 
-namespace
-{
+namespace {
 constexpr int SramKey = 0x10000;
 constexpr int EepromKey = 0x20000;
 
@@ -23,7 +22,8 @@ void logRed(const wxString& text)
 }
 } // namespace
 
-TriggerFrameMemoryHandler::TriggerFrameMemoryHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue,
+TriggerFrameMemoryHandler::TriggerFrameMemoryHandler(wxEvtHandler* owner,
+                                                     TriggerFrameCommunicationController* queue,
                                                      VEZADescriptor* descriptor)
     : m_queue(queue), m_owner(owner), m_descriptor(descriptor)
 {
@@ -84,7 +84,8 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     if (pages.empty())
     {
         if (readOne)
-            Logger::logf(LOG_MESSAGE, "Page doesn't exist: %d", static_cast<const ReadPageCommand*>(command)->page);
+            Logger::logf(LOG_MESSAGE, "Page doesn't exist: %d",
+                         static_cast<const ReadPageCommand*>(command)->page);
         return;
     }
     TFMemoryHandlerRequest read;
@@ -104,13 +105,13 @@ void TriggerFrameMemoryHandler::request(const TriggerFrameExPtr& frame, wxEvtHan
         queueFrame(frame);
         sendAckPacket();
         break;
-    case TriggerFrameEx::SRAM_READ_REQUEST:
-    {
+    case TriggerFrameEx::SRAM_READ_REQUEST: {
         const IntArray& body = frame->getData();
         TFMemoryHandlerRequest read;
         read.kind = TFMemoryHandlerRequest::READ_SRAM;
         read.receiver = receiver;
-        read.address = body.size() >= 3 ? ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF) : -1;
+        read.address =
+            body.size() >= 3 ? ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF) : -1;
         m_pending.push_back(read);
         queueFrame(frame);
         break;
@@ -146,7 +147,8 @@ void TriggerFrameMemoryHandler::readSramSection(const std::vector<SramReadPart>&
     for (const SramReadPart& part : parts)
     {
         const unsigned char count = static_cast<unsigned char>(part.size);
-        queueFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, part.address, &count, 1));
+        queueFrame(
+            std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, part.address, &count, 1));
     }
 }
 
@@ -241,7 +243,8 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     for (size_t r = 0; r < m_pending.size(); ++r)
     {
         TFMemoryHandlerRequest& read = m_pending[r];
-        if (read.kind != TFMemoryHandlerRequest::READ_PAGE && read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
+        if (read.kind != TFMemoryHandlerRequest::READ_PAGE &&
+            read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
             continue;
         for (size_t i = 0; i < read.pageIds.size(); ++i)
         {
@@ -307,7 +310,8 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
 {
     const TFMemoryHandlerRequest read = m_pending[index];
     m_pending.erase(m_pending.begin() + static_cast<long>(index));
-    const bool pages = read.kind == TFMemoryHandlerRequest::READ_PAGE || read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+    const bool pages =
+        read.kind == TFMemoryHandlerRequest::READ_PAGE || read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
     if (pages && read.started)
         sendRefreshStopEvent();
     if (pages && read.lost > 0 && m_owner)
@@ -319,7 +323,8 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
     }
 }
 
-void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame)
+void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& read,
+                                                      const TriggerFrameEx& frame)
 {
     wxEvtHandler* receiver = read.receiver;
     m_pending.pop_front();
@@ -335,7 +340,8 @@ void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& re
     receiver->AddPendingEvent(event);
 }
 
-void TriggerFrameMemoryHandler::handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame)
+void TriggerFrameMemoryHandler::handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read,
+                                                              const TriggerFrameEx& frame)
 {
     const IntArray& body = frame.getData();
     const int n = static_cast<int>(body.size());

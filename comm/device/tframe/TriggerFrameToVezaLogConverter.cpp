@@ -11,8 +11,7 @@
 #include <wx/thread.h>
 #include <wx/wfstream.h>
 
-namespace
-{
+namespace {
 void logGreen(const wxString& text)
 {
     Logger::setTextAttrib(Logger::attribFromRgb(0, 255, 0));
@@ -46,7 +45,8 @@ private:
 
 TriggerFrameToVezaLogConverter::TriggerFrameToVezaLogConverter(DescriptionLoader loader)
     : m_description(std::make_unique<MTConfigData>()),
-      m_factory(std::make_unique<VEZAPacketFactory>(&m_description->getVEZADescriptor())), m_loader(std::move(loader))
+      m_factory(std::make_unique<VEZAPacketFactory>(&m_description->getVEZADescriptor())),
+      m_loader(std::move(loader))
 {
 }
 
