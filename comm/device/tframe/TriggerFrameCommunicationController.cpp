@@ -181,7 +181,9 @@ bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
 
 void TriggerFrameCommunicationController::dispatchNextRequest()
 {
-    if (!m_handler->isIdle())
+    // In trigger-log mode requests keep moving one per poll, so that a trigger-log switch queued behind
+    // an unanswered request still reaches the front; a time-out there drops nothing.
+    if (!m_triggerLogMode && !m_handler->isIdle())
         return;
     TriggerFrameRequest next;
     if (m_queue.try_pop_front(next))

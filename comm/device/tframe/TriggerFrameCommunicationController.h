@@ -116,8 +116,8 @@ public:
     void unregisterForRawInput(RawInputListener* listener);
     bool hasRawInputListener() const;
 
-    /// Moves one request from the queue into the handler, and only when the handler is idle: a request
-    /// stays in the queue, where a time-out of another cannot drop it, until its turn to be sent.
+    /// Moves one request from the queue into the handler; outside trigger-log mode only when the handler
+    /// is idle: a request stays in the queue, where a time-out of another cannot drop it, until its turn.
     void dispatchNextRequest();
     static bool isTLogRequest(const TriggerFrameRequest& request);
 
