@@ -86,7 +86,6 @@ public:
     TriggerFrameCommunicationController& operator=(const TriggerFrameCommunicationController&) = delete;
 
     void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
-    wxEvtHandler* getEventHandler() const { return m_eventHandler; }
     /// Replaces the clock (milliseconds); tests drive deadlines with it.
     void setClock(std::function<long()> clock) { m_clock = std::move(clock); }
     long getTimeStamp() const;
