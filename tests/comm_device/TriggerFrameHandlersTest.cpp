@@ -8,11 +8,13 @@
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameFirmwareInfoFetcher.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
+#include "comm/device/tframe/TriggerFrameRelay.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/Math.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/comm_link/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -436,4 +438,61 @@ TEST(TriggerFrameFirmwareInfoFetcher, DetailsFromNamedValues)
     all.SetValues(values);
     fetcher.ProcessEvent(all);
     EXPECT_EQ(fetcher.getInfo().getFirmwareVersionText(), "1.2.23");
+}
+
+TEST(TriggerFrameControllerUnit, RoutingBaudChangeSyncAndTriggerLog)
+{
+    VEZADescriptor descriptor;
+    describeEcu(descriptor, false);
+    EventRecorder owner;
+    EventRecorder waiter;
+    MegatuneConfig config;
+    RecordingTransport port;
+    TriggerFrameRelay relay;
+    TriggerFrameController controller(&owner, &descriptor, &config, &port);
+    controller.setRelay(&relay);
+    controller.registerForTimeoutEvent(&owner);
+    auto deliver = [&controller](int id, const Body& body) {
+        TriggerFrameEvent event(id);
+        if (!body.empty())
+            event.SetFrame(frameOf(body));
+        controller.ProcessEvent(event);
+    };
+
+    // The baud change answer re-clocks the port and tells the one who asked, once.
+    ASSERT_TRUE(controller.changeBaudrate(19200, &waiter));
+    deliver(TriggerFrameEvent::FRAME_RECEIVED, {0x7C});
+    deliver(TriggerFrameEvent::FRAME_RECEIVED, {0x7C});
+    EXPECT_EQ(port.getBaudRate(), 19200);
+    const auto told = waiter.take();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].text, "BaudRateChanged");
+    EXPECT_EQ(told[0].value, 19200);
+    EXPECT_EQ(told[1].type, wxEVT_TRIGGERFRAME);
+
+    // Realtime answers without realtime polling are dropped and not relayed.
+    deliver(TriggerFrameEvent::FRAME_RECEIVED, {1, 2, 0x20});
+    EXPECT_EQ(relay.getResponse(*frameOf({0xA0})), nullptr);
+
+    // Packets are held back while synchronising and flow again after it.
+    controller.sync();
+    InputEvent packet(0);
+    controller.ProcessEvent(packet);
+    EXPECT_TRUE(owner.packetTypes().empty());
+    GeneralEvent synced(0);
+    synced.SetString("FirmwareDataSynced");
+    controller.ProcessEvent(synced);
+    controller.ProcessEvent(packet);
+    EXPECT_EQ(owner.packetTypes().size(), 1u);
+
+    // In trigger-log mode a time-out sends the switch again and posts no "TIMEOUT"; outside it the
+    // owner that is also a listener gets one.
+    owner.take();
+    controller.enableTriggerLog();
+    deliver(TriggerFrameEvent::FRAME_TIMEOUT, {0x40, 0x03, 0xF7});
+    // Baud change, two page reads, the switch and the switch again.
+    EXPECT_EQ(controller.getQueue()->queuedCount(), 5u);
+    controller.disableTriggerLog();
+    deliver(TriggerFrameEvent::FRAME_TIMEOUT, {0xA0});
+    EXPECT_EQ(owner.names(), std::vector<wxString>({"TIMEOUT"}));
 }
