@@ -4,14 +4,18 @@
 #include "comm/device/tframe/MegatuneConfig.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFrameToVezaLogConverter.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/packets/QuorLogReader.h"
 #include "config/SerialConfig.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigData.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/SimTriggerFrameEcu.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +168,59 @@ TEST_F(LinkFixture, SilenceIsResentThenReportedAsTimeout)
     ecu.setSilent(false);
     startLink();
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.page(5)[4] == 0x55; }));
+}
+
+TEST_F(LinkFixture, RecordedAnswerStreamConvertsToTheSameRealtimePackets)
+{
+    controller.fetchFirmwareInfo();
+    ASSERT_TRUE(waitFor("FirmwareInfoFetched"));
+    controller.getQueue()->request(TriggerFrameRequest(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::GET_PAGE_LEN_CRC_STUFFED_TYPE_COMMAND, nullptr, 0)));
+    controller.sync();
+    ASSERT_TRUE(waitFor("FirmwareDataSynced"));
+    owner.take();
+    controller.enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const std::vector<int> types = owner.packetTypes();
+        return std::count(types.begin(), types.end(), 7) >= 5;
+    }));
+    controller.disableRealtime();
+    worker.stop();
+    std::vector<std::vector<int>> live;
+    for (const auto& r : owner.deliver())
+        if (r.type == wxEVT_INPUT && r.packetType == 7)
+            live.push_back(r.payload);
+
+    TempDir dir;
+    const Bytes stream = ecu.answerStream();
+    const wxString input = dir.write("session.bin", std::string(stream.begin(), stream.end()));
+    wxString output;
+    {
+        TriggerFrameToVezaLogConverter converter(
+            [](const FirmwareInfo&, MTConfigData& data) { describeEcu(data.getVEZADescriptor(), true); });
+        output = converter.convert(input);
+    }
+    ASSERT_FALSE(output.empty());
+    QuorLogReader reader;
+    reader.SetInputFile(output);
+    ASSERT_EQ(reader.ParseHeader(), 0);
+    std::vector<std::vector<int>> replayed;
+    std::vector<std::vector<int>> pages;
+    VEZAPacket packet;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+    {
+        std::vector<int> payload(packet.data(), packet.data() + packet.size());
+        if (packet.getType() == 7)
+            replayed.push_back(payload);
+        else
+            pages.push_back(payload);
+    }
+    // Answers still under way when polling stopped are in the recording but were not shown live.
+    ASSERT_GE(replayed.size(), live.size());
+    EXPECT_EQ(
+        std::vector<std::vector<int>>(replayed.begin(), replayed.begin() + static_cast<long>(live.size())),
+        live);
+    EXPECT_EQ(pages, std::vector<std::vector<int>>({{1, 0x10, 0x11, 0x12, 0x13},
+                                                    {2, 0x14, 0x15, 0x16, 0x17},
+                                                    {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47}}));
 }

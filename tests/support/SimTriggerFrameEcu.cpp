@@ -15,6 +15,7 @@ constexpr uint8_t EepromRead = 0xF5;
 constexpr uint8_t EepromWrite = 0xF9;
 constexpr uint8_t SramWrite = 0xFB;
 constexpr uint8_t ChangeBaud = 0xFC;
+constexpr uint8_t PageLengths = 0xF8;
 constexpr uint8_t ErrorType = 0x7F;
 } // namespace
 
@@ -298,6 +299,24 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
                 ++m_burns;
             m_busyLeft = m_busyPollsAfterBurn;
         }
+        break;
+    }
+    case PageLengths: {
+        // Three groups of one value per ECU page id: length, checksum, present.
+        std::map<int, Bytes> pages;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            pages = m_pages;
+        }
+        const int count = pages.empty() ? 0 : pages.rbegin()->first + 1;
+        Bytes body(static_cast<size_t>(3 * count), 0);
+        for (const auto& page : pages)
+        {
+            body[static_cast<size_t>(page.first)] = static_cast<uint8_t>(page.second.size());
+            body[static_cast<size_t>(2 * count + page.first)] = 1;
+        }
+        body.push_back(0x78);
+        send(body);
         break;
     }
     case ChangeBaud:

@@ -1,8 +1,8 @@
 // A simulated ECU in trigger-frame mode on the device side of a pty: it cuts the port's bytes into
 // frames (escape 0x7D, end 0x7E, CRC-16/MODBUS low byte first) and answers ECU details, realtime
-// records, SRAM page reads from its page images, SRAM and EEPROM writes (applied to its images) and
-// EEPROM control; switches inject CRC errors, error answers and silence. Its framing is its own, kept
-// apart from the program's encoder so that a test cannot agree with a bug there.
+// records, the page list, SRAM page reads from its page images, SRAM and EEPROM writes (applied to its
+// images) and EEPROM control; switches inject CRC errors, error answers and silence. Its framing is its own,
+// kept apart from the program's encoder so that a test cannot agree with a bug there.
 #pragma once
 
 #include <atomic>
