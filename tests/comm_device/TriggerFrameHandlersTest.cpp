@@ -2,12 +2,12 @@
 // realtime packets, firmware details, page synchronisation, the command translator, SD-card answers and
 // the controller's routing, baud changes and SRAM section timer.
 #include "comm/device/tframe/FirmwareInfoHandler.h"
-#include "comm/device/tframe/MegatuneConfig.h"
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameFirmwareInfoFetcher.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
 #include "comm/device/tframe/TriggerFrameRelay.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
@@ -263,7 +263,7 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
     for (int mode : {TriggerFrameSyncer::SYNCING, TriggerFrameSyncer::READING_ALL})
     {
         EventRecorder owner;
-        MegatuneConfig config;
+        TriggerFramePageStore config;
         struct : CommandRequestBase
         {
             int reads = 0;
@@ -298,8 +298,8 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
         {
             EXPECT_EQ(names, std::vector<wxString>({"AllPagesReceived"}));
         }
-        EXPECT_EQ(config.m_pagePacketCount, 4);
-        EXPECT_EQ(config.m_pageSizes[2], 8);
+        EXPECT_EQ(static_cast<int>(config.pages.size()), 4);
+        EXPECT_EQ(config.pageSizes[2], 8);
         EXPECT_EQ(syncer.getMode(), TriggerFrameSyncer::IDLE);
     }
 }
@@ -362,7 +362,7 @@ TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
     VEZADescriptor descriptor;
     EventRecorder owner;
     EventRecorder waiter;
-    MegatuneConfig config;
+    TriggerFramePageStore config;
     TriggerFrameController controller(&owner, &descriptor, &config, nullptr);
     EXPECT_FALSE(controller.changeBaudrate(2400, &waiter));
     EXPECT_TRUE(controller.changeBaudrate(19200, &waiter));
@@ -373,7 +373,7 @@ TEST(TriggerFrameControllerUnit, SramTimerStopsWithRealtimeAndOnTimeout)
 {
     VEZADescriptor descriptor;
     EventRecorder owner;
-    MegatuneConfig config;
+    TriggerFramePageStore config;
     SramSection section;
     section.readRealtimeEnabled = true;
     section.realtimeStructs.push_back(SramRealtimeStruct{"rt", 0, 0x100, 4, {{{0x100, 4}}}});
@@ -397,7 +397,7 @@ TEST(TriggerFrameControllerUnit, LostWritesAreReportedAndTheirPagesReadAgain)
     VEZADescriptor descriptor;
     describeEcu(descriptor, false);
     EventRecorder owner;
-    MegatuneConfig config;
+    TriggerFramePageStore config;
     TriggerFrameController controller(&owner, &descriptor, &config, nullptr);
     TriggerFrameEvent dropped(TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED);
     dropped.SetFrame(frameOf({0xAB, 0x2C, 0x7F, 6, 0xFB}));
@@ -446,7 +446,7 @@ TEST(TriggerFrameControllerUnit, RoutingBaudChangeSyncAndTriggerLog)
     describeEcu(descriptor, false);
     EventRecorder owner;
     EventRecorder waiter;
-    MegatuneConfig config;
+    TriggerFramePageStore config;
     RecordingTransport port;
     TriggerFrameRelay relay;
     TriggerFrameController controller(&owner, &descriptor, &config, &port);

@@ -1,9 +1,9 @@
 // The trigger-frame link end to end: the real controller, link client, worker and serial transport
 // over a pty, with the simulated trigger-frame ECU on the device side: firmware details, page sync,
 // realtime, writes and burn applied to the ECU's image, errors injected mid-write, and silence.
-#include "comm/device/tframe/MegatuneConfig.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
 #include "comm/device/tframe/TriggerFrameToVezaLogConverter.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
@@ -70,7 +70,7 @@ struct LinkFixture : ::testing::Test
     SerialConfig serial;
     SerialPortHandlerSFile port{&serial};
     VEZADescriptor descriptor;
-    MegatuneConfig config;
+    TriggerFramePageStore config;
     EventRecorder owner;
     TriggerFrameController controller{&owner, &descriptor, &config, &port};
     std::unique_ptr<TriggerFrameCommunicationClient> client;
@@ -91,8 +91,8 @@ TEST_F(LinkFixture, FetchesDetailsSyncsPagesWritesBurnsAndPollsRealtime)
     controller.sync();
     ASSERT_TRUE(waitFor("FirmwareDataSynced"));
     EXPECT_EQ(count("DevicePageSynced"), 3u);
-    EXPECT_EQ(config.m_pagePacketCount, 4);
-    EXPECT_EQ(config.m_pageSizes[1], 8);
+    EXPECT_EQ(static_cast<int>(config.pages.size()), 4);
+    EXPECT_EQ(config.pageSizes[1], 8);
 
     owner.take();
     controller.request(std::make_unique<WritePageCommand>(1, 2, 0x99));

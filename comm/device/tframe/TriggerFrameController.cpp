@@ -2,10 +2,10 @@
 
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/tframe/FirmwareInfoHandler.h"
-#include "comm/device/tframe/MegatuneConfig.h"
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
 #include "comm/device/tframe/TriggerFrameRelay.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
@@ -27,8 +27,8 @@ constexpr int DeviceEventPageSynced = 9;
 }
 
 TriggerFrameController::TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor,
-                                               MegatuneConfig* config, CommunicationBase* port)
-    : m_eventHandler(owner), m_descriptor(descriptor), m_megatuneConfig(config), m_port(port),
+                                               TriggerFramePageStore* config, CommunicationBase* port)
+    : m_eventHandler(owner), m_descriptor(descriptor), m_pageStore(config), m_port(port),
       m_timer(this, idTimerTFC)
 {
     m_tfcc = std::make_unique<TriggerFrameCommunicationController>(this);
@@ -74,7 +74,7 @@ void TriggerFrameController::startSync(bool syncing)
     m_syncing = true;
     if (!m_syncer)
     {
-        m_syncer = std::make_unique<TriggerFrameSyncer>(this, this, m_megatuneConfig, 0);
+        m_syncer = std::make_unique<TriggerFrameSyncer>(this, this, m_pageStore, 0);
         m_syncer->setVezaPacketFactory(m_vezaPacketFactory.get());
     }
     // The number of answers to wait for is the number of pages actually read, from the same list the
@@ -140,7 +140,7 @@ void TriggerFrameController::enableRealtime()
 {
     if (!m_realtimeHandler)
         m_realtimeHandler = std::make_unique<RealtimeHandler>(this, m_tfcc.get());
-    const int delay = m_megatuneConfig ? m_megatuneConfig->m_rtDelay : 0;
+    const int delay = m_pageStore ? m_pageStore->rtDelay : 0;
     if (delay >= 1)
         m_realtimeHandler->enableDelayedMode(static_cast<unsigned int>(delay));
     else

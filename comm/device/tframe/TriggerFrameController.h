@@ -18,7 +18,7 @@
 
 class CommunicationBase;
 class FirmwareInfoHandler;
-class MegatuneConfig;
+struct TriggerFramePageStore;
 class QuorCommandTranslator;
 class QuorDeviceControllerEvent;
 class RealtimeHandler;
@@ -40,7 +40,7 @@ class TriggerFrameController : public wxEvtHandler, public CommandRequestBase
 public:
     static constexpr int SramTimerMs = 500;
 
-    TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor, MegatuneConfig* config,
+    TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor, TriggerFramePageStore* config,
                            CommunicationBase* port);
     ~TriggerFrameController() override;
 
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<VEZAPacketFactory> m_vezaPacketFactory;
     wxEvtHandler* m_eventHandler;
     VEZADescriptor* m_descriptor;
-    MegatuneConfig* m_megatuneConfig;
+    TriggerFramePageStore* m_pageStore;
     std::unique_ptr<QuorCommandTranslator> m_translator;
     wxEvtHandler* m_triggerLogEventHandler = nullptr;
     CommunicationBase* m_port;

@@ -1,11 +1,11 @@
 #include "comm/device/tframe/TriggerFrameSyncer.h"
 
-#include "comm/device/tframe/MegatuneConfig.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/GeneralEvent.h"
 
 TriggerFrameSyncer::TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler,
-                                       MegatuneConfig* config, unsigned int)
+                                       TriggerFramePageStore* config, unsigned int)
     : m_requester(requester), m_handler(handler), m_config(config)
 {
 }
@@ -40,15 +40,12 @@ void TriggerFrameSyncer::onSyncingEvent(TriggerFrameSyncingEvent& event)
     {
         VEZAPacketList packets = m_factory->create(frame.get(), page);
         for (VEZAPacket* packet : packets)
-        {
-            m_config->m_pagePackets.Append(packet);
-            ++m_config->m_pagePacketCount;
-        }
+            m_config->pages.emplace_back(packet);
     }
     if (m_mode == SYNCING)
         post("DevicePageSynced", true);
     if (m_config)
-        m_config->m_pageSizes[page] = static_cast<int>(frame->getData().size()) - 3;
+        m_config->pageSizes[page] = static_cast<int>(frame->getData().size()) - 3;
     ++m_received;
     if (m_received < static_cast<int>(m_expected))
         return;

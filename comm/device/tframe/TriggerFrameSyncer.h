@@ -8,7 +8,7 @@
 
 #include <wx/event.h>
 
-class MegatuneConfig;
+struct TriggerFramePageStore;
 class VEZAPacketFactoryI;
 
 class TriggerFrameSyncer
@@ -21,7 +21,7 @@ public:
         READING_ALL = 2
     };
 
-    TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler, MegatuneConfig* config,
+    TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler, TriggerFramePageStore* config,
                        unsigned int pageCount);
     virtual ~TriggerFrameSyncer() = default;
 
@@ -38,7 +38,7 @@ private:
     CommandRequestBase* m_requester;
     VEZAPacketFactoryI* m_factory = nullptr;
     wxEvtHandler* m_handler;
-    MegatuneConfig* m_config;
+    TriggerFramePageStore* m_config;
     int m_mode = IDLE;
     int m_received = 0;
     unsigned int m_expected = 0;
