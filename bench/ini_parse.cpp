@@ -14,8 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
-{
+namespace {
 std::string largeDescription()
 {
     std::string text = "[MegaTune]\nsignature = \"bench\"\n[Constants]\n";
@@ -39,13 +38,14 @@ std::string largeDescription()
         text += "rt" + std::to_string(i) + " = scalar, U16, " + std::to_string(i * 2) +
                 ", \"rpm\", 1, 0, 0, 8000, 0\n";
     for (int i = 0; i < 300; ++i)
-        text += "ex" + std::to_string(i) + " = {rt" + std::to_string(i) + " * 2 + rt" + std::to_string(i + 1) +
-                "}, \"\", \"\"\n";
+        text += "ex" + std::to_string(i) + " = {rt" + std::to_string(i) + " * 2 + rt" +
+                std::to_string(i + 1) + "}, \"\", \"\"\n";
     text += "[TableEditor]\n";
     for (int i = 0; i < 100; ++i)
     {
         const std::string n = std::to_string(i);
-        text += "table = t" + n + ", t3d" + n + ", \"Table " + n + "\"\nxBins = arr0, rt0\nyBins = arr10, rt1\n"
+        text += "table = t" + n + ", t3d" + n + ", \"Table " + n +
+                "\"\nxBins = arr0, rt0\nyBins = arr10, rt1\n"
                 "zBins = arr20\nnumberWidth = 4\nlargeCellStep = 5\n";
     }
     text += "[UserDefined]\n";

@@ -320,14 +320,26 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
 // ---- jobs
 
 wxZipArchiveCreator::wxZipArchiveCreator(const wxString& archivePath,
-                                         const wxZipDataEntryBasePtrArray& entries)
-    : m_entries(entries), m_writer(archivePath), m_archivePath(archivePath)
+                                         const wxZipDataEntryBasePtrArray& entries, wxEvtHandler* handler)
+    : m_entries(entries), m_writer(archivePath), m_handler(handler), m_archivePath(archivePath)
 {
+    if (!m_handler)
+        return;
     for (wxZipDataEntryBase* entry : m_entries)
     {
         if (entry && entry->IsOk())
             m_totalSize += static_cast<long>(entry->GetFullSize());
     }
+    ProgressEvent start;
+    start.SetValue(ProgressEvent::KEY_TOTAL, m_totalSize);
+    post(start);
+}
+
+void wxZipArchiveCreator::post(const ProgressEvent& event)
+{
+    // Queued, never handled here: the job may run on its worker thread.
+    if (m_handler)
+        m_handler->AddPendingEvent(event);
 }
 
 wxZipArchiveCreator::~wxZipArchiveCreator()
@@ -347,10 +359,10 @@ bool wxZipArchiveCreator::process()
         return true;
     m_writer.AddEntry(*entry, m_chunkSize, [this](long chunk) {
         m_written += chunk;
-        wxVariantHash progress;
-        progress["total"] = m_totalSize;
-        progress["written"] = m_written;
-        notifyObservers(progress);
+        ProgressEvent progress;
+        progress.SetValue(ProgressEvent::KEY_DONE, m_written);
+        progress.SetValue(ProgressEvent::KEY_TOTAL, m_totalSize);
+        post(progress);
     });
     return true;
 }
@@ -358,16 +370,21 @@ bool wxZipArchiveCreator::process()
 void wxZipArchiveCreator::finished()
 {
     m_writer.Close();
-    wxVariantHash done;
-    done["finished"] = true;
-    done["archive"] = m_archivePath;
+    ProgressEvent done;
+    done.SetValue(ProgressEvent::KEY_FINISHED, true);
+    done.SetValue(ProgressEvent::KEY_RESULT_TEXT, m_archivePath);
     if (!m_writer.GetError().empty())
-        done["error"] = m_writer.GetError();
-    notifyObservers(done);
+    {
+        // A failed archive is never reported as complete.
+        Logger::log(LOG_ERROR, "The archive " + m_archivePath + " could not be written: " + m_writer.GetError());
+        done.SetValue(ProgressEvent::KEY_RESULT_CODE, -1L);
+    }
+    post(done);
 }
 
-wxZipArchiveExtractor::wxZipArchiveExtractor(const wxString& archivePath, const wxString& targetFolder)
-    : m_archivePath(archivePath), m_targetFolder(targetFolder)
+wxZipArchiveExtractor::wxZipArchiveExtractor(const wxString& archivePath, const wxString& targetFolder,
+                                             wxEvtHandler* handler)
+    : m_archivePath(archivePath), m_targetFolder(targetFolder), m_handler(handler)
 {
     if (!m_targetFolder.EndsWith(DirHelper::Separ()))
         m_targetFolder += DirHelper::Separ();
@@ -388,6 +405,13 @@ bool wxZipArchiveExtractor::process()
         return false;
     }
     ExtractZipStream(file, m_targetFolder, [this](const ZipExtractedFile& written) {
+        if (m_handler)
+        {
+            GeneralEvent event(0);
+            event.SetInt(static_cast<int>(written.percent));
+            event.SetString(written.target);
+            m_handler->AddPendingEvent(event);
+        }
         wxVariantHash values;
         values["percent"] = static_cast<long>(written.percent);
         values["filename"] = written.target;
@@ -398,6 +422,12 @@ bool wxZipArchiveExtractor::process()
 
 void wxZipArchiveExtractor::finished()
 {
+    if (m_handler)
+    {
+        GeneralEvent event(0);
+        event.SetInt(100);
+        m_handler->AddPendingEvent(event);
+    }
     wxVariantHash values;
     values["percent"] = 100L;
     notifyObservers(values);

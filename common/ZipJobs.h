@@ -2,6 +2,7 @@
 // bounded, path-checked unpacker, and the two worker jobs built on them (creator and extractor).
 #pragma once
 
+#include "common/GeneralEvent.h"
 #include "common/Observable.h"
 #include "common/ProcessBase.h"
 #include "common/wxVariantHash.h"
@@ -110,11 +111,14 @@ bool IsSafeZipEntryName(const wxString& name);
 /// Writes an archive from a list of entries, one entry per step, on its worker. Observers get a bag
 /// after every piece ("total", "written") and once at the end ("finished" true, "archive", and
 /// "error" with the failure's text when the archive could not be written).
-class wxZipArchiveCreator : public ProcessBase, public Observable
+class wxZipArchiveCreator : public ProcessBase
 {
 public:
-    /// Takes over the entries; the archive file is created at once.
-    wxZipArchiveCreator(const wxString& archivePath, const wxZipDataEntryBasePtrArray& entries);
+    /// Takes over the entries; the archive file is created at once. A handler gets ProgressEvents (id -1):
+    /// key 0 the total size at once, keys 2 (written) and 0 after every chunk, and at the end key 1 = true
+    /// and key 3 = the archive path, plus key 4 = -1 when the archive could not be written completely.
+    wxZipArchiveCreator(const wxString& archivePath, const wxZipDataEntryBasePtrArray& entries,
+                        wxEvtHandler* handler = nullptr);
     ~wxZipArchiveCreator() override;
 
     bool process() override;
@@ -127,8 +131,11 @@ public:
     const wxString& GetError() const { return m_writer.GetError(); }
 
 private:
+    void post(const ProgressEvent& event);
+
     wxZipDataEntryBasePtrArray m_entries;
     ZipArchiveWriter m_writer;
+    wxEvtHandler* m_handler;
     long m_totalSize = 0;
     long m_written = 0;
     unsigned int m_chunkSize = 10240;
@@ -136,11 +143,13 @@ private:
 };
 
 /// Unpacks a whole archive into a folder in one step. Observers get {"percent", "filename"} for every
-/// file written and, when run as a worker, {"percent" = 100} at the end.
+/// file written and, when run as a worker, {"percent" = 100} at the end; a handler gets a GeneralEvent
+/// (id 0) with the percentage as its integer and the written path as its string, and 100 at the end.
 class wxZipArchiveExtractor : public ProcessBase, public Observable
 {
 public:
-    wxZipArchiveExtractor(const wxString& archivePath, const wxString& targetFolder);
+    wxZipArchiveExtractor(const wxString& archivePath, const wxString& targetFolder,
+                          wxEvtHandler* handler = nullptr);
     ~wxZipArchiveExtractor() override;
 
     bool process() override;
@@ -152,4 +161,5 @@ public:
 private:
     wxString m_archivePath;
     wxString m_targetFolder;
+    wxEvtHandler* m_handler;
 };

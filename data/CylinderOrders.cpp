@@ -20,8 +20,7 @@ struct State
     std::map<int, wxArrayString> cylOrderH;
 };
 
-namespace
-{
+namespace {
 State s_programState;
 State* s_state = &s_programState;
 
@@ -106,7 +105,8 @@ bool CylinderOrders::isCylinderCountSupported()
 
 bool CylinderOrders::isAvailable()
 {
-    return s_state->isCylinderOrderAvailable && isCylinderCountSupported() && s_state->isCylinderOrderSelected;
+    return s_state->isCylinderOrderAvailable && isCylinderCountSupported() &&
+           s_state->isCylinderOrderSelected;
 }
 
 // Every conversion divides by the channel count; a count of 0 would be a division by zero, so it maps

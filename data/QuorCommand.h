@@ -1,6 +1,5 @@
-// The requests the application sends to a device (read, write and burn configuration pages, text and
-// raw commands) and the interface of whatever accepts them. Receivers tell the kinds apart by their
-// run-time type; ownership travels with the std::unique_ptr.
+// The requests the application sends to a device and the interface of whatever accepts them; receivers
+// tell the kinds apart by their run-time type, and ownership travels with the std::unique_ptr.
 #pragma once
 #include "common/TxData.h"
 

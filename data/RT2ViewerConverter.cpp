@@ -8,8 +8,7 @@
 #include <atomic>
 #include <map>
 
-namespace
-{
+namespace {
 constexpr int SRAM_PAGE = 63;
 constexpr int MEMORY_STREAM = 65;
 constexpr int MEMORY_WINDOW = 32;
@@ -92,8 +91,7 @@ RT2ViewerConverter::Block RT2ViewerConverter::locate(const VEZAPacket& packet)
     };
     switch (packet.getType())
     {
-    case VezaTypesHelper::VEZA_READ_SENSORS:
-    {
+    case VezaTypesHelper::VEZA_READ_SENSORS: {
         const int subtype = packet.getSubType();
         block.stream = subtype;
         if (subtype >= 1 && subtype <= 3)
@@ -201,10 +199,11 @@ void RT2ViewerConverter::fillScalarValues(int stream)
         if (readPlain(*symbol, stream, value))
             (*m_variables)[entry.first] = value;
         else if (!s_boundsReported.exchange(true))
-            Logger::log(LOG_MESSAGE, wxString::Format("RTDataRawInputBase::fillScalarValues() (OFFSET out of bounds) "
-                                                      "o:%i (%i) name:",
-                                                      symbol->m_offset, m_length) +
-                                         entry.first);
+            Logger::log(LOG_MESSAGE,
+                        wxString::Format("RTDataRawInputBase::fillScalarValues() (OFFSET out of bounds) "
+                                         "o:%i (%i) name:",
+                                         symbol->m_offset, m_length) +
+                            entry.first);
     }
 }
 
@@ -289,8 +288,9 @@ bool RT2ViewerConverter::getValue(int size, bool isSigned, int offset, double sc
     if (size < 1 || size > 4 || offset < 0 || !m_data || offset + size > m_length)
         return false;
     // A four-byte unsigned number does not fit an int; keep it whole.
-    const double raw = isSigned ? Math::getSignedNumber(m_data + offset, static_cast<unsigned char>(size))
-                                : static_cast<double>(Math::getNumber(m_data + offset, static_cast<unsigned char>(size)));
+    const double raw =
+        isSigned ? Math::getSignedNumber(m_data + offset, static_cast<unsigned char>(size))
+                 : static_cast<double>(Math::getNumber(m_data + offset, static_cast<unsigned char>(size)));
     value = scale * (raw + trans);
     return true;
 }
@@ -349,7 +349,8 @@ void RT2ViewerConverter::fillSramScalarValues()
         {
             if (!isArray(*symbol))
             {
-                logRed(__PRETTY_FUNCTION__, __LINE__, "Invalid symbol type. Symbol name = " + symbol->getName());
+                logRed(__PRETTY_FUNCTION__, __LINE__,
+                       "Invalid symbol type. Symbol name = " + symbol->getName());
                 return;
             }
             skip = byteLength(*symbol);
@@ -363,7 +364,8 @@ void RT2ViewerConverter::fillSramScalarValues()
             {
                 logRed(__PRETTY_FUNCTION__, __LINE__,
                        "Offset out of bounds." + wxString("Symbol name =  ") + symbol->getName() +
-                           wxString::Format(", offset = %d, size: %d, buffer size = %d", offset, size, m_length));
+                           wxString::Format(", offset = %d, size: %d, buffer size = %d", offset, size,
+                                            m_length));
                 return;
             }
             (*m_variables)[symbol->getName()] =
@@ -573,7 +575,8 @@ void RT2ViewerConverter::cleanupBulkOperation()
 
 void RT2ViewerConverter::printViewerModel() const
 {
-    Logger::logf(LOG_MESSAGE, "RT2ViewerConverter::printViewerModell() size: %d", static_cast<int>(m_variables->size()));
+    Logger::logf(LOG_MESSAGE, "RT2ViewerConverter::printViewerModell() size: %d",
+                 static_cast<int>(m_variables->size()));
     for (const auto& entry : *m_variables)
         Logger::log(LOG_MESSAGE, "RT2ViewerConverter::printViewerModell(): " + entry.first +
                                      wxString::Format("=%f", entry.second));

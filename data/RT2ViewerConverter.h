@@ -1,6 +1,5 @@
-// The realtime packet decoder: finds the data bytes of an ECU packet, decodes the plain symbols in them,
-// computes the expression symbols the value table needs in dependency order, and fills the table;
-// also the prepared bulk form with which whole logs are recalculated.
+// The realtime packet decoder: decodes the plain symbols of an ECU packet's data, computes the expressions
+// the value table needs in dependency order and fills the table; also the prepared form for whole logs.
 #pragma once
 #include "common/Containers.h"
 #include "common/RPNParser.h"

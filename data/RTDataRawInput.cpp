@@ -99,7 +99,8 @@ void RTDataRawInputBase::fillSymbolValues(int stream)
 
 void RTDataRawInputBase::printViewerModel() const
 {
-    Logger::logf(LOG_MESSAGE, "RTDataRawInputBase::printViewerModell() size: %d", static_cast<int>(m_variables->size()));
+    Logger::logf(LOG_MESSAGE, "RTDataRawInputBase::printViewerModell() size: %d",
+                 static_cast<int>(m_variables->size()));
     for (const auto& entry : *m_variables)
         Logger::log(LOG_MESSAGE, "RTDataRawInputBase::printViewerModell(): " + entry.first +
                                      wxString::Format("=%f", entry.second));

@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 /// A table value truncated toward zero; values no int can hold give 0.
 long long truncated(double value)
 {

@@ -42,7 +42,8 @@ IntToIntSetHash STDataModelHelper::compare(STDataModelBase* a, STDataModelBase* 
     return differences;
 }
 
-void UserDataLoader::loadToModel(const std::vector<UserDataDesc>& entries, SymbolMgr& symbols, STDataModelBase* model)
+void UserDataLoader::loadToModel(const std::vector<UserDataDesc>& entries, SymbolMgr& symbols,
+                                 STDataModelBase* model)
 {
     if (!model)
         return;
@@ -57,10 +58,11 @@ void UserDataLoader::loadToModel(const std::vector<UserDataDesc>& entries, Symbo
         {
             if (static_cast<long>(j) >= count)
             {
-                Logger::log(LOG_WARNING, "-----UserDataLoader::loadToModel() - " + entry.m_symbolName +
-                                             wxString::Format(" user data size mismatch ( symbol: %d, user: %d )",
-                                                              static_cast<int>(count),
-                                                              static_cast<int>(pieces.GetCount())));
+                Logger::log(LOG_WARNING,
+                            "-----UserDataLoader::loadToModel() - " + entry.m_symbolName +
+                                wxString::Format(" user data size mismatch ( symbol: %d, user: %d )",
+                                                 static_cast<int>(count),
+                                                 static_cast<int>(pieces.GetCount())));
                 break;
             }
             const unsigned char byte = static_cast<unsigned char>(Math::hex2int(pieces[j]) & 0xFF);

@@ -31,5 +31,6 @@ class UserDataLoader
 {
 public:
     /// Writes each entry's hexadecimal bytes into its array symbol as user edits.
-    static void loadToModel(const std::vector<UserDataDesc>& entries, SymbolMgr& symbols, STDataModelBase* model);
+    static void loadToModel(const std::vector<UserDataDesc>& entries, SymbolMgr& symbols,
+                            STDataModelBase* model);
 };

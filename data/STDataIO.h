@@ -1,6 +1,5 @@
-// Configuration IO: the interface through which the configuration image and its manager read, write
-// and burn ECU pages, and its device implementation that turns each call into a request for the device
-// controller.
+// Configuration IO: how the configuration image and its manager read, write and burn ECU pages, and the
+// device implementation that turns each call into a request for the device controller.
 #pragma once
 #include "data/QuorCommand.h"
 

@@ -1,8 +1,8 @@
 // MSQ writer.
 #include "data/STDataIOMSQ.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "common/Logger.h"
 #include "config/AtomicFile.h"
-#include "data/PageLayout.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 
@@ -13,15 +13,15 @@
 
 const char* const STDataIOMSQ::MSQ_NAMESPACE = "http://www.msefi.com/:msq";
 
-namespace
-{
+namespace {
 const char* const ROW_BREAK = "\n     ";
 }
 
-STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const PageLayoutIF* layout, const wxArrayString& names)
-    : m_symbols(symbols), m_layout(layout), m_names(names),
-      m_exported{"veTable",     "rpmBinsVE",     "mapBinsVE",  "lambdaTable",  "rpmBinsLambda",
-                 "mapBinsLambda", "sparkTable", "rpmBinsSpark", "mapBinsSpark"}
+STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const VEZADescriptor* layout, const wxArrayString& names)
+    : m_symbols(symbols), m_layout(layout),
+      m_names(names), m_exported{"veTable",     "rpmBinsVE",     "mapBinsVE",
+                                 "lambdaTable", "rpmBinsLambda", "mapBinsLambda",
+                                 "sparkTable",  "rpmBinsSpark",  "mapBinsSpark"}
 {
 }
 

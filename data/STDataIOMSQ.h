@@ -8,7 +8,7 @@
 
 #include <set>
 
-class PageLayoutIF;
+class VEZADescriptor;
 class STDataModelBase;
 class SymbolMgr;
 class wxXmlDocument;
@@ -21,7 +21,7 @@ public:
     static const char* const MSQ_NAMESPACE;
 
     /// Neither pointer is owned; the first name is the output file.
-    STDataIOMSQ(SymbolMgr* symbols, const PageLayoutIF* layout, const wxArrayString& names);
+    STDataIOMSQ(SymbolMgr* symbols, const VEZADescriptor* layout, const wxArrayString& names);
     virtual ~STDataIOMSQ() = default;
 
     void setModel(STDataModelBase* model) { m_model = model; }
@@ -37,7 +37,7 @@ private:
     wxString formatValue(double value) const;
 
     SymbolMgr* m_symbols;
-    const PageLayoutIF* m_layout;
+    const VEZADescriptor* m_layout;
     wxArrayString m_names;
     std::set<wxString> m_exported;
     /// Number of decimals of the symbol whose text is being built.

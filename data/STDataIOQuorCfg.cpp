@@ -10,8 +10,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 const char* const LAMBDA_TABLE = "l";
 }
 
@@ -41,7 +40,8 @@ wxString STDataIOQuorCfg::rowText(const Symbol& symbol, int row, bool lambda) co
     wxString text;
     for (int col = 0; col < symbol.m_shape[0]; ++col)
     {
-        unsigned char value = m_model->getRawData(symbol.m_pageNo, symbol.m_offset + row * symbol.m_shape[0] + col);
+        unsigned char value =
+            m_model->getRawData(symbol.m_pageNo, symbol.m_offset + row * symbol.m_shape[0] + col);
         if (lambda)
             value = convertLambda(value);
         if (col)
@@ -57,7 +57,8 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
     lines.Add(header + "\n");
     for (Symbol* scalar : scalars)
         if (scalar)
-            lines.Add(scalarName(scalar->getName()) + wxString::Format("=%02X\n", m_model->getRawData(*scalar)));
+            lines.Add(scalarName(scalar->getName()) +
+                      wxString::Format("=%02X\n", m_model->getRawData(*scalar)));
     if (!symbols)
         return;
     SymbolTable& tables = symbols->getConfigTableSymbols();
@@ -72,8 +73,8 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
         const bool isSpecial = table->isPecialArray(name, letter, special);
         for (int row = 0; row < table->m_shape[1]; ++row)
         {
-            const wxString prefix =
-                isSpecial ? letter + wxString::Format("[%1lX]=", special) : name + wxString::Format("[%1X]=", row);
+            const wxString prefix = isSpecial ? letter + wxString::Format("[%1lX]=", special)
+                                              : name + wxString::Format("[%1X]=", row);
             lines.Add(prefix + rowText(*table, row, lambda) + "\n");
         }
         for (const char* axis : {"r", "k"})
@@ -89,7 +90,8 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
         wxString line = "eeprom_area[0]=";
         const long count = static_cast<long>(eeprom->m_shape[0]) * eeprom->m_shape[1];
         for (long i = 0; i < count; ++i)
-            line += wxString::Format("%02X ", m_model->getRawData(eeprom->m_pageNo, eeprom->m_offset + static_cast<int>(i)));
+            line += wxString::Format(
+                "%02X ", m_model->getRawData(eeprom->m_pageNo, eeprom->m_offset + static_cast<int>(i)));
         lines.Add(line + "\n");
     }
 }

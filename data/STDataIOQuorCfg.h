@@ -18,8 +18,8 @@ public:
 
     /// Writes the file in one piece beside the target and renames it over; false (old file kept, the
     /// reason logged) when any step fails.
-    bool saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols, const wxString& fileName,
-                bool rawLambda);
+    bool saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols,
+                const wxString& fileName, bool rawLambda);
     /// False when a line could not be converted or was not written completely; the other lines are
     /// still written.
     bool saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols, wxOutputStream& out,
@@ -33,7 +33,8 @@ public:
 private:
     wxString scalarName(const wxString& name) const;
     wxString rowText(const Symbol& symbol, int row, bool lambda) const;
-    void appendLines(wxArrayString& lines, const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols);
+    void appendLines(wxArrayString& lines, const wxString& header, const SymbolArray& scalars,
+                     SymbolMgr* symbols);
 
     STDataModelBase* m_model;
     bool m_rawLambda = false;

@@ -12,8 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(QuorControlEvent, wxEvent);
 wxIMPLEMENT_ABSTRACT_CLASS(STDataMgrBase, wxEvtHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(STDataMgrFacade, STDataMgrBase);
 
-namespace
-{
+namespace {
 constexpr double WRITTEN_TOLERANCE = 0.000001;
 constexpr int TIMER_PERIOD_MS = 1000;
 
@@ -100,8 +99,8 @@ bool STDataMgrBase::wasDataWritten(const Symbol& symbol, unsigned row, unsigned 
 {
     if (!m_model || !m_deviceModel)
         return false;
-    return std::fabs(m_model->getViewerData(symbol, row, col) - m_deviceModel->getViewerData(symbol, row, col)) <
-           WRITTEN_TOLERANCE;
+    return std::fabs(m_model->getViewerData(symbol, row, col) -
+                     m_deviceModel->getViewerData(symbol, row, col)) < WRITTEN_TOLERANCE;
 }
 
 bool STDataMgrBase::wasDataWritten(const Symbol& symbol, unsigned index)
@@ -116,8 +115,8 @@ bool STDataMgrBase::wasDataWritten(const wxString& name, unsigned index)
 {
     if (!m_model || !m_deviceModel)
         return false;
-    return std::fabs(m_model->getViewerDataByIndex(name, index) - m_deviceModel->getViewerDataByIndex(name, index)) <
-           WRITTEN_TOLERANCE;
+    return std::fabs(m_model->getViewerDataByIndex(name, index) -
+                     m_deviceModel->getViewerDataByIndex(name, index)) < WRITTEN_TOLERANCE;
 }
 
 double STDataMgrBase::calculate(const wxString& formula)
@@ -342,8 +341,8 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         const unsigned index = it->first.second;
         if (!taken)
         {
-            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " + elementName(name, index) +
-                                       "; its value is shown again");
+            Logger::log(LOG_ERROR, "STDataMgrFacade - the ECU did not take the write of " +
+                                       elementName(name, index) + "; its value is shown again");
             // The ECU's bytes win unless the user has edited the element again since.
             for (size_t i = 0; i < pending.positions.size(); ++i)
             {
@@ -382,7 +381,8 @@ void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
     if (m_input && m_online)
         for (int page : pagesToRead)
         {
-            Logger::logf(LOG_WARNING, "STDataMgrFacade - write not confirmed in time; reading page %d back", page);
+            Logger::logf(LOG_WARNING, "STDataMgrFacade - write not confirmed in time; reading page %d back",
+                         page);
             m_input->read(page);
         }
     if (!m_updateEnabled && m_suspendedSince >= 0 && nowMs - m_suspendedSince >= REFRESH_SUSPEND_TIMEOUT_MS)

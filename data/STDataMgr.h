@@ -1,6 +1,5 @@
-// The configuration viewers and the configuration-data manager: the edited and device copies of the
-// configuration image, the queues of elements to write and to burn, the refresh event, and the manager
-// in use, which applies incoming pages, shields offline edits and confirms writes by reading them back.
+// The configuration viewers and the configuration-data manager: edited and device copies, write and burn
+// queues, the refresh event, the offline shield and the confirmation of writes by read-back.
 #pragma once
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"

@@ -1,12 +1,12 @@
 // The configuration image over 32 pages of 512 bytes.
 #include "data/STDataModel.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
 #include "common/Math.h"
 #include "data/STDataIO.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
-#include "data/PageLayout.h"
 
 #include <wx/intl.h>
 
@@ -17,8 +17,7 @@
 
 wxIMPLEMENT_ABSTRACT_CLASS(STDataModelBase, wxObject);
 
-namespace
-{
+namespace {
 constexpr int MAX_EVAL_DEPTH = 64;
 constexpr double UNKNOWN_VIEWER_VALUE = -100000000.0;
 
@@ -127,7 +126,7 @@ bool ModelFilter::isFiltered(unsigned page, unsigned offset) const
     return it != m_positions.end() && it->second.find(static_cast<int>(offset)) != it->second.end();
 }
 
-STDataModelSerial::STDataModelSerial(const SymbolTable& table, const PageLayoutIF* descriptor)
+STDataModelSerial::STDataModelSerial(const SymbolTable& table, const VEZADescriptor* descriptor)
     : m_symbolTable(table), m_descriptor(descriptor)
 {
     m_parser.setVariableData(&m_variables);
@@ -135,7 +134,8 @@ STDataModelSerial::STDataModelSerial(const SymbolTable& table, const PageLayoutI
 
 STDataModelSerial::STDataModelSerial(const STDataModelSerial& other)
     : STDataModelBase(), m_pages(other.m_pages), m_dirtyPages(other.m_dirtyPages),
-      m_dirtyOffsets(other.m_dirtyOffsets), m_symbolTable(other.m_symbolTable), m_descriptor(other.m_descriptor)
+      m_dirtyOffsets(other.m_dirtyOffsets), m_symbolTable(other.m_symbolTable),
+      m_descriptor(other.m_descriptor)
 {
     m_parser.setVariableData(&m_variables);
 }
@@ -214,8 +214,8 @@ void STDataModelSerial::setRawData(const Symbol& symbol, QuorMatrix<unsigned cha
     // A matrix larger than the symbol must not spill into the neighbouring symbols' bytes.
     const long count = std::min(cells, symbolByteCount(symbol));
     for (long i = 0; i < count; ++i)
-        setRawData(values->get(static_cast<unsigned>(i)), symbol.m_pageNo, symbol.m_offset + static_cast<int>(i),
-                   USER_FORCE_WRITE);
+        setRawData(values->get(static_cast<unsigned>(i)), symbol.m_pageNo,
+                   symbol.m_offset + static_cast<int>(i), USER_FORCE_WRITE);
 }
 
 unsigned char STDataModelSerial::getRawData(int page, int offset) const
@@ -395,8 +395,8 @@ bool STDataModelSerial::getValue(const wxString& name, QuorMatrix<double>& out)
 QuorMatrix<double> STDataModelSerial::getValue(int page, int offset, int rows, int cols, double scale,
                                                double trans)
 {
-    QuorMatrix<double> matrix(static_cast<unsigned>(std::max(rows, 0)), static_cast<unsigned>(std::max(cols, 0)),
-                              0.0);
+    QuorMatrix<double> matrix(static_cast<unsigned>(std::max(rows, 0)),
+                              static_cast<unsigned>(std::max(cols, 0)), 0.0);
     for (int r = 0; r < static_cast<int>(matrix.getRowCount()); ++r)
         for (int c = 0; c < static_cast<int>(matrix.getColCount()); ++c)
             matrix.set(r, c, scale * (trans + getRawData(page, offset + r * cols + c)));
@@ -448,7 +448,8 @@ void STDataModelSerial::setArraySymbol(const Symbol& symbol, unsigned row, unsig
         const double half = raw + 0.5;
         byte = std::floor(half) > 255 ? 255 : static_cast<unsigned char>(half);
     }
-    setRawData(byte, symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)), USER);
+    setRawData(byte, symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)),
+               USER);
 }
 
 void STDataModelSerial::storeNumber(const Symbol& symbol, unsigned int number)
@@ -564,12 +565,14 @@ unsigned char STDataModelSerial::getRawModelData(const Symbol& symbol, unsigned 
         return 0;
     if (symbol.m_sizeOf != 1)
     {
-        Logger::log(LOG_ERROR, "STDataModelSerial::getRawModelData() - " + symbol.getName() +
-                                   wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
+        Logger::log(LOG_ERROR,
+                    "STDataModelSerial::getRawModelData() - " + symbol.getName() +
+                        wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
         return 0;
     }
     if (isArray(symbol))
-        return getRawData(symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)));
+        return getRawData(symbol.m_pageNo,
+                          symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)));
     if (hasBits(symbol) || !symbol.m_expr.empty())
         return 0;
     return getRawData(symbol.m_pageNo, symbol.m_offset);
@@ -581,12 +584,14 @@ void STDataModelSerial::setRawModelData(const Symbol& symbol, unsigned row, unsi
         return;
     if (symbol.m_sizeOf != 1)
     {
-        Logger::log(LOG_ERROR, "STDataModelSerial::setRawModelData() - " + symbol.getName() +
-                                   wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
+        Logger::log(LOG_ERROR,
+                    "STDataModelSerial::setRawModelData() - " + symbol.getName() +
+                        wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
         return;
     }
     if (isArray(symbol))
-        setRawData(value, symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)), USER);
+        setRawData(value, symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)),
+                   USER);
     else if (!hasBits(symbol) && symbol.m_expr.empty())
         setRawData(value, symbol.m_pageNo, symbol.m_offset, USER);
 }
@@ -607,8 +612,7 @@ void STDataModelSerial::process(const VEZAPacket& packet, const ModelFilter* fil
     };
     switch (type)
     {
-    case VezaTypesHelper::VEZA_GET_TABLEDATA:
-    {
+    case VezaTypesHelper::VEZA_GET_TABLEDATA: {
         if (length < 2)
             return;
         const int id = payload[0];
@@ -626,8 +630,7 @@ void STDataModelSerial::process(const VEZAPacket& packet, const ModelFilter* fil
         break;
     }
     case VezaTypesHelper::VEZA_GET_CONFIG_1:
-    case VezaTypesHelper::VEZA_GET_CONFIG_2:
-    {
+    case VezaTypesHelper::VEZA_GET_CONFIG_2: {
         const wxArrayInt blockPages = m_descriptor->getPages(type, type);
         for (int page : blockPages)
         {
@@ -638,8 +641,7 @@ void STDataModelSerial::process(const VEZAPacket& packet, const ModelFilter* fil
         }
         break;
     }
-    case VezaTypesHelper::VEZA_MODBUS_READ:
-    {
+    case VezaTypesHelper::VEZA_MODBUS_READ: {
         // Page 33 is the Modbus realtime block (register 0x2100), not configuration.
         if (length < 3 || payload[0] == 33)
             return;

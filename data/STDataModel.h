@@ -14,7 +14,7 @@
 
 class Symbol;
 class SymbolTable;
-class PageLayoutIF;
+class VEZADescriptor;
 class VEZAPacket;
 class STDataIOBase;
 
@@ -60,7 +60,8 @@ public:
     virtual unsigned char getRawData(const wxString& name) = 0;
     virtual unsigned char getRawData(const Symbol& symbol) const = 0;
     virtual unsigned char* getRawBuffer(int page) = 0;
-    virtual QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale, double trans) = 0;
+    virtual QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale,
+                                        double trans) = 0;
     virtual QuorMatrix<unsigned char> getRawValue(int page, int offset, int rows, int cols) = 0;
     /// Applies a page packet from the ECU or a log; the pages it covered go into `pages` when given.
     virtual void process(const VEZAPacket& packet, const ModelFilter* filter, IntSet* pages = nullptr) = 0;
@@ -95,7 +96,7 @@ public:
     static constexpr int PAGE_SIZE = 512;
 
     /// Neither the symbol table nor the descriptor is owned; without a descriptor packets are ignored.
-    STDataModelSerial(const SymbolTable& table, const PageLayoutIF* descriptor);
+    STDataModelSerial(const SymbolTable& table, const VEZADescriptor* descriptor);
     /// Same table and descriptor, a copy of every byte and dirty mark, a fresh evaluator.
     STDataModelSerial(const STDataModelSerial& other);
     STDataModelSerial& operator=(const STDataModelSerial&) = delete;
@@ -112,7 +113,8 @@ public:
     unsigned char getRawData(const wxString& name) override;
     unsigned char getRawData(const Symbol& symbol) const override;
     unsigned char* getRawBuffer(int page) override;
-    QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale, double trans) override;
+    QuorMatrix<double> getValue(int page, int offset, int rows, int cols, double scale,
+                                double trans) override;
     QuorMatrix<unsigned char> getRawValue(int page, int offset, int rows, int cols) override;
     void process(const VEZAPacket& packet, const ModelFilter* filter, IntSet* pages = nullptr) override;
     void writeAllDirty(STDataIOBase* io) override;
@@ -161,7 +163,7 @@ private:
     IntSet m_dirtyPages;
     std::array<IntSet, PAGE_COUNT> m_dirtyOffsets;
     const SymbolTable& m_symbolTable;
-    const PageLayoutIF* m_descriptor;
+    const VEZADescriptor* m_descriptor;
     RPNParser m_parser;
     VariableDataDH m_variables;
     /// Depth of nested computed-symbol evaluations; a description whose computed symbols name each other

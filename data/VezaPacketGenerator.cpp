@@ -11,8 +11,7 @@
 
 const wxString VezaPacketGenerator::TIME_SYMBOL_NAME = "time";
 
-namespace
-{
+namespace {
 /// A count parameter: absent gives the default, 0 gives 1, negative or above the limit gives the limit.
 int countParam(const wxVariantHash& params, const char* key, int fallback, unsigned long limit)
 {
@@ -225,6 +224,6 @@ VEZAPacket VezaPacketGenerator::createVezaPacket()
         mData.assign(mDataLength + 3, 0);
         mData[2] = 1;
     }
-    return VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS, static_cast<unsigned char>((mDataLength + 3) & 255),
-                      mData.data(), 0);
+    return VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS,
+                      static_cast<unsigned char>((mDataLength + 3) & 255), mData.data(), 0);
 }

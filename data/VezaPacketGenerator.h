@@ -1,9 +1,9 @@
 // The synthetic packet generator: realtime packets whose channel values come from expressions of the
 // time, each preceded by a time packet, so a log can be built and replayed without an ECU.
 #pragma once
+#include "comm/packets/VEZAPacket.h"
 #include "common/Containers.h"
 #include "common/dag/Graph.h"
-#include "comm/packets/VEZAPacket.h"
 #include "data/symbols/Symbol.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Fuzzes what the data model reads of ECU packets: the configuration image applying page packets and
 // the realtime decoder decoding records, memory replies, AIM data and SRAM walks.
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
-#include "data/PageLayout.h"
 #include "data/RT2ViewerConverter.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -10,23 +10,23 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace {
+/// Tables and blocks that reach the ends of pages and pages beyond the image.
+VEZADescriptor* makeLayout()
 {
-/// Tables and blocks that reach the ends of pages and past the last page.
-class EdgeLayout : public PageLayoutIF
-{
-public:
-    wxArrayInt getPages(int type, int id) const override
+    auto* layout = new VEZADescriptor;
+    layout->addVEZATable("VEZA_TABLE_RPM", 500, 20, "rpm");
+    layout->addVEZATable("VEZA_TABLE_KPA", 0, 20, "kpa");
+    for (int page : {0, 31, 40})
     {
-        wxArrayInt pages;
-        pages.Add(id % 40);
-        pages.Add(31);
-        return pages;
+        layout->addPage(page, "r", "w", "VEZA_GET_TABLEDATA", 0);
+        layout->addVEZATableToPage(page, "VEZA_TABLE_RPM");
+        layout->addVEZATableToPage(page, "VEZA_TABLE_KPA");
     }
-    int getOffset(int type, int id) const override { return id % 3 == 0 ? -1 : (id * 7) % 600; }
-    int getPageNumber(int index) const override { return index; }
-    int getPageCount(int kind) const override { return 32; }
-};
+    layout->addPage(3, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    layout->addPage(35, "r", "w", "VEZA_GET_CONFIG_2", 0);
+    return layout;
+}
 
 SymbolMgr* makeRegistry()
 {
@@ -59,8 +59,8 @@ SymbolMgr* makeRegistry()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SymbolMgr* registry = makeRegistry();
-    static EdgeLayout layout;
-    static STDataModelSerial* model = new STDataModelSerial(registry->m_allSymbols, &layout);
+    static VEZADescriptor* layout = makeLayout();
+    static STDataModelSerial* model = new STDataModelSerial(registry->m_allSymbols, layout);
     static RT2ViewerConverter* converter = new RT2ViewerConverter(registry, nullptr);
 
     ModelFilter filter;
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const unsigned char type = data[at];
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
-        const VEZAPacket packet(0, type, static_cast<unsigned char>(length), length ? data + at + 2 : nullptr, 0);
+        const VEZAPacket packet(0, type, static_cast<unsigned char>(length), length ? data + at + 2 : nullptr,
+                                0);
         at += 2 + length;
         model->process(packet, (type & 1) ? &filter : nullptr);
         converter->convert(packet, table);

@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 wxString g_folder;
 }
 

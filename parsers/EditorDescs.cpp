@@ -9,10 +9,14 @@ wxString InterpolationWidgetInputField::typeText(int type)
 {
     switch (type)
     {
-    case NUMBER: return "NUMBER";
-    case VARIABLE: return "VARIABLE";
-    case EXPRESSION: return "EXPRESSION";
-    default: return "INVALID";
+    case NUMBER:
+        return "NUMBER";
+    case VARIABLE:
+        return "VARIABLE";
+    case EXPRESSION:
+        return "EXPRESSION";
+    default:
+        return "INVALID";
     }
 }
 
@@ -23,7 +27,8 @@ wxString InterpolationWidgetDescriptor::toString() const
         {"x0", &x0}, {"x1", &x1}, {"y0", &y0}, {"y1", &y1}};
     for (const auto& field : fields)
     {
-        text += wxString(field.first) + " type: " + InterpolationWidgetInputField::typeText(field.second->type) +
+        text += wxString(field.first) +
+                " type: " + InterpolationWidgetInputField::typeText(field.second->type) +
                 ", label: " + field.second->label + ", value: " + field.second->value +
                 ", expression: " + field.second->expression + "\n";
     }

@@ -7,8 +7,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 bool isNameChar(wxUniChar c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -162,12 +161,14 @@ void HeaderParser::handleIf(const wxString& conditionText)
 {
     wxString condition = foldBlanks(conditionText).Trim(true).Trim(false);
     static wxRegEx defined("(defined\\s*\\(?\\s*)([0-9a-zA-Z_]*)(\\s*\\)?)?", wxRE_ADVANCED);
-    for (size_t guard = 0; guard <= condition.length() && defined.IsValid() && defined.Matches(condition); ++guard)
+    for (size_t guard = 0; guard <= condition.length() && defined.IsValid() && defined.Matches(condition);
+         ++guard)
     {
         size_t start = 0, length = 0;
         defined.GetMatch(&start, &length, 0);
         const wxString name = defined.GetMatch(condition, 2);
-        condition = condition.Left(start) + (m_defines.exist(name) ? "1" : "0") + condition.Mid(start + length);
+        condition =
+            condition.Left(start) + (m_defines.exist(name) ? "1" : "0") + condition.Mid(start + length);
     }
     double value = 0;
     const bool evaluated = evaluate(condition, value);
@@ -298,7 +299,8 @@ void HeaderParser::parseLine()
     }
     if (line.StartsWith("#error"))
     {
-        Logger::log(LOG_ERROR, "ERROR: '" + foldBlanks(line.Mid(7)) + wxString::Format("' in line %d", m_lineNumber));
+        Logger::log(LOG_ERROR,
+                    "ERROR: '" + foldBlanks(line.Mid(7)) + wxString::Format("' in line %d", m_lineNumber));
         Abort();
         return;
     }
@@ -381,8 +383,9 @@ void HeaderParser::parseStructVariable(const wxString& type, const wxString& dec
         bool ok = true;
         count = evaluateCount(sizeText, ok);
         if (!ok)
-            Logger::log(LOG_MESSAGE, "HeaderParser::parseStructVariable() in line:" +
-                                         wxString::Format("%d Error in line %d: ", m_lineNumber, m_lineNumber) + sizeText);
+            Logger::log(LOG_MESSAGE,
+                        "HeaderParser::parseStructVariable() in line:" +
+                            wxString::Format("%d Error in line %d: ", m_lineNumber, m_lineNumber) + sizeText);
     }
     StructureVar& var = m_structVars[name];
     var.m_struct = *found;
@@ -419,12 +422,13 @@ void HeaderParser::parseStructLine(const wxString& line)
         bool ok = true;
         member.m_count = int(evaluateCount(sizeText, ok));
         if (!ok)
-            Logger::log(LOG_MESSAGE, wxString::Format("HeaderParser::parseStructLine() in line:%d ", m_lineNumber) +
-                                         "Something wrong with array: " + line);
+            Logger::log(LOG_MESSAGE,
+                        wxString::Format("HeaderParser::parseStructLine() in line:%d ", m_lineNumber) +
+                            "Something wrong with array: " + line);
         member.m_isArray = true;
     }
-    if (type == "uint8_t" || type == "int8_t" || type == "uint16_t" || type == "int16_t" || type == "uint32_t" ||
-        type == "int32_t")
+    if (type == "uint8_t" || type == "int8_t" || type == "uint16_t" || type == "int16_t" ||
+        type == "uint32_t" || type == "int32_t")
     {
         member.m_type = type;
         member.m_size = type.Contains("8") ? 1 : type.Contains("16") ? 2 : 4;

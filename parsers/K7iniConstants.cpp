@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 bool isDecimalText(const wxString& text, long& value)
 {
     if (text.empty() || text.length() > 12)
@@ -69,8 +68,8 @@ void K7iniParser::parseArraySpec(Symbol* symbol, const wxString& shapeText)
             shape += c;
     size_t pos = 0;
     bool xOrder = true;
-    if (shape.length() >= 2 && shape[1] == ':' && (shape[0] == 'X' || shape[0] == 'x' || shape[0] == 'Y' ||
-                                                     shape[0] == 'y'))
+    if (shape.length() >= 2 && shape[1] == ':' &&
+        (shape[0] == 'X' || shape[0] == 'x' || shape[0] == 'Y' || shape[0] == 'y'))
     {
         if (shape[0] == 'x' || shape[0] == 'y')
             throw ParserException("Array xOrder error!", m_lineNumber);
@@ -208,7 +207,8 @@ void K7iniParser::parseConstants(const Tokenizer& tok)
             parseArraySpec(symbol.get(), tok[4]);
         const size_t first = array ? 6 : 5;
         setFormatFrom(symbol.get(), tok, first);
-        if (tok.count() >= first + 2 && tok.isType(first, Token::TT_BRACE) && tok.isType(first + 1, Token::TT_BRACE))
+        if (tok.count() >= first + 2 && tok.isType(first, Token::TT_BRACE) &&
+            tok.isType(first + 1, Token::TT_BRACE))
         {
             symbol->setExpressionsForTransformations(tok[unsigned(first)], tok[unsigned(first + 1)]);
             Logger::log(LOG_MESSAGE, "-----K7iniParser::parseConstants() - " + name + ", fromRaw: " +

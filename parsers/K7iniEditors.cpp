@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 // Enters `object` under `name`, deleting the definition it replaces.
 template <class Map, class T> void replaceIn(Map& map, const wxString& name, T* object)
 {
@@ -56,20 +55,19 @@ void K7iniParser::parseTableEditor(const Tokenizer& tok)
         }
         return;
     }
-    static const wxString properties[] = {"xBins",         "yBins",         "zBins",         "numberWidth",
-                                          "numberPrec",    "largeCellStep", "smallCellStep", "useTableMapper"};
+    static const wxString properties[] = {"xBins",      "yBins",         "zBins",         "numberWidth",
+                                          "numberPrec", "largeCellStep", "smallCellStep", "useTableMapper"};
     if (std::find(std::begin(properties), std::end(properties), keyword) == std::end(properties))
         return;
-    QuorTableDesc* table = m_priv->m_currentTable.empty() ? nullptr
-                                                          : findIn(data->m_tableEditors, m_priv->m_currentTable);
+    QuorTableDesc* table =
+        m_priv->m_currentTable.empty() ? nullptr : findIn(data->m_tableEditors, m_priv->m_currentTable);
     if (!table)
     {
         addOrphanProblem();
         return;
     }
-    QuorTableDesc* twin = m_priv->m_currentTable3D.empty()
-                              ? nullptr
-                              : findIn(data->m_tableEditors, m_priv->m_currentTable3D);
+    QuorTableDesc* twin =
+        m_priv->m_currentTable3D.empty() ? nullptr : findIn(data->m_tableEditors, m_priv->m_currentTable3D);
     if (twin == table)
         twin = nullptr;
     auto apply = [&](auto setter) {
@@ -78,11 +76,20 @@ void K7iniParser::parseTableEditor(const Tokenizer& tok)
             setter(*twin);
     };
     if (keyword == "xBins")
-        apply([&](QuorTableDesc& t) { t.xSTSymbol = tok[1]; t.xRTSymbol = tok[2]; });
+        apply([&](QuorTableDesc& t) {
+            t.xSTSymbol = tok[1];
+            t.xRTSymbol = tok[2];
+        });
     else if (keyword == "yBins")
-        apply([&](QuorTableDesc& t) { t.ySTSymbol = tok[1]; t.yRTSymbol = tok[2]; });
+        apply([&](QuorTableDesc& t) {
+            t.ySTSymbol = tok[1];
+            t.yRTSymbol = tok[2];
+        });
     else if (keyword == "zBins")
-        apply([&](QuorTableDesc& t) { t.zSTSymbol = tok[1]; t.zRTSymbol = tok[2]; });
+        apply([&](QuorTableDesc& t) {
+            t.zSTSymbol = tok[1];
+            t.zRTSymbol = tok[2];
+        });
     else if (keyword == "numberWidth")
         apply([&](QuorTableDesc& t) { t.numberWidth = tok.intValue(1); });
     else if (keyword == "numberPrec")
@@ -145,8 +152,8 @@ void K7iniParser::parseTableMapper(const Tokenizer& tok)
     }
     if (keyword != "xBins" && keyword != "yBins" && keyword != "zBins")
         return;
-    TblMapDesc* mapper = m_priv->m_currentMapper.empty() ? nullptr
-                                                         : findIn(data->m_tableMappers, m_priv->m_currentMapper);
+    TblMapDesc* mapper =
+        m_priv->m_currentMapper.empty() ? nullptr : findIn(data->m_tableMappers, m_priv->m_currentMapper);
     if (!mapper)
     {
         addOrphanProblem();
@@ -188,13 +195,12 @@ void K7iniParser::parseCurveEditor(const Tokenizer& tok)
     const bool known = keyword == "topicHelp" || keyword == "columnLabel" || keyword == "xAxis" ||
                        keyword == "yAxis" || keyword == "xBins" || keyword == "yBins" || keyword == "gauge" ||
                        keyword.CmpNoCase("showHorizontalHelpLine") == 0 ||
-                       keyword.CmpNoCase("showVerticalHelpLine") == 0 || keyword.CmpNoCase("xBinsSteps") == 0 ||
-                       keyword.CmpNoCase("yBinsSteps") == 0;
+                       keyword.CmpNoCase("showVerticalHelpLine") == 0 ||
+                       keyword.CmpNoCase("xBinsSteps") == 0 || keyword.CmpNoCase("yBinsSteps") == 0;
     if (!known)
         return;
-    QuorCurveDialogDesc* curve = m_priv->m_currentCurve.empty()
-                                     ? nullptr
-                                     : findIn(data->m_curveEditors, m_priv->m_currentCurve);
+    QuorCurveDialogDesc* curve =
+        m_priv->m_currentCurve.empty() ? nullptr : findIn(data->m_curveEditors, m_priv->m_currentCurve);
     if (!curve)
     {
         addOrphanProblem();
@@ -335,10 +341,14 @@ int K7iniParser::convertTokenTypeToInterpolationWidgetFieldType(Token::type kind
 {
     switch (kind)
     {
-    case Token::TT_WORD: return InterpolationWidgetInputField::VARIABLE;
-    case Token::TT_NUMBER: return InterpolationWidgetInputField::NUMBER;
-    case Token::TT_BRACE: return InterpolationWidgetInputField::EXPRESSION;
-    default: return InterpolationWidgetInputField::INVALID;
+    case Token::TT_WORD:
+        return InterpolationWidgetInputField::VARIABLE;
+    case Token::TT_NUMBER:
+        return InterpolationWidgetInputField::NUMBER;
+    case Token::TT_BRACE:
+        return InterpolationWidgetInputField::EXPRESSION;
+    default:
+        return InterpolationWidgetInputField::INVALID;
     }
 }
 
@@ -356,12 +366,12 @@ void K7iniParser::parseInterpolationWidget(const Tokenizer& tok)
         data->registerEditor(tok[1], "interpolationWidget", widget);
         return;
     }
-    if (keyword != "realtime" && keyword != "xAxis" && keyword != "yAxis" && keyword != "x0" && keyword != "x1" &&
-        keyword != "y0" && keyword != "y1")
+    if (keyword != "realtime" && keyword != "xAxis" && keyword != "yAxis" && keyword != "x0" &&
+        keyword != "x1" && keyword != "y0" && keyword != "y1")
         return;
-    InterpolationWidgetDescriptor* widget = m_priv->m_currentWidget.empty()
-                                                ? nullptr
-                                                : findIn(data->m_interpolationWidgets, m_priv->m_currentWidget);
+    InterpolationWidgetDescriptor* widget =
+        m_priv->m_currentWidget.empty() ? nullptr
+                                        : findIn(data->m_interpolationWidgets, m_priv->m_currentWidget);
     if (!widget)
     {
         addOrphanProblem();

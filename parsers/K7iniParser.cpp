@@ -11,8 +11,7 @@
 #include <cmath>
 #include <map>
 
-namespace
-{
+namespace {
 enum SectionKind
 {
     S_NONE,
@@ -186,8 +185,8 @@ void K7iniParser::handleInclude(const Tokenizer& tok)
         name = field.Mid(size_t(first) + 1, size_t(last - first - 1));
     const wxString path = m_priv->m_includeDir + name;
     // The name comes from the file: it may only name a file directly inside the configuration folder.
-    if (!name.empty() && (name.Find('/') != wxNOT_FOUND || name.Find('\\') != wxNOT_FOUND ||
-                          name.Find("..") != wxNOT_FOUND))
+    if (!name.empty() &&
+        (name.Find('/') != wxNOT_FOUND || name.Find('\\') != wxNOT_FOUND || name.Find("..") != wxNOT_FOUND))
     {
         Logger::log(LOG_ERROR, "K7iniParser::parseLine() Include refused: " + name);
         m_priv->addProblem(wxString::Format("Include refused: %s - line : %d", name, m_lineNumber));
@@ -238,7 +237,8 @@ bool K7iniParser::handleDirective(const Tokenizer& tok)
         else
         {
             m_priv->m_lastCond = false;
-            m_priv->addProblem(flag + wxString::Format(" does not match condition!  - line: %d", m_lineNumber));
+            m_priv->addProblem(flag +
+                               wxString::Format(" does not match condition!  - line: %d", m_lineNumber));
         }
         CondTree* node = new CondTree();
         node->setCondValue(m_priv->m_lastCond);
@@ -314,29 +314,74 @@ void K7iniParser::dispatch(const Tokenizer& tok)
 {
     switch (sectionKind(m_priv->m_section))
     {
-    case S_PARAMS: parseParams(tok); break;
-    case S_MEGATUNE: parseMegatune(tok); break;
-    case S_CONSTANTS: parseConstants(tok); break;
-    case S_MENU: parseMenu(tok); break;
-    case S_TABLEMAPPER: parseTableMapper(tok); break;
-    case S_TABLEEDITOR: parseTableEditor(tok); break;
-    case S_SUPERTABLE: parseSuperTable(tok); break;
-    case S_CURVEEDITOR: parseCurveEditor(tok); break;
-    case S_SUPERCURVE: parseSuperCurveEditor(tok); break;
-    case S_USERDEFINED: parseUserDefined(tok); break;
-    case S_OUTPUTCHANNELS: parseOutputChannels(tok, false); break;
-    case S_HIDDENOUTPUTCHANNELS: parseOutputChannels(tok, true); break;
-    case S_DATALOG: parseDatalog(tok); break;
-    case S_GPSDATA: parseGPSData(tok); break;
-    case S_AIMDATA: parseAIMData(tok); break;
-    case S_VEZA: parseVEZADescriptor(tok); break;
-    case S_VEZADATA: parseVEZAData(tok); break;
-    case S_SYMBOLALIAS: parseSymbolAlias(tok); break;
-    case S_USERDATA: parseUserData(tok); break;
-    case S_EXPRESSIONGRID: parseExpressionGrid(tok); break;
-    case S_INTERPOLATIONWIDGET: parseInterpolationWidget(tok); break;
-    case S_SRAM: parseSramSection(tok); break;
-    case S_NONE: break;
+    case S_PARAMS:
+        parseParams(tok);
+        break;
+    case S_MEGATUNE:
+        parseMegatune(tok);
+        break;
+    case S_CONSTANTS:
+        parseConstants(tok);
+        break;
+    case S_MENU:
+        parseMenu(tok);
+        break;
+    case S_TABLEMAPPER:
+        parseTableMapper(tok);
+        break;
+    case S_TABLEEDITOR:
+        parseTableEditor(tok);
+        break;
+    case S_SUPERTABLE:
+        parseSuperTable(tok);
+        break;
+    case S_CURVEEDITOR:
+        parseCurveEditor(tok);
+        break;
+    case S_SUPERCURVE:
+        parseSuperCurveEditor(tok);
+        break;
+    case S_USERDEFINED:
+        parseUserDefined(tok);
+        break;
+    case S_OUTPUTCHANNELS:
+        parseOutputChannels(tok, false);
+        break;
+    case S_HIDDENOUTPUTCHANNELS:
+        parseOutputChannels(tok, true);
+        break;
+    case S_DATALOG:
+        parseDatalog(tok);
+        break;
+    case S_GPSDATA:
+        parseGPSData(tok);
+        break;
+    case S_AIMDATA:
+        parseAIMData(tok);
+        break;
+    case S_VEZA:
+        parseVEZADescriptor(tok);
+        break;
+    case S_VEZADATA:
+        parseVEZAData(tok);
+        break;
+    case S_SYMBOLALIAS:
+        parseSymbolAlias(tok);
+        break;
+    case S_USERDATA:
+        parseUserData(tok);
+        break;
+    case S_EXPRESSIONGRID:
+        parseExpressionGrid(tok);
+        break;
+    case S_INTERPOLATIONWIDGET:
+        parseInterpolationWidget(tok);
+        break;
+    case S_SRAM:
+        parseSramSection(tok);
+        break;
+    case S_NONE:
+        break;
     }
 }
 

@@ -7,7 +7,10 @@
 
 #include <wx/filename.h>
 
-MTConfigChecker::MTConfigChecker(MTConfigData* data) : MTConfigChecker(data, DirHelper::GetPath(DH_LOGS, true)) {}
+MTConfigChecker::MTConfigChecker(MTConfigData* data)
+    : MTConfigChecker(data, DirHelper::GetPath(DH_LOGS, true))
+{
+}
 
 MTConfigChecker::MTConfigChecker(MTConfigData* data, const wxString& logFolder) : m_data(data)
 {
@@ -97,7 +100,8 @@ void MTConfigChecker::checkTableEditors()
     for (const auto& entry : m_data->m_tableEditors)
         if (!checkTableEditor(entry.second))
         {
-            Logger::log(LOG_MESSAGE, "MTConfigChecker::checkTableEditors() in line:0 Wrong table: " + entry.first);
+            Logger::log(LOG_MESSAGE,
+                        "MTConfigChecker::checkTableEditors() in line:0 Wrong table: " + entry.first);
             broken.Add(entry.first);
         }
     for (const wxString& name : broken)
@@ -143,8 +147,8 @@ void MTConfigChecker::checkUserMenu(UserMenu* menu)
 bool MTConfigChecker::checkUserMenuItem(const UserMenuItem* item)
 {
     const wxString& name = item->m_dialog;
-    return name == "std_separator" || findTableEditor(name) || findUserDialog(name) || findCurveEditor(name) ||
-           findSuperCurveEditor(name) || findTableMapper(name);
+    return name == "std_separator" || findTableEditor(name) || findUserDialog(name) ||
+           findCurveEditor(name) || findSuperCurveEditor(name) || findTableMapper(name);
 }
 
 bool MTConfigChecker::findTableEditor(const wxString& name) const

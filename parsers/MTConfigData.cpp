@@ -1,7 +1,8 @@
 #include "parsers/MTConfigData.h"
 
 MTConfigData::MTConfigData()
-    : m_sramSection(defaultSramSection()), m_userMenus(new UserMenuList()), m_userDialogs(new UserDialogList())
+    : m_sramSection(defaultSramSection()), m_userMenus(new UserMenuList()),
+      m_userDialogs(new UserDialogList())
 {
 }
 

@@ -13,8 +13,8 @@
 #include <wx/arrstr.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <vector>
 
 class UserDataDesc

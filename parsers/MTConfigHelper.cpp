@@ -20,8 +20,7 @@ MTConfigData* MTConfigHelper::s_mtConfigData = nullptr;
 wxEvtHandler* MTConfigHelper::s_eventHandler = nullptr;
 wxString MTConfigHelper::m_defaultConfigFile;
 
-namespace
-{
+namespace {
 FirmwareVersion versionOfIniName(const wxString& name)
 {
     FirmwareVersion version;
@@ -69,9 +68,9 @@ wxString MTConfigHelper::findIniFile(const FirmwareInfo& info)
     const wxString folder = DatabaseHelper::getDataBaseDir(info.getDevice());
     if (folder.empty() || !wxDir::Exists(folder))
         return wxString();
-    const wxString prefix =
-        (FirmwareInfo::getIniFilePlatformPrefix() + FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + "-")
-            .Lower();
+    const wxString prefix = (FirmwareInfo::getIniFilePlatformPrefix() +
+                             FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + "-")
+                                .Lower();
     const FirmwareVersion wanted = info.getFirmwareVersion();
     wxDir dir(folder);
     wxString name, best;
@@ -105,8 +104,8 @@ wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
             continue;
         wxDir dir(root);
         wxString found;
-        for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&found))
+        for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN);
+             more; more = dir.GetNext(&found))
         {
             if (found.CmpNoCase(folderName) != 0)
                 continue;
@@ -153,7 +152,8 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
     }
     parseFirmwareHeader(info, data);
     const FirmwareVersion iniVersion = versionOfIniName(iniFile);
-    data->m_iniVersion = wxString::Format("%d.%d.%d", iniVersion.m_major, iniVersion.m_minor, iniVersion.m_patch);
+    data->m_iniVersion =
+        wxString::Format("%d.%d.%d", iniVersion.m_major, iniVersion.m_minor, iniVersion.m_patch);
     createGlobalToIniSymbolMap(data);
     SramSectionFiller filler(data->m_sramSection, data->m_symbolMgr, info.getFirmwareVersion(),
                              options.firmwareSourceRoot);

@@ -2,8 +2,7 @@
 
 #include "common/Logger.h"
 
-namespace
-{
+namespace {
 bool isBlank(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';

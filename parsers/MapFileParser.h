@@ -15,7 +15,8 @@ public:
 
     /// Finds "<blank>0x[0-8 zeros]<space><4 hex digits><blanks><name>" anywhere in `line`, `space` being
     /// "0080" or "0081"; the name is letters, digits and "_" or, with `anyName`, any non-blank run.
-    static bool matchLine(const wxString& line, const wxString& space, bool anyName, int& address, wxString& name);
+    static bool matchLine(const wxString& line, const wxString& space, bool anyName, int& address,
+                          wxString& name);
 
 protected:
     InsertionOrderHash<wxString, int>* m_addresses;

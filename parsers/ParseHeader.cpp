@@ -58,7 +58,8 @@ void ParseHeader::parseLine()
             m_page = m_state;
             wxString name, count;
             long elements = 0;
-            if (ParserUtil::getArrayAndSize(value, name, count) == 0 && count.length() <= 9 && count.ToLong(&elements))
+            if (ParserUtil::getArrayAndSize(value, name, count) == 0 && count.length() <= 9 &&
+                count.ToLong(&elements))
             {
                 if (elements * size <= MaxMemberBytes)
                     createBytes(name, elements * size);

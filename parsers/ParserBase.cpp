@@ -26,8 +26,9 @@ int ParserBase::openFile(const wxString& path)
         return -2;
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t start = 0;
-    const bool utf16or32 = size >= 2 && ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF) ||
-                                         (size >= 4 && raw[0] == 0 && raw[1] == 0 && raw[2] == 0xFE && raw[3] == 0xFF));
+    const bool utf16or32 =
+        size >= 2 && ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF) ||
+                      (size >= 4 && raw[0] == 0 && raw[1] == 0 && raw[2] == 0xFE && raw[3] == 0xFF));
     if (utf16or32)
     {
         wxConvAuto conv;

@@ -29,7 +29,8 @@ public:
     ParserBase() = default;
     ~ParserBase() override = default;
 
-    /// Reads the file and, with `parseAll`, hands every line to parseLine. 0 read, -1 empty path, -2 unreadable.
+    /// Reads the file and, with `parseAll`, hands every line to parseLine. 0 read, -1 empty path, -2
+    /// unreadable.
     virtual int parse(const wxString& path, bool parseAll);
     /// Parses every file below `dir` matching `fileSpec`; returns the number of files.
     virtual int parseDir(const wxString& dir, const wxString& fileSpec);

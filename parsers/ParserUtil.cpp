@@ -7,8 +7,7 @@
 
 const wxString ParserUtil::COMMENT = "//";
 
-namespace
-{
+namespace {
 // Compiled expressions by pattern text; the few patterns of the program are reused for every line.
 wxRegEx* compiled(const wxString& pattern)
 {

@@ -8,10 +8,12 @@
 
 #include <wx/filename.h>
 
-namespace
-{
+namespace {
 // Nested struct members deeper than this are not followed; real firmware structs nest a few levels.
 constexpr int MaxNesting = 16;
+// The SRAM is a 16-bit address space: a variable cannot be larger, nor have more members than bytes.
+constexpr long long MaxVariableBytes = 0x10000;
+constexpr int MaxSymbols = 0x10000;
 
 void logBlue(const wxString& text)
 {
@@ -21,12 +23,14 @@ void logBlue(const wxString& text)
 }
 } // namespace
 
-void SymbolTableFiller::fillSymbolTable(const String2StructVarHash& vars, const wxString& name, unsigned long address)
+void SymbolTableFiller::fillSymbolTable(const String2StructVarHash& vars, const wxString& name,
+                                        unsigned long address)
 {
     if (!m_symbolMgr || !vars.contains(name))
         return;
     const StructureVar& var = vars.values().at(name);
     m_address = address;
+    m_created = 0;
     if (var.m_count == 1)
         fillMembers(var.m_struct, name + "@", 0);
     else
@@ -38,6 +42,8 @@ void SymbolTableFiller::fillMembers(const StructDescriptor& desc, const wxString
 {
     for (const VariableDescriptor& member : desc.m_variables)
     {
+        if (m_created >= MaxSymbols)
+            return;
         if (member.m_isStruct && member.m_struct)
         {
             if (depth >= MaxNesting)
@@ -63,6 +69,7 @@ void SymbolTableFiller::fillMembers(const StructDescriptor& desc, const wxString
         }
         symbol->setType(false, member.m_size, false);
         m_symbolMgr->addSramSymbol(symbol);
+        ++m_created;
         m_address += (unsigned long)member.bytes();
     }
 }
@@ -133,6 +140,11 @@ void SramSectionFiller::setAddressAndSize(const String2StructVarHash& vars)
             continue;
         }
         const StructureVar& var = vars.values().at(s.name);
+        if (var.size() > MaxVariableBytes)
+        {
+            logBlue("SramSectionFiller::setAddressAndSize() Struct too large. Struct name = " + s.name);
+            continue;
+        }
         s.address = m_addresses.values().at(s.name);
         s.size = int(var.size());
         Logger::logf(LOG_MESSAGE, "SramSectionFiller::setAddressAndSize() strV.size = %d", var.m_count);
@@ -156,8 +168,8 @@ bool SramSectionFiller::planReads(const StructureVar& var, int address, int maxR
             if (bytes > maxReadSramLength)
             {
                 Logger::setTextAttrib(Logger::attribFromRgb(0, 0, 255));
-                Logger::log(LOG_MESSAGE,
-                            "SramSectionFiller::createParts() Too large variable. Variable = " + member.m_name);
+                Logger::log(LOG_MESSAGE, "SramSectionFiller::createParts() Too large variable. Variable = " +
+                                             member.m_name);
                 Logger::setTextAttrib(Logger::DefaultConsoleAttrib);
                 tooLarge = member.m_name;
                 fits = false;

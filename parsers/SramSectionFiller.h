@@ -3,9 +3,9 @@
 // SymbolTableFiller: one symbol per member of a struct variable, address by address.
 #pragma once
 
+#include "comm/packets/VEZADescriptor.h"
 #include "common/InsertionOrderHash.h"
 #include "firmware/id/FirmwareVersion.h"
-#include "comm/packets/VEZADescriptor.h"
 #include "parsers/StructDescriptor.h"
 
 class SymbolMgr;
@@ -23,6 +23,7 @@ private:
 
     SymbolMgr* m_symbolMgr;
     unsigned long m_address = 0;
+    int m_created = 0;
 };
 
 class SramSectionFiller
@@ -39,8 +40,9 @@ public:
 
     /// The read parts of one struct variable and their grouping into packets; false when a member is
     /// longer than one read.
-    static bool planReads(const StructureVar& var, int address, int maxReadSramLength, int maxVezaPacketLength,
-                          std::vector<std::vector<SramReadPart>>& packets, wxString& tooLarge);
+    static bool planReads(const StructureVar& var, int address, int maxReadSramLength,
+                          int maxVezaPacketLength, std::vector<std::vector<SramReadPart>>& packets,
+                          wxString& tooLarge);
 
 private:
     void setAddressAndSize(const String2StructVarHash& vars);

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 bool isBlank(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -69,7 +68,8 @@ wxString Tokenizer::operator[](unsigned index) const
 
 double Tokenizer::value(size_t index) const
 {
-    return index < m_tokens.size() && m_tokens[index].m_type == Token::TT_NUMBER ? m_tokens[index].m_value : 0.0;
+    return index < m_tokens.size() && m_tokens[index].m_type == Token::TT_NUMBER ? m_tokens[index].m_value
+                                                                                 : 0.0;
 }
 
 int Tokenizer::intValue(size_t index) const

@@ -44,7 +44,10 @@ public:
     double value(size_t index) const;
     /// value() truncated toward zero and held inside the int range.
     int intValue(size_t index) const;
-    bool isType(size_t index, Token::type kind) const { return index < m_tokens.size() && m_tokens[index].m_type == kind; }
+    bool isType(size_t index, Token::type kind) const
+    {
+        return index < m_tokens.size() && m_tokens[index].m_type == kind;
+    }
 
     std::vector<Token> m_tokens;
 };

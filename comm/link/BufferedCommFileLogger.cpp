@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 void writeUtf8(wxFile& file, const wxString& text)
 {
@@ -45,14 +44,15 @@ void BufferedCommFileLogger::enableLogging()
     if (m_file.IsOpened())
         m_file.Close();
     if (!wxFileExists(m_fileName) || m_overwrite)
-        m_file.Create(m_fileName, true, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IWGRP | wxS_IROTH | wxS_IWOTH);
+        m_file.Create(m_fileName, true,
+                      wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IWGRP | wxS_IROTH | wxS_IWOTH);
     else if (m_file.Open(m_fileName, wxFile::write_append))
         m_file.SeekEnd();
     m_enabled = true;
     m_gathered.clear();
     if (m_file.IsOpened())
-        writeUtf8(m_file, "-------------------\r\nLogging started on " + wxDateTime::Now().Format("%Y-%m-%d") +
-                              "\r\n");
+        writeUtf8(m_file, "-------------------\r\nLogging started on " +
+                              wxDateTime::Now().Format("%Y-%m-%d") + "\r\n");
 }
 
 void BufferedCommFileLogger::disableLogging()

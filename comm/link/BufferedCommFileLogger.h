@@ -39,7 +39,8 @@ private:
     void flushIfDue();
     void flush();
 
-    // Serialises the worker's add() with enable and disable from the GUI thread.
+    // Serialises the worker's add() with enable and disable from the GUI thread. Taken after the
+    // transport's logger mutex (add runs under it), never before it.
     mutable std::mutex m_lock;
     wxFile m_file;
     std::vector<unsigned char> m_gathered;

@@ -71,7 +71,8 @@ std::string CommunicationBase::toBytes(const wxString& text)
 int CommunicationBase::SendString(const wxString& text)
 {
     const std::string bytes = toBytes(text);
-    return SendString(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    return SendString(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<unsigned>(bytes.size()));
 }
 
 int CommunicationBase::SendString(const unsigned char* text)
@@ -122,7 +123,8 @@ int CommunicationBase::sendNumber(unsigned value, int byteCount)
 
 int CommunicationBase::sendNumber(unsigned short value)
 {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value)};
     return SendString(bytes, 2);
 }
 

@@ -103,7 +103,10 @@ public:
 
     void setDataBits(unsigned char bits) { m_dataBits = (bits == 7 || bits == 8) ? bits : 8; }
     unsigned char getDataBits() const { return m_dataBits; }
-    void setParity(char parity) { m_parity = (parity == 'E' || parity == 'N' || parity == 'O') ? parity : 'N'; }
+    void setParity(char parity)
+    {
+        m_parity = (parity == 'E' || parity == 'N' || parity == 'O') ? parity : 'N';
+    }
     char getParity() const { return m_parity; }
     void setStopBits(unsigned char bits)
     {

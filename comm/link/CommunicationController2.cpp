@@ -14,8 +14,7 @@ wxDEFINE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
 wxDEFINE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
 wxDEFINE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
 
-namespace
-{
+namespace {
 
 void sleepMs(unsigned ms)
 {
@@ -75,11 +74,13 @@ void CommunicationControllerErrorHandler::onTimer(wxTimerEvent&)
         postToOwner(CommunicationEvent::REMOVE_USB);
 }
 
-CommunicationController2::CommunicationController2() : m_errorHandler(new CommunicationControllerErrorHandler(this))
+CommunicationController2::CommunicationController2()
+    : m_errorHandler(new CommunicationControllerErrorHandler(this))
 {
 }
 
-CommunicationController2::CommunicationController2(wxEvtHandler* handler, CommunicationControllerClient* client,
+CommunicationController2::CommunicationController2(wxEvtHandler* handler,
+                                                   CommunicationControllerClient* client,
                                                    CommunicationBase* transport)
     : CommunicationController2()
 {
@@ -143,7 +144,8 @@ bool CommunicationController2::process()
     }
     if (!client || !transport)
     {
-        Logger::log(LOG_MESSAGE, "CommunicationController2::process() started without a client or a transport");
+        Logger::log(LOG_MESSAGE,
+                    "CommunicationController2::process() started without a client or a transport");
         return false;
     }
     try

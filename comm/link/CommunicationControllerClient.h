@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 
-
 /// A one-shot deadline that clients use for their own time-outs.
 class CommunicationTimer
 {

@@ -9,7 +9,8 @@ const int idLogTimer = wxNewId();
 CommunicationLogger::CommunicationLogger(CommunicationBase* inner, const wxString& fileName)
     : CommunicationBase(PORT_KIND_OTHER), m_inner(inner), m_fileName(fileName), m_timer(this, idLogTimer)
 {
-    m_fileReady = wxFileExists(m_fileName) ? m_textFile.Open(m_fileName, wxConvUTF8) : m_textFile.Create(m_fileName);
+    m_fileReady =
+        wxFileExists(m_fileName) ? m_textFile.Open(m_fileName, wxConvUTF8) : m_textFile.Create(m_fileName);
     Bind(wxEVT_TIMER, &CommunicationLogger::OnTimer, this, idLogTimer);
 }
 

@@ -30,7 +30,10 @@ public:
     }
     /// Reads through the inner transport and records what it returned.
     int Read(unsigned char* buffer, unsigned max) override;
-    int ReadString(unsigned char* buffer, unsigned length) override { return m_inner->ReadString(buffer, length); }
+    int ReadString(unsigned char* buffer, unsigned length) override
+    {
+        return m_inner->ReadString(buffer, length);
+    }
     int ReadString(unsigned char* buffer, unsigned length, int attempts) override
     {
         return m_inner->ReadString(buffer, length, attempts);

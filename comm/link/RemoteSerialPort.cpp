@@ -99,19 +99,26 @@ wxString ReducedTelnetFsm::stateAsString() const
 {
     switch (m_state)
     {
-    case WAIT_DATA: return "WAIT_DATA";
-    case WAIT_COMMAND: return "WAIT_COMMAND";
-    case WAIT_OPTION: return "WAIT_OPTION";
-    case WAIT_SB_OPTION: return "WAIT_SB_OPTION";
-    case WAIT_SB_DATA: return "WAIT_SB_DATA";
-    case WAIT_SB_IAC: return "WAIT_SB_IAC";
+    case WAIT_DATA:
+        return "WAIT_DATA";
+    case WAIT_COMMAND:
+        return "WAIT_COMMAND";
+    case WAIT_OPTION:
+        return "WAIT_OPTION";
+    case WAIT_SB_OPTION:
+        return "WAIT_SB_OPTION";
+    case WAIT_SB_DATA:
+        return "WAIT_SB_DATA";
+    case WAIT_SB_IAC:
+        return "WAIT_SB_IAC";
     }
     return "UNKNOWN";
 }
 
 void ReducedTelnetFsm::logError(unsigned char byte) const
 {
-    Logger::log(LOG_MESSAGE, "m_state = " + stateAsString() + wxString::Format(", byte: %02X, accepted: %d", byte, 0));
+    Logger::log(LOG_MESSAGE,
+                "m_state = " + stateAsString() + wxString::Format(", byte: %02X, accepted: %d", byte, 0));
 }
 
 RemoteSerialPort::RemoteSerialPort(const wxString& host, unsigned short port)
@@ -135,7 +142,8 @@ void RemoteSerialPort::setBaudRate(int rate)
 {
     if (!m_connection.IsOpen())
         return;
-    unsigned char message[13] = {0xFF, 0xFB, 0x2C, 0xFF, 0xFA, 0x2C, 0x01, 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0};
+    unsigned char message[13] = {0xFF, 0xFB, 0x2C, 0xFF, 0xFA, 0x2C, 0x01,
+                                 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0};
     switch (rate)
     {
     case 4800:

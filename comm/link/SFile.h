@@ -43,7 +43,10 @@ public:
     bool PurgeComm();
 
     void setDataBits(unsigned char bits) { m_dataBits = (bits == 7 || bits == 8) ? bits : 8; }
-    void setParity(char parity) { m_parity = (parity == 'E' || parity == 'N' || parity == 'O') ? parity : 'N'; }
+    void setParity(char parity)
+    {
+        m_parity = (parity == 'E' || parity == 'N' || parity == 'O') ? parity : 'N';
+    }
     void setStopBits(unsigned char bits)
     {
         if (bits == 1 || bits == 2)
@@ -70,7 +73,8 @@ private:
 
 /// Fills `settings` for raw 8-bit-clean use with the given data bits, parity and stop bits: no echo,
 /// no line editing, no flow control, reads that return at once.
-void makeRawLineSettings(struct termios& settings, unsigned char dataBits, char parity, unsigned char stopBits);
+void makeRawLineSettings(struct termios& settings, unsigned char dataBits, char parity,
+                         unsigned char stopBits);
 
 /// Sets a rate without a termios constant through the kernel's arbitrary-rate interface (BOTHER).
 /// Kept apart from SFile.cpp because that interface's headers clash with <termios.h>.

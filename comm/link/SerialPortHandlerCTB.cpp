@@ -39,7 +39,8 @@ void SerialPortHandlerCTB::setBaudRate(int rate)
     }
     storeRate(rate);
     if (m_file.IsOpen() && !m_file.SetBaudRate(static_cast<unsigned long>(rate)))
-        Logger::log(LOG_ERROR, wxString::Format("SerialPortHandlerCTB: the device refused the baud rate %i", rate));
+        Logger::log(LOG_ERROR,
+                    wxString::Format("SerialPortHandlerCTB: the device refused the baud rate %i", rate));
 }
 
 int SerialPortHandlerCTB::clear()

@@ -16,7 +16,8 @@ CommunicationBase* SerialPortHandlerFactory::create(SerialConfig* config)
     return new SerialPortHandlerSFile(config);
 }
 
-CommunicationBase* SerialPortHandlerFactory::create(const wxString& host, unsigned short port, bool portControl)
+CommunicationBase* SerialPortHandlerFactory::create(const wxString& host, unsigned short port,
+                                                    bool portControl)
 {
     if (portControl)
         return new RemoteSerialPort(host, port);
@@ -32,8 +33,7 @@ struct Ports
     std::unique_ptr<SerialPortHandler> gpsPort;
 };
 
-namespace
-{
+namespace {
 
 Ports* s_ports = new Ports;
 

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int OpenAttempts = 4;
 
@@ -45,18 +44,18 @@ bool SerialPortTransport::storeRate(int rate)
 {
     if (rate <= 0)
     {
-        Logger::logf(LOG_MESSAGE, "%s: baud rate %i refused, keeping %i", m_flavour.name, rate, m_baudRate);
+        Logger::logf(LOG_MESSAGE, "%s: baud rate %i refused, keeping %i", m_flavour.name, rate,
+                     m_baudRate.load());
         return false;
     }
     m_baudRate = rate;
-    m_msPerByte = 12000.0 / rate;
-    m_extraMs = 120000.0 / rate;
     return true;
 }
 
 int SerialPortTransport::getTimeOut(unsigned bytes) const
 {
-    return static_cast<int>(bytes * m_msPerByte + m_extraMs);
+    const double rate = m_baudRate;
+    return static_cast<int>(bytes * (12000.0 / rate) + 120000.0 / rate);
 }
 
 int SerialPortTransport::open()
@@ -87,7 +86,7 @@ int SerialPortTransport::open()
     {
         for (int attempt = 0; attempt < OpenAttempts; ++attempt)
         {
-            if (m_file.Open(name, static_cast<unsigned long>(m_baudRate)))
+            if (m_file.Open(name, static_cast<unsigned long>(m_baudRate.load())))
             {
                 resetCounters();
                 trafficText("[INFO] Port open");

@@ -6,6 +6,8 @@
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/SFile.h"
 
+#include <atomic>
+
 class SerialConfig;
 
 /// The shared body of the serial transports; the subclasses choose the flavour.
@@ -20,7 +22,8 @@ public:
     int SendString(const unsigned char* data, unsigned length) override;
     /// The bytes already waiting, at most `max`; never waits. -1 when the device has gone.
     int Read(unsigned char* buffer, unsigned max) override;
-    /// Waits for `length` bytes at most length × 12000 / rate + 120000 / rate ms; -1 when the device has gone.
+    /// Waits for `length` bytes at most length × 12000 / rate + 120000 / rate ms; -1 when the device has
+    /// gone.
     int ReadString(unsigned char* buffer, unsigned length) override;
     void setBaudRate(int rate) override;
     int getBaudRate() override { return m_baudRate; }
@@ -32,7 +35,7 @@ public:
     int clear() override;
     bool IsOpen() override { return m_file.IsOpen(); }
 
-    /// Milliseconds that a ReadString of `bytes` may wait.
+    /// Milliseconds that a ReadString of `bytes` may wait: 12 bit times per byte plus ten byte times.
     int getTimeOut(unsigned bytes) const;
     /// Reads up to n bytes with ReadString and returns how many came.
     int clearSerialBuffer(unsigned n);
@@ -42,10 +45,10 @@ public:
 protected:
     struct Flavour
     {
-        const char* name;           // the class name in the program-log lines
-        bool logsTraffic;           // passes blocks and state lines to the traffic loggers
-        bool fixedLineSettings;     // always 8N1 instead of the base's line settings
-        bool countsReadString;      // ReadString adds to the incoming counter
+        const char* name;       // the class name in the program-log lines
+        bool logsTraffic;       // passes blocks and state lines to the traffic loggers
+        bool fixedLineSettings; // always 8N1 instead of the base's line settings
+        bool countsReadString;  // ReadString adds to the incoming counter
         bool logsBaudBeforeApplying;
     };
 
@@ -61,9 +64,8 @@ protected:
 
     SFile m_file;
     SerialConfig* m_config;
-    int m_baudRate = 19200;
-    double m_msPerByte = 12000.0 / 19200;
-    double m_extraMs = 120000.0 / 19200;
+    // Set from the GUI thread (rate changes) while the worker reads with its timing.
+    std::atomic<int> m_baudRate{19200};
     Flavour m_flavour;
 };
 

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 wxString text(const char* value)
 {
@@ -178,8 +177,9 @@ wxArrayString SerialPortHelper2::GetCOMPortNames(bool presentOnly, const wxStrin
             return texts;
     if (isWindowsPortName(configured))
     {
-        Logger::log(LOG_WARNING, "The configured serial port " + configured +
-                                     " is a Windows port name; choose one of the serial devices of this system");
+        Logger::log(LOG_WARNING,
+                    "The configured serial port " + configured +
+                        " is a Windows port name; choose one of the serial devices of this system");
         texts.Add(configured + " - Windows port name, not on this system");
     }
     else

@@ -10,12 +10,12 @@
 /// One serial port found on the system.
 struct SerialPortDescr
 {
-    int number = 0;           // the number at the end of the device name (ttyUSB3 gives 3)
-    wxString portName;        // the device path, e.g. /dev/ttyUSB0
-    wxString description;     // the product text of a USB adapter, else the system's description
-    wxString friendlyName;    // the description with the device name, as a system would show it
-    wxString hardwareId;      // "USB\VID_0403&PID_6001" for USB adapters, "NATIVE" for main-board ports
-    wxString manufacturer;    // the USB manufacturer text, empty when unknown
+    int number = 0;        // the number at the end of the device name (ttyUSB3 gives 3)
+    wxString portName;     // the device path, e.g. /dev/ttyUSB0
+    wxString description;  // the product text of a USB adapter, else the system's description
+    wxString friendlyName; // the description with the device name, as a system would show it
+    wxString hardwareId;   // "USB\VID_0403&PID_6001" for USB adapters, "NATIVE" for main-board ports
+    wxString manufacturer; // the USB manufacturer text, empty when unknown
 };
 
 class SerialPorts

@@ -4,8 +4,8 @@
 #include "common/QuorException.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <fcntl.h>
@@ -16,8 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr int SendWaitMs = 1000;
 constexpr int DrainLimit = 1 << 16;

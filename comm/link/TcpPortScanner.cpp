@@ -9,8 +9,7 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 
 std::mutex s_factoryLock;
 TcpPortScanner::DetectorFactory s_detectorFactory;
@@ -89,7 +88,8 @@ void TcpPortScanner::OnCommunicationEvent(CommunicationEvent& event)
 {
     if (event.GetId() == CommunicationEvent::CANNOT_OPEN_PORT)
         report("cannot_open_port");
-    else if (event.GetId() == CommunicationEvent::PORT_CLOSED || event.GetId() == CommunicationEvent::REMOVE_USB)
+    else if (event.GetId() == CommunicationEvent::PORT_CLOSED ||
+             event.GetId() == CommunicationEvent::REMOVE_USB)
         report("device_not_found", -1, "connection_lost");
 }
 

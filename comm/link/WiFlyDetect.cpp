@@ -6,8 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 constexpr unsigned char ScanTimeoutSeconds = 20;
 
@@ -54,9 +53,10 @@ std::string WiFlyUDPBroadcastData::toString() const
     return out.str();
 }
 
-WiFlyPacketReceiver::WiFlyPacketReceiver(boost::asio::io_context& io, const boost::asio::ip::address& listenAddress,
-                                         const boost::asio::ip::address& multicastAddress, wxEvtHandler* handler,
-                                         unsigned char timeoutSeconds, int port)
+WiFlyPacketReceiver::WiFlyPacketReceiver(boost::asio::io_context& io,
+                                         const boost::asio::ip::address& listenAddress,
+                                         const boost::asio::ip::address& multicastAddress,
+                                         wxEvtHandler* handler, unsigned char timeoutSeconds, int port)
     : UDPReceiverBase(io, listenAddress, multicastAddress, port, handler, timeoutSeconds), m_io(io)
 {
 }
@@ -134,6 +134,8 @@ bool WiFlyDetectThread::process()
             m_receiver = new WiFlyPacketReceiver(*io, boost::asio::ip::make_address("0.0.0.0"),
                                                  boost::asio::ip::make_address("239.255.0.1"), m_handler,
                                                  ScanTimeoutSeconds, m_port);
+            if (m_stopRequested)
+                io->stop();
         }
         catch (const std::exception& e)
         {
@@ -171,6 +173,7 @@ void WiFlyDetectThread::finished()
 void WiFlyDetectThread::stopScan()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_stopRequested = true;
     if (m_io)
         m_io->stop();
 }

@@ -6,6 +6,7 @@
 #include "common/ProcessBase.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,7 +60,8 @@ public:
     ~WiFlyDetectThread() override;
 
     bool process() override;
-    void reset() override {}
+    /// Forgets an earlier stopScan(), so the job can scan again.
+    void reset() override { m_stopRequested = false; }
     void finished() override;
     /// Makes a running scan end; the worker then ends by itself.
     void stopScan();
@@ -73,4 +75,6 @@ private:
     std::mutex m_lock;
     std::unique_ptr<boost::asio::io_context> m_io;
     WiFlyPacketReceiver* m_receiver = nullptr;
+    // Set by stopScan(); a scan that had not started its loop yet then does not start it.
+    std::atomic<bool> m_stopRequested{false};
 };

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
+namespace {
 double evaluateWithX(const wxString& expression, double x)
 {
     DoubleHash values;
@@ -169,16 +168,17 @@ wxString Symbol::toString() const
     if (!m_expr.empty())
         return wxString::Format("name: %s, expr: %s", getName(), m_expr);
     wxString text = wxString::Format(
-        "Name : %s ; Units : %s ;Const : %d ;PageNo : %d ;Offset : %d ; SizeOf : %d ; Signed : %d ; ", getName(),
-        m_units, int(m_const), m_pageNo, m_offset, m_sizeOf, int(m_signed));
+        "Name : %s ; Units : %s ;Const : %d ;PageNo : %d ;Offset : %d ; SizeOf : %d ; Signed : %d ; ",
+        getName(), m_units, int(m_const), m_pageNo, m_offset, m_sizeOf, int(m_signed));
     if (m_bitLo == -1)
     {
-        text += wxString::Format("Scale : %f ; Trans : %f ; Lo : %f ; Hi : %f ; Digits : %d ; ", m_scale, m_trans,
-                                 m_lo, m_hi, m_digits);
+        text += wxString::Format("Scale : %f ; Trans : %f ; Lo : %f ; Hi : %f ; Digits : %d ; ", m_scale,
+                                 m_trans, m_lo, m_hi, m_digits);
         if (m_order != 0)
-            text += wxString::Format(
-                "xOrder : %d ; order : %d ; shape[0] : %d ; shape[1] : %d ; m_exprFromRaw : %s ; m_exprToRaw : %s ; ",
-                int(m_xOrder), m_order, m_shape[0], m_shape[1], m_exprFromRaw, m_exprToRaw);
+            text +=
+                wxString::Format("xOrder : %d ; order : %d ; shape[0] : %d ; shape[1] : %d ; m_exprFromRaw : "
+                                 "%s ; m_exprToRaw : %s ; ",
+                                 int(m_xOrder), m_order, m_shape[0], m_shape[1], m_exprFromRaw, m_exprToRaw);
     }
     else
     {

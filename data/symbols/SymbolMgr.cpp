@@ -143,7 +143,8 @@ Symbol* SymbolMgr::addSramSymbol(Symbol* symbol)
     if (!kept)
         return nullptr;
     m_sramSymbols[kept->m_offset] = kept;
-    Logger::log(LOG_MESSAGE, wxString::Format("symbol = %s, address = %04X", kept->getName(), kept->m_offset));
+    Logger::log(LOG_MESSAGE,
+                wxString::Format("symbol = %s, address = %04X", kept->getName(), kept->m_offset));
     return kept;
 }
 

@@ -13,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using Calls = std::vector<std::string>;
 
@@ -160,8 +159,8 @@ TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
              t.failWrite = true;
          },
          4},
-        {"over-long request", [](RecordingTransport&, TestClientRecorder& c) { c.queueWrite(Bytes(256, 1), 300); },
-         4},
+        {"over-long request",
+         [](RecordingTransport&, TestClientRecorder& c) { c.queueWrite(Bytes(256, 1), 300); }, 4},
     };
     for (const Case& c : cases)
     {
@@ -212,7 +211,8 @@ TEST(CommunicationWorker, CloseThatHangsIsReportedAsRemovedUsb)
     CommunicationController2 worker(&sink, &client, &transport);
     worker.start(50);
     ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, 5000));
-    EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::REMOVE_USB, CommunicationEvent::PORT_CLOSED}));
+    EXPECT_EQ(sink.kinds,
+              std::vector<int>({CommunicationEvent::REMOVE_USB, CommunicationEvent::PORT_CLOSED}));
 }
 
 TEST(CommunicationWorker, StopEndsWithoutFinishOrEvents)

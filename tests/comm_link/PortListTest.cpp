@@ -3,8 +3,8 @@
 #include "comm/link/RemoteSerialPort.h"
 #include "comm/link/SerialPortHandlerCTB.h"
 #include "comm/link/SerialPortHandlerFactory.h"
-#include "comm/link/SerialPortHelper.h"
 #include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/link/SerialPortHelper.h"
 #include "comm/link/TCPClientHandler.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
@@ -16,8 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 SerialPortDescr port(const char* name, int number, const char* description, const char* hardwareId)
 {
@@ -56,7 +55,8 @@ TEST(SerialPortHelper2, DisplayTexts)
         {port("COM1", 1, "Communications Port", "ACPI\\PNP0501"), "COM1 - Native Communications Port"},
         {port("/dev/ttyS0", 0, "16550A", "NATIVE"), "/dev/ttyS0 - Native 16550A"},
         {port("COM5", 5, "USB Serial Port", "FTDIBUS\\VID_0403+PID_6001+A1"), "COM5 - FTDI USB Serial Port"},
-        {port("/dev/ttyUSB0", 0, "Prolific USB-Serial", "USB\\VID_067B&PID_2303"), "/dev/ttyUSB0 - Prolific USB-Serial"},
+        {port("/dev/ttyUSB0", 0, "Prolific USB-Serial", "USB\\VID_067B&PID_2303"),
+         "/dev/ttyUSB0 - Prolific USB-Serial"},
         {port("COM7", 7, "USB Serial Device", "USB\\VID_1234&PID_0001"), "COM7 - Unknown USB Serial Device"},
         {port("/dev/ttyACM0", 0, "Pico", ""), "/dev/ttyACM0 - Pico"},
     };
@@ -64,8 +64,11 @@ TEST(SerialPortHelper2, DisplayTexts)
         EXPECT_EQ(SerialPortHelper2::displayText(c.port), c.text);
 
     const std::vector<std::pair<const char*, const char*>> vendors = {
-        {"USB\\VID_1e86&PID_7523", "QinHeng Electronics"}, {"USB\\VID_1A86&PID_7523", "Unknown"},
-        {"USB\\VID_0C26", "Prolific"}, {"USB\\VID_045b", "Renesas Electronics Corp."}, {"ACPI\\PNP0501", ""}};
+        {"USB\\VID_1e86&PID_7523", "QinHeng Electronics"},
+        {"USB\\VID_1A86&PID_7523", "Unknown"},
+        {"USB\\VID_0C26", "Prolific"},
+        {"USB\\VID_045b", "Renesas Electronics Corp."},
+        {"ACPI\\PNP0501", ""}};
     for (const auto& v : vendors)
         EXPECT_EQ(SerialPortHelper2::getVendorName(v.first), v.second) << v.first;
 
@@ -115,7 +118,8 @@ TEST(SerialPortHelper, BaudRateLists)
     {
         SettingsScope settings("preferredBaudrate=57600\n[communication/serial]\nuseFixedBaudrate=1\n");
         EXPECT_EQ(SerialPortHelper::getSerialBaudratesInt(false), std::vector<int>({57600}));
-        EXPECT_EQ(SerialPortHelper::getSerialBaudratesInt(true), std::vector<int>({19200, 9600, 57600, 115200}));
+        EXPECT_EQ(SerialPortHelper::getSerialBaudratesInt(true),
+                  std::vector<int>({19200, 9600, 57600, 115200}));
     }
     {
         SettingsScope settings("preferredBaudrate=57600\n");

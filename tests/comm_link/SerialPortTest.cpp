@@ -15,8 +15,7 @@
 
 #include <termios.h>
 
-namespace
-{
+namespace {
 
 int openCode(CommunicationBase& port)
 {
@@ -41,19 +40,22 @@ SerialConfig configFor(const SimPty& pty, long rate = 19200)
 
 long elapsedMs(std::chrono::steady_clock::time_point since)
 {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - since)
-                                 .count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count());
 }
 
 } // namespace
 
 TEST(SerialConfig, NarrowNames)
 {
-    const std::vector<std::pair<const char*, const char*>> cases = {
-        {"COM1", "com1"},        {"COM9", "com9"},          {"COM10", "\\\\.\\com10"},
-        {"COM25", "\\\\.\\com25"}, {"COM256", "\\\\.\\com256"}, {"\\\\.\\COM12", "\\\\.\\com12"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
+    const std::vector<std::pair<const char*, const char*>> cases = {{"COM1", "com1"},
+                                                                    {"COM9", "com9"},
+                                                                    {"COM10", "\\\\.\\com10"},
+                                                                    {"COM25", "\\\\.\\com25"},
+                                                                    {"COM256", "\\\\.\\com256"},
+                                                                    {"\\\\.\\COM12", "\\\\.\\com12"},
+                                                                    {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
     for (const auto& c : cases)
     {
         SerialConfig config;
@@ -84,8 +86,8 @@ TEST(SerialPort, LineSettingsAreApplied)
         long rate;
         speed_t speed;
     };
-    for (const Case& c : {Case{8, 'N', 1, 19200, B19200}, Case{7, 'E', 2, 57600, B57600},
-                          Case{8, 'O', 1, 115200, B115200}})
+    for (const Case& c :
+         {Case{8, 'N', 1, 19200, B19200}, Case{7, 'E', 2, 57600, B57600}, Case{8, 'O', 1, 115200, B115200}})
     {
         // What the port asks the driver for.
         termios wanted = {};
@@ -195,8 +197,8 @@ TEST(SerialPort, ReadsWritesAndCounts)
     EXPECT_EQ(port.Read(buffer, 16), 0); // a read reopens a closed port
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.getIncomingBytes(), 0);
-    const std::vector<wxString> expected = {"[INFO] Opening port " + wxString(pty.slavePath()), "[INFO] Port open",
-                                            "[INFO] Port closed"};
+    const std::vector<wxString> expected = {"[INFO] Opening port " + wxString(pty.slavePath()),
+                                            "[INFO] Port open", "[INFO] Port closed"};
     EXPECT_EQ(std::vector<wxString>(logger.lines.begin(), logger.lines.begin() + 3), expected);
     port.unregisterCommLogger(&logger);
 }
@@ -302,7 +304,8 @@ TEST(SerialPortHandlerCTB, RatesTimingAndDrain)
     SerialConfig config = configFor(pty, 2400);
     SerialPortHandlerCTB port(&config);
     EXPECT_EQ(port.getBaudRate(), 19200);
-    for (auto c : std::vector<std::pair<int, int>>{{14400, 19200}, {4800, 4800}, {115200, 115200}, {0, 19200}})
+    for (auto c :
+         std::vector<std::pair<int, int>>{{14400, 19200}, {4800, 4800}, {115200, 115200}, {0, 19200}})
     {
         port.setBaudRate(c.first);
         EXPECT_EQ(port.getBaudRate(), c.second);

@@ -10,8 +10,7 @@
 #include <memory>
 #include <thread>
 
-namespace
-{
+namespace {
 
 struct Result
 {

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/tokenzr.h>
 
-namespace
-{
+namespace {
 
 std::vector<wxString> linesOf(const wxString& path)
 {

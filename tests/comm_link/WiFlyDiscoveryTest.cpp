@@ -16,8 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -173,8 +172,8 @@ TEST(UDPReceiverBase, SocketLife)
     struct Probe : UDPReceiverBase
     {
         Probe(boost::asio::io_context& io, const char* group, unsigned short port)
-            : UDPReceiverBase(io, boost::asio::ip::make_address("0.0.0.0"), boost::asio::ip::make_address(group),
-                              port, nullptr, 20)
+            : UDPReceiverBase(io, boost::asio::ip::make_address("0.0.0.0"),
+                              boost::asio::ip::make_address(group), port, nullptr, 20)
         {
         }
         void handle_receive_from(const boost::system::error_code& error, unsigned int count) override
@@ -270,4 +269,19 @@ TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
     }
     job.stopScan();
     EXPECT_TRUE(runEventLoopUntil([&] { return !job.isRunning(); }));
+}
+
+TEST(WiFlyDetectThread, DestroyedRightAfterStartDoesNotHang)
+{
+    const unsigned short port = freeUdpPort();
+    ReportSink sink;
+    for (int i = 0; i < 20; ++i)
+    {
+        WiFlyDetectThread job(&sink, port);
+        job.start(50);
+        if (i % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runEventLoopFor(20);
+    EXPECT_TRUE(std::find(sink.results.begin(), sink.results.end(), 0) == sink.results.end());
 }

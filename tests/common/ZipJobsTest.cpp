@@ -2,6 +2,7 @@
 // archives (names leaving the target, lying sizes, a wrong entry count).
 #include "common/ZipJobs.h"
 #include "common/FileHelper.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,42 @@ private:
     std::vector<wxVariantHash> m_bags;
 };
 
+// Collects, on the test's thread, the progress events a creator posts.
+class ProgressRecorder : public wxEvtHandler
+{
+public:
+    struct Step
+    {
+        long total;
+        long written;
+        bool finished;
+        wxString path;
+        long code;
+    };
+
+    ProgressRecorder()
+    {
+        Bind(wxEVT_PROGRESS, [this](ProgressEvent& e) {
+            steps.push_back({e.GetValue(ProgressEvent::KEY_TOTAL, -1L).GetLong(),
+                             e.GetValue(ProgressEvent::KEY_DONE, -1L).GetLong(),
+                             e.GetValue(ProgressEvent::KEY_FINISHED, false).GetBool(),
+                             e.GetValue(ProgressEvent::KEY_RESULT_TEXT, wxString()).GetString(),
+                             e.GetValue(ProgressEvent::KEY_RESULT_CODE, 0L).GetLong()});
+        });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) { extracted.emplace_back(e.GetInt(), e.GetString()); });
+    }
+
+    bool finished() const { return !steps.empty() && steps.back().finished; }
+
+    std::vector<Step> steps;
+    std::vector<std::pair<long, wxString>> extracted;
+};
+
 bool has(const wxVariantHash& bag, const char* key)
 {
     return bag.find(key) != bag.end();
 }
 
-bool hasFinished(const std::vector<wxVariantHash>& bags)
-{
-    return !bags.empty() && has(bags.back(), "finished");
-}
 
 // Relative path -> digest of every file below a folder.
 std::map<wxString, wxString> treeDigests(const wxString& folder)
@@ -205,39 +233,41 @@ TEST(ZipJobs, RoundTripThroughTheWorkerJobs)
     entries.Add(new wxZipDataEntryFile(source.file("gone.txt"), "data"));
     entries.Add(new wxZipDataEntryString(wxString::FromUTF8("gr\xC3\xBC\xC3\x9F"), "notes/hello.txt"));
 
-    Recorder creatorLog;
+    ProgressRecorder events;
     {
-        wxZipArchiveCreator creator(archive, entries);
+        wxZipArchiveCreator creator(archive, entries, &events);
         EXPECT_EQ(creator.GetTotalSize(), 25000 + 5 + 6);
-        creator.m_observers.Add(&creatorLog);
         creator.start(50);
-        ASSERT_TRUE(creatorLog.waitFor(hasFinished));
+        ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); }, 20000));
         EXPECT_TRUE(creator.GetError().empty());
     }
+    ASSERT_GE(events.steps.size(), 2u);
+    EXPECT_EQ(events.steps.front().total, 25011);
+    EXPECT_EQ(events.steps.front().written, -1);
     std::vector<long> written;
-    for (const wxVariantHash& bag : creatorLog.bags())
+    for (const auto& step : events.steps)
     {
-        if (has(bag, "written"))
+        if (step.written >= 0)
         {
-            written.push_back(bagLong(bag, "written"));
-            EXPECT_EQ(bagLong(bag, "total"), 25011);
+            written.push_back(step.written);
+            EXPECT_EQ(step.total, 25011);
         }
     }
     EXPECT_EQ(written, (std::vector<long>{10240, 20480, 25000, 25005, 25011}));
-    const wxVariantHash last = creatorLog.bags().back();
-    EXPECT_EQ(last.find("archive")->second.GetString(), archive);
-    EXPECT_FALSE(has(last, "error"));
+    EXPECT_EQ(events.steps.back().path, archive);
+    EXPECT_EQ(events.steps.back().code, 0);
 
     TempDir target;
     Recorder extractorLog;
     {
-        wxZipArchiveExtractor extractor(archive, target.path());
+        wxZipArchiveExtractor extractor(archive, target.path(), &events);
         EXPECT_TRUE(extractor.GetTargetFolder().EndsWith("/"));
         extractor.m_observers.Add(&extractorLog);
         extractor.start(50);
         ASSERT_TRUE(extractorLog.waitFor([](const std::vector<wxVariantHash>& bags) {
             return !bags.empty() && !has(bags.back(), "filename");
         }));
+        ASSERT_TRUE(runEventLoopUntil([&] { return events.extracted.size() == 4; }, 20000));
     }
     std::vector<std::pair<long, wxString>> reports;
     for (const wxVariantHash& bag : extractorLog.bags())
@@ -250,6 +280,7 @@ TEST(ZipJobs, RoundTripThroughTheWorkerJobs)
     EXPECT_EQ(reports,
               (std::vector<std::pair<long, wxString>>{
                   {33, t + "data/big.bin"}, {66, t + "small.txt"}, {100, t + "notes/hello.txt"}, {100, ""}}));
+    EXPECT_EQ(events.extracted, reports);
 
     std::map<wxString, wxString> expected = {
         {"data/big.bin", FileHelper::GetMD5File(bigFile)},
@@ -267,13 +298,15 @@ TEST(ZipJobs, EmptyEntryListGivesAValidEmptyArchive)
 {
     TempDir work;
     const wxString archive = work.file("empty.zip");
-    Recorder log;
-    wxZipArchiveCreator creator(archive, wxZipDataEntryBasePtrArray());
+    ProgressRecorder events;
+    wxZipArchiveCreator creator(archive, wxZipDataEntryBasePtrArray(), &events);
     EXPECT_EQ(creator.GetTotalSize(), 0);
-    creator.m_observers.Add(&log);
     EXPECT_FALSE(creator.process());
     creator.finished();
-    EXPECT_TRUE(hasFinished(log.bags()));
+    ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); }));
+    ASSERT_EQ(events.steps.size(), 2u);
+    EXPECT_EQ(events.steps.front().total, 0);
+    EXPECT_EQ(events.steps.back().path, archive);
     wxFFileInputStream in(archive);
     wxZipInputStream zip(in);
     EXPECT_TRUE(zip.IsOk());
@@ -289,17 +322,14 @@ TEST(ZipJobs, AnArchiveThatCannotBeWrittenIsReportedAsFailed)
             continue;
         wxZipDataEntryBasePtrArray entries;
         entries.Add(new wxZipDataEntryString(wxString('x', 200000), "a.txt"));
-        Recorder log;
-        wxZipArchiveCreator creator(place, entries);
-        creator.m_observers.Add(&log);
+        ProgressRecorder events;
+        wxZipArchiveCreator creator(place, entries, &events);
         while (creator.process())
         {
         }
         creator.finished();
-        const wxVariantHash last = log.bags().back();
-        EXPECT_TRUE(has(last, "finished")) << place;
-        ASSERT_TRUE(has(last, "error")) << place;
-        EXPECT_FALSE(last.find("error")->second.GetString().empty());
+        ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); })) << place;
+        EXPECT_EQ(events.steps.back().code, -1) << place;
         EXPECT_FALSE(creator.GetError().empty());
     }
 }

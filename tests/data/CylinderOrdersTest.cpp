@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class CylinderOrdersTest : public ::testing::Test
 {
 protected:
@@ -44,7 +43,8 @@ using Texts = std::vector<wxString>;
 
 TEST_F(CylinderOrdersTest, ListsOrdersPerCount)
 {
-    EXPECT_EQ(CylinderOrders::get(5), wxArrayString(2, std::vector<wxString>{"Not Selected", "1-2-4-5-3"}.data()));
+    EXPECT_EQ(CylinderOrders::get(5),
+              wxArrayString(2, std::vector<wxString>{"Not Selected", "1-2-4-5-3"}.data()));
     ASSERT_EQ(CylinderOrders::get(2).GetCount(), 1u);
     EXPECT_EQ(CylinderOrders::get(2)[0], "Not Available");
     EXPECT_EQ(CylinderOrders::get(8).GetCount(), 13u);

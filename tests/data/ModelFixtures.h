@@ -1,8 +1,7 @@
-// Shared pieces of the configuration tests: a page layout with fixed answers, a symbol table that owns
-// its symbols, and builders of ECU page packets.
+// Shared pieces of the configuration tests: a symbol table that owns its symbols, builders of ECU page
+// packets and the delivery of posted refreshes.
 #pragma once
 #include "comm/packets/VEZAPacket.h"
-#include "data/PageLayout.h"
 #include "data/symbols/Symbol.h"
 
 #include <wx/app.h>
@@ -11,34 +10,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class FakeLayout : public PageLayoutIF
-{
-public:
-    wxArrayInt getPages(int type, int id) const override
-    {
-        wxArrayInt out;
-        auto it = pages.find({type, id});
-        if (it != pages.end())
-            for (int page : it->second)
-                out.Add(page);
-        return out;
-    }
-    int getOffset(int type, int id) const override
-    {
-        auto it = offsets.find({type, id});
-        return it == offsets.end() ? -1 : it->second;
-    }
-    int getPageNumber(int index) const override
-    {
-        return index >= 0 && index < static_cast<int>(pageList.size()) ? pageList[index] : -1;
-    }
-    int getPageCount(int kind) const override { return static_cast<int>(pageList.size()); }
-
-    std::map<std::pair<int, int>, std::vector<int>> pages;
-    std::map<std::pair<int, int>, int> offsets;
-    std::vector<int> pageList;
-};
 
 /// Symbols by name; the table points into the owned symbols.
 class Symbols

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class NamesViewer : public RTDataViewerBase
 {
 public:

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 void attach(RTDataMgrBase& mgr, RTDataViewerBase& viewer)
 {
     mgr.RegisterViewer(&viewer);

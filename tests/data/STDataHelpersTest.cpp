@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 wxArrayInt pageList(std::initializer_list<int> pages)
 {
     wxArrayInt out;
@@ -22,7 +21,10 @@ class PartialModel : public STDataModelSerial
 {
 public:
     using STDataModelSerial::STDataModelSerial;
-    unsigned char* getRawBuffer(int page) override { return page == 5 ? nullptr : STDataModelSerial::getRawBuffer(page); }
+    unsigned char* getRawBuffer(int page) override
+    {
+        return page == 5 ? nullptr : STDataModelSerial::getRawBuffer(page);
+    }
     int getPageSize(int page) const override { return page == 6 ? 256 : PAGE_SIZE; }
 };
 
@@ -67,13 +69,16 @@ TEST(STDataHelpersTest, UserDataWritesBytesOfArraysOnly)
     wxString eighteen;
     for (int i = 0; i < 18; ++i)
         eighteen += wxString::Format("%02X  ", i + 1);
-    UserDataLoader::loadToModel({entry("tab", eighteen), entry("small", "01 zz 03"), entry("sc", "7F"),
-                                 entry("unknown", "01")},
-                                registry, &model);
+    UserDataLoader::loadToModel(
+        {entry("tab", eighteen), entry("small", "01 zz 03"), entry("sc", "7F"), entry("unknown", "01")},
+        registry, &model);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(model.getRawData(2, i), i + 1);
     EXPECT_EQ(model.getRawData(2, 16), 0);
-    EXPECT_EQ(log.count("-----UserDataLoader::loadToModel() - tab user data size mismatch ( symbol: 16, user: 18 )"), 1);
+    EXPECT_EQ(
+        log.count(
+            "-----UserDataLoader::loadToModel() - tab user data size mismatch ( symbol: 16, user: 18 )"),
+        1);
     EXPECT_EQ(model.getRawData(2, 100), 1);
     EXPECT_EQ(model.getRawData(2, 101), 0);
     EXPECT_EQ(model.getRawData(2, 102), 3);

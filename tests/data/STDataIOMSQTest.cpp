@@ -1,5 +1,6 @@
 // MSQ writer: the whole document of a small configuration, and a failed write reported.
 #include "data/STDataIOMSQ.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"
@@ -7,14 +8,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class MSQTest : public ::testing::Test
 {
 protected:
     MSQTest() : model(registry.m_allSymbols, &layout)
     {
-        layout.pageList = {0, 1};
+        layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+        layout.addPage(7, "r", "w", "VEZA_GET_CONFIG_2", 1);
+        layout.addPage(1, "r", "w", "VEZA_GET_TABLEDATA", 0);
         Symbol* ve = array("veTable", 0, 3, 2, {90, 91, 92, 93, 94, 95});
         ve->setFormat(0.5, 0, 0, 100, 1);
         ve->m_units = "%";
@@ -26,7 +28,8 @@ protected:
     }
     ~MSQTest() override { registry.clear(); }
 
-    Symbol* array(const wxString& name, int offset, int cols, int rows, const std::vector<unsigned char>& bytes)
+    Symbol* array(const wxString& name, int offset, int cols, int rows,
+                  const std::vector<unsigned char>& bytes)
     {
         Symbol* s = registry.addSymbol(Symbol::createArray(name, cols, rows, 0, offset));
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -34,7 +37,7 @@ protected:
         return s;
     }
 
-    FakeLayout layout;
+    VEZADescriptor layout;
     SymbolMgr registry;
     STDataModelSerial model;
     TempDir dir;

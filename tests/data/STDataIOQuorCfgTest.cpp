@@ -1,7 +1,7 @@
 // Configuration text writer: the whole ".quorcfg" text of a small configuration, the lambda
 // conversion, and failures that leave the old file and are reported.
-#include "config/AtomicFile.h"
 #include "data/STDataIOQuorCfg.h"
+#include "config/AtomicFile.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"
@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class QuorCfgTest : public ::testing::Test
 {
 protected:
@@ -112,8 +111,8 @@ TEST_F(QuorCfgTest, RawLambdaKeepsTheBytes)
 
 TEST_F(QuorCfgTest, LambdaConversion)
 {
-    const std::vector<std::pair<int, int>> cases = {{127, 0x7F}, {200, 0x28}, {254, 0x00},
-                                                    {255, 0x00}, {71, 0xFF},  {70, 0x02}, {0, 0xB9}};
+    const std::vector<std::pair<int, int>> cases = {{127, 0x7F}, {200, 0x28}, {254, 0x00}, {255, 0x00},
+                                                    {71, 0xFF},  {70, 0x02},  {0, 0xB9}};
     for (const auto& c : cases)
         EXPECT_EQ(STDataIOQuorCfg::convertLambda(static_cast<unsigned char>(c.first)), c.second) << c.first;
 }
@@ -127,7 +126,8 @@ TEST_F(QuorCfgTest, FileWritesReportFailureAndKeepTheOldFile)
 
     const wxString path = dir.write("a.quorcfg", "old");
     {
-        AtomicFile::ScopedFault fault([](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_WRITE; });
+        AtomicFile::ScopedFault fault(
+            [](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_WRITE; });
         EXPECT_FALSE(writer.saveTo(header, scalars, &registry, path, false));
     }
     EXPECT_EQ(TempDir::read(path), "old");

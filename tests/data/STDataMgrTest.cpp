@@ -1,15 +1,15 @@
 // Configuration-data manager: queues and the exact write and burn requests online, confirmation of
 // writes by read-back, the offline shield of whole elements, and the refresh gate of the page-refresh
 // markers per manager.
-#include "data/STDataIO.h"
 #include "data/STDataMgr.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "data/STDataIO.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/data/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class CountingViewer : public STDataViewerBase
 {
 public:
@@ -38,7 +38,7 @@ protected:
     STDataMgrTest() : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
     {
         // A configuration block packet (type 13) fills page 1 from offset 0.
-        layout.pages[{13, 13}] = {1};
+        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
         table = &symbols.array("t", 1, 0, 4, 2);
         wide = &symbols.scalar("w", 1, 20, 2);
         mgr.setModel(&edited);
@@ -65,9 +65,12 @@ protected:
         viewer.updates = 0;
         return count;
     }
-    bool queued(const StringToIntSetH& queue, const wxString& name) { return queue.find(name) != queue.end(); }
+    bool queued(const StringToIntSetH& queue, const wxString& name)
+    {
+        return queue.find(name) != queue.end();
+    }
 
-    FakeLayout layout;
+    VEZADescriptor layout;
     Symbols symbols;
     Symbol* table;
     Symbol* wide;

@@ -1,15 +1,15 @@
 // Configuration image: dirty marks by byte source, value encoding, packet application with its limits,
 // copies and counts, unknown names, and stores bounded to the symbol's bytes.
-#include "data/STDataIO.h"
 #include "data/STDataModel.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "data/STDataIO.h"
 #include "tests/data/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
-{
+namespace {
 class STDataModelTest : public ::testing::Test
 {
 protected:
@@ -17,7 +17,7 @@ protected:
 
     unsigned char byte(int page, int offset) const { return model.getRawData(page, offset); }
 
-    FakeLayout layout;
+    VEZADescriptor layout;
     Symbols symbols;
     STDataModelSerial model;
 };
@@ -36,7 +36,10 @@ public:
     struct Write
     {
         int page, offset, value;
-        bool operator==(const Write& o) const { return page == o.page && offset == o.offset && value == o.value; }
+        bool operator==(const Write& o) const
+        {
+            return page == o.page && offset == o.offset && value == o.value;
+        }
     };
     std::vector<Write> writes;
     std::vector<int> reads;
@@ -91,10 +94,10 @@ TEST_F(STDataModelTest, EncodesValuesByKind)
         std::vector<unsigned char> bytes;
     };
     const std::vector<Case> cases = {
-        {&u8, 0, 300, 0, {255}},     {&u8, 0, -5, 0, {0}},         {&u8, 0, 2.5, 0, {3}},
-        {&s8, 0, -2.5, 1, {0xFD}},   {&s8, 0, 200, 1, {0xC8}},     {&u16, 0, 4660, 2, {0x12, 0x34}},
+        {&u8, 0, 300, 0, {255}},           {&u8, 0, -5, 0, {0}},        {&u8, 0, 2.5, 0, {3}},
+        {&s8, 0, -2.5, 1, {0xFD}},         {&s8, 0, 200, 1, {0xC8}},    {&u16, 0, 4660, 2, {0x12, 0x34}},
         {&u16, 0, 70000, 2, {0xFF, 0xFF}}, {&arr, 0, 255.4, 10, {255}}, {&arr, 1, 254.6, 11, {255}},
-        {&arr, 2, -0.4, 12, {0}},    {&arr, 3, -1.2, 13, {0}},
+        {&arr, 2, -0.4, 12, {0}},          {&arr, 3, -1.2, 13, {0}},
     };
     for (const Case& c : cases)
     {
@@ -164,16 +167,21 @@ TEST_F(STDataModelTest, FloatsReadBackAsStored)
 
 TEST_F(STDataModelTest, PacketsFillTheirPagesWithinLimits)
 {
-    layout.pages[{5, 4}] = {6, 7};
-    layout.offsets[{5, 4}] = 100;
-    layout.pages[{13, 13}] = {3};
-    layout.pages[{14, 14}] = {8};
+    // Table 4 (EGO correction) at offset 100 of pages 6 and 7; configuration blocks 1 and 2 on 3 and 8.
+    layout.addVEZATable("VEZA_TABLE_EGOC", 100, 2, "egoc");
+    for (int page : {6, 7})
+    {
+        layout.addPage(page, "r", "w", "VEZA_GET_TABLEDATA", 0);
+        layout.addVEZATableToPage(page, "VEZA_TABLE_EGOC");
+    }
+    layout.addPage(3, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    layout.addPage(8, "r", "w", "VEZA_GET_CONFIG_2", 0);
 
-    model.process(makePacket(5, {9, 1, 2}), nullptr);   // unknown table id
-    model.process(makePacket(5, {4}), nullptr);         // N of 1
+    model.process(makePacket(5, {9, 1, 2}), nullptr); // unknown table id
+    model.process(makePacket(5, {4}), nullptr);       // N of 1
     model.process(makePacket(200, {33, 0, 1, 2}), nullptr);
     model.process(makePacket(200, {40, 0, 1, 2}), nullptr);
-    model.process(makePacket(200, {4, 0}), nullptr);    // fewer than 3 bytes
+    model.process(makePacket(200, {4, 0}), nullptr); // fewer than 3 bytes
     model.process(makePacket(7, {0, 0, 1, 5}), nullptr);
     for (int page = 0; page < 32; ++page)
         for (int offset = 0; offset < 512; ++offset)

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class GeneratorTest : public ::testing::Test
 {
 protected:
@@ -62,7 +61,8 @@ TEST_F(GeneratorTest, DefaultStreamAndTimes)
         const VEZAPacket& time = packets[2 * step];
         ASSERT_EQ(time.getType(), 147);
         ASSERT_EQ(time.size(), 4);
-        const int ms = (time.data()[0] << 24) | (time.data()[1] << 16) | (time.data()[2] << 8) | time.data()[3];
+        const int ms =
+            (time.data()[0] << 24) | (time.data()[1] << 16) | (time.data()[2] << 8) | time.data()[3];
         EXPECT_EQ(ms, times[step]);
         const VEZAPacket& record = packets[2 * step + 1];
         EXPECT_EQ(record.getType(), 7);

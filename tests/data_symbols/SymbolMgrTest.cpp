@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 Symbol* scalarAt(const wxString& name, int page, int offset, int source)
 {
     Symbol* s = Symbol::createScalar(name, page, offset, source);

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 Symbol scalar(bool isSigned, int size, double scale, double trans = 0)
 {
     Symbol s;
@@ -26,11 +25,20 @@ TEST(SymbolEncoding, WritesRoundedAndClampedRawValues)
         double value;
         std::vector<unsigned char> bytes;
     } cases[] = {
-        {false, 1, 0.5, 10.2, {20}},       {false, 1, 0.5, 10.3, {21}},       {false, 1, 0.5, -3, {0}},
-        {false, 1, 0.5, 200, {255}},       {false, 1, 1, 254.5, {255}},       {true, 1, 0.5, -2.5, {0xFB}},
-        {true, 1, 0.5, 2.5, {5}},          {true, 1, 1, -0.5, {0xFF}},        {true, 1, 1, 200, {0x7F}},
-        {true, 1, 1, -300, {0x80}},        {false, 2, 1, 0x1234, {0x12, 0x34}}, {true, 2, 1, -2, {0xFF, 0xFE}},
-        {false, 3, 1, 0x123456, {0x12, 0x34, 0x56}}, {false, 4, 1, 1e12, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {false, 1, 0.5, 10.2, {20}},
+        {false, 1, 0.5, 10.3, {21}},
+        {false, 1, 0.5, -3, {0}},
+        {false, 1, 0.5, 200, {255}},
+        {false, 1, 1, 254.5, {255}},
+        {true, 1, 0.5, -2.5, {0xFB}},
+        {true, 1, 0.5, 2.5, {5}},
+        {true, 1, 1, -0.5, {0xFF}},
+        {true, 1, 1, 200, {0x7F}},
+        {true, 1, 1, -300, {0x80}},
+        {false, 2, 1, 0x1234, {0x12, 0x34}},
+        {true, 2, 1, -2, {0xFF, 0xFE}},
+        {false, 3, 1, 0x123456, {0x12, 0x34, 0x56}},
+        {false, 4, 1, 1e12, {0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases)
     {
@@ -123,8 +131,9 @@ TEST(Symbol, KindsNamesAndDump)
     Symbol plain;
     EXPECT_EQ(plain.getType(), "SCALAR");
     EXPECT_EQ(plain.getBitMask(), 255u);
-    EXPECT_EQ(plain.toString(), "Name :  ; Units :  ;Const : 0 ;PageNo : 0 ;Offset : -1 ; SizeOf : 1 ; Signed : 0 ; "
-                                "Scale : 1.000000 ; Trans : 0.000000 ; Lo : 0.000000 ; Hi : 0.000000 ; Digits : 0 ; ");
+    EXPECT_EQ(plain.toString(),
+              "Name :  ; Units :  ;Const : 0 ;PageNo : 0 ;Offset : -1 ; SizeOf : 1 ; Signed : 0 ; "
+              "Scale : 1.000000 ; Trans : 0.000000 ; Lo : 0.000000 ; Hi : 0.000000 ; Digits : 0 ; ");
     EXPECT_DOUBLE_EQ(plain.getStep(), 1.0);
     Symbol both;
     both.setExpr("e", "{1}");
@@ -143,8 +152,8 @@ TEST(Symbol, KindsNamesAndDump)
         const char* name;
         bool array;
         bool cfg;
-    } cfgCases[] = {{"l", true, true}, {"ab", true, true}, {"a_r", true, true}, {"ab_r", true, false},
-                    {"l", false, false}, {"abc", true, false}};
+    } cfgCases[] = {{"l", true, true},     {"ab", true, true},  {"a_r", true, true},
+                    {"ab_r", true, false}, {"l", false, false}, {"abc", true, false}};
     for (const auto& c : cfgCases)
     {
         Symbol s;

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct Table
 {
     SymbolTable symbols;
@@ -39,22 +38,22 @@ TEST(ParseHeader, NamesEveryConfigurationByte)
     Table t;
     ParseHeader reader(t.symbols);
     reader.parse(dir.write("global.h", "struct config_t {\n"
-                                        "  uint8_t first;\n"
-                                        "  int16_t skipped;\n"
-                                        "  uint16_t limit;\n"
-                                        "  uint32_t big[2];\n"
-                                        "  uint8_t spaced ;\n"
-                                        "  // comment\n"
-                                        "};\n"
-                                        "   struct config_ext_t {\n"
-                                        "\tuint8_t flags; // x\n"
-                                        "};\n"
-                                        "struct config_shared_t{\n"
-                                        "  uint8_t notRead;\n"
-                                        "};\n"
-                                        "struct config_t {\n"
-                                        "  uint8_t again;\n"
-                                        "  uint8_t huge[99999999];\n"),
+                                       "  uint8_t first;\n"
+                                       "  int16_t skipped;\n"
+                                       "  uint16_t limit;\n"
+                                       "  uint32_t big[2];\n"
+                                       "  uint8_t spaced ;\n"
+                                       "  // comment\n"
+                                       "};\n"
+                                       "   struct config_ext_t {\n"
+                                       "\tuint8_t flags; // x\n"
+                                       "};\n"
+                                       "struct config_shared_t{\n"
+                                       "  uint8_t notRead;\n"
+                                       "};\n"
+                                       "struct config_t {\n"
+                                       "  uint8_t again;\n"
+                                       "  uint8_t huge[99999999];\n"),
                  true);
     ASSERT_NE(t.at("limit[0]"), nullptr);
     EXPECT_EQ(t.at("first")->m_pageNo, 5);
@@ -73,7 +72,7 @@ TEST(HeaderParser, StructsDefinesAndConditions)
 {
     TempDir dir;
     const wxString options = dir.write("my_make", "# c\nMY_CONF += -D DEBUG\nMY_CONF += -D LEVEL=3\n"
-                                                   "MY_CONF += -DNOPE\n");
+                                                  "MY_CONF += -DNOPE\n");
     HeaderParser reader(options);
     EXPECT_EQ(reader.m_defines["DEBUG"], -1);
     EXPECT_EQ(reader.m_defines["LEVEL"], 3);
@@ -164,7 +163,8 @@ TEST(StructDescriptor, PackedLayout)
     arr.m_type = "uint16_t";
     two.addVariable(first);
     two.addVariable(arr);
-    EXPECT_EQ(two.toString(), "struct x {\n\tuint8_t\ta;\t/* starts_on 0 */\n\tuint16_t\tb[3];\t/* starts_on 1 */\n};");
+    EXPECT_EQ(two.toString(),
+              "struct x {\n\tuint8_t\ta;\t/* starts_on 0 */\n\tuint16_t\tb[3];\t/* starts_on 1 */\n};");
 }
 
 TEST(MapFileParser, LineFormats)
@@ -252,4 +252,42 @@ TEST(SramSectionFiller, ReadPlan)
     EXPECT_FALSE(packets.empty());
     for (const auto& packet : packets)
         EXPECT_FALSE(packet.empty()) << "no empty packets";
+}
+
+TEST(SramSectionFiller, SwitchesAndSymbolNames)
+{
+    SymbolMgr symbols;
+    SramSection off;
+    off.realtimeStructs.resize(2);
+    SramSectionFiller(off, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_TRUE(off.realtimeStructs.empty());
+    SramSection empty;
+    empty.readRealtimeEnabled = true;
+    SramSectionFiller(empty, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_FALSE(empty.readRealtimeEnabled);
+    SramSection missing;
+    missing.readRealtimeEnabled = true;
+    missing.realtimeStructs.resize(1);
+    missing.realtimeStructs[0].name = "status";
+    SramSectionFiller(missing, symbols, FirmwareVersion(1, 2, 3), "/nonexistent").fill();
+    EXPECT_TRUE(missing.realtimeStructs.empty());
+    EXPECT_TRUE(missing.readRealtimeEnabled) << "losing every struct keeps the switch";
+
+    String2StructVarHash vars;
+    StructureVar& pair = vars["pair"];
+    pair.m_count = 2;
+    VariableDescriptor a = basic("a", 2), b = basic("b", 1, 3);
+    pair.m_struct.addVariable(a);
+    pair.m_struct.addVariable(b);
+    SymbolTableFiller(&symbols).fillSymbolTable(vars, "pair", 0x300);
+    SymbolTableFiller(&symbols).fillSymbolTable(vars, "unknown", 0x400);
+    SymbolTableFiller(nullptr).fillSymbolTable(vars, "pair", 0x400);
+    ASSERT_NE(symbols.getSymbol("pair[1]@a"), nullptr);
+    EXPECT_EQ(symbols.getSymbol("pair[0]@a")->m_offset, 0x300);
+    EXPECT_EQ(symbols.getSymbol("pair[0]@b")->m_shape[0], 3);
+    EXPECT_EQ(symbols.getSymbol("pair[1]@a")->m_offset, 0x305);
+    EXPECT_EQ(symbols.getSymbol("pair[1]@a")->m_source, 1);
+    EXPECT_FALSE(symbols.getSymbol("pair[1]@a")->m_const);
+    EXPECT_EQ(symbols.getSramSymbol(0x307), symbols.getSymbol("pair[1]@b"));
+    symbols.clear();
 }

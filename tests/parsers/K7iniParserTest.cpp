@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 bool hasProblem(const wxArrayString& problems, const wxString& text)
 {
     for (const wxString& p : problems)
@@ -45,7 +44,8 @@ TEST(K7iniParser, EveryLineErrorCostsItsLineOnly)
     };
     for (const Case& c : cases)
     {
-        ParsedIni ini(std::string("[Constants]\npage = 1\n") + c.line + "\nafter = scalar, U08, 1, \"\", 1\n");
+        ParsedIni ini(std::string("[Constants]\npage = 1\n") + c.line +
+                      "\nafter = scalar, U08, 1, \"\", 1\n");
         EXPECT_TRUE(hasProblem(ini.problems(), c.problem)) << c.line << " -> " << joined(ini.problems());
         EXPECT_EQ(ini.data.getSymbol("x"), nullptr) << c.line;
         EXPECT_NE(ini.data.getSymbol("after"), nullptr) << c.line;
@@ -57,17 +57,18 @@ TEST(K7iniParser, ConditionsAndDirectives)
     BoolHash flags;
     flags["ON"] = true;
     flags["OFF"] = false;
-    ParsedIni ini("[Constants]\n"
-                  "#if ON\n#if off\nnever = scalar, U08, 0, \"\", 1\n#else\nonElse = scalar, U08, 1, \"\", 1\n"
-                  "#endif\n#else\nneverElse = scalar, U08, 2, \"\", 1\n#endif\n"
-                  "#if MISSING\nmissing = scalar, U08, 3, \"\", 1\n#endif\n"
-                  "#if OFF\n#else\n#else\nsecondElse = scalar, U08, 4, \"\", 1\n#endif\n"
-                  "#if OFF\n[OutputChannels]\nskipped = scalar, U08, 0, \"\", 1\n#endif\n"
-                  "shown = scalar, U08, 1, \"\", 1\n"
-                  "else = scalar, U08, 5, \"\", 1\n"
-                  "  ; comment\n\n"
-                  "#pragma once\n",
-                  &flags);
+    ParsedIni ini(
+        "[Constants]\n"
+        "#if ON\n#if off\nnever = scalar, U08, 0, \"\", 1\n#else\nonElse = scalar, U08, 1, \"\", 1\n"
+        "#endif\n#else\nneverElse = scalar, U08, 2, \"\", 1\n#endif\n"
+        "#if MISSING\nmissing = scalar, U08, 3, \"\", 1\n#endif\n"
+        "#if OFF\n#else\n#else\nsecondElse = scalar, U08, 4, \"\", 1\n#endif\n"
+        "#if OFF\n[OutputChannels]\nskipped = scalar, U08, 0, \"\", 1\n#endif\n"
+        "shown = scalar, U08, 1, \"\", 1\n"
+        "else = scalar, U08, 5, \"\", 1\n"
+        "  ; comment\n\n"
+        "#pragma once\n",
+        &flags);
     EXPECT_NE(ini.data.getSymbol("onElse"), nullptr);
     EXPECT_EQ(ini.data.getSymbol("never"), nullptr);
     EXPECT_EQ(ini.data.getSymbol("neverElse"), nullptr) << "the inner #else belongs to the inner #if";
@@ -75,7 +76,8 @@ TEST(K7iniParser, ConditionsAndDirectives)
     EXPECT_TRUE(hasProblem(ini.problems(), "MISSING does not match condition!  - line: 10"));
     EXPECT_NE(ini.data.getSymbol("secondElse"), nullptr) << "a second #else stays in the else branch";
     EXPECT_EQ(ini.data.getSymbol("skipped"), nullptr);
-    EXPECT_NE(ini.data.getSymbol("shown"), nullptr) << "a header in a false branch still switches the section";
+    EXPECT_NE(ini.data.getSymbol("shown"), nullptr)
+        << "a header in a false branch still switches the section";
     EXPECT_FALSE(ini.data.getSymbol("shown")->isConst());
     EXPECT_FALSE(ini.parser.isFatal()) << "a field reading \"else\" is no directive";
     EXPECT_EQ(ini.problems().size(), 1u) << joined(ini.problems());
@@ -88,7 +90,8 @@ TEST(K7iniParser, BrokenNestingStopsTheWholeParse)
     MTConfigData data;
     K7iniParser parser(&data, nullptr);
     parser.setIncludeDir(dir.path());
-    parser.parse(dir.write("main.ini", "[Constants]\n#include \"inc.ini\"\nouter = scalar, U08, 2, \"\", 1\n"), true);
+    parser.parse(
+        dir.write("main.ini", "[Constants]\n#include \"inc.ini\"\nouter = scalar, U08, 2, \"\", 1\n"), true);
     EXPECT_TRUE(parser.isFatal());
     EXPECT_TRUE(hasProblem(parser.getProblems(), "IF statement missing! in line :0"));
     EXPECT_EQ(data.getSymbol("later"), nullptr);
@@ -105,9 +108,10 @@ TEST(K7iniParser, IncludesAreConfinedAndBounded)
     MTConfigData data;
     K7iniParser parser(&data, nullptr);
     parser.setIncludeDir(dir.path());
-    parser.parse(dir.write("main.ini", "#include \"other.ini\"\n#include \"self.ini\"\n#include \"a.ini\"\n"
-                                       "#include \"../etc/passwd\"\n#include \"sub/x.ini\"\n#include noquotes\n"
-                                       "#include \"absent.ini\"\n#if ON\n#endif\n#include \"Other.INI\"\n"),
+    parser.parse(dir.write("main.ini",
+                           "#include \"other.ini\"\n#include \"self.ini\"\n#include \"a.ini\"\n"
+                           "#include \"../etc/passwd\"\n#include \"sub/x.ini\"\n#include noquotes\n"
+                           "#include \"absent.ini\"\n#if ON\n#endif\n#include \"Other.INI\"\n"),
                  true);
     const wxArrayString& problems = parser.getProblems();
     EXPECT_NE(data.getSymbol("viaCase"), nullptr);
@@ -121,7 +125,8 @@ TEST(K7iniParser, IncludesAreConfinedAndBounded)
 
     TempDir deep;
     for (int i = 0; i < 40; ++i)
-        deep.write(wxString::Format("d%d.ini", i), wxString::Format("#include \"d%d.ini\"\n", i + 1).ToStdString());
+        deep.write(wxString::Format("d%d.ini", i),
+                   wxString::Format("#include \"d%d.ini\"\n", i + 1).ToStdString());
     MTConfigData deepData;
     K7iniParser deepParser(&deepData, nullptr);
     deepParser.setIncludeDir(deep.path());
@@ -134,7 +139,8 @@ TEST(K7iniParser, ParamsFlagsAndSignature)
     BoolHash flags;
     ParsedIni ini("[Params]\nA = 1\nB = 2.5\nC = -1\nD = 0\nE = 0.9\nF = word\nlow = 1\n2FAST = 1\n"
                   "[MegaTune]\nsignature = \"first\"\nsignature = \"second\"\nother = \"x\"\n"
-                  "[Constants]\n#if a\nfromA = scalar, U08, 0, \"\", 1\n#endif\n#if low\nlower = scalar, U08, 1, \"\", 1\n#endif\n",
+                  "[Constants]\n#if a\nfromA = scalar, U08, 0, \"\", 1\n#endif\n#if low\nlower = scalar, "
+                  "U08, 1, \"\", 1\n#endif\n",
                   &flags);
     BoolHash& params = ini.data.m_params;
     EXPECT_TRUE(params["A"]);
@@ -219,10 +225,10 @@ TEST(K7iniParser, ConstantsLayout)
 TEST(K7iniParser, OrphanLinesAreDroppedWithAProblem)
 {
     const char* sections[] = {
-        "[TableEditor]\nxBins = a, b\n",          "[SuperTable]\ntable = t, {1}\n",
-        "[TableMapper]\nzBins = t\n",             "[CurveEditor]\nxAxis = 0, 1, 2\n",
-        "[SuperCurve]\ncurve = c, {1}\n",         "[UserDefined]\nfield = \"x\", y\n",
-        "[UserDefined]\ntopicHelp = h\n",         "[InterpolationWidget]\nx0 = \"x\", 1\n",
+        "[TableEditor]\nxBins = a, b\n",   "[SuperTable]\ntable = t, {1}\n",
+        "[TableMapper]\nzBins = t\n",      "[CurveEditor]\nxAxis = 0, 1, 2\n",
+        "[SuperCurve]\ncurve = c, {1}\n",  "[UserDefined]\nfield = \"x\", y\n",
+        "[UserDefined]\ntopicHelp = h\n",  "[InterpolationWidget]\nx0 = \"x\", 1\n",
         "[ExpressionGrid]\nrow = \"a\"\n",
     };
     for (const char* text : sections)
@@ -241,25 +247,29 @@ TEST(K7iniParser, OrphanLinesAreDroppedWithAProblem)
 
 TEST(K7iniParser, EditorSections)
 {
-    ParsedIni ini("[TableEditor]\n"
-                  "table = T, M, \"Title\"\nxBins = xs, xr\nnumberWidth = 4.9\nlargeCellStep = 0.5\nuseTableMapper = 2\n"
-                  "table = S\nyBins = ys, yr\nnumberPrec\n"
-                  "table = Q, Q, \"same\"\n"
-                  "[SuperTable]\nsupertable = st\nTABLE = T, {c}\nSuperTable = ignored\n"
-                  "[TableMapper]\nname = m\nzBins = a, b\nname = m\n"
-                  "[CurveEditor]\ncurve = c, \"t\"\nxAxis = 0, 8000, 5.7\nxBins = b, r, READONLY\nSHOWverticalHELPline\n"
-                  "xbinssteps = 1, 2\n"
-                  "[UserDefined]\ndialog = d, \"Dialog\", 2.7\nfield = \"A#B\", sym\nfield = \"A#\", sym\nfield = \"#B\"\n"
-                  "TOPICHELP = topic\nHELP = h\ntext = \"one \"\nTEXT = \"two\"\ndialog = outputChannels, \"O\"\n"
-                  "dialog = d, \"Other title\"\nfield = \"late\"\n"
-                  "[Menu]\nsubMenu = early, \"E\"\nmenu = \"M\"\nsubMenu = d, \"Open\", {cond}\nmenu = \"M\"\n"
-                  "subMenu = d2, \"Two\", 3, {c2}\n"
-                  "[InterpolationWidget]\ninterpolationWidget = w, \"W\"\nyAxis = 0, 1, 10.9\n"
-                  "x0 = \"l\", word\nx1 = \"l\", 2.50\ny0 = \"l\", {e}\ny1 = \"l\", \"q\"\n"
-                  "[ExpressionGrid]\nname = g, \"G\"\nrow = \"a\", \"b\"\nrow = \"c\", \"d\", \"e\"\n"
-                  "col_format = 3, 1, left\ncol_format = 0, 1, center\ncell_format = 2, 0, 1, x\n"
-                  "link = 1, 2, \"dlg\", a, b, 3, {cond}, extra\ndisable_col = 3\nline_enable = 7, {c}\n"
-                  "name = g, \"second\"\n");
+    ParsedIni ini(
+        "[TableEditor]\n"
+        "table = T, M, \"Title\"\nxBins = xs, xr\nnumberWidth = 4.9\nlargeCellStep = 0.5\nuseTableMapper = "
+        "2\n"
+        "table = S\nyBins = ys, yr\nnumberPrec\n"
+        "table = Q, Q, \"same\"\n"
+        "[SuperTable]\nsupertable = st\nTABLE = T, {c}\nSuperTable = ignored\n"
+        "[TableMapper]\nname = m\nzBins = a, b\nname = m\n"
+        "[CurveEditor]\ncurve = c, \"t\"\nxAxis = 0, 8000, 5.7\nxBins = b, r, "
+        "READONLY\nSHOWverticalHELPline\n"
+        "xbinssteps = 1, 2\n"
+        "[UserDefined]\ndialog = d, \"Dialog\", 2.7\nfield = \"A#B\", sym\nfield = \"A#\", sym\nfield = "
+        "\"#B\"\n"
+        "TOPICHELP = topic\nHELP = h\ntext = \"one \"\nTEXT = \"two\"\ndialog = outputChannels, \"O\"\n"
+        "dialog = d, \"Other title\"\nfield = \"late\"\n"
+        "[Menu]\nsubMenu = early, \"E\"\nmenu = \"M\"\nsubMenu = d, \"Open\", {cond}\nmenu = \"M\"\n"
+        "subMenu = d2, \"Two\", 3, {c2}\n"
+        "[InterpolationWidget]\ninterpolationWidget = w, \"W\"\nyAxis = 0, 1, 10.9\n"
+        "x0 = \"l\", word\nx1 = \"l\", 2.50\ny0 = \"l\", {e}\ny1 = \"l\", \"q\"\n"
+        "[ExpressionGrid]\nname = g, \"G\"\nrow = \"a\", \"b\"\nrow = \"c\", \"d\", \"e\"\n"
+        "col_format = 3, 1, left\ncol_format = 0, 1, center\ncell_format = 2, 0, 1, x\n"
+        "link = 1, 2, \"dlg\", a, b, 3, {cond}, extra\ndisable_col = 3\nline_enable = 7, {c}\n"
+        "name = g, \"second\"\n");
     MTConfigData& d = ini.data;
     QuorTableDesc* t = d.m_tableEditors["T"];
     QuorTableDesc* m = d.m_tableEditors["M"];
@@ -332,4 +342,33 @@ TEST(K7iniParser, EditorSections)
     EXPECT_EQ(link.m_condition, "cond");
     EXPECT_EQ(g->m_disabledColumn, -1);
     EXPECT_EQ(g->m_lineConditions[7], "c");
+}
+
+TEST(K7iniParser, TypeSpecs)
+{
+    struct Case
+    {
+        const char* type;
+        bool ok;
+        int size;
+        bool isSigned;
+        bool isFloat;
+    } cases[] = {{"U08", true, 1, false, false}, {"S16", true, 2, true, false}, {"xS24y", true, 3, true, false},
+                 {"F32", true, 4, true, true},   {"u08", false, 0, false, false}, {"U07", false, 0, false, false},
+                 {"", false, 0, false, false},   {"U0", false, 0, false, false}};
+    MTConfigData data;
+    K7iniParser parser(&data, nullptr);
+    for (const Case& c : cases)
+    {
+        Symbol s;
+        if (!c.ok)
+        {
+            EXPECT_THROW(parser.parseTypeSpec(&s, c.type), ParserException) << c.type;
+            continue;
+        }
+        parser.parseTypeSpec(&s, c.type);
+        EXPECT_EQ(s.m_sizeOf, c.size) << c.type;
+        EXPECT_EQ(s.m_signed, c.isSigned) << c.type;
+        EXPECT_EQ(s.m_float, c.isFloat) << c.type;
+    }
 }

@@ -1,6 +1,6 @@
 #include "firmware/id/FirmwareInfo.h"
-#include "parsers/MTConfigChecker.h"
 #include "parsers/HeaderParser.h"
+#include "parsers/MTConfigChecker.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/MapFileParser.h"
 #include "parsers/ParseHeader.h"
@@ -13,8 +13,7 @@
 #include <wx/filename.h>
 #include <wx/textfile.h>
 
-namespace
-{
+namespace {
 FirmwareInfo k7(const wxString& version)
 {
     FirmwareInfo info;
@@ -241,8 +240,8 @@ TEST_F(LoaderFixture, CheckLogsAndRemovesBrokenReferences)
 TEST(SourceReaders, EveryCutOfTheSourcesReads)
 {
     TempDir dir;
-    for (const char* name : {"projects/firmware_1.2.3/global.h", "teszt/1.2.3/status.h", "teszt/1.2.3/quor.map",
-                             "teszt/1.2.3/my_make"})
+    for (const char* name : {"projects/firmware_1.2.3/global.h", "teszt/1.2.3/status.h",
+                             "teszt/1.2.3/quor.map", "teszt/1.2.3/my_make"})
     {
         wxTextFile source(testData(name));
         ASSERT_TRUE(source.Open()) << name;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct Expected
 {
     Token::type type;
@@ -19,18 +18,28 @@ TEST(Tokenizer, SplitsLinesIntoTypedTokens)
         const char* line;
         std::vector<Expected> tokens;
     } cases[] = {
-        {"word = 1, 2.5 ; comment", {{Token::TT_WORD, "word", 0}, {Token::TT_NUMBER, "1", 1}, {Token::TT_NUMBER, "2.5", 2.5}}},
+        {"word = 1, 2.5 ; comment",
+         {{Token::TT_WORD, "word", 0}, {Token::TT_NUMBER, "1", 1}, {Token::TT_NUMBER, "2.5", 2.5}}},
         {"10ms U08", {{Token::TT_NUMBER, "10", 10}, {Token::TT_WORD, "ms", 0}, {Token::TT_WORD, "U08", 0}}},
-        {"+5 .5 -.5", {{Token::TT_NUMBER, "5", 5}, {Token::TT_NUMBER, "5", 5}, {Token::TT_NUMBER, "-.5", -0.5}}},
+        {"+5 .5 -.5",
+         {{Token::TT_NUMBER, "5", 5}, {Token::TT_NUMBER, "5", 5}, {Token::TT_NUMBER, "-.5", -0.5}}},
         {"a-b", {{Token::TT_WORD, "a", 0}, {Token::TT_NUMBER, "-", 0}, {Token::TT_WORD, "b", 0}}},
         {"_x 1.2.3", {{Token::TT_WORD, "x", 0}, {Token::TT_NUMBER, "1.2.3", 1.2}}},
         {"v = \"x;y=z,w\"", {{Token::TT_WORD, "v", 0}, {Token::TT_STRING, "x;y=z,w", 0}}},
         {"\"\"", {{Token::TT_STRING, "", 0}}},
-        {"#include \"a b.ini\" ; x", {{Token::TT_HASH, "#", 0}, {Token::TT_WORD, "include", 0},
-                                      {Token::TT_WORD, "\"a", 0}, {Token::TT_WORD, "b.ini\"", 0},
-                                      {Token::TT_WORD, ";", 0}, {Token::TT_WORD, "x", 0}}},
-        {"[Y:16x12] {a + b} k : v", {{Token::TT_BRACKET, "Y:16x12", 0}, {Token::TT_BRACE, "a + b", 0},
-                                     {Token::TT_WORD, "k", 0}, {Token::TT_COLON, ":", 0}, {Token::TT_WORD, "v", 0}}},
+        {"#include \"a b.ini\" ; x",
+         {{Token::TT_HASH, "#", 0},
+          {Token::TT_WORD, "include", 0},
+          {Token::TT_WORD, "\"a", 0},
+          {Token::TT_WORD, "b.ini\"", 0},
+          {Token::TT_WORD, ";", 0},
+          {Token::TT_WORD, "x", 0}}},
+        {"[Y:16x12] {a + b} k : v",
+         {{Token::TT_BRACKET, "Y:16x12", 0},
+          {Token::TT_BRACE, "a + b", 0},
+          {Token::TT_WORD, "k", 0},
+          {Token::TT_COLON, ":", 0},
+          {Token::TT_WORD, "v", 0}}},
         {"[open {brace \"quote", {{Token::TT_BRACKET, "open {brace \"quote", 0}}},
         {"{open \"q", {{Token::TT_BRACE, "open \"q", 0}}},
         {"\"unterminated, x", {{Token::TT_STRING, "unterminated, x", 0}}},

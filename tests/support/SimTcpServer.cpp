@@ -9,8 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 int bindLoopback(unsigned short* port)
 {

@@ -54,7 +54,8 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_calls.push_back("I");
         ++m_passes;
-        return (m_passLimit > 0 && m_passes >= m_passLimit) || (m_byteLimit > 0 && m_received.size() >= m_byteLimit);
+        return (m_passLimit > 0 && m_passes >= m_passLimit) ||
+               (m_byteLimit > 0 && m_received.size() >= m_byteLimit);
     }
     void finish() override { record("F"); }
 

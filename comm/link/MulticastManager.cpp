@@ -1,0 +1,315 @@
+#include "comm/link/MulticastManager.h"
+
+#include "common/Logger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The byte before the type: the detail selector, page id or EEPROM address of a request or answer.
+int keyByte(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    return body.size() >= 2 ? body[body.size() - 2] & 0xFF : -1;
+}
+
+std::string wireBytes(const TriggerFrameEx& frame)
+{
+    std::string bytes;
+    for (int b : frame.getEscapedData())
+        bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+} // namespace
+
+MulticastManager::MulticastManager() : m_timer(this)
+{
+    Bind(wxEVT_TIMER, &MulticastManager::onTimer, this);
+}
+
+MulticastManager::~MulticastManager()
+{
+    m_timer.Stop();
+    closeServer();
+    for (auto& peer : m_peers)
+        ::close(peer->fd);
+}
+
+MulticastManager* MulticastManager::instance()
+{
+    static MulticastManager* relay = new MulticastManager;
+    return relay;
+}
+
+void MulticastManager::closeServer()
+{
+    if (m_server >= 0)
+        ::close(m_server);
+    m_server = -1;
+    m_listenPort = 0;
+}
+
+bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
+{
+    closeServer();
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+    addrinfo* address = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(bindAddress.utf8_str(), service.c_str(), &hints, &address) != 0 || !address)
+    {
+        Logger::log(LOG_ERROR, "MulticastManager: not an address to listen on: " + bindAddress);
+        return false;
+    }
+    m_server = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    sockaddr_storage bound = {};
+    socklen_t length = sizeof bound;
+    const bool ok = m_server >= 0 && setsockopt(m_server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    ::bind(m_server, address->ai_addr, address->ai_addrlen) == 0 &&
+                    ::listen(m_server, 16) == 0 &&
+                    getsockname(m_server, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+    freeaddrinfo(address);
+    if (!ok)
+    {
+        Logger::log(LOG_ERROR, wxString::Format("MulticastManager: cannot listen on %s:%d: %s", bindAddress,
+                                                port, std::strerror(errno)));
+        closeServer();
+        return false;
+    }
+    m_listenPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                     : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    m_timer.Start(PollIntervalMs);
+    return true;
+}
+
+bool MulticastManager::connect(const wxString& host, unsigned short port)
+{
+    for (auto it = m_peers.begin(); it != m_peers.end();)
+    {
+        if ((*it)->outgoing)
+        {
+            ::close((*it)->fd);
+            it = m_peers.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* address = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.utf8_str(), service.c_str(), &hints, &address) != 0 || !address)
+    {
+        Logger::log(LOG_ERROR, "MulticastManager: unknown host " + host);
+        return false;
+    }
+    auto peer = std::make_unique<Peer>();
+    peer->outgoing = true;
+    peer->fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int result = peer->fd >= 0 ? ::connect(peer->fd, address->ai_addr, address->ai_addrlen) : -1;
+    freeaddrinfo(address);
+    if (result != 0 && errno != EINPROGRESS)
+    {
+        Logger::log(LOG_ERROR, "MulticastManager: cannot connect to " + host);
+        if (peer->fd >= 0)
+            ::close(peer->fd);
+        return false;
+    }
+    peer->connecting = result != 0;
+    m_peers.push_back(std::move(peer));
+    m_timer.Start(PollIntervalMs);
+    return true;
+}
+
+void MulticastManager::add(const std::shared_ptr<TriggerFrameEx>& frame, int key)
+{
+    if (!frame)
+        return;
+    switch (frame->getType())
+    {
+    case TriggerFrameEx::READ_REALTIME_RESPONSE:
+        m_realtime = frame;
+        break;
+    case TriggerFrameEx::READ_ECU_DETAILS_RESPONSE:
+        if (keyByte(*frame) >= 0)
+            m_ecuDetails[static_cast<unsigned char>(keyByte(*frame))] = frame;
+        break;
+    case TriggerFrameEx::SRAM_READ_RESPONSE:
+        m_sram[key] = frame;
+        break;
+    case TriggerFrameEx::EEPROM_READ_RESPONSE:
+        m_eeprom[key] = frame;
+        break;
+    default:
+        break;
+    }
+}
+
+void MulticastManager::startSendingEcuDetailsAndPages()
+{
+    m_ecuDetails.clear();
+    m_sram.clear();
+    m_eeprom.clear();
+    m_realtime.reset();
+    m_serving = false;
+}
+
+void MulticastManager::cancelSendingEcuDetailsAndPages()
+{
+    startSendingEcuDetailsAndPages();
+}
+
+void MulticastManager::stopSendingEcuDetailsAndPages()
+{
+    m_serving = true;
+}
+
+std::shared_ptr<TriggerFrameEx> MulticastManager::getResponse(const TriggerFrameEx& request) const
+{
+    const int key = keyByte(request);
+    auto lookup = [key](const auto& cache) -> std::shared_ptr<TriggerFrameEx> {
+        if (key < 0)
+            return nullptr;
+        auto it = cache.find(key);
+        return it == cache.end() ? nullptr : it->second;
+    };
+    switch (request.getType())
+    {
+    case TriggerFrameEx::READ_REALTIME_REQUEST:
+        return m_realtime;
+    case TriggerFrameEx::READ_ECU_DETAILS_REQUEST:
+        if (key < 0)
+            return nullptr;
+        {
+            auto it = m_ecuDetails.find(static_cast<unsigned char>(key));
+            return it == m_ecuDetails.end() ? nullptr : it->second;
+        }
+    case TriggerFrameEx::SRAM_READ_REQUEST:
+        return lookup(m_sram);
+    case TriggerFrameEx::EEPROM_READ_REQUEST:
+        return lookup(m_eeprom);
+    default:
+        return nullptr;
+    }
+}
+
+void MulticastManager::onTimer(wxTimerEvent&)
+{
+    poll();
+}
+
+void MulticastManager::acceptPeers()
+{
+    while (m_server >= 0)
+    {
+        const int fd = ::accept4(m_server, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        const size_t incoming = static_cast<size_t>(
+            std::count_if(m_peers.begin(), m_peers.end(), [](const auto& p) { return !p->outgoing; }));
+        if (!m_serving || incoming >= MaxPeers)
+        {
+            if (m_serving)
+                Logger::log(LOG_WARNING, wxString::Format("MulticastManager: %d peers already, one refused",
+                                                          static_cast<int>(MaxPeers)));
+            ::close(fd);
+            continue;
+        }
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        m_peers.push_back(std::move(peer));
+    }
+}
+
+void MulticastManager::poll()
+{
+    acceptPeers();
+    for (auto it = m_peers.begin(); it != m_peers.end();)
+    {
+        if (process(**it))
+        {
+            ++it;
+            continue;
+        }
+        ::close((*it)->fd);
+        it = m_peers.erase(it);
+    }
+}
+
+bool MulticastManager::write(Peer& peer, const std::string& bytes)
+{
+    peer.pending += bytes;
+    while (!peer.pending.empty())
+    {
+        const ssize_t n =
+            ::send(peer.fd, peer.pending.data(), peer.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+        {
+            peer.pending.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            break;
+        return false;
+    }
+    return peer.pending.size() <= MaxPendingOutput;
+}
+
+bool MulticastManager::process(Peer& peer)
+{
+    if (peer.connecting)
+    {
+        struct pollfd p = {peer.fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return true;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(peer.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return false;
+        peer.connecting = false;
+    }
+    if (!peer.pending.empty() && !write(peer, std::string()))
+        return false;
+    unsigned char buffer[8];
+    for (;;)
+    {
+        const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return false;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        for (ssize_t i = 0; i < n; ++i)
+        {
+            if (peer.reader.parse(buffer[i]))
+            {
+                const TriggerFrameEx request(peer.reader.getFrame(), true);
+                if (auto answer = getResponse(request))
+                    if (!write(peer, wireBytes(*answer)))
+                        return false;
+            }
+            else if (peer.reader.getStatus() == TriggerFrameLinkReader::CRC_ERROR)
+            {
+                static const std::string crcError("\x02\x7F\x41\x30\x7E", 5);
+                if (!write(peer, crcError))
+                    return false;
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+#include "common/ui/HelpUtil.h"
+
+#include "common/Logger.h"
+
+#include <wx/artprov.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/webview.h>
+
+bool HelpUtil::m_helpshown = false;
+
+namespace
+{
+
+// The dialog help's window is embedded in frames of our own; the main help may also open files.
+constexpr int DialogHelpStyle = wxHF_DEFAULT_STYLE | wxHF_EMBEDDED;
+constexpr int MainHelpStyle = wxHF_DEFAULT_STYLE | wxHF_OPEN_FILES;
+
+} // namespace
+
+wxHtmlHelpController& HelpUtil::mainController()
+{
+    static wxHtmlHelpController* controller = new wxHtmlHelpController(MainHelpStyle);
+    return *controller;
+}
+
+wxHtmlHelpController& HelpUtil::dialogController()
+{
+    static wxHtmlHelpController* controller = new wxHtmlHelpController(DialogHelpStyle);
+    return *controller;
+}
+
+void HelpUtil::addBook(const wxString& path)
+{
+    mainController().AddBook(wxFileName(path), false);
+    dialogController().AddBook(wxFileName(path), false);
+}
+
+void HelpUtil::addBookToDialog(const wxString& path)
+{
+    dialogController().AddBook(wxFileName(path), false);
+}
+
+void HelpUtil::showHelp(const wxString& topic)
+{
+    mainController().Display(topic);
+}
+
+bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
+{
+    if (!parent)
+        return false;
+    const wxString title = parent->GetLabel() + " Help";
+    for (wxWindow* child : parent->GetChildren())
+    {
+        // A frame closed a moment ago stays a child until the next idle time.
+        if (child->IsBeingDeleted() || wxPendingDelete.Member(child))
+            continue;
+        if (child->IsTopLevel() && child->GetLabel() == title)
+        {
+            child->Unbind(wxEVT_CLOSE_WINDOW, &HelpUtil::OnHelpWinClose);
+            if (dialogController().GetHelpWindow() && dialogController().GetHelpWindow()->GetParent() == child)
+                dialogController().SetHelpWindow(nullptr);
+            child->Destroy();
+            m_helpshown = false;
+            return false;
+        }
+    }
+
+    const wxRect rect = calculateHelpWindowRect(wxRect(parent->GetPosition(), parent->GetSize()));
+    wxFrame* frame = new wxFrame(parent, wxID_ANY, title, rect.GetPosition(), rect.GetSize(),
+                                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    frame->SetIcon(wxArtProvider::GetIcon(wxART_QUESTION, wxART_OTHER));
+    auto* window = new wxHtmlHelpWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxTAB_TRAVERSAL | wxNO_BORDER, 0 /* only the page */);
+    wxHtmlHelpController& controller = dialogController();
+    controller.SetHelpWindow(window);
+    controller.Display(topic);
+    frame->Show();
+    frame->Bind(wxEVT_CLOSE_WINDOW, &HelpUtil::OnHelpWinClose);
+    parent->SetFocus();
+    m_helpshown = true;
+    return true;
+}
+
+wxRect HelpUtil::calculateHelpWindowRect(const wxRect& rect)
+{
+    const wxRect display = wxDisplay(0u).GetGeometry();
+    return calculateHelpWindowRect(rect, display.GetSize());
+}
+
+wxRect HelpUtil::calculateHelpWindowRect(const wxRect& rect, const wxSize& display)
+{
+    const int W = display.GetWidth();
+    const int H = display.GetHeight();
+    wxRect r = rect;
+    if (r.width < W / 3)
+        r.width = W / 3;
+    if (r.height < H / 2)
+        r.height = H / 2;
+    r.x = rect.x + rect.width;
+    if (r.x + r.width > W)
+        r.x = rect.x - r.width;
+    if (r.x < 0)
+        r.x = rect.x + 10;
+    if (r.x + r.width > W || r.x < 0)
+        r.x = (W - r.width) / 2;
+    if (r.y < 0 || r.y + r.height > H)
+        r.y = (H - r.height) / 2;
+    return r;
+}
+
+void HelpUtil::OnHelpWinClose(wxCloseEvent& event)
+{
+    if (wxWindow* frame = wxDynamicCast(event.GetEventObject(), wxWindow))
+    {
+        if (dialogController().GetHelpWindow() && dialogController().GetHelpWindow()->GetParent() == frame)
+            dialogController().SetHelpWindow(nullptr);
+    }
+    m_helpshown = false;
+    event.Skip();
+}
+
+bool wxHtmlHelpTools::webEngineAvailable()
+{
+    if (wxGetenv("QUORDESK_NO_WEBVIEW"))
+        return false;
+    return wxWebView::IsBackendAvailable(wxWebViewBackendDefault);
+}
+
+wxWindow* wxHtmlHelpTools::ShowFileHelp(const wxString& url, wxWindow* parent)
+{
+    if (webEngineAvailable())
+        return wxWebView::New(parent, wxID_ANY, url);
+    Logger::log(LOG_MESSAGE, "wxHtmlHelpTools::ShowFileHelp() no web engine, showing " + url + " as HTML");
+    auto* view = new wxHtmlWindow(parent, wxID_ANY);
+    view->LoadPage(url);
+    return view;
+}
+
+wxFrame* wxHtmlHelpTools::ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint&, const wxSize&)
+{
+    auto* frame = new wxFrame(parent, wxID_ANY, "Help");
+    ShowFileHelp(url, frame);
+    return frame;
+}

@@ -1,0 +1,48 @@
+// Access to the program's help: the HTML help books (main help and the per-dialog help frame) and
+// single help files shown in a frame.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxCloseEvent;
+class wxFrame;
+class wxHtmlHelpController;
+class wxWindow;
+
+class HelpUtil
+{
+public:
+    /// Adds a book to the main help and to the dialog help.
+    static void addBook(const wxString& path);
+    /// Adds a book to the dialog help only.
+    static void addBookToDialog(const wxString& path);
+    /// Shows a topic (page name, section title or keyword) in the main help.
+    static void showHelp(const wxString& topic);
+    /// Opens the dialog help frame beside `parent` (true), or closes the open one (false).
+    static bool showDialogHelp(wxWindow* parent, const wxString& topic);
+    /// A help frame's rectangle beside a window, on the primary display.
+    static wxRect calculateHelpWindowRect(const wxRect& rect);
+    /// The same for a display of the given size.
+    static wxRect calculateHelpWindowRect(const wxRect& rect, const wxSize& display);
+    static void OnHelpWinClose(wxCloseEvent& event);
+
+    static bool isHelpShown() { return m_helpshown; }
+    static wxHtmlHelpController& mainController();
+    static wxHtmlHelpController& dialogController();
+
+private:
+    static bool m_helpshown;
+};
+
+class wxHtmlHelpTools
+{
+public:
+    /// A browser control (or an HTML view where no web engine is available) showing `url`.
+    static wxWindow* ShowFileHelp(const wxString& url, wxWindow* parent);
+    /// A frame titled "Help" holding such a control; returned hidden for the caller to place and show.
+    static wxFrame* ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint& position,
+                                      const wxSize& size);
+    /// False when no web engine is available or QUORDESK_NO_WEBVIEW is set (the HTML view serves).
+    static bool webEngineAvailable();
+};

@@ -1,0 +1,294 @@
+// The trigger-frame reader, the simulated trigger-frame ECU and the TCP relay of cached answers,
+// with real loopback peers.
+#include "comm/link/MulticastManager.h"
+#include "comm/link/TriggerFrameTestCommunicationBase.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimTcpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+Bytes wire(const TriggerFrameEx& frame)
+{
+    Bytes bytes;
+    for (int b : frame.getEscapedData())
+        bytes.push_back(static_cast<unsigned char>(b));
+    return bytes;
+}
+
+Bytes request(int type, int key = -1)
+{
+    if (key < 0)
+        return wire(TriggerFrameEx(type, nullptr, 0));
+    const unsigned char k = static_cast<unsigned char>(key);
+    return wire(TriggerFrameEx(type, &k, 1));
+}
+
+std::shared_ptr<TriggerFrameEx> answer(int type, std::vector<unsigned char> body)
+{
+    return std::make_shared<TriggerFrameEx>(type, body.data(), static_cast<unsigned>(body.size()));
+}
+
+/// The frames found in a byte stream (bodies without CRC), by a fresh reader.
+std::vector<IntArray> frames(const Bytes& stream)
+{
+    TriggerFrameLinkReader reader;
+    std::vector<IntArray> found;
+    for (unsigned char b : stream)
+        if (reader.parse(b))
+            found.push_back(TriggerFrameEx(reader.getFrame(), true).getData());
+    return found;
+}
+
+/// A peer program connected to the relay.
+class RelayPeer
+{
+public:
+    explicit RelayPeer(unsigned short port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RelayPeer() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    void send(const Bytes& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    /// What the relay answered while the event loop ran for `ms`; -1 in `closed` when it hung up.
+    Bytes receive(int ms, bool* closed = nullptr)
+    {
+        Bytes got;
+        runEventLoopUntil(
+            [&] {
+                unsigned char buffer[256];
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0)
+                    got.insert(got.end(), buffer, buffer + n);
+                if (n == 0 && closed)
+                    *closed = true;
+                return n == 0;
+            },
+            ms);
+        return got;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+} // namespace
+
+TEST(TriggerFrameLinkReader, Frames)
+{
+    TriggerFrameLinkReader reader;
+    EXPECT_FALSE(reader.parse(0x7E));
+    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::CRC_ERROR);
+    EXPECT_FALSE(reader.parse(0x7E));
+    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::CRC_ERROR);
+    for (unsigned char b : {0xA0, 0xBF})
+        EXPECT_FALSE(reader.parse(b));
+    EXPECT_TRUE(reader.parse(0x38) || reader.parse(0x7E));
+    EXPECT_EQ(reader.getFrame().size(), 3u);
+    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::GOOD_FRAME);
+
+    // Escapes, a broken escape and an overlong frame.
+    const unsigned char body[] = {0x7E, 0x7D, 0x01};
+    const Bytes escaped = wire(TriggerFrameEx(0x20, body, 3));
+    EXPECT_EQ(frames(escaped).size(), 1u);
+    EXPECT_EQ(frames(escaped)[0][0], 0x7E);
+    Bytes broken = {0x11, 0x7D, 0x7E};
+    broken.insert(broken.end(), escaped.begin(), escaped.end());
+    EXPECT_EQ(frames(broken).size(), 1u);
+    Bytes overlong(TriggerFrameLinkReader::MaxFrame + 10, 0x33);
+    overlong.push_back(0x7E);
+    overlong.insert(overlong.end(), escaped.begin(), escaped.end());
+    EXPECT_EQ(frames(overlong).size(), 1u);
+}
+
+TEST(TriggerFrameTestCommunicationBase, AnswersLikeAnEcu)
+{
+    TriggerFrameTestCommunicationBase ecu;
+    EXPECT_TRUE(ecu.IsOpen());
+    EXPECT_EQ(ecu.getBaudRate(), 19200);
+    unsigned char buffer[512];
+    EXPECT_EQ(ecu.Read(buffer, 16), 0);
+
+    const Bytes realtime = request(TriggerFrameEx::READ_REALTIME_REQUEST);
+    ecu.SendString(realtime.data(), static_cast<unsigned>(realtime.size()));
+    ecu.SendString(realtime.data(), static_cast<unsigned>(realtime.size()));
+    Bytes stream;
+    for (int n; (n = ecu.Read(buffer, 3)) > 0;)
+        stream.insert(stream.end(), buffer, buffer + n);
+    const auto answers = frames(stream);
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers[0].size(), 74u);
+    EXPECT_EQ(answers[0].back(), TriggerFrameEx::READ_REALTIME_RESPONSE);
+    EXPECT_EQ((answers[1][8] - answers[0][8]) & 0xFF, 1);
+
+    struct Case
+    {
+        Bytes written;
+        size_t frameCount;
+        int type;
+    };
+    const Bytes lone = {0x7E};
+    Bytes badCrc = request(TriggerFrameEx::READ_REALTIME_REQUEST);
+    badCrc[1] ^= 0x01;
+    for (const Case& c : {Case{request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 5), 1, 114},
+                          Case{request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 6), 0, 0},
+                          Case{request(TriggerFrameEx::SRAM_READ_REQUEST, 5), 0, 0}, Case{lone, 1, 127},
+                          Case{badCrc, 1, 127}})
+    {
+        ecu.SendString(c.written.data(), static_cast<unsigned>(c.written.size()));
+        const int n = ecu.Read(buffer, sizeof buffer);
+        const auto got = frames(Bytes(buffer, buffer + n));
+        ASSERT_EQ(got.size(), c.frameCount);
+        if (c.frameCount)
+        {
+            EXPECT_EQ(got[0].back(), c.type);
+        }
+        if (c.type == 127)
+        {
+            EXPECT_EQ(Bytes(buffer, buffer + n), Bytes({0x02, 0x7F, 0x41, 0x30, 0x7E}));
+        }
+        if (c.type == 114)
+        {
+            EXPECT_EQ(got[0][got[0].size() - 2], 5);
+            EXPECT_EQ(got[0][0], 'Q');
+        }
+    }
+}
+
+TEST(TriggerFrameTestCommunicationBase, FaultInjection)
+{
+    TriggerFrameTestCommunicationBase ecu;
+    ecu.setFaults(2, 0);
+    const Bytes realtime = request(TriggerFrameEx::READ_REALTIME_REQUEST);
+    std::vector<int> lengths;
+    for (int i = 0; i < 6; ++i)
+    {
+        ecu.SendString(realtime.data(), static_cast<unsigned>(realtime.size()));
+        unsigned char buffer[512];
+        lengths.push_back(ecu.Read(buffer, sizeof buffer));
+    }
+    EXPECT_EQ(lengths[0], 4);
+    EXPECT_EQ(lengths[1], 4);
+    EXPECT_GT(lengths[2], 70);
+    EXPECT_EQ(lengths[3], 4);
+}
+
+TEST(MulticastManager, AnswersFromTheCache)
+{
+    MulticastManager relay;
+    ASSERT_TRUE(relay.listen(0));
+    relay.stopSendingEcuDetailsAndPages();
+    RelayPeer peer(relay.getListenPort());
+    ASSERT_TRUE(peer.connected());
+
+    const Bytes realtime = request(TriggerFrameEx::READ_REALTIME_REQUEST);
+    peer.send(realtime);
+    EXPECT_TRUE(peer.receive(100).empty());
+
+    auto first = answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {1, 2, 3});
+    auto second = answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {4, 5, 6});
+    relay.add(first, -1);
+    peer.send(realtime);
+    EXPECT_EQ(peer.receive(100), wire(*first));
+    relay.add(second, -1);
+    peer.send(realtime);
+    EXPECT_EQ(peer.receive(100), wire(*second));
+
+    auto details = answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {'x', 3});
+    auto newer = answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {'y', 3});
+    relay.add(details, 99);
+    relay.add(newer, 0);
+    relay.add(answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {}), 0); // no key byte: not cached
+    peer.send(request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 3));
+    EXPECT_EQ(peer.receive(100), wire(*newer));
+
+    auto page = answer(TriggerFrameEx::SRAM_READ_RESPONSE, {9, 9});
+    relay.add(page, 5);
+    const unsigned char sramBody[] = {0xFF, 0x05}; // body FF 05 F4
+    const Bytes sram = wire(TriggerFrameEx(TriggerFrameEx::SRAM_READ_REQUEST, sramBody, 2));
+    // A request split over two reads is answered once, after its end.
+    peer.send(Bytes(sram.begin(), sram.begin() + 2));
+    EXPECT_TRUE(peer.receive(60).empty());
+    peer.send(Bytes(sram.begin() + 2, sram.end()));
+    EXPECT_EQ(peer.receive(100), wire(*page));
+
+    peer.send(request(TriggerFrameEx::EEPROM_WRITE_REQUEST, 1));
+    EXPECT_TRUE(peer.receive(60).empty());
+    Bytes broken = realtime;
+    broken[0] ^= 0x01;
+    peer.send(broken);
+    EXPECT_EQ(peer.receive(100), Bytes({0x02, 0x7F, 0x41, 0x30, 0x7E}));
+}
+
+TEST(MulticastManager, PeersAreGatedAndCapped)
+{
+    MulticastManager relay;
+    ASSERT_TRUE(relay.listen(0));
+    relay.stopSendingEcuDetailsAndPages();
+    RelayPeer early(relay.getListenPort());
+    runEventLoopUntil([&] { return relay.getPeerCount() == 1; }, 1000);
+    relay.startSendingEcuDetailsAndPages();
+
+    bool closed = false;
+    RelayPeer refused(relay.getListenPort());
+    refused.receive(200, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(relay.getPeerCount(), 1); // the early peer stays
+
+    relay.stopSendingEcuDetailsAndPages();
+    std::vector<std::unique_ptr<RelayPeer>> many;
+    for (size_t i = 0; i < MulticastManager::MaxPeers + 2; ++i)
+    {
+        many.push_back(std::make_unique<RelayPeer>(relay.getListenPort()));
+        runEventLoopFor(15);
+    }
+    EXPECT_EQ(relay.getPeerCount(), static_cast<int>(MulticastManager::MaxPeers));
+
+    // Each connection has its own reader: interleaved halves of two requests do not mix.
+    relay.add(answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {7}), -1);
+    const Bytes realtime = request(TriggerFrameEx::READ_REALTIME_REQUEST);
+    many[0]->send(Bytes(realtime.begin(), realtime.begin() + 2));
+    many[1]->send(Bytes(realtime.begin(), realtime.begin() + 1));
+    runEventLoopFor(30);
+    many[0]->send(Bytes(realtime.begin() + 2, realtime.end()));
+    many[1]->send(Bytes(realtime.begin() + 1, realtime.end()));
+    EXPECT_FALSE(many[0]->receive(100).empty());
+    EXPECT_FALSE(many[1]->receive(100).empty());
+}
+
+TEST(MulticastManager, ListensOnLoopbackUnlessAnAddressIsGiven)
+{
+    MulticastManager relay;
+    ASSERT_TRUE(relay.listen(0));
+    EXPECT_TRUE(RelayPeer(relay.getListenPort()).connected());
+    EXPECT_FALSE(relay.listen(0, "not-an-address"));
+    EXPECT_EQ(relay.getListenPort(), 0);
+    EXPECT_TRUE(relay.listen(0, "0.0.0.0"));
+}
+
+TEST(MulticastManager, ClientModeAnswersOnItsConnection)
+{
+    SimTcpServer peer;
+    MulticastManager relay;
+    relay.add(answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {1}), -1);
+    ASSERT_TRUE(relay.connect("127.0.0.1", peer.port()));
+    ASSERT_TRUE(peer.accept());
+    peer.send(request(TriggerFrameEx::READ_REALTIME_REQUEST));
+    runEventLoopFor(60);
+    EXPECT_EQ(peer.receive(5, 200), wire(*answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {1})));
+}

@@ -1,0 +1,67 @@
+// Help frames beside dialogs, and their placement on the display.
+#include "common/ui/HelpUtil.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/html/helpctrl.h>
+
+TEST(HelpUtil, HelpWindowRectangleBesideTheWindow)
+{
+    const wxSize display(1920, 1080);
+    struct Case
+    {
+        wxRect window;
+        wxRect expected;
+    } cases[] = {
+        {{100, 100, 400, 300}, {500, 100, 640, 540}},
+        {{1500, 100, 400, 300}, {860, 100, 640, 540}},
+        {{-600, 900, 400, 300}, {640, 270, 640, 540}},
+        {{10, 10, 1900, 1000}, {20, 10, 1900, 1000}},
+        {{0, 0, 700, 600}, {700, 0, 700, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpUtil::calculateHelpWindowRect(c.window, display), c.expected)
+            << c.window.x << "," << c.window.y;
+}
+
+TEST(HelpUtil, DialogHelpOpensThenClosesBesideItsWindow)
+{
+    auto* dialog = new wxFrame(nullptr, wxID_ANY, "Injection", wxPoint(50, 50), wxSize(300, 200));
+    dialog->Show();
+
+    EXPECT_TRUE(HelpUtil::showDialogHelp(dialog, "Injection"));
+    EXPECT_TRUE(HelpUtil::isHelpShown());
+    wxWindow* help = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (child->GetLabel() == "Injection Help")
+            help = child;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->IsShown());
+
+    EXPECT_FALSE(HelpUtil::showDialogHelp(dialog, "Injection"));
+    EXPECT_FALSE(HelpUtil::isHelpShown());
+
+    // Closing the frame by hand clears the flag as well.
+    EXPECT_TRUE(HelpUtil::showDialogHelp(dialog, "Injection"));
+    for (wxWindow* child : dialog->GetChildren())
+        if (child->GetLabel() == "Injection Help")
+            child->Close();
+    EXPECT_FALSE(HelpUtil::isHelpShown());
+    dialog->Destroy();
+}
+
+TEST(HelpUtil, FileHelpFrameIsTitledAndHidden)
+{
+    wxSetEnv("QUORDESK_NO_WEBVIEW", "1");
+    EXPECT_FALSE(wxHtmlHelpTools::webEngineAvailable());
+    TempDir dir;
+    const wxString page = dir.write("page.html", "<html><body>help</body></html>");
+    wxFrame* frame = wxHtmlHelpTools::ShowFileHelpFrame(page, nullptr, wxDefaultPosition, wxDefaultSize);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Help");
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_EQ(frame->GetChildren().size(), 1u);
+    frame->Destroy();
+    wxUnsetEnv("QUORDESK_NO_WEBVIEW");
+}
