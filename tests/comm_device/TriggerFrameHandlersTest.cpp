@@ -8,9 +8,9 @@
 #include "comm/device/tframe/TriggerFrameFirmwareInfoFetcher.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/device/tframe/TriggerFramePageStore.h"
-#include "comm/device/tframe/TriggerFrameRelay.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
+#include "comm/link/MulticastManager.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/Math.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
@@ -448,7 +448,7 @@ TEST(TriggerFrameControllerUnit, RoutingBaudChangeSyncAndTriggerLog)
     EventRecorder waiter;
     TriggerFramePageStore config;
     RecordingTransport port;
-    TriggerFrameRelay relay;
+    MulticastManager relay;
     TriggerFrameController controller(&owner, &descriptor, &config, &port);
     controller.setRelay(&relay);
     controller.registerForTimeoutEvent(&owner);

@@ -6,11 +6,11 @@
 #include "comm/device/tframe/RealtimeHandler.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/device/tframe/TriggerFramePageStore.h"
-#include "comm/device/tframe/TriggerFrameRelay.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
 #include "comm/device/tframe/TriggerLogTFHandler.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/MulticastManager.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
@@ -57,7 +57,7 @@ TriggerFrameController::~TriggerFrameController()
     DeletePendingEvents();
 }
 
-void TriggerFrameController::setRelay(TriggerFrameRelay* relay)
+void TriggerFrameController::setRelay(MulticastManager* relay)
 {
     m_relay = relay;
     m_memoryHandler->setRelay(relay);
@@ -408,14 +408,14 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         {
             m_realtimeHandler->onReceiveTriggerFrame(frame);
             if (m_relay)
-                m_relay->add(frame, -1);
+                m_relay->add(std::make_shared<TriggerFrameEx>(*frame), -1);
         }
         break;
     case TriggerFrameEx::READ_ECU_DETAILS_RESPONSE:
         if (m_firmwareInfoHandler)
             m_firmwareInfoHandler->onReceiveTriggerFrame(frame);
         if (m_relay)
-            m_relay->add(frame, -1);
+            m_relay->add(std::make_shared<TriggerFrameEx>(*frame), -1);
         break;
     case TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE:
     case TriggerFrameEx::SDCARD_RESPONSE:

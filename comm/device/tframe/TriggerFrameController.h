@@ -23,7 +23,7 @@ class QuorCommandTranslator;
 class QuorDeviceControllerEvent;
 class RealtimeHandler;
 class TriggerFrameMemoryHandler;
-class TriggerFrameRelay;
+class MulticastManager;
 class TriggerFrameSDCardHandler;
 class TriggerFrameSyncer;
 class TriggerLogTFHandler;
@@ -50,7 +50,7 @@ public:
     /// The description's SRAM section that the 500 ms timer reads; not owned, null for none.
     void setSramSection(const SramSection* section) { m_sramSection = section; }
     /// Where answers are also cached for peer programs; not owned, null for none.
-    void setRelay(TriggerFrameRelay* relay);
+    void setRelay(MulticastManager* relay);
     TriggerFrameCommunicationController* getQueue() { return m_tfcc.get(); }
     TriggerFrameMemoryHandler* getMemoryHandler() { return m_memoryHandler.get(); }
 
@@ -119,7 +119,7 @@ private:
     wxEvtHandler* m_triggerLogEventHandler = nullptr;
     CommunicationBase* m_port;
     const SramSection* m_sramSection = nullptr;
-    TriggerFrameRelay* m_relay = nullptr;
+    MulticastManager* m_relay = nullptr;
     int m_brtoChange = 0;
     bool m_syncing = false;
     wxTimer m_timer;

@@ -1,7 +1,7 @@
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
-#include "comm/device/tframe/TriggerFrameRelay.h"
+#include "comm/link/MulticastManager.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/GeneralEvent.h"
@@ -281,7 +281,7 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
         const int key = frame->getType() == TriggerFrameEx::EEPROM_READ_RESPONSE
                             ? TriggerFrameFactory::EEPROM_PAGE_READ_ADDRESS
                             : (m_descriptor ? m_descriptor->getEcuPageId(pageId) : -1);
-        m_relay->add(frame, key);
+        m_relay->add(std::make_shared<TriggerFrameEx>(*frame), key);
     }
     if (read.kind == TFMemoryHandlerRequest::READ_PAGE)
     {

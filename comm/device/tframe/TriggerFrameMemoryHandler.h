@@ -13,7 +13,7 @@
 
 class TriggerFrameCommunicationController;
 class VEZAPacketFactoryI;
-class TriggerFrameRelay;
+class MulticastManager;
 
 /// Name of the event by which a read of pages that ended without some of its pages is reported; its int
 /// is the number of pages missing.
@@ -62,7 +62,7 @@ public:
     void setVezaPacketFactory(VEZAPacketFactoryI* factory) { m_vezaFactory = factory; }
     void setTriggerFrameFactory(TriggerFrameFactoryI* factory) { m_tfFactory = factory; }
     /// Where page answers are also handed for peers; null for none.
-    void setRelay(TriggerFrameRelay* relay) { m_relay = relay; }
+    void setRelay(MulticastManager* relay) { m_relay = relay; }
     void setSyncing(bool syncing) { m_syncing = syncing; }
     bool isSyncing() const { return m_syncing; }
 
@@ -108,6 +108,6 @@ private:
     VEZADescriptor* m_descriptor;
     VEZAPacketFactoryI* m_vezaFactory = nullptr;
     TriggerFrameFactoryI* m_tfFactory = nullptr;
-    TriggerFrameRelay* m_relay = nullptr;
+    MulticastManager* m_relay = nullptr;
     bool m_syncing = false;
 };
