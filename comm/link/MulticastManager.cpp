@@ -304,7 +304,7 @@ bool MulticastManager::process(Peer& peer)
                     if (!write(peer, wireBytes(*answer)))
                         return false;
             }
-            else if (peer.reader.getStatus() == TriggerFrameLinkReader::CRC_ERROR)
+            else if (peer.reader.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
             {
                 static const std::string crcError("\x02\x7F\x41\x30\x7E", 5);
                 if (!write(peer, crcError))

@@ -3,7 +3,7 @@
 // pages) at once, without touching the ECU link. Runs on the GUI thread, its sockets polled by a timer.
 #pragma once
 
-#include "comm/link/TriggerFrameLinkReader.h"
+#include "comm/packets/TriggerFrameReceiver.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -57,7 +57,7 @@ private:
         int fd = -1;
         bool outgoing = false;         // the client-mode connection
         bool connecting = false;       // its connect has not completed yet
-        TriggerFrameLinkReader reader; // one per connection, so two peers' bytes never mix
+        TriggerFrameFSMCRC reader; // one per connection, so two peers' bytes never mix
         std::string pending;           // answer bytes the socket has not taken yet
     };
 

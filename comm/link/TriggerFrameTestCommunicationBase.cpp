@@ -74,7 +74,7 @@ void TriggerFrameTestCommunicationBase::SendByte(unsigned char byte)
 {
     if (m_receiver.parse(byte))
         AddResponseToQueue(CreateResponse(m_receiver.getFrame()));
-    else if (m_receiver.getStatus() == TriggerFrameLinkReader::CRC_ERROR)
+    else if (m_receiver.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
         AddResponseToQueue(crcErrorFrame());
 }
 

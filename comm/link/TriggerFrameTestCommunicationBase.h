@@ -3,7 +3,7 @@
 #pragma once
 
 #include "comm/link/CommunicationBase.h"
-#include "comm/link/TriggerFrameLinkReader.h"
+#include "comm/packets/TriggerFrameReceiver.h"
 
 #include <deque>
 
@@ -45,7 +45,7 @@ private:
     void AddResponseToQueue(const IntArray& wire);
     static bool fires(int threshold, unsigned& counter);
 
-    TriggerFrameLinkReader m_receiver;
+    TriggerFrameFSMCRC m_receiver;
     std::deque<unsigned char> m_responses;
     unsigned char m_realtime[RealtimeSize] = {};
     int m_badCrcEvery = 0;

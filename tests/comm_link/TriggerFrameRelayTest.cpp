@@ -40,7 +40,7 @@ std::shared_ptr<TriggerFrameEx> answer(int type, std::vector<unsigned char> body
 /// The frames found in a byte stream (bodies without CRC), by a fresh reader.
 std::vector<IntArray> frames(const Bytes& stream)
 {
-    TriggerFrameLinkReader reader;
+    TriggerFrameFSMCRC reader;
     std::vector<IntArray> found;
     for (unsigned char b : stream)
         if (reader.parse(b))
@@ -88,33 +88,6 @@ private:
 };
 
 } // namespace
-
-TEST(TriggerFrameLinkReader, Frames)
-{
-    TriggerFrameLinkReader reader;
-    EXPECT_FALSE(reader.parse(0x7E));
-    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::CRC_ERROR);
-    EXPECT_FALSE(reader.parse(0x7E));
-    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::CRC_ERROR);
-    for (unsigned char b : {0xA0, 0xBF})
-        EXPECT_FALSE(reader.parse(b));
-    EXPECT_TRUE(reader.parse(0x38) || reader.parse(0x7E));
-    EXPECT_EQ(reader.getFrame().size(), 3u);
-    EXPECT_EQ(reader.getStatus(), TriggerFrameLinkReader::GOOD_FRAME);
-
-    // Escapes, a broken escape and an overlong frame.
-    const unsigned char body[] = {0x7E, 0x7D, 0x01};
-    const Bytes escaped = wire(TriggerFrameEx(0x20, body, 3));
-    EXPECT_EQ(frames(escaped).size(), 1u);
-    EXPECT_EQ(frames(escaped)[0][0], 0x7E);
-    Bytes broken = {0x11, 0x7D, 0x7E};
-    broken.insert(broken.end(), escaped.begin(), escaped.end());
-    EXPECT_EQ(frames(broken).size(), 1u);
-    Bytes overlong(TriggerFrameLinkReader::MaxFrame + 10, 0x33);
-    overlong.push_back(0x7E);
-    overlong.insert(overlong.end(), escaped.begin(), escaped.end());
-    EXPECT_EQ(frames(overlong).size(), 1u);
-}
 
 TEST(TriggerFrameTestCommunicationBase, AnswersLikeAnEcu)
 {
