@@ -1,5 +1,7 @@
 #include "common/FileHelper.h"
 
+#include "common/AtomicFile.h"
+
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/file.h>
@@ -27,15 +29,7 @@ bool FileHelper::PutFileContents(const wxString& path, const wxString& text, wxM
     const wxScopedCharBuffer bytes = text.mb_str(conv);
     if (!text.empty() && bytes.length() == 0)
         return false;
-    // wxTempFile writes beside the target and renames over it on Commit, keeping the old
-    // file's permissions; a failure discards the temporary file.
-    wxTempFile file(path);
-    if (!file.IsOpened() || !file.Write(bytes.data(), bytes.length()))
-    {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    return AtomicFile::write(path, std::string(bytes.data(), bytes.length()));
 }
 
 bool FileHelper::GetFilesExp(const wxString& folder, wxArrayString& paths, const wxString& regex,

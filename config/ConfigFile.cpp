@@ -1,7 +1,7 @@
 // Settings file: parsed once from memory, every save a complete atomic rewrite.
 #include "config/ConfigFile.h"
 #include "common/Logger.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>

@@ -3,7 +3,7 @@
 #include "config/QDPreferences.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>

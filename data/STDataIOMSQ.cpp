@@ -2,7 +2,7 @@
 #include "data/STDataIOMSQ.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/Logger.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 

@@ -2,7 +2,7 @@
 #include "data/STDataIOQuorCfg.h"
 #include "common/Logger.h"
 #include "common/Math.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 

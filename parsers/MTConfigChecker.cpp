@@ -2,7 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/filename.h>

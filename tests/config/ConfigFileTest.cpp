@@ -1,5 +1,5 @@
 #include "config/ConfigFile.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "config/ConfigHashHelper.h"
 #include "tests/config/ConfigTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "config/QDPreferences.h"
 #include "tests/config/ConfigTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Configuration text writer: the whole ".quorcfg" text of a small configuration, the lambda
 // conversion, and failures that leave the old file and are reported.
 #include "data/STDataIOQuorCfg.h"
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"

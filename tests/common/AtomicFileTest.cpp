@@ -1,4 +1,4 @@
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

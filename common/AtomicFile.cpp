@@ -1,5 +1,5 @@
 // Temp file + fsync + rename, so readers only ever see the old or the new content.
-#include "config/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>
