@@ -80,3 +80,56 @@ public:
     virtual void OnDeviceNotFound() = 0;
     virtual void OnAIMDeviceFound() {}
 };
+
+class FirmwareInfo;
+class FirmwareUploadEvent;
+class FirmwareVerifyEvent;
+class VEZAPacket;
+
+/// Told by a client that gave up waiting (no answer, too many retries, an abort).
+class TimeoutListener
+{
+public:
+    virtual ~TimeoutListener() = default;
+    virtual void OnTimeout() = 0;
+};
+
+/// Told what a bootloader reported about itself.
+class BootStateListener
+{
+public:
+    virtual ~BootStateListener() = default;
+    virtual void OnBootStateDetected(const FirmwareInfo& info) = 0;
+};
+
+/// Progress of a firmware upload; the event lives only during the call.
+class FirmwareUploaderListener
+{
+public:
+    virtual ~FirmwareUploaderListener() = default;
+    virtual void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) = 0;
+};
+
+/// Progress of a firmware or patch verification; the event lives only during the call.
+class FirmwareVerifierListener
+{
+public:
+    virtual ~FirmwareVerifierListener() = default;
+    virtual void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) = 0;
+};
+
+/// Told that the configuration dump has been read completely.
+class ConfigDownloadListener
+{
+public:
+    virtual ~ConfigDownloadListener() = default;
+    virtual void OnConfigDownloaded() = 0;
+};
+
+/// Takes packets that a client hands to its owner directly.
+class VezaPacketReceiver
+{
+public:
+    virtual ~VezaPacketReceiver() = default;
+    virtual void receive(const VEZAPacket& packet) = 0;
+};
