@@ -62,6 +62,7 @@ TEST(BootStateDetector, NewFormAnswers)
         {"unknown boot state", "AVR3Zv1.2_u000077", ECUInfo::DEVICE_K7, -1, "v1.2_u000077", '3'},
         {"stray bytes before the device character", "AVRq93" "5v1.2_u000001", ECUInfo::DEVICE_K7, '5',
          "v1.2_u000001", '3'},
+        {"display", std::string("AVR25r1.0\0\0\0\0\x01\x01\x01\x05", 17), ECUInfo::DEVICE_ZELTA, '5', "r1.0_5", 0},
     };
     for (const Case& c : cases)
     {

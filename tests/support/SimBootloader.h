@@ -58,6 +58,8 @@ public:
     /// Every command in the order received: "S", "A xxxx", "e", "Dkk", "Dll", "DCC", "Dguard", "E".
     std::vector<std::string> commands() const;
     bool hasLeft() const { return m_left; }
+    /// A silent bootloader takes commands but answers nothing, as one that was reset or unplugged.
+    void setSilent(bool silent) { m_silent = silent; }
 
 private:
     void run();
