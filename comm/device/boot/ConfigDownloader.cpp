@@ -1,6 +1,8 @@
 #include "comm/device/boot/ConfigDownloader.h"
 
+#include "comm/device/DeviceDetector.h"
 #include "comm/packets/PacketEvents.h"
+#include "common/wxVariantHash.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
 #include "config/AtomicFile.h"
@@ -16,6 +18,13 @@ ConfigDownloader::ConfigDownloader(ConfigDownloadListener* listener, TimeoutList
       m_modeCheckFactory(std::move(modeCheck))
 {
     m_sleepTime = 1;
+}
+
+ConfigDownloader::ModeCheckFactory ConfigDownloader::deviceDetectorCheck()
+{
+    return [](DeviceDetectorListener* listener) -> std::unique_ptr<CommunicationControllerClient> {
+        return std::make_unique<DeviceDetector>(listener, wxVariantHash());
+    };
 }
 
 void ConfigDownloader::fail(const wxString& reason)

@@ -33,8 +33,12 @@ public:
     /// detector); it reports to the given listener.
     using ModeCheckFactory = std::function<std::unique_ptr<CommunicationControllerClient>(DeviceDetectorListener*)>;
 
+    /// The final check runs the device detector unless another mode check is given.
     ConfigDownloader(ConfigDownloadListener* listener, TimeoutListener* timeoutListener, VezaPacketReceiver* receiver,
-                     ModeCheckFactory modeCheck);
+                     ModeCheckFactory modeCheck = deviceDetectorCheck());
+
+    /// The device detector with an empty option bag.
+    static ModeCheckFactory deviceDetectorCheck();
 
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
