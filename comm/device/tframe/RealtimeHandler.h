@@ -1,0 +1,46 @@
+// Realtime polling in trigger-frame mode: keeps realtime requests queued (continuously, or one per
+// tick of a timer) and turns each answer into a realtime, a time and, once a second, a frequency packet.
+#pragma once
+
+#include "comm/packets/TriggerFrame.h"
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+class TriggerFrameCommunicationController;
+class VEZAPacket;
+
+extern const int idTimerRTH;
+
+class RealtimeHandler : public wxEvtHandler
+{
+public:
+    RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue);
+    ~RealtimeHandler() override;
+
+    void enableDelayedMode(unsigned int intervalMs);
+    void disableDelayedMode();
+    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    void OnTimer(wxTimerEvent& event);
+    void request();
+    void sendRealtimeRequest();
+    unsigned int outstanding() const { return m_outstanding; }
+    bool isDelayedMode() const { return m_delayedMode; }
+
+private:
+    void sendRtPacket(const IntArray& body);
+    void sendRtTimePacket();
+    void sendUpdateFrequencyPacket(int count);
+    void updateRealtimeFrequency();
+    void post(const VEZAPacket& packet);
+
+    wxEvtHandler* m_owner;
+    TriggerFrameCommunicationController* m_queue;
+    TriggerFrameExPtr m_requestFrame;
+    long m_lastSecond;
+    int m_answersThisSecond = 0;
+    long long m_referenceTime;
+    wxTimer m_timer;
+    bool m_delayedMode = false;
+    unsigned int m_outstanding = 0;
+};

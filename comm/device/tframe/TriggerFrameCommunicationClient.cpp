@@ -1,0 +1,202 @@
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+
+#include "comm/device/PasswordHelper.h"
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/link/CommunicationBase.h"
+#include "common/Logger.h"
+
+#include <wx/thread.h>
+
+#include <cstring>
+
+const char* const TriggerFramePasswordMissing = "PasswordMissing";
+
+TriggerFrameCommunicationClient::TriggerFrameCommunicationClient(TriggerFrameCommunicationController* controller,
+                                                                 CommunicationBase* port)
+    : m_controller(controller), m_port(port),
+      m_badPasswordRecognizer(
+          std::make_unique<RegExRecognizer>("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")),
+      m_passwordOkRecognizer(std::make_unique<StringRecognizer>("pwOK"))
+{
+    m_sleepTime = 2;
+}
+
+TriggerFrameCommunicationClient::~TriggerFrameCommunicationClient() = default;
+
+void TriggerFrameCommunicationClient::write(unsigned char* buffer, int& length)
+{
+    length = 0;
+    if (m_passwordState == 1)
+    {
+        const wxCharBuffer text = m_passwordAnswer.mb_str(wxConvISO8859_1);
+        const size_t n = std::min<size_t>(text.length(), MaxWriteLength);
+        std::memcpy(buffer, text.data(), n);
+        length = static_cast<int>(n);
+        m_passwordState = 2;
+        return;
+    }
+    if (m_sendModeCommand)
+    {
+        if (m_passwordState == 0)
+        {
+            m_sendModeCommand = false;
+            std::memcpy(buffer, "Mat", 3);
+            length = 3;
+        }
+        return;
+    }
+    if (m_passwordState != 0)
+        return;
+    TriggerFrameExPtr frame;
+    if (!m_controller->poll(frame) || !frame)
+        return;
+    const IntArray& wire = frame->getEscapedData();
+    if (wire.size() > static_cast<size_t>(MaxWriteLength))
+    {
+        // Never cut a frame: a half frame would be taken as garbage and the request would time out.
+        Logger::log(LOG_ERROR, "Trigger frame too long to send: " + frame->getInfoString());
+        return;
+    }
+    for (size_t i = 0; i < wire.size(); ++i)
+        buffer[i] = static_cast<unsigned char>(wire[i]);
+    length = static_cast<int>(wire.size());
+}
+
+void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
+{
+    const bool tl = m_controller->isTriggerLogMode();
+    if (!tl && m_rawCount > 0)
+        flushRaw();
+    if (length <= 0 || !data)
+    {
+        const unsigned sleep = m_sleepTime;
+        if (sleep)
+            wxMilliSleep(sleep);
+        if (tl)
+        {
+            if (++m_idleCount > IdleLimit)
+            {
+                m_controller->onTriggerLogNoData();
+                m_idleCount = 0;
+                if (!m_lastFrameWasCrcError)
+                    m_sendModeCommand = true;
+            }
+        }
+        else if (!m_controller->onIdle())
+        {
+            m_finished = true;
+        }
+        return;
+    }
+    const unsigned char byte = data[0];
+    m_idleCount = 0;
+    if (!tl)
+        m_passwordState = 0;
+    bool frame = false;
+    try
+    {
+        frame = m_frameParser.parse(byte);
+    }
+    catch (const TriggerFrameFSMCRCException&)
+    {
+        return;
+    }
+    if (frame)
+    {
+        if (tl)
+            appendRaw(byte);
+        m_aimCount = 0;
+        auto received = std::make_shared<TriggerFrameEx>(m_frameParser.getFrame(), true);
+        m_lastFrameWasCrcError = received->getType() == TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE &&
+                                 received->getData().size() >= 2 &&
+                                 received->getData()[received->getData().size() - 2] == 2;
+        m_noFrameByteCount = 0;
+        m_controller->onReceiveTriggerFrame(received);
+        return;
+    }
+    if (tl && handleText(byte))
+        return;
+    if (m_frameParser.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
+    {
+        if (!m_controller->onCRCError())
+            m_finished = true;
+        return;
+    }
+    if (tl)
+    {
+        if (++m_noFrameByteCount > NoFrameByteLimit)
+        {
+            if (m_port)
+                m_port->setBaudRate(19200);
+            m_controller->onBaudRateReset();
+            m_noFrameByteCount = 0;
+        }
+        appendRaw(byte);
+        return;
+    }
+    if (!m_controller->onIdle())
+        m_finished = true;
+}
+
+bool TriggerFrameCommunicationClient::handleText(unsigned char byte)
+{
+    if (m_aimRecognizer.feed(static_cast<char>(byte)))
+    {
+        if (++m_aimCount > 2)
+        {
+            m_aimCount = 0;
+            m_sendModeCommand = true;
+        }
+        return true;
+    }
+    if (m_passwordState == 0 && m_badPasswordRecognizer->feed(static_cast<char>(byte)))
+    {
+        std::unique_ptr<TxData> group(m_badPasswordRecognizer->getReceivedData());
+        const wxString text = group ? group->toString() : wxString();
+        const wxString serial = text.Right(6);
+        wxString answer;
+        if (PasswordHelper::checkPassword(serial, &answer) == PasswordHelper::PASSWORD_OK)
+        {
+            m_passwordAnswer = answer + ".";
+            m_passwordState = 1;
+        }
+        else
+        {
+            // Nothing can answer the prompt: say so instead of waiting for a "pwOK" that never comes.
+            m_passwordAnswer.clear();
+            m_controller->reportProblem(TriggerFramePasswordMissing, serial);
+        }
+        m_badPasswordRecognizer->reset();
+        m_noFrameByteCount = 0;
+        return true;
+    }
+    if (m_passwordState == 2 && m_passwordOkRecognizer->feed(static_cast<char>(byte)))
+    {
+        m_passwordState = 0;
+        m_sendModeCommand = true;
+        m_passwordOkRecognizer->reset();
+        m_noFrameByteCount = 0;
+        return true;
+    }
+    return false;
+}
+
+void TriggerFrameCommunicationClient::appendRaw(unsigned char byte)
+{
+    m_rawBuffer[m_rawCount++] = byte;
+    if (m_rawCount >= RawBufferSize)
+        flushRaw();
+}
+
+void TriggerFrameCommunicationClient::flushRaw()
+{
+    wxMemoryBuffer buffer(m_rawCount);
+    buffer.AppendData(m_rawBuffer, m_rawCount);
+    m_rawCount = 0;
+    m_controller->onRawInput(buffer);
+}
+
+void TriggerFrameCommunicationClient::finish()
+{
+    m_controller->timeout();
+}

@@ -1,0 +1,57 @@
+// The byte pump of the trigger-frame link on the worker thread: writes the next frame the request queue
+// gives it, feeds received bytes through the frame receiver and hands frames, CRC errors and idle
+// passes back to the queue; in trigger-log mode it also keeps the raw stream, brings a fallen-out ECU
+// back with "Mat", answers its password prompt and falls back to 19200 baud on a stream without frames.
+#pragma once
+
+#include "comm/link/CommunicationControllerClient.h"
+#include "comm/packets/Recognizers.h"
+#include "comm/packets/TriggerFrameReceiver.h"
+
+#include <memory>
+
+class CommunicationBase;
+class TriggerFrameCommunicationController;
+
+/// Name of the event by which a password prompt that no stored password answers is reported.
+extern const char* const TriggerFramePasswordMissing;
+
+class TriggerFrameCommunicationClient : public CommunicationControllerClient
+{
+public:
+    static constexpr unsigned IdleLimit = 300;
+    static constexpr unsigned NoFrameByteLimit = 2048;
+    static constexpr unsigned RawBufferSize = 512;
+
+    TriggerFrameCommunicationClient(TriggerFrameCommunicationController* controller, CommunicationBase* port);
+    ~TriggerFrameCommunicationClient() override;
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override { return m_finished; }
+    void finish() override;
+
+    int getPasswordState() const { return m_passwordState; }
+
+private:
+    void appendRaw(unsigned char byte);
+    void flushRaw();
+    bool handleText(unsigned char byte);
+
+    bool m_finished = false;
+    TriggerFrameCommunicationController* m_controller;
+    CommunicationBase* m_port;
+    TriggerFrameFSMCRC m_frameParser;
+    AIMRecognizer m_aimRecognizer;
+    bool m_sendModeCommand = false;
+    unsigned m_aimCount = 0;
+    std::unique_ptr<RegExRecognizer> m_badPasswordRecognizer;
+    std::unique_ptr<StringRecognizer> m_passwordOkRecognizer;
+    wxString m_passwordAnswer;
+    int m_passwordState = 0;
+    unsigned m_rawCount = 0;
+    unsigned char m_rawBuffer[RawBufferSize] = {};
+    bool m_lastFrameWasCrcError = false;
+    unsigned m_idleCount = 0;
+    unsigned m_noFrameByteCount = 0;
+};

@@ -1,0 +1,347 @@
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+
+#include "comm/packets/PacketEvents.h"
+#include "common/GeneralEvent.h"
+#include "common/Logger.h"
+
+#include <wx/time.h>
+
+#include <algorithm>
+
+const char* const TriggerLogNoData = "TLOG_NODATA";
+const char* const TriggerLogBaudrateReset = "TLOG_BRATERESET";
+
+namespace
+{
+bool isEepromPoll(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    return frame.getType() == TriggerFrameEx::EEPROM_CONTROL_REQUEST && body.size() >= 2 && body[0] == 3;
+}
+
+// The error family: the byte directly before the type.
+int errorFamily(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    return body.size() >= 2 ? body[body.size() - 2] : -1;
+}
+} // namespace
+
+TriggerFrameRequest SynchronousHandler::eepromPollRequest()
+{
+    const unsigned char poll = 3;
+    return TriggerFrameRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::EEPROM_CONTROL_REQUEST, &poll, 1),
+                               DefaultTimeoutMs, 1);
+}
+
+void SynchronousHandler::add(TriggerFrameRequest request)
+{
+    ++request.tryCount;
+    m_waiting.push_back(request);
+}
+
+bool SynchronousHandler::poll(TriggerFrameExPtr& out, long now)
+{
+    if (!m_pending.empty() || m_waiting.empty())
+        return false;
+    TriggerFrameRequest r = m_waiting.front();
+    m_waiting.pop_front();
+    r.timestamp = now + static_cast<long>(r.timeout == 0 ? DefaultTimeoutMs : r.timeout);
+    out = r.frame;
+    if (r.frame && r.frame->getType() == TriggerFrameEx::EEPROM_CONTROL_REQUEST && !isEepromPoll(*r.frame))
+    {
+        // Burn, load and save are not answered themselves: the EEPROM state is polled until it is ready.
+        m_waiting.push_front(eepromPollRequest());
+    }
+    else
+    {
+        m_pending.push_back(r);
+    }
+    m_crcErrorCount = 0;
+    return true;
+}
+
+bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
+{
+    if (m_pending.empty() || !frame)
+        return false;
+    const int type = frame->getType();
+    if (type != TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE)
+    {
+        if (!m_pending.front().frame || m_pending.front().frame->getType() != type + 128)
+            return false;
+        m_pending.pop_front();
+        const IntArray& body = frame->getData();
+        if (type == TriggerFrameEx::EEPROM_CONTROL_RESPONSE && (body.size() < 3 || body[body.size() - 3] != 1))
+            m_waiting.push_front(eepromPollRequest());
+        return true;
+    }
+    const int family = errorFamily(*frame);
+    if (family == 2)
+    {
+        Logger::logf(LOG_MESSAGE, "ECU reported a CRC error: %s", frame->toString());
+        return onCRCError();
+    }
+    if (family == 3)
+    {
+        m_pending.pop_front();
+        return true;
+    }
+    Logger::logf(LOG_MESSAGE, "Unhandled TF error! - %s", frame->toString());
+    m_dropped.push_back(m_pending.front());
+    m_pending.pop_front();
+    return false;
+}
+
+bool SynchronousHandler::onCRCError()
+{
+    ++m_crcErrorCount;
+    if (m_crcErrorCount > 2)
+        return false;
+    Logger::logf(LOG_MESSAGE, "CRC error %u since the last send", m_crcErrorCount);
+    return true;
+}
+
+bool SynchronousHandler::isTimedout(long now)
+{
+    if (m_pending.empty() || now <= m_pending.front().timestamp)
+        return false;
+    TriggerFrameRequest& r = m_pending.front();
+    Logger::logf(LOG_MESSAGE, "tfRequest.tryCount: %d, type: %s", static_cast<int>(r.tryCount),
+                 r.frame ? r.frame->getInfoString() : wxString("EMPTY TRIGGERFRAME"));
+    if (r.tryCount == 0)
+        return true;
+    TriggerFrameRequest again = r;
+    m_pending.pop_front();
+    --again.tryCount;
+    m_waiting.push_front(again);
+    return false;
+}
+
+std::shared_ptr<TriggerFrameRequest> SynchronousHandler::getLastRequest()
+{
+    if (m_pending.empty())
+        return nullptr;
+    return std::make_shared<TriggerFrameRequest>(m_pending.front());
+}
+
+std::vector<TriggerFrameRequest> SynchronousHandler::cleanup()
+{
+    std::vector<TriggerFrameRequest> dropped(m_pending.begin(), m_pending.end());
+    dropped.insert(dropped.end(), m_waiting.begin(), m_waiting.end());
+    m_pending.clear();
+    m_waiting.clear();
+    return dropped;
+}
+
+std::vector<TriggerFrameRequest> SynchronousHandler::takeDropped()
+{
+    std::vector<TriggerFrameRequest> dropped;
+    dropped.swap(m_dropped);
+    return dropped;
+}
+
+TriggerFrameCommunicationController::TriggerFrameCommunicationController(wxEvtHandler* handler)
+    : m_handler(std::make_unique<SynchronousHandler>()), m_startTime(wxGetUTCTimeMillis().GetValue()),
+      m_eventHandler(handler)
+{
+}
+
+TriggerFrameCommunicationController::~TriggerFrameCommunicationController() = default;
+
+long TriggerFrameCommunicationController::getTimeStamp() const
+{
+    if (m_clock)
+        return m_clock();
+    return static_cast<long>(wxGetUTCTimeMillis().GetValue() - m_startTime);
+}
+
+void TriggerFrameCommunicationController::request(const TriggerFrameRequest& request)
+{
+    m_queue.push_back(request);
+}
+
+bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
+{
+    if (m_triggerLogMode)
+    {
+        TriggerFrameRequest front;
+        if (!m_queue.empty() && isTLogRequest(front = m_queue.front()))
+        {
+            Logger::logf(LOG_MESSAGE, "Trigger-log request sent: %s", front.frame->toString());
+            m_queue.pop_front();
+            out = front.frame;
+            return true;
+        }
+    }
+    dispatchNextRequest();
+    return m_handler->poll(out, getTimeStamp());
+}
+
+void TriggerFrameCommunicationController::dispatchNextRequest()
+{
+    if (!m_handler->isIdle())
+        return;
+    TriggerFrameRequest next;
+    if (m_queue.try_pop_front(next))
+        m_handler->add(next);
+}
+
+bool TriggerFrameCommunicationController::isTLogRequest(const TriggerFrameRequest& request)
+{
+    if (!request.frame)
+        return false;
+    const int type = request.frame->getType();
+    if (type == TriggerFrameEx::CHANGE_BAUDRATE_REQUEST)
+        return true;
+    const IntArray& body = request.frame->getData();
+    return type == TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND && body.size() >= 3 &&
+           (body[0] == 0 || body[0] == 64) && body[1] == 3;
+}
+
+void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
+{
+    if (!frame)
+        return;
+    const int type = frame->getType();
+    if (m_triggerLogMode)
+    {
+        if ((type <= 97 && type != TriggerFrameEx::READ_REALTIME_RESPONSE) ||
+            type == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
+        {
+            postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame);
+            m_noDataCount = 0;
+            m_awaitingTriggerLogData = false;
+            return;
+        }
+        if (type == 119)
+        {
+            if (m_awaitingTriggerLogData)
+            {
+                m_awaitingTriggerLogData = false;
+                postGeneral(TriggerLogNoData, 0);
+                m_noDataCount = 0;
+            }
+            return;
+        }
+    }
+    if (m_handler->onReceiveTriggerFrame(frame))
+        postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame);
+    postDropped();
+}
+
+bool TriggerFrameCommunicationController::onCRCError()
+{
+    if (m_triggerLogMode)
+        return true;
+    postFrameEvent(TriggerFrameEvent::FRAME_CRC_ERROR, nullptr);
+    Logger::logf(LOG_MESSAGE, "CRC error on the trigger-frame link");
+    return m_handler->onCRCError();
+}
+
+bool TriggerFrameCommunicationController::onIdle()
+{
+    return !m_handler->isTimedout(getTimeStamp());
+}
+
+void TriggerFrameCommunicationController::timeout()
+{
+    if (m_triggerLogMode)
+        return;
+    std::shared_ptr<TriggerFrameRequest> last = m_handler->getLastRequest();
+    if (!last)
+        return;
+    postFrameEvent(TriggerFrameEvent::FRAME_TIMEOUT, last->frame);
+    std::vector<TriggerFrameRequest> dropped = m_handler->cleanup();
+    // The first is the timed-out request itself, reported above; anything else the handler still held
+    // (an EEPROM poll after a burn) is reported so that no write or burn vanishes unseen.
+    for (size_t i = 1; i < dropped.size(); ++i)
+        postFrameEvent(EVENT_REQUEST_DROPPED, dropped[i].frame);
+}
+
+void TriggerFrameCommunicationController::onTriggerLogNoData()
+{
+    ++m_noDataCount;
+    const unsigned char payload[2] = {64, 3};
+    m_queue.push_back(TriggerFrameRequest(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, payload, 2)));
+    m_awaitingTriggerLogData = true;
+    if (m_noDataCount > 2)
+    {
+        postGeneral(TriggerLogNoData, 1);
+        m_noDataCount = 0;
+    }
+}
+
+void TriggerFrameCommunicationController::onBaudRateReset()
+{
+    if (m_triggerLogMode)
+        postGeneral(TriggerLogBaudrateReset, 0);
+}
+
+void TriggerFrameCommunicationController::registerForRawInput(RawInputListener* listener)
+{
+    std::lock_guard<std::mutex> guard(m_listenerLock);
+    if (std::find(m_rawInputListeners.begin(), m_rawInputListeners.end(), listener) == m_rawInputListeners.end())
+        m_rawInputListeners.push_back(listener);
+}
+
+void TriggerFrameCommunicationController::unregisterForRawInput(RawInputListener* listener)
+{
+    std::lock_guard<std::mutex> guard(m_listenerLock);
+    m_rawInputListeners.erase(std::remove(m_rawInputListeners.begin(), m_rawInputListeners.end(), listener),
+                              m_rawInputListeners.end());
+}
+
+bool TriggerFrameCommunicationController::hasRawInputListener() const
+{
+    std::lock_guard<std::mutex> guard(m_listenerLock);
+    return !m_rawInputListeners.empty();
+}
+
+void TriggerFrameCommunicationController::onRawInput(const wxMemoryBuffer& bytes)
+{
+    // Listeners unregister on the GUI thread; holding the lock while calling them keeps one alive
+    // for the whole call.
+    std::lock_guard<std::mutex> guard(m_listenerLock);
+    for (RawInputListener* listener : m_rawInputListeners)
+        listener->OnRawInput(bytes);
+}
+
+void TriggerFrameCommunicationController::reportProblem(const wxString& name, const wxString& detail)
+{
+    Logger::log(LOG_ERROR, name + ": " + detail);
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(name);
+    wxVariantHash values;
+    values["detail"] = detail;
+    event.SetValues(values);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameCommunicationController::postFrameEvent(int id, const TriggerFrameExPtr& frame)
+{
+    if (!m_eventHandler)
+        return;
+    TriggerFrameEvent event(id);
+    event.SetFrame(frame);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameCommunicationController::postGeneral(const wxString& text, int value)
+{
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(text);
+    event.SetInt(value);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameCommunicationController::postDropped()
+{
+    for (const TriggerFrameRequest& r : m_handler->takeDropped())
+        postFrameEvent(EVENT_REQUEST_DROPPED, r.frame);
+}

@@ -1,0 +1,140 @@
+// The request queue of the trigger-frame link, where the GUI thread and the link's worker meet:
+// requests go in on the GUI thread, the worker's client sends one at a time, matches answers, resends
+// on time-out, polls the EEPROM after a burn, and every result goes back as a posted event.
+#pragma once
+
+#include "comm/packets/TriggerFrameFactory.h"
+#include "common/SafeQueue.h"
+
+#include <wx/buffer.h>
+#include <wx/event.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/// Raw received bytes of the trigger-log stream, delivered on the worker thread.
+class RawInputListener
+{
+public:
+    virtual ~RawInputListener() = default;
+    virtual void OnRawInput(const wxMemoryBuffer& bytes) = 0;
+};
+
+/// The bookkeeping of the request in flight (which one was sent, whether an answer matches it,
+/// time-outs, resends, the EEPROM-control polling). Worker thread only.
+class TriggerFrameHandlerI
+{
+public:
+    virtual ~TriggerFrameHandlerI() = default;
+    virtual void add(TriggerFrameRequest request) = 0;
+    virtual bool poll(TriggerFrameExPtr& out, long now) = 0;
+    /// True when the frame answered the pending request.
+    virtual bool onReceiveTriggerFrame(const TriggerFrameExPtr& frame) = 0;
+    /// False when the link should give up.
+    virtual bool onCRCError() = 0;
+    /// True once the pending request has timed out after its last send.
+    virtual bool isTimedout(long now) = 0;
+    virtual std::shared_ptr<TriggerFrameRequest> getLastRequest() = 0;
+    /// Drops every request; returns them so that none is lost without a report.
+    virtual std::vector<TriggerFrameRequest> cleanup() = 0;
+};
+
+class SynchronousHandler : public TriggerFrameHandlerI
+{
+public:
+    static constexpr unsigned DefaultTimeoutMs = 1000;
+
+    void add(TriggerFrameRequest request) override;
+    bool poll(TriggerFrameExPtr& out, long now) override;
+    bool onReceiveTriggerFrame(const TriggerFrameExPtr& frame) override;
+    bool onCRCError() override;
+    bool isTimedout(long now) override;
+    std::shared_ptr<TriggerFrameRequest> getLastRequest() override;
+    std::vector<TriggerFrameRequest> cleanup() override;
+
+    /// Nothing waits and nothing is in flight.
+    bool isIdle() const { return m_waiting.empty() && m_pending.empty(); }
+    /// Requests that an error answer of the ECU ended without a result since the last call.
+    std::vector<TriggerFrameRequest> takeDropped();
+
+    static TriggerFrameRequest eepromPollRequest();
+
+private:
+    std::deque<TriggerFrameRequest> m_waiting;
+    std::deque<TriggerFrameRequest> m_pending;
+    unsigned m_crcErrorCount = 0;
+    std::vector<TriggerFrameRequest> m_dropped;
+};
+
+extern const char* const TriggerLogNoData;
+extern const char* const TriggerLogBaudrateReset;
+
+class TriggerFrameCommunicationController
+{
+public:
+    /// TriggerFrameEvent id of a request that ended without its answer and without a time-out of the
+    /// link (an error answer), or that a time-out dropped after it was taken off the queue.
+    static constexpr int EVENT_REQUEST_DROPPED = 3;
+
+    explicit TriggerFrameCommunicationController(wxEvtHandler* handler);
+    virtual ~TriggerFrameCommunicationController();
+    TriggerFrameCommunicationController(const TriggerFrameCommunicationController&) = delete;
+    TriggerFrameCommunicationController& operator=(const TriggerFrameCommunicationController&) = delete;
+
+    void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
+    wxEvtHandler* getEventHandler() const { return m_eventHandler; }
+    /// Replaces the clock (milliseconds); tests drive deadlines with it.
+    void setClock(std::function<long()> clock) { m_clock = std::move(clock); }
+    long getTimeStamp() const;
+
+    /// GUI thread: queues a copy.
+    void request(const TriggerFrameRequest& request);
+    /// Requests not yet taken by the worker.
+    size_t queuedCount() const { return m_queue.size(); }
+
+    // Worker thread.
+    bool poll(TriggerFrameExPtr& out);
+    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    bool onCRCError();
+    bool onIdle();
+    void timeout();
+    void onTriggerLogNoData();
+    void onBaudRateReset();
+    void onRawInput(const wxMemoryBuffer& bytes);
+    /// Posts a GeneralEvent named `name` whose text value "detail" is `detail`: a condition the link
+    /// cannot resolve by itself (such as a password prompt that nothing answers).
+    void reportProblem(const wxString& name, const wxString& detail);
+
+    void setTriggerLogMode(bool on) { m_triggerLogMode = on; }
+    bool isTriggerLogMode() const { return m_triggerLogMode; }
+
+    void registerForRawInput(RawInputListener* listener);
+    void unregisterForRawInput(RawInputListener* listener);
+    bool hasRawInputListener() const;
+
+    /// Moves one request from the queue into the handler, and only when the handler is idle: a request
+    /// stays in the queue, where a time-out of another cannot drop it, until its turn to be sent.
+    void dispatchNextRequest();
+    static bool isTLogRequest(const TriggerFrameRequest& request);
+
+private:
+    void postFrameEvent(int id, const TriggerFrameExPtr& frame);
+    void postGeneral(const wxString& text, int value);
+    void postDropped();
+
+    int m_noDataCount = 0;
+    bool m_awaitingTriggerLogData = false;
+    SafeQueue<TriggerFrameRequest> m_queue;
+    std::unique_ptr<SynchronousHandler> m_handler;
+    // Changed on the GUI thread, read on the worker: guarded by its own mutex.
+    mutable std::mutex m_listenerLock;
+    std::vector<RawInputListener*> m_rawInputListeners;
+    long long m_startTime;
+    wxEvtHandler* m_eventHandler;
+    std::atomic<bool> m_triggerLogMode{false};
+    std::function<long()> m_clock;
+};

@@ -1,0 +1,481 @@
+#include "comm/device/tframe/TriggerFrameController.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/tframe/FirmwareInfoHandler.h"
+#include "comm/device/tframe/MegatuneConfig.h"
+#include "comm/device/tframe/QuorCommandTranslator.h"
+#include "comm/device/tframe/RealtimeHandler.h"
+#include "comm/device/tframe/TriggerFrameMemoryHandler.h"
+#include "comm/device/tframe/TriggerFrameRelay.h"
+#include "comm/device/tframe/TriggerFrameSDCardHandler.h"
+#include "comm/device/tframe/TriggerFrameSyncer.h"
+#include "comm/device/tframe/TriggerLogTFHandler.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/packets/VEZAPacketFactory.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+const int idTimerTFC = wxNewId();
+const char* const TriggerFrameWriteLost = "WriteLost";
+const char* const TriggerFrameBurnLost = "BurnLost";
+
+namespace
+{
+constexpr int DeviceEventPageSynced = 9;
+}
+
+TriggerFrameController::TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor,
+                                               MegatuneConfig* config, CommunicationBase* port)
+    : m_eventHandler(owner), m_descriptor(descriptor), m_megatuneConfig(config), m_port(port),
+      m_timer(this, idTimerTFC)
+{
+    m_tfcc = std::make_unique<TriggerFrameCommunicationController>(this);
+    m_memoryHandler = std::make_unique<TriggerFrameMemoryHandler>(this, m_tfcc.get(), descriptor);
+    m_vezaPacketFactory = std::make_unique<VEZAPacketFactory>(descriptor);
+    m_triggerFrameFactory = std::make_unique<TriggerFrameCommandFactory>(descriptor);
+    m_memoryHandler->setVezaPacketFactory(m_vezaPacketFactory.get());
+    m_memoryHandler->setTriggerFrameFactory(m_triggerFrameFactory.get());
+    m_sdCardHandler = std::make_unique<TriggerFrameSDCardHandler>(this, m_tfcc.get());
+    m_triggerLogHandler = std::make_unique<TriggerLogTFHandler>(nullptr, m_tfcc.get());
+    m_translator = std::make_unique<QuorCommandTranslator>();
+
+    Bind(wxEVT_TRIGGERFRAME, &TriggerFrameController::OnTriggerFrameEvent, this);
+    Bind(wxEVT_GENERAL, &TriggerFrameController::OnGeneralEvent, this);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &TriggerFrameController::OnDeviceControllerEvent, this,
+         DeviceEventPageSynced);
+    Bind(wxEVT_INPUT, &TriggerFrameController::OnVEZAInputEvent, this);
+    Bind(wxEVT_TRIGGER_FRAME_SYNCING, &TriggerFrameController::OnSyncing, this);
+    Bind(wxEVT_TIMER, &TriggerFrameController::OnTimer, this, idTimerTFC);
+}
+
+TriggerFrameController::~TriggerFrameController()
+{
+    m_timer.Stop();
+    // Events still queued for this handler must not reach it once it is gone.
+    DeletePendingEvents();
+}
+
+void TriggerFrameController::setRelay(TriggerFrameRelay* relay)
+{
+    m_relay = relay;
+    m_memoryHandler->setRelay(relay);
+}
+
+void TriggerFrameController::fetchFirmwareInfo()
+{
+    m_firmwareInfoHandler = std::make_unique<FirmwareInfoHandler>(m_tfcc.get(), this);
+    m_firmwareInfoHandler->fetchFirmwareInfo();
+}
+
+void TriggerFrameController::startSync(bool syncing)
+{
+    m_syncing = true;
+    if (!m_syncer)
+    {
+        m_syncer = std::make_unique<TriggerFrameSyncer>(this, this, m_megatuneConfig, 0);
+        m_syncer->setVezaPacketFactory(m_vezaPacketFactory.get());
+    }
+    // The number of answers to wait for is the number of pages actually read, from the same list the
+    // read frames are built from; the description's page total may count pages that have no frame.
+    const unsigned int pages = static_cast<unsigned int>(m_triggerFrameFactory->readAllPageIds().size());
+    m_memoryHandler->setSyncing(true);
+    if (syncing)
+        m_syncer->sync(pages);
+    else
+        m_syncer->getAllPages(pages);
+}
+
+void TriggerFrameController::sync()
+{
+    startSync(true);
+}
+
+void TriggerFrameController::getAllPages()
+{
+    startSync(false);
+}
+
+int TriggerFrameController::baudDivisor(int rate)
+{
+    switch (rate)
+    {
+    case 9600: return 104;
+    case 19200: return 52;
+    case 38400: return 26;
+    case 57600: return 16;
+    case 115200: return 8;
+    default: break;
+    }
+    if (rate <= 0)
+        return -1;
+    const int divisor = 1000000 / rate - 1;
+    return divisor > 255 ? -1 : divisor;
+}
+
+bool TriggerFrameController::changeBaudrate(int rate, wxEvtHandler* handler)
+{
+    const int divisor = baudDivisor(rate);
+    if (divisor < 0)
+    {
+        // Its low eight bits would clock the ECU at a rate nobody asked for.
+        Logger::log(LOG_ERROR, wxString::Format("Baud rate %d cannot be set in trigger-frame mode", rate));
+        return false;
+    }
+    m_baudRateHandler = handler;
+    m_brtoChange = rate;
+    const unsigned char payload = static_cast<unsigned char>(divisor);
+    queueFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::CHANGE_BAUDRATE_REQUEST, &payload, 1));
+    return true;
+}
+
+void TriggerFrameController::enableRealtime()
+{
+    if (!m_realtimeHandler)
+        m_realtimeHandler = std::make_unique<RealtimeHandler>(this, m_tfcc.get());
+    const int delay = m_megatuneConfig ? m_megatuneConfig->m_rtDelay : 0;
+    if (delay >= 1)
+        m_realtimeHandler->enableDelayedMode(static_cast<unsigned int>(delay));
+    else
+        m_realtimeHandler->disableDelayedMode();
+    if (m_sramSection && m_sramSection->readRealtimeEnabled)
+        m_timer.Start(SramTimerMs);
+}
+
+void TriggerFrameController::disableRealtime()
+{
+    m_realtimeHandler.reset();
+    // The section reads belong to realtime: left running they would fill the queue without end.
+    m_timer.Stop();
+}
+
+void TriggerFrameController::enableRealtimeDelayedMode(unsigned int ms)
+{
+    if (m_realtimeHandler)
+        m_realtimeHandler->enableDelayedMode(ms);
+}
+
+void TriggerFrameController::disableRealtimeDelayedMode()
+{
+    if (m_realtimeHandler)
+        m_realtimeHandler->disableDelayedMode();
+}
+
+void TriggerFrameController::readSRAMAddress(int address, wxEvtHandler* handler)
+{
+    const unsigned char length = 16;
+    m_memoryHandler->request(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, address & 0xFFFF, &length, 1), handler);
+}
+
+void TriggerFrameController::StartSDLogging() { m_sdCardHandler->startLog(); }
+void TriggerFrameController::StopSDLogging() { m_sdCardHandler->stopLog(); }
+void TriggerFrameController::EraseSDCard() { m_sdCardHandler->eraseCard(); }
+void TriggerFrameController::GetSDBlock(unsigned int block) { m_sdCardHandler->getBlock(block); }
+void TriggerFrameController::GetSDStatus() { m_sdCardHandler->getStatus(); }
+
+void TriggerFrameController::SetSDCardEventHandler(wxEvtHandler* handler)
+{
+    m_sdCardHandler->setEventHandler(handler);
+}
+
+void TriggerFrameController::enableTriggerLog() { m_triggerLogHandler->enableTriggerLog(); }
+void TriggerFrameController::disableTriggerLog() { m_triggerLogHandler->disableTriggerLog(); }
+
+void TriggerFrameController::registerForTimeoutEvent(wxEvtHandler* handler)
+{
+    if (std::find(m_timeoutListeners.begin(), m_timeoutListeners.end(), handler) == m_timeoutListeners.end())
+        m_timeoutListeners.push_back(handler);
+}
+
+void TriggerFrameController::unregisterForTimeoutEvent(wxEvtHandler* handler)
+{
+    m_timeoutListeners.erase(std::remove(m_timeoutListeners.begin(), m_timeoutListeners.end(), handler),
+                             m_timeoutListeners.end());
+}
+
+void TriggerFrameController::cleanup()
+{
+    disableRealtime();
+    m_memoryHandler->cleanup();
+    if (m_syncing)
+    {
+        m_syncing = false;
+        m_memoryHandler->setSyncing(false);
+    }
+}
+
+void TriggerFrameController::request(std::unique_ptr<QuorCommand> command)
+{
+    request(command.get());
+}
+
+void TriggerFrameController::request(const QuorCommand* command)
+{
+    if (!command)
+        return;
+    if (typeid(*command) == typeid(StringCommand))
+        requestStringCommand(static_cast<const StringCommand*>(command));
+    else if (typeid(*command) == typeid(RawCommand))
+        requestRawCommand(static_cast<const RawCommand*>(command));
+    else
+        m_memoryHandler->request(command);
+}
+
+void TriggerFrameController::requestStringCommand(const StringCommand* command)
+{
+    TriggerFrameExPtr frame;
+    switch (m_translator->createTriggerFrame(*command, frame))
+    {
+    case QuorCommandTranslator::TEST_TOOLS:
+    case QuorCommandTranslator::BAUD_RATE:
+        queueFrame(frame);
+        break;
+    case QuorCommandTranslator::EEPROM_CONTROL:
+        m_memoryHandler->request(frame, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void TriggerFrameController::requestRawCommand(const RawCommand* command)
+{
+    TriggerFrameExPtr frame;
+    if (m_translator->createTriggerFrame(*command, frame) == QuorCommandTranslator::TEST_TOOLS)
+        queueFrame(frame);
+}
+
+void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame)
+{
+    m_tfcc->request(TriggerFrameRequest(frame));
+}
+
+void TriggerFrameController::sendTimeoutEvent()
+{
+    GeneralEvent event(0);
+    event.SetString("TIMEOUT");
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+    for (wxEvtHandler* listener : m_timeoutListeners)
+        if (listener != m_eventHandler)
+            listener->AddPendingEvent(event);
+}
+
+void TriggerFrameController::sendRTCRCErrorPacket()
+{
+    if (!m_eventHandler)
+        return;
+    InputEvent event(0);
+    event.SetPacket(VEZAPacket(0, VezaTypesHelper::VEZA_RT_CRC_ERROR, 0, nullptr, 0));
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameController::reportLostRequest(const TriggerFrameExPtr& frame)
+{
+    if (!frame)
+        return;
+    const IntArray& body = frame->getData();
+    const size_t n = body.size();
+    const int type = frame->getType();
+    GeneralEvent event(0);
+    wxVariantHash values;
+    int page = -1;
+    if (type == TriggerFrameEx::SRAM_WRITE_REQUEST && n >= 5)
+    {
+        page = m_descriptor ? m_descriptor->getQdPageNo(body[n - 2]) : -1;
+        const int offset = body[1] + (body[n - 3] == 0x7F ? 256 : 0);
+        event.SetString(TriggerFrameWriteLost);
+        values["page"] = static_cast<long>(page);
+        values["offset"] = static_cast<long>(offset);
+        Logger::log(LOG_ERROR, wxString::Format("Write of page %d offset %d was not confirmed", page, offset));
+    }
+    else if (type == TriggerFrameEx::EEPROM_WRITE_REQUEST && n >= 4)
+    {
+        page = TriggerFrameFactory::EEPROM_PAGE;
+        const int offset = ((body[n - 3] << 8) | body[n - 2]) - TriggerFrameFactory::EEPROM_PAGE_WRITE_BASE;
+        event.SetString(TriggerFrameWriteLost);
+        values["page"] = static_cast<long>(page);
+        values["offset"] = static_cast<long>(offset);
+        Logger::log(LOG_ERROR, wxString::Format("EEPROM write at offset %d was not confirmed", offset));
+    }
+    else if (type == TriggerFrameEx::EEPROM_CONTROL_REQUEST)
+    {
+        event.SetString(TriggerFrameBurnLost);
+        Logger::log(LOG_ERROR, "EEPROM operation was not confirmed: " + frame->toString());
+    }
+    else
+    {
+        if (type == TriggerFrameEx::SRAM_READ_REQUEST || type == TriggerFrameEx::EEPROM_READ_REQUEST)
+            m_memoryHandler->onRequestDropped(frame);
+        return;
+    }
+    event.SetValues(values);
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+    if (page >= 0)
+    {
+        ReadPageCommand reread(page);
+        m_memoryHandler->request(&reread);
+    }
+}
+
+void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
+{
+    const TriggerFrameExPtr& frame = event.GetFrame();
+    if (frame && frame->isSDCardErrorType())
+    {
+        m_sdCardHandler->onReceiveTriggerFrame(frame);
+        return;
+    }
+    const int kind = event.GetId();
+    if (kind == TriggerFrameEvent::FRAME_CRC_ERROR)
+    {
+        sendRTCRCErrorPacket();
+        return;
+    }
+    if (kind == TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED)
+    {
+        reportLostRequest(frame);
+        return;
+    }
+    if (kind == TriggerFrameEvent::FRAME_TIMEOUT)
+    {
+        if (m_tfcc->isTriggerLogMode())
+        {
+            enableTriggerLog();
+            return;
+        }
+        cleanup();
+        reportLostRequest(frame);
+        sendTimeoutEvent();
+        return;
+    }
+    if (!frame)
+        return;
+    const int type = frame->getType();
+    if (m_tfcc->isTriggerLogMode())
+    {
+        if (type <= 97 && type != TriggerFrameEx::READ_REALTIME_RESPONSE)
+        {
+            if (m_triggerLogEventHandler)
+                m_triggerLogEventHandler->AddPendingEvent(event);
+            return;
+        }
+        if (type == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
+        {
+            if (m_port)
+                m_port->setBaudRate(m_brtoChange);
+            if (m_triggerLogEventHandler)
+                m_triggerLogEventHandler->AddPendingEvent(event);
+            return;
+        }
+    }
+    switch (type)
+    {
+    case TriggerFrameEx::READ_REALTIME_RESPONSE:
+        if (m_realtimeHandler)
+        {
+            m_realtimeHandler->onReceiveTriggerFrame(frame);
+            if (m_relay)
+                m_relay->add(frame, -1);
+        }
+        break;
+    case TriggerFrameEx::READ_ECU_DETAILS_RESPONSE:
+        if (m_firmwareInfoHandler)
+            m_firmwareInfoHandler->onReceiveTriggerFrame(frame);
+        if (m_relay)
+            m_relay->add(frame, -1);
+        break;
+    case TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE:
+    case TriggerFrameEx::SDCARD_RESPONSE:
+        m_sdCardHandler->onReceiveTriggerFrame(frame);
+        break;
+    case TriggerFrameEx::SRAM_READ_RESPONSE:
+    case TriggerFrameEx::EEPROM_READ_RESPONSE:
+        m_memoryHandler->onReceiveTriggerFrame(frame);
+        break;
+    case TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE:
+        Logger::logf(LOG_MESSAGE, "m_brtoChange: %d", m_brtoChange);
+        if (m_port)
+            m_port->setBaudRate(m_brtoChange);
+        if (m_baudRateHandler)
+        {
+            GeneralEvent done(0);
+            done.SetString("BaudRateChanged");
+            done.SetInt(m_brtoChange);
+            m_baudRateHandler->AddPendingEvent(done);
+            m_baudRateHandler->AddPendingEvent(event);
+            m_baudRateHandler = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TriggerFrameController::OnGeneralEvent(GeneralEvent& event)
+{
+    const wxString text = event.GetString();
+    if (text == TriggerLogNoData)
+    {
+        if (m_eventHandler)
+        {
+            CommunicationEvent comm(event.GetInt() == 1 ? CommunicationEvent::COMMUNICATION_ERROR
+                                                        : CommunicationEvent::TRIGGER_LOG_NO_DATA);
+            m_eventHandler->AddPendingEvent(comm);
+        }
+        return;
+    }
+    if (text == TriggerLogBaudrateReset)
+    {
+        if (m_eventHandler)
+        {
+            CommunicationEvent comm(CommunicationEvent::TRIGGER_LOG_BAUDRATE_RESET);
+            m_eventHandler->AddPendingEvent(comm);
+        }
+        return;
+    }
+    if (text == "FirmwareDataSynced" || text == "AllPagesReceived")
+    {
+        m_syncing = false;
+        m_memoryHandler->setSyncing(false);
+    }
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameController::OnVEZAInputEvent(InputEvent& event)
+{
+    if (!m_syncing && m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameController::OnDeviceControllerEvent(QuorDeviceControllerEvent& event)
+{
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameController::OnSyncing(TriggerFrameSyncingEvent& event)
+{
+    if (m_syncing && m_syncer)
+        m_syncer->onSyncingEvent(event);
+}
+
+void TriggerFrameController::OnTimer(wxTimerEvent&)
+{
+    if (!m_sramSection || !m_realtimeHandler)
+    {
+        m_timer.Stop();
+        return;
+    }
+    // One round of section reads at a time: a slow link skips ticks instead of piling requests up.
+    if (m_memoryHandler->hasPendingSectionRead())
+        return;
+    for (const SramRealtimeStruct& rt : m_sramSection->realtimeStructs)
+        for (const std::vector<SramReadPart>& parts : rt.vezaPacketParts)
+            m_memoryHandler->readSramSection(parts);
+}

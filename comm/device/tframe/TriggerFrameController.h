@@ -1,0 +1,128 @@
+// The link object of an ECU in trigger-frame mode (GUI thread): owns the request queue, the frame
+// factories, the command translator and the handlers of realtime data, firmware details, SD card,
+// memory and trigger log, routes every answer to its handler, forwards their results to its owner and
+// turns time-outs, CRC errors and lost writes into events the rest of the program understands.
+#pragma once
+
+#include "comm/device/tframe/TriggerFrameCommandFactory.h"
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "common/GeneralEvent.h"
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <vector>
+
+class CommunicationBase;
+class FirmwareInfoHandler;
+class MegatuneConfig;
+class QuorCommandTranslator;
+class QuorDeviceControllerEvent;
+class RealtimeHandler;
+class TriggerFrameMemoryHandler;
+class TriggerFrameRelay;
+class TriggerFrameSDCardHandler;
+class TriggerFrameSyncer;
+class TriggerLogTFHandler;
+class VEZAPacketFactory;
+
+extern const int idTimerTFC;
+
+/// Names of the events by which a write or a burn that never reached the ECU is reported.
+extern const char* const TriggerFrameWriteLost;
+extern const char* const TriggerFrameBurnLost;
+
+class TriggerFrameController : public wxEvtHandler, public CommandRequestBase
+{
+public:
+    static constexpr int SramTimerMs = 500;
+
+    TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor, MegatuneConfig* config,
+                           CommunicationBase* port);
+    ~TriggerFrameController() override;
+
+    void setEventHandler(wxEvtHandler* owner) { m_eventHandler = owner; }
+    /// The port re-clocked after a baud change; not owned.
+    void setPort(CommunicationBase* port) { m_port = port; }
+    /// The description's SRAM section that the 500 ms timer reads; not owned, null for none.
+    void setSramSection(const SramSection* section) { m_sramSection = section; }
+    /// Where answers are also cached for peer programs; not owned, null for none.
+    void setRelay(TriggerFrameRelay* relay);
+    TriggerFrameCommunicationController* getQueue() { return m_tfcc.get(); }
+    TriggerFrameMemoryHandler* getMemoryHandler() { return m_memoryHandler.get(); }
+
+    void fetchFirmwareInfo();
+    void sync();
+    void getAllPages();
+    /// False (nothing queued) for a rate whose divisor does not fit the one-byte payload.
+    bool changeBaudrate(int rate, wxEvtHandler* handler);
+    /// The divisor byte for a rate; -1 when the rate cannot be set (0 or less, or 3891 and below).
+    static int baudDivisor(int rate);
+    void enableRealtime();
+    void disableRealtime();
+    void enableRealtimeDelayedMode(unsigned int ms);
+    void disableRealtimeDelayedMode();
+    bool isRealTimeEnabled() const { return m_realtimeHandler != nullptr; }
+    bool isSramTimerRunning() const { return m_timer.IsRunning(); }
+    void readSRAMAddress(int address, wxEvtHandler* handler);
+    void readFullEeprom(wxEvtHandler*) {}
+    void StartSDLogging();
+    void StopSDLogging();
+    void EraseSDCard();
+    void GetSDBlock(unsigned int block);
+    void GetSDStatus();
+    void SetSDCardEventHandler(wxEvtHandler* handler);
+    void enableTriggerLog();
+    void disableTriggerLog();
+    void SetTriggerLogEventHandler(wxEvtHandler* handler) { m_triggerLogEventHandler = handler; }
+    void registerForTimeoutEvent(wxEvtHandler* handler);
+    void unregisterForTimeoutEvent(wxEvtHandler* handler);
+    void cleanup();
+
+    void request(std::unique_ptr<QuorCommand> command) override;
+    void request(const QuorCommand* command);
+    void requestStringCommand(const StringCommand* command);
+    void requestRawCommand(const RawCommand* command);
+
+    void OnTriggerFrameEvent(TriggerFrameEvent& event);
+    void OnGeneralEvent(GeneralEvent& event);
+    void OnVEZAInputEvent(InputEvent& event);
+    void OnDeviceControllerEvent(QuorDeviceControllerEvent& event);
+    void OnSyncing(TriggerFrameSyncingEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+private:
+    void sendTimeoutEvent();
+    void sendRTCRCErrorPacket();
+    void startSync(bool syncing);
+    /// A write or burn that was sent without a confirmed result: reported, and its page read again so
+    /// that the device copy shows what the ECU really holds.
+    void reportLostRequest(const TriggerFrameExPtr& frame);
+    void queueFrame(const TriggerFrameExPtr& frame);
+
+    std::unique_ptr<TriggerFrameCommunicationController> m_tfcc;
+    std::unique_ptr<TriggerFrameMemoryHandler> m_memoryHandler;
+    std::unique_ptr<TriggerFrameSDCardHandler> m_sdCardHandler;
+    std::unique_ptr<TriggerLogTFHandler> m_triggerLogHandler;
+    std::unique_ptr<RealtimeHandler> m_realtimeHandler;
+    std::unique_ptr<FirmwareInfoHandler> m_firmwareInfoHandler;
+    std::unique_ptr<TriggerFrameSyncer> m_syncer;
+    std::unique_ptr<TriggerFrameCommandFactory> m_triggerFrameFactory;
+    std::unique_ptr<VEZAPacketFactory> m_vezaPacketFactory;
+    wxEvtHandler* m_eventHandler;
+    VEZADescriptor* m_descriptor;
+    MegatuneConfig* m_megatuneConfig;
+    std::unique_ptr<QuorCommandTranslator> m_translator;
+    wxEvtHandler* m_triggerLogEventHandler = nullptr;
+    CommunicationBase* m_port;
+    const SramSection* m_sramSection = nullptr;
+    TriggerFrameRelay* m_relay = nullptr;
+    int m_brtoChange = 0;
+    bool m_syncing = false;
+    wxTimer m_timer;
+    wxEvtHandler* m_baudRateHandler = nullptr;
+    std::vector<wxEvtHandler*> m_timeoutListeners;
+};

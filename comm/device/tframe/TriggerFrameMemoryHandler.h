@@ -1,0 +1,104 @@
+// The data model's memory access in trigger-frame mode: page reads, writes, burn, EEPROM control, raw
+// SRAM blocks and SRAM realtime sections become queued frames; each read answer is matched to the read
+// that expects it by its address and posted as page packets, raw data or a section packet.
+#pragma once
+
+#include "comm/device/tframe/TriggerFrameCommandFactory.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+
+#include <wx/event.h>
+
+#include <deque>
+
+class TriggerFrameCommunicationController;
+class VEZAPacketFactoryI;
+class TriggerFrameRelay;
+
+/// One expected read.
+class TFMemoryHandlerRequest
+{
+public:
+    enum Kind
+    {
+        READ_PAGE = 0,
+        READ_ALL_PAGES = 1,
+        READ_SRAM = 4,
+        READ_SRAM_SECTION = 8
+    };
+
+    virtual ~TFMemoryHandlerRequest() = default;
+
+    bool started = false;
+    int kind = READ_PAGE;
+    /// Pages still expected, in order, and whether each was already asked for a second time.
+    std::deque<int> pageIds;
+    std::deque<bool> retried;
+    wxEvtHandler* receiver = nullptr;
+    /// Address of a READ_SRAM block.
+    int address = -1;
+    std::deque<SramReadPart> parts;
+    unsigned char data[256] = {};
+    int length = 0;
+};
+
+class TriggerFrameMemoryHandler : public CommandRequestBase
+{
+public:
+    static constexpr unsigned RequestTimeoutMs = 1000;
+    static constexpr unsigned RequestTryCount = 1;
+    /// A section packet carries its 2-byte address and the parts' data in one VEZA payload.
+    static constexpr int MaxSectionLength = VEZAPacket::VEZA_MAX_DATA_SIZE;
+
+    TriggerFrameMemoryHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue,
+                              VEZADescriptor* descriptor);
+
+    void setVezaPacketFactory(VEZAPacketFactoryI* factory) { m_vezaFactory = factory; }
+    void setTriggerFrameFactory(TriggerFrameFactoryI* factory) { m_tfFactory = factory; }
+    /// Where page answers are also handed for peers; null for none.
+    void setRelay(TriggerFrameRelay* relay) { m_relay = relay; }
+    void setSyncing(bool syncing) { m_syncing = syncing; }
+    bool isSyncing() const { return m_syncing; }
+
+    void request(std::unique_ptr<QuorCommand> command) override;
+    void request(const QuorCommand* command);
+    /// An SRAM read with a receiver for its raw bytes, or an EEPROM control frame.
+    void request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver);
+    /// Refuses (logged) a part list that does not fit one section packet.
+    void readSramSection(const std::vector<SramReadPart>& parts);
+    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    /// A read the queue gave up on (an error answer of the ECU): asked for once more, then dropped.
+    void onRequestDropped(const TriggerFrameExPtr& frame);
+    /// Drops every expected read; a read of all pages already under way gets its stop marker, so that
+    /// the viewers held back since its start marker refresh again.
+    void cleanup();
+
+    size_t pendingReadCount() const { return m_pending.size(); }
+    bool hasPendingSectionRead() const;
+
+private:
+    // The key by which an answer names what it carries: 0x10000 | address for SRAM, 0x20000 | address
+    // for EEPROM; -1 when the frame is too short to carry one.
+    static int answerKey(const TriggerFrameEx& frame);
+    int pageKey(int page) const;
+    void queueFrame(const TriggerFrameExPtr& frame);
+    void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);
+    void handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
+    void handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
+    void dropStale(size_t readIndex, size_t itemIndex);
+    void sendInputEvents(const TriggerFrameEx& frame, int pageId);
+    void sendInputEvent(const VEZAPacket& packet);
+    void sendAckPacket();
+    void sendRefreshStartEvent();
+    void sendRefreshStopEvent();
+    void sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId);
+
+    TriggerFrameCommunicationController* m_queue;
+    wxEvtHandler* m_owner;
+    std::deque<TFMemoryHandlerRequest> m_pending;
+    VEZADescriptor* m_descriptor;
+    VEZAPacketFactoryI* m_vezaFactory = nullptr;
+    TriggerFrameFactoryI* m_tfFactory = nullptr;
+    TriggerFrameRelay* m_relay = nullptr;
+    bool m_syncing = false;
+};

@@ -1,0 +1,162 @@
+#include "comm/device/tframe/TriggerFrameSDCardHandler.h"
+
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+
+TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver, TriggerFrameCommunicationController* queue)
+    : m_receiver(receiver), m_queue(queue)
+{
+}
+
+void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
+{
+    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
+    m_pending = pending;
+}
+
+void TriggerFrameSDCardHandler::startLog() { command(2, START_LOG); }
+void TriggerFrameSDCardHandler::stopLog() { command(3, STOP_LOG); }
+void TriggerFrameSDCardHandler::eraseCard() { command(4, ERASE); }
+void TriggerFrameSDCardHandler::getStatus() { command(1, STATUS); }
+
+void TriggerFrameSDCardHandler::getBlock(unsigned int block)
+{
+    m_blockNumber = block;
+    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND,
+                                               static_cast<int>(block & 0xFFFFFF)));
+    m_pending = GET_BLOCK;
+}
+
+void TriggerFrameSDCardHandler::doRequest(const TriggerFrameExPtr& frame)
+{
+    if (m_queue)
+        m_queue->request(TriggerFrameRequest(frame, 1000, 3));
+}
+
+int TriggerFrameSDCardHandler::getECUState(unsigned char status)
+{
+    const int value = static_cast<signed char>(status);
+    if (value == 0)
+        return 2;
+    if (value == -1 || value == -2)
+        return 1;
+    if (value == -3 || value == -4)
+        return 3;
+    if (value == 8)
+        return 5;
+    if (value >= -35 && value <= -5)
+        return 4;
+    if (value >= -63 && value <= -36)
+        return 6;
+    return 0;
+}
+
+bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned int length)
+{
+    if (!block || length < 2)
+        return false;
+    unsigned short crc = 0;
+    for (unsigned int i = 0; i + 2 < length; ++i)
+        crc = Math::crc16(crc, block[i]);
+    const unsigned received = (unsigned(block[length - 2]) << 8) | block[length - 1];
+    if (crc == received)
+        return true;
+    Logger::logf(LOG_MESSAGE, "SDCard block invalid CRC, calculated=%04x, received=%04x", unsigned(crc), received);
+    return false;
+}
+
+void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
+{
+    if (!frame)
+        return;
+    if (frame->isSDCardErrorType())
+    {
+        m_ecuState = 0;
+        sendEvent(6, nullptr);
+        return;
+    }
+    switch (frame->getType())
+    {
+    case TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE:
+        if (m_pending == GET_BLOCK)
+            handleGetBlock(*frame);
+        m_pending = NONE;
+        m_previousCommand = NONE;
+        break;
+    case TriggerFrameEx::SDCARD_RESPONSE:
+        switch (m_pending)
+        {
+        case NONE:
+            Logger::logf(LOG_MESSAGE, "Strange....");
+            break;
+        case START_LOG:
+        case STOP_LOG:
+            m_previousCommand = m_pending;
+            getStatus();
+            break;
+        case STATUS:
+            handleStatus(*frame);
+            break;
+        case ERASE:
+            m_pending = NONE;
+            m_previousCommand = NONE;
+            sendEvent(5, nullptr);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        Logger::setTextAttrib(Logger::attribFromRgb(255, 0, 0));
+        Logger::logf(LOG_MESSAGE, "Unexpected response");
+        break;
+    }
+}
+
+void TriggerFrameSDCardHandler::handleGetBlock(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    if (body.size() != BlockAnswerLength)
+    {
+        sendEvent(3, nullptr);
+        m_pending = NONE;
+        return;
+    }
+    std::vector<unsigned char> block(BlockLength);
+    for (size_t i = 0; i < BlockLength; ++i)
+        block[i] = static_cast<unsigned char>(body[i]);
+    if (isCRCValid(block.data(), BlockLength))
+        sendEvent(2, &block);
+    else
+        sendEvent(3, nullptr);
+    m_pending = NONE;
+}
+
+void TriggerFrameSDCardHandler::handleStatus(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    if (body.size() != 2)
+        return;
+    m_ecuState = getECUState(static_cast<unsigned char>(body[0]));
+    sendEvent(4, nullptr);
+    if (m_previousCommand == START_LOG || m_previousCommand == STOP_LOG)
+        m_previousCommand = NONE;
+    m_pending = NONE;
+}
+
+void TriggerFrameSDCardHandler::sendEvent(int response, std::vector<unsigned char>* block)
+{
+    if (!m_receiver)
+        return;
+    TriggerFrameSDCardEvent event(0);
+    event.setResponse(response);
+    if (response == 2 || response == 3)
+        event.setBlockNumber(m_blockNumber);
+    if (response == 4 || response == 6)
+        event.setECUState(m_ecuState);
+    if (block)
+        event.setBlock(std::make_shared<std::vector<unsigned char>>(std::move(*block)));
+    m_receiver->AddPendingEvent(event);
+}

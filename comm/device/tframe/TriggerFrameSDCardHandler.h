@@ -1,0 +1,58 @@
+// SD-card operations of an ECU in trigger-frame mode (start and stop logging, erase, status, read a
+// block) as request frames, with each answer matched to the operation in progress and reported as a
+// TriggerFrameSDCardEvent.
+#pragma once
+
+#include "comm/packets/TriggerFrame.h"
+
+#include <wx/event.h>
+
+#include <vector>
+
+class TriggerFrameCommunicationController;
+
+class TriggerFrameSDCardHandler
+{
+public:
+    enum Pending
+    {
+        NONE = 0,
+        START_LOG = 1,
+        STATUS = 2,
+        STOP_LOG = 3,
+        GET_BLOCK = 4,
+        ERASE = 5
+    };
+    /// A block answer: the 512-byte sector, its CRC-16/XMODEM, 3 further bytes and the type.
+    static constexpr size_t BlockAnswerLength = 518;
+    static constexpr size_t BlockLength = 514;
+
+    TriggerFrameSDCardHandler(wxEvtHandler* receiver, TriggerFrameCommunicationController* queue);
+    virtual ~TriggerFrameSDCardHandler() = default;
+
+    void setEventHandler(wxEvtHandler* receiver) { m_receiver = receiver; }
+    void startLog();
+    void stopLog();
+    void eraseCard();
+    void getStatus();
+    void getBlock(unsigned int block);
+    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    int getPending() const { return m_pending; }
+    static int getECUState(unsigned char status);
+    /// CRC-16/XMODEM over all but the last two bytes against those two, big-endian.
+    static bool isCRCValid(const unsigned char* block, unsigned int length);
+
+private:
+    void command(unsigned char code, int pending);
+    void doRequest(const TriggerFrameExPtr& frame);
+    void handleGetBlock(const TriggerFrameEx& frame);
+    void handleStatus(const TriggerFrameEx& frame);
+    void sendEvent(int response, std::vector<unsigned char>* block);
+
+    int m_pending = NONE;
+    int m_previousCommand = NONE;
+    wxEvtHandler* m_receiver;
+    TriggerFrameCommunicationController* m_queue;
+    unsigned int m_blockNumber = 0;
+    int m_ecuState = 0;
+};

@@ -1,0 +1,73 @@
+#include "comm/device/tframe/TriggerFrameSyncer.h"
+
+#include "comm/device/tframe/MegatuneConfig.h"
+#include "comm/packets/VEZAPacketFactory.h"
+#include "common/GeneralEvent.h"
+
+TriggerFrameSyncer::TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler, MegatuneConfig* config,
+                                       unsigned int)
+    : m_requester(requester), m_handler(handler), m_config(config)
+{
+}
+
+void TriggerFrameSyncer::sync(unsigned int pageCount)
+{
+    m_mode = SYNCING;
+    readAllPage(pageCount);
+}
+
+void TriggerFrameSyncer::getAllPages(unsigned int pageCount)
+{
+    m_mode = READING_ALL;
+    readAllPage(pageCount);
+}
+
+void TriggerFrameSyncer::readAllPage(unsigned int pageCount)
+{
+    m_received = 0;
+    m_expected = pageCount;
+    if (m_requester)
+        m_requester->request(std::make_unique<ReadAllPageCommand>());
+}
+
+void TriggerFrameSyncer::onSyncingEvent(TriggerFrameSyncingEvent& event)
+{
+    const TriggerFrameExPtr& frame = event.GetFrame();
+    if (!frame)
+        return;
+    const int page = event.GetPageIndex();
+    if (m_factory && m_config)
+    {
+        VEZAPacketList packets = m_factory->create(frame.get(), page);
+        for (VEZAPacket* packet : packets)
+        {
+            m_config->m_pagePackets.Append(packet);
+            ++m_config->m_pagePacketCount;
+        }
+    }
+    if (m_mode == SYNCING)
+        post("DevicePageSynced", true);
+    if (m_config)
+        m_config->m_pageSizes[page] = static_cast<int>(frame->getData().size()) - 3;
+    ++m_received;
+    if (m_received < static_cast<int>(m_expected))
+        return;
+    post(m_mode == SYNCING ? "FirmwareDataSynced" : "AllPagesReceived", false);
+    m_mode = IDLE;
+}
+
+void TriggerFrameSyncer::post(const wxString& name, bool withProgress)
+{
+    if (!m_handler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(name);
+    if (withProgress)
+    {
+        wxVariantHash values;
+        values["pageCount"] = static_cast<long>(m_expected);
+        values["pageIdx"] = static_cast<long>(m_received + 1);
+        event.SetValues(values);
+    }
+    m_handler->AddPendingEvent(event);
+}

@@ -1,0 +1,65 @@
+// SafeQueue: a double-ended queue under one mutex that carries requests from the GUI thread to a
+// worker (trigger-frame and Modbus requests); every operation holds the mutex for its whole duration.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+template <class T> class SafeQueue
+{
+public:
+    virtual ~SafeQueue() = default;
+
+    void push_back(const T& item)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_items.push_back(item);
+    }
+    /// A copy of the first element; the queue must not be empty (the single consumer checks first).
+    T front() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_items.front();
+    }
+    /// Removes the first element and returns it; the queue must not be empty.
+    T pop_front()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        T item = m_items.front();
+        m_items.pop_front();
+        return item;
+    }
+    /// Moves the first element into `item` when there is one: check and take in one step.
+    bool try_pop_front(T& item)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_items.empty())
+            return false;
+        item = m_items.front();
+        m_items.pop_front();
+        return true;
+    }
+    bool empty() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_items.empty();
+    }
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_items.size();
+    }
+    /// Empties the queue and returns what it held, in order.
+    std::vector<T> take_all()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<T> items(m_items.begin(), m_items.end());
+        m_items.clear();
+        return items;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<T> m_items;
+};

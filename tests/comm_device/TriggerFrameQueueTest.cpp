@@ -1,0 +1,180 @@
+// The trigger-frame request queue driven with its own clock: one request in flight, resends and the
+// deadline, EEPROM polling after a burn, error answers, CRC errors, time-outs that lose nothing
+// unreported, and the trigger-log requests that go out past a pending request.
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct QueueFixture : ::testing::Test
+{
+    QueueFixture()
+    {
+        queue.setClock([this] { return now; });
+    }
+
+    /// The body of the frame sent now, empty when nothing goes out.
+    Body send()
+    {
+        TriggerFrameExPtr frame;
+        if (!queue.poll(frame))
+            return {};
+        return bodyOf(*frame);
+    }
+
+    long now = 0;
+    EventRecorder owner;
+    TriggerFrameCommunicationController queue{&owner};
+};
+
+TriggerFrameRequest requestOf(const Body& body, unsigned timeout = 0, unsigned tries = 0)
+{
+    return TriggerFrameRequest(frameOf(body), timeout, tries);
+}
+} // namespace
+
+TEST_F(QueueFixture, ResendsOnceAfterTheDeadlineThenTimesOut)
+{
+    queue.request(requestOf({0xA0}));
+    EXPECT_EQ(send(), Body({0xA0}));
+    EXPECT_EQ(send(), Body());
+    now = 1000;
+    EXPECT_TRUE(queue.onIdle());
+    EXPECT_EQ(send(), Body());
+    now = 1001;
+    EXPECT_TRUE(queue.onIdle());
+    EXPECT_EQ(send(), Body({0xA0}));
+    now = 2001;
+    EXPECT_TRUE(queue.onIdle());
+    now = 2002;
+    EXPECT_FALSE(queue.onIdle());
+    queue.timeout();
+    const auto events = owner.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, TriggerFrameEvent::FRAME_TIMEOUT);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({0xA0}));
+}
+
+TEST_F(QueueFixture, TryCountAndOwnTimeout)
+{
+    queue.request(requestOf({0x03, 0xF2}, 200, 2));
+    int sends = 0;
+    for (now = 0; now < 5000 && queue.onIdle(); now += 50)
+        sends += !send().empty();
+    EXPECT_EQ(sends, 4);
+    EXPECT_EQ(now, 1000);
+}
+
+TEST_F(QueueFixture, OneRequestInFlightAndAnswersMatchByType)
+{
+    queue.request(requestOf({0x03, 0xF2}));
+    queue.request(requestOf({0xFF, 0x05, 0xF4}));
+    EXPECT_EQ(send(), Body({0x03, 0xF2}));
+    EXPECT_EQ(send(), Body());
+    queue.onReceiveTriggerFrame(frameOf({0x01, 0x74}));
+    EXPECT_EQ(send(), Body());
+    queue.onReceiveTriggerFrame(frameOf({0x41, 0x03, 0x72}));
+    EXPECT_EQ(send(), Body({0xFF, 0x05, 0xF4}));
+    const auto events = owner.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, TriggerFrameEvent::FRAME_RECEIVED);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({0x41, 0x03, 0x72}));
+}
+
+TEST_F(QueueFixture, TimeoutKeepsTheRequestsNotYetSent)
+{
+    // A write queued behind a request that times out is still sent on the next link.
+    queue.request(requestOf({0xA0}));
+    queue.request(requestOf({0x11, 0x02, 0xFF, 0x05, 0xFB}));
+    EXPECT_EQ(send(), Body({0xA0}));
+    for (int i = 0; i < 5; ++i)
+        send();
+    now = 5000;
+    while (queue.onIdle())
+    {
+        send();
+        now += 2000;
+    }
+    queue.timeout();
+    EXPECT_EQ(queue.queuedCount(), 1u);
+    EXPECT_EQ(send(), Body({0x11, 0x02, 0xFF, 0x05, 0xFB}));
+}
+
+TEST_F(QueueFixture, BurnIsPolledUntilReadyAndAnUnconfirmedBurnIsReported)
+{
+    queue.request(requestOf({0x04, 0xEF}));
+    EXPECT_EQ(send(), Body({0x04, 0xEF}));
+    EXPECT_EQ(send(), Body({0x03, 0xEF}));
+    queue.onReceiveTriggerFrame(frameOf({0x02, 0x03, 0x6F}));
+    EXPECT_EQ(send(), Body({0x03, 0xEF}));
+    queue.onReceiveTriggerFrame(frameOf({0x01, 0x03, 0x6F}));
+    EXPECT_EQ(send(), Body());
+    owner.take();
+
+    queue.request(requestOf({0x04, 0xEF}));
+    send();
+    send();
+    now = 10000;
+    while (queue.onIdle())
+    {
+        send();
+        now += 2000;
+    }
+    queue.timeout();
+    const auto events = owner.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({0x03, 0xEF}));
+}
+
+TEST_F(QueueFixture, ErrorAnswers)
+{
+    // ECU-reported CRC errors keep the request; an unhandled error ends it and reports it.
+    queue.request(requestOf({0x11, 0x02, 0xFF, 0x05, 0xFB}));
+    send();
+    queue.onReceiveTriggerFrame(frameOf({0x02, 0x7F}));
+    EXPECT_TRUE(owner.take().size() == 1);
+    queue.onReceiveTriggerFrame(frameOf({0x02, 0x0A, 0x7F}));
+    const auto events = owner.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({0x11, 0x02, 0xFF, 0x05, 0xFB}));
+    EXPECT_TRUE(queue.onIdle());
+    queue.timeout();
+    EXPECT_TRUE(owner.take().empty());
+}
+
+TEST_F(QueueFixture, ThirdCrcErrorAfterASendEndsTheLink)
+{
+    queue.request(requestOf({0xA0}));
+    send();
+    EXPECT_TRUE(queue.onCRCError());
+    EXPECT_TRUE(queue.onCRCError());
+    EXPECT_FALSE(queue.onCRCError());
+    EXPECT_EQ(owner.take().size(), 3u);
+}
+
+TEST_F(QueueFixture, TriggerLogSwitchBypassesAPendingRequest)
+{
+    queue.setTriggerLogMode(true);
+    queue.request(requestOf({0xA0}));
+    EXPECT_EQ(send(), Body({0xA0}));
+    queue.request(requestOf({0x40, 0x03, 0xF7}));
+    EXPECT_EQ(send(), Body({0x40, 0x03, 0xF7}));
+    queue.request(requestOf({0x05, 0x03, 0xF7}));
+    EXPECT_EQ(send(), Body());
+
+    // Trigger-log frames go straight to the owner; silence is reported after three requests.
+    queue.onReceiveTriggerFrame(frameOf({0x01, 0x02, 0x01}));
+    for (int i = 0; i < 3; ++i)
+        queue.onTriggerLogNoData();
+    queue.onReceiveTriggerFrame(frameOf({0x00, 0x77}));
+    const auto events = owner.take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].id, TriggerFrameEvent::FRAME_RECEIVED);
+    EXPECT_EQ(events[1].text, "TLOG_NODATA");
+    EXPECT_EQ(events[1].value, 1);
+    EXPECT_EQ(events[2].text, "TLOG_NODATA");
+    EXPECT_EQ(events[2].value, 0);
+}

@@ -1,0 +1,84 @@
+// A simulated ECU in trigger-frame mode on the device side of a pty: it cuts the port's bytes into
+// frames (escape 0x7D, end 0x7E, CRC-16/MODBUS low byte first) and answers ECU details, realtime
+// records, SRAM page reads from its page images, SRAM and EEPROM writes (applied to its images) and
+// EEPROM control; switches inject CRC errors, error answers and silence. Its framing is its own, kept
+// apart from the program's encoder so that a test cannot agree with a bug there.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SimTriggerFrameEcu
+{
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    /// Serves the pty's device side from a thread of its own until destroyed.
+    explicit SimTriggerFrameEcu(int masterFd);
+    ~SimTriggerFrameEcu();
+    SimTriggerFrameEcu(const SimTriggerFrameEcu&) = delete;
+    SimTriggerFrameEcu& operator=(const SimTriggerFrameEcu&) = delete;
+
+    /// The wire form of a body: escaped body, escaped CRC low and high byte, 0x7E.
+    static Bytes wire(const Bytes& body);
+    /// The same with a given CRC (a wrong one to test receivers).
+    static Bytes wire(const Bytes& body, uint16_t crc);
+    static uint16_t crc(const Bytes& body);
+
+    // Set-up, before or while serving.
+    void setPage(int ecuPageId, const Bytes& bytes);
+    Bytes page(int ecuPageId) const;
+    void setEeprom(const Bytes& bytes);
+    Bytes eeprom() const;
+    void setSerialNumber(const std::string& serial) { m_serial = serial; }
+    /// EEPROM polls answered "busy" after each burn or load/save before "ready".
+    void setBusyPolls(int polls) { m_busyPollsAfterBurn = polls; }
+
+    // Faults.
+    /// The next n answers go out with a CRC one too high.
+    void injectCrcErrors(int n) { m_crcErrors = n; }
+    /// The next request of this type is answered by an error frame with this code instead.
+    void injectErrorAnswer(int requestType, int code);
+    /// While silent nothing is answered (requests are still recorded).
+    void setSilent(bool silent) { m_silent = silent; }
+
+    // What happened.
+    int burnCount() const { return m_burns; }
+    /// Unescaped bodies of the requests received with a good CRC, in order.
+    std::vector<Bytes> requests() const;
+    size_t countRequests(int type) const;
+    /// Every answer's wire bytes, in the order sent.
+    Bytes answerStream() const;
+    uint8_t realtimeCounter() const { return m_tps; }
+
+private:
+    void run();
+    void onByte(uint8_t byte);
+    void onFrame(const Bytes& frame);
+    void answer(const Bytes& request);
+    void send(const Bytes& body);
+
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    Bytes m_frame;
+    bool m_escape = false;
+    std::map<int, Bytes> m_pages;
+    Bytes m_eeprom = Bytes(4096, 0);
+    std::string m_serial = "K7A1_0123456";
+    std::atomic<int> m_busyPollsAfterBurn{1};
+    int m_busyLeft = 0;
+    std::atomic<int> m_crcErrors{0};
+    std::map<int, int> m_errorAnswers;
+    std::atomic<bool> m_silent{false};
+    std::atomic<int> m_burns{0};
+    std::atomic<uint8_t> m_tps{0};
+    std::vector<Bytes> m_requests;
+    Bytes m_answers;
+    std::thread m_thread;
+};
