@@ -11,8 +11,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 wxString g_folder;
 }
 

@@ -11,13 +11,15 @@
 
 #include <thread>
 
-namespace
-{
+namespace {
 /// Stands in for the device detector: answers at its first read with the mode it was given.
 class FixedModeCheck : public CommunicationControllerClient
 {
 public:
-    FixedModeCheck(DeviceDetectorListener* listener, ECUInfo::EcuMode mode) : m_listener(listener), m_mode(mode) {}
+    FixedModeCheck(DeviceDetectorListener* listener, ECUInfo::EcuMode mode)
+        : m_listener(listener), m_mode(mode)
+    {
+    }
     void write(unsigned char* buffer, int& length) override
     {
         buffer[0] = '?';
@@ -75,7 +77,8 @@ std::string pass(ConfigDownloader& client, const std::string& answer)
 
 ConfigDownloader::ModeCheckFactory answersIn(ECUInfo::EcuMode mode)
 {
-    return [mode](DeviceDetectorListener* listener) { return std::make_unique<FixedModeCheck>(listener, mode); };
+    return
+        [mode](DeviceDetectorListener* listener) { return std::make_unique<FixedModeCheck>(listener, mode); };
 }
 } // namespace
 
@@ -125,12 +128,12 @@ TEST(BootConfigDownload, UnusableDumpsFail)
     EXPECT_EQ(empty.lines, std::vector<std::string>({std::string("\0", 1), std::string("ab\0", 3)}));
 }
 
-namespace
-{
+namespace {
 InputEvent packetEvent(int type, const std::string& payload)
 {
     InputEvent event;
-    event.SetPacket(VEZAPacket(0, static_cast<unsigned char>(type), static_cast<unsigned char>(payload.size()),
+    event.SetPacket(VEZAPacket(0, static_cast<unsigned char>(type),
+                               static_cast<unsigned char>(payload.size()),
                                reinterpret_cast<const unsigned char*>(payload.data()), 0));
     return event;
 }

@@ -17,8 +17,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 /// The device controller's base with a worker over a pty; the device is in the mode the test sets.
 class PtyDeviceController : public QuorDeviceControllerBase
 {
@@ -93,7 +92,10 @@ TEST(BootController, UploadThenVerifyInBootMode)
 
     controller.upload(firmware.get());
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return !sink.uploads.empty() && sink.uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED; },
+        [&] {
+            return !sink.uploads.empty() &&
+                   sink.uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED;
+        },
         10000));
     // The bootloader type of the device's identity chose the marker-page erase.
     EXPECT_EQ(boot.commands().front(), "A 01F7");
@@ -102,8 +104,9 @@ TEST(BootController, UploadThenVerifyInBootMode)
     runEventLoopUntil([&] { return !device.m_commController->isRunning(); }, 5000);
     controller.verify(firmware.get());
     ASSERT_TRUE(runEventLoopUntil([&] { return sink.verifies.size() == 3; }, 10000));
-    EXPECT_EQ(sink.verifies, std::vector<int>({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
-                                               FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_EQ(sink.verifies,
+              std::vector<int>({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                                FirmwareVerifyEvent::SUCCEEDED}));
     EXPECT_TRUE(sink.communication.empty());
 }
 
@@ -134,8 +137,9 @@ TEST(BootController, ConfigLinesAndTheEndArePostedInOrder)
     config.receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, 2, line, 0));
     config.OnConfigDownloaded();
     runEventLoopFor(50);
-    EXPECT_EQ(sink.inputs, std::vector<int>({VezaTypesHelper::VEZA_CONFIG_LINE, VezaTypesHelper::VEZA_CONFIG_LINE,
-                                             VezaTypesHelper::VEZA_TABLES_END}));
+    EXPECT_EQ(sink.inputs,
+              std::vector<int>({VezaTypesHelper::VEZA_CONFIG_LINE, VezaTypesHelper::VEZA_CONFIG_LINE,
+                                VezaTypesHelper::VEZA_TABLES_END}));
 }
 
 TEST(BootController, AbortReachesOnlyInterruptableClients)

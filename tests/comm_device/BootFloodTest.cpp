@@ -10,8 +10,7 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 class NotifyRecorder : public ObserverBase
 {
 public:
@@ -52,7 +51,8 @@ TEST(BootFlood, TheAnsweringBootloaderIsReportedOnce)
         flood.start(0);
         ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 5000));
         runEventLoopUntil([&] { return !flood.isRunning(); }, 2000);
-        EXPECT_EQ(observer.get(), std::vector<int>({deviceChar == '2' ? ECUInfo::DEVICE_ZELTA : ECUInfo::DEVICE_K7}));
+        EXPECT_EQ(observer.get(),
+                  std::vector<int>({deviceChar == '2' ? ECUInfo::DEVICE_ZELTA : ECUInfo::DEVICE_K7}));
         EXPECT_GE(boot.commands().size(), 1u);
         flood.stop();
         EXPECT_FALSE(port.IsOpen());

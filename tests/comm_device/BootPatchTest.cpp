@@ -18,8 +18,7 @@
 #include <memory>
 #include <thread>
 
-namespace
-{
+namespace {
 std::vector<unsigned char> filled(unsigned char value)
 {
     return std::vector<unsigned char>(256, value);
@@ -104,8 +103,9 @@ TEST(BootPatch, PatchCheckNamesThePatchOfEachPage)
     BootRecorder recorder;
     FirmwarePatchVerifier check(&recorder, map);
     ASSERT_TRUE(runClient(pty, check));
-    EXPECT_EQ(recorder.verifies, Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED,
-                                        FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_EQ(recorder.verifies,
+              Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
     EXPECT_EQ(recorder.verifyTexts[1], "warm");
     EXPECT_EQ(boot.commands(), std::vector<std::string>({"A 0001", "DCC", "A 0002", "DCC", "A 0003", "DCC"}));
 }
@@ -133,11 +133,13 @@ TEST(BootPatch, VerifierTakesAKnownPatchForTheSensorPagesOnly)
         BootRecorder recorder;
         FirmwareVerifier verifier(&recorder, &recorder, &image, map);
         ASSERT_TRUE(runClient(pty, verifier));
-        const int last = devicePage5 == filled(0x10) ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED;
-        const Kinds expected = last == FirmwareVerifyEvent::SUCCEEDED
-                                   ? Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED,
-                                            FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED})
-                                   : Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, FirmwareVerifyEvent::FAILED});
+        const int last =
+            devicePage5 == filled(0x10) ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED;
+        const Kinds expected =
+            last == FirmwareVerifyEvent::SUCCEEDED
+                ? Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                         FirmwareVerifyEvent::SUCCEEDED})
+                : Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, FirmwareVerifyEvent::FAILED});
         EXPECT_EQ(recorder.verifies, expected);
         EXPECT_EQ(recorder.verifyTexts[0], "warm");
     }
@@ -168,7 +170,8 @@ TEST(BootPatch, VerifierWaitsForALostBootloaderAndResumes)
     ASSERT_GE(commands.size(), 5u);
     EXPECT_EQ(commands[0], "A 0380");
     EXPECT_EQ(commands[1], "S");
-    EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()), std::vector<std::string>({"A 0380", "Dll"}));
+    EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+              std::vector<std::string>({"A 0380", "Dll"}));
 }
 
 TEST(BootPatch, AbortEndsAWaitingVerifierWithATimeOut)

@@ -7,8 +7,7 @@
 
 #include <thread>
 
-namespace
-{
+namespace {
 std::vector<unsigned char> bytes(const std::string& text)
 {
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -57,12 +56,16 @@ TEST(BootStateDetector, NewFormAnswers)
         unsigned char deviceChar;
     };
     const std::vector<Case> cases = {
-        {"k7 with 'v' starting the serial", "xAVR3v1.2_u000123", ECUInfo::DEVICE_K7, 'v', "v1.2_u000123", '3'},
+        {"k7 with 'v' starting the serial", "xAVR3v1.2_u000123", ECUInfo::DEVICE_K7, 'v', "v1.2_u000123",
+         '3'},
         {"k7 with boot state 4", "AVR34v1.2_u000077", ECUInfo::DEVICE_K7, '4', "v1.2_u000077", '3'},
         {"unknown boot state", "AVR3Zv1.2_u000077", ECUInfo::DEVICE_K7, -1, "v1.2_u000077", '3'},
-        {"stray bytes before the device character", "AVRq93" "5v1.2_u000001", ECUInfo::DEVICE_K7, '5',
-         "v1.2_u000001", '3'},
-        {"display", std::string("AVR25r1.0\0\0\0\0\x01\x01\x01\x05", 17), ECUInfo::DEVICE_ZELTA, '5', "r1.0_5", 0},
+        {"stray bytes before the device character",
+         "AVRq93"
+         "5v1.2_u000001",
+         ECUInfo::DEVICE_K7, '5', "v1.2_u000001", '3'},
+        {"display", std::string("AVR25r1.0\0\0\0\0\x01\x01\x01\x05", 17), ECUInfo::DEVICE_ZELTA, '5',
+         "r1.0_5", 0},
     };
     for (const Case& c : cases)
     {
@@ -118,15 +121,15 @@ TEST(BootStateDetector, OldFormReadsTheMarkerPageChecksum)
         uint32_t checksum;
         int bootState;
     };
-    for (const Case& c : {Case{BootStateDetector::OldMarkerFromFirmware, '2'}, Case{BootStateDetector::OldMarkerBad, '3'},
-                          Case{0x12345678, -1}})
+    for (const Case& c : {Case{BootStateDetector::OldMarkerFromFirmware, '2'},
+                          Case{BootStateDetector::OldMarkerBad, '3'}, Case{0x12345678, -1}})
     {
         BootRecorder recorder;
         BootStateDetector detector(&recorder, &recorder, false, false);
         const std::vector<unsigned char> sent = drive(
             detector, {'A', 'V', 'R', 'E', 'F', 'I', '1', 0x0D, static_cast<unsigned char>(c.checksum >> 24),
-                       static_cast<unsigned char>(c.checksum >> 16), static_cast<unsigned char>(c.checksum >> 8),
-                       static_cast<unsigned char>(c.checksum)});
+                       static_cast<unsigned char>(c.checksum >> 16),
+                       static_cast<unsigned char>(c.checksum >> 8), static_cast<unsigned char>(c.checksum)});
         EXPECT_EQ(sent, std::vector<unsigned char>({'S', 'A', 0xFB, 0x80, 'D', 'l', 'l'}));
         ASSERT_TRUE(detector.isFinished());
         detector.finish();
@@ -142,5 +145,6 @@ TEST(BootStateDetector, FloodSendsTheQueryEveryPassExceptTheChecksumQuery)
     BootStateDetector detector(&recorder, &recorder, true, false);
     detector.setTimeout(10000);
     const std::vector<unsigned char> sent = drive(detector, bytes("AVREFI1"));
-    EXPECT_EQ(sent, std::vector<unsigned char>({'S', 'S', 'S', 'S', 'S', 'S', 'S', 'A', 0xFB, 0x80, 'D', 'l', 'l'}));
+    EXPECT_EQ(sent, std::vector<unsigned char>(
+                        {'S', 'S', 'S', 'S', 'S', 'S', 'S', 'A', 0xFB, 0x80, 'D', 'l', 'l'}));
 }

@@ -15,9 +15,9 @@
 /// One ":" record with its count and checksum.
 inline std::string hexRecord(unsigned address, unsigned type, const std::vector<unsigned char>& data)
 {
-    std::vector<unsigned char> bytes = {static_cast<unsigned char>(data.size()),
-                                        static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address),
-                                        static_cast<unsigned char>(type)};
+    std::vector<unsigned char> bytes = {
+        static_cast<unsigned char>(data.size()), static_cast<unsigned char>(address >> 8),
+        static_cast<unsigned char>(address), static_cast<unsigned char>(type)};
     bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (unsigned char b : bytes)

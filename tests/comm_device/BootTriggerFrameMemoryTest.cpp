@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
 class Sink : public wxEvtHandler
@@ -93,7 +92,8 @@ TEST(BootTriggerFrameWriter, BlockGoesOutInConfirmedChunks)
         EXPECT_EQ(request[chunk], address >> 8);
         EXPECT_EQ(request[chunk + 1], address & 0xFF);
         EXPECT_EQ(request[chunk + 2], 249);
-        feed(client, SimTriggerFrameEcu::wire({uint8_t(address >> 8), uint8_t(address), uint8_t(chunk), 121}));
+        feed(client,
+             SimTriggerFrameEcu::wire({uint8_t(address >> 8), uint8_t(address), uint8_t(chunk), 121}));
         address += chunk;
     }
     ASSERT_TRUE(client.isFinished());
@@ -164,8 +164,7 @@ TEST(BootTriggerFrameWriter, CrcErrorsAndSilence)
     }
 }
 
-namespace
-{
+namespace {
 Bytes eepromByte(unsigned address)
 {
     return {static_cast<uint8_t>(address * 7 + 3)};

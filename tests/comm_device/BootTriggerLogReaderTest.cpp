@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class Sink : public wxEvtHandler, public TimeoutListener
 {
 public:
     Sink()
     {
-        Bind(wxEVT_RAW_TRIGGER_LOG, [this](RawTriggerLogEvent& e) { chunks.push_back(e.GetSharedData()->size()); });
+        Bind(wxEVT_RAW_TRIGGER_LOG,
+             [this](RawTriggerLogEvent& e) { chunks.push_back(e.GetSharedData()->size()); });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             texts.push_back(e.GetString().ToStdString());
             ints.push_back(e.GetInt());

@@ -14,8 +14,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 std::vector<unsigned char> pageBytes(unsigned page)
 {
     std::vector<unsigned char> bytes(256);
@@ -99,9 +98,10 @@ TEST(BootUpload, EraseThenEveryPageWithItsChecksumThenVerify)
     BootRecorder verifyRecorder;
     FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, image.get(), NTCFinder());
     ASSERT_TRUE(link.run(verifier));
-    EXPECT_EQ(verifyRecorder.verifies, Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
-                                              FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
-                                              FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_EQ(verifyRecorder.verifies,
+              Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
     EXPECT_EQ(verifyRecorder.timeouts, 0);
 }
 
@@ -144,7 +144,7 @@ TEST(BootUpload, ImagesTheDeviceCannotTakeAreRefusedBeforeAnythingIsErased)
         FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
         ASSERT_TRUE(link.run(uploader));
         EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
-            EXPECT_EQ(recorder.timeouts, 1);
+        EXPECT_EQ(recorder.timeouts, 1);
         EXPECT_EQ(recorder.uploads, Kinds({FirmwareUploadEvent::UPLOADING_PAGES_FAILED}));
         runEventLoopFor(50);
         EXPECT_TRUE(boot.commands().empty());
@@ -190,13 +190,13 @@ TEST(BootUpload, FaultsFailLoudlyAndNeverReportSuccess)
             EXPECT_TRUE(link.worker->error());
             runEventLoopUntil([&] { return !link.sink.kinds.empty(); }, 3000);
             EXPECT_FALSE(link.sink.kinds.empty());
+            EXPECT_EQ(recorder.timeouts, 0);
         }
         else
         {
-                    EXPECT_EQ(recorder.timeouts, 1);
+            EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+            EXPECT_EQ(recorder.timeouts, 1);
         }
-        if (c.portError)
-            EXPECT_EQ(recorder.timeouts, 0);
         EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED), 0);
         EXPECT_LE(recorder.countUploads(FirmwareUploadEvent::PAGE_UPLOADED), 1);
     }
@@ -237,8 +237,8 @@ TEST(BootVerify, AnyUnexplainedDifferenceFails)
     BootRecorder recorder;
     FirmwareVerifier verifier(&recorder, &recorder, image.get(), NTCFinder());
     ASSERT_TRUE(link.run(verifier));
-    EXPECT_EQ(recorder.verifies, Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
-                                        FirmwareVerifyEvent::FAILED}));
+    EXPECT_EQ(recorder.verifies, Kinds({FirmwareVerifyEvent::PAGE_VERIFIED,
+                                        FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::FAILED}));
     EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_DIFFERENT);
 
     BootRecorder empty;

@@ -9,8 +9,7 @@
 #include <cctype>
 #include <memory>
 
-namespace
-{
+namespace {
 std::vector<unsigned char> seq(unsigned n, unsigned char first = 0)
 {
     std::vector<unsigned char> bytes(n);
@@ -67,20 +66,42 @@ TEST(IHexParser, RecordsLandAtTheirAddresses)
     };
     const std::vector<Case> cases = {
         {"plain data", hexRecord(0x0110, 0, seq(16)) + hexRecord(0, 1, {}), ECUInfo::DEVICE_K7, 1, 0x10, {1}},
-        {"segment 0x1000 is 64 KiB up", hexRecord(0, 2, {0x10, 0x00}) + hexRecord(0x0020, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 256, 0x20, {256}},
-        {"segment 0 moves nothing", hexRecord(0, 2, {0x00, 0x00}) + hexRecord(0x0020, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 0, 0x20, {0}},
-        {"segment 0x0010 is 256 bytes up", hexRecord(0, 2, {0x00, 0x10}) + hexRecord(0x0000, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 1, 0, {1}},
-        {"linear 0x0001 is 64 KiB up", hexRecord(0, 4, {0x00, 0x01}) + hexRecord(0x0100, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 257, 0, {257}},
+        {"segment 0x1000 is 64 KiB up",
+         hexRecord(0, 2, {0x10, 0x00}) + hexRecord(0x0020, 0, seq(16)),
+         ECUInfo::DEVICE_K7,
+         256,
+         0x20,
+         {256}},
+        {"segment 0 moves nothing",
+         hexRecord(0, 2, {0x00, 0x00}) + hexRecord(0x0020, 0, seq(16)),
+         ECUInfo::DEVICE_K7,
+         0,
+         0x20,
+         {0}},
+        {"segment 0x0010 is 256 bytes up",
+         hexRecord(0, 2, {0x00, 0x10}) + hexRecord(0x0000, 0, seq(16)),
+         ECUInfo::DEVICE_K7,
+         1,
+         0,
+         {1}},
+        {"linear 0x0001 is 64 KiB up",
+         hexRecord(0, 4, {0x00, 0x01}) + hexRecord(0x0100, 0, seq(16)),
+         ECUInfo::DEVICE_K7,
+         257,
+         0,
+         {257}},
         {"a later linear record replaces the earlier one",
          hexRecord(0, 4, {0x00, 0x02}) + hexRecord(0, 4, {0x00, 0x00}) + hexRecord(0x0300, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 3, 0, {3}},
-        {"nothing after the end of file", hexRecord(0x0000, 0, seq(16)) + hexRecord(0, 1, {}) +
-                                              hexRecord(0x0400, 0, seq(16)),
-         ECUInfo::DEVICE_K7, 0, 0, {0}},
+         ECUInfo::DEVICE_K7,
+         3,
+         0,
+         {3}},
+        {"nothing after the end of file",
+         hexRecord(0x0000, 0, seq(16)) + hexRecord(0, 1, {}) + hexRecord(0x0400, 0, seq(16)),
+         ECUInfo::DEVICE_K7,
+         0,
+         0,
+         {0}},
         {"128-byte pages of the display", hexRecord(0x0180, 0, seq(16)), ECUInfo::DEVICE_ZELTA, 3, 0, {3}},
         {"lower-case digits", lower(hexRecord(0x0110, 0, seq(16, 0xA0))), ECUInfo::DEVICE_K7, 1, 0x10, {1}},
     };
@@ -94,7 +115,8 @@ TEST(IHexParser, RecordsLandAtTheirAddresses)
         EXPECT_EQ(bytesAt(*parsed.image, c.page, c.offset, 16), seq(16, first));
         EXPECT_EQ(parsed.image->m_type, 1);
         // Untouched bytes of a created page read as erased flash.
-        EXPECT_EQ(bytesAt(*parsed.image, c.page, c.offset == 0 ? 16 : 0, 1), std::vector<unsigned char>{0xFF});
+        EXPECT_EQ(bytesAt(*parsed.image, c.page, c.offset == 0 ? 16 : 0, 1),
+                  std::vector<unsigned char>{0xFF});
     }
 }
 

@@ -144,11 +144,12 @@ void SimBootloader::parse()
             {
                 m_commands.push_back("Dll");
                 used = 3;
-                const uint32_t sum = o.deviceChar == 'E' && addressedPage() == 503
-                                         ? o.oldMarkerChecksum
-                                         : checksumOf(addressedPage(), m_flash.count(addressedPage())
-                                                                             ? m_flash[addressedPage()]
-                                                                             : std::vector<unsigned char>(o.pageSize, 0xFF));
+                const uint32_t sum =
+                    o.deviceChar == 'E' && addressedPage() == 503
+                        ? o.oldMarkerChecksum
+                        : checksumOf(addressedPage(), m_flash.count(addressedPage())
+                                                          ? m_flash[addressedPage()]
+                                                          : std::vector<unsigned char>(o.pageSize, 0xFF));
                 answer({static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
                         static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
             }
@@ -158,8 +159,9 @@ void SimBootloader::parse()
                 m_commands.push_back("DCC");
                 used = 3;
                 const unsigned pageNumber = m_address;
-                const std::vector<unsigned char> bytes =
-                    m_flash.count(pageNumber) ? m_flash[pageNumber] : std::vector<unsigned char>(o.pageSize, 0xFF);
+                const std::vector<unsigned char> bytes = m_flash.count(pageNumber)
+                                                             ? m_flash[pageNumber]
+                                                             : std::vector<unsigned char>(o.pageSize, 0xFF);
                 const uint32_t sum = checksumOf(pageNumber, bytes);
                 answer({static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
                         static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
@@ -174,7 +176,8 @@ void SimBootloader::parse()
                 const unsigned pageNumber = addressedPage();
                 std::vector<unsigned char> data(m_pending.begin() + 3, m_pending.begin() + 3 + o.pageSize);
                 const unsigned char* s = &m_pending[3 + o.pageSize];
-                const uint32_t sent = uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
+                const uint32_t sent =
+                    uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
                 if (int(pageNumber) == o.failPage)
                     answer({o.failAnswer});
                 else if (sent != checksumOf(pageNumber, data))

@@ -19,7 +19,8 @@ class SimBootloader
 public:
     struct Options
     {
-        /// Device character after "AVR": '3' k7, '2' Zelta; 'E' answers in the older form ("AVR", 'E', "FI1").
+        /// Device character after "AVR": '3' k7, '2' Zelta; 'E' answers in the older form ("AVR", 'E',
+        /// "FI1").
         char deviceChar = '3';
         char bootStateChar = '5';
         /// 12 bytes after the boot state (the serial number).

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-BootStateDetector::BootStateDetector(BootStateListener* listener, TimeoutListener* timeoutListener, bool flood,
-                                     bool stopFloodOnAnswer)
+BootStateDetector::BootStateDetector(BootStateListener* listener, TimeoutListener* timeoutListener,
+                                     bool flood, bool stopFloodOnAnswer)
     : m_flood(flood), m_stopFloodOnAnswer(stopFloodOnAnswer), m_listener(listener),
       m_timeoutListener(timeoutListener)
 {
@@ -33,8 +33,7 @@ void BootStateDetector::write(unsigned char* buffer, int& length)
         m_timer.start(QueryTimeoutMs);
         m_state = BSD_WAIT_BANNER;
         break;
-    case BSD_SEND_CHECKSUM_QUERY:
-    {
+    case BSD_SEND_CHECKSUM_QUERY: {
         // The old bootloader's marker page, by word address, then its checksum.
         unsigned char address[2];
         BootloaderProtocol::wordAddress(BootloaderProtocol::MarkerPage, 256, address);

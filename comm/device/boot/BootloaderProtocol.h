@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-namespace BootloaderProtocol
-{
+namespace BootloaderProtocol {
 /// Single-byte acknowledgement of addresses, erases and page writes.
 constexpr unsigned char Ack = 0x0D;
 /// Answer to a page write whose checksum did not match.

@@ -2,22 +2,19 @@
 
 #include "comm/device/DeviceDetector.h"
 #include "comm/packets/PacketEvents.h"
-#include "common/wxVariantHash.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
+#include "common/wxVariantHash.h"
 #include "config/AtomicFile.h"
 #include "config/ErrorPresenter.h"
 
 #include <wx/filefn.h>
-
-#include <thread>
 
 ConfigDownloader::ConfigDownloader(ConfigDownloadListener* listener, TimeoutListener* timeoutListener,
                                    VezaPacketReceiver* receiver, ModeCheckFactory modeCheck)
     : m_listener(listener), m_timeoutListener(timeoutListener), m_receiver(receiver),
       m_modeCheckFactory(std::move(modeCheck))
 {
-    m_sleepTime = 1;
 }
 
 ConfigDownloader::ModeCheckFactory ConfigDownloader::deviceDetectorCheck()
@@ -67,8 +64,8 @@ void ConfigDownloader::takeByte(unsigned char byte)
     }
     m_line[m_lineLength - 2] = 0;
     if (m_receiver)
-        m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, static_cast<unsigned char>(m_lineLength - 1),
-                                       m_line, 0));
+        m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
+                                       static_cast<unsigned char>(m_lineLength - 1), m_line, 0));
     m_silenceTimer.start(SilenceMarginMs + m_timeout);
     m_lineLength = 0;
 }
@@ -91,7 +88,7 @@ void ConfigDownloader::read(unsigned char* data, int length)
         takeByte(data[0]);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(getSleepTime()));
+    sleepMs(getSleepTime());
     if (!m_silenceTimer.isExpired())
         return;
     if (m_lineCount < MinLines)
@@ -140,8 +137,7 @@ void ConfigDownloader::finish()
         m_listener->OnConfigDownloaded();
 }
 
-namespace
-{
+namespace {
 ConfigSaver2::ProgressFactory& progressFactory()
 {
     static ConfigSaver2::ProgressFactory factory;

@@ -31,11 +31,12 @@ public:
 
     /// Makes the client that checks, at the end, that the ECU still answers in Man mode (the device
     /// detector); it reports to the given listener.
-    using ModeCheckFactory = std::function<std::unique_ptr<CommunicationControllerClient>(DeviceDetectorListener*)>;
+    using ModeCheckFactory =
+        std::function<std::unique_ptr<CommunicationControllerClient>(DeviceDetectorListener*)>;
 
     /// The final check runs the device detector unless another mode check is given.
-    ConfigDownloader(ConfigDownloadListener* listener, TimeoutListener* timeoutListener, VezaPacketReceiver* receiver,
-                     ModeCheckFactory modeCheck = deviceDetectorCheck());
+    ConfigDownloader(ConfigDownloadListener* listener, TimeoutListener* timeoutListener,
+                     VezaPacketReceiver* receiver, ModeCheckFactory modeCheck = deviceDetectorCheck());
 
     /// The device detector with an empty option bag.
     static ModeCheckFactory deviceDetectorCheck();

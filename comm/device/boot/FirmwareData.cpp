@@ -27,8 +27,9 @@ void FirmwareData::setPageData(unsigned int page, unsigned int offset, const uns
     if (offset + length > m_pageSize)
     {
         Logger::log(LOG_MESSAGE,
-                    wxString::Format("FirmwareData::setPageData() Warning: using len= %i Out of Bounds (%i < %i + %i)!",
-                                     int(m_pageSize - offset), int(m_pageSize), int(offset), int(length)));
+                    wxString::Format(
+                        "FirmwareData::setPageData() Warning: using len= %i Out of Bounds (%i < %i + %i)!",
+                        int(m_pageSize - offset), int(m_pageSize), int(offset), int(length)));
         length = m_pageSize - offset;
     }
     std::copy(bytes, bytes + length, found->second.begin() + offset);
@@ -92,7 +93,8 @@ bool FirmwareData::isPageValid(int page)
         return true;
     if (page < m_firstValidPage || page > m_lastValidPage)
     {
-        m_lastError = wxString::Format("Page out of bounds error(%i,%i), idx:%i", m_firstValidPage, m_lastValidPage, page);
+        m_lastError = wxString::Format("Page out of bounds error(%i,%i), idx:%i", m_firstValidPage,
+                                       m_lastValidPage, page);
         return false;
     }
     return true;

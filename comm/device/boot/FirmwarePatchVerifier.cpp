@@ -10,7 +10,6 @@
 #include <wx/filename.h>
 
 #include <memory>
-#include <thread>
 
 wxString NTCFinder::folderName(int kind)
 {
@@ -118,7 +117,7 @@ void FirmwarePatchVerifier::read(unsigned char* data, int length)
 {
     if (length == 0)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sleepMs(2);
         if (++m_idleReads > MaxIdleReads)
             m_state = PV_FAILED;
         return;
@@ -155,5 +154,6 @@ bool FirmwarePatchVerifier::isFinished()
 
 void FirmwarePatchVerifier::finish()
 {
-    sendEvent(m_state == PV_SUCCEEDED ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED, wxString());
+    sendEvent(m_state == PV_SUCCEEDED ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED,
+              wxString());
 }

@@ -5,17 +5,8 @@
 #include "common/Logger.h"
 
 #include <algorithm>
-#include <thread>
 
 using namespace BootloaderProtocol;
-
-namespace
-{
-void sleepMs(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-} // namespace
 
 FirmwareUploader::FirmwareUploader(FirmwareUploaderListener* listener, TimeoutListener* timeoutListener,
                                    FirmwareData* image, int bootType)
@@ -32,11 +23,22 @@ FirmwareUploader::FirmwareUploader(FirmwareUploaderListener* listener, TimeoutLi
 
 wxString FirmwareUploader::stateAsString(int state)
 {
-    static const char* const names[] = {
-        "SEND_MARKER_PAGE_ADDRES", "WAIT_MARKER_PAGE_ADDRES", "SEND_ERASE_MARKER_PAGE",
-        "WAIT_ERASE_MARKER_PAGE", "ERASE_ALL_PAGES", "WAIT_ALL_PAGE_ERASED", "SEND_LEAVE_BOOT_MODE_COMMAND",
-        "WAIT_AUTO_ENTER_BOOT_MODE", "CLEARING", "FIRST_PAGE_EVENT", "SEND_PAGE_ADDRESS", "WAIT_PAGE_ADDRESS_OK",
-        "SEND_PAGE", "WAIT_SEND_PAGE_OK", "FINISHED", "TIMEDOUT"};
+    static const char* const names[] = {"SEND_MARKER_PAGE_ADDRES",
+                                        "WAIT_MARKER_PAGE_ADDRES",
+                                        "SEND_ERASE_MARKER_PAGE",
+                                        "WAIT_ERASE_MARKER_PAGE",
+                                        "ERASE_ALL_PAGES",
+                                        "WAIT_ALL_PAGE_ERASED",
+                                        "SEND_LEAVE_BOOT_MODE_COMMAND",
+                                        "WAIT_AUTO_ENTER_BOOT_MODE",
+                                        "CLEARING",
+                                        "FIRST_PAGE_EVENT",
+                                        "SEND_PAGE_ADDRESS",
+                                        "WAIT_PAGE_ADDRESS_OK",
+                                        "SEND_PAGE",
+                                        "WAIT_SEND_PAGE_OK",
+                                        "FINISHED",
+                                        "TIMEDOUT"};
     if (state < 0 || state > TIMEDOUT)
         return "UNDEFINED STATE";
     return names[state];
@@ -137,8 +139,7 @@ void FirmwareUploader::write(unsigned char* buffer, int& length)
         m_interWriteDelay = 0;
         m_state = SEND_PAGE_ADDRESS;
         break;
-    case SEND_PAGE_ADDRESS:
-    {
+    case SEND_PAGE_ADDRESS: {
         m_idleReads = 0;
         const int page = m_image->m_pages[m_pageIndex];
         if (!m_image->isPageValid(page))
@@ -152,8 +153,7 @@ void FirmwareUploader::write(unsigned char* buffer, int& length)
         m_state = WAIT_PAGE_ADDRESS_OK;
         break;
     }
-    case SEND_PAGE:
-    {
+    case SEND_PAGE: {
         const unsigned page = unsigned(m_image->m_pages[m_pageIndex]);
         if (!m_pageCommandSent)
         {

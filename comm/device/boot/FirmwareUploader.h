@@ -37,8 +37,8 @@ public:
     static constexpr unsigned MaxEraseWaitPolls = 30;
 
     /// `bootType` is the device's ECUInfo::BootType; the image is only read and must outlive the upload.
-    FirmwareUploader(FirmwareUploaderListener* listener, TimeoutListener* timeoutListener, FirmwareData* image,
-                     int bootType);
+    FirmwareUploader(FirmwareUploaderListener* listener, TimeoutListener* timeoutListener,
+                     FirmwareData* image, int bootType);
 
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;

@@ -5,21 +5,15 @@
 #include "common/Logger.h"
 #include "common/Math.h"
 
-#include <thread>
-
-namespace
-{
-void sleepMs(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+namespace {
 constexpr int QuietMs = 100;
 constexpr unsigned ProbePauseMs = 1000;
 } // namespace
 
 FirmwareVerifier::FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
                                    FirmwareData* image)
-    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image), m_pageCount(image->pageCount())
+    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image),
+      m_pageCount(image->pageCount())
 {
     m_patchMap.getFileArrray(NTCFinder::COOLANT);
     m_patchMap.getFileArrray(NTCFinder::AIR);
@@ -27,8 +21,8 @@ FirmwareVerifier::FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutLi
 
 FirmwareVerifier::FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
                                    FirmwareData* image, const NTCFinder& patchMap)
-    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image), m_pageCount(image->pageCount()),
-      m_patchMap(patchMap)
+    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image),
+      m_pageCount(image->pageCount()), m_patchMap(patchMap)
 {
 }
 
@@ -64,7 +58,8 @@ void FirmwareVerifier::write(unsigned char* buffer, int& length)
             break;
         }
         buffer[0] = 'A';
-        BootloaderProtocol::wordAddress(unsigned(m_image->m_pages[m_pageIndex]), m_image->m_pageSize, buffer + 1);
+        BootloaderProtocol::wordAddress(unsigned(m_image->m_pages[m_pageIndex]), m_image->m_pageSize,
+                                        buffer + 1);
         length = 3;
         m_timer.start(m_timeout);
         m_state = FV_WAIT_PAGE_ADDRESS_OK;
@@ -164,8 +159,9 @@ void FirmwareVerifier::compareChecksum()
     else
     {
         // A page that differs and that no patch explains means the flash is not this image.
-        Logger::log(LOG_MESSAGE, wxString::Format("FirmwareVerifier::waitChecksum different checksum! idx: %i,%08X,%08X",
-                                                  page, m_image->getPageCheckSum(unsigned(page)), reported));
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("FirmwareVerifier::waitChecksum different checksum! idx: %i,%08X,%08X",
+                                     page, m_image->getPageCheckSum(unsigned(page)), reported));
         ++m_differenceCount;
         m_result = RESULT_DIFFERENT;
         m_state = FV_FINISHED;

@@ -33,10 +33,11 @@ public:
     };
 
     /// Loads the patch map of both kinds from the program folder.
-    FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener, FirmwareData* image);
+    FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
+                     FirmwareData* image);
     /// Uses a patch map the caller loaded.
-    FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener, FirmwareData* image,
-                     const NTCFinder& patchMap);
+    FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
+                     FirmwareData* image, const NTCFinder& patchMap);
 
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;

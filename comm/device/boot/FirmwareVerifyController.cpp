@@ -16,8 +16,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(FirmwareVerifyController, wxEvtHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigDownloadController, wxEvtHandler);
 
-namespace
-{
+namespace {
 void postTimeoutTo(wxEvtHandler* handler, wxObject* source)
 {
     if (!handler)
@@ -30,7 +29,8 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source)
 
 FirmwareVerifyController::FirmwareVerifyController() = default;
 
-FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
+FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
+                                                   wxEvtHandler* handler)
     : m_controller(controller), m_handler(handler)
 {
 }
@@ -128,7 +128,8 @@ void FirmwareVerifyController::abort()
 
 ConfigDownloadController::ConfigDownloadController() = default;
 
-ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
+ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* controller,
+                                                   wxEvtHandler* handler)
     : m_controller(controller), m_handler(handler)
 {
 }
@@ -140,10 +141,9 @@ void ConfigDownloadController::start()
         startDownload();
         return;
     }
-    m_controller->registerClient(new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
-                                                        m_controller->getSupportedBaudrates(),
-                                                        m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr,
-                                                        false));
+    m_controller->registerClient(new DeviceModeSelector(
+        this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
+        m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr, false));
     m_controller->startCommControllerNow();
 }
 

@@ -5,8 +5,7 @@
 
 #include <wx/tokenzr.h>
 
-namespace
-{
+namespace {
 int hexValue(wxUniChar c)
 {
     if (c >= '0' && c <= '9')
@@ -140,8 +139,7 @@ void IHexParser::handleLine(wxString line)
     const unsigned char* data = m_record + 4;
     switch (m_record[3])
     {
-    case 0:
-    {
+    case 0: {
         unsigned int page = 0;
         fillFirmwareData(m_addressOffset + address, page);
         if (m_image->m_type == 2 && checksumText.length() == 8)
@@ -168,8 +166,9 @@ void IHexParser::handleLine(wxString line)
         m_addressOffset = ((uint32_t(data[0]) << 8) | data[1]) << 16;
         break;
     default:
-        Logger::log(LOG_ERROR, wxString::Format("IHexParser() hexfile line neglected (type=%02x): ", m_record[3]) +
-                                   line.Left(80));
+        Logger::log(LOG_ERROR,
+                    wxString::Format("IHexParser() hexfile line neglected (type=%02x): ", m_record[3]) +
+                        line.Left(80));
         break;
     }
 }
@@ -182,8 +181,9 @@ void IHexParser::fillFirmwareData(uint32_t address, unsigned int& firstPage)
     unsigned int page = firstPage;
     unsigned int offset = address - page * m_pageSize;
     if (offset + length > m_pageSize)
-        Logger::log(LOG_MESSAGE, wxString::Format("IHexParser::fillFirmwareData() record at %08X runs over page %u",
-                                                  unsigned(address), page));
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("IHexParser::fillFirmwareData() record at %08X runs over page %u",
+                                     unsigned(address), page));
     // A record may run over a page end (or over several of the Zelta's 128-byte pages).
     while (length > 0)
     {

@@ -6,8 +6,7 @@
 #include "common/Logger.h"
 #include "common/wxVariantHash.h"
 
-namespace
-{
+namespace {
 /// The wire form of an unescaped body: escaped body, escaped CRC low and high byte, 0x7E.
 void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
 {
@@ -26,7 +25,8 @@ void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
 TriggerFrameWriterClient::TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data,
                                                    unsigned size, uint16_t address, uint8_t frameType,
                                                    wxEvtHandler* handler)
-    : m_data(std::move(data)), m_size(size), m_address(address), m_frameType(frameType), m_eventHandler(handler)
+    : m_data(std::move(data)), m_size(size), m_address(address), m_frameType(frameType),
+      m_eventHandler(handler)
 {
     // The caller's size must not reach past its bytes.
     if (!m_data || m_size > m_data->size())
@@ -44,7 +44,8 @@ void TriggerFrameWriterClient::write(unsigned char* buffer, int& length)
         return;
     }
     m_chunkLength = int(std::min<uint32_t>(ChunkBytes, m_size - m_bytesWritten));
-    std::vector<int> body((*m_data).begin() + m_bytesWritten, (*m_data).begin() + m_bytesWritten + m_chunkLength);
+    std::vector<int> body((*m_data).begin() + m_bytesWritten,
+                          (*m_data).begin() + m_bytesWritten + m_chunkLength);
     body.push_back(int((m_address >> 8) & 0xFF));
     body.push_back(int(m_address & 0xFF));
     body.push_back(m_frameType);
@@ -168,7 +169,8 @@ void EepromReaderTFFormat::takeAnswer()
     const unsigned expected = std::min(AnswerBytes, EepromBytes - position);
     // The bytes must be the ones asked for: a short or long answer would shift every later byte.
     // The last answer may carry only the bytes up to the end of the EEPROM, or a full 240.
-    const bool lengthOk = dataBytes == int(expected) || (expected < AnswerBytes && dataBytes == int(AnswerBytes));
+    const bool lengthOk =
+        dataBytes == int(expected) || (expected < AnswerBytes && dataBytes == int(AnswerBytes));
     if (!lengthOk || m_image.size() != position)
     {
         LOG_HERE(wxString::Format("EEPROM answer of %d bytes for address %u", dataBytes, position));

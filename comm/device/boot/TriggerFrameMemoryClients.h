@@ -31,8 +31,8 @@ public:
     static constexpr unsigned ChunkBytes = 16;
     static constexpr unsigned MaxIdleCycles = 1000;
 
-    TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data, unsigned size, uint16_t address,
-                             uint8_t frameType, wxEvtHandler* handler);
+    TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data, unsigned size,
+                             uint16_t address, uint8_t frameType, wxEvtHandler* handler);
 
     void setProgressEventHandler(wxEvtHandler* handler) { m_progressHandler = handler; }
 

@@ -12,7 +12,6 @@ TriggerLogReader::TriggerLogReader(TimeoutListener* listener, wxEvtHandler* hand
     : m_timeoutListener(listener), m_eventHandler(handler),
       m_badPasswordRecognizer("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")
 {
-    m_sleepTime = 1;
     m_stopwatch.Start();
 }
 
@@ -20,12 +19,18 @@ unsigned TriggerLogReader::divisorOf(int rate)
 {
     switch (rate)
     {
-    case 9600: return 104;
-    case 19200: return 52;
-    case 38400: return 26;
-    case 57600: return 16;
-    case 115200: return 8;
-    default: return rate > 0 ? unsigned(1000000 / rate - 1) & 0xFF : 0;
+    case 9600:
+        return 104;
+    case 19200:
+        return 52;
+    case 38400:
+        return 26;
+    case 57600:
+        return 16;
+    case 115200:
+        return 8;
+    default:
+        return rate > 0 ? unsigned(1000000 / rate - 1) & 0xFF : 0;
     }
 }
 
@@ -116,8 +121,7 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         }
         m_state = WAIT_LOG;
         break;
-    case SEND_PASSWORD:
-    {
+    case SEND_PASSWORD: {
         const std::string answer = m_passwordAnswer.ToStdString();
         const size_t n = std::min<size_t>(answer.size(), MaxWriteLength);
         std::memcpy(buffer, answer.data(), n);
@@ -127,8 +131,7 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         m_state = WAIT_PASSWORD_OK;
         break;
     }
-    case CHANGE_BAUD:
-    {
+    case CHANGE_BAUD: {
         m_baudReply.clear();
         const std::string command = wxString::Format("mcB%02X", divisorOf(m_requestedBaudRate)).ToStdString();
         sendText(command.c_str(), buffer, length);
