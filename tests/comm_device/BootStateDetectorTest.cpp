@@ -1,7 +1,12 @@
 // The boot-state query driven byte by byte as the worker drives it: new and old answer forms, the
 // device characters, a cut-short answer, and the flood.
 #include "comm/device/boot/BootStateDetector.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "config/SerialConfig.h"
 #include "tests/comm_device/BootTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +152,42 @@ TEST(BootStateDetector, FloodSendsTheQueryEveryPassExceptTheChecksumQuery)
     const std::vector<unsigned char> sent = drive(detector, bytes("AVREFI1"));
     EXPECT_EQ(sent, std::vector<unsigned char>(
                         {'S', 'S', 'S', 'S', 'S', 'S', 'S', 'A', 0xFB, 0x80, 'D', 'l', 'l'}));
+}
+
+TEST(BootStateDetector, OverAPtyAgainstTheSimulatedBootloader)
+{
+    struct Case
+    {
+        char deviceChar;
+        uint32_t oldChecksum;
+        int bootState;
+    };
+    for (const Case& c : {Case{'3', 0, '5'}, Case{'E', BootStateDetector::OldMarkerBad, '3'}})
+    {
+        SimPty pty;
+        SimBootloader::Options options;
+        options.deviceChar = c.deviceChar;
+        options.oldMarkerChecksum = c.oldChecksum;
+        SimBootloader boot(pty, options);
+        SerialConfig config;
+        config.setPortName(pty.slavePath());
+        config.setBaudRate(115200);
+        SerialPortHandlerSFile port(&config);
+        port.open();
+        BootRecorder recorder;
+        BootStateDetector detector(&recorder, &recorder, false, false);
+        CommunicationController2 worker(nullptr, &detector, &port);
+        worker.start(50);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !worker.isRunning(); }, 5000));
+        ASSERT_EQ(recorder.detected.size(), 1u);
+        EXPECT_EQ(recorder.detected[0].getDevice(), ECUInfo::DEVICE_K7);
+        EXPECT_EQ(recorder.detected[0].getBootState(), c.bootState);
+        if (c.deviceChar == '3')
+        {
+            EXPECT_EQ(recorder.detected[0].getBootType(), ECUInfo::BOOT_UHEX);
+            EXPECT_EQ(recorder.detected[0].getSerialNumber(), "v1.2_u000123");
+        }
+        else
+            EXPECT_EQ(boot.commands(), std::vector<std::string>({"S", "A FB80", "Dll"}));
+    }
 }
