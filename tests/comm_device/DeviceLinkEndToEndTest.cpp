@@ -220,3 +220,28 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 10; }, 10000));
 }
+
+TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumed)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    EXPECT_FALSE(m_app.has(QDC_EVENT_STOPPED));
+    m_controller->resume(0);
+    ASSERT_TRUE(waitFor(QDC_EVENT_RESUMED, 20000));
+    EXPECT_TRUE(m_controller->isConnected());
+}
+
+TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
+{
+    m_config.port = m_dir.file("no-such-port");
+    startController();
+    runEventLoopUntil([&] { return false; }, 2500);
+    EXPECT_TRUE(m_app.has(QDC_EVENT_STARTED));
+    EXPECT_EQ(std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT), 1);
+    EXPECT_FALSE(m_controller->isConnected());
+}
