@@ -1,6 +1,7 @@
 #include "comm/device/DeviceDetector.h"
 
 #include "comm/device/DeviceLinkConstants.h"
+#include "comm/link/TcpPortScanner.h"
 
 const unsigned char DeviceDetector::Probe[7] = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
 
@@ -26,6 +27,15 @@ const Banner Banners[] = {
     {"AVR2", ECUInfo::DEVICE_ZELTA, ECUInfo::MODE_BOOT},
 };
 } // namespace
+
+void DeviceDetector::installAsTcpDetector()
+{
+    TcpPortScanner::setDetectorFactory([](DeviceDetectorListener* listener, unsigned timeout) {
+        auto* detector = new DeviceDetector(listener, wxVariantHash());
+        detector->m_timeout = static_cast<int>(timeout);
+        return detector;
+    });
+}
 
 long DeviceDetector::optionValue(const wxVariantHash& options, const wxString& key)
 {

@@ -60,6 +60,9 @@ public:
     int getState() const { return m_state; }
     int getResult() const { return m_result; }
 
+    /// Makes this detector the one the TCP port scanner runs (called once at start-up).
+    static void installAsTcpDetector();
+
     /// An integer option of a property bag; a missing key reads as 0.
     static long optionValue(const wxVariantHash& options, const wxString& key);
 

@@ -161,7 +161,7 @@ void Megatune::write(unsigned char* buffer, int& length)
         Logger::logf(LOG_ERROR, "realtime length %d outside 1..%d: no realtime request", m_config.realtimeLength,
                      MaxRealtimeLength);
         m_realtimeEnabled = false;
-        confirmWrites();
+        confirmWritesLocked();
         return;
     }
     sendRealtimeRequest();
@@ -271,6 +271,7 @@ bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char va
     m_state = MT_IDLE;
     ++m_unconfirmedAcks;
     m_confirmPoll = true;
+    m_unconfirmed.push_back(std::make_unique<WritePageCommand>(page, offset, value));
     return true;
 }
 
@@ -289,15 +290,42 @@ bool Megatune::executeBurn()
     m_state = MT_IDLE;
     ++m_unconfirmedAcks;
     m_confirmPoll = true;
+    m_unconfirmed.push_back(std::make_unique<BurnCommand>());
     return true;
 }
 
+std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::unique_ptr<QuorCommand>> writes = std::move(m_unconfirmed);
+    m_unconfirmed.clear();
+    m_unconfirmedAcks = 0;
+    for (auto it = m_commands.begin(); it != m_commands.end();)
+    {
+        if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()))
+        {
+            writes.push_back(std::move(*it));
+            it = m_commands.erase(it);
+        }
+        else
+            ++it;
+    }
+    return writes;
+}
+
 void Megatune::confirmWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    confirmWritesLocked();
+}
+
+void Megatune::confirmWritesLocked()
 {
     // The device answered after the writes and burns were sent, so they went through in order.
     for (; m_unconfirmedAcks > 0; --m_unconfirmedAcks)
         post(VEZA_ACK, nullptr, 0);
     m_confirmPoll = false;
+    m_unconfirmed.clear();
 }
 
 void Megatune::read(unsigned char* data, int length)

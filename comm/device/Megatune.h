@@ -88,6 +88,9 @@ public:
     int getState() const { return m_state; }
     /// Writes and burns sent but not yet confirmed by an answer of the device.
     int getUnconfirmedCount() const { return m_unconfirmedAcks; }
+    /// Takes the writes and burns this client has not carried through (queued, or sent without the
+    /// device's answer), in their order, so that a client on a restored link can send them again.
+    std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
 
 private:
     bool execute(QuorCommand* command);
@@ -105,6 +108,7 @@ private:
     void activatePageRequest();
     void closePage(int page);
     void confirmWrites();
+    void confirmWritesLocked();
     void post(unsigned char type, const unsigned char* payload, unsigned char length);
     void postPacket(const VEZAPacket& packet);
 
@@ -139,6 +143,8 @@ private:
     CommunicationTimer m_rtDelayTimer;
     int m_unconfirmedAcks = 0;
     bool m_confirmPoll = false;
+    // Copies of the writes and burns sent and not yet confirmed (worker thread, under m_lock).
+    std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
 };
 
 class MegatuneSyncer : public CommunicationControllerClient, public DeviceDetectorListener

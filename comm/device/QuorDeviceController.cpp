@@ -384,8 +384,21 @@ bool QuorDeviceController::isUseSerialComm() const
 void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
+    std::vector<std::unique_ptr<QuorCommand>> kept;
+    {
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        kept.swap(m_unfinishedWrites);
+    }
     if (readAll)
+    {
+        // The same ECU is back: the edits the link dropped are written before the pages are read.
+        for (auto& command : kept)
+            client->request(std::move(command));
         client->request(std::make_unique<ReadAllPageCommand>());
+    }
+    else if (!kept.empty())
+        Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
+                     static_cast<int>(kept.size()));
     if (realtime)
         client->enableRealtime();
     registerAndStartCommunicationClient(client);
@@ -775,6 +788,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::PORT_CLOSED:
     {
         const bool wasConnected = isConnected();
+        keepUnfinishedWrites();
         m_fsm->reset();
         disconnectInput();
         m_linkMode = 0;
@@ -801,9 +815,27 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     }
 }
 
+void QuorDeviceController::keepUnfinishedWrites()
+{
+    auto* client = dynamic_cast<Megatune*>(m_client);
+    if (!client)
+        return;
+    std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites();
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    for (auto& command : writes)
+        m_unfinishedWrites.push_back(std::move(command));
+}
+
+size_t QuorDeviceController::getUnfinishedWriteCount() const
+{
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    return m_unfinishedWrites.size();
+}
+
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
+    keepUnfinishedWrites();
     if (m_connectAttempts > 2)
     {
         m_connectAttempts = 0;
@@ -833,6 +865,14 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
             return;
         }
         m_tfController->request(std::move(command));
+        return;
+    }
+    const bool write = dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
+    if (write && !dynamic_cast<Megatune*>(m_client) && m_isWorking)
+    {
+        // The link is being set up again: the edit waits for the ECU instead of being lost.
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        m_unfinishedWrites.push_back(std::move(command));
         return;
     }
     if (m_client)

@@ -139,6 +139,8 @@ public:
     const MegatuneConfig& getMegatuneConfig() const { return m_megatuneConfig; }
     const DeviceInfo& getPrevDeviceInfo() const { return m_prevDeviceInfo; }
     int getLinkMode() const { return m_linkMode; }
+    /// Writes and burns kept while the link is down, for the same ECU when it comes back.
+    size_t getUnfinishedWriteCount() const;
     /// The file the traffic log writes to, empty when none was opened.
     const wxString& getTrafficLogFile() const { return m_commLogFile; }
 
@@ -157,6 +159,8 @@ private:
     void connectInput();
     void disconnectInput();
     void setUnknownDevice();
+    /// Keeps the writes and burns the running MegaTune-style client has not carried through.
+    void keepUnfinishedWrites();
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
 
     int m_linkMode = 0;
@@ -178,6 +182,9 @@ private:
     int m_flags = 0;
     int m_connectAttempts = 0;
     bool m_inputConnected = false;
+    // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
+    mutable std::mutex m_writesLock;
+    std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
 };
