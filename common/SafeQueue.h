@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <mutex>
-#include <vector>
 
 template <class T> class SafeQueue
 {
@@ -49,14 +48,6 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_items.size();
-    }
-    /// Empties the queue and returns what it held, in order.
-    std::vector<T> take_all()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        std::vector<T> items(m_items.begin(), m_items.end());
-        m_items.clear();
-        return items;
     }
 
 private:

@@ -43,8 +43,8 @@ TriggerFrameExPtr TriggerFrameFactory::createWriteEEPROM(int base, unsigned int 
 {
     if (offset > 63 || base < 0 || base + static_cast<int>(offset) + 1 > 4096)
         return nullptr;
-    return std::make_shared<TriggerFrameEx>(TriggerFrameEx::EEPROM_WRITE_REQUEST, base + static_cast<int>(offset),
-                                            &value, 1);
+    return std::make_shared<TriggerFrameEx>(TriggerFrameEx::EEPROM_WRITE_REQUEST,
+                                            base + static_cast<int>(offset), &value, 1);
 }
 
 TriggerFrameList TriggerFrameFactory::createBurn()
@@ -82,7 +82,8 @@ TriggerFrameList TriggerFrameFactory::createReadAllPage() const
 {
     TriggerFrameList frames;
     for (int page : readAllPageIds())
-        frames.push_back(page == EEPROM_PAGE ? createReadEEPROM(EEPROM_PAGE_READ_ADDRESS) : createReadPageTF(page));
+        frames.push_back(page == EEPROM_PAGE ? createReadEEPROM(EEPROM_PAGE_READ_ADDRESS)
+                                             : createReadPageTF(page));
     return frames;
 }
 

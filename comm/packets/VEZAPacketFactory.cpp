@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 void logColoured(unsigned char red, unsigned char blue, const wxString& text)
 {
     Logger::setTextAttrib(Logger::attribFromRgb(red, 0, blue));
@@ -24,19 +23,18 @@ VEZAPacketList VEZAPacketFactory::create(const TriggerFrameEx* frame, int pageNo
     const int n = static_cast<int>(body.size());
     switch (frame->getType())
     {
-    case TriggerFrameEx::EEPROM_READ_RESPONSE:
-    {
+    case TriggerFrameEx::EEPROM_READ_RESPONSE: {
         // A frame not marked OK holds no received bytes: never fill a packet with anything else.
         if (n <= EEPROM_PAGE_BYTES || !frame->isOK())
             return packets;
         unsigned char payload[EEPROM_PAGE_BYTES + 1];
         payload[0] = VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
         frame->getAsByteArray(payload + 1, EEPROM_PAGE_BYTES);
-        packets.Append(new VEZAPacket(0, VezaTypesHelper::VEZA_GET_TABLEDATA, EEPROM_PAGE_BYTES + 1, payload, 0));
+        packets.Append(
+            new VEZAPacket(0, VezaTypesHelper::VEZA_GET_TABLEDATA, EEPROM_PAGE_BYTES + 1, payload, 0));
         return packets;
     }
-    case TriggerFrameEx::SRAM_READ_RESPONSE:
-    {
+    case TriggerFrameEx::SRAM_READ_RESPONSE: {
         if (n <= 2)
         {
             logColoured(255, 0, "Invalid TriggerFrame size!");

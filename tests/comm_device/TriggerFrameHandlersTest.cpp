@@ -6,6 +6,7 @@
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
 #include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFrameFirmwareInfoFetcher.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/device/tframe/TriggerFrameSDCardHandler.h"
 #include "comm/device/tframe/TriggerFrameSyncer.h"
@@ -15,8 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 /// Everything the queue would send, in order, without a link.
 std::vector<Body> drain(TriggerFrameCommunicationController& queue)
 {
@@ -111,6 +111,22 @@ TEST_F(MemoryFixture, AnAnswerAfterALostPageIsNotTakenForIt)
     EXPECT_EQ(owner.packetTypes(), std::vector<int>({146, 13}));
 }
 
+TEST_F(MemoryFixture, APageRefusedTwiceEndsTheReadWithItsReport)
+{
+    handler.request(std::make_unique<ReadAllPageCommand>());
+    handler.onRequestDropped(frameOf({0xFF, 5, 0xF4}));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(6, 8, 0x20)));
+    handler.onReceiveTriggerFrame(frameOf(eepromAnswer(1)));
+    EXPECT_EQ(handler.pendingReadCount(), 1u);
+    handler.onRequestDropped(frameOf({0xFF, 5, 0xF4}));
+    EXPECT_EQ(handler.pendingReadCount(), 0u);
+    const auto events = owner.ofType(wxEVT_GENERAL);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, TriggerFramePagesLost);
+    EXPECT_EQ(events[0].value, 1);
+    EXPECT_EQ(owner.packetTypes().back(), 146);
+}
+
 TEST_F(MemoryFixture, TimeoutDuringReadAllPostsTheStopMarker)
 {
     handler.request(std::make_unique<ReadAllPageCommand>());
@@ -158,8 +174,16 @@ TEST(TriggerFrameTranslator, TextAndRawCommands)
         {"mdz40", 0, {}},
         {"mcB08", 4, {0x08, 0xFC}},
         {"mcBzz", 0, {}},
-        {"Manmc" "S1" "mbye", 3, {0x06, 0xEF}},
-        {"Manmc" "L0" "mbye", 3, {0x01, 0xEF}},
+        {"Manmc"
+         "S1"
+         "mbye",
+         3,
+         {0x06, 0xEF}},
+        {"Manmc"
+         "L0"
+         "mbye",
+         3,
+         {0x01, 0xEF}},
         {"mdh0AmcB08", 1, {0x0A, 0x01, 0xF7}},
     };
     for (const auto& c : cases)
@@ -241,7 +265,10 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
         struct : CommandRequestBase
         {
             int reads = 0;
-            void request(std::unique_ptr<QuorCommand> c) override { reads += dynamic_cast<ReadAllPageCommand*>(c.get()) != nullptr; }
+            void request(std::unique_ptr<QuorCommand> c) override
+            {
+                reads += dynamic_cast<ReadAllPageCommand*>(c.get()) != nullptr;
+            }
         } requester;
         TriggerFrameSyncer syncer(&requester, &owner, &config, 0);
         syncer.setVezaPacketFactory(&factory);
@@ -260,8 +287,8 @@ TEST(TriggerFrameSyncer, ProgressAndCompletion)
         const std::vector<wxString> names = owner.names();
         if (mode == TriggerFrameSyncer::SYNCING)
         {
-            EXPECT_EQ(names, std::vector<wxString>({"DevicePageSynced", "DevicePageSynced", "DevicePageSynced",
-                                                    "FirmwareDataSynced"}));
+            EXPECT_EQ(names, std::vector<wxString>({"DevicePageSynced", "DevicePageSynced",
+                                                    "DevicePageSynced", "FirmwareDataSynced"}));
             EXPECT_EQ(owner.deliver()[2].values.find("pageIdx")->second.GetLong(), 3);
             EXPECT_EQ(owner.deliver()[2].values.find("pageCount")->second.GetLong(), 3);
         }
@@ -281,9 +308,11 @@ TEST(TriggerFrameSDCard, StatesBlocksAndSequences)
     {
         int status;
         int state;
-    } states[] = {{0x08, 5}, {0x07, 0}, {0xC1, 6}, {0xC0, 0}, {0xDD, 4}, {0xDC, 6}, {0x00, 2}, {0xFF, 1}, {0xFD, 3}};
+    } states[] = {{0x08, 5}, {0x07, 0}, {0xC1, 6}, {0xC0, 0}, {0xDD, 4},
+                  {0xDC, 6}, {0x00, 2}, {0xFF, 1}, {0xFD, 3}};
     for (const auto& s : states)
-        EXPECT_EQ(TriggerFrameSDCardHandler::getECUState(static_cast<unsigned char>(s.status)), s.state) << s.status;
+        EXPECT_EQ(TriggerFrameSDCardHandler::getECUState(static_cast<unsigned char>(s.status)), s.state)
+            << s.status;
 
     EventRecorder owner;
     TriggerFrameCommunicationController queue(nullptr);
@@ -323,8 +352,8 @@ TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
     {
         int rate;
         int divisor;
-    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253}, {3906, 255}, {3891, -1}, {300, -1},
-                 {0, -1}};
+    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253},
+                 {3906, 255}, {3891, -1},  {300, -1},   {0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(TriggerFrameController::baudDivisor(c.rate), c.divisor) << c.rate;
 
@@ -382,4 +411,29 @@ TEST(TriggerFrameControllerUnit, LostWritesAreReportedAndTheirPagesReadAgain)
     EXPECT_EQ(events[1].text, "BurnLost");
     EXPECT_EQ(events[2].text, "TIMEOUT");
     EXPECT_EQ(drain(*controller.getQueue()), std::vector<Body>({{0xFF, 6, 0xF4}}));
+}
+
+TEST(TriggerFrameFirmwareInfoFetcher, DetailsFromNamedValues)
+{
+    EventRecorder listener;
+    TriggerFrameFirmwareInfoFetcher fetcher(nullptr, &listener);
+    GeneralEvent nothing(0);
+    fetcher.ProcessEvent(nothing);
+    EXPECT_TRUE(listener.names().empty());
+
+    GeneralEvent all(0);
+    wxVariantHash values;
+    values["SERIAL_NUMBER"] = "v7.1_u012345";
+    values["COMPILATION_TIME"] = "2011-11-24 15:15";
+    values["SIGNATURE"] = "QuorK7 board, 1.2.3";
+    values["MTCODEVER"] = "QUOR v1.1.98";
+    all.SetValues(values);
+    fetcher.ProcessEvent(all);
+    EXPECT_EQ(listener.names(), std::vector<wxString>({"FirmwareInfoFetched"}));
+    EXPECT_EQ(fetcher.getInfo().getFirmwareVersionText(), "");
+    EXPECT_EQ(fetcher.getInfo().getSignature(), "QUOR v1.1.98");
+    values["SIGNATURE"] = "QuorK7 board, 1.2.23";
+    all.SetValues(values);
+    fetcher.ProcessEvent(all);
+    EXPECT_EQ(fetcher.getInfo().getFirmwareVersionText(), "1.2.23");
 }

@@ -17,8 +17,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 using Bytes = SimTriggerFrameEcu::Bytes;
 
 Bytes pageImage(int size, int fill)
@@ -42,10 +41,7 @@ struct LinkFixture : ::testing::Test
         port.open();
         startLink();
     }
-    ~LinkFixture() override
-    {
-        worker.stop();
-    }
+    ~LinkFixture() override { worker.stop(); }
 
     void startLink()
     {

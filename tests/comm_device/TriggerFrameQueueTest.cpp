@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct QueueFixture : ::testing::Test
 {
     QueueFixture()
@@ -164,6 +163,9 @@ TEST_F(QueueFixture, TriggerLogSwitchBypassesAPendingRequest)
     EXPECT_EQ(send(), Body({0x40, 0x03, 0xF7}));
     queue.request(requestOf({0x05, 0x03, 0xF7}));
     EXPECT_EQ(send(), Body());
+    // A switch queued behind a request that is not one still gets through.
+    queue.request(requestOf({0x00, 0x03, 0xF7}));
+    EXPECT_EQ(send(), Body({0x00, 0x03, 0xF7}));
 
     // Trigger-log frames go straight to the owner; silence is reported after three requests.
     queue.onReceiveTriggerFrame(frameOf({0x01, 0x02, 0x01}));

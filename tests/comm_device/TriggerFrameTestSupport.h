@@ -2,7 +2,6 @@
 // between byte lists and frames.
 #pragma once
 
-#include "comm/device/DeviceControllerEvents.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/GeneralEvent.h"
@@ -128,7 +127,8 @@ public:
 private:
     void add(wxEvent& e, const TriggerFrameExPtr& frame)
     {
-        m_records.push_back(Record{e.GetEventType(), e.GetId(), wxString(), 0, frame, -1, {}, {}, nullptr, nullptr});
+        m_records.push_back(
+            Record{e.GetEventType(), e.GetId(), wxString(), 0, frame, -1, {}, {}, nullptr, nullptr});
     }
 
     std::vector<Record> m_records;

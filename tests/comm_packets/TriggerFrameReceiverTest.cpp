@@ -1,8 +1,8 @@
 // Trigger frames on the wire: the escaped form with CRC and end byte, the receivers that cut a byte
 // stream back into frames, the request frames built from page numbers and the page packets built from
 // read answers.
-#include "comm/packets/TriggerFrameFactory.h"
 #include "comm/packets/TriggerFrameReceiver.h"
+#include "comm/packets/TriggerFrameFactory.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacketFactory.h"
 
@@ -10,8 +10,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 using Bytes = std::vector<int>;
 
 Bytes toBytes(const IntArray& values)
@@ -191,7 +190,8 @@ TEST(TriggerFrameFactory, ReadAllFramesAndExpectedPagesComeFromOneList)
         ASSERT_EQ(frames.size(), pages.size());
         EXPECT_EQ(pages, eeprom ? std::vector<int>({1, 3, 30}) : std::vector<int>({1, 3}));
         for (size_t i = 0; i < pages.size(); ++i)
-            EXPECT_EQ(toBytes(frames[i]->getData()), toBytes(factory.createReadPage(pages[i]).at(0)->getData()));
+            EXPECT_EQ(toBytes(frames[i]->getData()),
+                      toBytes(factory.createReadPage(pages[i]).at(0)->getData()));
     }
 }
 

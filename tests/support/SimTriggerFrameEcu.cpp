@@ -5,8 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Type codes as the ECU knows them.
 constexpr uint8_t RealtimeRequest = 0xA0;
 constexpr uint8_t EepromControl = 0xEF;
@@ -37,7 +36,8 @@ uint16_t SimTriggerFrameEcu::crc(const Bytes& body)
     {
         value ^= byte;
         for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ 0xA001) : static_cast<uint16_t>(value >> 1);
+            value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ 0xA001)
+                                : static_cast<uint16_t>(value >> 1);
     }
     return value;
 }
@@ -110,8 +110,9 @@ std::vector<SimTriggerFrameEcu::Bytes> SimTriggerFrameEcu::requests() const
 size_t SimTriggerFrameEcu::countRequests(int type) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(),
-                                             [type](const Bytes& r) { return !r.empty() && r.back() == type; }));
+    return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(), [type](const Bytes& r) {
+        return !r.empty() && r.back() == type;
+    }));
 }
 
 SimTriggerFrameEcu::Bytes SimTriggerFrameEcu::answerStream() const
@@ -196,8 +197,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
     }
     switch (type)
     {
-    case RealtimeRequest:
-    {
+    case RealtimeRequest: {
         Bytes body(73, 0);
         for (size_t i = 0; i < body.size(); ++i)
             body[i] = static_cast<uint8_t>(i * 3);
@@ -206,19 +206,28 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send(body);
         break;
     }
-    case EcuDetails:
-    {
+    case EcuDetails: {
         if (n < 2)
             return;
         const uint8_t detail = request[n - 2];
         std::string text;
         switch (detail)
         {
-        case 2: text = "2011-11-24 15:15"; break;
-        case 3: text = m_serial; break;
-        case 4: text = "QuorK7 brd7 mdlB, 1.1.98"; text += std::string("\0\x5E", 2); break;
-        case 5: text = "QUOR v1.1.98 16x14 kpa=2,1"; break;
-        default: return;
+        case 2:
+            text = "2011-11-24 15:15";
+            break;
+        case 3:
+            text = m_serial;
+            break;
+        case 4:
+            text = "QuorK7 brd7 mdlB, 1.1.98";
+            text += std::string("\0\x5E", 2);
+            break;
+        case 5:
+            text = "QUOR v1.1.98 16x14 kpa=2,1";
+            break;
+        default:
+            return;
         }
         Bytes body(text.begin(), text.end());
         body.push_back(detail);
@@ -226,8 +235,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send(body);
         break;
     }
-    case SramRead:
-    {
+    case SramRead: {
         if (n != 3)
             return;
         Bytes body = page(request[1]);
@@ -239,8 +247,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send(body);
         break;
     }
-    case EepromRead:
-    {
+    case EepromRead: {
         if (n != 2)
             return;
         Bytes body = eeprom();
@@ -250,8 +257,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send(body);
         break;
     }
-    case SramWrite:
-    {
+    case SramWrite: {
         if (n != 5)
             return;
         const int offset = request[1] + (request[2] == 0x7F ? 256 : 0);
@@ -264,8 +270,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send({request[3], 0x7B});
         break;
     }
-    case EepromWrite:
-    {
+    case EepromWrite: {
         if (n != 4)
             return;
         const int address = (request[1] << 8) | request[2];
@@ -277,8 +282,7 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         send({0x79});
         break;
     }
-    case EepromControl:
-    {
+    case EepromControl: {
         if (n != 2)
             return;
         if (request[0] == 3)

@@ -70,7 +70,7 @@ private:
     bool m_escape = false;
     std::map<int, Bytes> m_pages;
     Bytes m_eeprom = Bytes(4096, 0);
-    std::string m_serial = "K7A1_0123456";
+    std::string m_serial = "v7.1_u012345";
     std::atomic<int> m_busyPollsAfterBurn{1};
     int m_busyLeft = 0;
     std::atomic<int> m_crcErrors{0};

@@ -11,8 +11,7 @@ const char* const FirmwareInfoHandler::SERIAL_NUMBER = "SERIAL_NUMBER";
 const char* const FirmwareInfoHandler::SIGNATURE = "SIGNATURE";
 const char* const FirmwareInfoHandler::MTCODEVER = "MTCODEVER";
 
-namespace
-{
+namespace {
 void logGreen(const wxString& text)
 {
     Logger::setTextAttrib(Logger::attribFromRgb(0, 255, 0));
@@ -23,7 +22,8 @@ void logGreen(const wxString& text)
 void applyFirmwareSignature(FirmwareInfo& info, const wxString& text, bool twoDigitPatch)
 {
     info.setFirmwareOptions(text);
-    wxRegEx version(twoDigitPatch ? "(\\d{1}.\\d{1}.\\d{2})" : "(\\d{1}.\\d{1}.(?:\\d{2}|\\d{1}))", wxRE_ADVANCED);
+    wxRegEx version(twoDigitPatch ? "(\\d{1}.\\d{1}.\\d{2})" : "(\\d{1}.\\d{1}.(?:\\d{2}|\\d{1}))",
+                    wxRE_ADVANCED);
     if (version.Matches(text))
     {
         const wxString found = version.GetMatch(text, 1);
@@ -56,11 +56,16 @@ wxString FirmwareInfoHandler::getSubTypeAsString(unsigned char code)
 {
     switch (code)
     {
-    case 2: return COMPILATION_TIME;
-    case 3: return SERIAL_NUMBER;
-    case 4: return SIGNATURE;
-    case 5: return MTCODEVER;
-    default: return wxString();
+    case 2:
+        return COMPILATION_TIME;
+    case 3:
+        return SERIAL_NUMBER;
+    case 4:
+        return SIGNATURE;
+    case 5:
+        return MTCODEVER;
+    default:
+        return wxString();
     }
 }
 

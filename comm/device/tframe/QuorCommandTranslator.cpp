@@ -4,19 +4,25 @@
 
 #include <wx/regex.h>
 
-namespace
-{
+namespace {
 int testToolsCode(wxChar letter)
 {
     switch (letter)
     {
-    case 'h': return 1;
-    case 'n': return 2;
-    case 'e': return 3;
-    case 'd': return 4;
-    case 'a': return 5;
-    case 'i': return 6;
-    default: return 0;
+    case 'h':
+        return 1;
+    case 'n':
+        return 2;
+    case 'e':
+        return 3;
+    case 'd':
+        return 4;
+    case 'a':
+        return 5;
+    case 'i':
+        return 6;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -29,8 +35,9 @@ int QuorCommandTranslator::createTriggerFrame(const StringCommand& command, Trig
     {
         unsigned long value = 0;
         testTools.GetMatch(text, 2).ToULong(&value, 16);
-        const unsigned char payload[2] = {static_cast<unsigned char>(value),
-                                          static_cast<unsigned char>(testToolsCode(testTools.GetMatch(text, 1)[0]))};
+        const unsigned char payload[2] = {
+            static_cast<unsigned char>(value),
+            static_cast<unsigned char>(testToolsCode(testTools.GetMatch(text, 1)[0]))};
         out = std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, payload, 2);
         return TEST_TOOLS;
     }

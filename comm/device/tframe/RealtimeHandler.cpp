@@ -12,7 +12,8 @@ const int idTimerRTH = wxNewId();
 RealtimeHandler::RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue)
     : m_owner(owner), m_queue(queue),
       m_requestFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_REALTIME_REQUEST, nullptr, 0)),
-      m_lastSecond(wxGetLocalTime()), m_referenceTime(wxGetUTCTimeMillis().GetValue()), m_timer(this, idTimerRTH)
+      m_lastSecond(wxGetLocalTime()), m_referenceTime(wxGetUTCTimeMillis().GetValue()),
+      m_timer(this, idTimerRTH)
 {
     Bind(wxEVT_TIMER, &RealtimeHandler::OnTimer, this, idTimerRTH);
     sendRealtimeRequest();

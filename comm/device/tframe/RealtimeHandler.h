@@ -25,7 +25,6 @@ public:
     void request();
     void sendRealtimeRequest();
     unsigned int outstanding() const { return m_outstanding; }
-    bool isDelayedMode() const { return m_delayedMode; }
 
 private:
     void sendRtPacket(const IntArray& body);

@@ -11,11 +11,10 @@
 
 const char* const TriggerFramePasswordMissing = "PasswordMissing";
 
-TriggerFrameCommunicationClient::TriggerFrameCommunicationClient(TriggerFrameCommunicationController* controller,
-                                                                 CommunicationBase* port)
-    : m_controller(controller), m_port(port),
-      m_badPasswordRecognizer(
-          std::make_unique<RegExRecognizer>("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")),
+TriggerFrameCommunicationClient::TriggerFrameCommunicationClient(
+    TriggerFrameCommunicationController* controller, CommunicationBase* port)
+    : m_controller(controller), m_port(port), m_badPasswordRecognizer(std::make_unique<RegExRecognizer>(
+                                                  "BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")),
       m_passwordOkRecognizer(std::make_unique<StringRecognizer>("pwOK"))
 {
     m_sleepTime = 2;

@@ -11,8 +11,7 @@
 const char* const TriggerLogNoData = "TLOG_NODATA";
 const char* const TriggerLogBaudrateReset = "TLOG_BRATERESET";
 
-namespace
-{
+namespace {
 bool isEepromPoll(const TriggerFrameEx& frame)
 {
     const IntArray& body = frame.getData();
@@ -30,8 +29,9 @@ int errorFamily(const TriggerFrameEx& frame)
 TriggerFrameRequest SynchronousHandler::eepromPollRequest()
 {
     const unsigned char poll = 3;
-    return TriggerFrameRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::EEPROM_CONTROL_REQUEST, &poll, 1),
-                               DefaultTimeoutMs, 1);
+    return TriggerFrameRequest(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::EEPROM_CONTROL_REQUEST, &poll, 1), DefaultTimeoutMs,
+        1);
 }
 
 void SynchronousHandler::add(TriggerFrameRequest request)
@@ -72,7 +72,8 @@ bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
             return false;
         m_pending.pop_front();
         const IntArray& body = frame->getData();
-        if (type == TriggerFrameEx::EEPROM_CONTROL_RESPONSE && (body.size() < 3 || body[body.size() - 3] != 1))
+        if (type == TriggerFrameEx::EEPROM_CONTROL_RESPONSE &&
+            (body.size() < 3 || body[body.size() - 3] != 1))
             m_waiting.push_front(eepromPollRequest());
         return true;
     }
@@ -180,7 +181,9 @@ bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
 
 void TriggerFrameCommunicationController::dispatchNextRequest()
 {
-    if (!m_handler->isIdle())
+    // In trigger-log mode requests keep moving one per poll, so that a trigger-log switch queued behind
+    // an unanswered request still reaches the front; a time-out there drops nothing.
+    if (!m_triggerLogMode && !m_handler->isIdle())
         return;
     TriggerFrameRequest next;
     if (m_queue.try_pop_front(next))
@@ -282,7 +285,8 @@ void TriggerFrameCommunicationController::onBaudRateReset()
 void TriggerFrameCommunicationController::registerForRawInput(RawInputListener* listener)
 {
     std::lock_guard<std::mutex> guard(m_listenerLock);
-    if (std::find(m_rawInputListeners.begin(), m_rawInputListeners.end(), listener) == m_rawInputListeners.end())
+    if (std::find(m_rawInputListeners.begin(), m_rawInputListeners.end(), listener) ==
+        m_rawInputListeners.end())
         m_rawInputListeners.push_back(listener);
 }
 

@@ -86,7 +86,6 @@ public:
     TriggerFrameCommunicationController& operator=(const TriggerFrameCommunicationController&) = delete;
 
     void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
-    wxEvtHandler* getEventHandler() const { return m_eventHandler; }
     /// Replaces the clock (milliseconds); tests drive deadlines with it.
     void setClock(std::function<long()> clock) { m_clock = std::move(clock); }
     long getTimeStamp() const;
@@ -116,8 +115,8 @@ public:
     void unregisterForRawInput(RawInputListener* listener);
     bool hasRawInputListener() const;
 
-    /// Moves one request from the queue into the handler, and only when the handler is idle: a request
-    /// stays in the queue, where a time-out of another cannot drop it, until its turn to be sent.
+    /// Moves one request from the queue into the handler; outside trigger-log mode only when the handler
+    /// is idle: a request stays in the queue, where a time-out of another cannot drop it, until its turn.
     void dispatchNextRequest();
     static bool isTLogRequest(const TriggerFrameRequest& request);
 

@@ -22,8 +22,7 @@ const int idTimerTFC = wxNewId();
 const char* const TriggerFrameWriteLost = "WriteLost";
 const char* const TriggerFrameBurnLost = "BurnLost";
 
-namespace
-{
+namespace {
 constexpr int DeviceEventPageSynced = 9;
 }
 
@@ -102,12 +101,18 @@ int TriggerFrameController::baudDivisor(int rate)
 {
     switch (rate)
     {
-    case 9600: return 104;
-    case 19200: return 52;
-    case 38400: return 26;
-    case 57600: return 16;
-    case 115200: return 8;
-    default: break;
+    case 9600:
+        return 104;
+    case 19200:
+        return 52;
+    case 38400:
+        return 26;
+    case 57600:
+        return 16;
+    case 115200:
+        return 8;
+    default:
+        break;
     }
     if (rate <= 0)
         return -1;
@@ -167,22 +172,44 @@ void TriggerFrameController::readSRAMAddress(int address, wxEvtHandler* handler)
 {
     const unsigned char length = 16;
     m_memoryHandler->request(
-        std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, address & 0xFFFF, &length, 1), handler);
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, address & 0xFFFF, &length, 1),
+        handler);
 }
 
-void TriggerFrameController::StartSDLogging() { m_sdCardHandler->startLog(); }
-void TriggerFrameController::StopSDLogging() { m_sdCardHandler->stopLog(); }
-void TriggerFrameController::EraseSDCard() { m_sdCardHandler->eraseCard(); }
-void TriggerFrameController::GetSDBlock(unsigned int block) { m_sdCardHandler->getBlock(block); }
-void TriggerFrameController::GetSDStatus() { m_sdCardHandler->getStatus(); }
+void TriggerFrameController::StartSDLogging()
+{
+    m_sdCardHandler->startLog();
+}
+void TriggerFrameController::StopSDLogging()
+{
+    m_sdCardHandler->stopLog();
+}
+void TriggerFrameController::EraseSDCard()
+{
+    m_sdCardHandler->eraseCard();
+}
+void TriggerFrameController::GetSDBlock(unsigned int block)
+{
+    m_sdCardHandler->getBlock(block);
+}
+void TriggerFrameController::GetSDStatus()
+{
+    m_sdCardHandler->getStatus();
+}
 
 void TriggerFrameController::SetSDCardEventHandler(wxEvtHandler* handler)
 {
     m_sdCardHandler->setEventHandler(handler);
 }
 
-void TriggerFrameController::enableTriggerLog() { m_triggerLogHandler->enableTriggerLog(); }
-void TriggerFrameController::disableTriggerLog() { m_triggerLogHandler->disableTriggerLog(); }
+void TriggerFrameController::enableTriggerLog()
+{
+    m_triggerLogHandler->enableTriggerLog();
+}
+void TriggerFrameController::disableTriggerLog()
+{
+    m_triggerLogHandler->disableTriggerLog();
+}
 
 void TriggerFrameController::registerForTimeoutEvent(wxEvtHandler* handler)
 {
@@ -290,7 +317,8 @@ void TriggerFrameController::reportLostRequest(const TriggerFrameExPtr& frame)
         event.SetString(TriggerFrameWriteLost);
         values["page"] = static_cast<long>(page);
         values["offset"] = static_cast<long>(offset);
-        Logger::log(LOG_ERROR, wxString::Format("Write of page %d offset %d was not confirmed", page, offset));
+        Logger::log(LOG_ERROR,
+                    wxString::Format("Write of page %d offset %d was not confirmed", page, offset));
     }
     else if (type == TriggerFrameEx::EEPROM_WRITE_REQUEST && n >= 4)
     {
@@ -438,7 +466,9 @@ void TriggerFrameController::OnGeneralEvent(GeneralEvent& event)
         }
         return;
     }
-    if (text == "FirmwareDataSynced" || text == "AllPagesReceived")
+    // A read that lost pages cannot complete the synchronisation: end it, so that packets flow again,
+    // and let the owner decide (the lost pages are named in the log).
+    if (text == "FirmwareDataSynced" || text == "AllPagesReceived" || text == TriggerFramePagesLost)
     {
         m_syncing = false;
         m_memoryHandler->setSyncing(false);

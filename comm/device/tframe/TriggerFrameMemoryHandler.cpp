@@ -9,8 +9,9 @@
 
 #include <typeinfo>
 
-namespace
-{
+const char* const TriggerFramePagesLost = "PagesLost";
+
+namespace {
 constexpr int SramKey = 0x10000;
 constexpr int EepromKey = 0x20000;
 
@@ -21,7 +22,8 @@ void logRed(const wxString& text)
 }
 } // namespace
 
-TriggerFrameMemoryHandler::TriggerFrameMemoryHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue,
+TriggerFrameMemoryHandler::TriggerFrameMemoryHandler(wxEvtHandler* owner,
+                                                     TriggerFrameCommunicationController* queue,
                                                      VEZADescriptor* descriptor)
     : m_queue(queue), m_owner(owner), m_descriptor(descriptor)
 {
@@ -82,7 +84,8 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     if (pages.empty())
     {
         if (readOne)
-            Logger::logf(LOG_MESSAGE, "Page doesn't exist: %d", static_cast<const ReadPageCommand*>(command)->page);
+            Logger::logf(LOG_MESSAGE, "Page doesn't exist: %d",
+                         static_cast<const ReadPageCommand*>(command)->page);
         return;
     }
     TFMemoryHandlerRequest read;
@@ -102,13 +105,13 @@ void TriggerFrameMemoryHandler::request(const TriggerFrameExPtr& frame, wxEvtHan
         queueFrame(frame);
         sendAckPacket();
         break;
-    case TriggerFrameEx::SRAM_READ_REQUEST:
-    {
+    case TriggerFrameEx::SRAM_READ_REQUEST: {
         const IntArray& body = frame->getData();
         TFMemoryHandlerRequest read;
         read.kind = TFMemoryHandlerRequest::READ_SRAM;
         read.receiver = receiver;
-        read.address = body.size() >= 3 ? ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF) : -1;
+        read.address =
+            body.size() >= 3 ? ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF) : -1;
         m_pending.push_back(read);
         queueFrame(frame);
         break;
@@ -144,7 +147,8 @@ void TriggerFrameMemoryHandler::readSramSection(const std::vector<SramReadPart>&
     for (const SramReadPart& part : parts)
     {
         const unsigned char count = static_cast<unsigned char>(part.size);
-        queueFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, part.address, &count, 1));
+        queueFrame(
+            std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, part.address, &count, 1));
     }
 }
 
@@ -208,11 +212,10 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
     // just matched will not come any more (its request ended with an error answer).
     for (size_t r = 0; r < readIndex; ++r)
     {
-        const TFMemoryHandlerRequest& read = m_pending.front();
+        TFMemoryHandlerRequest& read = m_pending.front();
         logRed(wxString::Format("Memory read of kind %d lost its answer", read.kind));
-        if (read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES && read.started)
-            sendRefreshStopEvent();
-        m_pending.pop_front();
+        read.lost += static_cast<int>(read.pageIds.size());
+        finishRead();
     }
     TFMemoryHandlerRequest& read = m_pending.front();
     for (size_t i = 0; i < itemIndex && !read.pageIds.empty(); ++i)
@@ -220,6 +223,7 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
         logRed(wxString::Format("Page answer missing: %d", read.pageIds.front()));
         read.pageIds.pop_front();
         read.retried.pop_front();
+        ++read.lost;
     }
 }
 
@@ -236,9 +240,11 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
         key = SramKey | ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF);
     else if (type == TriggerFrameEx::EEPROM_READ_REQUEST && body.size() >= 2)
         key = EepromKey | (body[body.size() - 2] & 0xFF);
-    for (TFMemoryHandlerRequest& read : m_pending)
+    for (size_t r = 0; r < m_pending.size(); ++r)
     {
-        if (read.kind != TFMemoryHandlerRequest::READ_PAGE && read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
+        TFMemoryHandlerRequest& read = m_pending[r];
+        if (read.kind != TFMemoryHandlerRequest::READ_PAGE &&
+            read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
             continue;
         for (size_t i = 0; i < read.pageIds.size(); ++i)
         {
@@ -251,6 +257,9 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
             if (retried)
             {
                 logRed(wxString::Format("Page %d could not be read", page));
+                ++read.lost;
+                if (read.pageIds.empty())
+                    finishRead(r);
             }
             else
             {
@@ -278,8 +287,9 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     {
         sendRefreshStartEvent();
         sendInputEvents(*frame, pageId);
-        m_pending.pop_front();
-        sendRefreshStopEvent();
+        read.pageIds.clear();
+        read.started = true;
+        finishRead();
         return;
     }
     if (!read.started)
@@ -293,13 +303,28 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     read.pageIds.pop_front();
     read.retried.pop_front();
     if (read.pageIds.empty())
-    {
-        m_pending.pop_front();
+        finishRead();
+}
+
+void TriggerFrameMemoryHandler::finishRead(size_t index)
+{
+    const TFMemoryHandlerRequest read = m_pending[index];
+    m_pending.erase(m_pending.begin() + static_cast<long>(index));
+    const bool pages =
+        read.kind == TFMemoryHandlerRequest::READ_PAGE || read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+    if (pages && read.started)
         sendRefreshStopEvent();
+    if (pages && read.lost > 0 && m_owner)
+    {
+        GeneralEvent event(0);
+        event.SetString(TriggerFramePagesLost);
+        event.SetInt(read.lost);
+        m_owner->AddPendingEvent(event);
     }
 }
 
-void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame)
+void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& read,
+                                                      const TriggerFrameEx& frame)
 {
     wxEvtHandler* receiver = read.receiver;
     m_pending.pop_front();
@@ -315,7 +340,8 @@ void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& re
     receiver->AddPendingEvent(event);
 }
 
-void TriggerFrameMemoryHandler::handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame)
+void TriggerFrameMemoryHandler::handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read,
+                                                              const TriggerFrameEx& frame)
 {
     const IntArray& body = frame.getData();
     const int n = static_cast<int>(body.size());

@@ -15,6 +15,10 @@ class TriggerFrameCommunicationController;
 class VEZAPacketFactoryI;
 class TriggerFrameRelay;
 
+/// Name of the event by which a read of pages that ended without some of its pages is reported; its int
+/// is the number of pages missing.
+extern const char* const TriggerFramePagesLost;
+
 /// One expected read.
 class TFMemoryHandlerRequest
 {
@@ -37,6 +41,8 @@ public:
     wxEvtHandler* receiver = nullptr;
     /// Address of a READ_SRAM block.
     int address = -1;
+    /// Pages of this read whose answer will not come.
+    int lost = 0;
     std::deque<SramReadPart> parts;
     unsigned char data[256] = {};
     int length = 0;
@@ -92,6 +98,9 @@ private:
     void sendRefreshStartEvent();
     void sendRefreshStopEvent();
     void sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId);
+    /// Ends a read (the oldest by default), a read of pages with its stop marker and, when pages were
+    /// lost, the report.
+    void finishRead(size_t index = 0);
 
     TriggerFrameCommunicationController* m_queue;
     wxEvtHandler* m_owner;

@@ -1,7 +1,6 @@
 #include "comm/device/tframe/TriggerFrameRelay.h"
 
-namespace
-{
+namespace {
 // The byte before the type, -1 when the body holds only the type.
 int keyByte(const TriggerFrameEx& frame)
 {
@@ -47,8 +46,7 @@ TriggerFrameExPtr TriggerFrameRelay::getResponse(const TriggerFrameEx& request) 
     {
     case TriggerFrameEx::READ_REALTIME_REQUEST:
         return m_realtime;
-    case TriggerFrameEx::READ_ECU_DETAILS_REQUEST:
-    {
+    case TriggerFrameEx::READ_ECU_DETAILS_REQUEST: {
         if (key < 0)
             return nullptr;
         auto it = m_ecuDetails.find(static_cast<unsigned char>(key));

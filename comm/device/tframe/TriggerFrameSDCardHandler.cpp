@@ -5,7 +5,8 @@
 #include "common/Logger.h"
 #include "common/Math.h"
 
-TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver, TriggerFrameCommunicationController* queue)
+TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
+                                                     TriggerFrameCommunicationController* queue)
     : m_receiver(receiver), m_queue(queue)
 {
 }
@@ -16,10 +17,22 @@ void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
     m_pending = pending;
 }
 
-void TriggerFrameSDCardHandler::startLog() { command(2, START_LOG); }
-void TriggerFrameSDCardHandler::stopLog() { command(3, STOP_LOG); }
-void TriggerFrameSDCardHandler::eraseCard() { command(4, ERASE); }
-void TriggerFrameSDCardHandler::getStatus() { command(1, STATUS); }
+void TriggerFrameSDCardHandler::startLog()
+{
+    command(2, START_LOG);
+}
+void TriggerFrameSDCardHandler::stopLog()
+{
+    command(3, STOP_LOG);
+}
+void TriggerFrameSDCardHandler::eraseCard()
+{
+    command(4, ERASE);
+}
+void TriggerFrameSDCardHandler::getStatus()
+{
+    command(1, STATUS);
+}
 
 void TriggerFrameSDCardHandler::getBlock(unsigned int block)
 {
@@ -63,7 +76,8 @@ bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned 
     const unsigned received = (unsigned(block[length - 2]) << 8) | block[length - 1];
     if (crc == received)
         return true;
-    Logger::logf(LOG_MESSAGE, "SDCard block invalid CRC, calculated=%04x, received=%04x", unsigned(crc), received);
+    Logger::logf(LOG_MESSAGE, "SDCard block invalid CRC, calculated=%04x, received=%04x", unsigned(crc),
+                 received);
     return false;
 }
 

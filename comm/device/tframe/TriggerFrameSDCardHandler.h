@@ -37,7 +37,6 @@ public:
     void getStatus();
     void getBlock(unsigned int block);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
-    int getPending() const { return m_pending; }
     static int getECUState(unsigned char status);
     /// CRC-16/XMODEM over all but the last two bytes against those two, big-endian.
     static bool isCRCValid(const unsigned char* block, unsigned int length);

@@ -4,8 +4,8 @@
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/GeneralEvent.h"
 
-TriggerFrameSyncer::TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler, MegatuneConfig* config,
-                                       unsigned int)
+TriggerFrameSyncer::TriggerFrameSyncer(CommandRequestBase* requester, wxEvtHandler* handler,
+                                       MegatuneConfig* config, unsigned int)
     : m_requester(requester), m_handler(handler), m_config(config)
 {
 }

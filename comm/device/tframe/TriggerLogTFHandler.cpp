@@ -15,7 +15,8 @@ void TriggerLogTFHandler::enableTriggerLog()
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(true);
-    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2));
+    doRequest(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2));
 }
 
 void TriggerLogTFHandler::disableTriggerLog()
@@ -23,7 +24,8 @@ void TriggerLogTFHandler::disableTriggerLog()
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(false);
-    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2));
+    doRequest(
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2));
 }
 
 void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame)

@@ -1,0 +1,1 @@
+quor_fuzz(trigger_frame_receiver comm_packets)

@@ -1,0 +1,151 @@
+// The trigger-frame link client as the worker drives it: frames out, frames and CRC errors in, and in
+// trigger-log mode the mode command after AIM records or silence, the password exchange, the fall-back
+// to 19200 baud and the raw stream in 512-byte pieces.
+#include "comm/device/PasswordHelper.h"
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "common/DirHelper.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/SimTriggerFrameEcu.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+struct RawCollector : RawInputListener
+{
+    void OnRawInput(const wxMemoryBuffer& bytes) override { sizes.push_back(bytes.GetDataLen()); }
+    std::vector<size_t> sizes;
+};
+
+struct ClientFixture : ::testing::Test
+{
+    ClientFixture()
+    {
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        port.setBaudRate(115200);
+        client.setSleepTime(0);
+        queue.setTriggerLogMode(true);
+    }
+
+    std::string written()
+    {
+        unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+        int length = 0;
+        client.write(buffer, length);
+        return std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(length));
+    }
+    void feed(const std::string& bytes)
+    {
+        for (char c : bytes)
+        {
+            unsigned char b = static_cast<unsigned char>(c);
+            client.read(&b, 1);
+        }
+    }
+    void idle(int passes)
+    {
+        for (int i = 0; i < passes; ++i)
+            client.read(nullptr, 0);
+    }
+
+    DirHelper::Scope scope;
+    TempDir dir;
+    RecordingTransport port;
+    EventRecorder owner;
+    TriggerFrameCommunicationController queue{&owner};
+    TriggerFrameCommunicationClient client{&queue, &port};
+};
+
+const std::string AimRecord = std::string("\x01\xA3\x00\x10\xB4", 5);
+} // namespace
+
+TEST_F(ClientFixture, ThirdAimRecordBringsTheModeCommand)
+{
+    feed(AimRecord + AimRecord);
+    EXPECT_EQ(written(), "");
+    feed(AimRecord);
+    EXPECT_EQ(written(), "Mat");
+    EXPECT_EQ(written(), "");
+}
+
+TEST_F(ClientFixture, PasswordPromptAnsweredFromTheStore)
+{
+    dir.write("password.txt",
+              "012345=" + wxString::Format("%08X", PasswordScheme::passwordFor(0x1234)).ToStdString() + "\n");
+    wxString answer;
+    ASSERT_EQ(PasswordHelper::checkPassword("012345", &answer), PasswordHelper::PASSWORD_OK);
+    queue.request(TriggerFrameRequest(frameOf({0xA0})));
+    feed("BAD pw\r\nv7.1_u012345");
+    EXPECT_EQ(written(), (answer + ".").ToStdString());
+    EXPECT_EQ(written(), "");
+    EXPECT_EQ(queue.queuedCount(), 1u);
+    feed("pwOK");
+    EXPECT_EQ(written(), "Mat");
+}
+
+TEST_F(ClientFixture, PasswordPromptWithoutAStoredPasswordIsReported)
+{
+    queue.request(TriggerFrameRequest(frameOf({0x40, 0x03, 0xF7})));
+    feed("BAD pw\r\nv7.1_u012345");
+    const auto names = owner.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], TriggerFramePasswordMissing);
+    EXPECT_EQ(client.getPasswordState(), 0);
+    EXPECT_FALSE(written().empty());
+}
+
+TEST_F(ClientFixture, SilenceAndFramelessStreams)
+{
+    idle(300);
+    EXPECT_EQ(queue.queuedCount(), 0u);
+    idle(1);
+    EXPECT_EQ(queue.queuedCount(), 1u);
+
+    feed(std::string(2048, '\x11'));
+    EXPECT_EQ(port.getBaudRate(), 115200);
+    feed("\x11");
+    EXPECT_EQ(port.getBaudRate(), 19200);
+    EXPECT_EQ(owner.names().back(), "TLOG_BRATERESET");
+}
+
+TEST_F(ClientFixture, RawStreamInPiecesOf512AndTheRestAfterTriggerLogEnds)
+{
+    RawCollector raw;
+    queue.registerForRawInput(&raw);
+    feed(std::string(700, '\x11'));
+    EXPECT_EQ(raw.sizes, std::vector<size_t>({512}));
+    queue.setTriggerLogMode(false);
+    idle(1);
+    EXPECT_EQ(raw.sizes, std::vector<size_t>({512, 188}));
+    queue.unregisterForRawInput(&raw);
+}
+
+TEST_F(ClientFixture, NormalModeFramesOutAnswersInAndTheThirdCrcErrorEndsIt)
+{
+    queue.setTriggerLogMode(false);
+    queue.request(TriggerFrameRequest(frameOf({0x03, 0xF2})));
+    const SimTriggerFrameEcu::Bytes request = SimTriggerFrameEcu::wire({0x03, 0xF2});
+    EXPECT_EQ(written(), std::string(request.begin(), request.end()));
+    const SimTriggerFrameEcu::Bytes answer = SimTriggerFrameEcu::wire({'x', 0x03, 0x72});
+    feed(std::string(answer.begin(), answer.end()));
+    auto events = owner.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({'x', 0x03, 0x72}));
+
+    queue.request(TriggerFrameRequest(frameOf({0xA0})));
+    written();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(client.isFinished());
+        feed(std::string("\x01\x02\x03\x7E", 4));
+    }
+    EXPECT_TRUE(client.isFinished());
+    client.finish();
+    events = owner.take();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].id, TriggerFrameEvent::FRAME_TIMEOUT);
+}
