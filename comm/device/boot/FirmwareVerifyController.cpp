@@ -1,5 +1,6 @@
 #include "comm/device/boot/FirmwareVerifyController.h"
 
+#include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
@@ -35,11 +36,6 @@ FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* con
 {
 }
 
-bool FirmwareVerifyController::useZeltaCommands(const QuorDeviceControllerBase& controller)
-{
-    return controller.isZelta() && controller.getFirmwareInfo().getFirmwareVersion().getMinor() >= 5;
-}
-
 void FirmwareVerifyController::verify(FirmwareData* image)
 {
     start(OP_VERIFY, image);
@@ -66,7 +62,7 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     else
         client = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
                                         m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                        ECUInfo::MODE_BOOT, nullptr, useZeltaCommands(*m_controller));
+                                        ECUInfo::MODE_BOOT, nullptr, DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
     m_controller->registerClient(client);
     m_controller->startCommControllerNow();
 }

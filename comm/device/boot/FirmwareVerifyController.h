@@ -41,9 +41,6 @@ public:
     void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override;
     void OnTimeout() override;
 
-    /// The display's short command set: firmware 1.5 or newer.
-    static bool useZeltaCommands(const QuorDeviceControllerBase& controller);
-
 private:
     void start(int operation, FirmwareData* image);
     CommunicationControllerClient* createOperationClient();
