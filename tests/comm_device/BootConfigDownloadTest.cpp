@@ -1,14 +1,21 @@
 // The configuration download: the two dumps cut into line packets, the end on silence, the final mode
 // check, its failures; and the saver's atomic write of the lines behind the header.
 #include "comm/device/boot/ConfigDownloader.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "config/AtomicFile.h"
 #include "config/ErrorPresenter.h"
+#include "config/SerialConfig.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimPty.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -230,4 +237,82 @@ TEST(BootConfigSaver, ProgressPulsesPerLineWhenShown)
     feedDownload(saver, true);
     ConfigSaver2::setProgressFactory(nullptr);
     EXPECT_EQ(pulses, std::vector<wxString>({"Line: 1", "Line: 2"}));
+}
+
+namespace {
+/// An ECU text menu on the device side of a pty that knows the two dump commands and answers the
+/// detection probe with the Man-mode banner.
+class DumpingMenu
+{
+public:
+    DumpingMenu(SimPty& pty, std::string first, std::string second)
+        : m_pty(pty), m_first(std::move(first)), m_second(std::move(second))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~DumpingMenu()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::string pending;
+        while (!m_stop)
+        {
+            const std::vector<unsigned char> bytes = m_pty.read(1, 20);
+            if (bytes.empty())
+                continue;
+            pending += char(bytes[0]);
+            const std::string* answer = nullptr;
+            if (endsWith(pending, "mcd"))
+                answer = &m_first;
+            else if (endsWith(pending, "mct"))
+                answer = &m_second;
+            else if (pending.find("Smxc.") != std::string::npos && pending.back() == '\x7E')
+                answer = &m_banner;
+            if (answer)
+            {
+                m_pty.write(std::vector<unsigned char>(answer->begin(), answer->end()));
+                pending.clear();
+            }
+        }
+    }
+    static bool endsWith(const std::string& text, const char* tail)
+    {
+        const size_t n = std::strlen(tail);
+        return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+    }
+
+    SimPty& m_pty;
+    std::string m_first;
+    std::string m_second;
+    const std::string m_banner = "Yes, menu and comm worx\r\n";
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(BootConfigDownload, EndToEndOverAPtyWithTheDeviceDetector)
+{
+    SimPty pty;
+    DumpingMenu menu(pty, "speed=1\r\nrpm=2\r\n", "table a\r\n1 2 3\r\n");
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(115200);
+    SerialPortHandlerSFile port(&config);
+    port.open();
+    DownloadRecorder recorder;
+    ConfigDownloader client(&recorder, &recorder, &recorder);
+    client.setTimeout(200);
+    CommunicationController2 worker(nullptr, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !worker.isRunning(); }, 15000));
+    EXPECT_EQ(recorder.lines,
+              std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),
+                                        std::string("table a\0", 8), std::string("1 2 3\0", 6)}));
+    EXPECT_EQ(recorder.downloaded, 1);
+    EXPECT_EQ(recorder.timeouts, 0);
 }
