@@ -1,29 +1,64 @@
 // The communication client that a worker runs over a transport: the byte-driven state machine of one
-// conversation with a device (detection, mode switching, firmware upload...), with its timers.
+// conversation with a device (detection, mode switching, firmware upload...), its timers and the
+// listener interfaces through which clients report to their owners.
 #pragma once
 
 #include "data/QuorCommand.h"
 #include "firmware/id/ECUInfo.h"
 
-#include <atomic>
-#include <chrono>
+#include <wx/string.h>
 
-/// A one-shot deadline that clients use for their own time-outs.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class FirmwareInfo;
+class FirmwareVersion;
+class FirmwareUploadEvent;
+class FirmwareVerifyEvent;
+class VEZAPacket;
+
+/// The clients' clock and pause: milliseconds of a monotonic clock, and a sleep. Tests install a
+/// clock of their own (for instance one that a sleep advances) and restore the real one afterwards.
+namespace CommunicationClock
+{
+using NowFunction = std::function<int64_t()>;
+using SleepFunction = std::function<void(unsigned)>;
+
+int64_t nowMs();
+void sleepMs(unsigned ms);
+/// Replaces both functions; empty functions restore the real clock.
+void install(NowFunction now, SleepFunction sleep);
+} // namespace CommunicationClock
+
+/// A millisecond stopwatch with a time-out; clients start it before they test it.
 class CommunicationTimer
 {
 public:
+    virtual ~CommunicationTimer() = default;
+
+    /// Stores the current time and the time-out; starting a running timer restarts it.
     void start(int ms)
     {
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        m_startTime = CommunicationClock::nowMs();
+        m_timeout = ms < 0 ? 0u : static_cast<unsigned>(ms);
+        m_started = true;
         m_running = true;
     }
     void stop() { m_running = false; }
     bool isRunning() const { return m_running; }
-    /// True once the time given to `start` has passed.
-    bool isExpired() const { return m_running && std::chrono::steady_clock::now() >= m_deadline; }
+    bool isStarted() const { return m_started; }
+    int getElapsedTime() const { return static_cast<int>(CommunicationClock::nowMs() - m_startTime); }
+    /// True when the elapsed time reached the time-out (a time-out of 0 is reached at once).
+    bool isTimedout() const { return getElapsedTime() >= static_cast<int>(m_timeout); }
+    /// True once the time given to `start` has passed and the timer was not stopped since.
+    bool isExpired() const { return m_running && isTimedout(); }
+
+    int64_t m_startTime = -1;
+    unsigned m_timeout = 0;
+    bool m_started = false;
 
 private:
-    std::chrono::steady_clock::time_point m_deadline{};
     bool m_running = false;
 };
 
@@ -61,13 +96,45 @@ public:
 
     void setTimeout(int ms) { m_timeout = ms; }
     void setInterWriteDelay(int ms) { m_interWriteDelay = ms; }
+    void setBaseTimeout(int ms) { m_baseTimeout = ms; }
 
-protected:
+    int m_baseTimeout = 0;
     int m_timeout = 0;
     int m_interWriteDelay = 0;
-    std::atomic<unsigned> m_sleepTime{0};
+
+protected:
+    /// Pauses through the clients' clock (so tests can run a client without waiting).
+    static void sleepMs(unsigned ms) { CommunicationClock::sleepMs(ms); }
+    /// Copies `bytes` into the worker's buffer, refusing what it cannot hold.
+    static void put(unsigned char* buffer, int& length, const unsigned char* bytes, size_t count);
+
+    std::atomic<unsigned> m_sleepTime{1};
     CommunicationTimer m_timer;
     CommunicationTimer m_timer2;
+};
+
+/// A receiver that ignores every request.
+class CommandRequestDummy : public CommandRequestBase
+{
+public:
+    void request(std::unique_ptr<QuorCommand>) override {}
+};
+
+/// The result of a port scan: what answered, in which mode and at which rate.
+class PortScannerEvent
+{
+public:
+    virtual ~PortScannerEvent() = default;
+    ECUInfo::Device m_device = ECUInfo::DEVICE_NONE;
+    ECUInfo::EcuMode m_mode = ECUInfo::MODE_UNKNOWN;
+    unsigned m_baudRate = 0;
+};
+
+class TimeoutListener
+{
+public:
+    virtual ~TimeoutListener() = default;
+    virtual void OnTimeout() = 0;
 };
 
 /// The listener of the detection client.
@@ -78,4 +145,90 @@ public:
     virtual void OnDeviceFound(ECUInfo::Device device, ECUInfo::EcuMode mode) = 0;
     virtual void OnDeviceNotFound() = 0;
     virtual void OnAIMDeviceFound() {}
+};
+
+class PortScannerListener
+{
+public:
+    virtual ~PortScannerListener() = default;
+    virtual void OnDeviceFound(PortScannerEvent& event) = 0;
+    virtual void OnDeviceNotFound() = 0;
+};
+
+class DeviceModeSelectorListener
+{
+public:
+    virtual ~DeviceModeSelectorListener() = default;
+    virtual void OnDeviceModeSelected(ECUInfo::EcuMode mode) = 0;
+};
+
+class BaudRateSelectorListener
+{
+public:
+    virtual ~BaudRateSelectorListener() = default;
+    virtual void OnBaudrateChanged(unsigned baudRate) = 0;
+};
+
+class PasswordCheckerListener
+{
+public:
+    virtual ~PasswordCheckerListener() = default;
+    virtual void OnDeviceProtected(const wxString& serial) = 0;
+    virtual void OnDeviceNotProtected(const wxString& serial) = 0;
+};
+
+class FirmwareInfoFetcherListener
+{
+public:
+    virtual ~FirmwareInfoFetcherListener() = default;
+    virtual void OnFirmwareInfoFetched(const FirmwareInfo& info) = 0;
+};
+
+class FirmwareVersionFetcherListener
+{
+public:
+    virtual ~FirmwareVersionFetcherListener() = default;
+    virtual void OnFirmwareVersion(const FirmwareVersion& version) = 0;
+};
+
+class BootStateListener
+{
+public:
+    virtual ~BootStateListener() = default;
+    virtual void OnBootStateDetected(const FirmwareInfo& info) = 0;
+};
+
+class MegatuneSyncerListener
+{
+public:
+    virtual ~MegatuneSyncerListener() = default;
+    virtual void OnFirmwareDataSynced() = 0;
+};
+
+class ConfigDownloadListener
+{
+public:
+    virtual ~ConfigDownloadListener() = default;
+    virtual void OnConfigDownloaded() = 0;
+};
+
+class VezaPacketReceiver
+{
+public:
+    virtual ~VezaPacketReceiver() = default;
+    virtual void receive(const VEZAPacket& packet) = 0;
+};
+
+class FirmwareUploaderListener
+{
+public:
+    virtual ~FirmwareUploaderListener() = default;
+    virtual void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) = 0;
+};
+
+class FirmwareVerifierListener
+{
+public:
+    virtual ~FirmwareVerifierListener() = default;
+    virtual void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) = 0;
 };

@@ -1,0 +1,3 @@
+quor_bench(device_link comm_device)
+target_sources(bench_device_link PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SimK7Ecu.cpp)
+target_include_directories(bench_device_link PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,0 +1,17 @@
+#include "comm/device/DeviceDescription.h"
+
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+VEZADescriptor* DeviceDescription::parse(const FirmwareInfo& info)
+{
+    MTConfigHelper::parseMTConfigData(info, nullptr, true);
+    MTConfigData* data = MTConfigHelper::getMTConfigData();
+    return data ? &data->getVEZADescriptor() : nullptr;
+}
+
+int DeviceDescription::maxUsedRealtimeOffset()
+{
+    MTConfigData* data = MTConfigHelper::getMTConfigData();
+    return data ? data->maxUsedRealtimeOffset : -1;
+}

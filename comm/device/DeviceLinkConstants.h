@@ -1,0 +1,27 @@
+// Fixed values of the device link that the ECU and the program must agree on: the guard items of the
+// bootloader-entry commands and the bounds of the receive buffers. The simulated ECU of the tests
+// includes this header, so both sides name the same values.
+#pragma once
+
+namespace DeviceLink
+{
+/// The text menu's reboot-into-bootloader command is this guard text followed by ".".
+constexpr const char* MenuRebootGuard = "rBoOt7";
+/// The display's reboot-into-bootloader command: these two bytes followed by ".".
+constexpr unsigned char DisplayRebootGuard[2] = {0xB7, 0x3C};
+/// Subtype byte of the go-to-bootloader trigger frame (type 246).
+constexpr unsigned char GoBootloaderParam = 0xA5;
+
+/// Type of the trigger frame with which an ECU in trigger-frame mode rejects an unknown command.
+constexpr int TriggerFrameErrorType = 127;
+/// Single byte asking for the page size and CRC table; answered by a frame of this response type.
+constexpr unsigned char PageTableQuery = 0xF8;
+constexpr int PageTableResponseType = 120;
+
+/// Receive buffers of the MegaTune-style clients.
+constexpr int RxBufferSize = 512;
+/// The first three bytes of the connected client's buffer carry the realtime packet's head.
+constexpr int RxAnswerCapacity = RxBufferSize - 3;
+/// Longest trigger frame the link's receivers collect before they drop it as garbage.
+constexpr int MaxFrameLength = 1024;
+} // namespace DeviceLink

@@ -1,0 +1,622 @@
+#include "comm/device/Megatune.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+#include "comm/packets/VEZAPacketHelper.h"
+#include "common/Logger.h"
+
+#include "common/Math.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+enum PacketType : unsigned char
+{
+    VEZA_ACK = 1,
+    VEZA_READ_SENSORS = 7,
+    VEZA_TIMEOUT = 144,
+    VEZA_LOG_MARKER = 146,
+    VEZA_RT_TIME = 147,
+    VEZA_UPDATE_FREQUENCY = 148,
+    VEZA_RT_CRC_ERROR = 150
+};
+
+/// Longest realtime answer a packet carries beside its three head bytes.
+constexpr int MaxRealtimeLength = std::min(DeviceLink::RxAnswerCapacity, VEZAPacket::VEZA_MAX_DATA_SIZE - 3);
+
+long secondsNow()
+{
+    return static_cast<long>(std::time(nullptr));
+}
+
+void big32(unsigned value, unsigned char* out)
+{
+    out[0] = static_cast<unsigned char>(value >> 24);
+    out[1] = static_cast<unsigned char>(value >> 16);
+    out[2] = static_cast<unsigned char>(value >> 8);
+    out[3] = static_cast<unsigned char>(value);
+}
+
+std::vector<unsigned char> bytesOf(const wxString& text)
+{
+    const wxCharBuffer chars = text.mb_str(wxConvISO8859_1);
+    return std::vector<unsigned char>(chars.data(), chars.data() + chars.length());
+}
+} // namespace
+
+wxString MegatuneConfig::checkTypeName(int type)
+{
+    switch (type)
+    {
+    case CHECK_LENGTH:
+        return "LENGTH";
+    case CHECK_CRC:
+        return "CRC";
+    case CHECK_TRIGGER:
+        return "TRIGGER";
+    default:
+        return wxString();
+    }
+}
+
+// --- Megatune -----------------------------------------------------------------------------------------
+
+Megatune::Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
+                   VEZADescriptor* descriptor)
+    : m_frequencySecond(secondsNow()), m_crcErrorSecond(secondsNow()), m_timeoutListener(listener),
+      m_config(config), m_descriptor(descriptor), m_startTime(CommunicationClock::nowMs()),
+      m_eventHandler(handler)
+{
+    m_interWriteDelay = 0;
+}
+
+Megatune::~Megatune() = default;
+
+void Megatune::request(std::unique_ptr<QuorCommand> command)
+{
+    if (!command)
+    {
+        Logger::log(LOG_ERROR, "ERROR - command is NULL!");
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (dynamic_cast<ReadAllPageCommand*>(command.get()))
+    {
+        auto pageRequest = std::make_unique<PageRequest>();
+        const int count = m_descriptor ? m_descriptor->getPageCount(0) : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int page = m_descriptor->getPageNumber(i);
+            if (page == -1)
+                continue;
+            m_commands.push_back(std::make_unique<ReadPageCommand>(page));
+            pageRequest->pages.insert(page);
+        }
+        if (!pageRequest->pages.empty())
+            m_pageRequests.push_back(std::move(pageRequest));
+        return;
+    }
+    if (auto* read = dynamic_cast<ReadPageCommand*>(command.get()))
+    {
+        if (!m_descriptor || !m_descriptor->isPageExist(read->page))
+        {
+            Logger::logf(LOG_MESSAGE, "Page doesn't exist: %d", read->page);
+            return;
+        }
+        auto pageRequest = std::make_unique<PageRequest>();
+        pageRequest->pages.insert(read->page);
+        m_pageRequests.push_back(std::move(pageRequest));
+    }
+    m_commands.push_back(std::move(command));
+}
+
+bool Megatune::startProcess()
+{
+    if (m_readyForNext)
+    {
+        m_state = MT_IDLE;
+        m_readyForNext = false;
+    }
+    return true;
+}
+
+int Megatune::getInterWriteDelay()
+{
+    if (m_state == MT_WAIT_REALTIME || m_state == MT_WAIT_PAGE)
+        return m_config.interWriteDelay;
+    return m_interWriteDelay;
+}
+
+void Megatune::write(unsigned char* buffer, int& length)
+{
+    if (m_state != MT_IDLE)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_interWriteDelay = 0;
+    m_sendAck = false;
+    if (!m_commands.empty())
+    {
+        if (m_pendingRtRequests > 0)
+        {
+            m_state = MT_WAIT_REALTIME;
+            return;
+        }
+        std::unique_ptr<QuorCommand> command = std::move(m_commands.front());
+        m_commands.pop_front();
+        if (execute(command.get()))
+            put(buffer, length, m_command.data(), m_command.size());
+        return;
+    }
+    if (!m_realtimeEnabled && !m_confirmPoll)
+        return;
+    if (m_config.rtDelay > 0 && m_rtDelayTimer.isStarted() && !m_rtDelayTimer.isTimedout())
+        return;
+    if (m_config.realtimeLength < 1 || m_config.realtimeLength > MaxRealtimeLength)
+    {
+        Logger::logf(LOG_ERROR, "realtime length %d outside 1..%d: no realtime request", m_config.realtimeLength,
+                     MaxRealtimeLength);
+        m_realtimeEnabled = false;
+        confirmWritesLocked();
+        return;
+    }
+    sendRealtimeRequest();
+    put(buffer, length, m_command.data(), m_command.size());
+}
+
+void Megatune::sendRealtimeRequest()
+{
+    m_expectedRxSize = m_config.realtimeLength;
+    m_command = bytesOf(m_config.realtimeCommand);
+    ++m_pendingRtRequests;
+    m_timer.start(m_config.rtTimeout);
+    if (m_config.rtDelay > 0)
+        m_rtDelayTimer.start(m_config.rtDelay);
+    m_state = MT_WAIT_REALTIME;
+}
+
+bool Megatune::execute(QuorCommand* command)
+{
+    if (auto* read = dynamic_cast<ReadPageCommand*>(command))
+        return executeReadPage(read->page);
+    if (auto* write = dynamic_cast<WritePageCommand*>(command))
+        return executeWritePage(write->page, write->offset, write->value);
+    if (dynamic_cast<BurnCommand*>(command))
+        return executeBurn();
+    if (auto* text = dynamic_cast<StringCommand*>(command))
+    {
+        const wxCharBuffer chars = text->text.mb_str(wxConvLibc);
+        m_command.assign(chars.data(), chars.data() + (chars.data() ? std::strlen(chars.data()) : 0));
+        m_state = MT_CLEAR;
+        m_clearCount = 50;
+        m_interWriteDelay = static_cast<int>(text->sleepAfterWrite);
+        m_sendAck = text->sendAck;
+        Logger::logf(LOG_MESSAGE, "stringCmd: " + text->text + ", sleepAfterWrite: %d, sendAck: %d",
+                     static_cast<int>(text->sleepAfterWrite), text->sendAck ? 1 : 0);
+        return true;
+    }
+    if (auto* raw = dynamic_cast<RawCommand*>(command))
+    {
+        m_command.assign(raw->bytes.data, raw->bytes.data + raw->bytes.size);
+        m_state = MT_CLEAR;
+        m_clearCount = 50;
+        return true;
+    }
+    m_state = MT_IDLE;
+    return false;
+}
+
+bool Megatune::executeReadPage(int page)
+{
+    m_page = page;
+    const wxString text = m_descriptor ? m_descriptor->getPageReadCommand(page) : wxString();
+    std::unique_ptr<TxData> command(VezaDescHelper::getPageReadCommand(text, m_config.device));
+    if (!command)
+    {
+        Logger::log(LOG_MESSAGE, "INVALID COMMAND - " + text);
+        closePage(page);
+        return false;
+    }
+    const auto size = m_config.pageSizes.find(page);
+    m_expectedRxSize = size == m_config.pageSizes.end() ? 0 : size->second;
+    if (m_expectedRxSize < 1 || m_expectedRxSize > DeviceLink::RxAnswerCapacity)
+    {
+        // An unknown or oversized answer cannot be received into the buffer: the page is reported as
+        // not read instead of waiting for bytes that would overrun it.
+        Logger::logf(LOG_ERROR, "page %d not read: answer size %d outside 1..%d", page, m_expectedRxSize,
+                     DeviceLink::RxAnswerCapacity);
+        closePage(page);
+        return false;
+    }
+    m_command.assign(command->data, command->data + command->size);
+    activatePageRequest();
+    m_rxDataLength = 0;
+    m_timer.start(m_config.rtTimeout + 200);
+    Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
+    m_pageTimeoutCount = 0;
+    m_state = MT_WAIT_PAGE;
+    Logger::logf(LOG_MESSAGE, "m_page: %d, m_expectedRxSize: %d, readCommand: " + text, m_page, m_expectedRxSize);
+    return true;
+}
+
+bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value)
+{
+    const wxString text = m_descriptor ? m_descriptor->getPageWriteCommand(static_cast<int>(page)) : wxString();
+    unsigned char code = 0;
+    if (text.empty())
+        return false;
+    if (text.StartsWith("0x") || text.StartsWith("0X"))
+    {
+        unsigned long number = 0;
+        if (!text.ToULong(&number, 16) && !text.Mid(2).ToULong(&number, 16))
+            return false;
+        code = static_cast<unsigned char>(number & 0xFF);
+    }
+    else
+        code = static_cast<unsigned char>(text[0].GetValue() & 0xFF);
+    if (offset > 0xFF)
+    {
+        // The command carries one offset byte; a higher offset would land on another byte of the page.
+        Logger::logf(LOG_ERROR, "write refused: offset %u of page %u is beyond the command's reach (255)", offset,
+                     page);
+        return false;
+    }
+    m_command = {code, static_cast<unsigned char>(offset), value};
+    if (m_config.device == ECUInfo::DEVICE_ZELTA)
+        m_command.push_back('.');
+    m_state = MT_IDLE;
+    ++m_unconfirmedAcks;
+    m_confirmPoll = true;
+    m_unconfirmed.push_back(std::make_unique<WritePageCommand>(page, offset, value));
+    return true;
+}
+
+bool Megatune::executeBurn()
+{
+    const wxString text = m_descriptor ? m_descriptor->m_burnCommand : wxString();
+    const wxCharBuffer chars = text.mb_str(wxConvLibc);
+    m_command.assign(chars.data(), chars.data() + (chars.data() ? std::strlen(chars.data()) : 0));
+    if (m_config.device == ECUInfo::DEVICE_ZELTA)
+        m_command.push_back('.');
+    if (m_command.empty())
+    {
+        Logger::log(LOG_ERROR, "burn refused: the ECU description names no burn command");
+        return false;
+    }
+    m_state = MT_IDLE;
+    ++m_unconfirmedAcks;
+    m_confirmPoll = true;
+    m_unconfirmed.push_back(std::make_unique<BurnCommand>());
+    return true;
+}
+
+std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::unique_ptr<QuorCommand>> writes = std::move(m_unconfirmed);
+    m_unconfirmed.clear();
+    m_unconfirmedAcks = 0;
+    for (auto it = m_commands.begin(); it != m_commands.end();)
+    {
+        if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()))
+        {
+            writes.push_back(std::move(*it));
+            it = m_commands.erase(it);
+        }
+        else
+            ++it;
+    }
+    return writes;
+}
+
+void Megatune::confirmWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    confirmWritesLocked();
+}
+
+void Megatune::confirmWritesLocked()
+{
+    // The device answered after the writes and burns were sent, so they went through in order.
+    for (; m_unconfirmedAcks > 0; --m_unconfirmedAcks)
+        post(VEZA_ACK, nullptr, 0);
+    m_confirmPoll = false;
+    m_unconfirmed.clear();
+}
+
+void Megatune::read(unsigned char* data, int length)
+{
+    switch (m_state)
+    {
+    case MT_WAIT_REALTIME:
+        if (length > 0)
+            readRealtime(data[0]);
+        else
+            readRealtimeEmpty();
+        break;
+    case MT_WAIT_PAGE:
+        if (length > 0)
+            readPage(data[0]);
+        else
+            readPageEmpty();
+        break;
+    case MT_CLEAR:
+        if (m_clearCount > 0)
+        {
+            sleepMs(m_sleepTime);
+            --m_clearCount;
+        }
+        else
+            m_state = MT_IDLE;
+        if (m_sendAck)
+        {
+            post(VEZA_ACK, nullptr, 0);
+            m_sendAck = false;
+        }
+        break;
+    case MT_CRC_RECOVERY:
+        if (length > 0)
+        {
+            if (++m_rxDataLength >= m_config.realtimeLength)
+            {
+                if (m_pendingRtRequests > 0)
+                    --m_pendingRtRequests;
+                if (m_pendingRtRequests == 0)
+                {
+                    recoveryReset();
+                    m_state = MT_IDLE;
+                }
+                else
+                    m_rxDataLength = 0;
+            }
+        }
+        else
+        {
+            sleepMs(m_sleepTime);
+            if (m_timer.isTimedout())
+            {
+                m_pendingRtRequests = 0;
+                recoveryReset();
+                m_state = MT_IDLE;
+            }
+        }
+        break;
+    case MT_IDLE:
+        sleepMs(m_sleepTime);
+        break;
+    default:
+        break;
+    }
+}
+
+void Megatune::recoveryReset()
+{
+    m_crc = 0xFFFF;
+    m_rxCrc = 0;
+    m_rxDataLength = 0;
+    m_rtTimeoutCount = 0;
+    m_timer.start(m_config.rtTimeout);
+}
+
+void Megatune::readRealtime(unsigned char byte)
+{
+    if (m_rxDataLength >= m_config.realtimeLength || m_rxDataLength >= DeviceLink::RxAnswerCapacity)
+        return;
+    m_rxBuffer[3 + m_rxDataLength] = byte;
+    ++m_rxDataLength;
+    if (m_config.realtimeCheckType == MegatuneConfig::CHECK_CRC && m_rxDataLength < m_config.realtimeLength - 1)
+        m_crc = Math::crc16_veza(m_crc, byte);
+    if (m_config.rtDelay == 0 && m_rxDataLength == PipelineThreshold && m_pendingRtRequests <= 1 &&
+        m_realtimeEnabled)
+        m_readyForNext = true;
+    if (m_rxDataLength < m_config.realtimeLength)
+        return;
+    countFrequency();
+    if (m_pendingRtRequests > 0)
+        --m_pendingRtRequests;
+    if (m_config.realtimeCheckType == MegatuneConfig::CHECK_CRC)
+    {
+        const int n = m_rxDataLength;
+        m_rxCrc = static_cast<unsigned short>(m_rxBuffer[3 + n - 2] + 256 * m_rxBuffer[3 + n - 1]);
+        if (m_rxCrc != m_crc)
+        {
+            realtimeCrcError();
+            return;
+        }
+    }
+    unsigned char stamp[4];
+    big32(static_cast<unsigned>(CommunicationClock::nowMs() - m_startTime), stamp);
+    post(VEZA_RT_TIME, stamp, 4);
+    m_rxBuffer[0] = 0;
+    m_rxBuffer[1] = 0;
+    m_rxBuffer[2] = static_cast<unsigned char>(m_config.realtimeSubtype);
+    post(VEZA_READ_SENSORS, m_rxBuffer, static_cast<unsigned char>((m_config.realtimeLength + 3) & 0xFF));
+    confirmWrites();
+    m_crc = 0xFFFF;
+    m_rxCrc = 0;
+    m_rxDataLength = 0;
+    m_rtTimeoutCount = 0;
+    m_timer.start(m_config.rtTimeout);
+    m_readyForNext = true;
+}
+
+void Megatune::readRealtimeEmpty()
+{
+    sleepMs(m_sleepTime);
+    if (!m_timer.isTimedout())
+        return;
+    ++m_rtTimeoutCount;
+    if (m_rtTimeoutCount > m_config.rtErrorCount)
+    {
+        m_state = MT_FINISHED;
+        return;
+    }
+    post(VEZA_TIMEOUT, nullptr, 0);
+    // A lost or cut answer is dropped and asked for again: waiting on would stall the poll for good.
+    m_pendingRtRequests = 0;
+    m_crc = 0xFFFF;
+    m_rxCrc = 0;
+    m_rxDataLength = 0;
+    m_timer.start(m_config.rtTimeout);
+    m_state = MT_IDLE;
+}
+
+void Megatune::realtimeCrcError()
+{
+    post(VEZA_RT_CRC_ERROR, nullptr, 0);
+    Logger::logf(LOG_MESSAGE, "CRC ERROR m_crc: %4X, m_rxCrc: %04X", m_crc, m_rxCrc);
+    const long second = secondsNow();
+    int value;
+    if (second == m_crcErrorSecond)
+    {
+        ++m_crcErrorCount;
+        value = -1;
+    }
+    else
+    {
+        m_crcErrorSecond = second;
+        value = m_crcErrorCount;
+        m_crcErrorCount = 0;
+    }
+    Logger::logf(LOG_MESSAGE, "crcErrorsPerSec: %d", value);
+    m_crc = 0xFFFF;
+    if (value >= 5)
+    {
+        m_state = MT_FINISHED;
+        return;
+    }
+    m_rxDataLength = 0;
+    m_timer.start(m_config.rtTimeout);
+    m_state = MT_CRC_RECOVERY;
+    if (m_pendingRtRequests == 0)
+    {
+        recoveryReset();
+        m_state = MT_IDLE;
+    }
+}
+
+void Megatune::countFrequency()
+{
+    const long second = secondsNow();
+    if (second != m_frequencySecond)
+    {
+        m_frequencySecond = second;
+        unsigned char count[4];
+        big32(static_cast<unsigned>(m_frequencyCount), count);
+        post(VEZA_UPDATE_FREQUENCY, count, 4);
+        m_frequencyCount = 0;
+    }
+    else
+        ++m_frequencyCount;
+}
+
+void Megatune::readPage(unsigned char byte)
+{
+    if (m_rxDataLength < m_expectedRxSize)
+        m_rxBuffer[3 + m_rxDataLength++] = byte;
+    if (m_rxDataLength < m_expectedRxSize)
+        return;
+    int length = m_rxDataLength;
+    if (m_config.pageCheckType == MegatuneConfig::CHECK_CRC)
+    {
+        if (!MegatuneHelper::checkCrc(m_rxBuffer + 3, static_cast<unsigned>(length)))
+        {
+            Logger::logf(LOG_ERROR, "page %d: CRC error", m_page);
+            m_state = MT_FINISHED;
+            return;
+        }
+        length -= 2;
+    }
+    if (m_descriptor)
+    {
+        VEZAPacketList packets = VEZAPacketHelper::createVEZAPackets(*m_descriptor, m_rxBuffer + 3, length, m_page);
+        for (VEZAPacket* packet : packets)
+        {
+            postPacket(*packet);
+            delete packet;
+        }
+    }
+    confirmWrites();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        closePage(m_page);
+    }
+    m_rxDataLength = 0;
+    m_state = MT_IDLE;
+}
+
+void Megatune::readPageEmpty()
+{
+    sleepMs(m_sleepTime);
+    if (!m_timer.isTimedout())
+        return;
+    Logger::logf(LOG_MESSAGE, "m_expectedRxSize: %d", m_expectedRxSize);
+    Logger::logf(LOG_MESSAGE, "m_rxDataLength: %d", m_rxDataLength);
+    if (m_pageTimeoutCount < 3)
+    {
+        ++m_pageTimeoutCount;
+        m_timer.start(m_config.rtTimeout + 200);
+    }
+    else
+        m_state = MT_FINISHED;
+}
+
+void Megatune::activatePageRequest()
+{
+    if (m_pageRequests.empty() || m_pageRequests.front()->active)
+        return;
+    m_pageRequests.front()->active = true;
+    const unsigned char start = 2;
+    post(VEZA_LOG_MARKER, &start, 1);
+}
+
+void Megatune::closePage(int page)
+{
+    if (m_pageRequests.empty())
+    {
+        Logger::logf(LOG_MESSAGE, "page %d answered without a page request", page);
+        return;
+    }
+    PageRequest& front = *m_pageRequests.front();
+    if (front.pages.erase(page) == 0)
+    {
+        Logger::logf(LOG_MESSAGE, "page %d is not awaited by the current page request", page);
+        return;
+    }
+    if (!front.pages.empty())
+        return;
+    if (!front.active)
+    {
+        // Every page of the request failed before one was sent: open and close the bracket together.
+        const unsigned char start = 2;
+        post(VEZA_LOG_MARKER, &start, 1);
+    }
+    m_pageRequests.pop_front();
+    const unsigned char stop = 3;
+    post(VEZA_LOG_MARKER, &stop, 1);
+}
+
+void Megatune::post(unsigned char type, const unsigned char* payload, unsigned char length)
+{
+    postPacket(VEZAPacket(0, type, length, payload, 0));
+}
+
+void Megatune::postPacket(const VEZAPacket& packet)
+{
+    if (!m_eventHandler)
+        return;
+    InputEvent event(0);
+    event.SetPacket(packet);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void Megatune::finish()
+{
+    if (m_unconfirmedAcks > 0)
+        Logger::logf(LOG_ERROR, "%d page writes or burns sent but not confirmed by the device", m_unconfirmedAcks);
+    m_timeoutListener->OnTimeout();
+}

@@ -1,0 +1,220 @@
+// The MegaTune-style link once connected: the settings record of the link (MegatuneConfig), the
+// connected client that serves requests and polls realtime data (Megatune), and the page synchroniser
+// that measures the realtime answer and reads every page before it (MegatuneSyncer).
+#pragma once
+
+#include "comm/device/DeviceDetector.h"
+#include "comm/device/DeviceFrameReceiver.h"
+#include "comm/device/DeviceLinkConstants.h"
+#include "comm/device/MegatuneHelper.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "firmware/id/FirmwareVersion.h"
+
+#include <wx/event.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class VEZADescriptor;
+class VEZAPacket;
+
+/// Settings and results of the MegaTune-style link; copied by value (a copy shares the page packets).
+class MegatuneConfig
+{
+public:
+    enum CheckType
+    {
+        CHECK_LENGTH = 0,
+        CHECK_CRC = 1,
+        CHECK_TRIGGER = 2
+    };
+
+    int minRealtimeLength = 45;
+    int maxRealtimeLength = 128;
+    int realtimeCheckType = CHECK_LENGTH;
+    int realtimeFallback = 0;
+    int pageCheckType = CHECK_LENGTH;
+    bool hasPageSizeAndCrc = false;
+    int device = ECUInfo::DEVICE_K7;
+    FirmwareVersion firmwareVersion;
+    wxString realtimeCommand = "D";
+    int realtimeLength = 100;
+    int realtimeSubtype = 1;
+    std::map<int, int> pageSizes;
+    std::map<int, int> pageCrcs;
+    std::vector<std::shared_ptr<VEZAPacket>> pages;
+    int rtTimeout = 10;
+    int interWriteDelay = 0;
+    int rtErrorCount = 3;
+    int rtDelay = 0;
+
+    static wxString checkTypeName(int type);
+};
+
+class Megatune : public CommunicationControllerClient
+{
+public:
+    enum State
+    {
+        MT_IDLE = 0,
+        MT_WAIT_REALTIME = 1,
+        MT_WAIT_PAGE = 2,
+        MT_CLEAR = 3,
+        MT_CRC_RECOVERY = 4,
+        MT_FINISHED = 5
+    };
+    /// A realtime request leaves while the previous answer is still arriving, once this many bytes of
+    /// it came (with no minimum interval set).
+    static constexpr int PipelineThreshold = 33;
+
+    Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
+             VEZADescriptor* descriptor);
+    ~Megatune() override;
+
+    void request(std::unique_ptr<QuorCommand> command) override;
+    void enableRealtime() { m_realtimeEnabled = true; }
+    bool isRealtimeEnabled() const { return m_realtimeEnabled; }
+
+    bool startProcess() override;
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override { return m_state == MT_FINISHED; }
+    void finish() override;
+    int getInterWriteDelay() override;
+
+    int getState() const { return m_state; }
+    /// Writes and burns sent but not yet confirmed by an answer of the device.
+    int getUnconfirmedCount() const { return m_unconfirmedAcks; }
+    /// Takes the writes and burns this client has not carried through (queued, or sent without the
+    /// device's answer), in their order, so that a client on a restored link can send them again.
+    std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
+
+private:
+    bool execute(QuorCommand* command);
+    bool executeReadPage(int page);
+    bool executeWritePage(unsigned page, unsigned offset, unsigned char value);
+    bool executeBurn();
+    void sendRealtimeRequest();
+    void readRealtime(unsigned char byte);
+    void readRealtimeEmpty();
+    void readPage(unsigned char byte);
+    void readPageEmpty();
+    void realtimeCrcError();
+    void recoveryReset();
+    void countFrequency();
+    void activatePageRequest();
+    void closePage(int page);
+    void confirmWrites();
+    void confirmWritesLocked();
+    void post(unsigned char type, const unsigned char* payload, unsigned char length);
+    void postPacket(const VEZAPacket& packet);
+
+    unsigned char m_rxBuffer[DeviceLink::RxBufferSize] = {};
+    int m_rxDataLength = 0;
+    int m_expectedRxSize = 0;
+    int m_pendingRtRequests = 0;
+    int m_rtTimeoutCount = 0;
+    int m_pageTimeoutCount = 0;
+    unsigned short m_crc = 0xFFFF;
+    unsigned short m_rxCrc = 0;
+    long m_frequencySecond;
+    int m_frequencyCount = 0;
+    long m_crcErrorSecond;
+    int m_crcErrorCount = 0;
+    int m_state = MT_IDLE;
+    TimeoutListener* m_timeoutListener;
+    MegatuneConfig m_config;
+    std::vector<unsigned char> m_command;
+    std::deque<std::unique_ptr<QuorCommand>> m_commands;
+    VEZADescriptor* m_descriptor;
+    int m_page = -1;
+    int64_t m_startTime;
+    int m_clearCount = 0;
+    wxEvtHandler* m_eventHandler;
+    std::atomic<bool> m_realtimeEnabled{false};
+    // Guards m_commands and m_pageRequests: request() runs on the GUI thread, the rest on the worker.
+    std::mutex m_lock;
+    bool m_sendAck = false;
+    PageRequestList m_pageRequests;
+    bool m_readyForNext = false;
+    CommunicationTimer m_rtDelayTimer;
+    int m_unconfirmedAcks = 0;
+    bool m_confirmPoll = false;
+    // Copies of the writes and burns sent and not yet confirmed (worker thread, under m_lock).
+    std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
+};
+
+class MegatuneSyncer : public CommunicationControllerClient, public DeviceDetectorListener
+{
+public:
+    enum State
+    {
+        SYNC_REQUEST_RT = 0,
+        SYNC_WAIT_RT = 1,
+        SYNC_REQUEST_PAGE_TABLE = 2,
+        SYNC_WAIT_PAGE_TABLE = 3,
+        SYNC_REQUEST_PAGE = 4,
+        SYNC_WAIT_PAGE = 5,
+        SYNC_CHECK_DEVICE = 6,
+        SYNC_WAIT_CHECK_DEVICE = 7,
+        SYNC_CLEAR = 8,
+        SYNC_FAILED = 9,
+        SYNC_DONE = 10
+    };
+
+    MegatuneSyncer(wxEvtHandler* handler, MegatuneSyncerListener* listener, TimeoutListener* timeoutListener,
+                   VEZADescriptor* descriptor, MegatuneConfig* config);
+    ~MegatuneSyncer() override;
+
+    /// Applies a page size and CRC table frame (type and frame CRC included); false when it does not
+    /// divide into pages.
+    static bool applyPageTable(const std::vector<unsigned char>& frame, VEZADescriptor* descriptor,
+                               MegatuneConfig* config);
+
+    bool startProcess() override;
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override { return m_state == SYNC_FAILED || m_state == SYNC_DONE; }
+    void finish() override;
+
+    void OnDeviceFound(ECUInfo::Device device, ECUInfo::EcuMode mode) override;
+    void OnDeviceNotFound() override;
+
+    int getState() const { return m_state; }
+
+private:
+    void readRealtime(unsigned char* data, int length);
+    void readPageTable(unsigned char* data, int length);
+    void readPage(unsigned char* data, int length);
+    void store(unsigned char byte, int wrapAt);
+    void realtimeRetry(bool allowFallback);
+    void afterRealtime();
+    void pageDone(bool storeCrc);
+    void postPageSynced();
+
+    int m_rtRetryLimit = 3;
+    int m_crcRetryLimit = 3;
+    unsigned char m_rxBuffer[DeviceLink::RxBufferSize] = {};
+    int m_rxDataLength = 0;
+    int m_realtimeLength = 0;
+    int m_pageIdx = 0;
+    int m_pageSize = 0;
+    int m_stateAfterClear = SYNC_DONE;
+    int m_state = SYNC_REQUEST_RT;
+    bool m_firstPass = true;
+    int m_pageTableRetries = 0;
+    wxEvtHandler* m_eventHandler;
+    MegatuneSyncerListener* m_syncListener;
+    TimeoutListener* m_timeoutListener;
+    VEZADescriptor* m_descriptor;
+    std::unique_ptr<DeviceDetector> m_detector;
+    MegatuneConfig* m_config;
+    int m_page = -1;
+    int m_rtRetries = 0;
+    int m_crcRetries = 0;
+    DeviceFrameReceiver m_frameParser;
+    bool m_resendPageTable = false;
+};

@@ -1,0 +1,998 @@
+#include "comm/device/QuorDeviceController.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/FirmwareFetchers.h"
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/AIMDetector.h"
+#include "comm/link/BufferedCommFileLogger.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerFactory.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "comm/device/DeviceDescription.h"
+#include "comm/packets/VEZADescriptor.h"
+
+#include <wx/datetime.h>
+
+#include <atomic>
+
+wxDEFINE_EVENT(START_TIMER, wxThreadEvent);
+wxDEFINE_EVENT(QDC_BIND_INPUT, wxThreadEvent);
+wxDEFINE_EVENT(QDC_DISCONNECT_INPUT, wxThreadEvent);
+
+namespace
+{
+// True between the start and the end marker of a page read; kept across stop and start.
+std::atomic<bool> s_collectingPages{false};
+
+DeviceControllerHooks& hookStore()
+{
+    static DeviceControllerHooks hooks;
+    return hooks;
+}
+
+enum : unsigned char
+{
+    VEZA_GET_TABLEDATA = 5,
+    VEZA_GET_CONFIG_1 = 13,
+    VEZA_GET_CONFIG_2 = 14,
+    VEZA_LOG_MARKER = 146
+};
+} // namespace
+
+void QuorDeviceController::setHooks(const DeviceControllerHooks& hooks)
+{
+    hookStore() = hooks;
+}
+
+DeviceControllerHooks& QuorDeviceController::hooks()
+{
+    return hookStore();
+}
+
+QuorDeviceController::QuorDeviceController(const CommunicationConfig& config)
+    : m_config(config), m_startTimer(this, StartTimerId)
+{
+    m_supportedBaudrates = allBaudRates();
+    m_fsm = std::make_unique<QuorDeviceControllerFSM>(this);
+    m_interWriteDelay = static_cast<unsigned>(std::max(0, m_config.interWriteDelay));
+    m_timeout = static_cast<unsigned>(std::max(0, m_config.timeout));
+    m_commController = new CommunicationController2();
+    Bind(COMMUNICATION_CONTROLLER_START, &QuorDeviceController::OnStartEvent, this);
+    Bind(wxEVT_TIMER, &QuorDeviceController::OnStartDetection, this, StartTimerId);
+    Bind(START_TIMER, &QuorDeviceController::OnStartTimer, this);
+    Bind(wxEVT_COMMUNICATION, &QuorDeviceController::OnCommunicationEvent, this);
+    Bind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
+    Bind(QDC_BIND_INPUT, [this](wxThreadEvent&) { connectInput(); });
+    Bind(QDC_DISCONNECT_INPUT, [this](wxThreadEvent&) { disconnectInput(); });
+}
+
+QuorDeviceController::~QuorDeviceController()
+{
+    Unbind(COMMUNICATION_CONTROLLER_START, &QuorDeviceController::OnStartEvent, this);
+    Unbind(wxEVT_TIMER, &QuorDeviceController::OnStartDetection, this, StartTimerId);
+    Unbind(START_TIMER, &QuorDeviceController::OnStartTimer, this);
+    Unbind(wxEVT_COMMUNICATION, &QuorDeviceController::OnCommunicationEvent, this);
+    Unbind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
+    disconnectInput();
+    m_startTimer.Stop();
+    m_commController->stop();
+    delete m_commController;
+    m_commController = nullptr;
+    clearCommBase();
+    m_fsm.reset();
+    delete m_client;
+    m_client = nullptr;
+    delete m_previousClient;
+    m_previousClient = nullptr;
+    m_tfController.reset();
+    if (m_commLogger)
+        m_commLogger->disableLogging();
+}
+
+std::vector<int> QuorDeviceController::allBaudRates() const
+{
+    if (m_config.useFixedBaudrate)
+        return {m_config.preferredBaudrate};
+    return {19200, 9600, 57600, 115200};
+}
+
+VEZADescriptor* QuorDeviceController::description()
+{
+    const FirmwareInfo& info = m_deviceInfo.m_firmwareInfo;
+    m_descriptor = hooks().description ? hooks().description(info) : DeviceDescription::parse(info);
+    return m_descriptor;
+}
+
+// --- start, port, clients -----------------------------------------------------------------------------
+
+void QuorDeviceController::start(const CommunicationConfig& config, int flags)
+{
+    m_config = config;
+    m_supportedBaudrates = allBaudRates();
+    Logger::logf(LOG_MESSAGE, "m_config.timeout: %d", m_config.timeout);
+    start(flags);
+}
+
+void QuorDeviceController::setUnknownDevice()
+{
+    m_deviceInfo.setDevice(ECUInfo::DEVICE_NONE);
+    m_deviceInfo.setDeviceMode(ECUInfo::MODE_UNKNOWN);
+}
+
+wxVariantHash QuorDeviceController::scanOptions() const
+{
+    wxVariantHash options;
+    options["checkAIM"] = static_cast<long>(m_config.forceAIM);
+    options["aimfallbacktime"] = static_cast<long>(m_config.aimfallbacktime);
+    return options;
+}
+
+void QuorDeviceController::registerScanner(const wxVariantHash* options, unsigned preferredRate)
+{
+    registerAndStartCommunicationClient(
+        new PortScanner(m_fsm.get(), m_commBase, m_supportedBaudrates, options, preferredRate));
+}
+
+void QuorDeviceController::start(int flags)
+{
+    if (m_config.comm_enabled == 0)
+        return;
+    m_linkMode = 0;
+    m_connectAttempts = 0;
+    if (m_commController->isRunning())
+        m_commController->stop();
+    m_flags = flags;
+    m_reportPortError = true;
+    m_isFirstDetection = true;
+    m_isWorking = true;
+    setUnknownDevice();
+    m_fsm->reset();
+    initCommunication();
+    initUserMegatuneConfig();
+    if (m_config.modbusEnabled)
+    {
+        Logger::log(LOG_MESSAGE, "ECUInfo::DEVICE_MODBUS");
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_MODBUS);
+        connect();
+        m_fsm->setConnectedState();
+        return;
+    }
+    const wxVariantHash options = scanOptions();
+    registerScanner(&options, static_cast<unsigned>(m_config.preferredBaudrate));
+    sendDeviceControllerEvent(QDC_EVENT_STARTED);
+}
+
+void QuorDeviceController::initCommunication()
+{
+    m_interWriteDelay = static_cast<unsigned>(std::max(0, m_config.interWriteDelay));
+    clearCommBase();
+    if (m_config.mode != "SERIAL")
+    {
+        m_deviceInfo.m_serialConfig.setPortName(m_config.tcpIp);
+        m_timeout = static_cast<unsigned>(std::max(0, m_config.tcpTimeout));
+        const wxString host = m_config.tcpIp.BeforeFirst(':');
+        unsigned long port = 0;
+        if (!m_config.tcpIp.AfterLast(':').ToULong(&port) || port > 65535)
+            port = 0;
+        m_commBase = SerialPortHandlerFactory::create(host, static_cast<unsigned short>(port), m_config.useTelnet);
+        Logger::logf(LOG_MESSAGE, "Create TCPClientHandler! - ip: " + host + ", port: %d", static_cast<int>(port));
+    }
+    else
+    {
+        m_baseTimeout = 0;
+        m_timeout = static_cast<unsigned>(std::max(0, m_config.timeout));
+        m_deviceInfo.m_serialConfig.setPortName(m_config.port);
+        m_deviceInfo.m_serialConfig.setBaudRate(m_config.serialBaudrate);
+        m_commBase = SerialPortHandlerFactory::create(&m_deviceInfo.m_serialConfig);
+        if (m_config.modbusEnabled && m_commBase)
+        {
+            m_commBase->setDataBits(static_cast<unsigned char>(m_config.modbusDataBits));
+            m_commBase->setParity(m_config.modbusParity == "E" ? 'E' : m_config.modbusParity == "O" ? 'O' : 'N');
+            m_commBase->setStopBits(static_cast<unsigned char>(m_config.modbusStopBits));
+        }
+    }
+    m_isFirstDetection = true;
+    startLogging();
+    m_commController->setEventHandler(this);
+    m_commController->setCommunicationBase(m_commBase);
+    if (m_client)
+        m_commController->registerClient(m_client);
+}
+
+void QuorDeviceController::clearCommBase()
+{
+    Logger::logf(LOG_MESSAGE, "m_commBase: %p", static_cast<void*>(m_commBase));
+    if (m_commBase)
+    {
+        if (m_commController)
+            m_commController->setCommunicationBase(nullptr);
+        m_commBase->clear();
+        m_commBase->close();
+        delete m_commBase;
+        m_commBase = nullptr;
+    }
+    Logger::logf(LOG_MESSAGE, "m_commBase: %p", static_cast<void*>(m_commBase));
+}
+
+void QuorDeviceController::registerAndStartCommunicationClient(CommunicationControllerClient* client)
+{
+    m_commController->clear(64, 64);
+    // A second registration before the start event: the older client may still be on the worker's
+    // stack, so it joins the clients deleted on the GUI thread.
+    retire(m_previousClient);
+    m_previousClient = m_client;
+    m_client = client;
+    client->m_timeout = static_cast<int>(m_timeout);
+    client->m_interWriteDelay = static_cast<int>(m_interWriteDelay);
+    m_commController->registerClient(client);
+    Logger::logf(LOG_MESSAGE, "m_timeout: %d, m_interWriteDelay: %d", static_cast<int>(m_timeout),
+                 static_cast<int>(m_interWriteDelay));
+    auto* event = new wxThreadEvent(COMMUNICATION_CONTROLLER_START);
+    event->SetId(-1);
+    QueueEvent(event);
+}
+
+void QuorDeviceController::OnStartEvent(wxThreadEvent&)
+{
+    // A worker still running the replaced client ends before that client is deleted.
+    if (m_commController->isRunning())
+        m_commController->stop();
+    delete m_previousClient;
+    m_previousClient = nullptr;
+    deleteRetiredClients();
+    Logger::logf(LOG_MESSAGE, "m_isWorking: %d", m_isWorking ? 1 : 0);
+    if (!m_client)
+        return;
+    if (m_isWorking)
+        m_commController->start(50);
+    else
+    {
+        m_commController->registerClient(nullptr);
+        delete m_client;
+        m_client = nullptr;
+    }
+}
+
+// --- detection loop -----------------------------------------------------------------------------------
+
+void QuorDeviceController::startDetecting()
+{
+    const wxVariantHash options = scanOptions();
+    registerScanner(&options, static_cast<unsigned>(m_config.preferredBaudrate));
+}
+
+void QuorDeviceController::deviceFound()
+{
+    ++m_connectAttempts;
+}
+
+void QuorDeviceController::deviceNotFound()
+{
+    Logger::logf(LOG_MESSAGE, "m_isFirstDetection: %d", m_isFirstDetection ? 1 : 0);
+    if (m_isFirstDetection)
+    {
+        m_isFirstDetection = false;
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_NOT_FOUND);
+    }
+    startDetectingTimer();
+}
+
+void QuorDeviceController::startDetectingTimer()
+{
+    QueueEvent(new wxThreadEvent(START_TIMER));
+}
+
+void QuorDeviceController::OnStartTimer(wxThreadEvent&)
+{
+    m_startTimer.StartOnce(m_startTimerInterval);
+}
+
+void QuorDeviceController::OnStartDetection(wxTimerEvent&)
+{
+    if (m_isWorking)
+        startDetecting();
+}
+
+void QuorDeviceController::detectBootState()
+{
+    if (hooks().bootStateDetector)
+    {
+        registerAndStartCommunicationClient(hooks().bootStateDetector(m_fsm.get(), m_fsm.get()));
+        return;
+    }
+    Logger::log(LOG_ERROR, "no boot-state detector in this build: the bootloader is treated as unanswered");
+    m_fsm->OnTimeout();
+}
+
+// --- resume and reconnection --------------------------------------------------------------------------
+
+void QuorDeviceController::resume(int)
+{
+    if (m_config.comm_enabled == 0)
+        return;
+    setUnknownDevice();
+    m_isWorking = true;
+    m_reportPortError = true;
+    m_fsm->resume(false);
+    initCommunication();
+    registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
+}
+
+void QuorDeviceController::resumeToMode(ECUInfo::EcuMode mode, int x)
+{
+    m_prevDeviceInfo.setDeviceMode(mode);
+    resume(x);
+}
+
+bool QuorDeviceController::isDeviceResumed() const
+{
+    return m_deviceInfo.m_deviceKind == m_prevDeviceInfo.m_deviceKind &&
+           m_deviceInfo.m_ecuMode == m_prevDeviceInfo.m_ecuMode;
+}
+
+bool QuorDeviceController::isBaudrateResumed() const
+{
+    return m_deviceInfo.m_serialConfig.getBaudRate() == m_prevDeviceInfo.m_serialConfig.getBaudRate();
+}
+
+void QuorDeviceController::resumeBaudrate()
+{
+    changeBaudRate(static_cast<unsigned>(m_prevDeviceInfo.m_serialConfig.getBaudRate()));
+}
+
+void QuorDeviceController::deviceResumed()
+{
+    if (m_linkMode == 1 && m_tfController)
+        registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+    else
+        startMegatuneClient(true, false);
+    // The application shell waits for this after a resume to switch its views back on line.
+    sendDeviceControllerEvent(QDC_EVENT_RESUMED);
+}
+
+void QuorDeviceController::reconnect()
+{
+    m_flags = 0;
+    m_connectAttempts = 0;
+}
+
+bool QuorDeviceController::isDeviceReconnected() const
+{
+    const bool unknown = m_prevDeviceInfo.m_deviceKind == ECUInfo::DEVICE_NONE;
+    const bool unknownMode = m_prevDeviceInfo.m_ecuMode == ECUInfo::MODE_UNKNOWN;
+    Logger::logf(LOG_MESSAGE, "m_prevDeviceInfo.isUnknown(): %d", unknown ? 1 : 0);
+    Logger::logf(LOG_MESSAGE, "m_prevDeviceInfo.isUnknownMode(): %d", unknownMode ? 1 : 0);
+    Logger::logf(LOG_MESSAGE, "m_flags: %d", m_flags);
+    if (unknown || unknownMode || (m_flags & FLAG_NO_RECONNECT))
+        return false;
+    return m_deviceInfo.m_firmwareInfo.isIdentical(m_prevDeviceInfo.m_firmwareInfo);
+}
+
+bool QuorDeviceController::isUseSerialComm() const
+{
+    return m_config.mode == "SERIAL" || (m_config.mode == "TCP" && m_config.useTelnet);
+}
+
+// --- connection steps ---------------------------------------------------------------------------------
+
+void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
+{
+    auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
+    std::vector<std::unique_ptr<QuorCommand>> kept;
+    {
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        kept.swap(m_unfinishedWrites);
+    }
+    if (readAll)
+    {
+        // The same ECU is back: the edits the link dropped are written before the pages are read.
+        for (auto& command : kept)
+            client->request(std::move(command));
+        client->request(std::make_unique<ReadAllPageCommand>());
+    }
+    else if (!kept.empty())
+        Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
+                     static_cast<int>(kept.size()));
+    if (realtime)
+        client->enableRealtime();
+    registerAndStartCommunicationClient(client);
+}
+
+void QuorDeviceController::connect()
+{
+    const int kind = m_deviceInfo.m_deviceKind;
+    if (kind == ECUInfo::DEVICE_AIM)
+    {
+        description();
+        registerAndStartCommunicationClient(new AIMDetector(this));
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
+        m_prevDeviceInfo = m_deviceInfo;
+        m_flags = 0;
+        m_isFirstDetection = false;
+        m_connectAttempts = 0;
+        return;
+    }
+    if (kind == ECUInfo::DEVICE_MODBUS)
+    {
+        description();
+        if (!hooks().modbusClient)
+        {
+            Logger::log(LOG_ERROR, "no Modbus client in this build: the Modbus link cannot be connected");
+            sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
+            return;
+        }
+        registerAndStartCommunicationClient(hooks().modbusClient(this, m_config));
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
+        m_prevDeviceInfo = m_deviceInfo;
+        m_flags = 0;
+        m_isFirstDetection = false;
+        m_connectAttempts = 0;
+        request(std::make_unique<ReadAllPageCommand>());
+        return;
+    }
+    m_flags = 0;
+    m_isFirstDetection = false;
+    m_connectAttempts = 0;
+    save();
+    logConnectionParams();
+    startMegatuneClient(false, false);
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
+}
+
+void QuorDeviceController::checkPassword(bool announce)
+{
+    if (announce)
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CHECKING_PASSWORD);
+    registerAndStartCommunicationClient(new PasswordChecker(m_fsm.get()));
+}
+
+void QuorDeviceController::fetchFirmwareVersion()
+{
+    registerAndStartCommunicationClient(new K7FirmwareVersionFetcher(m_fsm.get(), m_fsm.get()));
+}
+
+void QuorDeviceController::fetchFirmwareInfo()
+{
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_FIRMWAREINFO_FETCHING);
+    if (isK7())
+        registerAndStartCommunicationClient(new K7FirmwareInfoFetcher(m_fsm.get(), m_fsm.get()));
+    else
+        registerAndStartCommunicationClient(new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
+}
+
+void QuorDeviceController::sync()
+{
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_PARSING_CONFIG_FILES);
+    initDetectedMegatuneConfig();
+    VEZADescriptor* descriptor = description();
+    if (m_eventHandler)
+    {
+        QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING);
+        event.setDeviceInfo(m_deviceInfo);
+        event.m_progressTotal = descriptor ? descriptor->getPageCount(0) : 0;
+        m_eventHandler->AddPendingEvent(event);
+    }
+    registerAndStartCommunicationClient(
+        new MegatuneSyncer(m_eventHandler, m_fsm.get(), m_fsm.get(), descriptor, &m_megatuneConfig));
+}
+
+void QuorDeviceController::getAllPages()
+{
+    m_megatuneConfig.pages.clear();
+    // Handlers change on the GUI thread only; queued before the client starts, the binding is in place
+    // before its first page packet is handled.
+    QueueEvent(new wxThreadEvent(QDC_BIND_INPUT));
+    startMegatuneClient(false, true);
+}
+
+void QuorDeviceController::connectInput()
+{
+    if (m_inputConnected)
+        return;
+    Bind(wxEVT_INPUT, &QuorDeviceControllerFSM::OnVEZAInput, m_fsm.get());
+    m_inputConnected = true;
+}
+
+void QuorDeviceController::disconnectInput()
+{
+    if (!m_inputConnected || !m_fsm)
+        return;
+    Unbind(wxEVT_INPUT, &QuorDeviceControllerFSM::OnVEZAInput, m_fsm.get());
+    m_inputConnected = false;
+}
+
+void QuorDeviceController::initDetectedMegatuneConfig()
+{
+    MegatuneConfig& c = m_megatuneConfig;
+    c.hasPageSizeAndCrc = false;
+    if (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7)
+    {
+        c.realtimeFallback = 1;
+        c.hasPageSizeAndCrc = c.firmwareVersion >= FirmwareVersion(1, 1, 89);
+        if (c.firmwareVersion >= FirmwareVersion(1, 1, 86))
+            c.realtimeCheckType = c.pageCheckType = MegatuneConfig::CHECK_CRC;
+        else if (c.firmwareVersion >= FirmwareVersion(1, 1, 75))
+        {
+            c.realtimeCheckType = MegatuneConfig::CHECK_CRC;
+            c.pageCheckType = MegatuneConfig::CHECK_LENGTH;
+        }
+        else
+            c.realtimeCheckType = c.pageCheckType = MegatuneConfig::CHECK_LENGTH;
+        c.realtimeCommand = "D";
+    }
+    else
+    {
+        c.realtimeFallback = 0;
+        c.realtimeCheckType = c.pageCheckType = MegatuneConfig::CHECK_LENGTH;
+        c.realtimeCommand = "A.";
+    }
+    c.device = m_deviceInfo.m_deviceKind;
+    c.realtimeLength = 100;
+    c.minRealtimeLength = isK7() ? 45 : 30;
+    c.maxRealtimeLength = 128;
+    if (c.device == ECUInfo::DEVICE_K7)
+        c.realtimeSubtype = 1;
+    else if (c.device == ECUInfo::DEVICE_ZELTA)
+        c.realtimeSubtype = 3;
+    c.pages.clear();
+    Logger::logf(LOG_MESSAGE, "m_megatuneConfig.pages.GetCount(): %d", static_cast<int>(c.pages.size()));
+}
+
+void QuorDeviceController::initUserMegatuneConfig()
+{
+    m_megatuneConfig.rtTimeout = m_config.mode != "SERIAL" ? m_config.tcpTimeout : m_config.timeout;
+    m_megatuneConfig.interWriteDelay = m_config.interWriteDelay;
+    m_megatuneConfig.rtErrorCount = m_config.rterrorcount;
+    m_megatuneConfig.rtDelay = m_config.rtDelay;
+}
+
+void QuorDeviceController::initTriggerFrameMode()
+{
+    m_linkMode = 1;
+    if (!m_tfController && hooks().triggerFrameLink)
+        m_tfController = hooks().triggerFrameLink(this, description(), &m_megatuneConfig);
+    if (!m_tfController)
+    {
+        Logger::log(LOG_ERROR, "no trigger-frame link in this build: the ECU cannot be connected in that mode");
+        m_fsm->OnTimeout();
+        return;
+    }
+    registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+    m_tfController->fetchFirmwareInfo();
+}
+
+void QuorDeviceController::syncTriggerFrameMode()
+{
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_PARSING_CONFIG_FILES);
+    initDetectedMegatuneConfig();
+    VEZADescriptor* descriptor = description();
+    Logger::logf(LOG_MESSAGE, "sramPageCount: %d, eepromPageCount: %d", descriptor ? descriptor->getPageCount(0) : 0,
+                 descriptor ? descriptor->getPageCount(1) : 0);
+    if (m_eventHandler)
+    {
+        QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING);
+        event.setDeviceInfo(m_deviceInfo);
+        event.m_progressTotal = descriptor ? descriptor->getPageCount(0) : 0;
+        m_eventHandler->AddPendingEvent(event);
+    }
+    if (m_tfController)
+        m_tfController->sync();
+}
+
+void QuorDeviceController::getAllPagesTriggerFrameMode()
+{
+    m_megatuneConfig.pages.clear();
+    if (m_tfController)
+        m_tfController->getAllPages();
+}
+
+void QuorDeviceController::connectTriggerFrameMode()
+{
+    if (isDeviceReconnected())
+    {
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_RECONNECTED);
+        return;
+    }
+    m_flags = 0;
+    m_connectAttempts = 0;
+    m_isFirstDetection = false;
+    save();
+    logConnectionParams();
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
+}
+
+void QuorDeviceController::runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target,
+                                           const std::vector<int>& rates)
+{
+    registerAndStartCommunicationClient(new DeviceModeSelector(
+        m_fsm.get(), m_fsm.get(), m_commBase, rates, source, target,
+        reinterpret_cast<ECUInfo::EcuMode*>(&m_deviceInfo.m_ecuMode), false));
+}
+
+void QuorDeviceController::selectDeviceMode(ECUInfo::EcuMode target)
+{
+    runModeSelector(getDeviceMode(), target, allBaudRates());
+}
+
+void QuorDeviceController::selectMegatuneMode()
+{
+    selectDeviceMode(ECUInfo::MODE_MEGATUNE);
+}
+
+void QuorDeviceController::selectMegatuneMode2()
+{
+    runModeSelector(getDeviceMode(), ECUInfo::MODE_MEGATUNE, {19200, 9600});
+}
+
+void QuorDeviceController::leaveTFMode()
+{
+    selectMegatuneMode();
+}
+
+void QuorDeviceController::leaveBootMode()
+{
+    sendDeviceControllerEvent(QDC_EVENT_LEAVING_BOOT_MODE);
+    runModeSelector(ECUInfo::MODE_BOOT, ECUInfo::MODE_MEGATUNE, m_supportedBaudrates);
+}
+
+unsigned QuorDeviceController::getPreferredBaudrate() const
+{
+    if (m_config.mode == "TCP" && m_config.useTelnet)
+        return static_cast<unsigned>(m_config.telnetPreferredBaudrate);
+    return static_cast<unsigned>(m_config.preferredBaudrate);
+}
+
+bool QuorDeviceController::hasPreferredBaudrate() const
+{
+    return static_cast<unsigned>(m_deviceInfo.m_serialConfig.getBaudRate()) != getPreferredBaudrate();
+}
+
+void QuorDeviceController::changeToPreferredBaudrate()
+{
+    changeBaudRate(getPreferredBaudrate());
+}
+
+void QuorDeviceController::baudrateChanged()
+{
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_BAUDRATE_CHANGED);
+}
+
+void QuorDeviceController::changeBaudRate(unsigned rate)
+{
+    const int current = m_commBase ? m_commBase->getBaudRate() : 0;
+    Logger::logf(LOG_MESSAGE, " m_commBase->getBaudRate(): %d, baudrate: %d", current, static_cast<int>(rate));
+    if (static_cast<int>(rate) == current)
+    {
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_BAUDRATE_CHANGED);
+        return;
+    }
+    if (m_linkMode == 1 && m_tfController)
+    {
+        if (!m_tfController->isClient(m_client))
+            registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        m_tfController->changeBaudrate(static_cast<int>(rate), this);
+        return;
+    }
+    // The worker is not stopped here: from a client's report it is leaving its thread already, and
+    // from the GUI thread the start event stops it before the new client runs.
+    registerAndStartCommunicationClient(new BaudRateSelector(m_fsm.get(), m_fsm.get(), m_commBase, allBaudRates(),
+                                                             getDeviceMode(), static_cast<unsigned>(current), rate));
+}
+
+void QuorDeviceController::logConnectionParams()
+{
+    const MegatuneConfig& c = m_megatuneConfig;
+    VEZADescriptor* descriptor = m_descriptor;
+    wxString text = "\n>>>DEVICE CONNECTED SUCCESSFULLY!\n";
+    text += "\tPort: " + m_deviceInfo.m_serialConfig.getPortName() +
+            wxString::Format(", Baudrate: %ld\n", m_deviceInfo.m_serialConfig.getBaudRate());
+    text += "\tdevice: " + ECUInfo::getDeviceAsString(m_deviceInfo.m_deviceKind) +
+            ", mode: " + ECUInfo::getStateAsString(m_deviceInfo.m_ecuMode) + "\n";
+    text += "\tFirmware version: " + m_deviceInfo.m_firmwareInfo.getFirmwareVersionText() + "\n";
+    text += "\tRealtime Check Type: " + MegatuneConfig::checkTypeName(c.realtimeCheckType) + "\n";
+    text += wxString::Format("\tRealtime length: %d\n", c.realtimeLength);
+    text += wxString::Format("\tmaxUsedRealtimeOffset: %d\n", DeviceDescription::maxUsedRealtimeOffset());
+    text += "\tPage Check Type: " + MegatuneConfig::checkTypeName(c.pageCheckType) + "\n";
+    const int pageCount = descriptor ? descriptor->getPageCount(0) : 0;
+    text += wxString::Format("\tPages detected(Ini/ECU): %d / %d \n", pageCount,
+                             static_cast<int>(c.pageSizes.size()) - (m_linkMode == 1 ? 1 : 0));
+    text += "\t\t| page | map |  crc  |           size           |\n";
+    text += "\t\t|      |     |       | config | detected | used |\n";
+    for (int i = 0; i < pageCount; ++i)
+    {
+        const int page = descriptor->getPageNumber(i);
+        const auto crc = c.pageCrcs.find(page);
+        const auto size = c.pageSizes.find(page);
+        int detected = size == c.pageSizes.end() ? 0 : size->second;
+        if (size != c.pageSizes.end() && c.pageCheckType == MegatuneConfig::CHECK_CRC && m_linkMode != 1)
+            detected -= 2;
+        text += wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
+                                 descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
+                                 descriptor->getPageSize(page), detected, -1);
+    }
+    if (m_linkMode == 1)
+        text += wxString::Format("\tEEPROM Page detected(Ini/ECU): %d / %d \n",
+                                 descriptor ? descriptor->getPageCount(1) : 0,
+                                 descriptor ? descriptor->getPageCount(1) : 0);
+    text += ">>>\n";
+    Logger::log(LOG_MESSAGE, text);
+}
+
+void QuorDeviceController::setMegatuneFirmwareVersion(const FirmwareVersion& version)
+{
+    m_megatuneConfig.firmwareVersion = version;
+}
+
+// --- events, requests, logging, stop ------------------------------------------------------------------
+
+void QuorDeviceController::sendDeviceControllerEvent(QuorDeviceControllerEventType kind)
+{
+    if (!m_eventHandler)
+        return;
+    QuorDeviceControllerEvent event(kind);
+    event.setDeviceInfo(m_deviceInfo);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
+{
+    if (m_linkMode != 1)
+        return;
+    const wxString text = event.GetString();
+    if (text == "FirmwareInfoFetched")
+    {
+        if (auto* info = dynamic_cast<FirmwareInfo*>(event.GetClientObject()))
+            m_fsm->OnFirmwareInfoFetched(*info);
+    }
+    else if (text == "FirmwareDataSynced")
+        m_fsm->OnFirmwareDataSynced();
+    else if (text == "DevicePageSynced")
+    {
+        wxVariantHash values = event.GetValues();
+        QuorDeviceControllerEvent progress(QDC_EVENT_DEVICE_PAGE_SYNCED);
+        progress.m_progressTotal = static_cast<int>(DeviceDetector::optionValue(values, "pageCount"));
+        progress.m_progressDone = static_cast<int>(DeviceDetector::optionValue(values, "pageIdx"));
+        if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(progress);
+    }
+    else if (text == "AllPagesReceived")
+        m_fsm->OnAllPageReceived();
+    else if (text == "BaudRateChanged")
+        m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
+    else if (text == "TIMEOUT")
+        m_fsm->OnTimeout();
+}
+
+void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
+{
+    Logger::log(LOG_MESSAGE, event.toString());
+    switch (event.GetId())
+    {
+    case CommunicationEvent::CANNOT_OPEN_PORT:
+        m_fsm->reset();
+        if (m_restartOnPortError)
+            m_startTimer.StartOnce(m_startTimerInterval);
+        if (m_reportPortError)
+        {
+            m_reportPortError = false;
+            if (m_eventHandler)
+                m_eventHandler->AddPendingEvent(event);
+        }
+        break;
+    case CommunicationEvent::PORT_CLOSED:
+    {
+        const bool wasConnected = isConnected();
+        keepUnfinishedWrites();
+        m_fsm->reset();
+        disconnectInput();
+        m_linkMode = 0;
+        setUnknownDevice();
+        if (wasConnected)
+            sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
+        else if (m_reportPortError)
+        {
+            m_reportPortError = false;
+            CommunicationEvent cannotOpen(CommunicationEvent::CANNOT_OPEN_PORT);
+            if (m_eventHandler)
+                m_eventHandler->AddPendingEvent(cannotOpen);
+        }
+        m_isWorking = true;
+        startDetectingTimer();
+        if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(event);
+        break;
+    }
+    default:
+        if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(event);
+        break;
+    }
+}
+
+void QuorDeviceController::keepUnfinishedWrites()
+{
+    auto* client = dynamic_cast<Megatune*>(m_client);
+    if (!client)
+        return;
+    std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites();
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    for (auto& command : writes)
+        m_unfinishedWrites.push_back(std::move(command));
+}
+
+size_t QuorDeviceController::getUnfinishedWriteCount() const
+{
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    return m_unfinishedWrites.size();
+}
+
+void QuorDeviceController::timeout()
+{
+    Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
+    keepUnfinishedWrites();
+    if (m_connectAttempts > 2)
+    {
+        m_connectAttempts = 0;
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
+        m_linkMode = 0;
+        setUnknownDevice();
+        stop(0);
+        return;
+    }
+    m_fsm->reset();
+    m_isWorking = true;
+    m_isFirstDetection = false;
+    QueueEvent(new wxThreadEvent(QDC_DISCONNECT_INPUT));
+    m_linkMode = 0;
+    setUnknownDevice();
+    sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
+    startDetectingTimer();
+}
+
+void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
+{
+    if (m_linkMode == 1)
+    {
+        if (!m_tfController)
+        {
+            Logger::log(LOG_ERROR, "ERROR - m_tfController doesn't exist!");
+            return;
+        }
+        m_tfController->request(std::move(command));
+        return;
+    }
+    const bool write = dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
+    if (write && !dynamic_cast<Megatune*>(m_client) && m_isWorking)
+    {
+        // The link is being set up again: the edit waits for the ECU instead of being lost.
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        m_unfinishedWrites.push_back(std::move(command));
+        return;
+    }
+    if (m_client)
+        m_client->request(std::move(command));
+    else if (command)
+        Logger::log(LOG_WARNING, "request dropped: no client runs on the link");
+}
+
+bool QuorDeviceController::processPage(InputEvent& event)
+{
+    const VEZAPacket packet = event.GetPacket();
+    switch (packet.getType())
+    {
+    case VEZA_GET_TABLEDATA:
+    case VEZA_GET_CONFIG_1:
+    case VEZA_GET_CONFIG_2:
+        if (s_collectingPages)
+            m_megatuneConfig.pages.push_back(std::make_shared<VEZAPacket>(packet));
+        return false;
+    case VEZA_LOG_MARKER:
+        if (packet.size() > 0 && packet.data()[0] == 2)
+            s_collectingPages = true;
+        else if (packet.size() > 0 && packet.data()[0] == 3)
+        {
+            s_collectingPages = false;
+            disconnectInput();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void QuorDeviceController::enableRealtime()
+{
+    if (m_linkMode == 1)
+    {
+        if (m_tfController)
+            m_tfController->enableRealtime();
+        return;
+    }
+    if (auto* client = dynamic_cast<Megatune*>(m_client))
+        client->enableRealtime();
+}
+
+void QuorDeviceController::readSRAM(int address, wxEvtHandler* handler)
+{
+    if (m_tfController)
+        m_tfController->readSRAMAddress(address, handler);
+}
+
+void QuorDeviceController::enableFileLogging()
+{
+    m_fileLoggingEnabled = true;
+    startLogging();
+}
+
+void QuorDeviceController::disableFileLogging()
+{
+    m_fileLoggingEnabled = false;
+    stopLogging();
+}
+
+void QuorDeviceController::startLogging()
+{
+    if (!m_fileLoggingEnabled || m_fileLoggingActive)
+        return;
+    if (!m_commBase)
+    {
+        Logger::log(LOG_MESSAGE, "CommunicationBase is NULL. Can not register logger.");
+        return;
+    }
+    if (!m_commLogger || m_commLogger->isCommControllerDestroyed())
+    {
+        m_commLogFile = DirHelper::GetPath(DH_LOGS, true) + "comm-" +
+                        wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
+        m_commLogger = std::make_unique<BufferedCommFileLogger>(m_commLogFile, false);
+        m_commBase->registerCommLogger(m_commLogger.get());
+    }
+    else
+        m_commLogger->enableLogging();
+    m_fileLoggingActive = true;
+}
+
+void QuorDeviceController::stopLogging()
+{
+    m_fileLoggingActive = false;
+    if (!m_commLogger)
+        return;
+    m_commLogger->disableLogging();
+    if (m_commLogger->isCommControllerDestroyed())
+        m_commLogger.reset();
+}
+
+void QuorDeviceController::save()
+{
+    m_prevDeviceInfo = m_deviceInfo;
+}
+
+bool QuorDeviceController::isConnected() const
+{
+    return m_isWorking && m_fsm->isConnected();
+}
+
+bool QuorDeviceController::isBootMode() const
+{
+    return m_isWorking && m_fsm->isBootMode();
+}
+
+void QuorDeviceController::stop(int flags)
+{
+    m_startTimer.Stop();
+    if (m_commController)
+        m_commController->stop();
+    if (m_commBase)
+        m_commBase->close();
+    m_isWorking = false;
+    save();
+    if (!(flags & FLAG_SILENT_STOP))
+        sendDeviceControllerEvent(QDC_EVENT_STOPPED);
+    stopLogging();
+}

@@ -1,0 +1,192 @@
+// The device controller: owns the link's worker, port and running client, runs the connection state
+// machine's steps (detection, identity, lock, synchronisation, connected client), routes the
+// application's requests and reports every change of the link as a QuorDeviceControllerEvent.
+#pragma once
+
+#include "comm/device/Megatune.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/QuorDeviceControllerFSM.h"
+#include "config/CommunicationConfig.h"
+
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+
+class BufferedCommFileLogger;
+class CommunicationEvent;
+class GeneralEvent;
+class InputEvent;
+class QuorDeviceController;
+class VEZADescriptor;
+
+/// The trigger-frame side of the link (its controller, request queue and link client), installed by
+/// the module that implements it; without one an ECU in trigger-frame mode cannot be connected.
+class TriggerFrameLink
+{
+public:
+    virtual ~TriggerFrameLink() = default;
+    /// A new link client for the port; the device controller runs and owns it.
+    virtual CommunicationControllerClient* createClient(CommunicationBase* port) = 0;
+    virtual bool isClient(const CommunicationControllerClient* client) const = 0;
+    virtual void fetchFirmwareInfo() = 0;
+    virtual void sync() = 0;
+    virtual void getAllPages() = 0;
+    virtual void changeBaudrate(int rate, wxEvtHandler* handler) = 0;
+    virtual void enableRealtime() = 0;
+    virtual void request(std::unique_ptr<QuorCommand> command) = 0;
+    virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
+};
+
+/// Hooks through which other modules supply what this one cannot build: the trigger-frame link, the
+/// boot-state detector, the Modbus client, and the ECU description that matches a firmware.
+struct DeviceControllerHooks
+{
+    std::function<std::unique_ptr<TriggerFrameLink>(QuorDeviceController*, VEZADescriptor*, MegatuneConfig*)>
+        triggerFrameLink;
+    std::function<CommunicationControllerClient*(BootStateListener*, TimeoutListener*)> bootStateDetector;
+    std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)> modbusClient;
+    /// Parses the description of `info` and returns its memory layout (null when none fits).
+    std::function<VEZADescriptor*(const FirmwareInfo& info)> description;
+};
+
+class QuorDeviceController : public QuorDeviceControllerBase, public VezaPacketReceiver, public DeviceControllerSteps
+{
+public:
+    static constexpr int StartTimerId = 5100;
+    enum Flags
+    {
+        FLAG_SILENT_STOP = 1,
+        FLAG_LEAVE_BOOT_MODE = 2,
+        FLAG_NO_RECONNECT = 4
+    };
+
+    static void setHooks(const DeviceControllerHooks& hooks);
+    static DeviceControllerHooks& hooks();
+
+    explicit QuorDeviceController(const CommunicationConfig& config);
+    ~QuorDeviceController() override;
+
+    void start(const CommunicationConfig& config, int flags);
+    void start(int flags) override;
+    void stop(int flags) override;
+    void resume(int) override;
+    void resumeToMode(ECUInfo::EcuMode mode, int) override;
+    void timeout() override;
+    bool isConnected() const override;
+    void changeBaudRate(unsigned rate) override;
+    void receive(const VEZAPacket&) override {}
+    void request(std::unique_ptr<QuorCommand> command) override;
+
+    void initCommunication();
+    void clearCommBase();
+    void registerAndStartCommunicationClient(CommunicationControllerClient* client);
+    void startDetecting();
+    void startDetectingTimer();
+    void deviceFound() override;
+    void deviceNotFound() override;
+    void detectBootState() override;
+    void reconnect() override;
+    bool isDeviceReconnected() const override;
+    bool isDeviceResumed() const override;
+    bool isBaudrateResumed() const override;
+    void resumeBaudrate() override;
+    void deviceResumed() override;
+    bool isLeaveBootModeEnabled() const override { return (m_flags & FLAG_LEAVE_BOOT_MODE) != 0; }
+    bool isUseSerialComm() const override;
+
+    void connect() override;
+    void checkPassword(bool announce) override;
+    void fetchFirmwareVersion() override;
+    void fetchFirmwareInfo() override;
+    void sync() override;
+    void getAllPages() override;
+    void initDetectedMegatuneConfig();
+    void initUserMegatuneConfig();
+    void initTriggerFrameMode() override;
+    void syncTriggerFrameMode() override;
+    void getAllPagesTriggerFrameMode() override;
+    void connectTriggerFrameMode() override;
+    void selectDeviceMode(ECUInfo::EcuMode target) override;
+    void selectMegatuneMode() override;
+    void selectMegatuneMode2() override;
+    void leaveTFMode();
+    void leaveBootMode();
+    unsigned getPreferredBaudrate() const;
+    bool hasPreferredBaudrate() const override;
+    void changeToPreferredBaudrate() override;
+    void baudrateChanged() override;
+    void logConnectionParams();
+
+    DeviceInfo& linkDeviceInfo() override { return m_deviceInfo; }
+    void setMegatuneFirmwareVersion(const FirmwareVersion& version) override;
+    void sendDeviceControllerEvent(QuorDeviceControllerEventType kind) override;
+    bool processPage(InputEvent& event) override;
+
+    void enableRealtime();
+    void readSRAM(int address, wxEvtHandler* handler);
+    TriggerFrameLink* getTriggerFrameController() const { return m_tfController.get(); }
+    void enableFileLogging();
+    void disableFileLogging();
+    void startLogging();
+    void stopLogging();
+    void save();
+    bool isBootMode() const;
+    bool isWorking() const { return m_isWorking; }
+    bool isOnline() const { return m_isWorking; }
+
+    QuorDeviceControllerFSM* getFSM() const { return m_fsm.get(); }
+    const MegatuneConfig& getMegatuneConfig() const { return m_megatuneConfig; }
+    const DeviceInfo& getPrevDeviceInfo() const { return m_prevDeviceInfo; }
+    int getLinkMode() const { return m_linkMode; }
+    /// Writes and burns kept while the link is down, for the same ECU when it comes back.
+    size_t getUnfinishedWriteCount() const;
+    /// The file the traffic log writes to, empty when none was opened.
+    const wxString& getTrafficLogFile() const { return m_commLogFile; }
+
+    void OnStartEvent(wxThreadEvent& event);
+    void OnStartTimer(wxThreadEvent& event);
+    void OnStartDetection(wxTimerEvent& event);
+    void OnCommunicationEvent(CommunicationEvent& event);
+    void OnGeneralEvent(GeneralEvent& event);
+
+private:
+    wxVariantHash scanOptions() const;
+    std::vector<int> allBaudRates() const;
+    VEZADescriptor* description();
+    void registerScanner(const wxVariantHash* options, unsigned preferredRate);
+    void startMegatuneClient(bool realtime, bool readAll);
+    void connectInput();
+    void disconnectInput();
+    void setUnknownDevice();
+    /// Keeps the writes and burns the running MegaTune-style client has not carried through.
+    void keepUnfinishedWrites();
+    void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
+
+    int m_linkMode = 0;
+    CommunicationConfig m_config;
+    std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
+    std::unique_ptr<BufferedCommFileLogger> m_commLogger;
+    wxString m_commLogFile;
+    bool m_fileLoggingEnabled = false;
+    bool m_fileLoggingActive = false;
+    std::unique_ptr<TriggerFrameLink> m_tfController;
+    DeviceInfo m_prevDeviceInfo;
+    MegatuneConfig m_megatuneConfig;
+    bool m_isFirstDetection = true;
+    bool m_isWorking = false;
+    bool m_restartOnPortError = true;
+    bool m_reportPortError = true;
+    wxTimer m_startTimer;
+    int m_startTimerInterval = 1000;
+    int m_flags = 0;
+    int m_connectAttempts = 0;
+    bool m_inputConnected = false;
+    // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
+    mutable std::mutex m_writesLock;
+    std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
+    // The memory layout of the last parsed description (owned by the description).
+    VEZADescriptor* m_descriptor = nullptr;
+};
+
+wxDECLARE_EVENT(START_TIMER, wxThreadEvent);

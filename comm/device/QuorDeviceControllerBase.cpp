@@ -1,0 +1,63 @@
+#include "comm/device/QuorDeviceControllerBase.h"
+
+#include "comm/link/CommunicationController2.h"
+
+wxDEFINE_EVENT(QDC_DELETE_RETIRED_CLIENTS, wxThreadEvent);
+
+QuorDeviceControllerBase::QuorDeviceControllerBase()
+{
+    Bind(QDC_DELETE_RETIRED_CLIENTS, &QuorDeviceControllerBase::onDeleteRetired, this);
+}
+
+QuorDeviceControllerBase::~QuorDeviceControllerBase()
+{
+    Unbind(QDC_DELETE_RETIRED_CLIENTS, &QuorDeviceControllerBase::onDeleteRetired, this);
+    deleteRetiredClients();
+}
+
+void QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
+{
+    if (m_client)
+    {
+        std::lock_guard<std::mutex> guard(m_retiredLock);
+        m_retired.emplace_back(m_client);
+    }
+    m_client = client;
+    if (client)
+    {
+        client->m_baseTimeout = static_cast<int>(m_baseTimeout);
+        client->m_timeout = static_cast<int>(m_timeout);
+        client->m_interWriteDelay = static_cast<int>(m_interWriteDelay);
+    }
+    if (m_commController)
+        m_commController->registerClient(client);
+    QueueEvent(new wxThreadEvent(QDC_DELETE_RETIRED_CLIENTS));
+}
+
+void QuorDeviceControllerBase::startCommControllerNow()
+{
+    if (m_commController)
+        m_commController->start(50);
+}
+
+void QuorDeviceControllerBase::deleteRetiredClients()
+{
+    std::vector<std::unique_ptr<CommunicationControllerClient>> retired;
+    {
+        std::lock_guard<std::mutex> guard(m_retiredLock);
+        retired.swap(m_retired);
+    }
+}
+
+void QuorDeviceControllerBase::retire(CommunicationControllerClient* client)
+{
+    if (!client)
+        return;
+    std::lock_guard<std::mutex> guard(m_retiredLock);
+    m_retired.emplace_back(client);
+}
+
+void QuorDeviceControllerBase::onDeleteRetired(wxThreadEvent&)
+{
+    deleteRetiredClients();
+}

@@ -1,0 +1,80 @@
+// The face of the device controller that operation controllers, wizards and dialogs hold: the record
+// of the device on the link, its worker, port and running client, the timings every client gets, and
+// the operations the concrete controller implements.
+#pragma once
+
+#include "comm/device/DeviceInfo.h"
+#include "comm/link/CommunicationControllerClient.h"
+
+#include <wx/event.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CommunicationBase;
+class CommunicationController2;
+
+class QuorDeviceControllerBase : public wxEvtHandler, public CommandRequestBase
+{
+public:
+    QuorDeviceControllerBase();
+    ~QuorDeviceControllerBase() override;
+
+    virtual void start(int flags) = 0;
+    virtual void stop(int flags) = 0;
+    virtual void resume(int) = 0;
+    virtual void resumeToMode(ECUInfo::EcuMode mode, int) = 0;
+    virtual void timeout() {}
+    virtual bool isConnected() const = 0;
+    virtual void changeBaudRate(unsigned int baudRate) = 0;
+
+    ECUInfo::Device getDevice() const { return static_cast<ECUInfo::Device>(m_deviceInfo.m_deviceKind); }
+    ECUInfo::EcuMode getDeviceMode() const { return static_cast<ECUInfo::EcuMode>(m_deviceInfo.m_ecuMode); }
+    wxString getDeviceAsString() const { return ECUInfo::getDeviceAsString(m_deviceInfo.m_deviceKind); }
+    const FirmwareInfo& getFirmwareInfo() const { return m_deviceInfo.m_firmwareInfo; }
+    const std::vector<int>& getSupportedBaudrates() const { return m_supportedBaudrates; }
+    const DeviceInfo& getDeviceInfo() const { return m_deviceInfo; }
+    CommunicationBase* getCommunicationBase() const { return m_commBase; }
+    bool isK7() const { return m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7; }
+    bool isZelta() const { return m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA; }
+    bool isBootMode() const { return m_deviceInfo.m_ecuMode == ECUInfo::MODE_BOOT; }
+    bool isManMode() const { return m_deviceInfo.m_ecuMode == ECUInfo::MODE_MAN; }
+
+    void setInterWriteDelay(unsigned int ms) { m_interWriteDelay = ms; }
+    void setTimeout(unsigned int ms) { m_timeout = ms; }
+    void setBaseTimeout(unsigned int ms) { m_baseTimeout = ms; }
+    void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
+    void SetDeviceMode(ECUInfo::EcuMode mode) { m_deviceInfo.m_ecuMode = mode; }
+    void SetSupportedBaudrates(const std::vector<int>& rates) { m_supportedBaudrates = rates; }
+
+    /// Makes `client` the worker's client, with this controller's timings. The replaced client may be
+    /// the one whose report is calling this right now, so it is deleted later, on the GUI thread.
+    void registerClient(CommunicationControllerClient* client);
+    /// Starts the worker's thread (nothing when it runs).
+    void startCommControllerNow();
+    CommunicationControllerClient* getClient() const { return m_client; }
+
+    DeviceInfo m_deviceInfo;
+    CommunicationController2* m_commController = nullptr;
+    CommunicationBase* m_commBase = nullptr;
+    CommunicationControllerClient* m_client = nullptr;
+    CommunicationControllerClient* m_previousClient = nullptr;
+    std::vector<int> m_supportedBaudrates;
+    wxEvtHandler* m_eventHandler = nullptr;
+    unsigned m_interWriteDelay = 0;
+    unsigned m_timeout = 0;
+    unsigned m_baseTimeout = 0;
+
+protected:
+    /// Deletes the clients replaced through registerClient (GUI thread).
+    void deleteRetiredClients();
+    /// Keeps a replaced client until the next deletion on the GUI thread (null is ignored).
+    void retire(CommunicationControllerClient* client);
+
+private:
+    void onDeleteRetired(wxThreadEvent&);
+
+    std::mutex m_retiredLock;
+    std::vector<std::unique_ptr<CommunicationControllerClient>> m_retired;
+};

@@ -1,0 +1,584 @@
+#include "comm/device/QuorDeviceControllerFSM.h"
+
+#include "comm/packets/PacketEvents.h"
+#include "common/Logger.h"
+
+namespace
+{
+const unsigned Green = Logger::attribFromRgb(0, 255, 0);
+const unsigned Red = Logger::attribFromRgb(255, 0, 0);
+const unsigned Cyan = Logger::attribFromRgb(0, 255, 255);
+
+void logLine(unsigned colour, const wxString& text)
+{
+    Logger::setTextAttrib(colour);
+    Logger::log(LOG_MESSAGE, text);
+}
+
+const FirmwareVersion TriggerFrameFirmware(1, 1, 98);
+} // namespace
+
+// --- machine ------------------------------------------------------------------------------------------
+
+QuorDeviceControllerFSM::QuorDeviceControllerFSM(DeviceControllerSteps* controller)
+    : m_state(std::make_unique<Detecting>(this)), m_controller(controller)
+{
+}
+
+QuorDeviceControllerFSM::~QuorDeviceControllerFSM() = default;
+
+template <class Call> void QuorDeviceControllerFSM::forward(Call call)
+{
+    ++m_depth;
+    call(*m_state);
+    if (--m_depth == 0)
+        m_retired.clear();
+}
+
+void QuorDeviceControllerFSM::setState(QuorDeviceControllerState* state)
+{
+    if (m_state)
+        m_retired.push_back(std::move(m_state));
+    m_state.reset(state);
+    if (m_depth == 0)
+        m_retired.clear();
+}
+
+void QuorDeviceControllerFSM::reset()
+{
+    setState(new Detecting(this));
+}
+
+void QuorDeviceControllerFSM::setConnectedState()
+{
+    setState(new Connected(this));
+}
+
+void QuorDeviceControllerFSM::resume(bool flag)
+{
+    Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::resume ") + m_state->name());
+    setState(new Resuming(this, flag));
+}
+
+bool QuorDeviceControllerFSM::isConnected() const
+{
+    return dynamic_cast<Connected*>(m_state.get()) != nullptr;
+}
+
+bool QuorDeviceControllerFSM::isDetecting() const
+{
+    return dynamic_cast<Detecting*>(m_state.get()) != nullptr;
+}
+
+bool QuorDeviceControllerFSM::isBootMode() const
+{
+    return dynamic_cast<BootMode*>(m_state.get()) != nullptr;
+}
+
+void QuorDeviceControllerFSM::OnDeviceFound(PortScannerEvent& event)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnDeviceFound(event); });
+}
+
+void QuorDeviceControllerFSM::OnDeviceNotFound()
+{
+    Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::OnDeviceNotFound ") + m_state->name());
+    forward([&](QuorDeviceControllerState& s) { s.OnDeviceNotFound(); });
+}
+
+void QuorDeviceControllerFSM::OnFirmwareInfoFetched(const FirmwareInfo& info)
+{
+    Logger::log(LOG_MESSAGE, "QuorDeviceControllerFSM::OnFirmwareInfoFetched");
+    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareInfoFetched(info); });
+}
+
+void QuorDeviceControllerFSM::OnFirmwareDataSynced()
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareDataSynced(); });
+}
+
+void QuorDeviceControllerFSM::OnTimeout()
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnTimeout(); });
+}
+
+void QuorDeviceControllerFSM::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnDeviceModeSelected(mode); });
+}
+
+void QuorDeviceControllerFSM::OnBaudrateChanged(unsigned baudRate)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnBaudrateChanged(baudRate); });
+}
+
+void QuorDeviceControllerFSM::OnDeviceProtected(const wxString& text)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnDeviceProtected(text); });
+}
+
+void QuorDeviceControllerFSM::OnDeviceNotProtected(const wxString& text)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnDeviceNotProtected(text); });
+}
+
+void QuorDeviceControllerFSM::OnBootStateDetected(const FirmwareInfo& info)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnBootStateDetected(info); });
+}
+
+void QuorDeviceControllerFSM::OnFirmwareVersion(const FirmwareVersion& version)
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareVersion(version); });
+}
+
+void QuorDeviceControllerFSM::OnAllPageReceived()
+{
+    forward([&](QuorDeviceControllerState& s) { s.OnAllPageReceived(); });
+}
+
+void QuorDeviceControllerFSM::OnVEZAInput(InputEvent& event)
+{
+    if (m_controller->processPage(event))
+        OnAllPageReceived();
+}
+
+DeviceInfo QuorDeviceControllerFSM::getDeviceInfo() const
+{
+    return m_controller->linkDeviceInfo();
+}
+
+void QuorDeviceControllerFSM::setDevice(ECUInfo::Device device)
+{
+    m_controller->linkDeviceInfo().setDevice(device);
+}
+
+void QuorDeviceControllerFSM::setDeviceMode(ECUInfo::EcuMode mode)
+{
+    m_controller->linkDeviceInfo().setDeviceMode(mode);
+}
+
+void QuorDeviceControllerFSM::setBaudrate(unsigned baudRate)
+{
+    m_controller->linkDeviceInfo().m_serialConfig.setBaudRate(baudRate);
+}
+
+void QuorDeviceControllerFSM::setFirmwareInfo(const FirmwareInfo& info)
+{
+    FirmwareInfo& target = m_controller->linkDeviceInfo().m_firmwareInfo;
+    target = info;
+    Logger::log(LOG_MESSAGE, target.getSerialNumberRawHEX());
+    Logger::log(LOG_MESSAGE, target.getSerialNumber());
+}
+
+void QuorDeviceControllerFSM::setFirmwareVersion(const FirmwareVersion& version)
+{
+    m_controller->setMegatuneFirmwareVersion(version);
+}
+
+void QuorDeviceControllerFSM::setSeriaNumber(const wxString& text)
+{
+    m_controller->linkDeviceInfo().m_firmwareInfo.setSerialNumber(text);
+}
+
+void QuorDeviceControllerFSM::bootModeFound()
+{
+    m_controller->sendDeviceControllerEvent(QDC_EVENT_DEVICE_FOUND);
+}
+
+void QuorDeviceControllerFSM::sendDeviceReconnectedEvent()
+{
+    m_controller->sendDeviceControllerEvent(QDC_EVENT_DEVICE_RECONNECTED);
+}
+
+void QuorDeviceControllerFSM::sendDeviceProtectedEvent()
+{
+    m_controller->sendDeviceControllerEvent(QDC_EVENT_DEVICE_PROTECTED);
+}
+
+void QuorDeviceControllerFSM::sendCannotLeaveBootMode()
+{
+    m_controller->sendDeviceControllerEvent(QDC_EVENT_CANNOT_LEAVE_BOOT_MODE);
+}
+
+// --- Detecting ----------------------------------------------------------------------------------------
+
+void Detecting::OnMegatuneMode()
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    if (c->hasPreferredBaudrate() && c->isUseSerialComm())
+    {
+        c->changeToPreferredBaudrate();
+        return;
+    }
+    if (m_fsm->getDeviceInfo().getDevice() == ECUInfo::DEVICE_K7)
+    {
+        c->checkPassword(true);
+        m_fsm->setState(new CheckingPassword(m_fsm));
+        return;
+    }
+    c->fetchFirmwareInfo();
+    m_fsm->setState(new FetchingFirmwareInfo(m_fsm));
+}
+
+void Detecting::OnDeviceFound(PortScannerEvent& event)
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    Logger::logf(LOG_MESSAGE,
+                 "device: " + ECUInfo::getDeviceAsString(event.m_device) +
+                     ", deviceMode: " + ECUInfo::getStateAsString(event.m_mode) + ", baudrate: %d",
+                 static_cast<int>(event.m_baudRate));
+    Logger::logf(LOG_MESSAGE, "m_fsm: %p", static_cast<void*>(m_fsm));
+    m_fsm->setDevice(event.m_device);
+    m_fsm->setDeviceMode(event.m_mode);
+    m_fsm->setBaudrate(event.m_baudRate);
+    c->deviceFound();
+    if (event.m_device == ECUInfo::DEVICE_AIM)
+    {
+        c->connect();
+        m_fsm->setState(new Connected(m_fsm));
+        return;
+    }
+    switch (event.m_mode)
+    {
+    case ECUInfo::MODE_BOOT:
+        Logger::log(LOG_MESSAGE, "Detecting::OnDeviceFound detectBootState");
+        c->detectBootState();
+        Logger::log(LOG_MESSAGE, "Detecting::OnDeviceFound detectBootState started");
+        return;
+    case ECUInfo::MODE_MEGATUNE:
+        OnMegatuneMode();
+        return;
+    case ECUInfo::MODE_MAN:
+    case ECUInfo::MODE_GPS:
+        c->selectMegatuneMode();
+        return;
+    case ECUInfo::MODE_TRIGGER_FRAME:
+        c->initTriggerFrameMode();
+        m_fsm->setState(new InitTriggerFrameMode(m_fsm));
+        return;
+    default:
+        Logger::log(LOG_MESSAGE, "UNHANDLED DEVICE_MODE: " + ECUInfo::getStateAsString(event.m_mode));
+        // Left idle the link would say nothing; as a failed step it is reported and detection goes on.
+        c->timeout();
+        return;
+    }
+}
+
+void Detecting::OnDeviceNotFound()
+{
+    m_fsm->steps()->deviceNotFound();
+}
+
+void Detecting::OnTimeout()
+{
+    ++m_timeoutCount;
+    if (m_timeoutCount > 2)
+        m_fsm->sendCannotLeaveBootMode();
+    else
+        m_fsm->steps()->selectMegatuneMode2();
+}
+
+void Detecting::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    m_fsm->setDeviceMode(mode);
+    OnMegatuneMode();
+}
+
+void Detecting::OnBaudrateChanged(unsigned baudRate)
+{
+    logLine(Green, wxString::Format("Detecting::OnBaudrateChanged %u", baudRate));
+    m_fsm->setBaudrate(baudRate);
+    OnMegatuneMode();
+}
+
+void Detecting::OnBootStateDetected(const FirmwareInfo& info)
+{
+    Logger::log(LOG_MESSAGE, ECUInfo::getBootStateAsString(info.getBootState()));
+    Logger::log(LOG_MESSAGE, ECUInfo::getBootTypeAsString(info.getBootType()));
+    m_fsm->setFirmwareInfo(info);
+    if (m_fsm->steps()->isLeaveBootModeEnabled())
+    {
+        m_fsm->steps()->selectMegatuneMode2();
+        return;
+    }
+    m_fsm->bootModeFound();
+    m_fsm->setState(new BootMode(m_fsm));
+}
+
+// --- Resuming -----------------------------------------------------------------------------------------
+
+void Resuming::OnDeviceFound(PortScannerEvent& event)
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    m_fsm->setDevice(event.m_device);
+    m_fsm->setDeviceMode(event.m_mode);
+    m_fsm->setBaudrate(event.m_baudRate);
+    Logger::logf(LOG_MESSAGE,
+                 "Device: " + ECUInfo::getDeviceAsString(event.m_device) + "\n" +
+                     "DeviceMode: " + ECUInfo::getStateAsString(event.m_mode) + "\n" + "Baudrate: %d",
+                 static_cast<int>(event.m_baudRate));
+    if (!c->isDeviceResumed())
+        c->selectMegatuneMode();
+    else if (!c->isBaudrateResumed())
+        c->resumeBaudrate();
+    else if (m_fsm->getDeviceInfo().getDeviceMode() == ECUInfo::MODE_BOOT)
+    {
+        m_fsm->bootModeFound();
+        m_fsm->setState(new BootMode(m_fsm));
+    }
+    else
+    {
+        c->deviceResumed();
+        m_fsm->setState(new Connected(m_fsm));
+    }
+}
+
+void Resuming::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    m_fsm->setDeviceMode(mode);
+    const DeviceInfo info = m_fsm->getDeviceInfo();
+    if (info.getDeviceMode() == ECUInfo::MODE_MEGATUNE && info.getDevice() == ECUInfo::DEVICE_K7)
+        c->checkPassword(false);
+    else if (!c->isBaudrateResumed())
+        c->resumeBaudrate();
+    else
+    {
+        c->deviceResumed();
+        m_fsm->setState(new Connected(m_fsm));
+    }
+}
+
+void Resuming::OnDeviceNotProtected(const wxString&)
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    if (m_fsm->getDeviceInfo().m_firmwareInfo.getFirmwareVersion() >= TriggerFrameFirmware)
+        c->selectDeviceMode(ECUInfo::MODE_TRIGGER_FRAME);
+    else if (!c->isBaudrateResumed())
+        c->resumeBaudrate();
+    else
+    {
+        c->deviceResumed();
+        m_fsm->setState(new Connected(m_fsm));
+    }
+}
+
+void Resuming::OnBaudrateChanged(unsigned baudRate)
+{
+    logLine(Green, wxString::Format("Resuming::OnBaudrateChanged %u", baudRate));
+    m_fsm->setBaudrate(baudRate);
+    m_fsm->steps()->deviceResumed();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void Resuming::OnAllPageReceived()
+{
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void Resuming::OnDeviceNotFound()
+{
+    m_fsm->steps()->timeout();
+}
+
+void Resuming::OnTimeout()
+{
+    m_fsm->steps()->timeout();
+}
+
+void Resuming::OnDeviceProtected(const wxString&)
+{
+    m_fsm->steps()->timeout();
+}
+
+// --- CheckingPassword ---------------------------------------------------------------------------------
+
+void CheckingPassword::OnDeviceProtected(const wxString& text)
+{
+    m_fsm->setSeriaNumber(text);
+    m_fsm->sendDeviceProtectedEvent();
+}
+
+void CheckingPassword::OnDeviceNotProtected(const wxString&)
+{
+    const bool k7 = m_fsm->getDeviceInfo().getDevice() == ECUInfo::DEVICE_K7;
+    logLine(Green, wxString::Format("m_fsm->getDeviceInfo().isK7(): %d", k7 ? 1 : 0));
+    logLine(Red, "CheckingPassword::OnDeviceNotProtected");
+    if (k7)
+    {
+        m_fsm->steps()->fetchFirmwareVersion();
+        m_fsm->setState(new FetchingFirmwareVersion(m_fsm));
+        return;
+    }
+    m_fsm->steps()->fetchFirmwareInfo();
+    m_fsm->setState(new FetchingFirmwareInfo(m_fsm));
+}
+
+// --- FetchingFirmwareVersion --------------------------------------------------------------------------
+
+void FetchingFirmwareVersion::OnFirmwareVersion(const FirmwareVersion& version)
+{
+    logLine(Red, "FetchingFirmwareVersion::OnFirmwareVersion " + version.toString());
+    if (version >= TriggerFrameFirmware)
+    {
+        logLine(Red, "FetchingFirmwareVersion::OnFirmwareVersion trigger-frame mode");
+        m_fsm->steps()->selectDeviceMode(ECUInfo::MODE_TRIGGER_FRAME);
+        return;
+    }
+    logLine(Red, "FetchingFirmwareVersion::OnFirmwareVersion firmware info");
+    m_fsm->steps()->fetchFirmwareInfo();
+    m_fsm->setState(new FetchingFirmwareInfo(m_fsm));
+}
+
+void FetchingFirmwareVersion::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    m_fsm->setDeviceMode(mode);
+    m_fsm->steps()->initTriggerFrameMode();
+    m_fsm->setState(new InitTriggerFrameMode(m_fsm));
+}
+
+void FetchingFirmwareVersion::OnTimeout()
+{
+    m_fsm->steps()->timeout();
+}
+
+// --- FetchingFirmwareInfo -----------------------------------------------------------------------------
+
+void FetchingFirmwareInfo::OnFirmwareInfoFetched(const FirmwareInfo& info)
+{
+    m_fsm->setFirmwareInfo(info);
+    m_fsm->setFirmwareVersion(info.getFirmwareVersion());
+    if (m_fsm->steps()->isDeviceReconnected())
+    {
+        m_fsm->steps()->getAllPages();
+        return;
+    }
+    m_fsm->steps()->sync();
+    m_fsm->setState(new Syncing(m_fsm));
+}
+
+void FetchingFirmwareInfo::OnAllPageReceived()
+{
+    m_fsm->steps()->reconnect();
+    m_fsm->sendDeviceReconnectedEvent();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void FetchingFirmwareInfo::OnDeviceModeSelected(ECUInfo::EcuMode)
+{
+    m_fsm->steps()->sync();
+    m_fsm->setState(new Syncing(m_fsm));
+}
+
+void FetchingFirmwareInfo::OnTimeout()
+{
+    m_fsm->steps()->timeout();
+}
+
+// --- Syncing ------------------------------------------------------------------------------------------
+
+void Syncing::OnFirmwareDataSynced()
+{
+    m_fsm->steps()->connect();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void Syncing::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    m_fsm->setDeviceMode(mode);
+    m_fsm->steps()->connect();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void Syncing::OnTimeout()
+{
+    m_fsm->steps()->timeout();
+}
+
+// --- InitTriggerFrameMode -----------------------------------------------------------------------------
+
+void InitTriggerFrameMode::OnFirmwareInfoFetched(const FirmwareInfo& info)
+{
+    logLine(Cyan, "FirmwareVersion = " + info.getFirmwareVersionText());
+    m_fsm->setFirmwareInfo(info);
+    m_fsm->setFirmwareVersion(info.getFirmwareVersion());
+    if (m_fsm->steps()->isDeviceReconnected())
+        m_fsm->steps()->getAllPagesTriggerFrameMode();
+    else
+        m_fsm->steps()->syncTriggerFrameMode();
+}
+
+void InitTriggerFrameMode::OnFirmwareDataSynced()
+{
+    DeviceControllerSteps* c = m_fsm->steps();
+    if (c->hasPreferredBaudrate() && c->isUseSerialComm())
+    {
+        c->changeToPreferredBaudrate();
+        return;
+    }
+    c->connectTriggerFrameMode();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void InitTriggerFrameMode::OnBaudrateChanged(unsigned baudRate)
+{
+    logLine(Green, wxString::Format("InitTriggerFrameMode::OnBaudrateChanged %u", baudRate));
+    m_fsm->setBaudrate(baudRate);
+    m_fsm->steps()->connectTriggerFrameMode();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void InitTriggerFrameMode::OnAllPageReceived()
+{
+    logLine(Red, "InitTriggerFrameMode::OnAllPageReceived");
+    m_fsm->steps()->reconnect();
+    m_fsm->sendDeviceReconnectedEvent();
+    m_fsm->setState(new Connected(m_fsm));
+}
+
+void InitTriggerFrameMode::OnTimeout()
+{
+    m_fsm->steps()->timeout();
+}
+
+// --- BootMode -----------------------------------------------------------------------------------------
+
+void BootMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    m_fsm->setDeviceMode(mode);
+    m_fsm->steps()->fetchFirmwareInfo();
+    m_fsm->setState(new FetchingFirmwareInfo(m_fsm));
+}
+
+void BootMode::OnTimeout()
+{
+    m_fsm->sendCannotLeaveBootMode();
+}
+
+// --- Connected ----------------------------------------------------------------------------------------
+
+void Connected::OnTimeout()
+{
+    logLine(Red, "Connected::OnTimeout");
+    m_fsm->steps()->timeout();
+}
+
+void Connected::OnBaudrateChanged(unsigned baudRate)
+{
+    logLine(Green, wxString::Format("Connected::OnBaudrateChanged %u", baudRate));
+    m_fsm->setBaudrate(baudRate);
+    m_fsm->steps()->baudrateChanged();
+}
+
+void Connected::OnDeviceModeSelected(ECUInfo::EcuMode)
+{
+    m_fsm->setDeviceMode(ECUInfo::MODE_MEGATUNE);
+    if (m_fsm->steps()->hasPreferredBaudrate())
+    {
+        m_fsm->steps()->changeToPreferredBaudrate();
+        return;
+    }
+    m_fsm->steps()->checkPassword(true);
+    m_fsm->setState(new CheckingPassword(m_fsm));
+}

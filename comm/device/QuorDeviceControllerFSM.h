@@ -1,0 +1,257 @@
+// The connection state machine of the device controller: the listener of every client that sets up a
+// link, the states that decide report by report which step comes next, and the narrow set of steps
+// (DeviceControllerSteps) through which they act on the controller.
+#pragma once
+
+#include "comm/device/DeviceInfo.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "common/DeviceEvents.h"
+
+#include <wx/event.h>
+
+#include <memory>
+#include <vector>
+
+class InputEvent;
+
+/// What the states may ask of the device controller; the controller implements it, tests record it.
+class DeviceControllerSteps
+{
+public:
+    virtual ~DeviceControllerSteps() = default;
+
+    virtual DeviceInfo& linkDeviceInfo() = 0;
+    virtual void setMegatuneFirmwareVersion(const FirmwareVersion& version) = 0;
+    virtual void sendDeviceControllerEvent(QuorDeviceControllerEventType kind) = 0;
+
+    virtual void checkPassword(bool announce) = 0;
+    virtual void fetchFirmwareVersion() = 0;
+    virtual void fetchFirmwareInfo() = 0;
+    virtual void sync() = 0;
+    virtual void connect() = 0;
+    virtual void getAllPages() = 0;
+    virtual void reconnect() = 0;
+    virtual void initTriggerFrameMode() = 0;
+    virtual void syncTriggerFrameMode() = 0;
+    virtual void getAllPagesTriggerFrameMode() = 0;
+    virtual void connectTriggerFrameMode() = 0;
+    virtual void selectMegatuneMode() = 0;
+    virtual void selectMegatuneMode2() = 0;
+    virtual void selectDeviceMode(ECUInfo::EcuMode mode) = 0;
+    virtual bool hasPreferredBaudrate() const = 0;
+    virtual void changeToPreferredBaudrate() = 0;
+    virtual void baudrateChanged() = 0;
+    virtual void detectBootState() = 0;
+    virtual void deviceFound() = 0;
+    virtual void deviceNotFound() = 0;
+    virtual bool isDeviceResumed() const = 0;
+    virtual bool isBaudrateResumed() const = 0;
+    virtual void resumeBaudrate() = 0;
+    virtual void deviceResumed() = 0;
+    virtual bool isDeviceReconnected() const = 0;
+    virtual bool isUseSerialComm() const = 0;
+    virtual bool isLeaveBootModeEnabled() const = 0;
+    virtual void timeout() = 0;
+    /// Hands a packet of a running read-all to the controller; true when the read has ended.
+    virtual bool processPage(InputEvent& event) = 0;
+};
+
+class QuorDeviceControllerFSM;
+
+class QuorDeviceControllerState : public PortScannerListener,
+                                  public FirmwareInfoFetcherListener,
+                                  public MegatuneSyncerListener,
+                                  public TimeoutListener,
+                                  public DeviceModeSelectorListener,
+                                  public BaudRateSelectorListener,
+                                  public PasswordCheckerListener,
+                                  public BootStateListener,
+                                  public FirmwareVersionFetcherListener
+{
+public:
+    explicit QuorDeviceControllerState(QuorDeviceControllerFSM* fsm) : m_fsm(fsm) {}
+    ~QuorDeviceControllerState() override = default;
+
+    void OnDeviceFound(PortScannerEvent&) override {}
+    void OnDeviceNotFound() override {}
+    void OnFirmwareInfoFetched(const FirmwareInfo&) override {}
+    void OnFirmwareDataSynced() override {}
+    void OnTimeout() override {}
+    void OnDeviceModeSelected(ECUInfo::EcuMode) override {}
+    void OnBaudrateChanged(unsigned) override {}
+    void OnDeviceProtected(const wxString&) override {}
+    void OnDeviceNotProtected(const wxString&) override {}
+    virtual void OnAllPageReceived() {}
+    void OnBootStateDetected(const FirmwareInfo&) override {}
+    void OnFirmwareVersion(const FirmwareVersion&) override {}
+
+    virtual const char* name() const = 0;
+
+protected:
+    QuorDeviceControllerFSM* m_fsm;
+};
+
+class Detecting : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnDeviceFound(PortScannerEvent& event) override;
+    void OnDeviceNotFound() override;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnBaudrateChanged(unsigned baudRate) override;
+    void OnBootStateDetected(const FirmwareInfo& info) override;
+    void OnMegatuneMode();
+    const char* name() const override { return "Detecting"; }
+    unsigned m_timeoutCount = 0;
+};
+
+class Resuming : public QuorDeviceControllerState
+{
+public:
+    Resuming(QuorDeviceControllerFSM* fsm, bool flag) : QuorDeviceControllerState(fsm), m_flag(flag) {}
+    void OnDeviceFound(PortScannerEvent& event) override;
+    void OnDeviceNotFound() override;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnBaudrateChanged(unsigned baudRate) override;
+    void OnDeviceProtected(const wxString& text) override;
+    void OnDeviceNotProtected(const wxString& text) override;
+    void OnAllPageReceived() override;
+    const char* name() const override { return "Resuming"; }
+    bool m_flag;
+};
+
+class CheckingPassword : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnDeviceProtected(const wxString& text) override;
+    void OnDeviceNotProtected(const wxString& text) override;
+    const char* name() const override { return "CheckingPassword"; }
+};
+
+class FetchingFirmwareVersion : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnFirmwareVersion(const FirmwareVersion& version) override;
+    const char* name() const override { return "FetchingFirmwareVersion"; }
+};
+
+class FetchingFirmwareInfo : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnFirmwareInfoFetched(const FirmwareInfo& info) override;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnAllPageReceived() override;
+    const char* name() const override { return "FetchingFirmwareInfo"; }
+};
+
+class Syncing : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnFirmwareDataSynced() override;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    const char* name() const override { return "Syncing"; }
+};
+
+class InitTriggerFrameMode : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnFirmwareInfoFetched(const FirmwareInfo& info) override;
+    void OnFirmwareDataSynced() override;
+    void OnTimeout() override;
+    void OnBaudrateChanged(unsigned baudRate) override;
+    void OnAllPageReceived() override;
+    const char* name() const override { return "InitTriggerFrameMode"; }
+};
+
+class BootMode : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    const char* name() const override { return "BootMode"; }
+};
+
+class Connected : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnBaudrateChanged(unsigned baudRate) override;
+    const char* name() const override { return "Connected"; }
+};
+
+class QuorDeviceControllerFSM : public wxEvtHandler,
+                                public PortScannerListener,
+                                public FirmwareInfoFetcherListener,
+                                public MegatuneSyncerListener,
+                                public TimeoutListener,
+                                public DeviceModeSelectorListener,
+                                public BaudRateSelectorListener,
+                                public PasswordCheckerListener,
+                                public BootStateListener,
+                                public FirmwareVersionFetcherListener
+{
+public:
+    explicit QuorDeviceControllerFSM(DeviceControllerSteps* controller);
+    ~QuorDeviceControllerFSM() override;
+
+    void OnDeviceFound(PortScannerEvent& event) override;
+    void OnDeviceNotFound() override;
+    void OnFirmwareInfoFetched(const FirmwareInfo& info) override;
+    void OnFirmwareDataSynced() override;
+    void OnTimeout() override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnBaudrateChanged(unsigned baudRate) override;
+    void OnDeviceProtected(const wxString& text) override;
+    void OnDeviceNotProtected(const wxString& text) override;
+    void OnBootStateDetected(const FirmwareInfo& info) override;
+    void OnFirmwareVersion(const FirmwareVersion& version) override;
+    void OnAllPageReceived();
+    void OnVEZAInput(InputEvent& event);
+
+    /// Makes `state` current. The replaced state may be running the handler that calls this, so it is
+    /// deleted once that handler has returned.
+    void setState(QuorDeviceControllerState* state);
+    void reset();
+    void setConnectedState();
+    void resume(bool flag);
+    bool isConnected() const;
+    bool isDetecting() const;
+    bool isBootMode() const;
+    QuorDeviceControllerState* getState() const { return m_state.get(); }
+
+    DeviceInfo getDeviceInfo() const;
+    void setDevice(ECUInfo::Device device);
+    void setDeviceMode(ECUInfo::EcuMode mode);
+    void setBaudrate(unsigned baudRate);
+    void setFirmwareInfo(const FirmwareInfo& info);
+    void setFirmwareVersion(const FirmwareVersion& version);
+    void setSeriaNumber(const wxString& text);
+
+    DeviceControllerSteps* steps() const { return m_controller; }
+    void bootModeFound();
+    void sendDeviceReconnectedEvent();
+    void sendDeviceProtectedEvent();
+    void sendCannotLeaveBootMode();
+
+private:
+    template <class Call> void forward(Call call);
+
+    std::unique_ptr<QuorDeviceControllerState> m_state;
+    DeviceControllerSteps* m_controller;
+    std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
+    int m_depth = 0;
+};

@@ -1,0 +1,75 @@
+// FirmwareUploader: the client that writes a firmware image into a device's bootloader page by page
+// (optionally erasing first), reporting progress as FirmwareUploadEvents and failure as a time-out.
+#pragma once
+
+#include "comm/device/boot/FirmwareData.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "common/ProcessBase.h"
+
+#include <atomic>
+
+class FirmwareUploader : public CommunicationControllerClient, public Interruptable
+{
+public:
+    enum State
+    {
+        SEND_MARKER_PAGE_ADDRES,
+        WAIT_MARKER_PAGE_ADDRES,
+        SEND_ERASE_MARKER_PAGE,
+        WAIT_ERASE_MARKER_PAGE,
+        ERASE_ALL_PAGES,
+        WAIT_ALL_PAGE_ERASED,
+        SEND_LEAVE_BOOT_MODE_COMMAND,
+        WAIT_AUTO_ENTER_BOOT_MODE,
+        CLEARING,
+        FIRST_PAGE_EVENT,
+        SEND_PAGE_ADDRESS,
+        WAIT_PAGE_ADDRESS_OK,
+        SEND_PAGE,
+        WAIT_SEND_PAGE_OK,
+        FINISHED,
+        TIMEDOUT
+    };
+
+    /// Marker-page erase commands sent at most before the upload fails.
+    static constexpr unsigned MaxMarkerEraseAttempts = 5;
+    /// Idle polls of 100 ms while the whole flash is erased.
+    static constexpr unsigned MaxEraseWaitPolls = 30;
+
+    /// `bootType` is the device's ECUInfo::BootType; the image is only read and must outlive the upload.
+    FirmwareUploader(FirmwareUploaderListener* listener, TimeoutListener* timeoutListener,
+                     FirmwareData* image, int bootType);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override;
+    void finish() override;
+    /// Safe from any thread: the upload stops at its next write.
+    void Abort() override { m_aborted = true; }
+
+    State getState() const { return m_state; }
+    wxString getStateAsString() const;
+    static wxString stateAsString(int state);
+
+private:
+    void sendEvent(int kind);
+    void fail(const wxString& reason);
+    /// Moves to the next page; true when the one just done was the last.
+    bool advancePage();
+    void idleWait(unsigned limit);
+
+    FirmwareUploaderListener* m_listener;
+    TimeoutListener* m_timeoutListener;
+    FirmwareData* m_image;
+    std::atomic<State> m_state;
+    int m_pageIndex = 0;
+    unsigned m_eraseWaitCount = 0;
+    unsigned m_idleReads = 0;
+    bool m_pageCommandSent = false;
+    unsigned m_byteIndex = 0;
+    unsigned m_clearCount = 0;
+    unsigned m_clearLimit = 0;
+    unsigned m_markerEraseAttempts = 0;
+    /// Set when the image was refused before anything was sent to the device.
+    bool m_validated = false;
+};

@@ -1,0 +1,201 @@
+#include "comm/device/boot/FirmwareVerifier.h"
+
+#include "comm/device/boot/BootloaderProtocol.h"
+#include "common/DeviceEvents.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+
+namespace {
+constexpr int QuietMs = 100;
+constexpr unsigned ProbePauseMs = 1000;
+} // namespace
+
+FirmwareVerifier::FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
+                                   FirmwareData* image)
+    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image),
+      m_pageCount(image->pageCount())
+{
+    m_patchMap.getFileArrray(NTCFinder::COOLANT);
+    m_patchMap.getFileArrray(NTCFinder::AIR);
+}
+
+FirmwareVerifier::FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
+                                   FirmwareData* image, const NTCFinder& patchMap)
+    : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image),
+      m_pageCount(image->pageCount()), m_patchMap(patchMap)
+{
+}
+
+void FirmwareVerifier::Abort()
+{
+    m_aborted = true;
+    m_result = RESULT_NO_ANSWER;
+    m_state = FV_FINISHED;
+}
+
+void FirmwareVerifier::sendEvent(int kind, const wxString& text)
+{
+    if (!m_listener)
+        return;
+    FirmwareVerifyEvent event(kind);
+    event.SetPageCount(m_pageCount);
+    event.SetPageIndex(m_pageIndex);
+    event.SetMessage(text);
+    m_listener->OnFirmwareVerifyEvent(event);
+}
+
+void FirmwareVerifier::write(unsigned char* buffer, int& length)
+{
+    switch (m_state)
+    {
+    case FV_SEND_PAGE_ADDRESS:
+        if (m_pageCount == 0)
+        {
+            // Nothing to compare proves nothing: an empty image never verifies.
+            LOG_HERE("the firmware image holds no pages");
+            m_result = RESULT_DIFFERENT;
+            m_state = FV_FINISHED;
+            break;
+        }
+        buffer[0] = 'A';
+        BootloaderProtocol::wordAddress(unsigned(m_image->m_pages[m_pageIndex]), m_image->m_pageSize,
+                                        buffer + 1);
+        length = 3;
+        m_timer.start(m_timeout);
+        m_state = FV_WAIT_PAGE_ADDRESS_OK;
+        break;
+    case FV_SEND_GET_CHECKSUM:
+        buffer[0] = 'D';
+        buffer[1] = 'l';
+        buffer[2] = 'l';
+        length = 3;
+        m_checksumCount = 0;
+        m_timer.start(m_timeout);
+        m_state = FV_WAIT_CHECKSUM;
+        break;
+    case FV_SEND_S:
+        buffer[0] = 'S';
+        length = 1;
+        m_banner.reset();
+        m_timer.start(m_timeout);
+        m_state = FV_WAIT_S;
+        break;
+    default:
+        break;
+    }
+}
+
+void FirmwareVerifier::read(unsigned char* data, int length)
+{
+    if (length > 0)
+    {
+        const unsigned char byte = data[0];
+        switch (m_state)
+        {
+        case FV_WAIT_PAGE_ADDRESS_OK:
+            if (byte == BootloaderProtocol::Ack)
+                m_state = FV_SEND_GET_CHECKSUM;
+            else
+            {
+                m_result = RESULT_NO_ANSWER;
+                m_state = FV_FINISHED;
+            }
+            break;
+        case FV_WAIT_CHECKSUM:
+            m_checksumAnswer[m_checksumCount++] = byte;
+            if (m_checksumCount == 4)
+                compareChecksum();
+            break;
+        case FV_WAIT_S:
+            if (m_banner.feed(char(byte)))
+            {
+                m_timer.start(QuietMs);
+                m_state = FV_WAIT_QUIET;
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    sleepMs(getSleepTime());
+    if (!m_timer.isExpired())
+        return;
+    switch (m_state)
+    {
+    case FV_WAIT_S:
+        if (!m_disconnected)
+        {
+            m_disconnected = true;
+            sendEvent(FirmwareVerifyEvent::DISCONNECTED, wxString());
+        }
+        sleepMs(ProbePauseMs);
+        if (!m_aborted)
+            m_state = FV_SEND_S;
+        break;
+    case FV_WAIT_QUIET:
+        m_state = FV_SEND_PAGE_ADDRESS;
+        break;
+    case FV_FINISHED:
+        break;
+    default:
+        m_disconnected = false;
+        m_state = FV_SEND_S;
+        break;
+    }
+}
+
+void FirmwareVerifier::compareChecksum()
+{
+    const uint32_t reported = Math::getNumber(m_checksumAnswer, 4);
+    const int page = m_image->m_pages[m_pageIndex];
+    wxString name;
+    const bool patched = m_image->m_device == ECUInfo::DEVICE_K7 && page >= 1 && page <= 3 &&
+                         m_patchMap.isPatched(page, reported, name);
+    if (patched)
+        sendEvent(FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, name);
+    else if (m_image->checkPageCheckSum(unsigned(page), reported))
+        sendEvent(FirmwareVerifyEvent::PAGE_VERIFIED, wxString());
+    else
+    {
+        // A page that differs and that no patch explains means the flash is not this image.
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("FirmwareVerifier::waitChecksum different checksum! idx: %i,%08X,%08X",
+                                     page, m_image->getPageCheckSum(unsigned(page)), reported));
+        ++m_differenceCount;
+        m_result = RESULT_DIFFERENT;
+        m_state = FV_FINISHED;
+        return;
+    }
+    if (m_pageIndex < m_pageCount - 1)
+    {
+        ++m_pageIndex;
+        m_state = FV_SEND_PAGE_ADDRESS;
+    }
+    else
+    {
+        m_result = RESULT_SUCCEEDED;
+        m_state = FV_FINISHED;
+    }
+}
+
+bool FirmwareVerifier::isFinished()
+{
+    // An abort that crossed a step of the worker still wins.
+    if (m_aborted)
+    {
+        m_result = RESULT_NO_ANSWER;
+        m_state = FV_FINISHED;
+    }
+    return m_state == FV_FINISHED;
+}
+
+void FirmwareVerifier::finish()
+{
+    if (m_result == RESULT_SUCCEEDED)
+        sendEvent(FirmwareVerifyEvent::SUCCEEDED, wxString());
+    else if (m_result == RESULT_DIFFERENT)
+        sendEvent(FirmwareVerifyEvent::FAILED, wxString());
+    else if (m_timeoutListener)
+        m_timeoutListener->OnTimeout();
+}

@@ -1,0 +1,228 @@
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
+
+#include "comm/packets/TriggerFrame.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "common/wxVariantHash.h"
+
+namespace {
+/// The wire form of an unescaped body: escaped body, escaped CRC low and high byte, 0x7E.
+void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
+{
+    TriggerFrameEx frame;
+    IntArray values;
+    for (int value : body)
+        values.Add(value);
+    frame.setData(values);
+    const IntArray& wire = frame.getEscapedData();
+    length = 0;
+    for (size_t i = 0; i < wire.size() && length < CommunicationControllerClient::MaxWriteLength; ++i)
+        buffer[length++] = static_cast<unsigned char>(wire[i]);
+}
+} // namespace
+
+TriggerFrameWriterClient::TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data,
+                                                   unsigned size, uint16_t address, uint8_t frameType,
+                                                   wxEvtHandler* handler)
+    : m_data(std::move(data)), m_size(size), m_address(address), m_frameType(frameType),
+      m_eventHandler(handler)
+{
+    // The caller's size must not reach past its bytes.
+    if (!m_data || m_size > m_data->size())
+        m_size = m_data ? uint32_t(m_data->size()) : 0;
+    m_frameParser.m_crcErrorLimit = 3;
+}
+
+void TriggerFrameWriterClient::write(unsigned char* buffer, int& length)
+{
+    if (m_state != SEND_CHUNK)
+        return;
+    if (m_size == 0)
+    {
+        m_state = DONE;
+        return;
+    }
+    m_chunkLength = int(std::min<uint32_t>(ChunkBytes, m_size - m_bytesWritten));
+    std::vector<int> body((*m_data).begin() + m_bytesWritten,
+                          (*m_data).begin() + m_bytesWritten + m_chunkLength);
+    body.push_back(int((m_address >> 8) & 0xFF));
+    body.push_back(int(m_address & 0xFF));
+    body.push_back(m_frameType);
+    putFrame(body, buffer, length);
+    m_idleCount = 0;
+    m_state = WAIT_ANSWER;
+}
+
+void TriggerFrameWriterClient::read(unsigned char* data, int length)
+{
+    if (m_state != WAIT_ANSWER)
+        return;
+    if (length == 0)
+    {
+        if (++m_idleCount >= MaxIdleCycles)
+            m_state = TIMED_OUT;
+        else
+            sleepMs(2);
+        return;
+    }
+    m_idleCount = 0;
+    try
+    {
+        if (m_frameParser.parse(data[0]))
+            checkAnswer();
+    }
+    catch (const TriggerFrameFSMCRCException&)
+    {
+        m_state = TIMED_OUT;
+    }
+}
+
+void TriggerFrameWriterClient::checkAnswer()
+{
+    const IntArray& frame = m_frameParser.getFrame();
+    // The body without the CRC: address high and low, count, type.
+    const int size = int(frame.size()) - 2;
+    if (m_frameParser.getType() != ((m_frameType - 128) & 0xFF))
+        m_state = BAD_RESPONSE_ID;
+    else if (size < 4)
+        m_state = SHORT_RESPONSE;
+    else if (frame[2] != m_chunkLength)
+        m_state = BAD_LENGTH;
+    else if (uint32_t(frame[0] * 256 + frame[1]) != (m_address & 0xFFFF))
+        m_state = BAD_ADDRESS;
+    else if (m_bytesWritten + uint32_t(frame[2]) == m_size)
+        m_state = DONE;
+    else
+    {
+        m_address += uint32_t(frame[2]);
+        m_bytesWritten += uint32_t(frame[2]);
+        if (m_progressHandler)
+        {
+            TriggerFrameWriterEvent event;
+            event.SetResponseCode(0);
+            wxVariantHash values;
+            values["progress"] = double(m_bytesWritten) * 100.0 / double(m_size);
+            event.SetValues(values);
+            m_progressHandler->AddPendingEvent(event);
+        }
+        m_state = SEND_CHUNK;
+    }
+}
+
+bool TriggerFrameWriterClient::isFinished()
+{
+    return m_state > 0;
+}
+
+void TriggerFrameWriterClient::finish()
+{
+    if (!m_eventHandler)
+        return;
+    TriggerFrameWriterEvent event;
+    event.SetResponseCode(m_state);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+EepromReaderTFFormat::EepromReaderTFFormat(wxEvtHandler* handler) : m_eventHandler(handler)
+{
+    m_image.reserve(EepromBytes);
+}
+
+void EepromReaderTFFormat::write(unsigned char* buffer, int& length)
+{
+    if (m_state != SEND_REQUEST)
+        return;
+    putFrame({int(m_unit & 0xFF), TriggerFrameEx::EEPROM_READ_REQUEST}, buffer, length);
+    m_idleCount = 0;
+    m_state = WAIT_DATA;
+}
+
+void EepromReaderTFFormat::read(unsigned char* data, int length)
+{
+    if (m_state != WAIT_DATA)
+        return;
+    if (length == 0)
+    {
+        sleepMs(2);
+        if (++m_idleCount > MaxIdleCycles)
+            m_state = READ_TIMEOUT;
+        return;
+    }
+    m_idleCount = 0;
+    if (!m_frameParser.parse(data[0]))
+        return;
+    if (m_frameParser.getType() != TriggerFrameEx::EEPROM_READ_RESPONSE)
+    {
+        m_state = READ_ERROR;
+        return;
+    }
+    takeAnswer();
+}
+
+void EepromReaderTFFormat::takeAnswer()
+{
+    const IntArray& frame = m_frameParser.getFrame();
+    // Data, the two echo bytes, the type and the CRC.
+    const int dataBytes = int(frame.size()) - 5;
+    const unsigned position = m_unit * 16;
+    const unsigned expected = std::min(AnswerBytes, EepromBytes - position);
+    // The bytes must be the ones asked for: a short or long answer would shift every later byte.
+    // The last answer may carry only the bytes up to the end of the EEPROM, or a full 240.
+    const bool lengthOk =
+        dataBytes == int(expected) || (expected < AnswerBytes && dataBytes == int(AnswerBytes));
+    if (!lengthOk || m_image.size() != position)
+    {
+        LOG_HERE(wxString::Format("EEPROM answer of %d bytes for address %u", dataBytes, position));
+        m_state = READ_ERROR;
+        return;
+    }
+    for (int i = 0; i < dataBytes && m_image.size() < EepromBytes; ++i)
+        m_image.push_back(static_cast<unsigned char>(frame[size_t(i)]));
+    postProgress();
+    m_unit += UnitsPerAnswer;
+    if (m_unit >= 256)
+    {
+        if (m_image.size() != EepromBytes)
+        {
+            m_state = READ_ERROR;
+            return;
+        }
+        if (m_eventHandler)
+        {
+            EepromRawDataEvent event(0);
+            wxMemoryBuffer buffer(m_image.size());
+            buffer.AppendData(m_image.data(), m_image.size());
+            event.SetData(buffer);
+            m_eventHandler->AddPendingEvent(event);
+        }
+        m_state = READ_DONE;
+    }
+    else
+        m_state = SEND_REQUEST;
+}
+
+void EepromReaderTFFormat::postProgress()
+{
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event;
+    event.SetString("EEPROM_DL_PROGRESS");
+    event.SetDouble(double(m_image.size()) * (1.0 / EepromBytes) * 100.0);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+bool EepromReaderTFFormat::isFinished()
+{
+    return m_state == READ_ERROR || m_state == READ_TIMEOUT || m_state == READ_DONE;
+}
+
+void EepromReaderTFFormat::finish()
+{
+    if (!m_eventHandler || m_state == READ_DONE)
+        return;
+    GeneralEvent event;
+    event.SetInt(3);
+    event.SetString(m_state == READ_TIMEOUT ? "TIMEOUT" : "READERROR");
+    m_eventHandler->AddPendingEvent(event);
+}

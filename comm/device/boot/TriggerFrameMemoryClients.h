@@ -1,0 +1,99 @@
+// Memory transfers with an ECU in trigger-frame mode: TriggerFrameWriterClient writes a block in frames
+// of up to 16 bytes, each confirmed before the next; EepromReaderTFFormat reads the whole 4096-byte EEPROM
+// in 240-byte answers.
+#pragma once
+
+#include "comm/link/CommunicationControllerClient.h"
+#include "comm/packets/TriggerFrameReceiver.h"
+
+#include <wx/event.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TriggerFrameWriterClient : public CommunicationControllerClient
+{
+public:
+    /// Response codes of the result event.
+    enum State
+    {
+        SEND_CHUNK = -2,
+        WAIT_ANSWER = -1,
+        TIMED_OUT = 1,
+        DONE = 2,
+        SHORT_RESPONSE = 3,
+        BAD_RESPONSE_ID = 4,
+        BAD_LENGTH = 5,
+        BAD_ADDRESS = 6
+    };
+
+    static constexpr unsigned ChunkBytes = 16;
+    static constexpr unsigned MaxIdleCycles = 1000;
+
+    TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data, unsigned size,
+                             uint16_t address, uint8_t frameType, wxEvtHandler* handler);
+
+    void setProgressEventHandler(wxEvtHandler* handler) { m_progressHandler = handler; }
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override;
+    void finish() override;
+
+    int getState() const { return m_state; }
+
+private:
+    void checkAnswer();
+
+    std::shared_ptr<const std::vector<unsigned char>> m_data;
+    uint32_t m_size;
+    uint32_t m_address;
+    uint8_t m_frameType;
+    wxEvtHandler* m_eventHandler;
+    wxEvtHandler* m_progressHandler = nullptr;
+    int m_chunkLength = 0;
+    uint32_t m_bytesWritten = 0;
+    uint32_t m_idleCount = 0;
+    int m_state = SEND_CHUNK;
+    TriggerFrameFSMCRC m_frameParser;
+};
+
+class EepromReaderTFFormat : public CommunicationControllerClient
+{
+public:
+    enum State
+    {
+        SEND_REQUEST = 1,
+        WAIT_DATA = 2,
+        READ_ERROR = 3,
+        READ_TIMEOUT = 4,
+        READ_DONE = 5
+    };
+
+    static constexpr unsigned EepromBytes = 4096;
+    static constexpr unsigned AnswerBytes = 240;
+    /// Requests count in units of 16 bytes; an answer covers 15 of them.
+    static constexpr unsigned UnitsPerAnswer = 15;
+    static constexpr unsigned MaxIdleCycles = 1000;
+
+    explicit EepromReaderTFFormat(wxEvtHandler* handler);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override;
+    void finish() override;
+
+    int getState() const { return m_state; }
+
+private:
+    void takeAnswer();
+    void postProgress();
+
+    int m_state = SEND_REQUEST;
+    wxEvtHandler* m_eventHandler;
+    uint32_t m_idleCount = 0;
+    uint32_t m_unit = 0;
+    std::vector<unsigned char> m_image;
+    TriggerFrameFSMCRC m_frameParser;
+};

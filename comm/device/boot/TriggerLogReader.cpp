@@ -1,0 +1,365 @@
+#include "comm/device/boot/TriggerLogReader.h"
+
+#include "comm/device/PasswordHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+
+#include <cstring>
+#include <memory>
+
+TriggerLogReader::TriggerLogReader(TimeoutListener* listener, wxEvtHandler* handler)
+    : m_timeoutListener(listener), m_eventHandler(handler),
+      m_badPasswordRecognizer("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")
+{
+    m_stopwatch.Start();
+}
+
+unsigned TriggerLogReader::divisorOf(int rate)
+{
+    switch (rate)
+    {
+    case 9600:
+        return 104;
+    case 19200:
+        return 52;
+    case 38400:
+        return 26;
+    case 57600:
+        return 16;
+    case 115200:
+        return 8;
+    default:
+        return rate > 0 ? unsigned(1000000 / rate - 1) & 0xFF : 0;
+    }
+}
+
+void TriggerLogReader::stop()
+{
+    m_request = REQUEST_STOP;
+}
+
+void TriggerLogReader::changeBaudrate(int rate)
+{
+    m_requestedBaudRate = rate;
+    m_request = REQUEST_STOP;
+}
+
+void TriggerLogReader::takeRequest()
+{
+    // Requests from the GUI thread wait in an atomic until the worker's next cycle, so a state change
+    // the worker makes at the same moment cannot overwrite them.
+    if (m_request.exchange(REQUEST_NONE) == REQUEST_STOP && m_state != STOPPED && m_state != BAUD_DONE &&
+        m_state != BAD_PASSWORD)
+        m_state = STOP_LOG;
+}
+
+void TriggerLogReader::post(wxEvent& event)
+{
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerLogReader::postGeneral(const wxString& text, int value)
+{
+    GeneralEvent event;
+    event.SetString(text);
+    event.SetInt(value);
+    post(event);
+}
+
+void TriggerLogReader::sendText(const char* text, unsigned char* buffer, int& length)
+{
+    const size_t n = std::strlen(text);
+    std::memcpy(buffer, text, n);
+    length = int(n);
+}
+
+void TriggerLogReader::write(unsigned char* buffer, int& length)
+{
+    takeRequest();
+    switch (m_state)
+    {
+    case START_LOG:
+        sendText("mde40", buffer, length);
+        m_logCount = 0;
+        m_idleCount = 0;
+        m_state = WAIT_LOG;
+        break;
+    case STOP_LOG:
+        sendText("mde00", buffer, length);
+        m_logCount = 0;
+        m_idleCount = 0;
+        m_state = m_requestedBaudRate > 0 ? WAIT_QUIET : STOPPED;
+        break;
+    case RESTART:
+        if (++m_restartCount <= MaxRestarts)
+        {
+            sendText("Manmde40", buffer, length);
+            m_logCount = 0;
+            m_idleCount = 0;
+            m_state = WAIT_LOG;
+        }
+        else
+            m_state = QUERY_LINK;
+        break;
+    case QUERY_LINK:
+        m_queryReplyCount = 0;
+        m_restartCount = 0;
+        m_queryIdleCount = 0;
+        m_badPasswordRecognizer.reset();
+        sendText("Manmxc", buffer, length);
+        m_state = WAIT_LINK_REPLY;
+        break;
+    case RESUME_LOG:
+        if (m_stopwatch.Time() > RestartPauseMs)
+        {
+            sendText("Manmde40", buffer, length);
+            m_logCount = 0;
+            m_idleCount = 0;
+            m_stopwatch.Start();
+        }
+        m_state = WAIT_LOG;
+        break;
+    case SEND_PASSWORD: {
+        const std::string answer = m_passwordAnswer.ToStdString();
+        const size_t n = std::min<size_t>(answer.size(), MaxWriteLength);
+        std::memcpy(buffer, answer.data(), n);
+        length = int(n);
+        m_idleCount = 0;
+        m_passwordOkRecognizer.reset();
+        m_state = WAIT_PASSWORD_OK;
+        break;
+    }
+    case CHANGE_BAUD: {
+        m_baudReply.clear();
+        const std::string command = wxString::Format("mcB%02X", divisorOf(m_requestedBaudRate)).ToStdString();
+        sendText(command.c_str(), buffer, length);
+        m_logCount = 0;
+        m_idleCount = 0;
+        m_state = WAIT_BAUD_OK;
+        break;
+    }
+    case PASSWORD_ACCEPTED:
+        if (m_requestedBaudRate == -1)
+            m_state = START_LOG;
+        else
+        {
+            m_baudAfterPassword = true;
+            m_state = CHANGE_BAUD;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TriggerLogReader::read(unsigned char* data, int length)
+{
+    switch (m_state)
+    {
+    case WAIT_LOG:
+        collect(data, length);
+        break;
+    case WAIT_LINK_REPLY:
+        examineLinkReply(data, length);
+        break;
+    case WAIT_QUIET:
+        if (length > 0)
+            m_idleCount = 0;
+        else
+        {
+            sleepMs(1);
+            if (++m_idleCount > QuietCycles)
+                m_state = CHANGE_BAUD;
+        }
+        break;
+    case WAIT_PASSWORD_OK:
+        if (length > 0)
+        {
+            if (m_passwordOkRecognizer.feed(char(data[0])))
+            {
+                m_passwordOkRecognizer.reset();
+                m_passwordAnswer.clear();
+                m_state = PASSWORD_ACCEPTED;
+            }
+        }
+        else
+        {
+            sleepMs(1);
+            if (++m_idleCount >= QuietCycles)
+                m_state = BAD_PASSWORD;
+        }
+        break;
+    case WAIT_BAUD_OK:
+        waitBaudOk(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void TriggerLogReader::collect(unsigned char* data, int length)
+{
+    if (length > 0)
+    {
+        m_logBuffer[m_logCount++] = data[0];
+        if (m_logCount >= ChunkBytes)
+            handOn();
+        return;
+    }
+    sleepMs(getSleepTime());
+    if (++m_idleCount < LogIdleCycles)
+        return;
+    m_idleCount = 0;
+    if (m_logCount > 0)
+    {
+        handOn();
+        if (m_state == WAIT_LOG)
+            m_state = RESUME_LOG;
+    }
+    else
+        m_state = RESTART;
+}
+
+bool TriggerLogReader::isAimChunk() const
+{
+    const int n = int(m_logCount);
+    int records = 0;
+    for (int j = 1; j + 4 < n; ++j)
+    {
+        if (m_logBuffer[j] != 0xA3)
+            continue;
+        const unsigned sum = m_logBuffer[j - 1] + m_logBuffer[j] + m_logBuffer[j + 1] + m_logBuffer[j + 2];
+        if ((sum & 0xFF) == m_logBuffer[j + 3] && ++records == 3)
+            return true;
+    }
+    return false;
+}
+
+void TriggerLogReader::handOn()
+{
+    if (isAimChunk())
+    {
+        Logger::log(LOG_MESSAGE, "Incoming AIM data -> Manmde40");
+        m_logCount = 0;
+        m_idleCount = 0;
+        m_restartCount = 0;
+        m_state = RESTART;
+        return;
+    }
+    RawTriggerLogEvent event(0);
+    wxMemoryBuffer bytes(m_logCount);
+    bytes.AppendData(m_logBuffer, m_logCount);
+    event.SetData(bytes);
+    post(event);
+    m_logCount = 0;
+    m_idleCount = 0;
+}
+
+void TriggerLogReader::examineLinkReply(unsigned char* data, int length)
+{
+    if (length == 0)
+    {
+        sleepMs(1);
+        if (++m_queryIdleCount > QueryIdleCycles)
+        {
+            Logger::log(LOG_MESSAGE, "COMM DOES NOT WORK");
+            CommunicationEvent event(CommunicationEvent::COMMUNICATION_ERROR);
+            post(event);
+            m_queryIdleCount = 0;
+            m_state = RESTART;
+        }
+        return;
+    }
+    m_queryIdleCount = 0;
+    if (m_queryReplyCount < QueryReplyBytes)
+        m_queryReply[m_queryReplyCount] = data[0];
+    ++m_queryReplyCount;
+    if (m_badPasswordRecognizer.feed(char(data[0])))
+    {
+        const std::unique_ptr<TxData> group(m_badPasswordRecognizer.getReceivedData());
+        // A recognised prompt is answered once; the next query starts from a clean recognizer.
+        m_badPasswordRecognizer.reset();
+        const wxString text = group ? group->toString() : wxString();
+        const wxString serial = text.Right(6);
+        wxString password;
+        if (PasswordHelper::checkPassword(serial, &password) == PasswordHelper::PASSWORD_OK)
+        {
+            m_passwordAnswer = password.Upper() + ".";
+            m_state = SEND_PASSWORD;
+        }
+        else
+        {
+            m_passwordAnswer.clear();
+            m_state = BAD_PASSWORD;
+        }
+        return;
+    }
+    if (m_queryReplyCount == QueryReplyBytes)
+    {
+        if (std::memcmp(m_queryReply, "Yes,", 4) == 0)
+        {
+            Logger::log(LOG_MESSAGE, "COMM WORX, NO TRIGGER INPUT");
+            CommunicationEvent event(CommunicationEvent::TRIGGER_LOG_NO_DATA);
+            post(event);
+        }
+        else
+            Logger::log(LOG_MESSAGE, "OOPS! SOMETHING STRANGE REPLY CAME FROM THE ECU AFTER MXC COMMAND");
+        m_state = RESTART;
+    }
+}
+
+void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
+{
+    if (length > 0)
+    {
+        m_idleCount = 0;
+        m_baudReply.push_back(data[0]);
+        if (m_baudReply.size() < 4)
+            return;
+        const std::string reply(m_baudReply.begin(), m_baudReply.end());
+        if (reply.find("OK\r") == std::string::npos)
+        {
+            // The reply is only searched for the acknowledgement: keep the tail that may still complete it.
+            if (m_baudReply.size() > 64)
+                m_baudReply.erase(m_baudReply.begin(), m_baudReply.end() - 2);
+            return;
+        }
+        if (m_baudAfterPassword)
+        {
+            m_baudAfterPassword = false;
+            m_state = START_LOG;
+            return;
+        }
+        postGeneral("BAUDRATE_CHANGED", m_requestedBaudRate);
+        m_requestedBaudRate = -1;
+        m_logCount = 0;
+        m_state = BAUD_DONE;
+        return;
+    }
+    sleepMs(1);
+    if (++m_idleCount > QuietCycles)
+    {
+        postGeneral("BAUDRATE_CHANGED", -1);
+        m_logCount = 0;
+        m_state = BAUD_DONE;
+        if (m_baudAfterPassword)
+            Logger::log(LOG_MESSAGE, "Could not changed baudrata");
+    }
+}
+
+bool TriggerLogReader::isFinished()
+{
+    return m_state == BAUD_DONE || m_state == STOPPED || m_state == BAD_PASSWORD;
+}
+
+void TriggerLogReader::finish()
+{
+    if (m_state == STOPPED)
+        postGeneral("TRIGGER_LOG_STOPPED", 0);
+    else if (m_state == BAD_PASSWORD)
+        postGeneral("TRIGGER_LOG_BADPASS", 0);
+    else if (m_state != BAUD_DONE && m_timeoutListener)
+        m_timeoutListener->OnTimeout();
+}

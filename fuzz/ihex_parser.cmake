@@ -1,0 +1,1 @@
+quor_fuzz(ihex_parser comm_device)

@@ -1,0 +1,159 @@
+// The operation controllers on a device controller whose worker runs over a pty against the simulated
+// bootloader: verify and upload in boot mode, the boot type handed on, and the time-out that every
+// failed mode switch posts.
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareVerifyController.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "config/SerialConfig.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+/// The device controller's base with a worker over a pty; the device is in the mode the test sets.
+class PtyDeviceController : public QuorDeviceControllerBase
+{
+public:
+    explicit PtyDeviceController(SimPty& pty)
+    {
+        m_config.setPortName(pty.slavePath());
+        m_config.setBaudRate(115200);
+        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
+        m_commBase = m_port.get();
+        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
+        m_commController = m_worker.get();
+        m_timeout = 300;
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(ECUInfo::MODE_BOOT);
+    }
+    ~PtyDeviceController() override
+    {
+        m_worker->stop();
+        registerClient(nullptr);
+        deleteRetiredClients();
+    }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override {}
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+
+private:
+    SerialConfig m_config;
+    std::unique_ptr<SerialPortHandlerSFile> m_port;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+
+/// The dialog's side: every event the controller posts, in order.
+class EventSink : public wxEvtHandler
+{
+public:
+    EventSink()
+    {
+        Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
+        Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) { uploads.push_back(e.GetId()); });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { communication.push_back(e.GetId()); });
+        Bind(wxEVT_INPUT, [this](InputEvent& e) { inputs.push_back(e.GetPacket().getType()); });
+    }
+    std::vector<int> verifies, uploads, communication, inputs;
+};
+
+std::unique_ptr<FirmwareData> image(const std::vector<unsigned>& pages)
+{
+    auto data = std::make_unique<FirmwareData>(ECUInfo::DEVICE_K7);
+    for (unsigned page : pages)
+    {
+        const std::vector<unsigned char> bytes(256, static_cast<unsigned char>(page));
+        data->setPageData(page, 0, bytes.data(), 256);
+    }
+    return data;
+}
+} // namespace
+
+TEST(BootController, UploadThenVerifyInBootMode)
+{
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    PtyDeviceController device(pty);
+    device.m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
+    EventSink sink;
+    FirmwareVerifyController controller(&device, &sink);
+    std::unique_ptr<FirmwareData> firmware = image({4, 5});
+
+    controller.upload(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return !sink.uploads.empty() &&
+                   sink.uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED;
+        },
+        10000));
+    // The bootloader type of the device's identity chose the marker-page erase.
+    EXPECT_EQ(boot.commands().front(), "A 01F7");
+    EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({4, 5}));
+
+    runEventLoopUntil([&] { return !device.m_commController->isRunning(); }, 5000);
+    controller.verify(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.verifies.size() == 3; }, 10000));
+    EXPECT_EQ(sink.verifies,
+              std::vector<int>({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                                FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_TRUE(sink.communication.empty());
+}
+
+TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)
+{
+    SimPty pty;
+    PtyDeviceController device(pty);
+    EventSink sink;
+    FirmwareVerifyController firmware(&device, &sink);
+    firmware.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
+    firmware.OnTimeout();
+    ConfigDownloadController config(&device, &sink);
+    config.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
+    config.OnTimeout();
+    runEventLoopFor(50);
+    EXPECT_EQ(sink.communication, std::vector<int>(4, CommunicationEvent::TIMEOUT));
+    EXPECT_TRUE(sink.inputs.empty());
+}
+
+TEST(BootController, ConfigLinesAndTheEndArePostedInOrder)
+{
+    SimPty pty;
+    PtyDeviceController device(pty);
+    EventSink sink;
+    ConfigDownloadController config(&device, &sink);
+    const unsigned char line[] = {'a', 0};
+    config.receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, 2, line, 0));
+    config.receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, 2, line, 0));
+    config.OnConfigDownloaded();
+    runEventLoopFor(50);
+    EXPECT_EQ(sink.inputs,
+              std::vector<int>({VezaTypesHelper::VEZA_CONFIG_LINE, VezaTypesHelper::VEZA_CONFIG_LINE,
+                                VezaTypesHelper::VEZA_TABLES_END}));
+}
+
+TEST(BootController, AbortReachesOnlyInterruptableClients)
+{
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    boot.setSilent(true);
+    PtyDeviceController device(pty);
+    EventSink sink;
+    FirmwareVerifyController controller(&device, &sink);
+    std::unique_ptr<FirmwareData> firmware = image({4});
+    controller.verify(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !boot.commands().empty(); }, 5000));
+    controller.abort();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 5000));
+    EXPECT_EQ(sink.communication, std::vector<int>({CommunicationEvent::TIMEOUT}));
+}

@@ -1,0 +1,197 @@
+// Sensor-table patches: the patch map read from patch files, the patch check of pages 1 to 3 and the
+// verifier's use of it, against the simulated bootloader over a pty.
+#include "comm/device/boot/FirmwarePatchVerifier.h"
+#include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "config/SerialConfig.h"
+#include "tests/comm_device/BootTestSupport.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+#include "tests/support/TempDir.h"
+
+#include <wx/filename.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+std::vector<unsigned char> filled(unsigned char value)
+{
+    return std::vector<unsigned char>(256, value);
+}
+
+/// An Intel HEX patch file filling whole pages with one value each.
+std::string patchFile(const std::vector<std::pair<unsigned, unsigned char>>& pages)
+{
+    std::string text;
+    for (const auto& page : pages)
+        for (unsigned offset = 0; offset < 256; offset += 16)
+            text += hexRecord(page.first * 256 + offset, 0, std::vector<unsigned char>(16, page.second));
+    return text + hexRecord(0, 1, {});
+}
+
+uint32_t checksumOf(unsigned page, unsigned char value)
+{
+    FirmwareData image(ECUInfo::DEVICE_K7);
+    const std::vector<unsigned char> bytes = filled(value);
+    image.setPageData(page, 0, bytes.data(), 256);
+    return image.getPageCheckSum(page);
+}
+
+bool runClient(SimPty& pty, CommunicationControllerClient& client)
+{
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(115200);
+    SerialPortHandlerSFile port(&config);
+    port.open();
+    client.setTimeout(300);
+    CommunicationController2 worker(nullptr, &client, &port);
+    worker.start(50);
+    return runEventLoopUntil([&] { return !worker.isRunning(); }, 20000);
+}
+
+using Kinds = std::vector<int>;
+} // namespace
+
+TEST(BootPatch, PatchMapIndexesFilesByPageChecksum)
+{
+    TempDir dir;
+    const wxString folder = dir.file("coolantfactor");
+    wxFileName::Mkdir(folder);
+    dir.write("coolantfactor/a.clt", patchFile({{1, 0x11}}));
+    dir.write("coolantfactor/b.clt", patchFile({{1, 0x22}}));
+    dir.write("coolantfactor/c.uclt", patchFile({{2, 0x33}, {3, 0x44}}));
+    dir.write("coolantfactor/ignored.txt", patchFile({{1, 0x55}}));
+    std::string broken = patchFile({{1, 0x66}});
+    broken[5] = broken[5] == '0' ? '1' : '0';
+    dir.write("coolantfactor/broken.clt", broken);
+
+    NTCFinder map;
+    map.loadFolder(folder, NTCFinder::COOLANT);
+    EXPECT_EQ(map.getFile(checksumOf(1, 0x11)), "a");
+    EXPECT_EQ(map.getFile(checksumOf(1, 0x22)), "b");
+    EXPECT_EQ(map.getFile(checksumOf(2, 0x33)), "c");
+    EXPECT_EQ(map.getFile(checksumOf(1, 0x55)), "");
+    EXPECT_EQ(map.getFile(checksumOf(1, 0x66)), "") << "a file that does not read explains nothing";
+    EXPECT_EQ(map.getPageSet("c"), std::unordered_set<int>({2, 3}));
+    EXPECT_TRUE(map.getPageSet("unknown").empty());
+
+    wxString name;
+    // A checksum of c's page 2 reported for page 3 counts, as c fills page 3 too; for page 1 it does not.
+    EXPECT_TRUE(map.isPatched(3, checksumOf(2, 0x33), name));
+    EXPECT_EQ(name, "c");
+    EXPECT_FALSE(map.isPatched(1, checksumOf(2, 0x33), name));
+}
+
+TEST(BootPatch, PatchCheckNamesThePatchOfEachPage)
+{
+    TempDir dir;
+    wxFileName::Mkdir(dir.file("matfactor"));
+    dir.write("matfactor/warm.air", patchFile({{2, 0x77}}));
+    NTCFinder map;
+    map.loadFolder(dir.file("matfactor"), NTCFinder::AIR);
+
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    boot.setPage(1, filled(0x01));
+    boot.setPage(2, filled(0x77));
+    BootRecorder recorder;
+    FirmwarePatchVerifier check(&recorder, map);
+    ASSERT_TRUE(runClient(pty, check));
+    EXPECT_EQ(recorder.verifies,
+              Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_EQ(recorder.verifyTexts[1], "warm");
+    EXPECT_EQ(boot.commands(), std::vector<std::string>({"A 0001", "DCC", "A 0002", "DCC", "A 0003", "DCC"}));
+}
+
+TEST(BootPatch, VerifierTakesAKnownPatchForTheSensorPagesOnly)
+{
+    TempDir dir;
+    wxFileName::Mkdir(dir.file("matfactor"));
+    dir.write("matfactor/warm.air", patchFile({{2, 0x77}}));
+    NTCFinder map;
+    map.loadFolder(dir.file("matfactor"), NTCFinder::AIR);
+
+    FirmwareData image(ECUInfo::DEVICE_K7);
+    for (unsigned page : {2u, 5u})
+    {
+        const std::vector<unsigned char> bytes = filled(0x10);
+        image.setPageData(page, 0, bytes.data(), 256);
+    }
+    for (const auto& devicePage5 : {filled(0x10), filled(0x77)})
+    {
+        SimPty pty;
+        SimBootloader boot(pty, {});
+        boot.setPage(2, filled(0x77));
+        boot.setPage(5, devicePage5);
+        BootRecorder recorder;
+        FirmwareVerifier verifier(&recorder, &recorder, &image, map);
+        ASSERT_TRUE(runClient(pty, verifier));
+        const int last =
+            devicePage5 == filled(0x10) ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED;
+        const Kinds expected =
+            last == FirmwareVerifyEvent::SUCCEEDED
+                ? Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                         FirmwareVerifyEvent::SUCCEEDED})
+                : Kinds({FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, FirmwareVerifyEvent::FAILED});
+        EXPECT_EQ(recorder.verifies, expected);
+        EXPECT_EQ(recorder.verifyTexts[0], "warm");
+    }
+}
+
+TEST(BootPatch, VerifierWaitsForALostBootloaderAndResumes)
+{
+    FirmwareData image(ECUInfo::DEVICE_K7);
+    const std::vector<unsigned char> bytes = filled(0x10);
+    image.setPageData(7, 0, bytes.data(), 256);
+
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    boot.setPage(7, bytes);
+    boot.setSilent(true);
+    BootRecorder recorder;
+    FirmwareVerifier verifier(&recorder, &recorder, &image, NTCFinder());
+    std::thread wake([&] {
+        for (int i = 0; i < 500 && boot.commands().size() < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        boot.setSilent(false);
+    });
+    ASSERT_TRUE(runClient(pty, verifier));
+    wake.join();
+    EXPECT_EQ(recorder.verifies, Kinds({FirmwareVerifyEvent::DISCONNECTED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                                        FirmwareVerifyEvent::SUCCEEDED}));
+    const std::vector<std::string> commands = boot.commands();
+    ASSERT_GE(commands.size(), 5u);
+    EXPECT_EQ(commands[0], "A 0380");
+    EXPECT_EQ(commands[1], "S");
+    EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+              std::vector<std::string>({"A 0380", "Dll"}));
+}
+
+TEST(BootPatch, AbortEndsAWaitingVerifierWithATimeOut)
+{
+    FirmwareData image(ECUInfo::DEVICE_K7);
+    const std::vector<unsigned char> bytes = filled(0x10);
+    image.setPageData(7, 0, bytes.data(), 256);
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    boot.setSilent(true);
+    BootRecorder recorder;
+    FirmwareVerifier verifier(&recorder, &recorder, &image, NTCFinder());
+    std::thread abort([&] {
+        for (int i = 0; i < 500 && boot.commands().size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        verifier.Abort();
+    });
+    ASSERT_TRUE(runClient(pty, verifier));
+    abort.join();
+    EXPECT_EQ(recorder.timeouts, 1);
+    for (int kind : recorder.verifies)
+        EXPECT_NE(kind, FirmwareVerifyEvent::SUCCEEDED);
+}

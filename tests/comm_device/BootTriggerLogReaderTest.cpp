@@ -1,0 +1,236 @@
+// The text-menu trigger log reader driven cycle by cycle: chunks, AIM output, restarts and the link
+// query, the password prompt (answered once per prompt), stop and the baud-rate change.
+#include "comm/device/PasswordHelper.h"
+#include "comm/device/boot/TriggerLogReader.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class Sink : public wxEvtHandler, public TimeoutListener
+{
+public:
+    Sink()
+    {
+        Bind(wxEVT_RAW_TRIGGER_LOG,
+             [this](RawTriggerLogEvent& e) { chunks.push_back(e.GetSharedData()->size()); });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            texts.push_back(e.GetString().ToStdString());
+            ints.push_back(e.GetInt());
+        });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { links.push_back(e.GetId()); });
+    }
+    void OnTimeout() override { ++timeouts; }
+    std::vector<size_t> chunks;
+    std::vector<std::string> texts;
+    std::vector<int> ints;
+    std::vector<int> links;
+    int timeouts = 0;
+};
+
+/// Runs without real pauses: the clients' sleeps return at once.
+class NoSleep
+{
+public:
+    NoSleep()
+    {
+        CommunicationClock::install(nullptr, [](unsigned) {});
+    }
+    ~NoSleep() { CommunicationClock::install(nullptr, nullptr); }
+};
+
+std::string sent(TriggerLogReader& reader)
+{
+    unsigned char buffer[256];
+    int length = 0;
+    reader.write(buffer, length);
+    return std::string(reinterpret_cast<char*>(buffer), size_t(length));
+}
+
+void feed(TriggerLogReader& reader, const std::string& bytes)
+{
+    for (char c : bytes)
+    {
+        unsigned char byte = static_cast<unsigned char>(c);
+        reader.read(&byte, 1);
+    }
+}
+
+void idle(TriggerLogReader& reader, int cycles)
+{
+    for (int i = 0; i < cycles; ++i)
+        reader.read(nullptr, 0);
+}
+
+/// Lets the log stay silent until the reader queries the link; true when it did.
+bool untilQuery(TriggerLogReader& reader)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        idle(reader, 100);
+        if (sent(reader) == "Manmxc")
+            return true;
+    }
+    return false;
+}
+
+/// A 5-byte AIM record starting at the byte before the marker.
+std::string aimRecord(unsigned char first)
+{
+    const unsigned char a = first, b = 0xA3, c = 0x10, d = 0x20;
+    return std::string{char(a), char(b), char(c), char(d), char((a + b + c + d) & 0xFF)};
+}
+} // namespace
+
+TEST(BootTriggerLogReader, LogBytesArePostedInChunks)
+{
+    NoSleep noSleep;
+    Sink sink;
+    TriggerLogReader reader(&sink, &sink);
+    EXPECT_EQ(sent(reader), "mde40");
+    feed(reader, std::string(128, 'x'));
+    feed(reader, std::string(27, 'y'));
+    idle(reader, 99);
+    runEventLoopFor(10);
+    EXPECT_EQ(sink.chunks, std::vector<size_t>({128}));
+    idle(reader, 1);
+    EXPECT_EQ(reader.getState(), TriggerLogReader::RESUME_LOG);
+    // The start command is repeated at most every two seconds.
+    EXPECT_EQ(sent(reader), "");
+    runEventLoopFor(10);
+    EXPECT_EQ(sink.chunks, std::vector<size_t>({128, 27}));
+}
+
+TEST(BootTriggerLogReader, AimOutputIsDroppedAndTheLogRestarted)
+{
+    NoSleep noSleep;
+    for (int records : {2, 3})
+    {
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        sent(reader);
+        std::string chunk = "\xA3";
+        for (int i = 0; i < records; ++i)
+            chunk += aimRecord(static_cast<unsigned char>(i));
+        chunk.resize(128, '\0');
+        feed(reader, chunk);
+        runEventLoopFor(10);
+        if (records == 2)
+            EXPECT_EQ(sink.chunks, std::vector<size_t>({128}));
+        else
+        {
+            EXPECT_TRUE(sink.chunks.empty());
+            EXPECT_EQ(sent(reader), "Manmde40");
+        }
+    }
+}
+
+TEST(BootTriggerLogReader, SilenceRestartsFiveTimesThenQueriesTheLink)
+{
+    NoSleep noSleep;
+    Sink sink;
+    TriggerLogReader reader(&sink, &sink);
+    EXPECT_EQ(sent(reader), "mde40");
+    for (int i = 0; i < 5; ++i)
+    {
+        idle(reader, 100);
+        EXPECT_EQ(sent(reader), "Manmde40");
+    }
+    idle(reader, 100);
+    EXPECT_EQ(sent(reader), "");
+    EXPECT_EQ(sent(reader), "Manmxc");
+    idle(reader, 101);
+    EXPECT_EQ(reader.getState(), TriggerLogReader::RESTART);
+
+    // A full answer without trigger input.
+    ASSERT_TRUE(untilQuery(reader));
+    feed(reader, "Yes," + std::string(21, ' '));
+    runEventLoopFor(10);
+    EXPECT_EQ(sink.links, std::vector<int>({CommunicationEvent::COMMUNICATION_ERROR,
+                                            CommunicationEvent::TRIGGER_LOG_NO_DATA}));
+}
+
+TEST(BootTriggerLogReader, ThePasswordPromptIsAnsweredOncePerPrompt)
+{
+    NoSleep noSleep;
+    DirHelper::Scope scope;
+    TempDir dir;
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    const unsigned password = PasswordScheme::passwordFor(0x1234);
+    dir.write("password.txt", "123456=" + wxString::Format("%08X", password).ToStdString() + "\n");
+    wxString answer;
+    ASSERT_EQ(PasswordHelper::checkPassword("123456", &answer), PasswordHelper::PASSWORD_OK);
+
+    Sink sink;
+    TriggerLogReader reader(&sink, &sink);
+    sent(reader);
+    ASSERT_TRUE(untilQuery(reader));
+    feed(reader, "BAD pw\r\nv1.2_u123456");
+    EXPECT_EQ(sent(reader), (answer.Upper() + ".").ToStdString());
+    feed(reader, "pwOK");
+    EXPECT_EQ(sent(reader), "");
+    EXPECT_EQ(sent(reader), "mde40");
+
+    // The next link query gets an ordinary reply: no password goes out again.
+    ASSERT_TRUE(untilQuery(reader));
+    feed(reader, std::string(25, 'z'));
+    EXPECT_EQ(reader.getState(), TriggerLogReader::RESTART);
+    EXPECT_EQ(sent(reader), "Manmde40");
+
+    // A serial the store does not hold ends the log.
+    ASSERT_TRUE(untilQuery(reader));
+    feed(reader, "BAD pw\r\nv1.2_u654321");
+    ASSERT_TRUE(reader.isFinished());
+    reader.finish();
+    runEventLoopFor(10);
+    EXPECT_EQ(sink.texts, std::vector<std::string>({"TRIGGER_LOG_BADPASS"}));
+}
+
+TEST(BootTriggerLogReader, StopAndBaudRateChange)
+{
+    NoSleep noSleep;
+    {
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        sent(reader);
+        reader.stop();
+        EXPECT_EQ(sent(reader), "mde00");
+        ASSERT_TRUE(reader.isFinished());
+        reader.finish();
+        runEventLoopFor(10);
+        EXPECT_EQ(sink.texts, std::vector<std::string>({"TRIGGER_LOG_STOPPED"}));
+    }
+    for (const auto& c : std::vector<std::pair<int, std::string>>{{115200, "mcB08"}, {9600, "mcB68"}})
+    {
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        sent(reader);
+        reader.changeBaudrate(c.first);
+        EXPECT_EQ(sent(reader), "mde00");
+        idle(reader, 1000);
+        EXPECT_EQ(sent(reader), "");
+        idle(reader, 1);
+        EXPECT_EQ(sent(reader), c.second);
+        feed(reader, "xxOK\r");
+        ASSERT_TRUE(reader.isFinished());
+        reader.finish();
+        runEventLoopFor(10);
+        EXPECT_EQ(sink.texts, std::vector<std::string>({"BAUDRATE_CHANGED"}));
+        EXPECT_EQ(sink.ints, std::vector<int>({c.first}));
+        EXPECT_EQ(sink.timeouts, 0);
+    }
+    Sink sink;
+    TriggerLogReader reader(&sink, &sink);
+    sent(reader);
+    reader.changeBaudrate(57600);
+    sent(reader);
+    idle(reader, 1001);
+    EXPECT_EQ(sent(reader), "mcB10");
+    idle(reader, 1001);
+    runEventLoopFor(10);
+    EXPECT_EQ(sink.ints, std::vector<int>({-1}));
+}

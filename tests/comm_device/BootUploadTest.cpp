@@ -1,0 +1,249 @@
+// Firmware upload and verification end to end: the real worker and serial port over a pty, against the
+// simulated bootloader, with its faults.
+#include "comm/device/boot/FirmwareUploader.h"
+#include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "config/SerialConfig.h"
+#include "tests/comm_device/BootTestSupport.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+std::vector<unsigned char> pageBytes(unsigned page)
+{
+    std::vector<unsigned char> bytes(256);
+    for (unsigned i = 0; i < 256; ++i)
+        bytes[i] = static_cast<unsigned char>(page * 7 + i * 13);
+    return bytes;
+}
+
+std::unique_ptr<FirmwareData> makeImage(const std::vector<unsigned>& pages)
+{
+    auto image = std::make_unique<FirmwareData>(ECUInfo::DEVICE_K7);
+    for (unsigned page : pages)
+    {
+        const std::vector<unsigned char> bytes = pageBytes(page);
+        image->setPageData(page, 0, bytes.data(), 256);
+    }
+    return image;
+}
+
+/// A worker and a serial port on the program side of a pty.
+struct Link
+{
+    explicit Link(SimPty& pty)
+    {
+        config.setPortName(pty.slavePath());
+        config.setBaudRate(115200);
+        port = std::make_unique<SerialPortHandlerSFile>(&config);
+        port->open();
+    }
+    /// Runs the client to its end; false when the worker did not stop in time.
+    bool run(CommunicationControllerClient& client, int timeoutMs = 20000)
+    {
+        client.setTimeout(300);
+        worker = std::make_unique<CommunicationController2>(&sink, &client, port.get());
+        worker->start(50);
+        return runEventLoopUntil([&] { return !worker->isRunning(); }, timeoutMs);
+    }
+
+    SerialConfig config;
+    std::unique_ptr<SerialPortHandlerSFile> port;
+    CommunicationEventSink sink;
+    std::unique_ptr<CommunicationController2> worker;
+};
+
+using Kinds = std::vector<int>;
+} // namespace
+
+TEST(BootUpload, EraseThenEveryPageWithItsChecksumThenVerify)
+{
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimBootloader boot(pty, {});
+    boot.setPage(40, std::vector<unsigned char>(256, 0x55));
+    Link link(pty);
+    const std::vector<unsigned> pages = {5, 3, 4, 0, 503};
+    std::unique_ptr<FirmwareData> image = makeImage(pages);
+
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
+    ASSERT_TRUE(link.run(uploader));
+    EXPECT_EQ(uploader.getState(), FirmwareUploader::FINISHED);
+    EXPECT_EQ(recorder.timeouts, 0);
+
+    // The whole flash is erased before the first page, and the pages are written in image order.
+    const std::vector<std::string> commands = boot.commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "e");
+    EXPECT_EQ(boot.page(40), std::vector<unsigned char>(256, 0xFF));
+    EXPECT_EQ(boot.writtenPages(), pages);
+    for (unsigned page : pages)
+        EXPECT_EQ(boot.page(page), pageBytes(page)) << page;
+    EXPECT_EQ(commands[1], "A 0280");
+    EXPECT_EQ(commands[2], "Dkk");
+
+    EXPECT_EQ(recorder.uploads.front(), FirmwareUploadEvent::ERASING_PAGES_STARTED);
+    EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::ERASING_PAGES_SUCCEEDED), 1);
+    EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_STARTED), 1);
+    EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::PAGE_UPLOADED), 5);
+    EXPECT_EQ(recorder.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+
+    BootRecorder verifyRecorder;
+    FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, image.get(), NTCFinder());
+    ASSERT_TRUE(link.run(verifier));
+    EXPECT_EQ(verifyRecorder.verifies,
+              Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
+                     FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
+    EXPECT_EQ(verifyRecorder.timeouts, 0);
+}
+
+TEST(BootUpload, MarkerBootloadersEraseOnlyTheMarkerPage)
+{
+    SimBootloader::Options options;
+    options.markerEraseRefusals = 2;
+    SimPty pty;
+    SimBootloader boot(pty, options);
+    boot.setPage(40, std::vector<unsigned char>(256, 0x55));
+    boot.setPage(503, std::vector<unsigned char>(256, 0x00));
+    Link link(pty);
+    std::unique_ptr<FirmwareData> image = makeImage({1, 2});
+    image->m_ascending = false;
+
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_VHEX);
+    ASSERT_TRUE(link.run(uploader));
+    EXPECT_EQ(uploader.getState(), FirmwareUploader::FINISHED);
+    const std::vector<std::string> commands = boot.commands();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 4),
+              std::vector<std::string>({"A 01F7", "Dguard", "Dguard", "Dguard"}));
+    EXPECT_EQ(boot.page(503), std::vector<unsigned char>(256, 0xFF));
+    EXPECT_EQ(boot.page(40), std::vector<unsigned char>(256, 0x55));
+    EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({2, 1}));
+    EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::ERASING_PAGES_STARTED), 0);
+}
+
+TEST(BootUpload, ImagesTheDeviceCannotTakeAreRefusedBeforeAnythingIsErased)
+{
+    for (const std::vector<unsigned>& pages : {std::vector<unsigned>{}, std::vector<unsigned>{1, 2, 504}})
+    {
+        SimPty pty;
+        SimBootloader boot(pty, {});
+        boot.setPage(1, std::vector<unsigned char>(256, 0x55));
+        Link link(pty);
+        std::unique_ptr<FirmwareData> image = makeImage(pages);
+        BootRecorder recorder;
+        FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
+        ASSERT_TRUE(link.run(uploader));
+        EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+        EXPECT_EQ(recorder.timeouts, 1);
+        EXPECT_EQ(recorder.uploads, Kinds({FirmwareUploadEvent::UPLOADING_PAGES_FAILED}));
+        runEventLoopFor(50);
+        EXPECT_TRUE(boot.commands().empty());
+        EXPECT_EQ(boot.page(1), std::vector<unsigned char>(256, 0x55));
+    }
+}
+
+TEST(BootUpload, FaultsFailLoudlyAndNeverReportSuccess)
+{
+    struct Case
+    {
+        const char* name;
+        SimBootloader::Options options;
+        bool portError;
+    };
+    SimBootloader::Options refused;
+    refused.failPage = 3;
+    SimBootloader::Options garbled;
+    garbled.failPage = 3;
+    garbled.failAnswer = 'x';
+    SimBootloader::Options silent;
+    silent.silentAfterPages = 1;
+    SimBootloader::Options pulled;
+    pulled.disconnectAfterPages = 1;
+    const std::vector<Case> cases = {{"checksum refused", refused, false},
+                                     {"garbled page answer", garbled, false},
+                                     {"silence mid-upload", silent, false},
+                                     {"cable pulled", pulled, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SimPty pty;
+        SimBootloader boot(pty, c.options);
+        Link link(pty);
+        std::unique_ptr<FirmwareData> image = makeImage({2, 3, 4});
+        BootRecorder recorder;
+        FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
+        ASSERT_TRUE(link.run(uploader));
+        EXPECT_NE(uploader.getState(), FirmwareUploader::FINISHED);
+        if (c.portError)
+        {
+            // The worker ends on the port error and reports it itself; the client is not finished.
+            EXPECT_TRUE(link.worker->error());
+            runEventLoopUntil([&] { return !link.sink.kinds.empty(); }, 3000);
+            EXPECT_FALSE(link.sink.kinds.empty());
+            EXPECT_EQ(recorder.timeouts, 0);
+        }
+        else
+        {
+            EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+            EXPECT_EQ(recorder.timeouts, 1);
+        }
+        EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED), 0);
+        EXPECT_LE(recorder.countUploads(FirmwareUploadEvent::PAGE_UPLOADED), 1);
+    }
+}
+
+TEST(BootUpload, AbortStopsTheUploadAtTheNextWrite)
+{
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    Link link(pty);
+    std::unique_ptr<FirmwareData> image = makeImage({1, 2, 3, 4, 5, 6});
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
+    uploader.setTimeout(300);
+    link.worker = std::make_unique<CommunicationController2>(&link.sink, &uploader, link.port.get());
+    link.worker->start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !boot.writtenPages().empty(); }, 10000));
+    uploader.Abort();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !link.worker->isRunning(); }, 5000));
+    EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+    EXPECT_LT(boot.writtenPages().size(), 6u);
+    EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED), 0);
+}
+
+TEST(BootVerify, AnyUnexplainedDifferenceFails)
+{
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    const std::vector<unsigned> pages = {10, 11, 12, 13};
+    for (unsigned page : pages)
+        boot.setPage(page, pageBytes(page));
+    std::vector<unsigned char> changed = pageBytes(12);
+    changed[17] ^= 0x01;
+    boot.setPage(12, changed);
+    Link link(pty);
+    std::unique_ptr<FirmwareData> image = makeImage(pages);
+
+    BootRecorder recorder;
+    FirmwareVerifier verifier(&recorder, &recorder, image.get(), NTCFinder());
+    ASSERT_TRUE(link.run(verifier));
+    EXPECT_EQ(recorder.verifies, Kinds({FirmwareVerifyEvent::PAGE_VERIFIED,
+                                        FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::FAILED}));
+    EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_DIFFERENT);
+
+    BootRecorder empty;
+    FirmwareData nothing(ECUInfo::DEVICE_K7);
+    FirmwareVerifier emptyVerifier(&empty, &empty, &nothing, NTCFinder());
+    ASSERT_TRUE(link.run(emptyVerifier));
+    EXPECT_EQ(empty.verifies, Kinds({FirmwareVerifyEvent::FAILED}));
+}

@@ -1,0 +1,271 @@
+// The MegaTune-style link against the simulated ECU with a fake worker and clock: page synchronisation
+// in both check modes, the page table, the CRC rule, and the connected client's requests and polls.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/Megatune.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/comm_device/DeviceLinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/// Collects the packets and controller events posted to it.
+class Sink : public wxEvtHandler
+{
+public:
+    Sink()
+    {
+        Bind(wxEVT_INPUT, [this](InputEvent& e) { packets.push_back(e.GetPacket()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            events.push_back(e.GetId());
+            done.push_back(e.m_progressDone);
+        });
+    }
+    /// Handles every queued event (one call of ProcessPendingEvents handles one).
+    void drain()
+    {
+        while (m_pendingEvents && !m_pendingEvents->IsEmpty())
+            ProcessPendingEvents();
+    }
+    std::vector<int> types()
+    {
+        drain();
+        std::vector<int> result;
+        for (const VEZAPacket& p : packets)
+            result.push_back(p.getType());
+        return result;
+    }
+    int count(int type) { auto t = types(); return static_cast<int>(std::count(t.begin(), t.end(), type)); }
+
+    std::vector<VEZAPacket> packets;
+    std::vector<int> events;
+    std::vector<int> done;
+};
+
+MegatuneConfig k7Config(bool crc, bool table)
+{
+    MegatuneConfig config;
+    config.device = ECUInfo::DEVICE_K7;
+    config.realtimeCheckType = crc ? MegatuneConfig::CHECK_CRC : MegatuneConfig::CHECK_LENGTH;
+    config.pageCheckType = crc ? MegatuneConfig::CHECK_CRC : MegatuneConfig::CHECK_LENGTH;
+    config.hasPageSizeAndCrc = table;
+    config.realtimeFallback = 1;
+    config.realtimeCommand = "D";
+    config.minRealtimeLength = 45;
+    config.rtTimeout = 50;
+    config.rtErrorCount = 3;
+    return config;
+}
+
+enum : int
+{
+    ACK = 1,
+    TABLEDATA = 5,
+    READ_SENSORS = 7,
+    TIMEOUT = 144,
+    MARKER = 146,
+    RT_TIME = 147,
+    RT_CRC_ERROR = 150
+};
+} // namespace
+
+TEST(MegatuneHelper, CrcRule)
+{
+    Bytes good = {1, 2, 3, 4};
+    const unsigned short crc = SimK7Ecu::crc16(good, 4);
+    good.push_back(static_cast<unsigned char>(crc & 0xFF));
+    good.push_back(static_cast<unsigned char>(crc >> 8));
+    Bytes swapped = good;
+    std::swap(swapped[4], swapped[5]);
+    struct Case
+    {
+        Bytes bytes;
+        bool ok;
+    } cases[] = {{good, true}, {swapped, false}, {{0xFF, 0xFF}, true}, {{0xFF, 0xFE}, false}, {{7}, false}, {{}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MegatuneHelper::checkCrc(c.bytes.data(), static_cast<unsigned>(c.bytes.size())), c.ok);
+}
+
+TEST(MegatuneSyncer, PageTableFramesOf15And14Bytes)
+{
+    auto descriptor = makeTestDescriptor();
+    MegatuneConfig config;
+    // 4 pages: CRCs 0x1111..0x4444, sizes 10..40, type, frame CRC.
+    Bytes frame = {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 10, 20, 30, 40, 120, 0, 0};
+    ASSERT_EQ(frame.size(), 15u);
+    EXPECT_TRUE(MegatuneSyncer::applyPageTable(frame, descriptor.get(), &config));
+    EXPECT_EQ(config.pageSizes.size(), 3u);  // ECU page 3 has no program page
+    EXPECT_EQ(config.pageSizes[0], 12);
+    EXPECT_EQ(config.pageSizes[2], 32);
+    EXPECT_EQ(config.pageCrcs[1], 0x2222);
+
+    MegatuneConfig untouched;
+    frame.pop_back();
+    EXPECT_FALSE(MegatuneSyncer::applyPageTable(frame, descriptor.get(), &untouched));
+    EXPECT_TRUE(untouched.pageSizes.empty());
+}
+
+TEST(MegatuneSyncer, SynchronisesTheSimulatedEcuInBothCheckModes)
+{
+    for (bool crc : {true, false})
+    {
+        FakeClock clock;
+        SimK7Ecu ecu;
+        addTestPages(ecu);
+        ecu.setChecks(crc, crc, crc);
+        auto descriptor = makeTestDescriptor();
+        MegatuneConfig config = k7Config(crc, crc);
+        Sink sink;
+        RecordingListener listener;
+        MegatuneSyncer syncer(&sink, &listener, &listener, descriptor.get(), &config);
+        syncer.m_timeout = 100;
+        ScriptedWorker worker(syncer, simDevice(ecu), &clock);
+        ASSERT_TRUE(worker.run()) << crc;
+        EXPECT_EQ(listener.last(), "synced") << crc;
+        EXPECT_EQ(config.realtimeLength, 75) << crc;
+        EXPECT_EQ(config.pages.size(), static_cast<size_t>(TestPageCount)) << crc;
+        for (int page = 0; page < TestPageCount; ++page)
+            EXPECT_EQ(config.pageSizes[page], TestPageSize + (crc ? 2 : 0)) << crc;
+        sink.drain();
+        EXPECT_EQ(sink.events, std::vector<int>(TestPageCount, QDC_EVENT_DEVICE_PAGE_SYNCED));
+        EXPECT_EQ(sink.done, (std::vector<int>{1, 2, 3}));
+        const VEZAPacket& first = *config.pages[0];
+        ASSERT_EQ(first.getType(), TABLEDATA);
+        EXPECT_EQ(first.data()[1 + 5], testPageBytes(0)[5]);
+    }
+}
+
+TEST(MegatuneSyncer, FallsBackToTheOtherRealtimeCommandOnceThenFails)
+{
+    FakeClock clock;
+    auto descriptor = makeTestDescriptor();
+    MegatuneConfig config = k7Config(false, false);
+    RecordingListener listener;
+    MegatuneSyncer syncer(nullptr, &listener, &listener, descriptor.get(), &config);
+    syncer.m_timeout = 50;
+    ScriptedWorker worker(syncer, nullptr, &clock);
+    ASSERT_TRUE(worker.run());
+    EXPECT_EQ(listener.last(), "timeout");
+    ASSERT_EQ(worker.writes().size(), 8u);
+    EXPECT_EQ(worker.writes()[3], bytesOf("D"));
+    EXPECT_EQ(worker.writes()[4], bytesOf("A"));
+    EXPECT_EQ(config.realtimeFallback, 0);
+}
+
+TEST(MegatuneSyncer, RetriesAPageWhoseCrcFails)
+{
+    FakeClock clock;
+    SimK7Ecu ecu;
+    addTestPages(ecu);
+    ecu.faults().badPageCrc = 2;
+    auto descriptor = makeTestDescriptor();
+    MegatuneConfig config = k7Config(true, true);
+    RecordingListener listener;
+    MegatuneSyncer syncer(nullptr, &listener, &listener, descriptor.get(), &config);
+    syncer.m_timeout = 100;
+    ScriptedWorker worker(syncer, simDevice(ecu), &clock);
+    ASSERT_TRUE(worker.run());
+    EXPECT_EQ(listener.last(), "synced");
+    int firstPageReads = 0;
+    for (const Bytes& w : worker.writes())
+        firstPageReads += w == Bytes{0xE0};
+    EXPECT_EQ(firstPageReads, 3);
+}
+
+class MegatuneClient : public ::testing::Test
+{
+protected:
+    MegatuneClient()
+    {
+        addTestPages(m_ecu);
+        m_config = k7Config(true, true);
+        m_config.realtimeLength = 75;
+        for (int page = 0; page < TestPageCount; ++page)
+            m_config.pageSizes[page] = TestPageSize + 2;
+    }
+
+    FakeClock m_clock;
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    MegatuneConfig m_config;
+    Sink m_sink;
+    RecordingListener m_listener;
+};
+
+TEST_F(MegatuneClient, ReadAllPagesIsBracketedByRefreshMarkers)
+{
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.request(std::make_unique<ReadAllPageCommand>());
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(400);
+    EXPECT_EQ(m_sink.types(), (std::vector<int>{MARKER, TABLEDATA, TABLEDATA, TABLEDATA, MARKER}));
+    EXPECT_EQ(m_sink.packets.front().data()[0], 2);
+    EXPECT_EQ(m_sink.packets.back().data()[0], 3);
+}
+
+TEST_F(MegatuneClient, WritesGoBeforeThePollAndAreAcknowledgedOnlyAfterTheDeviceAnswered)
+{
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(20);
+    const int polled = m_ecu.realtimeServed();
+    ASSERT_GT(polled, 0);
+    client.request(std::make_unique<WritePageCommand>(1, 5, 0xAB));
+    client.request(std::make_unique<WritePageCommand>(1, 300, 0xCD));
+    client.request(std::make_unique<BurnCommand>());
+    // Run pass by pass until the write is out: no acknowledge may precede the device's next answer.
+    int acksBeforeAnswer = 0;
+    for (int i = 0; i < 200 && m_ecu.realtimeServed() <= m_ecu.realtimeBeforeLastWrite(); ++i)
+    {
+        worker.run(1);
+        if (m_ecu.writesApplied() > 0 && m_ecu.realtimeServed() == m_ecu.realtimeBeforeLastWrite())
+            acksBeforeAnswer += m_sink.count(ACK);
+    }
+    worker.run(50);
+    EXPECT_EQ(acksBeforeAnswer, 0);
+    EXPECT_EQ(m_ecu.writesApplied(), 1);
+    EXPECT_EQ(m_ecu.pageRam(1)[5], 0xAB);
+    EXPECT_EQ(m_ecu.burns(), 1);
+    EXPECT_EQ(m_ecu.pageFlash(1)[5], 0xAB);
+    // The write and the burn are acknowledged; the offset the command cannot carry is not.
+    EXPECT_EQ(m_sink.count(ACK), 2);
+    EXPECT_EQ(client.getUnconfirmedCount(), 0);
+}
+
+TEST_F(MegatuneClient, RealtimeRecordsFlowAndCrcErrorsAreReported)
+{
+    m_ecu.faults().badRealtimeCrc = 1;
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(200);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 1);
+    EXPECT_GT(m_sink.count(READ_SENSORS), 5);
+    EXPECT_EQ(m_sink.count(READ_SENSORS), m_sink.count(RT_TIME));
+    for (const VEZAPacket& p : m_sink.packets)
+        if (p.getType() == READ_SENSORS)
+        {
+            ASSERT_EQ(p.size(), 78);
+            EXPECT_EQ(p.data()[2], 1);
+        }
+    EXPECT_FALSE(client.isFinished());
+}
+
+TEST_F(MegatuneClient, SilenceTimesOutAfterTheErrorCountAndOversizedPagesAreRefused)
+{
+    m_config.pageSizes[2] = 600;
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.request(std::make_unique<ReadPageCommand>(2));
+    client.enableRealtime();
+    ScriptedWorker worker(client, nullptr, &m_clock);
+    ASSERT_TRUE(worker.run());
+    EXPECT_EQ(m_listener.last(), "timeout");
+    EXPECT_EQ(m_sink.count(TIMEOUT), 3);
+    // The refused page still closes its refresh bracket, and its read command never went out.
+    EXPECT_EQ(m_sink.count(MARKER), 2);
+    for (const Bytes& w : worker.writes())
+        EXPECT_NE(w, Bytes{0xE2});
+}

@@ -1,0 +1,86 @@
+// A simulated k7 bootloader on the device side of a pty: answers the query "S" (new or old form), takes
+// page addresses, erases (all pages, or the addressed page behind its guard word), writes pages whose
+// checksum it checks against its own computation, reports page checksums and leaves on "E".
+// Switches make it refuse a page, fall silent or pull the cable after a number of written pages.
+#pragma once
+
+#include "tests/support/SimPty.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SimBootloader
+{
+public:
+    struct Options
+    {
+        /// Device character after "AVR": '3' k7, '2' Zelta; 'E' answers in the older form ("AVR", 'E',
+        /// "FI1").
+        char deviceChar = '3';
+        char bootStateChar = '5';
+        /// 12 bytes after the boot state (the serial number).
+        std::string serial = "v1.2_u000123";
+        /// What the older form reports as its marker page's checksum.
+        uint32_t oldMarkerChecksum = 0;
+        unsigned pageSize = 256;
+        /// How long "e" takes before its acknowledgement.
+        int eraseDelayMs = 250;
+        /// Guard word that must follow "D" to erase the addressed page.
+        std::vector<unsigned char> eraseGuard = {0xE5, 0x7A, 0x3C, 0x96};
+        /// Marker-page erases answered 'n' before one succeeds.
+        int markerEraseRefusals = 0;
+        /// A page whose write is answered with `failAnswer` (and not written).
+        int failPage = -1;
+        unsigned char failAnswer = 'N';
+        /// After this many written pages the bootloader answers nothing more.
+        int silentAfterPages = -1;
+        /// After this many written pages the device side of the pty is closed.
+        int disconnectAfterPages = -1;
+    };
+
+    SimBootloader(SimPty& pty, const Options& options);
+    ~SimBootloader();
+    SimBootloader(const SimBootloader&) = delete;
+    SimBootloader& operator=(const SimBootloader&) = delete;
+
+    /// Puts bytes into flash, as a firmware already there.
+    void setPage(unsigned page, const std::vector<unsigned char>& bytes);
+    /// The page's flash bytes (erased flash reads 0xFF).
+    std::vector<unsigned char> page(unsigned page) const;
+    /// The page checksum as the bootloader computes it over its own flash.
+    uint32_t checksum(unsigned page) const;
+    /// Pages written by "Dkk", in order.
+    std::vector<unsigned> writtenPages() const;
+    /// Every command in the order received: "S", "A xxxx", "e", "Dkk", "Dll", "DCC", "Dguard", "E".
+    std::vector<std::string> commands() const;
+    bool hasLeft() const { return m_left; }
+    /// A silent bootloader takes commands but answers nothing, as one that was reset or unplugged.
+    void setSilent(bool silent) { m_silent = silent; }
+
+private:
+    void run();
+    /// Consumes complete commands from the front of m_pending.
+    void parse();
+    void answer(const std::vector<unsigned char>& bytes);
+    uint32_t checksumOf(unsigned page, const std::vector<unsigned char>& bytes) const;
+    unsigned addressedPage() const;
+
+    SimPty& m_pty;
+    Options m_options;
+    mutable std::mutex m_lock;
+    std::map<unsigned, std::vector<unsigned char>> m_flash;
+    std::vector<unsigned> m_written;
+    std::vector<std::string> m_commands;
+    std::vector<unsigned char> m_pending;
+    unsigned m_address = 0;
+    int m_markerRefusalsLeft;
+    std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_left{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,668 @@
+#include "tests/support/SimK7Ecu.h"
+
+#include "comm/device/DeviceLinkConstants.h"
+#include "comm/device/PasswordHelper.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const unsigned char Probe[7] = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+const unsigned char ExitFrame[3] = {0xB1, 0x7F, 0x34};
+constexpr const char* MegatuneBanner = "QUOR Tarvel k7 v";
+constexpr const char* ManBanner = "Yes, menu and comm worx";
+constexpr const char* BootBanner = "AVREFI1";
+constexpr const char* CompileTime = "Dec 16 2026 1200";
+constexpr const char* Signature = "QUOR Tarvel k7 fw 1.1.90 x";
+constexpr const char* Options = "OPT k7 std build 2026 ab\x01\x02";
+
+bool startsWith(const std::vector<unsigned char>& bytes, const unsigned char* prefix, size_t length)
+{
+    if (bytes.size() > length)
+        return false;
+    return std::memcmp(bytes.data(), prefix, bytes.size()) == 0;
+}
+
+int rateOfDivisor(unsigned divisor)
+{
+    switch (divisor)
+    {
+    case 104:
+        return 9600;
+    case 52:
+        return 19200;
+    case 26:
+        return 38400;
+    case 16:
+        return 57600;
+    case 8:
+        return 115200;
+    default:
+        return static_cast<int>(1000000u / (divisor + 1));
+    }
+}
+
+int rateOfSpeed(speed_t speed)
+{
+    switch (speed)
+    {
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+SimK7Ecu::SimK7Ecu() = default;
+
+SimK7Ecu::~SimK7Ecu()
+{
+    stop();
+}
+
+std::string SimK7Ecu::unlockAnswer(unsigned low)
+{
+    // The lock scheme: the full password follows from its low half; the answer is its odd bits.
+    const unsigned password = PasswordScheme::passwordFor(low);
+    unsigned answer = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (password & (1u << (2 * bit + 1)))
+            answer |= 1u << bit;
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04X", answer);
+    return text;
+}
+
+unsigned short SimK7Ecu::crc16(const std::vector<unsigned char>& bytes, size_t count)
+{
+    unsigned short crc = 0xFFFF;
+    for (size_t i = 0; i < count && i < bytes.size(); ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<unsigned short>((crc >> 1) ^ 0xA001) : static_cast<unsigned short>(crc >> 1);
+    }
+    return crc;
+}
+
+void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand, const std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pages.push_back({readCommand, writeCommand, bytes, bytes});
+}
+
+std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return page < m_pages.size() ? m_pages[page].ram : std::vector<unsigned char>();
+}
+
+std::vector<unsigned char> SimK7Ecu::pageFlash(size_t page) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return page < m_pages.size() ? m_pages[page].flash : std::vector<unsigned char>();
+}
+
+void SimK7Ecu::append(std::vector<unsigned char>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void SimK7Ecu::frame(std::vector<unsigned char>& out, const std::vector<unsigned char>& body)
+{
+    std::vector<unsigned char> all(body);
+    const unsigned short crc = crc16(body, body.size());
+    all.push_back(static_cast<unsigned char>(crc & 0xFF));
+    all.push_back(static_cast<unsigned char>(crc >> 8));
+    for (unsigned char b : all)
+    {
+        if (b == 0x7D || b == 0x7E)
+        {
+            out.push_back(0x7D);
+            out.push_back(b ^ 0x20);
+        }
+        else
+            out.push_back(b);
+    }
+    out.push_back(0x7E);
+}
+
+void SimK7Ecu::banner(std::vector<unsigned char>& out) const
+{
+    switch (m_mode.load())
+    {
+    case MEGATUNE:
+        append(out, MegatuneBanner + m_version + "\r\n");
+        break;
+    case MAN:
+        append(out, std::string(ManBanner) + "\r\n");
+        break;
+    case BOOT:
+        append(out, BootBanner);
+        break;
+    case TRIGGER_FRAME:
+        frame(out, {2, static_cast<unsigned char>(DeviceLink::TriggerFrameErrorType)});
+        break;
+    }
+}
+
+std::vector<unsigned char> SimK7Ecu::receive(const unsigned char* data, size_t length)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i < length; ++i)
+        process(data[i], out);
+    return out;
+}
+
+std::vector<unsigned char> SimK7Ecu::tick()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<unsigned char> out;
+    // A lone "S" that no probe byte followed is the options query.
+    if (m_mode == MEGATUNE && m_command.size() == 1 && m_command[0] == 'S' && !m_locked)
+    {
+        m_command.clear();
+        options(out);
+    }
+    if (m_faults.noise)
+        for (int i = 0; i < 3; ++i)
+        {
+            m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
+            out.push_back(static_cast<unsigned char>((m_noiseSeed >> 16) & 0xFF));
+        }
+    return out;
+}
+
+void SimK7Ecu::process(unsigned char byte, std::vector<unsigned char>& out)
+{
+    // The probe is understood in every mode (the error frame answers it in trigger-frame mode).
+    switch (m_mode.load())
+    {
+    case MEGATUNE:
+        processMegatune(byte, out);
+        break;
+    case MAN:
+        processMan(byte, out);
+        break;
+    case BOOT:
+        processBoot(byte, out);
+        break;
+    case TRIGGER_FRAME:
+        processTriggerFrame(byte, out);
+        break;
+    }
+}
+
+void SimK7Ecu::options(std::vector<unsigned char>& out) const
+{
+    out.insert(out.end(), Options, Options + 26);
+}
+
+void SimK7Ecu::realtime(std::vector<unsigned char>& out)
+{
+    const size_t dataLength = static_cast<size_t>(m_realtimeLength - (m_realtimeCrc ? 2 : 0));
+    std::vector<unsigned char> record;
+    for (size_t i = 0; i < dataLength; ++i)
+        record.push_back(static_cast<unsigned char>((m_counter + i) & 0xFF));
+    ++m_counter;
+    if (m_realtimeCrc)
+    {
+        unsigned short crc = crc16(record, record.size());
+        if (m_faults.badRealtimeCrc > 0)
+        {
+            --m_faults.badRealtimeCrc;
+            crc ^= 0x5555;
+        }
+        record.push_back(static_cast<unsigned char>(crc & 0xFF));
+        record.push_back(static_cast<unsigned char>(crc >> 8));
+    }
+    out.insert(out.end(), record.begin(), record.end());
+    ++m_realtimeServed;
+}
+
+void SimK7Ecu::pageTable(std::vector<unsigned char>& out)
+{
+    std::vector<unsigned char> body;
+    for (const Page& page : m_pages)
+    {
+        const unsigned short crc = crc16(page.ram, page.ram.size());
+        body.push_back(static_cast<unsigned char>(crc & 0xFF));
+        body.push_back(static_cast<unsigned char>(crc >> 8));
+    }
+    for (const Page& page : m_pages)
+        body.push_back(static_cast<unsigned char>(page.ram.size()));
+    body.push_back(static_cast<unsigned char>(DeviceLink::PageTableResponseType));
+    frame(out, body);
+}
+
+void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& out)
+{
+    if (!m_command.empty() && m_command[0] == 'S')
+    {
+        m_command.push_back(byte);
+        if (startsWith(m_command, Probe, sizeof(Probe)))
+        {
+            if (m_command.size() == sizeof(Probe))
+            {
+                m_command.clear();
+                banner(out);
+            }
+            return;
+        }
+        m_command.clear();
+        if (!m_locked)
+            options(out);
+        processMegatune(byte, out);
+        return;
+    }
+    if (m_awaitPassword)
+    {
+        if (byte != '.')
+        {
+            if (m_password.size() < 8)
+                m_password.push_back(static_cast<char>(byte));
+            return;
+        }
+        m_awaitPassword = false;
+        if (m_password == unlockAnswer(m_passwordLow))
+        {
+            m_locked = false;
+            append(out, "pwOK");
+        }
+        else
+            append(out, std::string("BAD pw\r\n") + SerialText);
+        m_password.clear();
+        return;
+    }
+    if (byte == 'S')
+    {
+        m_command = {byte};
+        return;
+    }
+    if (byte == '.')
+    {
+        if (m_locked)
+        {
+            append(out, std::string("BAD pw\r\n") + SerialText);
+            m_awaitPassword = true;
+            m_password.clear();
+        }
+        return;
+    }
+    if (m_locked)
+        return;
+    if (!m_command.empty())
+    {
+        m_command.push_back(byte);
+        if (m_command[0] == 'M')
+        {
+            if (m_command.size() < 3)
+                return;
+            if (m_command[1] == 'a' && m_command[2] == 'n')
+            {
+                m_mode = MAN;
+                append(out, "Man mode");
+            }
+            else if (m_command[1] == 'a' && m_command[2] == 't')
+                m_mode = TRIGGER_FRAME;
+            m_command.clear();
+            return;
+        }
+        if (m_command.size() < 3)
+            return;
+        for (Page& page : m_pages)
+            if (page.writeCommand == m_command[0] && m_command[1] < page.ram.size())
+                page.ram[m_command[1]] = m_command[2];
+        m_realtimeBeforeLastWrite = m_realtimeServed.load();
+        ++m_writesApplied;
+        m_command.clear();
+        return;
+    }
+    if (byte == 'D' || byte == 'A')
+    {
+        realtime(out);
+        return;
+    }
+    if (byte == 'Q')
+    {
+        append(out, Signature);
+        return;
+    }
+    if (byte == 'M')
+    {
+        m_command = {byte};
+        return;
+    }
+    if (byte == DeviceLink::PageTableQuery && m_pageTable)
+    {
+        pageTable(out);
+        return;
+    }
+    if (byte == m_burnCommand)
+    {
+        for (Page& page : m_pages)
+            page.flash = page.ram;
+        ++m_burns;
+        return;
+    }
+    for (const Page& page : m_pages)
+    {
+        if (byte == page.readCommand)
+        {
+            std::vector<unsigned char> answer(page.ram);
+            if (m_pageCrc)
+            {
+                unsigned short crc = crc16(answer, answer.size());
+                if (m_faults.badPageCrc > 0)
+                {
+                    --m_faults.badPageCrc;
+                    crc ^= 0x00FF;
+                }
+                answer.push_back(static_cast<unsigned char>(crc & 0xFF));
+                answer.push_back(static_cast<unsigned char>(crc >> 8));
+            }
+            out.insert(out.end(), answer.begin(), answer.end());
+            return;
+        }
+        if (byte == page.writeCommand)
+        {
+            m_command = {byte};
+            return;
+        }
+    }
+}
+
+void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
+{
+    m_command.push_back(byte);
+    const std::string text(m_command.begin(), m_command.end());
+    const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
+    const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB"};
+    bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0;
+    for (const char* command : commands)
+        prefix = prefix || std::string(command).compare(0, std::min<size_t>(3, text.size()), text.substr(0, 3)) == 0;
+    if (!prefix)
+    {
+        m_command.clear();
+        return;
+    }
+    if (text == probe)
+        banner(out);
+    else if (text == reboot)
+        m_mode = BOOT;
+    else if (text == "mdv")
+        append(out, CompileTime);
+    else if (text == "mdV")
+        append(out, m_version + "\r\n");
+    else if (text == "mci")
+        append(out, SerialText);
+    else if (text == "bye")
+    {
+        append(out, "bye\r\n");
+        m_mode = MEGATUNE;
+    }
+    else if (text.size() == 5 && text.compare(0, 3, "mcB") == 0)
+    {
+        unsigned divisor = 0;
+        if (std::sscanf(text.c_str() + 3, "%2X", &divisor) == 1 && divisor > 0)
+        {
+            append(out, "OK\r\n");
+            m_pendingRate = rateOfDivisor(divisor);
+        }
+    }
+    else
+        return;
+    m_command.clear();
+}
+
+void SimK7Ecu::processBoot(unsigned char byte, std::vector<unsigned char>& out)
+{
+    if (byte == 'E')
+    {
+        // Leaving the bootloader starts the firmware, which reads what follows.
+        m_command.clear();
+        m_mode = MEGATUNE;
+        return;
+    }
+    m_command.push_back(byte);
+    if (!startsWith(m_command, Probe, sizeof(Probe)))
+        m_command.clear();
+    else if (m_command.size() == sizeof(Probe))
+    {
+        m_command.clear();
+        banner(out);
+    }
+}
+
+void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out)
+{
+    if (byte != 0x7E)
+    {
+        if (m_command.size() < 64)
+            m_command.push_back(byte);
+        return;
+    }
+    const bool exit = m_command.size() == 3 && std::memcmp(m_command.data(), ExitFrame, 3) == 0;
+    m_command.clear();
+    if (exit)
+        m_mode = MEGATUNE;
+    else
+        banner(out);
+}
+
+// --- transports ---------------------------------------------------------------------------------------
+
+int SimK7Ecu::lineRate() const
+{
+    if (m_tcp || m_master < 0)
+        return 0;
+    termios settings{};
+    if (tcgetattr(m_master, &settings) != 0)
+        return 0;
+    return rateOfSpeed(cfgetospeed(&settings));
+}
+
+bool SimK7Ecu::lineMatches() const
+{
+    const int rate = lineRate();
+    return rate == 0 || rate == m_baudRate;
+}
+
+bool SimK7Ecu::startPty()
+{
+    int slave = -1;
+    char name[128] = {};
+    if (openpty(&m_master, &slave, name, nullptr, nullptr) != 0)
+        return false;
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    ::close(slave);
+    m_slavePath = name;
+    m_tcp = false;
+    m_running = true;
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+bool SimK7Ecu::startTcp()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_listener < 0)
+        return false;
+    int yes = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0)
+        return false;
+    socklen_t size = sizeof(address);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_tcpPort = ntohs(address.sin_port);
+    m_tcp = true;
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void SimK7Ecu::pullCable()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_tcp)
+    {
+        if (m_peer >= 0)
+            ::close(m_peer);
+        m_peer = -1;
+    }
+    else if (m_master >= 0)
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
+}
+
+bool SimK7Ecu::plugCable()
+{
+    if (m_tcp)
+        return true;
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return false;
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    ::close(slave);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_master = master;
+    m_slavePath = name;
+    return true;
+}
+
+void SimK7Ecu::stop()
+{
+    m_running = false;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_peer >= 0)
+        ::close(m_peer);
+    if (m_listener >= 0)
+        ::close(m_listener);
+    m_master = m_peer = m_listener = -1;
+}
+
+void SimK7Ecu::send(std::vector<unsigned char> bytes)
+{
+    if (bytes.empty())
+        return;
+    if (m_faults.lateMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_faults.lateMs.load()));
+    if (m_faults.dropBytes > 0 && bytes.size() > 1)
+    {
+        --m_faults.dropBytes;
+        bytes.erase(bytes.begin() + static_cast<long>(bytes.size() / 2));
+    }
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        fd = m_tcp ? m_peer : m_master;
+    }
+    if (fd < 0)
+        return;
+    const size_t chunk = m_faults.splitReads ? 3 : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += chunk)
+    {
+        const size_t count = std::min(chunk, bytes.size() - at);
+        size_t done = 0;
+        while (done < count)
+        {
+            const ssize_t n = ::write(fd, bytes.data() + at + done, count - done);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+        if (m_faults.splitReads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void SimK7Ecu::run()
+{
+    auto lastTick = std::chrono::steady_clock::now();
+    while (m_running)
+    {
+        int fd;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_tcp && m_peer < 0 && m_listener >= 0)
+            {
+                pollfd waiting{m_listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 0) > 0)
+                    m_peer = ::accept(m_listener, nullptr, nullptr);
+            }
+            fd = m_tcp ? m_peer : m_master;
+        }
+        if (fd < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        unsigned char buffer[256];
+        if (::poll(&readable, 1, 2) > 0 && (readable.revents & POLLIN))
+        {
+            const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+            if (n > 0 && !m_faults.silent && lineMatches())
+                send(receive(buffer, static_cast<size_t>(n)));
+            else if (n == 0 && m_tcp)
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                ::close(m_peer);
+                m_peer = -1;
+            }
+        }
+        if (m_pendingRate > 0)
+        {
+            // The new rate takes effect once "OK" has left at the old one.
+            m_baudRate = m_pendingRate.exchange(0);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTick >= std::chrono::milliseconds(15))
+        {
+            lastTick = now;
+            if (!m_faults.silent)
+                send(tick());
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// A simulated k7 ECU for the device link's tests, written from the link's protocol descriptions: the
+// detection banners, mode switches, the communication lock, identity rows, the page size and CRC
+// table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults.
+// It runs in-process (receive/tick), behind a pseudo-terminal or behind a loopback TCP listener.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SimK7Ecu
+{
+public:
+    enum Mode
+    {
+        MEGATUNE,
+        MAN,
+        BOOT,
+        TRIGGER_FRAME
+    };
+
+    struct Page
+    {
+        unsigned char readCommand;
+        unsigned char writeCommand;
+        std::vector<unsigned char> ram;
+        std::vector<unsigned char> flash;
+    };
+
+    /// Switchable faults; safe to change while the ECU runs.
+    struct Faults
+    {
+        std::atomic<int> badRealtimeCrc{0};    ///< the next N realtime records carry a wrong CRC
+        std::atomic<int> badPageCrc{0};        ///< the next N page answers carry a wrong CRC
+        std::atomic<bool> splitReads{false};   ///< answers trickle out a few bytes at a time
+        std::atomic<int> dropBytes{0};         ///< the next N answers lose one byte each
+        std::atomic<bool> noise{false};        ///< random bytes on the line every few milliseconds
+        std::atomic<bool> silent{false};       ///< nothing is answered
+        std::atomic<int> lateMs{0};            ///< every answer waits this long
+    };
+
+    SimK7Ecu();
+    ~SimK7Ecu();
+    SimK7Ecu(const SimK7Ecu&) = delete;
+    SimK7Ecu& operator=(const SimK7Ecu&) = delete;
+
+    // Set-up, before the ECU runs.
+    void setMode(Mode mode) { m_mode = mode; }
+    void setBaudRate(int rate) { m_baudRate = rate; }
+    /// Locks the ECU with the password whose low half is `low` (the lock scheme derives the rest).
+    void lock(unsigned low) { m_locked = true, m_passwordLow = low; }
+    void setFirmwareVersion(const std::string& version) { m_version = version; }
+    void setRealtimeLength(int length) { m_realtimeLength = length; }
+    void setChecks(bool realtimeCrc, bool pageCrc, bool pageTable)
+    {
+        m_realtimeCrc = realtimeCrc, m_pageCrc = pageCrc, m_pageTable = pageTable;
+    }
+    void addPage(unsigned char readCommand, unsigned char writeCommand, const std::vector<unsigned char>& bytes);
+    void setBurnCommand(unsigned char command) { m_burnCommand = command; }
+
+    /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".
+    static constexpr const char* SerialText = "v1.1_u482913";
+    static constexpr const char* SerialDigits = "482913";
+    /// The four hexadecimal digits that unlock an ECU locked with `low`.
+    static std::string unlockAnswer(unsigned low);
+    /// The CRC-16/MODBUS of `bytes`.
+    static unsigned short crc16(const std::vector<unsigned char>& bytes, size_t count);
+
+    // In-process use: bytes in, bytes out.
+    std::vector<unsigned char> receive(const unsigned char* data, size_t length);
+    /// Time passing without input (resolves a lone "S", makes noise).
+    std::vector<unsigned char> tick();
+
+    // Transports.
+    bool startPty();
+    const std::string& slavePath() const { return m_slavePath; }
+    bool startTcp();
+    unsigned short tcpPort() const { return m_tcpPort; }
+    /// Closes the line as a pulled cable does; the ECU itself keeps its state.
+    void pullCable();
+    /// Opens a new line (a new pty path or the same TCP port) after a pulled cable.
+    bool plugCable();
+    void stop();
+
+    Faults& faults() { return m_faults; }
+
+    // Observation.
+    Mode mode() const { return m_mode; }
+    int baudRate() const { return m_baudRate; }
+    bool isLocked() const { return m_locked; }
+    std::vector<unsigned char> pageRam(size_t page) const;
+    std::vector<unsigned char> pageFlash(size_t page) const;
+    int realtimeServed() const { return m_realtimeServed; }
+    int writesApplied() const { return m_writesApplied; }
+    int burns() const { return m_burns; }
+    /// Realtime requests seen so far when the last write arrived (-1 before any write).
+    int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
+    /// The port's line rate on the program's side (pty only; 0 when unknown).
+    int lineRate() const;
+
+private:
+    void process(unsigned char byte, std::vector<unsigned char>& out);
+    void processMegatune(unsigned char byte, std::vector<unsigned char>& out);
+    void processMan(unsigned char byte, std::vector<unsigned char>& out);
+    void processBoot(unsigned char byte, std::vector<unsigned char>& out);
+    void processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out);
+    void banner(std::vector<unsigned char>& out) const;
+    void realtime(std::vector<unsigned char>& out);
+    void pageTable(std::vector<unsigned char>& out);
+    void options(std::vector<unsigned char>& out) const;
+    static void append(std::vector<unsigned char>& out, const std::string& text);
+    static void frame(std::vector<unsigned char>& out, const std::vector<unsigned char>& body);
+    void run();
+    bool lineMatches() const;
+    void send(std::vector<unsigned char> bytes);
+
+    mutable std::mutex m_lock;
+    std::atomic<Mode> m_mode{MEGATUNE};
+    std::atomic<int> m_baudRate{9600};
+    std::atomic<bool> m_locked{false};
+    unsigned m_passwordLow = 0;
+    std::string m_version = "1.1.90";
+    int m_realtimeLength = 75;
+    bool m_realtimeCrc = true;
+    bool m_pageCrc = true;
+    bool m_pageTable = true;
+    std::vector<Page> m_pages;
+    unsigned char m_burnCommand = 'B';
+    std::string m_pending;
+    std::vector<unsigned char> m_command;
+    bool m_awaitPassword = false;
+    std::string m_password;
+    std::atomic<int> m_realtimeServed{0};
+    std::atomic<int> m_writesApplied{0};
+    std::atomic<int> m_burns{0};
+    std::atomic<int> m_realtimeBeforeLastWrite{-1};
+    std::atomic<int> m_pendingRate{0};
+    unsigned m_counter = 0;
+    unsigned m_noiseSeed = 12345;
+    Faults m_faults;
+
+    int m_master = -1;
+    int m_listener = -1;
+    int m_peer = -1;
+    std::string m_slavePath;
+    unsigned short m_tcpPort = 0;
+    bool m_tcp = false;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};
