@@ -18,12 +18,14 @@
 #include "comm/packets/VEZADescriptor.h"
 
 #include <wx/datetime.h>
+#include <wx/thread.h>
 
 #include <atomic>
 
 wxDEFINE_EVENT(START_TIMER, wxThreadEvent);
 wxDEFINE_EVENT(QDC_BIND_INPUT, wxThreadEvent);
 wxDEFINE_EVENT(QDC_DISCONNECT_INPUT, wxThreadEvent);
+wxDEFINE_EVENT(QDC_STOP, wxThreadEvent);
 
 namespace
 {
@@ -70,6 +72,7 @@ QuorDeviceController::QuorDeviceController(const CommunicationConfig& config)
     Bind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
     Bind(QDC_BIND_INPUT, [this](wxThreadEvent&) { connectInput(); });
     Bind(QDC_DISCONNECT_INPUT, [this](wxThreadEvent&) { disconnectInput(); });
+    Bind(QDC_STOP, [this](wxThreadEvent& event) { stop(event.GetInt()); });
 }
 
 QuorDeviceController::~QuorDeviceController()
@@ -560,7 +563,10 @@ void QuorDeviceController::initTriggerFrameMode()
     if (!m_tfController)
     {
         Logger::log(LOG_ERROR, "no trigger-frame link in this build: the ECU cannot be connected in that mode");
-        m_fsm->OnTimeout();
+        // Reported as the link's time-out once the state machine has entered its trigger-frame state.
+        auto* failed = new GeneralEvent(0);
+        failed->SetString("TIMEOUT");
+        QueueEvent(failed);
         return;
     }
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
@@ -842,7 +848,16 @@ void QuorDeviceController::timeout()
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
         m_linkMode = 0;
         setUnknownDevice();
-        stop(0);
+        if (wxThread::IsMain())
+            stop(0);
+        else
+        {
+            // From a client's report: the timer and the worker belong to the GUI thread.
+            m_isWorking = false;
+            auto* event = new wxThreadEvent(QDC_STOP);
+            event->SetInt(0);
+            QueueEvent(event);
+        }
         return;
     }
     m_fsm->reset();

@@ -245,3 +245,17 @@ TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
     EXPECT_EQ(std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT), 1);
     EXPECT_FALSE(m_controller->isConnected());
 }
+
+TEST_F(EndToEnd, TriggerFrameEcuWithoutTheTriggerFrameLinkEndsInCannotConnect)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CANNOT_CONNECT, 30000));
+    ASSERT_TRUE(waitFor(QDC_EVENT_STOPPED, 5000));
+    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED), 2);
+    EXPECT_FALSE(m_controller->isWorking());
+}
