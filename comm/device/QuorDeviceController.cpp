@@ -19,6 +19,7 @@
 
 #include <wx/datetime.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <atomic>
 
@@ -37,6 +38,20 @@ DeviceControllerHooks& hookStore()
     static DeviceControllerHooks hooks;
     return hooks;
 }
+
+/// Stands in for a step this build cannot carry out: it ends at once and reports a time-out.
+class StepFailure : public CommunicationControllerClient
+{
+public:
+    explicit StepFailure(TimeoutListener* listener) : m_listener(listener) {}
+    void write(unsigned char*, int&) override {}
+    void read(unsigned char*, int) override {}
+    bool isFinished() override { return true; }
+    void finish() override { m_listener->OnTimeout(); }
+
+private:
+    TimeoutListener* m_listener;
+};
 
 enum : unsigned char
 {
@@ -243,6 +258,14 @@ void QuorDeviceController::registerAndStartCommunicationClient(CommunicationCont
 
 void QuorDeviceController::OnStartEvent(wxThreadEvent&)
 {
+    if (m_fsm->isHandling())
+    {
+        // A state on the worker thread registered this client and has not yet made its successor
+        // current: the client starts once it has, so its report meets the right state.
+        wxMilliSleep(1);
+        QueueEvent(new wxThreadEvent(COMMUNICATION_CONTROLLER_START));
+        return;
+    }
     // A worker still running the replaced client ends before that client is deleted.
     if (m_commController->isRunning())
         m_commController->stop();
@@ -563,10 +586,8 @@ void QuorDeviceController::initTriggerFrameMode()
     if (!m_tfController)
     {
         Logger::log(LOG_ERROR, "no trigger-frame link in this build: the ECU cannot be connected in that mode");
-        // Reported as the link's time-out once the state machine has entered its trigger-frame state.
-        auto* failed = new GeneralEvent(0);
-        failed->SetString("TIMEOUT");
-        QueueEvent(failed);
+        // Reported as the step's time-out, by a client that runs after the state machine moved on.
+        registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
