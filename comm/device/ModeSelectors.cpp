@@ -5,6 +5,7 @@
 #include "comm/packets/TriggerFrame.h"
 #include "common/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -123,9 +124,24 @@ void DeviceModeSelector::write(unsigned char* buffer, int& length)
         return;
     }
     put(buffer, length, command->data, command->size);
+    const int rate = m_port ? m_port->getBaudRate() : 0;
+    m_commandPause = CommandSettleMs + (rate > 0 ? static_cast<int>(command->size * 10000u / rate) : 0);
     m_client->m_timeout = m_timeout;
     m_client->m_interWriteDelay = m_interWriteDelay;
     m_state = STATE_CLIENT;
+}
+
+int DeviceModeSelector::getInterWriteDelay()
+{
+    if (m_commandPause > 0)
+    {
+        const int pause = std::max(m_interWriteDelay, m_commandPause);
+        m_commandPause = 0;
+        return pause;
+    }
+    if (m_state == STATE_CLIENT && m_client)
+        return m_client->getInterWriteDelay();
+    return m_interWriteDelay;
 }
 
 void DeviceModeSelector::read(unsigned char* data, int length)
@@ -261,6 +277,13 @@ void BaudRateSelector::replaceClient(CommunicationControllerClient* client)
 {
     m_retired = std::move(m_subClient);
     m_subClient.reset(client);
+}
+
+int BaudRateSelector::getInterWriteDelay()
+{
+    if (m_state == STATE_CLIENT && m_subClient)
+        return m_subClient->getInterWriteDelay();
+    return m_interWriteDelay;
 }
 
 bool BaudRateSelector::startProcess()
