@@ -11,4 +11,6 @@ namespace DeviceDescription
 VEZADescriptor* parse(const FirmwareInfo& info);
 /// The highest realtime offset the process-wide description uses, -1 when there is none.
 int maxUsedRealtimeOffset();
+/// The highest offset the description uses in `page` plus 1, -1 when it records none.
+int usedPageSize(int page);
 } // namespace DeviceDescription

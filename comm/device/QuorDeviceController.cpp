@@ -741,7 +741,8 @@ void QuorDeviceController::logConnectionParams()
             detected -= 2;
         text += wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
                                  descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
-                                 descriptor->getPageSize(page), detected, -1);
+                                 descriptor->getPageSize(page), detected,
+                                 DeviceDescription::usedPageSize(page));
     }
     if (m_linkMode == 1)
         text += wxString::Format("\tEEPROM Page detected(Ini/ECU): %d / %d \n",

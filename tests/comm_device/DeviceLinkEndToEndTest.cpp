@@ -14,6 +14,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <unistd.h>
 
@@ -215,10 +216,21 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
     m_config.mode = "TCP";
     m_config.tcpIp = wxString::Format("127.0.0.1:%u", m_ecu.tcpPort());
     m_config.tcpTimeout = 100;
-    startController();
+    DirHelper::SetPath(DH_LOGS, m_dir.path());
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_app);
+    m_app.listenTo(*m_controller);
+    m_controller->enableFileLogging();
+    m_controller->start(m_config, 0);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 10; }, 10000));
+    m_controller->stop(0);
+    // The port's traffic went to "comm-<date>_<time>.log" in the logs folder.
+    const wxString log = m_controller->getTrafficLogFile();
+    EXPECT_TRUE(log.StartsWith(m_dir.path()));
+    EXPECT_TRUE(wxFileName(log).GetFullName().Matches("comm-????????_??????.log"));
+    EXPECT_FALSE(TempDir::read(log).empty());
 }
 
 TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumed)
