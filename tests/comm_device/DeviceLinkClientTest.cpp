@@ -513,3 +513,14 @@ TEST_F(PasswordCheckerTest, ANoisyLineDoesNotHoldTheCheck)
     ASSERT_TRUE(worker.run(5000));
     EXPECT_EQ(listener.last(), "notProtected");
 }
+
+TEST(K7FirmwareInfoFetcher, ANoisyLineEndsInATimeoutNotAWaitForever)
+{
+    FakeClock clock;
+    RecordingListener k7;
+    K7FirmwareInfoFetcher fetcher(&k7, &k7);
+    ScriptedWorker loud(fetcher, nullptr, &clock);
+    loud.setNoise(bytesOf("#"));
+    ASSERT_TRUE(loud.run(20000));
+    EXPECT_EQ(k7.last(), "timeout");
+}
