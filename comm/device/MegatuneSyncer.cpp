@@ -304,10 +304,12 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
                 m_config->pageSizes[m_page] = m_pageSize;
                 m_firstPass = true;
                 pageDone(false);
+                return;
             }
-            return;
         }
-        sleepMs(m_sleepTime);
+        else
+            sleepMs(m_sleepTime);
+        // Tested in every pass: a device that never stops sending must still end the measurement.
         if (!m_timer.isTimedout())
             return;
         if (!m_firstPass)
@@ -338,9 +340,9 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
         {
             if (m_rxDataLength < DeviceLink::RxBufferSize)
                 m_rxBuffer[m_rxDataLength++] = data[0];
-            return;
         }
-        sleepMs(m_sleepTime);
+        else
+            sleepMs(m_sleepTime);
         if (!m_timer.isTimedout())
             return;
         if (MegatuneHelper::checkCrc(m_rxBuffer, static_cast<unsigned>(m_rxDataLength)))
