@@ -269,3 +269,20 @@ TEST_F(MegatuneClient, SilenceTimesOutAfterTheErrorCountAndOversizedPagesAreRefu
     for (const Bytes& w : worker.writes())
         EXPECT_NE(w, Bytes{0xE2});
 }
+
+TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)
+{
+    for (bool crc : {false, true})
+    {
+        FakeClock clock;
+        auto descriptor = makeTestDescriptor();
+        MegatuneConfig config = k7Config(crc, false);
+        RecordingListener listener;
+        MegatuneSyncer syncer(nullptr, &listener, &listener, descriptor.get(), &config);
+        syncer.m_timeout = 50;
+        ScriptedWorker worker(syncer, nullptr, &clock);
+        worker.setNoise(Bytes(3, 0x42));
+        EXPECT_TRUE(worker.run(200000)) << crc;
+        EXPECT_FALSE(listener.calls.empty()) << crc;
+    }
+}
