@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <memory>
 
-namespace
-{
+namespace {
 int64_t s_now = 0;
 
-class Quiet : public DeviceDetectorListener, public TimeoutListener, public PasswordCheckerListener,
+class Quiet : public DeviceDetectorListener,
+              public TimeoutListener,
+              public PasswordCheckerListener,
               public MegatuneSyncerListener
 {
 public:
@@ -76,36 +77,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config.pageSizes[0] = 66;
     switch (choice)
     {
-    case 0:
-    {
+    case 0: {
         DeviceFrameReceiver receiver;
         for (size_t i = 0; i < size; ++i)
             if (receiver.parse(data[i]))
                 (void)receiver.getType();
         break;
     }
-    case 1:
-    {
+    case 1: {
         DeviceDetector detector(&quiet, wxVariantHash());
         drive(detector, data, size);
         break;
     }
-    case 2:
-    {
+    case 2: {
         PasswordChecker checker(&quiet);
         drive(checker, data, size);
         break;
     }
-    case 3:
-    {
+    case 3: {
         Megatune client(&quiet, nullptr, config, &descriptor);
         client.enableRealtime();
         client.request(std::make_unique<ReadAllPageCommand>());
         drive(client, data, size);
         break;
     }
-    default:
-    {
+    default: {
         MegatuneSyncer syncer(nullptr, &quiet, &quiet, &descriptor, &config);
         drive(syncer, data, size);
         break;

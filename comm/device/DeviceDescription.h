@@ -5,8 +5,7 @@
 class FirmwareInfo;
 class VEZADescriptor;
 
-namespace DeviceDescription
-{
+namespace DeviceDescription {
 /// Parses the description that fits `info` into the process-wide one and returns its memory layout.
 VEZADescriptor* parse(const FirmwareInfo& info);
 /// The highest realtime offset the process-wide description uses, -1 when there is none.

@@ -43,8 +43,9 @@ public:
     static constexpr int CommandSettleMs = 20;
 
     DeviceModeSelector(DeviceModeSelectorListener* listener, TimeoutListener* timeoutListener,
-                       CommunicationBase* port, const std::vector<int>& baudRates, ECUInfo::EcuMode sourceMode,
-                       ECUInfo::EcuMode targetMode, ECUInfo::EcuMode* callerMode, bool shortTable);
+                       CommunicationBase* port, const std::vector<int>& baudRates,
+                       ECUInfo::EcuMode sourceMode, ECUInfo::EcuMode targetMode, ECUInfo::EcuMode* callerMode,
+                       bool shortTable);
     ~DeviceModeSelector() override;
 
     /// The command table for the long (false) or the display's short (true) variant.
@@ -107,9 +108,9 @@ public:
     };
     static constexpr int OkTimeoutMs = 100;
 
-    BaudRateSelector(BaudRateSelectorListener* listener, TimeoutListener* timeoutListener, CommunicationBase* port,
-                     const std::vector<int>& baudRates, ECUInfo::EcuMode mode, unsigned currentBaudRate,
-                     unsigned newBaudRate);
+    BaudRateSelector(BaudRateSelectorListener* listener, TimeoutListener* timeoutListener,
+                     CommunicationBase* port, const std::vector<int>& baudRates, ECUInfo::EcuMode mode,
+                     unsigned currentBaudRate, unsigned newBaudRate);
     ~BaudRateSelector() override;
 
     /// The divisor of the rate command; 0 for a rate the command cannot express.

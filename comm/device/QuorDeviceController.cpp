@@ -1,21 +1,21 @@
 #include "comm/device/QuorDeviceController.h"
 
+#include "comm/device/AIMDetector.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/ModeSelectors.h"
-#include "comm/device/AIMDetector.h"
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
-#include "comm/device/DeviceDescription.h"
-#include "comm/packets/VEZADescriptor.h"
 
 #include <wx/datetime.h>
 #include <wx/thread.h>
@@ -28,8 +28,7 @@ wxDEFINE_EVENT(QDC_BIND_INPUT, wxThreadEvent);
 wxDEFINE_EVENT(QDC_DISCONNECT_INPUT, wxThreadEvent);
 wxDEFINE_EVENT(QDC_STOP, wxThreadEvent);
 
-namespace
-{
+namespace {
 // True between the start and the end marker of a page read; kept across stop and start.
 std::atomic<bool> s_collectingPages{false};
 
@@ -198,8 +197,10 @@ void QuorDeviceController::initCommunication()
         unsigned long port = 0;
         if (!m_config.tcpIp.AfterLast(':').ToULong(&port) || port > 65535)
             port = 0;
-        m_commBase = SerialPortHandlerFactory::create(host, static_cast<unsigned short>(port), m_config.useTelnet);
-        Logger::logf(LOG_MESSAGE, "Create TCPClientHandler! - ip: " + host + ", port: %d", static_cast<int>(port));
+        m_commBase =
+            SerialPortHandlerFactory::create(host, static_cast<unsigned short>(port), m_config.useTelnet);
+        Logger::logf(LOG_MESSAGE, "Create TCPClientHandler! - ip: " + host + ", port: %d",
+                     static_cast<int>(port));
     }
     else
     {
@@ -211,7 +212,9 @@ void QuorDeviceController::initCommunication()
         if (m_config.modbusEnabled && m_commBase)
         {
             m_commBase->setDataBits(static_cast<unsigned char>(m_config.modbusDataBits));
-            m_commBase->setParity(m_config.modbusParity == "E" ? 'E' : m_config.modbusParity == "O" ? 'O' : 'N');
+            m_commBase->setParity(m_config.modbusParity == "E"   ? 'E'
+                                  : m_config.modbusParity == "O" ? 'O'
+                                                                 : 'N');
             m_commBase->setStopBits(static_cast<unsigned char>(m_config.modbusStopBits));
         }
     }
@@ -489,7 +492,8 @@ void QuorDeviceController::fetchFirmwareInfo()
     if (isK7())
         registerAndStartCommunicationClient(new K7FirmwareInfoFetcher(m_fsm.get(), m_fsm.get()));
     else
-        registerAndStartCommunicationClient(new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
+        registerAndStartCommunicationClient(
+            new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
 }
 
 void QuorDeviceController::sync()
@@ -585,7 +589,8 @@ void QuorDeviceController::initTriggerFrameMode()
         m_tfController = hooks().triggerFrameLink(this, description(), &m_megatuneConfig);
     if (!m_tfController)
     {
-        Logger::log(LOG_ERROR, "no trigger-frame link in this build: the ECU cannot be connected in that mode");
+        Logger::log(LOG_ERROR,
+                    "no trigger-frame link in this build: the ECU cannot be connected in that mode");
         // Reported as the step's time-out, by a client that runs after the state machine moved on.
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
@@ -599,8 +604,8 @@ void QuorDeviceController::syncTriggerFrameMode()
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_PARSING_CONFIG_FILES);
     initDetectedMegatuneConfig();
     VEZADescriptor* descriptor = description();
-    Logger::logf(LOG_MESSAGE, "sramPageCount: %d, eepromPageCount: %d", descriptor ? descriptor->getPageCount(0) : 0,
-                 descriptor ? descriptor->getPageCount(1) : 0);
+    Logger::logf(LOG_MESSAGE, "sramPageCount: %d, eepromPageCount: %d",
+                 descriptor ? descriptor->getPageCount(0) : 0, descriptor ? descriptor->getPageCount(1) : 0);
     if (m_eventHandler)
     {
         QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING);
@@ -637,9 +642,9 @@ void QuorDeviceController::connectTriggerFrameMode()
 void QuorDeviceController::runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target,
                                            const std::vector<int>& rates)
 {
-    registerAndStartCommunicationClient(new DeviceModeSelector(
-        m_fsm.get(), m_fsm.get(), m_commBase, rates, source, target,
-        reinterpret_cast<ECUInfo::EcuMode*>(&m_deviceInfo.m_ecuMode), false));
+    registerAndStartCommunicationClient(
+        new DeviceModeSelector(m_fsm.get(), m_fsm.get(), m_commBase, rates, source, target,
+                               reinterpret_cast<ECUInfo::EcuMode*>(&m_deviceInfo.m_ecuMode), false));
 }
 
 void QuorDeviceController::selectDeviceMode(ECUInfo::EcuMode target)
@@ -693,7 +698,8 @@ void QuorDeviceController::baudrateChanged()
 void QuorDeviceController::changeBaudRate(unsigned rate)
 {
     const int current = m_commBase ? m_commBase->getBaudRate() : 0;
-    Logger::logf(LOG_MESSAGE, " m_commBase->getBaudRate(): %d, baudrate: %d", current, static_cast<int>(rate));
+    Logger::logf(LOG_MESSAGE, " m_commBase->getBaudRate(): %d, baudrate: %d", current,
+                 static_cast<int>(rate));
     if (static_cast<int>(rate) == current)
     {
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_BAUDRATE_CHANGED);
@@ -708,8 +714,9 @@ void QuorDeviceController::changeBaudRate(unsigned rate)
     }
     // The worker is not stopped here: from a client's report it is leaving its thread already, and
     // from the GUI thread the start event stops it before the new client runs.
-    registerAndStartCommunicationClient(new BaudRateSelector(m_fsm.get(), m_fsm.get(), m_commBase, allBaudRates(),
-                                                             getDeviceMode(), static_cast<unsigned>(current), rate));
+    registerAndStartCommunicationClient(new BaudRateSelector(m_fsm.get(), m_fsm.get(), m_commBase,
+                                                             allBaudRates(), getDeviceMode(),
+                                                             static_cast<unsigned>(current), rate));
 }
 
 void QuorDeviceController::logConnectionParams()
@@ -739,10 +746,10 @@ void QuorDeviceController::logConnectionParams()
         int detected = size == c.pageSizes.end() ? 0 : size->second;
         if (size != c.pageSizes.end() && c.pageCheckType == MegatuneConfig::CHECK_CRC && m_linkMode != 1)
             detected -= 2;
-        text += wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
-                                 descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
-                                 descriptor->getPageSize(page), detected,
-                                 DeviceDescription::usedPageSize(page));
+        text +=
+            wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
+                             descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
+                             descriptor->getPageSize(page), detected, DeviceDescription::usedPageSize(page));
     }
     if (m_linkMode == 1)
         text += wxString::Format("\tEEPROM Page detected(Ini/ECU): %d / %d \n",
@@ -813,8 +820,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
                 m_eventHandler->AddPendingEvent(event);
         }
         break;
-    case CommunicationEvent::PORT_CLOSED:
-    {
+    case CommunicationEvent::PORT_CLOSED: {
         const bool wasConnected = isConnected();
         keepUnfinishedWrites();
         m_fsm->reset();
@@ -904,7 +910,8 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
         m_tfController->request(std::move(command));
         return;
     }
-    const bool write = dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
+    const bool write =
+        dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
     if (write && !dynamic_cast<Megatune*>(m_client) && m_isWorking)
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
@@ -985,8 +992,8 @@ void QuorDeviceController::startLogging()
     }
     if (!m_commLogger || m_commLogger->isCommControllerDestroyed())
     {
-        m_commLogFile = DirHelper::GetPath(DH_LOGS, true) + "comm-" +
-                        wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
+        m_commLogFile =
+            DirHelper::GetPath(DH_LOGS, true) + "comm-" + wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
         m_commLogger = std::make_unique<BufferedCommFileLogger>(m_commLogFile, false);
         m_commBase->registerCommLogger(m_commLogger.get());
     }

@@ -45,12 +45,15 @@ struct DeviceControllerHooks
     std::function<std::unique_ptr<TriggerFrameLink>(QuorDeviceController*, VEZADescriptor*, MegatuneConfig*)>
         triggerFrameLink;
     std::function<CommunicationControllerClient*(BootStateListener*, TimeoutListener*)> bootStateDetector;
-    std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)> modbusClient;
+    std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)>
+        modbusClient;
     /// Parses the description of `info` and returns its memory layout (null when none fits).
     std::function<VEZADescriptor*(const FirmwareInfo& info)> description;
 };
 
-class QuorDeviceController : public QuorDeviceControllerBase, public VezaPacketReceiver, public DeviceControllerSteps
+class QuorDeviceController : public QuorDeviceControllerBase,
+                             public VezaPacketReceiver,
+                             public DeviceControllerSteps
 {
 public:
     static constexpr int StartTimerId = 5100;

@@ -20,15 +20,15 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 /// The application's side: collects controller events, packets and port conditions.
 class AppSink : public wxEvtHandler
 {
 public:
     AppSink()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { conditions.push_back(e.GetId()); });
     }
     /// The application takes the packets from the controller's own input events.
@@ -121,7 +121,8 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
     EXPECT_TRUE(m_app.has(QDC_EVENT_STARTED));
     EXPECT_TRUE(m_app.has(QDC_EVENT_DEVICE_CHECKING_PASSWORD));
     EXPECT_TRUE(m_app.has(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING));
-    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_PAGE_SYNCED), TestPageCount);
+    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_PAGE_SYNCED),
+              TestPageCount);
     EXPECT_TRUE(m_controller->isConnected());
     EXPECT_EQ(m_ecu.baudRate(), 57600);
     EXPECT_EQ(m_controller->getDeviceInfo().m_serialConfig.getBaudRate(), 57600);
@@ -150,9 +151,9 @@ TEST_F(EndToEnd, LockedEcuWithAndWithoutItsPassword)
     EXPECT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), SimK7Ecu::SerialText);
     m_controller->stop(0);
 
-    m_dir.write("password.txt", std::string(SimK7Ecu::SerialDigits) + "=" +
-                                    wxString::Format("%08X", PasswordScheme::passwordFor(0x2468)).ToStdString() +
-                                    "\n");
+    m_dir.write("password.txt",
+                std::string(SimK7Ecu::SerialDigits) + "=" +
+                    wxString::Format("%08X", PasswordScheme::passwordFor(0x2468)).ToStdString() + "\n");
     m_app.events.clear();
     m_controller->start(m_config, 0);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
@@ -205,9 +206,9 @@ TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 20000));
     m_ecu.faults().badRealtimeCrc = 0;
     m_ecu.faults().noise = false;
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        return m_app.has(QDC_EVENT_DEVICE_RECONNECTED) || m_app.has(QDC_EVENT_DEVICE_CANNOT_CONNECT);
-    }, 40000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_app.has(QDC_EVENT_DEVICE_RECONNECTED) || m_app.has(QDC_EVENT_DEVICE_CANNOT_CONNECT); },
+        40000));
 }
 
 TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
@@ -254,7 +255,9 @@ TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
     startController();
     runEventLoopUntil([&] { return false; }, 2500);
     EXPECT_TRUE(m_app.has(QDC_EVENT_STARTED));
-    EXPECT_EQ(std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT), 1);
+    EXPECT_EQ(
+        std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT),
+        1);
     EXPECT_FALSE(m_controller->isConnected());
 }
 
