@@ -274,3 +274,23 @@ TEST_F(EndToEnd, TriggerFrameEcuWithoutTheTriggerFrameLinkEndsInCannotConnect)
     EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED), 2);
     EXPECT_FALSE(m_controller->isWorking());
 }
+
+TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    m_ecu.faults().splitReads = true;
+    m_ecu.faults().lateMs = 3;
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    m_controller->enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
+    m_app.events.clear();
+    m_ecu.faults().dropBytes = 1;
+    const int before = m_app.count(READ_SENSORS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= before + 20; }, 15000));
+    EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_DISCONNECTED));
+    EXPECT_TRUE(m_controller->isConnected());
+}
