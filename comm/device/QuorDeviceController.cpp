@@ -380,7 +380,7 @@ void QuorDeviceController::deviceResumed()
     if (m_linkMode == 1 && m_tfController)
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     else
-        startMegatuneClient(true, false);
+        startMegatuneClient(true, false, true);
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
 }
@@ -410,7 +410,7 @@ bool QuorDeviceController::isUseSerialComm() const
 
 // --- connection steps ---------------------------------------------------------------------------------
 
-void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
+void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool sameDevice)
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -418,16 +418,17 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
         std::lock_guard<std::mutex> guard(m_writesLock);
         kept.swap(m_unfinishedWrites);
     }
-    if (readAll)
+    if (sameDevice)
     {
         // The same ECU is back: the edits the link dropped are written before the pages are read.
         for (auto& command : kept)
             client->request(std::move(command));
-        client->request(std::make_unique<ReadAllPageCommand>());
     }
     else if (!kept.empty())
         Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
                      static_cast<int>(kept.size()));
+    if (readAll)
+        client->request(std::make_unique<ReadAllPageCommand>());
     if (realtime)
         client->enableRealtime();
     registerAndStartCommunicationClient(client);
@@ -465,12 +466,15 @@ void QuorDeviceController::connect()
         request(std::make_unique<ReadAllPageCommand>());
         return;
     }
+    // Edits kept from a dropped link belong to the ECU that was on it.
+    const bool sameDevice = m_prevDeviceInfo.m_deviceKind != ECUInfo::DEVICE_NONE &&
+                            m_deviceInfo.m_firmwareInfo.isIdentical(m_prevDeviceInfo.m_firmwareInfo);
     m_flags = 0;
     m_isFirstDetection = false;
     m_connectAttempts = 0;
     save();
     logConnectionParams();
-    startMegatuneClient(false, false);
+    startMegatuneClient(false, false, sameDevice);
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
 }
 
@@ -518,7 +522,7 @@ void QuorDeviceController::getAllPages()
     // Handlers change on the GUI thread only; queued before the client starts, the binding is in place
     // before its first page packet is handled.
     QueueEvent(new wxThreadEvent(QDC_BIND_INPUT));
-    startMegatuneClient(false, true);
+    startMegatuneClient(false, true, true);
 }
 
 void QuorDeviceController::connectInput()
@@ -1032,6 +1036,7 @@ void QuorDeviceController::stop(int flags)
     m_startTimer.Stop();
     if (m_commController)
         m_commController->stop();
+    keepUnfinishedWrites();
     if (m_commBase)
         m_commBase->close();
     m_isWorking = false;

@@ -158,7 +158,7 @@ private:
     std::vector<int> allBaudRates() const;
     VEZADescriptor* description();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
-    void startMegatuneClient(bool realtime, bool readAll);
+    void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();
     void disconnectInput();
     void setUnknownDevice();
