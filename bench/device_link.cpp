@@ -1,9 +1,9 @@
 // Realtime polling over a pseudo-terminal at 115200 baud: records per second of the connected
 // MegaTune-style client with 75-byte CRC-checked records, against what the wire could carry.
 #include "comm/device/Megatune.h"
+#include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerFactory.h"
-#include "comm/link/CommunicationBase.h"
 #include "config/SerialConfig.h"
 #include "tests/support/SimK7Ecu.h"
 
@@ -13,8 +13,7 @@
 #include <chrono>
 #include <thread>
 
-namespace
-{
+namespace {
 class NoTimeout : public TimeoutListener
 {
 public:

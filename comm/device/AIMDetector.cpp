@@ -31,11 +31,12 @@ std::vector<int> AIMDisplayHelper::requiredChannels()
 bool AIMDisplayHelper::isRequired(int channel)
 {
     std::lock_guard<std::mutex> guard(s_lock);
-    return s_requiredChannels.empty() ||
-           std::find(s_requiredChannels.begin(), s_requiredChannels.end(), channel) != s_requiredChannels.end();
+    return s_requiredChannels.empty() || std::find(s_requiredChannels.begin(), s_requiredChannels.end(),
+                                                   channel) != s_requiredChannels.end();
 }
 
-AIMDetector::AIMDetector(wxEvtHandler* handler) : m_eventHandler(handler), m_aimParser(std::make_unique<FSMAIM>())
+AIMDetector::AIMDetector(wxEvtHandler* handler)
+    : m_eventHandler(handler), m_aimParser(std::make_unique<FSMAIM>())
 {
     m_timeout = 40;
 }

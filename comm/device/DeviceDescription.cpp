@@ -15,3 +15,12 @@ int DeviceDescription::maxUsedRealtimeOffset()
     MTConfigData* data = MTConfigHelper::getMTConfigData();
     return data ? data->maxUsedRealtimeOffset : -1;
 }
+
+int DeviceDescription::usedPageSize(int page)
+{
+    MTConfigData* data = MTConfigHelper::getMTConfigData();
+    if (!data)
+        return -1;
+    const auto it = data->m_maxUsedPageOffsets.find(page);
+    return it == data->m_maxUsedPageOffsets.end() ? -1 : it->second + 1;
+}

@@ -5,10 +5,11 @@
 class FirmwareInfo;
 class VEZADescriptor;
 
-namespace DeviceDescription
-{
+namespace DeviceDescription {
 /// Parses the description that fits `info` into the process-wide one and returns its memory layout.
 VEZADescriptor* parse(const FirmwareInfo& info);
 /// The highest realtime offset the process-wide description uses, -1 when there is none.
 int maxUsedRealtimeOffset();
+/// The highest offset the description uses in `page` plus 1, -1 when it records none.
+int usedPageSize(int page);
 } // namespace DeviceDescription

@@ -5,8 +5,7 @@
 
 const unsigned char DeviceDetector::Probe[7] = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
 
-namespace
-{
+namespace {
 struct Banner
 {
     const char* text;

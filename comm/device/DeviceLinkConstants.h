@@ -3,8 +3,7 @@
 // includes this header, so both sides name the same values.
 #pragma once
 
-namespace DeviceLink
-{
+namespace DeviceLink {
 /// The text menu's reboot-into-bootloader command is this guard text followed by ".".
 constexpr const char* MenuRebootGuard = "rBoOt7";
 /// The display's reboot-into-bootloader command: these two bytes followed by ".".

@@ -19,9 +19,9 @@ bool DeviceModeSelectorHelper::useDisplayCommands(const QuorDeviceControllerBase
 void DeviceModeSelectorHelper::changeDeviceModeTo(ECUInfo::EcuMode target)
 {
     m_targetMode = target;
-    auto* selector = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
-                                            m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                            target, nullptr, useDisplayCommands(*m_controller));
+    auto* selector = new DeviceModeSelector(
+        this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
+        m_controller->getDeviceMode(), target, nullptr, useDisplayCommands(*m_controller));
     m_controller->registerClient(selector);
     m_controller->startCommControllerNow();
 }

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 const unsigned AnsiGreen = Logger::attribFromRgb(0, 255, 0);
 
 std::unique_ptr<ResponseRecognizer> makeRow(const TxData& command, IRecognizer* answer, int budget)
@@ -250,8 +249,7 @@ void ZeltaFirmwareInfoFetcher::write(unsigned char* buffer, int& length)
         command = TxData("mci.");
         answerLength = 12;
         break;
-    case SEND_SERIAL:
-    {
+    case SEND_SERIAL: {
         const unsigned char query[2] = {0x80, 0x2E};
         command = TxData(query, 2);
         answerLength = 12;

@@ -13,8 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace
-{
+namespace {
 enum PacketType : unsigned char
 {
     VEZA_ACK = 1,
@@ -158,8 +157,8 @@ void Megatune::write(unsigned char* buffer, int& length)
         return;
     if (m_config.realtimeLength < 1 || m_config.realtimeLength > MaxRealtimeLength)
     {
-        Logger::logf(LOG_ERROR, "realtime length %d outside 1..%d: no realtime request", m_config.realtimeLength,
-                     MaxRealtimeLength);
+        Logger::logf(LOG_ERROR, "realtime length %d outside 1..%d: no realtime request",
+                     m_config.realtimeLength, MaxRealtimeLength);
         m_realtimeEnabled = false;
         confirmWritesLocked();
         return;
@@ -239,13 +238,15 @@ bool Megatune::executeReadPage(int page)
     Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
     m_pageTimeoutCount = 0;
     m_state = MT_WAIT_PAGE;
-    Logger::logf(LOG_MESSAGE, "m_page: %d, m_expectedRxSize: %d, readCommand: " + text, m_page, m_expectedRxSize);
+    Logger::logf(LOG_MESSAGE, "m_page: %d, m_expectedRxSize: %d, readCommand: " + text, m_page,
+                 m_expectedRxSize);
     return true;
 }
 
 bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value)
 {
-    const wxString text = m_descriptor ? m_descriptor->getPageWriteCommand(static_cast<int>(page)) : wxString();
+    const wxString text =
+        m_descriptor ? m_descriptor->getPageWriteCommand(static_cast<int>(page)) : wxString();
     unsigned char code = 0;
     if (text.empty())
         return false;
@@ -261,8 +262,8 @@ bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char va
     if (offset > 0xFF)
     {
         // The command carries one offset byte; a higher offset would land on another byte of the page.
-        Logger::logf(LOG_ERROR, "write refused: offset %u of page %u is beyond the command's reach (255)", offset,
-                     page);
+        Logger::logf(LOG_ERROR, "write refused: offset %u of page %u is beyond the command's reach (255)",
+                     offset, page);
         return false;
     }
     m_command = {code, static_cast<unsigned char>(offset), value};
@@ -408,7 +409,8 @@ void Megatune::readRealtime(unsigned char byte)
         return;
     m_rxBuffer[3 + m_rxDataLength] = byte;
     ++m_rxDataLength;
-    if (m_config.realtimeCheckType == MegatuneConfig::CHECK_CRC && m_rxDataLength < m_config.realtimeLength - 1)
+    if (m_config.realtimeCheckType == MegatuneConfig::CHECK_CRC &&
+        m_rxDataLength < m_config.realtimeLength - 1)
         m_crc = Math::crc16_veza(m_crc, byte);
     if (m_config.rtDelay == 0 && m_rxDataLength == PipelineThreshold && m_pendingRtRequests <= 1 &&
         m_realtimeEnabled)
@@ -533,7 +535,8 @@ void Megatune::readPage(unsigned char byte)
     }
     if (m_descriptor)
     {
-        VEZAPacketList packets = VEZAPacketHelper::createVEZAPackets(*m_descriptor, m_rxBuffer + 3, length, m_page);
+        VEZAPacketList packets =
+            VEZAPacketHelper::createVEZAPackets(*m_descriptor, m_rxBuffer + 3, length, m_page);
         for (VEZAPacket* packet : packets)
         {
             postPacket(*packet);
@@ -617,6 +620,7 @@ void Megatune::postPacket(const VEZAPacket& packet)
 void Megatune::finish()
 {
     if (m_unconfirmedAcks > 0)
-        Logger::logf(LOG_ERROR, "%d page writes or burns sent but not confirmed by the device", m_unconfirmedAcks);
+        Logger::logf(LOG_ERROR, "%d page writes or burns sent but not confirmed by the device",
+                     m_unconfirmedAcks);
     m_timeoutListener->OnTimeout();
 }

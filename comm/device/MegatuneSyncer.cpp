@@ -5,8 +5,7 @@
 #include "comm/packets/VEZAPacketHelper.h"
 #include "common/Logger.h"
 
-namespace
-{
+namespace {
 std::vector<unsigned char> isoBytes(const wxString& text)
 {
     const wxCharBuffer chars = text.mb_str(wxConvISO8859_1);
@@ -15,7 +14,8 @@ std::vector<unsigned char> isoBytes(const wxString& text)
 } // namespace
 
 MegatuneSyncer::MegatuneSyncer(wxEvtHandler* handler, MegatuneSyncerListener* listener,
-                               TimeoutListener* timeoutListener, VEZADescriptor* descriptor, MegatuneConfig* config)
+                               TimeoutListener* timeoutListener, VEZADescriptor* descriptor,
+                               MegatuneConfig* config)
     : m_eventHandler(handler), m_syncListener(listener), m_timeoutListener(timeoutListener),
       m_descriptor(descriptor), m_config(config)
 {
@@ -39,8 +39,7 @@ void MegatuneSyncer::write(unsigned char* buffer, int& length)
 {
     switch (m_state)
     {
-    case SYNC_REQUEST_RT:
-    {
+    case SYNC_REQUEST_RT: {
         Logger::log(LOG_MESSAGE, "request Rt!");
         m_rxDataLength = 0;
         const std::vector<unsigned char> command = isoBytes(m_config->realtimeCommand);
@@ -57,8 +56,7 @@ void MegatuneSyncer::write(unsigned char* buffer, int& length)
         m_state = SYNC_WAIT_PAGE_TABLE;
         Logger::log(LOG_MESSAGE, "request page size and crc!");
         break;
-    case SYNC_REQUEST_PAGE:
-    {
+    case SYNC_REQUEST_PAGE: {
         const int count = m_descriptor ? m_descriptor->getPageCount(0) : 0;
         if (m_pageIdx >= count)
         {
@@ -304,10 +302,12 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
                 m_config->pageSizes[m_page] = m_pageSize;
                 m_firstPass = true;
                 pageDone(false);
+                return;
             }
-            return;
         }
-        sleepMs(m_sleepTime);
+        else
+            sleepMs(m_sleepTime);
+        // Tested in every pass: a device that never stops sending must still end the measurement.
         if (!m_timer.isTimedout())
             return;
         if (!m_firstPass)
@@ -338,16 +338,17 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
         {
             if (m_rxDataLength < DeviceLink::RxBufferSize)
                 m_rxBuffer[m_rxDataLength++] = data[0];
-            return;
         }
-        sleepMs(m_sleepTime);
+        else
+            sleepMs(m_sleepTime);
         if (!m_timer.isTimedout())
             return;
         if (MegatuneHelper::checkCrc(m_rxBuffer, static_cast<unsigned>(m_rxDataLength)))
         {
             m_config->pageSizes[m_page] = m_rxDataLength;
             m_config->pageCrcs[m_page] =
-                m_rxDataLength >= 2 ? m_rxBuffer[m_rxDataLength - 2] + 256 * m_rxBuffer[m_rxDataLength - 1] : 0;
+                m_rxDataLength >= 2 ? m_rxBuffer[m_rxDataLength - 2] + 256 * m_rxBuffer[m_rxDataLength - 1]
+                                    : 0;
             pageDone(true);
         }
         else
@@ -368,7 +369,8 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
         if (MegatuneHelper::checkCrc(m_rxBuffer, static_cast<unsigned>(m_rxDataLength)))
         {
             const auto crc = m_config->pageCrcs.find(m_page);
-            Logger::logf(LOG_MESSAGE, "ecuCrc: %04X, rxCrc: %04X", crc == m_config->pageCrcs.end() ? 0 : crc->second,
+            Logger::logf(LOG_MESSAGE, "ecuCrc: %04X, rxCrc: %04X",
+                         crc == m_config->pageCrcs.end() ? 0 : crc->second,
                          m_rxBuffer[m_rxDataLength - 2] + 256 * m_rxBuffer[m_rxDataLength - 1]);
             m_crcRetries = 0;
             pageDone(true);
@@ -386,7 +388,8 @@ void MegatuneSyncer::readPage(unsigned char* data, int length)
     }
     if (length < 1)
         sleepMs(m_sleepTime);
-    Logger::logf(LOG_MESSAGE, "m_page: %d, m_rxDataLength: %d, pageSize: %d", m_page, m_rxDataLength, expected);
+    Logger::logf(LOG_MESSAGE, "m_page: %d, m_rxDataLength: %d, pageSize: %d", m_page, m_rxDataLength,
+                 expected);
     if (m_timer.isTimedout())
         m_state = SYNC_FAILED;
 }
@@ -397,7 +400,8 @@ void MegatuneSyncer::pageDone(bool crcChecked)
     const int length = crcChecked ? m_rxDataLength - 2 : m_rxDataLength;
     if (m_descriptor && length > 0)
     {
-        VEZAPacketList packets = VEZAPacketHelper::createVEZAPackets(*m_descriptor, m_rxBuffer, length, m_page);
+        VEZAPacketList packets =
+            VEZAPacketHelper::createVEZAPackets(*m_descriptor, m_rxBuffer, length, m_page);
         for (VEZAPacket* packet : packets)
             m_config->pages.push_back(std::shared_ptr<VEZAPacket>(packet));
     }

@@ -5,10 +5,10 @@
 #include "comm/packets/TriggerFrame.h"
 #include "common/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 const unsigned char ExitFrame[4] = {0xB1, 0x7F, 0x34, 0x7E};
 
 TxData bytesOf(std::initializer_list<TxData> parts)
@@ -35,8 +35,9 @@ DeviceModeSelector::DeviceModeSelector(DeviceModeSelectorListener* listener, Tim
                                        CommunicationBase* port, const std::vector<int>& baudRates,
                                        ECUInfo::EcuMode sourceMode, ECUInfo::EcuMode targetMode,
                                        ECUInfo::EcuMode* callerMode, bool shortTable)
-    : m_listener(listener), m_timeoutListener(timeoutListener), m_sourceMode(sourceMode), m_targetMode(targetMode),
-      m_callerMode(callerMode), m_commands(buildCommands(shortTable)), m_port(port), m_baudRates(baudRates)
+    : m_listener(listener), m_timeoutListener(timeoutListener), m_sourceMode(sourceMode),
+      m_targetMode(targetMode), m_callerMode(callerMode), m_commands(buildCommands(shortTable)), m_port(port),
+      m_baudRates(baudRates)
 {
     m_originalBaudRate = port ? static_cast<unsigned>(port->getBaudRate()) : 0;
     m_client = std::make_unique<PortScanner>(this, port, m_baudRates, nullptr, m_originalBaudRate);
@@ -61,7 +62,8 @@ ModeSelectCmdArray DeviceModeSelector::buildCommands(bool shortTable)
         const unsigned char crlf[2] = {0x0D, 0x0A};
         table.emplace_back(ECUInfo::MODE_GPS, ECUInfo::MODE_MEGATUNE, bytesOf({TxData(crlf, 2), exitFrame}));
         table.emplace_back(ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_MEGATUNE, exitFrame);
-        table.emplace_back(ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_MAN, bytesOf({exitFrame, TxData("Man")}));
+        table.emplace_back(ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_MAN,
+                           bytesOf({exitFrame, TxData("Man")}));
     }
     else
     {
@@ -123,9 +125,24 @@ void DeviceModeSelector::write(unsigned char* buffer, int& length)
         return;
     }
     put(buffer, length, command->data, command->size);
+    const int rate = m_port ? m_port->getBaudRate() : 0;
+    m_commandPause = CommandSettleMs + (rate > 0 ? static_cast<int>(command->size * 10000u / rate) : 0);
     m_client->m_timeout = m_timeout;
     m_client->m_interWriteDelay = m_interWriteDelay;
     m_state = STATE_CLIENT;
+}
+
+int DeviceModeSelector::getInterWriteDelay()
+{
+    if (m_commandPause > 0)
+    {
+        const int pause = std::max(m_interWriteDelay, m_commandPause);
+        m_commandPause = 0;
+        return pause;
+    }
+    if (m_state == STATE_CLIENT && m_client)
+        return m_client->getInterWriteDelay();
+    return m_interWriteDelay;
 }
 
 void DeviceModeSelector::read(unsigned char* data, int length)
@@ -263,6 +280,13 @@ void BaudRateSelector::replaceClient(CommunicationControllerClient* client)
     m_subClient.reset(client);
 }
 
+int BaudRateSelector::getInterWriteDelay()
+{
+    if (m_state == STATE_CLIENT && m_subClient)
+        return m_subClient->getInterWriteDelay();
+    return m_interWriteDelay;
+}
+
 bool BaudRateSelector::startProcess()
 {
     m_retired.reset();
@@ -355,8 +379,8 @@ void BaudRateSelector::OnDeviceFound(PortScannerEvent& event)
         return;
     }
     m_enteringMan = false;
-    replaceClient(new DeviceModeSelector(this, this, m_port, m_baudRates, event.m_mode, m_startMode, nullptr,
-                                         false));
+    replaceClient(
+        new DeviceModeSelector(this, this, m_port, m_baudRates, event.m_mode, m_startMode, nullptr, false));
     m_state = STATE_CLIENT;
 }
 

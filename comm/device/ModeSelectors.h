@@ -39,10 +39,13 @@ public:
     };
     static constexpr unsigned MaxAttempts = 3;
     static constexpr int SettleMs = 100;
+    /// Margin on top of a command's time on the wire before the scan clears the port.
+    static constexpr int CommandSettleMs = 20;
 
     DeviceModeSelector(DeviceModeSelectorListener* listener, TimeoutListener* timeoutListener,
-                       CommunicationBase* port, const std::vector<int>& baudRates, ECUInfo::EcuMode sourceMode,
-                       ECUInfo::EcuMode targetMode, ECUInfo::EcuMode* callerMode, bool shortTable);
+                       CommunicationBase* port, const std::vector<int>& baudRates,
+                       ECUInfo::EcuMode sourceMode, ECUInfo::EcuMode targetMode, ECUInfo::EcuMode* callerMode,
+                       bool shortTable);
     ~DeviceModeSelector() override;
 
     /// The command table for the long (false) or the display's short (true) variant.
@@ -56,6 +59,9 @@ public:
     void read(unsigned char* data, int length) override;
     bool isFinished() override { return m_state == STATE_SELECTED || m_state == STATE_FAILED; }
     void finish() override;
+    /// After a mode command, long enough for the command to leave the port: the scan that follows
+    /// clears the port's buffers, which would drop a command still on its way out.
+    int getInterWriteDelay() override;
 
     void OnDeviceFound(PortScannerEvent& event) override;
     void OnDeviceNotFound() override;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<CommunicationControllerClient> m_retired;
     unsigned m_attempts = 0;
     unsigned m_originalBaudRate = 0;
+    int m_commandPause = 0;
     CommunicationBase* m_port;
     std::vector<int> m_baudRates;
 };
@@ -101,9 +108,9 @@ public:
     };
     static constexpr int OkTimeoutMs = 100;
 
-    BaudRateSelector(BaudRateSelectorListener* listener, TimeoutListener* timeoutListener, CommunicationBase* port,
-                     const std::vector<int>& baudRates, ECUInfo::EcuMode mode, unsigned currentBaudRate,
-                     unsigned newBaudRate);
+    BaudRateSelector(BaudRateSelectorListener* listener, TimeoutListener* timeoutListener,
+                     CommunicationBase* port, const std::vector<int>& baudRates, ECUInfo::EcuMode mode,
+                     unsigned currentBaudRate, unsigned newBaudRate);
     ~BaudRateSelector() override;
 
     /// The divisor of the rate command; 0 for a rate the command cannot express.
@@ -116,6 +123,8 @@ public:
     void read(unsigned char* data, int length) override;
     bool isFinished() override { return m_state == STATE_DONE || m_state == STATE_FAILED; }
     void finish() override;
+    /// The running sub-client's pause (a mode command's time on the wire).
+    int getInterWriteDelay() override;
 
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnDeviceFound(PortScannerEvent& event) override;

@@ -3,8 +3,9 @@
 #include "comm/link/CommunicationBase.h"
 #include "common/Logger.h"
 
-PortScanner::PortScanner(PortScannerListener* listener, CommunicationBase* port, const std::vector<int>& rates,
-                         const wxVariantHash* options, unsigned preferredBaudrate)
+PortScanner::PortScanner(PortScannerListener* listener, CommunicationBase* port,
+                         const std::vector<int>& rates, const wxVariantHash* options,
+                         unsigned preferredBaudrate)
     : m_listener(listener), m_port(port)
 {
     m_options["checkAIM"] = options ? DeviceDetector::optionValue(*options, "checkAIM") : 0L;

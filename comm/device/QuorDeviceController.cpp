@@ -1,32 +1,34 @@
 #include "comm/device/QuorDeviceController.h"
 
+#include "comm/device/AIMDetector.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/ModeSelectors.h"
-#include "comm/device/AIMDetector.h"
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
-#include "comm/device/DeviceDescription.h"
-#include "comm/packets/VEZADescriptor.h"
 
 #include <wx/datetime.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <atomic>
 
 wxDEFINE_EVENT(START_TIMER, wxThreadEvent);
 wxDEFINE_EVENT(QDC_BIND_INPUT, wxThreadEvent);
 wxDEFINE_EVENT(QDC_DISCONNECT_INPUT, wxThreadEvent);
+wxDEFINE_EVENT(QDC_STOP, wxThreadEvent);
 
-namespace
-{
+namespace {
 // True between the start and the end marker of a page read; kept across stop and start.
 std::atomic<bool> s_collectingPages{false};
 
@@ -35,6 +37,20 @@ DeviceControllerHooks& hookStore()
     static DeviceControllerHooks hooks;
     return hooks;
 }
+
+/// Stands in for a step this build cannot carry out: it ends at once and reports a time-out.
+class StepFailure : public CommunicationControllerClient
+{
+public:
+    explicit StepFailure(TimeoutListener* listener) : m_listener(listener) {}
+    void write(unsigned char*, int&) override {}
+    void read(unsigned char*, int) override {}
+    bool isFinished() override { return true; }
+    void finish() override { m_listener->OnTimeout(); }
+
+private:
+    TimeoutListener* m_listener;
+};
 
 enum : unsigned char
 {
@@ -70,6 +86,7 @@ QuorDeviceController::QuorDeviceController(const CommunicationConfig& config)
     Bind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
     Bind(QDC_BIND_INPUT, [this](wxThreadEvent&) { connectInput(); });
     Bind(QDC_DISCONNECT_INPUT, [this](wxThreadEvent&) { disconnectInput(); });
+    Bind(QDC_STOP, [this](wxThreadEvent& event) { stop(event.GetInt()); });
 }
 
 QuorDeviceController::~QuorDeviceController()
@@ -180,8 +197,10 @@ void QuorDeviceController::initCommunication()
         unsigned long port = 0;
         if (!m_config.tcpIp.AfterLast(':').ToULong(&port) || port > 65535)
             port = 0;
-        m_commBase = SerialPortHandlerFactory::create(host, static_cast<unsigned short>(port), m_config.useTelnet);
-        Logger::logf(LOG_MESSAGE, "Create TCPClientHandler! - ip: " + host + ", port: %d", static_cast<int>(port));
+        m_commBase =
+            SerialPortHandlerFactory::create(host, static_cast<unsigned short>(port), m_config.useTelnet);
+        Logger::logf(LOG_MESSAGE, "Create TCPClientHandler! - ip: " + host + ", port: %d",
+                     static_cast<int>(port));
     }
     else
     {
@@ -193,7 +212,9 @@ void QuorDeviceController::initCommunication()
         if (m_config.modbusEnabled && m_commBase)
         {
             m_commBase->setDataBits(static_cast<unsigned char>(m_config.modbusDataBits));
-            m_commBase->setParity(m_config.modbusParity == "E" ? 'E' : m_config.modbusParity == "O" ? 'O' : 'N');
+            m_commBase->setParity(m_config.modbusParity == "E"   ? 'E'
+                                  : m_config.modbusParity == "O" ? 'O'
+                                                                 : 'N');
             m_commBase->setStopBits(static_cast<unsigned char>(m_config.modbusStopBits));
         }
     }
@@ -240,6 +261,14 @@ void QuorDeviceController::registerAndStartCommunicationClient(CommunicationCont
 
 void QuorDeviceController::OnStartEvent(wxThreadEvent&)
 {
+    if (m_fsm->isHandling())
+    {
+        // A state on the worker thread registered this client and has not yet made its successor
+        // current: the client starts once it has, so its report meets the right state.
+        wxMilliSleep(1);
+        QueueEvent(new wxThreadEvent(COMMUNICATION_CONTROLLER_START));
+        return;
+    }
     // A worker still running the replaced client ends before that client is deleted.
     if (m_commController->isRunning())
         m_commController->stop();
@@ -351,7 +380,7 @@ void QuorDeviceController::deviceResumed()
     if (m_linkMode == 1 && m_tfController)
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     else
-        startMegatuneClient(true, false);
+        startMegatuneClient(true, false, true);
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
 }
@@ -381,7 +410,7 @@ bool QuorDeviceController::isUseSerialComm() const
 
 // --- connection steps ---------------------------------------------------------------------------------
 
-void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
+void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool sameDevice)
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -389,16 +418,17 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll)
         std::lock_guard<std::mutex> guard(m_writesLock);
         kept.swap(m_unfinishedWrites);
     }
-    if (readAll)
+    if (sameDevice)
     {
         // The same ECU is back: the edits the link dropped are written before the pages are read.
         for (auto& command : kept)
             client->request(std::move(command));
-        client->request(std::make_unique<ReadAllPageCommand>());
     }
     else if (!kept.empty())
         Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
                      static_cast<int>(kept.size()));
+    if (readAll)
+        client->request(std::make_unique<ReadAllPageCommand>());
     if (realtime)
         client->enableRealtime();
     registerAndStartCommunicationClient(client);
@@ -436,12 +466,15 @@ void QuorDeviceController::connect()
         request(std::make_unique<ReadAllPageCommand>());
         return;
     }
+    // Edits kept from a dropped link belong to the ECU that was on it.
+    const bool sameDevice = m_prevDeviceInfo.m_deviceKind != ECUInfo::DEVICE_NONE &&
+                            m_deviceInfo.m_firmwareInfo.isIdentical(m_prevDeviceInfo.m_firmwareInfo);
     m_flags = 0;
     m_isFirstDetection = false;
     m_connectAttempts = 0;
     save();
     logConnectionParams();
-    startMegatuneClient(false, false);
+    startMegatuneClient(false, false, sameDevice);
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
 }
 
@@ -463,7 +496,8 @@ void QuorDeviceController::fetchFirmwareInfo()
     if (isK7())
         registerAndStartCommunicationClient(new K7FirmwareInfoFetcher(m_fsm.get(), m_fsm.get()));
     else
-        registerAndStartCommunicationClient(new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
+        registerAndStartCommunicationClient(
+            new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
 }
 
 void QuorDeviceController::sync()
@@ -488,7 +522,7 @@ void QuorDeviceController::getAllPages()
     // Handlers change on the GUI thread only; queued before the client starts, the binding is in place
     // before its first page packet is handled.
     QueueEvent(new wxThreadEvent(QDC_BIND_INPUT));
-    startMegatuneClient(false, true);
+    startMegatuneClient(false, true, true);
 }
 
 void QuorDeviceController::connectInput()
@@ -559,8 +593,10 @@ void QuorDeviceController::initTriggerFrameMode()
         m_tfController = hooks().triggerFrameLink(this, description(), &m_megatuneConfig);
     if (!m_tfController)
     {
-        Logger::log(LOG_ERROR, "no trigger-frame link in this build: the ECU cannot be connected in that mode");
-        m_fsm->OnTimeout();
+        Logger::log(LOG_ERROR,
+                    "no trigger-frame link in this build: the ECU cannot be connected in that mode");
+        // Reported as the step's time-out, by a client that runs after the state machine moved on.
+        registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
@@ -572,8 +608,8 @@ void QuorDeviceController::syncTriggerFrameMode()
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_PARSING_CONFIG_FILES);
     initDetectedMegatuneConfig();
     VEZADescriptor* descriptor = description();
-    Logger::logf(LOG_MESSAGE, "sramPageCount: %d, eepromPageCount: %d", descriptor ? descriptor->getPageCount(0) : 0,
-                 descriptor ? descriptor->getPageCount(1) : 0);
+    Logger::logf(LOG_MESSAGE, "sramPageCount: %d, eepromPageCount: %d",
+                 descriptor ? descriptor->getPageCount(0) : 0, descriptor ? descriptor->getPageCount(1) : 0);
     if (m_eventHandler)
     {
         QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING);
@@ -610,9 +646,9 @@ void QuorDeviceController::connectTriggerFrameMode()
 void QuorDeviceController::runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target,
                                            const std::vector<int>& rates)
 {
-    registerAndStartCommunicationClient(new DeviceModeSelector(
-        m_fsm.get(), m_fsm.get(), m_commBase, rates, source, target,
-        reinterpret_cast<ECUInfo::EcuMode*>(&m_deviceInfo.m_ecuMode), false));
+    registerAndStartCommunicationClient(
+        new DeviceModeSelector(m_fsm.get(), m_fsm.get(), m_commBase, rates, source, target,
+                               reinterpret_cast<ECUInfo::EcuMode*>(&m_deviceInfo.m_ecuMode), false));
 }
 
 void QuorDeviceController::selectDeviceMode(ECUInfo::EcuMode target)
@@ -666,7 +702,8 @@ void QuorDeviceController::baudrateChanged()
 void QuorDeviceController::changeBaudRate(unsigned rate)
 {
     const int current = m_commBase ? m_commBase->getBaudRate() : 0;
-    Logger::logf(LOG_MESSAGE, " m_commBase->getBaudRate(): %d, baudrate: %d", current, static_cast<int>(rate));
+    Logger::logf(LOG_MESSAGE, " m_commBase->getBaudRate(): %d, baudrate: %d", current,
+                 static_cast<int>(rate));
     if (static_cast<int>(rate) == current)
     {
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_BAUDRATE_CHANGED);
@@ -681,8 +718,9 @@ void QuorDeviceController::changeBaudRate(unsigned rate)
     }
     // The worker is not stopped here: from a client's report it is leaving its thread already, and
     // from the GUI thread the start event stops it before the new client runs.
-    registerAndStartCommunicationClient(new BaudRateSelector(m_fsm.get(), m_fsm.get(), m_commBase, allBaudRates(),
-                                                             getDeviceMode(), static_cast<unsigned>(current), rate));
+    registerAndStartCommunicationClient(new BaudRateSelector(m_fsm.get(), m_fsm.get(), m_commBase,
+                                                             allBaudRates(), getDeviceMode(),
+                                                             static_cast<unsigned>(current), rate));
 }
 
 void QuorDeviceController::logConnectionParams()
@@ -712,9 +750,10 @@ void QuorDeviceController::logConnectionParams()
         int detected = size == c.pageSizes.end() ? 0 : size->second;
         if (size != c.pageSizes.end() && c.pageCheckType == MegatuneConfig::CHECK_CRC && m_linkMode != 1)
             detected -= 2;
-        text += wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
-                                 descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
-                                 descriptor->getPageSize(page), detected, -1);
+        text +=
+            wxString::Format("\t\t|   %2d |  %2d |  %04X |    %3d |      %3d |  %3d |\n", page,
+                             descriptor->getEcuPageId(page), crc == c.pageCrcs.end() ? 0 : crc->second,
+                             descriptor->getPageSize(page), detected, DeviceDescription::usedPageSize(page));
     }
     if (m_linkMode == 1)
         text += wxString::Format("\tEEPROM Page detected(Ini/ECU): %d / %d \n",
@@ -785,8 +824,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
                 m_eventHandler->AddPendingEvent(event);
         }
         break;
-    case CommunicationEvent::PORT_CLOSED:
-    {
+    case CommunicationEvent::PORT_CLOSED: {
         const bool wasConnected = isConnected();
         keepUnfinishedWrites();
         m_fsm->reset();
@@ -842,7 +880,16 @@ void QuorDeviceController::timeout()
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
         m_linkMode = 0;
         setUnknownDevice();
-        stop(0);
+        if (wxThread::IsMain())
+            stop(0);
+        else
+        {
+            // From a client's report: the timer and the worker belong to the GUI thread.
+            m_isWorking = false;
+            auto* event = new wxThreadEvent(QDC_STOP);
+            event->SetInt(0);
+            QueueEvent(event);
+        }
         return;
     }
     m_fsm->reset();
@@ -867,7 +914,8 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
         m_tfController->request(std::move(command));
         return;
     }
-    const bool write = dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
+    const bool write =
+        dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
     if (write && !dynamic_cast<Megatune*>(m_client) && m_isWorking)
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
@@ -948,8 +996,8 @@ void QuorDeviceController::startLogging()
     }
     if (!m_commLogger || m_commLogger->isCommControllerDestroyed())
     {
-        m_commLogFile = DirHelper::GetPath(DH_LOGS, true) + "comm-" +
-                        wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
+        m_commLogFile =
+            DirHelper::GetPath(DH_LOGS, true) + "comm-" + wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
         m_commLogger = std::make_unique<BufferedCommFileLogger>(m_commLogFile, false);
         m_commBase->registerCommLogger(m_commLogger.get());
     }
@@ -988,6 +1036,7 @@ void QuorDeviceController::stop(int flags)
     m_startTimer.Stop();
     if (m_commController)
         m_commController->stop();
+    keepUnfinishedWrites();
     if (m_commBase)
         m_commBase->close();
     m_isWorking = false;

@@ -45,12 +45,15 @@ struct DeviceControllerHooks
     std::function<std::unique_ptr<TriggerFrameLink>(QuorDeviceController*, VEZADescriptor*, MegatuneConfig*)>
         triggerFrameLink;
     std::function<CommunicationControllerClient*(BootStateListener*, TimeoutListener*)> bootStateDetector;
-    std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)> modbusClient;
+    std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)>
+        modbusClient;
     /// Parses the description of `info` and returns its memory layout (null when none fits).
     std::function<VEZADescriptor*(const FirmwareInfo& info)> description;
 };
 
-class QuorDeviceController : public QuorDeviceControllerBase, public VezaPacketReceiver, public DeviceControllerSteps
+class QuorDeviceController : public QuorDeviceControllerBase,
+                             public VezaPacketReceiver,
+                             public DeviceControllerSteps
 {
 public:
     static constexpr int StartTimerId = 5100;
@@ -155,7 +158,7 @@ private:
     std::vector<int> allBaudRates() const;
     VEZADescriptor* description();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
-    void startMegatuneClient(bool realtime, bool readAll);
+    void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();
     void disconnectInput();
     void setUnknownDevice();

@@ -3,8 +3,7 @@
 #include "comm/packets/PacketEvents.h"
 #include "common/Logger.h"
 
-namespace
-{
+namespace {
 const unsigned Green = Logger::attribFromRgb(0, 255, 0);
 const unsigned Red = Logger::attribFromRgb(255, 0, 0);
 const unsigned Cyan = Logger::attribFromRgb(0, 255, 255);

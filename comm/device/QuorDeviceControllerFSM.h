@@ -9,6 +9,7 @@
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -232,6 +233,8 @@ public:
     bool isDetecting() const;
     bool isBootMode() const;
     QuorDeviceControllerState* getState() const { return m_state.get(); }
+    /// True while a state handles a report (on whichever thread the report came).
+    bool isHandling() const { return m_depth > 0; }
 
     DeviceInfo getDeviceInfo() const;
     void setDevice(ECUInfo::Device device);
@@ -253,5 +256,5 @@ private:
     std::unique_ptr<QuorDeviceControllerState> m_state;
     DeviceControllerSteps* m_controller;
     std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
-    int m_depth = 0;
+    std::atomic<int> m_depth{0};
 };

@@ -23,7 +23,8 @@ public:
 
     /// Starts scanning at once; the last two arguments are kept only.
     SerialPortScanner(wxEvtHandler* handler, const wxArrayString& ports, const std::vector<int>& baudRates,
-                      unsigned timeout, unsigned interWriteDelay, const wxString& text = wxString(), int value = 0);
+                      unsigned timeout, unsigned interWriteDelay, const wxString& text = wxString(),
+                      int value = 0);
     ~SerialPortScanner() override;
 
     /// Bytes received and sent on the port objects the scan has already replaced.

@@ -8,8 +8,7 @@
 #include <thread>
 #include <typeinfo>
 
-namespace
-{
+namespace {
 std::mutex s_clockLock;
 CommunicationClock::NowFunction s_now;
 CommunicationClock::SleepFunction s_sleep;

@@ -20,8 +20,7 @@ class VEZAPacket;
 
 /// The clients' clock and pause: milliseconds of a monotonic clock, and a sleep. Tests install a
 /// clock of their own (for instance one that a sleep advances) and restore the real one afterwards.
-namespace CommunicationClock
-{
+namespace CommunicationClock {
 using NowFunction = std::function<int64_t()>;
 using SleepFunction = std::function<void(unsigned)>;
 

@@ -13,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const Bytes ProbeBytes = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
 
 /// A device that answers the probe with `answer` and ignores everything else.
@@ -48,7 +47,8 @@ Bytes frameOf(const Bytes& body, bool goodCrc)
 
 Bytes aimRecord(unsigned char channel, unsigned short value)
 {
-    Bytes r = {channel, 0xA3, static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value & 0xFF)};
+    Bytes r = {channel, 0xA3, static_cast<unsigned char>(value >> 8),
+               static_cast<unsigned char>(value & 0xFF)};
     r.push_back(static_cast<unsigned char>(r[0] + r[1] + r[2] + r[3]));
     return r;
 }
@@ -151,8 +151,10 @@ TEST(DeviceDetector, ListensForAnAimDashBeforeProbing)
 TEST(PortScanner, TriesThePreferredRateBeforeEveryOther)
 {
     using Rates = std::vector<int>;
-    EXPECT_EQ(PortScanner::buildRateList({9600, 19200, 38400}, 19200), (Rates{19200, 9600, 19200, 19200, 38400}));
-    EXPECT_EQ(PortScanner::buildRateList({9600, 19200, 38400}, 38400), (Rates{38400, 9600, 38400, 19200, 38400}));
+    EXPECT_EQ(PortScanner::buildRateList({9600, 19200, 38400}, 19200),
+              (Rates{19200, 9600, 19200, 19200, 38400}));
+    EXPECT_EQ(PortScanner::buildRateList({9600, 19200, 38400}, 38400),
+              (Rates{38400, 9600, 38400, 19200, 38400}));
     EXPECT_EQ(PortScanner::buildRateList({19200}, 19200), (Rates{19200}));
     EXPECT_EQ(PortScanner::buildRateList({9600, 19200}, 0), (Rates{9600, 19200}));
 }
@@ -163,11 +165,12 @@ TEST(PortScanner, FindsTheDeviceAtItsRateAndGivesUpAfterTwoTriesPerRate)
     RatePort port(9600);
     RecordingListener found;
     PortScanner scanner(&found, &port, {9600, 19200, 57600}, nullptr, 19200);
-    ScriptedWorker worker(scanner,
-                          [&port](const Bytes& w) {
-                              return w == ProbeBytes && port.m_rate == 57600 ? bytesOf("QUOR Tarvel k7") : Bytes();
-                          },
-                          &clock);
+    ScriptedWorker worker(
+        scanner,
+        [&port](const Bytes& w) {
+            return w == ProbeBytes && port.m_rate == 57600 ? bytesOf("QUOR Tarvel k7") : Bytes();
+        },
+        &clock);
     ASSERT_TRUE(worker.run());
     EXPECT_EQ(found.last(), "scanFound");
     EXPECT_EQ(found.rate, 57600u);
@@ -208,7 +211,8 @@ TEST(DeviceModeSelector, CommandTableBytes)
         {ECUInfo::MODE_GPS, ECUInfo::MODE_MEGATUNE, {0x0D, 0x0A, 0xB1, 0x7F, 0x34, 0x7E}},
         {ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_MEGATUNE, exitFrame},
         {ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_MAN, {0xB1, 0x7F, 0x34, 0x7E, 'M', 'a', 'n'}},
-        {ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_BOOT, frameOf({DeviceLink::GoBootloaderParam, 246}, true)},
+        {ECUInfo::MODE_TRIGGER_FRAME, ECUInfo::MODE_BOOT,
+         frameOf({DeviceLink::GoBootloaderParam, 246}, true)},
         {ECUInfo::MODE_BOOT, ECUInfo::MODE_TRIGGER_FRAME, bytesOf("EMat")},
         {ECUInfo::MODE_BOOT, ECUInfo::MODE_MEGATUNE, bytesOf("E.")},
         {ECUInfo::MODE_BOOT, ECUInfo::MODE_MAN, bytesOf("E.Man.")},
@@ -219,9 +223,11 @@ TEST(DeviceModeSelector, CommandTableBytes)
         ASSERT_NE(bytes, nullptr) << c.source << "->" << c.target;
         EXPECT_EQ(Bytes(bytes->data, bytes->data + bytes->size), c.bytes) << c.source << "->" << c.target;
     }
-    EXPECT_EQ(DeviceModeSelector::findCommand(table, ECUInfo::MODE_MAN, ECUInfo::MODE_TRIGGER_FRAME), nullptr);
+    EXPECT_EQ(DeviceModeSelector::findCommand(table, ECUInfo::MODE_MAN, ECUInfo::MODE_TRIGGER_FRAME),
+              nullptr);
     const ModeSelectCmdArray display = DeviceModeSelector::buildCommands(true);
-    const TxData* reboot2 = DeviceModeSelector::findCommand(display, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_BOOT);
+    const TxData* reboot2 =
+        DeviceModeSelector::findCommand(display, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_BOOT);
     ASSERT_NE(reboot2, nullptr);
     EXPECT_EQ(Bytes(reboot2->data, reboot2->data + reboot2->size),
               (Bytes{DeviceLink::DisplayRebootGuard[0], DeviceLink::DisplayRebootGuard[1], '.'}));
@@ -233,8 +239,8 @@ TEST(DeviceModeSelector, SwitchesTheSimulatedEcuAndReportsFailures)
     SimK7Ecu ecu;
     RatePort port(9600);
     RecordingListener listener;
-    DeviceModeSelector toMan(&listener, &listener, &port, {9600}, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN, nullptr,
-                             false);
+    DeviceModeSelector toMan(&listener, &listener, &port, {9600}, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN,
+                             nullptr, false);
     ScriptedWorker worker(toMan, simDevice(ecu), &clock);
     ASSERT_TRUE(worker.run());
     EXPECT_EQ(listener.last(), "modeSelected");
@@ -243,7 +249,8 @@ TEST(DeviceModeSelector, SwitchesTheSimulatedEcuAndReportsFailures)
     EXPECT_EQ(worker.writes()[0], bytesOf("Man."));
 
     RecordingListener same;
-    DeviceModeSelector noop(&same, &same, &port, {9600}, ECUInfo::MODE_MAN, ECUInfo::MODE_MAN, nullptr, false);
+    DeviceModeSelector noop(&same, &same, &port, {9600}, ECUInfo::MODE_MAN, ECUInfo::MODE_MAN, nullptr,
+                            false);
     ScriptedWorker once(noop, nullptr, &clock);
     ASSERT_TRUE(once.run());
     EXPECT_EQ(once.writes().size(), 0u);
@@ -251,8 +258,8 @@ TEST(DeviceModeSelector, SwitchesTheSimulatedEcuAndReportsFailures)
 
     // A device that never leaves its mode is commanded three times, then reported as a time-out.
     RecordingListener stuck;
-    DeviceModeSelector never(&stuck, &stuck, &port, {9600}, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN, nullptr,
-                             false);
+    DeviceModeSelector never(&stuck, &stuck, &port, {9600}, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN,
+                             nullptr, false);
     ScriptedWorker stubborn(never, answerProbe(bytesOf("QUOR Tarvel k7")), &clock);
     ASSERT_TRUE(stubborn.run());
     EXPECT_EQ(stuck.last(), "timeout");
@@ -263,8 +270,8 @@ TEST(DeviceModeSelector, SwitchesTheSimulatedEcuAndReportsFailures)
 
     // No row from here to there: a failure, not a stall.
     RecordingListener invalid;
-    DeviceModeSelector nowhere(&invalid, &invalid, &port, {9600}, ECUInfo::MODE_MAN, ECUInfo::MODE_TRIGGER_FRAME,
-                               nullptr, false);
+    DeviceModeSelector nowhere(&invalid, &invalid, &port, {9600}, ECUInfo::MODE_MAN,
+                               ECUInfo::MODE_TRIGGER_FRAME, nullptr, false);
     ScriptedWorker fails(nowhere, nullptr, &clock);
     ASSERT_TRUE(fails.run(10));
     EXPECT_EQ(invalid.last(), "timeout");
@@ -276,8 +283,8 @@ TEST(BaudRateSelector, RateCommandDivisors)
     {
         unsigned rate;
         const char* command;
-    } cases[] = {{9600, "mcB68"},  {19200, "mcB34"},  {38400, "mcB1A"}, {57600, "mcB10"},
-                 {115200, "mcB08"}, {250000, "mcB03"}, {500000, "mcB01"}, {1000000, ""}, {0, ""}};
+    } cases[] = {{9600, "mcB68"},   {19200, "mcB34"},  {38400, "mcB1A"}, {57600, "mcB10"}, {115200, "mcB08"},
+                 {250000, "mcB03"}, {500000, "mcB01"}, {1000000, ""},    {0, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(BaudRateSelector::rateCommand(c.rate), c.command) << c.rate;
 }
@@ -288,8 +295,8 @@ TEST(BaudRateSelector, ChangesTheRateOrReportsTheRateFound)
     RatePort port(19200);
     RecordingListener ok;
     BaudRateSelector inMenu(&ok, &ok, &port, {19200, 38400}, ECUInfo::MODE_MAN, 19200, 38400);
-    ScriptedWorker w1(inMenu, [](const Bytes& w) { return w == bytesOf("mcB1A") ? bytesOf("OK\r\n") : Bytes(); },
-                      &clock);
+    ScriptedWorker w1(
+        inMenu, [](const Bytes& w) { return w == bytesOf("mcB1A") ? bytesOf("OK\r\n") : Bytes(); }, &clock);
     ASSERT_TRUE(w1.run());
     EXPECT_EQ(ok.last(), "baudrate");
     EXPECT_EQ(ok.rate, 38400u);
@@ -299,12 +306,12 @@ TEST(BaudRateSelector, ChangesTheRateOrReportsTheRateFound)
     RatePort stay(19200);
     RecordingListener found;
     BaudRateSelector ignored(&found, &found, &stay, {19200, 38400}, ECUInfo::MODE_MAN, 19200, 38400);
-    ScriptedWorker w2(ignored,
-                      [&stay](const Bytes& w) {
-                          return w == ProbeBytes && stay.m_rate == 19200 ? bytesOf("Yes, menu and comm worx")
-                                                                         : Bytes();
-                      },
-                      &clock);
+    ScriptedWorker w2(
+        ignored,
+        [&stay](const Bytes& w) {
+            return w == ProbeBytes && stay.m_rate == 19200 ? bytesOf("Yes, menu and comm worx") : Bytes();
+        },
+        &clock);
     ASSERT_TRUE(w2.run());
     EXPECT_EQ(found.last(), "baudrate");
     EXPECT_EQ(found.rate, 19200u);
@@ -324,7 +331,8 @@ TEST(BaudRateSelector, MovesTheSimulatedEcuFromMegatuneMode)
     ecu.setBaudRate(19200);
     RatePort port(19200);
     RecordingListener listener;
-    BaudRateSelector selector(&listener, &listener, &port, {19200, 115200}, ECUInfo::MODE_MEGATUNE, 19200, 115200);
+    BaudRateSelector selector(&listener, &listener, &port, {19200, 115200}, ECUInfo::MODE_MEGATUNE, 19200,
+                              115200);
     ScriptedWorker worker(selector, simDevice(ecu), &clock);
     ASSERT_TRUE(worker.run());
     EXPECT_EQ(listener.last(), "baudrate");
@@ -349,7 +357,8 @@ TEST(K7FirmwareVersionFetcher, ParsesTheVersionAndTimesOutEvenOnANoisyLine)
         FakeClock clock;
         RecordingListener listener;
         K7FirmwareVersionFetcher fetcher(&listener, &listener);
-        ScriptedWorker worker(fetcher, [&c](const Bytes&) { return bytesOf(c.answer); }, &clock);
+        ScriptedWorker worker(
+            fetcher, [&c](const Bytes&) { return bytesOf(c.answer); }, &clock);
         ASSERT_TRUE(worker.run());
         EXPECT_EQ(worker.writes()[0], bytesOf("ManmdVbye."));
         ASSERT_EQ(listener.last(), "version") << c.answer;
@@ -397,24 +406,25 @@ TEST(K7FirmwareInfoFetcher, SignatureLengthRule)
         FakeClock clock;
         RecordingListener listener;
         K7FirmwareInfoFetcher fetcher(&listener, &listener);
-        ScriptedWorker worker(fetcher,
-                              [length](const Bytes& w) {
-                                  const std::string c(w.begin(), w.end());
-                                  if (c == "Man")
-                                      return bytesOf("Man mode");
-                                  if (c == "mdv")
-                                      return bytesOf("Dec 16 2026 1200");
-                                  if (c == "mdV")
-                                      return bytesOf("1.1.90");
-                                  if (c == "mci")
-                                      return bytesOf(SimK7Ecu::SerialText);
-                                  if (c == "bye")
-                                      return bytesOf("bye\r\n");
-                                  if (c == "Q")
-                                      return Bytes(length, 'q');
-                                  return Bytes(26, 's');
-                              },
-                              &clock);
+        ScriptedWorker worker(
+            fetcher,
+            [length](const Bytes& w) {
+                const std::string c(w.begin(), w.end());
+                if (c == "Man")
+                    return bytesOf("Man mode");
+                if (c == "mdv")
+                    return bytesOf("Dec 16 2026 1200");
+                if (c == "mdV")
+                    return bytesOf("1.1.90");
+                if (c == "mci")
+                    return bytesOf(SimK7Ecu::SerialText);
+                if (c == "bye")
+                    return bytesOf("bye\r\n");
+                if (c == "Q")
+                    return Bytes(length, 'q');
+                return Bytes(26, 's');
+            },
+            &clock);
         ASSERT_TRUE(worker.run());
         EXPECT_EQ(listener.last(), length >= 23 ? "info" : "timeout") << length;
     }
@@ -426,18 +436,19 @@ TEST(ZeltaFirmwareInfoFetcher, ChoosesTheSerialQueryByVersionAndAppliesTheSerial
     RecordingListener listener;
     ZeltaFirmwareInfoFetcher fetcher(&listener, &listener, ECUInfo::MODE_MAN);
     Bytes serial = {'r', 'Z', 0, 0, 0, 0, 0, 0, 0x01, 0x01, 0x0D, 0x00};
-    ScriptedWorker worker(fetcher,
-                          [&serial](const Bytes& w) {
-                              const std::string c(w.begin(), w.end());
-                              if (c == "bye")
-                                  return bytesOf("bye\r\n");
-                              if (c == "S.")
-                                  return bytesOf("QUOR Zelta WBO2 v1.5.0 ");
-                              if (w == Bytes{0x80, 0x2E})
-                                  return serial;
-                              return Bytes();
-                          },
-                          &clock);
+    ScriptedWorker worker(
+        fetcher,
+        [&serial](const Bytes& w) {
+            const std::string c(w.begin(), w.end());
+            if (c == "bye")
+                return bytesOf("bye\r\n");
+            if (c == "S.")
+                return bytesOf("QUOR Zelta WBO2 v1.5.0 ");
+            if (w == Bytes{0x80, 0x2E})
+                return serial;
+            return Bytes();
+        },
+        &clock);
     const int64_t start = clock.now();
     ASSERT_TRUE(worker.run());
     ASSERT_EQ(listener.last(), "info");
@@ -512,4 +523,15 @@ TEST_F(PasswordCheckerTest, ANoisyLineDoesNotHoldTheCheck)
     worker.setNoise(bytesOf("z"));
     ASSERT_TRUE(worker.run(5000));
     EXPECT_EQ(listener.last(), "notProtected");
+}
+
+TEST(K7FirmwareInfoFetcher, ANoisyLineEndsInATimeoutNotAWaitForever)
+{
+    FakeClock clock;
+    RecordingListener k7;
+    K7FirmwareInfoFetcher fetcher(&k7, &k7);
+    ScriptedWorker loud(fetcher, nullptr, &clock);
+    loud.setNoise(bytesOf("#"));
+    ASSERT_TRUE(loud.run(20000));
+    EXPECT_EQ(k7.last(), "timeout");
 }

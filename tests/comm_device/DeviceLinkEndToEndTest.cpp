@@ -14,20 +14,21 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 /// The application's side: collects controller events, packets and port conditions.
 class AppSink : public wxEvtHandler
 {
 public:
     AppSink()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { conditions.push_back(e.GetId()); });
     }
     /// The application takes the packets from the controller's own input events.
@@ -120,7 +121,8 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
     EXPECT_TRUE(m_app.has(QDC_EVENT_STARTED));
     EXPECT_TRUE(m_app.has(QDC_EVENT_DEVICE_CHECKING_PASSWORD));
     EXPECT_TRUE(m_app.has(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING));
-    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_PAGE_SYNCED), TestPageCount);
+    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_PAGE_SYNCED),
+              TestPageCount);
     EXPECT_TRUE(m_controller->isConnected());
     EXPECT_EQ(m_ecu.baudRate(), 57600);
     EXPECT_EQ(m_controller->getDeviceInfo().m_serialConfig.getBaudRate(), 57600);
@@ -149,9 +151,9 @@ TEST_F(EndToEnd, LockedEcuWithAndWithoutItsPassword)
     EXPECT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), SimK7Ecu::SerialText);
     m_controller->stop(0);
 
-    m_dir.write("password.txt", std::string(SimK7Ecu::SerialDigits) + "=" +
-                                    wxString::Format("%08X", PasswordScheme::passwordFor(0x2468)).ToStdString() +
-                                    "\n");
+    m_dir.write("password.txt",
+                std::string(SimK7Ecu::SerialDigits) + "=" +
+                    wxString::Format("%08X", PasswordScheme::passwordFor(0x2468)).ToStdString() + "\n");
     m_app.events.clear();
     m_controller->start(m_config, 0);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
@@ -204,9 +206,9 @@ TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 20000));
     m_ecu.faults().badRealtimeCrc = 0;
     m_ecu.faults().noise = false;
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        return m_app.has(QDC_EVENT_DEVICE_RECONNECTED) || m_app.has(QDC_EVENT_DEVICE_CANNOT_CONNECT);
-    }, 40000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_app.has(QDC_EVENT_DEVICE_RECONNECTED) || m_app.has(QDC_EVENT_DEVICE_CANNOT_CONNECT); },
+        40000));
 }
 
 TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
@@ -215,10 +217,21 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
     m_config.mode = "TCP";
     m_config.tcpIp = wxString::Format("127.0.0.1:%u", m_ecu.tcpPort());
     m_config.tcpTimeout = 100;
-    startController();
+    DirHelper::SetPath(DH_LOGS, m_dir.path());
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_app);
+    m_app.listenTo(*m_controller);
+    m_controller->enableFileLogging();
+    m_controller->start(m_config, 0);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 10; }, 10000));
+    m_controller->stop(0);
+    // The port's traffic went to "comm-<date>_<time>.log" in the logs folder.
+    const wxString log = m_controller->getTrafficLogFile();
+    EXPECT_TRUE(log.StartsWith(m_dir.path()));
+    EXPECT_TRUE(wxFileName(log).GetFullName().Matches("comm-????????_??????.log"));
+    EXPECT_FALSE(TempDir::read(log).empty());
 }
 
 TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumed)
@@ -242,6 +255,42 @@ TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
     startController();
     runEventLoopUntil([&] { return false; }, 2500);
     EXPECT_TRUE(m_app.has(QDC_EVENT_STARTED));
-    EXPECT_EQ(std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT), 1);
+    EXPECT_EQ(
+        std::count(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::CANNOT_OPEN_PORT),
+        1);
     EXPECT_FALSE(m_controller->isConnected());
+}
+
+TEST_F(EndToEnd, TriggerFrameEcuWithoutTheTriggerFrameLinkEndsInCannotConnect)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CANNOT_CONNECT, 30000));
+    ASSERT_TRUE(waitFor(QDC_EVENT_STOPPED, 5000));
+    EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED), 2);
+    EXPECT_FALSE(m_controller->isWorking());
+}
+
+TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    m_ecu.faults().splitReads = true;
+    m_ecu.faults().lateMs = 3;
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    m_controller->enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
+    m_app.events.clear();
+    m_ecu.faults().dropBytes = 1;
+    const int before = m_app.count(READ_SENSORS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= before + 20; }, 15000));
+    EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_DISCONNECTED));
+    EXPECT_TRUE(m_controller->isConnected());
 }

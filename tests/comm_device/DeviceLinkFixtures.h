@@ -40,8 +40,8 @@ inline std::unique_ptr<VEZADescriptor> makeTestDescriptor()
     const char* tables[TestPageCount] = {"VEZA_TABLE_VE", "VEZA_TABLE_IGN", "VEZA_TABLE_LAMBDA"};
     for (int page = 0; page < TestPageCount; ++page)
     {
-        descriptor->addPage(page, wxString::Format("0x%02X", 0xE0 + page), wxString::Format("0x%02X", 0xD0 + page),
-                            "VEZA_GET_TABLEDATA", 0);
+        descriptor->addPage(page, wxString::Format("0x%02X", 0xE0 + page),
+                            wxString::Format("0x%02X", 0xD0 + page), "VEZA_GET_TABLEDATA", 0);
         descriptor->addVEZATable(tables[page], 0, TestPageSize, wxString::Format("t%d", page));
         descriptor->addVEZATableToPage(page, tables[page]);
         descriptor->addQd2EcuId(page, page);

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 /// Collects the packets and controller events posted to it.
 class Sink : public wxEvtHandler
 {
@@ -37,7 +36,11 @@ public:
             result.push_back(p.getType());
         return result;
     }
-    int count(int type) { auto t = types(); return static_cast<int>(std::count(t.begin(), t.end(), type)); }
+    int count(int type)
+    {
+        auto t = types();
+        return static_cast<int>(std::count(t.begin(), t.end(), type));
+    }
 
     std::vector<VEZAPacket> packets;
     std::vector<int> events;
@@ -83,7 +86,8 @@ TEST(MegatuneHelper, CrcRule)
     {
         Bytes bytes;
         bool ok;
-    } cases[] = {{good, true}, {swapped, false}, {{0xFF, 0xFF}, true}, {{0xFF, 0xFE}, false}, {{7}, false}, {{}, false}};
+    } cases[] = {{good, true},          {swapped, false}, {{0xFF, 0xFF}, true},
+                 {{0xFF, 0xFE}, false}, {{7}, false},     {{}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(MegatuneHelper::checkCrc(c.bytes.data(), static_cast<unsigned>(c.bytes.size())), c.ok);
 }
@@ -96,7 +100,7 @@ TEST(MegatuneSyncer, PageTableFramesOf15And14Bytes)
     Bytes frame = {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 10, 20, 30, 40, 120, 0, 0};
     ASSERT_EQ(frame.size(), 15u);
     EXPECT_TRUE(MegatuneSyncer::applyPageTable(frame, descriptor.get(), &config));
-    EXPECT_EQ(config.pageSizes.size(), 3u);  // ECU page 3 has no program page
+    EXPECT_EQ(config.pageSizes.size(), 3u); // ECU page 3 has no program page
     EXPECT_EQ(config.pageSizes[0], 12);
     EXPECT_EQ(config.pageSizes[2], 32);
     EXPECT_EQ(config.pageCrcs[1], 0x2222);
@@ -268,4 +272,21 @@ TEST_F(MegatuneClient, SilenceTimesOutAfterTheErrorCountAndOversizedPagesAreRefu
     EXPECT_EQ(m_sink.count(MARKER), 2);
     for (const Bytes& w : worker.writes())
         EXPECT_NE(w, Bytes{0xE2});
+}
+
+TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)
+{
+    for (bool crc : {false, true})
+    {
+        FakeClock clock;
+        auto descriptor = makeTestDescriptor();
+        MegatuneConfig config = k7Config(crc, false);
+        RecordingListener listener;
+        MegatuneSyncer syncer(nullptr, &listener, &listener, descriptor.get(), &config);
+        syncer.m_timeout = 50;
+        ScriptedWorker worker(syncer, nullptr, &clock);
+        worker.setNoise(Bytes(3, 0x42));
+        EXPECT_TRUE(worker.run(200000)) << crc;
+        EXPECT_FALSE(listener.calls.empty()) << crc;
+    }
 }

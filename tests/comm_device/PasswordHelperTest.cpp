@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 class PasswordFile : public ::testing::Test
 {
@@ -60,7 +59,8 @@ TEST_F(PasswordFile, MissingEmptyAndFoundFiles)
     EXPECT_EQ(PasswordHelper::checkPassword("123456", &answer), PasswordHelper::PASSWORD_SERIAL_NOT_FOUND);
     EXPECT_EQ(answer, "unchanged");
 
-    write("# comment\n;123456=" + hex(Good) + "\n 123456 = " + wxString(hex(Good)).Lower().ToStdString() + "\r\n");
+    write("# comment\n;123456=" + hex(Good) + "\n 123456 = " + wxString(hex(Good)).Lower().ToStdString() +
+          "\r\n");
     EXPECT_EQ(PasswordHelper::checkPassword("123456", &answer), PasswordHelper::PASSWORD_OK);
     EXPECT_EQ(answer, wxString::Format("%04X", PasswordScheme::answerOf(Good)));
     EXPECT_EQ(PasswordHelper::checkPassword("123456", nullptr), PasswordHelper::PASSWORD_OK);
@@ -75,7 +75,8 @@ TEST_F(PasswordFile, LineRules)
     } cases[] = {
         {" #123456=" + hex(Good), PasswordHelper::PASSWORD_SERIAL_NOT_FOUND},
         {"123456=" + hex(Good) + "=", PasswordHelper::PASSWORD_OK},
-        {"123456=" + hex(Good).substr(0, 4) + "=" + hex(Good).substr(4), PasswordHelper::PASSWORD_SERIAL_NOT_FOUND},
+        {"123456=" + hex(Good).substr(0, 4) + "=" + hex(Good).substr(4),
+         PasswordHelper::PASSWORD_SERIAL_NOT_FOUND},
         {"123456=1234567", PasswordHelper::PASSWORD_NOT_ACCEPTED},
         {"123456=123456789", PasswordHelper::PASSWORD_NOT_ACCEPTED},
         {"123456=00000000", PasswordHelper::PASSWORD_NOT_ACCEPTED},

@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 const unsigned char Probe[7] = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
 const unsigned char ExitFrame[3] = {0xB1, 0x7F, 0x34};
 constexpr const char* MegatuneBanner = "QUOR Tarvel k7 v";
@@ -102,12 +101,14 @@ unsigned short SimK7Ecu::crc16(const std::vector<unsigned char>& bytes, size_t c
     {
         crc ^= bytes[i];
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<unsigned short>((crc >> 1) ^ 0xA001) : static_cast<unsigned short>(crc >> 1);
+            crc = (crc & 1) ? static_cast<unsigned short>((crc >> 1) ^ 0xA001)
+                            : static_cast<unsigned short>(crc >> 1);
     }
     return crc;
 }
 
-void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand, const std::vector<unsigned char>& bytes)
+void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand,
+                       const std::vector<unsigned char>& bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_pages.push_back({readCommand, writeCommand, bytes, bytes});
@@ -404,7 +405,8 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
-        prefix = prefix || std::string(command).compare(0, std::min<size_t>(3, text.size()), text.substr(0, 3)) == 0;
+        prefix = prefix ||
+                 std::string(command).compare(0, std::min<size_t>(3, text.size()), text.substr(0, 3)) == 0;
     if (!prefix)
     {
         m_command.clear();
@@ -521,7 +523,8 @@ bool SimK7Ecu::startTcp()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_listener, 1) != 0)
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(m_listener, 1) != 0)
         return false;
     socklen_t size = sizeof(address);
     getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);

@@ -33,13 +33,13 @@ public:
     /// Switchable faults; safe to change while the ECU runs.
     struct Faults
     {
-        std::atomic<int> badRealtimeCrc{0};    ///< the next N realtime records carry a wrong CRC
-        std::atomic<int> badPageCrc{0};        ///< the next N page answers carry a wrong CRC
-        std::atomic<bool> splitReads{false};   ///< answers trickle out a few bytes at a time
-        std::atomic<int> dropBytes{0};         ///< the next N answers lose one byte each
-        std::atomic<bool> noise{false};        ///< random bytes on the line every few milliseconds
-        std::atomic<bool> silent{false};       ///< nothing is answered
-        std::atomic<int> lateMs{0};            ///< every answer waits this long
+        std::atomic<int> badRealtimeCrc{0};  ///< the next N realtime records carry a wrong CRC
+        std::atomic<int> badPageCrc{0};      ///< the next N page answers carry a wrong CRC
+        std::atomic<bool> splitReads{false}; ///< answers trickle out a few bytes at a time
+        std::atomic<int> dropBytes{0};       ///< the next N answers lose one byte each
+        std::atomic<bool> noise{false};      ///< random bytes on the line every few milliseconds
+        std::atomic<bool> silent{false};     ///< nothing is answered
+        std::atomic<int> lateMs{0};          ///< every answer waits this long
     };
 
     SimK7Ecu();
@@ -58,7 +58,8 @@ public:
     {
         m_realtimeCrc = realtimeCrc, m_pageCrc = pageCrc, m_pageTable = pageTable;
     }
-    void addPage(unsigned char readCommand, unsigned char writeCommand, const std::vector<unsigned char>& bytes);
+    void addPage(unsigned char readCommand, unsigned char writeCommand,
+                 const std::vector<unsigned char>& bytes);
     void setBurnCommand(unsigned char command) { m_burnCommand = command; }
 
     /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".

@@ -1,0 +1,1 @@
+quor_fuzz(device_clients comm_device)

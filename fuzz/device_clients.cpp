@@ -1,0 +1,112 @@
+// Outside bytes into the device link's receivers: the detector, the frame receiver, the password
+// checker, the connected MegaTune-style client and the page synchroniser, pass by pass as the worker
+// feeds them, with a clock that only sleeps move.
+#include "comm/device/DeviceDetector.h"
+#include "comm/device/DeviceFrameReceiver.h"
+#include "comm/device/FirmwareFetchers.h"
+#include "comm/device/Megatune.h"
+#include "comm/packets/VEZADescriptor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+int64_t s_now = 0;
+
+class Quiet : public DeviceDetectorListener,
+              public TimeoutListener,
+              public PasswordCheckerListener,
+              public MegatuneSyncerListener
+{
+public:
+    void OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode) override {}
+    void OnDeviceNotFound() override {}
+    void OnTimeout() override {}
+    void OnDeviceProtected(const wxString&) override {}
+    void OnDeviceNotProtected(const wxString&) override {}
+    void OnFirmwareDataSynced() override {}
+};
+
+void drive(CommunicationControllerClient& client, const uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    for (int pass = 0; pass < 4000 && !client.isFinished(); ++pass)
+    {
+        client.startProcess();
+        unsigned char buffer[256];
+        int length = 0;
+        client.write(buffer, length);
+        s_now += 1;
+        // A byte below 8 stands for a pass in which nothing arrived.
+        if (at >= size || data[at] < 8)
+        {
+            unsigned char zero = 0;
+            client.read(&zero, 0);
+            ++at;
+            continue;
+        }
+        for (int i = 0; i < 16 && at < size && data[at] >= 8; ++i, ++at)
+        {
+            unsigned char byte = data[at];
+            client.read(&byte, 1);
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
+    Quiet quiet;
+    const uint8_t choice = data[0] % 5;
+    ++data;
+    --size;
+    VEZADescriptor descriptor;
+    descriptor.addPage(0, "0xE0", "0xD0", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addVEZATable("VEZA_TABLE_VE", 0, 64, "ve");
+    descriptor.addVEZATableToPage(0, "VEZA_TABLE_VE");
+    descriptor.addQd2EcuId(0, 0);
+    MegatuneConfig config;
+    config.realtimeCheckType = MegatuneConfig::CHECK_CRC;
+    config.pageCheckType = MegatuneConfig::CHECK_CRC;
+    config.hasPageSizeAndCrc = true;
+    config.realtimeLength = 75;
+    config.pageSizes[0] = 66;
+    switch (choice)
+    {
+    case 0: {
+        DeviceFrameReceiver receiver;
+        for (size_t i = 0; i < size; ++i)
+            if (receiver.parse(data[i]))
+                (void)receiver.getType();
+        break;
+    }
+    case 1: {
+        DeviceDetector detector(&quiet, wxVariantHash());
+        drive(detector, data, size);
+        break;
+    }
+    case 2: {
+        PasswordChecker checker(&quiet);
+        drive(checker, data, size);
+        break;
+    }
+    case 3: {
+        Megatune client(&quiet, nullptr, config, &descriptor);
+        client.enableRealtime();
+        client.request(std::make_unique<ReadAllPageCommand>());
+        drive(client, data, size);
+        break;
+    }
+    default: {
+        MegatuneSyncer syncer(nullptr, &quiet, &quiet, &descriptor, &config);
+        drive(syncer, data, size);
+        break;
+    }
+    }
+    CommunicationClock::install(nullptr, nullptr);
+    return 0;
+}
