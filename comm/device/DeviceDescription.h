@@ -1,5 +1,5 @@
-// The device controller's access to the parsed ECU description, kept in a file of its own: the
-// description's headers and the event headers both declare a DataLogEntry and cannot share a unit.
+// The device controller's access to the parsed ECU description: parsing the one that fits the device
+// and the page and realtime extents it declares.
 #pragma once
 
 class FirmwareInfo;
