@@ -108,9 +108,8 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
 /// Whether an entry name would stay inside the folder it is unpacked into.
 bool IsSafeZipEntryName(const wxString& name);
 
-/// Writes an archive from a list of entries, one entry per step, on its worker. Observers get a bag
-/// after every piece ("total", "written") and once at the end ("finished" true, "archive", and
-/// "error" with the failure's text when the archive could not be written).
+/// Writes an archive from a list of entries, one entry per step, on its worker, and reports its progress
+/// to a handler as queued events.
 class wxZipArchiveCreator : public ProcessBase
 {
 public:
