@@ -23,4 +23,25 @@ constexpr int RxBufferSize = 512;
 constexpr int RxAnswerCapacity = RxBufferSize - 3;
 /// Longest trigger frame the link's receivers collect before they drop it as garbage.
 constexpr int MaxFrameLength = 1024;
+
+/// The one-byte divisor with which the ECU is told a new line rate ("mcB%02X" in the text menu, the
+/// baud frame in trigger-frame mode): the table rates exactly, else 1000000 / rate - 1. -1 when no
+/// command can set the rate: rate 0 or below, a divisor of 0 (above 500000 baud) or above 255
+/// (3891 baud and below), which a byte would silently truncate.
+constexpr int baudDivisor(int rate)
+{
+    switch (rate)
+    {
+    case 9600: return 104;
+    case 19200: return 52;
+    case 38400: return 26;
+    case 57600: return 16;
+    case 115200: return 8;
+    default: break;
+    }
+    if (rate <= 0)
+        return -1;
+    const int divisor = 1000000 / rate - 1;
+    return divisor <= 0 || divisor > 255 ? -1 : divisor;
+}
 } // namespace DeviceLink

@@ -226,7 +226,7 @@ BaudRateSelector::BaudRateSelector(BaudRateSelectorListener* listener, TimeoutLi
       m_currentBaudRate(currentBaudRate), m_newBaudRate(newBaudRate),
       m_okRecognizer(std::make_unique<StringRecognizer>("OK\r\n")), m_baudRates(baudRates)
 {
-    if (divisorOf(newBaudRate) == 0)
+    if (DeviceLink::baudDivisor(static_cast<int>(newBaudRate)) < 0)
     {
         Logger::logf(LOG_ERROR, "baud rate %u cannot be set on the device", newBaudRate);
         m_state = STATE_FAILED;
@@ -246,32 +246,10 @@ BaudRateSelector::BaudRateSelector(BaudRateSelectorListener* listener, TimeoutLi
 
 BaudRateSelector::~BaudRateSelector() = default;
 
-unsigned BaudRateSelector::divisorOf(unsigned rate)
-{
-    switch (rate)
-    {
-    case 9600:
-        return 104;
-    case 19200:
-        return 52;
-    case 38400:
-        return 26;
-    case 57600:
-        return 16;
-    case 115200:
-        return 8;
-    default:
-        // 1000000 / r - 1 is 0 (or wraps) from 500000 baud on: no command for such rates.
-        if (rate == 0 || 1000000u / rate <= 1)
-            return 0;
-        return 1000000u / rate - 1;
-    }
-}
-
 wxString BaudRateSelector::rateCommand(unsigned rate)
 {
-    const unsigned divisor = divisorOf(rate);
-    return divisor == 0 ? wxString() : wxString::Format("mcB%02X", divisor);
+    const int divisor = DeviceLink::baudDivisor(static_cast<int>(rate));
+    return divisor < 0 ? wxString() : wxString::Format("mcB%02X", divisor);
 }
 
 void BaudRateSelector::replaceClient(CommunicationControllerClient* client)

@@ -113,8 +113,6 @@ public:
                      unsigned currentBaudRate, unsigned newBaudRate);
     ~BaudRateSelector() override;
 
-    /// The divisor of the rate command; 0 for a rate the command cannot express.
-    static unsigned divisorOf(unsigned rate);
     /// "mcB" and the divisor in upper-case hexadecimal; empty for a rate the command cannot express.
     static wxString rateCommand(unsigned rate);
 

@@ -16,6 +16,8 @@
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/comm_link/LinkTestSupport.h"
 
+#include "comm/device/DeviceLinkConstants.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -355,9 +357,9 @@ TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
         int rate;
         int divisor;
     } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253},
-                 {3906, 255}, {3891, -1},  {300, -1},   {0, -1}};
+                 {3906, 255}, {3891, -1},  {300, -1},   {0, -1}, {500000, 1}, {1000000, -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(TriggerFrameController::baudDivisor(c.rate), c.divisor) << c.rate;
+        EXPECT_EQ(DeviceLink::baudDivisor(c.rate), c.divisor) << c.rate;
 
     VEZADescriptor descriptor;
     EventRecorder owner;

@@ -1,5 +1,7 @@
 #include "comm/device/boot/TriggerLogReader.h"
 
+#include "comm/device/DeviceLinkConstants.h"
+
 #include "comm/device/PasswordHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
@@ -13,25 +15,6 @@ TriggerLogReader::TriggerLogReader(TimeoutListener* listener, wxEvtHandler* hand
       m_badPasswordRecognizer("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")
 {
     m_stopwatch.Start();
-}
-
-unsigned TriggerLogReader::divisorOf(int rate)
-{
-    switch (rate)
-    {
-    case 9600:
-        return 104;
-    case 19200:
-        return 52;
-    case 38400:
-        return 26;
-    case 57600:
-        return 16;
-    case 115200:
-        return 8;
-    default:
-        return rate > 0 ? unsigned(1000000 / rate - 1) & 0xFF : 0;
-    }
 }
 
 void TriggerLogReader::stop()
@@ -133,7 +116,14 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
     }
     case CHANGE_BAUD: {
         m_baudReply.clear();
-        const std::string command = wxString::Format("mcB%02X", divisorOf(m_requestedBaudRate)).ToStdString();
+        const int divisor = DeviceLink::baudDivisor(m_requestedBaudRate);
+        if (divisor < 0)
+        {
+            Logger::logf(LOG_ERROR, "TriggerLogReader: baud rate %d cannot be set on the device", int(m_requestedBaudRate));
+            m_state = STOPPED;
+            break;
+        }
+        const std::string command = wxString::Format("mcB%02X", divisor).ToStdString();
         sendText(command.c_str(), buffer, length);
         m_logCount = 0;
         m_idleCount = 0;

@@ -57,7 +57,6 @@ public:
 
     int getState() const { return m_state; }
     /// The two hex digits sent after "mcB" for a rate.
-    static unsigned divisorOf(int rate);
 
 private:
     enum Request

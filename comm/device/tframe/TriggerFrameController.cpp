@@ -1,5 +1,7 @@
 #include "comm/device/tframe/TriggerFrameController.h"
 
+#include "comm/device/DeviceLinkConstants.h"
+
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/tframe/FirmwareInfoHandler.h"
 #include "comm/device/tframe/QuorCommandTranslator.h"
@@ -97,32 +99,9 @@ void TriggerFrameController::getAllPages()
     startSync(false);
 }
 
-int TriggerFrameController::baudDivisor(int rate)
-{
-    switch (rate)
-    {
-    case 9600:
-        return 104;
-    case 19200:
-        return 52;
-    case 38400:
-        return 26;
-    case 57600:
-        return 16;
-    case 115200:
-        return 8;
-    default:
-        break;
-    }
-    if (rate <= 0)
-        return -1;
-    const int divisor = 1000000 / rate - 1;
-    return divisor > 255 ? -1 : divisor;
-}
-
 bool TriggerFrameController::changeBaudrate(int rate, wxEvtHandler* handler)
 {
-    const int divisor = baudDivisor(rate);
+    const int divisor = DeviceLink::baudDivisor(rate);
     if (divisor < 0)
     {
         // Its low eight bits would clock the ECU at a rate nobody asked for.

@@ -60,7 +60,6 @@ public:
     /// False (nothing queued) for a rate whose divisor does not fit the one-byte payload.
     bool changeBaudrate(int rate, wxEvtHandler* handler);
     /// The divisor byte for a rate; -1 when the rate cannot be set (0 or less, or 3891 and below).
-    static int baudDivisor(int rate);
     void enableRealtime();
     void disableRealtime();
     void enableRealtimeDelayedMode(unsigned int ms);
