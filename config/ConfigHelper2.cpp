@@ -64,13 +64,6 @@ void ConfigHelper2::getEntryHash(const wxString& group, StringHash& out)
     config->setPath(previous.empty() ? wxString("/") : previous);
 }
 
-ConfigHelper2::Scope::Scope() : m_own(new Registry), m_previous(s_registry)
-{
-    s_registry = m_own;
-}
+ConfigHelper2::Scope::Scope() : InstanceScope(s_registry) {}
 
-ConfigHelper2::Scope::~Scope()
-{
-    s_registry = m_previous;
-    delete m_own;
-}
+ConfigHelper2::Scope::~Scope() = default;

@@ -1,6 +1,8 @@
 // The process-wide registry of the two settings files by one-character id (0 "v7azu.cfg", 1 "gui.cfg"),
 // each opened on first use; a test swaps in a scoped registry with ConfigHelper2::Scope.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include "common/Containers.h"
 #include "config/ConfigBase.h"
 
@@ -24,16 +26,10 @@ public:
     static void getEntryHash(const wxString& group, StringHash& out);
 
     /// Installs an empty registry for its lifetime and restores the previous one afterwards.
-    class Scope
+    class Scope : public InstanceScope<struct Registry>
     {
     public:
         Scope();
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        struct Registry* m_own;
-        struct Registry* m_previous;
     };
 };

@@ -378,13 +378,6 @@ void LogDirManager::dropTables()
     checkDb();
 }
 
-LogDirManager::Scope::Scope() : m_own(new LogDirState), m_previous(s_state)
-{
-    s_state = m_own;
-}
+LogDirManager::Scope::Scope() : InstanceScope(s_state) {}
 
-LogDirManager::Scope::~Scope()
-{
-    s_state = m_previous;
-    delete m_own;
-}
+LogDirManager::Scope::~Scope() = default;

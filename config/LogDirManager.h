@@ -1,6 +1,8 @@
 // Working folders and the user's names for ECUs ("workingdirs.db"): the default working folder, one
 // folder per ECU below it named "<name>-<serial>", and the recent-ECU menu table.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -53,17 +55,11 @@ public:
     static wxString EcuFolder(const wxString& base, const wxString& ecuText);
 
     /// Fresh static state (no connection, empty texts, empty menu table) for its lifetime.
-    class Scope
+    class Scope : public InstanceScope<struct LogDirState>
     {
     public:
         Scope();
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        struct LogDirState* m_own;
-        struct LogDirState* m_previous;
     };
 
 private:

@@ -210,13 +210,6 @@ void OperationChecker::showErrorDialog()
     ErrorPresenter::get().showError("Error", GetErrorText());
 }
 
-OperationChecker::Scope::Scope() : m_own(new OperationState), m_previous(s_state)
-{
-    s_state = m_own;
-}
+OperationChecker::Scope::Scope() : InstanceScope(s_state) {}
 
-OperationChecker::Scope::~Scope()
-{
-    s_state = m_previous;
-    delete m_own;
-}
+OperationChecker::Scope::~Scope() = default;

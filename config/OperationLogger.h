@@ -2,6 +2,8 @@
 // this run's "operations-<seconds>.db"; the next start finds what a crash interrupted and undoes the
 // setting that led to it.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include "common/InsertionOrderHash.h"
 
 #include <wx/arrstr.h>
@@ -63,16 +65,10 @@ public:
     static const char* const SCAN_COMPORT_ADVICE;
 
     /// Fresh static state of the helper and the checker for its lifetime (a new program run).
-    class Scope
+    class Scope : public InstanceScope<struct OperationState>
     {
     public:
         Scope();
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        struct OperationState* m_own;
-        struct OperationState* m_previous;
     };
 };

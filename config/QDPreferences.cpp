@@ -316,13 +316,8 @@ void QDPreferences::OpenDialog(const wxString& panel, const wxString& page)
 }
 
 QDPreferences::Scope::Scope(std::unique_ptr<SecretProtector> protector)
-    : m_own(new Store(std::move(protector))), m_previous(s_store)
+    : InstanceScope(s_store, std::move(protector))
 {
-    s_store = m_own;
 }
 
-QDPreferences::Scope::~Scope()
-{
-    s_store = m_previous;
-    delete m_own;
-}
+QDPreferences::Scope::~Scope() = default;

@@ -1,6 +1,8 @@
 // The program-wide store of user preferences ("qdsettings.ini") with their defaults from
 // "preferences.xml". Safe to read from worker threads; a test swaps in a scoped store with Scope.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include "common/Containers.h"
 #include "config/SecretProtector.h"
 
@@ -45,17 +47,11 @@ public:
 
     /// Replaces the process-wide store for its lifetime: a fresh store that loads on first use, with
     /// its own secret backend (a default file backend when null).
-    class Scope
+    class Scope : public InstanceScope<class Store>
     {
     public:
         explicit Scope(std::unique_ptr<SecretProtector> protector = nullptr);
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        class Store* m_own;
-        class Store* m_previous;
     };
 
     static bool ParseUnknownNode(wxXmlNode* node, const wxString& panel, StringHash& defaults);

@@ -164,13 +164,6 @@ void RecentQuorFiles::deleteFile(const wxString& fileName, bool isLog)
     }
 }
 
-RecentQuorFiles::Scope::Scope() : m_own(new RecentFilesState), m_previous(s_state)
-{
-    s_state = m_own;
-}
+RecentQuorFiles::Scope::Scope() : InstanceScope(s_state) {}
 
-RecentQuorFiles::Scope::~Scope()
-{
-    s_state = m_previous;
-    delete m_own;
-}
+RecentQuorFiles::Scope::~Scope() = default;

@@ -1,5 +1,7 @@
 // The recently opened log and configuration files ("recentfiles.db"), newest first.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -21,17 +23,11 @@ public:
     static void refreshList(unsigned char which);
 
     /// Fresh static state (closed connection, empty folder and lists) for its lifetime.
-    class Scope
+    class Scope : public InstanceScope<struct RecentFilesState>
     {
     public:
         Scope();
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        struct RecentFilesState* m_own;
-        struct RecentFilesState* m_previous;
     };
 
 private:

@@ -263,13 +263,6 @@ std::map<int, wxString> CylinderOrders::getCylinderStrToKnockEntry(bool withUnus
     return result;
 }
 
-CylinderOrders::Scope::Scope() : m_own(new State), m_previous(s_state)
-{
-    s_state = m_own;
-}
+CylinderOrders::Scope::Scope() : InstanceScope(s_state) {}
 
-CylinderOrders::Scope::~Scope()
-{
-    s_state = m_previous;
-    delete m_own;
-}
+CylinderOrders::Scope::~Scope() = default;

@@ -1,6 +1,8 @@
 // The usual firing orders per cylinder count and the mapping between the ECU's per-entry knock and
 // individual-power values and the cylinders they belong to, for the configured order and rotation.
 #pragma once
+
+#include "common/InstanceScope.h"
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -52,17 +54,11 @@ public:
     static std::map<int, wxString> getCylinderStrToKnockEntry(bool withUnused);
 
     /// Installs the initial state for its lifetime (tests) and restores the previous one afterwards.
-    class Scope
+    class Scope : public InstanceScope<struct State>
     {
     public:
         Scope();
         ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        struct State* m_own;
-        struct State* m_previous;
     };
 
 private:

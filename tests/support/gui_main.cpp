@@ -1,6 +1,8 @@
 // Entry point of the window test executables: GoogleTest inside a running wx application (GTK), so
 // tests create real windows; they run under a virtual X server when there is no display.
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -26,6 +28,9 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Simulated peers write to sockets the program under test may just have closed; that must end in an
+    // error code, not in a signal that kills the test process.
+    signal(SIGPIPE, SIG_IGN);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
     {
         fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
