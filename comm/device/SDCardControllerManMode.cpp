@@ -57,8 +57,7 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
     {
     case OP_SEARCH:
         return new SDCardFileSearch(this);
-    case OP_DOWNLOAD:
-    {
+    case OP_DOWNLOAD: {
         std::lock_guard<std::mutex> guard(m_fileLock);
         return new SDCardFileDownloader(m_file, this, 60);
     }

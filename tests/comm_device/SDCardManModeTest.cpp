@@ -109,8 +109,10 @@ TEST(SDCardManMode, SearchReachesTheCardRateAndManModeFirst)
         {"", 115200, ECUInfo::MODE_MAN, {SEARCH}},
         {"[sdcard]\nbaudrate=57600\n", 57600, ECUInfo::MODE_MAN, {SEARCH}},
         // A fixed serial rate is the card's rate too.
-        {"preferredBaudrate=19200\n[communication/serial]\nuseFixedBaudrate=1\n", 19200,
-         ECUInfo::MODE_MEGATUNE, {MODE, SEARCH}},
+        {"preferredBaudrate=19200\n[communication/serial]\nuseFixedBaudrate=1\n",
+         19200,
+         ECUInfo::MODE_MEGATUNE,
+         {MODE, SEARCH}},
     };
     for (const Case& c : cases)
     {
