@@ -1,0 +1,31 @@
+// The face every SD-card controller shows to the SD-card dialog and the connection dialogs: the card
+// operations, and the routing of the clients' SDCardEvents back to the controller.
+#pragma once
+
+#include "common/Descriptors.h"
+#include "common/DeviceEvents.h"
+
+#include <wx/event.h>
+
+class SDCardControllerBase : public wxEvtHandler
+{
+public:
+    virtual void search() = 0;
+    virtual void download(const MMCFilesDesc& file) = 0;
+    virtual void createSummary(const MMCFilesDesc& file) = 0;
+    virtual void abort() = 0;
+    virtual void startLog() = 0;
+    virtual void stopLog() = 0;
+    virtual void erase() = 0;
+    virtual void getFwVersion() = 0;
+    virtual void getStatus() = 0;
+    virtual bool isBusy() = 0;
+    virtual void reenableRealtime() = 0;
+    virtual void resume() = 0;
+    virtual void OnSDCardEvent(SDCardEvent& event) = 0;
+    /// Routes this handler's SDCardEvents (any id) to OnSDCardEvent.
+    virtual void ConnectEvtHandler();
+    virtual void DisconnectEvtHandler();
+
+    wxDECLARE_ABSTRACT_CLASS(SDCardControllerBase);
+};

@@ -1,0 +1,188 @@
+#include "comm/device/SDCardControllerManMode.h"
+
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/SDCardClients.h"
+#include "comm/link/CommunicationBase.h"
+#include "common/Logger.h"
+#include "config/CommunicationConfig.h"
+#include "config/ConfigHelper2.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(SDCardControllerManMode, SDCardControllerBase);
+
+SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nullptr, nullptr) {}
+
+SDCardControllerManMode::SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
+    : m_eventHandler(handler), m_controller(controller)
+{
+    ConnectEvtHandler();
+}
+
+SDCardControllerManMode::~SDCardControllerManMode()
+{
+    DisconnectEvtHandler();
+}
+
+int SDCardControllerManMode::configBaudRate()
+{
+    CommunicationConfig config;
+    ConfigMgrCommunication(ConfigHelper2::getConfig(0)).load(&config);
+    LOG_HERE(wxString::Format("%d", config.sdcardBaudrate));
+    return config.useFixedBaudrate ? config.preferredBaudrate : config.sdcardBaudrate;
+}
+
+bool SDCardControllerManMode::portAtCardRate() const
+{
+    return m_controller->getCommunicationBase()->getBaudRate() == configBaudRate();
+}
+
+void SDCardControllerManMode::switchToManMode()
+{
+    m_controller->registerClient(new DeviceModeSelector(
+        this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
+        m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr, false));
+}
+
+void SDCardControllerManMode::changeBaudRate()
+{
+    CommunicationBase* port = m_controller->getCommunicationBase();
+    m_controller->registerClient(new BaudRateSelector(
+        this, this, port, m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
+        static_cast<unsigned>(port->getBaudRate()), static_cast<unsigned>(configBaudRate())));
+}
+
+CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
+{
+    switch (operation)
+    {
+    case OP_SEARCH:
+        return new SDCardFileSearch(this);
+    case OP_DOWNLOAD: {
+        std::lock_guard<std::mutex> guard(m_fileLock);
+        return new SDCardFileDownloader(m_file, this, 60);
+    }
+    case OP_START_LOG:
+        return new SDCardK7Logger(SDLOG_START, this);
+    case OP_STOP_LOG:
+        return new SDCardK7Logger(SDLOG_STOP, this);
+    case OP_ERASE:
+        return new SDCardK7Logger(SDLOG_ERASE, this);
+    case OP_FW_VERSION:
+        return new SDCardK7Logger(SDLOG_FW_VERSION, this);
+    default:
+        return nullptr;
+    }
+}
+
+void SDCardControllerManMode::search()
+{
+    m_pending = OP_SEARCH;
+    if (!portAtCardRate())
+        changeBaudRate();
+    else if (m_controller->isManMode())
+        m_controller->registerClient(new SDCardFileSearch(this));
+    else
+        switchToManMode();
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::download(const MMCFilesDesc& file)
+{
+    m_pending = OP_DOWNLOAD;
+    const bool rateRight = portAtCardRate();
+    if (rateRight && m_controller->isManMode())
+    {
+        m_controller->registerClient(new SDCardFileDownloader(file, this, 60));
+    }
+    else
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_fileLock);
+            m_file = file;
+        }
+        if (rateRight)
+            switchToManMode();
+        else
+            changeBaudRate();
+    }
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::createSummary(const MMCFilesDesc& file)
+{
+    m_pending = OP_SUMMARY;
+    m_controller->registerClient(new SDCardFileSummary(file, this));
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::runLogger(Operation operation)
+{
+    m_pending = operation;
+    if (m_controller->isManMode())
+        m_controller->registerClient(clientFor(operation));
+    else
+        switchToManMode();
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::abort()
+{
+    if (auto* client = dynamic_cast<Interruptable*>(m_controller->getClient()))
+        client->Abort();
+    else
+        LOG_HERE("Abort SD Process - cannot cast client to Interruptable!");
+}
+
+void SDCardControllerManMode::OnSDCardEvent(SDCardEvent& event)
+{
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void SDCardControllerManMode::postFailure(unsigned type)
+{
+    if (!m_eventHandler)
+        return;
+    SDCardEvent event(0);
+    event.SetType(type);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void SDCardControllerManMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    // The card's menu answers only in Man mode: a client started elsewhere would only time out, and
+    // the dialog would wait for it without ever hearing why.
+    if (mode != ECUInfo::MODE_MAN)
+    {
+        LOG_HERE(wxString::Format("mode %d instead of Man mode", static_cast<int>(mode)));
+        postFailure(SDCardEvent::COMM_FAILED);
+        return;
+    }
+    if (CommunicationControllerClient* client = clientFor(m_pending))
+        m_controller->registerClient(client);
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
+{
+    LOG_HERE("baudrate");
+    m_controller->m_deviceInfo.m_serialConfig.setBaudRate(baudRate);
+    if (m_controller->isManMode())
+    {
+        const int operation = m_pending;
+        if (operation == OP_SEARCH || operation == OP_DOWNLOAD)
+            m_controller->registerClient(clientFor(operation));
+    }
+    else
+    {
+        switchToManMode();
+    }
+    m_controller->startCommControllerNow();
+}
+
+void SDCardControllerManMode::OnTimeout()
+{
+    LOG_HERE();
+    // A failed mode switch or rate change is the end of the operation; the dialog has to hear of it.
+    postFailure(SDCardEvent::TIMEOUT);
+}

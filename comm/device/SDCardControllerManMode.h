@@ -1,0 +1,80 @@
+// The SD-card controller for an ECU reached through its text menu: each card operation brings the
+// link to the SD-card baud rate and the ECU into Man mode as needed, then runs the operation's client.
+#pragma once
+
+#include "comm/device/SDCardControllerBase.h"
+#include "comm/link/CommunicationControllerClient.h"
+
+#include <atomic>
+#include <mutex>
+
+class QuorDeviceControllerBase;
+
+class SDCardControllerManMode : public SDCardControllerBase,
+                                public DeviceModeSelectorListener,
+                                public BaudRateSelectorListener,
+                                public TimeoutListener
+{
+public:
+    enum Operation
+    {
+        OP_NONE = 0,
+        OP_SEARCH,
+        OP_DOWNLOAD,
+        OP_SUMMARY,
+        OP_START_LOG,
+        OP_STOP_LOG,
+        OP_ERASE,
+        OP_FW_VERSION
+    };
+
+    SDCardControllerManMode();
+    SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    ~SDCardControllerManMode() override;
+
+    void setDeviceController(QuorDeviceControllerBase* controller) { m_controller = controller; }
+    void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
+
+    void search() override;
+    void download(const MMCFilesDesc& file) override;
+    /// Runs the summary client at once, whatever the mode and baud rate.
+    void createSummary(const MMCFilesDesc& file) override;
+    void abort() override;
+    void startLog() override { runLogger(OP_START_LOG); }
+    void stopLog() override { runLogger(OP_STOP_LOG); }
+    void erase() override { runLogger(OP_ERASE); }
+    void getFwVersion() override { runLogger(OP_FW_VERSION); }
+    void getStatus() override {}
+    bool isBusy() override { return false; }
+    void reenableRealtime() override {}
+    void resume() override {}
+    void OnSDCardEvent(SDCardEvent& event) override;
+
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnBaudrateChanged(unsigned int baudRate) override;
+    void OnTimeout() override;
+
+    int getPendingOperation() const { return m_pending; }
+    /// The SD-card baud rate from the settings, read afresh: the preferred rate when the serial rate is
+    /// fixed, else the card's own.
+    static int configBaudRate();
+
+private:
+    bool portAtCardRate() const;
+    void switchToManMode();
+    void changeBaudRate();
+    void runLogger(Operation operation);
+    /// The client a mode switch leads to (the download takes the stored file); null for none and for
+    /// the summary, which never waits for a switch.
+    CommunicationControllerClient* clientFor(int operation);
+    void postFailure(unsigned type);
+
+    wxEvtHandler* m_eventHandler = nullptr;
+    QuorDeviceControllerBase* m_controller = nullptr;
+    // Set on the GUI thread, read by the callbacks on the worker thread.
+    std::atomic<int> m_pending{OP_NONE};
+    std::mutex m_fileLock;
+    MMCFilesDesc m_file;
+
+    wxDECLARE_DYNAMIC_CLASS(SDCardControllerManMode);
+};
