@@ -5,8 +5,10 @@
 DeviceControllerHooks DeviceControllerHooks::defaults()
 {
     DeviceControllerHooks hooks;
-    hooks.triggerFrameLink = [](QuorDeviceController* owner, VEZADescriptor* descriptor, MegatuneConfig* config) {
-        return std::unique_ptr<TriggerFrameLink>(std::make_unique<TriggerFrameLinkAdapter>(owner, descriptor, config));
+    hooks.triggerFrameLink = [](QuorDeviceController* owner, VEZADescriptor* descriptor,
+                                MegatuneConfig* config) {
+        return std::unique_ptr<TriggerFrameLink>(
+            std::make_unique<TriggerFrameLinkAdapter>(owner, descriptor, config));
     };
     // One query, no flood: the bootloader is already running when the controller asks who it is.
     hooks.bootStateDetector = [](BootStateListener* listener, TimeoutListener* timeoutListener) {
