@@ -34,7 +34,7 @@ std::atomic<bool> s_collectingPages{false};
 
 DeviceControllerHooks& hookStore()
 {
-    static DeviceControllerHooks hooks;
+    static DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
     return hooks;
 }
 

@@ -42,6 +42,10 @@ public:
 /// boot-state detector, the Modbus client, and the ECU description that matches a firmware.
 struct DeviceControllerHooks
 {
+    /// The hooks the controller starts with: this module's trigger-frame link and boot-state detector;
+    /// the Modbus client and the description are left to the controller's own fallbacks.
+    static DeviceControllerHooks defaults();
+
     std::function<std::unique_ptr<TriggerFrameLink>(QuorDeviceController*, VEZADescriptor*, MegatuneConfig*)>
         triggerFrameLink;
     std::function<CommunicationControllerClient*(BootStateListener*, TimeoutListener*)> bootStateDetector;

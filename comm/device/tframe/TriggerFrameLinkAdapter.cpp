@@ -1,0 +1,103 @@
+#include "comm/device/tframe/TriggerFrameLinkAdapter.h"
+
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "common/GeneralEvent.h"
+#include "common/Logger.h"
+
+TriggerFrameLinkAdapter::TriggerFrameLinkAdapter(wxEvtHandler* owner, VEZADescriptor* descriptor,
+                                                 MegatuneConfig* config)
+    : m_owner(owner), m_config(config)
+{
+    if (m_config)
+        m_store.rtDelay = m_config->rtDelay;
+    // The controller reports to this adapter, which hands every report on to the owner.
+    m_controller = std::make_unique<TriggerFrameController>(this, descriptor, &m_store, nullptr);
+}
+
+TriggerFrameLinkAdapter::~TriggerFrameLinkAdapter()
+{
+    m_controller.reset();
+    DeletePendingEvents();
+}
+
+CommunicationControllerClient* TriggerFrameLinkAdapter::createClient(CommunicationBase* port)
+{
+    // A baud change re-clocks the port the new client runs on.
+    m_controller->setPort(port);
+    return new TriggerFrameCommunicationClient(m_controller->getQueue(), port);
+}
+
+bool TriggerFrameLinkAdapter::isClient(const CommunicationControllerClient* client) const
+{
+    return dynamic_cast<const TriggerFrameCommunicationClient*>(client) != nullptr;
+}
+
+void TriggerFrameLinkAdapter::fetchFirmwareInfo()
+{
+    m_controller->fetchFirmwareInfo();
+}
+
+void TriggerFrameLinkAdapter::startRead()
+{
+    m_store.pages.clear();
+    if (m_config)
+        m_store.rtDelay = m_config->rtDelay;
+}
+
+void TriggerFrameLinkAdapter::sync()
+{
+    startRead();
+    m_controller->sync();
+}
+
+void TriggerFrameLinkAdapter::getAllPages()
+{
+    startRead();
+    m_controller->getAllPages();
+}
+
+void TriggerFrameLinkAdapter::changeBaudrate(int rate, wxEvtHandler* handler)
+{
+    if (m_controller->changeBaudrate(rate, handler) || !handler)
+        return;
+    // Nothing was sent, so no answer will come: the waiting step hears of it as a time-out.
+    GeneralEvent event(0);
+    event.SetString("TIMEOUT");
+    handler->AddPendingEvent(event);
+}
+
+void TriggerFrameLinkAdapter::enableRealtime()
+{
+    if (m_config)
+        m_store.rtDelay = m_config->rtDelay;
+    m_controller->enableRealtime();
+}
+
+void TriggerFrameLinkAdapter::request(std::unique_ptr<QuorCommand> command)
+{
+    m_controller->request(std::move(command));
+}
+
+void TriggerFrameLinkAdapter::readSRAMAddress(int address, wxEvtHandler* handler)
+{
+    m_controller->readSRAMAddress(address, handler);
+}
+
+bool TriggerFrameLinkAdapter::ProcessEvent(wxEvent& event)
+{
+    if (m_config && event.GetEventType() == wxEVT_GENERAL)
+    {
+        const wxString text = static_cast<GeneralEvent&>(event).GetString();
+        // The owner reads the pages when it hears the read is complete, so they are in place first.
+        if (text == "FirmwareDataSynced" || text == "AllPagesReceived")
+        {
+            m_config->pages = m_store.pages;
+            for (const auto& size : m_store.pageSizes)
+                m_config->pageSizes[size.first] = size.second;
+        }
+    }
+    if (!m_owner)
+        return false;
+    return m_owner->ProcessEvent(event);
+}
