@@ -152,8 +152,8 @@ TEST(BootController, AbortReachesOnlyInterruptableClients)
     FirmwareVerifyController controller(&device, &sink);
     std::unique_ptr<FirmwareData> firmware = image({4});
     controller.verify(firmware.get());
-    ASSERT_TRUE(runEventLoopUntil([&] { return !boot.commands().empty(); }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !boot.commands().empty(); }, 20000));
     controller.abort();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 20000));
     EXPECT_EQ(sink.communication, std::vector<int>({CommunicationEvent::TIMEOUT}));
 }

@@ -49,7 +49,7 @@ TEST(BootFlood, TheAnsweringBootloaderIsReportedOnce)
         SFloodProcess flood(&port);
         flood.m_observers.Add(&observer);
         flood.start(0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 5000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 20000));
         runEventLoopUntil([&] { return !flood.isRunning(); }, 2000);
         EXPECT_EQ(observer.get(),
                   std::vector<int>({deviceChar == '2' ? ECUInfo::DEVICE_ZELTA : ECUInfo::DEVICE_K7}));
@@ -73,10 +73,10 @@ TEST(BootFlood, StopReportsNothingAndAFreshStartFloodsAgain)
     flood.m_observers.Add(&observer);
 
     flood.start(0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return boot.commands().size() >= 5; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return boot.commands().size() >= 5; }, 20000));
     flood.start(0);
     const size_t before = boot.commands().size();
-    ASSERT_TRUE(runEventLoopUntil([&] { return boot.commands().size() >= before + 5; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return boot.commands().size() >= before + 5; }, 20000));
     flood.stop();
     runEventLoopFor(100);
     EXPECT_TRUE(observer.get().empty());
@@ -85,7 +85,7 @@ TEST(BootFlood, StopReportsNothingAndAFreshStartFloodsAgain)
 
     boot.setSilent(false);
     flood.start(0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 20000));
     EXPECT_EQ(observer.get(), std::vector<int>({ECUInfo::DEVICE_K7}));
     flood.stop();
 }

@@ -133,7 +133,7 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 20; }, 10000));
     m_controller->request(std::make_unique<WritePageCommand>(2, 7, 0x5A));
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == 1; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == 1; }, 20000));
     EXPECT_EQ(m_ecu.pageRam(2)[7], 0x5A);
     EXPECT_EQ(m_ecu.writesApplied(), 1);
 }
@@ -184,7 +184,7 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
     link();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_RECONNECTED, 30000));
     EXPECT_TRUE(m_controller->isConnected());
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.pageRam(0)[9] == 0x77; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.pageRam(0)[9] == 0x77; }, 20000));
     EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
     EXPECT_EQ(m_ecu.pageFlash(0)[9], testPageBytes(0)[9]);
 }

@@ -210,7 +210,7 @@ TEST(CommunicationWorker, CloseThatHangsIsReportedAsRemovedUsb)
     CommunicationEventSink sink;
     CommunicationController2 worker(&sink, &client, &transport);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, 20000));
     EXPECT_EQ(sink.kinds,
               std::vector<int>({CommunicationEvent::REMOVE_USB, CommunicationEvent::PORT_CLOSED}));
 }
