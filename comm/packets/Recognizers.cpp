@@ -341,6 +341,13 @@ void AIMRecognizer::reset()
     m_fsm.reset();
 }
 
+bool TriggerFrameRecognizer::feed(char b)
+{
+    // The error frame with which the ECU refuses a command is no answer.
+    return m_receiver.parse(static_cast<unsigned char>(b)) &&
+           m_receiver.getType() != TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE;
+}
+
 ResponseRecognizer::ResponseRecognizer(int id, TxData* command, IRecognizer* answer, int limit)
     : m_id(id), m_limit(limit), m_idleCounter(0), m_answer(answer), m_command(command)
 {

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "comm/packets/AIMPackets.h"
+#include "comm/packets/TriggerFrameReceiver.h"
 #include "common/TxData.h"
 
 class IRecognizer
@@ -156,6 +157,18 @@ public:
 
 private:
     FSMAIM m_fsm;
+};
+
+/// Complete at each trigger frame with a good CRC that is not an error frame (type 127).
+class TriggerFrameRecognizer : public IRecognizer
+{
+public:
+    bool feed(char b) override;
+    /// Nothing to forget: the receiver starts over at every frame end.
+    void reset() override {}
+
+private:
+    TriggerFrameFSMCRC m_receiver;
 };
 
 /// One step of a client's command/answer table; owns its command and its answer recognizer.

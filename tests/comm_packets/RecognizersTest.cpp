@@ -202,3 +202,25 @@ TEST(AIMPackets, RecordsBothWays)
     EXPECT_EQ(completions(recognizer, std::string("\x07\x05\xA3\x03\xE8\x93\x05\xA3\x03\xE8\x94", 11)),
               Positions{6});
 }
+
+TEST(Recognizers, TriggerFramesButNotErrorFrames)
+{
+    // Wire forms: body, CRC-16/MODBUS low byte first, end byte 0x7E.
+    const std::vector<unsigned char> error = {0x02, 0x7F, 0x41, 0x30, 0x7E};
+    const std::vector<unsigned char> good = {0xA0, 0xBF, 0x38, 0x7E};
+    TriggerFrameRecognizer recognizer;
+    bool done = false;
+    for (unsigned char b : error)
+        done = recognizer.feed(static_cast<char>(b));
+    EXPECT_FALSE(done);
+    for (unsigned char b : good)
+        done = recognizer.feed(static_cast<char>(b));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(recognizer.getReceivedData(), nullptr);
+
+    const std::vector<unsigned char> badCrc = {0xA0, 0xBF, 0x39, 0x7E};
+    done = false;
+    for (unsigned char b : badCrc)
+        done = recognizer.feed(static_cast<char>(b)) || done;
+    EXPECT_FALSE(done);
+}
