@@ -11,6 +11,11 @@ namespace {
 struct Recorder : wxEvtHandler
 {
     Recorder() { Bind(wxEVT_INPUT, [this](InputEvent& event) { packets.push_back(event.GetPacket()); }); }
+    void drain()
+    {
+        while (m_pendingEvents && !m_pendingEvents->IsEmpty())
+            ProcessPendingEvents();
+    }
     std::vector<VEZAPacket> packets;
 };
 
@@ -57,7 +62,7 @@ TEST(AIMParser, ReceivesRecordsByteByByteAndInChunks)
         AIMParser parser(&recorder);
         for (auto chunk : c.chunks)
             parser.rx(chunk.data(), static_cast<int>(chunk.size()));
-        recorder.ProcessPendingEvents();
+        recorder.drain();
         ASSERT_EQ(static_cast<int>(recorder.packets.size()), c.records);
         if (c.records == 0)
             continue;
