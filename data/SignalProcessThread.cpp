@@ -5,7 +5,6 @@
 #include "data/RTDataMgr.h"
 
 namespace {
-constexpr uint8_t PRIMARY_LEVEL = 0x04;
 constexpr uint8_t SECONDARY_LEVEL = 0x08;
 constexpr int RECORD_SIZE = 4;
 } // namespace
