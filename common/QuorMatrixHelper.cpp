@@ -179,7 +179,12 @@ bool QuorMatrixHelper::convertLambda(QuorMatrix<unsigned char>& table)
     return true;
 }
 
-double QuorMatrixHelper::getLeftNeighbour(double x, QuorMatrix<double> const& axis, int& index)
+namespace
+{
+
+// The breakpoint of `axis` at or next to x: an exact match, else the edge breakpoint outside the
+// range, else the left or right end of the pair that brackets x.
+double neighbour(double x, QuorMatrix<double> const& axis, int& index, bool right)
 {
     const unsigned n = axis.size();
     for (unsigned k = 0; k < n; ++k)
@@ -204,8 +209,8 @@ double QuorMatrixHelper::getLeftNeighbour(double x, QuorMatrix<double> const& ax
     {
         if (axis.get(k) < x && x < axis.get(k + 1))
         {
-            index = int(k);
-            return axis.get(k);
+            index = int(right ? k + 1 : k);
+            return axis.get(unsigned(index));
         }
     }
     // Not ascending, or x is NaN: no bracketing pair, so hold at the first breakpoint.
@@ -213,37 +218,16 @@ double QuorMatrixHelper::getLeftNeighbour(double x, QuorMatrix<double> const& ax
     return axis.get(0u);
 }
 
+} // namespace
+
+double QuorMatrixHelper::getLeftNeighbour(double x, QuorMatrix<double> const& axis, int& index)
+{
+    return neighbour(x, axis, index, false);
+}
+
 double QuorMatrixHelper::getRightNeighbour(double x, QuorMatrix<double> const& axis, int& index)
 {
-    const unsigned n = axis.size();
-    for (unsigned k = 0; k < n; ++k)
-    {
-        if (axis.get(k) == x)
-        {
-            index = int(k);
-            return x;
-        }
-    }
-    if (x < axis.get(0u))
-    {
-        index = 0;
-        return axis.get(0u);
-    }
-    if (x > axis.get(n - 1))
-    {
-        index = int(n - 1);
-        return axis.get(n - 1);
-    }
-    for (unsigned k = 1; k < n; ++k)
-    {
-        if (axis.get(k - 1) < x && x < axis.get(k))
-        {
-            index = int(k);
-            return axis.get(k);
-        }
-    }
-    index = 0;
-    return axis.get(0u);
+    return neighbour(x, axis, index, true);
 }
 
 double QuorMatrixHelper::interpolate(QuorMatrix<double> const& values, QuorMatrix<double> const& axis,
