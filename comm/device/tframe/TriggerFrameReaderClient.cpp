@@ -1,5 +1,6 @@
 #include "comm/device/tframe/TriggerFrameReaderClient.h"
 
+#include "comm/device/tframe/TriggerFrameAnswer.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/LinkEvents.h"
 #include "common/wxVariantHash.h"
@@ -37,23 +38,11 @@ void TriggerFrameReaderClient::read(unsigned char* data, int length)
 {
     if (m_state != WAIT_ANSWER)
         return;
-    if (length == 0)
+    switch (feedTriggerFrameAnswer(m_frameParser, data, length, m_idleCount, MaxIdleCycles))
     {
-        if (++m_idleCount >= MaxIdleCycles)
-            m_state = TIMED_OUT;
-        else
-            sleepMs(2);
-        return;
-    }
-    m_idleCount = 0;
-    try
-    {
-        if (m_frameParser.parse(data[0]))
-            checkAnswer();
-    }
-    catch (const TriggerFrameFSMCRCException&)
-    {
-        m_state = TIMED_OUT;
+    case TriggerFrameAnswerStep::COMPLETE: checkAnswer(); break;
+    case TriggerFrameAnswerStep::TIMED_OUT: m_state = TIMED_OUT; break;
+    case TriggerFrameAnswerStep::WAITING: break;
     }
 }
 
