@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a block log, with the bytes' own header or, when the first byte is odd, a
 // valid header of the version its second byte picks, so that the data blocks are explored too; then
-// loads the same file into the packet store.
+// loads the same file into the packet store. A frame log must give exactly the frames that a byte-wise
+// parse of each data block finds, each of them lying whole and CRC-good inside one block of the input.
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 
@@ -10,9 +11,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -20,6 +25,59 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     wxLog::EnableLogging(false);
     return 0;
 }
+
+namespace {
+using Frame = std::vector<unsigned char>;
+
+Frame frameOf(const VEZAPacket& packet)
+{
+    return Frame(packet.frame(), packet.frame() + packet.frameSize());
+}
+
+// The frames of each data block, the parser restarted at every block, fed one byte at a time: a start
+// sign is looked for only after a frame has ended; version 3 drops the rest of a block after a bad CRC.
+std::vector<Frame> referenceFrames(const std::string& file, int blockSize, int version)
+{
+    std::vector<Frame> frames;
+    for (size_t start = QuorLogHeaderParser::HEADER_SIZE; start < file.size(); start += blockSize)
+    {
+        const size_t end = std::min(file.size(), start + static_cast<size_t>(blockSize));
+        VEZAParser parser;
+        for (size_t i = start; i < end; ++i)
+        {
+            const char result = parser.feed(static_cast<unsigned char>(file[i]));
+            if (result == VEZAParser::FRAME_OK)
+                frames.push_back(frameOf(parser.toPacket()));
+            else if (result == VEZAParser::FRAME_BAD_CRC && version == 3)
+                break;
+        }
+    }
+    return frames;
+}
+
+// Whether the frame lies whole inside one data block of the file, with a good CRC.
+bool liesWholeInOneBlock(const Frame& frame, const std::string& file, int blockSize)
+{
+    if (frame.size() < static_cast<size_t>(VEZAPacket::VEZA_FRAME_SIZE))
+        return false;
+    unsigned short crc = 0xFFFF;
+    for (size_t i = 1; i + 2 < frame.size(); ++i)
+        crc = Math::crc16_veza(crc, frame[i]);
+    if ((crc & 0xFF) != frame[frame.size() - 2] || (crc >> 8) != frame.back())
+        return false;
+    const size_t header = QuorLogHeaderParser::HEADER_SIZE;
+    for (size_t at = file.find(static_cast<char>(frame[0]), header); at != std::string::npos;
+         at = file.find(static_cast<char>(frame[0]), at + 1))
+    {
+        if (at + frame.size() > file.size())
+            break;
+        if ((at - header) / blockSize == (at + frame.size() - 1 - header) / blockSize &&
+            std::memcmp(file.data() + at, frame.data(), frame.size()) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,14 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.SetInputFile(path);
     if (reader.ParseHeader() == 0)
     {
+        const bool frames = reader.getLogVersion() != 1;
         reader.reset();
         VEZAPacket packet;
+        std::vector<Frame> got;
+        while (reader.getNext(packet) == 0)
+            got.push_back(frameOf(packet));
+        if (frames && got != referenceFrames(bytes, reader.getBlockSize(), reader.getLogVersion()))
+            abort();
+
+        // Again with a seek in the middle: the frames come from other blocks, but never from anywhere
+        // else than a whole good frame of the input.
+        reader.reset();
         int count = 0;
         while (reader.getNext(packet) == 0)
         {
             if (++count == 3)
                 reader.SetFilePos(0.5);
-            if (!packet.isCRCValid() && reader.getLogVersion() != 1)
+            if (frames && !liesWholeInOneBlock(frameOf(packet), bytes, reader.getBlockSize()))
                 abort();
         }
     }

@@ -120,7 +120,6 @@ void QuorLogReader::init()
     m_atEnd = false;
     m_logVersion = 1;
     m_crcErrors = 0;
-    m_resync = false;
     m_parser.reset();
 }
 
@@ -248,7 +247,13 @@ int QuorLogReader::loadNextBlock()
     m_blockFill = static_cast<int>(fill);
     m_chunkNext += fill;
     m_pos = 0;
-    m_resync = false;
+    // A frame cut by the end of the previous block is dropped; this block is parsed from its start.
+    m_parser.reset();
+    if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
+        Logger::logf(LOG_WARNING,
+                     "QuorLogReader: the last block of %s is cut short (%d of %d bytes); its whole frames "
+                     "are still read",
+                     m_fileName, m_blockFill, m_blockSize);
     if (m_observers.GetCount())
         notifyObservers(static_cast<int>(GetFilePos()), static_cast<int>(GetFileSize()));
     return fill > 0 ? NEXT_OK : NEXT_END;
@@ -279,58 +284,28 @@ void QuorLogReader::reportCRCError(int position)
         Logger::logf(LOG_MESSAGE, "QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:%i", position);
 }
 
-bool QuorLogReader::followedAsWritten(int end) const
-{
-    // The writer puts behind a frame the next frame, the zero fill up to the block's last byte, or
-    // nothing (the block end). Checking that keeps damaged bytes from passing for a frame by a chance
-    // CRC match; one damaged byte behind a good frame is allowed for.
-    if (end >= m_blockFill || m_block[end] == VEZAPacket::VEZA_SIGN)
-        return true;
-    int nonZero = 0;
-    for (int i = end; i < m_blockFill - 1 && nonZero <= 1; ++i)
-        nonZero += m_block[i] != 0;
-    if (nonZero <= 1)
-        return true;
-    // The next frame's start sign may be the damaged byte: the rest of that frame must then check.
-    VEZAParser next;
-    next.feed(VEZAPacket::VEZA_SIGN);
-    size_t used = 0;
-    return next.feed(m_block + end + 1, m_blockFill - end - 1, used) == VEZAParser::FRAME_OK;
-}
-
 int QuorLogReader::getNextVersion2(VEZAPacket& packet)
 {
     for (;;)
     {
+        // A start sign is looked for only where a frame has ended: a 0x0A inside a frame, even inside
+        // the payload of a damaged one, is data, so no packet is ever taken from another frame's bytes.
         while (m_pos < m_blockFill)
         {
-            const void* sign = std::memchr(m_block + m_pos, VEZAPacket::VEZA_SIGN, m_blockFill - m_pos);
-            if (!sign)
-                break;
-            const int start = static_cast<int>(static_cast<const unsigned char*>(sign) - m_block);
-            // The start sign resets a parser that waits for one; only a frame cut short needs more.
-            if (m_parser.m_state != VEZAParser::WAIT_SIGN)
-                m_parser.reset();
             size_t used = 0;
-            const char result = m_parser.feed(m_block + start, m_blockFill - start, used);
-            const int end = start + static_cast<int>(used);
-            if (result == VEZAParser::FRAME_OK && followedAsWritten(end))
+            const char result = m_parser.feed(m_block + m_pos, m_blockFill - m_pos, used);
+            m_pos += static_cast<int>(used);
+            if (result == VEZAParser::FRAME_OK)
             {
                 packet = m_parser.toPacket();
-                m_pos = end;
-                m_resync = false;
                 return NEXT_OK;
             }
-            if (result == VEZAParser::FRAME_BAD_CRC && !m_resync)
-                reportCRCError(start);
-            if (m_logVersion == 3 && result != VEZAParser::FRAME_OK)
+            if (result != VEZAParser::FRAME_BAD_CRC)
                 break;
-            // A damaged length byte can swallow the frames behind it, so the search for the next
-            // frame starts right after this start sign instead of after the bytes it claimed.
-            m_resync = true;
-            m_pos = start + 1;
+            reportCRCError(m_pos - m_parser.m_length - VEZAPacket::VEZA_FRAME_SIZE);
+            if (m_logVersion == 3)
+                break;
         }
-        m_pos = m_blockFill;
         if (loadNextBlock() != NEXT_OK)
             return NEXT_END;
     }

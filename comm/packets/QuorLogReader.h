@@ -67,8 +67,9 @@ public:
     void init();
     /// Opens the file, reads its header and loads the first data block (HeaderResult).
     int ParseHeader();
-    /// Stores the next packet (NextResult). Damaged frames are skipped; the complete frames of a
-    /// truncated last block are still delivered.
+    /// Stores the next packet (NextResult). Damaged frames are skipped; the complete frames of a last
+    /// block cut short (a crash or a full disk while logging) are still delivered before NEXT_END, and
+    /// the cut block is logged as a warning.
     int getNext(VEZAPacket& packet);
     /// Back to the first packet of the first data block.
     void reset();
@@ -96,7 +97,6 @@ private:
     void closeFile();
     void seekTo(wxFileOffset offset);
     void reportCRCError(int position);
-    bool followedAsWritten(int end) const;
 
     StringHash m_header;
     int m_fd;
@@ -120,7 +120,6 @@ private:
     bool m_atEnd;
     int m_logVersion;
     unsigned m_crcErrors;
-    bool m_resync;
     VEZAParser m_parser;
 };
 

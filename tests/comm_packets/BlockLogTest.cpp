@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 
 #include "comm/packets/QuorLogReader.h"
@@ -278,6 +279,175 @@ TEST(QuorLogReader, Version2And3Damage)
         EXPECT_EQ(log.count("QuorLogReader::ParseHeader() version:" + std::to_string(version)), 2);
     }
     EXPECT_EQ(log.count("QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:36"), 2);
+}
+
+namespace {
+// Frames built from the format alone, not with the program's packet class: start sign, header, type,
+// length, payload, then CRC-16/MODBUS of header to payload, low byte first.
+std::string handFrame(unsigned char header, unsigned char type, const std::string& payload)
+{
+    std::string frame = {'\x0A', static_cast<char>(header), static_cast<char>(type),
+                         static_cast<char>(payload.size())};
+    frame += payload;
+    unsigned crc = 0xFFFF;
+    for (size_t i = 1; i < frame.size(); ++i)
+    {
+        crc ^= static_cast<unsigned char>(frame[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    frame += static_cast<char>(crc & 0xFF);
+    frame += static_cast<char>(crc >> 8);
+    return frame;
+}
+
+// A data block as the writer leaves it: the bytes, zeros, and 0x0A in the last byte.
+std::string fullBlock(const std::string& bytes)
+{
+    std::string data = bytes;
+    data.resize(511, '\0');
+    return data + '\x0A';
+}
+
+Bytes asBytes(const std::string& frame)
+{
+    return Bytes(frame.begin(), frame.end());
+}
+
+std::string withDamagedCRC(std::string frame)
+{
+    frame.back() = static_cast<char>(frame.back() ^ 0x40);
+    return frame;
+}
+} // namespace
+
+TEST(QuorLogReader, HandBuiltFilesFollowTheFramingRules)
+{
+    ASSERT_EQ(asBytes(handFrame(0, 1, "")), (Bytes{0x0A, 0x00, 0x01, 0x00, 0x70, 0x50}));
+    const std::string a = handFrame(1, 7, std::string("\x00\x00\x01\x0A\x0A\x22", 6));
+    const std::string b = handFrame(2, 147, std::string("\x00\x00\x10\x0A", 4));
+    const std::string c = handFrame(3, 146, "");
+    const std::string d = handFrame(4, 5, std::string(40, '\x33'));
+    const std::string e = handFrame(5, 63, std::string(200, '\x0A'));
+    // A damaged frame whose payload carries a start sign and a whole frame with a good CRC.
+    const std::string hidden = handFrame(9, 7, std::string("\x00\x00\x01\x44", 4));
+    const std::string carrier = withDamagedCRC(handFrame(6, 5, std::string("\x01\x0A", 2) + hidden + "\x7E"));
+    // A raised length byte swallows the start of the next frame; its claimed end lies inside `d`,
+    // whose remaining bytes hold no start sign, so the search resumes at `e`.
+    std::string raised = b;
+    raised[3] = static_cast<char>(raised[3] + 10);
+    ASSERT_EQ(d.find('\x0A', 10), std::string::npos) << "no start sign behind the claimed end of `raised`";
+    // A length byte raised so far that the frame would run past the end of its block (it starts at 264).
+    std::string runaway = c;
+    runaway[3] = '\xFF';
+
+    const std::string stray = std::string("\x55\xAA\x00\x0B", 4);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> blocks; // a block shorter than 512 bytes is the file's cut end
+        std::vector<std::string> version2;
+        std::vector<std::string> version3;
+        int crcErrors;
+    };
+    const Case cases[] = {
+        {"stray bytes before, between and after frames",
+         {fullBlock(stray + a + "\x01" + b + stray + stray + c + "\xFF\x0B" + d + "\x0B"),
+          fullBlock("\x33" + e + stray)},
+         {a, b, c, d, e},
+         {a, b, c, d, e},
+         0},
+        {"frames inside the payload of a damaged frame are never delivered",
+         {fullBlock(a + carrier + b), fullBlock(hidden + c)},
+         {a, b, hidden, c},
+         {a, hidden, c},
+         1},
+        {"a raised length byte costs the frames it claims, not the ones behind them",
+         {fullBlock(a + raised + d + e), fullBlock(c)},
+         {a, e, c},
+         {a, c},
+         1},
+        {"a length running past the block end costs the rest of that block only",
+         {fullBlock(a + d + e + runaway + b), fullBlock(c)},
+         {a, d, e, c},
+         {a, d, e, c},
+         0},
+        {"the whole frames of a cut last block are delivered",
+         {fullBlock(a + b), c + d + e.substr(0, 100)},
+         {a, b, c, d},
+         {a, b, c, d},
+         0},
+        {"a last block cut inside its first frame yields nothing more",
+         {fullBlock(a), e.substr(0, 50)},
+         {a},
+         {a},
+         0},
+    };
+
+    TempDir dir;
+    for (const Case& testCase : cases)
+        for (int version : {2, 3})
+        {
+            SCOPED_TRACE(std::string(testCase.name) + ", version " + std::to_string(version));
+            std::string file = headerBlock("BlockSize=512\nLogVersion=" + std::to_string(version) + "\n");
+            for (const std::string& data : testCase.blocks)
+                file += data;
+            const bool cut = testCase.blocks.back().size() < 512;
+            std::vector<Bytes> expected;
+            for (const std::string& frame : version == 2 ? testCase.version2 : testCase.version3)
+                expected.push_back(asBytes(frame));
+            LogCapture log;
+            QuorLogReader reader;
+            reader.SetInputFile(dir.write("hand.quorlog", file));
+            ASSERT_EQ(reader.ParseHeader(), 0);
+            reader.reset();
+            std::vector<Bytes> got;
+            VEZAPacket packet;
+            int result = 0;
+            while ((result = reader.getNext(packet)) == 0)
+                got.push_back(frameOf(packet));
+            EXPECT_EQ(result, -2);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(reader.getCRCErrorCount(), static_cast<unsigned>(testCase.crcErrors));
+            EXPECT_EQ(log.count("is cut short"), cut ? 1 : 0);
+        }
+}
+
+TEST(QuorLogReader, GoodFramesAmongStrayBytesAreAllDelivered)
+{
+    // Frames of every length with payloads full of start signs, laid out as the writer does (never
+    // across a block), with a few stray bytes in front of some of them.
+    std::mt19937 rng(124);
+    std::vector<std::string> frames;
+    std::string file = headerBlock("BlockSize=512\nLogVersion=2\n");
+    std::string current;
+    for (int i = 0; i < 124; ++i)
+    {
+        std::string payload(rng() % 256, '\0');
+        for (char& byte : payload)
+            byte = rng() % 3 == 0 ? '\x0A' : static_cast<char>(rng());
+        std::string stray(i % 4 == 1 ? 1 + rng() % 5 : 0, '\0');
+        for (char& byte : stray)
+            do
+                byte = static_cast<char>(rng());
+            while (byte == '\x0A');
+        const std::string frame =
+            handFrame(static_cast<unsigned char>(i), static_cast<unsigned char>(rng()), payload);
+        if (current.size() + stray.size() + frame.size() > 512)
+        {
+            file += fullBlock(current);
+            current.clear();
+        }
+        current += stray + frame;
+        frames.push_back(frame);
+    }
+    file += fullBlock(current);
+
+    TempDir dir;
+    std::vector<Bytes> expected;
+    for (const std::string& frame : frames)
+        expected.push_back(asBytes(frame));
+    EXPECT_EQ(firstDifference(readLog(dir.write("stray.quorlog", file)), expected), "");
 }
 
 TEST(QuorLogReader, Version1Records)

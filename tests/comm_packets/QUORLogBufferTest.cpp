@@ -231,37 +231,72 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
         expected.push_back(frameOf(packets[i]));
     EXPECT_EQ(firstDifference(readLog(dir.write("cut.quorlog", file.substr(0, cut))), expected), "");
 
-    // One flipped byte per data block: every frame that does not hold a flipped byte comes back.
+    // One flipped byte per data block. The damage stays inside its block: every frame in front of the
+    // flip comes back. Behind it a damaged length or start sign may claim further frames of the block,
+    // which are then lost, but whatever comes back is a frame as written, undamaged and in order.
     std::string flipped = file;
     std::mt19937 rng(3);
-    std::vector<size_t> flips;
-    for (size_t blockStart = 512; blockStart < file.size(); blockStart += 512)
+    std::vector<size_t> flips(file.size() / 512, 0);
+    for (size_t block = 1; block < flips.size(); ++block)
     {
-        const size_t at = blockStart + rng() % 512;
+        const size_t at = block * 512 + rng() % 512;
         flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
-        flips.push_back(at);
+        flips[block] = at;
     }
-    expected.clear();
-    size_t flip = 0;
+    std::vector<std::vector<Bytes>> before(flips.size());
+    std::vector<std::vector<Bytes>> behind(flips.size());
+    size_t certain = 0;
     for (size_t i = 0; i < packets.size(); ++i)
     {
+        const size_t block = (ends[i] - 1) / 512;
         const size_t start = ends[i] - packets[i].frameSize();
-        while (flip < flips.size() && flips[flip] < start)
-            ++flip;
-        if (flip < flips.size() && flips[flip] < ends[i])
-            continue;
-        expected.push_back(frameOf(packets[i]));
+        if (ends[i] <= flips[block])
+        {
+            before[block].push_back(frameOf(packets[i]));
+            ++certain;
+        }
+        else if (start > flips[block])
+            behind[block].push_back(frameOf(packets[i]));
     }
     const wxString damaged = dir.write("flipped.quorlog", flipped);
-    const std::vector<Bytes> got = readLog(damaged);
-    EXPECT_GT(expected.size(), packets.size() * 8 / 10);
-    EXPECT_EQ(firstDifference(got, expected), "");
+    QuorLogReader reader;
+    reader.SetInputFile(damaged);
+    ASSERT_EQ(reader.ParseHeader(), 0);
+    reader.reset();
+    std::vector<std::vector<Bytes>> got(flips.size());
+    size_t delivered = 0;
+    VEZAPacket packet;
+    while (reader.getNext(packet) == 0)
+    {
+        const size_t block = static_cast<size_t>(reader.GetFilePos() / 512 - 1);
+        ASSERT_LT(block, got.size());
+        got[block].push_back(frameOf(packet));
+        ++delivered;
+    }
+    for (size_t block = 1; block < flips.size(); ++block)
+    {
+        SCOPED_TRACE("block " + std::to_string(block));
+        const std::vector<Bytes>& frames = got[block];
+        ASSERT_GE(frames.size(), before[block].size());
+        EXPECT_EQ(firstDifference(std::vector<Bytes>(frames.begin(), frames.begin() + before[block].size()),
+                                  before[block]),
+                  "");
+        size_t next = 0;
+        for (size_t i = before[block].size(); i < frames.size(); ++i)
+        {
+            while (next < behind[block].size() && behind[block][next] != frames[i])
+                ++next;
+            ASSERT_LT(next, behind[block].size()) << "frame " << i << " was never written whole";
+            ++next;
+        }
+    }
+    EXPECT_GT(certain, packets.size() * 4 / 10);
 
     QUORLogBuffer store;
     StringHash header;
     long version = 0;
     EXPECT_TRUE(store.loadLogFromFile(damaged, header, version));
-    EXPECT_GE(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), expected.size() * 9 / 10);
+    EXPECT_EQ(store.getHistoryCount(QUORLogBuffer::CLASS_ALL), delivered);
 }
 
 TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
