@@ -5,7 +5,9 @@
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 template <class T> bool sameShape(QuorMatrix<T> const& a, QuorMatrix<unsigned char> const& b)
@@ -124,22 +126,22 @@ bool QuorMatrixHelper::convert(QuorMatrix<unsigned char> const& raw, QuorMatrix<
 
 unsigned char QuorMatrixHelper::toByte(double value, double scale, double translate)
 {
-    double g = value / scale - translate;
-    if (std::isnan(g))
+    const double steps = value / scale;
+    const double g = steps - translate;
+    if (std::isnan(g) || g < 0)
     {
         return 0;
     }
-    // Rounded, not truncated: 0.3 at a step of 0.1 is 2.9999999999999996 in doubles and must stay 3.
-    double rounded = std::floor(g + 0.5);
-    if (rounded > 255)
+    if (g >= 255)
     {
         return 255;
     }
-    if (rounded < 0)
-    {
-        return 0;
-    }
-    return static_cast<unsigned char>(rounded);
+    // Truncated toward zero, as stored configurations and the ECU count raw steps; the nearest integer
+    // is not taken. A few units in the last place are forgiven first: 0.3 at a step of 0.1 is
+    // 2.9999999999999996 in doubles and is still the third step.
+    const double tolerance =
+        4 * std::numeric_limits<double>::epsilon() * std::max({std::fabs(steps), std::fabs(translate), 1.0});
+    return static_cast<unsigned char>(std::min(255.0, std::floor(g + tolerance)));
 }
 
 bool QuorMatrixHelper::convert(QuorMatrix<double> const& value, QuorMatrix<unsigned char>& raw, double scale,
@@ -179,8 +181,7 @@ bool QuorMatrixHelper::convertLambda(QuorMatrix<unsigned char>& table)
     return true;
 }
 
-namespace
-{
+namespace {
 
 // The breakpoint of `axis` at or next to x: an exact match, else the edge breakpoint outside the
 // range, else the left or right end of the pair that brackets x.

@@ -37,7 +37,7 @@ public:
     static bool convert(QuorMatrix<double> const& value, QuorMatrix<unsigned char>& raw, double scale,
                         double translate);
     static bool convert(QuorMatrix<int> const& in, QuorMatrix<double>& out);
-    /// One byte value to its byte: rounded to the nearest step, clamped to 0..255, NaN gives 0.
+    /// One value to its byte: truncated to its step after a few ulps of tolerance, clamped to 0..255, NaN 0.
     static unsigned char toByte(double value, double scale, double translate);
     static bool convertLambda(QuorMatrix<unsigned char>& table);
 

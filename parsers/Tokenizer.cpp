@@ -2,8 +2,10 @@
 
 #include "common/Logger.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 bool isBlank(wxUniChar c)
@@ -19,37 +21,27 @@ bool isDigit(wxUniChar c)
     return c >= '0' && c <= '9';
 }
 
-// The longest leading part of `text` that reads as a decimal number with "." as point.
+// The longest leading part of `text` that reads as a decimal number with "." as point, correctly
+// rounded whatever the locale: "0.3" must be the double nearest to 0.3, as every other reader of the
+// description's numbers takes it, or Scale factors drift by an ulp and values land on the wrong raw step.
 double leadingNumber(const wxString& text)
 {
-    size_t i = 0;
-    const size_t n = text.length();
-    bool negative = false;
-    if (i < n && text[i] == '-')
-    {
-        negative = true;
-        ++i;
-    }
+    const std::string ascii = text.utf8_string();
+    const char* first = ascii.data();
+    const char* last = first + ascii.size();
     double value = 0;
-    bool any = false;
-    for (; i < n && isDigit(text[i]); ++i)
+    const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range)
     {
-        value = value * 10 + (text[i].GetValue() - '0');
-        any = true;
+        // Without an exponent only hundreds of digits in front of the point overflow; a number whose
+        // digits all follow hundreds of zeros behind the point is too small and reads as 0.
+        bool large = false;
+        for (const char* c = first + (*first == '-'); c < result.ptr && *c != '.'; ++c)
+            large = large || *c != '0';
+        value = large ? std::numeric_limits<double>::infinity() : 0.0;
+        return *first == '-' ? -value : value;
     }
-    if (i < n && text[i] == '.')
-    {
-        double scale = 0.1;
-        for (++i; i < n && isDigit(text[i]); ++i)
-        {
-            value += scale * (text[i].GetValue() - '0');
-            scale /= 10;
-            any = true;
-        }
-    }
-    if (!any)
-        return 0;
-    return negative ? -value : value;
+    return result.ec == std::errc() ? value : 0.0;
 }
 } // namespace
 

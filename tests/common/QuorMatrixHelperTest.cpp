@@ -59,15 +59,19 @@ TEST(QuorMatrixHelper, CurveAndTableLookup)
     EXPECT_DOUBLE_EQ(QuorMatrixHelper::interpolate3D(xAxis, yAxis, table, 10, 100), 5);
 }
 
-TEST(QuorMatrixHelper, ConversionsRoundToTheNearestByte)
+TEST(QuorMatrixHelper, ConversionsTruncateToTheStepBelow)
 {
+    // Value to byte truncates (10.4 at 0.5 is 20.8 and gives 20), after forgiving the few ulps by which
+    // a quotient such as 0.3 / 0.1 = 2.9999999999999996 misses its step.
     const struct
     {
         double value, scale, translate;
         int expected;
-    } toByte[] = {{0.3, 0.1, 0, 3},  {10.0, 0.5, 0, 20},   {10.4, 0.5, 0, 21},   {10.1, 0.5, 0, 20},
-                  {-0.3, 0.5, 0, 0}, {200.0, 0.5, 0, 255}, {127.6, 0.5, 0, 255}, {2.5, 1, -10, 13},
-                  {NAN, 1, 0, 0},    {1e300, 1, 0, 255}};
+    } toByte[] = {{0.3, 0.1, 0, 3},      {0.7, 0.1, 0, 7},    {1.15, 0.05, 0, 23},  {0.29, 0.1, 0, 2},
+                  {2.9999, 1, 0, 2},     {10.0, 0.5, 0, 20},  {10.4, 0.5, 0, 20},   {10.1, 0.5, 0, 20},
+                  {127.4, 0.5, 0, 254},  {-0.3, 0.5, 0, 0},   {200.0, 0.5, 0, 255}, {127.6, 0.5, 0, 255},
+                  {2.5, 1, -10, 12},     {NAN, 1, 0, 0},      {1e300, 1, 0, 255},   {-1e300, 1, 0, 0},
+                  {INFINITY, 1, 0, 255}, {-INFINITY, 1, 0, 0}};
     for (const auto& c : toByte)
     {
         QuorMatrix<double> value = make<double>(1, {c.value});

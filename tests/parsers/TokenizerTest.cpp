@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace {
 struct Expected
 {
@@ -73,6 +76,41 @@ TEST(Tokenizer, MissingTokensReadEmptyAndZero)
     EXPECT_EQ(huge.intValue(1), std::numeric_limits<int>::min());
     Tokenizer copy(tok);
     EXPECT_EQ(copy[3], "d");
+}
+
+TEST(Tokenizer, NumbersAreTheNearestDouble)
+{
+    // Each value is the double nearest to the decimal text, as a correctly rounded conversion gives it;
+    // building it digit by digit drifts by an ulp ("0.3" became 0.30000000000000004).
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.3", 0.3},
+        {"95.555", 95.555},
+        {"0.09765625", 0.09765625},
+        {"-0.1", -0.1},
+        {"123456.789", 123456.789},
+        {"0.0000001", 1e-7},
+        {"1.2.3", 1.2},
+        {"-.5", -0.5},
+        {"7.", 7},
+        {"-", 0},
+        {"00012.50", 12.5},
+    };
+    for (const auto& c : cases)
+    {
+        Tokenizer tok;
+        ASSERT_EQ(tok.tokenize(c.text), 1) << c.text;
+        EXPECT_EQ(tok.m_tokens[0].m_value, c.value) << c.text;
+    }
+    Tokenizer extreme;
+    extreme.tokenize(std::string(400, '9') + " -" + std::string(400, '9') + " 0." + std::string(400, '0') +
+                     "1");
+    EXPECT_EQ(extreme.value(0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(extreme.value(1), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(extreme.value(2), 0.0);
 }
 
 TEST(CondTree, ActiveOnlyWhenEveryLevelIsValid)
