@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/dir.h>
@@ -196,6 +197,8 @@ void K7iniParser::handleInclude(const Tokenizer& tok)
     if (found.empty())
     {
         Logger::log(LOG_MESSAGE, "K7iniParser::parseLine() Not found include: " + path);
+        // The user sees it: the description then lacks whatever the missing file defines.
+        ErrorPresenter::get().userLog(2, "Include not found: " + path);
         m_priv->addProblem("Include not found: " + path);
         return;
     }

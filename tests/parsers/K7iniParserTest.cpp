@@ -1,3 +1,4 @@
+#include "config/ErrorPresenter.h"
 #include "tests/parsers/ParserTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,24 @@ TEST(K7iniParser, BrokenNestingStopsTheWholeParse)
     EXPECT_EQ(data.getSymbol("outer"), nullptr) << "the includer stops too";
 }
 
+namespace {
+class UserLogLines : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString&) override {}
+    void userLog(int type, const wxString& text) override
+    {
+        lines.push_back(wxString::Format("%d|", type) + text);
+    }
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> lines;
+};
+} // namespace
+
 TEST(K7iniParser, IncludesAreConfinedAndBounded)
 {
+    UserLogLines userLog;
+    ErrorPresenter::Scoped presenter(userLog);
     TempDir dir;
     dir.write("Other.INI", "[Constants]\nviaCase = scalar, U08, 1, \"\", 1\n");
     dir.write("self.ini", "#include \"self.ini\"\n");
@@ -122,6 +139,10 @@ TEST(K7iniParser, IncludesAreConfinedAndBounded)
     EXPECT_TRUE(hasProblem(problems, "Include not found: " + parser.getPriv()->m_includeDir + "absent.ini"));
     EXPECT_NE(problems.Index("Include not found: " + parser.getPriv()->m_includeDir), wxNOT_FOUND)
         << "no quotes, no name: " << joined(problems);
+    EXPECT_EQ(userLog.lines, (std::vector<wxString>{"2|Include not found: " + parser.getPriv()->m_includeDir,
+                                                    "2|Include not found: " + parser.getPriv()->m_includeDir +
+                                                        "absent.ini"}))
+        << "a missing include is shown to the user";
 
     TempDir deep;
     for (int i = 0; i < 40; ++i)
@@ -154,6 +175,20 @@ TEST(K7iniParser, ParamsFlagsAndSignature)
     EXPECT_NE(ini.data.getSymbol("fromA"), nullptr) << "#if looks flags up in upper case";
     EXPECT_EQ(ini.data.getSymbol("lower"), nullptr);
     EXPECT_EQ(ini.data.m_signature, "second");
+}
+
+TEST(K7iniParser, ScaleFactorsAreReadExactly)
+{
+    ParsedIni ini("[Constants]\npage = 1\nfine = scalar, U08, 0, \"\", 0.3, 0\n"
+                  "step = scalar, U08, 1, \"\", 0.09765625, 0\n");
+    const Symbol* fine = ini.data.getSymbol("fine");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->m_scale, 0.3);
+    // 0.45 / 0.3 lies just above 1.5 and takes raw 2; with the scale an ulp high it fell below to 1.
+    unsigned char bytes[2] = {0, 0};
+    ASSERT_TRUE(fine->writeValue(0.45, bytes, sizeof(bytes)));
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(ini.data.getSymbol("step")->m_scale, 0.09765625);
 }
 
 TEST(K7iniParser, ConstantsLayout)
@@ -353,9 +388,10 @@ TEST(K7iniParser, TypeSpecs)
         int size;
         bool isSigned;
         bool isFloat;
-    } cases[] = {{"U08", true, 1, false, false}, {"S16", true, 2, true, false}, {"xS24y", true, 3, true, false},
-                 {"F32", true, 4, true, true},   {"u08", false, 0, false, false}, {"U07", false, 0, false, false},
-                 {"", false, 0, false, false},   {"U0", false, 0, false, false}};
+    } cases[] = {{"U08", true, 1, false, false},  {"S16", true, 2, true, false},
+                 {"xS24y", true, 3, true, false}, {"F32", true, 4, true, true},
+                 {"u08", false, 0, false, false}, {"U07", false, 0, false, false},
+                 {"", false, 0, false, false},    {"U0", false, 0, false, false}};
     MTConfigData data;
     K7iniParser parser(&data, nullptr);
     for (const Case& c : cases)
