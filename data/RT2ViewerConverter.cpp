@@ -391,6 +391,7 @@ void RT2ViewerConverter::resetHash()
 {
     m_variables->clear();
     m_parser.reset();
+    resolveBulkVariables();
 }
 
 void RT2ViewerConverter::initBulkOperation(DoubleHash& table)
@@ -493,7 +494,7 @@ void RT2ViewerConverter::calculateDependencyTree()
     m_bulkLevels = graph.getNodeDedepending(all);
 }
 
-void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(const DoubleHash& table)
+void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& table)
 {
     if (!m_bulkLevels)
         return;
@@ -508,13 +509,29 @@ void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(const DoubleH
             const Symbol* symbol = m_symbols->getSymbol(name);
             if (!symbol)
                 continue;
-            m_evalList.push_back({symbol, name});
+            // "time" comes from the caller's table; bit fields and arrays keep what the variables hold.
+            EvalEntry::Kind kind = EvalEntry::SKIP;
+            if (name != TIME && isPlain(*symbol))
+                kind = EvalEntry::PLAIN;
+            else if (name != TIME && !symbol->m_expr.empty())
+                kind = name == EGO ? EvalEntry::EGO_EXPRESSION : EvalEntry::EXPRESSION;
+            m_evalList.push_back({symbol, kind, nullptr});
             if (isVirtualVariable(name))
                 m_usedVirtualNames.Add(name);
-            if (table.find(name) != table.end())
-                m_copyList.push_back({name});
+            const DoubleHash::iterator entry = table.find(name);
+            if (entry != table.end())
+                m_copyList.push_back({&entry->second, m_evalList.size() - 1});
         }
     }
+    resolveBulkVariables();
+}
+
+void RT2ViewerConverter::resolveBulkVariables()
+{
+    // Entries of a hash map keep their place while others are added, so these stay valid until the
+    // variable table is emptied (resetHash resolves them again).
+    for (EvalEntry& entry : m_evalList)
+        entry.variable = &(*m_variables)[entry.symbol->getName()];
 }
 
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
@@ -522,31 +539,33 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
     copyTableInputs(table);
     for (const EvalEntry& entry : m_evalList)
     {
-        if (entry.name == TIME)
-            continue;
         const Symbol& symbol = *entry.symbol;
-        if (isPlain(symbol))
+        switch (entry.kind)
         {
+        case EvalEntry::PLAIN: {
             if (stream == MEMORY_STREAM)
             {
                 const int relative = symbol.m_offset - m_memoryAddress;
                 if (relative < 0 || relative >= MEMORY_WINDOW)
-                    continue;
+                    break;
             }
             double value = 0;
             if (readPlain(symbol, stream, value))
-                (*m_variables)[entry.name] = value;
+                *entry.variable = value;
+            break;
         }
-        else if (!symbol.m_expr.empty())
-        {
-            double value = m_parser.calculate(symbol.m_expr);
-            if (entry.name == EGO)
-                value = smoothEgo(value);
-            (*m_variables)[entry.name] = value;
+        case EvalEntry::EXPRESSION:
+            *entry.variable = m_parser.calculate(symbol.m_expr);
+            break;
+        case EvalEntry::EGO_EXPRESSION:
+            *entry.variable = smoothEgo(m_parser.calculate(symbol.m_expr));
+            break;
+        case EvalEntry::SKIP:
+            break;
         }
     }
     for (const CopyEntry& entry : m_copyList)
-        table[entry.name] = (*m_variables)[entry.name];
+        *entry.tableEntry = *m_evalList[entry.eval].variable;
 }
 
 void RT2ViewerConverter::convertInBulkOperation(const VEZAPacket& packet, DoubleHash& table)

@@ -48,7 +48,8 @@ public:
     /// Empties the variable table and the evaluator's cache.
     void resetHash();
 
-    /// Prepares the bulk conversion for the names of `table`; the table must keep its entries until
+    /// Prepares the bulk conversion for the names of `table`: every symbol and table entry is looked up
+    /// here once. The same table, keeping its entries, is passed to every record until
     /// cleanupBulkOperation.
     void initBulkOperation(DoubleHash& table);
     void convertInBulkOperation(const VEZAPacket& packet, DoubleHash& table);
@@ -69,14 +70,25 @@ private:
         bool aim = false;
         bool valid = false;
     };
+    /// One step of the per-record evaluation, its variable resolved once: a record costs no name lookup.
     struct EvalEntry
     {
+        enum Kind
+        {
+            SKIP,
+            PLAIN,
+            EXPRESSION,
+            EGO_EXPRESSION
+        };
         const Symbol* symbol;
-        wxString name;
+        Kind kind;
+        double* variable;
     };
+    /// A table entry and the evaluation step whose variable it shows.
     struct CopyEntry
     {
-        wxString name;
+        double* tableEntry;
+        size_t eval;
     };
 
     /// Where a packet's data lies and which stream it carries; sets the memory address.
@@ -93,8 +105,9 @@ private:
 
     void extractDependenciesAndValidateSymbols(const DoubleHash& table);
     void calculateDependencyTree();
-    void mapViewerModelToSymbolsAndRequiredSymbols(const DoubleHash& table);
+    void mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& table);
     void fillValuesInBulkOperation(int stream, DoubleHash& table);
+    void resolveBulkVariables();
 
     SymbolMgr* m_symbols;
     DoubleHash* m_variables;

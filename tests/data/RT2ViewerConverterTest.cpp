@@ -186,6 +186,11 @@ TEST_F(ConverterTest, BulkConversionPreparesOnceAndWarnsOfMissingDependencies)
     converter.convertInBulkOperation(makePacket(7, {0, 0, 1, 1, 2}), table);
     EXPECT_DOUBLE_EQ(table["load"], 3);
     EXPECT_DOUBLE_EQ(table["broken"], 0);
+    // The prepared entries survive an emptied variable table.
+    converter.resetHash();
+    converter.convertInBulkOperation(makePacket(7, {0, 0, 1, 5, 6}), table);
+    EXPECT_DOUBLE_EQ(table["load"], 11);
+    EXPECT_DOUBLE_EQ(converter.getVariables()["rpm"], 5);
     converter.cleanupBulkOperation();
     EXPECT_EQ(converter.getUsedVirtualSymbolNames().GetCount(), 0u);
 }
