@@ -265,6 +265,7 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
     reader.reset();
     std::vector<std::vector<Bytes>> got(flips.size());
     size_t delivered = 0;
+    size_t chance = 0;
     VEZAPacket packet;
     while (reader.getNext(packet) == 0)
     {
@@ -284,12 +285,26 @@ TEST(QUORLogBuffer, DamagedCopiesKeepEveryUndamagedPacket)
         size_t next = 0;
         for (size_t i = before[block].size(); i < frames.size(); ++i)
         {
-            while (next < behind[block].size() && behind[block][next] != frames[i])
-                ++next;
-            ASSERT_LT(next, behind[block].size()) << "frame " << i << " was never written whole";
-            ++next;
+            size_t match = next;
+            while (match < behind[block].size() && behind[block][match] != frames[i])
+                ++match;
+            if (match < behind[block].size())
+            {
+                next = match + 1;
+                continue;
+            }
+            // Damaged bytes that pass their CRC by chance (1 in 65,536) form a good frame of the input.
+            const std::string bytes(frames[i].begin(), frames[i].end());
+            const size_t at = flipped.find(bytes, block * 512);
+            EXPECT_TRUE(
+                at != std::string::npos && at + bytes.size() <= (block + 1) * 512 &&
+                makePacket(frames[i][1], frames[i][2], Bytes(frames[i].begin() + 4, frames[i].end() - 2))
+                        .getCRC() == (frames[i][frames[i].size() - 2] | frames[i].back() << 8))
+                << "frame " << i << " is not a whole good frame of its block";
+            ++chance;
         }
     }
+    EXPECT_LE(chance, 2u);
     EXPECT_GT(certain, packets.size() * 4 / 10);
 
     QUORLogBuffer store;

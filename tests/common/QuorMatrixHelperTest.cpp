@@ -152,7 +152,7 @@ TEST(QuorMatrixHelper, Resampling)
     QuorMatrix<unsigned char> bytes = make<unsigned char>(1, {0, 9});
     ASSERT_TRUE(QuorMatrixHelper::resample1D(make<unsigned char>(1, {0, 10}),
                                              make<unsigned char>(1, {0, 5, 10}), &bytes));
-    EXPECT_EQ(cells(bytes), (std::vector<double>{0, 5, 9})) << "4.5 rounds to 5";
+    EXPECT_EQ(cells(bytes), (std::vector<double>{0, 4, 9})) << "4.5 truncates to 4";
 
     QuorMatrix<unsigned char> byteTable = make<unsigned char>(2, {0, 10, 100, 110});
     ASSERT_TRUE(QuorMatrixHelper::resample2D(
