@@ -12,6 +12,40 @@
 #include <limits>
 
 namespace {
+/// Counts how often the evaluator asks for addresses.
+class CountingSource : public VariableDataDH
+{
+public:
+    using VariableDataDH::VariableDataDH;
+    bool bindValue(const wxString& name, Binding& binding) override
+    {
+        ++binds;
+        return VariableDataDH::bindValue(name, binding);
+    }
+    int binds = 0;
+};
+
+/// Hands out no addresses, and its value changes on every read.
+class TickingSource : public VariableData
+{
+public:
+    bool getValue(const wxString& name, double* value, IntSet*) override
+    {
+        if (name != "tick")
+        {
+            return false;
+        }
+        *value = ++m_ticks;
+        return true;
+    }
+    bool getValue(const wxString&, QuorMatrix<double>&) override { return false; }
+
+private:
+    double m_ticks = 0;
+};
+} // namespace
+
+namespace {
 void fillRound(VariableDataDH& vars, int round)
 {
     vars.addValue("x", 2 + round);
@@ -113,10 +147,10 @@ const char* const formulas[] = {
 };
 
 /// Every formula three times (the first parses, the others find the cache), with new values each round.
-std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log)
+std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log, int& binds)
 {
     LogCapture capture;
-    VariableDataDH vars;
+    CountingSource vars;
     RPNParser parser;
     parser.setPreparedForms(prepared);
     parser.setVariableData(&vars);
@@ -132,6 +166,7 @@ std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log)
         }
     }
     log = capture.lines();
+    binds = vars.binds;
     return outcomes;
 }
 } // namespace
@@ -140,8 +175,12 @@ TEST(RPNPreparedForm, GivesTheTokenPathsResultsFailuresAndLogLines)
 {
     std::vector<std::string> preparedLog;
     std::vector<std::string> tokenLog;
-    const std::vector<Outcome> prepared = runAll(true, preparedLog);
-    const std::vector<Outcome> tokens = runAll(false, tokenLog);
+    int preparedBinds = 0;
+    int tokenBinds = 0;
+    const std::vector<Outcome> prepared = runAll(true, preparedLog, preparedBinds);
+    const std::vector<Outcome> tokens = runAll(false, tokenLog, tokenBinds);
+    EXPECT_GT(preparedBinds, 0) << "the prepared form ran";
+    EXPECT_EQ(tokenBinds, 0);
     ASSERT_EQ(prepared.size(), tokens.size());
     const size_t count = sizeof(formulas) / sizeof(formulas[0]);
     for (size_t i = 0; i < prepared.size(); ++i)
@@ -156,40 +195,6 @@ TEST(RPNPreparedForm, GivesTheTokenPathsResultsFailuresAndLogLines)
     EXPECT_FALSE(tokenLog.empty());
     EXPECT_EQ(prepared[0].value, 3000 * 95.5 / 100 + 40 * 2 - 7);
 }
-
-namespace {
-/// Counts how often the evaluator asks for addresses.
-class CountingSource : public VariableDataDH
-{
-public:
-    using VariableDataDH::VariableDataDH;
-    bool bindValue(const wxString& name, Binding& binding) override
-    {
-        ++binds;
-        return VariableDataDH::bindValue(name, binding);
-    }
-    int binds = 0;
-};
-
-/// Hands out no addresses, and its value changes on every read.
-class TickingSource : public VariableData
-{
-public:
-    bool getValue(const wxString& name, double* value, IntSet*) override
-    {
-        if (name != "tick")
-        {
-            return false;
-        }
-        *value = ++m_ticks;
-        return true;
-    }
-    bool getValue(const wxString&, QuorMatrix<double>&) override { return false; }
-
-private:
-    double m_ticks = 0;
-};
-} // namespace
 
 TEST(RPNPreparedForm, VariablesFollowTheirTableWhenItIsClearedShrunkOrReplaced)
 {
