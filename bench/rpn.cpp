@@ -1,17 +1,18 @@
 // Speed of the formula evaluator on the realtime path: one cached formula, and a derived-channel pass
-// of 200 formulas over one record.
+// of 200 formulas over one record; the *_TokenPath runs walk the tokens instead of the prepared form.
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
 
 #include <benchmark/benchmark.h>
 
-static void BM_CachedFormula(benchmark::State& state)
+static void cachedFormula(benchmark::State& state, bool prepared)
 {
     VariableDataDH vars;
     vars.addValue("rpm", 3500);
     vars.addValue("map", 95);
     vars.addValue("tps", 40);
     RPNParser parser;
+    parser.setPreparedForms(prepared);
     parser.setVariableData(&vars);
     const wxString formula = "rpm * map / 100 + tps * 2 - 7";
     double result = 0;
@@ -21,9 +22,19 @@ static void BM_CachedFormula(benchmark::State& state)
         benchmark::DoNotOptimize(result);
     }
 }
+static void BM_CachedFormula(benchmark::State& state)
+{
+    cachedFormula(state, true);
+}
 BENCHMARK(BM_CachedFormula);
 
-static void BM_DerivedChannelRecord(benchmark::State& state)
+static void BM_CachedFormula_TokenPath(benchmark::State& state)
+{
+    cachedFormula(state, false);
+}
+BENCHMARK(BM_CachedFormula_TokenPath);
+
+static void derivedChannelRecord(benchmark::State& state, bool prepared)
 {
     DoubleHash record(100);
     for (int i = 0; i < 60; ++i)
@@ -32,6 +43,7 @@ static void BM_DerivedChannelRecord(benchmark::State& state)
     }
     VariableDataDH vars(&record);
     RPNParser parser;
+    parser.setPreparedForms(prepared);
     parser.setVariableData(&vars);
     std::vector<wxString> formulas;
     for (int i = 0; i < 200; ++i)
@@ -51,4 +63,15 @@ static void BM_DerivedChannelRecord(benchmark::State& state)
     state.counters["us/record"] = benchmark::Counter(
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+static void BM_DerivedChannelRecord(benchmark::State& state)
+{
+    derivedChannelRecord(state, true);
+}
 BENCHMARK(BM_DerivedChannelRecord)->Unit(benchmark::kMicrosecond);
+
+static void BM_DerivedChannelRecord_TokenPath(benchmark::State& state)
+{
+    derivedChannelRecord(state, false);
+}
+BENCHMARK(BM_DerivedChannelRecord_TokenPath)->Unit(benchmark::kMicrosecond);

@@ -13,11 +13,62 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include <atomic>
+#include <cstdint>
+
 WX_DECLARE_OBJARRAY(double, DoubleArray);
 WX_DECLARE_OBJARRAY(wxRealPoint, RealPointArray);
 WX_DECLARE_OBJARRAY(RealPointArray, RealPointArrayArray);
 
-WX_DECLARE_STRING_HASH_MAP(double, DoubleHash);
+WX_DECLARE_STRING_HASH_MAP(double, DoubleHashBase);
+
+// Name-to-value map that counts the changes which can free its entries (erase, clear, assignment), so a
+// reader that keeps the address of a value knows when it must look the name up again. Inserting and
+// overwriting never move an entry. Counts are unique across all maps of the process: a map made where a
+// destroyed one lay never shows the count that a reader remembered.
+class DoubleHash : public DoubleHashBase
+{
+public:
+    using DoubleHashBase::DoubleHashBase;
+    DoubleHash() = default;
+    DoubleHash(const DoubleHash& other) : DoubleHashBase(other) {}
+    DoubleHash& operator=(const DoubleHash& other)
+    {
+        if (this != &other)
+        {
+            DoubleHashBase::operator=(other);
+            m_generation = nextGeneration();
+        }
+        return *this;
+    }
+
+    void clear()
+    {
+        DoubleHashBase::clear();
+        m_generation = nextGeneration();
+    }
+    size_type erase(const key_type& key)
+    {
+        size_type erased = DoubleHashBase::erase(key);
+        if (erased)
+        {
+            m_generation = nextGeneration();
+        }
+        return erased;
+    }
+    void erase(const iterator& it) { erase(wxString(it->first)); }
+
+    /// Changes whenever an address of a value taken before may have become invalid.
+    const uint64_t& generation() const { return m_generation; }
+
+private:
+    static uint64_t nextGeneration()
+    {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+    uint64_t m_generation = nextGeneration();
+};
 WX_DECLARE_STRING_HASH_MAP(wxString, StringHash);
 WX_DECLARE_STRING_HASH_MAP(bool, BoolHash);
 WX_DECLARE_STRING_HASH_MAP(int, String2IntHash);

@@ -209,8 +209,7 @@ void ExpressionFvSum::interpret(RPNStack& stack)
     RPNStackItem x = stack.pop();
     if (x.isNumber())
     {
-        m_total += x.getNumber();
-        stack.pushNumber(m_total);
+        stack.pushNumber(add(x.getNumber()));
     }
 }
 
@@ -221,7 +220,11 @@ void ExpressionFvLog2::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("function log2 parameter mismatch");
     }
-    double v = x.getNumber();
+    stack.pushNumber(compute(x.getNumber()));
+}
+
+double ExpressionFvLog2::compute(double v)
+{
     if (v < 0)
     {
         throw ExpError::VariableException("function log2 parameter is negative");
@@ -230,7 +233,7 @@ void ExpressionFvLog2::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("function log2 parameter is zero");
     }
-    stack.pushNumber(std::log(v) / 0.6931471805599453);
+    return std::log(v) / 0.6931471805599453;
 }
 
 void ExpressionFvLn::interpret(RPNStack& stack)
@@ -240,7 +243,11 @@ void ExpressionFvLn::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("ln parameter mismatch");
     }
-    double v = x.getNumber();
+    stack.pushNumber(compute(x.getNumber()));
+}
+
+double ExpressionFvLn::compute(double v)
+{
     if (v < 0)
     {
         throw ExpError::VariableException("function ln: parameter is negative");
@@ -249,7 +256,7 @@ void ExpressionFvLn::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("function ln: parameter can not be zero");
     }
-    stack.pushNumber(std::log(v));
+    return std::log(v);
 }
 
 void ExpressionFvExp::interpret(RPNStack& stack)
@@ -259,7 +266,12 @@ void ExpressionFvExp::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("exp parameter mismatch");
     }
-    stack.pushNumber(std::exp(x.getNumber()));
+    stack.pushNumber(compute(x.getNumber()));
+}
+
+double ExpressionFvExp::compute(double x)
+{
+    return std::exp(x);
 }
 
 void ExpressionFvInterpolate::interpret(RPNStack& stack)
@@ -273,14 +285,17 @@ void ExpressionFvInterpolate::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException(interpolateMismatch);
     }
+    stack.pushNumber(compute(x1.getNumber(), x2.getNumber(), y1.getNumber(), y2.getNumber(), x.getNumber()));
+}
+
+double ExpressionFvInterpolate::compute(double x1, double x2, double y1, double y2, double x)
+{
     // Two points on one x give the first point's value wherever x lies.
-    if (x1.getNumber() == x2.getNumber())
+    if (x1 == x2)
     {
-        stack.pushNumber(y1.getNumber());
-        return;
+        return y1;
     }
-    stack.pushNumber(Math::linearInterpolation2D(x1.getNumber(), y1.getNumber(), x2.getNumber(),
-                                                 y2.getNumber(), x.getNumber()));
+    return Math::linearInterpolation2D(x1, y1, x2, y2, x);
 }
 
 void ExpressionFvInterpolate2D::interpret(RPNStack& stack)
@@ -367,13 +382,23 @@ void ExpressionFvSwitchCase8::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("function switchCase8 parameter mismatch");
     }
-    int32_t selector = RPNInt::toInt32(items[0].getNumber());
+    double args[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        args[i] = items[i].getNumber();
+    }
+    stack.pushNumber(compute(args));
+}
+
+double ExpressionFvSwitchCase8::compute(const double* args)
+{
+    int32_t selector = RPNInt::toInt32(args[0]);
     if (selector < 0 || selector > 7)
     {
         throw ExpError::VariableException(
             wxString::Format("function switchCase8 invalid selection: %d", selector));
     }
-    stack.pushNumber(items[1 + selector].getNumber());
+    return args[1 + selector];
 }
 
 void ExpressionFvGetGPSDistance::interpret(RPNStack& stack)
@@ -384,12 +409,14 @@ void ExpressionFvGetGPSDistance::interpret(RPNStack& stack)
     {
         return;
     }
-    double lat = latItem.getNumber();
-    double lon = lonItem.getNumber();
+    stack.pushNumber(next(latItem.getNumber(), lonItem.getNumber()));
+}
+
+double ExpressionFvGetGPSDistance::next(double lat, double lon)
+{
     if (m_havePrevious && lat == m_prevLat && lon == m_prevLon)
     {
-        stack.pushNumber(0);
-        return;
+        return 0;
     }
     double distance = 0;
     if (m_havePrevious)
@@ -405,7 +432,7 @@ void ExpressionFvGetGPSDistance::interpret(RPNStack& stack)
     m_prevLat = lat;
     m_prevLon = lon;
     m_havePrevious = true;
-    stack.pushNumber(distance);
+    return distance;
 }
 
 void ExpressionFvGetGPSCourse::interpret(RPNStack& stack)
@@ -416,12 +443,14 @@ void ExpressionFvGetGPSCourse::interpret(RPNStack& stack)
     {
         return;
     }
-    double lat = latItem.getNumber();
-    double lon = lonItem.getNumber();
+    stack.pushNumber(next(latItem.getNumber(), lonItem.getNumber()));
+}
+
+double ExpressionFvGetGPSCourse::next(double lat, double lon)
+{
     if (m_havePrevious && lat == m_prevLat && lon == m_prevLon)
     {
-        stack.pushNumber(m_lastCourse);
-        return;
+        return m_lastCourse;
     }
     if (m_havePrevious)
     {
@@ -436,5 +465,5 @@ void ExpressionFvGetGPSCourse::interpret(RPNStack& stack)
     m_prevLat = lat;
     m_prevLon = lon;
     m_havePrevious = true;
-    stack.pushNumber(m_lastCourse);
+    return m_lastCourse;
 }

@@ -60,6 +60,12 @@ class ExpressionFvSum : public ExpressionFunction
 public:
     ExpressionFvSum() : ExpressionFunction("sum") {}
     void interpret(RPNStack& stack) override;
+    /// Adds x to the running total and gives the new total.
+    double add(double x)
+    {
+        m_total += x;
+        return m_total;
+    }
 
 private:
     double m_total = 0;
@@ -70,6 +76,8 @@ class ExpressionFvLog2 : public ExpressionFunction
 public:
     ExpressionFvLog2() : ExpressionFunction("log2") {}
     void interpret(RPNStack& stack) override;
+    /// Throws ExpError::VariableException for an argument outside the function's domain.
+    static double compute(double x);
 };
 
 class ExpressionFvLn : public ExpressionFunction
@@ -77,6 +85,8 @@ class ExpressionFvLn : public ExpressionFunction
 public:
     ExpressionFvLn() : ExpressionFunction("ln") {}
     void interpret(RPNStack& stack) override;
+    /// Throws ExpError::VariableException for an argument outside the function's domain.
+    static double compute(double x);
 };
 
 class ExpressionFvExp : public ExpressionFunction
@@ -84,6 +94,8 @@ class ExpressionFvExp : public ExpressionFunction
 public:
     ExpressionFvExp() : ExpressionFunction("exp") {}
     void interpret(RPNStack& stack) override;
+    /// Throws ExpError::VariableException for an argument outside the function's domain.
+    static double compute(double x);
 };
 
 class ExpressionFvInterpolate : public ExpressionFunction
@@ -91,6 +103,7 @@ class ExpressionFvInterpolate : public ExpressionFunction
 public:
     ExpressionFvInterpolate() : ExpressionFunction("interpolate") {}
     void interpret(RPNStack& stack) override;
+    static double compute(double x1, double x2, double y1, double y2, double x);
 };
 
 class ExpressionFvInterpolate2D : public ExpressionFunction
@@ -112,6 +125,9 @@ class ExpressionFvSwitchCase8 : public ExpressionFunction
 public:
     ExpressionFvSwitchCase8() : ExpressionFunction("switchCase8") {}
     void interpret(RPNStack& stack) override;
+    /// `args` holds the selector, then value0 to value7; throws ExpError::VariableException for a selector
+    /// outside 0 to 7.
+    static double compute(const double* args);
 };
 
 /// Distance in metres from the previous position fed to this token (0 for the first position).
@@ -120,6 +136,7 @@ class ExpressionFvGetGPSDistance : public ExpressionFunction
 public:
     ExpressionFvGetGPSDistance() : ExpressionFunction("getGpsDistance") {}
     void interpret(RPNStack& stack) override;
+    double next(double lat, double lon);
 
 private:
     bool m_havePrevious = false;
@@ -133,6 +150,7 @@ class ExpressionFvGetGPSCourse : public ExpressionFunction
 public:
     ExpressionFvGetGPSCourse() : ExpressionFunction("getGpsCourse") {}
     void interpret(RPNStack& stack) override;
+    double next(double lat, double lon);
 
 private:
     bool m_havePrevious = false;

@@ -5,29 +5,75 @@
 
 #include <wx/regex.h>
 
-RPNTokenA* RPNCache::find(const wxString& formula)
+RPNCache::Formula* RPNCache::lookup(const wxString& formula)
 {
-    auto it = m_entries.find(formula);
-    if (it == m_entries.end())
+    if (!m_recent)
     {
-        return nullptr;
+        return nullptr; // nothing was ever inserted
     }
-    if (it->second.age != m_order.begin())
+    const wxStringCharType* text = formula.wx_str();
+    const size_t length = formula.length();
+    Recent* pair = recentPair(text);
+    Entry* entry = nullptr;
+    if (holds(pair[0], text, length))
     {
-        m_order.splice(m_order.begin(), m_order, it->second.age);
+        entry = pair[0].entry;
     }
-    return it->second.tokens;
+    else if (holds(pair[1], text, length))
+    {
+        entry = pair[1].entry;
+        std::swap(pair[0], pair[1]);
+    }
+    else
+    {
+        auto it = m_entries.find(formula);
+        if (it == m_entries.end())
+        {
+            return nullptr;
+        }
+        entry = &it->second;
+        pair[1] = pair[0];
+        pair[0] = Recent{text, &it->first, entry};
+    }
+    if (entry->age != m_order.begin())
+    {
+        m_order.splice(m_order.begin(), m_order, entry->age);
+    }
+    return &entry->formula;
 }
 
-void RPNCache::insert(const wxString& formula, RPNTokenA* tokens)
+void RPNCache::insert(const wxString& formula, RPNTokenA* tokens, std::unique_ptr<RPNProgram> program)
 {
     erase(formula);
     while (m_entries.size() >= m_capacity && !m_order.empty())
     {
         erase(m_order.back());
     }
+    if (!m_recent)
+    {
+        m_recent.reset(new Recent[RecentSlots]);
+    }
     m_order.push_front(formula);
-    m_entries.emplace(formula, Entry{tokens, m_order.begin()});
+    Entry entry;
+    entry.formula.tokens = tokens;
+    entry.formula.program = std::move(program);
+    entry.age = m_order.begin();
+    m_entries.emplace(formula, std::move(entry));
+}
+
+void RPNCache::forgetRecent(const Entry* entry)
+{
+    if (!m_recent)
+    {
+        return;
+    }
+    for (size_t i = 0; i < RecentSlots; ++i)
+    {
+        if (m_recent[i].entry == entry)
+        {
+            m_recent[i] = Recent();
+        }
+    }
 }
 
 void RPNCache::erase(const wxString& formula)
@@ -37,9 +83,10 @@ void RPNCache::erase(const wxString& formula)
     {
         return;
     }
-    RPNTokenA* tokens = it->second.tokens;
+    forgetRecent(&it->second);
+    RPNTokenA* tokens = it->second.formula.tokens;
     m_order.erase(it->second.age);
-    m_entries.erase(it);
+    m_entries.erase(it); // the prepared form goes first: it only refers to the tokens
     deleteTokens(tokens);
 }
 
@@ -47,10 +94,18 @@ void RPNCache::clear()
 {
     for (auto& entry : m_entries)
     {
-        deleteTokens(entry.second.tokens);
+        entry.second.formula.program.reset();
+        deleteTokens(entry.second.formula.tokens);
     }
     m_entries.clear();
     m_order.clear();
+    if (m_recent)
+    {
+        for (size_t i = 0; i < RecentSlots; ++i)
+        {
+            m_recent[i] = Recent();
+        }
+    }
 }
 
 void RPNCache::deleteTokens(RPNTokenA* tokens)
@@ -399,8 +454,17 @@ bool RPNParser::calculate(const wxString& formula, double& result)
 {
     try
     {
-        m_rpn = m_cache.find(formula);
-        if (!m_rpn)
+        RPNCache::Formula* cached = m_cache.lookup(formula);
+        if (cached)
+        {
+            m_rpn = cached->tokens;
+            if (cached->program && m_preparedForms)
+            {
+                result = cached->program->run();
+                return true;
+            }
+        }
+        else
         {
             std::unique_ptr<RPNTokenA> list(new RPNTokenA);
             m_rpn = list.get();
@@ -417,7 +481,18 @@ bool RPNParser::calculate(const wxString& formula, double& result)
                 throw;
             }
             deleteInfixUnused();
-            m_cache.insert(formula, list.release());
+            std::unique_ptr<RPNProgram> program;
+            if (m_preparedForms)
+            {
+                program = RPNProgram::prepare(*m_rpn);
+            }
+            RPNProgram* prepared = program.get();
+            m_cache.insert(formula, list.release(), std::move(program));
+            if (prepared)
+            {
+                result = prepared->run();
+                return true;
+            }
         }
         result = evaluate();
         return true;

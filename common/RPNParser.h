@@ -2,6 +2,7 @@
 // cached by their text and evaluated against a variable source.
 #pragma once
 #include "common/Containers.h"
+#include "common/RPNProgram.h"
 #include "common/RPNTokens.h"
 
 #include <wx/string.h>
@@ -23,10 +24,23 @@ public:
     RPNCache(const RPNCache&) = delete;
     RPNCache& operator=(const RPNCache&) = delete;
 
+    /// A cached formula: its converted list and, when it has one, its prepared form.
+    struct Formula
+    {
+        RPNTokenA* tokens = nullptr;
+        std::unique_ptr<RPNProgram> program;
+    };
+
     /// The cached list of the formula, or null.
-    RPNTokenA* find(const wxString& formula);
-    /// Takes ownership of the list; may evict the least recently used formula.
-    void insert(const wxString& formula, RPNTokenA* tokens);
+    RPNTokenA* find(const wxString& formula)
+    {
+        Formula* found = lookup(formula);
+        return found ? found->tokens : nullptr;
+    }
+    /// The cached formula, or null; counts as a use.
+    Formula* lookup(const wxString& formula);
+    /// Takes ownership of the list and the prepared form; may evict the least recently used formula.
+    void insert(const wxString& formula, RPNTokenA* tokens, std::unique_ptr<RPNProgram> program = nullptr);
     void erase(const wxString& formula);
     void clear();
     size_t size() const { return m_entries.size(); }
@@ -37,9 +51,30 @@ public:
 private:
     struct Entry
     {
-        RPNTokenA* tokens;
+        Formula formula;
         std::list<wxString>::iterator age;
     };
+    /// Formulas recently found, by the address of the caller's text: callers pass the same string
+    /// object for every record, and comparing it costs less than hashing it. A hit is confirmed by
+    /// comparing the texts, so a reused address never finds the wrong formula.
+    struct Recent
+    {
+        const wxStringCharType* text = nullptr;
+        const wxString* key = nullptr;
+        Entry* entry = nullptr;
+    };
+    /// Pairs of slots; the more recently found text of a pair is kept first.
+    static constexpr size_t RecentSlots = 1024;
+    Recent* recentPair(const wxStringCharType* text)
+    {
+        return &m_recent[size_t((uintptr_t(text) * 0x9E3779B97F4A7C15ull) >> 54) & (RecentSlots - 2)];
+    }
+    static bool holds(const Recent& recent, const wxStringCharType* text, size_t length)
+    {
+        return recent.text == text && recent.key->length() == length &&
+               std::char_traits<wxStringCharType>::compare(recent.key->wx_str(), text, length) == 0;
+    }
+    void forgetRecent(const Entry* entry);
     /// The cache is looked up for every evaluation; the standard library's hash is several times faster
     /// than the framework's character-by-character one on formula-length texts.
     struct FormulaHash
@@ -53,6 +88,7 @@ private:
     size_t m_capacity;
     std::list<wxString> m_order; // most recently used at the front
     std::unordered_map<wxString, Entry, FormulaHash> m_entries;
+    std::unique_ptr<Recent[]> m_recent; // made with the first entry
 };
 
 class RPNParser
@@ -69,6 +105,9 @@ public:
     /// Source given to the variable tokens made from now on (not owned; must outlive their formulas).
     void setVariableData(VariableData* data) { m_data = data; }
     void setShowExceptions(bool show) { m_showExceptions = show; }
+    /// With prepared forms on (the default) a cached formula of numbers runs as a flat program with its
+    /// variables bound once; off, every formula walks its tokens. Results and errors are the same.
+    void setPreparedForms(bool on) { m_preparedForms = on; }
 
     /// True and the value, or false with `result` untouched when the formula cannot be computed.
     bool calculate(const wxString& formula, double& result);
@@ -109,4 +148,5 @@ private:
     StringHash m_reportedOtherErrors;
     StringHash m_reportedSuspicious;
     bool m_showExceptions = true;
+    bool m_preparedForms = true;
 };

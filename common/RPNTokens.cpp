@@ -66,7 +66,7 @@ void ExpressionString::interpret(RPNStack& stack)
     stack.push(item);
 }
 
-void ExpressionVariable::interpret(RPNStack& stack)
+double ExpressionVariable::read() const
 {
     if (!m_source)
     {
@@ -78,7 +78,7 @@ void ExpressionVariable::interpret(RPNStack& stack)
     {
         throw ExpError::VariableException("variable not found : " + m_name);
     }
-    stack.pushNumber(value);
+    return value;
 }
 
 void ExpressionPunctuation::interpret(RPNStack&)
@@ -94,14 +94,19 @@ void ExpressionFvMod::interpret(RPNStack& stack)
     {
         return;
     }
-    int32_t l = RPNInt::toInt32(left.getNumber());
-    int32_t r = RPNInt::toInt32(right.getNumber());
+    stack.pushNumber(compute(left.getNumber(), right.getNumber()));
+}
+
+double ExpressionFvMod::compute(double left, double right)
+{
+    int32_t l = RPNInt::toInt32(left);
+    int32_t r = RPNInt::toInt32(right);
     if (r == 0)
     {
         throw ExpError::ZeroDivide(wxString::Format("division by zero: %d mod %d", l, r));
     }
     // INT32_MIN % -1 overflows in hardware; its true remainder is 0.
-    stack.pushNumber(r == -1 ? 0.0 : double(l % r));
+    return r == -1 ? 0.0 : double(l % r);
 }
 
 void ExpressionFvConditional::interpret(RPNStack& stack)
@@ -111,7 +116,7 @@ void ExpressionFvConditional::interpret(RPNStack& stack)
     RPNStackItem condition = stack.pop();
     if (condition.isNumber() && thenValue.isNumber() && elseValue.isNumber())
     {
-        stack.pushNumber(condition.getNumber() != 0 ? thenValue.getNumber() : elseValue.getNumber());
+        stack.pushNumber(compute(condition.getNumber(), thenValue.getNumber(), elseValue.getNumber()));
     }
 }
 

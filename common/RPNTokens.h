@@ -163,9 +163,12 @@ public:
         : ExpressionBase(TT_VARIABLE), m_name(name), m_source(source)
     {
     }
-    void interpret(RPNStack& stack) override;
+    void interpret(RPNStack& stack) override { stack.pushNumber(read()); }
     wxString toString() const override { return m_name; }
     const wxString& getName() const { return m_name; }
+    VariableData* getSource() const { return m_source; }
+    /// The value from the source; throws ExpError::VariableException when the source has none.
+    double read() const;
 
 private:
     wxString m_name;
@@ -285,6 +288,8 @@ class ExpressionFvMod : public ExpressionBase
 public:
     ExpressionFvMod() : ExpressionBase(TT_OPERATOR, 140, ASSOC_LEFT) {}
     void interpret(RPNStack& stack) override;
+    /// Throws ExpError::ZeroDivide for a right operand that converts to 0.
+    static double compute(double left, double right);
     wxString toString() const override { return "mod"; }
 };
 
@@ -310,6 +315,10 @@ class ExpressionFvConditional : public ExpressionBase
 public:
     ExpressionFvConditional() : ExpressionBase(TT_OPERATOR, 40, ASSOC_LEFT) { setOperator("?"); }
     void interpret(RPNStack& stack) override;
+    static double compute(double condition, double thenValue, double elseValue)
+    {
+        return condition != 0 ? thenValue : elseValue;
+    }
     wxString toString() const override { return "?"; }
 };
 

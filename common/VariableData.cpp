@@ -30,6 +30,19 @@ bool VariableDataDH::getValue(const wxString& name, double* value, IntSet*)
     return true;
 }
 
+bool VariableDataDH::bindValue(const wxString& name, Binding& binding)
+{
+    DoubleHash::iterator it = m_hash->find(name);
+    if (it == m_hash->end())
+    {
+        return false;
+    }
+    binding.value = &it->second;
+    binding.generation = &m_hash->generation();
+    binding.boundAt = m_hash->generation();
+    return true;
+}
+
 bool VariableDataDH::getValue(const wxString& name, QuorMatrix<double>&)
 {
     Logger::log(LOG_MESSAGE, "VariableDataDH::getValue() - " + name);

@@ -5,6 +5,8 @@
 #include <wx/hashset.h>
 #include <wx/string.h>
 
+#include <cstdint>
+
 /// Optional set of integer ids a variable source may fill while answering.
 WX_DECLARE_HASH_SET(int, wxIntegerHash, wxIntegerEqual, IntSet);
 
@@ -20,6 +22,25 @@ public:
     virtual bool getValue(const wxString& name, double* value, IntSet* ids) = 0;
     /// True and the cells when the source knows a table, curve or axis of that name.
     virtual bool getValue(const wxString& name, QuorMatrix<double>& table) = 0;
+
+    /// Where a prepared formula reads one variable without looking its name up: the value's address, good
+    /// while `*generation` still equals `boundAt`.
+    struct Binding
+    {
+        const double* value = nullptr;
+        const uint64_t* generation = nullptr;
+        uint64_t boundAt = 0;
+
+        bool valid() const { return value && *generation == boundAt; }
+    };
+    /// Fills `binding` for a known name when the source can hand out a stable address; false otherwise, and
+    /// the evaluator then asks getValue on every read.
+    virtual bool bindValue(const wxString& name, Binding& binding)
+    {
+        (void)name;
+        (void)binding;
+        return false;
+    }
 };
 
 /// A variable source over a name-to-value table; knows no tables.
@@ -36,6 +57,8 @@ public:
     void addValue(const wxString& name, double value);
     bool getValue(const wxString& name, double* value, IntSet* ids) override;
     bool getValue(const wxString& name, QuorMatrix<double>& table) override;
+    /// The address of the value in the table, valid until the table erases entries, is cleared or assigned.
+    bool bindValue(const wxString& name, Binding& binding) override;
     DoubleHash* getDoubleHash() { return m_hash; }
     size_t size() const { return m_hash->size(); }
 

@@ -1,0 +1,266 @@
+// The prepared form of cached formulas: the same results, failures and log lines as walking the tokens,
+// and variables that follow their table when it is cleared, shrunk or replaced.
+#include "common/QuorMatrix.h"
+#include "common/RPNParser.h"
+#include "common/VariableData.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+/// Counts how often the evaluator asks for addresses.
+class CountingSource : public VariableDataDH
+{
+public:
+    using VariableDataDH::VariableDataDH;
+    bool bindValue(const wxString& name, Binding& binding) override
+    {
+        ++binds;
+        return VariableDataDH::bindValue(name, binding);
+    }
+    int binds = 0;
+};
+
+/// Hands out no addresses, and its value changes on every read.
+class TickingSource : public VariableData
+{
+public:
+    bool getValue(const wxString& name, double* value, IntSet*) override
+    {
+        if (name != "tick")
+        {
+            return false;
+        }
+        *value = ++m_ticks;
+        return true;
+    }
+    bool getValue(const wxString&, QuorMatrix<double>&) override { return false; }
+
+private:
+    double m_ticks = 0;
+};
+} // namespace
+
+namespace {
+void fillRound(VariableDataDH& vars, int round)
+{
+    vars.addValue("x", 2 + round);
+    vars.addValue("a", 1);
+    vars.addValue("b", 5 - round);
+    vars.addValue("a-b", 7);
+    vars.addValue("rpm", 3000 + 250 * round);
+    vars.addValue("rpm[-1]", 100);
+    vars.addValue("map", 95.5 - round);
+    vars.addValue("tps", 40);
+    vars.addValue("big", 3e9);
+    vars.addValue("zero", 0);
+    vars.addValue("nan", std::numeric_limits<double>::quiet_NaN());
+    vars.addValue("lat", 47.0 + 0.001 * round);
+    vars.addValue("lon", 19.0 + 0.001 * round * round);
+}
+
+struct Outcome
+{
+    bool ok;
+    double value;
+};
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+const char* const formulas[] = {
+    // arithmetic, precedence, signs
+    "rpm * map / 100 + tps * 2 - 7",
+    "1 + 2 * 3",
+    "x*-3",
+    "a-b",
+    "rpm[-1] + 1",
+    "0.1 + 0.2 - x / 3",
+    // division by zero gives infinities and NaN; mod by zero is an error
+    "1 / 0",
+    "-x / zero",
+    "zero / zero",
+    "x / (a - 1)",
+    "7 mod 0",
+    "x mod (a - 1)",
+    "-7 mod 3",
+    "big mod 7",
+    "-2147483648 mod -1",
+    // integer and logic operators
+    "big | 0",
+    "-1 & -1",
+    "x << 33",
+    "-8 >> 1",
+    "~x",
+    "!x",
+    "!~0",
+    "x ^ b",
+    "x && zero",
+    "zero || b",
+    "nan && 1",
+    "!nan",
+    "nan == nan",
+    "x < b",
+    "x <= 2",
+    "x == 2",
+    "x != 2",
+    "x >= b",
+    "x > b",
+    // conditionals
+    "x > 1 ? x * 10 : 0",
+    "1 ? 0 : 1 ? 7 : 8",
+    "nan ? 1 : 2",
+    "zero ? a : b ? x : rpm",
+    // functions
+    "floor(x * 1.5) + floor(b / 2)",
+    "floor 2.5",
+    "log2(8) + ln(x) * exp(a)",
+    "log2(zero)",
+    "ln(zero - 1)",
+    "log2(nan)",
+    "interpolate(0, 10, 0, 100, x)",
+    "interpolate(5, 5, 1, 2, 9)",
+    "switchCase8(x, 10, 11, 12, 13, 14, 15, 16, 17)",
+    "switchCase8(b * 2, 1, 2, 3, 4, 5, 6, 7, 8)",
+    "sum(x) + sum(1)",
+    "getGpsDistance(lat, lon)",
+    "getGpsCourse(lat, lon)",
+    // unknown names, short stacks, texts and what only the tokens can do
+    "unknown + 1",
+    "x + unknown * 0",
+    "-x",
+    "x +",
+    "",
+    "1 2",
+    "(1 + 2",
+    "\"abc\"",
+    "\"abc\" + 1",
+    "table(0, \"no-such-table.txt\")",
+    "interpolate2d(\"ax\", \"cv\", x)",
+    "x = b",
+};
+
+/// Every formula three times (the first parses, the others find the cache), with new values each round.
+std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log, int& binds)
+{
+    LogCapture capture;
+    CountingSource vars;
+    RPNParser parser;
+    parser.setPreparedForms(prepared);
+    parser.setVariableData(&vars);
+    std::vector<Outcome> outcomes;
+    for (int round = 0; round < 3; ++round)
+    {
+        fillRound(vars, round);
+        for (const char* formula : formulas)
+        {
+            Outcome outcome{false, -12345.0};
+            outcome.ok = parser.calculate(formula, outcome.value);
+            outcomes.push_back(outcome);
+        }
+    }
+    log = capture.lines();
+    binds = vars.binds;
+    return outcomes;
+}
+} // namespace
+
+TEST(RPNPreparedForm, GivesTheTokenPathsResultsFailuresAndLogLines)
+{
+    std::vector<std::string> preparedLog;
+    std::vector<std::string> tokenLog;
+    int preparedBinds = 0;
+    int tokenBinds = 0;
+    const std::vector<Outcome> prepared = runAll(true, preparedLog, preparedBinds);
+    const std::vector<Outcome> tokens = runAll(false, tokenLog, tokenBinds);
+    EXPECT_GT(preparedBinds, 0) << "the prepared form ran";
+    EXPECT_EQ(tokenBinds, 0);
+    ASSERT_EQ(prepared.size(), tokens.size());
+    const size_t count = sizeof(formulas) / sizeof(formulas[0]);
+    for (size_t i = 0; i < prepared.size(); ++i)
+    {
+        SCOPED_TRACE(std::string(formulas[i % count]) + " round " + std::to_string(i / count));
+        EXPECT_EQ(prepared[i].ok, tokens[i].ok);
+        EXPECT_TRUE(sameBits(prepared[i].value, tokens[i].value))
+            << prepared[i].value << " against " << tokens[i].value;
+    }
+    EXPECT_EQ(preparedLog, tokenLog);
+    // The table shows that both paths did real work: failures were logged and values moved.
+    EXPECT_FALSE(tokenLog.empty());
+    EXPECT_EQ(prepared[0].value, 3000 * 95.5 / 100 + 40 * 2 - 7);
+}
+
+TEST(RPNPreparedForm, VariablesFollowTheirTableWhenItIsClearedShrunkOrReplaced)
+{
+    DoubleHash table;
+    table["a"] = 1;
+    table["b"] = 2;
+    CountingSource vars(&table);
+    RPNParser parser;
+    parser.setVariableData(&vars);
+    const wxString formula = "a * 10 + b";
+
+    EXPECT_EQ(parser.calculate(formula), 12);
+    EXPECT_EQ(vars.binds, 2);
+    table["a"] = 3;
+    for (int i = 0; i < 1000; ++i)
+    {
+        table[wxString::Format("n%d", i)] = i; // the table grows and rehashes; entries stay where they are
+    }
+    EXPECT_EQ(parser.calculate(formula), 32);
+    EXPECT_EQ(vars.binds, 2) << "overwriting and inserting keep the bindings";
+
+    table.clear();
+    table["z"] = 0;
+    table["b"] = 5;
+    table["a"] = 7;
+    EXPECT_EQ(parser.calculate(formula), 75);
+    EXPECT_EQ(vars.binds, 4) << "a cleared table is looked up again";
+
+    table.erase("b");
+    double result = -1;
+    EXPECT_FALSE(parser.calculate(formula, result));
+    EXPECT_EQ(result, -1);
+    table["b"] = 1;
+    EXPECT_EQ(parser.calculate(formula), 71);
+
+    DoubleHash other;
+    other["b"] = 4;
+    other["a"] = 4;
+    table = other;
+    EXPECT_EQ(parser.calculate(formula), 44);
+    table.erase(table.find("a"));
+    EXPECT_FALSE(parser.calculate(formula, result));
+
+    // A table copied from another starts with its own count, so it never matches a stale binding.
+    DoubleHash copy(table);
+    EXPECT_NE(copy.generation(), table.generation());
+    const uint64_t before = table.generation();
+    table["q"] = 1;
+    table["q"] = 2;
+    EXPECT_EQ(table.generation(), before);
+    EXPECT_EQ(table.erase("absent"), 0u);
+    EXPECT_EQ(table.generation(), before);
+}
+
+TEST(RPNPreparedForm, SourcesWithoutAddressesAreAskedOnEveryRead)
+{
+    TickingSource ticks;
+    RPNParser parser;
+    parser.setVariableData(&ticks);
+    EXPECT_EQ(parser.calculate("tick * 10 + tick"), 12);
+    EXPECT_EQ(parser.calculate("tick * 10 + tick"), 34);
+
+    // A source given later serves the formulas parsed from then on; the earlier ones keep theirs.
+    VariableDataDH vars;
+    vars.addValue("tick", 100);
+    parser.setVariableData(&vars);
+    EXPECT_EQ(parser.calculate("tick * 10 + tick"), 56);
+    EXPECT_EQ(parser.calculate("tick + 0"), 100);
+}
