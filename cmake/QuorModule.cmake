@@ -12,8 +12,9 @@
 # With QUOR_UNITY (the default) a module's sources compile in batches of QUOR_UNITY_BATCH files, each
 # batch one translation unit: the headers are parsed once per batch instead of once per file. A file
 # whose file-local names or macros clash with a neighbour's is listed under NO_UNITY (relative to DIR)
-# and compiles on its own (scripts/unity-clashes.py lists candidates). Turn QUOR_UNITY off to find such clashes or to get one object per file while
-# editing. The test executables stay one object per file: their files share many helper names.
+# and compiles on its own (scripts/unity-clashes.py lists candidates). Turn QUOR_UNITY off to find such
+# clashes or to get one object per file while editing. The test executables stay one object per file:
+# their files share many helper names.
 
 option(QUOR_UNITY "Compile each module's sources in batches (unity build)" ON)
 set(QUOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
