@@ -1,12 +1,34 @@
 # quor_module(): declares one module of the program as a static library.
 #
 #   quor_module(<name> [DIR <folder>] [SOURCES <files...>] [GLOB <patterns...>]
-#               [DEPS <modules...>] [LIBS <libraries...>] [PCH <headers...>] [NO_PCH])
+#               [DEPS <modules...>] [LIBS <libraries...>] [PCH <headers...>] [NO_PCH]
+#               [NO_UNITY <files...>])
 #
 # DEPS names other modules; each must be declared before this one, which keeps the module
 # graph one-directional (the order of add_subdirectory in the top CMakeLists.txt is the
 # architecture's picture). LIBS names system libraries (wx::base, SQLite::SQLite3, ...).
 # Headers are included from the source root: #include "common/Logger.h".
+#
+# With QUOR_UNITY (the default) a module's sources compile in batches of QUOR_UNITY_BATCH files, each
+# batch one translation unit: the headers are parsed once per batch instead of once per file. A file
+# whose file-local names or macros clash with a neighbour's is listed under NO_UNITY (relative to DIR)
+# and compiles on its own (scripts/unity-clashes.py lists candidates). Turn QUOR_UNITY off to find such
+# clashes or to get one object per file while editing. The test executables stay one object per file:
+# their files share many helper names.
+
+option(QUOR_UNITY "Compile each module's sources in batches (unity build)" ON)
+set(QUOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
+# quor_unity(<target> [<excluded files...>]): batches the target's sources when QUOR_UNITY is on.
+function(quor_unity target)
+    if(NOT QUOR_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUOR_UNITY_BATCH})
+    if(ARGN)
+        set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
 
 set(QUOR_DEFAULT_PCH
     <wx/string.h> <wx/arrstr.h> <wx/variant.h> <wx/event.h> <wx/thread.h> <wx/hashmap.h>
@@ -17,7 +39,7 @@ define_property(GLOBAL PROPERTY QUOR_MODULES BRIEF_DOCS "declared modules" FULL_
 set_property(GLOBAL PROPERTY QUOR_MODULES "")
 
 function(quor_module name)
-    cmake_parse_arguments(M "NO_PCH" "DIR" "SOURCES;GLOB;DEPS;LIBS;PCH" ${ARGN})
+    cmake_parse_arguments(M "NO_PCH" "DIR" "SOURCES;GLOB;DEPS;LIBS;PCH;NO_UNITY" ${ARGN})
     get_property(_known GLOBAL PROPERTY QUOR_MODULES)
     if(name IN_LIST _known)
         message(FATAL_ERROR "module '${name}' is declared twice")
@@ -50,6 +72,15 @@ function(quor_module name)
             set(M_PCH ${QUOR_DEFAULT_PCH})
         endif()
         target_precompile_headers(${name} PRIVATE ${M_PCH})
+    endif()
+    set(_solo "")
+    foreach(s IN LISTS M_NO_UNITY)
+        list(APPEND _solo ${M_DIR}/${s})
+    endforeach()
+    quor_unity(${name} ${_solo})
+    if(QUOR_FUZZ)
+        # The fuzz build wants only what its targets link: a module no target uses is not compiled.
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
     set_property(GLOBAL APPEND PROPERTY QUOR_MODULES ${name})
 endfunction()
