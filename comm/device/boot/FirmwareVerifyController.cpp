@@ -118,8 +118,7 @@ void FirmwareVerifyController::postTimeout()
 
 void FirmwareVerifyController::abort()
 {
-    if (auto* interruptable = dynamic_cast<Interruptable*>(m_controller->getClient()))
-        interruptable->Abort();
+    m_controller->abortClient();
 }
 
 ConfigDownloadController::ConfigDownloadController() = default;
