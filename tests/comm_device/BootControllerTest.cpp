@@ -190,8 +190,8 @@ TEST(BootController, AbortMeetsTheClientTheWorkerJustRegistered)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int i = 0; i < 2000; ++i)
-            device.registerClient(new FirmwareUploader(&controller, &controller, firmware.get(),
-                                                       ECUInfo::BOOT_VHEX));
+            device.registerClient(
+                new FirmwareUploader(&controller, &controller, firmware.get(), ECUInfo::BOOT_VHEX));
         done = true;
     });
     while (!done)

@@ -22,17 +22,18 @@
 #include <vector>
 
 namespace {
-/// The device controller's base with a worker over the ECU's port.
+/// The device controller's base with a worker over the ECU's port; the worker reports link failures
+/// to `linkEvents`.
 class EcuDeviceController : public QuorDeviceControllerBase
 {
 public:
-    EcuDeviceController(const std::string& path, ECUInfo::EcuMode mode)
+    EcuDeviceController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr)
     {
         m_config.setPortName(path);
         m_config.setBaudRate(115200);
         m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
         m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
+        m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
         m_commController = m_worker.get();
         m_timeout = 300;
         m_supportedBaudrates = {115200};
@@ -55,7 +56,10 @@ public:
     void request(std::unique_ptr<QuorCommand>) override {}
 
     /// Waits until the worker has ended its client's run.
-    bool idle() { return runEventLoopUntil([&] { return !m_worker->isRunning(); }, 20000); }
+    bool idle()
+    {
+        return runEventLoopUntil([&] { return !m_worker->isRunning(); }, 20000);
+    }
 
 private:
     SerialConfig m_config;
@@ -189,11 +193,13 @@ TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
     startEcu(ecu, boot);
     std::unique_ptr<FirmwareData> firmware = image({4, 5, 6, 7, 8});
     {
-        EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        // A pulled cable ends the worker with a port error, which it reports itself.
         EventSink sink;
+        EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &sink);
         FirmwareVerifyController controller(&device, &sink);
         controller.upload(firmware.get());
         ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));
+        EXPECT_FALSE(sink.communication.empty());
         EXPECT_TRUE(sink.uploads.empty() ||
                     sink.uploads.back() != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
         EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({4, 5}));
@@ -206,8 +212,8 @@ TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
     BootRecorder recorder;
     device.registerClient(new BootStateDetector(&recorder, &recorder, false, false));
     device.startCommControllerNow();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.detected().empty() || recorder.timeouts() > 0; },
-                                  20000));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return !recorder.detected().empty() || recorder.timeouts() > 0; }, 20000));
     const std::vector<FirmwareInfo> detected = recorder.detected();
     ASSERT_EQ(detected.size(), 1u);
     EXPECT_EQ(detected[0].getDevice(), ECUInfo::DEVICE_K7);

@@ -189,7 +189,7 @@ bool SimBootloader::parseOne(Step& step)
                                                           ? m_flash[addressedPage()]
                                                           : std::vector<unsigned char>(o.pageSize, 0xFF));
                 answer(step, {static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
-                        static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
+                              static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
             }
             else if (c1 == 'C' && c2 == 'C')
             {
@@ -202,7 +202,7 @@ bool SimBootloader::parseOne(Step& step)
                                                              : std::vector<unsigned char>(o.pageSize, 0xFF);
                 const uint32_t sum = checksumOf(pageNumber, bytes);
                 answer(step, {static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
-                        static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
+                              static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
             }
             else if (c1 == 'k' && c2 == 'k')
             {

@@ -62,7 +62,8 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     else
         client = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
                                         m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                        ECUInfo::MODE_BOOT, nullptr, DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
+                                        ECUInfo::MODE_BOOT, nullptr,
+                                        DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
     m_controller->registerClient(client);
     m_controller->startCommControllerNow();
 }

@@ -121,7 +121,8 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         {
             // No command byte can carry this rate: it ends as a rate that was not set, so an owner
             // waiting for the rate hears the failure.
-            Logger::logf(LOG_ERROR, "TriggerLogReader: baud rate %d cannot be set on the device", int(m_requestedBaudRate));
+            Logger::logf(LOG_ERROR, "TriggerLogReader: baud rate %d cannot be set on the device",
+                         int(m_requestedBaudRate));
             postGeneral("BAUDRATE_CHANGED", -1);
             m_logCount = 0;
             m_baudAfterPassword = false;
