@@ -679,8 +679,15 @@ void SimK7Ecu::run()
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0 && !m_faults.silent && lineMatches())
             {
-                if (m_mode == BOOT && m_bootloader)
-                    serveBootloader(buffer, static_cast<size_t>(n));
+                if (m_bootloader)
+                {
+                    // Byte by byte, so that what follows the reboot command reaches the bootloader.
+                    size_t at = 0;
+                    for (; at < size_t(n) && m_mode != BOOT; ++at)
+                        send(receive(buffer + at, 1));
+                    if (at < size_t(n))
+                        serveBootloader(buffer + at, size_t(n) - at);
+                }
                 else
                     send(receive(buffer, static_cast<size_t>(n)));
             }
