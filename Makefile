@@ -1,6 +1,7 @@
 # QuorDesk: set-up, build and tests in one place.
 #   make test   install what is missing, build, run every test
 #   make check  the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer
+#   make tsan   the thread, pty and socket tests built with ThreadSanitizer
 #   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 #   make bench  build and run the benchmarks
 
@@ -14,7 +15,7 @@ export CCACHE_MAXSIZE ?= 5G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure build test check fuzz bench clean format
+.PHONY: deps configure build test check tsan fuzz bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -38,6 +39,18 @@ check: deps build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XRUN) ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer: the modules with worker threads, ptys and sockets. Races reported inside the
+# uninstrumented system libraries (GLib, GTK) are listed in scripts/tsan.supp.
+TSAN_TESTS ?= test_common test_comm_link test_comm_device
+TSAN_FILTER ?= .
+build-tsan/build.ninja: | deps
+	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON
+
+tsan: deps build-tsan/build.ninja
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+		$(XRUN) ctest --output-on-failure -j $(JOBS) -E _NOT_BUILT -R '$(TSAN_FILTER)'
+
 build-fuzz/build.ninja: | deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF
@@ -57,4 +70,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-asan build-tsan build-fuzz build-bench

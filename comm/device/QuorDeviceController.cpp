@@ -103,8 +103,7 @@ QuorDeviceController::~QuorDeviceController()
     m_commController = nullptr;
     clearCommBase();
     m_fsm.reset();
-    delete m_client;
-    m_client = nullptr;
+    delete exchangeClient(nullptr);
     delete m_previousClient;
     m_previousClient = nullptr;
     m_tfController.reset();
@@ -247,8 +246,7 @@ void QuorDeviceController::registerAndStartCommunicationClient(CommunicationCont
     // A second registration before the start event: the older client may still be on the worker's
     // stack, so it joins the clients deleted on the GUI thread.
     retire(m_previousClient);
-    m_previousClient = m_client;
-    m_client = client;
+    m_previousClient = exchangeClient(client);
     client->m_timeout = static_cast<int>(m_timeout);
     client->m_interWriteDelay = static_cast<int>(m_interWriteDelay);
     m_commController->registerClient(client);
@@ -283,8 +281,7 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent&)
     else
     {
         m_commController->registerClient(nullptr);
-        delete m_client;
-        m_client = nullptr;
+        delete exchangeClient(nullptr);
     }
 }
 

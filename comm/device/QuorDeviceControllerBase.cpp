@@ -1,6 +1,7 @@
 #include "comm/device/QuorDeviceControllerBase.h"
 
 #include "comm/link/CommunicationController2.h"
+#include "common/ProcessBase.h"
 
 wxDEFINE_EVENT(QDC_DELETE_RETIRED_CLIENTS, wxThreadEvent);
 
@@ -15,14 +16,26 @@ QuorDeviceControllerBase::~QuorDeviceControllerBase()
     deleteRetiredClients();
 }
 
+CommunicationControllerClient* QuorDeviceControllerBase::exchangeClient(CommunicationControllerClient* client)
+{
+    std::lock_guard<std::mutex> guard(m_clientLock);
+    CommunicationControllerClient* previous = m_client;
+    m_client = client;
+    return previous;
+}
+
+bool QuorDeviceControllerBase::abortClient()
+{
+    std::lock_guard<std::mutex> guard(m_clientLock);
+    auto* interruptable = dynamic_cast<Interruptable*>(m_client);
+    if (interruptable)
+        interruptable->Abort();
+    return interruptable != nullptr;
+}
+
 void QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
 {
-    if (m_client)
-    {
-        std::lock_guard<std::mutex> guard(m_retiredLock);
-        m_retired.emplace_back(m_client);
-    }
-    m_client = client;
+    retire(exchangeClient(client));
     if (client)
     {
         client->m_baseTimeout = static_cast<int>(m_baseTimeout);

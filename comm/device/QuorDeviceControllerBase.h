@@ -53,7 +53,15 @@ public:
     void registerClient(CommunicationControllerClient* client);
     /// Starts the worker's thread (nothing when it runs).
     void startCommControllerNow();
-    CommunicationControllerClient* getClient() const { return m_client; }
+    CommunicationControllerClient* getClient() const
+    {
+        std::lock_guard<std::mutex> guard(m_clientLock);
+        return m_client;
+    }
+    /// Calls Abort() on the current client when it is Interruptable; returns whether it was. Safe on
+    /// the GUI thread while the worker registers the next client: the pointer is read under the lock
+    /// that guards its replacement, and replaced clients are deleted only on the GUI thread.
+    bool abortClient();
 
     DeviceInfo m_deviceInfo;
     CommunicationController2* m_commController = nullptr;
@@ -67,6 +75,10 @@ public:
     unsigned m_baseTimeout = 0;
 
 protected:
+    /// Replaces the current client pointer under the lock abortClient() reads it with; returns the
+    /// previous one (not deleted).
+    CommunicationControllerClient* exchangeClient(CommunicationControllerClient* client);
+
     /// Deletes the clients replaced through registerClient (GUI thread).
     void deleteRetiredClients();
     /// Keeps a replaced client until the next deletion on the GUI thread (null is ignored).
@@ -75,6 +87,7 @@ protected:
 private:
     void onDeleteRetired(wxThreadEvent&);
 
+    mutable std::mutex m_clientLock;
     std::mutex m_retiredLock;
     std::vector<std::unique_ptr<CommunicationControllerClient>> m_retired;
 };

@@ -127,9 +127,7 @@ void SDCardControllerManMode::runLogger(Operation operation)
 
 void SDCardControllerManMode::abort()
 {
-    if (auto* client = dynamic_cast<Interruptable*>(m_controller->getClient()))
-        client->Abort();
-    else
+    if (!m_controller->abortClient())
         LOG_HERE("Abort SD Process - cannot cast client to Interruptable!");
 }
 
@@ -166,7 +164,10 @@ void SDCardControllerManMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
 {
     LOG_HERE("baudrate");
-    m_controller->m_deviceInfo.m_serialConfig.setBaudRate(baudRate);
+    // The device record belongs to the GUI thread, which reads the serial settings at any time; the
+    // worker only hands the new rate over.
+    QuorDeviceControllerBase* controller = m_controller;
+    CallAfter([controller, baudRate] { controller->m_deviceInfo.m_serialConfig.setBaudRate(baudRate); });
     if (m_controller->isManMode())
     {
         const int operation = m_pending;

@@ -2,6 +2,7 @@
 // bootloader: verify and upload in boot mode, the boot type handed on, and the time-out that every
 // failed mode switch posts.
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 /// The device controller's base with a worker over a pty; the device is in the mode the test sets.
@@ -52,6 +55,24 @@ private:
     SerialConfig m_config;
     std::unique_ptr<SerialPortHandlerSFile> m_port;
     std::unique_ptr<CommunicationController2> m_worker;
+};
+
+/// The device controller's base without a worker: clients are registered by whoever calls.
+class BareDeviceController : public QuorDeviceControllerBase
+{
+public:
+    ~BareDeviceController() override
+    {
+        registerClient(nullptr);
+        deleteRetiredClients();
+    }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override {}
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
 };
 
 /// The dialog's side: every event the controller posts, in order.
@@ -156,4 +177,28 @@ TEST(BootController, AbortReachesOnlyInterruptableClients)
     controller.abort();
     ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 20000));
     EXPECT_EQ(sink.communication, std::vector<int>({CommunicationEvent::TIMEOUT}));
+}
+
+// The dialog's abort button runs on the GUI thread while the worker replaces the client; the current
+// client is read under the lock that guards its replacement (make tsan shows the race without it).
+TEST(BootController, AbortMeetsTheClientTheWorkerJustRegistered)
+{
+    BareDeviceController device;
+    EventSink sink;
+    FirmwareVerifyController controller(&device, &sink);
+    std::unique_ptr<FirmwareData> firmware = image({4});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i)
+            device.registerClient(
+                new FirmwareUploader(&controller, &controller, firmware.get(), ECUInfo::BOOT_VHEX));
+        done = true;
+    });
+    while (!done)
+        controller.abort();
+    worker.join();
+    auto* last = dynamic_cast<FirmwareUploader*>(device.getClient());
+    ASSERT_NE(last, nullptr);
+    controller.abort();
+    EXPECT_TRUE(last->IsAborted());
 }

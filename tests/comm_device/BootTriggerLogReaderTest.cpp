@@ -234,3 +234,28 @@ TEST(BootTriggerLogReader, StopAndBaudRateChange)
     runEventLoopFor(10);
     EXPECT_EQ(sink.ints, std::vector<int>({-1}));
 }
+
+// A rate no divisor byte can carry is never sent; the owner waiting for the rate still hears it failed.
+TEST(BootTriggerLogReader, ARateThatCannotBeSetIsReportedAsNotChanged)
+{
+    NoSleep noSleep;
+    // Above 500000 baud the divisor is 0; at 3891 baud and below it no longer fits a byte.
+    for (int rate : {1000000, 3000})
+    {
+        SCOPED_TRACE(rate);
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        sent(reader);
+        reader.changeBaudrate(rate);
+        EXPECT_EQ(sent(reader), "mde00");
+        idle(reader, 1001);
+        EXPECT_EQ(sent(reader), "");
+        ASSERT_TRUE(reader.isFinished());
+        reader.finish();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !sink.texts.empty(); }, 20000));
+        runEventLoopFor(10);
+        EXPECT_EQ(sink.texts, std::vector<std::string>({"BAUDRATE_CHANGED"}));
+        EXPECT_EQ(sink.ints, std::vector<int>({-1}));
+        EXPECT_EQ(sink.timeouts, 0);
+    }
+}

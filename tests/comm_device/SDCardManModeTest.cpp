@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,7 +129,8 @@ TEST(SDCardManMode, SearchReachesTheCardRateAndManModeFirst)
             case RATE:
                 ASSERT_NE(device.client<BaudRateSelector>(), nullptr);
                 controller.OnBaudrateChanged(115200);
-                EXPECT_EQ(device.getDeviceInfo().m_serialConfig.getBaudRate(), 115200);
+                EXPECT_TRUE(runEventLoopUntil(
+                    [&] { return device.getDeviceInfo().m_serialConfig.getBaudRate() == 115200; }, 20000));
                 break;
             case MODE:
                 ASSERT_NE(device.client<DeviceModeSelector>(), nullptr);
@@ -169,6 +171,24 @@ TEST(SDCardManMode, DownloadKeepsTheFileAcrossTheSwitches)
     EXPECT_EQ(downloader->getFile().m_identifier, 9);
     controller.abort();
     EXPECT_TRUE(downloader->IsAborted());
+}
+
+// The worker reports the new rate; the device record, which the GUI thread reads at any time, takes
+// it only on the GUI thread.
+TEST(SDCardManMode, TheNewRateIsAppliedOnTheGuiThread)
+{
+    SettingsScope settings("");
+    FakeController device(19200, ECUInfo::MODE_MAN);
+    device.m_deviceInfo.m_serialConfig.setBaudRate(19200);
+    SDCardControllerManMode controller(&device, nullptr);
+    controller.search();
+    ASSERT_NE(device.client<BaudRateSelector>(), nullptr);
+    std::thread worker([&] { controller.OnBaudrateChanged(115200); });
+    worker.join();
+    EXPECT_EQ(device.getDeviceInfo().m_serialConfig.getBaudRate(), 19200);
+    EXPECT_NE(device.client<SDCardFileSearch>(), nullptr);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return device.getDeviceInfo().m_serialConfig.getBaudRate() == 115200; }, 20000));
 }
 
 TEST(SDCardManMode, SummaryAndLoggingCommands)

@@ -123,7 +123,19 @@ TEST_F(LinkFixture, ErrorsMidWriteLoseNoWriteAndMisplaceNone)
     controller.request(std::make_unique<ReadPageCommand>(2));
     ASSERT_TRUE(waitFor(TriggerFrameWriteLost));
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF4) >= 2; }));
-    runEventLoopFor(300);
+    // Done when the ECU holds both writes and the two read-backs and the read of page 2 are posted.
+    const auto inputsOf = [&](int packetType) {
+        size_t n = 0;
+        for (const auto& r : owner.deliver())
+            n += r.type == wxEVT_INPUT && r.packetType == packetType;
+        return n;
+    };
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return ecu.page(5)[1] == 0x11 && ecu.page(6)[3] == 0x03 && inputsOf(13) >= 1 && inputsOf(5) >= 2;
+        },
+        20000));
+    runEventLoopFor(50);
 
     const Bytes page5 = ecu.page(5);
     EXPECT_EQ(page5[0], 0x01);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -64,8 +67,14 @@ public:
     ~RelayPeer() { ::close(m_fd); }
     bool connected() const { return m_connected; }
     void send(const Bytes& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    /// What the relay answered while the event loop ran for `ms`; -1 in `closed` when it hung up.
-    Bytes receive(int ms, bool* closed = nullptr)
+    /// What the relay answered while the event loop ran for `ms`; true in `closed` when it hung up.
+    /// Only a check that nothing comes waits out the whole time.
+    Bytes receive(int ms, bool* closed = nullptr) { return receive(ms, closed, SIZE_MAX); }
+    /// Waits (up to a bound for a loaded machine) for `count` bytes of answer, or the hang-up.
+    Bytes expect(size_t count, bool* closed = nullptr) { return receive(20000, closed, count); }
+
+private:
+    Bytes receive(int ms, bool* closed, size_t count)
     {
         Bytes got;
         runEventLoopUntil(
@@ -76,12 +85,13 @@ public:
                     got.insert(got.end(), buffer, buffer + n);
                 if (n == 0 && closed)
                     *closed = true;
-                return n == 0;
+                return n == 0 || got.size() >= count;
             },
             ms);
         return got;
     }
 
+public:
 private:
     int m_fd;
     bool m_connected = false;
@@ -177,10 +187,10 @@ TEST(MulticastManager, AnswersFromTheCache)
     auto second = answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {4, 5, 6});
     relay.add(first, -1);
     peer.send(realtime);
-    EXPECT_EQ(peer.receive(100), wire(*first));
+    EXPECT_EQ(peer.expect(wire(*first).size()), wire(*first));
     relay.add(second, -1);
     peer.send(realtime);
-    EXPECT_EQ(peer.receive(100), wire(*second));
+    EXPECT_EQ(peer.expect(wire(*second).size()), wire(*second));
 
     auto details = answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {'x', 3});
     auto newer = answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {'y', 3});
@@ -188,7 +198,7 @@ TEST(MulticastManager, AnswersFromTheCache)
     relay.add(newer, 0);
     relay.add(answer(TriggerFrameEx::READ_ECU_DETAILS_RESPONSE, {}), 0); // no key byte: not cached
     peer.send(request(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, 3));
-    EXPECT_EQ(peer.receive(100), wire(*newer));
+    EXPECT_EQ(peer.expect(wire(*newer).size()), wire(*newer));
 
     auto page = answer(TriggerFrameEx::SRAM_READ_RESPONSE, {9, 9});
     relay.add(page, 5);
@@ -198,14 +208,14 @@ TEST(MulticastManager, AnswersFromTheCache)
     peer.send(Bytes(sram.begin(), sram.begin() + 2));
     EXPECT_TRUE(peer.receive(60).empty());
     peer.send(Bytes(sram.begin() + 2, sram.end()));
-    EXPECT_EQ(peer.receive(100), wire(*page));
+    EXPECT_EQ(peer.expect(wire(*page).size()), wire(*page));
 
     peer.send(request(TriggerFrameEx::EEPROM_WRITE_REQUEST, 1));
     EXPECT_TRUE(peer.receive(60).empty());
     Bytes broken = realtime;
     broken[0] ^= 0x01;
     peer.send(broken);
-    EXPECT_EQ(peer.receive(100), Bytes({0x02, 0x7F, 0x41, 0x30, 0x7E}));
+    EXPECT_EQ(peer.expect(5), Bytes({0x02, 0x7F, 0x41, 0x30, 0x7E}));
 }
 
 TEST(MulticastManager, PeersAreGatedAndCapped)
@@ -214,12 +224,12 @@ TEST(MulticastManager, PeersAreGatedAndCapped)
     ASSERT_TRUE(relay.listen(0));
     relay.stopSendingEcuDetailsAndPages();
     RelayPeer early(relay.getListenPort());
-    runEventLoopUntil([&] { return relay.getPeerCount() == 1; }, 1000);
+    ASSERT_TRUE(runEventLoopUntil([&] { return relay.getPeerCount() == 1; }, 20000));
     relay.startSendingEcuDetailsAndPages();
 
     bool closed = false;
     RelayPeer refused(relay.getListenPort());
-    refused.receive(200, &closed);
+    refused.expect(SIZE_MAX, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(relay.getPeerCount(), 1); // the early peer stays
 
@@ -228,7 +238,9 @@ TEST(MulticastManager, PeersAreGatedAndCapped)
     for (size_t i = 0; i < MulticastManager::MaxPeers + 2; ++i)
     {
         many.push_back(std::make_unique<RelayPeer>(relay.getListenPort()));
-        runEventLoopFor(15);
+        // Each peer is taken (or turned away at the cap) before the next one comes.
+        const int expected = static_cast<int>(std::min(i + 1, size_t(MulticastManager::MaxPeers)));
+        EXPECT_TRUE(runEventLoopUntil([&] { return relay.getPeerCount() == expected; }, 20000));
     }
     EXPECT_EQ(relay.getPeerCount(), static_cast<int>(MulticastManager::MaxPeers));
 
@@ -240,8 +252,8 @@ TEST(MulticastManager, PeersAreGatedAndCapped)
     runEventLoopFor(30);
     many[0]->send(Bytes(realtime.begin() + 2, realtime.end()));
     many[1]->send(Bytes(realtime.begin() + 1, realtime.end()));
-    EXPECT_FALSE(many[0]->receive(100).empty());
-    EXPECT_FALSE(many[1]->receive(100).empty());
+    EXPECT_FALSE(many[0]->expect(1).empty());
+    EXPECT_FALSE(many[1]->expect(1).empty());
 }
 
 TEST(MulticastManager, ListensOnLoopbackUnlessAnAddressIsGiven)
@@ -262,6 +274,15 @@ TEST(MulticastManager, ClientModeAnswersOnItsConnection)
     ASSERT_TRUE(relay.connect("127.0.0.1", peer.port()));
     ASSERT_TRUE(peer.accept());
     peer.send(request(TriggerFrameEx::READ_REALTIME_REQUEST));
-    runEventLoopFor(60);
-    EXPECT_EQ(peer.receive(5, 200), wire(*answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {1})));
+    const Bytes expected = wire(*answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {1}));
+    Bytes got;
+    // The relay answers from the event loop; it runs until the whole answer is in.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            const Bytes more = peer.receive(expected.size() - got.size(), 1);
+            got.insert(got.end(), more.begin(), more.end());
+            return got.size() >= expected.size();
+        },
+        20000));
+    EXPECT_EQ(got, expected);
 }

@@ -6,16 +6,35 @@
 #include <poll.h>
 #include <unistd.h>
 
-SimBootloader::SimBootloader(SimPty& pty, const Options& options)
-    : m_pty(pty), m_options(options), m_markerRefusalsLeft(options.markerEraseRefusals)
+SimBootloader::SimBootloader(SimPty& pty, const Options& options) : SimBootloader(options)
 {
+    m_pty = &pty;
     m_thread = std::thread([this] { run(); });
+}
+
+SimBootloader::SimBootloader(const Options& options)
+    : m_options(options), m_markerRefusalsLeft(options.markerEraseRefusals)
+{
 }
 
 SimBootloader::~SimBootloader()
 {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SimBootloader::feed(const unsigned char* data, size_t length)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pending.insert(m_pending.end(), data, data + length);
+}
+
+bool SimBootloader::nextStep(Step& step)
+{
+    step = Step();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return parseOne(step);
 }
 
 void SimBootloader::setPage(unsigned page, const std::vector<unsigned char>& bytes)
@@ -50,6 +69,14 @@ std::vector<std::string> SimBootloader::commands() const
     return m_commands;
 }
 
+std::vector<unsigned char> SimBootloader::takeUnread()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<unsigned char> rest;
+    rest.swap(m_pending);
+    return rest;
+}
+
 uint32_t SimBootloader::checksumOf(unsigned page, const std::vector<unsigned char>& bytes) const
 {
     // Seeded with the page's word address; a 16-bit sum and a 16-bit xor of the little-endian words.
@@ -70,17 +97,17 @@ unsigned SimBootloader::addressedPage() const
     return m_address * 2 / m_options.pageSize;
 }
 
-void SimBootloader::answer(const std::vector<unsigned char>& bytes)
+void SimBootloader::answer(Step& step, const std::vector<unsigned char>& bytes) const
 {
     if (!m_silent)
-        m_pty.write(bytes);
+        step.answer.insert(step.answer.end(), bytes.begin(), bytes.end());
 }
 
 void SimBootloader::run()
 {
     while (!m_stop)
     {
-        const int fd = m_pty.masterFd();
+        const int fd = m_pty->masterFd();
         if (fd < 0)
             return;
         struct pollfd p = {fd, POLLIN, 0};
@@ -90,16 +117,26 @@ void SimBootloader::run()
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             continue;
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_pending.insert(m_pending.end(), buffer, buffer + n);
-        parse();
+        feed(buffer, static_cast<size_t>(n));
+        // The lock is not held while waiting or writing: a pty that nobody reads blocks the write,
+        // and the test's observers must still get in.
+        Step step;
+        while (!m_stop && m_pty->masterFd() >= 0 && nextStep(step))
+        {
+            if (step.delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+            if (!step.answer.empty())
+                m_pty->write(step.answer);
+            if (step.pullCable)
+                m_pty->closeMaster();
+        }
     }
 }
 
-void SimBootloader::parse()
+bool SimBootloader::parseOne(Step& step)
 {
     const Options& o = m_options;
-    while (!m_pending.empty() && m_pty.masterFd() >= 0)
+    while (!m_pending.empty())
     {
         const unsigned char c = m_pending[0];
         size_t used = 1;
@@ -109,35 +146,36 @@ void SimBootloader::parse()
             std::string text = "AVR";
             text += o.deviceChar;
             text += o.deviceChar == 'E' ? std::string("FI1") : o.bootStateChar + o.serial;
-            answer(std::vector<unsigned char>(text.begin(), text.end()));
+            answer(step, std::vector<unsigned char>(text.begin(), text.end()));
         }
         else if (c == 'A')
         {
             if (m_pending.size() < 3)
-                return;
+                return false;
             m_address = unsigned(m_pending[1]) << 8 | m_pending[2];
             char text[16];
             std::snprintf(text, sizeof text, "A %04X", m_address);
             m_commands.push_back(text);
             used = 3;
-            answer({0x0D});
+            answer(step, {0x0D});
         }
         else if (c == 'e')
         {
             m_commands.push_back("e");
-            std::this_thread::sleep_for(std::chrono::milliseconds(o.eraseDelayMs));
+            step.delayMs = o.eraseDelayMs;
             m_flash.clear();
-            answer({0x0D});
+            answer(step, {0x0D});
         }
         else if (c == 'E')
         {
             m_commands.push_back("E");
             m_left = true;
+            step.left = true;
         }
         else if (c == 'D')
         {
             if (m_pending.size() < 3)
-                return;
+                return false;
             const unsigned char c1 = m_pending[1];
             const unsigned char c2 = m_pending[2];
             if (c1 == 'l' && c2 == 'l')
@@ -150,8 +188,8 @@ void SimBootloader::parse()
                         : checksumOf(addressedPage(), m_flash.count(addressedPage())
                                                           ? m_flash[addressedPage()]
                                                           : std::vector<unsigned char>(o.pageSize, 0xFF));
-                answer({static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
-                        static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
+                answer(step, {static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
+                              static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
             }
             else if (c1 == 'C' && c2 == 'C')
             {
@@ -163,14 +201,14 @@ void SimBootloader::parse()
                                                              ? m_flash[pageNumber]
                                                              : std::vector<unsigned char>(o.pageSize, 0xFF);
                 const uint32_t sum = checksumOf(pageNumber, bytes);
-                answer({static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
-                        static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
+                answer(step, {static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
+                              static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)});
             }
             else if (c1 == 'k' && c2 == 'k')
             {
                 const size_t total = 3 + o.pageSize + 4;
                 if (m_pending.size() < total)
-                    return;
+                    return false;
                 m_commands.push_back("Dkk");
                 used = total;
                 const unsigned pageNumber = addressedPage();
@@ -179,46 +217,50 @@ void SimBootloader::parse()
                 const uint32_t sent =
                     uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
                 if (int(pageNumber) == o.failPage)
-                    answer({o.failAnswer});
+                    answer(step, {o.failAnswer});
                 else if (sent != checksumOf(pageNumber, data))
-                    answer({'N'});
+                    answer(step, {'N'});
                 else
                 {
                     m_flash[pageNumber] = data;
                     m_written.push_back(pageNumber);
-                    answer({0x0D});
+                    answer(step, {0x0D});
                     const int count = int(m_written.size());
                     if (count == o.silentAfterPages)
                         m_silent = true;
                     if (count == o.disconnectAfterPages)
                     {
-                        m_pty.closeMaster();
+                        step.pullCable = true;
                         m_pending.clear();
-                        return;
+                        return true;
                     }
                 }
             }
             else
             {
                 if (m_pending.size() < 5)
-                    return;
+                    return false;
                 used = 5;
                 const std::vector<unsigned char> guardWord(m_pending.begin() + 1, m_pending.begin() + 5);
                 m_commands.push_back("Dguard");
                 if (guardWord != o.eraseGuard)
-                    answer({'n'});
+                    answer(step, {'n'});
                 else if (m_markerRefusalsLeft > 0)
                 {
                     --m_markerRefusalsLeft;
-                    answer({'n'});
+                    answer(step, {'n'});
                 }
                 else
                 {
                     m_flash.erase(m_address);
-                    answer({0x0D});
+                    answer(step, {0x0D});
                 }
             }
         }
         m_pending.erase(m_pending.begin(), m_pending.begin() + used);
+        // A byte that is no command is dropped silently; anything else is one step.
+        if (c == 'S' || c == 'A' || c == 'e' || c == 'E' || c == 'D')
+            return true;
     }
+    return false;
 }

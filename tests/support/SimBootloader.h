@@ -2,6 +2,8 @@
 // page addresses, erases (all pages, or the addressed page behind its guard word), writes pages whose
 // checksum it checks against its own computation, reports page checksums and leaves on "E".
 // Switches make it refuse a page, fall silent or pull the cable after a number of written pages.
+// It runs on its own pty, or inside the line of a SimK7Ecu that has rebooted into its bootloader: the
+// ECU then feeds it the line's bytes and carries out the steps it returns.
 #pragma once
 
 #include "tests/support/SimPty.h"
@@ -43,7 +45,20 @@ public:
         int disconnectAfterPages = -1;
     };
 
+    /// What the bootloader does for one complete command: wait, answer, maybe pull the cable, maybe
+    /// leave for the firmware ("E").
+    struct Step
+    {
+        int delayMs = 0;
+        std::vector<unsigned char> answer;
+        bool pullCable = false;
+        bool left = false;
+    };
+
+    /// A bootloader answering on its own pty, with a thread of its own.
     SimBootloader(SimPty& pty, const Options& options);
+    /// A bootloader without a line: its owner feeds it bytes and carries out its steps.
+    explicit SimBootloader(const Options& options);
     ~SimBootloader();
     SimBootloader(const SimBootloader&) = delete;
     SimBootloader& operator=(const SimBootloader&) = delete;
@@ -59,18 +74,24 @@ public:
     /// Every command in the order received: "S", "A xxxx", "e", "Dkk", "Dll", "DCC", "Dguard", "E".
     std::vector<std::string> commands() const;
     bool hasLeft() const { return m_left; }
+    /// Takes bytes from the line (lineless bootloader).
+    void feed(const unsigned char* data, size_t length);
+    /// The next complete command's step; false when no complete command is waiting.
+    bool nextStep(Step& step);
+    /// Hands back the bytes no command has used yet (the firmware reads them after "E").
+    std::vector<unsigned char> takeUnread();
     /// A silent bootloader takes commands but answers nothing, as one that was reset or unplugged.
     void setSilent(bool silent) { m_silent = silent; }
 
 private:
     void run();
-    /// Consumes complete commands from the front of m_pending.
-    void parse();
-    void answer(const std::vector<unsigned char>& bytes);
+    /// Consumes one complete command from the front of m_pending (m_lock held).
+    bool parseOne(Step& step);
+    void answer(Step& step, const std::vector<unsigned char>& bytes) const;
     uint32_t checksumOf(unsigned page, const std::vector<unsigned char>& bytes) const;
     unsigned addressedPage() const;
 
-    SimPty& m_pty;
+    SimPty* m_pty = nullptr;
     Options m_options;
     mutable std::mutex m_lock;
     std::map<unsigned, std::vector<unsigned char>> m_flash;

@@ -2,6 +2,7 @@
 
 #include "comm/device/DeviceLinkConstants.h"
 #include "comm/device/PasswordHelper.h"
+#include "tests/support/SimBootloader.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -620,6 +621,36 @@ void SimK7Ecu::send(std::vector<unsigned char> bytes)
     }
 }
 
+void SimK7Ecu::serveBootloader(const unsigned char* data, size_t length)
+{
+    m_bootloader->feed(data, length);
+    SimBootloader::Step step;
+    while (m_bootloader->nextStep(step))
+    {
+        if (step.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+        send(step.answer);
+        if (step.pullCable)
+        {
+            // The ECU stays in its bootloader; a new line finds it there.
+            pullCable();
+            return;
+        }
+        if (step.left)
+        {
+            // The firmware starts and reads what followed the "E".
+            const std::vector<unsigned char> rest = m_bootloader->takeUnread();
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_command.clear();
+                m_mode = MEGATUNE;
+            }
+            send(receive(rest.data(), rest.size()));
+            return;
+        }
+    }
+}
+
 void SimK7Ecu::run()
 {
     auto lastTick = std::chrono::steady_clock::now();
@@ -647,7 +678,19 @@ void SimK7Ecu::run()
         {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0 && !m_faults.silent && lineMatches())
-                send(receive(buffer, static_cast<size_t>(n)));
+            {
+                if (m_bootloader)
+                {
+                    // Byte by byte, so that what follows the reboot command reaches the bootloader.
+                    size_t at = 0;
+                    for (; at < size_t(n) && m_mode != BOOT; ++at)
+                        send(receive(buffer + at, 1));
+                    if (at < size_t(n))
+                        serveBootloader(buffer + at, size_t(n) - at);
+                }
+                else
+                    send(receive(buffer, static_cast<size_t>(n)));
+            }
             else if (n == 0 && m_tcp)
             {
                 std::lock_guard<std::mutex> guard(m_lock);

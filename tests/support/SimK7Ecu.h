@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+class SimBootloader;
+
 class SimK7Ecu
 {
 public:
@@ -61,6 +63,10 @@ public:
     void addPage(unsigned char readCommand, unsigned char writeCommand,
                  const std::vector<unsigned char>& bytes);
     void setBurnCommand(unsigned char command) { m_burnCommand = command; }
+    /// The bootloader the ECU reboots into (not owned; lineless, see SimBootloader): while the ECU is
+    /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
+    /// ECU's boot mode answers only the probe.
+    void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
 
     /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".
     static constexpr const char* SerialText = "v1.1_u482913";
@@ -117,6 +123,8 @@ private:
     void run();
     bool lineMatches() const;
     void send(std::vector<unsigned char> bytes);
+    /// The line's bytes in boot mode, when a bootloader is set.
+    void serveBootloader(const unsigned char* data, size_t length);
 
     mutable std::mutex m_lock;
     std::atomic<Mode> m_mode{MEGATUNE};
@@ -142,6 +150,7 @@ private:
     unsigned m_counter = 0;
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
+    SimBootloader* m_bootloader = nullptr;
 
     int m_master = -1;
     int m_listener = -1;

@@ -1,6 +1,7 @@
 #include "tests/support/SimPty.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include <fcntl.h>
@@ -53,8 +54,12 @@ bool SimPty::write(const std::vector<unsigned char>& bytes)
             sent += static_cast<size_t>(n);
             continue;
         }
+        // Only a full buffer is worth waiting for; with the port side closed the write fails at once
+        // and poll reports the hang-up at once, which would otherwise spin here for ever.
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
         struct pollfd p = {m_master, POLLOUT, 0};
-        if (::poll(&p, 1, 1000) <= 0)
+        if (::poll(&p, 1, 1000) <= 0 || !(p.revents & POLLOUT))
             return false;
     }
     return sent == bytes.size();

@@ -62,7 +62,8 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     else
         client = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
                                         m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                        ECUInfo::MODE_BOOT, nullptr, DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
+                                        ECUInfo::MODE_BOOT, nullptr,
+                                        DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
     m_controller->registerClient(client);
     m_controller->startCommControllerNow();
 }
@@ -118,8 +119,7 @@ void FirmwareVerifyController::postTimeout()
 
 void FirmwareVerifyController::abort()
 {
-    if (auto* interruptable = dynamic_cast<Interruptable*>(m_controller->getClient()))
-        interruptable->Abort();
+    m_controller->abortClient();
 }
 
 ConfigDownloadController::ConfigDownloadController() = default;

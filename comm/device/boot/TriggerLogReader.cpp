@@ -119,8 +119,14 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         const int divisor = DeviceLink::baudDivisor(m_requestedBaudRate);
         if (divisor < 0)
         {
-            Logger::logf(LOG_ERROR, "TriggerLogReader: baud rate %d cannot be set on the device", int(m_requestedBaudRate));
-            m_state = STOPPED;
+            // No command byte can carry this rate: it ends as a rate that was not set, so an owner
+            // waiting for the rate hears the failure.
+            Logger::logf(LOG_ERROR, "TriggerLogReader: baud rate %d cannot be set on the device",
+                         int(m_requestedBaudRate));
+            postGeneral("BAUDRATE_CHANGED", -1);
+            m_logCount = 0;
+            m_baudAfterPassword = false;
+            m_state = BAUD_DONE;
             break;
         }
         const std::string command = wxString::Format("mcB%02X", divisor).ToStdString();

@@ -1,0 +1,223 @@
+// From the running firmware into the bootloader and through it, against the simulated k7 ECU over one
+// pty: the program switches the ECU from MegaTune mode into its bootloader, erases, uploads and
+// verifies; a cable pulled during the upload leaves the ECU in its bootloader, where the boot state
+// detector finds it on the next line.
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/BootStateDetector.h"
+#include "comm/device/boot/FirmwareVerifyController.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "config/SerialConfig.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+/// The device controller's base with a worker over the ECU's port; the worker reports link failures
+/// to `linkEvents`.
+class EcuDeviceController : public QuorDeviceControllerBase
+{
+public:
+    EcuDeviceController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr)
+    {
+        m_config.setPortName(path);
+        m_config.setBaudRate(115200);
+        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
+        m_commBase = m_port.get();
+        m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
+        m_commController = m_worker.get();
+        m_timeout = 300;
+        m_supportedBaudrates = {115200};
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(mode);
+        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
+    }
+    ~EcuDeviceController() override
+    {
+        m_worker->stop();
+        registerClient(nullptr);
+        deleteRetiredClients();
+    }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override {}
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+
+    /// Waits until the worker has ended its client's run.
+    bool idle()
+    {
+        return runEventLoopUntil([&] { return !m_worker->isRunning(); }, 20000);
+    }
+
+private:
+    SerialConfig m_config;
+    std::unique_ptr<SerialPortHandlerSFile> m_port;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+
+/// The dialog's side: every event the firmware controller posts, in order.
+class EventSink : public wxEvtHandler
+{
+public:
+    EventSink()
+    {
+        Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
+        Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) { uploads.push_back(e.GetId()); });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { communication.push_back(e.GetId()); });
+    }
+    bool uploadEnded() const
+    {
+        return !communication.empty() ||
+               (!uploads.empty() && (uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED ||
+                                     uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_FAILED));
+    }
+    std::vector<int> verifies, uploads, communication;
+};
+
+/// The boot state detector's listener; its calls come from the worker.
+class BootRecorder : public BootStateListener, public TimeoutListener
+{
+public:
+    void OnBootStateDetected(const FirmwareInfo& info) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_detected.push_back(info);
+    }
+    void OnTimeout() override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_timeouts;
+    }
+    std::vector<FirmwareInfo> detected() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_detected;
+    }
+    int timeouts() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_timeouts;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<FirmwareInfo> m_detected;
+    int m_timeouts = 0;
+};
+
+std::unique_ptr<FirmwareData> image(const std::vector<unsigned>& pages)
+{
+    auto data = std::make_unique<FirmwareData>(ECUInfo::DEVICE_K7);
+    for (unsigned page : pages)
+    {
+        std::vector<unsigned char> bytes(256);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(page * 7 + i);
+        data->setPageData(page, 0, bytes.data(), 256);
+    }
+    return data;
+}
+
+/// An ECU in MegaTune mode at 115200 baud whose menu reboots into `boot`.
+void startEcu(SimK7Ecu& ecu, SimBootloader& boot)
+{
+    ecu.setBaudRate(115200);
+    ecu.setMode(SimK7Ecu::MEGATUNE);
+    ecu.setBootloader(&boot);
+    ASSERT_TRUE(ecu.startPty());
+}
+} // namespace
+
+TEST(BootEntryEndToEnd, TheProgramRebootsTheEcuThenErasesUploadsAndVerifies)
+{
+    SimBootloader boot(SimBootloader::Options{});
+    SimK7Ecu ecu;
+    startEcu(ecu, boot);
+    EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    EventSink sink;
+    FirmwareVerifyController controller(&device, &sink);
+    const std::vector<unsigned> pages = {4, 5, 9};
+    std::unique_ptr<FirmwareData> firmware = image(pages);
+
+    controller.upload(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));
+    EXPECT_EQ(sink.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+    EXPECT_TRUE(sink.communication.empty());
+    EXPECT_EQ(ecu.mode(), SimK7Ecu::BOOT);
+    // The menu's reboot reached the bootloader, which was asked who it is before anything was erased.
+    const std::vector<std::string> commands = boot.commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "S");
+    EXPECT_EQ(boot.writtenPages(), pages);
+    for (unsigned page : pages)
+    {
+        std::vector<unsigned char> expected(256);
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<unsigned char>(page * 7 + i);
+        EXPECT_EQ(boot.page(page), expected) << "page " << page;
+    }
+
+    // The device is known to be in its bootloader now: the verify runs on the same line, no switch.
+    ASSERT_TRUE(device.idle());
+    device.SetDeviceMode(ECUInfo::MODE_BOOT);
+    controller.verify(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return !sink.communication.empty() ||
+                   (!sink.verifies.empty() && sink.verifies.back() != FirmwareVerifyEvent::PAGE_VERIFIED);
+        },
+        60000));
+    EXPECT_EQ(sink.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);
+    EXPECT_EQ(sink.verifies.size(), pages.size() + 1);
+    EXPECT_TRUE(sink.communication.empty());
+}
+
+TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
+{
+    SimBootloader::Options options;
+    options.disconnectAfterPages = 2;
+    SimBootloader boot(options);
+    SimK7Ecu ecu;
+    startEcu(ecu, boot);
+    std::unique_ptr<FirmwareData> firmware = image({4, 5, 6, 7, 8});
+    {
+        // A pulled cable ends the worker with a port error, which it reports itself.
+        EventSink sink;
+        EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &sink);
+        FirmwareVerifyController controller(&device, &sink);
+        controller.upload(firmware.get());
+        ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));
+        EXPECT_FALSE(sink.communication.empty());
+        EXPECT_TRUE(sink.uploads.empty() ||
+                    sink.uploads.back() != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+        EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({4, 5}));
+        ASSERT_TRUE(device.idle());
+    }
+    EXPECT_EQ(ecu.mode(), SimK7Ecu::BOOT);
+
+    ASSERT_TRUE(ecu.plugCable());
+    EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_UNKNOWN);
+    BootRecorder recorder;
+    device.registerClient(new BootStateDetector(&recorder, &recorder, false, false));
+    device.startCommControllerNow();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return !recorder.detected().empty() || recorder.timeouts() > 0; }, 20000));
+    const std::vector<FirmwareInfo> detected = recorder.detected();
+    ASSERT_EQ(detected.size(), 1u);
+    EXPECT_EQ(detected[0].getDevice(), ECUInfo::DEVICE_K7);
+    EXPECT_EQ(detected[0].getBootState(), '5');
+    EXPECT_EQ(detected[0].getSerialNumber(), "v1.2_u000123");
+    EXPECT_EQ(recorder.timeouts(), 0);
+}
