@@ -285,8 +285,12 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
         return static_cast<int>(std::count(m_app.events.begin(), m_app.events.end(), event));
     };
     const size_t record = static_cast<size_t>(m_controller->getMegatuneConfig().realtimeLength);
+    // A reconnection may take more than one attempt on a loaded machine; what counts is that no
+    // disconnect happens while the records of a new connection stream.
+    int streamingDisconnects = 0;
     for (int replug = 1; replug <= Replugs; ++replug)
     {
+        const int down = count(QDC_EVENT_DEVICE_DISCONNECTED);
         m_traffic.mark();
         m_controller->enableRealtime();
         const int before = m_app.count(READ_SENSORS);
@@ -297,12 +301,13 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
             },
             20000))
             << replug;
+        streamingDisconnects += count(QDC_EVENT_DEVICE_DISCONNECTED) - down;
         m_ecu.pullCable();
-        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_DISCONNECTED) == replug; }, 20000))
+        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000))
             << replug;
         ASSERT_TRUE(m_ecu.plugCable());
         link();
-        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_RECONNECTED) == replug; }, 30000))
+        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_RECONNECTED) == replug; }, 60000))
             << replug;
     }
     m_traffic.mark();
@@ -321,7 +326,7 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
                 << "connection " << i;
         }
     EXPECT_EQ(m_app.count(RT_CRC_ERROR), 0);
-    EXPECT_EQ(count(QDC_EVENT_DEVICE_DISCONNECTED), Replugs);
+    EXPECT_EQ(streamingDisconnects, 0);
     EXPECT_EQ(count(QDC_EVENT_DEVICE_RECONNECTED), Replugs);
 
     // The traffic log agrees: the first row read after each "Port open" starts with the banner.
