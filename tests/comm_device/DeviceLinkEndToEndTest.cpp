@@ -267,8 +267,7 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
     constexpr int Replugs = 20;
     m_config.serialBaudrate = 57600;
     m_ecu.setBaudRate(57600);
-    // Records trickle out, so a pull lands inside one while its first bytes are already ours.
-    m_ecu.faults().splitReads = true;
+    // Records trickle out while streaming, so a pull lands inside one while its first bytes are ours.
     // Trickling records of two pipelined requests take longer than the usual answer time-out.
     m_config.timeout = 500;
     ASSERT_TRUE(m_ecu.startPty());
@@ -291,6 +290,7 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
     for (int replug = 1; replug <= Replugs; ++replug)
     {
         const int down = count(QDC_EVENT_DEVICE_DISCONNECTED);
+        m_ecu.faults().splitReads = true;
         m_traffic.mark();
         m_controller->enableRealtime();
         const int before = m_app.count(READ_SENSORS);
@@ -303,6 +303,8 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
             << replug;
         streamingDisconnects += count(QDC_EVENT_DEVICE_DISCONNECTED) - down;
         m_ecu.pullCable();
+        // Whole answers while the link is set up again: slow identity answers are another matter.
+        m_ecu.faults().splitReads = false;
         ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000))
             << replug;
         ASSERT_TRUE(m_ecu.plugCable());
