@@ -46,6 +46,27 @@ std::vector<unsigned char> bytesOf(const wxString& text)
     const wxCharBuffer chars = text.mb_str(wxConvISO8859_1);
     return std::vector<unsigned char>(chars.data(), chars.data() + chars.length());
 }
+
+/// Reads a page to learn what the ECU holds before kept writes go again; posts nothing.
+class CheckPageCommand : public QuorCommand
+{
+public:
+    explicit CheckPageCommand(int page) : page(page) {}
+    int page;
+};
+
+/// A write kept from a dropped link. `uniform`: every kept write of the same byte carries this value,
+/// so a byte that already holds it needs none of them.
+class KeptWriteCommand : public QuorCommand
+{
+public:
+    KeptWriteCommand(std::unique_ptr<QuorCommand> write, bool uniform)
+        : write(std::move(write)), uniform(uniform)
+    {
+    }
+    std::unique_ptr<QuorCommand> write;
+    bool uniform;
+};
 } // namespace
 
 wxString MegatuneConfig::checkTypeName(int type)
@@ -180,6 +201,24 @@ void Megatune::sendRealtimeRequest()
 
 bool Megatune::execute(QuorCommand* command)
 {
+    if (auto* check = dynamic_cast<CheckPageCommand*>(command))
+        return executeCheckPage(check->page);
+    if (auto* kept = dynamic_cast<KeptWriteCommand*>(command))
+    {
+        auto* write = static_cast<WritePageCommand*>(kept->write.get());
+        const auto held = m_heldPages.find(static_cast<int>(write->page));
+        if (kept->uniform && held != m_heldPages.end() && write->offset < held->second.size() &&
+            held->second[write->offset] == write->value)
+        {
+            // The ECU took this write before the link dropped: the read-back is its answer.
+            Logger::logf(LOG_MESSAGE, "kept write not sent again: page %u offset %u already holds %d",
+                         write->page, write->offset, static_cast<int>(write->value));
+            post(VEZA_ACK, nullptr, 0);
+            m_state = MT_IDLE;
+            return false;
+        }
+        return executeWritePage(write->page, write->offset, write->value);
+    }
     if (auto* read = dynamic_cast<ReadPageCommand*>(command))
         return executeReadPage(read->page);
     if (auto* write = dynamic_cast<WritePageCommand*>(command))
@@ -243,6 +282,29 @@ bool Megatune::executeReadPage(int page)
     return true;
 }
 
+bool Megatune::executeCheckPage(int page)
+{
+    const wxString text = m_descriptor ? m_descriptor->getPageReadCommand(page) : wxString();
+    std::unique_ptr<TxData> command(VezaDescHelper::getPageReadCommand(text, m_config.device));
+    const auto size = m_config.pageSizes.find(page);
+    const int expected = size == m_config.pageSizes.end() ? 0 : size->second;
+    if (!command || expected < 1 || expected > DeviceLink::RxAnswerCapacity)
+    {
+        // Without the page's image every kept write of the page is sent again.
+        Logger::logf(LOG_MESSAGE, "page %d not checked before its kept writes", page);
+        return false;
+    }
+    m_page = page;
+    m_expectedRxSize = expected;
+    m_command.assign(command->data, command->data + command->size);
+    m_rxDataLength = 0;
+    m_timer.start(m_config.rtTimeout + 200);
+    m_pageTimeoutCount = 0;
+    m_checkingPage = true;
+    m_state = MT_WAIT_PAGE;
+    return true;
+}
+
 bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value)
 {
     const wxString text =
@@ -303,7 +365,14 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
     m_unconfirmedAcks = 0;
     for (auto it = m_commands.begin(); it != m_commands.end();)
     {
-        if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()))
+        if (auto* kept = dynamic_cast<KeptWriteCommand*>(it->get()))
+        {
+            writes.push_back(std::move(kept->write));
+            it = m_commands.erase(it);
+        }
+        else if (dynamic_cast<CheckPageCommand*>(it->get()))
+            it = m_commands.erase(it);
+        else if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()))
         {
             writes.push_back(std::move(*it));
             it = m_commands.erase(it);
@@ -312,6 +381,42 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
             ++it;
     }
     return writes;
+}
+
+void Megatune::resendWrites(std::vector<std::unique_ptr<QuorCommand>> writes)
+{
+    // Per byte: the one value all kept writes give it, or -1 when they differ.
+    std::map<std::pair<unsigned, unsigned>, int> values;
+    std::vector<int> pages;
+    for (const auto& command : writes)
+    {
+        const auto* write = dynamic_cast<const WritePageCommand*>(command.get());
+        if (!write)
+            continue;
+        const auto key = std::make_pair(write->page, write->offset);
+        const auto found = values.find(key);
+        if (found == values.end())
+            values[key] = write->value;
+        else if (found->second != write->value)
+            found->second = -1;
+        if (std::find(pages.begin(), pages.end(), static_cast<int>(write->page)) == pages.end())
+            pages.push_back(static_cast<int>(write->page));
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int page : pages)
+        m_commands.push_back(std::make_unique<CheckPageCommand>(page));
+    for (auto& command : writes)
+    {
+        if (!command)
+            continue;
+        if (const auto* write = dynamic_cast<const WritePageCommand*>(command.get()))
+        {
+            const bool uniform = values[std::make_pair(write->page, write->offset)] >= 0;
+            m_commands.push_back(std::make_unique<KeptWriteCommand>(std::move(command), uniform));
+        }
+        else
+            m_commands.push_back(std::move(command));
+    }
 }
 
 void Megatune::confirmWrites()
@@ -532,6 +637,15 @@ void Megatune::readPage(unsigned char byte)
             return;
         }
         length -= 2;
+    }
+    if (m_checkingPage)
+    {
+        m_checkingPage = false;
+        m_heldPages[m_page].assign(m_rxBuffer + 3, m_rxBuffer + 3 + length);
+        confirmWrites();
+        m_rxDataLength = 0;
+        m_state = MT_IDLE;
+        return;
     }
     if (m_descriptor)
     {

@@ -91,12 +91,17 @@ public:
     /// Takes the writes and burns this client has not carried through (queued, or sent without the
     /// device's answer), in their order, so that a client on a restored link can send them again.
     std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
+    /// Queues writes and burns kept from a dropped link. The pages they touch are read first, without
+    /// posting anything: a write whose byte the ECU already holds (and that no other kept write of the
+    /// byte changes) is not sent again but acknowledged, as the ECU has taken it.
+    void resendWrites(std::vector<std::unique_ptr<QuorCommand>> writes);
 
 private:
     bool execute(QuorCommand* command);
     bool executeReadPage(int page);
     bool executeWritePage(unsigned page, unsigned offset, unsigned char value);
     bool executeBurn();
+    bool executeCheckPage(int page);
     void sendRealtimeRequest();
     void readRealtime(unsigned char byte);
     void readRealtimeEmpty();
@@ -145,6 +150,10 @@ private:
     bool m_confirmPoll = false;
     // Copies of the writes and burns sent and not yet confirmed (worker thread, under m_lock).
     std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
+    // The current page answer only shows what the ECU holds before kept writes go again.
+    bool m_checkingPage = false;
+    // Page images read for kept writes, by page id (worker thread).
+    std::map<int, std::vector<unsigned char>> m_heldPages;
 };
 
 class MegatuneSyncer : public CommunicationControllerClient, public DeviceDetectorListener

@@ -418,8 +418,7 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
     if (sameDevice)
     {
         // The same ECU is back: the edits the link dropped are written before the pages are read.
-        for (auto& command : kept)
-            client->request(std::move(command));
+        client->resendWrites(std::move(kept));
     }
     else if (!kept.empty())
         Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
@@ -948,6 +947,8 @@ bool QuorDeviceController::processPage(InputEvent& event)
         }
         return false;
     default:
+        // Acknowledges and the like belong to whoever made the request, not to the page collection.
+        event.Skip();
         return false;
     }
 }

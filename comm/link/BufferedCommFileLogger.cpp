@@ -83,7 +83,11 @@ void BufferedCommFileLogger::add(const wxString& text)
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_enabled || !m_file.IsOpened() || text.empty())
         return;
-    m_pending.Add(createTimestamp() + " " + text);
+    const wxString timestamp = createTimestamp();
+    // A state line (the port closed, opened, cleared) ends the row gathered so far: bytes read before
+    // it must not show after it, as if a new connection had delivered them.
+    queueGathered(timestamp);
+    m_pending.Add(timestamp + " " + text);
     flushIfDue();
 }
 

@@ -1,5 +1,6 @@
 // The traffic log file of a transport ("comm-<date>_<time>.log"): sent blocks as one " [ W ] " line,
-// received bytes gathered into " [ R ] " rows of 16, state lines; written in batches.
+// received bytes gathered into " [ R ] " rows of 16 (a state line ends a row), state lines; written in
+// batches.
 #pragma once
 
 #include "comm/link/CommunicationBase.h"

@@ -4,6 +4,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/CommunicationBase.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
@@ -19,8 +20,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 namespace {
+using Bytes = std::vector<unsigned char>;
+
 /// The application's side: collects controller events, packets and port conditions.
 class AppSink : public wxEvtHandler
 {
@@ -45,6 +50,72 @@ public:
     std::vector<int> events;
     std::vector<int> packets;
     std::vector<int> conditions;
+};
+
+/// Records what passes the controller's port: one entry per read or written block, and the port's
+/// state lines ("[INFO] Port open" starts a connection).
+class TrafficRecorder : public BufferedCommLoggerBase
+{
+public:
+    struct Block
+    {
+        enum Kind
+        {
+            READ,
+            WRITTEN,
+            TEXT
+        } kind;
+        Bytes bytes;
+        wxString text;
+    };
+
+    void add(bool written, const unsigned char* data, unsigned length) override
+    {
+        if (length == 0)
+            return;
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_blocks.push_back({written ? Block::WRITTEN : Block::READ, Bytes(data, data + length), wxString()});
+        if (!written)
+            m_readSinceMark += length;
+    }
+    void add(const wxString& text) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_blocks.push_back({Block::TEXT, Bytes(), text});
+    }
+    /// Starts counting the bytes read from now on.
+    void mark()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_readSinceMark = 0;
+    }
+    size_t readSinceMark() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_readSinceMark;
+    }
+    /// For every connection (each "Port open"), the first `count` bytes read on it.
+    std::vector<Bytes> firstBytesPerConnection(size_t count) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<Bytes> result;
+        for (const Block& block : m_blocks)
+        {
+            if (block.kind == Block::TEXT && block.text.Contains("Port open"))
+                result.emplace_back();
+            else if (block.kind == Block::READ && !result.empty() && result.back().size() < count)
+                result.back().insert(
+                    result.back().end(), block.bytes.begin(),
+                    block.bytes.begin() +
+                        static_cast<long>(std::min(count - result.back().size(), block.bytes.size())));
+        }
+        return result;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Block> m_blocks;
+    size_t m_readSinceMark = 0;
 };
 
 class EndToEnd : public ::testing::Test
@@ -101,13 +172,15 @@ protected:
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
     CommunicationConfig m_config;
     AppSink m_app;
+    TrafficRecorder m_traffic;
     std::unique_ptr<QuorDeviceController> m_controller;
 };
 
 enum : int
 {
     ACK = 1,
-    READ_SENSORS = 7
+    READ_SENSORS = 7,
+    RT_CRC_ERROR = 150
 };
 } // namespace
 
@@ -187,6 +260,144 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
     ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.pageRam(0)[9] == 0x77; }, 20000));
     EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
     EXPECT_EQ(m_ecu.pageFlash(0)[9], testPageBytes(0)[9]);
+}
+
+TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
+{
+    constexpr int Replugs = 20;
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    // Records trickle out while streaming, so a pull lands inside one while its first bytes are ours.
+    // Trickling records of two pipelined requests take longer than the usual answer time-out.
+    m_config.timeout = 500;
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    DirHelper::SetPath(DH_LOGS, m_dir.path());
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_app);
+    m_app.listenTo(*m_controller);
+    m_controller->enableFileLogging();
+    m_controller->start(m_config, 0);
+    m_controller->getCommunicationBase()->registerCommLogger(&m_traffic);
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    const auto count = [&](int event) {
+        return static_cast<int>(std::count(m_app.events.begin(), m_app.events.end(), event));
+    };
+    const size_t record = static_cast<size_t>(m_controller->getMegatuneConfig().realtimeLength);
+    // A reconnection may take more than one attempt on a loaded machine; what counts is that no
+    // disconnect happens while the records of a new connection stream.
+    int streamingDisconnects = 0;
+    for (int replug = 1; replug <= Replugs; ++replug)
+    {
+        const int down = count(QDC_EVENT_DEVICE_DISCONNECTED);
+        m_ecu.faults().splitReads = true;
+        m_traffic.mark();
+        m_controller->enableRealtime();
+        const int before = m_app.count(READ_SENSORS);
+        // The cable goes while a record is partly read.
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return m_app.count(READ_SENSORS) >= before + 3 && m_traffic.readSinceMark() % record != 0;
+            },
+            20000))
+            << replug;
+        streamingDisconnects += count(QDC_EVENT_DEVICE_DISCONNECTED) - down;
+        m_ecu.pullCable();
+        // Whole answers while the link is set up again: slow identity answers are another matter.
+        m_ecu.faults().splitReads = false;
+        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000))
+            << replug;
+        ASSERT_TRUE(m_ecu.plugCable());
+        link();
+        ASSERT_TRUE(runEventLoopUntil([&] { return count(QDC_EVENT_DEVICE_RECONNECTED) == replug; }, 60000))
+            << replug;
+    }
+    m_traffic.mark();
+    m_controller->enableRealtime();
+    const int before = m_app.count(READ_SENSORS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= before + 10; }, 20000));
+
+    // Each connection's first bytes are the answer of the ECU on that line to the detection probe.
+    const std::string banner = "QUOR Tarvel k7 v";
+    const std::vector<Bytes> first = m_traffic.firstBytesPerConnection(banner.size());
+    ASSERT_GE(first.size(), static_cast<size_t>(Replugs + 1));
+    for (size_t i = 0; i < first.size(); ++i)
+        if (!first[i].empty())
+        {
+            EXPECT_EQ(std::string(first[i].begin(), first[i].end()), banner.substr(0, first[i].size()))
+                << "connection " << i;
+        }
+    EXPECT_EQ(m_app.count(RT_CRC_ERROR), 0);
+    EXPECT_EQ(streamingDisconnects, 0);
+    EXPECT_EQ(count(QDC_EVENT_DEVICE_RECONNECTED), Replugs);
+
+    // The traffic log agrees: the first row read after each "Port open" starts with the banner.
+    m_controller->stop(0);
+    const std::string log = TempDir::read(m_controller->getTrafficLogFile());
+    int opens = 0;
+    for (size_t at = log.find("[INFO] Port open"); at != std::string::npos;
+         at = log.find("[INFO] Port open", at + 1))
+    {
+        ++opens;
+        const size_t row = log.find(" [ R ] ", at);
+        if (row != std::string::npos)
+        {
+            EXPECT_EQ(log.substr(row + 7, 17), "51 55 4F 52 20 54") << "connection " << opens;
+        }
+    }
+    EXPECT_GE(opens, Replugs + 1);
+}
+
+TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNotSentAgain)
+{
+    constexpr int Writes = 16;
+    const auto value = [](int i) { return static_cast<unsigned char>(0xA0 + i); };
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    m_controller->enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
+
+    for (int i = 0; i < Writes / 2; ++i)
+        m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == Writes / 2; }, 20000));
+    // Answers now trickle, so the ECU takes the next writes well before its answer can confirm them.
+    m_ecu.faults().splitReads = true;
+    for (int i = Writes / 2; i < Writes; ++i)
+        m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
+    m_controller->request(std::make_unique<BurnCommand>());
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.writesApplied() >= Writes / 2 + 2; }, 20000));
+    m_ecu.pullCable();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 10000));
+    m_ecu.faults().splitReads = false;
+    const int taken = m_ecu.writesApplied();
+    const int ackedBeforeReplug = m_app.count(ACK);
+    // The kept requests are the unconfirmed and unsent writes and the burn; some of them the ECU has.
+    const int keptWrites = static_cast<int>(m_controller->getUnfinishedWriteCount()) - 1;
+    ASSERT_GT(keptWrites, 0);
+    EXPECT_GT(taken - (Writes - keptWrites), 0);
+    EXPECT_EQ(ackedBeforeReplug, Writes - keptWrites);
+
+    ASSERT_TRUE(m_ecu.plugCable());
+    link();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_RECONNECTED, 30000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) >= Writes + 1; }, 20000));
+    // Well after the last acknowledge: records flow and no acknowledge follows twice.
+    m_controller->enableRealtime();
+    const int streamed = m_app.count(READ_SENSORS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= streamed + 10; }, 20000));
+    EXPECT_EQ(m_app.count(ACK), Writes + 1);
+    EXPECT_EQ(m_ecu.writesApplied(), Writes);
+    EXPECT_GE(m_ecu.burns(), 1);
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
+    for (int i = 0; i < Writes; ++i)
+    {
+        EXPECT_EQ(m_ecu.pageRam(1)[static_cast<size_t>(10 + i)], value(i)) << i;
+        EXPECT_EQ(m_ecu.pageFlash(1)[static_cast<size_t>(10 + i)], value(i)) << i;
+    }
 }
 
 TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 /// Collects the packets and controller events posted to it.
 class Sink : public wxEvtHandler
@@ -237,6 +239,122 @@ TEST_F(MegatuneClient, WritesGoBeforeThePollAndAreAcknowledgedOnlyAfterTheDevice
     // The write and the burn are acknowledged; the offset the command cannot carry is not.
     EXPECT_EQ(m_sink.count(ACK), 2);
     EXPECT_EQ(client.getUnconfirmedCount(), 0);
+}
+
+TEST_F(MegatuneClient, KeptWritesAreCheckedAgainstThePagesAndEachIsAcknowledgedOnce)
+{
+    struct Write
+    {
+        int page; // -1: a burn
+        unsigned offset;
+        unsigned char value;
+    };
+    const unsigned char held = testPageBytes(0)[3];
+    struct Case
+    {
+        const char* name;
+        std::vector<Write> taken; // what the ECU took before the link dropped
+        std::vector<Write> kept;  // what the dropped client had not carried through
+        int sent;                 // writes that reach the ECU after the drop
+        int burns;
+    } cases[] = {
+        {"taken before the drop", {{1, 5, 0xAB}}, {{1, 5, 0xAB}}, 0, 0},
+        {"lost in the drop", {}, {{1, 5, 0xAB}}, 1, 0},
+        {"the byte held the value all along", {}, {{0, 3, held}}, 0, 0},
+        {"part of an upload taken",
+         {{1, 5, 0xAB}, {1, 6, 0xAC}},
+         {{1, 5, 0xAB}, {1, 6, 0xAC}, {2, 7, 0x11}, {-1, 0, 0}},
+         1,
+         1},
+        {"a byte changed twice, both taken",
+         {{1, 5, 0xAB}, {1, 5, 0xCD}},
+         {{1, 5, 0xAB}, {1, 5, 0xCD}},
+         2,
+         0},
+        {"a byte changed and changed back",
+         {{1, 5, 0xAB}},
+         {{1, 5, 0xAB}, {1, 5, testPageBytes(1)[5]}, {1, 5, 0xAB}},
+         3,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SimK7Ecu ecu;
+        addTestPages(ecu);
+        for (const Write& w : c.taken)
+        {
+            const Bytes command = {static_cast<unsigned char>(0xD0 + w.page),
+                                   static_cast<unsigned char>(w.offset), w.value};
+            ecu.receive(command.data(), command.size());
+        }
+        const int before = ecu.writesApplied();
+        Sink sink;
+        Megatune client(&m_listener, &sink, m_config, m_descriptor.get());
+        std::vector<std::unique_ptr<QuorCommand>> kept;
+        for (const Write& w : c.kept)
+            if (w.page < 0)
+                kept.push_back(std::make_unique<BurnCommand>());
+            else
+                kept.push_back(
+                    std::make_unique<WritePageCommand>(static_cast<unsigned>(w.page), w.offset, w.value));
+        client.resendWrites(std::move(kept));
+        client.request(std::make_unique<ReadAllPageCommand>());
+        ScriptedWorker worker(client, simDevice(ecu), &m_clock);
+        worker.run(400);
+        EXPECT_EQ(ecu.writesApplied() - before, c.sent) << c.name;
+        EXPECT_EQ(ecu.burns(), c.burns) << c.name;
+        EXPECT_EQ(sink.count(ACK), static_cast<int>(c.kept.size())) << c.name;
+        // Every byte ends with the last value kept for it.
+        std::map<std::pair<int, unsigned>, unsigned char> last;
+        for (const Write& w : c.kept)
+            if (w.page >= 0)
+                last[{w.page, w.offset}] = w.value;
+        for (const auto& [place, byte] : last)
+            EXPECT_EQ(ecu.pageRam(static_cast<size_t>(place.first))[place.second], byte) << c.name;
+        // The pages read to check the kept writes post nothing: only the read of all pages shows.
+        std::vector<int> shown;
+        for (int type : sink.types())
+            if (type != ACK)
+                shown.push_back(type);
+        EXPECT_EQ(shown, (std::vector<int>{MARKER, TABLEDATA, TABLEDATA, TABLEDATA, MARKER})) << c.name;
+        EXPECT_EQ(client.getUnconfirmedCount(), 0) << c.name;
+    }
+}
+
+TEST_F(MegatuneClient, AnUploadCutByADroppedLinkIsAcknowledgedOncePerWrite)
+{
+    constexpr int Writes = 12;
+    const auto value = [](int i) { return static_cast<unsigned char>(0xA0 + i); };
+    Megatune first(&m_listener, &m_sink, m_config, m_descriptor.get());
+    first.enableRealtime();
+    ScriptedWorker before(first, simDevice(m_ecu), &m_clock);
+    before.run(20);
+    for (int i = 0; i < Writes / 2; ++i)
+        first.request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
+    for (int pass = 0; pass < 400 && m_sink.count(ACK) < Writes / 2; ++pass)
+        before.run(1);
+    ASSERT_EQ(m_sink.count(ACK), Writes / 2);
+    for (int i = Writes / 2; i < Writes; ++i)
+        first.request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
+    first.request(std::make_unique<BurnCommand>());
+    // The link drops once the ECU took two more writes, before it answered anything after them.
+    for (int pass = 0; pass < 400 && m_ecu.writesApplied() < Writes / 2 + 2; ++pass)
+        before.run(1);
+    ASSERT_EQ(m_ecu.writesApplied(), Writes / 2 + 2);
+    std::vector<std::unique_ptr<QuorCommand>> kept = first.takeUnfinishedWrites();
+    ASSERT_EQ(kept.size(), static_cast<size_t>(Writes / 2 + 1));
+    EXPECT_EQ(m_sink.count(ACK), Writes / 2);
+
+    Megatune second(&m_listener, &m_sink, m_config, m_descriptor.get());
+    second.resendWrites(std::move(kept));
+    second.request(std::make_unique<ReadAllPageCommand>());
+    ScriptedWorker after(second, simDevice(m_ecu), &m_clock);
+    after.run(400);
+    EXPECT_EQ(m_sink.count(ACK), Writes + 1);
+    EXPECT_EQ(m_ecu.writesApplied(), Writes);
+    EXPECT_EQ(m_ecu.burns(), 1);
+    for (int i = 0; i < Writes; ++i)
+        EXPECT_EQ(m_ecu.pageFlash(1)[static_cast<size_t>(10 + i)], value(i)) << i;
 }
 
 TEST_F(MegatuneClient, RealtimeRecordsFlowAndCrcErrorsAreReported)

@@ -81,6 +81,32 @@ TEST(BufferedCommFileLogger, FileLayout)
     EXPECT_EQ(lines[2][2], ':');
 }
 
+TEST(BufferedCommFileLogger, AStateLineEndsTheGatheredRow)
+{
+    // The bytes of a pulled port stay on the closed connection's side of the log.
+    TempDir dir;
+    const wxString path = dir.file("replug.log");
+    {
+        BufferedCommFileLogger logger(path, false);
+        const Bytes old = counting(0x10, 7), fresh = counting(0x51, 11), more = counting(0x70, 5);
+        logger.add(false, old.data(), 7);
+        logger.add("[INFO] Port closed");
+        logger.add("[INFO] Port open");
+        logger.add(false, fresh.data(), 11);
+        logger.add(false, more.data(), 5);
+    }
+    const std::vector<wxString> lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(body(lines[2]), " [ R ] " + row(counting(0x10, 7)));
+    EXPECT_EQ(body(lines[3]), " [INFO] Port closed");
+    EXPECT_EQ(body(lines[4]), " [INFO] Port open");
+    Bytes next = counting(0x51, 11);
+    const Bytes more = counting(0x70, 5);
+    next.insert(next.end(), more.begin(), more.end());
+    EXPECT_EQ(body(lines[5]), " [ R ] " + row(next));
+    EXPECT_EQ(body(lines[6]), " [INFO] Logging disabled ");
+}
+
 TEST(BufferedCommFileLogger, ReEnableAppendsOrOverwrites)
 {
     TempDir dir;
