@@ -2,9 +2,11 @@
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
 // read must read back the same.
 #include "common/DirHelper.h"
+#include "common/Logger.h"
 #include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -16,25 +18,7 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
-wxString s_folder;
-
-void removeFolder()
-{
-    wxFileName::Rmdir(s_folder, wxPATH_RMDIR_RECURSIVE);
-}
-
-wxString makeFolder()
-{
-    std::string tmpl = "/tmp/quorfuzz-settings-XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        abort();
-    s_folder = wxString::FromUTF8(tmpl);
-    atexit(removeFolder);
-    return s_folder;
-}
-
+namespace {
 void put(const wxString& path, const uint8_t* data, size_t size)
 {
     std::ofstream out(path.ToStdString(), std::ios::binary | std::ios::trunc);
@@ -60,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static wxLogNull quiet;
-    static const wxString folder = makeFolder();
+    static const wxString folder = [] {
+        Logger::setSilent(true);
+        return fuzzfiles::folder("settings");
+    }();
 
     const wxString settings = folder + "/v7azu.cfg";
     put(settings, data, size);
