@@ -15,14 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
 void put(const wxString& path, const uint8_t* data, size_t size)
 {
-    std::ofstream out(path.ToStdString(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
 }
 
 // Every entry of every group, as "group/key=value" lines.
