@@ -41,9 +41,9 @@ for target in "${targets[@]}"; do
     fi
     kept=("$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*)
     [ ${#kept[@]} -gt 0 ] && result=FAILED
-    runs=$(grep -a '^stat::number_of_executed_units:' "$log" | awk '{print $2}' | tail -1)
-    rate=$(grep -a '^stat::average_exec_per_sec:' "$log" | awk '{print $2}' | tail -1)
-    last=$(grep -aE '^#[0-9]+ ' "$log" | tail -1)
+    runs=$(grep -a '^stat::number_of_executed_units:' "$log" | awk '{print $2}' | tail -1 || true)
+    rate=$(grep -a '^stat::average_exec_per_sec:' "$log" | awk '{print $2}' | tail -1 || true)
+    last=$(grep -aE '^#[0-9]+[[:space:]]' "$log" | tail -1 || true)
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
     printf '%-26s %10s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
         mkdir -p "$findings/$name"
         cp "$log" "$findings/$name/run.log"
         [ ${#kept[@]} -gt 0 ] && cp "${kept[@]}" "$findings/$name/"
-        grep -avE '^(#[0-9]+ |INFO:|MS:|stat::|\s*$)' "$log" | tail -40
+        grep -avE '^(#[0-9]+[[:space:]]|INFO:|MS:|stat::|[[:space:]]*$)' "$log" | tail -40 || true
         echo "fuzz: $name FAILED; log and inputs in $findings/$name"
     fi
     rm -rf "$work" "$artifacts"
