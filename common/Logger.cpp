@@ -21,6 +21,7 @@ struct LogSink
     std::atomic<unsigned> attrib{Logger::DefaultConsoleAttrib};
     std::atomic<unsigned> savedAttrib{Logger::DefaultConsoleAttrib};
     bool consoleIsTerminal = isatty(fileno(stderr)) != 0;
+    std::atomic<bool> silent{false};
 };
 
 // Never destroyed: static destructors and late worker threads may still log at exit.
@@ -171,9 +172,16 @@ void Logger::logfLine(const wxString& line)
     setTextAttrib(sink().savedAttrib);
 }
 
+void Logger::setSilent(bool off)
+{
+    sink().silent = off;
+}
+
 void Logger::write(Level level, const wxString& text)
 {
     LogSink& s = sink();
+    if (s.silent)
+        return;
     wxString stamped = wxDateTime::Now().Format("%H:%M:%S: ") + levelPrefix(level) + text;
     wxScopedCharBuffer utf8 = stamped.utf8_str();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -38,6 +38,10 @@ public:
     /// Closes the log file; later lines reach the console only (the program's exit, a test's capture).
     static void closeLog();
 
+    /// Drops every line while `off` is set (no file, no console, no formatting); programs that run the
+    /// readers millions of times, such as the fuzz targets, would otherwise spend their time logging.
+    static void setSilent(bool off);
+
     /// Writes `text` literally: type 1 at warning level, 2 at error level, anything else as a message.
     static void log(int type, const wxString& text);
 

@@ -5,6 +5,7 @@
 #include "common/Math.h"
 #include "common/QuorMatrix.h"
 #include "common/QuorMatrixHelper.h"
+#include "common/TableFile.h"
 #include "common/VariableData.h"
 
 #include <wx/ffile.h>
@@ -39,65 +40,24 @@ TableStore& tableStore()
     return store;
 }
 
-// Bounds for reading a table file: these files hold a few hundred lines at most.
-constexpr wxFileOffset MaxTableFileBytes = 4 * 1024 * 1024;
-
 bool loadTableLocked(TableStore& store, const wxString& fileName)
 {
-    if (!ExpressionFvTable::isSafeFileName(fileName))
+    std::vector<double> values;
+    switch (TableFile::read(fileName, values))
     {
+    case TableFile::Result::Ok:
+        store.tables[fileName] = std::move(values);
+        return true;
+    case TableFile::Result::Refused:
         Logger::log(LOG_ERROR, "ExpressionFvTable::doRead() - refused table file name: " + fileName);
         return false;
-    }
-    // Without a configuration folder the name would resolve against the working folder: refuse it.
-    wxString folder = DirHelper::GetPath(DH_CONFIG, true);
-    if (folder.empty())
-    {
-        return false;
-    }
-    wxFFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(folder + fileName, "rb"))
-        {
-            return false;
-        }
-    }
-    wxFileOffset length = file.Length();
-    if (length < 0 || length > MaxTableFileBytes)
-    {
+    case TableFile::Result::TooLarge:
         Logger::log(LOG_ERROR, "ExpressionFvTable::doRead() - table file too large: " + fileName);
         return false;
+    case TableFile::Result::Unreadable:
+        break;
     }
-    std::string bytes(size_t(length), '\0');
-    if (length > 0 && file.Read(&bytes[0], size_t(length)) != size_t(length))
-    {
-        return false;
-    }
-    wxString content(bytes.data(), wxConvLibc, bytes.size());
-    std::vector<double> values;
-    wxStringTokenizer lines(content, "\r\n", wxTOKEN_STRTOK);
-    while (lines.HasMoreTokens())
-    {
-        wxString line = lines.GetNextToken();
-        line.Trim(false);
-        if (line.empty() || line[0] == ';')
-        {
-            continue;
-        }
-        wxArrayString fields = wxStringTokenize(line, " ;\t", wxTOKEN_STRTOK);
-        if (fields.size() == 4)
-        {
-            double value = 0;
-            if (!fields[1].ToCDouble(&value))
-            {
-                value = 0;
-            }
-            values.push_back(value);
-        }
-    }
-    store.tables[fileName] = std::move(values);
-    return true;
+    return false;
 }
 
 double getLocked(TableStore& store, const wxString& fileName, int index)

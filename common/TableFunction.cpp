@@ -1,9 +1,7 @@
 #include "common/TableFunction.h"
 
-#include "common/DirHelper.h"
-#include "common/RPNFunctions.h"
+#include "common/TableFile.h"
 
-#include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
@@ -26,8 +24,6 @@ Registry& registry()
     return r;
 }
 
-constexpr wxFileOffset MaxTableFileBytes = 4 * 1024 * 1024;
-
 double getLocked(Registry& r, const wxString& name, unsigned short index)
 {
     auto it = r.tables.find(name);
@@ -46,45 +42,15 @@ double getLocked(Registry& r, const wxString& name, unsigned short index)
 
 bool readLocked(Registry& r, const wxString& name)
 {
-    wxString folder = DirHelper::GetPath(DH_CONFIG, true);
-    if (folder.empty() || !ExpressionFvTable::isSafeFileName(name))
-    {
-        return false;
-    }
-    wxFFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(folder + name, "rb"))
-        {
-            return false;
-        }
-    }
-    wxFileOffset length = file.Length();
-    if (length < 0 || length > MaxTableFileBytes)
-    {
-        return false;
-    }
-    std::string bytes(size_t(length), '\0');
-    if (length > 0 && file.Read(&bytes[0], size_t(length)) != size_t(length))
+    std::vector<double> read;
+    if (TableFile::read(name, read) != TableFile::Result::Ok)
     {
         return false;
     }
     DoubleArray values;
-    wxStringTokenizer lines(wxString(bytes.data(), wxConvLibc, bytes.size()), "\r\n", wxTOKEN_STRTOK);
-    while (lines.HasMoreTokens())
+    for (double value : read)
     {
-        wxString line = lines.GetNextToken();
-        line.Trim(false);
-        if (line.empty() || line[0] == ';')
-        {
-            continue;
-        }
-        wxArrayString tokens = TableFunction::parseLine(line);
-        if (tokens.size() == 4)
-        {
-            double value = 0;
-            values.Add(tokens[1].ToCDouble(&value) ? value : 0.0);
-        }
+        values.Add(value);
     }
     r.tables[name] = values;
     return true;

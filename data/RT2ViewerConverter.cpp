@@ -110,7 +110,7 @@ RT2ViewerConverter::Block RT2ViewerConverter::locate(const VEZAPacket& packet)
         break;
     case VezaTypesHelper::VEZA_READ_MEMORY_32:
         if (n >= 4)
-            m_memoryAddress = static_cast<int>(Math::getNumber(payload, 4));
+            m_memoryAddress = Math::getNumber(payload, 4);
         after(4);
         block.stream = MEMORY_STREAM;
         block.valid = true;
@@ -171,10 +171,13 @@ void RT2ViewerConverter::convert(const unsigned char* data, int length, DoubleHa
 
 bool RT2ViewerConverter::readPlain(const Symbol& symbol, int stream, double& value) const
 {
-    int offset = symbol.m_offset;
+    long long offset = symbol.m_offset;
     if (stream == MEMORY_STREAM)
         offset -= m_memoryAddress;
-    return getValue(symbol.m_sizeOf, symbol.m_signed, offset, symbol.m_scale, symbol.m_trans, value);
+    if (offset < 0 || offset > m_length)
+        return false;
+    return getValue(symbol.m_sizeOf, symbol.m_signed, static_cast<int>(offset), symbol.m_scale,
+                    symbol.m_trans, value);
 }
 
 void RT2ViewerConverter::fillScalarValues(int stream)
@@ -191,7 +194,7 @@ void RT2ViewerConverter::fillScalarValues(int stream)
             continue;
         if (stream == MEMORY_STREAM)
         {
-            const int relative = symbol->m_offset - m_memoryAddress;
+            const long long relative = symbol->m_offset - m_memoryAddress;
             if (relative < 0 || relative >= MEMORY_WINDOW)
                 continue;
         }
@@ -341,7 +344,7 @@ void RT2ViewerConverter::fillSramScalarValues()
     if (!m_symbols)
         return;
     int offset = 0;
-    int address = m_memoryAddress;
+    int address = static_cast<int>(m_memoryAddress);
     while (const Symbol* symbol = m_symbols->getSramSymbol(address))
     {
         long skip = 0;
@@ -545,7 +548,7 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
         case EvalEntry::PLAIN: {
             if (stream == MEMORY_STREAM)
             {
-                const int relative = symbol.m_offset - m_memoryAddress;
+                const long long relative = symbol.m_offset - m_memoryAddress;
                 if (relative < 0 || relative >= MEMORY_WINDOW)
                     break;
             }

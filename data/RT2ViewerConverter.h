@@ -58,7 +58,7 @@ public:
 
     void printViewerModel() const;
     DoubleHash& getVariables() { return *m_variables; }
-    int getMemoryAddress() const { return m_memoryAddress; }
+    long long getMemoryAddress() const { return m_memoryAddress; }
 
 private:
     struct Block
@@ -118,7 +118,8 @@ private:
     VariableDataDH m_source;
     RPNParser m_parser;
     wxArrayString m_usedVirtualNames;
-    int m_memoryAddress = 0;
+    // 64 bits: a 32-bit memory reply may name any address, and symbol offsets are subtracted from it.
+    long long m_memoryAddress = 0;
     double m_egoSmoothed = 0.0;
     double m_egoState = 0.0;
 

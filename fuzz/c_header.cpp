@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the C header reader, the configuration-struct reader and the linker map readers.
+#include "common/Logger.h"
+#include "fuzz/FuzzFiles.h"
 #include "parsers/HeaderParser.h"
 #include "parsers/MapFileParser.h"
 #include "parsers/ParseHeader.h"
@@ -20,10 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
-    char folder[] = "/tmp/quorfuzz-h-XXXXXX";
-    if (!mkdtemp(folder))
-        abort();
-    g_folder = folder;
+    Logger::setSilent(true);
+    g_folder = fuzzfiles::folder("h");
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // Fuzzes what the data model reads of ECU packets: the configuration image applying page packets and
-// the realtime decoder decoding records, memory replies, AIM data and SRAM walks.
+// the realtime decoder decoding records, memory replies, AIM data and SRAM walks, packet by packet and
+// in the bulk conversion of a log replay.
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "data/RT2ViewerConverter.h"
@@ -62,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static VEZADescriptor* layout = makeLayout();
     static STDataModelSerial* model = new STDataModelSerial(registry->m_allSymbols, layout);
     static RT2ViewerConverter* converter = new RT2ViewerConverter(registry, nullptr);
+    // The log replay's path: the same packets through the prepared bulk conversion.
+    static DoubleHash* bulkTable = [] {
+        auto* t = new DoubleHash;
+        for (const char* name : {"s0", "s5", "s40", "s77", "sum", "sram0", "sramWide"})
+            (*t)[name] = 0;
+        return t;
+    }();
+    static RT2ViewerConverter* bulk = [] {
+        auto* c = new RT2ViewerConverter(registry, nullptr);
+        c->initBulkOperation(*bulkTable);
+        return c;
+    }();
 
     ModelFilter filter;
     filter.add(3, 10);
@@ -79,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 2 + length;
         model->process(packet, (type & 1) ? &filter : nullptr);
         converter->convert(packet, table);
+        bulk->convertInBulkOperation(packet, *bulkTable);
     }
     return 0;
 }

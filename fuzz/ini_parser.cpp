@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the ECU description parser as a file that may include itself, then checks the
 // registry answers for what it read.
+#include "common/Logger.h"
+#include "fuzz/FuzzFiles.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 
@@ -21,23 +23,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
-    char folder[] = "/tmp/quorfuzz-ini-XXXXXX";
-    if (!mkdtemp(folder))
-        abort();
-    g_folder = folder;
+    Logger::setSilent(true);
+    g_folder = fuzzfiles::folder("ini");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const wxString path = g_folder + "/main.ini";
-    FILE* file = fopen(path.utf8_str(), "wb");
-    if (!file)
-        return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzzfiles::put(path, bytes);
     // The same bytes also stand as an include target, so includes and cycles are exercised.
-    wxCopyFile(path, g_folder + "/inc.ini");
+    fuzzfiles::put(g_folder + "/inc.ini", bytes);
 
     MTConfigData description;
     BoolHash flags;

@@ -2,9 +2,11 @@
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
 // read must read back the same.
 #include "common/DirHelper.h"
+#include "common/Logger.h"
 #include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -13,32 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-namespace
-{
-wxString s_folder;
-
-void removeFolder()
-{
-    wxFileName::Rmdir(s_folder, wxPATH_RMDIR_RECURSIVE);
-}
-
-wxString makeFolder()
-{
-    std::string tmpl = "/tmp/quorfuzz-settings-XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        abort();
-    s_folder = wxString::FromUTF8(tmpl);
-    atexit(removeFolder);
-    return s_folder;
-}
-
+namespace {
 void put(const wxString& path, const uint8_t* data, size_t size)
 {
-    std::ofstream out(path.ToStdString(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
 }
 
 // Every entry of every group, as "group/key=value" lines.
@@ -60,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static wxLogNull quiet;
-    static const wxString folder = makeFolder();
+    static const wxString folder = [] {
+        Logger::setSilent(true);
+        return fuzzfiles::folder("settings");
+    }();
 
     const wxString settings = folder + "/v7azu.cfg";
     put(settings, data, size);

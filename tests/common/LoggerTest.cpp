@@ -199,6 +199,21 @@ TEST(Logger, ReopeningMovesLinesToTheNewFile)
     EXPECT_EQ(second[1], "two");
 }
 
+TEST(Logger, SilentDropsEveryLineUntilSwitchedBack)
+{
+    TempDir dir;
+    Logger::initLog(dir.file("quiet.log"));
+    Logger::setSilent(true);
+    Logger::log(LOG_ERROR, "dropped");
+    Logger::logf(LOG_MESSAGE, "dropped %d", 2);
+    Logger::setSilent(false);
+    Logger::log(LOG_MESSAGE, "kept");
+    Logger::closeLog();
+    auto lines = logLines(dir.file("quiet.log"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "kept");
+}
+
 TEST(Logger, UnopenableFileIsReportedOnceAndLinesStillReachTheConsole)
 {
     TempDir dir;

@@ -85,6 +85,47 @@ TEST_F(ConverterTest, MemoryReplyReadsOnlyItsWindow)
     EXPECT_DOUBLE_EQ(table["after"], 0);
 }
 
+// Addresses of 0x80000000 and above do not fit an int: the window arithmetic must not wrap, in the
+// single-packet and the bulk path alike.
+TEST_F(ConverterTest, MemoryReplyAtHighAddressesReadsOnlyItsWindow)
+{
+    channel("low", 8, 1, 65);
+    channel("top", 0x7FFFFFFA, 1, 65);
+    struct Case
+    {
+        std::vector<unsigned char> payload;
+        long long address;
+        double low, top;
+    };
+    const Case cases[] = {
+        {{0x80, 0x00, 0x00, 0x08}, 0x80000008LL, -1, -1},
+        {{0x80, 0x00, 0x00, 0x00}, 0x80000000LL, -1, -1},
+        {{0x80, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0x80000000LL, -1, -1},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0xFFFFFFFFLL, -1, -1},
+        {{0x7F, 0xFF, 0xFF, 0xF8, 1, 2, 3, 4}, 0x7FFFFFF8LL, -1, 3},
+    };
+    for (bool bulk : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << (bulk ? "bulk " : "single ") << std::hex << c.address);
+            converter.resetHash();
+            DoubleHash table;
+            table["low"] = table["top"] = -1;
+            converter.getVariables()["low"] = converter.getVariables()["top"] = -1;
+            if (bulk)
+            {
+                converter.initBulkOperation(table);
+                converter.convertInBulkOperation(makePacket(65, c.payload), table);
+                converter.cleanupBulkOperation();
+            }
+            else
+                converter.convert(makePacket(65, c.payload), table);
+            EXPECT_EQ(converter.getMemoryAddress(), c.address);
+            EXPECT_DOUBLE_EQ(table["low"], c.low);
+            EXPECT_DOUBLE_EQ(table["top"], c.top);
+        }
+}
+
 TEST_F(ConverterTest, BytesBeyondTheDataKeepTheLastValue)
 {
     channel("far", 10, 4);

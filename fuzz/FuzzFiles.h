@@ -1,0 +1,65 @@
+// Helpers of the fuzz targets that hand their input to readers of files: the input cut into the parts
+// that become several files, and a folder made once per process and removed at its end.
+#pragma once
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fuzzfiles {
+/// The input cut at each line "=====" into at most `count` parts; missing parts are empty.
+inline std::vector<std::string> split(const uint8_t* data, size_t size, size_t count)
+{
+    static const std::string separator = "\n=====\n";
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (parts.size() + 1 < count)
+    {
+        const size_t end = input.find(separator, at);
+        if (end == std::string::npos)
+            break;
+        parts.push_back(input.substr(at, end - at));
+        at = end + separator.size();
+    }
+    parts.push_back(input.substr(std::min(at, input.size())));
+    parts.resize(count);
+    return parts;
+}
+
+/// Writes `bytes` as the whole file; aborts when it cannot, as every later result would be meaningless.
+inline void put(const wxString& path, const std::string& bytes)
+{
+    FILE* file = fopen(path.utf8_str(), "wb");
+    if (!file)
+        abort();
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+/// A fresh folder for the life of the process, in memory (/dev/shm) where the machine has it: the readers
+/// write and sync files, and a disk would bound the inputs per second.
+inline wxString folder(const char* name)
+{
+    static std::vector<wxString> made;
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/quorfuzz-" + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        abort();
+    if (made.empty())
+        atexit([] {
+            for (const wxString& f : made)
+                wxFileName::Rmdir(f, wxPATH_RMDIR_RECURSIVE);
+        });
+    made.push_back(wxString::FromUTF8(pattern));
+    return made.back();
+}
+} // namespace fuzzfiles

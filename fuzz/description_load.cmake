@@ -1,0 +1,1 @@
+quor_fuzz(description_load parsers)

@@ -1,0 +1,1 @@
+quor_fuzz(password_file comm_device)

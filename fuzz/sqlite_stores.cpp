@@ -1,0 +1,150 @@
+// Feeds arbitrary bytes to the SQLite stores the program reads back: the recent files and the working
+// folders with the ECUs seen. An input that starts as an SQLite file is the database file itself; any other
+// input fills the rows of the stores' own tables, one field per line ("#" integer, "%" blob, "~" null,
+// anything else text), and the program's queries then run on them.
+#include "common/Logger.h"
+#include "config/LogDirManager.h"
+#include "config/RecentQuorFiles.h"
+#include "fuzz/FuzzFiles.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/wxsqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+wxString g_recent, g_work;
+std::string g_recentTemplate, g_workTemplate;
+
+std::string slurp(const wxString& path)
+{
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void readBack()
+{
+    {
+        RecentQuorFiles::Scope fresh;
+        RecentQuorFiles::setDbDir(g_recent);
+        RecentQuorFiles::getRecentFiles(true, 10);
+        RecentQuorFiles::getRecentFiles(false, 4);
+        RecentQuorFiles::updateFile("/data/run.quor", false);
+        RecentQuorFiles::deleteFile("/data/run.quor", false);
+    }
+    {
+        LogDirManager::Scope fresh;
+        LogDirManager::SetDbPath(g_work + "/");
+        LogDirManager::GetDefaultWorkDir();
+        LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
+        LogDirManager::GetECUList();
+        LogDirManager::getNameBySerialNumber("1234");
+        LogDirManager::getNameBySerialNumber(1234, "QK7");
+        LogDirManager::checkForUsedECU();
+    }
+}
+
+/// Fills every table of the database with rows made of the fields.
+void fillRows(const wxString& file, const std::vector<std::string>& fields)
+{
+    wxSQLite3Database db;
+    db.Open(file);
+    wxArrayString tables;
+    {
+        wxSQLite3ResultSet rs = db.ExecuteQuery("SELECT name FROM sqlite_master WHERE type = 'table';");
+        while (rs.NextRow())
+            tables.Add(rs.GetAsString(0));
+    }
+    size_t next = 0;
+    for (const wxString& table : tables)
+    {
+        int columns = 0;
+        {
+            wxSQLite3ResultSet rs = db.ExecuteQuery("PRAGMA table_info(\"" + table + "\");");
+            while (rs.NextRow())
+                ++columns;
+        }
+        if (columns == 0)
+            continue;
+        wxString sql = "INSERT OR IGNORE INTO \"" + table + "\" VALUES (?";
+        for (int c = 1; c < columns; ++c)
+            sql += ", ?";
+        sql += ");";
+        for (int row = 0; row < 8 && next < fields.size(); ++row)
+        {
+            wxSQLite3Statement st = db.PrepareStatement(sql);
+            for (int c = 1; c <= columns && next < fields.size(); ++c)
+            {
+                const std::string& f = fields[next++];
+                if (!f.empty() && f[0] == '#')
+                    st.Bind(c, wxLongLong(strtoll(f.c_str() + 1, nullptr, 0)));
+                else if (!f.empty() && f[0] == '%')
+                    st.Bind(c, reinterpret_cast<const unsigned char*>(f.data() + 1), int(f.size() - 1));
+                else if (!f.empty() && f[0] == '~')
+                    st.BindNull(c);
+                else
+                    st.Bind(c, wxString::FromUTF8(f.data(), f.size()));
+            }
+            st.ExecuteUpdate();
+        }
+    }
+    db.Close();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    Logger::setSilent(true);
+    g_recent = fuzzfiles::folder("recent");
+    g_work = fuzzfiles::folder("workdirs");
+    // The stores create their own empty databases; those are the templates the rows go into.
+    readBack();
+    g_recentTemplate = slurp(g_recent + "/recentfiles.db");
+    g_workTemplate = slurp(g_work + "/workingdirs.db");
+    if (g_recentTemplate.empty() || g_workTemplate.empty())
+        abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const char magic[] = "SQLite format 3";
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (size >= sizeof magic && memcmp(data, magic, sizeof magic) == 0)
+    {
+        fuzzfiles::put(g_recent + "/recentfiles.db", input);
+        fuzzfiles::put(g_work + "/workingdirs.db", input);
+    }
+    else
+    {
+        std::vector<std::string> fields;
+        std::istringstream lines(input);
+        for (std::string line; fields.size() < 64 && std::getline(lines, line);)
+            fields.push_back(line);
+        fuzzfiles::put(g_recent + "/recentfiles.db", g_recentTemplate);
+        fuzzfiles::put(g_work + "/workingdirs.db", g_workTemplate);
+        try
+        {
+            fillRows(g_recent + "/recentfiles.db", fields);
+            fillRows(g_work + "/workingdirs.db", fields);
+        }
+        catch (wxSQLite3Exception&)
+        {
+            // A field the table refuses (a constraint) ends the filling; what went in is read back.
+        }
+    }
+    // Journals a crashed run would leave beside the files.
+    for (const wxString& f : {g_recent + "/recentfiles.db-journal", g_work + "/workingdirs.db-journal"})
+        wxRemoveFile(f);
+    readBack();
+    return 0;
+}

@@ -1,0 +1,1 @@
+quor_fuzz(system_probes common)

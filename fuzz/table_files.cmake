@@ -1,0 +1,1 @@
+quor_fuzz(table_files common)
