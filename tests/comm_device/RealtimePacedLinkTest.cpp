@@ -134,13 +134,19 @@ TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
     // A minute of streaming, cut short by the first fault.
     runEventLoopUntil([&] { return m_listener.finished || m_sink.count(RT_CRC_ERROR) > 0; }, 60000);
     stop();
-    EXPECT_FALSE(m_listener.finished);
+    if (m_listener.finished)
+    {
+        // Only an ECU silent for the client's whole patience may end the stream: a simulator that a
+        // loaded machine starved of its thread.
+        EXPECT_GE(m_ecu.maxLateMs(), m_config.rtTimeout * m_config.rtErrorCount);
+    }
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
     EXPECT_EQ(m_sink.counters.front(), 0);
     EXPECT_EQ(m_sink.gaps(), 0);
     // Up to two requests may be outstanding when the worker stops.
     EXPECT_LE(m_ecu.realtimeServed() - records(), 2);
-    EXPECT_GT(records(), 1000);
+    if (!m_listener.finished)
+        EXPECT_GT(records(), 1000);
 }
 
 TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)

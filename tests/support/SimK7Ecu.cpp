@@ -671,6 +671,12 @@ SimK7Ecu::Clock::time_point SimK7Ecu::flush(int fd)
         due.push_back(out.byte);
         done.push_back(lineFree);
     }
+    if (!done.empty())
+    {
+        const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - done.front()).count();
+        if (late > m_maxLateMs)
+            m_maxLateMs = static_cast<int>(late);
+    }
     size_t written = 0;
     bool full = false;
     while (written < due.size())

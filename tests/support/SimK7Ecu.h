@@ -111,6 +111,9 @@ public:
     /// Bytes read from the line and bytes put on it (pty or TCP).
     long bytesReceived() const { return m_bytesReceived; }
     long bytesSent() const { return m_bytesSent; }
+    /// The longest delay, in ms, between a byte's time on the line and its writing (the ECU's thread
+    /// starved by a loaded machine): how long the ECU itself fell silent.
+    int maxLateMs() const { return m_maxLateMs; }
     int writesApplied() const { return m_writesApplied; }
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
@@ -182,6 +185,7 @@ private:
     unsigned m_cableSeen = 0;
     std::atomic<long> m_bytesReceived{0};
     std::atomic<long> m_bytesSent{0};
+    std::atomic<int> m_maxLateMs{0};
 
     int m_master = -1;
     int m_listener = -1;
