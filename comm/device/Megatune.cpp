@@ -396,6 +396,9 @@ void Megatune::readRecovery(const unsigned char* data, int length)
     if (length > 0)
     {
         (void)data;
+        // Silence means no byte for a whole time-out: an answer still trickling in is counted off,
+        // never cut short by a timer started at the damaged answer.
+        restartTimer(m_config.rtTimeout);
         if (++m_rxDataLength < m_config.realtimeLength)
             return;
         if (m_pendingRtRequests > 0)
