@@ -24,6 +24,7 @@ enum : int
     ACK = 1,
     READ_SENSORS = 7,
     TIMEOUT = 144,
+    RT_TIME = 147,
     RT_CRC_ERROR = 150
 };
 
@@ -42,6 +43,11 @@ public:
             // Three head bytes, then the record; the simulated ECU starts each record with its counter.
             if (packet.getType() == READ_SENSORS && packet.size() > 3)
                 counters.push_back(packet.data()[3]);
+            if (packet.getType() == RT_TIME && packet.size() == 4)
+            {
+                const unsigned char* d = packet.data();
+                stamps.push_back(static_cast<long>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3]);
+            }
         });
     }
     int count(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
@@ -56,6 +62,16 @@ public:
 
     std::vector<int> types;
     std::vector<unsigned char> counters;
+    std::vector<long> stamps; ///< when each record was complete, in ms
+
+    /// The longest wait between two complete records.
+    long longestGap() const
+    {
+        long gap = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            gap = std::max(gap, stamps[i] - stamps[i - 1]);
+        return gap;
+    }
 };
 
 class FinishListener : public TimeoutListener
@@ -159,12 +175,13 @@ TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
     const int servedBefore = m_ecu.realtimeServed();
     ASSERT_TRUE(waitFor([&] { return records() >= servedBefore + 20 || m_listener.finished; }));
     stop();
-    // The pause spans one expiry of 100 ms, not two; a simulator starved by a loaded machine pauses
-    // longer than it was told.
-    if (m_ecu.maxLateMs() < 40)
+    // The pause spans one expiry of 100 ms, not two, when the record arrives within two time-outs (a
+    // loaded machine may hold the simulator's or the kernel's side of the line longer).
+    EXPECT_GE(m_sink.longestGap(), 100);
+    if (m_sink.longestGap() < 195)
         EXPECT_EQ(m_sink.count(TIMEOUT), 1);
     else
-        EXPECT_GE(m_sink.count(TIMEOUT), 1);
+        EXPECT_LE(m_sink.count(TIMEOUT), m_sink.longestGap() / 100);
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
     EXPECT_EQ(m_sink.gaps(), 0);
     EXPECT_FALSE(m_listener.finished);
@@ -179,7 +196,9 @@ TEST_F(PacedRealtime, FourSilentExpiriesPostThreeTimeOutsAndFinishWithoutAskingA
     runEventLoopFor(50);
     EXPECT_EQ(m_sink.count(TIMEOUT), 3);
     EXPECT_EQ(records(), 0);
-    // One request, never repeated.
+    // One request, never repeated (the ECU's thread may take its time to read it).
+    ASSERT_TRUE(waitFor([&] { return m_ecu.bytesReceived() >= 1; }));
+    runEventLoopFor(50);
     EXPECT_EQ(m_ecu.bytesReceived(), 1);
 }
 
@@ -194,15 +213,18 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
     const bool release = GetParam();
     m_config.rtTimeout = 100;
     start();
-    ASSERT_TRUE(waitFor([&] { return records() >= 10; }));
+    ASSERT_TRUE(waitFor([&] { return records() >= 10 || m_listener.finished; }));
+    ASSERT_FALSE(m_listener.finished);
     m_ecu.faults().stallMs = 0;
     m_ecu.faults().stallAfter = 20;
     ASSERT_TRUE(waitFor([&] { return m_ecu.faults().frozen.load(); }));
     const long heard = m_ecu.bytesReceived();
+    runEventLoopFor(0);
+    const int earlierTimeouts = m_sink.count(TIMEOUT);
     m_client->request(std::make_unique<WritePageCommand>(1, 5, 0xAB));
     // Two expiries pass with the answer owed and the port stays quiet (but for the realtime request
     // that the client may have sent as the output froze).
-    ASSERT_TRUE(waitFor([&] { return m_sink.count(TIMEOUT) >= 2 || m_listener.finished; }));
+    ASSERT_TRUE(waitFor([&] { return m_sink.count(TIMEOUT) >= earlierTimeouts + 2 || m_listener.finished; }));
     EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
     EXPECT_EQ(m_ecu.writesApplied(), 0);
     if (release)
@@ -220,7 +242,7 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
     {
         ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
         runEventLoopFor(50);
-        EXPECT_EQ(m_sink.count(TIMEOUT), 3);
+        EXPECT_EQ(m_sink.count(TIMEOUT) - earlierTimeouts, 3);
         EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
         EXPECT_EQ(m_ecu.writesApplied(), 0);
         // The write never went: it stays with the client for a link that comes back.
