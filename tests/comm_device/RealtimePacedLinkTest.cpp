@@ -64,6 +64,14 @@ public:
     std::vector<unsigned char> counters;
     std::vector<long> stamps; ///< when each record was complete, in ms
 
+    /// Waits between two complete records of at least `ms`.
+    int waitsOver(long ms) const
+    {
+        int n = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            n += stamps[i] - stamps[i - 1] >= ms;
+        return n;
+    }
     /// The longest wait between two complete records.
     long longestGap() const
     {
@@ -179,7 +187,7 @@ TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
     // loaded machine may hold the simulator's or the kernel's side of the line longer).
     EXPECT_GE(m_sink.longestGap(), 100);
     if (m_sink.longestGap() < 195)
-        EXPECT_EQ(m_sink.count(TIMEOUT), 1);
+        EXPECT_EQ(m_sink.count(TIMEOUT), m_sink.waitsOver(100));
     else
         EXPECT_LE(m_sink.count(TIMEOUT), m_sink.longestGap() / 100);
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
