@@ -193,7 +193,7 @@ void Megatune::sendRealtimeRequest()
     m_expectedRxSize = m_config.realtimeLength;
     m_command = bytesOf(m_config.realtimeCommand);
     ++m_pendingRtRequests;
-    m_timer.start(m_config.rtTimeout);
+    restartTimer(m_config.rtTimeout);
     if (m_config.rtDelay > 0)
         m_rtDelayTimer.start(m_config.rtDelay);
     m_state = MT_WAIT_REALTIME;
@@ -273,7 +273,7 @@ bool Megatune::executeReadPage(int page)
     m_command.assign(command->data, command->data + command->size);
     activatePageRequest();
     m_rxDataLength = 0;
-    m_timer.start(m_config.rtTimeout + 200);
+    restartTimer(m_config.rtTimeout + 200);
     Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
     m_pageTimeoutCount = 0;
     m_state = MT_WAIT_PAGE;
@@ -436,6 +436,8 @@ void Megatune::confirmWritesLocked()
 
 void Megatune::read(unsigned char* data, int length)
 {
+    if (length > 0)
+        m_expirySeen = false;
     switch (m_state)
     {
     case MT_WAIT_REALTIME:
@@ -465,31 +467,7 @@ void Megatune::read(unsigned char* data, int length)
         }
         break;
     case MT_CRC_RECOVERY:
-        if (length > 0)
-        {
-            if (++m_rxDataLength >= m_config.realtimeLength)
-            {
-                if (m_pendingRtRequests > 0)
-                    --m_pendingRtRequests;
-                if (m_pendingRtRequests == 0)
-                {
-                    recoveryReset();
-                    m_state = MT_IDLE;
-                }
-                else
-                    m_rxDataLength = 0;
-            }
-        }
-        else
-        {
-            sleepMs(m_sleepTime);
-            if (m_timer.isTimedout())
-            {
-                m_pendingRtRequests = 0;
-                recoveryReset();
-                m_state = MT_IDLE;
-            }
-        }
+        readRecovery(data, length);
         break;
     case MT_IDLE:
         sleepMs(m_sleepTime);
@@ -499,13 +477,62 @@ void Megatune::read(unsigned char* data, int length)
     }
 }
 
+void Megatune::restartTimer(int ms)
+{
+    m_timer.start(ms);
+    m_expirySeen = false;
+}
+
+bool Megatune::silentPastTimer()
+{
+    // Called on a pass whose read found nothing. The worker sleeps after such a pass, and the bytes of
+    // an answer may arrive meanwhile: an expiry seen now counts only when the next pass, whose read
+    // comes after it, finds nothing either. An answer already waiting at the port is never a time-out.
+    const bool confirmed = m_expirySeen;
+    m_expirySeen = m_timer.isTimedout();
+    return confirmed && m_expirySeen;
+}
+
+void Megatune::readRecovery(const unsigned char* data, int length)
+{
+    // Counts off the outstanding answers after a damaged one (or waits for the line to fall silent) so
+    // that the next request starts on a clean stream: a byte of an old answer is never read as the
+    // start of a new one.
+    if (length > 0)
+    {
+        (void)data;
+        // Silence means no byte for a whole time-out: an answer still trickling in is counted off,
+        // never cut short by a timer started at the damaged answer.
+        restartTimer(m_config.rtTimeout);
+        if (++m_rxDataLength < m_config.realtimeLength)
+            return;
+        if (m_pendingRtRequests > 0)
+            --m_pendingRtRequests;
+        if (m_pendingRtRequests == 0)
+        {
+            recoveryReset();
+            m_state = MT_IDLE;
+        }
+        else
+            m_rxDataLength = 0;
+        return;
+    }
+    const bool silent = silentPastTimer();
+    sleepMs(m_sleepTime);
+    if (!silent)
+        return;
+    m_pendingRtRequests = 0;
+    recoveryReset();
+    m_state = MT_IDLE;
+}
+
 void Megatune::recoveryReset()
 {
     m_crc = 0xFFFF;
     m_rxCrc = 0;
     m_rxDataLength = 0;
     m_rtTimeoutCount = 0;
-    m_timer.start(m_config.rtTimeout);
+    restartTimer(m_config.rtTimeout);
 }
 
 void Megatune::readRealtime(unsigned char byte)
@@ -547,14 +574,15 @@ void Megatune::readRealtime(unsigned char byte)
     m_rxCrc = 0;
     m_rxDataLength = 0;
     m_rtTimeoutCount = 0;
-    m_timer.start(m_config.rtTimeout);
+    restartTimer(m_config.rtTimeout);
     m_readyForNext = true;
 }
 
 void Megatune::readRealtimeEmpty()
 {
+    const bool expired = silentPastTimer();
     sleepMs(m_sleepTime);
-    if (!m_timer.isTimedout())
+    if (!expired)
         return;
     ++m_rtTimeoutCount;
     if (m_rtTimeoutCount > m_config.rtErrorCount)
@@ -563,13 +591,10 @@ void Megatune::readRealtimeEmpty()
         return;
     }
     post(VEZA_TIMEOUT, nullptr, 0);
-    // A lost or cut answer is dropped and asked for again: waiting on would stall the poll for good.
-    m_pendingRtRequests = 0;
-    m_crc = 0xFFFF;
-    m_rxCrc = 0;
-    m_rxDataLength = 0;
-    m_timer.start(m_config.rtTimeout);
-    m_state = MT_IDLE;
+    // The request is not repeated: the late answer is still owed, and a second request would put its
+    // answer behind the late one, so every byte after it would be read out of step. The bytes already
+    // received stay, and nothing else is sent until the answer is in or the client gives up.
+    restartTimer(m_config.rtTimeout);
 }
 
 void Megatune::realtimeCrcError()
@@ -597,13 +622,11 @@ void Megatune::realtimeCrcError()
         return;
     }
     m_rxDataLength = 0;
-    m_timer.start(m_config.rtTimeout);
+    restartTimer(m_config.rtTimeout);
+    // A ready flag of this answer's 33rd byte (a short answer may end in the same pass) must not
+    // take the client out of the recovery.
+    m_readyForNext = false;
     m_state = MT_CRC_RECOVERY;
-    if (m_pendingRtRequests == 0)
-    {
-        recoveryReset();
-        m_state = MT_IDLE;
-    }
 }
 
 void Megatune::countFrequency()
@@ -668,15 +691,16 @@ void Megatune::readPage(unsigned char byte)
 
 void Megatune::readPageEmpty()
 {
+    const bool expired = silentPastTimer();
     sleepMs(m_sleepTime);
-    if (!m_timer.isTimedout())
+    if (!expired)
         return;
     Logger::logf(LOG_MESSAGE, "m_expectedRxSize: %d", m_expectedRxSize);
     Logger::logf(LOG_MESSAGE, "m_rxDataLength: %d", m_rxDataLength);
     if (m_pageTimeoutCount < 3)
     {
         ++m_pageTimeoutCount;
-        m_timer.start(m_config.rtTimeout + 200);
+        restartTimer(m_config.rtTimeout + 200);
     }
     else
         m_state = MT_FINISHED;

@@ -108,7 +108,10 @@ private:
     void readPage(unsigned char byte);
     void readPageEmpty();
     void realtimeCrcError();
+    void readRecovery(const unsigned char* data, int length);
     void recoveryReset();
+    void restartTimer(int ms);
+    bool silentPastTimer();
     void countFrequency();
     void activatePageRequest();
     void closePage(int page);
@@ -130,6 +133,8 @@ private:
     long m_crcErrorSecond;
     int m_crcErrorCount = 0;
     int m_state = MT_IDLE;
+    // An empty pass found m_timer expired; the expiry counts once a later pass reads nothing as well.
+    bool m_expirySeen = false;
     TimeoutListener* m_timeoutListener;
     MegatuneConfig m_config;
     std::vector<unsigned char> m_command;

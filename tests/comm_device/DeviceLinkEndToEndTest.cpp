@@ -497,11 +497,18 @@ TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)
     startController();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     m_controller->enableRealtime();
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 20000));
     m_app.events.clear();
     m_ecu.faults().dropBytes = 1;
+    // The short answer is noticed (a bad CRC where the next answer's first byte ends it), then the
+    // stream goes on.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_app.count(RT_CRC_ERROR) > 0 || m_app.has(QDC_EVENT_DEVICE_DISCONNECTED); }, 20000));
     const int before = m_app.count(READ_SENSORS);
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= before + 5; }, 30000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_app.count(READ_SENSORS) >= before + 5 || m_app.has(QDC_EVENT_DEVICE_DISCONNECTED); },
+        20000));
     EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_DISCONNECTED));
     EXPECT_TRUE(m_controller->isConnected());
+    EXPECT_EQ(m_app.count(RT_CRC_ERROR), 1);
 }

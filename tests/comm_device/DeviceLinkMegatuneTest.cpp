@@ -385,11 +385,69 @@ TEST_F(MegatuneClient, SilenceTimesOutAfterTheErrorCountAndOversizedPagesAreRefu
     ScriptedWorker worker(client, nullptr, &m_clock);
     ASSERT_TRUE(worker.run());
     EXPECT_EQ(m_listener.last(), "timeout");
+    // Four expiries: three reported, the fourth ends the client; the request is never repeated.
     EXPECT_EQ(m_sink.count(TIMEOUT), 3);
+    EXPECT_EQ(worker.writes(), (std::vector<Bytes>{Bytes{'D'}}));
     // The refused page still closes its refresh bracket, and its read command never went out.
     EXPECT_EQ(m_sink.count(MARKER), 2);
-    for (const Bytes& w : worker.writes())
-        EXPECT_NE(w, Bytes{0xE2});
+}
+
+TEST_F(MegatuneClient, AnAnswerWaitingAsTheTimerRunsOutIsNoTimeOut)
+{
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    Bytes held;
+    ScriptedWorker worker(
+        client,
+        [&](const Bytes& written) {
+            const Bytes answer = m_ecu.receive(written.data(), written.size());
+            held.insert(held.end(), answer.begin(), answer.end());
+            return Bytes();
+        },
+        &m_clock);
+    const int64_t asked = m_clock.now();
+    ASSERT_FALSE(worker.run(1));
+    // Empty passes up to the moment the timer runs out; the answer arrives while the worker sleeps.
+    while (m_clock.now() - asked < m_config.rtTimeout)
+        ASSERT_FALSE(worker.run(1));
+    worker.inject(held);
+    worker.run(10);
+    EXPECT_EQ(m_sink.count(TIMEOUT), 0);
+    EXPECT_EQ(m_sink.count(READ_SENSORS), 1);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+}
+
+TEST_F(MegatuneClient, ADamagedAnswerWithNothingOwedIsFollowedBySilenceOrOneRecordsLength)
+{
+    // With a minimum interval there is no second request in flight when the damaged answer ends.
+    m_config.rtDelay = 1;
+    for (const bool stray : {false, true})
+    {
+        SCOPED_TRACE(stray ? "a record's length of stray bytes" : "silence");
+        Sink sink;
+        m_ecu.faults().badRealtimeCrc = 1;
+        Megatune client(&m_listener, &sink, m_config, m_descriptor.get());
+        client.enableRealtime();
+        ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+        for (int i = 0; i < 100 && client.getState() != Megatune::MT_CRC_RECOVERY; ++i)
+            worker.run(1);
+        ASSERT_EQ(client.getState(), Megatune::MT_CRC_RECOVERY);
+        ASSERT_EQ(worker.writes().size(), 1u);
+        const int64_t damaged = m_clock.now();
+        if (stray)
+            worker.inject(Bytes(static_cast<size_t>(m_config.realtimeLength), 0x55));
+        while (worker.writes().size() == 1 && m_clock.now() - damaged < 1000)
+            worker.run(1);
+        ASSERT_EQ(worker.writes().size(), 2u);
+        if (stray)
+            EXPECT_LT(m_clock.now() - damaged, m_config.rtTimeout);
+        else
+            EXPECT_GE(m_clock.now() - damaged, m_config.rtTimeout);
+        worker.run(50);
+        EXPECT_EQ(sink.count(RT_CRC_ERROR), 1);
+        EXPECT_GE(sink.count(READ_SENSORS), 1);
+        EXPECT_FALSE(client.isFinished());
+    }
 }
 
 TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +175,7 @@ void SimK7Ecu::banner(std::vector<unsigned char>& out) const
 std::vector<unsigned char> SimK7Ecu::receive(const unsigned char* data, size_t length)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_stallAt = -1;
     std::vector<unsigned char> out;
     for (size_t i = 0; i < length; ++i)
         process(data[i], out);
@@ -240,6 +243,12 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
         }
         record.push_back(static_cast<unsigned char>(crc & 0xFF));
         record.push_back(static_cast<unsigned char>(crc >> 8));
+    }
+    const int stallAfter = m_faults.stallAfter.exchange(-1);
+    if (stallAfter >= 0)
+    {
+        m_stallAt = static_cast<long>(out.size()) + std::min(stallAfter, static_cast<int>(record.size()) - 1);
+        m_stallMs = m_faults.stallMs;
     }
     out.insert(out.end(), record.begin(), record.end());
     ++m_realtimeServed;
@@ -506,6 +515,8 @@ bool SimK7Ecu::startPty()
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
     ::close(slave);
+    // Never blocked by a port nobody reads: what the line cannot take waits in the queue.
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_slavePath = name;
     m_tcp = false;
     m_running = true;
@@ -539,6 +550,7 @@ bool SimK7Ecu::startTcp()
 void SimK7Ecu::pullCable()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    ++m_cable;
     if (m_tcp)
     {
         if (m_peer >= 0)
@@ -566,6 +578,7 @@ bool SimK7Ecu::plugCable()
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
     ::close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     std::lock_guard<std::mutex> guard(m_lock);
     m_master = master;
     m_slavePath = name;
@@ -588,51 +601,140 @@ void SimK7Ecu::stop()
 
 void SimK7Ecu::send(std::vector<unsigned char> bytes)
 {
+    long stallAt;
+    int stallMs;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        stallAt = m_stallAt;
+        stallMs = m_stallMs;
+        m_stallAt = -1;
+    }
     if (bytes.empty())
         return;
-    if (m_faults.lateMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_faults.lateMs.load()));
     if (m_faults.dropBytes > 0 && bytes.size() > 1)
     {
         --m_faults.dropBytes;
-        bytes.erase(bytes.begin() + static_cast<long>(bytes.size() / 2));
+        const long at = static_cast<long>(bytes.size() / 2);
+        bytes.erase(bytes.begin() + at);
+        if (stallAt > at)
+            --stallAt;
     }
-    int fd;
+    const Clock::time_point now = Clock::now();
+    const bool split = m_faults.splitReads;
+    for (size_t i = 0; i < bytes.size(); ++i)
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        fd = m_tcp ? m_peer : m_master;
-    }
-    if (fd < 0)
-        return;
-    const size_t chunk = m_faults.splitReads ? 3 : bytes.size();
-    for (size_t at = 0; at < bytes.size(); at += chunk)
-    {
-        const size_t count = std::min(chunk, bytes.size() - at);
-        size_t done = 0;
-        while (done < count)
+        Outgoing out{bytes[i], now, 0, false};
+        if (i == 0)
+            out.notBefore += std::chrono::milliseconds(m_faults.lateMs.load());
+        if (split && i > 0 && i % 3 == 0)
+            out.gapMs = 2;
+        if (static_cast<long>(i) == stallAt)
         {
-            const ssize_t n = ::write(fd, bytes.data() + at + done, count - done);
-            if (n <= 0)
-                return;
-            done += static_cast<size_t>(n);
+            out.gapMs = stallMs;
+            out.freeze = stallMs <= 0;
         }
-        if (m_faults.splitReads)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_out.push_back(out);
     }
 }
 
-void SimK7Ecu::serveBootloader(const unsigned char* data, size_t length)
+SimK7Ecu::Clock::time_point SimK7Ecu::flush(int fd)
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point idle = now + std::chrono::milliseconds(2);
+    if (m_faults.frozen || m_out.empty())
+        return idle;
+    // Ten bits a byte on the line; a byte is readable once its stop bit is through.
+    const int rate = m_baudRate;
+    const Clock::duration byteTime =
+        m_paced && rate > 0
+            ? std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10000000000LL / rate))
+            : Clock::duration::zero();
+    std::vector<unsigned char> due;
+    std::vector<Clock::time_point> done;
+    Clock::time_point lineFree = m_lineFree;
+    Clock::time_point next = idle;
+    bool freeze = false;
+    for (const Outgoing& out : m_out)
+    {
+        if (out.freeze)
+        {
+            freeze = true;
+            break;
+        }
+        const Clock::time_point start =
+            std::max(lineFree + std::chrono::milliseconds(out.gapMs), out.notBefore);
+        if (start + byteTime > now)
+        {
+            next = start + byteTime;
+            break;
+        }
+        lineFree = start + byteTime;
+        due.push_back(out.byte);
+        done.push_back(lineFree);
+    }
+    if (!done.empty())
+    {
+        const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - done.front()).count();
+        if (late > m_maxLateMs)
+            m_maxLateMs = static_cast<int>(late);
+    }
+    size_t written = 0;
+    bool full = false;
+    while (written < due.size())
+    {
+        const ssize_t n = ::write(fd, due.data() + written, due.size() - written);
+        if (n > 0)
+        {
+            written += static_cast<size_t>(n);
+            m_bytesSent += n;
+            continue;
+        }
+        // A full buffer keeps the rest for later; on a broken line the bytes are lost, as on a wire.
+        full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (!full)
+            written = due.size();
+        break;
+    }
+    if (written > 0)
+    {
+        m_lineFree = done[written - 1];
+        m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(written));
+    }
+    if (full)
+        return now + std::chrono::milliseconds(1);
+    if (freeze)
+    {
+        // The bytes before the stall are out: the line holds the rest until the test lets it go.
+        m_out.front().freeze = false;
+        m_faults.frozen = true;
+        return idle;
+    }
+    return next;
+}
+
+void SimK7Ecu::drain(int fd)
+{
+    while (!m_out.empty() && !m_faults.frozen && m_running)
+        std::this_thread::sleep_until(std::min(flush(fd), Clock::now() + std::chrono::milliseconds(2)));
+}
+
+void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
 {
     m_bootloader->feed(data, length);
     SimBootloader::Step step;
     while (m_bootloader->nextStep(step))
     {
         if (step.delayMs > 0)
+        {
+            // Earlier answers leave first; the bootloader is busy for the delay.
+            drain(fd);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+        }
         send(step.answer);
         if (step.pullCable)
         {
             // The ECU stays in its bootloader; a new line finds it there.
+            drain(fd);
             pullCable();
             return;
         }
@@ -653,7 +755,7 @@ void SimK7Ecu::serveBootloader(const unsigned char* data, size_t length)
 
 void SimK7Ecu::run()
 {
-    auto lastTick = std::chrono::steady_clock::now();
+    auto lastTick = Clock::now();
     while (m_running)
     {
         int fd;
@@ -663,20 +765,38 @@ void SimK7Ecu::run()
             {
                 pollfd waiting{m_listener, POLLIN, 0};
                 if (::poll(&waiting, 1, 0) > 0)
+                {
                     m_peer = ::accept(m_listener, nullptr, nullptr);
+                    if (m_peer >= 0)
+                        fcntl(m_peer, F_SETFL, fcntl(m_peer, F_GETFL) | O_NONBLOCK);
+                }
             }
             fd = m_tcp ? m_peer : m_master;
+        }
+        if (m_cable != m_cableSeen)
+        {
+            // What had not left before the cable was pulled is gone with it.
+            m_cableSeen = m_cable;
+            m_out.clear();
         }
         if (fd < 0)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
+        const Clock::time_point next = flush(fd);
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::max(Clock::duration::zero(),
+                     std::min(next - Clock::now(), Clock::duration(std::chrono::milliseconds(2)))));
+        const timespec timeout{0, static_cast<long>(wait.count())};
         pollfd readable{fd, POLLIN, 0};
         unsigned char buffer[256];
-        if (::poll(&readable, 1, 2) > 0 && (readable.revents & POLLIN))
+        const int ready = ::ppoll(&readable, 1, &timeout, nullptr);
+        if (ready > 0 && (readable.revents & POLLIN))
         {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+            if (n > 0)
+                m_bytesReceived += n;
             if (n > 0 && !m_faults.silent && lineMatches())
             {
                 if (m_bootloader)
@@ -686,7 +806,7 @@ void SimK7Ecu::run()
                     for (; at < size_t(n) && m_mode != BOOT; ++at)
                         send(receive(buffer + at, 1));
                     if (at < size_t(n))
-                        serveBootloader(buffer + at, size_t(n) - at);
+                        serveBootloader(fd, buffer + at, size_t(n) - at);
                 }
                 else
                     send(receive(buffer, static_cast<size_t>(n)));
@@ -698,12 +818,17 @@ void SimK7Ecu::run()
                 m_peer = -1;
             }
         }
-        if (m_pendingRate > 0)
+        else if (ready > 0)
+        {
+            // The far end is closed (a pty whose port is shut): nothing to read until it opens again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (m_pendingRate > 0 && m_out.empty())
         {
             // The new rate takes effect once "OK" has left at the old one.
             m_baudRate = m_pendingRate.exchange(0);
         }
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (now - lastTick >= std::chrono::milliseconds(15))
         {
             lastTick = now;

@@ -1,11 +1,14 @@
 // A simulated k7 ECU for the device link's tests, written from the link's protocol descriptions: the
 // detection banners, mode switches, the communication lock, identity rows, the page size and CRC
 // table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults.
-// It runs in-process (receive/tick), behind a pseudo-terminal or behind a loopback TCP listener.
+// It runs in-process (receive/tick), behind a pseudo-terminal or behind a loopback TCP listener; there its
+// output leaves at the line rate a real serial line carries (see setPaced).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +45,11 @@ public:
         std::atomic<bool> noise{false};      ///< random bytes on the line every few milliseconds
         std::atomic<bool> silent{false};     ///< nothing is answered
         std::atomic<int> lateMs{0};          ///< every answer waits this long
+        /// The next realtime record stops after this many of its bytes (-1: none)...
+        std::atomic<int> stallAfter{-1};
+        /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).
+        std::atomic<int> stallMs{0};
+        std::atomic<bool> frozen{false}; ///< nothing leaves while set; the test clears it to go on
     };
 
     SimK7Ecu();
@@ -52,6 +60,11 @@ public:
     // Set-up, before the ECU runs.
     void setMode(Mode mode) { m_mode = mode; }
     void setBaudRate(int rate) { m_baudRate = rate; }
+    /// Paces the output on a pty or TCP line at the ECU's line rate: baud / 10 bytes a second (start
+    /// bit, eight data bits, stop bit), each byte readable once its stop bit has passed. On by default;
+    /// tests that only need speed switch it off.
+    void setPaced(bool paced) { m_paced = paced; }
+    bool isPaced() const { return m_paced; }
     /// Locks the ECU with the password whose low half is `low` (the lock scheme derives the rest).
     void lock(unsigned low) { m_locked = true, m_passwordLow = low; }
     void setFirmwareVersion(const std::string& version) { m_version = version; }
@@ -101,6 +114,12 @@ public:
     std::vector<unsigned char> pageRam(size_t page) const;
     std::vector<unsigned char> pageFlash(size_t page) const;
     int realtimeServed() const { return m_realtimeServed; }
+    /// Bytes read from the line and bytes put on it (pty or TCP).
+    long bytesReceived() const { return m_bytesReceived; }
+    long bytesSent() const { return m_bytesSent; }
+    /// The longest delay, in ms, between a byte's time on the line and its writing (the ECU's thread
+    /// starved by a loaded machine): how long the ECU itself fell silent.
+    int maxLateMs() const { return m_maxLateMs; }
     int writesApplied() const { return m_writesApplied; }
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
@@ -122,9 +141,22 @@ private:
     static void frame(std::vector<unsigned char>& out, const std::vector<unsigned char>& body);
     void run();
     bool lineMatches() const;
+    using Clock = std::chrono::steady_clock;
+    /// One byte waiting for the line.
+    struct Outgoing
+    {
+        unsigned char byte;
+        Clock::time_point notBefore; ///< its transmission starts no earlier
+        int gapMs;                   ///< the line stays idle this long after the byte before it
+        bool freeze;                 ///< the output freezes before this byte (see Faults::frozen)
+    };
     void send(std::vector<unsigned char> bytes);
     /// The line's bytes in boot mode, when a bootloader is set.
-    void serveBootloader(const unsigned char* data, size_t length);
+    void serveBootloader(int fd, const unsigned char* data, size_t length);
+    /// Puts the bytes whose time has come on the line; returns when the next one is due.
+    Clock::time_point flush(int fd);
+    /// Puts every queued byte on the line at its pace before returning.
+    void drain(int fd);
 
     mutable std::mutex m_lock;
     std::atomic<Mode> m_mode{MEGATUNE};
@@ -151,6 +183,20 @@ private:
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
     SimBootloader* m_bootloader = nullptr;
+    // Where the next realtime record stalls, as an index into the answer receive() builds (-1: none).
+    long m_stallAt = -1;
+    int m_stallMs = 0;
+
+    // The line, owned by the ECU's thread: bytes not yet sent, and when the line is free again.
+    std::atomic<bool> m_paced{true};
+    std::deque<Outgoing> m_out;
+    Clock::time_point m_lineFree;
+    // Counts pulled cables: bytes queued for a line that went away are dropped, never sent on the next.
+    std::atomic<unsigned> m_cable{0};
+    unsigned m_cableSeen = 0;
+    std::atomic<long> m_bytesReceived{0};
+    std::atomic<long> m_bytesSent{0};
+    std::atomic<int> m_maxLateMs{0};
 
     int m_master = -1;
     int m_listener = -1;

@@ -1,0 +1,261 @@
+// The connected MegaTune-style client with the real worker and serial transport against the simulated
+// ECU on a pseudo-terminal paced at 115200 baud: the realtime stream over a minute at the link's default
+// settings, a pause inside a record, a silent ECU, and a write queued while an answer is owed.
+#include "comm/device/Megatune.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerFactory.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "config/CommunicationConfig.h"
+#include "config/SerialConfig.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+enum : int
+{
+    ACK = 1,
+    READ_SENSORS = 7,
+    TIMEOUT = 144,
+    RT_TIME = 147,
+    RT_CRC_ERROR = 150
+};
+
+constexpr int Rate = 115200;
+constexpr int RecordLength = 75;
+
+/// Takes the client's packets on the test thread; keeps the ECU's record counter of every record.
+class RecordSink : public wxEvtHandler
+{
+public:
+    RecordSink()
+    {
+        Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            const VEZAPacket& packet = e.GetPacket();
+            types.push_back(packet.getType());
+            // Three head bytes, then the record; the simulated ECU starts each record with its counter.
+            if (packet.getType() == READ_SENSORS && packet.size() > 3)
+                counters.push_back(packet.data()[3]);
+            if (packet.getType() == RT_TIME && packet.size() == 4)
+            {
+                const unsigned char* d = packet.data();
+                stamps.push_back(static_cast<long>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3]);
+            }
+        });
+    }
+    int count(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
+    /// Records missing between consecutive records received.
+    int gaps() const
+    {
+        int missing = 0;
+        for (size_t i = 1; i < counters.size(); ++i)
+            missing += static_cast<unsigned char>(counters[i] - counters[i - 1] - 1);
+        return missing;
+    }
+
+    std::vector<int> types;
+    std::vector<unsigned char> counters;
+    std::vector<long> stamps; ///< when each record was complete, in ms
+
+    /// Waits between two complete records of at least `ms`.
+    int waitsOver(long ms) const
+    {
+        int n = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            n += stamps[i] - stamps[i - 1] >= ms;
+        return n;
+    }
+    /// The longest wait between two complete records.
+    long longestGap() const
+    {
+        long gap = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            gap = std::max(gap, stamps[i] - stamps[i - 1]);
+        return gap;
+    }
+};
+
+class FinishListener : public TimeoutListener
+{
+public:
+    void OnTimeout() override { finished = true; }
+    std::atomic<bool> finished{false};
+};
+
+class PacedRealtime : public ::testing::Test
+{
+protected:
+    PacedRealtime()
+    {
+        m_ecu.setBaudRate(Rate);
+        m_ecu.setRealtimeLength(RecordLength);
+        addTestPages(m_ecu);
+        // The link's default settings, as the device controller hands them to the client.
+        const CommunicationConfig defaults;
+        m_config.rtTimeout = defaults.timeout;
+        m_config.rtErrorCount = defaults.rterrorcount;
+        m_config.interWriteDelay = defaults.interWriteDelay;
+        m_config.rtDelay = defaults.rtDelay;
+        m_config.device = ECUInfo::DEVICE_K7;
+        m_config.realtimeCommand = "D";
+        m_config.realtimeCheckType = MegatuneConfig::CHECK_CRC;
+        m_config.realtimeLength = RecordLength;
+    }
+    ~PacedRealtime() override
+    {
+        m_worker.reset();
+        if (m_port)
+            m_port->close();
+        m_ecu.stop();
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(m_ecu.isPaced());
+        ASSERT_TRUE(m_ecu.startPty());
+        m_serial.setPortName(m_ecu.slavePath());
+        m_serial.setBaudRate(Rate);
+        m_port.reset(SerialPortHandlerFactory::create(&m_serial));
+        m_client = std::make_unique<Megatune>(&m_listener, &m_sink, m_config, m_descriptor.get());
+        m_client->enableRealtime();
+        m_worker = std::make_unique<CommunicationController2>(nullptr, m_client.get(), m_port.get());
+        m_worker->start(50);
+    }
+
+    /// Ends the worker; the client's packets are all taken.
+    void stop()
+    {
+        m_worker->stop();
+        runEventLoopFor(50);
+    }
+
+    bool waitFor(const std::function<bool()>& done, int ms = 20000) { return runEventLoopUntil(done, ms); }
+    int records() const { return m_sink.count(READ_SENSORS); }
+
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    MegatuneConfig m_config;
+    RecordSink m_sink;
+    FinishListener m_listener;
+    SerialConfig m_serial; // the port reads its settings from here
+    std::unique_ptr<CommunicationBase> m_port;
+    std::unique_ptr<Megatune> m_client;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+} // namespace
+
+TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return records() > 0; }));
+    // A minute of streaming, cut short by the first fault.
+    runEventLoopUntil([&] { return m_listener.finished || m_sink.count(RT_CRC_ERROR) > 0; }, 60000);
+    stop();
+    if (m_listener.finished)
+    {
+        // Only an ECU silent for the client's whole patience may end the stream: a simulator that a
+        // loaded machine starved of its thread.
+        EXPECT_GE(m_ecu.maxLateMs(), m_config.rtTimeout * m_config.rtErrorCount);
+    }
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+    EXPECT_EQ(m_sink.counters.front(), 0);
+    EXPECT_EQ(m_sink.gaps(), 0);
+    // Up to two requests may be outstanding when the worker stops.
+    EXPECT_LE(m_ecu.realtimeServed() - records(), 2);
+    if (!m_listener.finished)
+        EXPECT_GT(records(), 1000);
+}
+
+TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
+{
+    m_config.rtTimeout = 100;
+    start();
+    ASSERT_TRUE(waitFor([&] { return records() >= 20; }));
+    m_ecu.faults().stallMs = 150;
+    m_ecu.faults().stallAfter = 30;
+    const int servedBefore = m_ecu.realtimeServed();
+    ASSERT_TRUE(waitFor([&] { return records() >= servedBefore + 20 || m_listener.finished; }));
+    stop();
+    // The pause spans one expiry of 100 ms, not two, when the record arrives within two time-outs (a
+    // loaded machine may hold the simulator's or the kernel's side of the line longer).
+    EXPECT_GE(m_sink.longestGap(), 100);
+    if (m_sink.longestGap() < 195)
+        EXPECT_EQ(m_sink.count(TIMEOUT), m_sink.waitsOver(100));
+    else
+        EXPECT_LE(m_sink.count(TIMEOUT), m_sink.longestGap() / 100);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+    EXPECT_EQ(m_sink.gaps(), 0);
+    EXPECT_FALSE(m_listener.finished);
+}
+
+TEST_F(PacedRealtime, FourSilentExpiriesPostThreeTimeOutsAndFinishWithoutAskingAgain)
+{
+    ASSERT_EQ(m_config.rtErrorCount, 3);
+    m_ecu.faults().silent = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
+    runEventLoopFor(50);
+    EXPECT_EQ(m_sink.count(TIMEOUT), 3);
+    EXPECT_EQ(records(), 0);
+    // One request, never repeated (the ECU's thread may take its time to read it).
+    ASSERT_TRUE(waitFor([&] { return m_ecu.bytesReceived() >= 1; }));
+    runEventLoopFor(50);
+    EXPECT_EQ(m_ecu.bytesReceived(), 1);
+}
+
+/// A write queued while the ECU's output is frozen inside a record: the answer then completes (true),
+/// or the client gives up (false).
+class FrozenOutput : public PacedRealtime, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
+{
+    const bool release = GetParam();
+    m_config.rtTimeout = 100;
+    start();
+    ASSERT_TRUE(waitFor([&] { return records() >= 10 || m_listener.finished; }));
+    ASSERT_FALSE(m_listener.finished);
+    m_ecu.faults().stallMs = 0;
+    m_ecu.faults().stallAfter = 20;
+    ASSERT_TRUE(waitFor([&] { return m_ecu.faults().frozen.load(); }));
+    const long heard = m_ecu.bytesReceived();
+    runEventLoopFor(0);
+    const int earlierTimeouts = m_sink.count(TIMEOUT);
+    m_client->request(std::make_unique<WritePageCommand>(1, 5, 0xAB));
+    // Two expiries pass with the answer owed and the port stays quiet (but for the realtime request
+    // that the client may have sent as the output froze).
+    ASSERT_TRUE(waitFor([&] { return m_sink.count(TIMEOUT) >= earlierTimeouts + 2 || m_listener.finished; }));
+    EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
+    EXPECT_EQ(m_ecu.writesApplied(), 0);
+    if (release)
+    {
+        m_ecu.faults().frozen = false;
+        ASSERT_TRUE(waitFor([&] { return m_sink.count(ACK) == 1; }));
+        EXPECT_EQ(m_ecu.writesApplied(), 1);
+        EXPECT_EQ(m_ecu.pageRam(1)[5], 0xAB);
+        EXPECT_FALSE(m_listener.finished);
+        stop();
+        EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+        EXPECT_EQ(m_sink.gaps(), 0);
+    }
+    else
+    {
+        ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
+        runEventLoopFor(50);
+        EXPECT_EQ(m_sink.count(TIMEOUT) - earlierTimeouts, 3);
+        EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
+        EXPECT_EQ(m_ecu.writesApplied(), 0);
+        // The write never went: it stays with the client for a link that comes back.
+        EXPECT_EQ(m_client->takeUnfinishedWrites().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerCompletesOrClientGivesUp, FrozenOutput, ::testing::Bool());
