@@ -59,19 +59,27 @@ public:
     bool exhausted() const { return m_at >= m_size; }
 
     /// The bytes of the next pass (none for a pass in which nothing came); moves the clock.
-    std::vector<unsigned char> next()
+    struct Pass
     {
-        std::vector<unsigned char> bytes;
+        const unsigned char* bytes;
+        size_t count;
+        bool empty() const { return count == 0; }
+        const unsigned char* begin() const { return bytes; }
+        const unsigned char* end() const { return bytes + count; }
+    };
+    Pass next()
+    {
         if (exhausted())
         {
             s_now += 20;
-            return bytes;
+            return {m_data, 0};
         }
         const uint8_t header = m_data[m_at++];
         s_now += 1 + ((header & 0x40) ? 100 : 0) + ((header & 0x80) ? 2000 : 0);
-        for (unsigned n = header & 0x3F; n > 0 && m_at < m_size; --n)
-            bytes.push_back(m_data[m_at++]);
-        return bytes;
+        const size_t count = std::min<size_t>(header & 0x3F, m_size - m_at);
+        const Pass pass{m_data + m_at, count};
+        m_at += count;
+        return pass;
     }
 
 private:
@@ -136,12 +144,10 @@ public:
             return 0;
         if (m_pending.empty())
             m_pending = m_feed->next();
-        unsigned n = 0;
-        while (n < max && !m_pending.empty())
-        {
-            buffer[n++] = m_pending.front();
-            m_pending.erase(m_pending.begin());
-        }
+        const size_t n = std::min<size_t>(max, m_pending.count);
+        std::copy(m_pending.bytes, m_pending.bytes + n, buffer);
+        m_pending.bytes += n;
+        m_pending.count -= n;
         return static_cast<int>(n);
     }
     int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
@@ -156,7 +162,7 @@ public:
 
 private:
     Feed* m_feed;
-    std::vector<unsigned char> m_pending;
+    Feed::Pass m_pending{nullptr, 0};
     int m_rate = 19200;
     wxString m_name = "fuzz";
 };
@@ -175,7 +181,7 @@ void drive(CommunicationControllerClient& client, Feed& feed)
             client.write(buffer, length);
             if (length < 0 || length > CommunicationControllerClient::MaxWriteLength)
                 return; // the worker refuses such a write and ends the conversation
-            std::vector<unsigned char> bytes = feed.next();
+            const Feed::Pass bytes = feed.next();
             if (bytes.empty())
             {
                 unsigned char none = 0;
@@ -381,7 +387,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The serial-number record: twelve bytes as the bootloader sends them, and as text.
         while (!feed.exhausted())
         {
-            std::vector<unsigned char> bytes = feed.next();
+            const Feed::Pass pass = feed.next();
+            std::vector<unsigned char> bytes(pass.begin(), pass.end());
             bytes.resize(SerialNumber::Size);
             // The record takes over an array, as the bootloader clients hand it theirs.
             auto* owned = new unsigned char[SerialNumber::Size];
@@ -440,7 +447,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             parser.sendChannel(channel);
         while (!feed.exhausted())
         {
-            std::vector<unsigned char> bytes = feed.next();
+            const Feed::Pass pass = feed.next();
+            std::vector<unsigned char> bytes(pass.begin(), pass.end());
             if (!bytes.empty())
                 parser.rx(bytes.data(), static_cast<int>(bytes.size()));
             unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
