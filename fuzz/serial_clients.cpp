@@ -49,6 +49,10 @@
 namespace {
 int64_t s_now = 0;
 constexpr int MaxPasses = 3000;
+// Empty passes after the input: enough for the clients that count 1000 quiet passes before giving up.
+constexpr int MaxQuietPasses = 1100;
+// Serial-number records per input: each formats log text even with the log off.
+constexpr int MaxRecords = 16;
 
 /// The passes of one input, as the worker would see them.
 class Feed
@@ -71,7 +75,7 @@ public:
     {
         if (exhausted())
         {
-            s_now += 20;
+            s_now += 50;
             return {m_data, 0};
         }
         const uint8_t header = m_data[m_at++];
@@ -173,8 +177,10 @@ void drive(CommunicationControllerClient& client, Feed& feed)
     client.setSleepTime(0);
     try
     {
-        for (int pass = 0; pass < MaxPasses && !client.isFinished(); ++pass)
+        int quiet = 0;
+        for (int pass = 0; pass < MaxPasses && quiet < MaxQuietPasses && !client.isFinished(); ++pass)
         {
+            quiet += feed.exhausted() ? 1 : 0;
             client.startProcess();
             unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
             int length = 0;
@@ -385,7 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 9: {
         // The serial-number record: twelve bytes as the bootloader sends them, and as text.
-        while (!feed.exhausted())
+        for (int n = 0; n < MaxRecords && !feed.exhausted(); ++n)
         {
             const Feed::Pass pass = feed.next();
             std::vector<unsigned char> bytes(pass.begin(), pass.end());
