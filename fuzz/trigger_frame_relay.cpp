@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TriggerFrameFSMCRC fromPeer;
     std::string out;
-    // In the pieces a socket read hands over.
+    // In the eight-byte reads of the relay's socket loop.
     for (size_t at = 0; at < peerBytes; at += 8)
         relay.answer(fromPeer, peer + at, std::min<size_t>(8, peerBytes - at), out);
     return 0;
