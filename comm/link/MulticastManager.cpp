@@ -295,21 +295,28 @@ bool MulticastManager::process(Peer& peer)
             return false;
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        for (ssize_t i = 0; i < n; ++i)
+        std::string answers;
+        answer(peer.reader, buffer, static_cast<size_t>(n), answers);
+        if (!answers.empty() && !write(peer, answers))
+            return false;
+    }
+}
+
+void MulticastManager::answer(TriggerFrameFSMCRC& reader, const unsigned char* bytes, size_t count,
+                              std::string& out) const
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (reader.parse(bytes[i]))
         {
-            if (peer.reader.parse(buffer[i]))
-            {
-                const TriggerFrameEx request(peer.reader.getFrame(), true);
-                if (auto answer = getResponse(request))
-                    if (!write(peer, wireBytes(*answer)))
-                        return false;
-            }
-            else if (peer.reader.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
-            {
-                static const std::string crcError("\x02\x7F\x41\x30\x7E", 5);
-                if (!write(peer, crcError))
-                    return false;
-            }
+            const TriggerFrameEx request(reader.getFrame(), true);
+            if (auto response = getResponse(request))
+                out += wireBytes(*response);
+        }
+        else if (reader.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
+        {
+            static const std::string crcError("\x02\x7F\x41\x30\x7E", 5);
+            out += crcError;
         }
     }
 }

@@ -46,6 +46,9 @@ public:
 
     /// The cached answer to a request, or null.
     std::shared_ptr<TriggerFrameEx> getResponse(const TriggerFrameEx& request) const;
+    /// Feeds bytes that a peer sent to that peer's frame reader and appends what goes back: the cached
+    /// answer of each complete request, an error frame for each frame with a bad CRC.
+    void answer(TriggerFrameFSMCRC& reader, const unsigned char* bytes, size_t count, std::string& out) const;
     /// Accepts waiting peers and answers what they sent; the timer calls it.
     void poll();
     int getPeerCount() const { return static_cast<int>(m_peers.size()); }
@@ -55,10 +58,10 @@ private:
     struct Peer
     {
         int fd = -1;
-        bool outgoing = false;         // the client-mode connection
-        bool connecting = false;       // its connect has not completed yet
+        bool outgoing = false;     // the client-mode connection
+        bool connecting = false;   // its connect has not completed yet
         TriggerFrameFSMCRC reader; // one per connection, so two peers' bytes never mix
-        std::string pending;           // answer bytes the socket has not taken yet
+        std::string pending;       // answer bytes the socket has not taken yet
     };
 
     void acceptPeers();

@@ -1,0 +1,1 @@
+quor_fuzz(serial_clients comm_device)

@@ -1,0 +1,498 @@
+// Outside bytes into the serial clients that answer-reading code lives in: the bootloader clients, the
+// firmware fetchers and the serial-number record, the configuration download, the trigger log reader,
+// the scanner and the mode and baud selectors, the AIM detector and parser, the trigger-frame clients
+// and the handlers of the trigger-frame answers.
+//
+// Input: byte 0 picks the client (and a variant of its set-up), the rest is a list of passes. Each pass
+// starts with a header byte: its low six bits are how many bytes arrive in that pass (0: nothing came,
+// the client sees one empty read), bit 6 moves the clock 100 ms and bit 7 two seconds. When the input
+// ends, empty passes follow with the clock running, so every client's time-outs are reached.
+#include "comm/device/AIMDetector.h"
+#include "comm/device/AIMParser.h"
+#include "comm/device/FirmwareFetchers.h"
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/PortScanner.h"
+#include "comm/device/boot/BootStateDetector.h"
+#include "comm/device/boot/ConfigDownloader.h"
+#include "comm/device/boot/FirmwarePatchVerifier.h"
+#include "comm/device/boot/FirmwareUploader.h"
+#include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/device/boot/SFloodProcess.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
+#include "comm/device/boot/TriggerLogReader.h"
+#include "comm/device/tframe/FirmwareInfoHandler.h"
+#include "comm/device/tframe/RealtimeHandler.h"
+#include "comm/device/tframe/TriggerFrameCommandFactory.h"
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/device/tframe/TriggerFrameMemoryHandler.h"
+#include "comm/device/tframe/TriggerFrameReaderClient.h"
+#include "comm/device/tframe/TriggerFrameSDCardHandler.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/SerialNumber.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+#include "comm/packets/VEZAPacketFactory.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+int64_t s_now = 0;
+constexpr int MaxPasses = 3000;
+// Empty passes after the input: enough for the clients that count 1000 quiet passes before giving up.
+constexpr int MaxQuietPasses = 1100;
+// Serial-number records per input: each formats log text even with the log off.
+constexpr int MaxRecords = 16;
+
+/// The passes of one input, as the worker would see them.
+class Feed
+{
+public:
+    Feed(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool exhausted() const { return m_at >= m_size; }
+
+    /// The bytes of the next pass (none for a pass in which nothing came); moves the clock.
+    struct Pass
+    {
+        const unsigned char* bytes;
+        size_t count;
+        bool empty() const { return count == 0; }
+        const unsigned char* begin() const { return bytes; }
+        const unsigned char* end() const { return bytes + count; }
+    };
+    Pass next()
+    {
+        if (exhausted())
+        {
+            s_now += 50;
+            return {m_data, 0};
+        }
+        const uint8_t header = m_data[m_at++];
+        s_now += 1 + ((header & 0x40) ? 100 : 0) + ((header & 0x80) ? 2000 : 0);
+        const size_t count = std::min<size_t>(header & 0x3F, m_size - m_at);
+        const Pass pass{m_data + m_at, count};
+        m_at += count;
+        return pass;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+/// Takes every event a client posts and frees what the real receivers free.
+class Sink : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        if (auto* general = dynamic_cast<GeneralEvent*>(event))
+        {
+            delete general->GetClientObject();
+            delete[] static_cast<unsigned char*>(general->GetClientData());
+        }
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent& event) override { QueueEvent(event.Clone()); }
+};
+
+class Quiet : public BootStateListener,
+              public TimeoutListener,
+              public FirmwareVerifierListener,
+              public FirmwareUploaderListener,
+              public FirmwareVersionFetcherListener,
+              public FirmwareInfoFetcherListener,
+              public ConfigDownloadListener,
+              public VezaPacketReceiver,
+              public PortScannerListener,
+              public DeviceModeSelectorListener,
+              public BaudRateSelectorListener
+{
+public:
+    void OnBootStateDetected(const FirmwareInfo&) override {}
+    void OnTimeout() override {}
+    void OnFirmwareVerifyEvent(FirmwareVerifyEvent&) override {}
+    void OnFirmwareUploaderEvent(FirmwareUploadEvent&) override {}
+    void OnFirmwareVersion(const FirmwareVersion&) override {}
+    void OnFirmwareInfoFetched(const FirmwareInfo&) override {}
+    void OnConfigDownloaded() override {}
+    void receive(const VEZAPacket&) override {}
+    void OnDeviceFound(PortScannerEvent&) override {}
+    void OnDeviceNotFound() override {}
+    void OnDeviceModeSelected(ECUInfo::EcuMode) override {}
+    void OnBaudrateChanged(unsigned) override {}
+};
+
+/// A port that sends nowhere, keeps its rate, and hands out the input's bytes one pass at a time to
+/// the clients that read it themselves.
+class FakePort : public CommunicationBase
+{
+public:
+    explicit FakePort(Feed* feed = nullptr) : CommunicationBase(PORT_KIND_OTHER), m_feed(feed) {}
+    int SendString(const unsigned char*, unsigned length) override { return static_cast<int>(length); }
+    int Read(unsigned char* buffer, unsigned max) override
+    {
+        if (!m_feed)
+            return 0;
+        if (m_pending.empty())
+            m_pending = m_feed->next();
+        const size_t n = std::min<size_t>(max, m_pending.count);
+        std::copy(m_pending.bytes, m_pending.bytes + n, buffer);
+        m_pending.bytes += n;
+        m_pending.count -= n;
+        return static_cast<int>(n);
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
+    void setBaudRate(int rate) override { m_rate = rate; }
+    int getBaudRate() override { return m_rate; }
+    void setPortName(const wxString& name) override { m_name = name; }
+    wxString getPortName() const override { return m_name; }
+    int open() override { return 0; }
+    void close() override {}
+    int clear() override { return 0; }
+    bool IsOpen() override { return true; }
+
+private:
+    Feed* m_feed;
+    Feed::Pass m_pending{nullptr, 0};
+    int m_rate = 19200;
+    wxString m_name = "fuzz";
+};
+
+/// The worker's passes: start, write, then the pass's bytes one read each (or one empty read).
+void drive(CommunicationControllerClient& client, Feed& feed)
+{
+    client.setSleepTime(0);
+    try
+    {
+        int quiet = 0;
+        for (int pass = 0; pass < MaxPasses && quiet < MaxQuietPasses && !client.isFinished(); ++pass)
+        {
+            quiet += feed.exhausted() ? 1 : 0;
+            client.startProcess();
+            unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+            int length = 0;
+            client.write(buffer, length);
+            if (length < 0 || length > CommunicationControllerClient::MaxWriteLength)
+                return; // the worker refuses such a write and ends the conversation
+            const Feed::Pass bytes = feed.next();
+            if (bytes.empty())
+            {
+                unsigned char none = 0;
+                client.read(&none, 0);
+            }
+            for (unsigned char byte : bytes)
+                client.read(&byte, 1);
+        }
+        if (client.isFinished())
+            client.finish();
+    }
+    catch (const std::exception&)
+    {
+        // The worker ends the conversation on an exception; the process goes on.
+    }
+}
+
+/// A two-page image for the bootloader clients, its contents taken from the variant.
+std::unique_ptr<FirmwareData> makeImage(ECUInfo::Device device, unsigned variant)
+{
+    auto image = std::make_unique<FirmwareData>(device);
+    std::vector<unsigned char> page(image->m_pageSize);
+    for (size_t i = 0; i < page.size(); ++i)
+        page[i] = static_cast<unsigned char>(i * 7 + variant);
+    image->setPageData(1, 0, page.data(), static_cast<unsigned>(page.size()));
+    image->setPageData(2, 0, page.data(), static_cast<unsigned>(page.size()));
+    image->m_ascending = (variant & 1) == 0;
+    image->m_eraseBeforeUpload = (variant & 2) == 0;
+    return image;
+}
+
+void describe(VEZADescriptor& descriptor)
+{
+    descriptor.addPage(1, "r", "w", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addQd2EcuId(1, 5);
+    descriptor.addVEZATable("VEZA_TABLE_RPM", 0, 4, "1");
+    descriptor.addVEZATable("VEZA_TABLE_KPA", 4, 4, "2");
+    descriptor.addVEZATableToPage(1, "VEZA_TABLE_RPM");
+    descriptor.addVEZATableToPage(1, "VEZA_TABLE_KPA");
+    descriptor.addPage(2, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    descriptor.addQd2EcuId(2, 6);
+    descriptor.addVEZAConfig("VEZA_GET_CONFIG_1", 0, 8, "c");
+    descriptor.addPage(30, "r", "w", "VEZA_GET_TABLEDATA", 1);
+    descriptor.addVEZATable("VEZA_TABLE_CONFIG_EEPROM", 0, 64, "30");
+}
+
+/// The trigger-frame answer handlers, each with a request of its own outstanding, fed every frame the
+/// input holds.
+void answerHandlers(Feed& feed, unsigned variant, Sink& sink)
+{
+    VEZADescriptor descriptor;
+    describe(descriptor);
+    TriggerFrameCommunicationController queue(nullptr);
+    queue.setClock([] { return static_cast<long>(s_now); });
+    FirmwareInfoHandler info(&queue, &sink);
+    TriggerFrameSDCardHandler sdcard(&sink, &queue);
+    TriggerFrameMemoryHandler memory(&sink, &queue, &descriptor);
+    VEZAPacketFactory vezaFactory(&descriptor);
+    TriggerFrameCommandFactory tfFactory(&descriptor);
+    memory.setVezaPacketFactory(&vezaFactory);
+    memory.setTriggerFrameFactory(&tfFactory);
+    RealtimeHandler realtime(&sink, &queue);
+
+    info.fetchFirmwareInfo();
+    switch (variant % 4)
+    {
+    case 0:
+        sdcard.getStatus();
+        break;
+    case 1:
+        sdcard.getBlock(variant);
+        break;
+    case 2:
+        sdcard.startLog();
+        break;
+    default:
+        sdcard.stopLog();
+        break;
+    }
+    if (variant & 4)
+    {
+        memory.setSyncing(true);
+        memory.request(std::make_unique<ReadAllPageCommand>());
+    }
+    else
+    {
+        memory.readSramSection({SramReadPart{0x0100, 16}, SramReadPart{0x0200, 8}});
+    }
+    realtime.request();
+
+    TriggerFrameFSMCRC parser;
+    while (!feed.exhausted())
+    {
+        for (unsigned char byte : feed.next())
+        {
+            bool complete = false;
+            try
+            {
+                complete = parser.parse(byte);
+            }
+            catch (const TriggerFrameFSMCRCException&)
+            {
+            }
+            if (!complete)
+                continue;
+            auto frame = std::make_shared<TriggerFrameEx>(parser.getFrame(), true);
+            info.onReceiveTriggerFrame(frame);
+            sdcard.onReceiveTriggerFrame(frame);
+            memory.onReceiveTriggerFrame(frame);
+            realtime.onReceiveTriggerFrame(frame);
+            queue.onReceiveTriggerFrame(frame);
+        }
+        TriggerFrameExPtr sent;
+        while (queue.poll(sent))
+            queue.timeout();
+    }
+    memory.cleanup();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    // The program log would format and write a line for much of what the clients do.
+    setenv("QUOR_LOG_OFF", "1", 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    s_now = 1000000;
+    CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
+    constexpr unsigned ClientCount = 22;
+    const unsigned choice = data[0] % ClientCount;
+    const unsigned variant = data[0] / ClientCount;
+    Feed feed(data + 1, size - 1);
+    Quiet quiet;
+    Sink sink;
+    FakePort port(&feed);
+    const std::vector<int> rates = {9600, 19200, 57600, 115200};
+    const ECUInfo::EcuMode modes[] = {ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_TRIGGER_FRAME,
+                                      ECUInfo::MODE_BOOT};
+    switch (choice)
+    {
+    case 0:
+    case 1: {
+        BootStateDetector detector(&quiet, &quiet, choice == 1, (variant & 1) != 0);
+        detector.setTimeout(1000);
+        drive(detector, feed);
+        break;
+    }
+    case 2: {
+        // The S-flood runs its detector itself, reading the port; a stopped job only builds it.
+        struct Flood : SFloodProcess
+        {
+            using SFloodProcess::SFloodProcess;
+            void hold() { m_stopped = true; }
+        } flood(&port);
+        flood.hold();
+        flood.start(50);
+        for (int pass = 0; pass < MaxPasses && flood.process(); ++pass)
+        {
+        }
+        flood.finished();
+        break;
+    }
+    case 3: {
+        auto image = makeImage(variant & 4 ? ECUInfo::DEVICE_ZELTA : ECUInfo::DEVICE_K7, variant);
+        FirmwareVerifier verifier(&quiet, &quiet, image.get());
+        drive(verifier, feed);
+        break;
+    }
+    case 4: {
+        auto image = makeImage(variant & 8 ? ECUInfo::DEVICE_ZELTA : ECUInfo::DEVICE_K7, variant);
+        FirmwareUploader uploader(&quiet, &quiet, image.get(), 3 + (variant & 3));
+        drive(uploader, feed);
+        break;
+    }
+    case 5: {
+        FirmwarePatchVerifier verifier(&quiet);
+        drive(verifier, feed);
+        break;
+    }
+    case 6: {
+        K7FirmwareVersionFetcher fetcher(&quiet, &quiet);
+        drive(fetcher, feed);
+        break;
+    }
+    case 7: {
+        K7FirmwareInfoFetcher fetcher(&quiet, &quiet);
+        drive(fetcher, feed);
+        break;
+    }
+    case 8: {
+        ZeltaFirmwareInfoFetcher fetcher(&quiet, &quiet, modes[variant % 4]);
+        drive(fetcher, feed);
+        break;
+    }
+    case 9: {
+        // The serial-number record: twelve bytes as the bootloader sends them, and as text.
+        for (int n = 0; n < MaxRecords && !feed.exhausted(); ++n)
+        {
+            const Feed::Pass pass = feed.next();
+            std::vector<unsigned char> bytes(pass.begin(), pass.end());
+            bytes.resize(SerialNumber::Size);
+            // The record takes over an array, as the bootloader clients hand it theirs.
+            auto* owned = new unsigned char[SerialNumber::Size];
+            std::copy(bytes.begin(), bytes.end(), owned);
+            SerialNumber record(owned);
+            if (record.isOk())
+                (void)record.getserialNumber();
+            (void)record.getSerialNumberStr();
+            (void)record.getserialNumberHex();
+            SerialNumber text(
+                wxString(reinterpret_cast<const char*>(bytes.data()), wxConvISO8859_1, SerialNumber::Size));
+            (void)text.isOk();
+            (void)text.getSerialNumberStr();
+        }
+        break;
+    }
+    case 10: {
+        ConfigDownloader downloader(&quiet, &quiet, &quiet);
+        drive(downloader, feed);
+        break;
+    }
+    case 11: {
+        TriggerLogReader reader(&quiet, &sink);
+        if (variant & 1)
+            reader.changeBaudrate(57600);
+        drive(reader, feed);
+        break;
+    }
+    case 12: {
+        wxVariantHash options;
+        PortScanner scanner(&quiet, &port, rates, &options, variant & 1 ? 57600 : 0);
+        drive(scanner, feed);
+        break;
+    }
+    case 13: {
+        ECUInfo::EcuMode reached = ECUInfo::MODE_UNKNOWN;
+        DeviceModeSelector selector(&quiet, &quiet, &port, rates, modes[variant % 4],
+                                    modes[(variant / 4 + 1) % 4], &reached, (variant & 8) != 0);
+        drive(selector, feed);
+        break;
+    }
+    case 14: {
+        BaudRateSelector selector(&quiet, &quiet, &port, rates, modes[variant % 4], 19200,
+                                  variant & 4 ? 115200 : 57600);
+        drive(selector, feed);
+        break;
+    }
+    case 15: {
+        AIMDetector detector(&sink);
+        drive(detector, feed);
+        break;
+    }
+    case 16: {
+        AIMParser parser(&sink);
+        for (unsigned char channel = 0; channel < (variant & 7); ++channel)
+            parser.sendChannel(channel);
+        while (!feed.exhausted())
+        {
+            const Feed::Pass pass = feed.next();
+            std::vector<unsigned char> bytes(pass.begin(), pass.end());
+            if (!bytes.empty())
+                parser.rx(bytes.data(), static_cast<int>(bytes.size()));
+            unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+            int length = 0;
+            parser.tx(buffer, length);
+        }
+        break;
+    }
+    case 17: {
+        TriggerFrameCommunicationController controller(&sink);
+        controller.setClock([] { return static_cast<long>(s_now); });
+        controller.setTriggerLogMode((variant & 1) != 0);
+        TriggerFrameCommunicationClient client(&controller, &port);
+        controller.request(TriggerFrameRequest(TriggerFrameFactory::createReadEEPROM(12)));
+        drive(client, feed);
+        break;
+    }
+    case 18: {
+        TriggerFrameReaderClient reader(0x0100 + variant, variant & 1 ? 245 : 244, &sink, 16 + variant * 8);
+        drive(reader, feed);
+        break;
+    }
+    case 19: {
+        auto bytes = std::make_shared<std::vector<unsigned char>>(40, static_cast<unsigned char>(variant));
+        TriggerFrameWriterClient writer(bytes, 33, 0x0100, variant & 1 ? 251 : 249, &sink);
+        writer.setProgressEventHandler(&sink);
+        drive(writer, feed);
+        break;
+    }
+    case 20: {
+        EepromReaderTFFormat reader(&sink);
+        drive(reader, feed);
+        break;
+    }
+    default:
+        answerHandlers(feed, variant, sink);
+        break;
+    }
+    CommunicationClock::install(nullptr, nullptr);
+    return 0;
+}

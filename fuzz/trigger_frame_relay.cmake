@@ -1,0 +1,1 @@
+quor_fuzz(trigger_frame_relay comm_link)

@@ -1,0 +1,1 @@
+quor_fuzz(wifly_packets comm_link)
