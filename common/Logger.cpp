@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -48,10 +47,6 @@ protected:
 };
 
 LoggerWxTarget* installedTarget = nullptr;
-
-// Set in the environment, it keeps the log silent: fuzz targets run code that logs on every input, and
-// formatting and writing those lines would cost more than the code under test.
-constexpr const char* SilenceVariable = "QUOR_LOG_OFF";
 
 const char* levelPrefix(Logger::Level level)
 {
@@ -184,8 +179,6 @@ void Logger::setSilent(bool off)
 
 void Logger::write(Level level, const wxString& text)
 {
-    if (std::getenv(SilenceVariable))
-        return;
     LogSink& s = sink();
     if (s.silent)
         return;

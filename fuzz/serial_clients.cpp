@@ -35,6 +35,7 @@
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
+#include "common/Logger.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -313,7 +314,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
     // The program log would format and write a line for much of what the clients do.
-    setenv("QUOR_LOG_OFF", "1", 1);
+    Logger::setSilent(true);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // requests from a peer on its TCP port; both are outside bytes. Byte 0 says how many of the following
 // bytes are the ECU's frames (times two); the rest is what the peer sends, fed to the relay's answering.
 #include "comm/link/MulticastManager.h"
+#include "common/Logger.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
     // The program log would format and write a line for much of what the clients do.
-    setenv("QUOR_LOG_OFF", "1", 1);
+    Logger::setSilent(true);
     s_relay = new MulticastManager;
     return 0;
 }

@@ -2,6 +2,7 @@
 // loopback to a discovery receiver, which filters it, renders it as text and reports it.
 #include "comm/link/WiFlyDetect.h"
 #include "common/GeneralEvent.h"
+#include "common/Logger.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
     // The program log would format and write a line for much of what the clients do.
-    setenv("QUOR_LOG_OFF", "1", 1);
+    Logger::setSilent(true);
     s_loopback = new Loopback;
     return 0;
 }

@@ -107,27 +107,6 @@ TEST(Logger, TextsArePrintedLiterally)
     EXPECT_EQ(lines[4], prefix + std::to_string(line + 1) + " ");
 }
 
-TEST(Logger, SilencedByTheEnvironmentWritesNoLineOfAnyForm)
-{
-    TempDir dir;
-    wxString path = dir.file("off.log");
-    Logger::initLog(path);
-    setenv("QUOR_LOG_OFF", "1", 1);
-    Logger::log(LOG_ERROR, "hidden");
-    Logger::logf(LOG_MESSAGE, "hidden %d", 1);
-    LOG_HERE("hidden");
-    wxLogError("hidden");
-    {
-        FunctionMeter meter("hidden");
-    }
-    unsetenv("QUOR_LOG_OFF");
-    Logger::log(LOG_MESSAGE, "shown");
-
-    auto lines = logLines(path);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "shown");
-}
-
 TEST(Logger, PositionPrefixEmptiesTheParameterList)
 {
     struct Case
@@ -227,6 +206,11 @@ TEST(Logger, SilentDropsEveryLineUntilSwitchedBack)
     Logger::setSilent(true);
     Logger::log(LOG_ERROR, "dropped");
     Logger::logf(LOG_MESSAGE, "dropped %d", 2);
+    LOG_HERE("dropped");
+    wxLogError("dropped");
+    {
+        FunctionMeter meter("dropped");
+    }
     Logger::setSilent(false);
     Logger::log(LOG_MESSAGE, "kept");
     Logger::closeLog();
