@@ -212,7 +212,9 @@ TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoads)
         EXPECT_TRUE(loaded) << lines;
         EXPECT_NE(data.getSymbol("fw_build"), nullptr) << lines;
         if (lines > ifLine && lines <= endifLine)
+        {
             EXPECT_NE(data.m_problems.Index("Missing #endif at end of file!"), wxNOT_FOUND) << lines;
+        }
     }
 }
 
