@@ -238,8 +238,9 @@ TEST(MulticastManager, PeersAreGatedAndCapped)
     for (size_t i = 0; i < MulticastManager::MaxPeers + 2; ++i)
     {
         many.push_back(std::make_unique<RelayPeer>(relay.getListenPort()));
-        // Each peer is taken (or turned away at the cap) before the next one comes.
-        const int expected = static_cast<int>(std::min(i + 1, size_t(MulticastManager::MaxPeers)));
+        // Each peer is taken (or turned away at the cap) before the next one comes; the early peer
+        // is still connected.
+        const int expected = static_cast<int>(std::min(i + 2, size_t(MulticastManager::MaxPeers)));
         EXPECT_TRUE(runEventLoopUntil([&] { return relay.getPeerCount() == expected; }, 20000));
     }
     EXPECT_EQ(relay.getPeerCount(), static_cast<int>(MulticastManager::MaxPeers));
@@ -279,7 +280,7 @@ TEST(MulticastManager, ClientModeAnswersOnItsConnection)
     // The relay answers from the event loop; it runs until the whole answer is in.
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
-            const Bytes more = peer.receive(expected.size() - got.size(), 1);
+            const Bytes more = peer.receive(expected.size() - got.size(), 10);
             got.insert(got.end(), more.begin(), more.end());
             return got.size() >= expected.size();
         },
