@@ -146,9 +146,16 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
             return wxColour();
         return wxColour(ch[0], ch[1], ch[2], ch[3]);
     }
-    // The framework's own rgba reading would give texts outside the program's form a colour.
+    // The framework's own rgba reading and its other hexadecimal lengths would give texts outside the
+    // program's forms a colour; the HTML form is six digits only.
     wxColour parsed;
-    if (!text.empty() && !wxString(text).Trim(false).Lower().StartsWith("rgba"))
+    const wxString trimmed = wxString(text).Trim(false).Trim(true);
+    if (trimmed.StartsWith("#"))
+    {
+        if (trimmed.length() != 7 || trimmed.find_first_not_of("0123456789abcdefABCDEF", 1) != wxString::npos)
+            return parsed;
+    }
+    if (!text.empty() && !trimmed.Lower().StartsWith("rgba"))
         parsed.Set(text);
     return parsed;
 }

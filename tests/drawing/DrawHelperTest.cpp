@@ -33,6 +33,8 @@ TEST(DrawHelper, ParseExtColorStr)
         {"rgba(1,2,3,1000)", false, 0, 0, 0, 0},
         {"RGBA(1,2,3,4)", false, 0, 0, 0, 0},
         {"rgba(1,2,3)", false, 0, 0, 0, 0},
+        {"#FF8080000", false, 0, 0, 0, 0},
+        {"#F80", false, 0, 0, 0, 0},
         {"rgba(  10,20,30,40)", false, 0, 0, 0, 0},
         {" rgba(1,2,3,0.5)", false, 0, 0, 0, 0},
         {"rgba(1,,3,4)", false, 0, 0, 0, 0},
