@@ -1,6 +1,7 @@
 #include "drawing/DrawHelper.h"
 
 #include "common/Logger.h"
+#include "common/StringHelper.h"
 #include "drawing/ColorTypes.h"
 
 #include <wx/artprov.h>
@@ -176,6 +177,52 @@ wxColour DrawHelper::InvertColor(const wxColour& colour, int, int flags)
     const unsigned char alpha = (flags & 2) ? c.Alpha() : static_cast<unsigned char>(~c.Alpha());
     return wxColour(static_cast<unsigned char>(~c.Red()), static_cast<unsigned char>(~c.Green()),
                     static_cast<unsigned char>(~c.Blue()), alpha);
+}
+
+void DrawHelper::DrawMultiLineText(wxDC* dc, const wxString& text, const wxPoint& pos, int align)
+{
+    if (!dc || !dc->IsOk())
+        return;
+    wxArrayString lines;
+    StringHelper::Split(text, L'\n', lines, true);
+    wxCoord blockWidth = 0;
+    wxCoord blockHeight = 0;
+    dc->GetMultiLineTextExtent(text, &blockWidth, &blockHeight);
+    const double first = lines.size() == 1 ? 0.5 : 0.0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        wxCoord lw = 0;
+        wxCoord lh = 0;
+        dc->GetTextExtent(lines[i], &lw, &lh);
+        int x = pos.x;
+        if (align & (wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL))
+            x = pos.x + (blockWidth - lw) / 2;
+        if (align & wxALIGN_RIGHT)
+            x = pos.x + blockWidth - lw;
+        const int y = static_cast<int>(std::trunc(pos.y + (first + static_cast<double>(i)) * lh));
+        dc->DrawText(lines[i], x, y);
+    }
+}
+
+wxSize DrawHelper::GetTextExtent(const wxString& text, int pointSize, bool multiLine)
+{
+    wxFont font = *wxNORMAL_FONT;
+    font.SetPointSize(pointSize);
+    return GetTextExtent(text, font, multiLine);
+}
+
+wxSize DrawHelper::GetTextExtent(const wxString& text, const wxFont& font, bool multiLine)
+{
+    wxMemoryDC dc;
+    if (font.IsOk())
+        dc.SetFont(font);
+    wxCoord w = 0;
+    wxCoord h = 0;
+    if (multiLine)
+        dc.GetMultiLineTextExtent(text, &w, &h);
+    else
+        dc.GetTextExtent(text, &w, &h);
+    return wxSize(w, h);
 }
 
 void DrawHelper::InitTinyCharContainer()

@@ -43,6 +43,12 @@ public:
     /// Complements red, green, blue; alpha too unless bit 2 of `flags` is set.
     static wxColour InvertColor(const wxColour& colour, int mode, int flags);
 
+    /// Lines split at newlines (blank lines dropped) drawn as a block at pos, each aligned inside it;
+    /// a single line is drawn half its height lower.
+    static void DrawMultiLineText(wxDC* dc, const wxString& text, const wxPoint& pos, int align);
+    static wxSize GetTextExtent(const wxString& text, int pointSize, bool multiLine);
+    static wxSize GetTextExtent(const wxString& text, const wxFont& font, bool multiLine);
+
     static void DrawTinyText(wxDC* dc, const wxString& text, const wxPoint& pos, const wxColour& colour,
                              bool multiLine);
     static void DrawTinyText(wxBitmap* bitmap, const wxString& text, const wxPoint& pos,

@@ -115,6 +115,44 @@ TEST(DrawHelper, TinyTextDrawsBuiltInGlyphs)
     DrawHelper::DrawTinyText(&invalid, "A", wxPoint(), *wxWHITE, false);
 }
 
+// The topmost row with a dark pixel on a white bitmap, -1 when none.
+int drawHelperTestTopInk(const wxImage& image)
+{
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 128)
+                return y;
+    return -1;
+}
+
+TEST(DrawHelper, MultiLineTextAndMeasurement)
+{
+    const wxSize one = DrawHelper::GetTextExtent("Hg", 12, false);
+    const wxSize two = DrawHelper::GetTextExtent("Hg\nHg", 12, true);
+    ASSERT_GT(one.y, 0);
+    EXPECT_EQ(two.x, one.x);
+    EXPECT_EQ(two.y, 2 * one.y);
+
+    const auto render = [](const wxString& text) {
+        wxBitmap bitmap(200, 200, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetTextForeground(*wxBLACK);
+        DrawHelper::DrawMultiLineText(&dc, text, wxPoint(10, 10), 0);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    wxMemoryDC probe;
+    const wxSize lineSize = probe.GetTextExtent("H");
+    // One line sits half its height lower than a block of two; blank lines vanish.
+    const int single = drawHelperTestTopInk(render("H"));
+    const int block = drawHelperTestTopInk(render("H\n\nH"));
+    ASSERT_GE(single, 0);
+    ASSERT_GE(block, 0);
+    EXPECT_NEAR(single - block, lineSize.y / 2, 1);
+}
+
 TEST(DrawHelper, ImagesByNameStayInTheirFolder)
 {
     wxInitAllImageHandlers();
