@@ -179,6 +179,53 @@ wxColour DrawHelper::InvertColor(const wxColour& colour, int, int flags)
                     static_cast<unsigned char>(~c.Blue()), alpha);
 }
 
+void DrawHelper::DrawArcText(wxDC* dc, const wxString& text, const wxPoint& center, double radius,
+                             double angle, double textExpandAngle, short maxTextHeight)
+{
+    if (!dc || !dc->IsOk())
+        return;
+    wxFont font = dc->GetFont();
+    if (!font.IsOk())
+        return;
+    Logger::logf(LOG_MESSAGE,
+                 "DrawHelper::DrawArcText str=%s, center.x=%i, center.y=%i, radius=%.1f, angle=%.1f, "
+                 "textExpandAngle=%.1f, maxTextHeight=%i",
+                 text, center.x, center.y, radius, angle, textExpandAngle, static_cast<int>(maxTextHeight));
+    if (text.empty() || !(radius > 0.0))
+        return;
+    const double circumference = 2.0 * M_PI * radius;
+    wxCoord width = dc->GetTextExtent(text).x;
+    if (width <= 0)
+        return;
+    double textAngle = width / circumference * 360.0;
+    if (textExpandAngle != -1.0)
+    {
+        int size = static_cast<int>(std::ceil(textExpandAngle / textAngle)) * font.GetPointSize();
+        if (maxTextHeight != -1 && size > maxTextHeight)
+            size = maxTextHeight;
+        if (size > 0)
+        {
+            font.SetPointSize(size);
+            dc->SetFont(font);
+        }
+        width = dc->GetTextExtent(text).x;
+        if (width <= 0)
+            return;
+        textAngle = width / circumference * 360.0;
+    }
+    const double a = angle - 270.0;
+    double phi = a - 360.0 * std::trunc(std::trunc(a) / 360.0) - textAngle / 2.0;
+    for (const wxUniChar ch : text)
+    {
+        const wxString one(ch);
+        const double theta = phi * M_PI / 180.0 + M_PI / 2.0;
+        const int x = static_cast<int>(std::trunc(center.x - 0.96 * radius * std::cos(theta)));
+        const int y = static_cast<int>(std::trunc(center.y + 0.96 * radius * std::sin(theta)));
+        dc->DrawRotatedText(one, x, y, phi);
+        phi += static_cast<double>(dc->GetTextExtent(one).x) / width * textAngle;
+    }
+}
+
 void DrawHelper::DrawMultiLineText(wxDC* dc, const wxString& text, const wxPoint& pos, int align)
 {
     if (!dc || !dc->IsOk())

@@ -43,6 +43,10 @@ public:
     /// Complements red, green, blue; alpha too unless bit 2 of `flags` is set.
     static wxColour InvertColor(const wxColour& colour, int mode, int flags);
 
+    /// Text centred on `angle` (degrees) along a circle; textExpandAngle -1 keeps the font size,
+    /// maxTextHeight -1 sets no limit on the enlarged size. The enlarged font stays selected.
+    static void DrawArcText(wxDC* dc, const wxString& text, const wxPoint& center, double radius,
+                            double angle, double textExpandAngle, short maxTextHeight);
     /// Lines split at newlines (blank lines dropped) drawn as a block at pos, each aligned inside it;
     /// a single line is drawn half its height lower.
     static void DrawMultiLineText(wxDC* dc, const wxString& text, const wxPoint& pos, int align);

@@ -153,6 +153,31 @@ TEST(DrawHelper, MultiLineTextAndMeasurement)
     EXPECT_NEAR(single - block, lineSize.y / 2, 1);
 }
 
+TEST(DrawHelper, ArcTextDrawsAroundTheCircleAndLogsOnce)
+{
+    const auto render = [](const wxString& text, double angle) {
+        wxBitmap bitmap(200, 200, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(*wxNORMAL_FONT);
+        dc.SetTextForeground(*wxBLACK);
+        DrawHelper::DrawArcText(&dc, text, wxPoint(100, 100), 80, angle, -1, -1);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    LogCapture log;
+    EXPECT_EQ(drawHelperTestTopInk(render("", 0)), -1);
+    EXPECT_EQ(log.count("DrawHelper::DrawArcText str=, center.x=100, center.y=100, radius=80.0"), 1);
+    // Centred on 90 degrees the text sits at the top of the circle, on 270 at the bottom (y grows downward).
+    const int top = drawHelperTestTopInk(render("TOP", 90));
+    const int bottom = drawHelperTestTopInk(render("TOP", 270));
+    ASSERT_GE(top, 0);
+    ASSERT_GE(bottom, 0);
+    EXPECT_LT(top, 40);
+    EXPECT_GT(bottom, 150);
+}
+
 TEST(DrawHelper, ImagesByNameStayInTheirFolder)
 {
     wxInitAllImageHandlers();
