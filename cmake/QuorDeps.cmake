@@ -44,3 +44,13 @@ find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
+
+# Drawing: the anti-aliasing engine and its TrueType engine, which ships without a .pc file of its own.
+pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_library(AGG_FONT_FREETYPE_LIBRARY NAMES aggfontfreetype_pic aggfontfreetype REQUIRED)
+add_library(agg::fontfreetype UNKNOWN IMPORTED GLOBAL)
+set_target_properties(agg::fontfreetype PROPERTIES
+    IMPORTED_LOCATION "${AGG_FONT_FREETYPE_LIBRARY}"
+    INTERFACE_LINK_LIBRARIES "PkgConfig::AGG;PkgConfig::FREETYPE")

@@ -11,6 +11,7 @@ PACKAGES=(
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation
+    fonts-dejavu-core libfontconfig-dev
     # audio
     portaudio19-dev libportaudiocpp0
     # general libraries

@@ -1,0 +1,1 @@
+quor_fuzz(colour_text drawing)

@@ -1,0 +1,32 @@
+// Feeds arbitrary text to the colour text reader; every colour it gives must be written and read back
+// to the same four channels.
+#include "drawing/DrawHelper.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    wxLog::SetLogLevel(wxLOG_FatalError);
+    wxTheAssertHandler = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxColour colour = DrawHelper::ParseExtColorStr(text);
+    if (!colour.IsOk())
+        return 0;
+    const wxColour back =
+        DrawHelper::ParseExtColorStr(DrawHelper::GetColorAsString(colour, wxC2S_HTML_SYNTAX));
+    if (back != colour)
+        abort();
+    return 0;
+}

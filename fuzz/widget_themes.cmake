@@ -1,0 +1,1 @@
+quor_fuzz(widget_themes drawing)
