@@ -31,15 +31,18 @@ RPNCache::Formula* RPNCache::lookup(const wxString& formula)
         {
             return nullptr;
         }
-        entry = &it->second;
+        entry = it->second.get();
         pair[1] = pair[0];
         pair[0] = Recent{text, &it->first, entry};
     }
-    if (entry->age != m_order.begin())
-    {
-        m_order.splice(m_order.begin(), m_order, entry->age);
-    }
-    return &entry->formula;
+    touch(*entry);
+    return entry;
+}
+
+std::shared_ptr<RPNCache::Formula> RPNCache::share(const wxString& formula) const
+{
+    auto it = m_entries.find(formula);
+    return it == m_entries.end() ? nullptr : it->second;
 }
 
 void RPNCache::insert(const wxString& formula, RPNTokenA* tokens, std::unique_ptr<RPNProgram> program)
@@ -54,10 +57,11 @@ void RPNCache::insert(const wxString& formula, RPNTokenA* tokens, std::unique_pt
         m_recent.reset(new Recent[RecentSlots]);
     }
     m_order.push_front(formula);
-    Entry entry;
-    entry.formula.tokens = tokens;
-    entry.formula.program = std::move(program);
-    entry.age = m_order.begin();
+    auto entry = std::make_shared<Formula>();
+    entry->tokens = tokens;
+    entry->program = std::move(program);
+    entry->cache = this;
+    entry->age = m_order.begin();
     m_entries.emplace(formula, std::move(entry));
 }
 
@@ -76,6 +80,15 @@ void RPNCache::forgetRecent(const Entry* entry)
     }
 }
 
+void RPNCache::drop(Formula& formula)
+{
+    // Handles may still hold the formula; they see it dropped and never reach the freed tokens.
+    formula.cache = nullptr;
+    formula.program.reset(); // first: it only refers to the tokens
+    deleteTokens(formula.tokens);
+    formula.tokens = nullptr;
+}
+
 void RPNCache::erase(const wxString& formula)
 {
     auto it = m_entries.find(formula);
@@ -83,19 +96,17 @@ void RPNCache::erase(const wxString& formula)
     {
         return;
     }
-    forgetRecent(&it->second);
-    RPNTokenA* tokens = it->second.formula.tokens;
-    m_order.erase(it->second.age);
-    m_entries.erase(it); // the prepared form goes first: it only refers to the tokens
-    deleteTokens(tokens);
+    forgetRecent(it->second.get());
+    m_order.erase(it->second->age);
+    drop(*it->second);
+    m_entries.erase(it);
 }
 
 void RPNCache::clear()
 {
     for (auto& entry : m_entries)
     {
-        entry.second.formula.program.reset();
-        deleteTokens(entry.second.formula.tokens);
+        drop(*entry.second);
     }
     m_entries.clear();
     m_order.clear();
@@ -452,9 +463,36 @@ void RPNParser::forgetFormula(const wxString& formula)
 
 bool RPNParser::calculate(const wxString& formula, double& result)
 {
+    return calculateCached(formula, m_cache.lookup(formula), result);
+}
+
+bool RPNParser::calculate(RPNFormula& formula, double& result)
+{
+    RPNCache::Formula* cached = formula.m_cached.get();
+    if (cached && m_cache.keeps(*cached))
+    {
+        m_cache.touch(*cached);
+        return calculateCached(formula.m_text, cached, result);
+    }
+    formula.m_cached.reset();
+    const bool ok = calculateCached(formula.m_text, m_cache.lookup(formula.m_text), result);
+    if (ok)
+    {
+        formula.m_cached = m_cache.share(formula.m_text);
+    }
+    return ok;
+}
+
+double RPNParser::calculate(RPNFormula& formula)
+{
+    double result = 0;
+    return calculate(formula, result) ? result : 0;
+}
+
+bool RPNParser::calculateCached(const wxString& formula, RPNCache::Formula* cached, double& result)
+{
     try
     {
-        RPNCache::Formula* cached = m_cache.lookup(formula);
         if (cached)
         {
             m_rpn = cached->tokens;

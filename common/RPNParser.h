@@ -24,11 +24,15 @@ public:
     RPNCache(const RPNCache&) = delete;
     RPNCache& operator=(const RPNCache&) = delete;
 
-    /// A cached formula: its converted list and, when it has one, its prepared form.
+    /// A cached formula: its converted list and, when it has one, its prepared form. Shared with the
+    /// handles of RPNFormula, which outlive it safely: once the cache drops the formula, `cache` is null
+    /// and the list and prepared form are gone.
     struct Formula
     {
         RPNTokenA* tokens = nullptr;
         std::unique_ptr<RPNProgram> program;
+        const RPNCache* cache = nullptr; // the cache holding the formula, null once dropped
+        std::list<wxString>::iterator age;
     };
 
     /// The cached list of the formula, or null.
@@ -39,6 +43,18 @@ public:
     }
     /// The cached formula, or null; counts as a use.
     Formula* lookup(const wxString& formula);
+    /// The cached formula to keep, or null; does not count as a use.
+    std::shared_ptr<Formula> share(const wxString& formula) const;
+    /// True while this cache holds `formula`.
+    bool keeps(const Formula& formula) const { return formula.cache == this; }
+    /// Counts a use of a formula this cache holds, as a lookup of its text would.
+    void touch(Formula& formula)
+    {
+        if (formula.age != m_order.begin())
+        {
+            m_order.splice(m_order.begin(), m_order, formula.age);
+        }
+    }
     /// Takes ownership of the list and the prepared form; may evict the least recently used formula.
     void insert(const wxString& formula, RPNTokenA* tokens, std::unique_ptr<RPNProgram> program = nullptr);
     void erase(const wxString& formula);
@@ -49,11 +65,8 @@ public:
     static void deleteTokens(RPNTokenA* tokens);
 
 private:
-    struct Entry
-    {
-        Formula formula;
-        std::list<wxString>::iterator age;
-    };
+    using Entry = Formula;
+    static void drop(Formula& formula);
     /// Formulas recently found, by the address of the caller's text: callers pass the same string
     /// object for every record, and comparing it costs less than hashing it. A hit is confirmed by
     /// comparing the texts, so a reused address never finds the wrong formula.
@@ -87,8 +100,25 @@ private:
 
     size_t m_capacity;
     std::list<wxString> m_order; // most recently used at the front
-    std::unordered_map<wxString, Entry, FormulaHash> m_entries;
+    std::unordered_map<wxString, std::shared_ptr<Formula>, FormulaHash> m_entries;
     std::unique_ptr<Recent[]> m_recent; // made with the first entry
+};
+
+/// A formula its caller evaluates again and again, such as every record of a log: after the first
+/// evaluation it reaches its cached form without looking its text up. Safe whenever the cache drops the
+/// formula (eviction, a failure, reset) or the parser goes away: the next evaluation then converts the
+/// text again, exactly as calculate(text) would. Variables follow their table as in calculate(text).
+class RPNFormula
+{
+public:
+    RPNFormula() = default;
+    explicit RPNFormula(const wxString& text) : m_text(text) {}
+    const wxString& text() const { return m_text; }
+
+private:
+    friend class RPNParser;
+    wxString m_text;
+    std::shared_ptr<RPNCache::Formula> m_cached;
 };
 
 class RPNParser
@@ -113,6 +143,9 @@ public:
     bool calculate(const wxString& formula, double& result);
     /// The value, or 0 when the formula cannot be computed.
     double calculate(const wxString& formula);
+    /// The same as calculate(formula.text()), without the text look-up once the formula is cached.
+    bool calculate(RPNFormula& formula, double& result);
+    double calculate(RPNFormula& formula);
     /// Evaluates without touching the cache (stateful functions start afresh); 0 on failure.
     double calculateNoCache(const wxString& formula);
 
@@ -137,6 +170,7 @@ private:
     void deleteInfixUnused();
     void reportSuspicious(const wxString& formula, const wxString& what);
     void forgetFormula(const wxString& formula);
+    bool calculateCached(const wxString& formula, RPNCache::Formula* cached, double& result);
     static bool remember(StringHash& memory, const wxString& formula, const wxString& message);
 
     RPNTokenA* m_rpn = nullptr;

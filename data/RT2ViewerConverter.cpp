@@ -518,7 +518,7 @@ void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& t
                 kind = EvalEntry::PLAIN;
             else if (name != TIME && !symbol->m_expr.empty())
                 kind = name == EGO ? EvalEntry::EGO_EXPRESSION : EvalEntry::EXPRESSION;
-            m_evalList.push_back({symbol, kind, nullptr});
+            m_evalList.push_back({symbol, kind, nullptr, RPNFormula(symbol->m_expr)});
             if (isVirtualVariable(name))
                 m_usedVirtualNames.Add(name);
             const DoubleHash::iterator entry = table.find(name);
@@ -540,7 +540,7 @@ void RT2ViewerConverter::resolveBulkVariables()
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
 {
     copyTableInputs(table);
-    for (const EvalEntry& entry : m_evalList)
+    for (EvalEntry& entry : m_evalList)
     {
         const Symbol& symbol = *entry.symbol;
         switch (entry.kind)
@@ -558,10 +558,10 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
             break;
         }
         case EvalEntry::EXPRESSION:
-            *entry.variable = m_parser.calculate(symbol.m_expr);
+            *entry.variable = m_parser.calculate(entry.formula);
             break;
         case EvalEntry::EGO_EXPRESSION:
-            *entry.variable = smoothEgo(m_parser.calculate(symbol.m_expr));
+            *entry.variable = smoothEgo(m_parser.calculate(entry.formula));
             break;
         case EvalEntry::SKIP:
             break;

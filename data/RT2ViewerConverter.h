@@ -83,6 +83,7 @@ private:
         const Symbol* symbol;
         Kind kind;
         double* variable;
+        RPNFormula formula; // the symbol's expression, evaluated without looking its text up
     };
     /// A table entry and the evaluation step whose variable it shows.
     struct CopyEntry

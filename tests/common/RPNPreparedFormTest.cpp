@@ -1,5 +1,6 @@
 // The prepared form of cached formulas: the same results, failures and log lines as walking the tokens,
-// and variables that follow their table when it is cleared, shrunk or replaced.
+// also through formula handles, and variables that follow their table when it is cleared, shrunk or
+// replaced; handles that outlive their cached formula or their parser.
 #include "common/QuorMatrix.h"
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
@@ -146,22 +147,31 @@ const char* const formulas[] = {
     "x = b",
 };
 
+enum class Path
+{
+    Tokens,
+    Prepared,
+    Handle // prepared forms reached through a handle kept for each formula
+};
+
 /// Every formula three times (the first parses, the others find the cache), with new values each round.
-std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log, int& binds)
+std::vector<Outcome> runAll(Path path, std::vector<std::string>& log, int& binds)
 {
     LogCapture capture;
     CountingSource vars;
     RPNParser parser;
-    parser.setPreparedForms(prepared);
+    parser.setPreparedForms(path != Path::Tokens);
     parser.setVariableData(&vars);
+    std::vector<RPNFormula> handles(std::begin(formulas), std::end(formulas));
     std::vector<Outcome> outcomes;
     for (int round = 0; round < 3; ++round)
     {
         fillRound(vars, round);
-        for (const char* formula : formulas)
+        for (size_t i = 0; i < handles.size(); ++i)
         {
             Outcome outcome{false, -12345.0};
-            outcome.ok = parser.calculate(formula, outcome.value);
+            outcome.ok = path == Path::Handle ? parser.calculate(handles[i], outcome.value)
+                                              : parser.calculate(formulas[i], outcome.value);
             outcomes.push_back(outcome);
         }
     }
@@ -173,27 +183,109 @@ std::vector<Outcome> runAll(bool prepared, std::vector<std::string>& log, int& b
 
 TEST(RPNPreparedForm, GivesTheTokenPathsResultsFailuresAndLogLines)
 {
-    std::vector<std::string> preparedLog;
     std::vector<std::string> tokenLog;
-    int preparedBinds = 0;
     int tokenBinds = 0;
-    const std::vector<Outcome> prepared = runAll(true, preparedLog, preparedBinds);
-    const std::vector<Outcome> tokens = runAll(false, tokenLog, tokenBinds);
-    EXPECT_GT(preparedBinds, 0) << "the prepared form ran";
+    const std::vector<Outcome> tokens = runAll(Path::Tokens, tokenLog, tokenBinds);
     EXPECT_EQ(tokenBinds, 0);
-    ASSERT_EQ(prepared.size(), tokens.size());
-    const size_t count = sizeof(formulas) / sizeof(formulas[0]);
-    for (size_t i = 0; i < prepared.size(); ++i)
-    {
-        SCOPED_TRACE(std::string(formulas[i % count]) + " round " + std::to_string(i / count));
-        EXPECT_EQ(prepared[i].ok, tokens[i].ok);
-        EXPECT_TRUE(sameBits(prepared[i].value, tokens[i].value))
-            << prepared[i].value << " against " << tokens[i].value;
-    }
-    EXPECT_EQ(preparedLog, tokenLog);
-    // The table shows that both paths did real work: failures were logged and values moved.
+    // The table shows that the token path did real work: failures were logged and values moved.
     EXPECT_FALSE(tokenLog.empty());
-    EXPECT_EQ(prepared[0].value, 3000 * 95.5 / 100 + 40 * 2 - 7);
+    EXPECT_EQ(tokens[0].value, 3000 * 95.5 / 100 + 40 * 2 - 7);
+    const size_t count = sizeof(formulas) / sizeof(formulas[0]);
+
+    for (Path path : {Path::Prepared, Path::Handle})
+    {
+        SCOPED_TRACE(path == Path::Handle ? "through handles" : "by text");
+        std::vector<std::string> log;
+        int binds = 0;
+        const std::vector<Outcome> outcomes = runAll(path, log, binds);
+        EXPECT_GT(binds, 0) << "the prepared form ran";
+        ASSERT_EQ(outcomes.size(), tokens.size());
+        for (size_t i = 0; i < outcomes.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(formulas[i % count]) + " round " + std::to_string(i / count));
+            EXPECT_EQ(outcomes[i].ok, tokens[i].ok);
+            EXPECT_TRUE(sameBits(outcomes[i].value, tokens[i].value))
+                << outcomes[i].value << " against " << tokens[i].value;
+        }
+        EXPECT_EQ(log, tokenLog);
+    }
+}
+
+TEST(RPNPreparedForm, HandlesOutliveTheirCachedFormulaAndTheirParser)
+{
+    DoubleHash table;
+    table["a"] = 1;
+    table["b"] = 2;
+    VariableDataDH vars(&table);
+    RPNFormula handle("a * 10 + b + sum(1)");
+    RPNFormula plain("a + b");
+    {
+        RPNParser parser;
+        parser.setVariableData(&vars);
+        EXPECT_EQ(parser.calculate(handle), 13);
+        EXPECT_EQ(parser.calculate(handle), 14) << "the running sum lives in the cached formula";
+        EXPECT_EQ(parser.cacheSize(), 1u);
+
+        // Pushed out of the cache by other formulas: converted afresh, its sum starting again, as a
+        // lookup of its text would.
+        for (size_t i = 0; i < RPNParser::CacheCapacity; ++i)
+        {
+            parser.calculate(wxString::Format("%d + 1", int(i)));
+        }
+        EXPECT_EQ(parser.calculate(handle), 13);
+        EXPECT_EQ(parser.calculate(handle), 14);
+
+        // Used through its handle only, the formula stays among the recently used ones.
+        for (size_t i = 0; i < RPNParser::CacheCapacity - 1; ++i)
+        {
+            parser.calculate(wxString::Format("%d + 2", int(i)));
+            if (i % 1000 == 0)
+            {
+                parser.calculate(handle);
+            }
+        }
+        EXPECT_EQ(parser.calculate(handle), 12 + 13) << "kept: its sum went on through ten more uses";
+
+        parser.reset();
+        EXPECT_EQ(parser.calculate(handle), 13);
+
+        // A replaced table is followed; a missing variable fails without touching the result and drops
+        // the formula, which the next evaluation converts again.
+        DoubleHash other;
+        other["a"] = 4;
+        other["b"] = 5;
+        table = other;
+        EXPECT_EQ(parser.calculate(handle), 47);
+        EXPECT_EQ(parser.calculate(plain), 9);
+        table.erase("b");
+        double result = -1;
+        EXPECT_FALSE(parser.calculate(handle, result));
+        EXPECT_FALSE(parser.calculate(plain, result));
+        EXPECT_EQ(result, -1);
+        table["b"] = 6;
+        EXPECT_EQ(parser.calculate(handle), 47);
+        EXPECT_EQ(parser.calculate(plain), 10);
+        table.clear();
+        table["a"] = 2;
+        table["b"] = 3;
+        EXPECT_EQ(parser.calculate(plain), 5);
+    }
+
+    // The parser that cached them is gone; another one serves the same handles.
+    RPNParser next;
+    next.setVariableData(&vars);
+    EXPECT_EQ(next.calculate(handle), 24);
+    EXPECT_EQ(next.calculate(plain), 5);
+    RPNParser third;
+    third.setVariableData(&vars);
+    EXPECT_EQ(third.calculate(handle), 24) << "a handle moved to another parser converts its text there";
+    EXPECT_EQ(next.calculate(handle), 25) << "each parser keeps its own cached formula";
+    EXPECT_EQ(next.calculate(handle), 26);
+
+    RPNFormula empty;
+    double result = -1;
+    EXPECT_FALSE(next.calculate(empty, result));
+    EXPECT_EQ(result, -1);
 }
 
 TEST(RPNPreparedForm, VariablesFollowTheirTableWhenItIsClearedShrunkOrReplaced)
