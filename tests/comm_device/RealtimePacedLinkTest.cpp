@@ -170,7 +170,9 @@ TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
     // Up to two requests may be outstanding when the worker stops.
     EXPECT_LE(m_ecu.realtimeServed() - records(), 2);
     if (!m_listener.finished)
+    {
         EXPECT_GT(records(), 1000);
+    }
 }
 
 TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
