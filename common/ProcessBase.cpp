@@ -327,6 +327,21 @@ bool ProcessBase::isRunning()
     return m_thread != nullptr;
 }
 
+bool ProcessBase::hasEnded()
+{
+    std::shared_ptr<Worker> worker;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        if (m_thread)
+            return false;
+        worker = m_worker;
+    }
+    if (!worker)
+        return true;
+    std::lock_guard<std::mutex> guard(worker->lock);
+    return worker->ended;
+}
+
 void ProcessBase::pause()
 {
     std::lock_guard<std::recursive_mutex> guard(m_threadLock);

@@ -38,6 +38,9 @@ public:
     /// Called before each start and after each stop, so that a derived job can clear its state.
     virtual void reset() {}
     virtual bool isRunning();
+    /// True when no worker runs and the last one's teardown, `finished()` included, has returned: what
+    /// `finished()` wrote may then be read on this thread.
+    bool hasEnded();
     /// Ends the worker like `stop()`, with the same bounded wait and its own log lines.
     virtual void kill();
     /// Called once when the worker is torn down, after `isRunning()` turned false; runs on the worker.

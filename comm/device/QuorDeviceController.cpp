@@ -221,8 +221,8 @@ void QuorDeviceController::initCommunication()
     startLogging();
     m_commController->setEventHandler(this);
     m_commController->setCommunicationBase(m_commBase);
-    if (m_client)
-        m_commController->registerClient(m_client);
+    if (CommunicationControllerClient* client = getClient())
+        m_commController->registerClient(client);
 }
 
 void QuorDeviceController::clearCommBase()
@@ -274,7 +274,7 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent&)
     m_previousClient = nullptr;
     deleteRetiredClients();
     Logger::logf(LOG_MESSAGE, "m_isWorking: %d", m_isWorking ? 1 : 0);
-    if (!m_client)
+    if (!getClient())
         return;
     if (m_isWorking)
         m_commController->start(50);
@@ -707,7 +707,7 @@ void QuorDeviceController::changeBaudRate(unsigned rate)
     }
     if (m_linkMode == 1 && m_tfController)
     {
-        if (!m_tfController->isClient(m_client))
+        if (!m_tfController->isClient(getClient()))
             registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
         m_tfController->changeBaudrate(static_cast<int>(rate), this);
         return;
@@ -851,7 +851,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
 
 void QuorDeviceController::keepUnfinishedWrites()
 {
-    auto* client = dynamic_cast<Megatune*>(m_client);
+    auto* client = dynamic_cast<Megatune*>(getClient());
     if (!client)
         return;
     std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites();
@@ -912,15 +912,18 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
     }
     const bool write =
         dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
-    if (write && !dynamic_cast<Megatune*>(m_client) && m_isWorking)
+    // The worker may replace the client from a report while this runs: the pointer is read once,
+    // under the lock; replaced clients are deleted only on the GUI thread.
+    CommunicationControllerClient* client = getClient();
+    if (write && !dynamic_cast<Megatune*>(client) && m_isWorking)
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
         std::lock_guard<std::mutex> guard(m_writesLock);
         m_unfinishedWrites.push_back(std::move(command));
         return;
     }
-    if (m_client)
-        m_client->request(std::move(command));
+    if (client)
+        client->request(std::move(command));
     else if (command)
         Logger::log(LOG_WARNING, "request dropped: no client runs on the link");
 }
@@ -961,7 +964,7 @@ void QuorDeviceController::enableRealtime()
             m_tfController->enableRealtime();
         return;
     }
-    if (auto* client = dynamic_cast<Megatune*>(m_client))
+    if (auto* client = dynamic_cast<Megatune*>(getClient()))
         client->enableRealtime();
 }
 

@@ -309,7 +309,7 @@ TEST(BootConfigDownload, EndToEndOverAPtyWithTheDeviceDetector)
     client.setTimeout(200);
     CommunicationController2 worker(nullptr, &client, &port);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !worker.isRunning(); }, 15000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 15000));
     EXPECT_EQ(recorder.lines,
               std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),
                                         std::string("table a\0", 8), std::string("1 2 3\0", 6)}));

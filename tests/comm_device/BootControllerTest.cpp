@@ -122,7 +122,7 @@ TEST(BootController, UploadThenVerifyInBootMode)
     EXPECT_EQ(boot.commands().front(), "A 01F7");
     EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({4, 5}));
 
-    runEventLoopUntil([&] { return !device.m_commController->isRunning(); }, 5000);
+    runEventLoopUntil([&] { return device.m_commController->hasEnded(); }, 5000);
     controller.verify(firmware.get());
     ASSERT_TRUE(runEventLoopUntil([&] { return sink.verifies.size() == 3; }, 10000));
     EXPECT_EQ(sink.verifies,

@@ -58,7 +58,7 @@ public:
     /// Waits until the worker has ended its client's run.
     bool idle()
     {
-        return runEventLoopUntil([&] { return !m_worker->isRunning(); }, 20000);
+        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
     }
 
 private:

@@ -52,7 +52,7 @@ bool runClient(SimPty& pty, CommunicationControllerClient& client)
     client.setTimeout(300);
     CommunicationController2 worker(nullptr, &client, &port);
     worker.start(50);
-    return runEventLoopUntil([&] { return !worker.isRunning(); }, 20000);
+    return runEventLoopUntil([&] { return worker.hasEnded(); }, 20000);
 }
 
 using Kinds = std::vector<int>;

@@ -178,7 +178,7 @@ TEST(BootStateDetector, OverAPtyAgainstTheSimulatedBootloader)
         BootStateDetector detector(&recorder, &recorder, false, false);
         CommunicationController2 worker(nullptr, &detector, &port);
         worker.start(50);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !worker.isRunning(); }, 20000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 20000));
         ASSERT_EQ(recorder.detected.size(), 1u);
         EXPECT_EQ(recorder.detected[0].getDevice(), ECUInfo::DEVICE_K7);
         EXPECT_EQ(recorder.detected[0].getBootState(), c.bootState);

@@ -50,7 +50,7 @@ struct Link
         client.setTimeout(300);
         worker = std::make_unique<CommunicationController2>(&sink, &client, port.get());
         worker->start(50);
-        return runEventLoopUntil([&] { return !worker->isRunning(); }, timeoutMs);
+        return runEventLoopUntil([&] { return worker->hasEnded(); }, timeoutMs);
     }
 
     SerialConfig config;
@@ -215,7 +215,7 @@ TEST(BootUpload, AbortStopsTheUploadAtTheNextWrite)
     link.worker->start(50);
     ASSERT_TRUE(runEventLoopUntil([&] { return !boot.writtenPages().empty(); }, 10000));
     uploader.Abort();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !link.worker->isRunning(); }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.worker->hasEnded(); }, 20000));
     EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
     EXPECT_LT(boot.writtenPages().size(), 6u);
     EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED), 0);

@@ -172,7 +172,7 @@ TEST_F(LinkFixture, SilenceIsResentThenReportedAsTimeout)
     controller.request(std::make_unique<ReadPageCommand>(1));
     ASSERT_TRUE(waitFor("TIMEOUT", 1, 8000));
     EXPECT_EQ(ecu.countRequests(0xF4), 3u);
-    EXPECT_TRUE(runEventLoopUntil([&] { return !worker.isRunning(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }));
     EXPECT_TRUE(owner.ofType(wxEVT_COMMUNICATION).empty());
 
     // A write queued while the link was down goes out once the link runs again.

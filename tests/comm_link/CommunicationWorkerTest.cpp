@@ -39,7 +39,7 @@ Calls join(std::initializer_list<Calls> parts)
 
 bool waitUntilIdle(CommunicationController2& worker)
 {
-    return runEventLoopUntil([&] { return !worker.isRunning(); }, 5000);
+    return runEventLoopUntil([&] { return worker.hasEnded(); }, 5000);
 }
 
 /// Waits until the driver holds `count` bytes for the port.
@@ -270,7 +270,9 @@ TEST(CommunicationWorker, PulledCableIsReportedAndANewPortWorks)
     TestClientRecorder next(0, 2);
     worker.registerClient(&next);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return port.IsOpen(); }));
+    // The port belongs to the worker while it runs: its first request to the client comes after the
+    // port is open.
+    ASSERT_TRUE(runEventLoopUntil([&] { return next.count("W") > 0; }));
     pty->write({0x41, 0x42});
     ASSERT_TRUE(waitUntilIdle(worker));
     EXPECT_EQ(next.received(), Bytes({0x41, 0x42}));

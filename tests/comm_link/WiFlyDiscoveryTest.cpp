@@ -244,7 +244,7 @@ TEST(WiFlyDetectThread, PortTakenGivesAFailureReport)
     job.start(50);
     ASSERT_TRUE(runEventLoopUntil([&] { return !sink.results.empty(); }));
     EXPECT_EQ(sink.results, std::vector<int>({0}));
-    ASSERT_TRUE(runEventLoopUntil([&] { return !job.isRunning(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
     ::close(holder);
 
     // The job can scan again once the port is free, and a stop ends the scan.
@@ -254,7 +254,7 @@ TEST(WiFlyDetectThread, PortTakenGivesAFailureReport)
         return sink.results.size() > 1;
     }));
     job.stopScan();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !job.isRunning(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
 }
 
 TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
@@ -268,7 +268,7 @@ TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     job.stopScan();
-    EXPECT_TRUE(runEventLoopUntil([&] { return !job.isRunning(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
 }
 
 TEST(WiFlyDetectThread, DestroyedRightAfterStartDoesNotHang)

@@ -490,17 +490,28 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
 
 int SimK7Ecu::lineRate() const
 {
-    if (m_tcp || m_master < 0)
+    int fd;
+    {
+        // pullCable() and plugCable() replace the master on the test's thread.
+        std::lock_guard<std::mutex> guard(m_lock);
+        fd = m_tcp ? -1 : m_master;
+    }
+    return rateOfLine(fd);
+}
+
+int SimK7Ecu::rateOfLine(int fd)
+{
+    if (fd < 0)
         return 0;
     termios settings{};
-    if (tcgetattr(m_master, &settings) != 0)
+    if (tcgetattr(fd, &settings) != 0)
         return 0;
     return rateOfSpeed(cfgetospeed(&settings));
 }
 
-bool SimK7Ecu::lineMatches() const
+bool SimK7Ecu::lineMatches(int fd) const
 {
-    const int rate = lineRate();
+    const int rate = m_tcp ? 0 : rateOfLine(fd);
     return rate == 0 || rate == m_baudRate;
 }
 
@@ -797,7 +808,7 @@ void SimK7Ecu::run()
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0)
                 m_bytesReceived += n;
-            if (n > 0 && !m_faults.silent && lineMatches())
+            if (n > 0 && !m_faults.silent && lineMatches(fd))
             {
                 if (m_bootloader)
                 {

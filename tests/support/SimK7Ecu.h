@@ -140,7 +140,9 @@ private:
     static void append(std::vector<unsigned char>& out, const std::string& text);
     static void frame(std::vector<unsigned char>& out, const std::vector<unsigned char>& body);
     void run();
-    bool lineMatches() const;
+    /// Whether the program's side of `fd` runs at the simulated rate (true when unknown).
+    bool lineMatches(int fd) const;
+    static int rateOfLine(int fd);
     using Clock = std::chrono::steady_clock;
     /// One byte waiting for the line.
     struct Outgoing
