@@ -72,6 +72,14 @@ public:
             n += stamps[i] - stamps[i - 1] >= ms;
         return n;
     }
+    /// The most expiries of an `ms` timer that the waits between complete records leave room for.
+    int expiriesWithin(long ms) const
+    {
+        int n = 0;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            n += static_cast<int>((stamps[i] - stamps[i - 1]) / ms);
+        return n;
+    }
     /// The longest wait between two complete records.
     long longestGap() const
     {
@@ -85,8 +93,13 @@ public:
 class FinishListener : public TimeoutListener
 {
 public:
-    void OnTimeout() override { finished = true; }
+    void OnTimeout() override
+    {
+        finishedAtMs = CommunicationClock::nowMs();
+        finished = true;
+    }
     std::atomic<bool> finished{false};
+    std::atomic<long long> finishedAtMs{0};
 };
 
 class PacedRealtime : public ::testing::Test
@@ -124,6 +137,7 @@ protected:
         m_serial.setBaudRate(Rate);
         m_port.reset(SerialPortHandlerFactory::create(&m_serial));
         m_client = std::make_unique<Megatune>(&m_listener, &m_sink, m_config, m_descriptor.get());
+        m_clientCreatedMs = CommunicationClock::nowMs();
         m_client->enableRealtime();
         m_worker = std::make_unique<CommunicationController2>(nullptr, m_client.get(), m_port.get());
         m_worker->start(50);
@@ -139,6 +153,7 @@ protected:
     bool waitFor(const std::function<bool()>& done, int ms = 20000) { return runEventLoopUntil(done, ms); }
     int records() const { return m_sink.count(READ_SENSORS); }
 
+    long long m_clientCreatedMs = 0; ///< just after the client took its start time
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
     MegatuneConfig m_config;
@@ -154,18 +169,23 @@ protected:
 TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
 {
     start();
-    ASSERT_TRUE(waitFor([&] { return records() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return records() > 0 || m_listener.finished; }));
     // A minute of streaming, cut short by the first fault.
     runEventLoopUntil([&] { return m_listener.finished || m_sink.count(RT_CRC_ERROR) > 0; }, 60000);
     stop();
     if (m_listener.finished)
     {
-        // Only an ECU silent for the client's whole patience may end the stream: a simulator that a
-        // loaded machine starved of its thread.
-        EXPECT_GE(m_ecu.maxLateMs(), m_config.rtTimeout * m_config.rtErrorCount);
+        // The client may end the stream only after its whole patience passed without a record: on a
+        // loaded machine the line's bytes can reach it that late. The record's stamp counts from the
+        // client's start, taken no later than m_clientCreatedMs, so this underestimates the silence.
+        const long long lastRecordMs = m_clientCreatedMs + (m_sink.stamps.empty() ? 0 : m_sink.stamps.back());
+        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs, m_config.rtTimeout * m_config.rtErrorCount);
     }
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
-    EXPECT_EQ(m_sink.counters.front(), 0);
+    if (!m_sink.counters.empty())
+    {
+        EXPECT_EQ(m_sink.counters.front(), 0);
+    }
     EXPECT_EQ(m_sink.gaps(), 0);
     // Up to two requests may be outstanding when the worker stops.
     EXPECT_LE(m_ecu.realtimeServed() - records(), 2);
@@ -189,9 +209,14 @@ TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
     // loaded machine may hold the simulator's or the kernel's side of the line longer).
     EXPECT_GE(m_sink.longestGap(), 100);
     if (m_sink.longestGap() < 195)
+    {
         EXPECT_EQ(m_sink.count(TIMEOUT), m_sink.waitsOver(100));
+    }
     else
-        EXPECT_LE(m_sink.count(TIMEOUT), m_sink.longestGap() / 100);
+    {
+        EXPECT_GE(m_sink.count(TIMEOUT), 1);
+        EXPECT_LE(m_sink.count(TIMEOUT), m_sink.expiriesWithin(100));
+    }
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
     EXPECT_EQ(m_sink.gaps(), 0);
     EXPECT_FALSE(m_listener.finished);
@@ -222,6 +247,10 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
 {
     const bool release = GetParam();
     m_config.rtTimeout = 100;
+    // A client that is to see the answer complete must not give up while a loaded machine keeps the
+    // test from releasing the output.
+    if (release)
+        m_config.rtErrorCount = 1000;
     start();
     ASSERT_TRUE(waitFor([&] { return records() >= 10 || m_listener.finished; }));
     ASSERT_FALSE(m_listener.finished);
