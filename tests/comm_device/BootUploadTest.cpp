@@ -205,7 +205,10 @@ TEST(BootUpload, FaultsFailLoudlyAndNeverReportSuccess)
 TEST(BootUpload, AbortStopsTheUploadAtTheNextWrite)
 {
     SimPty pty;
-    SimBootloader boot(pty, {});
+    // Pages take their time to write, so the abort meets the upload under way on any machine.
+    SimBootloader::Options slow;
+    slow.pageWriteDelayMs = 200;
+    SimBootloader boot(pty, slow);
     Link link(pty);
     std::unique_ptr<FirmwareData> image = makeImage({1, 2, 3, 4, 5, 6});
     BootRecorder recorder;

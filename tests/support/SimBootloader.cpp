@@ -224,6 +224,7 @@ bool SimBootloader::parseOne(Step& step)
                 {
                     m_flash[pageNumber] = data;
                     m_written.push_back(pageNumber);
+                    step.delayMs = o.pageWriteDelayMs;
                     answer(step, {0x0D});
                     const int count = int(m_written.size());
                     if (count == o.silentAfterPages)

@@ -36,6 +36,8 @@ public:
         std::vector<unsigned char> eraseGuard = {0xE5, 0x7A, 0x3C, 0x96};
         /// Marker-page erases answered 'n' before one succeeds.
         int markerEraseRefusals = 0;
+        /// How long a page write takes before its acknowledgement.
+        int pageWriteDelayMs = 0;
         /// A page whose write is answered with `failAnswer` (and not written).
         int failPage = -1;
         unsigned char failAnswer = 'N';
