@@ -562,17 +562,17 @@ void SimK7Ecu::pullCable()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_cable;
-    if (m_tcp)
+    // The serving thread may be writing to the old end right now; it closes it on its next pass, so the
+    // number cannot be reused under it by the next plug.
+    int& end = m_tcp ? m_peer : m_master;
+    if (end >= 0)
     {
-        if (m_peer >= 0)
-            ::close(m_peer);
-        m_peer = -1;
+        if (m_thread.joinable() && m_running)
+            m_retired.push_back(end);
+        else
+            ::close(end);
     }
-    else if (m_master >= 0)
-    {
-        ::close(m_master);
-        m_master = -1;
-    }
+    end = -1;
 }
 
 bool SimK7Ecu::plugCable()
@@ -601,6 +601,9 @@ void SimK7Ecu::stop()
     m_running = false;
     if (m_thread.joinable())
         m_thread.join();
+    for (int retired : m_retired)
+        ::close(retired);
+    m_retired.clear();
     if (m_master >= 0)
         ::close(m_master);
     if (m_peer >= 0)
@@ -772,6 +775,9 @@ void SimK7Ecu::run()
         int fd;
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            for (int retired : m_retired)
+                ::close(retired);
+            m_retired.clear();
             if (m_tcp && m_peer < 0 && m_listener >= 0)
             {
                 pollfd waiting{m_listener, POLLIN, 0};

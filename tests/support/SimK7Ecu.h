@@ -203,6 +203,8 @@ private:
     int m_master = -1;
     int m_listener = -1;
     int m_peer = -1;
+    // Ends of a pulled cable, closed by the serving thread once it no longer holds them.
+    std::vector<int> m_retired;
     std::string m_slavePath;
     unsigned short m_tcpPort = 0;
     bool m_tcp = false;
