@@ -7,8 +7,17 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-namespace
+namespace {
+
+// A failed library assertion fails the running test and goes on; its default dialog would wait for a
+// click that never comes under the virtual X server.
+void FailTestOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg)
 {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
+        << (msg.empty() ? "" : " - ") << msg.utf8_str().data();
+}
 
 class TestApp : public wxApp
 {
@@ -36,6 +45,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
         return 2;
     }
+    wxSetAssertHandler(FailTestOnAssert);
     const int result = RUN_ALL_TESTS();
     // Windows the tests destroyed are deleted at idle time; let that happen before shutting down.
     wxTheApp->ProcessIdle();
