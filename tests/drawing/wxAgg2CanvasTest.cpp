@@ -68,6 +68,8 @@ TEST(wxAgg2Canvas, CreationAndSize)
     // Sizes that are negative as signed numbers are below 1.
     EXPECT_FALSE(wxAgg2(0x80000000u, 2u, *wxWHITE).IsCreated());
     EXPECT_FALSE(wxAgg2(wxSize(-5, 10), *wxWHITE).IsCreated());
+    // Rows too wide for AGG's stride fail like an allocation, without reaching the caller.
+    EXPECT_FALSE(wxAgg2(0x40000000u, 1u, *wxWHITE).IsCreated());
     EXPECT_FALSE(wxAgg2(static_cast<wxWindow*>(nullptr), *wxWHITE).IsCreated());
     wxBitmap invalid;
     EXPECT_FALSE(wxAgg2(&invalid).IsCreated());
@@ -88,6 +90,14 @@ TEST(wxAgg2Canvas, CreationAndSize)
     EXPECT_EQ(pixel(canvas, 199, 199), (Rgba{9, 8, 7, 6}));
     EXPECT_EQ(canvas.getPen(), pen); // the state objects stay the same objects
     EXPECT_EQ(canvas.getPenWidth(), 3);
+    canvas.Recreate(0x40000000u, 1u, *wxWHITE); // too wide: a canvas without pixels
+    EXPECT_TRUE(canvas.IsCreated());
+    EXPECT_EQ(canvas.GetBuffer(), nullptr);
+    std::unique_ptr<wxBitmap> none(canvas.renderToBitmap());
+    EXPECT_EQ(none, nullptr);
+    canvas.clear(*wxRED);
+    fillRect(canvas, 0, 0, 10, 10);
+    canvas.Recreate(200, 200, wxColour(9, 8, 7, 6));
 
     // A window's full size.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(120, 90));
