@@ -151,6 +151,18 @@ TEST(wxAgg2Pipeline, HatchTileAnchoredOnTheOutlineBox)
     for (int y = 90; y < 100; ++y)
         EXPECT_EQ(pixel(clipped, 120, y).r, 255) << y;
     EXPECT_EQ(pixel(clipped, 160, 120).r, 255);
+
+    // An outline starting left of and above the canvas, under a clip rectangle that reaches there too:
+    // the tile still starts on the outline's corner (rows -10 + 3 and + 4, then every 8).
+    wxAgg2 offCanvas(40, 40, *wxWHITE);
+    offCanvas.setTransparentPen();
+    offCanvas.setBrush(wxAggBrush(wxColour(255, 0, 0, 255), wxAggBrush::HORIZONTAL_HATCH));
+    offCanvas.m_clipRect = wxRealRect(-20, -20, 60, 60);
+    rectPath(offCanvas, -10, -10, 40, 40);
+    EXPECT_NEAR(pixel(offCanvas, 5, 1).g, 127, 3);
+    EXPECT_NEAR(pixel(offCanvas, 5, 2).g, 127, 3);
+    EXPECT_EQ(pixel(offCanvas, 5, 4).g, 255);
+    EXPECT_NEAR(pixel(offCanvas, 5, 9).g, 127, 3);
 }
 
 TEST(wxAgg2Pipeline, BitmapPatternAndItsAbsence)
