@@ -226,6 +226,17 @@ TEST(wxAgg2Pipeline, LinearGradientAlongXAndRotated)
     EXPECT_GE(pixel(turned, 100, 69).g, 245);
     EXPECT_NEAR(pixel(turned, 100, 45).g, 127, 4);
     EXPECT_EQ(pixel(turned, 20, 45).g, pixel(turned, 200, 45).g);
+
+    // An odd gradient size turns about the whole-unit centre: D 101 at 180 degrees runs back from
+    // x = 100, not from 101 (column 10 is 89.5 units along, entry 226).
+    wxAgg2 odd(120, 20, wxColour(255, 0, 0, 255));
+    odd.setTransparentPen();
+    wxAggBrush oddBrush = gradientBrush(0, 180, wxRealRect(0, 0, 101, 101));
+    oddBrush.m_gradientSize = 101;
+    odd.setBrush(oddBrush);
+    rectPath(odd, 0, 0, 120, 20);
+    EXPECT_NEAR(pixel(odd, 10, 10).g, 225, 1);
+    EXPECT_NEAR(pixel(odd, 60, 10).g, 99, 1);
 }
 
 TEST(wxAgg2Pipeline, RadialGradientsOnTheCorner)
