@@ -5,6 +5,7 @@
 
 #include "common/DirHelper.h"
 #include "drawing/FontFiles.h"
+#include "tests/drawing/GoldenImage.h"
 #include "tests/support/TempDir.h"
 
 #include <agg_array.h>
@@ -742,6 +743,48 @@ TEST_F(wxAggTrueType, FontGivenWithTheText)
     after.loadTTFont("HFutura2.ttf", 12, 0, 0);
     after.drawTTFText(7, 30, "RPM", 0);
     EXPECT_EQ(Picture(after).alphaSum(0, 0, 120, 40), 0);
+}
+
+// One picture of every kind of call, against a reference made by this build; regenerate it with
+// QUOR_UPDATE_GOLDEN=1 when a drawing change is meant.
+TEST_F(wxAggTrueType, GoldenScene)
+{
+    wxAgg canvas(200, 120);
+    canvas.clear(wxColour(32, 40, 56, 255));
+    canvas.setBrush(wxColour(70, 90, 120, 255));
+    canvas.setPen(wxColour(200, 210, 230, 255));
+    canvas.drawFilledRoundedRectangle(6.5, 6.5, 120, 70, 10, 1.5);
+    canvas.drawInnerRectShadow(4, 160, wxRect(8, 8, 117, 67), wxColour(0, 0, 0));
+    canvas.setBrush(wxColour(0, 0, 0, 255));
+    canvas.drawGradientFilledCircle(wxColour(255, 200, 0), wxColour(200, 30, 30), 90, 160, 40, 30);
+    canvas.setPen(wxColour(255, 255, 255, 255));
+    canvas.drawArc(160, 40, 34, -M_PI * 0.75, M_PI * 1.5, 3);
+    canvas.setBrush(wxColour(60, 200, 90, 200));
+    canvas.drawFilledArc(40, 40, 25, -M_PI / 2, M_PI * 0.6);
+    canvas.setBrush(wxColour(200, 60, 200, 255));
+    canvas.drawFilledCircleSection(90, 35, 25, 0, M_PI * 0.8);
+    canvas.setPen(wxColour(255, 255, 0, 255));
+    RealPointArray curve;
+    for (int i = 0; i <= 10; ++i)
+        curve.Add(wxRealPoint(10 + i * 11, 100 - 12 * std::sin(i * 0.7)));
+    canvas.drawLine(curve, 2, wxAgg::RoundCap);
+    canvas.setPen(wxColour(120, 220, 255, 255));
+    canvas.drawDashedLine(10, 115.5, 190, 115.5, 1, 0, nullptr, wxAgg::ButtCap);
+    canvas.drawRotatedRectangle(150, 85, 30, 12, 1.5, 30);
+    wxPen dotDash(wxColour(255, 140, 0), 1, wxPENSTYLE_DOT_DASH);
+    canvas.drawDashedLine(10, 108.5, 120, 108.5, dotDash);
+    canvas.setPen(wxColour(255, 255, 255, 255));
+    canvas.drawText("wxAgg 1.5", 12, 70, 0, 7, 1);
+    ASSERT_TRUE(canvas.loadTTFont("arial.ttf", 13, 0, 0));
+    canvas.drawTTFText(70, 70, "1.25 bar", 0);
+    canvas.drawTTFText(190, 5, "Lambda", 90);
+    // Translucent over opaque: the picture turns translucent there.
+    canvas.setBrush(wxColour(255, 255, 255, 64));
+    canvas.drawSolidRectangle(130, 75, 40, 45);
+
+    std::unique_ptr<wxImage> picture(canvas.renderCopyToImage());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(golden::MatchesGolden(*picture, "wxagg-scene"));
 }
 
 } // namespace
