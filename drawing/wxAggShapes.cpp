@@ -131,6 +131,7 @@ void wxAgg::drawDashedLine(double x1, double y1, double x2, double y2, wxPen& pe
     const double w = pen.GetWidth() >= 1 ? pen.GetWidth() : 1;
 
     std::vector<double> pattern;
+    bool defaultPattern = false;
     switch (pen.GetStyle())
     {
     case wxPENSTYLE_DOT:
@@ -148,6 +149,7 @@ void wxAgg::drawDashedLine(double x1, double y1, double x2, double y2, wxPen& pe
     case wxPENSTYLE_USER_DASH: {
         wxDash* entries = nullptr;
         const int n = pen.GetDashes(&entries);
+        defaultPattern = n < 1 || !entries;
         for (int i = 0; entries && i < n; ++i)
         {
             const double floor = i % 2 == 0 ? w : w + 2;
@@ -160,9 +162,10 @@ void wxAgg::drawDashedLine(double x1, double y1, double x2, double y2, wxPen& pe
         pattern = {1, 0};
         break;
     }
-    const bool userWithoutEntries = pen.GetStyle() == wxPENSTYLE_USER_DASH && pattern.empty();
-    drawDashedLine(x1, y1, x2, y2, pen.GetWidth(), static_cast<int>(pattern.size() / 2),
-                   userWithoutEntries ? nullptr : pattern.data(), ButtCap);
+    // A single entry makes no pair, and a pattern without pairs draws nothing.
+    if (defaultPattern || !pattern.empty())
+        drawDashedLine(x1, y1, x2, y2, pen.GetWidth(), static_cast<int>(pattern.size() / 2),
+                       defaultPattern ? nullptr : pattern.data(), ButtCap);
     m_engine->penColour = saved;
 }
 

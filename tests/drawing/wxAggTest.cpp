@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/ffile.h>
 #include <wx/pen.h>
 
 #include <algorithm>
@@ -433,12 +434,14 @@ TEST(wxAgg, DashedLinesFromArraysAndPens)
         double coverage; // share of the line drawn
     };
     const PenCase pens[] = {
-        {wxPENSTYLE_USER_DASH, 1, {1, 1}, 1.0 / 4}, // raised to dash 1, gap 3
-        {wxPENSTYLE_LONG_DASH, 1, {}, 19.0 / 28},   //
-        {wxPENSTYLE_SHORT_DASH, 1, {}, 9.0 / 15},   //
-        {wxPENSTYLE_DOT_DASH, 1, {}, 12.0 / 21},    //
-        {wxPENSTYLE_SOLID, 1, {}, 1},               // one dash of 1 after another
-        {wxPENSTYLE_USER_DASH, 1, {}, 10.0 / 20},   // no entries: the default pattern
+        {wxPENSTYLE_USER_DASH, 1, {1, 1}, 1.0 / 4},    // raised to dash 1, gap 3
+        {wxPENSTYLE_LONG_DASH, 1, {}, 19.0 / 28},      //
+        {wxPENSTYLE_SHORT_DASH, 1, {}, 9.0 / 15},      //
+        {wxPENSTYLE_DOT_DASH, 1, {}, 12.0 / 21},       //
+        {wxPENSTYLE_SOLID, 1, {}, 1},                  // one dash of 1 after another
+        {wxPENSTYLE_USER_DASH, 1, {}, 10.0 / 20},      // no entries: the default pattern
+        {wxPENSTYLE_USER_DASH, 1, {3}, 0},             // no whole pair: nothing
+        {wxPENSTYLE_USER_DASH, 2, {1, 1, 5}, 2.0 / 6}, // the odd entry is dropped; raised to 2 and 4
     };
     for (const PenCase& c : pens)
     {
@@ -718,6 +721,11 @@ TEST_F(wxAggTrueType, FontGivenWithTheText)
 {
     wxAgg canvas(120, 40);
     canvas.setPen(wxColour(0, 0, 0, 255));
+    // A file that is no face does not load either.
+    wxFFile(fonts.path() + "/broken.ttf", "wb").Write(wxString("not a face at all"));
+    EXPECT_FALSE(canvas.loadTTFont("broken.ttf", 12, 0, 0));
+    EXPECT_EQ(canvas.drawTTFText(7, 30, "RPM", 12, 0, "broken.ttf", 0, -1), wxRealRect(7, 30, 0, 0));
+
     // A font that does not load: nothing drawn, the start with no size.
     const wxRealRect missing = canvas.drawTTFText(7, 30, "RPM", 12, 0, "HFutura2.ttf", 0, -1);
     EXPECT_EQ(missing, wxRealRect(7, 30, 0, 0));
