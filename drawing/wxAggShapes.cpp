@@ -17,6 +17,7 @@
 
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include <agg_gsv_text.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
