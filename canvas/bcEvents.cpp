@@ -12,7 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(bcLinkEvent, wxEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(bcKnobEvent, wxEvent);
 
 namespace {
-// The shortest maximum that holds the filler and one character on each side of it.
+// A maximum no longer than the filler would show nothing but (part of) the filler.
 constexpr unsigned int kShortestCut = 4;
 const wxString kFiller = "...";
 } // namespace
