@@ -4,6 +4,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/wxVariantHelper.h"
 #include "drawing/DrawHelper.h"
+#include "drawing/wxAgg2.h"
 
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -566,6 +567,13 @@ void BitmapCanvasWidgetBase::Centre()
 }
 
 // Rendering
+
+wxBitmap* BitmapCanvasWidgetBase::render(wxAgg2& canvas)
+{
+    // An uncreated canvas has nothing to show; the widget keeps the look it last rendered rather than
+    // losing its image, bitmaps and opacity base.
+    return renderImage(canvas.IsCreated() ? canvas.renderCopyToImage(true) : nullptr);
+}
 
 wxBitmap* BitmapCanvasWidgetBase::renderImage(wxImage* image)
 {

@@ -18,6 +18,7 @@
 
 class BitmapCanvasParentBase;
 class bcWrapper;
+class wxAgg2;
 class wxWindow;
 
 // Property keys of the base.
@@ -149,6 +150,10 @@ public:
     void SetSizeAndPos(const wxPoint& pos, const wxRealSize& size);
     void SetRect(const wxRealRect& rect);
     void Centre();
+
+    /// Takes the content of a canvas made for this widget as its new look (DrawWidget ends with it);
+    /// returns the normal bitmap, or null when the canvas was never created, which keeps the last look.
+    wxBitmap* render(wxAgg2& canvas);
 
     /// Rebuilds the normal bitmap from the image.
     void CopyCanvasToBitmap();
