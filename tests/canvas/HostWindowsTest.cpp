@@ -155,6 +155,8 @@ TEST(HostWindows, ShownPanelPaintsItsWidgetsOverItsBackground)
     f.panel->SetBackgroundColour(wxColour(0, 128, 0));
     auto* w = new TestWidget(f.panel, "w", wxPoint(20, 10), wxSize(30, 30));
     w->SetProperty(TW_COLOUR, wxColour(200, 0, 0), true);
+    // Top-left, clear of the pointer test's window.
+    f.frame->SetSize(0, 0, 300, 250);
     f.frame->Show();
     f.panel->Refresh();
     // Wait for the window system to map and paint the panel, then read back its pixels.
