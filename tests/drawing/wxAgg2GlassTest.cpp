@@ -1,10 +1,12 @@
 // The glass highlight of a push button face and the painter interface: where the highlight lies, how
 // it fades, and what it leaves on the canvas brush.
 #include "drawing/wxAgg2.h"
+#include "tests/drawing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -96,4 +98,26 @@ TEST(wxAgg2Glass, UncreatedCanvasAndPainters)
     EXPECT_GT(alphaAt(canvas, 1, 5), 0);
     painter.reset();
     EXPECT_TRUE(gone);
+}
+
+TEST(wxAgg2Glass, BlurredButtonWithGlassMatchesGolden)
+{
+    // A dark face over a blurred drop shadow, with the push button's glass on top.
+    wxAgg2GlassEffects canvas(120, 50, wxColour(230, 230, 230, 255));
+    canvas.setBlur(wxAggBlur(0, 0, 3, wxNullColour));
+    canvas.setBrush(wxAggBrush(wxColour(0, 0, 0, 160), wxAggBrush::SOLID));
+    canvas.setTransparentPen();
+    canvas.drawRoundedRectangle(14, 14, 96, 30, 6);
+    canvas.disableBlur();
+    wxAggBrush face(wxColour(40, 70, 150), wxAggBrush::GRADIENT);
+    face.SetEndColor(wxColour(10, 20, 60));
+    face.SetGradientOrientation(90);
+    canvas.setBrush(face);
+    canvas.setPen(wxAggPen(wxColour(5, 10, 30), 1, 0));
+    canvas.drawRoundedRectangle(10.5, 10.5, 96, 30, 6);
+    canvas.DrawButtonGlass(wxRealRect(10.5, 10.5, 96, 30), 6, 1.0, 0.5, 0.04);
+
+    std::unique_ptr<wxImage> image(canvas.renderCopyToImage(true));
+    ASSERT_TRUE(image && image->IsOk());
+    EXPECT_TRUE(golden::MatchesGolden(*image, "agg2-glass-blur"));
 }

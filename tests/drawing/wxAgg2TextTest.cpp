@@ -3,6 +3,7 @@
 // Layout is checked by drawing the same glyphs at positions worked out by hand and comparing pixels, and
 // advances against FreeType itself.
 #include "drawing/wxAgg2.h"
+#include "tests/drawing/GoldenImage.h"
 
 #include "common/DirHelper.h"
 #include "drawing/FontFiles.h"
@@ -92,6 +93,12 @@ TEST_F(wxAgg2Text, LineBreaksAndTabsLandWhereTheLayoutSays)
         {"LF makes one", "Ab\nCd", 10, 30, 0, {{"Ab", 10, 30}, {"Cd", 10, 30 + h}}},
         {"leading tab", "\tAb", 10, 30, 0, {{"Ab", 10 + 3 * h, 30}}},
         {"tab after a line break", "Ab\n\tCd", 10, 30, 0, {{"Ab", 10, 30}, {"Cd", 10 + 3 * h, 30 + h}}},
+        {"angle 90: tab stops run down too",
+         "Ab\tCd",
+         150,
+         10,
+         90,
+         {{"Ab", 150, 10}, {"Cd", 150, 10 + 3 * h}}},
         {"angle 90: breaks move left", "Ab\nCd", 150, 10, 90, {{"Ab", 150, 10}, {"Cd", 150 - h, 10}}},
     };
     for (const Case& c : cases)
@@ -232,6 +239,26 @@ TEST_F(wxAgg2Text, MissingAndCorruptFacesDoNotLoad)
     TempDir dir;
     EXPECT_FALSE(c.loadTTFont(dir.write("cut.ttf", whole.substr(0, 1024)), 12, 1, 0));
     EXPECT_EQ(c.drawTTFText(5, 30, "Ab", 0), wxNullRealRect);
+}
+
+TEST_F(wxAgg2Text, TextMatchesGolden)
+{
+    // Two lines with a tab and kerned pairs, straight and turned by 90°.
+    struct Case
+    {
+        const char* golden;
+        double x, y, angle;
+    };
+    for (const Case& c : {Case{"agg2-text-0", 6, 26, 0}, Case{"agg2-text-90", 134, 6, 90}})
+    {
+        auto canvas = this->canvas(160, 160);
+        canvas->clear(wxColour(20, 30, 40, 255));
+        canvas->setPen(wxColour(250, 220, 120, 255));
+        canvas->drawTTFText(c.x, c.y, "Quor 12.5\tAV\nWater To", c.angle);
+        std::unique_ptr<wxImage> image(canvas->renderCopyToImage(true));
+        ASSERT_TRUE(image && image->IsOk());
+        EXPECT_TRUE(golden::MatchesGolden(*image, c.golden)) << c.golden;
+    }
 }
 
 TEST(wxAgg2VectorText, DrawsWithThePenAndMeasuresWidth)
