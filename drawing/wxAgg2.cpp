@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 // --- Impl ---
@@ -19,6 +20,9 @@ wxAgg2::Impl::Impl(unsigned int width, unsigned int height)
 
 void wxAgg2::Impl::attach(unsigned int width, unsigned int height)
 {
+    // AGG addresses rows with an int stride: wider rows cannot be drawn into, whatever memory there is.
+    if (width > static_cast<unsigned int>(std::numeric_limits<int>::max() / 4))
+        throw std::bad_alloc();
     buffer.assign(static_cast<size_t>(width) * height * 4, 0);
     renderingBuffer.attach(buffer.empty() ? nullptr : buffer.data(), width, height,
                            static_cast<int>(width * 4));

@@ -103,8 +103,8 @@ template <class VertexSource> void wxAgg2::Impl::drawPath(wxAgg2& canvas, Vertex
                 const unsigned int pw = impl.patternWidth;
                 const unsigned int ph = impl.patternHeight;
                 if (pw && ph)
-                    canvas.renderPattern(pw - static_cast<unsigned int>(box.x) % pw,
-                                         ph - static_cast<unsigned int>(box.y) % ph);
+                    canvas.renderPattern(pw - static_cast<unsigned int>(static_cast<int>(box.x)) % pw,
+                                         ph - static_cast<unsigned int>(static_cast<int>(box.y)) % ph);
             }
         }
     }

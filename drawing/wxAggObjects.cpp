@@ -260,14 +260,21 @@ void wxAggPen::createDashes()
 
 // --- wxAggFont ---
 
-wxAggFont::wxAggFont() : m_engine(new agg::font_engine_freetype_int32(32)) {}
+wxAggFont::wxAggFont() = default;
 
 wxAggFont::wxAggFont(const wxAggFont& other)
-    : wxAggObject(), m_engine(new agg::font_engine_freetype_int32(32)), m_tabSize(other.m_tabSize),
-      m_lineSpacingRatio(other.m_lineSpacingRatio), m_charSpacingRatio(other.m_charSpacingRatio)
+    : wxAggObject(), m_tabSize(other.m_tabSize), m_lineSpacingRatio(other.m_lineSpacingRatio),
+      m_charSpacingRatio(other.m_charSpacingRatio)
 {
     if (other.m_loaded)
-        loadFont(other.m_fileName, other.m_height, other.m_weight, other.m_width);
+    {
+        m_fileName = other.m_fileName;
+        m_height = other.m_height;
+        m_weight = other.m_weight;
+        m_width = other.m_width;
+        m_loaded = true;
+        m_pendingLoad = true;
+    }
 }
 
 wxAggFont& wxAggFont::operator=(const wxAggFont& other)
@@ -282,12 +289,41 @@ wxAggFont& wxAggFont::operator=(const wxAggFont& other)
     m_tabSize = other.m_tabSize;
     m_lineSpacingRatio = other.m_lineSpacingRatio;
     m_charSpacingRatio = other.m_charSpacingRatio;
-    if (m_loaded)
-        reloadFont();
+    // The load follows when the engine is first needed; a failed load keeps the copied flag.
+    m_pendingLoad = m_loaded;
     return *this;
 }
 
 wxAggFont::~wxAggFont() = default;
+
+agg::font_engine_freetype_int32& wxAggFont::engine() const
+{
+    if (!m_engine)
+        m_engine.reset(new agg::font_engine_freetype_int32(32));
+    return *m_engine;
+}
+
+void wxAggFont::resolvePending() const
+{
+    if (!m_pendingLoad)
+        return;
+    m_pendingLoad = false;
+    const bool wasLoaded = m_loaded;
+    const_cast<wxAggFont*>(this)->reloadFont();
+    m_loaded = wasLoaded;
+}
+
+bool wxAggFont::isLoaded() const
+{
+    resolvePending();
+    return m_loaded;
+}
+
+agg::font_engine_freetype_int32* wxAggFont::getFontEngine()
+{
+    resolvePending();
+    return &engine();
+}
 
 void wxAggFont::setFont(const wxAggFont& other)
 {
@@ -300,6 +336,7 @@ void wxAggFont::setFont(const wxAggFont& other)
     m_tabSize = other.m_tabSize;
     m_lineSpacingRatio = other.m_lineSpacingRatio;
     m_charSpacingRatio = other.m_charSpacingRatio;
+    m_pendingLoad = false;
     if (!m_fileName.empty())
         reloadFont();
 }
@@ -313,23 +350,26 @@ bool wxAggFont::loadFont(const wxString& file, double height, double weight, dou
     if (path.empty())
         return false;
 
-    m_engine->gamma(agg::gamma_none());
+    agg::font_engine_freetype_int32& fonts = engine();
+    fonts.gamma(agg::gamma_none());
     if (width == 0)
         width = height;
     const wxCharBuffer name = path.fn_str();
-    if (!name.data() || !m_engine->load_font(name.data(), 0, agg::glyph_ren_outline))
+    // The engine keeps the faces it opened by name, so loading the same file again is cheap.
+    if (!name.data() || !fonts.load_font(name.data(), 0, agg::glyph_ren_outline))
         return false;
-    m_engine->hinting(true);
-    m_engine->height(height);
-    m_engine->width(width);
-    m_engine->flip_y(true);
-    m_engine->char_map(FT_ENCODING_UNICODE);
+    fonts.hinting(true);
+    fonts.height(height);
+    fonts.width(width);
+    fonts.flip_y(true);
+    fonts.char_map(FT_ENCODING_UNICODE);
 
     m_weight = weight;
     m_height = height;
     m_width = width;
     m_fileName = file;
     m_loaded = true;
+    m_pendingLoad = false;
     return true;
 }
 
@@ -360,19 +400,19 @@ double wxAggFont::getFontWeight() const
 
 void wxAggFont::setHeight(double height)
 {
-    if (height <= 0 || !m_loaded)
+    if (height <= 0 || !isLoaded())
         return;
-    m_engine->height(height);
-    m_engine->width(height);
+    engine().height(height);
+    engine().width(height);
     m_height = height;
     m_width = height;
 }
 
 void wxAggFont::setWidth(double width)
 {
-    if (width <= 0 || !m_loaded)
+    if (width <= 0 || !isLoaded())
         return;
-    m_engine->width(width);
+    engine().width(width);
     m_width = width;
 }
 

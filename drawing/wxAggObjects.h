@@ -133,7 +133,7 @@ public:
     bool loadFont(const wxString& file, double height, double weight, double width);
     bool reloadFont();
 
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
     wxString getFontFilename() const;
     // -1 while nothing is loaded.
     double getHeight() const;
@@ -151,19 +151,25 @@ public:
     void setCharSpacingRatio(double ratio) { m_charSpacingRatio = ratio; }
 
     // The engine the text drawing prepares glyphs with.
-    agg::font_engine_freetype_int32* getFontEngine() { return m_engine.get(); }
+    agg::font_engine_freetype_int32* getFontEngine();
 
     // File, height, weight, width and tab size; the ratios and the loaded flags are not compared.
     bool operator==(const wxAggFont& other) const;
     bool operator!=(const wxAggFont& other) const { return !(*this == other); }
 
 private:
+    // Copies defer opening the face until their engine is first needed: the canvas's saveState keeps a
+    // copy of its font that is usually only read back, never drawn with.
+    void resolvePending() const;
+    agg::font_engine_freetype_int32& engine() const;
+
     wxString m_fileName;
-    std::unique_ptr<agg::font_engine_freetype_int32> m_engine;
+    mutable std::unique_ptr<agg::font_engine_freetype_int32> m_engine;
+    mutable bool m_pendingLoad = false;
     double m_weight = 1.0;
     double m_height = 10.0;
     double m_width = 8.0;
-    bool m_loaded = false;
+    mutable bool m_loaded = false;
     unsigned m_tabSize = 3;
     double m_lineSpacingRatio = 1.0;
     double m_charSpacingRatio = 1.0;

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <agg_color_rgba.h>
+#include <agg_font_freetype.h>
 #include <gtest/gtest.h>
 #include <wx/brush.h>
 #include <wx/ffile.h>
@@ -297,7 +298,12 @@ TEST_F(wxAggFontTest, CopiesAndCompares)
     EXPECT_TRUE(copy.isLoaded());
     EXPECT_TRUE(copy == a);
     EXPECT_EQ(copy.getLineSpacingRatio(), 2);
-    EXPECT_NE(const_cast<wxAggFont&>(copy).getFontEngine(), a.getFontEngine());
+    // The copy has a face of its own to draw with.
+    agg::font_engine_freetype_int32* engine = const_cast<wxAggFont&>(copy).getFontEngine();
+    EXPECT_NE(engine, a.getFontEngine());
+    EXPECT_EQ(engine->height(), 12);
+    EXPECT_TRUE(engine->prepare_glyph('A'));
+    EXPECT_GT(engine->advance_x(), 0);
 
     wxAggFont bold;
     ASSERT_TRUE(bold.loadFont("arialbd.ttf", 9, 2, 7));
