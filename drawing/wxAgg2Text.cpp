@@ -79,7 +79,11 @@ Layout walkText(GlyphCache& cache, FontEngine& engine, const wxAggFont& font, Te
         }
         if (code == 9)
         {
-            const double done = (penX - startX) / std::cos(radians) / tabStep;
+            // The distance run along the base line, in tab steps. Projected onto the base line rather
+            // than divided by cos(angle): near 90° and 270° the x run vanishes into rounding and the tab
+            // would jump back into the text.
+            const double done =
+                ((penX - startX) * std::cos(radians) + (penY - startY) * std::sin(radians)) / tabStep;
             const double distance = (std::floor(done) + 1) * tabStep;
             penX = startX + distance * std::cos(radians);
             penY = startY + distance * std::sin(radians);

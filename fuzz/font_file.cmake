@@ -1,0 +1,1 @@
+quor_fuzz(font_file drawing)
