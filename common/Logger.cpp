@@ -163,7 +163,7 @@ wxString Logger::positionPrefix(const char* signature, int line)
 
 void Logger::logHere(const char* signature, int line, const wxString& text)
 {
-    logfLine(positionPrefix(signature, line) + text);
+    logfLine(isSilent() ? wxString() : positionPrefix(signature, line) + text);
 }
 
 void Logger::logfLine(const wxString& line)
@@ -175,6 +175,11 @@ void Logger::logfLine(const wxString& line)
 void Logger::setSilent(bool off)
 {
     sink().silent = off;
+}
+
+bool Logger::isSilent()
+{
+    return sink().silent;
 }
 
 void Logger::write(Level level, const wxString& text)

@@ -41,6 +41,7 @@ public:
     /// Drops every line while `off` is set (no file, no console, no formatting); programs that run the
     /// readers millions of times, such as the fuzz targets, would otherwise spend their time logging.
     static void setSilent(bool off);
+    static bool isSilent();
 
     /// Writes `text` literally: type 1 at warning level, 2 at error level, anything else as a message.
     static void log(int type, const wxString& text);
@@ -49,7 +50,8 @@ public:
     /// console colour, so a colour set just before lasts this one line.
     template <typename... Args> static void logf(int type, const wxString& format, Args... args)
     {
-        logfLine(wxString::Format(format, args...));
+        // A silenced log skips the formatting too; the line still restores the colour.
+        logfLine(isSilent() ? wxString() : wxString::Format(format, args...));
     }
 
     /// Writes the millisecond part of the local time (000-999) directly followed by `text`, via log().

@@ -79,7 +79,10 @@ void LogDirManager::checkDb()
     serials.Add(ColumnDesc("name", "VARCHAR(255)"));
     tables["workingdirs"] = dirs;
     tables["serialnumber"] = serials;
-    wxSqliteHelper::DatabaseCheck(dbFile(), tables, wxEmptyString);
+    // On the store's own connection (every caller opens it first): a second connection per call cost a
+    // schema read each time, and its ALTER would wait on a read the first one still holds.
+    openDB();
+    wxSqliteHelper::DatabaseCheck(*s_state->db, tables, wxEmptyString);
 }
 
 wxString LogDirManager::EcuFolder(const wxString& base, const wxString& ecuText)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -33,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxString path = g_folder + "/main.ini";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzzfiles::put(path, bytes);
-    // The same bytes also stand as an include target, so includes and cycles are exercised.
-    fuzzfiles::put(g_folder + "/inc.ini", bytes);
+    // The same bytes also stand as an include target, so includes and cycles are exercised. Only an
+    // input with the directive can open it (spelt in UTF-8, or in a wide encoding after its byte order
+    // mark), so the others leave the file as it was.
+    const bool wide = size >= 2 && (data[0] == 0xFF || data[0] == 0xFE || data[0] == 0);
+    if (wide || bytes.find("include") != std::string::npos)
+        fuzzfiles::put(g_folder + "/inc.ini", bytes);
 
     MTConfigData description;
     BoolHash flags;

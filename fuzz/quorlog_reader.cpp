@@ -4,6 +4,7 @@
 // parse of each data block finds, each of them lying whole and CRC-good inside one block of the input.
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/Logger.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
+    Logger::setSilent(true);
     return 0;
 }
 

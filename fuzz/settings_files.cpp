@@ -38,14 +38,25 @@ std::string dump(ConfigFile& cfg, const wxString& group, int depth)
 }
 } // namespace
 
+namespace {
+wxString g_folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    Logger::setSilent(true);
+    // The configuration reader asserts on names it then refuses anyway; the default handler would print
+    // and symbolise a call stack for each such input.
+    wxSetAssertHandler(nullptr);
+    g_folder = fuzzfiles::folder("settings");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init;
-    static wxLogNull quiet;
-    static const wxString folder = [] {
-        Logger::setSilent(true);
-        return fuzzfiles::folder("settings");
-    }();
+    const wxString& folder = g_folder;
 
     const wxString settings = folder + "/v7azu.cfg";
     put(settings, data, size);

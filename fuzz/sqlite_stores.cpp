@@ -11,6 +11,8 @@
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -101,6 +103,13 @@ void fillRows(const wxString& file, const std::vector<std::string>& fields)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Each connection would take a bulk of twenty cache pages up front (the library's build default);
+    // the stores open a dozen connections per input, and under the address sanitizer every one of those
+    // blocks is fresh memory. Pages are then taken one at a time as the queries need them.
+    sqlite3_shutdown();
+    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) != SQLITE_OK ||
+        sqlite3_initialize() != SQLITE_OK)
+        abort();
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
     Logger::setSilent(true);

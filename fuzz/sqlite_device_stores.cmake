@@ -1,0 +1,1 @@
+quor_fuzz(sqlite_device_stores config)
