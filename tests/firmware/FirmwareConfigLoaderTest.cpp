@@ -1,4 +1,5 @@
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "common/QuorMatrixHelper.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "tests/firmware/FirmwareTestSupport.h"
@@ -315,4 +316,22 @@ TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)
     const QuorMatrix<unsigned char>* j = loader.m_configData->getConvertedTable("j");
     ASSERT_NE(nullptr, j);
     EXPECT_EQ(121, j->get(15, 15));
+}
+
+TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
+{
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (int r = 0; r < 8; ++r)
+        text += "l[" + std::to_string(r) + "]=" + hexRow(8, 0x64, 0) + "\n";
+    text += "l[r]=" + hexRow(8, 10, 10) + "\nl[k]=" + hexRow(8, 20, 20) + "\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    ASSERT_FALSE(description.isRawLambdaUsed());
+    loader.calculateTables();
+    const QuorMatrix<unsigned char>* l = loader.m_configData->getConvertedTable("l");
+    ASSERT_NE(nullptr, l);
+    QuorMatrix<unsigned char> expected(8, 8, 0x64);
+    QuorMatrixHelper::convertLambda(expected);
+    EXPECT_NE(0x64, expected.get(0, 0));
+    EXPECT_EQ(expected.get(7, 7), l->get(7, 7));
+    EXPECT_EQ(expected.get(0, 0), l->get(0, 0));
 }
