@@ -1,0 +1,160 @@
+// FirmwareConfigData: one ECU configuration held outside the ECU, keyed by symbol names (header entries,
+// scalars, bit masks, byte tables with their axis names, tables converted onto a firmware's axes), and
+// FirmwareConfigDifferences, the seven lists of a comparison of two configurations or of one with a
+// firmware description.
+#pragma once
+
+#include "common/Containers.h"
+#include "common/QuorMatrix.h"
+#include "data/symbols/Symbol.h"
+
+#include <wx/arrstr.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+class VariableDataDH;
+
+WX_DECLARE_STRING_HASH_MAP(QuorMatrix<unsigned char>*, QuorMatrixByteHash);
+
+/// What one comparison found. Filtered scalars are listed but count as no difference.
+class FirmwareConfigDifferences
+{
+public:
+    /// True when nothing but filtered scalars was found.
+    bool isEmpty() const;
+    void clear();
+    /// One count line per non-empty list, each followed by `lineEnd`.
+    wxString summary(const wxString& lineEnd) const;
+    wxString getSummary() const { return summary("\n"); }
+    /// Per non-empty list its heading, then every entry after `indent`.
+    wxString details(const wxString& indent, const wxString& lineEnd) const;
+    wxString getDetails() const { return details("\t\t", "\n"); }
+
+    wxArrayString m_missingScalars;
+    wxArrayString m_filteredScalars;
+    wxArrayString m_extraScalars;
+    wxArrayString m_differentScalars;
+    wxArrayString m_missingTables;
+    wxArrayString m_extraTables;
+    wxArrayString m_differentTables;
+};
+
+class FirmwareConfigData
+{
+public:
+    /// The configuration text names a scalar line count from which a file holds a whole configuration.
+    static constexpr unsigned FullConfigLineCount = 230;
+
+    explicit FirmwareConfigData(const wxString& fileName);
+    virtual ~FirmwareConfigData();
+    FirmwareConfigData(const FirmwareConfigData&) = delete;
+    FirmwareConfigData& operator=(const FirmwareConfigData&) = delete;
+
+    /// Empties the object; header entries and bit masks stay.
+    void clear();
+
+    // Scalars and bit masks. `line` is the index of the source line, kept for the caller's records only.
+    void addScalar(const wxString& name, int value, int line);
+    bool getScalar(const wxString& name, int& value) const;
+    void removeScalar(const wxString& name);
+    /// Removes every scalar that `other` holds.
+    void remove(const FirmwareConfigData& other);
+    /// Removes the scalar and records it as intentionally filtered out.
+    void filterScalar(const wxString& name);
+    /// filterScalar for every scalar that `other` holds.
+    void filter(const FirmwareConfigData& other);
+    void addBitMask(const wxString& name, int mask);
+    bool getBitmask(const wxString& name, int& mask) const;
+    unsigned getConfigLineCount() const { return m_configLineCount; }
+    /// A file with fewer scalar lines than a whole configuration.
+    bool isPartialCfg() const { return m_configLineCount < FullConfigLineCount; }
+
+    // Tables.
+    /// Adds a table of rows x cols bytes taken row after row, unless the name is taken.
+    void addTable(const wxString& name, const unsigned char* data, unsigned rows, unsigned cols);
+    /// Adds a copy of `table` unless the name is taken; `table` stays the caller's.
+    void addTable(const wxString& name, QuorMatrix<unsigned char>* table);
+    /// Sets one row from tokens whose first two characters are a hexadecimal byte, creating the table.
+    /// The row count only ever grows. False when a token is no hexadecimal byte (its cell is 0).
+    bool addTableLine(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
+    /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.
+    /// The row count only ever grows. False when a token holds no number (its cell is 0).
+    bool addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
+    QuorMatrix<unsigned char>* getTable(const wxString& name) const;
+    void removeTable(const wxString& name);
+    /// Gives an existing table the size of `model`: its own cells by flat index, the rest the model's.
+    void extendTable(const wxString& name, const QuorMatrix<unsigned char>& model);
+    /// Stores copies of the table resampled for `symbol` and of the symbol under the symbol's name.
+    void setConvertedTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table);
+    QuorMatrix<unsigned char>* getConvertedTable(const wxString& name) const;
+    void setXaxisName(const wxString& table, const wxString& axis);
+    void setYaxisName(const wxString& table, const wxString& axis);
+    wxString getXaxisName(const wxString& table) const;
+    wxString getYaxisName(const wxString& table) const;
+
+    // Derived information.
+    /// Scalars by name and table cells as name[flat index] for formulas.
+    void fillVariableData(VariableDataDH& data) const;
+    /// No "kpa_conf" or one of 34.
+    bool isHighBoost() const;
+    /// No table "j", or one of 12 columns.
+    bool is12x12() const;
+    /// "12X12" and "HIGHBOOST", rebuilt on every call; owned by this object.
+    BoolHash* getDetectedParams();
+
+    // Comparison with a firmware description (the reference) or another configuration (this one is the
+    // reference). The caller owns the result.
+    FirmwareConfigDifferences* compare(const SymbolTable& symbols) const;
+    FirmwareConfigDifferences* compare(const FirmwareConfigData& other) const;
+    void searchMissingScalars(const SymbolTable& symbols, FirmwareConfigDifferences* differences) const;
+    void searchExtraScalars(const SymbolTable& symbols, FirmwareConfigDifferences* differences) const;
+    void searchMissingTables(const SymbolTable& symbols, FirmwareConfigDifferences* differences) const;
+    void searchExtraTables(const SymbolTable& symbols, FirmwareConfigDifferences* differences) const;
+    void compareScalars(FirmwareConfigDifferences* differences, const FirmwareConfigData& other) const;
+    void compareTables(FirmwareConfigDifferences* differences, const FirmwareConfigData& other) const;
+    /// One message per differing cell, or one for differing sizes.
+    void compareTables(const wxString& otherFileName, const wxString& name, QuorMatrix<unsigned char>* mine,
+                       QuorMatrix<unsigned char>* theirs, wxArrayString& messages) const;
+
+    // Dumps.
+    wxString scalarDataToString(const wxString& lineEnd, const wxString& indent) const;
+    wxString scalarDataToString() const { return scalarDataToString("\n", "\t"); }
+    wxString scalarDataToHtml() const { return scalarDataToString("<br>", "&nbsp;&nbsp;&nbsp;&nbsp;"); }
+    wxString tableDataToString(const wxString& lineEnd, const wxString& indent) const;
+    wxString tableDataToString() const { return tableDataToString("\n", "\t"); }
+    wxString tableDataToHtml() const { return tableDataToString("<br>", "&nbsp;&nbsp;&nbsp;&nbsp;"); }
+    void tableDataToArrayString(wxArrayString& lines) const;
+    /// Writes name=value lines (hexadecimal) in one go; the old file stays whole when writing fails.
+    /// False with the reason in `error` then.
+    bool printScalarsToFile(const wxString& fileName, wxString* error = nullptr) const;
+    /// Writes the tables as configuration text rows in one go; as printScalarsToFile on failure.
+    bool printTablesToFile(const wxString& fileName, wxString* error = nullptr) const;
+
+    const wxString& getFileName() const { return m_fileName; }
+    const wxString& getVersion() const { return m_version; }
+    const wxArrayString& getScalarNames() const { return m_scalarNames; }
+    const wxArrayString& getTableNames() const { return m_tableNames; }
+    const StringSet& getFilteredNames() const { return m_filteredNames; }
+
+    // Readers and the loader reach these directly: the text reader adds header entries, sets the version
+    // and counts the scalar lines; the loader reads the header and walks the converted tables.
+    unsigned m_configLineCount = 0;
+    StringHash m_header;
+    String2IntHash m_scalars;
+    String2IntHash m_bitMasks;
+    wxArrayString m_scalarNames;
+    wxArrayString m_tableNames;
+    wxString m_fileName;
+    BoolHash m_detectedParams;
+    QuorMatrixByteHash m_tables;
+    wxString m_version;
+    QuorMatrixByteHash m_convertedTables;
+    StringHash m_xAxisNames;
+    StringHash m_yAxisNames;
+    SymbolTable m_convertedSymbols;
+    StringSet m_filteredNames;
+
+private:
+    /// Creates the table of a first row line and raises the row count to hold `row`.
+    QuorMatrix<unsigned char>* tableForLine(const wxString& name, unsigned row, size_t tokenCount);
+};
