@@ -144,6 +144,21 @@ wxArrayString criteriaVariables(wxString text)
     return criteriaSplit(text);
 }
 
+// Collects what the XML reader logs, without time stamps, instead of showing it.
+class CriteriaLogCollector : public wxLog
+{
+public:
+    wxString m_text;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (!m_text.empty())
+            m_text += "; ";
+        m_text += message;
+    }
+};
+
 void criteriaDeleteSymbols(SymbolTable& table)
 {
     for (auto& entry : table)
@@ -251,13 +266,12 @@ bool ConfigCriteriaParser::parseData(ConfigCriteriaData& data, const char* bytes
     wxXmlDocument document;
     {
         // The XML reader reports the line of a fault through the log; take it into the error instead.
-        wxLogBuffer* buffer = new wxLogBuffer;
-        wxLog* previous = wxLog::SetActiveTarget(buffer);
+        CriteriaLogCollector collector;
+        wxLog* previous = wxLog::SetActiveTarget(&collector);
         wxMemoryInputStream in(bytes, size);
         const bool loaded = size > 0 && document.Load(in, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES);
-        wxString messages = buffer->GetBuffer();
         wxLog::SetActiveTarget(previous);
-        delete buffer;
+        wxString messages = collector.m_text;
         if (!loaded || !document.IsOk())
         {
             messages.Trim().Trim(false);
