@@ -170,7 +170,9 @@ TEST(RuleValidation, AllErrorsRuleStopsAtTheFirstHoldingOkCondition)
         // Each error carries the text of its own condition.
         EXPECT_EQ("E a", errors[0].m_message);
         if (!stops)
+        {
             EXPECT_EQ("E b", errors[1].m_message);
+        }
     }
 }
 
@@ -407,7 +409,9 @@ TEST(RuleValidation, BitFieldsHoldingInvalidOrUnlistedValues)
         EXPECT_EQ(c.errors, validator.m_errorCount);
         EXPECT_EQ(c.finding ? 1u : 0u, findings.count("mode"));
         if (c.finding)
+        {
             EXPECT_EQ(c.finding, findings["mode"]);
+        }
         EXPECT_EQ(0u, findings.count("off")) << "a field whose condition is 0 is not checked";
         EXPECT_EQ(0u, findings.count("wide"));
     }

@@ -49,7 +49,7 @@ int collisionDecode(STDataModelBase* model, SymbolTable* symbols, const wxString
     return collisionByte(model->getViewerData(symbol, 0, 0)) & 0x7F;
 }
 
-struct Participant
+struct CollisionParticipant
 {
     wxString key;
     wxString label;
@@ -102,7 +102,7 @@ wxArrayString ChannelCollision::detectCollisions(STDataModelBase* model, SymbolT
             unchecked->Add(name);
     };
 
-    std::vector<Participant> participants;
+    std::vector<CollisionParticipant> participants;
     for (const dbsymbol& record : OutputChannelSQL::getSymbols(true))
     {
         const Symbol* symbol = collisionSymbol(symbols, record.name);
@@ -156,7 +156,7 @@ wxArrayString ChannelCollision::detectCollisions(STDataModelBase* model, SymbolT
     std::map<wxString, size_t> firstPosition;
     for (size_t p = 0; p < codedCount; ++p)
         firstPosition.emplace(participants[p].key, p);
-    auto add = [&](const Participant& participant) {
+    auto add = [&](const CollisionParticipant& participant) {
         participants.push_back(participant);
         firstPosition.emplace(participant.key, participants.size() - 1);
     };
@@ -174,8 +174,8 @@ wxArrayString ChannelCollision::detectCollisions(STDataModelBase* model, SymbolT
     {
         for (size_t j = 0; j < codedCount; ++j)
         {
-            const Participant& one = participants[i];
-            const Participant& other = participants[j];
+            const CollisionParticipant& one = participants[i];
+            const CollisionParticipant& other = participants[j];
             if (one.key != other.key && one.code == other.code && (one.code & 15) != 15)
                 mark(one.key, other.key);
         }

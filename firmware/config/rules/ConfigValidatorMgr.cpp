@@ -88,12 +88,10 @@ void ConfigValidatorMgr::reset()
 
 void ConfigValidatorMgr::useSource(VariableData* source)
 {
-    // A parsed formula keeps the source it was parsed with, so a change of source drops them all.
-    if (source == m_source)
-        return;
+    // A parsed formula keeps the source it was parsed with, and a caller's table may be a new one at an
+    // old address: every run starts with an empty formula cache.
     m_parser.clearCache();
     m_parser.setVariableData(source);
-    m_source = source;
 }
 
 void ConfigValidatorMgr::noteFailure(const wxString& owner, const wxString& expression)

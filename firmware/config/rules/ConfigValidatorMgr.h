@@ -97,7 +97,7 @@ public:
     int m_errorCount = 0;
 
 private:
-    /// Makes `source` the evaluator's source; formulas parsed for another source are dropped.
+    /// Makes `source` the evaluator's source, dropping every formula parsed before.
     void useSource(VariableData* source);
     bool appliesTo(const ConfigCriteria& rule, const FirmwareVersion& version) const;
     FirmwareVersion registeredVersion() const;
@@ -119,7 +119,6 @@ private:
     MTConfigData* m_description;
     FirmwareInfo* m_info = nullptr;
     RPNParser m_parser;
-    VariableData* m_source = nullptr;
     std::vector<QuorMessageViewerBase*> m_viewers;
     wxString m_currentRule;
     wxArrayString m_evaluationFailures;
