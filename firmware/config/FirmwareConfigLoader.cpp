@@ -1,0 +1,573 @@
+#include "firmware/config/FirmwareConfigLoader.h"
+
+#include "common/Logger.h"
+#include "common/QuorMatrixHelper.h"
+#include "data/RawLogHelper.h"
+#include "data/STDataModel.h"
+#include "firmware/config/ConfigParserMSQ.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "parsers/ParseHeader.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+bool isPlainScalar(const Symbol& symbol)
+{
+    return symbol.m_expr.empty() && symbol.m_bitLo == -1 && symbol.m_order == 0;
+}
+
+unsigned symbolSize(const Symbol& symbol)
+{
+    const long long size = static_cast<long long>(symbol.m_shape[0]) * symbol.m_shape[1];
+    return size < 0 ? 0u : static_cast<unsigned>(std::min<long long>(size, 1 << 30));
+}
+
+// Hash order would make the log differ from run to run; names in order read better.
+std::vector<Symbol*> byName(const SymbolTable& table)
+{
+    std::vector<Symbol*> symbols;
+    for (const auto& entry : table)
+        if (entry.second != nullptr)
+            symbols.push_back(entry.second);
+    std::sort(symbols.begin(), symbols.end(),
+              [](const Symbol* a, const Symbol* b) { return a->getName() < b->getName(); });
+    return symbols;
+}
+
+// The first of the candidate names that `exists` accepts; empty when none does.
+template <class Exists> wxString firstAxisName(const wxString& map, bool x, Exists exists)
+{
+    wxArrayString candidates;
+    candidates.Add(map + (x ? "_r" : "_k"));
+    if (x && (map == "y" || map == "b"))
+        candidates.Add("n_r");
+    if (!x && map == "y")
+        candidates.Add("n_k");
+    if (FirmwareConfigLoader::hasRpmKpaHeader(map))
+        candidates.Add(x ? "r" : "k");
+    for (const wxString& name : candidates)
+        if (exists(name))
+            return name;
+    return wxString();
+}
+} // namespace
+
+FirmwareConfigLoader::FirmwareConfigLoader()
+    : m_destFwInfo(&m_cfgFwInfo), m_mtConfigData(&m_ownMTConfigData), m_configData(new FirmwareConfigData(""))
+{
+}
+
+FirmwareConfigLoader::~FirmwareConfigLoader()
+{
+    delete m_configData;
+    releaseHeaderSymbols();
+}
+
+void FirmwareConfigLoader::setDestinationFwInfo(FirmwareInfo* info)
+{
+    m_destFwInfo = info != nullptr ? info : &m_cfgFwInfo;
+}
+
+void FirmwareConfigLoader::setMTConfigData(MTConfigData* data)
+{
+    m_mtConfigData = data != nullptr ? data : &m_ownMTConfigData;
+}
+
+void FirmwareConfigLoader::releaseHeaderSymbols()
+{
+    for (auto& entry : m_headerSymbols)
+        delete entry.second;
+    m_headerSymbols.clear();
+}
+
+void FirmwareConfigLoader::storeHeaderSymbol(const Symbol& symbol)
+{
+    auto it = m_headerSymbols.find(symbol.getName());
+    if (it != m_headerSymbols.end())
+        delete it->second;
+    m_headerSymbols[symbol.getName()] = new Symbol(symbol);
+}
+
+void FirmwareConfigLoader::takeDestinationIdentity()
+{
+    if (m_destFwInfo != &m_cfgFwInfo)
+        m_cfgFwInfo = *m_destFwInfo;
+}
+
+bool FirmwareConfigLoader::parse(const wxArrayString& files)
+{
+    m_errors.clear();
+    const wxString file = files.empty() ? wxString() : files[0];
+    if (isMSQ(files))
+    {
+        if (!parseMSQ(files))
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parse failed");
+            return false;
+        }
+        Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parsed successfuly");
+    }
+    else
+    {
+        const bool valid = parseCfg(files);
+        if (!m_errors.empty())
+            return false;
+        if (m_configData->m_header.empty())
+        {
+            // Without its identity nothing tells whose layout the file's bytes follow.
+            m_errors.add(ConfigReadError::MISSING_PART, file, 0, "no header");
+            return false;
+        }
+        if (valid && m_cfgFwInfo.getDevice() != m_destFwInfo->getDevice())
+        {
+            m_errors.add(ConfigReadError::OTHER_DEVICE, file, 0,
+                         wxString::Format("a configuration of device %d, not %d", m_cfgFwInfo.getDevice(),
+                                          m_destFwInfo->getDevice()));
+            return false;
+        }
+    }
+    if (!parseHeader())
+        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
+                     "no firmware header for version " + m_destFwInfo->getFirmwareVersionText());
+    if (!parseIni())
+        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
+                     "no description for version " + m_destFwInfo->getFirmwareVersionText());
+    return m_errors.empty();
+}
+
+bool FirmwareConfigLoader::isMSQ(const wxArrayString& files) const
+{
+    return !files.empty() && wxFileName(files[0]).GetExt() == "msq";
+}
+
+bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files)
+{
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parseMSQ() START");
+    ConfigParserMSQ reader(m_configData, m_destFwInfo->isHighBoost());
+    bool anyRead = false;
+    bool allGood = true;
+    for (const wxString& file : files)
+    {
+        const int result = reader.parse(file, true);
+        anyRead = anyRead || result >= 0 || result == ConfigParserMSQ::ERROR_BAD_MAP;
+        allGood = allGood && result == 0;
+    }
+    m_errors.append(reader.getErrors());
+    takeDestinationIdentity();
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parse() getConfigLineCount %i",
+                 static_cast<int>(m_configData->getConfigLineCount()));
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() header: " + m_cfgFwInfo.getHeaderFile());
+    if (files.empty())
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, wxString(), 0, "no file");
+    return anyRead && allGood;
+}
+
+bool FirmwareConfigLoader::parseCfg(const wxArrayString& files)
+{
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() START");
+    FirmwareConfigParser reader(m_configData);
+    for (const wxString& file : files)
+        reader.parse(file, true);
+    m_errors.append(reader.getErrors());
+    if (!m_configData->m_header.empty())
+        RawLogHelper::fillFirmwareInfo(m_cfgFwInfo, m_configData->m_header);
+    else
+    {
+        takeDestinationIdentity();
+        LOG_HERE("Config file has no header. Current firmware is used.");
+    }
+    m_cfgFwInfo.forceParams(*m_configData->getDetectedParams());
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parse() getConfigLineCount %i",
+                 static_cast<int>(m_configData->getConfigLineCount()));
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() header: " + m_cfgFwInfo.getHeaderFile());
+    return m_cfgFwInfo.isValid();
+}
+
+bool FirmwareConfigLoader::parseHeader()
+{
+    const wxString header = m_destFwInfo->getHeaderFile();
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parseHeader() header: " + header);
+    releaseHeaderSymbols();
+    if (header.empty())
+        return false;
+    ParseHeader reader(m_headerSymbols);
+    return reader.parse(header, true) == 0;
+}
+
+bool FirmwareConfigLoader::parseIni()
+{
+    const bool res = MTConfigHelper::parseMTConfigData(*m_destFwInfo, m_mtConfigData, true, m_loadOptions);
+    m_destFwInfo->forceParams(m_mtConfigData->getParams());
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parseIni() res=%i", res ? 1 : 0);
+    if (res)
+        tableAxisHack();
+    return res;
+}
+
+bool FirmwareConfigLoader::isAlienConfig()
+{
+    if (!m_cfgFwInfo.isValid() || !m_destFwInfo->isValid())
+        return true;
+    const long cfg = m_cfgFwInfo.getSerialNumberAsLong();
+    const long ecu = m_destFwInfo->getSerialNumberAsLong();
+    LOG_HERE(wxString::Format("serialnum cfg: %ld", cfg));
+    LOG_HERE(wxString::Format("serialnum ECU: %ld", ecu));
+    // -1 means the serial number carries none: two such identities prove nothing about being one ECU.
+    if (cfg < 0 || ecu < 0)
+        return true;
+    if (cfg == ecu)
+    {
+        LOG_HERE("serialnum is equal!");
+        return false;
+    }
+    return true;
+}
+
+bool FirmwareConfigLoader::load(STDataModelBase* model)
+{
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
+    calculateTables();
+    if (!loadScalars(model))
+        return false;
+    loadTables(model);
+    loadEeepromPage(model);
+    return true;
+}
+
+bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
+{
+    std::vector<std::pair<Symbol*, int>> values;
+    bool fits = true;
+    for (Symbol* symbol : byName(m_headerSymbols))
+    {
+        if (!isPlainScalar(*symbol))
+            continue;
+        int value = 0;
+        if (!m_configData->getScalar(symbol->getName(), value))
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::loadScalars scalarValueH.find not found: " +
+                                         symbol->getName());
+            continue;
+        }
+        // Each header symbol is one byte: a larger value would reach the ECU as its low byte.
+        if (value < 0 || value > 255)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                         wxString::Format("%s = %d does not fit a byte", symbol->getName(), value));
+            fits = false;
+            continue;
+        }
+        values.emplace_back(symbol, value);
+    }
+    if (!fits)
+        return false;
+    for (const auto& entry : values)
+    {
+        entry.first->m_loaded = true;
+        model->setRawData(static_cast<unsigned char>(entry.second), entry.first->m_pageNo,
+                          entry.first->m_offset, 1);
+    }
+    return true;
+}
+
+void FirmwareConfigLoader::loadTables(STDataModelBase* model)
+{
+    std::vector<wxString> names;
+    for (const auto& entry : m_configData->m_convertedTables)
+        names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    for (const wxString& name : names)
+    {
+        auto symbolIt = m_configData->m_convertedSymbols.find(name);
+        if (symbolIt == m_configData->m_convertedSymbols.end() || symbolIt->second == nullptr)
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::loadTables() table not found: " + name);
+            continue;
+        }
+        const Symbol& symbol = *symbolIt->second;
+        Logger::log(LOG_MESSAGE,
+                    "FirmwareConfigLoader::loadTables() table: " + name +
+                        wxString::Format(" page: %i offset: %i, shape0: %d, shape1: %d", symbol.m_pageNo,
+                                         symbol.m_offset, symbol.m_shape[0], symbol.m_shape[1]));
+        model->setRawData(symbol, m_configData->m_convertedTables[name]);
+    }
+}
+
+void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)
+{
+    Symbol* symbol = m_mtConfigData->getSymbol("eeprom_area");
+    if (symbol == nullptr)
+        return;
+    QuorMatrix<unsigned char>* table = m_configData->getTable("eeprom_area");
+    if (table == nullptr)
+        return;
+    model->setRawData(*symbol, table);
+}
+
+bool FirmwareConfigLoader::hasRpmKpaHeader(const wxString& name)
+{
+    return name == "j" || name == "n" || name == "l" || name == "y" || name == "b" || name == "z";
+}
+
+bool FirmwareConfigLoader::hasCommonAxis(const wxString& name)
+{
+    return !name.Contains("_");
+}
+
+QuorMatrix<unsigned char>* FirmwareConfigLoader::getXAxis(FirmwareConfigData& data, const wxString& name)
+{
+    const wxString axis =
+        firstAxisName(name, true, [&data](const wxString& n) { return data.getTable(n) != nullptr; });
+    return axis.empty() ? nullptr : data.getTable(axis);
+}
+
+QuorMatrix<unsigned char>* FirmwareConfigLoader::getYAxis(FirmwareConfigData& data, const wxString& name)
+{
+    const wxString axis =
+        firstAxisName(name, false, [&data](const wxString& n) { return data.getTable(n) != nullptr; });
+    return axis.empty() ? nullptr : data.getTable(axis);
+}
+
+Symbol FirmwareConfigLoader::getXBinSymbol(const SymbolTable& symbols, const wxString& name)
+{
+    const auto exists = [&symbols](const wxString& n) {
+        auto it = symbols.find(n);
+        return it != symbols.end() && it->second != nullptr;
+    };
+    const wxString axis = firstAxisName(name, true, exists);
+    if (axis.empty())
+        return Symbol();
+    Symbol found(*symbols.find(axis)->second);
+    found.m_loaded = true;
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::getXBinSymbol() " + found.getName() +
+                                 wxString::Format(" %d", found.m_pageNo));
+    return found;
+}
+
+Symbol FirmwareConfigLoader::getYBinSymbol(const SymbolTable& symbols, const wxString& name)
+{
+    const auto exists = [&symbols](const wxString& n) {
+        auto it = symbols.find(n);
+        return it != symbols.end() && it->second != nullptr;
+    };
+    const wxString axis = firstAxisName(name, false, exists);
+    if (axis.empty())
+        return Symbol();
+    Symbol found(*symbols.find(axis)->second);
+    found.m_loaded = true;
+    return found;
+}
+
+QuorMatrix<unsigned char>* FirmwareConfigLoader::getBinMatrix(QuorMatrix<unsigned char>* bins, unsigned count)
+{
+    const unsigned old = bins != nullptr ? bins->size() : 0;
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::getBinMatrix() old: %i, new: %i size",
+                 static_cast<int>(old), static_cast<int>(count));
+    auto* result = new QuorMatrix<unsigned char>(1, count, 0);
+    const unsigned cells = std::min(count, QuorMatrix<unsigned char>::MaxCols);
+    if (count > old)
+    {
+        for (unsigned i = 0; i < cells; ++i)
+        {
+            const unsigned char value = old == 0 ? 0 : bins->get(i < old ? i : old - 1);
+            result->set(0, i, value);
+            Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::getBinMatrix()1 (%i,%i)", static_cast<int>(i),
+                         static_cast<int>(value));
+        }
+        return result;
+    }
+    const double step = static_cast<double>(old) / count;
+    double position = 0.0;
+    for (unsigned i = 0; i < cells; ++i)
+    {
+        const unsigned index = static_cast<unsigned>(position);
+        const unsigned char value = index < old ? bins->get(index) : 0;
+        result->set(0, i, value);
+        Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::getBinMatrix()2 (%i,%i)", static_cast<int>(i),
+                     static_cast<int>(value));
+        position += step;
+    }
+    return result;
+}
+
+void FirmwareConfigLoader::addTable2Config(const wxString& name, QuorMatrix<unsigned char>* table,
+                                           FirmwareConfigData& data)
+{
+    if (data.getTable(name) == nullptr)
+        data.addTable(name, table);
+}
+
+void FirmwareConfigLoader::tableAxisHack()
+{
+    for (Symbol* symbol : byName(m_mtConfigData->getSymbolMgr().getConfigTableSymbols()))
+    {
+        const wxString name = symbol->getName();
+        storeHeaderSymbol(*symbol);
+        if (!name.Contains("_") || m_configData->getTable(name) != nullptr)
+            continue;
+        const wxString base = name.BeforeLast('_');
+        const wxString common = name.AfterFirst('_');
+        QuorMatrix<unsigned char>* axis = m_configData->getTable(common);
+        if (m_configData->getTable(base) != nullptr && hasRpmKpaHeader(base) && axis != nullptr)
+            addTable2Config(name, axis, *m_configData);
+    }
+}
+
+void FirmwareConfigLoader::calculateTables()
+{
+    const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
+    for (Symbol* symbol : byName(symbols))
+    {
+        const wxString m = symbol->getName();
+        const unsigned size = symbolSize(*symbol);
+        Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() name: " + m +
+                                     wxString::Format(" (p:%i,o:%i, size:%i)", symbol->m_pageNo,
+                                                      symbol->m_offset, static_cast<int>(size)));
+        if (m.Contains("_"))
+            continue;
+        QuorMatrix<unsigned char>* fileTable = m_configData->getTable(m);
+        if (fileTable == nullptr)
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing table: " + m);
+            continue;
+        }
+        QuorMatrix<unsigned char> table(*fileTable);
+        const wxString place = wxString::Format(" p=%i,o=%i", symbol->m_pageNo, symbol->m_offset);
+        QuorMatrix<unsigned char>* xAxis = getXAxis(*m_configData, m);
+        const bool small = size <= 51 && m != "f";
+        if (small)
+        {
+            if (table.size() == size)
+            {
+                Logger::log(LOG_MESSAGE,
+                            "FirmwareConfigLoader::calculateTables() upload small table: " + m + place);
+                m_configData->setConvertedTable(*symbol, table);
+            }
+            else if (hasRpmKpaHeader(m))
+            {
+                const Symbol xBin = getXBinSymbol(symbols, m);
+                if (xAxis == nullptr)
+                    Logger::log(
+                        LOG_MESSAGE,
+                        "FirmwareConfigLoader::calculateTables() missing table bins (small tables): " + m);
+                else if (!xBin.m_loaded)
+                    Logger::log(
+                        LOG_MESSAGE,
+                        "FirmwareConfigLoader::calculateTables() missing table bins2 (small tables): " + m);
+                else
+                {
+                    Logger::log(LOG_MESSAGE,
+                                "FirmwareConfigLoader::calculateTables() upload and convert (small table): " +
+                                    m);
+                    std::unique_ptr<QuorMatrix<unsigned char>> bins(getBinMatrix(xAxis, symbolSize(xBin)));
+                    QuorMatrixHelper::resample1D(*xAxis, *bins, &table);
+                    m_configData->setConvertedTable(*symbol, table);
+                }
+            }
+            else
+                Logger::log(LOG_MESSAGE,
+                            "FirmwareConfigLoader::calculateTables() no axis found (do not convert): " + m);
+            continue;
+        }
+        if (xAxis == nullptr)
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing X bins: " + m);
+            continue;
+        }
+        const Symbol xBin = getXBinSymbol(symbols, m);
+        if (m == "b" || m == "z")
+        {
+            if (table.size() == size)
+            {
+                Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload  big \"" + m +
+                                             "\" table: " + m + place);
+                m_configData->setConvertedTable(*symbol, table);
+                if (xBin.m_loaded)
+                {
+                    m_configData->setConvertedTable(xBin, *xAxis);
+                    m_configData->setXaxisName(m, xBin.getName());
+                }
+            }
+            else
+                Logger::log(LOG_MESSAGE,
+                            "FirmwareConfigLoader::calculateTables() big \"" + m +
+                                wxString::Format("\"  table different size (needed,found):%d,%d",
+                                                 static_cast<int>(size), static_cast<int>(table.size())));
+            continue;
+        }
+        QuorMatrix<unsigned char>* yAxis = getYAxis(*m_configData, m);
+        if (yAxis == nullptr)
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing Y bins: " + m);
+            continue;
+        }
+        const Symbol yBin = getYBinSymbol(symbols, m);
+        if (!xBin.m_loaded || !yBin.m_loaded)
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing table bins2: " + m);
+            continue;
+        }
+        if (m == "l" && !m_mtConfigData->isRawLambdaUsed())
+        {
+            QuorMatrixHelper::convertLambda(table);
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() CONVERT LAMBDA");
+        }
+        if (table.size() == size)
+        {
+            Logger::log(LOG_MESSAGE,
+                        "FirmwareConfigLoader::calculateTables() upload main big table: " + m + place);
+            m_configData->setConvertedTable(*symbol, table);
+            m_configData->setConvertedTable(xBin, *xAxis);
+            m_configData->setConvertedTable(yBin, *yAxis);
+        }
+        else
+        {
+            Logger::log(LOG_MESSAGE,
+                        "FirmwareConfigLoader::calculateTables() upload Interpolate needed: " + m +
+                            wxString::Format(" size needed:%i found:%i", static_cast<int>(size),
+                                             static_cast<int>(table.size())));
+            std::unique_ptr<QuorMatrix<unsigned char>> newX(getBinMatrix(xAxis, symbolSize(xBin)));
+            std::unique_ptr<QuorMatrix<unsigned char>> newY(getBinMatrix(yAxis, symbolSize(yBin)));
+            QuorMatrixHelper::resample2D(*xAxis, *yAxis, *newX, *newY, &table);
+            m_configData->setConvertedTable(*symbol, table);
+            m_configData->setConvertedTable(xBin, *newX);
+            m_configData->setConvertedTable(yBin, *newY);
+        }
+        m_configData->setXaxisName(m, xBin.getName());
+        m_configData->setYaxisName(m, yBin.getName());
+    }
+}
+
+QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
+                                                      const QuorMatrix<unsigned char>& table) const
+{
+    auto* result = new QuorMatrix<double>(table.getRowCount(), table.getColCount(), 0.0);
+    if (!symbol.m_exprFromRaw.empty() || !symbol.m_exprToRaw.empty())
+        QuorMatrixHelper::convert(table, *result, symbol.m_exprFromRaw);
+    else
+        for (unsigned i = 0; i < table.size(); ++i)
+            result->set(i, symbol.m_scale * (table.get(i) + symbol.m_trans));
+    return result;
+}
+
+QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol)
+{
+    if (symbol == nullptr)
+        return nullptr;
+    const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->m_alias);
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+}
+
+QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
+{
+    const Symbol* symbol = m_mtConfigData->getSymbol(name);
+    if (symbol == nullptr)
+        return nullptr;
+    const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->getName());
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+}

@@ -1,0 +1,99 @@
+// FirmwareConfigLoader: brings a configuration file (configuration text or MSQ) into a configuration image
+// for a destination firmware: reads the file and its firmware identity, the destination's header and
+// description, fits the file's tables onto the destination's tables and axes, and writes scalars, fitted
+// tables and the EEPROM area by page and offset.
+#pragma once
+
+#include "common/QuorMatrix.h"
+#include "data/symbols/Symbol.h"
+#include "firmware/config/ConfigReadError.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+#include <wx/arrstr.h>
+
+class FirmwareConfigData;
+class STDataModelBase;
+
+class FirmwareConfigLoader
+{
+public:
+    FirmwareConfigLoader();
+    virtual ~FirmwareConfigLoader();
+    FirmwareConfigLoader(const FirmwareConfigLoader&) = delete;
+    FirmwareConfigLoader& operator=(const FirmwareConfigLoader&) = delete;
+
+    /// The firmware the configuration is loaded for; not owned. Without it the file's own firmware is used.
+    void setDestinationFwInfo(FirmwareInfo* info);
+    /// The description to fill and load against; not owned.
+    void setMTConfigData(MTConfigData* data);
+    /// What the description load is given besides the firmware identity.
+    void setLoadOptions(const MTConfigLoadOptions& options) { m_loadOptions = options; }
+
+    /// Reads the files, the destination's header and its description. False, with the reasons in
+    /// getErrors(), when a file cannot be read or holds bad lines, a configuration text has no header or
+    /// belongs to another kind of device, or the destination's header or description cannot be found.
+    bool parse(const wxArrayString& files);
+    /// The first file's extension is "msq".
+    bool isMSQ(const wxArrayString& files) const;
+    /// Reads MSQ files; false when none could be read or one was refused.
+    bool parseMSQ(const wxArrayString& files);
+    /// Reads configuration text; true when the file's identity is valid.
+    bool parseCfg(const wxArrayString& files);
+    /// Reads the destination's firmware header into m_headerSymbols; false when there is none.
+    bool parseHeader();
+    /// Reads the destination's description; false when there is none.
+    bool parseIni();
+
+    /// True when the file cannot be shown to come from the destination ECU.
+    bool isAlienConfig();
+
+    /// Fits the tables and writes everything into the image. False, with nothing written, when a scalar
+    /// does not fit its byte.
+    bool load(STDataModelBase* model);
+    /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
+    bool loadScalars(STDataModelBase* model);
+    void loadTables(STDataModelBase* model);
+    void loadEeepromPage(STDataModelBase* model);
+
+    // Fitting the file's tables onto the destination's.
+    void calculateTables();
+    void tableAxisHack();
+    /// The maps that may use the common rpm and load axes "r" and "k".
+    static bool hasRpmKpaHeader(const wxString& name);
+    /// A name without "_": a map rather than an axis.
+    static bool hasCommonAxis(const wxString& name);
+    /// The file's axis table of a map, or null; owned by `data`.
+    QuorMatrix<unsigned char>* getXAxis(FirmwareConfigData& data, const wxString& name);
+    QuorMatrix<unsigned char>* getYAxis(FirmwareConfigData& data, const wxString& name);
+    /// A copy of the firmware's bin symbol of a map, m_loaded set; an empty symbol when there is none.
+    Symbol getXBinSymbol(const SymbolTable& symbols, const wxString& name);
+    Symbol getYBinSymbol(const SymbolTable& symbols, const wxString& name);
+    /// A new one-row table of `count` bins made from `bins`; the caller owns it.
+    QuorMatrix<unsigned char>* getBinMatrix(QuorMatrix<unsigned char>* bins, unsigned count);
+    void addTable2Config(const wxString& name, QuorMatrix<unsigned char>* table, FirmwareConfigData& data);
+    /// A fitted table in engineering units, or null; the caller owns it.
+    QuorMatrix<double>* getUserTable(const Symbol* symbol);
+    QuorMatrix<double>* getUserTable(const wxString& name);
+
+    /// Why parse or load failed.
+    const ConfigReadErrors& getErrors() const { return m_errors; }
+    FirmwareConfigData* getConfigData() { return m_configData; }
+
+    SymbolTable m_headerSymbols;
+    FirmwareInfo m_cfgFwInfo;
+    FirmwareInfo* m_destFwInfo;
+    MTConfigData m_ownMTConfigData;
+    MTConfigData* m_mtConfigData;
+    FirmwareConfigData* m_configData;
+
+private:
+    void releaseHeaderSymbols();
+    void storeHeaderSymbol(const Symbol& symbol);
+    void takeDestinationIdentity();
+    QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
+
+    MTConfigLoadOptions m_loadOptions;
+    ConfigReadErrors m_errors;
+};

@@ -1,0 +1,174 @@
+#include "firmware/config/FirmwareConfigParser.h"
+
+#include "common/Math.h"
+#include "common/StringHelper.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "parsers/ParserUtil.h"
+
+#include <wx/regex.h>
+
+namespace {
+// A hexadecimal value as the format writes it: one to eight digits.
+bool readHex(const wxString& text, long& value)
+{
+    return !text.empty() && text.length() <= 8 && Math::hex2int(text, value);
+}
+
+wxRegEx& versionPattern(bool threeParts)
+{
+    static wxRegEx three("Version:.*([0-9]+\\.[0-9]+\\.[0-9]+)", wxRE_ADVANCED | wxRE_ICASE);
+    static wxRegEx two("Version:.*([0-9]+\\.[0-9]+)", wxRE_ADVANCED | wxRE_ICASE);
+    return threeParts ? three : two;
+}
+} // namespace
+
+FirmwareConfigParser::FirmwareConfigParser(FirmwareConfigData* data) : m_data(data) {}
+
+int FirmwareConfigParser::parse(const wxString& path, bool parseAll)
+{
+    m_errorsBeforeFile = m_errors.total();
+    const int result = ParserBase::parse(path, parseAll);
+    if (result == -1)
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, "no file name");
+    else if (result < 0)
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, "cannot be read");
+    else if (m_errors.total() > m_errorsBeforeFile)
+        return ERROR_BAD_LINES;
+    return result;
+}
+
+bool FirmwareConfigParser::parseFiles(const wxArrayString& files)
+{
+    bool all = true;
+    for (const wxString& file : files)
+        all = parse(file, true) == 0 && all;
+    return all;
+}
+
+void FirmwareConfigParser::parseHeaderOnly(const wxString& file)
+{
+    m_fileName = file;
+    if (openFile(file) != 0)
+    {
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, file, 0, "cannot be read");
+        return;
+    }
+    while (parseNextLine() && m_line.StartsWith("#"))
+    {
+    }
+    closeFile();
+}
+
+wxString FirmwareConfigParser::getSymbolName(const wxString& key)
+{
+    const int open = key.Find('[');
+    return open == wxNOT_FOUND ? key : key.Left(static_cast<size_t>(open));
+}
+
+void FirmwareConfigParser::report(ConfigReadError::Kind kind, const wxString& text)
+{
+    m_errors.add(kind, m_fileName, m_lineNumber + 1, text);
+}
+
+void FirmwareConfigParser::parseLine()
+{
+    parseHeader();
+    if (m_line.StartsWith("#"))
+    {
+        wxString text = m_line.Mid(1);
+        text.Trim(false);
+        const int colon = text.Find(':');
+        if (colon == wxNOT_FOUND)
+            m_data->m_header[text] = wxString();
+        else
+            m_data->m_header[text.Left(static_cast<size_t>(colon))] =
+                text.Mid(static_cast<size_t>(colon) + 1);
+        return;
+    }
+    wxString key;
+    wxString value;
+    if (ParserUtil::getKeyAndValue(m_line, key, value) != 0)
+        return;
+    const wxString name = getSymbolName(key);
+    if (name.length() == 1 || name == "eeprom_area")
+        parseTableLine();
+    else
+        parseConfigLine(key, value);
+}
+
+void FirmwareConfigParser::parseHeader()
+{
+    wxRegEx& three = versionPattern(true);
+    if (three.Matches(m_line))
+    {
+        m_data->m_version = three.GetMatch(m_line, 1);
+        return;
+    }
+    wxRegEx& two = versionPattern(false);
+    if (two.Matches(m_line))
+        m_data->m_version = two.GetMatch(m_line, 1) + ".0";
+}
+
+void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& value)
+{
+    wxString name = key;
+    if (name.Contains("[G]"))
+        name = getSymbolName(name) + "[10]";
+    wxString number = value;
+    const int colon = value.Find(':');
+    if (colon != wxNOT_FOUND)
+    {
+        const wxString maskText = value.Mid(static_cast<size_t>(colon) + 1);
+        long mask = 0;
+        if (!readHex(maskText, mask))
+            report(ConfigReadError::MALFORMED_NUMBER, "bit mask \"" + maskText + "\" of " + name);
+        else if (mask >= 1 && mask <= 255)
+            m_data->addBitMask(name, static_cast<int>(mask));
+        number = value.Left(static_cast<size_t>(colon));
+    }
+    long parsed = 0;
+    if (!readHex(number, parsed))
+    {
+        report(ConfigReadError::MALFORMED_NUMBER, "value \"" + number + "\" of " + name);
+        parsed = 0;
+    }
+    m_data->addScalar(name, static_cast<int>(static_cast<unsigned long>(parsed)), m_lineNumber);
+    ++m_data->m_configLineCount;
+}
+
+void FirmwareConfigParser::parseTableLine()
+{
+    wxString line = m_line;
+    wxArrayString pieces;
+    Utils::tokenizeToArray(line, "=", pieces);
+    if (pieces.size() != 2)
+        return;
+    wxArrayString tokens;
+    Utils::tokenizeToArray(pieces[1], " ", tokens);
+    wxString name;
+    wxString index;
+    ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
+    if (index == "r" || index == "k")
+    {
+        name += "_" + index;
+        index = "0";
+    }
+    long row = 0;
+    if (!index.empty() && !readHex(index, row))
+    {
+        report(ConfigReadError::MALFORMED_NUMBER, "row \"" + index + "\" of table " + name);
+        return;
+    }
+    if (name == "h" || (name == "b" && row > 11))
+    {
+        name += wxString::Format("%1lX", row);
+        row = 0;
+    }
+    if (row >= static_cast<long>(QuorMatrix<unsigned char>::MaxRows))
+    {
+        report(ConfigReadError::OUT_OF_RANGE, "row \"" + index + "\" of table " + name);
+        return;
+    }
+    if (!m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1))
+        report(ConfigReadError::MALFORMED_NUMBER, "a cell of table " + name + " is no hexadecimal byte");
+}

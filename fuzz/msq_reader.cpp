@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the MSQ reader with and without high boost; a map it accepts must have its
+// table and both axes within their bounds.
+#include "common/Logger.h"
+#include "firmware/config/ConfigParserMSQ.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "fuzz/FuzzFiles.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+wxString g_folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    Logger::setSilent(true);
+    g_folder = fuzzfiles::folder("msq");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const wxString path = g_folder + "/a.msq";
+    fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
+    for (bool highBoost : {false, true})
+    {
+        FirmwareConfigData config("a.msq");
+        ConfigParserMSQ reader(&config, highBoost);
+        const int result = reader.parse(path, true);
+        if (result != 0 && result != ConfigParserMSQ::ERROR_BAD_MAP)
+            abort();
+        if (result == 0)
+        {
+            if (!reader.getErrors().empty())
+                abort();
+            for (const char* name : {"j", "j_r", "j_k"})
+            {
+                const QuorMatrix<unsigned char>* table = config.getTable(name);
+                if (!table || table->getRowCount() > 32 || table->getColCount() > 32)
+                    abort();
+            }
+            if (config.getTable("j_r")->getRowCount() != 1 || config.getConfigLineCount() != 0)
+                abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,337 @@
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "common/QuorMatrixHelper.h"
+#include "data/STDataModel.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "tests/firmware/FirmwareTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+FirmwareInfo k7(const wxString& version, const wxString& serial)
+{
+    FirmwareInfo info;
+    info.setSerialNumber(serial);
+    info.setFirmwareVersion(version);
+    return info;
+}
+
+std::string hexRow(int count, int base, int step)
+{
+    std::ostringstream out;
+    for (int i = 0; i < count; ++i)
+    {
+        char cell[8];
+        snprintf(cell, sizeof cell, "%s%02X", i ? " " : "", (base + i * step) & 0xFF);
+        out << cell;
+    }
+    return out.str();
+}
+
+// A configuration of firmware 1.2.0 with 12 x 12 maps and 12-bin axes.
+std::string twelveByTwelve(const std::string& serial, const std::string& extra = std::string())
+{
+    std::string text = "#Version: 1.2.0\n#SerialNumber: " + serial + "\n";
+    text += "rpm_limit=3C\nkpa_conf=22\nign_out[0]=01\nign_out[1]=02\n" + extra;
+    const char* rows = "0123456789AB";
+    for (int r = 0; r < 12; ++r)
+        text += std::string("j[") + rows[r] + "]=" + hexRow(12, r * 16, 1) + "\n";
+    text += "j[r]=" + hexRow(12, 10, 5) + "\n";
+    text += "j[k]=" + hexRow(12, 20, 10) + "\n";
+    return text;
+}
+
+struct LoaderFixture : public ::testing::Test
+{
+    LoaderFixture()
+        : config(DH_CONFIG, firmwareTestData("config")), projects(DH_PROJECTS, firmwareTestData("projects")),
+          descriptions(DH_FW_DESC, firmwareTestData("projects")), destination(k7("1.4.0", "v1_77"))
+    {
+        options.firmwareSourceRoot = work.file("sources");
+        loader.setLoadOptions(options);
+        loader.setDestinationFwInfo(&destination);
+        loader.setMTConfigData(&description);
+    }
+
+    wxString write(const std::string& text, const wxString& name = "user.quorcfg")
+    {
+        return work.write(name, text);
+    }
+
+    TempDir work;
+    ScopedFolder config, projects, descriptions;
+    MTConfigLoadOptions options;
+    FirmwareInfo destination;
+    MTConfigData description;
+    FirmwareConfigLoader loader;
+};
+
+bool hasError(const ConfigReadErrors& errors, ConfigReadError::Kind kind, const wxString& part)
+{
+    for (const ConfigReadError& error : errors.kept())
+        if (error.m_kind == kind && error.m_text.Contains(part))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(FirmwareConfigLoaderBins, BinMatrix)
+{
+    struct Case
+    {
+        unsigned old;
+        unsigned count;
+        std::vector<int> expected; // indexes into the old bins
+    };
+    const Case cases[] = {
+        {12, 8, {0, 1, 3, 4, 6, 7, 9, 10}},
+        {4, 6, {0, 1, 2, 3, 3, 3}},
+        {4, 4, {0, 1, 2, 3}},
+        {12, 16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 11, 11, 11}},
+    };
+    FirmwareConfigLoader loader;
+    for (const Case& c : cases)
+    {
+        QuorMatrix<unsigned char> bins(1, c.old, 0);
+        for (unsigned i = 0; i < c.old; ++i)
+            bins.set(0, i, static_cast<unsigned char>(10 + i * 10));
+        std::unique_ptr<QuorMatrix<unsigned char>> result(loader.getBinMatrix(&bins, c.count));
+        ASSERT_EQ(1u, result->getRowCount());
+        ASSERT_EQ(c.count, result->getColCount());
+        for (unsigned i = 0; i < c.count; ++i)
+            EXPECT_EQ(10 + c.expected[i] * 10, result->get(0, i))
+                << c.old << "->" << c.count << " cell " << i;
+    }
+    QuorMatrix<unsigned char> none(1, 1, 0);
+    std::unique_ptr<QuorMatrix<unsigned char>> fromNothing(loader.getBinMatrix(nullptr, 3));
+    EXPECT_EQ(0, fromNothing->get(0, 2));
+}
+
+TEST(FirmwareConfigLoaderBins, MapNames)
+{
+    EXPECT_FALSE(FirmwareConfigLoader::hasCommonAxis("j_r"));
+    EXPECT_TRUE(FirmwareConfigLoader::hasCommonAxis("j"));
+    for (const char* name : {"j", "n", "l", "y", "b", "z"})
+        EXPECT_TRUE(FirmwareConfigLoader::hasRpmKpaHeader(name)) << name;
+    EXPECT_FALSE(FirmwareConfigLoader::hasRpmKpaHeader("J"));
+    EXPECT_FALSE(FirmwareConfigLoader::hasRpmKpaHeader("h"));
+}
+
+TEST_F(LoaderFixture, TwelveByTwelveMapIsFittedOntoSixteenBySixteen)
+{
+    ASSERT_TRUE(loader.parse(oneFile(write(twelveByTwelve("v1_77"))))) << loader.getErrors().toString();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&model)) << loader.getErrors().toString();
+
+    const Symbol* j = description.getSymbol("j");
+    const Symbol* jr = description.getSymbol("j_r");
+    const Symbol* jk = description.getSymbol("j_k");
+    ASSERT_TRUE(j && jr && jk);
+    // New bins: the twelve of the file, then its last bin four more times.
+    for (int i = 0; i < 16; ++i)
+    {
+        const int bin = i < 12 ? i : 11;
+        EXPECT_EQ(10 + bin * 5, model.getRawData(jr->m_pageNo, jr->m_offset + i)) << "rpm bin " << i;
+        EXPECT_EQ(20 + bin * 10, model.getRawData(jk->m_pageNo, jk->m_offset + i)) << "load bin " << i;
+    }
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+        {
+            const int fileRow = r < 12 ? r : 11;
+            const int fileCol = c < 12 ? c : 11;
+            EXPECT_EQ(fileRow * 16 + fileCol, model.getRawData(j->m_pageNo, j->m_offset + r * 16 + c))
+                << "cell " << r << "," << c;
+        }
+    EXPECT_EQ("j_r", loader.m_configData->getXaxisName("j"));
+    EXPECT_EQ("j_k", loader.m_configData->getYaxisName("j"));
+
+    // Scalars of the header at their places; the 16-bit member byte by byte.
+    const Symbol* limit = loader.m_headerSymbols["rpm_limit"];
+    ASSERT_NE(nullptr, limit);
+    EXPECT_EQ(0x3C, model.getRawData(limit->m_pageNo, limit->m_offset));
+    EXPECT_TRUE(model.isDataDirty(limit->m_pageNo, limit->m_offset));
+    const Symbol* ign = loader.m_headerSymbols["ign_out[1]"];
+    ASSERT_NE(nullptr, ign);
+    EXPECT_EQ(2, model.getRawData(ign->m_pageNo, ign->m_offset));
+
+    std::unique_ptr<QuorMatrix<double>> user(loader.getUserTable("j_r"));
+    ASSERT_NE(nullptr, user);
+    EXPECT_DOUBLE_EQ(100.0 * (10 + 11 * 5), user->get(0, 15));
+    EXPECT_EQ(nullptr, loader.getUserTable("nosuch"));
+}
+
+TEST_F(LoaderFixture, SameSizeMapIsStoredUnchangedWithTheFilesAxes)
+{
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (int r = 0; r < 16; ++r)
+        text += wxString::Format("j[%X]=", r).ToStdString() + hexRow(16, r, 3) + "\n";
+    text += "j[r]=" + hexRow(16, 1, 1) + "\nj[k]=" + hexRow(16, 2, 2) + "\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    loader.calculateTables();
+    const QuorMatrix<unsigned char>* j = loader.m_configData->getConvertedTable("j");
+    ASSERT_NE(nullptr, j);
+    EXPECT_EQ(15 + 15 * 3, j->get(15, 15));
+    ASSERT_NE(nullptr, loader.m_configData->getConvertedTable("j_k"));
+    EXPECT_EQ(2 + 15 * 2, loader.m_configData->getConvertedTable("j_k")->get(0, 15));
+}
+
+TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
+{
+    // "f" always takes the big-table way and has no "f_r"; "b" of another size is never resampled;
+    // the rpm curve "n" of 6 cells is resampled onto 8 bins from its own axis, which itself is not
+    // stored; "t" of another size and without axes is left out.
+    const std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n"
+                             "r[0]=01 02 03\nf[0]=" +
+                             hexRow(12, 0, 1) + "\nb[0]=" + hexRow(16, 0, 1) + "\nb[r]=" + hexRow(16, 0, 1) +
+                             "\nn[0]=0A 14 1E 28 32 3C\nn[r]=0A 14 1E 28 32 3C\nt[0]=01 02\n"
+                             "eeprom_area[0]=AA BB CC\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&model));
+    EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("f"));
+    EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("b"));
+    const QuorMatrix<unsigned char>* s = loader.m_configData->getConvertedTable("n");
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(8u, s->getColCount());
+    EXPECT_EQ(0x3C, s->get(0, 7));
+    EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("n_r"));
+    EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("t"));
+    const Symbol* eeprom = description.getSymbol("eeprom_area");
+    ASSERT_NE(nullptr, eeprom);
+    EXPECT_EQ(0xCC, model.getRawData(eeprom->m_pageNo, eeprom->m_offset + 2));
+}
+
+TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
+{
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\nj[0]=01 02\nr[0]=0A 14\nk[0]=1E 28\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    const QuorMatrix<unsigned char>* x = loader.getXAxis(*loader.m_configData, "j");
+    ASSERT_NE(nullptr, x);
+    EXPECT_EQ(x, loader.m_configData->getTable("j_r"));
+    EXPECT_EQ(0x14, x->get(0, 1));
+    ASSERT_NE(nullptr, loader.m_configData->getTable("j_k"));
+}
+
+TEST_F(LoaderFixture, RefusedFilesGiveFalseWithTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text; // empty: no file at all
+        ConfigReadError::Kind kind;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"unreadable", "", ConfigReadError::UNREADABLE_FILE, "cannot be read"},
+        {"no header", "rpm_limit=3C\n", ConfigReadError::MISSING_PART, "no header"},
+        {"other device", "#Version: 1.4.0\n#SerialNumber: r2.1_5\nrpm_limit=3C\n",
+         ConfigReadError::OTHER_DEVICE, "device"},
+        {"malformed hex", "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3Q\n",
+         ConfigReadError::MALFORMED_NUMBER, "rpm_limit"},
+    };
+    for (const Case& c : cases)
+    {
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        FirmwareInfo dest = destination;
+        MTConfigData desc;
+        fresh.setDestinationFwInfo(&dest);
+        fresh.setMTConfigData(&desc);
+        const wxString path = c.text.empty() ? work.file("none.quorcfg") : write(c.text, "case.quorcfg");
+        EXPECT_FALSE(fresh.parse(oneFile(path))) << c.what;
+        EXPECT_TRUE(hasError(fresh.getErrors(), c.kind, c.part))
+            << c.what << ": " << fresh.getErrors().toString();
+    }
+}
+
+TEST_F(LoaderFixture, AFirmwareWithoutDescriptionIsRefused)
+{
+    FirmwareInfo old = k7("1.0.0", "v1_77");
+    loader.setDestinationFwInfo(&old);
+    EXPECT_FALSE(loader.parse(oneFile(write(twelveByTwelve("v1_77")))));
+    EXPECT_TRUE(hasError(loader.getErrors(), ConfigReadError::MISSING_PART, "no description"))
+        << loader.getErrors().toString();
+}
+
+TEST_F(LoaderFixture, ValuesOverAByteAreRefusedAndNothingIsWritten)
+{
+    ASSERT_TRUE(loader.parse(oneFile(write(twelveByTwelve("v1_77", "kpa_conf=1FF\n")))));
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    EXPECT_FALSE(loader.load(&model));
+    EXPECT_TRUE(hasError(loader.getErrors(), ConfigReadError::OUT_OF_RANGE, "kpa_conf"));
+    for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
+        EXPECT_FALSE(model.isPageDirty(page)) << page;
+}
+
+TEST_F(LoaderFixture, AlienConfigurations)
+{
+    struct Case
+    {
+        const char* fileSerial;
+        const char* ecuSerial;
+        bool alien;
+    };
+    const Case cases[] = {
+        {"v1_77", "v1_77", false},
+        {"v1_77", "v1_78", true},
+        {"v1", "v1", true}, // neither names a number: nothing shows they are one ECU
+    };
+    for (const Case& c : cases)
+    {
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        FirmwareInfo dest = k7("1.4.0", c.ecuSerial);
+        MTConfigData desc;
+        fresh.setDestinationFwInfo(&dest);
+        fresh.setMTConfigData(&desc);
+        ASSERT_TRUE(fresh.parse(oneFile(write(twelveByTwelve(c.fileSerial), "alien.quorcfg"))))
+            << fresh.getErrors().toString();
+        EXPECT_EQ(c.alien, fresh.isAlienConfig()) << c.fileSerial << " / " << c.ecuSerial;
+    }
+}
+
+TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)
+{
+    std::string text = "<msq>\n<constant name=\"veTable\" rows=\"12\" cols=\"12\">\n";
+    for (int r = 0; r < 12; ++r)
+    {
+        for (int c = 0; c < 12; ++c)
+            text += std::to_string(r * 10 + c) + (c < 11 ? " " : "\n");
+    }
+    text += "</constant>\n<constant name=\"rpmBinsVE\">\n";
+    for (int i = 0; i < 12; ++i)
+        text += std::to_string(500 + i * 500) + ".0\n";
+    text += "</constant>\n<constant name=\"mapBinsVE\">\n";
+    for (int i = 0; i < 12; ++i)
+        text += std::to_string(20 + i * 10) + "\n";
+    text += "</constant>\n</msq>\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text, "tune.msq")))) << loader.getErrors().toString();
+    loader.calculateTables();
+    const QuorMatrix<unsigned char>* rpm = loader.m_configData->getConvertedTable("j_r");
+    ASSERT_NE(nullptr, rpm);
+    EXPECT_EQ(5, rpm->get(0, 0));
+    EXPECT_EQ(60, rpm->get(0, 15));
+    const QuorMatrix<unsigned char>* j = loader.m_configData->getConvertedTable("j");
+    ASSERT_NE(nullptr, j);
+    EXPECT_EQ(121, j->get(15, 15));
+}
+
+TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
+{
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (int r = 0; r < 8; ++r)
+        text += "l[" + std::to_string(r) + "]=" + hexRow(8, 0x64, 0) + "\n";
+    text += "l[r]=" + hexRow(8, 10, 10) + "\nl[k]=" + hexRow(8, 20, 20) + "\n";
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    ASSERT_FALSE(description.isRawLambdaUsed());
+    loader.calculateTables();
+    const QuorMatrix<unsigned char>* l = loader.m_configData->getConvertedTable("l");
+    ASSERT_NE(nullptr, l);
+    QuorMatrix<unsigned char> expected(8, 8, 0x64);
+    QuorMatrixHelper::convertLambda(expected);
+    EXPECT_NE(0x64, expected.get(0, 0));
+    EXPECT_EQ(expected.get(7, 7), l->get(7, 7));
+    EXPECT_EQ(expected.get(0, 0), l->get(0, 0));
+}

@@ -1,0 +1,320 @@
+#include "firmware/config/ConfigParserMSQ.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigHash.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "tests/firmware/FirmwareTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct TextFile
+{
+    explicit TextFile(const std::string& text) : path(dir.write("a.quorcfg", text)) {}
+    TempDir dir;
+    wxString path;
+};
+
+int scalar(const FirmwareConfigData& data, const char* name)
+{
+    int value = -12345;
+    data.getScalar(name, value);
+    return value;
+}
+
+std::string msq(std::initializer_list<std::string> constants)
+{
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<msq xmlns=\"x\">\n <page number=\"1\">\n";
+    for (const std::string& constant : constants)
+        text += constant;
+    return text + " </page>\n</msq>\n";
+}
+
+std::string constant(const std::string& name, std::initializer_list<std::string> lines)
+{
+    std::string text = "  <constant name=\"" + name + "\" offset=\"0\">\n";
+    for (const std::string& line : lines)
+        text += "     " + line + "\n";
+    return text + "     </constant>\n";
+}
+
+std::string row12(int base)
+{
+    std::string line;
+    for (int c = 0; c < 12; ++c)
+        line += (c ? " " : "") + std::to_string(base + c);
+    return line;
+}
+
+std::string standardMap()
+{
+    std::initializer_list<std::string> rows = {row12(0),  row12(10), row12(20),  row12(30),
+                                               row12(40), row12(50), row12(60),  row12(70),
+                                               row12(80), row12(90), row12(100), row12(110)};
+    return constant("veTable", rows);
+}
+
+std::string rpmAxis()
+{
+    return constant("rpmBinsVE", {"500.0", "550", "1000", "1500", "2000", "2500", "3000", "3500", "4000",
+                                  "5000", "6000", "6500"});
+}
+
+std::string loadAxis()
+{
+    return constant("mapBinsVE",
+                    {"30", "40", "50", "60", "70", "80", "90", "100", "101", "150", "200", "250"});
+}
+} // namespace
+
+TEST(FirmwareConfigParser, LinesLandWhereTheFormatSays)
+{
+    TextFile file(joinLines({
+        "#Version: 1.2", "#just a remark", "rpm_limit=3C",         "ign_out[G]=05", "ign_out[3]=06",
+        "mode=0A:F0",    "nomask=0B:00",   "bigmask=0C:100",       "spaced =07",    "ignored= 01",
+        "j[0]=01 02 03", "j[r]=05 0A 0F",  "j[k]=1E 28 32",        "b[B]=0B",       "b[C]=0C",
+        "h[3]=33",       "h[1A]=1A",       "eeprom_area[0]=AA BB", "x=7F",
+    }));
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    ASSERT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+
+    EXPECT_EQ("1.2.0", data.getVersion());
+    EXPECT_EQ(" 1.2", data.m_header["Version"]);
+    ASSERT_EQ(1u, data.m_header.count("just a remark"));
+    EXPECT_TRUE(data.m_header["just a remark"].empty());
+
+    EXPECT_EQ(0x3C, scalar(data, "rpm_limit"));
+    EXPECT_EQ(5, scalar(data, "ign_out[10]"));
+    EXPECT_EQ(6, scalar(data, "ign_out[3]"));
+    EXPECT_EQ(10, scalar(data, "mode"));
+    int mask = 0;
+    ASSERT_TRUE(data.getBitmask("mode", mask));
+    EXPECT_EQ(240, mask);
+    EXPECT_FALSE(data.getBitmask("nomask", mask));
+    EXPECT_FALSE(data.getBitmask("bigmask", mask));
+    EXPECT_EQ(12, scalar(data, "bigmask"));
+    EXPECT_EQ(7, scalar(data, "spaced "));
+    EXPECT_EQ(-12345, scalar(data, "ignored"));
+    // Seven scalar lines; header, table and ignored lines count nothing.
+    EXPECT_EQ(7u, data.getConfigLineCount());
+
+    ASSERT_NE(nullptr, data.getTable("j"));
+    EXPECT_EQ(3, data.getTable("j")->get(0, 2));
+    ASSERT_NE(nullptr, data.getTable("j_r"));
+    EXPECT_EQ(0x0F, data.getTable("j_r")->get(0, 2));
+    ASSERT_NE(nullptr, data.getTable("j_k"));
+    ASSERT_NE(nullptr, data.getTable("b"));
+    EXPECT_EQ(12u, data.getTable("b")->getRowCount());
+    EXPECT_EQ(0x0B, data.getTable("b")->get(11, 0));
+    ASSERT_NE(nullptr, data.getTable("bC"));
+    EXPECT_EQ(0x0C, data.getTable("bC")->get(0, 0));
+    ASSERT_NE(nullptr, data.getTable("h3"));
+    ASSERT_NE(nullptr, data.getTable("h1A"));
+    ASSERT_NE(nullptr, data.getTable("eeprom_area"));
+    EXPECT_EQ(0xBB, data.getTable("eeprom_area")->get(0, 1));
+    // A one-character key without an index is row 0 of the table without a name.
+    ASSERT_NE(nullptr, data.getTable(""));
+    EXPECT_EQ(0x7F, data.getTable("")->get(0, 0));
+}
+
+TEST(FirmwareConfigParser, VersionLinesInAnyCaseAndPartialAtTwoHundredTwentyNine)
+{
+    std::string text = "note=01 version: 2.3.4\n";
+    for (int i = 0; i < 228; ++i)
+        text += "s" + std::to_string(i) + "=01\n";
+    TextFile file(text);
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    ASSERT_EQ(0, parser.parse(file.path, true));
+    EXPECT_EQ("2.3.4", data.getVersion());
+    EXPECT_EQ(229u, data.getConfigLineCount());
+    EXPECT_TRUE(data.isPartialCfg());
+    data.addScalar("extra", 1, 0);
+    ++data.m_configLineCount;
+    EXPECT_FALSE(data.isPartialCfg());
+}
+
+TEST(FirmwareConfigParser, MalformedNumbersAreReportedWithTheirLine)
+{
+    struct Case
+    {
+        const char* line;
+        ConfigReadError::Kind kind;
+    };
+    const Case cases[] = {
+        {"rpm_limit=3X", ConfigReadError::MALFORMED_NUMBER},
+        {"rpm_limit=123456789", ConfigReadError::MALFORMED_NUMBER},
+        {"mode=0A:ZZ", ConfigReadError::MALFORMED_NUMBER},
+        {"j[0]=01 G1 03", ConfigReadError::MALFORMED_NUMBER},
+        {"j[Q]=01", ConfigReadError::MALFORMED_NUMBER},
+        {"j[20]=01", ConfigReadError::OUT_OF_RANGE},
+    };
+    for (const Case& c : cases)
+    {
+        TextFile file(joinLines({"#Version: 1.4.0", "good=01", c.line}));
+        FirmwareConfigData data("a");
+        FirmwareConfigParser parser(&data);
+        EXPECT_EQ(FirmwareConfigParser::ERROR_BAD_LINES, parser.parse(file.path, true)) << c.line;
+        ASSERT_EQ(1u, parser.getErrors().total()) << c.line;
+        const ConfigReadError& error = parser.getErrors().kept()[0];
+        EXPECT_EQ(c.kind, error.m_kind) << c.line;
+        EXPECT_EQ(3, error.m_line) << c.line;
+        EXPECT_EQ(file.path, error.m_file);
+        EXPECT_NE(wxNOT_FOUND, error.toString().Find(":3: ")) << error.toString();
+    }
+}
+
+TEST(FirmwareConfigParser, UnreadableFilesAreReported)
+{
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    TempDir dir;
+    EXPECT_EQ(-2, parser.parse(dir.file("missing.quorcfg"), true));
+    EXPECT_EQ(-1, parser.parse("", true));
+    ASSERT_EQ(2u, parser.getErrors().total());
+    EXPECT_EQ(ConfigReadError::UNREADABLE_FILE, parser.getErrors().kept()[0].m_kind);
+    EXPECT_TRUE(data.getScalarNames().empty());
+}
+
+TEST(FirmwareConfigParser, HeaderOnlyStopsAfterTheFirstOtherLine)
+{
+    TextFile file(
+        joinLines({"#Version: 1.4.0", "#Signature: QK7", "#SerialNumber: v1_5", "first=01", "second=02"}));
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    parser.parseHeaderOnly(file.path);
+    EXPECT_EQ(3u, data.m_header.size());
+    EXPECT_EQ(1, scalar(data, "first"));
+    EXPECT_EQ(-12345, scalar(data, "second"));
+}
+
+TEST(ConfigParserMSQ, ReadsTheMapAndItsAxes)
+{
+    for (bool highBoost : {false, true})
+    {
+        TempDir dir;
+        const wxString path =
+            dir.write("a.msq", msq({constant("nCyl", {"4"}), standardMap(), constant("lambdaTable", {"1 2"}),
+                                    rpmAxis(), loadAxis()}));
+        FirmwareConfigData data("a");
+        ConfigParserMSQ reader(&data, highBoost);
+        ASSERT_EQ(0, reader.parse(path, true)) << reader.getErrors().toString();
+        const QuorMatrix<unsigned char>* j = data.getTable("j");
+        ASSERT_NE(nullptr, j);
+        EXPECT_EQ(12u, j->getRowCount());
+        EXPECT_EQ(12u, j->getColCount());
+        EXPECT_EQ(121, j->get(11, 11));
+        const QuorMatrix<unsigned char>* rpm = data.getTable("j_r");
+        ASSERT_NE(nullptr, rpm);
+        EXPECT_EQ(12u, rpm->getColCount());
+        EXPECT_EQ(5, rpm->get(0, 0));
+        EXPECT_EQ(5, rpm->get(0, 1)) << "550 rpm is truncated to 5";
+        EXPECT_EQ(65, rpm->get(0, 11));
+        const QuorMatrix<unsigned char>* load = data.getTable("j_k");
+        ASSERT_NE(nullptr, load);
+        EXPECT_EQ(highBoost ? 50 : 101, load->get(0, 8));
+        EXPECT_EQ(highBoost ? 125 : 250, load->get(0, 11));
+        EXPECT_TRUE(data.isPartialCfg());
+        EXPECT_EQ(0u, data.getConfigLineCount());
+        EXPECT_EQ(nullptr, data.getTable("lambdaTable"));
+    }
+}
+
+TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        ConfigReadError::Kind kind;
+    };
+    const Case cases[] = {
+        {"rpm beyond a byte", msq({standardMap(), constant("rpmBinsVE", {"25600"}), loadAxis()}),
+         ConfigReadError::OUT_OF_RANGE},
+        {"negative load", msq({standardMap(), rpmAxis(), constant("mapBinsVE", {"-5"})}),
+         ConfigReadError::OUT_OF_RANGE},
+        {"map value beyond a byte", msq({constant("veTable", {"1 300"}), rpmAxis(), loadAxis()}),
+         ConfigReadError::OUT_OF_RANGE},
+        {"map value no number", msq({constant("veTable", {"1 abc"}), rpmAxis(), loadAxis()}),
+         ConfigReadError::MALFORMED_NUMBER},
+        {"rpm no number", msq({standardMap(), constant("rpmBinsVE", {"fast"}), loadAxis()}),
+         ConfigReadError::MALFORMED_NUMBER},
+        {"another table instead of the rpm axis",
+         msq({standardMap(), constant("lambdaTable", {"1000"}), loadAxis()}), ConfigReadError::MISSING_PART},
+        {"name differing in case", msq({constant("vetable", {"1"}), rpmAxis(), loadAxis()}),
+         ConfigReadError::MISSING_PART},
+        {"cut inside the map", "<constant name=\"veTable\">\n1 2 3\n", ConfigReadError::MISSING_PART},
+    };
+    for (const Case& c : cases)
+    {
+        TempDir dir;
+        const wxString path = dir.write("a.msq", c.text);
+        FirmwareConfigData data("a");
+        ConfigParserMSQ reader(&data, false);
+        EXPECT_EQ(ConfigParserMSQ::ERROR_BAD_MAP, reader.parse(path, true)) << c.what;
+        ASSERT_FALSE(reader.getErrors().empty()) << c.what;
+        EXPECT_EQ(c.kind, reader.getErrors().kept()[0].m_kind)
+            << c.what << ": " << reader.getErrors().toString();
+    }
+}
+
+TEST(ConfigParserMSQ, IndentedTagsAndAnEmptyAxis)
+{
+    TempDir dir;
+    const wxString path = dir.write("a.msq", "\t  <constant name=\"veTable\">\n 1 2\n  </constant>\n"
+                                             "<constant name=\"rpmBinsVE\">\n</constant>\n"
+                                             "<constant name=\"mapBinsVE\">\n100\n</constant>\n");
+    FirmwareConfigData data("a");
+    ConfigParserMSQ reader(&data, false);
+    EXPECT_EQ(0, reader.parse(path, true)) << reader.getErrors().toString();
+    ASSERT_NE(nullptr, data.getTable("j"));
+    EXPECT_EQ(2, data.getTable("j")->get(0, 1));
+    ASSERT_NE(nullptr, data.getTable("j_r"));
+    EXPECT_EQ(1u, data.getTable("j_r")->getColCount());
+}
+
+TEST(FirmwareConfigHash, ChecksKeysAndValues)
+{
+    TempDir dir;
+    const wxString first =
+        dir.write("first.quorcfg", joinLines({"# remark", "a=1", "same=1", "k=5", "x=y=z", "dup=1", "dup=2",
+                                              "  # not a remark", "a = 1"}));
+    const wxString second =
+        dir.write("second.quorcfg",
+                  joinLines({"a=2", "same=1", "x=y=z", "dup=2", "  # not a remark", "extra=1", "a = 1"}));
+    StringHash one;
+    StringHash two;
+    FirmwareConfigHashParser firstParser(one);
+    FirmwareConfigHashParser secondParser(two);
+    ASSERT_EQ(0, firstParser.parse(first, true));
+    ASSERT_EQ(0, secondParser.parse(second, true));
+    EXPECT_EQ("y=z", one["x=y"]);
+    EXPECT_EQ("2", one["dup"]);
+    EXPECT_EQ(" 1", one["a "]);
+    EXPECT_EQ(1u, one.count("Warning. Key is empty. Line: 7"));
+    EXPECT_FALSE(firstParser.getErrors().empty());
+
+    const wxArrayString lines = FirmwareConfigHashChecker::Check(one, two);
+    wxArrayString expected;
+    expected.Add("DIFFERENT VALUE! a,1,2");
+    expected.Add("NOT FOUND! k");
+    // The warning entries of lines 7 and 4 differ by their line index.
+    expected.Add("NOT FOUND! Warning. Key is empty. Line: 7");
+    expected.Add("NOT FOUND! Warning. Key is empty. Line: 4");
+    expected.Add("NOT FOUND! extra");
+    ASSERT_EQ(expected.size(), lines.size());
+    for (const wxString& line : expected)
+        EXPECT_NE(wxNOT_FOUND, lines.Index(line)) << line;
+    EXPECT_TRUE(FirmwareConfigHashChecker::Check(one, one).empty());
+}
+
+TEST(FirmwareConfigHash, AnUnreadableFileIsReported)
+{
+    StringHash hash;
+    FirmwareConfigHashParser parser(hash);
+    TempDir dir;
+    EXPECT_EQ(-2, parser.parse(dir.file("none"), true));
+    ASSERT_EQ(1u, parser.getErrors().total());
+    EXPECT_EQ(ConfigReadError::UNREADABLE_FILE, parser.getErrors().kept()[0].m_kind);
+}

@@ -1,0 +1,6 @@
+// Configuration structs of firmware 1.4.0 (test copy).
+struct config_t {
+    uint8_t rpm_limit;
+    uint8_t kpa_conf;
+    uint16_t ign_out;
+};
