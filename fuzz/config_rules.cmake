@@ -1,0 +1,1 @@
+quor_fuzz(config_rules firmware)
