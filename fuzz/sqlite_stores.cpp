@@ -35,11 +35,19 @@ void readBack()
 {
     {
         RecentQuorFiles::Scope fresh;
-        RecentQuorFiles::setDbDir(g_recent);
-        RecentQuorFiles::getRecentFiles(true, 10);
-        RecentQuorFiles::getRecentFiles(false, 4);
-        RecentQuorFiles::updateFile("/data/run.quor", false);
-        RecentQuorFiles::deleteFile("/data/run.quor", false);
+        // The recent-files store hands a file that is no database (or cannot be opened) to its caller as
+        // a database exception; the main window reports it. Any other exception or crash is a finding.
+        try
+        {
+            RecentQuorFiles::setDbDir(g_recent);
+            RecentQuorFiles::getRecentFiles(true, 10);
+            RecentQuorFiles::getRecentFiles(false, 4);
+            RecentQuorFiles::updateFile("/data/run.quor", false);
+            RecentQuorFiles::deleteFile("/data/run.quor", false);
+        }
+        catch (const wxSQLite3Exception&)
+        {
+        }
     }
     {
         LogDirManager::Scope fresh;
