@@ -15,11 +15,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(StateWizardPageEvent, wxEvent);
 wxDEFINE_EVENT(wxEVT_QUOR_GUI_COMMAND, QuorGUICommandEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(QuorGUICommandEvent, wxEvent);
 
-wxDEFINE_EVENT(wxEVT_STATUSBAR_CLICK, StatusBarEvent);
-wxDEFINE_EVENT(wxEVT_STATUSBAR_HOVER, StatusBarEvent);
-wxDEFINE_EVENT(wxEVT_STATUSBAR_CHANGED, StatusBarEvent);
-wxIMPLEMENT_DYNAMIC_CLASS(StatusBarEvent, wxEvent);
-
 wxDEFINE_EVENT(wxEVT_BACKGROUND_IMAGE_CHANGED, BackgroundImageEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(BackgroundImageEvent, wxEvent);
 
@@ -114,10 +109,6 @@ wxVariant QuorGUICommandEvent::GetValue(const wxString& name, const wxVariant& d
 {
     const auto it = m_values.find(name);
     return DeepCopyVariant(it == m_values.end() ? defaultValue : it->second);
-}
-
-StatusBarEvent::StatusBarEvent(const StatusTextDesc& desc, wxEventType type) : wxEvent(-1, type), m_desc(desc)
-{
 }
 
 BackgroundImageEvent::BackgroundImageEvent(int id) : wxEvent(id, wxEVT_BACKGROUND_IMAGE_CHANGED) {}

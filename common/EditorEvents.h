@@ -1,11 +1,10 @@
 // Events between GUI objects: table editing, statistics-table clicks, the output matrix, wizard pages,
-// commands to the main window, status-bar fields, page show and hide, the replay slider, and the two
+// commands to the main window, page show and hide, the replay slider, and the two
 // command-event types for a changed editor value and a needed user-menu rebuild.
 #pragma once
 
 #include "common/EventSupport.h"
 #include "common/StateWizardStepResult.h"
-#include "common/StatusTextDesc.h"
 #include "common/wxVariantHash.h"
 
 #include <wx/event.h>
@@ -16,7 +15,6 @@ class TableEvent;
 class CheckBoxMatrixEvent;
 class StateWizardPageEvent;
 class QuorGUICommandEvent;
-class StatusBarEvent;
 class BackgroundImageEvent;
 class PagePerformEvent;
 class SliderPosEvent;
@@ -28,9 +26,6 @@ wxDECLARE_EVENT(wxEVT_TABLE, TableEvent);
 wxDECLARE_EVENT(wxEVT_CHECKBOXMATRIX, CheckBoxMatrixEvent);
 wxDECLARE_EVENT(wxEVT_STATEWIZARD_PAGE_CHANGED, StateWizardPageEvent);
 wxDECLARE_EVENT(wxEVT_QUOR_GUI_COMMAND, QuorGUICommandEvent);
-wxDECLARE_EVENT(wxEVT_STATUSBAR_CLICK, StatusBarEvent);
-wxDECLARE_EVENT(wxEVT_STATUSBAR_HOVER, StatusBarEvent);
-wxDECLARE_EVENT(wxEVT_STATUSBAR_CHANGED, StatusBarEvent);
 wxDECLARE_EVENT(wxEVT_BACKGROUND_IMAGE_CHANGED, BackgroundImageEvent);
 wxDECLARE_EVENT(wxEVT_PAGE_SHOW, PagePerformEvent);
 wxDECLARE_EVENT(wxEVT_PAGE_HIDE, PagePerformEvent);
@@ -266,33 +261,6 @@ private:
     wxVariantHash m_values;
 
     wxDECLARE_DYNAMIC_CLASS(QuorGUICommandEvent);
-};
-
-// A click on, hovering over or change of a status-bar field.
-class StatusBarEvent : public wxEvent
-{
-public:
-    explicit StatusBarEvent(const StatusTextDesc& desc = DefaultStatusTextDesc,
-                            wxEventType type = wxEVT_STATUSBAR_CLICK);
-
-    wxEvent* Clone() const override { return new StatusBarEvent(*this); }
-
-    StatusTextDesc GetDesc() const { return m_desc; }
-    void SetDesc(const StatusTextDesc& desc) { m_desc = desc; }
-    StatusTextDesc GetOldDesc() const { return m_oldDesc; }
-    void SetOldDesc(const StatusTextDesc& desc) { m_oldDesc = desc; }
-    bool IsClickDown() const { return m_isClickDown; }
-    void SetIsClickDown(bool down) { m_isClickDown = down; }
-    bool IsEntered() const { return m_isEntered; }
-    void SetIsEntered(bool entered) { m_isEntered = entered; }
-
-private:
-    bool m_isClickDown = false;
-    bool m_isEntered = false;
-    StatusTextDesc m_desc;
-    StatusTextDesc m_oldDesc;
-
-    wxDECLARE_DYNAMIC_CLASS(StatusBarEvent);
 };
 
 // The background image of all gauge groups was chosen and saved.

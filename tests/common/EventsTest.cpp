@@ -284,8 +284,8 @@ TEST(EventShape, DefaultsIdsAndFactories)
          {Made{"GeneralEvent", 0}, Made{"UpdateViewerEvent", 0}, Made{"ProgressEvent", -1},
           Made{"DownloadingStatusEvent", 0}, Made{"CommunicationEvent", 0},
           Made{"TriggerFrameSDCardEvent", 0}, Made{"SDCardEvent", 0}, Made{"FirmwareUploadEvent", 0},
-          Made{"TableEvent", -1}, Made{"StatusBarEvent", -1}, Made{"QuorGUICommandEvent", 0},
-          Made{"UDPEvent", 0}, Made{"EepromRawDataEvent", 0}})
+          Made{"TableEvent", -1}, Made{"QuorGUICommandEvent", 0}, Made{"UDPEvent", 0},
+          Made{"EepromRawDataEvent", 0}})
     {
         std::unique_ptr<wxObject> object(wxCreateDynamicObject(made.name));
         ASSERT_NE(object, nullptr) << made.name;
@@ -306,7 +306,6 @@ TEST(EventShape, DefaultsIdsAndFactories)
     const QuorGUICommandEvent command(7, 0);
     EXPECT_EQ(command.GetCommand(), 7);
     EXPECT_EQ(command.GetId(), 0);
-    EXPECT_EQ(StatusBarEvent(StatusTextDesc("x"), wxEVT_STATUSBAR_CHANGED).GetId(), -1);
     EXPECT_EQ(PagePerformEvent().GetEventType(), wxEVT_PAGE_SHOW);
 }
 
@@ -716,17 +715,6 @@ TEST(EventClones, EditorAndLinkStateEvents)
             EXPECT_EQ(e.GetCommand(), QuorGUICommandEvent::CMD_OPEN_LOG_PATH);
             EXPECT_EQ(e.GetVariant().GetString(), "/logs/a.quorlog");
             EXPECT_EQ(e.GetValue("panel", wxVariant()).GetString(), "Communication settings");
-        });
-
-    auto status =
-        std::make_unique<StatusBarEvent>(StatusTextDesc("new", bagOf("bold", true)), wxEVT_STATUSBAR_CHANGED);
-    status->SetOldDesc(StatusTextDesc("old"));
-    expectCloneCrossesIntact<StatusBarEvent>(
-        std::move(status), [](StatusBarEvent& e) { e.SetDesc(StatusTextDesc("later")); },
-        [](StatusBarEvent& e) {
-            EXPECT_EQ(e.GetEventType(), wxEVT_STATUSBAR_CHANGED);
-            EXPECT_EQ(e.GetDesc(), StatusTextDesc("new", bagOf("bold", true)));
-            EXPECT_EQ(e.GetOldDesc().m_text, "old");
         });
 
     auto gps = std::make_unique<GPSEvent>();

@@ -1,3 +1,0 @@
-#include "common/StatusTextDesc.h"
-
-const StatusTextDesc DefaultStatusTextDesc;
