@@ -64,7 +64,7 @@ build-bench/build.ninja: | deps
 
 bench: deps build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && $(XRUN) "$$b" || exit 1; done
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
