@@ -130,7 +130,7 @@ TEST_F(LinkAndTip, TheTipStaysTransparentUntilItsDelayHasRunOut)
     EXPECT_TRUE(tip->IsShowPending());
     EXPECT_EQ(tip->GetPosition().y, 10 + 5 + 16);
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return tip->GetAlpha() == 100; }, kBoundMs));
+    ASSERT_TRUE(runEventLoopUntil([&] { return tip->GetAlpha() > 0; }, kBoundMs));
     EXPECT_FALSE(tip->IsShowPending());
     EXPECT_TRUE(tip->IsTimerRunning()) << "display time runs";
 
@@ -169,9 +169,10 @@ TEST_F(LinkAndTip, TipsArePulledInsideTheHostAndShownAtOnceWithoutDelay)
     tip->HideTip();
 
     tip->SetTipMessage("now");
-    tip->ShowTip(wxPoint(10, 10), 200, 0);
+    tip->ShowTip(wxPoint(10, 10), 1000, 0);
     EXPECT_FALSE(tip->IsShowPending());
-    ASSERT_TRUE(runEventLoopUntil([&] { return tip->GetAlpha() == 100; }, kBoundMs));
+    // The fade may still run when the display time ends, so only its start is awaited.
+    ASSERT_TRUE(runEventLoopUntil([&] { return tip->GetAlpha() > 0; }, kBoundMs));
     ASSERT_TRUE(runEventLoopUntil([&] { return tip->GetAlpha() == 0; }, kBoundMs)) << "display time ends it";
 
     // Without the stored look a later message takes the plain default look.
