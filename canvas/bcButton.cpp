@@ -327,8 +327,8 @@ wxRealSize bcButton::GetFitSize()
     const double b = GetSysDouble(2004);
     width += 2 * m + 2 * b + 1;
     height += 2 * m + 2 * b + 1;
-    if ((GetStyle() & BCB_TEXT_RIGHT_OF_IMAGE) && IsBitmap())
-        m_textOffset.width = m_images[BCB_IMG_NORMAL].GetWidth() + 2;
+    if (GetStyle() & BCB_TEXT_RIGHT_OF_IMAGE)
+        m_textOffset.width = (IsBitmap() ? m_images[BCB_IMG_NORMAL].GetWidth() : 0) + 2;
     const int times = (GetStyle() & BCB_TEXT_HCENTER) ? 2 : 1;
     width += times * m_textOffset.width;
     height += times * m_textOffset.height;

@@ -90,6 +90,19 @@ TEST_F(ButtonWidget, SizesFollowTheContentAndTheSizeStyles)
     EXPECT_TRUE(image->IsAutoSize());
     EXPECT_EQ(image->GetSize().width, 16 + 1 + 9.0);
     EXPECT_EQ(image->GetSize().height, 12 + 9.0);
+    // The image sits 5 pixels from the left, right and bottom edges and 4 from the top.
+    const wxImage& drawn = *image->GetImage();
+    int left = -1, top = -1;
+    for (int y = 0; y < drawn.GetHeight() && top < 0; ++y)
+        for (int x = 0; x < drawn.GetWidth(); ++x)
+            if (drawn.GetGreen(x, y) == 128 && drawn.GetRed(x, y) == 0 && drawn.GetAlpha(x, y) == 255)
+            {
+                left = x;
+                top = y;
+                break;
+            }
+    EXPECT_EQ(left, 5);
+    EXPECT_EQ(top, 4);
     auto* both = new bcButton(f.panel, 6, "go", icon, wxPoint(100, 40), wxDefaultSize, 0);
     EXPECT_FALSE(both->IsAutoSize());
 }
