@@ -23,6 +23,8 @@ wxBEGIN_EVENT_TABLE(BitmapCanvasWidgetBase, wxEvtHandler)
 {
     constexpr double kDefaultSlideFactor = 0.4;
     constexpr int kMaxSlideTicks = 99;
+    constexpr int kTipShowMs = 5000;
+    constexpr int kTipDelayMs = 500;
 } // namespace
 
 BitmapCanvasWidgetBase::BitmapCanvasWidgetBase() : m_slideTarget(0, 0) {}
@@ -52,6 +54,8 @@ BitmapCanvasWidgetBase::~BitmapCanvasWidgetBase()
     m_alphaBackup.clear();
     if (m_parent)
         m_parent->RemoveWidget(this);
+    if (WindowTipperAgg* tip = m_toolTip.get())
+        tip->Destroy();
     if (m_wrapper)
     {
         bcWrapper* wrapper = m_wrapper;
@@ -211,6 +215,35 @@ void BitmapCanvasWidgetBase::SetFocus()
 bool BitmapCanvasWidgetBase::IsFocused()
 {
     return m_parent && m_parent->GetFocusedWidget() == this;
+}
+
+void BitmapCanvasWidgetBase::SetToolTip(const wxString& text, bool bcTip)
+{
+    if (!m_toolTip)
+        m_toolTip = new WindowTipperAgg(GetWindowParent(), -1, wxDefaultPosition);
+    m_toolTip->SetMessage(text);
+    m_toolTipMsg = text;
+}
+
+void BitmapCanvasWidgetBase::SetToolTip(WindowTipperAgg* tip)
+{
+    if (m_toolTip.get() == tip)
+        return;
+    if (WindowTipperAgg* old = m_toolTip.get())
+        old->Destroy();
+    m_toolTip = tip;
+    // The text of a tip made elsewhere is not known here.
+    m_toolTipMsg.clear();
+}
+
+WindowTipperAgg* BitmapCanvasWidgetBase::GetToolTip()
+{
+    return m_toolTip.get();
+}
+
+wxString BitmapCanvasWidgetBase::GetToolTipMsg()
+{
+    return m_toolTip ? m_toolTipMsg : wxString();
 }
 
 void BitmapCanvasWidgetBase::SetEventHandler(wxEvtHandler* handler)
@@ -683,10 +716,16 @@ void BitmapCanvasWidgetBase::OnSlideTimer(wxTimerEvent& event)
     ++m_slideTicks;
 }
 
-void BitmapCanvasWidgetBase::OnEnterWin(wxMouseEvent& event) {}
+void BitmapCanvasWidgetBase::OnEnterWin(wxMouseEvent& event)
+{
+    if (WindowTipperAgg* tip = m_toolTip.get())
+        tip->ShowWindow(wxGetMousePosition() + wxPoint(0, 16), kTipShowMs, kTipDelayMs);
+}
 
 void BitmapCanvasWidgetBase::OnLeaveWin(wxMouseEvent& event)
 {
+    if (WindowTipperAgg* tip = m_toolTip.get())
+        tip->HideWin();
     event.Skip();
 }
 

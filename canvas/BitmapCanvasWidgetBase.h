@@ -6,6 +6,7 @@
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "common/Geometry.h"
 #include "common/wxVariantHash.h"
+#include "drawing/WindowTipperAgg.h"
 
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
@@ -13,6 +14,7 @@
 #include <wx/event.h>
 #include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <vector>
 
@@ -76,6 +78,15 @@ public:
     virtual short GetAlpha();
     virtual void SetFocus();
     virtual bool IsFocused();
+    /// Gives the widget a tip window with the text, made on first use on the host window. The tip drawn
+    /// as a widget of the host (bcTip true) comes with the tooltip widget; until then the flag is ignored
+    /// and the window tip is used.
+    virtual void SetToolTip(const wxString& text, bool bcTip);
+    /// Replaces the tip window; the previous one, when another, is destroyed.
+    virtual void SetToolTip(WindowTipperAgg* tip);
+    virtual WindowTipperAgg* GetToolTip();
+    /// The tip window's text; empty without a tip window.
+    virtual wxString GetToolTipMsg();
     virtual void SetEventHandler(wxEvtHandler* handler);
     /// Posts a copy of the event to the event sink first, then to the host window.
     virtual void DropEvent(wxEvent& event);
@@ -198,6 +209,9 @@ protected:
     long m_slideKinds = 0;
     bcWrapper* m_wrapper = nullptr;
     std::vector<unsigned char> m_alphaBackup;
+    // A tip window is a top-level child of the host window and may be destroyed with it first.
+    wxWeakRef<WindowTipperAgg> m_toolTip;
+    wxString m_toolTipMsg;
 
 private:
     void initState();

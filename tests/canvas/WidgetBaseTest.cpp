@@ -4,6 +4,8 @@
 
 #include "common/wxVariantHelper.h"
 
+#include <wx/app.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -315,6 +317,45 @@ TEST_F(WidgetBase, DropEventReachesTheSinkFirstThenTheHostWindow)
     EXPECT_TRUE(order.empty());
     f.pump();
     EXPECT_EQ(order, (std::vector<std::string>{"sink 5100", "host 5100"}));
+}
+
+TEST_F(WidgetBase, TipWindowShowsAfterEnteringAndHidesOnLeaving)
+{
+    HostFixture f;
+    auto* w = new TestWidget(f.panel, "w", wxPoint(0, 0), wxSize(20, 20));
+    EXPECT_EQ(w->GetToolTipMsg(), "");
+    w->SetToolTip("Engine speed", false);
+    WindowTipperAgg* tip = w->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(w->GetToolTipMsg(), "Engine speed");
+    w->SetToolTip("Engine speed in rpm", false);
+    EXPECT_EQ(w->GetToolTip(), tip) << "the tip window is made once";
+    EXPECT_EQ(w->GetToolTipMsg(), "Engine speed in rpm");
+
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    w->ProcessEvent(enter);
+    EXPECT_FALSE(tip->IsShown()) << "shown only after its delay";
+    ASSERT_TRUE(runEventLoopUntil([&] { return tip->IsShown(); }, 20000));
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    w->ProcessEvent(leave);
+    EXPECT_FALSE(tip->IsShown());
+
+    // Replacing the tip destroys the old window; the widget then knows no text.
+    w->SetToolTip(static_cast<WindowTipperAgg*>(nullptr));
+    EXPECT_EQ(w->GetToolTip(), nullptr);
+    EXPECT_EQ(w->GetToolTipMsg(), "");
+    wxTheApp->ProcessIdle();
+
+    // A widget deleted with its host takes its tip window along, whichever goes first.
+    w->SetToolTip("again", false);
+    tip = w->GetToolTip();
+    wxWeakRef<WindowTipperAgg> watch(tip);
+    delete w;
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(watch);
+    auto* survivor = new TestWidget(f.panel, "s", wxPoint(0, 0), wxSize(20, 20));
+    survivor->SetToolTip("kept", false);
+    watch = survivor->GetToolTip();
 }
 
 } // namespace
