@@ -6,8 +6,8 @@
 #include <wx/window.h>
 
 namespace {
-constexpr int kTipDisplayMs = 5000;
-constexpr int kTipDelayMs = 500;
+constexpr int kLinkTipDisplayMs = 5000;
+constexpr int kLinkTipDelayMs = 500;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(bcLinkLabel, bcLabel) EVT_ENTER_WINDOW(bcLinkLabel::OnEnter)
@@ -56,8 +56,8 @@ void bcLinkLabel::OnEnter(wxMouseEvent& event)
     if (m_tip)
     {
         const wxRealPointEx pos = GetPosition();
-        m_tip->ShowTip(wxPoint(int(pos.x) + event.GetX(), int(pos.y) + event.GetY() + 16), kTipDisplayMs,
-                       kTipDelayMs);
+        m_tip->ShowTip(wxPoint(int(pos.x) + event.GetX(), int(pos.y) + event.GetY() + 16), kLinkTipDisplayMs,
+                       kLinkTipDelayMs);
     }
     event.Skip();
 }
@@ -73,6 +73,8 @@ void bcLinkLabel::OnLeave(wxMouseEvent& event)
 
 void bcLinkLabel::OnLeftUp(wxMouseEvent&)
 {
+    if (WindowTipperAgg* tip = GetToolTip())
+        tip->HideWin();
     SetCursor(wxNullCursor);
     // Only addresses that start with a web or chat scheme reach the browser; anything else (a file, a
     // key word) is left to the listeners of the event.
