@@ -2,7 +2,13 @@
 // tests create real windows; they run under a virtual X server when there is no display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -36,12 +42,27 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 int main(int argc, char** argv)
 {
+    // The command line as given, for a fresh start (the test library takes its own options out of argv).
+    std::vector<char*> original(argv, argv + argc);
+    original.push_back(nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     // Simulated peers write to sockets the program under test may just have closed; that must end in an
     // error code, not in a signal that kills the test process.
     signal(SIGPIPE, SIG_IGN);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
     {
+        // Many test processes connect to one virtual X server at once; now and then a connection is
+        // refused while the server is busy. The toolkit cannot retry in the same process, so start over
+        // a few times before giving up.
+        const char* triesText = getenv("QUOR_GUI_INIT_TRIES");
+        const int tries = triesText ? atoi(triesText) : 0;
+        if (tries < 5 && getenv("DISPLAY"))
+        {
+            fprintf(stderr, "window library did not start; starting the tests again (%d)\n", tries + 1);
+            setenv("QUOR_GUI_INIT_TRIES", std::to_string(tries + 1).c_str(), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 * (tries + 1)));
+            execv("/proc/self/exe", original.data());
+        }
         fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
         return 2;
     }
