@@ -3,6 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/wxXmlHelper.h"
 
 #include <wx/file.h>
 #include <wx/intl.h>
@@ -17,104 +18,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(QuorMessageHashClass, wxObject);
 namespace {
 
 const char* const CatalogueFileName = "QuorErrorMessages.xml";
-
-// The XML reader frees its tree recursively and expands entities, so a document is screened before it
-// gets there: no NUL bytes (it must be UTF-8), no document type declaration (the only way to define
-// entities) and no element nesting deeper than MaxDepth. The screen counts at least as deep as the
-// reader would nest, so a document it lets through cannot exhaust the stack.
-bool screenDocument(const char* p, size_t n, wxString& error)
-{
-    if (n > 0 && memchr(p, '\0', n))
-    {
-        error = "the file holds a NUL byte (the catalogue must be UTF-8 text)";
-        return false;
-    }
-    int line = 1;
-    int depth = 0;
-    size_t i = 0;
-    auto startsWith = [&](const char* s) {
-        size_t len = strlen(s);
-        return n - i >= len && memcmp(p + i, s, len) == 0;
-    };
-    auto skipPast = [&](const char* end) {
-        size_t len = strlen(end);
-        while (i < n)
-        {
-            if (n - i >= len && memcmp(p + i, end, len) == 0)
-            {
-                i += len;
-                return;
-            }
-            if (p[i] == '\n')
-                ++line;
-            ++i;
-        }
-    };
-    while (i < n)
-    {
-        if (p[i] == '\n')
-            ++line;
-        if (p[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith("<!--"))
-        {
-            i += 4;
-            skipPast("-->");
-        }
-        else if (startsWith("<![CDATA["))
-        {
-            i += 9;
-            skipPast("]]>");
-        }
-        else if (startsWith("<?"))
-        {
-            i += 2;
-            skipPast("?>");
-        }
-        else if (startsWith("<!"))
-        {
-            error = wxString::Format("line %d: document type declarations are not allowed", line);
-            return false;
-        }
-        else if (startsWith("</"))
-        {
-            if (depth > 0)
-                --depth;
-            i += 2;
-            skipPast(">");
-        }
-        else
-        {
-            ++i;
-            char quote = 0;
-            char last = 0;
-            while (i < n && (quote || p[i] != '>'))
-            {
-                char c = p[i];
-                if (c == '\n')
-                    ++line;
-                if (quote)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    last = c;
-                ++i;
-            }
-            ++i;
-            if (last != '/' && ++depth > QuorMessageHashHelper::MaxDepth)
-            {
-                error = wxString::Format("line %d: elements nested deeper than %d", line,
-                                         QuorMessageHashHelper::MaxDepth);
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 QuorMessage builtInMessage(const wxString& text, const wxString& html)
 {
@@ -240,7 +143,8 @@ bool QuorMessageHashHelper::ParseData(QuorMessageHashClass& catalogue, const cha
         error = wxString::Format("the file is larger than %zu bytes", MaxFileSize);
         return false;
     }
-    if (!screenDocument(data, size, error))
+    if (!wxXmlHelper::ScreenDocument(data, size, QuorMessageHashHelper::MaxDepth,
+                                     "the catalogue must be UTF-8 text", error))
         return false;
 
     wxMemoryInputStream stream(data, size);

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/wxXmlHelper.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -19,103 +20,6 @@ const wxString ConfigCriteria::ALLOWED_MAX_FW = "9.9.99";
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigCriteriaData, wxObject);
 
 namespace {
-
-// The XML reader expands entities and frees its tree recursively, so a rules document is screened first:
-// no NUL bytes, no document type declaration (the only way to define entities), no nesting deeper than
-// the reader may go. The screen counts at least as deep as the reader nests.
-bool criteriaScreen(const char* p, size_t n, wxString& error)
-{
-    if (n > 0 && memchr(p, '\0', n))
-    {
-        error = "the file holds a NUL byte (rules files are UTF-8 text)";
-        return false;
-    }
-    int line = 1;
-    int depth = 0;
-    size_t i = 0;
-    auto startsWith = [&](const char* s) {
-        const size_t len = strlen(s);
-        return n - i >= len && memcmp(p + i, s, len) == 0;
-    };
-    auto skipPast = [&](const char* end) {
-        const size_t len = strlen(end);
-        while (i < n)
-        {
-            if (n - i >= len && memcmp(p + i, end, len) == 0)
-            {
-                i += len;
-                return;
-            }
-            if (p[i] == '\n')
-                ++line;
-            ++i;
-        }
-    };
-    while (i < n)
-    {
-        if (p[i] == '\n')
-            ++line;
-        if (p[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith("<!--"))
-        {
-            i += 4;
-            skipPast("-->");
-        }
-        else if (startsWith("<![CDATA["))
-        {
-            i += 9;
-            skipPast("]]>");
-        }
-        else if (startsWith("<?"))
-        {
-            i += 2;
-            skipPast("?>");
-        }
-        else if (startsWith("<!"))
-        {
-            error = wxString::Format("line %d: document type declarations are not allowed", line);
-            return false;
-        }
-        else if (startsWith("</"))
-        {
-            if (depth > 0)
-                --depth;
-            i += 2;
-            skipPast(">");
-        }
-        else
-        {
-            ++i;
-            char quote = 0;
-            char last = 0;
-            while (i < n && (quote || p[i] != '>'))
-            {
-                const char c = p[i];
-                if (c == '\n')
-                    ++line;
-                if (quote)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    last = c;
-                ++i;
-            }
-            ++i;
-            if (last != '/' && ++depth > ConfigCriteriaParser::MaxDepth)
-            {
-                error = wxString::Format("line %d: elements nested deeper than %d", line,
-                                         ConfigCriteriaParser::MaxDepth);
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 // An element's text is its first child node exactly as stored; an element without content reads as
 // empty text.
@@ -258,7 +162,8 @@ bool ConfigCriteriaParser::parseData(ConfigCriteriaData& data, const char* bytes
         return false;
     }
     wxString screened;
-    if (!criteriaScreen(bytes, size, screened))
+    if (!wxXmlHelper::ScreenDocument(bytes, size, ConfigCriteriaParser::MaxDepth,
+                                     "rules files are UTF-8 text", screened))
     {
         error = source + ": " + screened;
         return false;
