@@ -2,7 +2,11 @@
 // that become several files, and a folder made once per process and removed at its end.
 #pragma once
 
+#include "common/Logger.h"
+
 #include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include <cstddef>
@@ -14,6 +18,15 @@
 #include <vector>
 
 namespace fuzzfiles {
+/// The library started once for the process, with the window library's log and the program log silent:
+/// a line printed per input costs more than most readers.
+inline void quietStart()
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    Logger::setSilent(true);
+}
+
 /// The input cut at each line "=====" into at most `count` parts; missing parts are empty.
 inline std::vector<std::string> split(const uint8_t* data, size_t size, size_t count)
 {

@@ -17,9 +17,7 @@ wxString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_folder = fuzzfiles::folder("keyvalues");
     return 0;
 }

@@ -28,9 +28,7 @@ const char* const kFiles[] = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_root = fuzzfiles::folder("desc");
     for (const char* sub : {"/config", "/projects/firmware_1.2.3", "/teszt/1.2.3", "/logs"})
         wxFileName::Mkdir(g_root + sub, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

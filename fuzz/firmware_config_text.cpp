@@ -37,9 +37,7 @@ void check(const FirmwareConfigData& data)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_folder = fuzzfiles::folder("cfgtext");
     return 0;
 }

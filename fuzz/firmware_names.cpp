@@ -35,9 +35,7 @@ void emptyFolder()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_folder = std::string(fuzzfiles::folder("fwnames").utf8_str());
     DirHelper::SetPath(DH_CONFIG, wxString::FromUTF8(g_folder));
     return 0;

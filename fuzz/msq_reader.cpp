@@ -18,9 +18,7 @@ wxString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_folder = fuzzfiles::folder("msq");
     return 0;
 }

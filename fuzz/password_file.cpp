@@ -14,9 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     DirHelper::SetPath(DH_CONFIG, fuzzfiles::folder("password"));
     return 0;
 }

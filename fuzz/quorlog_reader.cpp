@@ -5,6 +5,7 @@
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/Logger.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -22,9 +23,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     return 0;
 }
 

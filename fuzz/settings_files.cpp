@@ -44,9 +44,7 @@ wxString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     // The configuration reader asserts on names it then refuses anyway; the default handler would print
     // and symbolise a call stack for each such input.
     wxSetAssertHandler(nullptr);

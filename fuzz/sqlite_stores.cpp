@@ -118,9 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) != SQLITE_OK ||
         sqlite3_initialize() != SQLITE_OK)
         abort();
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_recent = fuzzfiles::folder("recent");
     g_work = fuzzfiles::folder("workdirs");
     // The stores create their own empty databases; those are the templates the rows go into.

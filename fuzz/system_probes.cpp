@@ -24,9 +24,7 @@ const char* const kFiles[] = {"etc/os-release",
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_root = fuzzfiles::folder("proc");
     for (const char* sub : {"/etc", "/proc/self", "/proc/42", "/proc/sys/kernel"})
         wxFileName::Mkdir(g_root + sub, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

@@ -21,9 +21,7 @@ wxString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    Logger::setSilent(true);
+    fuzzfiles::quietStart();
     g_folder = fuzzfiles::folder("table");
     DirHelper::SetPath(DH_CONFIG, g_folder);
     return 0;
