@@ -51,13 +51,20 @@ void readBack()
     }
     {
         LogDirManager::Scope fresh;
-        LogDirManager::SetDbPath(g_work + "/");
-        LogDirManager::GetDefaultWorkDir();
-        LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
-        LogDirManager::GetECUList();
-        LogDirManager::getNameBySerialNumber("1234");
-        LogDirManager::getNameBySerialNumber(1234, "QK7");
-        LogDirManager::checkForUsedECU();
+        // The working-folders store, too, leaves a failed opening or schema check to its caller.
+        try
+        {
+            LogDirManager::SetDbPath(g_work + "/");
+            LogDirManager::GetDefaultWorkDir();
+            LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
+            LogDirManager::GetECUList();
+            LogDirManager::getNameBySerialNumber("1234");
+            LogDirManager::getNameBySerialNumber(1234, "QK7");
+            LogDirManager::checkForUsedECU();
+        }
+        catch (const wxSQLite3Exception&)
+        {
+        }
     }
 }
 
