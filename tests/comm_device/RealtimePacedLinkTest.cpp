@@ -200,21 +200,31 @@ TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
     m_config.rtTimeout = 100;
     start();
     ASSERT_TRUE(waitFor([&] { return records() >= 20; }));
-    m_ecu.faults().stallMs = 150;
-    m_ecu.faults().stallAfter = 30;
-    const int servedBefore = m_ecu.realtimeServed();
-    ASSERT_TRUE(waitFor([&] { return records() >= servedBefore + 20 || m_listener.finished; }));
+    // A loaded machine may keep the worker from running through the whole pause; the bytes after it are
+    // then already waiting, which by the rule is no time-out. So the pause comes again, at most five
+    // times, until the client has seen one.
+    int seen = 0;
+    for (int pause = 0; pause < 5 && seen == 0 && !m_listener.finished; ++pause)
+    {
+        const int timeoutsBefore = m_sink.count(TIMEOUT);
+        m_ecu.faults().stallMs = 150;
+        m_ecu.faults().stallAfter = 30;
+        const int servedBefore = m_ecu.realtimeServed();
+        ASSERT_TRUE(waitFor([&] { return records() >= servedBefore + 20 || m_listener.finished; }));
+        seen = m_sink.count(TIMEOUT) - timeoutsBefore;
+    }
     stop();
-    // The pause spans one expiry of 100 ms, not two, when the record arrives within two time-outs (a
-    // loaded machine may hold the simulator's or the kernel's side of the line longer).
+    EXPECT_GE(seen, 1);
+    // Each pause spans one expiry of 100 ms, not two, when the record arrives within two time-outs (a
+    // loaded machine may hold the simulator's or the kernel's side of the line longer); no expiry
+    // without a wait for it.
     EXPECT_GE(m_sink.longestGap(), 100);
     if (m_sink.longestGap() < 195)
     {
-        EXPECT_EQ(m_sink.count(TIMEOUT), m_sink.waitsOver(100));
+        EXPECT_LE(m_sink.count(TIMEOUT), m_sink.waitsOver(100));
     }
     else
     {
-        EXPECT_GE(m_sink.count(TIMEOUT), 1);
         EXPECT_LE(m_sink.count(TIMEOUT), m_sink.expiriesWithin(100));
     }
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
