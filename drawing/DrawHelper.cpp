@@ -156,6 +156,19 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
         if (trimmed.length() != 7 || trimmed.find_first_not_of("0123456789abcdefABCDEF", 1) != wxString::npos)
             return parsed;
     }
+    // Its "rgb(...)" reading takes fractions and channels above 255; the program's form is three whole
+    // numbers up to 255.
+    if (trimmed.StartsWith("rgb("))
+    {
+        size_t at = 4;
+        int ch[3];
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i)
+            ok = drawHelperReadChannel(trimmed, at, i < 2 ? wxUniChar(',') : wxUniChar(')'), ch[i]);
+        if (!ok || at != trimmed.length() || ch[0] > 255 || ch[1] > 255 || ch[2] > 255)
+            return parsed;
+        return wxColour(ch[0], ch[1], ch[2]);
+    }
     if (!text.empty() && !trimmed.Lower().StartsWith("rgba"))
         parsed.Set(text);
     return parsed;

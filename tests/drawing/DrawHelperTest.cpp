@@ -28,6 +28,9 @@ TEST(DrawHelper, ParseExtColorStr)
         {"#FF8000", true, 255, 128, 0, 255},
         {"red", true, 255, 0, 0, 255},
         {"rgb(1,2,3)", true, 1, 2, 3, 255},
+        {"rgb(0.350,450,4)", false, 0, 0, 0, 0}, // no fractions, nothing above 255
+        {"rgb(1,2,300)", false, 0, 0, 0, 0},
+        {"rgb(1,2,3) x", false, 0, 0, 0, 0},
         {"rgba(300,0,0,255)", false, 0, 0, 0, 0}, // no wrap to red 44
         {"rgba(0,0,0,256)", false, 0, 0, 0, 0},
         {"rgba(1,2,3,1000)", false, 0, 0, 0, 0},
