@@ -32,7 +32,19 @@ wxString newestPath(wxSQLite3Database& db, bool& found)
 {
     wxSQLite3ResultSet rs = db.ExecuteQuery("SELECT path FROM workingdirs ORDER BY id DESC LIMIT 1;");
     found = rs.NextRow();
-    return found ? rs.GetAsString(0) : wxString();
+    if (!found)
+        return wxString();
+    const wxString path = rs.GetAsString(0);
+    // Working folders are stored as full paths. An empty or relative one (a damaged store) would put the ECU
+    // folders under whatever folder the program was started in, or at the root of the file system.
+    if (!wxFileName(path).IsAbsolute())
+    {
+        Logger::log(0, "LogDirManager: stored working folder \"" + path +
+                           "\" is no full path; the default is used");
+        found = false;
+        return wxString();
+    }
+    return path;
 }
 } // namespace
 

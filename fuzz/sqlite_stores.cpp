@@ -9,6 +9,7 @@
 
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
 #include <sqlite3.h>
@@ -126,6 +127,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         sqlite3_initialize() != SQLITE_OK)
         abort();
     fuzzfiles::quietStart();
+    // The working-folders store creates the folders its rows name, and a fresh store creates the default
+    // under the documents folder: both go into folders of this process, never the caller's.
+    const wxString home = fuzzfiles::folder("home");
+    wxSetEnv("HOME", home);
+    wxSetEnv("XDG_CONFIG_HOME", home + "/.config");
+    if (!wxSetWorkingDirectory(fuzzfiles::folder("cwd")))
+        abort();
     g_recent = fuzzfiles::folder("recent");
     g_work = fuzzfiles::folder("workdirs");
     // The stores create their own empty databases; those are the templates the rows go into.

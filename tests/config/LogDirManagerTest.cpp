@@ -71,6 +71,28 @@ TEST(LogDirManager, FreshStoreUsesDocumentsFolder)
     EXPECT_FALSE(LogDirManager::checkForUsedECU());
 }
 
+TEST(LogDirManager, StoredFolderThatIsNoFullPathFallsBackToDocuments)
+{
+    // A damaged store: the newest working folder empty or relative. The ECU folders must not land in the
+    // folder the program started in, nor at the root of the file system.
+    for (const char* stored : {"", "logs", "../elsewhere"})
+    {
+        SCOPED_TRACE(stored);
+        WorkDirFixture f;
+        LogDirManager::GetDefaultWorkDir(); // creates the store
+        {
+            wxSQLite3Database db;
+            db.Open(f.folders.config("workingdirs.db"));
+            wxSQLite3Statement st = db.PrepareStatement("INSERT INTO workingdirs (path) VALUES (?);");
+            st.Bind(1, wxString(stored));
+            st.ExecuteUpdate();
+        }
+        const wxString expected = f.folders.temp().file("home/Documents/QUOR_Files");
+        EXPECT_EQ(LogDirManager::GetDefaultWorkDir(), expected);
+        EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR_BASE, false), expected);
+    }
+}
+
 TEST(LogDirManager, DefaultFolderRowsAndCurrentEcuFolder)
 {
     WorkDirFixture f;
