@@ -104,7 +104,9 @@ TEST_F(StaticLineWidget, TheLabelGapStartsAtTheLabelPosition)
         const int gap = int(c.gapAt);
         const int after = int(std::ceil(c.gapAt + 6 + line->GetTextBox().width));
         if (gap >= 2)
+        {
             EXPECT_TRUE(dark(image, gap - 2, row)) << c.pos;
+        }
         EXPECT_EQ(image.GetAlpha(gap + 1, row), 0) << c.pos << ": the gap before the text";
         EXPECT_TRUE(dark(image, after + 1, row)) << c.pos;
         EXPECT_TRUE(dark(image, 198, row)) << c.pos;
