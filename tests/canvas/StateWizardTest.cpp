@@ -143,7 +143,8 @@ TEST_F(StateWizard, CountdownStepsAfterItsTicksAndTheCrossStopsIt)
     EXPECT_DOUBLE_EQ(wizard->GetCountdownBar()->GetMaxValue(), 2.0);
 
     // The ticks themselves, fed one by one: 2 s at 50 ms are 40 of them.
-    wxTimerEvent tick;
+    wxTimer source;
+    wxTimerEvent tick(source);
     for (int i = 1; i < 40; ++i)
         wizard->OnTimer(tick);
     EXPECT_EQ(wizard->GetSelectedPageIdx(), 0);

@@ -166,13 +166,19 @@ TEST_F(CheckBoxWidget, MarkersFollowTheirStyleBitsInTheMarkerColour)
         box->SetValue(true);
         const int pixels = markerPixels(*box->GetImage());
         if (c.marker)
+        {
             EXPECT_GT(pixels, 6) << std::hex << c.style;
+        }
         else
+        {
             EXPECT_EQ(pixels, 0) << std::hex << c.style;
+        }
         if (c.style == 0x101)
             tickPixels = pixels;
         if (c.style == 0x105)
+        {
             EXPECT_EQ(pixels, tickPixels) << "the tick wins over the cross";
+        }
     }
 
     // The custom marker is drawn at the given widget pixels.
