@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -42,10 +43,7 @@ long readLong(ConfigBase* settings, const wxString& key, long def)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(QuorMsgListCtrl, wxFrame) EVT_LIST_ITEM_SELECTED(0, QuorMsgListCtrl::OnItemSelected)
-    wxEND_EVENT_TABLE()
-
-        QuorGuideHtmlWindow::QuorGuideHtmlWindow(UserDialogBase* dialogs, wxWindow* parent, int id)
+QuorGuideHtmlWindow::QuorGuideHtmlWindow(UserDialogBase* dialogs, wxWindow* parent, int id)
     : wxHtmlWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO | wxSUNKEN_BORDER,
                    "htmlWindow"),
       m_dialogs(dialogs)
@@ -101,12 +99,14 @@ QuorMsgListCtrl::QuorMsgListCtrl(UserDialogBase* dialogs, wxWindow* parent, int 
         m_aui.LoadPerspective(perspective, false);
     m_aui.Update();
     Init();
+    Bind(wxEVT_LIST_ITEM_SELECTED, &QuorMsgListCtrl::OnItemSelected, this, 0);
+    Bind(wxEVT_ICONIZE, &QuorMsgListCtrl::OnIconize, this);
 }
 
 QuorMsgListCtrl::~QuorMsgListCtrl()
 {
     // A minimized frame has no position or size worth keeping: the stored layout stays.
-    if (!IsIconized())
+    if (!IsIconized() && !m_minimized)
     {
         ConfigBase* settings = ConfigHelper2::getConfig(1);
         const wxString oldPath = settings->getPath();
@@ -128,10 +128,20 @@ QuorMsgListCtrl::~QuorMsgListCtrl()
 
 QuorMsgListCtrl* QuorMsgListCtrl::deleteAndCreate(UserDialogBase* dialogs, const wxString& title)
 {
-    if (wxWindow* old = wxWindow::FindWindowByName(title))
+    wxWindow* old = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* frame = dynamic_cast<wxTopLevelWindow*>(window);
+        if (frame && !frame->IsBeingDeleted() && (frame->GetName() == title || frame->GetTitle() == title))
+        {
+            old = frame;
+            break;
+        }
+    }
+    if (old)
     {
         Logger::log(LOG_MESSAGE, "QuorMsgListCtrl:findAndShow Destroy old one");
-        // Destroyed at once rather than at idle time, so that the new window is the only one of the title.
+        // Deleted at once rather than at idle time, so that the new window is the only one of the title.
         delete old;
     }
     return new QuorMsgListCtrl(dialogs, nullptr, -1, title);
@@ -177,4 +187,10 @@ void QuorMsgListCtrl::OnItemSelected(wxListEvent& event)
     const long row = event.GetIndex();
     if (row >= 0 && size_t(row) < m_messages.size())
         m_details->SetPage(m_messages[size_t(row)].m_html);
+}
+
+void QuorMsgListCtrl::OnIconize(wxIconizeEvent& event)
+{
+    m_minimized = event.IsIconized();
+    event.Skip();
 }

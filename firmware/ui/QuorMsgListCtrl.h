@@ -13,6 +13,7 @@
 
 class UserDialogBase;
 class wxListCtrl;
+class wxIconizeEvent;
 class wxListEvent;
 
 /// An HTML view that follows a link by opening the data-defined dialog its href names (marking the
@@ -42,6 +43,8 @@ public:
     void AddLine(const QuorMessage& message);
     void Init();
     void OnItemSelected(wxListEvent& event);
+    /// Follows the window manager's notices of minimizing and restoring.
+    void OnIconize(wxIconizeEvent& event);
 
     wxListCtrl* getList() const { return m_list; }
     QuorGuideHtmlWindow* getDetails() const { return m_details; }
@@ -55,6 +58,5 @@ private:
     QuorGuideHtmlWindow* m_details = nullptr;
     std::vector<QuorMessage> m_messages;
     std::map<int, int> m_imageMap;
-
-    wxDECLARE_EVENT_TABLE();
+    bool m_minimized = false;
 };
