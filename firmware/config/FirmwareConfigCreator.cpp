@@ -121,6 +121,18 @@ bool FirmwareConfigCreator::parseConfigFromFiles(const wxArrayString& files)
     return parsed;
 }
 
+SymbolTable FirmwareConfigCreator::firmwareSymbols() const
+{
+    // The scalars a configuration stores are the members of the firmware header, its tables those of
+    // the description: together the symbols the destination firmware expects. Not owned here.
+    SymbolTable symbols;
+    for (const auto& entry : getDescription()->getSymbolTable())
+        symbols[entry.first] = entry.second;
+    for (const auto& entry : m_loader->m_headerSymbols)
+        symbols[entry.first] = entry.second;
+    return symbols;
+}
+
 bool FirmwareConfigCreator::validateK7Config()
 {
     ConfigCriteriaData rules;
@@ -129,7 +141,7 @@ bool FirmwareConfigCreator::validateK7Config()
         m_findings.Add("Rules not read: " + rulesError);
 
     MTConfigData* description = getDescription();
-    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(description->getSymbolTable()));
+    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(firmwareSymbols()));
     m_symbolDifferences = *differences;
     m_config->tableDataToArrayString(m_tableLines);
 
@@ -198,8 +210,7 @@ bool FirmwareConfigCreator::validateZeltaConfig()
     if (!ConfigCriteriaParser::parse(rules, ZeltaRules, rulesError))
         m_findings.Add("Rules not read: " + rulesError);
 
-    MTConfigData* description = getDescription();
-    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(description->getSymbolTable()));
+    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(firmwareSymbols()));
     m_symbolDifferences = *differences;
     if (!m_symbolDifferences.m_missingScalars.empty())
     {

@@ -86,6 +86,8 @@ private:
     /// Validates the configuration as it will be uploaded with the rules; errors refuse it.
     void validateVariables(class ConfigCriteriaData& rules);
     void refuse(const wxString& reason);
+    /// The firmware header's scalars with the description's symbols (pointers not owned).
+    SymbolTable firmwareSymbols() const;
 
     wxArrayString m_refusals;
     wxArrayString m_findings;

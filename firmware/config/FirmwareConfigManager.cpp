@@ -15,11 +15,11 @@
 
 #include <chrono>
 
-wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxCommandEvent);
-wxDEFINE_EVENT(FCM_CONFIG_SENT, wxCommandEvent);
-wxDEFINE_EVENT(FCM_CONFIG_BURNT, wxCommandEvent);
-wxDEFINE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxCommandEvent);
-wxDEFINE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxCommandEvent);
+wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
+wxDEFINE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
+wxDEFINE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
+wxDEFINE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
+wxDEFINE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
 
 namespace {
 enum PacketType
@@ -551,7 +551,7 @@ void FirmwareConfigManager::compareConfigs()
 
 void FirmwareConfigManager::sendEvent(const wxEventType& type)
 {
-    wxCommandEvent event(type, 0);
+    wxThreadEvent event(type, 0);
     SendEvent(event);
 }
 

@@ -31,16 +31,18 @@ class STDataModelBase;
 class StringCommand;
 class VEZAPacket;
 
+// The manager's events are posted to every registered handler as wxThreadEvent, the command-like event
+// of the framework's base library (this module links no window library); id 0.
 // Posted by the front end to the main window after a verified upload.
-wxDECLARE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxCommandEvent);
+wxDECLARE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
 // The page writes of an upload pass are all acknowledged and store or burn requests follow.
-wxDECLARE_EVENT(FCM_CONFIG_SENT, wxCommandEvent);
+wxDECLARE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
 // The writes and the store or burn requests of an upload pass are all acknowledged.
-wxDECLARE_EVENT(FCM_CONFIG_BURNT, wxCommandEvent);
+wxDECLARE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
 // The read-back matches.
-wxDECLARE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxCommandEvent);
+wxDECLARE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
 // The read-back does not match, or the operation could not be completed (see getFailureReason()).
-wxDECLARE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxCommandEvent);
+wxDECLARE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
 
 /// One byte position of the configuration image.
 struct ConfigDataPos
