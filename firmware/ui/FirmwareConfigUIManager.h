@@ -18,7 +18,8 @@ class wxWindow;
 class FirmwareConfigUIManager : public wxEvtHandler
 {
 public:
-    /// None of the pointers is owned. `observer` receives the HTML reports (the user log window).
+    /// None of the pointers is owned; the manager outlives the front end. `observer` (may be null) receives
+    /// the HTML reports (the user log window).
     FirmwareConfigUIManager(FirmwareConfigManager* configManager, ObserverBase* observer, wxWindow* parent);
     ~FirmwareConfigUIManager() override;
     FirmwareConfigUIManager(const FirmwareConfigUIManager&) = delete;
