@@ -563,7 +563,10 @@ void FirmwareConfigManager::fail(const wxString& reason)
     m_readBackStarted = false;
     disconnectEventHandlers();
     sendEvent(FCM_VERIFY_CONFIG_FAILED);
-    requestLoadCommand();
+    // An upload into the table the ECU does not run leaves that table in its working pages: the active
+    // one is loaded back whatever the outcome. Other operations have no load command of their own.
+    if (m_mode == MODE_UPLOAD)
+        requestLoadCommand();
 }
 
 // --- link watch ---------------------------------------------------------------------------------------

@@ -345,3 +345,38 @@ TEST_F(UploadEndToEnd, VerifyOnlyOfAMatchingAndAChangedFile)
     EXPECT_TRUE(m_manager->getConfigVerifyResultHtml().Contains("rpm_limit"));
     EXPECT_EQ(writes, m_ecu.writesApplied()) << "verification writes nothing";
 }
+
+TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)
+{
+    SimK7Ecu ecu;
+    ecu.addPage(0xE1, 0xD1, std::vector<unsigned char>(4, 0x11));
+    const std::vector<unsigned char> b(4, 0x22);
+    ecu.setStoredTable(SimK7Ecu::TABLE_B, 0, b);
+    ecu.setConfigSwitch(SimK7Ecu::TABLE_B);
+    EXPECT_EQ(b, ecu.pageRam(0));
+    EXPECT_EQ(SimK7Ecu::TABLE_B, ecu.configSwitch());
+
+    auto send = [&ecu](const std::string& text) {
+        ecu.receive(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    };
+    send("ManmcS0mbye");
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, ecu.mode());
+    EXPECT_EQ(b, ecu.storedTable(SimK7Ecu::TABLE_A, 0));
+
+    ecu.faults().dropWritePage = 0;
+    ecu.faults().dropWriteOffset = 2;
+    ecu.faults().dropWrites = 1;
+    const std::vector<unsigned char> write = {0xD1, 2, 0x99};
+    for (int i = 0; i < 2; ++i)
+    {
+        ecu.receive(write.data(), write.size());
+        EXPECT_EQ(i == 0 ? 0x22 : 0x99, ecu.pageRam(0)[2]) << "write " << i;
+    }
+    EXPECT_EQ(1, ecu.writesDropped());
+
+    send("ManmcL1mbye");
+    EXPECT_EQ(b, ecu.pageRam(0));
+    send("ManmcS2mbye"); // no such table: nothing happens
+    EXPECT_EQ((std::vector<std::string>{"S0", "L1"}), ecu.tableCommands());
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, ecu.mode());
+}
