@@ -115,6 +115,35 @@ void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand,
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_pages.push_back({readCommand, writeCommand, bytes, bytes});
+    m_stored[TABLE_A].push_back(bytes);
+    m_stored[TABLE_B].push_back(bytes);
+}
+
+void SimK7Ecu::setStoredTable(Table table, size_t page, const std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (page < m_stored[table].size())
+        m_stored[table][page] = bytes;
+}
+
+void SimK7Ecu::setConfigSwitch(Table table)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_switch = table;
+    for (size_t page = 0; page < m_pages.size(); ++page)
+        m_pages[page].ram = m_stored[table][page];
+}
+
+std::vector<unsigned char> SimK7Ecu::storedTable(Table table, size_t page) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return page < m_stored[table].size() ? m_stored[table][page] : std::vector<unsigned char>();
+}
+
+std::vector<std::string> SimK7Ecu::tableCommands() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_tableCommands;
 }
 
 std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
@@ -344,9 +373,21 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         }
         if (m_command.size() < 3)
             return;
-        for (Page& page : m_pages)
-            if (page.writeCommand == m_command[0] && m_command[1] < page.ram.size())
-                page.ram[m_command[1]] = m_command[2];
+        for (size_t index = 0; index < m_pages.size(); ++index)
+        {
+            Page& page = m_pages[index];
+            if (page.writeCommand != m_command[0] || m_command[1] >= page.ram.size())
+                continue;
+            if (static_cast<int>(index) == m_faults.dropWritePage &&
+                m_command[1] == m_faults.dropWriteOffset && m_faults.dropWrites != 0)
+            {
+                if (m_faults.dropWrites > 0)
+                    --m_faults.dropWrites;
+                ++m_writesDropped;
+                continue;
+            }
+            page.ram[m_command[1]] = m_command[2];
+        }
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
         ++m_writesApplied;
         m_command.clear();
@@ -412,14 +453,18 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string text(m_command.begin(), m_command.end());
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
         prefix = prefix ||
                  std::string(command).compare(0, std::min<size_t>(3, text.size()), text.substr(0, 3)) == 0;
     if (!prefix)
     {
+        // The menu reads a new command from a byte that continues none: "m" before "bye" returns to
+        // the main menu, and the "b" after it starts the next command.
         m_command.clear();
+        if (text.size() > 1)
+            processMan(byte, out);
         return;
     }
     if (text == probe)
@@ -436,6 +481,25 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     {
         append(out, "bye\r\n");
         m_mode = MEGATUNE;
+    }
+    else if (text.size() == 4 && (text.compare(0, 3, "mcS") == 0 || text.compare(0, 3, "mcL") == 0))
+    {
+        // The table commands: S stores the working pages into table A (0) or B (1), L loads one.
+        const int table = text[3] - '0';
+        if (table != TABLE_A && table != TABLE_B)
+        {
+            m_command.clear();
+            return;
+        }
+        m_tableCommands.push_back(text.substr(2));
+        for (size_t page = 0; page < m_pages.size(); ++page)
+        {
+            if (text[2] == 'S')
+                m_stored[table][page] = m_pages[page].ram;
+            else
+                m_pages[page].ram = m_stored[table][page];
+        }
+        append(out, "OK\r\n");
     }
     else if (text.size() == 5 && text.compare(0, 3, "mcB") == 0)
     {

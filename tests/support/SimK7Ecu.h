@@ -50,6 +50,18 @@ public:
         /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).
         std::atomic<int> stallMs{0};
         std::atomic<bool> frozen{false}; ///< nothing leaves while set; the test clears it to go on
+        /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
+        /// not applied, `dropWrites` times (-1: always).
+        std::atomic<int> dropWritePage{-1};
+        std::atomic<int> dropWriteOffset{-1};
+        std::atomic<int> dropWrites{0};
+    };
+
+    /// The two stored configurations of the menu's table commands.
+    enum Table
+    {
+        TABLE_A = 0,
+        TABLE_B = 1
     };
 
     SimK7Ecu();
@@ -76,6 +88,10 @@ public:
     void addPage(unsigned char readCommand, unsigned char writeCommand,
                  const std::vector<unsigned char>& bytes);
     void setBurnCommand(unsigned char command) { m_burnCommand = command; }
+    /// Sets the stored table of one page (both tables start as the page's bytes of addPage).
+    void setStoredTable(Table table, size_t page, const std::vector<unsigned char>& bytes);
+    /// Flips the config switch: the ECU runs the chosen table, which it loads into its working pages.
+    void setConfigSwitch(Table table);
     /// The bootloader the ECU reboots into (not owned; lineless, see SimBootloader): while the ECU is
     /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
     /// ECU's boot mode answers only the probe.
@@ -121,6 +137,12 @@ public:
     /// starved by a loaded machine): how long the ECU itself fell silent.
     int maxLateMs() const { return m_maxLateMs; }
     int writesApplied() const { return m_writesApplied; }
+    /// Writes that arrived but were dropped by the fault.
+    int writesDropped() const { return m_writesDropped; }
+    std::vector<unsigned char> storedTable(Table table, size_t page) const;
+    Table configSwitch() const { return m_switch; }
+    /// The menu's table commands in arrival order: "S0", "S1", "L0", "L1".
+    std::vector<std::string> tableCommands() const;
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
@@ -171,6 +193,11 @@ private:
     bool m_pageCrc = true;
     bool m_pageTable = true;
     std::vector<Page> m_pages;
+    /// Stored tables A and B, one byte vector per page.
+    std::vector<std::vector<unsigned char>> m_stored[2];
+    std::atomic<Table> m_switch{TABLE_A};
+    std::vector<std::string> m_tableCommands;
+    std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';
     std::string m_pending;
     std::vector<unsigned char> m_command;

@@ -511,19 +511,7 @@ void ConfigValidatorMgr::checkInvalidChannels(STDataModelBase* model)
     if (entries.empty())
         return;
     m_invalidChannelCount = int(entries.size());
-    wxString html = "<font size='+2'><b>Following channels are invalid:</b></font><br><br>";
-    wxString targets;
-    for (const wxString& entry : entries)
-    {
-        html += "<b>" + rulesHtmlEscape(entry.BeforeFirst('|')) + "</b><br>";
-        if (entry.Find('|') == wxNOT_FOUND)
-            continue;
-        if (!targets.empty())
-            targets += ",";
-        targets += entry.AfterFirst('|');
-    }
-    html += "Check <a href='outputChannels' target='" + rulesHtmlEscape(targets) +
-            "'>Output channels dialog</a><br>";
+    const wxString html = rulesInvalidChannelsHtml(entries);
     ++m_errorCount;
     show(QuorMessage(MSG_ERROR, "Invalid channels",
                      wxString::Format("%d channels are not set correctly", int(entries.size())), html));

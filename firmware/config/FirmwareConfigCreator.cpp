@@ -1,0 +1,476 @@
+#include "firmware/config/FirmwareConfigCreator.h"
+
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorMessage.h"
+#include "common/VariableData.h"
+#include "config/ErrorPresenter.h"
+#include "data/STDataIOQuorCfg.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/config/rules/ConfigCriteria.h"
+#include "firmware/config/rules/ConfigReplacerMgr.h"
+#include "firmware/config/rules/ConfigValidatorMgr.h"
+#include "firmware/config/rules/RulesHtml.h"
+#include "firmware/config/rules/ValidationLinksIF.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+const char* const K7Rules = "ConfigCriteria.xml";
+const char* const ZeltaRules = "Zelta-ConfigCriteria.xml";
+const char* const K7Filter = "k7_configfilter.quorcfg";
+const char* const CalibrationFilter = "calibrations.quorcfg";
+
+void userLog(const wxString& text)
+{
+    ErrorPresenter::get().userLog(0, text);
+}
+
+/// Keeps what the rule managers tell their viewers, so the findings reach the upload report.
+class FindingCollector : public QuorMessageViewerBase
+{
+public:
+    explicit FindingCollector(wxArrayString& lines) : m_lines(lines) {}
+    void show(const QuorMessage& message) override
+    {
+        const wxString text = message.m_message.empty() ? message.m_name : message.m_message;
+        if (!text.empty())
+            m_lines.Add(text);
+    }
+
+private:
+    wxArrayString& m_lines;
+};
+
+void copyList(const wxArrayString& from, wxArrayString& to)
+{
+    to.Clear();
+    for (const wxString& entry : from)
+        to.Add(entry);
+}
+} // namespace
+
+FirmwareConfigCreator::FirmwareConfigCreator(FirmwareInfo* info)
+    : m_config(nullptr), m_compareData("ECU"), m_model(m_modelSymbols, nullptr), m_fwInfo(info),
+      m_loader(new FirmwareConfigLoader())
+{
+    m_config = m_loader->getConfigData();
+}
+
+FirmwareConfigCreator::~FirmwareConfigCreator()
+{
+    delete m_loader;
+    for (auto& entry : m_modelSymbols)
+        delete entry.second;
+    m_modelSymbols.clear();
+}
+
+MTConfigData* FirmwareConfigCreator::getDescription() const
+{
+    return m_loader->m_mtConfigData;
+}
+
+void FirmwareConfigCreator::refuse(const wxString& reason)
+{
+    Logger::log(LOG_ERROR, "FirmwareConfigCreator refused: " + reason);
+    m_refusals.Add(reason);
+}
+
+bool FirmwareConfigCreator::createUploadConfig(const wxArrayString& files)
+{
+    if (!parseConfigFromFiles(files))
+        return false;
+    switch (m_fwInfo->getDevice())
+    {
+    case ECUInfo::DEVICE_K7:
+        return validateK7Config();
+    case ECUInfo::DEVICE_ZELTA:
+        return validateZeltaConfig();
+    default:
+        refuse(wxString::Format("no configuration upload for device kind %d", m_fwInfo->getDevice()));
+        return false;
+    }
+}
+
+bool FirmwareConfigCreator::parseConfigFromFiles(const wxArrayString& files)
+{
+    m_loader->setDestinationFwInfo(m_fwInfo);
+    if (files.empty())
+    {
+        refuse("no configuration file");
+        return false;
+    }
+    const bool parsed = m_loader->parse(files);
+    if (!parsed)
+    {
+        for (const ConfigReadError& error : m_loader->getErrors().kept())
+            refuse(error.toString());
+        if (m_loader->getErrors().empty())
+            refuse(files[0] + ": cannot be used");
+    }
+    if (m_config->getFileName().empty())
+        m_config->m_fileName = wxFileName(files[0]).GetFullName();
+    return parsed;
+}
+
+SymbolTable FirmwareConfigCreator::firmwareSymbols() const
+{
+    // The scalars a configuration stores are the members of the firmware header, its tables those of
+    // the description: together the symbols the destination firmware expects. Not owned here.
+    SymbolTable symbols;
+    for (const auto& entry : getDescription()->getSymbolTable())
+        symbols[entry.first] = entry.second;
+    for (const auto& entry : m_loader->m_headerSymbols)
+        symbols[entry.first] = entry.second;
+    return symbols;
+}
+
+bool FirmwareConfigCreator::validateK7Config()
+{
+    ConfigCriteriaData rules;
+    wxString rulesError;
+    if (!ConfigCriteriaParser::parse(rules, K7Rules, rulesError))
+        m_findings.Add("Rules not read: " + rulesError);
+
+    MTConfigData* description = getDescription();
+    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(firmwareSymbols()));
+    m_symbolDifferences = *differences;
+    m_config->tableDataToArrayString(m_tableLines);
+
+    if (!m_symbolDifferences.m_missingScalars.empty())
+    {
+        ValidationLinksIF* links = ValidationLinksIF::get();
+        if (links)
+            m_resultHtml +=
+                links->getHtmlFromVariableArray(*description, m_symbolDifferences.m_missingScalars);
+        else
+        {
+            m_resultHtml += "<table>";
+            for (const wxString& name : m_symbolDifferences.m_missingScalars)
+                m_resultHtml += "<tr><td>" + rulesHtmlEscape(name) + "</td></tr>";
+            m_resultHtml += "</table>";
+        }
+    }
+    const bool exact = m_symbolDifferences.getSummary().empty();
+
+    wxArrayString stillMissing;
+    copyList(m_symbolDifferences.m_missingScalars, stillMissing);
+    {
+        FindingCollector collector(m_findings);
+        ConfigReplacerMgr replacer(&rules);
+        replacer.registerQuorMessageViewer(&collector);
+        replacer.replace(*m_config, m_symbolDifferences.m_missingScalars, stillMissing);
+        ConfigFwRulesMgr upgrades(&rules, m_loader->m_cfgFwInfo.getFirmwareVersion(),
+                                  m_fwInfo->getFirmwareVersion());
+        upgrades.registerQuorMessageViewer(&collector);
+        upgrades.replaceRules(*m_config);
+    }
+
+    const wxString folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+    const wxString filterPath = folder + K7Filter;
+    Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::validateK7Config() filter file: " + filterPath);
+    filter(filterPath);
+
+    if (m_config->isPartialCfg())
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::validateK7Config() cfg is PARTIAL!");
+        userLog("Detected: partial config!");
+        // The safety code goes with every configuration that names the prohibit mode: a partial one
+        // would otherwise carry the prohibit bytes of another firmware into the ECU.
+        safetyConfigSetup();
+        return exact;
+    }
+    Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::validateK7Config() cfg is FULL!");
+    userLog("Detected: full config!");
+    if (m_loader->isAlienConfig())
+    {
+        const wxString calibrations = folder + CalibrationFilter;
+        Logger::log(LOG_MESSAGE,
+                    "FirmwareConfigCreator::validateK7Config() calibrations file: " + calibrations);
+        filter(calibrations);
+    }
+    loadDefaultConfig(stillMissing, m_symbolDifferences.m_missingTables);
+    safetyConfigSetup();
+    validateVariables(rules);
+    return exact;
+}
+
+bool FirmwareConfigCreator::validateZeltaConfig()
+{
+    ConfigCriteriaData rules;
+    wxString rulesError;
+    if (!ConfigCriteriaParser::parse(rules, ZeltaRules, rulesError))
+        m_findings.Add("Rules not read: " + rulesError);
+
+    std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(firmwareSymbols()));
+    m_symbolDifferences = *differences;
+    if (!m_symbolDifferences.m_missingScalars.empty())
+    {
+        m_resultHtml += "<table>";
+        for (const wxString& name : m_symbolDifferences.m_missingScalars)
+            m_resultHtml += "<tr><td>" + rulesHtmlEscape(name) + "</td></tr>";
+        m_resultHtml += "</table>";
+    }
+    const bool exact = m_symbolDifferences.getSummary().empty();
+    wxArrayString stillMissing;
+    copyList(m_symbolDifferences.m_missingScalars, stillMissing);
+    {
+        FindingCollector collector(m_findings);
+        ConfigReplacerMgr replacer(&rules);
+        replacer.registerQuorMessageViewer(&collector);
+        replacer.replace(*m_config, m_symbolDifferences.m_missingScalars, stillMissing);
+    }
+    loadDefaultConfig(stillMissing, m_symbolDifferences.m_missingTables);
+    validateVariables(rules);
+    return exact && m_validationErrors == 0;
+}
+
+void FirmwareConfigCreator::validateVariables(ConfigCriteriaData& rules)
+{
+    // The values checked are those that will be uploaded: after replace and upgrade rules, filters,
+    // defaults and the safety code.
+    VariableDataDH variables;
+    setVariableData(variables, *m_config);
+    FindingCollector collector(m_findings);
+    ConfigValidatorMgr validator(&rules, getDescription());
+    validator.registerQuorMessageViewer(&collector);
+    validator.validate(variables);
+    m_validationErrors = validator.getErrorCount();
+    m_validationWarnings = validator.getWarningCount();
+    for (const wxString& failure : validator.getEvaluationFailures())
+        m_findings.Add("Rule could not be evaluated: " + failure);
+    if (m_validationErrors > 0)
+        refuse(wxString::Format("the configuration breaks %d rule(s) of the rules file", m_validationErrors));
+}
+
+void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const wxArrayString& tables)
+{
+    if (keys.empty() && tables.empty())
+        return;
+    const wxString path = MTConfigHelper::getDefaultConfigFile();
+    if (path.empty())
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() default config NOT FOUND!");
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() File: " + path);
+    FirmwareConfigData defaults(path);
+    FirmwareConfigParser parser(&defaults);
+    if (parser.parse(path, true) != 0)
+    {
+        // Bad lines read as 0: such values must not fill a configuration that goes into the ECU.
+        Logger::log(LOG_ERROR, "FirmwareConfigCreator::loadDefaultConfig() default config refused: " +
+                                   parser.getErrors().toString());
+        m_findings.Add("Default config refused: " + parser.getErrors().toString());
+        return;
+    }
+    m_defaultConfigLoaded = true;
+    Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() defaultConfigFile found: " + path);
+    userLog("Default config file: " + path);
+    for (const wxString& key : keys)
+    {
+        int value = 0;
+        if (defaults.getScalar(key, value))
+            m_config->addScalar(key, value, -1);
+    }
+    bool hasB = false;
+    for (const wxString& name : tables)
+    {
+        hasB = hasB || name == "b";
+        QuorMatrix<unsigned char>* table = defaults.getTable(name);
+        const wxString report = (table ? "Loaded default table: " : "NOT FOUND default table: ") + name;
+        if (table)
+            m_config->addTable(name, table);
+        Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() " + report);
+        userLog(report);
+    }
+    QuorMatrix<unsigned char>* b = defaults.getTable("b");
+    if (!hasB && b != nullptr)
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() Extend b table!");
+        m_config->extendTable("b", *b);
+    }
+}
+
+void FirmwareConfigCreator::filter(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::filter file NOT FOUND: " + path);
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::filter file: " + path);
+    FirmwareConfigData keys(path);
+    FirmwareConfigParser parser(&keys);
+    const int result = parser.parse(path, true);
+    if (result < 0 && result != FirmwareConfigParser::ERROR_BAD_LINES)
+    {
+        // The file names keys that must not reach the ECU; without them the upload would carry them.
+        refuse(path + ": filter file cannot be read");
+        return;
+    }
+    m_config->filter(keys);
+}
+
+void FirmwareConfigCreator::safetyConfigSetup()
+{
+    int config = 0;
+    if (!m_config->getScalar("prohibit_config", config))
+        return;
+    const bool iButton = (config & 128) != 0;
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigCreator::safetyConfigSetup() prohibit_conf=%d , isIbutton=%d",
+                 config, iButton ? 1 : 0);
+    if (iButton)
+        return;
+    LOG_HERE("prohibit bytes set from the destination firmware");
+    int word = 0;
+    m_fwInfo->getProhibit(word);
+    m_config->addScalar("prohibit_h", (word >> 8) & 0xFF, -1);
+    m_config->addScalar("prohibit_l", word & 0xFF, -1);
+}
+
+void FirmwareConfigCreator::setVariableData(VariableDataDH& vars, const FirmwareConfigData& data)
+{
+    for (const wxString& name : data.getScalarNames())
+    {
+        int value = 0;
+        if (data.getScalar(name, value))
+            vars.addValue(name, static_cast<double>(value));
+    }
+    for (const wxString& name : data.getTableNames())
+    {
+        const QuorMatrix<unsigned char>* table = data.getTable(name);
+        if (table == nullptr)
+            continue;
+        const unsigned cells = table->getRowCount() * table->getColCount();
+        for (unsigned j = 0; j < cells; ++j)
+            vars.addValue(name + wxString::Format("[%d]", static_cast<int>(j)),
+                          static_cast<double>(table->get(j)));
+    }
+}
+
+bool FirmwareConfigCreator::updateModel()
+{
+    if (!m_loader->load(&m_model))
+    {
+        for (const ConfigReadError& error : m_loader->getErrors().kept())
+            refuse(error.toString());
+        if (m_loader->getErrors().empty())
+            refuse("the configuration could not be loaded into the image");
+        return false;
+    }
+    return true;
+}
+
+void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& missing)
+{
+    wxArrayString scalars;
+    for (const wxString& name : m_config->getScalarNames())
+        if (keep.count(name) == 0)
+            scalars.Add(name);
+    for (const wxString& name : scalars)
+        m_config->removeScalar(name);
+    wxArrayString tables;
+    for (const wxString& name : m_config->getTableNames())
+        if (keep.count(name) == 0)
+            tables.Add(name);
+    for (const wxString& name : tables)
+        m_config->removeTable(name);
+    // Sorted, so that the report does not follow the hash order.
+    std::vector<wxString> names;
+    for (const wxString& name : keep)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    int value = 0;
+    for (const wxString& name : names)
+        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value))
+            missing.Add(name);
+}
+
+FirmwareConfigDifferences* FirmwareConfigCreator::compare()
+{
+    return m_compareData.compare(*m_config);
+}
+
+FirmwareConfigDifferences* FirmwareConfigCreator::compareConfig(STDataModelBase* image)
+{
+    MTConfigData* description = getDescription();
+    SymbolArray scalars;
+    for (const auto& entry : m_loader->m_headerSymbols)
+        if (entry.second != nullptr && entry.second->m_expr.empty() && entry.second->m_bitLo == -1 &&
+            entry.second->m_order == 0)
+            scalars.push_back(entry.second);
+    std::sort(scalars.begin(), scalars.end(), [](const Symbol* a, const Symbol* b) {
+        if (a->m_pageNo != b->m_pageNo)
+            return a->m_pageNo < b->m_pageNo;
+        return a->m_offset != b->m_offset ? a->m_offset < b->m_offset : a->getName() < b->getName();
+    });
+    // The image goes through the configuration text, so that it is compared in the same form as the
+    // uploaded file: the names, the table rows and the lambda conversion of the writer.
+    const wxString path = wxFileName::CreateTempFileName("quorverify");
+    bool written = false;
+    if (!path.empty())
+    {
+        STDataIOQuorCfg writer(image);
+        written = writer.saveTo("#Verify: ECU", scalars, &description->m_symbolMgr, path,
+                                description->isRawLambdaUsed());
+    }
+    if (written)
+    {
+        FirmwareConfigParser parser(&m_compareData);
+        if (parser.parse(path, true) != 0)
+            written = false;
+    }
+    if (!path.empty())
+    {
+        wxLogNull quiet;
+        wxRemoveFile(path);
+    }
+    m_compareData.m_fileName = "ECU";
+    FirmwareConfigDifferences* differences = compare();
+    if (!written)
+        differences->m_differentTables.Add("the ECU's pages could not be read for the comparison");
+    return differences;
+}
+
+FirmwareInfo FirmwareConfigCreator::getCfgFwInfo() const
+{
+    return m_loader->m_cfgFwInfo;
+}
+
+void FirmwareConfigCreator::setRawData(const Symbol& symbol, unsigned char value, int page, int offset)
+{
+    unsigned char stored = value;
+    if (symbol.getName() == "l")
+        stored = static_cast<unsigned char>(static_cast<int>(65535.0 / (200 + value) - 73 + 0.55) & 0xFF);
+    m_model.setRawData(stored, page, offset, 1);
+}
+
+void FirmwareConfigCreator::clear()
+{
+    for (auto& entry : m_modelSymbols)
+        delete entry.second;
+    m_modelSymbols.clear();
+    m_config->clear();
+    // A header kept from the last job would let a file without one pass as identified.
+    m_config->m_header.clear();
+    m_compareData.clear();
+    m_compareData.m_header.clear();
+    m_model.clear();
+    m_symbolDifferences.clear();
+    m_tableLines.Clear();
+    m_resultHtml.clear();
+    m_defaultConfigLoaded = false;
+    m_refusals.Clear();
+    m_findings.Clear();
+    m_validationErrors = 0;
+    m_validationWarnings = 0;
+}

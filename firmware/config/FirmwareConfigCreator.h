@@ -1,0 +1,96 @@
+// FirmwareConfigCreator: turns one or more configuration files into the configuration that is uploaded
+// into a device: parses them for the destination firmware, compares them with the firmware's symbols,
+// fills the gaps from replace rules, firmware-upgrade rules and the firmware's default configuration,
+// removes the keys that must not be uploaded, writes the destination's version into the safety code and
+// validates what is about to be uploaded. It loads the result into a configuration image, compares it
+// with another image and reduces it to the keys of a filter list.
+#pragma once
+
+#include "common/Containers.h"
+#include "data/STDataModel.h"
+#include "data/symbols/Symbol.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class FirmwareConfigLoader;
+class MTConfigData;
+class VariableDataDH;
+
+class FirmwareConfigCreator
+{
+public:
+    /// `info` is the destination firmware (kept, not owned).
+    explicit FirmwareConfigCreator(FirmwareInfo* info);
+    ~FirmwareConfigCreator();
+    FirmwareConfigCreator(const FirmwareConfigCreator&) = delete;
+    FirmwareConfigCreator& operator=(const FirmwareConfigCreator&) = delete;
+
+    /// Parses the files and runs the pipeline of the destination's device kind. True only when the
+    /// configuration matched the firmware's symbols exactly; whether it may be uploaded at all is
+    /// isRefused().
+    bool createUploadConfig(const wxArrayString& files);
+    /// Hands the destination to the loader and parses; false, with the reasons in the refusal, when a
+    /// file cannot be used.
+    bool parseConfigFromFiles(const wxArrayString& files);
+    bool validateK7Config();
+    /// The display's pipeline; false when its validation found errors.
+    bool validateZeltaConfig();
+    /// Copies the named scalars and tables from the firmware's default configuration.
+    void loadDefaultConfig(const wxArrayString& keys, const wxArrayString& tables);
+    /// Removes the scalar keys named in the filter file from the upload configuration.
+    void filter(const wxString& path);
+    /// Writes the destination's prohibit word into "prohibit_h" and "prohibit_l" unless "prohibit_config"
+    /// selects the iButton mode; nothing without "prohibit_config".
+    void safetyConfigSetup();
+    static void setVariableData(VariableDataDH& vars, const FirmwareConfigData& data);
+    /// Loads the upload configuration into m_model; false (refused, reason kept) when a value does not fit.
+    bool updateModel();
+    void applyFilter(const StringSet& keep, wxArrayString& missing);
+    /// The caller owns the result.
+    FirmwareConfigDifferences* compare();
+    /// Reads the image into m_compareData and compares; the caller owns the result.
+    FirmwareConfigDifferences* compareConfig(STDataModelBase* image);
+    FirmwareInfo getCfgFwInfo() const;
+    void setRawData(const Symbol& symbol, unsigned char value, int page, int offset);
+    void clear();
+
+    /// The description the loader fills for the destination firmware.
+    MTConfigData* getDescription() const;
+    FirmwareConfigLoader* getLoader() const { return m_loader; }
+
+    /// True when the configuration must not reach the device: a file that could not be read, a value
+    /// that does not fit its byte, or validation errors.
+    bool isRefused() const { return !m_refusals.empty(); }
+    /// One line per reason.
+    const wxArrayString& getRefusals() const { return m_refusals; }
+    /// What the rule steps found (validation messages, rules that could not be evaluated), one line each.
+    const wxArrayString& getFindings() const { return m_findings; }
+    int getValidationErrorCount() const { return m_validationErrors; }
+    int getValidationWarningCount() const { return m_validationWarnings; }
+
+    wxString m_resultHtml;
+    wxArrayString m_tableLines;
+    FirmwareConfigDifferences m_symbolDifferences;
+    FirmwareConfigData* m_config;
+    FirmwareConfigData m_compareData;
+    SymbolTable m_modelSymbols;
+    STDataModelSerial m_model;
+    FirmwareInfo* m_fwInfo;
+    FirmwareConfigLoader* m_loader;
+    bool m_defaultConfigLoaded = false;
+
+private:
+    /// Validates the configuration as it will be uploaded with the rules; errors refuse it.
+    void validateVariables(class ConfigCriteriaData& rules);
+    void refuse(const wxString& reason);
+    /// The firmware header's scalars with the description's symbols (pointers not owned).
+    SymbolTable firmwareSymbols() const;
+
+    wxArrayString m_refusals;
+    wxArrayString m_findings;
+    int m_validationErrors = 0;
+    int m_validationWarnings = 0;
+};

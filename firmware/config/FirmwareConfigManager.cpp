@@ -1,0 +1,763 @@
+#include "firmware/config/FirmwareConfigManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "data/QuorCommand.h"
+#include "data/STDataModel.h"
+#include "firmware/config/ConfigFilterFile.h"
+#include "firmware/config/FirmwareConfigCreator.h"
+#include "firmware/config/FirmwareConfigData.h"
+
+#include <chrono>
+
+wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
+wxDEFINE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
+wxDEFINE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
+wxDEFINE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
+wxDEFINE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
+
+namespace {
+enum PacketType
+{
+    VEZA_ACK = 1,
+    VEZA_GET_TABLEDATA = 5,
+    VEZA_GET_CONFIG_1 = 13,
+    VEZA_GET_CONFIG_2 = 14,
+    VEZA_LOG_MARKER = 146
+};
+constexpr unsigned char RefreshStart = 2;
+constexpr unsigned char RefreshStop = 3;
+/// How often the link and the stage's progress are looked at while an operation runs.
+constexpr int WatchTickMs = 250;
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+FirmwareConfigManager::FirmwareConfigManager(QuorDeviceControllerBase* controller,
+                                             STDataModelBase* deviceModel)
+    : m_creator(nullptr), m_deviceController(controller), m_deviceModel(deviceModel)
+{
+    m_deviceInfo.m_deviceKind = -1;
+    m_deviceInfo.m_ecuMode = -1;
+    m_creator = new FirmwareConfigCreator(&m_deviceInfo.m_firmwareInfo);
+    m_watch.SetOwner(this);
+    Bind(wxEVT_TIMER, &FirmwareConfigManager::onWatch, this, m_watch.GetId());
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FirmwareConfigManager::onDeviceControllerEvent, this);
+    Bind(wxEVT_COMMUNICATION, &FirmwareConfigManager::onCommunicationEvent, this);
+}
+
+FirmwareConfigManager::~FirmwareConfigManager()
+{
+    m_watch.Stop();
+    disconnectEventHandlers();
+    delete m_creator;
+    delete m_differences;
+}
+
+// --- set-up -------------------------------------------------------------------------------------------
+
+int FirmwareConfigManager::init(int currentConfigType, int uploadConfigType)
+{
+    reset();
+    if (m_deviceController)
+        m_deviceInfo = m_deviceController->getDeviceInfo();
+    if (!isEnabled())
+        return INIT_DEVICE_NOT_USABLE;
+    if (!isHeaderFileExist())
+        return INIT_HEADER_MISSING;
+    if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7 &&
+        (uploadConfigType == CONFIG_A || uploadConfigType == CONFIG_B) &&
+        currentConfigType == CONFIG_UNDETERMINED)
+    {
+        // Nothing could say which table to store into: the upload would store nothing.
+        Logger::logf(LOG_MESSAGE, "Invalid currentConfigType! - %d", currentConfigType);
+        return INIT_TABLE_UNDETERMINED;
+    }
+    m_currentConfigType = currentConfigType;
+    m_uploadConfigType = uploadConfigType;
+    return INIT_READY;
+}
+
+void FirmwareConfigManager::reset()
+{
+    m_currentConfigType = CONFIG_UNDETERMINED;
+    m_uploadConfigType = CONFIG_BOTH;
+    m_mode = MODE_IDLE;
+    m_configFiles.Clear();
+    m_creator->clear();
+    m_uploadData.clear();
+    m_expectedAckCount = 0;
+    m_ackCount = 0;
+    m_uploadRequestCount = 0;
+    m_configByteCount = 0;
+    m_retried = false;
+    delete m_differences;
+    m_differences = nullptr;
+    m_verifyResult = false;
+    m_applyFilterHtmlLog.clear();
+    m_readBackPending = false;
+    m_readBackStarted = false;
+    m_failureReason.clear();
+    m_refusal.clear();
+    m_mismatchLines.Clear();
+    disconnectEventHandlers();
+}
+
+bool FirmwareConfigManager::isEnabled() const
+{
+    return m_deviceController && m_deviceController->isConnected() &&
+           (m_deviceController->isK7() || m_deviceController->isZelta());
+}
+
+bool FirmwareConfigManager::isHeaderFileExist() const
+{
+    return !m_deviceInfo.m_firmwareInfo.getHeaderFile().empty();
+}
+
+int FirmwareConfigManager::getUploadRequestCount() const
+{
+    if (m_deviceInfo.m_firmwareInfo.getDevice() != ECUInfo::DEVICE_K7)
+        return 1;
+    if (m_uploadConfigType == CONFIG_BOTH)
+        return 2;
+    return m_currentConfigType != CONFIG_UNDETERMINED ? 1 : 0;
+}
+
+bool FirmwareConfigManager::isConfigRefused() const
+{
+    return !m_refusal.empty() || m_creator->isRefused();
+}
+
+wxString FirmwareConfigManager::getRefusalReason() const
+{
+    wxString text = m_refusal;
+    for (const wxString& line : m_creator->getRefusals())
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+// --- building -----------------------------------------------------------------------------------------
+
+void FirmwareConfigManager::createUploadConfig(const wxString& file)
+{
+    m_configFiles.Add(file);
+    m_configCreated = m_creator->createUploadConfig(m_configFiles);
+}
+
+void FirmwareConfigManager::createUploadConfig(const wxArrayString& files)
+{
+    m_configFiles = files;
+    m_configCreated = m_creator->createUploadConfig(m_configFiles);
+}
+
+bool FirmwareConfigManager::parseConfigFilterFile(const wxString& path, StringSet& keys)
+{
+    ConfigReadErrors errors;
+    if (!ConfigFilterFile::read(path, keys, errors))
+    {
+        m_refusal = errors.toString();
+        Logger::log(LOG_ERROR, "filter file refused: " + m_refusal);
+        return false;
+    }
+    Logger::logf(LOG_MESSAGE, "Found %d keys!", static_cast<int>(keys.size()));
+    return true;
+}
+
+int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxString& filterFile)
+{
+    m_configFiles.Add(configFile);
+    const bool parsed = m_creator->parseConfigFromFiles(m_configFiles);
+    StringSet keys;
+    const bool readable = parseConfigFilterFile(filterFile, keys);
+    if (!parsed || !readable)
+    {
+        // An unreadable file must not pass for a filter that keeps nothing, nor a broken configuration
+        // for an empty one: either way the upload is refused.
+        m_applyFilterHtmlLog = "Filtered upload refused!<br>";
+        for (const wxString& line : wxSplit(getRefusalReason(), '\n'))
+            m_applyFilterHtmlLog += "&nbsp;&nbsp;&nbsp;&nbsp;" + line + "<br>";
+        return FILTER_REFUSED;
+    }
+    wxArrayString missing;
+    m_creator->applyFilter(keys, missing);
+    m_creator->safetyConfigSetup();
+    if (missing.empty())
+        return FILTER_OK;
+    if (missing.size() == keys.size())
+    {
+        m_applyFilterHtmlLog = "All filter keys missing!<br>";
+        return FILTER_ALL_KEYS_MISSING;
+    }
+    m_applyFilterHtmlLog = "Missing filter keys found!<br>";
+    for (const wxString& key : missing)
+        m_applyFilterHtmlLog += "&nbsp;&nbsp;&nbsp;&nbsp;" + key + "<br>";
+    return FILTER_SOME_KEYS_MISSING;
+}
+
+void FirmwareConfigManager::createUploadData()
+{
+    m_uploadData.clear();
+    m_configByteCount = 0;
+    const bool differencesOnly =
+        m_uploadConfigType == CONFIG_BOTH || m_uploadConfigType == m_currentConfigType;
+    STDataModelSerial& model = m_creator->m_model;
+    for (int page = 1; page < model.getPageCount(); ++page)
+    {
+        if (!model.isPageValid(page) || !model.isPageDirty(page))
+            continue;
+        for (int offset = 0; offset < model.getPageSize(page); ++offset)
+        {
+            if (!model.isDataDirty(page, offset))
+                continue;
+            ++m_configByteCount;
+            const unsigned char device = m_deviceModel ? m_deviceModel->getRawData(page, offset) : 0;
+            if (!differencesOnly || !m_deviceModel || model.getRawData(page, offset) != device)
+                m_uploadData.emplace_back(page, offset);
+        }
+    }
+    m_expectedAckCount = static_cast<int>(m_uploadData.size());
+    Logger::logf(LOG_MESSAGE, "Config File Byte Count: %d", m_configByteCount);
+    Logger::logf(LOG_MESSAGE, "Upload Byte Count: %d", static_cast<int>(m_uploadData.size()));
+}
+
+bool FirmwareConfigManager::createUploadConfigData()
+{
+    m_uploadData.clear();
+    m_expectedAckCount = 0;
+    m_loadCmd.reset();
+    if (isConfigRefused() || !m_creator->updateModel())
+    {
+        Logger::log(LOG_ERROR, "upload data not built: " + getRefusalReason());
+        return false;
+    }
+    createUploadData();
+    m_uploadRequestCount = getUploadRequestCount();
+    m_expectedAckCount += m_uploadRequestCount;
+    setLoadCmd(m_currentConfigType, m_uploadConfigType);
+    return !m_uploadData.empty();
+}
+
+void FirmwareConfigManager::setLoadCmd(int currentConfigType, int uploadConfigType)
+{
+    m_loadCmd.reset();
+    if (currentConfigType == CONFIG_A && uploadConfigType == CONFIG_B)
+        m_loadCmd = std::make_unique<StringCommand>("ManmcL0mbye", 0, true);
+    else if (currentConfigType == CONFIG_B && uploadConfigType == CONFIG_A)
+        m_loadCmd = std::make_unique<StringCommand>("ManmcL1mbye", 0, true);
+}
+
+// --- running ------------------------------------------------------------------------------------------
+
+void FirmwareConfigManager::request(QuorCommand* command)
+{
+    if (m_deviceController)
+        m_deviceController->request(std::unique_ptr<QuorCommand>(command));
+    else
+        delete command;
+}
+
+void FirmwareConfigManager::uploadConfigToECU()
+{
+    m_mode = MODE_UPLOAD;
+    m_failureReason.clear();
+    if (isConfigRefused())
+    {
+        fail("The configuration was refused: " + getRefusalReason());
+        return;
+    }
+    const bool k7 = m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7;
+    if (k7 && (m_uploadConfigType < CONFIG_A || m_uploadConfigType > CONFIG_BOTH))
+    {
+        Logger::logf(LOG_MESSAGE, "Invalid uploadConfigType! - %d", m_uploadConfigType);
+        fail(wxString::Format("Invalid upload table %d", m_uploadConfigType));
+        return;
+    }
+    if (k7 && m_uploadConfigType != CONFIG_BOTH && m_currentConfigType == CONFIG_UNDETERMINED)
+    {
+        Logger::logf(LOG_MESSAGE, "Invalid currentConfigType! - %d", m_currentConfigType);
+        fail("The active table of the ECU is not known: a single-table upload cannot be stored");
+        return;
+    }
+    if (!m_deviceController || !m_deviceController->isConnected())
+    {
+        fail("The device is not connected");
+        return;
+    }
+    m_ackCount = 0;
+    connectEventHandlers();
+    sendConfigToECU();
+    burnConfigToECU();
+}
+
+void FirmwareConfigManager::sendConfigToECU()
+{
+    for (const ConfigDataPos& pos : m_uploadData)
+        request(new WritePageCommand(static_cast<unsigned>(pos.pageNo), static_cast<unsigned>(pos.pageOffset),
+                                     m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset)));
+}
+
+void FirmwareConfigManager::burnConfigToECU()
+{
+    if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7)
+        requestAdvancedBurn();
+    else
+    {
+        request(new BurnCommand());
+        armWatch();
+    }
+}
+
+void FirmwareConfigManager::requestAdvancedBurn()
+{
+    int e = 10 * static_cast<int>(m_uploadData.size());
+    int f = 10 * m_configByteCount;
+    if (e == 0)
+        e = 10;
+    if (f == 0)
+        f = 10;
+    struct Store
+    {
+        const char* text;
+        int sleep;
+    };
+    std::vector<Store> stores;
+    auto add = [&stores](const char* text, int sleep) { stores.push_back(Store{text, sleep}); };
+    const int upload = m_uploadConfigType;
+    const int current = m_currentConfigType;
+    if (upload < CONFIG_A || upload > CONFIG_BOTH)
+        Logger::logf(LOG_MESSAGE, "Invalid uploadConfigType! - %d", upload);
+    else if (upload == CONFIG_BOTH)
+    {
+        if (current == CONFIG_B)
+        {
+            add("ManmcS1mbye", e);
+            add("ManmcS0mbye", 0);
+        }
+        else
+        {
+            add("ManmcS0mbye", e);
+            add("ManmcS1mbye", 0);
+        }
+    }
+    else if (current == CONFIG_UNDETERMINED)
+        Logger::logf(LOG_MESSAGE, "Invalid currentConfigType! - %d", current);
+    else if (upload == CONFIG_A)
+        add("ManmcS0mbye", current == CONFIG_A ? 0 : f);
+    else
+        add("ManmcS1mbye", current == CONFIG_B ? 0 : f);
+    int pause = 0;
+    for (const Store& store : stores)
+    {
+        request(new StringCommand(store.text, static_cast<unsigned>(store.sleep), true));
+        pause += store.sleep;
+    }
+    // The ECU is silent while it stores: the stage may wait that much longer.
+    armWatch(pause);
+}
+
+void FirmwareConfigManager::verifyConfig(bool connect)
+{
+    if (connect)
+        connectEventHandlers();
+    if (!m_connected)
+    {
+        fail("No operation is running to verify");
+        return;
+    }
+    requestReadBack();
+}
+
+void FirmwareConfigManager::verifyConfigFromECU()
+{
+    m_mode = MODE_VERIFY_ONLY;
+    m_failureReason.clear();
+    if (isConfigRefused())
+    {
+        fail("The configuration was refused: " + getRefusalReason());
+        return;
+    }
+    if (!m_deviceController || !m_deviceController->isConnected())
+    {
+        fail("The device is not connected");
+        return;
+    }
+    connectEventHandlers();
+    requestReadBack();
+}
+
+void FirmwareConfigManager::requestReadBack()
+{
+    m_readBackPending = true;
+    m_readBackStarted = false;
+    request(new ReadAllPageCommand());
+    armWatch();
+}
+
+void FirmwareConfigManager::requestLoadCommand()
+{
+    if (!m_loadCmd)
+        return;
+    if (!m_deviceController || !m_deviceController->isConnected())
+    {
+        m_loadCmd.reset();
+        return;
+    }
+    request(m_loadCmd.release());
+    request(new ReadAllPageCommand());
+}
+
+void FirmwareConfigManager::connectEventHandlers()
+{
+    if (m_connected || !m_deviceController)
+        return;
+    m_deviceController->Bind(wxEVT_INPUT, &FirmwareConfigManager::onVEZA, this);
+    m_connected = true;
+    armWatch();
+}
+
+void FirmwareConfigManager::disconnectEventHandlers()
+{
+    stopWatch();
+    if (!m_connected || !m_deviceController)
+        return;
+    m_deviceController->Unbind(wxEVT_INPUT, &FirmwareConfigManager::onVEZA, this);
+    m_connected = false;
+}
+
+void FirmwareConfigManager::onVEZA(InputEvent& event)
+{
+    const VEZAPacket packet = event.GetPacket();
+    switch (packet.getType())
+    {
+    case VEZA_GET_TABLEDATA:
+    case VEZA_GET_CONFIG_1:
+    case VEZA_GET_CONFIG_2:
+        if (m_readBackPending)
+            armWatch();
+        event.Skip();
+        return;
+    case VEZA_ACK:
+        armWatch();
+        processConfigUpload(packet);
+        return;
+    case VEZA_LOG_MARKER:
+        event.Skip();
+        if (packet.size() < 1 || !m_readBackPending)
+            return;
+        if (packet.data()[0] == RefreshStart)
+        {
+            // A read that begins after the request covers the pages as they are now.
+            m_readBackStarted = true;
+            armWatch();
+        }
+        else if (packet.data()[0] == RefreshStop)
+        {
+            if (!m_readBackStarted)
+            {
+                Logger::log(LOG_MESSAGE,
+                            "FirmwareConfigManager: end of a read begun before the read-back ignored");
+                return;
+            }
+            m_readBackPending = false;
+            m_readBackStarted = false;
+            if (m_mode == MODE_VERIFY_ONLY)
+            {
+                disconnectEventHandlers();
+                compareConfigs();
+                sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);
+            }
+            else
+                verifyUploadedData();
+        }
+        return;
+    default:
+        // Realtime and everything else stop here while the upload runs.
+        return;
+    }
+}
+
+void FirmwareConfigManager::processConfigUpload(const VEZAPacket& packet)
+{
+    (void)packet;
+    ++m_ackCount;
+    if (m_uploadRequestCount > 0)
+    {
+        if (m_ackCount == m_expectedAckCount - m_uploadRequestCount)
+            sendEvent(FCM_CONFIG_SENT);
+        if (m_ackCount == m_expectedAckCount)
+            sendEvent(FCM_CONFIG_BURNT);
+    }
+    else if (m_ackCount == m_expectedAckCount)
+        sendEvent(FCM_CONFIG_BURNT);
+}
+
+void FirmwareConfigManager::verifyUploadedData()
+{
+    ConfigDataPosArray mismatched;
+    for (const ConfigDataPos& pos : m_uploadData)
+    {
+        const unsigned char uploaded = m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset);
+        const unsigned char device =
+            m_deviceModel ? m_deviceModel->getRawData(pos.pageNo, pos.pageOffset) : 0;
+        if (uploaded == device)
+            continue;
+        mismatched.push_back(pos);
+        const wxString line =
+            wxString::Format("pageNo: %d, pageOffset: %d, uploadValue: %d, deviceValue: %d", pos.pageNo,
+                             pos.pageOffset, static_cast<int>(uploaded), static_cast<int>(device));
+        m_mismatchLines.Add(line);
+        Logger::log(LOG_MESSAGE, line);
+    }
+    if (mismatched.empty())
+    {
+        disconnectEventHandlers();
+        sendEvent(FCM_VERIFY_CONFIG_SUCCESFULL);
+        requestLoadCommand();
+        return;
+    }
+    if (!m_retried)
+    {
+        m_retried = true;
+        m_uploadData = mismatched;
+        m_configByteCount = static_cast<int>(m_uploadData.size());
+        m_uploadRequestCount = getUploadRequestCount();
+        m_expectedAckCount = static_cast<int>(m_uploadData.size()) + m_uploadRequestCount;
+        m_ackCount = 0;
+        sendConfigToECU();
+        burnConfigToECU();
+        return;
+    }
+    disconnectEventHandlers();
+    sendEvent(FCM_VERIFY_CONFIG_FAILED);
+    requestLoadCommand();
+}
+
+void FirmwareConfigManager::compareConfigs()
+{
+    delete m_differences;
+    m_differences = m_creator->compareConfig(m_deviceModel);
+    m_verifyResult = m_differences->isEmpty();
+}
+
+void FirmwareConfigManager::sendEvent(const wxEventType& type)
+{
+    wxThreadEvent event(type, 0);
+    SendEvent(event);
+}
+
+void FirmwareConfigManager::fail(const wxString& reason)
+{
+    Logger::log(LOG_ERROR, "FirmwareConfigManager: " + reason);
+    m_failureReason = reason;
+    m_readBackPending = false;
+    m_readBackStarted = false;
+    disconnectEventHandlers();
+    sendEvent(FCM_VERIFY_CONFIG_FAILED);
+    // An upload into the table the ECU does not run leaves that table in its working pages: the active
+    // one is loaded back whatever the outcome. Other operations have no load command of their own.
+    if (m_mode == MODE_UPLOAD)
+        requestLoadCommand();
+}
+
+// --- link watch ---------------------------------------------------------------------------------------
+
+void FirmwareConfigManager::armWatch(int extraMs)
+{
+    m_watchDeadline = nowMs() + m_stageTimeoutMs + (extraMs > 0 ? extraMs : 0);
+    if (!m_watch.IsRunning())
+        m_watch.Start(WatchTickMs);
+}
+
+void FirmwareConfigManager::stopWatch()
+{
+    m_watch.Stop();
+}
+
+void FirmwareConfigManager::onWatch(wxTimerEvent&)
+{
+    if (!m_connected)
+    {
+        stopWatch();
+        return;
+    }
+    if (!m_deviceController || !m_deviceController->isConnected())
+    {
+        fail("The connection to the device was lost");
+        return;
+    }
+    if (nowMs() > m_watchDeadline)
+        fail(m_readBackPending ? "The device did not answer the read-back in time"
+                               : "The device did not acknowledge the upload in time");
+}
+
+void FirmwareConfigManager::onDeviceControllerEvent(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    if (!m_connected)
+        return;
+    switch (event.GetId())
+    {
+    case QDC_EVENT_DEVICE_DISCONNECTED:
+    case QDC_EVENT_STOPPED:
+        fail("The device was disconnected");
+        break;
+    default:
+        break;
+    }
+}
+
+void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
+{
+    event.Skip();
+    if (!m_connected)
+        return;
+    switch (event.GetId())
+    {
+    case CommunicationEvent::CANNOT_OPEN_PORT:
+    case CommunicationEvent::COMMUNICATION_ERROR:
+    case CommunicationEvent::PORT_CLOSED:
+    case CommunicationEvent::REMOVE_USB:
+        fail("Link error: " + event.toString());
+        break;
+    default:
+        break;
+    }
+}
+
+// --- reports ------------------------------------------------------------------------------------------
+
+wxString FirmwareConfigManager::getCreateConfigResult()
+{
+    switch (m_deviceInfo.m_firmwareInfo.getDevice())
+    {
+    case ECUInfo::DEVICE_K7:
+        return getCreateConfigResultK7(m_configCreated);
+    case ECUInfo::DEVICE_ZELTA:
+        return getCreateConfigResultZelta();
+    default:
+        return wxString();
+    }
+}
+
+namespace {
+wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg)
+{
+    return "ECU serial number: " + ecu.getSerialNumber() + "\n" +
+           "Config serial number: " + cfg.getSerialNumber() + "\n\n";
+}
+} // namespace
+
+wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
+{
+    const FirmwareInfo& ecu = m_deviceInfo.m_firmwareInfo;
+    const FirmwareInfo cfg = m_creator->getCfgFwInfo();
+    wxString text = "Config creation summary:\n\n";
+    text += serialLines(ecu, cfg);
+    if (ecu.getSerialNumber() != cfg.getSerialNumber())
+        text += "The config and the ECU serial number are different.\n"
+                "Calibration data will not be overwritten (this is OK).\n\n";
+    else
+        text += "The config and the ECU serial number are the same.\n"
+                "Calibration data will be written.\n\n";
+    text += m_creator->m_config->isPartialCfg() ? "Config type:  PARTIAL\n\n" : "Config type:  FULL\n\n";
+    text +=
+        m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
+    text += wxString("Config table size:") + (m_creator->m_config->is12x12() ? "12x12" : "16x14") + "\n" +
+            "ECU table size:" + (ecu.is12x12() ? "12x12" : "16x14") + "\n\n";
+    if (!m_creator->m_symbolDifferences.isEmpty())
+        text += m_creator->m_symbolDifferences.summary("\n") + "\n";
+    if (isConfigRefused())
+        text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
+    if (details)
+        text += "More details can be found in debug tab.";
+    return text;
+}
+
+wxString FirmwareConfigManager::getCreateConfigResultZelta()
+{
+    const FirmwareInfo cfg = m_creator->getCfgFwInfo();
+    wxString text = "Config creation summary:\n\n";
+    text += serialLines(m_deviceInfo.m_firmwareInfo, cfg);
+    text +=
+        m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
+    const wxString summary = m_creator->m_symbolDifferences.summary("\n");
+    if (!m_creator->m_symbolDifferences.isEmpty())
+        text += summary + "\n";
+    if (isConfigRefused())
+        text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
+    if (!summary.empty())
+        text += "More details can be found in debug tab.";
+    return text;
+}
+
+wxString FirmwareConfigManager::getCreateConfigResultHtml()
+{
+    const wxString indent = "&nbsp;&nbsp;&nbsp;&nbsp;";
+    wxString html = "-------Upload config--------<br>";
+    for (const wxString& line : m_creator->m_tableLines)
+        html += indent + line + "<br>";
+    const FirmwareConfigDifferences& differences = m_creator->m_symbolDifferences;
+    if (differences.isEmpty())
+        html += "Files parsing was successful!<br>";
+    else
+        html += "File parsing summary<br>" + differences.summary("<br>") + "File parsing details<br>" +
+                differences.details(indent, "<br>") + m_creator->m_resultHtml;
+    if (!m_creator->getFindings().empty())
+    {
+        html += "Rule findings<br>";
+        for (const wxString& line : m_creator->getFindings())
+            html += indent + line + "<br>";
+    }
+    if (isConfigRefused())
+    {
+        html += "Upload refused<br>";
+        for (const wxString& line : wxSplit(getRefusalReason(), '\n'))
+            html += indent + line + "<br>";
+    }
+    return html;
+}
+
+wxString FirmwareConfigManager::getConfigVerifyResultString() const
+{
+    if (m_verifyResult)
+        return "Verify config was successful!\n";
+    wxString text = "Verify config failed!\n";
+    if (!m_failureReason.empty())
+        text += m_failureReason + "\n";
+    if (m_differences)
+        text += m_differences->summary("\n");
+    return text + "\n More details can be found in debug tab.";
+}
+
+wxString FirmwareConfigManager::getConfigVerifyResultHtml() const
+{
+    if (m_verifyResult)
+        return "Verify config was successful!<br>";
+    wxString html = "Verify config summary<br>";
+    if (!m_failureReason.empty())
+        html += m_failureReason + "<br>";
+    if (m_differences)
+        html += m_differences->summary("<br>") + "Verify config details<br>" +
+                m_differences->details("&nbsp;&nbsp;&nbsp;&nbsp;", "<br>");
+    return html;
+}
+
+wxString FirmwareConfigManager::getUploadedConfigFileName() const
+{
+    return m_configFiles.empty() ? wxString() : m_configFiles[0];
+}
+
+wxString FirmwareConfigManager::getFirmwareVersionAsString() const
+{
+    return m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
+}

@@ -1,0 +1,230 @@
+// FirmwareConfigManager: moves a configuration built outside the ECU into the connected device and proves
+// that it arrived: works out the bytes to write, writes them through the device controller, stores them
+// (burn, or the k7 ECU's table commands into table A, B or both), reads every page back, compares, sends
+// the mismatched bytes once more and reports the outcome as events. It also verifies a file against the
+// ECU without writing and reduces a configuration to the keys of a filter file before an upload.
+//
+// Every stage waits for the device with a bound, and a lost link or a link error ends the operation: the
+// outcome is always one of the two verify events, never a manager left waiting.
+#pragma once
+
+#include "comm/device/DeviceInfo.h"
+#include "common/Containers.h"
+#include "common/EventHandlerContainer.h"
+
+#include <wx/arrstr.h>
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <vector>
+
+class CommunicationEvent;
+class FirmwareConfigCreator;
+class FirmwareConfigDifferences;
+class InputEvent;
+class QuorCommand;
+class QuorDeviceControllerBase;
+class QuorDeviceControllerEvent;
+class STDataModelBase;
+class StringCommand;
+class VEZAPacket;
+
+// The manager's events are posted to every registered handler as wxThreadEvent, the command-like event
+// of the framework's base library (this module links no window library); id 0.
+// Posted by the front end to the main window after a verified upload.
+wxDECLARE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
+// The page writes of an upload pass are all acknowledged and store or burn requests follow.
+wxDECLARE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
+// The writes and the store or burn requests of an upload pass are all acknowledged.
+wxDECLARE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
+// The read-back matches.
+wxDECLARE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
+// The read-back does not match, or the operation could not be completed (see getFailureReason()).
+wxDECLARE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
+
+/// One byte position of the configuration image.
+struct ConfigDataPos
+{
+    ConfigDataPos(int page = 0, int offset = 0) : pageNo(page), pageOffset(offset) {}
+    bool operator==(const ConfigDataPos& other) const
+    {
+        return pageNo == other.pageNo && pageOffset == other.pageOffset;
+    }
+    int pageNo;
+    int pageOffset;
+};
+
+using ConfigDataPosArray = std::vector<ConfigDataPos>;
+
+class FirmwareConfigManager : public wxEvtHandler, public EventHandlerContainer
+{
+public:
+    /// Configuration types. Current: which stored table the ECU runs; upload: where the upload goes.
+    enum ConfigType
+    {
+        CONFIG_UNDETERMINED = -1,
+        CONFIG_A = 0,
+        CONFIG_B = 1,
+        CONFIG_BOTH = 2
+    };
+    /// Results of init().
+    enum InitResult
+    {
+        INIT_DEVICE_NOT_USABLE = 0,
+        INIT_HEADER_MISSING = 1,
+        INIT_READY = 2,
+        /// A single-table upload while the active table is not known: nothing could tell the ECU which
+        /// table to store into, so the upload is refused.
+        INIT_TABLE_UNDETERMINED = 3
+    };
+    /// Results of applyFilter().
+    enum FilterResult
+    {
+        /// The configuration or the filter file could not be read: nothing is uploaded.
+        FILTER_REFUSED = 0,
+        FILTER_OK = 3,
+        FILTER_ALL_KEYS_MISSING = 4,
+        FILTER_SOME_KEYS_MISSING = 5
+    };
+    /// Operation modes.
+    enum Mode
+    {
+        MODE_IDLE = 0,
+        MODE_UPLOAD = 1,
+        MODE_VERIFY_ONLY = 2
+    };
+
+    /// Neither pointer is owned; both must outlive the manager.
+    FirmwareConfigManager(QuorDeviceControllerBase* controller, STDataModelBase* deviceModel);
+    ~FirmwareConfigManager() override;
+    FirmwareConfigManager(const FirmwareConfigManager&) = delete;
+    FirmwareConfigManager& operator=(const FirmwareConfigManager&) = delete;
+
+    // Set-up.
+    /// Resets, copies the controller's device record and checks it; see InitResult. Only on
+    /// INIT_READY are the two types stored.
+    int init(int currentConfigType, int uploadConfigType);
+    void reset();
+    bool isEnabled() const;
+    bool isHeaderFileExist() const;
+    bool isVerifyOnly() const { return m_mode == MODE_VERIFY_ONLY; }
+    int getMode() const { return m_mode; }
+    int getUploadRequestCount() const;
+    /// How long a stage may wait without hearing from the device before the operation fails (beyond
+    /// the pauses the store commands ask for). Default 30 s.
+    void setStageTimeout(int ms) { m_stageTimeoutMs = ms; }
+    int getStageTimeout() const { return m_stageTimeoutMs; }
+
+    // Building the configuration.
+    void createUploadConfig(const wxString& file);
+    void createUploadConfig(const wxArrayString& files);
+    /// Reduces the configuration file to the keys of the filter file; see FilterResult.
+    int applyFilter(const wxString& configFile, const wxString& filterFile);
+    /// Builds the upload positions and counts; true when at least one byte is to be written.
+    bool createUploadConfigData();
+
+    // Running. Each ends in FCM_VERIFY_CONFIG_SUCCESFULL or FCM_VERIFY_CONFIG_FAILED.
+    void uploadConfigToECU();
+    /// Reads all pages back; connects the packet handler first when `connect` is set.
+    void verifyConfig(bool connect);
+    void verifyConfigFromECU();
+    /// Whether an operation is under way (the packet handler is connected).
+    bool isRunning() const { return m_connected; }
+
+    // Results.
+    wxString getCreateConfigResult();
+    wxString getCreateConfigResultK7(bool details);
+    wxString getCreateConfigResultZelta();
+    wxString getCreateConfigResultHtml();
+    bool getConfigVerifyResult() const { return m_verifyResult; }
+    wxString getConfigVerifyResultString() const;
+    wxString getConfigVerifyResultHtml() const;
+    wxString getApplyFilterHtmlLog() const { return m_applyFilterHtmlLog; }
+    wxString getUploadedConfigFileName() const;
+    wxString getFirmwareVersionAsString() const;
+    bool getCreateConfigResultFlag() const { return m_configCreated; }
+    /// True when the configuration must not reach the ECU (unreadable file, refused values, validation
+    /// errors); getRefusalReason() says why. Upload and verification refuse to start then.
+    bool isConfigRefused() const;
+    wxString getRefusalReason() const;
+    /// Why the last operation failed other than by a mismatch (empty otherwise): time-out, lost link,
+    /// link error, refused configuration, undetermined table.
+    const wxString& getFailureReason() const { return m_failureReason; }
+    /// The mismatch lines of the last read-backs ("pageNo: .., pageOffset: .., uploadValue: .., deviceValue:
+    /// .."), both passes.
+    const wxArrayString& getMismatchLines() const { return m_mismatchLines; }
+    const ConfigDataPosArray& getUploadData() const { return m_uploadData; }
+    int getExpectedAckCount() const { return m_expectedAckCount; }
+    int getConfigByteCount() const { return m_configByteCount; }
+    FirmwareConfigCreator* getCreator() const { return m_creator; }
+    const DeviceInfo& getDeviceInfo() const { return m_deviceInfo; }
+
+    // Link watch. The owner hands the device controller's events and the link's communication events
+    // here (the main window's dispatcher does; the manager also binds them to itself, so ProcessEvent
+    // on the manager reaches them). A disconnection or a link error ends a running operation.
+    void onDeviceControllerEvent(QuorDeviceControllerEvent& event);
+    void onCommunicationEvent(CommunicationEvent& event);
+
+    // Steps, public for the driver and the tests.
+    void createUploadData();
+    void setLoadCmd(int currentConfigType, int uploadConfigType);
+    void sendConfigToECU();
+    void burnConfigToECU();
+    void requestAdvancedBurn();
+    void connectEventHandlers();
+    void disconnectEventHandlers();
+    void onVEZA(InputEvent& event);
+    void processConfigUpload(const VEZAPacket& packet);
+    void verifyUploadedData();
+    void compareConfigs();
+    /// Reads the keys of a filter file; false (no keys) when it cannot be read.
+    bool parseConfigFilterFile(const wxString& path, StringSet& keys);
+
+private:
+    void sendEvent(const wxEventType& type);
+    /// Ends the running operation with FCM_VERIFY_CONFIG_FAILED and the reason.
+    void fail(const wxString& reason);
+    void request(QuorCommand* command);
+    /// (Re)starts the stage watch for `extraMs` beyond the stage time-out.
+    void armWatch(int extraMs = 0);
+    void stopWatch();
+    void onWatch(wxTimerEvent& event);
+    void requestReadBack();
+    void requestLoadCommand();
+
+    FirmwareConfigCreator* m_creator;
+    DeviceInfo m_deviceInfo;
+    QuorDeviceControllerBase* m_deviceController;
+    int m_ackCount = 0;
+    int m_uploadRequestCount = 0;
+    STDataModelBase* m_deviceModel;
+    std::unique_ptr<StringCommand> m_loadCmd;
+    bool m_retried = false;
+    int m_currentConfigType = CONFIG_UNDETERMINED;
+    int m_uploadConfigType = CONFIG_BOTH;
+    wxArrayString m_configFiles;
+    ConfigDataPosArray m_uploadData;
+    int m_expectedAckCount = 0;
+    int m_configByteCount = 0;
+    int m_mode = MODE_IDLE;
+    bool m_configCreated = false;
+    FirmwareConfigDifferences* m_differences = nullptr;
+    bool m_verifyResult = false;
+    wxString m_applyFilterHtmlLog;
+
+    // Beyond the operation's own record: the link watch and the read-back in progress.
+    bool m_connected = false;
+    /// A read of all pages was requested and its end is awaited.
+    bool m_readBackPending = false;
+    /// A read's start marker arrived after the request: its stop marker ends the read-back.
+    bool m_readBackStarted = false;
+    wxString m_failureReason;
+    wxString m_refusal;
+    wxArrayString m_mismatchLines;
+    int m_stageTimeoutMs = 30000;
+    /// When the running stage fails unless the device is heard from (steady clock, ms).
+    long long m_watchDeadline = 0;
+    wxTimer m_watch;
+};

@@ -1,0 +1,368 @@
+#include "firmware/ui/FirmwareConfigUIManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "common/Observable.h"
+#include "firmware/config/FirmwareConfigItem.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+
+#include <wx/progdlg.h>
+
+namespace {
+
+const char kVerifyFailed[] = "Verify config failed!";
+
+} // namespace
+
+FirmwareConfigUIManager::FirmwareConfigUIManager(FirmwareConfigManager* configManager, ObserverBase* observer,
+                                                 wxWindow* parent)
+    : m_configManager(configManager), m_observer(observer), m_parent(parent)
+{
+    Bind(FCM_CONFIG_SENT, &FirmwareConfigUIManager::OnConfigSent, this);
+    Bind(FCM_CONFIG_BURNT, &FirmwareConfigUIManager::OnConfigBurnt, this);
+    Bind(FCM_VERIFY_CONFIG_SUCCESFULL, &FirmwareConfigUIManager::OnConfigVerifySuccesfull, this);
+    Bind(FCM_VERIFY_CONFIG_FAILED, &FirmwareConfigUIManager::OnConfigVerifyFailed, this);
+}
+
+FirmwareConfigUIManager::~FirmwareConfigUIManager()
+{
+    disconnectEventHandlers();
+    destroyProgressDialog();
+}
+
+bool FirmwareConfigUIManager::initConfigManager(int currentConfigType, int uploadConfigType)
+{
+    switch (m_configManager->init(currentConfigType, uploadConfigType))
+    {
+    case FirmwareConfigManager::INIT_READY:
+        return true;
+    case FirmwareConfigManager::INIT_HEADER_MISSING:
+        ShowHeaderNotFoundStrDlg(m_configManager->getFirmwareVersionAsString());
+        return false;
+    case FirmwareConfigManager::INIT_TABLE_UNDETERMINED:
+        // Nothing could tell the ECU which table to store into.
+        FirmwareUiPrompter::get().messageBox(
+            "The active configuration table of the ECU is not known: a single-table upload cannot be stored.",
+            "Upload config", FirmwareUiPrompter::BOX_ERROR);
+        return false;
+    default:
+        showErrorMessage();
+        return false;
+    }
+}
+
+void FirmwareConfigUIManager::showErrorMessage()
+{
+    FirmwareUiPrompter::get().userLogMessage("ecu_not_found_1");
+    FirmwareUiPrompter::get().messageBox("ECU is not detected!", wxString(), FirmwareUiPrompter::BOX_PLAIN);
+}
+
+bool FirmwareConfigUIManager::getConfigFile(wxString& file)
+{
+    return FirmwareUiPrompter::get().chooseFile(
+        "Select a config file", DirHelper::GetPath(DH_WORKDIR, true),
+        "Quor config file (*.quorcfg)|*.quorcfg|razare (*.txt)|*.txt|All files (*.*)|*.*", file);
+}
+
+bool FirmwareConfigUIManager::getFilterFile(wxString& file)
+{
+    return FirmwareUiPrompter::get().chooseFile(
+        "Select a filter file", DirHelper::GetPath(DH_CONFIGFILTERS, true),
+        "razare (*.txt)|*.txt|Quor config file (*.quorcfg)|*.quorcfg|All files (*.*)|*.*", file);
+}
+
+void FirmwareConfigUIManager::createProgressDialog(const wxString& title, const wxString& message)
+{
+    destroyProgressDialog();
+    m_progressDialog =
+        new wxGenericProgressDialog(title, message, 100, nullptr,
+                                    wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
+                                        wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME | wxPD_SMOOTH);
+    m_progressDialog->Pulse();
+}
+
+void FirmwareConfigUIManager::destroyProgressDialog()
+{
+    if (!m_progressDialog)
+        return;
+    // Deleted at once: the application-modal dialog gives the other windows their input back in its
+    // destructor, before the result box opens.
+    delete m_progressDialog;
+    m_progressDialog = nullptr;
+}
+
+void FirmwareConfigUIManager::connectEventHandlers()
+{
+    if (m_connected)
+        return;
+    Bind(wxEVT_COMMUNICATION, &FirmwareConfigUIManager::OnCommunicationEvent, this);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FirmwareConfigUIManager::OnDeviceDisconnected, this,
+         QDC_EVENT_DEVICE_DISCONNECTED);
+    m_connected = true;
+}
+
+void FirmwareConfigUIManager::disconnectEventHandlers()
+{
+    if (m_connected)
+    {
+        Unbind(wxEVT_COMMUNICATION, &FirmwareConfigUIManager::OnCommunicationEvent, this);
+        Unbind(wxEVT_QUOR_DEVICE_CONTROLLER, &FirmwareConfigUIManager::OnDeviceDisconnected, this,
+               QDC_EVENT_DEVICE_DISCONNECTED);
+        m_connected = false;
+    }
+    m_configManager->RemoveEvtHandler(this);
+}
+
+bool FirmwareConfigUIManager::refuseWhenRefused(const wxString& caption)
+{
+    if (!m_configManager->isConfigRefused())
+        return false;
+    // A configuration the creator refused never reaches the ECU; the user learns why.
+    m_configManager->RemoveEvtHandler(this);
+    const wxString reason = m_configManager->getRefusalReason();
+    m_configManager->reset();
+    FirmwareUiPrompter::get().messageBox("The configuration was not uploaded:\n" + reason, caption,
+                                         FirmwareUiPrompter::BOX_ERROR);
+    return true;
+}
+
+void FirmwareConfigUIManager::startUpload()
+{
+    if (m_observer)
+        m_observer->notify(m_configManager->getCreateConfigResultHtml());
+    if (refuseWhenRefused("Upload config"))
+        return;
+    FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
+                                         FirmwareUiPrompter::BOX_PLAIN);
+    if (m_configManager->createUploadConfigData())
+        createProgressDialog("Config Upload", "Write config in progress...");
+    else
+        createProgressDialog("Config Upload", "Burning config in progress...");
+    connectEventHandlers();
+    m_configManager->uploadConfigToECU();
+}
+
+void FirmwareConfigUIManager::easyUploadConfig(int currentConfigType, int uploadConfigType)
+{
+    if (!initConfigManager(currentConfigType, uploadConfigType))
+        return;
+    wxString file;
+    if (!getConfigFile(file))
+    {
+        m_configManager->reset();
+        return;
+    }
+    m_configManager->AddEvtHandler(this);
+    m_configManager->createUploadConfig(file);
+    startUpload();
+}
+
+void FirmwareConfigUIManager::uploadConfigFile(const wxString& file, int currentConfigType,
+                                               int uploadConfigType)
+{
+    if (!initConfigManager(currentConfigType, uploadConfigType))
+        return;
+    m_configManager->AddEvtHandler(this);
+    m_configManager->createUploadConfig(file);
+    startUpload();
+}
+
+bool FirmwareConfigUIManager::chooseProjectFiles(const wxString& type, const wxString& title,
+                                                 const wxString& okLabel, wxArrayString& files)
+{
+    FirmwareConfigItemArray items;
+    wxArrayString errors;
+    if (m_project && !m_project->CreateFirmwareConfigItems(items, errors))
+        Logger::log(LOG_WARNING,
+                    "FirmwareConfigUIManager: the project cannot be read: " + wxJoin(errors, ';', 0));
+    return FirmwareUiPrompter::get().chooseProjectFiles(m_parent, type, title, okLabel, items, files) &&
+           !files.empty();
+}
+
+void FirmwareConfigUIManager::uploadConfigFromProject(int currentConfigType, int uploadConfigType)
+{
+    if (!initConfigManager(currentConfigType, uploadConfigType))
+        return;
+    wxArrayString files;
+    if (!chooseProjectFiles("config_upload", "Upload Config Files", "Upload", files))
+    {
+        m_configManager->reset();
+        return;
+    }
+    m_configManager->AddEvtHandler(this);
+    m_configManager->createUploadConfig(files);
+    startUpload();
+}
+
+void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int uploadConfigType)
+{
+    if (!initConfigManager(currentConfigType, uploadConfigType))
+        return;
+    wxString configFile;
+    wxString filterFile;
+    if (!getConfigFile(configFile) || !getFilterFile(filterFile))
+    {
+        m_configManager->reset();
+        return;
+    }
+    m_configManager->AddEvtHandler(this);
+    FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
+    switch (m_configManager->applyFilter(configFile, filterFile))
+    {
+    case FirmwareConfigManager::FILTER_ALL_KEYS_MISSING:
+        if (m_observer)
+            m_observer->notify(m_configManager->getApplyFilterHtmlLog());
+        m_configManager->reset();
+        m_configManager->RemoveEvtHandler(this);
+        prompter.messageBox("All filter keys missing!", "Filtered Upload Config",
+                            FirmwareUiPrompter::BOX_PLAIN);
+        return;
+    case FirmwareConfigManager::FILTER_SOME_KEYS_MISSING:
+        if (m_observer)
+            m_observer->notify(m_configManager->getApplyFilterHtmlLog());
+        break;
+    case FirmwareConfigManager::FILTER_OK:
+        break;
+    default:
+        // An unreadable configuration or filter file: nothing to upload, and no "identical" either.
+        if (m_observer)
+            m_observer->notify(m_configManager->getApplyFilterHtmlLog());
+        m_configManager->RemoveEvtHandler(this);
+        m_configManager->reset();
+        prompter.messageBox("The filter could not be applied: the configuration or the filter file cannot be "
+                            "read.",
+                            "Filtered Upload Config", FirmwareUiPrompter::BOX_ERROR);
+        return;
+    }
+    if (refuseWhenRefused("Filtered Upload Config"))
+        return;
+    if (!m_configManager->createUploadConfigData())
+    {
+        m_configManager->RemoveEvtHandler(this);
+        prompter.messageBox("Configs are identical!", "Upload config", FirmwareUiPrompter::BOX_PLAIN);
+        return;
+    }
+    createProgressDialog("Config Upload", "Write config in progress...");
+    connectEventHandlers();
+    m_configManager->uploadConfigToECU();
+}
+
+void FirmwareConfigUIManager::verifyConfigFromFile(const wxString& file)
+{
+    if (!initConfigManager(FirmwareConfigManager::CONFIG_UNDETERMINED, FirmwareConfigManager::CONFIG_BOTH))
+        return;
+    wxString chosen = file;
+    if (chosen.empty() && !getConfigFile(chosen))
+    {
+        m_configManager->reset();
+        return;
+    }
+    m_configManager->createUploadConfig(chosen);
+    m_configManager->AddEvtHandler(this);
+    if (refuseWhenRefused("Verify config"))
+        return;
+    createProgressDialog("Download config in progress!", wxString());
+    connectEventHandlers();
+    m_configManager->verifyConfigFromECU();
+}
+
+void FirmwareConfigUIManager::verifyConfigFromProject()
+{
+    if (!initConfigManager(FirmwareConfigManager::CONFIG_UNDETERMINED, FirmwareConfigManager::CONFIG_BOTH))
+        return;
+    wxArrayString files;
+    if (!chooseProjectFiles("config", "Verify Config Files", "Verify", files))
+    {
+        m_configManager->reset();
+        return;
+    }
+    m_configManager->createUploadConfig(files);
+    m_configManager->AddEvtHandler(this);
+    if (refuseWhenRefused("Verify config"))
+        return;
+    createProgressDialog("Download config in progress!", wxString());
+    connectEventHandlers();
+    m_configManager->verifyConfigFromECU();
+}
+
+wxString FirmwareConfigUIManager::getUploadedConfigFileName() const
+{
+    return m_configManager->getUploadedConfigFileName();
+}
+
+void FirmwareConfigUIManager::OnConfigSent(wxThreadEvent&)
+{
+    if (m_progressDialog)
+        m_progressDialog->Pulse("Burning config in progress...");
+}
+
+void FirmwareConfigUIManager::OnConfigBurnt(wxThreadEvent&)
+{
+    if (m_progressDialog)
+        m_progressDialog->Pulse("Downloading config in progress...");
+    m_configManager->verifyConfig(false);
+}
+
+void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
+{
+    // An outcome queued before the operation ended on link trouble belongs to no running operation.
+    if (!m_connected)
+        return;
+    disconnectEventHandlers();
+    destroyProgressDialog();
+    wxString text = "Verify config was successful!";
+    const bool verifyOnly = m_configManager->isVerifyOnly();
+    if (verifyOnly)
+    {
+        if (m_observer)
+            m_observer->notify(m_configManager->getConfigVerifyResultHtml());
+        text = m_configManager->getConfigVerifyResultString();
+    }
+    FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
+    if (!verifyOnly && m_parent)
+        wxQueueEvent(m_parent, new wxThreadEvent(QUOR_FIRMWARE_CONFIG_UPLOADED, 0));
+}
+
+void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
+{
+    if (!m_connected)
+        return;
+    disconnectEventHandlers();
+    destroyProgressDialog();
+    wxString text = kVerifyFailed;
+    if (m_configManager->isVerifyOnly())
+    {
+        if (m_observer)
+            m_observer->notify(m_configManager->getConfigVerifyResultHtml());
+        text = m_configManager->getConfigVerifyResultString();
+    }
+    // A time-out, a lost link or a refused start is no mismatch: say which it was.
+    const wxString reason = m_configManager->getFailureReason();
+    if (!reason.empty())
+        text += "\n" + reason;
+    FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
+{
+    disconnectEventHandlers();
+    destroyProgressDialog();
+    m_configManager->reset();
+    FirmwareUiPrompter::get().messageBox(kVerifyFailed, caption, FirmwareUiPrompter::BOX_ERROR);
+}
+
+void FirmwareConfigUIManager::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    endOnLinkTrouble("Device disconnected!");
+}
+
+void FirmwareConfigUIManager::OnCommunicationEvent(CommunicationEvent& event)
+{
+    event.Skip();
+    endOnLinkTrouble("Communication Error!");
+}

@@ -1,0 +1,82 @@
+// The window side of configuration upload and verification: checks that an ECU is there, asks for files,
+// shows the creation report, keeps a progress dialog while the upload manager works, follows the
+// manager's events to the end and tells the user the outcome. A lost device or a link error ends the
+// operation with a message.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+class CommunicationEvent;
+class FirmwareConfigManager;
+class ObserverBase;
+class ProjectIF;
+class QuorDeviceControllerEvent;
+class wxGenericProgressDialog;
+class wxWindow;
+
+class FirmwareConfigUIManager : public wxEvtHandler
+{
+public:
+    /// None of the pointers is owned; the manager outlives the front end. `observer` (may be null) receives
+    /// the HTML reports (the user log window).
+    FirmwareConfigUIManager(FirmwareConfigManager* configManager, ObserverBase* observer, wxWindow* parent);
+    ~FirmwareConfigUIManager() override;
+    FirmwareConfigUIManager(const FirmwareConfigUIManager&) = delete;
+    FirmwareConfigUIManager& operator=(const FirmwareConfigUIManager&) = delete;
+
+    /// The project whose configuration files the project commands offer (not owned; may be null).
+    void setProject(ProjectIF* project) { m_project = project; }
+
+    // Entry operations; the integers are the current and the upload configuration type of the manager.
+    void easyUploadConfig(int currentConfigType, int uploadConfigType);
+    void uploadConfigFile(const wxString& file, int currentConfigType, int uploadConfigType);
+    void uploadConfigFromProject(int currentConfigType, int uploadConfigType);
+    void filteredConfigUpload(int currentConfigType, int uploadConfigType);
+    /// An empty name asks for the file.
+    void verifyConfigFromFile(const wxString& file);
+    void verifyConfigFromProject();
+    wxString getUploadedConfigFileName() const;
+
+    // Steps.
+    bool initConfigManager(int currentConfigType, int uploadConfigType);
+    bool getConfigFile(wxString& file);
+    bool getFilterFile(wxString& file);
+    void createProgressDialog(const wxString& title, const wxString& message);
+    void destroyProgressDialog();
+    void showErrorMessage();
+    void connectEventHandlers();
+    void disconnectEventHandlers();
+
+    // Handlers of the manager's events.
+    void OnConfigSent(wxThreadEvent& event);
+    void OnConfigBurnt(wxThreadEvent& event);
+    void OnConfigVerifySuccesfull(wxThreadEvent& event);
+    void OnConfigVerifyFailed(wxThreadEvent& event);
+    // Handlers of link trouble while an operation runs.
+    void OnDeviceDisconnected(QuorDeviceControllerEvent& event);
+    void OnCommunicationEvent(CommunicationEvent& event);
+
+    /// The progress dialog of the running operation, or null.
+    wxGenericProgressDialog* getProgressDialog() const { return m_progressDialog; }
+    /// Whether an operation is under way (its link handlers are connected).
+    bool isBusy() const { return m_connected; }
+
+private:
+    /// Steps after the configuration is built: report, progress, upload. False when the configuration
+    /// was refused and nothing started.
+    void startUpload();
+    /// Stops before anything is sent when the built configuration must not reach the ECU.
+    bool refuseWhenRefused(const wxString& caption);
+    bool chooseProjectFiles(const wxString& type, const wxString& title, const wxString& okLabel,
+                            wxArrayString& files);
+    /// Closes the running operation after link trouble.
+    void endOnLinkTrouble(const wxString& caption);
+
+    FirmwareConfigManager* m_configManager;
+    wxGenericProgressDialog* m_progressDialog = nullptr;
+    ObserverBase* m_observer;
+    wxWindow* m_parent;
+    ProjectIF* m_project = nullptr;
+    bool m_connected = false;
+};

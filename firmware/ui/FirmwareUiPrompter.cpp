@@ -1,0 +1,145 @@
+#include "firmware/ui/FirmwareUiPrompter.h"
+
+#include "common/Logger.h"
+#include "common/QuorMessage.h"
+#include "firmware/config/FirmwareConfigItem.h"
+#include "firmware/ui/FwWebToolHelper.h"
+
+#include <wx/checklst.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+namespace {
+
+FirmwareUiPrompter* s_prompter = nullptr;
+
+// The least project dialog: the project's configuration files, all chosen, the user may clear some.
+class ProjectFilesDialog : public wxDialog
+{
+public:
+    ProjectFilesDialog(wxWindow* parent, const wxString& title, const wxString& okLabel,
+                       const wxArrayString& files)
+        : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+          m_files(files)
+    {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        m_list = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(400, 200), files);
+        for (unsigned i = 0; i < files.size(); ++i)
+            m_list->Check(i);
+        box->Add(m_list, 1, wxEXPAND | wxALL, 5);
+        wxSizer* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL);
+        if (auto* ok = FindWindow(wxID_OK))
+            ok->SetLabel(okLabel);
+        box->Add(buttons, 0, wxEXPAND | wxALL, 5);
+        SetSizerAndFit(box);
+    }
+
+    wxArrayString chosen() const
+    {
+        wxArrayString out;
+        for (unsigned i = 0; i < m_files.size(); ++i)
+        {
+            if (m_list->IsChecked(i))
+                out.Add(m_files[i]);
+        }
+        return out;
+    }
+
+private:
+    wxArrayString m_files;
+    wxCheckListBox* m_list;
+};
+
+} // namespace
+
+void FirmwareUiPrompter::messageBox(const wxString& text, const wxString& caption, BoxStyle style)
+{
+    long flags = wxOK;
+    switch (style)
+    {
+    case BOX_PLAIN:
+        flags |= wxCENTRE;
+        break;
+    case BOX_PLAIN_NOT_CENTRED:
+        break;
+    case BOX_WARNING:
+        flags |= wxICON_WARNING;
+        break;
+    case BOX_ERROR:
+        flags |= wxICON_ERROR;
+        break;
+    }
+    wxMessageBox(text, caption.empty() ? wxString(wxMessageBoxCaptionStr) : caption, flags);
+}
+
+bool FirmwareUiPrompter::chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,
+                                    wxString& path)
+{
+    wxFileDialog dialog(nullptr, message, folder, wxString(), wildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool FirmwareUiPrompter::chooseProjectFiles(wxWindow* parent, const wxString& type, const wxString& title,
+                                            const wxString& okLabel, const FirmwareConfigItemArray& items,
+                                            wxArrayString& files)
+{
+    // Both dialog kinds list the configuration files of the project; they differ in title and button.
+    wxArrayString candidates;
+    for (const FirmwareConfigItem* item : items)
+    {
+        if (item && item->m_isFile && item->m_type == "config")
+            candidates.Add(item->getAbsolutePath());
+    }
+    ProjectFilesDialog dialog(parent, title, okLabel, candidates);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    files = dialog.chosen();
+    return true;
+}
+
+void FirmwareUiPrompter::headerNotFound(const wxString& version)
+{
+    StringHash values;
+    values["firmware_version"] = version;
+    const QuorMessage message = QuorMessageHashHelper::GetQuorMsg("header_not_found_str", &values);
+    wxMessageDialog dialog(nullptr, QuorMessage::fillPlaceholders(message.m_message, values), "Warning",
+                           wxYES_NO | wxICON_WARNING);
+    dialog.SetYesNoLabels("Open webtool", wxID_CLOSE);
+    if (dialog.ShowModal() == wxID_YES)
+        FwWebToolHelper::OpenFwWebTool(nullptr);
+}
+
+void FirmwareUiPrompter::userLogMessage(const wxString& key)
+{
+    const QuorMessage message = QuorMessageHashHelper::GetQuorMsg(key, nullptr);
+    Logger::log(LOG_MESSAGE, "user log: " + message.m_message);
+}
+
+void FirmwareUiPrompter::userLogHtml(const wxString& html)
+{
+    Logger::log(LOG_MESSAGE, "user log: " + html);
+}
+
+FirmwareUiPrompter& FirmwareUiPrompter::get()
+{
+    static FirmwareUiPrompter dialogs;
+    return s_prompter ? *s_prompter : dialogs;
+}
+
+FirmwareUiPrompter* FirmwareUiPrompter::install(FirmwareUiPrompter* prompter)
+{
+    FirmwareUiPrompter* previous = s_prompter;
+    s_prompter = prompter;
+    return previous;
+}
+
+void ShowHeaderNotFoundStrDlg(const wxString& version)
+{
+    FirmwareUiPrompter::get().headerNotFound(version);
+}

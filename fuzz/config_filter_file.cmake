@@ -1,0 +1,1 @@
+quor_fuzz(config_filter_file firmware)

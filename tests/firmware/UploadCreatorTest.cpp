@@ -1,0 +1,226 @@
+// The upload configuration creator on the fixture of firmware 1.1.90: what a full and a partial file
+// become (replace rule, upgrade, fixed and calibration filters, defaults, safety code), validation of
+// what is uploaded with errors that refuse it, refused files, the filter list and the lambda bytes.
+#include "firmware/config/FirmwareConfigCreator.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "tests/firmware/UploadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+FirmwareInfo ecu(const wxString& serial = "v1.1_u482913")
+{
+    FirmwareInfo info;
+    info.setSerialNumber(serial);
+    info.setFirmwareVersion("1.1.90");
+    return info;
+}
+
+struct CreatorFixture : public ::testing::Test
+{
+    CreatorFixture() : destination(ecu()), creator(&destination) {}
+
+    bool create(const std::string& text)
+    {
+        return creator.createUploadConfig(oneFile(work.write("upload.quorcfg", text)));
+    }
+    int scalar(const wxString& name)
+    {
+        int value = -1;
+        return creator.m_config->getScalar(name, value) ? value : -1;
+    }
+    bool hasFinding(const wxString& part) const
+    {
+        for (const wxString& line : creator.getFindings())
+            if (line.Contains(part))
+                return true;
+        return false;
+    }
+
+    UploadFolders folders;
+    TempDir work;
+    FirmwareInfo destination;
+    FirmwareConfigCreator creator;
+};
+
+// The destination's prohibit word of version 1.1.90: patch 90, minor 1 << 7, major 1 << 10.
+constexpr int ProhibitWord = 90 | (1 << 7) | (1 << 10);
+} // namespace
+
+TEST_F(CreatorFixture, FullFileOfAnotherEcuIsCompletedFilteredAndStamped)
+{
+    // No kpa_conf (a replace rule makes it), no ign_out[3] and no map (both from the defaults).
+    const bool exact = create(uploadConfigText(
+        "v1.1_u111111", {{"kpa_conf", -1}, {"ign_out[3]", -1}, {"rpm_limit", 0x64}, {"prohibit_config", 0}},
+        true, false));
+    EXPECT_FALSE(exact) << "the file lacked keys of the firmware";
+    EXPECT_FALSE(creator.isRefused()) << creator.getRefusals()[0];
+    EXPECT_FALSE(creator.m_config->isPartialCfg());
+    EXPECT_EQ(0x64 / 2, scalar("kpa_conf"));
+    EXPECT_EQ(0x13, scalar("ign_out[3]"));
+    ASSERT_NE(nullptr, creator.m_config->getTable("j"));
+    EXPECT_EQ(0x47, creator.m_config->getTable("j")->get(7, 7));
+    EXPECT_TRUE(creator.m_defaultConfigLoaded);
+    EXPECT_EQ(-1, scalar("spark_lock")) << "named in the fixed filter";
+    EXPECT_EQ(1u, creator.m_config->getFilteredNames().count("spark_lock"));
+    for (const char* calibration : {"cal_000", "cal_003"})
+        EXPECT_EQ(-1, scalar(calibration)) << calibration << ": another ECU's calibration";
+    EXPECT_NE(-1, scalar("cal_004"));
+    EXPECT_EQ((ProhibitWord >> 8) & 0xFF, scalar("prohibit_h"));
+    EXPECT_EQ(ProhibitWord & 0xFF, scalar("prohibit_l"));
+    EXPECT_TRUE(creator.m_symbolDifferences.m_missingScalars.Index("kpa_conf") != wxNOT_FOUND);
+    EXPECT_TRUE(creator.m_symbolDifferences.m_missingTables.Index("j") != wxNOT_FOUND);
+    EXPECT_TRUE(creator.m_resultHtml.Contains("kpa_conf"));
+
+    // The image holds what is uploaded; page 0 stays untouched.
+    ASSERT_TRUE(creator.updateModel());
+    EXPECT_EQ(0x64 / 2, creator.m_model.getRawData(UploadScalarPage, uploadScalarOffset("kpa_conf")));
+    EXPECT_FALSE(creator.m_model.isDataDirty(UploadScalarPage, uploadScalarOffset("spark_lock")));
+    EXPECT_EQ(0x47, creator.m_model.getRawData(UploadMapPage, 63));
+    EXPECT_FALSE(creator.m_model.isPageDirty(0));
+}
+
+TEST_F(CreatorFixture, SameEcuKeepsCalibrationsAndIButtonModeKeepsItsBytes)
+{
+    create(uploadConfigText("v1.1_u482913",
+                            {{"prohibit_config", 0x80}, {"prohibit_h", 0x11}, {"prohibit_l", 0x22}}));
+    EXPECT_FALSE(creator.isRefused());
+    EXPECT_NE(-1, scalar("cal_000"));
+    EXPECT_EQ(0x11, scalar("prohibit_h"));
+    EXPECT_EQ(0x22, scalar("prohibit_l"));
+    EXPECT_FALSE(creator.m_defaultConfigLoaded) << "nothing was missing";
+}
+
+TEST_F(CreatorFixture, PartialFileGetsTheSafetyCodeButNoDefaultsNorCalibrationFilter)
+{
+    create(uploadConfigText("v1.1_u111111",
+                            {{"rpm_limit", 0x70},
+                             {"prohibit_config", 0},
+                             {"prohibit_h", 0x01},
+                             {"cal_000", 0x33},
+                             {"spark_lock", 1}},
+                            false, false));
+    EXPECT_TRUE(creator.m_config->isPartialCfg());
+    EXPECT_FALSE(creator.isRefused());
+    EXPECT_EQ((ProhibitWord >> 8) & 0xFF, scalar("prohibit_h"))
+        << "stale prohibit bytes must not be uploaded";
+    EXPECT_EQ(ProhibitWord & 0xFF, scalar("prohibit_l"));
+    EXPECT_EQ(0x33, scalar("cal_000"));
+    EXPECT_EQ(-1, scalar("spark_lock"));
+    EXPECT_EQ(-1, scalar("ign_out[0]"));
+    EXPECT_FALSE(creator.m_defaultConfigLoaded);
+}
+
+TEST_F(CreatorFixture, ValidationJudgesTheValuesThatAreUploaded)
+{
+    struct Case
+    {
+        const char* what;
+        int rpmLimit; // -1: not in the file, the default (0x50) fills it
+        bool refused;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"error value refuses the upload", 0xFA, true, 0},
+        {"warning value is reported and uploads", 0xAA, false, 1},
+        {"missing value is checked as the default fills it", -1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        creator.clear();
+        create(uploadConfigText("v1.1_u482913", {{"rpm_limit", c.rpmLimit}}));
+        EXPECT_EQ(c.refused, creator.isRefused());
+        EXPECT_EQ(c.refused ? 1 : 0, creator.getValidationErrorCount());
+        EXPECT_EQ(c.warnings, creator.getValidationWarningCount());
+        EXPECT_FALSE(hasFinding("could not be evaluated"));
+        if (c.refused)
+        {
+            EXPECT_TRUE(creator.getRefusals()[0].Contains("rule"));
+        }
+        if (c.warnings)
+        {
+            EXPECT_TRUE(hasFinding("rpm limit"));
+        }
+    }
+}
+
+TEST_F(CreatorFixture, UnusableFilesAreRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text; // empty: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing file", "", "cannot be read"},
+        {"malformed number", "#Version: 1.1.90\n#SerialNumber: v1.1_u482913\nrpm_limit=Q1\n", "rpm_limit"},
+        {"no header", "rpm_limit=10\n", "no header"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        creator.clear();
+        const wxString path =
+            c.text.empty() ? work.file("absent.quorcfg") : work.write("bad.quorcfg", c.text);
+        EXPECT_FALSE(creator.createUploadConfig(oneFile(path)));
+        ASSERT_TRUE(creator.isRefused());
+        EXPECT_TRUE(creator.getRefusals()[0].Contains(c.reason)) << creator.getRefusals()[0];
+    }
+    // A good file after a refused one is judged on its own.
+    creator.clear();
+    create(uploadConfigText("v1.1_u482913", {}));
+    EXPECT_FALSE(creator.isRefused());
+}
+
+TEST_F(CreatorFixture, ValuesOverAByteRefuseTheImage)
+{
+    create(uploadConfigText("v1.1_u482913", {{"kpa_conf", 0x1FF}}, false, false));
+    EXPECT_FALSE(creator.updateModel());
+    EXPECT_TRUE(creator.isRefused());
+    EXPECT_FALSE(creator.m_model.isPageDirty(UploadScalarPage));
+}
+
+TEST_F(CreatorFixture, FilterListKeepsOnlyItsKeysAndNamesTheAbsentOnes)
+{
+    ASSERT_TRUE(
+        creator.parseConfigFromFiles(oneFile(work.write("f.quorcfg", uploadConfigText("v1.1_u482913", {})))));
+    StringSet keep;
+    keep.insert("rpm_limit");
+    keep.insert("j");
+    keep.insert("nosuch");
+    wxArrayString missing;
+    creator.applyFilter(keep, missing);
+    EXPECT_EQ(1u, creator.m_config->getScalarNames().size());
+    EXPECT_EQ(1u, creator.m_config->getTableNames().size());
+    ASSERT_EQ(1u, missing.size());
+    EXPECT_EQ("nosuch", missing[0]);
+
+    wxArrayString none;
+    creator.applyFilter(StringSet(), none);
+    EXPECT_TRUE(creator.m_config->getScalarNames().empty());
+    EXPECT_TRUE(creator.m_config->getTableNames().empty());
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(UploadCreatorBytes, LambdaTableBytesUndoTheWritersConversion)
+{
+    FirmwareInfo info;
+    FirmwareConfigCreator creator(&info);
+    struct Case
+    {
+        const char* symbol;
+        unsigned char value;
+        int stored;
+    };
+    const Case cases[] = {{"l", 55, 184}, {"l", 0, 255}, {"j", 55, 55}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<Symbol> symbol(Symbol::createScalar(c.symbol, 3, 7, -1));
+        creator.setRawData(*symbol, c.value, 3, 7);
+        EXPECT_EQ(c.stored, creator.m_model.getRawData(3, 7)) << c.symbol << " " << int(c.value);
+    }
+}

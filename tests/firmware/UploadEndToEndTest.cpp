@@ -1,0 +1,382 @@
+// The upload manager with the real device controller and MegaTune client over a pseudo-terminal to the
+// simulated ECU with its stored tables A and B: uploads into both tables, a dropped write retried or
+// failing, an upload into the other table that loads the active one back, a pulled cable, and
+// verification of a matching and a changed file.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "data/QuorCommand.h"
+#include "data/STDataModel.h"
+#include "data/symbols/Symbol.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "tests/firmware/UploadTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+enum : int
+{
+    TABLEDATA = 5,
+    READ_SENSORS = 7,
+    MARKER = 146
+};
+
+constexpr int MapIndex = 0;    // the simulated ECU's page of the map (program page 1)
+constexpr int ScalarIndex = 1; // its page of the scalars (program page 5)
+
+// What the ECU holds at the start: the image of uploadConfigText(serial, {}) with the prohibit bytes of
+// firmware 1.1.90, so that a whole file of it verifies.
+std::vector<unsigned char> initialMap()
+{
+    std::vector<unsigned char> bytes(UploadMapBytes);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            bytes[static_cast<size_t>(r * 8 + c)] = static_cast<unsigned char>(0x60 + r);
+    const unsigned char axes[16] = {0x0A, 0x0F, 0x14, 0x19, 0x1E, 0x23, 0x28, 0x2D,
+                                    0x14, 0x1E, 0x28, 0x32, 0x3C, 0x46, 0x50, 0x5A};
+    std::copy(axes, axes + 16, bytes.begin() + 64);
+    return bytes;
+}
+
+std::vector<unsigned char> initialScalars()
+{
+    std::vector<unsigned char> bytes(UploadScalarBytes);
+    for (int i = 0; i < 236; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(0x20 + i);
+    bytes[static_cast<size_t>(uploadScalarOffset("prohibit_h"))] = 0x04;
+    bytes[static_cast<size_t>(uploadScalarOffset("prohibit_l"))] = 0xDA;
+    return bytes;
+}
+
+std::unique_ptr<VEZADescriptor> uploadDescriptor()
+{
+    auto descriptor = std::make_unique<VEZADescriptor>();
+    descriptor->addPage(UploadMapPage, "0xE1", "0xD1", "VEZA_GET_TABLEDATA", 0);
+    descriptor->addVEZATable("VEZA_TABLE_VE", 0, UploadMapBytes, "t1");
+    descriptor->addVEZATableToPage(UploadMapPage, "VEZA_TABLE_VE");
+    descriptor->addQd2EcuId(UploadMapPage, MapIndex);
+    descriptor->addPage(UploadScalarPage, "0xE5", "0xD5", "VEZA_GET_TABLEDATA", 0);
+    descriptor->addVEZATable("VEZA_TABLE_IGN", 0, UploadScalarBytes, "t5");
+    descriptor->addVEZATableToPage(UploadScalarPage, "VEZA_TABLE_IGN");
+    descriptor->addQd2EcuId(UploadScalarPage, ScalarIndex);
+    descriptor->m_burnCommand = "B";
+    return descriptor;
+}
+
+/// The application around the manager: the central controller's handling of the link's packets (pages
+/// into the device model, realtime counted), the dispatcher that hands link events to the manager, and
+/// the driver that starts the read-back on FCM_CONFIG_BURNT.
+class App : public wxEvtHandler
+{
+public:
+    App(STDataModelSerial& device, FirmwareConfigManager*& manager) : m_device(device), m_manager(manager)
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            events.push_back(e.GetId());
+            if (m_manager)
+                m_manager->ProcessEvent(e);
+        });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+            if (m_manager)
+                m_manager->ProcessEvent(e);
+        });
+        Bind(FCM_CONFIG_BURNT, [this](wxThreadEvent&) {
+            ++burnt;
+            m_manager->verifyConfig(false);
+        });
+        Bind(FCM_VERIFY_CONFIG_SUCCESFULL, [this](wxThreadEvent&) { ++succeeded; });
+        Bind(FCM_VERIFY_CONFIG_FAILED, [this](wxThreadEvent&) { ++failed; });
+    }
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            const VEZAPacket& packet = e.GetPacket();
+            if (packet.getType() == READ_SENSORS)
+                ++realtime;
+            else if (packet.getType() == MARKER && packet.size() > 0 && packet.data()[0] == 3)
+                ++readsEnded;
+            m_device.process(packet, nullptr);
+            e.Skip();
+        });
+    }
+    bool has(int event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+    int finished() const { return succeeded + failed; }
+
+    std::vector<int> events;
+    int realtime = 0;
+    int readsEnded = 0;
+    int burnt = 0;
+    int succeeded = 0;
+    int failed = 0;
+
+private:
+    STDataModelSerial& m_device;
+    FirmwareConfigManager*& m_manager;
+};
+
+class UploadEndToEnd : public ::testing::Test
+{
+protected:
+    UploadEndToEnd() : m_device(m_symbols, m_descriptor.get()), m_app(m_device, m_managerRef)
+    {
+        DeviceControllerHooks hooks;
+        VEZADescriptor* descriptor = m_descriptor.get();
+        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
+        QuorDeviceController::setHooks(hooks);
+        m_ecu.addPage(0xE1, 0xD1, initialMap());
+        m_ecu.addPage(0xE5, 0xD5, initialScalars());
+        m_ecu.setBurnCommand('B');
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 9600;
+        m_config.preferredBaudrate = 57600;
+        m_config.timeout = 100;
+        m_config.rterrorcount = 3;
+    }
+    ~UploadEndToEnd() override
+    {
+        m_managerRef = nullptr;
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+    }
+
+    void link()
+    {
+        const wxString path = m_dir.file("ecu");
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
+    }
+
+    /// Connects, streams realtime and reads every page into the device model, as the program does.
+    void connect()
+    {
+        m_ecu.setBaudRate(9600);
+        ASSERT_TRUE(m_ecu.startPty());
+        link();
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(&m_app);
+        m_app.listenTo(*m_controller);
+        m_controller->start(m_config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        m_controller->enableRealtime();
+        refresh();
+        m_manager = std::make_unique<FirmwareConfigManager>(m_controller.get(), &m_device);
+        m_manager->AddEvtHandler(&m_app);
+        m_managerRef = m_manager.get();
+    }
+
+    void refresh()
+    {
+        const int before = m_app.readsEnded;
+        m_controller->request(std::make_unique<ReadAllPageCommand>());
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.readsEnded > before; }, 20000));
+    }
+
+    /// Runs an upload of `text` to its end; returns whether it verified.
+    bool upload(int current, int target, const std::string& text)
+    {
+        const int before = m_app.finished();
+        EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(current, target));
+        m_manager->createUploadConfig(m_dir.write("upload.quorcfg", text));
+        EXPECT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+        m_manager->createUploadConfigData();
+        m_manager->uploadConfigToECU();
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
+        return m_app.succeeded > 0 && m_app.finished() == before + 1 && m_app.failed == 0;
+    }
+
+    bool verifyOnly(const std::string& text)
+    {
+        const int before = m_app.finished();
+        EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+        m_manager->createUploadConfig(m_dir.write("verify.quorcfg", text));
+        m_manager->verifyConfigFromECU();
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 30000));
+        return m_manager->getConfigVerifyResult();
+    }
+
+    unsigned char ecuScalar(const std::string& name, int table = -1) const
+    {
+        const std::vector<unsigned char> page =
+            table < 0 ? m_ecu.pageRam(ScalarIndex) : m_ecu.storedTable(SimK7Ecu::Table(table), ScalarIndex);
+        return page[static_cast<size_t>(uploadScalarOffset(name))];
+    }
+
+    // Three scalars that differ from what the ECU holds; the map is the ECU's own.
+    static std::string threeChanges()
+    {
+        return uploadConfigText(SimK7Ecu::SerialText,
+                                {{"rpm_limit", 0x55}, {"kpa_conf", 0x56}, {"cal_010", 0x57}}, false, true);
+    }
+
+    UploadFolders m_folders;
+    TempDir m_dir;
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = uploadDescriptor();
+    SymbolTable m_symbols;
+    STDataModelSerial m_device;
+    FirmwareConfigManager* m_managerRef = nullptr;
+    App m_app;
+    CommunicationConfig m_config;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<FirmwareConfigManager> m_manager;
+};
+} // namespace
+
+TEST_F(UploadEndToEnd, IntoBothTablesWritesOnlyTheDifferences)
+{
+    connect();
+    const int writesBefore = m_ecu.writesApplied();
+    ASSERT_TRUE(upload(-1, 2, threeChanges())) << m_manager->getFailureReason();
+    EXPECT_EQ(3, m_ecu.writesApplied() - writesBefore);
+    EXPECT_EQ((std::vector<std::string>{"S0", "S1"}), m_ecu.tableCommands());
+    for (int table : {SimK7Ecu::TABLE_A, SimK7Ecu::TABLE_B})
+    {
+        EXPECT_EQ(0x55, ecuScalar("rpm_limit", table));
+        EXPECT_EQ(0x57, ecuScalar("cal_010", table));
+    }
+    EXPECT_EQ(0x56, m_device.getRawData(UploadScalarPage, uploadScalarOffset("kpa_conf")));
+    EXPECT_TRUE(m_manager->getMismatchLines().empty());
+    // The realtime stream goes on once the manager has let go of the link.
+    const int realtime = m_app.realtime;
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_app.realtime > realtime + 3; }, 20000));
+}
+
+TEST_F(UploadEndToEnd, DroppedWriteIsRetriedOnceAndFailsWhenItIsAlwaysDropped)
+{
+    connect();
+    struct Case
+    {
+        int drops; // -1: always
+        bool verified;
+        size_t mismatchLines;
+    };
+    const Case cases[] = {{1, true, 1}, {-1, false, 2}};
+    int value = 0x70;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drops);
+        m_ecu.faults().dropWritePage = ScalarIndex;
+        m_ecu.faults().dropWriteOffset = uploadScalarOffset("rpm_limit");
+        m_ecu.faults().dropWrites = c.drops;
+        const bool verified =
+            upload(-1, 2, uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", ++value}}, false, false));
+        EXPECT_EQ(c.verified, verified);
+        EXPECT_EQ(c.verified ? 1 : 0, m_app.succeeded);
+        EXPECT_TRUE(m_manager->getFailureReason().empty()) << m_manager->getFailureReason();
+        ASSERT_EQ(c.mismatchLines, m_manager->getMismatchLines().size());
+        EXPECT_TRUE(m_manager->getMismatchLines()[0].StartsWith(
+            wxString::Format("pageNo: 5, pageOffset: 0, uploadValue: %d, deviceValue: ", value)));
+        EXPECT_EQ(c.verified ? value : value - 1, ecuScalar("rpm_limit"))
+            << "the last value that got through";
+        m_app.succeeded = m_app.failed = 0;
+    }
+    m_ecu.faults().dropWrites = 0;
+}
+
+TEST_F(UploadEndToEnd, IntoTheOtherTableLoadsTheActiveOneBack)
+{
+    connect();
+    const int reads = m_app.readsEnded;
+    ASSERT_TRUE(upload(0, 1, threeChanges())) << m_manager->getFailureReason();
+    // The load command and one more read of all pages follow the verification.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_ecu.tableCommands().size() == 2u && m_app.readsEnded >= reads + 2; }, 30000));
+    EXPECT_EQ((std::vector<std::string>{"S1", "L0"}), m_ecu.tableCommands());
+    EXPECT_EQ(0x55, ecuScalar("rpm_limit", SimK7Ecu::TABLE_B));
+    EXPECT_EQ(0x20, ecuScalar("rpm_limit", SimK7Ecu::TABLE_A));
+    EXPECT_EQ(0x20, ecuScalar("rpm_limit"));
+    EXPECT_EQ(0x20, m_device.getRawData(UploadScalarPage, uploadScalarOffset("rpm_limit")));
+    // Every defined byte went into table B, not only the differing ones.
+    EXPECT_EQ(3 + UploadMapBytes, m_manager->getConfigByteCount());
+}
+
+TEST_F(UploadEndToEnd, PulledCableEndsTheUploadAndRealtimeFlowsAfterReconnection)
+{
+    connect();
+    // Every cell of the map differs: enough writes to pull the cable in the middle.
+    const std::string text = uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x31}}, false, true, 0x90);
+    ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+    m_manager->createUploadConfig(m_dir.write("big.quorcfg", text));
+    ASSERT_TRUE(m_manager->createUploadConfigData());
+    const int writesBefore = m_ecu.writesApplied();
+    m_manager->uploadConfigToECU();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.writesApplied() > writesBefore; }, 20000));
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.failed > 0; }, 30000));
+    EXPECT_EQ(0, m_app.succeeded);
+    EXPECT_FALSE(m_manager->getFailureReason().empty());
+    EXPECT_FALSE(m_manager->isRunning());
+
+    ASSERT_TRUE(m_ecu.plugCable());
+    link();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.has(QDC_EVENT_DEVICE_RECONNECTED); }, 60000));
+    m_controller->enableRealtime();
+    const int realtime = m_app.realtime;
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_app.realtime > realtime + 3; }, 20000));
+    EXPECT_EQ(1, m_app.failed) << "one operation, one outcome";
+}
+
+TEST_F(UploadEndToEnd, VerifyOnlyOfAMatchingAndAChangedFile)
+{
+    connect();
+    const int writes = m_ecu.writesApplied();
+    EXPECT_TRUE(verifyOnly(uploadConfigText(SimK7Ecu::SerialText, {})))
+        << m_manager->getConfigVerifyResultString() << m_manager->getRefusalReason();
+    EXPECT_FALSE(verifyOnly(uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x21}})));
+    EXPECT_TRUE(m_manager->getConfigVerifyResultString().Contains("Verify config failed!"));
+    EXPECT_TRUE(m_manager->getConfigVerifyResultHtml().Contains("rpm_limit"));
+    EXPECT_EQ(writes, m_ecu.writesApplied()) << "verification writes nothing";
+}
+
+TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)
+{
+    SimK7Ecu ecu;
+    ecu.addPage(0xE1, 0xD1, std::vector<unsigned char>(4, 0x11));
+    const std::vector<unsigned char> b(4, 0x22);
+    ecu.setStoredTable(SimK7Ecu::TABLE_B, 0, b);
+    ecu.setConfigSwitch(SimK7Ecu::TABLE_B);
+    EXPECT_EQ(b, ecu.pageRam(0));
+    EXPECT_EQ(SimK7Ecu::TABLE_B, ecu.configSwitch());
+
+    auto send = [&ecu](const std::string& text) {
+        ecu.receive(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    };
+    send("ManmcS0mbye");
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, ecu.mode());
+    EXPECT_EQ(b, ecu.storedTable(SimK7Ecu::TABLE_A, 0));
+
+    ecu.faults().dropWritePage = 0;
+    ecu.faults().dropWriteOffset = 2;
+    ecu.faults().dropWrites = 1;
+    const std::vector<unsigned char> write = {0xD1, 2, 0x99};
+    for (int i = 0; i < 2; ++i)
+    {
+        ecu.receive(write.data(), write.size());
+        EXPECT_EQ(i == 0 ? 0x22 : 0x99, ecu.pageRam(0)[2]) << "write " << i;
+    }
+    EXPECT_EQ(1, ecu.writesDropped());
+
+    send("ManmcL1mbye");
+    EXPECT_EQ(b, ecu.pageRam(0));
+    send("ManmcS2mbye"); // no such table: nothing happens
+    EXPECT_EQ((std::vector<std::string>{"S0", "L1"}), ecu.tableCommands());
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, ecu.mode());
+}

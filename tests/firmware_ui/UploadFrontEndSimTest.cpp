@@ -1,0 +1,255 @@
+// The upload front end end to end: the real device controller and MegaTune client over a pseudo-terminal
+// to the simulated ECU with its stored tables, the user's answers given by the prompter, under a real
+// display with the progress dialog open while the upload runs.
+#include "firmware/ui/FirmwareConfigUIManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "common/Observable.h"
+#include "data/QuorCommand.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "tests/firmware/UploadTestSupport.h"
+#include "tests/firmware_ui/FirmwareUiTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/progdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMarker = 146;
+constexpr int kScalarIndex = 1; // the simulated ECU's page of the scalars (program page 5)
+
+wxString uploadData(const wxString& relative)
+{
+    return wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/') + "/firmware/data/upload/" + relative;
+}
+
+// The simulated ECU's pages at the start: the image of uploadConfigText(serial, {}) of firmware 1.1.90.
+std::vector<unsigned char> initialMap()
+{
+    std::vector<unsigned char> bytes(UploadMapBytes);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            bytes[size_t(r * 8 + c)] = (unsigned char)(0x60 + r);
+    const unsigned char axes[16] = {0x0A, 0x0F, 0x14, 0x19, 0x1E, 0x23, 0x28, 0x2D,
+                                    0x14, 0x1E, 0x28, 0x32, 0x3C, 0x46, 0x50, 0x5A};
+    std::copy(axes, axes + 16, bytes.begin() + 64);
+    return bytes;
+}
+
+std::vector<unsigned char> initialScalars()
+{
+    std::vector<unsigned char> bytes(UploadScalarBytes);
+    for (int i = 0; i < 236; ++i)
+        bytes[size_t(i)] = (unsigned char)(0x20 + i);
+    bytes[size_t(uploadScalarOffset("prohibit_h"))] = 0x04;
+    bytes[size_t(uploadScalarOffset("prohibit_l"))] = 0xDA;
+    return bytes;
+}
+
+std::unique_ptr<VEZADescriptor> uploadDescriptor()
+{
+    auto descriptor = std::make_unique<VEZADescriptor>();
+    descriptor->addPage(UploadMapPage, "0xE1", "0xD1", "VEZA_GET_TABLEDATA", 0);
+    descriptor->addVEZATable("VEZA_TABLE_VE", 0, UploadMapBytes, "t1");
+    descriptor->addVEZATableToPage(UploadMapPage, "VEZA_TABLE_VE");
+    descriptor->addQd2EcuId(UploadMapPage, 0);
+    descriptor->addPage(UploadScalarPage, "0xE5", "0xD5", "VEZA_GET_TABLEDATA", 0);
+    descriptor->addVEZATable("VEZA_TABLE_IGN", 0, UploadScalarBytes, "t5");
+    descriptor->addVEZATableToPage(UploadScalarPage, "VEZA_TABLE_IGN");
+    descriptor->addQd2EcuId(UploadScalarPage, kScalarIndex);
+    descriptor->m_burnCommand = "B";
+    return descriptor;
+}
+
+class RecordingObserver : public ObserverBase
+{
+public:
+    void notify(const wxString& text) override { reports.push_back(text); }
+    std::vector<wxString> reports;
+};
+
+// The main window as far as the upload sees it: its dispatcher hands the link's events to the front end
+// and the manager, the central controller files the pages into the device image, and it counts the
+// notices of verified uploads.
+class MainWindow : public wxFrame
+{
+public:
+    MainWindow(STDataModelSerial& device) : wxFrame(nullptr, wxID_ANY, "main"), m_device(device)
+    {
+        Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, [this](wxThreadEvent&) { ++uploaded; });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            events.push_back(e.GetId());
+            dispatch(e);
+        });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { dispatch(e); });
+    }
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            const VEZAPacket& packet = e.GetPacket();
+            if (packet.getType() == kMarker && packet.size() > 0 && packet.data()[0] == 3)
+                ++readsEnded;
+            m_device.process(packet, nullptr);
+            e.Skip();
+        });
+    }
+    bool has(int event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+
+    std::vector<wxEvtHandler*> dispatcher;
+    std::vector<int> events;
+    int readsEnded = 0;
+    int uploaded = 0;
+
+private:
+    void dispatch(wxEvent& event)
+    {
+        for (wxEvtHandler* handler : dispatcher)
+            handler->ProcessEvent(event);
+    }
+    STDataModelSerial& m_device;
+};
+
+class FrontEndOverTheLink : public ::testing::Test
+{
+protected:
+    FrontEndOverTheLink() : m_device(m_symbols, m_descriptor.get())
+    {
+        DirHelper::SetPath(DH_CONFIG, uploadData("config"));
+        DirHelper::SetPath(DH_PROJECTS, uploadData("projects"));
+        DirHelper::SetPath(DH_FW_DESC, uploadData("projects"));
+        DirHelper::SetPath(DH_DEFAULT_FW_CONFIGS, uploadData("defaultfirmwareconfigs"));
+        DirHelper::SetPath(DH_WORKDIR, m_dir.path());
+        DeviceControllerHooks hooks;
+        VEZADescriptor* descriptor = m_descriptor.get();
+        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
+        QuorDeviceController::setHooks(hooks);
+        m_ecu.addPage(0xE1, 0xD1, initialMap());
+        m_ecu.addPage(0xE5, 0xD5, initialScalars());
+        m_ecu.setBurnCommand('B');
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 9600;
+        m_config.preferredBaudrate = 57600;
+        m_config.timeout = 100;
+        m_config.rterrorcount = 3;
+    }
+    ~FrontEndOverTheLink() override
+    {
+        m_main->dispatcher.clear();
+        m_frontEnd.reset();
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+        m_main->Destroy();
+    }
+
+    void connect()
+    {
+        m_ecu.setBaudRate(9600);
+        ASSERT_TRUE(m_ecu.startPty());
+        const wxString path = m_dir.file("ecu");
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(m_main);
+        m_main->listenTo(*m_controller);
+        m_controller->start(m_config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_main->has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        m_controller->enableRealtime();
+        const int before = m_main->readsEnded;
+        m_controller->request(std::make_unique<ReadAllPageCommand>());
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_main->readsEnded > before; }, 20000));
+        m_manager = std::make_unique<FirmwareConfigManager>(m_controller.get(), &m_device);
+        m_frontEnd = std::make_unique<FirmwareConfigUIManager>(m_manager.get(), &m_observer, m_main);
+        m_main->dispatcher = {m_frontEnd.get(), m_manager.get()};
+    }
+
+    unsigned char stored(const std::string& name, SimK7Ecu::Table table) const
+    {
+        return m_ecu.storedTable(table, kScalarIndex)[size_t(uploadScalarOffset(name))];
+    }
+
+    // The program's main loop: the progress dialog runs inside it.
+    std::unique_ptr<wxEventLoopBase> m_loop{wxApp::GetTraitsIfExists()->CreateEventLoop()};
+    wxEventLoopActivator m_activeLoop{m_loop.get()};
+    DirHelper::Scope m_dirs;
+    TempDir m_dir;
+    ScriptedPrompter m_prompter;
+    RecordingObserver m_observer;
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = uploadDescriptor();
+    SymbolTable m_symbols;
+    STDataModelSerial m_device;
+    MainWindow* m_main = new MainWindow(m_device);
+    CommunicationConfig m_config;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<FirmwareConfigManager> m_manager;
+    std::unique_ptr<FirmwareConfigUIManager> m_frontEnd;
+};
+
+} // namespace
+
+TEST_F(FrontEndOverTheLink, TheUserUploadsAFileIntoBothTables)
+{
+    connect();
+    m_prompter.files.push_back(m_dir.write(
+        "upload.quorcfg",
+        uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x55}, {"cal_010", 0x57}}, false, true)));
+    m_frontEnd->easyUploadConfig(-1, 2);
+    ASSERT_NE(nullptr, m_frontEnd->getProgressDialog());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_frontEnd->isBusy(); }, 60000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_main->uploaded > 0; }, 20000));
+    ASSERT_EQ(2u, m_prompter.boxes.size());
+    EXPECT_EQ("Upload config", m_prompter.boxes[0].caption);
+    EXPECT_EQ("Verify config was successful!", m_prompter.boxes[1].text) << m_manager->getFailureReason();
+    EXPECT_EQ((std::vector<std::string>{"S0", "S1"}), m_ecu.tableCommands());
+    for (SimK7Ecu::Table table : {SimK7Ecu::TABLE_A, SimK7Ecu::TABLE_B})
+    {
+        EXPECT_EQ(0x55, stored("rpm_limit", table));
+        EXPECT_EQ(0x57, stored("cal_010", table));
+    }
+    EXPECT_EQ(nullptr, m_frontEnd->getProgressDialog());
+    EXPECT_EQ(1, m_main->uploaded);
+}
+
+TEST_F(FrontEndOverTheLink, APulledCableEndsTheUploadWithAnError)
+{
+    connect();
+    // Every cell of the map differs: enough writes to pull the cable in the middle.
+    const int writes = m_ecu.writesApplied();
+    m_frontEnd->uploadConfigFile(
+        m_dir.write("big.quorcfg",
+                    uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x31}}, false, true, 0x90)),
+        -1, 2);
+    ASSERT_TRUE(m_frontEnd->isBusy());
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.writesApplied() > writes; }, 20000));
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_frontEnd->isBusy(); }, 60000));
+    runEventLoopFor(200);
+    ASSERT_EQ(2u, m_prompter.boxes.size()) << "the report, then one outcome";
+    const auto& outcome = m_prompter.boxes[1];
+    EXPECT_TRUE(outcome.text.StartsWith("Verify config failed!")) << outcome.text;
+    EXPECT_NE(FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED, outcome.style);
+    EXPECT_EQ(nullptr, m_frontEnd->getProgressDialog());
+    EXPECT_EQ(0, m_main->uploaded);
+    EXPECT_FALSE(m_manager->isRunning());
+}

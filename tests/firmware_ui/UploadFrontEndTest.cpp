@@ -1,0 +1,392 @@
+// The upload front end under a real display, driven through the prompter, with the upload manager over a
+// device that answers its requests as the k7 ECU does: writes and stores acknowledged one by one, two
+// stored tables, and a read of all pages framed by its start and stop markers.
+#include "firmware/ui/FirmwareConfigUIManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "common/Observable.h"
+#include "data/QuorCommand.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "firmware/id/ECUInfo.h"
+#include "tests/firmware/UploadTestSupport.h"
+#include "tests/firmware_ui/FirmwareUiTestSupport.h"
+#include "tests/support/EventLoop.h"
+
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/progdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+wxString uploadData(const wxString& relative)
+{
+    // The upload fixture of the configuration tests.
+    return wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/') + "/firmware/data/upload/" + relative;
+}
+
+// A k7 ECU of firmware 1.1.90 at the device controller's face: every request is answered on the GUI
+// thread as the link posts the ECU's packets.
+class TableEcu : public QuorDeviceControllerBase
+{
+public:
+    explicit TableEcu(STDataModelBase& deviceModel) : m_deviceModel(deviceModel)
+    {
+        m_deviceInfo.m_deviceKind = ECUInfo::DEVICE_K7;
+        m_deviceInfo.m_firmwareInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.m_firmwareInfo.setFirmwareVersion("1.1.90");
+        m_deviceInfo.m_firmwareInfo.setSerialNumber("v1.1_u482913");
+        for (int page : {UploadMapPage, UploadScalarPage})
+            ram[page].assign(256, 0);
+    }
+
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override {}
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return connected; }
+    void changeBaudRate(unsigned int) override {}
+
+    void request(std::unique_ptr<QuorCommand> command) override
+    {
+        const wxString kind = describe(*command);
+        requests.push_back(kind);
+        if (onRequest)
+            onRequest(kind);
+        if (silent)
+            return;
+        if (auto* write = dynamic_cast<WritePageCommand*>(command.get()))
+        {
+            if (write->offset < 256)
+                ram[write->page][write->offset] = write->value;
+            ack();
+        }
+        else if (auto* text = dynamic_cast<StringCommand*>(command.get()))
+        {
+            // "ManmcS<n>mbye" stores the working configuration into table n, "ManmcL<n>mbye" loads it.
+            const wxString t = text->text;
+            if (t.length() == 11 && (t[5] == 'S' || t[5] == 'L') && (t[6] == '0' || t[6] == '1'))
+            {
+                auto& table = tables[t[6] == '1' ? 1 : 0];
+                if (t[5] == 'S')
+                    table = ram;
+                else
+                    ram = table;
+            }
+            if (text->sendAck)
+                ack();
+        }
+        else if (dynamic_cast<BurnCommand*>(command.get()))
+            ack();
+        else if (dynamic_cast<ReadAllPageCommand*>(command.get()))
+        {
+            marker(2);
+            // The central controller files the pages into the device image as they arrive.
+            for (const auto& page : ram)
+                for (size_t offset = 0; offset < page.second.size(); ++offset)
+                    m_deviceModel.setRawData(page.second[offset], int(page.first), int(offset), 1);
+            marker(3);
+        }
+    }
+
+    std::vector<wxString> requests;
+    using Pages = std::map<unsigned, std::vector<unsigned char>>;
+    Pages ram;
+    std::array<Pages, 2> tables;
+    bool connected = true;
+    bool silent = false;
+    std::function<void(const wxString&)> onRequest;
+
+private:
+    static wxString describe(const QuorCommand& command)
+    {
+        if (auto* write = dynamic_cast<const WritePageCommand*>(&command))
+            return wxString::Format("W%u", write->page);
+        if (auto* text = dynamic_cast<const StringCommand*>(&command))
+            return text->text;
+        if (dynamic_cast<const BurnCommand*>(&command))
+            return "burn";
+        if (dynamic_cast<const ReadAllPageCommand*>(&command))
+            return "read";
+        return "other";
+    }
+    void post(unsigned char type, std::vector<unsigned char> payload)
+    {
+        InputEvent event;
+        event.SetEventType(wxEVT_INPUT);
+        event.SetPacket(VEZAPacket(0, type, (unsigned char)payload.size(), payload.data(), 0));
+        AddPendingEvent(event);
+    }
+    void ack() { post(VezaTypesHelper::VEZA_ACK, {0}); }
+    void marker(unsigned char code) { post(VezaTypesHelper::VEZA_LOG_MARKER, {code}); }
+
+    STDataModelBase& m_deviceModel;
+};
+
+class RecordingObserver : public ObserverBase
+{
+public:
+    void notify(const wxString& text) override { reports.push_back(text); }
+    std::vector<wxString> reports;
+};
+
+// The main window: counts the notices of verified uploads.
+class MainWindow : public wxFrame
+{
+public:
+    MainWindow() : wxFrame(nullptr, wxID_ANY, "main")
+    {
+        Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, [this](wxThreadEvent&) { ++uploadedNotices; });
+    }
+    int uploadedNotices = 0;
+};
+
+struct FrontEnd : public ::testing::Test
+{
+    FrontEnd()
+        : deviceModel(m_noSymbols, nullptr), ecu(deviceModel), manager(&ecu, &deviceModel),
+          frontEnd(&manager, &observer, main)
+    {
+        DirHelper::SetPath(DH_CONFIG, uploadData("config"));
+        DirHelper::SetPath(DH_PROJECTS, uploadData("projects"));
+        DirHelper::SetPath(DH_FW_DESC, uploadData("projects"));
+        DirHelper::SetPath(DH_DEFAULT_FW_CONFIGS, uploadData("defaultfirmwareconfigs"));
+        DirHelper::SetPath(DH_WORKDIR, work.path());
+        DirHelper::SetPath(DH_CONFIGFILTERS, work.path());
+        manager.setStageTimeout(kWaitMs);
+        // The progress message as each kind of request first leaves.
+        ecu.onRequest = [this](const wxString& kind) {
+            if (stages.count(kind) == 0)
+            {
+                wxGenericProgressDialog* progress = frontEnd.getProgressDialog();
+                stages[kind] = progress ? progress->GetMessage() : wxString("<none>");
+                titles[kind] = progress ? progress->GetTitle() : wxString("<none>");
+            }
+        };
+    }
+    ~FrontEnd() override { main->Destroy(); }
+
+    wxString file(const std::string& text) { return work.write("upload.quorcfg", text); }
+    bool waitIdle()
+    {
+        return runEventLoopUntil([this] { return !frontEnd.isBusy(); }, kWaitMs);
+    }
+    std::vector<wxString> captions() const
+    {
+        std::vector<wxString> out;
+        for (const auto& box : prompter.boxes)
+            out.push_back(box.caption + ": " + box.text);
+        return out;
+    }
+    size_t count(const wxString& kind) const
+    {
+        return std::count(ecu.requests.begin(), ecu.requests.end(), kind);
+    }
+
+    // The main loop of the program: the progress dialog runs inside it.
+    std::unique_ptr<wxEventLoopBase> loop{wxApp::GetTraitsIfExists()->CreateEventLoop()};
+    wxEventLoopActivator activeLoop{loop.get()};
+    DirHelper::Scope dirs;
+    TempDir work;
+    ScriptedPrompter prompter;
+    RecordingObserver observer;
+    MainWindow* main = new MainWindow;
+    SymbolTable m_noSymbols;
+    STDataModelSerial deviceModel;
+    TableEcu ecu;
+    FirmwareConfigManager manager;
+    FirmwareConfigUIManager frontEnd;
+    std::map<wxString, wxString> stages;
+    std::map<wxString, wxString> titles;
+};
+
+} // namespace
+
+TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
+{
+    prompter.files.push_back(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})));
+    frontEnd.easyUploadConfig(-1, 2);
+    ASSERT_TRUE(waitIdle());
+    runEventLoopUntil([this] { return main->uploadedNotices > 0; }, kWaitMs);
+    EXPECT_EQ((std::vector<wxString>{"Select a config file"}), prompter.chooserMessages);
+    ASSERT_EQ(2u, prompter.boxes.size()) << captions()[0];
+    EXPECT_EQ("Upload config", prompter.boxes[0].caption);
+    EXPECT_EQ("Verify config: Verify config was successful!", captions()[1]);
+    EXPECT_EQ(FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED, prompter.boxes[1].style);
+    EXPECT_EQ("Write config in progress...", stages["W5"]);
+    EXPECT_EQ("Write config in progress...", stages["ManmcS0mbye"]);
+    EXPECT_EQ("Downloading config in progress...", stages["read"]);
+    EXPECT_EQ(1u, count("ManmcS0mbye"));
+    EXPECT_EQ(1u, count("ManmcS1mbye"));
+    EXPECT_EQ(0x64, ecu.tables[0][UploadScalarPage][uploadScalarOffset("rpm_limit")]);
+    EXPECT_EQ(ecu.tables[0], ecu.tables[1]);
+    EXPECT_EQ(nullptr, frontEnd.getProgressDialog());
+    EXPECT_FALSE(observer.reports.empty()) << "the creation report goes to the user log";
+    EXPECT_EQ(1, main->uploadedNotices);
+
+    // The same configuration again: nothing to write, only the stores.
+    ecu.requests.clear();
+    stages.clear();
+    prompter.boxes.clear();
+    frontEnd.uploadConfigFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), -1, 2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(0u, count("W5"));
+    EXPECT_EQ("Burning config in progress...", stages["ManmcS0mbye"]);
+    EXPECT_EQ("Downloading config in progress...", stages["read"]);
+    ASSERT_EQ(2u, prompter.boxes.size());
+    EXPECT_EQ("Verify config: Verify config was successful!", captions()[1]);
+    runEventLoopUntil([this] { return main->uploadedNotices > 1; }, kWaitMs);
+    EXPECT_EQ(2, main->uploadedNotices);
+
+    // Filtered, the same configuration has nothing to send.
+    ecu.requests.clear();
+    prompter.boxes.clear();
+    const wxString filter = work.write("filter.txt", "rpm_limit\n");
+    prompter.files = {file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), filter};
+    frontEnd.filteredConfigUpload(-1, 2);
+    EXPECT_EQ((std::vector<wxString>{"Upload config: Configs are identical!"}), captions());
+    EXPECT_TRUE(ecu.requests.empty());
+}
+
+TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void()> run;
+        std::vector<wxString> boxes;
+        std::vector<wxString> userLog;
+        size_t headersNotFound;
+    };
+    const std::vector<Case> cases = {
+        {"no device",
+         [this] { ecu.connected = false; },
+         [this] { frontEnd.easyUploadConfig(-1, 2); },
+         {": ECU is not detected!"},
+         {"key:ecu_not_found_1"},
+         0},
+        {"no header",
+         [this] { ecu.m_deviceInfo.m_firmwareInfo.setFirmwareVersion("0.0.1"); },
+         [this] { frontEnd.verifyConfigFromFile(""); },
+         {},
+         {},
+         1},
+        {"chooser cancelled", [] {}, [this] { frontEnd.verifyConfigFromFile(""); }, {}, {}, 0},
+        {"project dialog cancelled", [] {}, [this] { frontEnd.uploadConfigFromProject(-1, 2); }, {}, {}, 0},
+        {"single table, active one unknown",
+         [] {},
+         [this] { frontEnd.easyUploadConfig(-1, 0); },
+         {"Upload config: The active configuration table of the ECU is not known: a single-table upload "
+          "cannot "
+          "be stored."},
+         {},
+         0},
+        {"unreadable file",
+         [] {},
+         [this] { frontEnd.uploadConfigFile(work.file("missing.quorcfg"), -1, 2); },
+         {},
+         {},
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ecu.connected = true;
+        ecu.m_deviceInfo.m_firmwareInfo.setFirmwareVersion("1.1.90");
+        prompter.boxes.clear();
+        prompter.userLog.clear();
+        prompter.headersNotFound.clear();
+        ecu.requests.clear();
+        c.setUp();
+        c.run();
+        runEventLoopFor(50);
+        if (std::string(c.name) == "unreadable file")
+        {
+            ASSERT_EQ(1u, prompter.boxes.size());
+            EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, prompter.boxes[0].style);
+            EXPECT_TRUE(prompter.boxes[0].text.StartsWith("The configuration was not uploaded:"));
+        }
+        else
+            EXPECT_EQ(c.boxes, captions());
+        EXPECT_EQ(c.userLog, prompter.userLog);
+        EXPECT_EQ(c.headersNotFound, prompter.headersNotFound.size());
+        EXPECT_TRUE(ecu.requests.empty());
+        EXPECT_FALSE(frontEnd.isBusy());
+        EXPECT_EQ(nullptr, frontEnd.getProgressDialog());
+    }
+}
+
+TEST_F(FrontEnd, AVerificationComparesWithoutWriting)
+{
+    ecu.ram[UploadScalarPage][uploadScalarOffset("rpm_limit")] = 0x10;
+    frontEnd.verifyConfigFromFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})));
+    EXPECT_EQ("Download config in progress!", titles["read"]);
+    EXPECT_EQ("", stages["read"]);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ((std::vector<wxString>{"read"}), ecu.requests);
+    ASSERT_EQ(1u, prompter.boxes.size());
+    EXPECT_EQ("Verify config!", prompter.boxes[0].caption);
+    EXPECT_EQ(FirmwareUiPrompter::BOX_WARNING, prompter.boxes[0].style);
+    EXPECT_FALSE(observer.reports.empty()) << "the differences go to the user log";
+    runEventLoopFor(50);
+    EXPECT_EQ(0, main->uploadedNotices) << "a verification is no upload";
+}
+
+TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
+{
+    struct Case
+    {
+        const char* caption;
+        std::function<void()> trouble;
+    };
+    const std::vector<Case> cases = {
+        {"Device disconnected!",
+         [this] {
+             QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_DISCONNECTED);
+             frontEnd.ProcessEvent(event);
+         }},
+        {"Communication Error!",
+         [this] {
+             CommunicationEvent event(CommunicationEvent::PORT_CLOSED);
+             frontEnd.ProcessEvent(event);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        prompter.boxes.clear();
+        ecu.silent = true; // the device stops answering after the request
+        frontEnd.verifyConfigFromFile(file(uploadConfigText("v1.1_u482913", {})));
+        ASSERT_TRUE(frontEnd.isBusy());
+        ASSERT_NE(nullptr, frontEnd.getProgressDialog());
+        c.trouble();
+        EXPECT_FALSE(frontEnd.isBusy());
+        EXPECT_EQ(nullptr, frontEnd.getProgressDialog());
+        ASSERT_EQ(1u, prompter.boxes.size());
+        EXPECT_EQ(c.caption, prompter.boxes[0].caption);
+        EXPECT_EQ("Verify config failed!", prompter.boxes[0].text);
+        EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, prompter.boxes[0].style);
+        // The manager's own outcome, should one still come, no longer reaches the front end.
+        wxThreadEvent late(FCM_VERIFY_CONFIG_FAILED, 0);
+        manager.SendEvent(late);
+        frontEnd.AddPendingEvent(late);
+        runEventLoopFor(50);
+        EXPECT_EQ(1u, prompter.boxes.size());
+        ecu.silent = false;
+    }
+}
