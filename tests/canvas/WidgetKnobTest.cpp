@@ -106,7 +106,7 @@ TEST_F(KnobWidget, StepNormalisation)
         double max, major, minor;
         double wantMajor, wantMinor;
     };
-    for (const Case c :
+    for (const Case& c :
          {Case{100, 20, 10, 20, 10}, Case{100, 30, 10, 100.0 / 3, 100.0 / 9}, Case{100, 150, 10, 100, 10},
           Case{100, 20, 25, 20, 20}, Case{10, 1000, 1000, 10, 10}})
     {
@@ -131,7 +131,7 @@ TEST_F(KnobWidget, InterlockedStepsSnapToTheMinorGrid)
         bool inc;
         double step, want;
     };
-    for (const Case c :
+    for (const Case& c :
          {Case{0, 100, 14, true, 2, 20}, Case{0, 100, 14, false, 2, 10}, Case{0, 100, 14, true, 1, 20},
           Case{-50, 50, 0, true, 10, 10}, Case{0, 100, 95, true, 10, 100}})
     {
@@ -157,7 +157,7 @@ TEST_F(KnobWidget, AngleOfAPoint)
         wxPoint p;
         double angle;
     };
-    for (const Case c : {Case{wxPoint(50, 50), 0}, Case{wxPoint(90, 50), 0}, Case{wxPoint(50, 10), 90},
+    for (const Case& c : {Case{wxPoint(50, 50), 0}, Case{wxPoint(90, 50), 0}, Case{wxPoint(50, 10), 90},
                          Case{wxPoint(10, 50), 180}, Case{wxPoint(50, 90), 270}, Case{wxPoint(80, 20), 45},
                          Case{wxPoint(20, 80), 225}, Case{wxPoint(80, 80), 315}, Case{wxPoint(150, 50), 0},
                          Case{wxPoint(95, 95), 0}})
@@ -228,7 +228,7 @@ TEST_F(KnobWidget, FacesPointersAndTheTip)
         wxColour centre;
     };
     // Centre pixel of the face; the shaded faces lie between their two colours.
-    for (const Case c :
+    for (const Case& c :
          {Case{1, wxColour(255, 255, 255)}, Case{2, wxColour(20, 20, 20)}, Case{3, wxColour(128, 128, 128)}})
     {
         bcKnobControl* knob = make(0x44);
@@ -280,7 +280,7 @@ TEST_F(KnobWidget, NoSizeAndNoUsableMaximum)
         double min, max, value;
         const char* tip;
     };
-    for (const Case c : {Case{-100, 0, -50, "-5e+01"}, Case{-100, -10, -50, "-5e+01"},
+    for (const Case& c : {Case{-100, 0, -50, "-5e+01"}, Case{-100, -10, -50, "-5e+01"},
                          Case{0, 0.5, 0.25, "0.2"}, Case{0, 1000, 12.5, "12.5"}})
     {
         knob->SetMin(-1000);

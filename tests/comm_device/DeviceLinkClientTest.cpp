@@ -509,7 +509,9 @@ TEST_F(PasswordCheckerTest, UnlocksWithAStoredPasswordOnly)
         EXPECT_EQ(ecu.isLocked(), c.locked && !c.unlocked) << c.name;
         EXPECT_EQ(worker.writes().size(), c.unlocked ? 2u : 1u) << c.name;
         if (c.unlocked)
+        {
             EXPECT_EQ(worker.writes()[1], bytesOf(SimK7Ecu::unlockAnswer(low) + "."));
+        }
     }
 }
 

@@ -137,7 +137,9 @@ TEST(SanityCheck, ModesDecideWhetherTheWindowStays)
         QuorMsgListCtrl* window = CheckedEcu::findWindow();
         EXPECT_EQ(c.shown || c.hidden, window != nullptr);
         if (window)
+        {
             EXPECT_EQ(c.shown, window->IsShown());
+        }
         EXPECT_EQ(window ? 1 : 0, windowsTitled(kTitle));
         EXPECT_TRUE(ecu.prompter.boxes.empty());
     }
