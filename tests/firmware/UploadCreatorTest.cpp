@@ -224,3 +224,29 @@ TEST(UploadCreatorBytes, LambdaTableBytesUndoTheWritersConversion)
         EXPECT_EQ(c.stored, creator.m_model.getRawData(3, 7)) << c.symbol << " " << int(c.value);
     }
 }
+
+TEST(UploadCreatorDisplay, DisplayPipelineReturnsItsResult)
+{
+    UploadFolders folders;
+    TempDir work;
+    struct Case
+    {
+        int rpmLimit;
+        bool result;
+        bool refused;
+    };
+    const Case cases[] = {{0x20, true, false}, {0xFA, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rpmLimit);
+        FirmwareInfo display = ecu("r2.1_5");
+        ASSERT_EQ(ECUInfo::DEVICE_ZELTA, display.getDevice());
+        FirmwareConfigCreator creator(&display);
+        const wxString file =
+            work.write("display.quorcfg", uploadConfigText("r2.1_5", {{"rpm_limit", c.rpmLimit}}));
+        EXPECT_EQ(c.result, creator.createUploadConfig(oneFile(file)));
+        EXPECT_EQ(c.refused, creator.isRefused());
+        EXPECT_EQ(c.refused ? 1 : 0, creator.getValidationErrorCount());
+        EXPECT_TRUE(creator.m_tableLines.empty()) << "the display's pipeline lists no tables";
+    }
+}

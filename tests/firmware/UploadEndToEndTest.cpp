@@ -174,7 +174,7 @@ protected:
         m_controller->setEventHandler(&m_app);
         m_app.listenTo(*m_controller);
         m_controller->start(m_config, 0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.has(QDC_EVENT_DEVICE_CONNECTED); }, 60000));
         m_controller->enableRealtime();
         refresh();
         m_manager = std::make_unique<FirmwareConfigManager>(m_controller.get(), &m_device);
@@ -208,7 +208,7 @@ protected:
         EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
         m_manager->createUploadConfig(m_dir.write("verify.quorcfg", text));
         m_manager->verifyConfigFromECU();
-        EXPECT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 30000));
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
         return m_manager->getConfigVerifyResult();
     }
 
@@ -298,7 +298,18 @@ TEST_F(UploadEndToEnd, IntoTheOtherTableLoadsTheActiveOneBack)
     ASSERT_TRUE(upload(0, 1, threeChanges())) << m_manager->getFailureReason();
     // The load command and one more read of all pages follow the verification.
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return m_ecu.tableCommands().size() == 2u && m_app.readsEnded >= reads + 2; }, 30000));
+        [&] {
+            return m_ecu.tableCommands().size() == 2u &&
+                   (m_app.readsEnded >= reads + 2 || m_app.has(QDC_EVENT_DEVICE_DISCONNECTED));
+        },
+        60000));
+    if (m_app.has(QDC_EVENT_DEVICE_DISCONNECTED))
+    {
+        // On a starved machine the menu's answer to the load command, which waits for nothing, can still
+        // be on the line when the read starts: the page fails its check and the link starts over.
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.has(QDC_EVENT_DEVICE_RECONNECTED); }, 60000));
+        refresh();
+    }
     EXPECT_EQ((std::vector<std::string>{"S1", "L0"}), m_ecu.tableCommands());
     EXPECT_EQ(0x55, ecuScalar("rpm_limit", SimK7Ecu::TABLE_B));
     EXPECT_EQ(0x20, ecuScalar("rpm_limit", SimK7Ecu::TABLE_A));

@@ -267,7 +267,8 @@ TEST_F(ManagerFixture, PageZeroIsNeverWrittenAndTheDisplayBurns)
     EXPECT_EQ(PartialBytes, static_cast<int>(manager.getUploadData().size()));
 
     controller.m_deviceInfo.setDevice(ECUInfo::DEVICE_ZELTA);
-    EXPECT_EQ(FirmwareConfigManager::INIT_HEADER_MISSING, manager.init(0, 1));
+    // The display stores by one burn: the table types do not concern it.
+    EXPECT_EQ(FirmwareConfigManager::INIT_READY, manager.init(-1, 1));
     EXPECT_EQ(1, manager.getUploadRequestCount());
     controller.requests.clear();
     manager.burnConfigToECU();
