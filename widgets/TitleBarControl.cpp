@@ -23,12 +23,13 @@ wxBEGIN_EVENT_TABLE(TitleBarControl, wxPanel) EVT_LEFT_DOWN(TitleBarControl::OnL
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     m_text->SetFont(bold);
     m_text->SetBackgroundColour(inactive);
-    SetInitialSize(wxSize(-1, 30));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_text, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    sizer->Add(m_text, 0, wxALL, 3);
     SetSizer(sizer);
     sizer->Fit(this);
     sizer->SetSizeHints(this);
+    // After the sizer: fitting would shrink the strip to its caption's height.
+    SetInitialSize(wxSize(-1, 30));
 
     m_text->Bind(wxEVT_RIGHT_DOWN, &TitleBarControl::OnTextMouse, this);
     m_text->Bind(wxEVT_MIDDLE_DOWN, &TitleBarControl::OnTextMouse, this);
