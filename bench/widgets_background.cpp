@@ -1,5 +1,5 @@
-// A page background after a resize: the 1920 × 1080 "Stretch" picture is rebuilt from its file and the
-// slice under each of forty gauges is cut out. Goal: under 20 ms for the whole pass.
+// A page background after a resize: the 1920 × 1080 "Stretch" picture is refitted and the slice under
+// each of forty gauges is cut out (goal: under 20 ms for the whole pass); and the slicing alone.
 #include "widgets/BackgroundImage.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +20,7 @@ public:
     }
 };
 
-void StretchedPageSlicedForFortyGauges(benchmark::State& state)
+wxString writePicture()
 {
     const wxString file = wxFileName::CreateTempFileName("quor-bg") + ".png";
     wxImage picture(1280, 720);
@@ -28,6 +28,12 @@ void StretchedPageSlicedForFortyGauges(benchmark::State& state)
         for (int x = 0; x < 1280; ++x)
             picture.SetRGB(x, y, static_cast<unsigned char>(x), static_cast<unsigned char>(y), 40);
     picture.SaveFile(file, wxBITMAP_TYPE_PNG);
+    return file;
+}
+
+void StretchedPageSlicedForFortyGauges(benchmark::State& state)
+{
+    const wxString file = writePicture();
 
     BackgroundImagePainterBase painter;
     const BackgroundImageSettings settings(file, BackgroundImageSettings::Stretch, 0);
@@ -46,6 +52,22 @@ void StretchedPageSlicedForFortyGauges(benchmark::State& state)
     wxRemoveFile(file);
 }
 BENCHMARK(StretchedPageSlicedForFortyGauges)->Unit(benchmark::kMillisecond);
+
+// The slicing alone, as every gauge redraw does it on a page already fitted.
+void FortySlicesOfAFittedPage(benchmark::State& state)
+{
+    const wxString file = writePicture();
+    BackgroundImagePainterBase painter;
+    painter.UpdateBGImageSettings(BackgroundImageSettings(file, BackgroundImageSettings::Stretch, 0));
+    painter.CalcPosition(wxSize(1920, 1080), wxDefaultSize, wxDefaultPosition);
+    size_t sliced = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 40; ++i)
+            sliced += painter.GetSubBitmap(wxRect((i % 8) * 240, (i / 8) * 216, 220, 200)).IsOk() ? 1 : 0;
+    benchmark::DoNotOptimize(sliced);
+    wxRemoveFile(file);
+}
+BENCHMARK(FortySlicesOfAFittedPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

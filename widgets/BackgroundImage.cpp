@@ -143,13 +143,24 @@ void BackgroundImagePainterBase::RefreshImage(const wxSize& size)
     wxFileName name(m_settings.m_fileName);
     name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE,
                    DirHelper::GetPath(DH_PROGRAM, true));
-    wxImage image;
+    const wxString path = name.GetFullPath();
+    const wxDateTime modified = name.GetModificationTime();
+    const wxULongLong bytes = name.GetSize();
+    if (!m_decoded.IsOk() || path != m_decodedPath || !modified.IsValid() || !m_decodedTime.IsValid() ||
+        modified != m_decodedTime || bytes != m_decodedSize)
     {
+        m_decoded = wxImage();
         // An undecodable file only leaves the page without a picture.
         wxLogNull quiet;
-        if (!image.LoadFile(name.GetFullPath(), wxBITMAP_TYPE_ANY) || !image.IsOk())
+        wxImage loaded;
+        if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY) || !loaded.IsOk())
             return;
+        m_decoded = loaded;
+        m_decodedPath = path;
+        m_decodedTime = modified;
+        m_decodedSize = bytes;
     }
+    const wxImage& image = m_decoded;
     const int w = image.GetWidth();
     const int h = image.GetHeight();
     const long double ratio = static_cast<long double>(w) / h;

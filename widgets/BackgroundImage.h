@@ -7,7 +7,9 @@
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/datetime.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 
 #include <map>
 
@@ -98,6 +100,14 @@ protected:
     wxBitmap m_bitmap;
     int m_imageX = 0;
     int m_imageY = 0;
+
+private:
+    /// The decoded picture, kept so that a resize refits it without reading and decoding the file again;
+    /// a changed name, time or size of the file reads it anew.
+    wxImage m_decoded;
+    wxString m_decodedPath;
+    wxDateTime m_decodedTime;
+    wxULongLong m_decodedSize;
 };
 
 /// Mix-in of a dashboard item.

@@ -258,3 +258,28 @@ TEST(BackgroundImageChildren, SliceAndColourThroughTheParent)
     EXPECT_FALSE(orphan.GetBackgroundImageSlice().IsOk());
     frame->Destroy();
 }
+
+TEST(BackgroundImagePainter, AResizeRefitsAndAChangedFileIsReadAgain)
+{
+    TempDir dir;
+    const wxString file = writeImage(dir, "page.png", 200, 100);
+    Painter painter;
+    const BackgroundImageSettings settings(file, 3, 0);
+    painter.UpdateBGImageSettings(settings);
+    painter.CalcPosition({400, 300}, wxDefaultSize, wxDefaultPosition);
+    EXPECT_EQ(painter.GetBitmap().GetSize(), wxSize(400, 300));
+    // The size of the window alone does not refit the picture until the settings come again.
+    painter.CalcPosition({800, 600}, wxDefaultSize, wxDefaultPosition);
+    EXPECT_EQ(painter.GetBitmap().GetSize(), wxSize(400, 300));
+    painter.UpdateBGImageSettings(settings);
+    painter.CalcPosition({800, 600}, wxDefaultSize, wxDefaultPosition);
+    EXPECT_EQ(painter.GetBitmap().GetSize(), wxSize(800, 600));
+
+    writeImage(dir, "page.png", 50, 50);
+    painter.UpdateBGImageSettings(BackgroundImageSettings(file, 4, 0));
+    painter.CalcPosition({800, 600}, wxDefaultSize, wxDefaultPosition);
+    EXPECT_EQ(painter.GetBitmap().GetSize(), wxSize(50, 50));
+    wxRemoveFile(file);
+    painter.UpdateBGImageSettings(BackgroundImageSettings(file, 4, 0));
+    EXPECT_EQ(painter.CalcPosition({800, 600}, wxDefaultSize, wxDefaultPosition), wxDefaultPosition);
+}

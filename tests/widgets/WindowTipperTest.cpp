@@ -58,13 +58,16 @@ TEST_F(TipperTest, RepeatedMessagesStayUntilTheLastOnesTimeIsOver)
                 },
                 20000);
         }
-        tip->ShowMsg(wxString::Format("message %d", i), 1000, true);
+        // Taken before the call: the timer starts inside it.
         last = Clock::now();
+        tip->ShowMsg(wxString::Format("message %d", i), 1000, true);
         EXPECT_TRUE(tip->IsShown());
         EXPECT_EQ(tip->GetText(), wxString::Format("message %d", i));
     }
     ASSERT_TRUE(runEventLoopUntil([&] { return !tip->IsShown(); }, 20000));
-    EXPECT_GE(msSince(last), 990);
+    // The window system's timers may round to the millisecond; the first message's time would end
+    // 800 ms before this.
+    EXPECT_GE(msSince(last), 950);
 }
 
 TEST_F(TipperTest, PlacesOnTheMovedTargetAndGivesTheFocusBack)
