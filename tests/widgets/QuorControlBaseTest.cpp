@@ -128,3 +128,28 @@ TEST(QuorControlBase, SelectionBitmapIsReplacedAndTheRendererStaysWithItsCreator
     EXPECT_EQ(deleted, 1);
     frame->Destroy();
 }
+
+TEST(QuorWidgetBaseEditor, OpensOnlyWithAGaugeAndARegisteredEditor)
+{
+    auto* gauge = reinterpret_cast<QuorWidgetBase*>(0x1000);
+    QUORGaugeDesc desc;
+    desc["name"] = wxString("Oil Pressure Metric");
+    desc["type"] = wxString("QuorGauge");
+    EXPECT_EQ(desc.GetName(), "Oil Pressure Metric");
+    EXPECT_EQ(desc.GetType(), "QuorGauge");
+
+    QuorWidgetBaseEditor none(nullptr);
+    QuorWidgetBaseEditor hook(gauge);
+    const QuorWidgetBaseEditor::Opener previous = QuorWidgetBaseEditor::SetOpener(nullptr);
+    EXPECT_EQ(hook.ShowEditor(&desc), -1) << "no editor registered";
+
+    std::vector<std::pair<QuorWidgetBase*, QUORGaugeDesc*>> opened;
+    QuorWidgetBaseEditor::SetOpener([&](QuorWidgetBase* w, QUORGaugeDesc* d) { opened.emplace_back(w, d); });
+    EXPECT_EQ(none.ShowEditor(&desc), -1);
+    EXPECT_EQ(hook.ShowEditor(&desc), 1);
+    EXPECT_EQ(hook.ShowEditor(nullptr), 1);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_pair(gauge, &desc));
+    EXPECT_EQ(opened[1].second, nullptr);
+    QuorWidgetBaseEditor::SetOpener(previous);
+}
