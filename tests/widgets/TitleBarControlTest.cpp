@@ -103,15 +103,26 @@ TEST_F(TitleBarTest, RealDragMovesTheEditorOnlyInEditMode)
         },
         20000));
 
+    // Other test processes on the same display may hold a pointer grab for a moment and take a press or
+    // a motion; such an attempt is released and made again.
     const wxPoint start = editor->GetPosition();
-    sim.MouseDown();
-    ASSERT_TRUE(runEventLoopUntil([&] { return bar->IsDragging(); }, 20000));
-    sim.MouseMove(grab + wxPoint(6, -2));
-    sim.MouseMove(grab + wxPoint(12, -5));
-    EXPECT_TRUE(runEventLoopUntil([&] { return editor->GetPosition() == start + wxPoint(12, -5); }, 20000))
-        << editor->GetPosition().x << "," << editor->GetPosition().y;
-    sim.MouseUp();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !bar->IsDragging() && !captured(); }, 20000));
+    bool moved = false;
+    for (int attempt = 0; attempt < 5 && !moved; ++attempt)
+    {
+        editor->Move(start);
+        sim.MouseMove(grab);
+        sim.MouseDown();
+        if (runEventLoopUntil([&] { return bar->IsDragging(); }, 5000))
+        {
+            sim.MouseMove(grab + wxPoint(6, -2));
+            sim.MouseMove(grab + wxPoint(12, -5));
+            moved = runEventLoopUntil([&] { return editor->GetPosition() == start + wxPoint(12, -5); }, 5000);
+        }
+        sim.MouseUp();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !bar->IsDragging() && !captured(); }, 20000));
+    }
+    EXPECT_TRUE(moved) << editor->GetPosition().x << "," << editor->GetPosition().y;
+    EXPECT_EQ(editor->GetPosition(), start + wxPoint(12, -5));
 
     // Outside edit mode a press focuses the strip and starts nothing.
     manager.editMode = false;
@@ -122,9 +133,14 @@ TEST_F(TitleBarTest, RealDragMovesTheEditorOnlyInEditMode)
     EXPECT_EQ(wxWindow::FindFocus(), bar);
     EXPECT_FALSE(bar->IsDragging());
     EXPECT_FALSE(captured());
+    int releases = 0;
+    bar->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& e) {
+        ++releases;
+        e.Skip();
+    });
     sim.MouseMove(bar->ClientToScreen(wxPoint(170, 20)));
     sim.MouseUp();
-    runEventLoopFor(100);
+    ASSERT_TRUE(runEventLoopUntil([&] { return releases > 0; }, 20000));
     EXPECT_EQ(editor->GetPosition(), after);
 }
 
