@@ -33,9 +33,7 @@ void GroupMember::bind(int id, void (GaugeGroupManagerIF::*handler)(wxCommandEve
         delete data;
         return;
     }
-    const wxCommandEventFunction typed = static_cast<wxCommandEventFunction>(handler);
-    m_parentWindow->Connect(id, wxID_ANY, wxEVT_COMMAND_MENU_SELECTED,
-                            reinterpret_cast<wxObjectEventFunction>(typed), data, m_groupManager);
+    m_parentWindow->Bind(wxEVT_MENU, handler, m_groupManager, id, wxID_ANY, data);
 }
 
 wxMenuItem* GroupMember::createFocusMenu()

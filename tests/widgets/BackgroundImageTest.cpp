@@ -72,7 +72,9 @@ TEST(BackgroundImageSettings, BagDefaultsAndRoundTrip)
         EXPECT_FALSE(back.m_enabled);
         EXPECT_EQ(back.m_color.IsOk(), c.color.IsOk());
         if (c.color.IsOk())
+        {
             EXPECT_EQ(back.m_color, c.color);
+        }
     }
 
     wxVariantHash odd;

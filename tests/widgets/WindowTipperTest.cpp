@@ -53,7 +53,9 @@ TEST_F(TipperTest, RepeatedMessagesStayUntilTheLastOnesTimeIsOver)
             runEventLoopUntil(
                 [&] {
                     if (msSince(previous) < 950)
+                    {
                         EXPECT_TRUE(tip->IsShown()) << "hidden " << msSince(previous) << " ms after message";
+                    }
                     return msSince(previous) >= 400;
                 },
                 20000);
