@@ -2,7 +2,7 @@
 // a switch, and the continuity of the seconds counter.
 #include "data/RTSymbolViewers.h"
 #include "data/symbols/SymbolMgr.h"
-#include "tests/data/RecordingSink.h"
+#include "tests/support/RecordingSink.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

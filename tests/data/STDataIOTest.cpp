@@ -1,6 +1,6 @@
 // Configuration device IO: each call becomes one new request of the right kind, in call order.
 #include "data/STDataIO.h"
-#include "tests/data/RecordingSink.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

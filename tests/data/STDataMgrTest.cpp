@@ -5,7 +5,7 @@
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "tests/data/ModelFixtures.h"
-#include "tests/data/RecordingSink.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

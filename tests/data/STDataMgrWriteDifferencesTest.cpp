@@ -5,7 +5,7 @@
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "tests/data/ModelFixtures.h"
-#include "tests/data/RecordingSink.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

@@ -50,3 +50,28 @@ public:
 };
 
 } // namespace widgetstest
+
+#include "widgets/QuorControlBase.h"
+
+namespace widgetstest {
+
+/// The least dashboard item: a rectangle that records the widget commands it gets.
+class PlainControl : public QuorControlBase
+{
+public:
+    PlainControl(wxWindow* parent, GaugeProperties& record, GaugeGroupManagerIF* manager, int id)
+    {
+        Create(parent, id, wxPoint(record.m_x, record.m_y), wxSize(record.m_width, record.m_height));
+        initGroupMember(parent, record, manager, id);
+        BackgroundImageChildrenInit(this);
+    }
+    void SetNewTheme(WidgetThemeTable* theme) override { m_theme = theme; }
+    void SaveNewTheme(const wxString& name) override { m_themeName = name; }
+    wxRegion GetShape() override { return wxRegion(GetRect()); }
+    wxRegion GetBorderRegion() override { return wxRegion(); }
+    void ProcessWidgetCommand(wxVariantHash& command) override { commands.push_back(command); }
+
+    std::vector<wxVariantHash> commands;
+};
+
+} // namespace widgetstest

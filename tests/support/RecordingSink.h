@@ -1,4 +1,5 @@
-// A request sink that keeps every command it is handed, in order, for the configuration IO tests.
+// A request sink that keeps every command it is handed, in order, for the tests that drive a real
+// configuration-data manager.
 #pragma once
 #include "data/QuorCommand.h"
 
