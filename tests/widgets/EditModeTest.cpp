@@ -21,18 +21,17 @@ class EditModeTest : public ::testing::Test
 protected:
     EditModeTest()
     {
-        // Small and clear of the top-left corner, for a 640 x 480 screen shared with other window tests.
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(200, 120), wxSize(420, 240));
+        // Small, at the bottom-left of a 640 x 480 screen, clear of the other window tests of this program
+        // that may run beside it on one display.
+        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 360), wxSize(400, 120));
         page = new wxPanel(frame, wxID_ANY);
         world.carrier.m_parent = page;
         world.carrier.m_showAtInit = true;
         world.carrier.m_floating = false;
-        a = world.make(0, "rpm", wxRect(20, 40, 80, 60));
-        b = world.make(1, "map", wxRect(140, 40, 80, 60));
-        c = world.make(1, "coolant", wxRect(260, 40, 80, 60));
-        other = world.make(0, "rpm", wxRect(140, 130, 80, 60), "page2");
-        frame->Show();
-        frame->Raise();
+        a = world.make(0, "rpm", wxRect(10, 10, 70, 50));
+        b = world.make(1, "map", wxRect(100, 10, 70, 50));
+        c = world.make(1, "coolant", wxRect(190, 10, 70, 50));
+        other = world.make(0, "rpm", wxRect(100, 65, 70, 50), "page2");
         world.groups.editMode = true;
     }
     ~EditModeTest() override
@@ -41,8 +40,12 @@ protected:
         delete frame;
     }
 
+    /// Shows the page and waits until the pointer reaches it (only the pointer test shows it, so that no
+    /// other test of this page lies over it).
     bool ready()
     {
+        frame->Show();
+        frame->Raise();
         if (!runEventLoopUntil([&] { return c->IsShownOnScreen(); }, Bound))
             return false;
         // Mapping is asynchronous: the pointer goes to the page until the page sees it.
@@ -52,17 +55,27 @@ protected:
         });
         return runEventLoopUntil(
             [&] {
-                sim.MouseMove(page->ClientToScreen(wxPoint(380, 200)));
+                sim.MouseMove(page->ClientToScreen(wxPoint(380, 100)));
                 return pageSawPointer;
             },
             Bound);
     }
 
     /// A point well inside a gauge, clear of the tip that shows at its top-left corner.
-    static wxPoint inside(wxWindow* gauge) { return gauge->ClientToScreen(wxPoint(65, 50)); }
+    static wxPoint inside(wxWindow* gauge)
+    {
+        return gauge->ClientToScreen(wxPoint(gauge->GetSize().x - 10, gauge->GetSize().y - 8));
+    }
 
     void pointTo(const wxPoint& screen)
     {
+        // A window another test shows later, or a gauge's own tip, would lie over the page.
+        runEventLoopUntil(
+            [&] {
+                return !a->GetTipper()->IsShown() && !b->GetTipper()->IsShown() && !c->GetTipper()->IsShown();
+            },
+            Bound);
+        frame->Raise();
         sim.MouseMove(screen);
         runEventLoopUntil([&] { return wxGetMousePosition() == screen; }, Bound);
     }
@@ -89,6 +102,9 @@ protected:
         return runEventLoopUntil(done, Bound);
     }
 
+    /// Every release and a lost capture end a drag; a press outside the shape is the page's.
+    void releasesEndTheDrag();
+
     RealtimeWorld world;
     wxFrame* frame;
     wxPanel* page;
@@ -99,7 +115,54 @@ protected:
 };
 } // namespace
 
-TEST_F(EditModeTest, ClickSelectDragAndKeys)
+void EditModeTest::releasesEndTheDrag()
+{
+
+    // A release reported outside the shape (the transparent corner).
+    pointTo(inside(a));
+    sim.MouseDown();
+    ASSERT_TRUE(runEventLoopUntil([&] { return a->HasCapture(); }, Bound));
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(2, 2));
+    up.SetEventObject(a);
+    a->GetEventHandler()->ProcessEvent(up);
+    EXPECT_FALSE(a->HasCapture());
+    EXPECT_EQ(wxPoint(-1, -1), a->GetGrabOffset());
+    sim.MouseUp();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !wxGetMouseState().LeftIsDown(); }, Bound));
+
+    // A release after edit mode ended.
+    pointTo(inside(b));
+    sim.MouseDown();
+    ASSERT_TRUE(runEventLoopUntil([&] { return b->HasCapture(); }, Bound));
+    world.groups.editMode = false;
+    sim.MouseUp();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !b->HasCapture(); }, Bound));
+    EXPECT_EQ(wxPoint(-1, -1), b->GetGrabOffset());
+
+    // A capture the window system takes away.
+    world.groups.editMode = true;
+    pointTo(inside(c));
+    sim.MouseDown();
+    ASSERT_TRUE(runEventLoopUntil([&] { return c->HasCapture(); }, Bound));
+    wxMouseCaptureLostEvent lost(c->GetId());
+    lost.SetEventObject(c);
+    c->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_EQ(wxPoint(-1, -1), c->GetGrabOffset());
+    sim.MouseUp();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !c->HasCapture(); }, Bound));
+
+    // Outside the shape even in edit mode the press is the page's, at page coordinates.
+    page->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { pagePress = e.GetPosition(); });
+    pointTo(a->ClientToScreen(wxPoint(3, 4)));
+    sim.MouseClick();
+    ASSERT_TRUE(runEventLoopUntil([&] { return pagePress != wxPoint(-1, -1); }, Bound));
+    EXPECT_EQ(a->GetPosition() + wxPoint(3, 4), pagePress);
+    EXPECT_FALSE(a->HasCapture());
+}
+
+// One test drives the pointer on this page, so that no two of them share the screen area at once.
+TEST_F(EditModeTest, ClickSelectDragKeysAndReleases)
 {
 
     ASSERT_TRUE(a && b && c && other);
@@ -120,7 +183,11 @@ TEST_F(EditModeTest, ClickSelectDragAndKeys)
     sim.MouseDown();
     ASSERT_TRUE(runEventLoopUntil([&] { return a->HasCapture(); }, Bound));
     for (const wxPoint& step : {wxPoint(4, -2), wxPoint(8, -3), wxPoint(12, -5)})
-        pointTo(start + step);
+    {
+        // Straight moves: raising the page in the middle of a drag would end the grab.
+        sim.MouseMove(start + step);
+        runEventLoopUntil([&] { return wxGetMousePosition() == start + step; }, Bound);
+    }
     ASSERT_TRUE(runEventLoopUntil([&] { return a->GetPosition() == a0 + wxPoint(12, -5); }, Bound))
         << a->GetPosition().x << "," << a->GetPosition().y;
     sim.MouseUp();
@@ -180,54 +247,8 @@ TEST_F(EditModeTest, ClickSelectDragAndKeys)
     EXPECT_EQ("page1", world.groups.resets[0]);
     press(a, WXK_ESCAPE, wxMOD_NONE);
     ASSERT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() != a; }, Bound));
-}
 
-TEST_F(EditModeTest, EveryReleaseAndLostCaptureEndTheDrag)
-{
-    ASSERT_TRUE(a && b && c);
-    ASSERT_TRUE(ready());
-
-    // A release reported outside the shape (the transparent corner).
-    pointTo(inside(a));
-    sim.MouseDown();
-    ASSERT_TRUE(runEventLoopUntil([&] { return a->HasCapture(); }, Bound));
-    wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetPosition(wxPoint(2, 2));
-    up.SetEventObject(a);
-    a->GetEventHandler()->ProcessEvent(up);
-    EXPECT_FALSE(a->HasCapture());
-    EXPECT_EQ(wxPoint(-1, -1), a->GetGrabOffset());
-    sim.MouseUp();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !wxGetMouseState().LeftIsDown(); }, Bound));
-
-    // A release after edit mode ended.
-    pointTo(inside(b));
-    sim.MouseDown();
-    ASSERT_TRUE(runEventLoopUntil([&] { return b->HasCapture(); }, Bound));
-    world.groups.editMode = false;
-    sim.MouseUp();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !b->HasCapture(); }, Bound));
-    EXPECT_EQ(wxPoint(-1, -1), b->GetGrabOffset());
-
-    // A capture the window system takes away.
-    world.groups.editMode = true;
-    pointTo(inside(c));
-    sim.MouseDown();
-    ASSERT_TRUE(runEventLoopUntil([&] { return c->HasCapture(); }, Bound));
-    wxMouseCaptureLostEvent lost(c->GetId());
-    lost.SetEventObject(c);
-    c->GetEventHandler()->ProcessEvent(lost);
-    EXPECT_EQ(wxPoint(-1, -1), c->GetGrabOffset());
-    sim.MouseUp();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !c->HasCapture(); }, Bound));
-
-    // Outside the shape even in edit mode the press is the page's, at page coordinates.
-    page->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { pagePress = e.GetPosition(); });
-    pointTo(a->ClientToScreen(wxPoint(3, 4)));
-    sim.MouseClick();
-    ASSERT_TRUE(runEventLoopUntil([&] { return pagePress != wxPoint(-1, -1); }, Bound));
-    EXPECT_EQ(a->GetPosition() + wxPoint(3, 4), pagePress);
-    EXPECT_FALSE(a->HasCapture());
+    releasesEndTheDrag();
 }
 
 TEST_F(EditModeTest, WidgetCommandsWithMissingOrMistypedKeysAreIgnored)
@@ -291,7 +312,7 @@ TEST_F(EditModeTest, WidgetCommandsWithMissingOrMistypedKeysAreIgnored)
     b->ProcessWidgetCommand(size);
     a->ProcessWidgetCommand(size);
     EXPECT_EQ(bs + wxSize(3, 4), b->GetSize());
-    EXPECT_EQ(wxSize(80, 60), a->GetSize());
+    EXPECT_EQ(wxSize(70, 50), a->GetSize());
     wxVariantHash click = command("gauge_click");
     a->ProcessWidgetCommand(click);
     b->ProcessWidgetCommand(click);

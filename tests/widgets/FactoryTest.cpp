@@ -32,7 +32,7 @@ class FactoryTest : public ::testing::Test
 protected:
     FactoryTest()
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(30, 30), wxSize(600, 400));
+        frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(10, 10), wxSize(300, 200));
         page = new wxPanel(frame, wxID_ANY);
         world.carrier.m_parent = page;
         world.carrier.m_floating = false;

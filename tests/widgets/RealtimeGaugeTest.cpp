@@ -34,7 +34,7 @@ class RealtimeGaugeTest : public ::testing::Test
 protected:
     RealtimeGaugeTest()
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(30, 30), wxSize(700, 500));
+        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(10, 10), wxSize(300, 200));
         page = new wxPanel(frame, wxID_ANY);
         world.carrier.m_parent = page;
         world.carrier.m_showAtInit = true;

@@ -13,7 +13,7 @@ class SizePosDialogTest : public ::testing::Test
 protected:
     SizePosDialogTest()
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "sizepos", wxPoint(40, 40), wxSize(600, 400));
+        frame = new wxFrame(nullptr, wxID_ANY, "sizepos", wxPoint(10, 10), wxSize(300, 200));
         item = new wxPanel(frame, wxID_ANY, wxPoint(50, 60), wxSize(120, 90));
         frame->Show();
         runEventLoopUntil([this] { return frame->IsShownOnScreen(); }, 20000);
