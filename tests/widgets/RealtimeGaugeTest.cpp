@@ -1,9 +1,15 @@
 // The realtime gauge base with the real realtime manager fed by generated packets: the value path and
 // its validity, edit mode, registration and its release, descriptor binding, settings, the symbol and
 // descriptor menus and the duplicate record.
+#include "comm/packets/VEZADescriptor.h"
 #include "common/QuorMessage.h"
 #include "config/UserLog.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RecordingSink.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/PredefinedSymbolHelper.h"
 
@@ -251,4 +257,63 @@ TEST_F(RealtimeGaugeTest, DescriptorMenuAndDuplicateRecord)
     EXPECT_EQ("needle2", copy.m_descName);
     EXPECT_EQ("page1", copy.m_groupName);
     EXPECT_EQ(-1, copy.m_id);
+}
+
+TEST_F(RealtimeGaugeTest, ADescriptorPickedOnAPredefinedInputWritesAndBurns)
+{
+    // The input channel's two configuration values in the program's description, under the real
+    // configuration manager whose commands are recorded.
+    MTConfigHelper::createMTConfigData();
+    MTConfigData* data = MTConfigHelper::getMTConfigData();
+    int offset = 0;
+    for (const char* name : {"adc5_type", "adc5_ms"})
+    {
+        auto* symbol = new Symbol;
+        symbol->setName(name);
+        symbol->setBasic(name, "", true, 1, offset++);
+        symbol->setType(true, 1, false);
+        symbol->setFormat(1.0, 0, -100, 100, 1);
+        data->addSymbol(symbol);
+    }
+    VEZADescriptor layout;
+    layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    STDataModelSerial edited(data->getSymbolTable(), &layout);
+    STDataModelSerial device(data->getSymbolTable(), &layout);
+    RecordingSink sink;
+    STDataIOSIPR io{&sink, nullptr};
+    STDataMgrFacade st;
+    st.setModel(&edited);
+    st.setDeviceModel(&device);
+    st.setInput(&io);
+    st.setLinkState(true, true);
+    PredefinedSymbolHelper helper;
+    world.context().setObject("STDataMgrBase", &st);
+    world.context().setObject("IPredefinedSymbolHelper", &helper);
+    world.store.addDesc("Fuel Pressure Metric", "predefinedMetric");
+    world.store.addDesc("Fuel Pressure Imperial", "predefinedImperial");
+
+    StubGauge* g = world.make(1, "mcp3208_ch5_pre", wxRect(0, 0, 100, 80));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->isPredefinedSymbol());
+    g->SetDescMenu(true);
+    std::unique_ptr<wxMenu> menu(g->BuildPopupMenu());
+    EXPECT_NE(wxNOT_FOUND, menu->FindItem("Imperial"));
+    int imperial = 0;
+    for (const auto& entry : g->GetDescMenuMap())
+        if ((*world.store.m_gaugeDescs[entry.second]).GetName() == "Fuel Pressure Imperial")
+            imperial = entry.first;
+    ASSERT_NE(0, imperial);
+    menuPick(g, imperial);
+
+    EXPECT_EQ("Fuel Pressure Imperial", g->GetSelectedGaugeDesc());
+    EXPECT_EQ(std::make_pair(wxString("desc"), wxString("Fuel Pressure Imperial")),
+              world.groups.saved.back());
+    ASSERT_EQ(3u, sink.commands.size()) << "kind, unit, one burn";
+    EXPECT_EQ(2u, sink.all<WritePageCommand>().size());
+    EXPECT_NE(nullptr, dynamic_cast<const BurnCommand*>(sink.commands[2].get()));
+    EXPECT_EQ("Fuel Pressure Imperial", helper.getDescriptorName("mcp3208_ch5_pre"));
+
+    st.UnregisterAll(false);
+    world.context().removeObject("STDataMgrBase");
+    MTConfigHelper::cleanup();
 }
