@@ -233,11 +233,12 @@ void QuorWidgetBase::refresh(DoubleHash* values)
     SetValue(value);
 }
 
-void QuorWidgetBase::OnUpdateValue(const wxVariantHash& event)
+void QuorWidgetBase::OnUpdateValue(UpdateViewerEvent& event)
 {
     double value = 0;
-    const auto it = event.find("data");
-    if (it != event.end() && !it->second.IsNull())
+    const wxVariantHash values = event.GetValues();
+    const auto it = values.find("data");
+    if (it != values.end() && !it->second.IsNull())
         it->second.Convert(&value);
     m_valueValid = value > -1e6;
     SetValue(value);

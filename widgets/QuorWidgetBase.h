@@ -3,6 +3,7 @@
 // of a gauge beside itself and the edit-mode handling (select, drag, arrow keys, widget commands).
 #pragma once
 
+#include "common/GeneralEvent.h"
 #include "data/RTDataMgr.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/QuorControlBase.h"
@@ -91,7 +92,7 @@ public:
     void SetFocus() override;
 
     /// The value of an update-viewer event's "data" (0 when absent), taken as a realtime value.
-    void OnUpdateValue(const wxVariantHash& event);
+    void OnUpdateValue(UpdateViewerEvent& event);
 
     // Symbol and descriptor binding.
     Symbol* GetCurrSymbol();

@@ -112,6 +112,19 @@ TEST_F(RealtimeGaugeTest, GeneratedPacketsReachTheGaugesWithTheirValidity)
     EXPECT_DOUBLE_EQ(57, b->values.back());
     EXPECT_NEAR(-999000, a->values.back(), 1e-6);
 
+    // An update-viewer event is taken like a realtime value; without "data" it carries 0.
+    UpdateViewerEvent update;
+    wxVariantHash carried;
+    carried["data"] = -1e6;
+    update.SetValues(carried);
+    b->OnUpdateValue(update);
+    EXPECT_DOUBLE_EQ(-1e6, b->values.back());
+    EXPECT_FALSE(b->IsValueValid());
+    UpdateViewerEvent empty;
+    b->OnUpdateValue(empty);
+    EXPECT_DOUBLE_EQ(0, b->values.back());
+    EXPECT_TRUE(b->IsValueValid());
+
     // Leaving twice (the owner's call, then the destructor) releases the registration once.
     a->b_UnRegisterViewer();
     a->b_UnRegisterViewer();
