@@ -180,7 +180,9 @@ TEST_F(FactoryTest, RefusalsLeaveTheRecordAlone)
         EXPECT_EQ(-1, r.m_winId) << c.type;
         EXPECT_FALSE(r.m_properties.count("windowStyle")) << c.type;
         if (c.message)
+        {
             EXPECT_EQ(before + 1, log.count(c.message)) << c.type;
+        }
     }
     EXPECT_TRUE(world.carrier.m_widgets.empty());
 
