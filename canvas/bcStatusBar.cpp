@@ -2,8 +2,11 @@
 
 #include "canvas/BorderDrawers.h"
 #include "canvas/bcLabel.h"
+#include "canvas/bcStaticBitmap.h"
 
+#include <wx/artprov.h>
 #include <wx/dcbuffer.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +72,13 @@ void bcStatusBar::SetStatus(const StatusTextDesc& desc, bool refresh)
         existing->second.m_textDesc.m_text != desc.m_textDesc.m_text)
         postChange(desc, existing->second);
 
+    BitmapCanvasWidgetBase* shownImage = nullptr;
+    wxString shownFile;
+    if (existing != m_descs.end())
+    {
+        shownImage = dynamic_cast<BitmapCanvasWidgetBase*>(existing->second.m_widget);
+        shownFile = existing->second.m_iconFile;
+    }
     StatusTextDesc& stored = m_descs[field];
     stored = desc;
 
@@ -106,10 +116,41 @@ void bcStatusBar::SetStatus(const StatusTextDesc& desc, bool refresh)
         label->SetProperty(BCS_BACKGROUND_COLOR, stored.m_background, false);
     }
 
+    applyImage(stored, shownImage, shownFile);
     label->SetLabel(stored.m_textDesc);
     syncPanes();
     if (refresh)
         UpdateLayout();
+}
+
+void bcStatusBar::applyImage(StatusTextDesc& stored, BitmapCanvasWidgetBase* shown, const wxString& shownFile)
+{
+    // A descriptor read back with GetStatus names the image the field shows and has its text already
+    // moved behind it: it keeps that image and place.
+    if (shown && stored.m_widget == shown && stored.m_iconFile == shownFile && !shownFile.empty())
+        return;
+    // Otherwise the field shows at most the descriptor's image.
+    delete shown;
+    stored.m_widget = nullptr;
+    if (stored.m_iconFile.empty())
+        return;
+
+    wxImage image;
+    if (wxFileName::FileExists(stored.m_iconFile))
+        image.LoadFile(stored.m_iconFile, wxBITMAP_TYPE_ANY);
+    // A missing or undecodable file shows the missing-image art in its place.
+    if (!image.IsOk())
+    {
+        image = wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER, wxSize(16, 16)).ConvertToImage();
+        if (image.IsOk() && image.GetSize() != wxSize(16, 16))
+            image.Rescale(16, 16, wxIMAGE_QUALITY_BICUBIC);
+    }
+    if (!image.IsOk())
+        return;
+    stored.m_widget = new bcStaticBitmap(this, -1, image, wxPoint(2, 2), wxDefaultSize, 0);
+    stored.m_widgetX = 1;
+    stored.m_widgetY = 3;
+    stored.m_textDesc.m_position.x += image.GetWidth();
 }
 
 void bcStatusBar::syncPanes()
@@ -321,6 +362,8 @@ void bcStatusBar::UpdateLayout()
             width = int(std::ceil(double(weight) / weights * available));
         }
         label->SetSizeAndPos(wxPoint(x, kGap), wxRealSize(width, client.y - kGap));
+        if (auto* image = dynamic_cast<BitmapCanvasWidgetBase*>(desc.m_widget))
+            image->SetPosition(wxPoint(x + desc.m_widgetX, desc.m_widgetY));
         x += width + kGap;
     }
 }

@@ -87,6 +87,7 @@ protected:
 private:
     bcLabel* labelOf(int field) const;
     void applyBorder(bcLabel* label, int style);
+    void applyImage(StatusTextDesc& stored, BitmapCanvasWidgetBase* shown, const wxString& shownFile);
     void postChange(const StatusTextDesc& desc, const StatusTextDesc& old);
     void postLabelEvent(wxMouseEvent& event, wxEventType type, bool down, bool entered);
     void syncPanes();

@@ -1,13 +1,16 @@
 // The canvas status bar on real (hidden) windows: field layout, texts through the bar and through the
 // frame, notifications and the look of the field labels.
 #include "canvas/bcLabel.h"
+#include "canvas/bcStaticBitmap.h"
 #include "canvas/bcStatusBar.h"
 #include "drawing/ColorTypes.h"
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/imagpng.h>
 
 #include <vector>
 
@@ -312,5 +315,52 @@ TEST(StatusBar, FieldsAreSunkenOrRaisedAndTakeTheirBackground)
     f.bar->SetStatus(plain, true);
     EXPECT_EQ(pixel(0, 50, 10).Alpha(), 0);
     EXPECT_EQ(f.label(0), before);
+}
+TEST(StatusBar, AFieldShowsItsImageInFrontOfTheText)
+{
+    BarFixture f(wxSTB_SIZEGRIP, 0, 400);
+    const int widths[] = {-2, 100, -1};
+    f.bar->SetStatusWidths(3, widths);
+    auto imageOf = [&](int field) {
+        return dynamic_cast<bcStaticBitmap*>(f.bar->GetStatus(unsigned(field)).m_widget);
+    };
+
+    // A missing file shows the missing-image art at (field left + 1, 3); the text moves behind it.
+    StatusTextDesc logo = f.bar->GetStatus(1u);
+    logo.m_iconFile = "no/such/logo.png";
+    f.bar->SetStatus(logo, true);
+    wxRect field;
+    ASSERT_TRUE(f.bar->GetFieldRect(1, field));
+    bcStaticBitmap* missing = imageOf(1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetRect(), wxRect(field.x + 1, 3, 16, 16));
+    EXPECT_EQ(f.bar->GetStatus(1u).m_textDesc.m_position.x, 16.0);
+
+    // Applied again as read back, it keeps its one image and its text place.
+    f.bar->SetStatus(f.bar->GetStatus(1u), true);
+    EXPECT_EQ(imageOf(1), missing);
+    EXPECT_EQ(f.bar->GetStatus(1u).m_textDesc.m_position.x, 16.0);
+
+    // Another file replaces the image; a descriptor without one takes it away.
+    TempDir dir;
+    const wxString file = dir.path() + "/logo.png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(20, 10);
+    ASSERT_TRUE(image.SaveFile(file, wxBITMAP_TYPE_PNG));
+    StatusTextDesc other = f.bar->GetStatus(1u);
+    other.m_iconFile = file;
+    other.m_textDesc.m_position.x = 0;
+    f.bar->SetStatus(other, true);
+    ASSERT_NE(imageOf(1), nullptr);
+    EXPECT_EQ(imageOf(1)->GetRect(), wxRect(field.x + 1, 3, 20, 10));
+    EXPECT_EQ(f.bar->GetStatus(1u).m_textDesc.m_position.x, 20.0);
+    StatusTextDesc none = f.bar->GetStatus(1u);
+    none.m_iconFile.clear();
+    f.bar->SetStatus(none, true);
+    EXPECT_EQ(imageOf(1), nullptr);
+    BitmapCanvasWidgetBaseArray widgets;
+    f.bar->GetWidgetList(widgets);
+    EXPECT_EQ(widgets.size(), 3u); // the three labels
 }
 } // namespace
