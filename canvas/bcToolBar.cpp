@@ -1,6 +1,7 @@
 #include "canvas/bcToolBar.h"
 
 #include "canvas/bcButton.h"
+#include "canvas/bcStaticLine.h"
 #include "canvas/bcWrapper.h"
 #include "common/Geometry.h"
 #include "common/wxVariantHelper.h"
@@ -24,6 +25,7 @@ wxBEGIN_EVENT_TABLE(bcToolBar, wxPanel) EVT_PAINT(bcToolBar::OnPaint) EVT_LEAVE_
     constexpr long kToolButtonStyle = 0x8485;
     constexpr long kCheckToolButtonStyle = 0x84C5;
     constexpr int kSeparatorBorder = 3;
+    constexpr int kSeparatorThickness = 3;
 
     // The application's main frame, whose status bar shows a tool's long help.
     wxFrame* topFrame()
@@ -124,6 +126,26 @@ const bcToolBarTool& bcToolBar::AddTool(int id, const wxImage& normal, const wxI
 const bcToolBarTool& bcToolBar::AddTool(const bcToolBarTool& tool)
 {
     return InsertTool(unsigned(GetToolsCount()), tool);
+}
+
+const bcToolBarTool& bcToolBar::AddSeparator()
+{
+    return InsertSeparator(unsigned(GetToolsCount()));
+}
+
+const bcToolBarTool& bcToolBar::InsertSeparator(unsigned pos)
+{
+    bcToolBarTool tool;
+    tool.m_id = wxNewId();
+    wxSize size = m_bitmapSize;
+    if (IsHorizontal())
+        size.x = kSeparatorThickness;
+    else
+        size.y = kSeparatorThickness;
+    tool.m_widget = new bcStaticLine(this, tool.m_id, wxDefaultPosition, size,
+                                     IsHorizontal() ? BCSL_VERTICAL : BCSL_HORIZONTAL);
+    tool.m_border = kSeparatorBorder;
+    return InsertTool(pos, tool);
 }
 
 const bcToolBarTool& bcToolBar::InsertWindow(unsigned pos, wxWindow* window, long border)

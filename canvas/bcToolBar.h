@@ -72,8 +72,11 @@ public:
                                          wxItemKind kind, const wxString& shortHelp,
                                          const wxString& longHelp);
     virtual const bcToolBarTool& AddTool(const bcToolBarTool& tool);
+    virtual const bcToolBarTool& AddSeparator();
     virtual const bcToolBarTool& InsertWindow(unsigned pos, wxWindow* window, long border);
     virtual const bcToolBarTool& InsertWidget(unsigned pos, BitmapCanvasWidgetBase* widget, long border);
+    /// A line three pixels thick across the running direction, with a new id.
+    virtual const bcToolBarTool& InsertSeparator(unsigned pos);
     /// An image tool; an invalid image or a taken id adds nothing and gives the null tool.
     virtual const bcToolBarTool& InsertTool(unsigned pos, int id, const wxImage& normal,
                                             const wxImage& disabled, wxItemKind kind,

@@ -1,6 +1,7 @@
 // The canvas tool bar on real (hidden) windows: tools and their records, the commands and status texts the
 // tools give the frame, the gradient and the pane grippers.
 #include "canvas/bcButton.h"
+#include "canvas/bcStaticLine.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
 #include "common/wxVariantHelper.h"
@@ -149,6 +150,45 @@ TEST(ToolBar, ToolRecordsFollowAddingTogglingAndDeleting)
     EXPECT_EQ(f.bar->GetToolsCount(), 0);
     EXPECT_EQ(f.bar->GetToolPos(11), -1);
     EXPECT_EQ(f.bar->GetToolPos(13), -1);
+}
+
+TEST(ToolBar, SeparatorsAreThinLinesAcrossTheRunningDirection)
+{
+    for (long style : {long(wxTB_HORIZONTAL), long(wxTB_VERTICAL)})
+    {
+        SCOPED_TRACE(style);
+        BarFixture f(style);
+        f.bar->AddTool(1, plainImage(16, 16), "");
+        const bcToolBarTool& separator = f.bar->AddSeparator();
+        f.bar->AddTool(2, plainImage(16, 16), "");
+        f.bar->Realize();
+        EXPECT_EQ(f.bar->GetToolsCount(), 3);
+        EXPECT_EQ(f.bar->GetToolPos(separator.m_id), 1);
+        auto* line = dynamic_cast<bcStaticLine*>(separator.m_widget);
+        ASSERT_NE(line, nullptr);
+        const wxRect before = f.bar->GetToolWidget(1)->GetRect();
+        const wxRect sep = line->GetRect();
+        const wxRect after = f.bar->GetToolWidget(2)->GetRect();
+        // Three pixels thick, as long as a tool image, with three pixels of border on each side.
+        if (style == wxTB_HORIZONTAL)
+        {
+            EXPECT_EQ(sep.GetSize(), wxSize(3, 16));
+            EXPECT_TRUE(line->GetStyle() & BCSL_VERTICAL);
+            EXPECT_EQ(sep.x - before.GetRight() - 1, 3);
+            EXPECT_EQ(after.x - sep.GetRight() - 1, 3);
+        }
+        else
+        {
+            EXPECT_EQ(sep.GetSize(), wxSize(16, 3));
+            EXPECT_TRUE(line->GetStyle() & BCSL_HORIZONTAL);
+            EXPECT_EQ(sep.y - before.GetBottom() - 1, 3);
+            EXPECT_EQ(after.y - sep.GetBottom() - 1, 3);
+        }
+        // A separator is no button: enabling and toggling leave it alone.
+        EXPECT_EQ(f.bar->GetToolWidget(separator.m_id), nullptr);
+        EXPECT_TRUE(f.bar->DeleteTool(separator.m_id));
+        EXPECT_EQ(f.bar->GetToolsCount(), 2);
+    }
 }
 
 TEST(ToolBar, NativeWindowToolsResizeTheBar)
