@@ -623,6 +623,12 @@ void BitmapCanvasWidgetBase::Centre()
 
 // Rendering
 
+wxAgg2::wxAgg2(BitmapCanvasWidgetBase* widget, const wxColour& background) : wxAgg2()
+{
+    if (widget)
+        Create(widget->GetSize().Ceil(), background);
+}
+
 wxBitmap* BitmapCanvasWidgetBase::render(wxAgg2& canvas)
 {
     // An uncreated canvas has nothing to show; the widget keeps the look it last rendered rather than
