@@ -7,6 +7,8 @@
 #include <wx/dialog.h>
 #include <wx/panel.h>
 
+class bcStdDialogButtonSizer;
+
 class bcParentPanel : public wxPanel, public BitmapCanvasParentBase
 {
 public:
@@ -52,6 +54,10 @@ public:
     bool Show(bool show = true) override;
 
     void OnPaint(wxPaintEvent& event);
+
+    /// The standard button row for wxOK, wxCANCEL, wxYES, wxNO and wxHELP: OK (or Yes) takes the focus,
+    /// No with wxNO_DEFAULT. The caller adds the row to the dialog's sizer, which then owns it.
+    bcStdDialogButtonSizer* CreateBcStdDialogButtonSizer(long flags);
 
 private:
     wxDECLARE_EVENT_TABLE();

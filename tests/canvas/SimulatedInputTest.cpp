@@ -1,6 +1,7 @@
 // End to end: a shown frame with a host panel, driven by the window system's own pointer and keyboard
 // (XTest through wxUIActionSimulator), so the events come the real way into the host's routing.
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/support/DisplayInputLock.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -27,6 +28,7 @@ bool inOrder(const Names& seen, const Names& wanted)
 
 TEST(SimulatedInput, PointerAndKeysReachTheWidgetUnderThem)
 {
+    DisplayInputLock turn;
     BitmapCanvasSystemSettings::Init(-1);
     HostFixture f;
     // Clear of the other test that shows a window (top-left), also on a 640 x 480 screen, since tests of

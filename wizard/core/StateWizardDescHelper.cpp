@@ -12,24 +12,24 @@ struct StateLook
     const char* icon;
     unsigned char red, green, blue;
     const char* name;
-    bool bold;
 };
 
-// The running step stands out in bold; finished steps keep the plain face in their outcome's colour.
+// One face for every state: the step list keeps the cell sizes of its first look, so a wider face for
+// one state would be cut off; the colour and the icon tell the states apart.
 const StateLook kStateLooks[] = {
-    {SWS_TASK, "state_task.png", 0, 0, 0, "Task", false},
-    {SWS_PROGRESSING, "state_progressing.png", 0, 64, 128, "Progressing", true},
-    {SWS_SUCCESSFUL, "state_successful.png", 0, 128, 0, "Successful", false},
-    {SWS_WARNING, "state_warning.png", 192, 112, 0, "Warning", false},
-    {SWS_SKIPPED, "state_skipped.png", 128, 128, 128, "Skipped", false},
-    {SWS_FAILED, "state_failed.png", 192, 0, 0, "Failed", false},
-    {SWS_WAITING, "state_waiting.png", 96, 96, 96, "Waiting", false},
+    {SWS_TASK, "state_task.png", 0, 0, 0, "Task"},
+    {SWS_PROGRESSING, "state_progressing.png", 0, 64, 128, "Progressing"},
+    {SWS_SUCCESSFUL, "state_successful.png", 0, 128, 0, "Successful"},
+    {SWS_WARNING, "state_warning.png", 192, 112, 0, "Warning"},
+    {SWS_SKIPPED, "state_skipped.png", 128, 128, 128, "Skipped"},
+    {SWS_FAILED, "state_failed.png", 192, 0, 0, "Failed"},
+    {SWS_WAITING, "state_waiting.png", 96, 96, 96, "Waiting"},
 };
 
-TextDesc stateText(bool bold)
+TextDesc stateText()
 {
     TextDesc text(DefaultTextDesc);
-    text.m_fontFile = bold ? "arialbd.ttf" : "arial.ttf";
+    text.m_fontFile = "arial.ttf";
     text.m_height = 12;
     return text;
 }
@@ -42,7 +42,7 @@ Int2StateListViewItemTypeDesc buildDefaultStates()
     {
         const wxColour colour(look.red, look.green, look.blue);
         table.emplace(look.state,
-                      StateListViewItemTypeDesc(icons + look.icon, colour, look.name, stateText(look.bold)));
+                      StateListViewItemTypeDesc(icons + look.icon, colour, look.name, stateText()));
     }
     const StateLook& running = kStateLooks[1];
     for (int frame = SWS_PROGRESS_FRAME_FIRST; frame <= SWS_PROGRESS_FRAME_LAST; ++frame)
@@ -51,7 +51,7 @@ Int2StateListViewItemTypeDesc buildDefaultStates()
             wxString::Format("state_progress_%d.png", (frame - SWS_PROGRESS_FRAME_FIRST) * 10);
         table.emplace(frame, StateListViewItemTypeDesc(icons + icon,
                                                        wxColour(running.red, running.green, running.blue),
-                                                       running.name, stateText(true)));
+                                                       running.name, stateText()));
     }
     return table;
 }

@@ -1,0 +1,194 @@
+#include "canvas/bcMessageDialog.h"
+
+#include "canvas/bcButton.h"
+#include "canvas/bcLabel.h"
+#include "canvas/bcLinkLabel.h"
+#include "canvas/bcStaticBitmap.h"
+#include "canvas/bcWrapper.h"
+#include "drawing/DrawHelper.h"
+
+#include <wx/html/htmlwin.h>
+#include <wx/sizer.h>
+
+#include <vector>
+
+namespace {
+
+// The style of the message boxes: the default dialog frame, keys for the buttons, above other windows.
+constexpr long kMessageBoxStyle = wxDEFAULT_DIALOG_STYLE | wxWANTS_CHARS | wxSTAY_ON_TOP;
+
+TextDesc plainMessage(const wxString& message)
+{
+    TextDesc desc;
+    desc.m_text = message;
+    return desc;
+}
+
+bool isWebAddress(const wxString& href)
+{
+    const wxString lower = href.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+int runMessageBox(const wxString& message, const bcLinkInfo& link, const wxString& caption, long style,
+                  const MsgDlgExtraButtonsObjArray& extraButtons, const wxString& iconFile, wxWindow* parent)
+{
+    bcMessageDialog dialog(parent, message, caption, link, wxDefaultPosition, kMessageBoxStyle);
+    dialog.BuildDialog(style, extraButtons, iconFile);
+    return dialog.ShowModal();
+}
+
+} // namespace
+
+bcMessageDialog::bcMessageDialog(wxWindow* parent, const wxString& message, const wxString& caption,
+                                 const bcLinkInfo& link, const wxPoint& pos, long style)
+    : bcMessageDialog(parent, plainMessage(message), caption, link, pos, style)
+{
+}
+
+bcMessageDialog::bcMessageDialog(wxWindow* parent, const TextDesc& message, const wxString& caption,
+                                 const bcLinkInfo& link, const wxPoint& pos, long style)
+    : bcParentDialog(parent, wxID_ANY, caption, pos, wxDefaultSize, style, "dialogBox"), m_message(message),
+      m_link(link)
+{
+}
+
+bcMessageDialog::~bcMessageDialog() = default;
+
+wxString bcMessageDialog::IconFileFor(long style)
+{
+    wxString icon = "info48.png";
+    if (style & wxICON_HAND)
+        icon = "error48.png";
+    if (style & wxICON_EXCLAMATION)
+        icon = "warning48.png";
+    if (style & wxICON_QUESTION)
+        icon = "question48.png";
+    return icon;
+}
+
+void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& extraButtons,
+                                  const wxString& iconFile)
+{
+    if (m_built)
+        return;
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    const wxImage icon = DrawHelper::GetIconImg(iconFile.empty() ? IconFileFor(style) : iconFile);
+    auto* iconWidget = new bcStaticBitmap(this, -1, icon, wxDefaultPosition, wxDefaultSize, 0);
+
+    wxWindow* element = nullptr;
+    wxSize elementSize;
+    if (style & bcMD_HTML_MESSAGE)
+    {
+        m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxHW_SCROLLBAR_NEVER | wxHW_NO_SELECTION, "htmlWindow");
+        m_html->SetBorders(0);
+        m_html->SetBackgroundColour(GetBackgroundColour());
+        m_html->SetPage("<body BGCOLOR=" + GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX) +
+                        "><table CELLSPACING=0 CELLPADDING=0><tr><td nowrap>" + m_message.m_text +
+                        "</td></tr></table>");
+        m_html->Bind(wxEVT_HTML_LINK_CLICKED, &bcMessageDialog::OnLinkClicked, this);
+        element = m_html;
+        if (wxHtmlContainerCell* root = m_html->GetInternalRepresentation())
+            elementSize = wxSize(root->GetWidth(), root->GetHeight());
+    }
+    else
+    {
+        auto* label = new bcLabel(this, -1, m_message, wxDefaultPosition, wxDefaultSize, 13, true);
+        element = label->W();
+        elementSize = label->GetSize().Floor();
+    }
+
+    bcLinkLabel* linkLabel = nullptr;
+    if (m_link.isHyperLink())
+        linkLabel = new bcLinkLabel(this, m_link, -1, wxDefaultPosition, wxDefaultSize);
+
+    // Alignments that a box sizer ignores along its own direction are left out: the framework refuses them.
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(iconWidget->W(), 0, wxALL, 10);
+    auto* textColumn = new wxBoxSizer(wxVERTICAL);
+    textColumn->Add(element, 0, 0, 0);
+    textColumn->SetItemMinSize(element, elementSize);
+    if (linkLabel)
+        textColumn->Add(linkLabel->W(), 0, wxTOP, 1);
+    row->Add(textColumn, 0, wxALL | wxALIGN_CENTER, 5);
+
+    struct ButtonSpec
+    {
+        long id;
+        wxString label;
+    };
+    std::vector<ButtonSpec> specs;
+    if (style & wxYES)
+        specs.push_back({wxYES, "Yes"});
+    if (style & wxNO)
+        specs.push_back({wxNO, "No"});
+    if (style & wxOK)
+        specs.push_back({wxOK, "OK"});
+    if (style & wxCANCEL)
+        specs.push_back({wxCANCEL, "Cancel"});
+    for (size_t i = 0; i < extraButtons.GetCount(); ++i)
+        specs.push_back({extraButtons[i].GetButtonId(), extraButtons[i].GetLabel()});
+
+    auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
+    bool first = true;
+    for (const ButtonSpec& spec : specs)
+    {
+        auto* button = new bcButton(this, int(spec.id), spec.label, wxDefaultPosition, wxDefaultSize, 0x405);
+        if (first)
+            button->SetFocus();
+        first = false;
+        button->SetStyleFlag(0x3000);
+        buttonSizer->Add(button->W(), 0, 0, 0);
+        Bind(wxEVT_BUTTON, &bcMessageDialog::OnButton, this, int(spec.id));
+        button->Bind(wxEVT_KEY_UP, &bcMessageDialog::OnButtonKeyUp, this);
+    }
+
+    mainSizer->Add(row, 1, wxEXPAND | wxALL, 3);
+    mainSizer->Add(buttonSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+    SetSizer(mainSizer, true);
+    mainSizer->Fit(this);
+    m_built = true;
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+}
+
+void bcMessageDialog::OnButton(wxCommandEvent& event)
+{
+    EndModal(event.GetId());
+}
+
+void bcMessageDialog::OnButtonKeyUp(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE)
+        Close(false);
+    event.Skip();
+}
+
+void bcMessageDialog::OnLinkClicked(wxHtmlLinkEvent& event)
+{
+    // The message is the program's own text, but what it links to may come from elsewhere (a server's
+    // answer, a file): only web addresses go to the browser, never a local file or a program's scheme.
+    const wxString href = event.GetLinkInfo().GetHref();
+    if (isWebAddress(href))
+        bcBrowser::Open(href);
+}
+
+int bcMessageBox(const wxString& message, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, wxWindow* parent, const wxPoint&)
+{
+    return runMessageBox(message, bcLinkInfo(), caption, style, extraButtons, wxString(), parent);
+}
+
+int bcMessageBox(const wxString& message, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, const wxString& iconFile, wxWindow* parent,
+                 const wxPoint&)
+{
+    return runMessageBox(message, bcLinkInfo(), caption, style, extraButtons, iconFile, parent);
+}
+
+int bcMessageBox(const wxString& message, const bcLinkInfo& link, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, wxWindow* parent, const wxPoint&)
+{
+    return runMessageBox(message, link, caption, style, extraButtons, wxString(), parent);
+}

@@ -1,0 +1,62 @@
+// The program's own message box: an icon, the message (a canvas label, or HTML on request), an optional
+// web link, the buttons chosen by the framework's message-box flags and any extra buttons of the caller.
+// The result is the pressed button's id: wxYES 2, wxOK 4, wxNO 8, wxCANCEL 16 or an extra id; the close
+// box and Escape give wxID_CANCEL.
+#pragma once
+
+#include "canvas/bcEvents.h"
+#include "canvas/bcParentPanel.h"
+#include "common/Descriptors.h"
+#include "drawing/TextDesc.h"
+
+class wxHtmlLinkEvent;
+class wxHtmlWindow;
+
+/// Message-box flag of this program: the message is HTML.
+constexpr long bcMD_HTML_MESSAGE = 0x100000;
+
+class bcMessageDialog : public bcParentDialog
+{
+public:
+    /// The message in the default look (black, 12, "arial.ttf"); no widget exists before BuildDialog.
+    bcMessageDialog(wxWindow* parent, const wxString& message, const wxString& caption,
+                    const bcLinkInfo& link = bcLinkInfo(), const wxPoint& pos = wxDefaultPosition,
+                    long style = wxDEFAULT_DIALOG_STYLE);
+    bcMessageDialog(wxWindow* parent, const TextDesc& message, const wxString& caption,
+                    const bcLinkInfo& link = bcLinkInfo(), const wxPoint& pos = wxDefaultPosition,
+                    long style = wxDEFAULT_DIALOG_STYLE);
+    ~bcMessageDialog() override;
+
+    /// Creates the widgets and the layout once; a non-empty icon file replaces the style's icon.
+    void BuildDialog(long style,
+                     const MsgDlgExtraButtonsObjArray& extraButtons = MsgDlgExtraButtonsObjArray(),
+                     const wxString& iconFile = wxString());
+    bool IsBuilt() const { return m_built; }
+    /// The icon file the style chooses: question over warning over error, information without a flag.
+    static wxString IconFileFor(long style);
+
+    void OnButton(wxCommandEvent& event);
+    void OnButtonKeyUp(wxKeyEvent& event);
+    void OnLinkClicked(wxHtmlLinkEvent& event);
+
+    /// The HTML window of an HTML message, null otherwise.
+    wxHtmlWindow* GetHtmlWindow() const { return m_html; }
+
+private:
+    TextDesc m_message;
+    bcLinkInfo m_link;
+    bool m_built = false;
+    wxHtmlWindow* m_html = nullptr;
+};
+
+int bcMessageBox(const wxString& message, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, wxWindow* parent = nullptr,
+                 const wxPoint& pos = wxDefaultPosition);
+/// As above; a non-empty icon file replaces the style's icon.
+int bcMessageBox(const wxString& message, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, const wxString& iconFile,
+                 wxWindow* parent = nullptr, const wxPoint& pos = wxDefaultPosition);
+/// As the first, with a link under the message (shown only for a web or chat address).
+int bcMessageBox(const wxString& message, const bcLinkInfo& link, const wxString& caption, long style,
+                 const MsgDlgExtraButtonsObjArray& extraButtons, wxWindow* parent = nullptr,
+                 const wxPoint& pos = wxDefaultPosition);

@@ -1,0 +1,118 @@
+// The progress window of long jobs: a message, one or two canvas progress bars, elapsed, estimated and
+// remaining time and optional "Abort" and "Skip" buttons, following the framework's progress-dialog flags.
+// While it runs it disables every other top-level window (wxPD_APP_MODAL) or only its own top-level
+// parent; its read-outs advance ten times a second on its own timer.
+#pragma once
+
+#include "canvas/bcParentPanel.h"
+
+#include <wx/progdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class bcButton;
+class bcLabel;
+class bcProgressBar;
+class wxWindowDisabler;
+
+/// No caption, system menu or close box: the window style becomes wxFRAME_FLOAT_ON_PARENT alone.
+constexpr int bcPD_NO_FRAME = 0x400;
+/// A second bar under the main one for the progress of the whole job.
+constexpr int bcPD_TOTAL_BAR = 0x800;
+
+class bcProgressDialog : public bcParentDialog
+{
+public:
+    enum
+    {
+        ID_SKIP = 0,
+        ID_ABORT = 1,
+        ID_TIMER = 2,
+    };
+
+    /// Shown when it returns: the constructor does not wait for the user.
+    bcProgressDialog(const wxString& title, const wxString& message, int maximum = 100,
+                     wxWindow* parent = nullptr, int style = wxPD_APP_MODAL | wxPD_AUTO_HIDE,
+                     int barWidth = 200);
+    ~bcProgressDialog() override;
+
+    /// Single-bar progress. False once aborted; at the maximum (unless skipped or with a total bar) the
+    /// dialog finishes: it hides with wxPD_AUTO_HIDE, otherwise it stays shown with its close box enabled.
+    virtual bool Update(double value, const wxString& message = wxString(), bool* skip = nullptr);
+    /// Update(maximum - remaining).
+    virtual bool UpdateRem(int remaining, const wxString& message = wxString(), bool* skip = nullptr);
+    /// Two-bar progress; false at once without a total bar. Finishes at the total maximum.
+    virtual bool Update(double value, double total, const wxString& message = wxString(),
+                        bool* skip = nullptr);
+    /// Indeterminate progress; never finishes the dialog.
+    virtual bool Pulse(const wxString& message = wxString(), bool* skip = nullptr);
+    virtual void UpdateMessage(const wxString& message);
+    virtual int GetMaxValue() const { return m_maximum; }
+    virtual void SetBarTextFormat(const wxString& format);
+    virtual void SetTotalBarTextFormat(const wxString& format);
+    virtual bool IsAborted() const { return m_aborted; }
+    virtual bool IsSkipped() const { return m_skipped; }
+    virtual void SetCurrMax(int maximum);
+    virtual void SetTotalMax(int maximum);
+    virtual int GetTotalMax() const { return m_totalMaximum; }
+    virtual long GetElapsedTime() const { return m_stopWatch.Time(); }
+    virtual void EnableAbortButton();
+    virtual void DisableAbortButton();
+    /// Back to running: clears aborted, skipped and finished, restarts the clock and both bars.
+    virtual void Reset();
+    virtual void BuildGUI();
+    virtual void OnButton(wxCommandEvent& event);
+    virtual void UpdateTimes();
+    virtual void OnTimer(wxTimerEvent& event);
+    virtual void ReenableOtherWindows();
+
+    /// Hiding gives the other windows back first.
+    bool Show(bool show = true) override;
+    /// Stops the timer and the bars' animations before the deferred destruction.
+    bool Destroy() override;
+
+    /// "h:mm:ss"; hours are not limited to a day.
+    static wxString FormatTime(long milliseconds);
+    /// The estimated total and remaining milliseconds after `elapsed` at `value` of `maximum`; both 0 while
+    /// no estimate can be made (maximum 0 or hardly any progress).
+    static void EstimateTimes(double value, double maximum, long elapsed, long& estimated, long& remaining);
+
+    bool IsFinished() const { return m_finished; }
+    bcProgressBar* GetMainBar() const { return m_mainBar; }
+    bcProgressBar* GetTotalBar() const { return m_totalBar; }
+    bcLabel* GetMessageLabel() const { return m_messageLabel; }
+    bcLabel* GetElapsedLabel() const { return m_elapsedLabel; }
+    bcLabel* GetEstimatedLabel() const { return m_estimatedLabel; }
+    bcLabel* GetRemainingLabel() const { return m_remainingLabel; }
+    bcButton* GetAbortButton() const { return m_abortButton; }
+    bcButton* GetSkipButton() const { return m_skipButton; }
+
+private:
+    void finish();
+    void stopAnimations();
+
+    bool m_finished = false;
+    int m_style;
+    int m_maximum;
+    int m_totalMaximum;
+    wxString m_message;
+    wxWindow* m_topParent = nullptr;
+    // Widgets of the dialog's host; the host deletes them.
+    bcProgressBar* m_mainBar = nullptr;
+    bcProgressBar* m_totalBar = nullptr;
+    bcLabel* m_elapsedLabel = nullptr;
+    bcLabel* m_estimatedLabel = nullptr;
+    bcLabel* m_remainingLabel = nullptr;
+    bcLabel* m_messageLabel = nullptr;
+    bcButton* m_abortButton = nullptr;
+    bcButton* m_skipButton = nullptr;
+    bool m_skipped = false;
+    bool m_aborted = false;
+    bool m_closing = false;
+    wxStopWatch m_stopWatch;
+    int m_barWidth;
+    wxTimer m_timer;
+    std::unique_ptr<wxWindowDisabler> m_disabler;
+};
