@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/tglbtn.h>
 
 const bcToolBarTool bcNullToolBarTool;
 
@@ -204,12 +205,21 @@ const bcToolBarTool& bcToolBar::InsertTool(unsigned pos, int id, const wxImage& 
         button->SetToolTip(shortHelp, true);
 
     Bind(wxEVT_BUTTON, &bcToolBar::OnButton, this, id);
-    // Routed releases carry the bar's window id, so the binding itself knows the tool.
+    // A check tool being checked posts only its toggle event; unchecked, its click.
+    if (kind == wxITEM_CHECK)
+        Bind(wxEVT_TOGGLEBUTTON, &bcToolBar::OnButton, this, id);
+    // Routed mouse events keep the bar's window id (only the host's own enter events carry the
+    // button's), so the bindings themselves know the tool.
     button->Bind(wxEVT_RIGHT_UP, [this, id](wxMouseEvent& event) {
         event.Skip();
         postRightClick(id);
     });
-    button->Bind(wxEVT_ENTER_WINDOW, &bcToolBar::OnButtonEnter, this);
+    button->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& event) {
+        wxMouseEvent tagged(event);
+        tagged.SetId(id);
+        OnButtonEnter(tagged);
+        event.Skip();
+    });
     return InsertTool(pos, tool);
 }
 
@@ -414,7 +424,16 @@ const bcToolBarTool& bcToolBar::RemoveTool(int id)
 void bcToolBar::OnButton(wxCommandEvent& event)
 {
     event.Skip();
-    wxCommandEvent command(wxEVT_MENU, event.GetId());
+    const int id = event.GetId();
+    wxCommandEvent command(wxEVT_MENU, id);
+    const auto found = m_tools.find(id);
+    if (found != m_tools.end() && found->second.m_kind == wxITEM_CHECK)
+    {
+        // As a framework check tool: the command tells the new state, and the tool's state follows the click.
+        if (bcButton* button = GetToolWidget(id))
+            found->second.m_toggled = button->GetToggleValue();
+        command.SetInt(found->second.m_toggled ? 1 : 0);
+    }
     AddPendingEvent(command);
 }
 

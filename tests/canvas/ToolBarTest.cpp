@@ -32,6 +32,7 @@ struct Command
 {
     wxEventType type;
     int id;
+    int checked;
 };
 
 struct BarFixture
@@ -48,7 +49,7 @@ struct BarFixture
         wxTheApp->SetTopWindow(frame);
         for (wxEventType type : {wxEVT_MENU, wxEVT_TOOL_RCLICKED})
             frame->Bind(wxEventTypeTag<wxCommandEvent>(type), [this](wxCommandEvent& e) {
-                commands.push_back({e.GetEventType(), e.GetId()});
+                commands.push_back({e.GetEventType(), e.GetId(), e.GetInt()});
             });
     }
     ~BarFixture()
@@ -226,7 +227,8 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     f.bar->SetToolLongHelp(20, "open a file");
     f.bar->Realize();
 
-    f.route(wxEVT_MOTION, f.centreOf(20));
+    // The pointer may come into the bar straight onto a tool.
+    f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
     EXPECT_EQ(f.status->GetStatusText(0), "open a file");
     f.route(wxEVT_LEFT_DOWN, f.centreOf(20));
     f.route(wxEVT_LEFT_UP, f.centreOf(20));
@@ -244,6 +246,22 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     EXPECT_EQ(f.commands[0].id, 20);
     EXPECT_EQ(f.commands[1].type, wxEVT_TOOL_RCLICKED);
     EXPECT_EQ(f.commands[1].id, 20);
+
+    // A check tool gives a command each click, checking and unchecking, with its new state.
+    f.commands.clear();
+    f.bar->AddTool(22, plainImage(16, 16), wxNullImage, wxITEM_CHECK, "", "");
+    f.bar->Realize();
+    for (bool expected : {true, false})
+    {
+        f.route(wxEVT_LEFT_DOWN, f.centreOf(22));
+        f.route(wxEVT_LEFT_UP, f.centreOf(22));
+        EXPECT_EQ(f.bar->GetToolState(22), expected);
+    }
+    ASSERT_EQ(f.commands.size(), 2u);
+    EXPECT_EQ(f.commands[0].id, 22);
+    EXPECT_EQ(f.commands[0].checked, 1);
+    EXPECT_EQ(f.commands[1].id, 22);
+    EXPECT_EQ(f.commands[1].checked, 0);
 }
 
 TEST(ToolBar, GradientAndGrippers)
