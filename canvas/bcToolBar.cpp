@@ -370,6 +370,9 @@ bool bcToolBar::DoDeleteTool(Int2bcToolBarToolHash::iterator it)
     bcToolBarTool& tool = it->second;
     if (tool.m_widget)
     {
+        // A later tool with the same id must not inherit this tool's command binding.
+        Unbind(wxEVT_BUTTON, &bcToolBar::OnButton, this, tool.m_id);
+        Unbind(wxEVT_TOGGLEBUTTON, &bcToolBar::OnButton, this, tool.m_id);
         m_sizer->Detach(tool.m_widget->W());
         // The widget deletes its wrapper.
         delete tool.m_widget;

@@ -262,6 +262,16 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     EXPECT_EQ(f.commands[0].checked, 1);
     EXPECT_EQ(f.commands[1].id, 22);
     EXPECT_EQ(f.commands[1].checked, 0);
+
+    // A tool deleted and made again under its id still gives one command per click.
+    f.commands.clear();
+    ASSERT_TRUE(f.bar->DeleteTool(20));
+    f.bar->AddTool(20, plainImage(16, 16), "");
+    f.bar->Realize();
+    f.route(wxEVT_LEFT_DOWN, f.centreOf(20));
+    f.route(wxEVT_LEFT_UP, f.centreOf(20));
+    ASSERT_EQ(f.commands.size(), 1u);
+    EXPECT_EQ(f.commands[0].id, 20);
 }
 
 TEST(ToolBar, GradientAndGrippers)
