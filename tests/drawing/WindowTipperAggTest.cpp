@@ -4,6 +4,7 @@
 #include "drawing/WindowTipperAgg.h"
 
 #include "common/DirHelper.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -123,7 +124,9 @@ TEST_F(TipWindow, ShownAtOnceAtThePositionForTheDisplayTime)
 
 TEST_F(TipWindow, DelayedShowAppearsBelowTheMouseAfterTheDelayThenHides)
 {
-    // Put the pointer somewhere known when the server lets us; the tip follows wherever it is.
+    // Put the pointer somewhere known when the server lets us; the tip follows wherever it is, so no other
+    // test may move it meanwhile.
+    DisplayInputLock turn;
     owner->Show();
     wxUIActionSimulator mouse;
     const wxPoint target(300, 250);

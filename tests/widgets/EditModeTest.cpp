@@ -2,6 +2,7 @@
 // system's own pointer and keyboard (XTest through wxUIActionSimulator), with a group manager that
 // hands every widget command to the gauges of the page.
 #include "common/Geometry.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/WindowTipper.h"
@@ -19,6 +20,9 @@ constexpr int Bound = 20000;
 class EditModeTest : public ::testing::Test
 {
 protected:
+    // Held for the whole test: the pointer and keys are the display's own.
+    DisplayInputLock turn;
+
     EditModeTest()
     {
         // Small, at the bottom-left of a 640 x 480 screen, clear of the other window tests of this program

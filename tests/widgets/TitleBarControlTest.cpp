@@ -1,6 +1,7 @@
 // The caption strip of a configuration editor: its colours, a real drag of the editor in edit mode, and
 // the mouse capture that never outlives a drag.
 #include "widgets/TitleBarControl.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 #include "widgets/WindowTipper.h"
@@ -92,6 +93,7 @@ TEST_F(TitleBarTest, LooksAndText)
 
 TEST_F(TitleBarTest, RealDragMovesTheEditorOnlyInEditMode)
 {
+    DisplayInputLock turn;
     wxUIActionSimulator sim;
     const wxPoint grab = bar->ClientToScreen(wxPoint(150, 10));
     // Mapping is asynchronous: move until the strip's motion reaches the carrier (idle in edit mode).
