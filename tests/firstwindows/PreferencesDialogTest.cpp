@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
-#include <wx/frame.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
+#include <wx/frame.h>
 #include <wx/gbsizer.h>
 #include <wx/html/htmlwin.h>
 #include <wx/listbook.h>
