@@ -1,14 +1,10 @@
-// Helpers shared by the window tests of this module: a recording error presenter, the list control's row
-// area and a left press on one of its rows.
+// Helpers shared by the window tests of this module: a recording error presenter and a click on a row of a
+// report list.
 #pragma once
 
 #include "config/ErrorPresenter.h"
 
-#include "tests/support/EventLoop.h"
-
 #include <wx/listctrl.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
 #include <map>
 #include <vector>
@@ -27,37 +23,26 @@ public:
     std::vector<wxString> errors;
 };
 
-/// The window that holds the rows of a report list: the largest child, as the column header above it is
-/// only one line high (the list itself when it has no children).
-inline wxWindow* listRowArea(wxListCtrl* list)
-{
-    wxWindow* area = list;
-    int largest = -1;
-    for (wxWindow* child : list->GetChildren())
-    {
-        const int height = child->GetSize().GetHeight();
-        if (height > largest)
-        {
-            largest = height;
-            area = child;
-        }
-    }
-    return area;
-}
-
-/// A real left click in the middle of the row through the window system (the list must be shown).
+/// A left click on a row as the list reports it: the press reaches the list's handlers first, then the row
+/// becomes selected. Synthesized rather than sent through the window system, since test programs share one
+/// display and a real click could land on another program's window.
 inline bool clickRow(wxListCtrl* list, long row)
 {
-    if (!runEventLoopUntil([&] { return list->IsShownOnScreen(); }, 20000))
+    if (row < 0 || row >= list->GetItemCount())
         return false;
     wxRect rect;
     list->GetItemRect(row, rect);
-    wxUIActionSimulator sim;
-    const wxPoint target = list->ClientToScreen(wxPoint(rect.x + 8, rect.y + rect.height / 2));
-    sim.MouseMove(target);
-    if (!runEventLoopUntil([&] { return wxGetMousePosition() == target; }, 20000))
-        return false;
-    sim.MouseClick();
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.m_x = rect.x + 8;
+    press.m_y = rect.y + rect.height / 2;
+    press.m_leftDown = true;
+    press.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(press);
+    for (long other = 0; other < list->GetItemCount(); ++other)
+        if (other != row)
+            list->SetItemState(other, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     return true;
 }
 
