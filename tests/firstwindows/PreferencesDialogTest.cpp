@@ -4,6 +4,7 @@
 #include "firstwindows/QDPreferencesDialog.h"
 
 #include "canvas/bcLabel.h"
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "config/DialogFactory.h"
 #include "config/QDPreferences.h"
@@ -408,4 +409,19 @@ TEST(PreferencesDialog, OpenDialogRequestsOpenTheDialogOverTheMainWindow)
     EXPECT_EQ(heading, "Network");
     QDPreferencesDialog::InstallOpener(nullptr, nullptr);
     main->Destroy();
+}
+
+TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
+{
+    Prefs p;
+    p.build();
+    ASSERT_TRUE(p.built);
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    AtomicFile::ScopedFault fault([](AtomicFile::Stage s) { return s == AtomicFile::STAGE_SYNC; });
+    p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+    EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains("qdsettings.ini")) << presenter.errors[0];
+    EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
 }
