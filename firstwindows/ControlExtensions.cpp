@@ -1,0 +1,88 @@
+#include "firstwindows/ControlExtensions.h"
+
+#include "common/Logger.h"
+
+#include <wx/filename.h>
+
+wxBitmapLayer::wxBitmapLayer(signed char depth, const wxString& file, wxBitmapType type)
+    : wxBitmap(file, type), m_depth(depth)
+{
+}
+
+wxBitmapLayer::wxBitmapLayer(signed char depth, const wxString& file, const wxString& name, wxBitmapType type)
+    : wxBitmap(file, type), m_depth(depth), m_name(name)
+{
+}
+
+wxBEGIN_EVENT_TABLE(wxGaugeEx, wxGauge) EVT_TIMER(0, wxGaugeEx::OnTimer) wxEND_EVENT_TABLE()
+
+    wxGaugeEx::wxGaugeEx(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
+                         long style, const wxValidator& validator, const wxString& name)
+    : wxGauge(parent, id, range, pos, size, style, validator, name), m_timer(this, 0)
+{
+}
+
+wxGaugeEx::~wxGaugeEx()
+{
+    m_timer.Stop();
+}
+
+void wxGaugeEx::StartContinuouslyPulse(int periodMs)
+{
+    m_timer.Start(periodMs, wxTIMER_CONTINUOUS);
+}
+
+void wxGaugeEx::StopContinuouslyPulse()
+{
+    m_timer.Stop();
+}
+
+void wxGaugeEx::OnTimer(wxTimerEvent& event)
+{
+    Pulse();
+}
+
+wxBEGIN_EVENT_TABLE(wxStaticTextEx,
+                    wxStaticText) EVT_MOUSE_EVENTS(wxStaticTextEx::OnMouse) wxEND_EVENT_TABLE()
+
+    wxStaticTextEx::wxStaticTextEx(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name)
+    : wxStaticText(parent, id, label, pos, size, style, name), m_parent(parent)
+{
+}
+
+void wxStaticTextEx::OnMouse(wxMouseEvent& event)
+{
+    if (!m_parent)
+        return;
+    wxMouseEvent forwarded(event);
+    const wxPoint offset = GetPosition();
+    forwarded.m_x += offset.x;
+    forwarded.m_y += offset.y;
+    m_parent->GetEventHandler()->ProcessEvent(forwarded);
+}
+
+wxComboBoxFile::wxComboBoxFile(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                               const wxSize& size, long style, const wxValidator& validator,
+                               const wxString& name)
+    : wxComboBox(parent, id, value, pos, size, 0, nullptr, style, validator, name)
+{
+    Bind(wxEVT_TEXT, &wxComboBoxFile::OnText, this);
+}
+
+void wxComboBoxFile::OnText(wxCommandEvent& event)
+{
+    // Refilling the list and putting the text back raise text events of their own.
+    if (m_refilling)
+        return;
+    m_refilling = true;
+    const wxString typed = GetValue();
+    const wxArrayString parts = wxFileName::DirName(typed).GetDirs();
+    Logger::logf(0, "wxComboBoxFile::OnText c=%i", static_cast<int>(parts.size()));
+    Clear();
+    for (const wxString& part : parts)
+        Append(part);
+    ChangeValue(typed);
+    SetInsertionPointEnd();
+    m_refilling = false;
+}

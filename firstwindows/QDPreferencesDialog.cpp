@@ -1,0 +1,767 @@
+#include "firstwindows/QDPreferencesDialog.h"
+
+#include "canvas/bcLabel.h"
+#include "canvas/bcWrapper.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "config/DialogFactory.h"
+#include "config/ErrorPresenter.h"
+#include "config/QDPreferences.h"
+#include "firstwindows/QuorConfigPanelBase.h"
+#include "firstwindows/wxRadioBoxEx.h"
+#include "firstwindows/wxTextCtrlHotKey.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/gbsizer.h>
+#include <wx/html/htmlwin.h>
+#include <wx/imaglist.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/valtext.h>
+
+#include <climits>
+
+wxBEGIN_EVENT_TABLE(QDPreferencesDialog, bcParentDialog)
+    EVT_LISTBOOK_PAGE_CHANGED(wxID_ANY, QDPreferencesDialog::onListbook)
+        EVT_BUTTON(QDPreferencesDialog::ID_APPLY, QDPreferencesDialog::onButton)
+            EVT_BUTTON(QDPreferencesDialog::ID_OK, QDPreferencesDialog::onButton)
+                EVT_BUTTON(QDPreferencesDialog::ID_CANCEL, QDPreferencesDialog::onButton) wxEND_EVENT_TABLE()
+
+                    namespace
+{
+    using Desc = PreferencesDescription;
+
+    constexpr int kIconSize = 72;
+
+    int toInt(long value)
+    {
+        return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    }
+
+    long leadingLong(const wxString& text)
+    {
+        return std::strtol(text.utf8_str(), nullptr, 10);
+    }
+
+    std::vector<wxXmlNode*> elementChildren(wxXmlNode * node, const wxString& name = wxEmptyString)
+    {
+        std::vector<wxXmlNode*> out;
+        for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE && (name.empty() || child->GetName() == name))
+                out.push_back(child);
+        return out;
+    }
+
+    wxGridBagSizer* newGrid()
+    {
+        return new wxGridBagSizer(5, 5);
+    }
+} // namespace
+
+QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
+    : bcParentDialog(parent, wxID_ANY, "QuorDesk Preferences", wxDefaultPosition, wxDefaultSize,
+                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox")
+{
+    m_images = new wxImageList(kIconSize, kIconSize);
+}
+
+QDPreferencesDialog::~QDPreferencesDialog()
+{
+    if (m_listBook)
+        m_listBook->SetImageList(nullptr);
+    delete m_images;
+}
+
+int QDPreferencesDialog::Open(wxWindow* parent, DialogFactoryManager* factories, const wxString& panel,
+                              const wxString& page)
+{
+    QDPreferencesDialog dialog(parent);
+    dialog.m_factoryManager = factories;
+    wxVariantHash values;
+    values["panel"] = panel;
+    values["page"] = page;
+    if (!dialog.Build(values))
+        return wxID_NONE;
+    return dialog.ShowModal();
+}
+
+void QDPreferencesDialog::InstallOpener(wxWindow* mainWindow, DialogFactoryManager* factories)
+{
+    if (!mainWindow)
+    {
+        QDPreferences::SetDialogOpener(nullptr);
+        return;
+    }
+    wxWeakRef<wxWindow> window(mainWindow);
+    QDPreferences::SetDialogOpener([window, factories](const wxString& panel, const wxString& page) {
+        if (!window)
+            return false;
+        // Opened from the event loop: the caller may be in the middle of its own handler.
+        window->CallAfter([window, factories, panel, page] {
+            if (window)
+                Open(window, factories, panel, page);
+        });
+        return true;
+    });
+}
+
+bool QDPreferencesDialog::Build(wxVariantHash values)
+{
+    const wxString file = QDPreferences::GetPreferencesDescFile();
+    if (!m_description.Load(file))
+    {
+        ErrorPresenter::get().showError("Error", "Cannot parse preferences.xml!\n" + m_description.Error());
+        return false;
+    }
+    if (m_description.Panels().empty())
+    {
+        ErrorPresenter::get().showError("Error", "No panels defined!\n" + file);
+        return false;
+    }
+    m_openAt = values;
+
+    const wxString iconFolder = DirHelper::GetPath(DH_ICONS, true);
+    for (const PreferencesPanelDescr& panel : m_description.Panels())
+    {
+        const wxString path = iconFolder + panel.m_icon;
+        wxImage icon;
+        if (!panel.m_icon.empty() && wxFileName::FileExists(path))
+        {
+            wxLogNull quiet;
+            icon.LoadFile(path, wxBITMAP_TYPE_PNG);
+        }
+        if (!icon.IsOk())
+        {
+            if (!wxFileName::FileExists(path) || panel.m_icon.empty())
+                Logger::log(0, "icon is not exists! filename=" + path);
+            icon = wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER, wxSize(kIconSize, kIconSize))
+                       .ConvertToImage();
+        }
+        wxImage colour;
+        wxImage grey;
+        createBitmaps(icon, colour, grey);
+        m_images->Add(wxBitmap(grey));
+        m_images->Add(wxBitmap(colour));
+    }
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    buildListBook(sizer);
+    sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    if (Desc::AttrLong(m_description.Root(), "showapplybutton", "0") != 0)
+        buttons->Add(new wxButton(this, ID_APPLY, "Apply"), 0, wxEXPAND | wxALL, 5);
+    buttons->Add(new wxButton(this, ID_OK, "OK"), 0, wxEXPAND | wxALL, 5);
+    buttons->Add(new wxButton(this, ID_CANCEL, "Cancel"), 0, wxEXPAND | wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+    Fit();
+    Centre(wxBOTH);
+    return true;
+}
+
+void QDPreferencesDialog::createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey)
+{
+    colour = icon;
+    if (colour.GetWidth() != kIconSize || colour.GetHeight() != kIconSize)
+        colour = colour.Scale(kIconSize, kIconSize, wxIMAGE_QUALITY_BICUBIC);
+    grey = colour.ConvertToGreyscale(0.299, 0.587, 0.114);
+}
+
+void QDPreferencesDialog::buildListBook(wxSizer* sizer)
+{
+    m_listBook = new wxListbook(this, wxID_ANY, wxDefaultPosition, wxSize(130, -1));
+    m_listBook->SetImageList(m_images);
+    const wxString wanted = m_openAt.count("panel") ? m_openAt["panel"].MakeString() : wxString();
+    wxString firstTitle;
+    size_t select = 0;
+    const auto& panels = m_description.Panels();
+    for (size_t n = 0; n < panels.size(); ++n)
+    {
+        if (firstTitle.empty())
+            firstTitle = panels[n].m_title;
+        m_currentPanel = panels[n].m_name;
+        if (!wanted.empty() && panels[n].m_title == wanted)
+            select = n;
+        wxWindow* page = getPanel(n);
+        m_listBook->AddPage(page, panels[n].m_title, false, static_cast<int>(2 * n));
+    }
+
+    TextDesc heading;
+    heading.m_text = firstTitle;
+    heading.m_colour = wxColour(255, 255, 255, 255);
+    heading.m_height = 18;
+    heading.m_fontFile = "arialbd.ttf";
+    heading.m_align = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+    m_heading = new bcLabel(this, wxID_ANY, heading, wxDefaultPosition, wxSize(100, 24), 8);
+    m_heading->SetProperty(2000, wxColour(0, 64, 128, 255), false);
+    m_heading->SetProperty(2008, 0L, false);
+    sizer->Add(m_heading->W(), 0, wxEXPAND, 0);
+    sizer->Add(m_listBook, 1, wxEXPAND | wxALL, 3);
+
+    if (m_listBook->GetSelection() == static_cast<int>(select))
+    {
+        // No change event comes for the page that is already selected.
+        updateImages();
+        TextDesc desc = m_heading->GetLabelDesc(0);
+        desc.m_text = panels[select].m_title;
+        m_heading->SetLabel(desc);
+    }
+    else
+    {
+        m_listBook->SetSelection(select);
+    }
+}
+
+wxWindow* QDPreferencesDialog::getPanel(size_t n)
+{
+    const auto& panels = m_description.Panels();
+    if (n >= panels.size())
+    {
+        if (m_heading)
+            m_heading->SetLabel("Missing information. The preferences file may be corrupted");
+        return new wxPanel(m_listBook);
+    }
+    auto* page =
+        new wxScrolledWindow(m_listBook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    page->SetScrollRate(10, 10);
+    page->SetVirtualSize(100 * 10, 100 * 10);
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    Grid grid;
+    grid.sizer = newGrid();
+    for (wxXmlNode* child : elementChildren(panels[n].m_node))
+    {
+        if (child->GetName() == "setting")
+            parseSettingsNode(child, page, grid);
+        else if (child->GetName() == "tab")
+            parseTabNode(child, page, grid, 0);
+        else if (child->GetName() == "group")
+            parseGroupNode(child, page, grid);
+    }
+    box->Add(grid.sizer, 0, wxEXPAND | wxALL, 3);
+    page->SetSizer(box);
+    box->SetSizeHints(page);
+    return page;
+}
+
+void QDPreferencesDialog::place(Grid& grid, wxObject* item, int column, int span, int flags, int border,
+                                const wxSize& minSize)
+{
+    column = std::max(column, 0);
+    span = std::max(span, 1);
+    // A label-only setting leaves its row open for the next one; an item that lands on a taken cell goes
+    // to the next free row instead of being lost.
+    while (grid.sizer->CheckForIntersection(wxGBPosition(grid.row, column), wxGBSpan(1, span)))
+        ++grid.row;
+    wxSizerItem* added = nullptr;
+    if (auto* window = wxDynamicCast(item, wxWindow))
+        added = grid.sizer->Add(window, wxGBPosition(grid.row, column), wxGBSpan(1, span), flags, border);
+    else if (auto* sizer = wxDynamicCast(item, wxSizer))
+        added = grid.sizer->Add(sizer, wxGBPosition(grid.row, column), wxGBSpan(1, span), flags, border);
+    if (added && minSize != wxDefaultSize)
+        added->SetMinSize(minSize);
+}
+
+void QDPreferencesDialog::addSpacer(Grid& grid, int column)
+{
+    while (grid.sizer->CheckForIntersection(wxGBPosition(grid.row, std::max(column, 0)), wxGBSpan(1, 1)))
+        ++grid.row;
+    grid.sizer->Add(3, 3, wxGBPosition(grid.row, std::max(column, 0)));
+    ++grid.row;
+}
+
+void QDPreferencesDialog::parseSettingsNode(wxXmlNode* setting, wxWindow* page, Grid& grid)
+{
+    int i = 0;
+    for (wxXmlNode* child : elementChildren(setting))
+    {
+        const wxString name = child->GetName();
+        if (name == "text")
+            parseTextNode(child, page, grid, i);
+        else if (name == "link")
+            parseLinkNode(child, page, grid, i);
+        else if (name == "choice")
+            parseChoiceNode(child, page, grid, i);
+        else if (name == "checkbox")
+            parseCheckBoxNode(child, page, grid, i);
+        else if (name == "input")
+            parseInputNode(child, page, grid, i);
+        else if (name == "radio")
+            parseRadioNode(child, page, grid);
+        else if (name == "img")
+            parseImageNode(child, page, grid, i);
+        else if (name == "customconfigpanel")
+            parseCustomConfigPanelNode(child, page, grid, i);
+        else if (name == "slider")
+            parseSliderNode(child, page, grid, i);
+        else if (name != "help")
+            addSpacer(grid, i);
+        ++i;
+    }
+}
+
+void QDPreferencesDialog::parseGroupNode(wxXmlNode* group, wxWindow* page, Grid& grid)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, page, Desc::Attr(group, "title", "Settings"));
+    Grid inner;
+    inner.sizer = newGrid();
+    box->Add(inner.sizer, 1, wxEXPAND | wxALL, 2);
+    for (wxXmlNode* setting : elementChildren(group, "setting"))
+        parseSettingsNode(setting, box->GetStaticBox(), inner);
+
+    const int col = toInt(Desc::AttrLong(group, "col", "-1"));
+    if (col >= grid.columns)
+        grid.columns = col + 1;
+    place(grid, box, std::max(col, 0), col < 0 ? grid.columns : 1, wxALL, 3, wxDefaultSize);
+    if (col <= 0)
+        ++grid.row;
+}
+
+void QDPreferencesDialog::parseTabNode(wxXmlNode* tab, wxWindow* page, Grid& grid, int column)
+{
+    auto* notebook =
+        new wxNotebook(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_TOP | wxBORDER_NONE);
+    const wxString wanted = m_openAt.count("page") ? m_openAt["page"].MakeString() : wxString();
+    int select = 0;
+    int index = 0;
+    wxSize largest(0, 0);
+    for (wxXmlNode* tabPage : elementChildren(tab, "page"))
+    {
+        auto* panel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTAB_TRAVERSAL | wxBORDER_NONE);
+        const wxString title = Desc::Attr(tabPage, "title", "tabpage");
+        notebook->AddPage(panel, title, false);
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        Grid inner;
+        inner.sizer = newGrid();
+        box->Add(inner.sizer, 1, wxEXPAND | wxALL, 5);
+        for (wxXmlNode* child : elementChildren(tabPage))
+        {
+            if (child->GetName() == "setting")
+                parseSettingsNode(child, panel, inner);
+            else if (child->GetName() == "group")
+                parseGroupNode(child, panel, inner);
+        }
+        panel->SetSizer(box);
+        panel->Fit();
+        largest.IncTo(panel->GetSize());
+        if (!wanted.empty() && title == wanted)
+            select = index;
+        ++index;
+    }
+    if (notebook->GetPageCount() > 0)
+        notebook->SetSelection(select);
+    place(grid, notebook, column, 1, wxEXPAND | wxALL, 3, wxDefaultSize);
+    ++grid.row;
+    if (!grid.sizer->IsColGrowable(column))
+        grid.sizer->AddGrowableCol(column);
+    const int tabRow = notebook->GetSize().GetHeight() - notebook->GetClientSize().GetHeight();
+    notebook->SetMinSize(wxSize(largest.GetWidth(), largest.GetHeight() + std::max(tabRow, 0)));
+}
+
+void QDPreferencesDialog::parseTextNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    wxString text = Desc::Attr(node, "name");
+    if (text.empty())
+        text = Desc::Content(node);
+    auto* html = new wxHtmlWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxHW_SCROLLBAR_NEVER | wxHW_NO_SELECTION, "htmlWindow");
+    const int p = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+    const int sizes[7] = {p - 2, p - 1, p, p + 1, p + 2, p + 3, p + 4};
+    html->SetFonts(wxEmptyString, wxEmptyString, sizes);
+    const wxColour background = page->GetBackgroundColour();
+    html->SetPage("<body text=" + Desc::Attr(node, "color", "#000000") +
+                  " bgcolor=" + background.GetAsString(wxC2S_HTML_SYNTAX) +
+                  "><font size=+0><table cellpadding=0 cellspacing=0><tr><td nowrap>" + text +
+                  "</td></tr></table></font>");
+    wxSize size(10, 10);
+    if (wxHtmlContainerCell* cell = html->GetInternalRepresentation())
+    {
+        const int width = std::max(cell->GetMaxTotalWidth(), 1);
+        cell->Layout(width);
+        size = wxSize(width, std::max(cell->GetHeight(), 1));
+    }
+    html->SetMinSize(size);
+    const wxString tip = Desc::Attr(node, "tooltip");
+    if (!tip.empty())
+        html->SetToolTip(tip);
+    place(grid, html, column, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3, size);
+}
+
+void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    const wxString type = Desc::Attr(node, "type", "string");
+    const wxString value = GetValue(node, Desc::Attr(node, "default"));
+    const int width = toInt(Desc::AttrLong(node, "width", "-1"));
+    const wxSize size(width > 0 ? width : -1, -1);
+    wxWindow* control = nullptr;
+    if (type == "file")
+    {
+        control = new wxFilePickerCtrl(page, wxID_ANY, value, "Select a file", "*.*", wxDefaultPosition, size,
+                                       wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
+    }
+    else if (type == "dir")
+    {
+        control = new wxDirPickerCtrl(page, wxID_ANY, value, "Select a folder", wxDefaultPosition, size,
+                                      wxDIRP_DIR_MUST_EXIST | wxDIRP_USE_TEXTCTRL);
+    }
+    else if (node->HasAttribute("min") && node->HasAttribute("max"))
+    {
+        const int low = toInt(Desc::AttrLong(node, "min", "-1"));
+        const int high = toInt(Desc::AttrLong(node, "max", "-1"));
+        control = new wxSpinCtrl(page, wxID_ANY, value, wxDefaultPosition, size, wxSP_ARROW_KEYS,
+                                 std::min(low, high), std::max(low, high), toInt(leadingLong(value)));
+    }
+    else if (type == "hotkey")
+    {
+        control = new wxTextCtrlHotKey(page, wxID_ANY, value);
+    }
+    else
+    {
+        auto* text = new wxTextCtrl(page, wxID_ANY, value, wxDefaultPosition, size,
+                                    type == "password" ? wxTE_PASSWORD : 0);
+        const long maxLength = Desc::AttrLong(node, "maxlen", "-1");
+        if (maxLength > 0)
+            text->SetMaxLength(static_cast<unsigned long>(std::min<long>(maxLength, INT_MAX)));
+        if (type == "int")
+            text->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+        control = text;
+    }
+    place(grid, control, column, 1, width == -2 ? (wxEXPAND | wxALL) : wxALL, 3, wxDefaultSize);
+    ++grid.row;
+    AddGUIItem(node, control);
+}
+
+void QDPreferencesDialog::parseCheckBoxNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    auto* box = new wxCheckBox(page, wxID_ANY, Desc::Attr(node, "title"));
+    box->SetValue(leadingLong(GetValue(node, Desc::Attr(node, "default", "0"))) != 0);
+    place(grid, box, column, 1, wxALL, 3, wxDefaultSize);
+    ++grid.row;
+    AddGUIItem(node, box);
+}
+
+void QDPreferencesDialog::parseRadioNode(wxXmlNode* node, wxWindow* page, Grid& grid)
+{
+    const std::vector<wxXmlNode*> options = elementChildren(node, "option");
+    wxArrayString labels;
+    for (wxXmlNode* option : options)
+        labels.Add(Desc::Content(option));
+    const wxString value = GetValue(node, Desc::Attr(node, "default", "0"));
+    auto* radio =
+        new wxRadioBoxEx(page, wxID_ANY, Desc::Attr(node, "title", "Group"), labels, wxRA_SPECIFY_ROWS);
+    int selected = 0;
+    for (size_t i = 0; i < options.size(); ++i)
+    {
+        const wxString optionValue = Desc::Attr(options[i], "value");
+        if (optionValue.empty())
+            continue;
+        radio->SetItemValue(static_cast<unsigned int>(i), optionValue);
+        if (optionValue == value)
+            selected = static_cast<int>(i);
+    }
+    if (!options.empty())
+        radio->SetSelection(selected);
+
+    const int col = toInt(Desc::AttrLong(node, "col", "-1"));
+    if (col >= grid.columns)
+        grid.columns = col + 1;
+    place(grid, radio, std::max(col, 0), col < 0 ? grid.columns : 1, wxALL, 3, wxDefaultSize);
+    if (col < 0)
+        ++grid.row;
+    AddGUIItem(node, radio);
+}
+
+void QDPreferencesDialog::parseChoiceNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    long style = wxCB_DROPDOWN;
+    if (Desc::Attr(node, "sorted", "0") == "1")
+        style |= wxCB_SORT;
+    if (Desc::Attr(node, "editable", "1") == "0")
+        style |= wxCB_READONLY;
+    auto* combo = new wxComboBox(page, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
+                                 wxDefaultSize, 0, nullptr, style);
+    const wxString value = GetValue(Desc::Attr(node, "name"), Desc::Attr(node, "default", "0"));
+    int selected = -1;
+    int first = -1;
+    for (wxXmlNode* option : elementChildren(node, "option"))
+    {
+        const wxString optionValue = Desc::Attr(option, "value");
+        const int at = optionValue.empty()
+                           ? combo->Append(Desc::Content(option))
+                           : combo->Append(Desc::Content(option), new wxStringClientData(optionValue));
+        if (first < 0)
+            first = at;
+        if (!optionValue.empty() && optionValue == value)
+            selected = at;
+    }
+    if (selected < 0)
+        selected = first;
+    if (selected >= 0)
+        combo->SetSelection(selected);
+    place(grid, combo, column, 1, wxALL, 3, wxDefaultSize);
+    ++grid.row;
+    AddGUIItem(node, combo);
+}
+
+void QDPreferencesDialog::parseSliderNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    const int low = toInt(Desc::AttrLong(node, "min", "0"));
+    const int high = toInt(Desc::AttrLong(node, "max", "100"));
+    const int width = toInt(Desc::AttrLong(node, "width", "0"));
+    const int value = toInt(leadingLong(GetValue(node, Desc::Attr(node, "default", "1"))));
+    auto* slider =
+        new wxSlider(page, wxID_ANY, std::min(std::max(value, std::min(low, high)), std::max(low, high)),
+                     std::min(low, high), std::max(low, high), wxDefaultPosition,
+                     wxSize(width > 0 ? width : -1, -1), wxSL_HORIZONTAL | wxSL_LABELS);
+    place(grid, slider, column, 1, wxEXPAND | wxALL, 3, wxDefaultSize);
+    ++grid.row;
+    AddGUIItem(node, slider);
+}
+
+void QDPreferencesDialog::parseLinkNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    const wxString target = Desc::Attr(node, "target");
+    const wxString name = Desc::Attr(node, "name");
+    if (Desc::Attr(node, "type") != "dialog" || target.empty() || name.empty())
+    {
+        addSpacer(grid, column);
+        return;
+    }
+    auto* link = new wxStaticText(page, wxWindow::NewControlId(), name);
+    link->SetForegroundColour(wxColour("#336699"));
+    wxFont font = link->GetFont();
+    font.SetUnderlined(true);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    link->SetFont(font);
+    m_linkTargets[link->GetId()] = target;
+    const wxString tip = Desc::Attr(node, "tooltip");
+    if (!tip.empty())
+        link->SetToolTip(tip);
+    place(grid, link, column, 1, wxALL, 3, wxDefaultSize);
+    ++grid.row;
+}
+
+void QDPreferencesDialog::parseImageNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    const wxString src = Desc::Attr(node, "src");
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + src;
+    wxImage image;
+    if (!src.empty() && wxFileName::FileExists(path))
+    {
+        wxLogNull quiet;
+        image.LoadFile(path);
+    }
+    if (!image.IsOk())
+    {
+        addSpacer(grid, column);
+        return;
+    }
+    const wxString widthText = Desc::Attr(node, "width");
+    const wxString heightText = Desc::Attr(node, "height");
+    const int width = widthText.empty() ? image.GetWidth() : toInt(leadingLong(widthText));
+    const int height = heightText.empty() ? image.GetHeight() : toInt(leadingLong(heightText));
+    if (width > 0 && height > 0 && width <= 4096 && height <= 4096 &&
+        (width != image.GetWidth() || height != image.GetHeight()))
+        image.Rescale(width, height);
+    place(grid, new wxStaticBitmap(page, wxID_ANY, wxBitmap(image)), column, 1, wxALL, 3, wxDefaultSize);
+    ++grid.row;
+}
+
+void QDPreferencesDialog::parseCustomConfigPanelNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
+{
+    if (!m_factoryManager)
+        return;
+    DialogFactoryBase* factory = m_factoryManager->GetFactory(Desc::Attr(node, "type"));
+    if (!factory)
+        return;
+    wxVariantHash params;
+    params["type"] = Desc::Attr(node, "target");
+    QuorConfigPanelBase* panel = factory->CreateDialog(page, params);
+    if (!panel)
+        return;
+    place(grid, panel, column, 1, wxALL, 3, panel->GetSize());
+    ++grid.row;
+    m_customPanels.push_back(panel);
+}
+
+wxString QDPreferencesDialog::GetValue(const wxString& name, const wxString& fallback,
+                                       const wxString& panel) const
+{
+    return QDPreferences::GetValue("/" + (panel.empty() ? m_currentPanel : panel) + "/" + name,
+                                   wxVariant(fallback));
+}
+
+wxString QDPreferencesDialog::GetValue(wxXmlNode* node, const wxString& fallback, const wxString& panel) const
+{
+    return GetValue(Desc::Attr(node, "name"), fallback, panel);
+}
+
+void QDPreferencesDialog::AddGUIItem(const wxString& name, wxWindow* window)
+{
+    m_items.push_back(GUIItemDesc{window, m_currentPanel, name});
+}
+
+void QDPreferencesDialog::AddGUIItem(wxXmlNode* node, wxWindow* window)
+{
+    AddGUIItem(Desc::Attr(node, "name"), window);
+}
+
+wxWindow* QDPreferencesDialog::FindItem(const wxString& key) const
+{
+    for (const GUIItemDesc& item : m_items)
+        if ("/" + item.m_panel + "/" + item.m_name == key)
+            return item.m_window;
+    return nullptr;
+}
+
+bool QDPreferencesDialog::ValueOf(wxWindow* window, const wxString& name, wxVariant& value)
+{
+    if (auto* radio = wxDynamicCast(window, wxRadioBoxEx))
+    {
+        wxString text;
+        const int selected = radio->GetSelection();
+        if (selected == wxNOT_FOUND || !radio->GetItemValue(static_cast<unsigned int>(selected), &text))
+        {
+            Logger::log(0, "wxStringClientData is null!");
+            return false;
+        }
+        value = text;
+        return true;
+    }
+    if (auto* combo = wxDynamicCast(window, wxComboBox))
+    {
+        const int selected = combo->GetSelection();
+        // Options without a value carry no client data at all; asking for it then is an error.
+        auto* data = selected == wxNOT_FOUND || !combo->HasClientObjectData()
+                         ? nullptr
+                         : dynamic_cast<wxStringClientData*>(combo->GetClientObject(selected));
+        if (!data)
+        {
+            Logger::log(0, "wxStringClientData is null!");
+            return false;
+        }
+        value = data->GetData();
+        return true;
+    }
+    if (auto* check = wxDynamicCast(window, wxCheckBox))
+    {
+        value = check->GetValue();
+        return true;
+    }
+    if (auto* file = wxDynamicCast(window, wxFilePickerCtrl))
+    {
+        value = file->GetPath();
+        return true;
+    }
+    if (auto* dir = wxDynamicCast(window, wxDirPickerCtrl))
+    {
+        value = dir->GetPath();
+        return true;
+    }
+    if (auto* spin = wxDynamicCast(window, wxSpinCtrl))
+    {
+        value = static_cast<long>(spin->GetValue());
+        return true;
+    }
+    if (auto* text = wxDynamicCast(window, wxTextCtrl))
+    {
+        value = text->GetValue();
+        return true;
+    }
+    if (auto* slider = wxDynamicCast(window, wxSlider))
+    {
+        value = static_cast<long>(slider->GetValue());
+        return true;
+    }
+    Logger::log(0, "unkown item! key=" + name);
+    return false;
+}
+
+void QDPreferencesDialog::writeGUItoModel()
+{
+    // The store keeps the proxy password only in its protected form; it is handed over like any value.
+    for (const GUIItemDesc& item : m_items)
+    {
+        wxVariant value;
+        if (ValueOf(item.m_window, item.m_name, value))
+            QDPreferences::SetValue("/" + item.m_panel + "/" + item.m_name, value);
+    }
+}
+
+bool QDPreferencesDialog::saveModelToFile()
+{
+    return QDPreferences::Save();
+}
+
+void QDPreferencesDialog::saveDialogPanels()
+{
+    for (QuorConfigPanelBase* panel : m_customPanels)
+        panel->Save();
+}
+
+void QDPreferencesDialog::updateImages()
+{
+    const int selected = m_listBook->GetSelection();
+    for (size_t n = 0; n < m_listBook->GetPageCount(); ++n)
+        m_listBook->SetPageImage(n, static_cast<int>(2 * n) + (static_cast<int>(n) == selected ? 1 : 0));
+}
+
+void QDPreferencesDialog::onListbook(wxBookCtrlEvent& event)
+{
+    if (event.GetEventObject() == m_listBook && m_listBook && m_heading)
+    {
+        updateImages();
+        const int selected = event.GetSelection();
+        if (selected >= 0 && static_cast<size_t>(selected) < m_description.Panels().size())
+        {
+            TextDesc desc = m_heading->GetLabelDesc(0);
+            desc.m_text = m_description.Panels()[selected].m_title;
+            m_heading->SetLabel(desc);
+        }
+        if (wxListView* list = m_listBook->GetListView())
+            if (selected >= 0)
+                list->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    }
+    event.Skip();
+}
+
+void QDPreferencesDialog::onButton(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case ID_APPLY:
+        writeGUItoModel();
+        saveDialogPanels();
+        break;
+    case ID_OK:
+        writeGUItoModel();
+        if (!saveModelToFile())
+            ErrorPresenter::get().showError("Error", "The preferences could not be saved to " +
+                                                         DirHelper::GetPath(DH_CONFIG, true) +
+                                                         "qdsettings.ini");
+        saveDialogPanels();
+        EndModal(wxID_OK);
+        break;
+    case ID_CANCEL:
+        EndModal(wxID_CANCEL);
+        break;
+    default:
+        event.Skip();
+    }
+}

@@ -1,0 +1,122 @@
+// The preferences dialog: panels, pages and controls built from "preferences.xml", each control bound to
+// one preference key ("/" + panel + "/" + name); Apply and OK write every control to the store.
+#pragma once
+
+#include "canvas/bcParentPanel.h"
+#include "common/Containers.h"
+#include "common/wxVariantHash.h"
+#include "firstwindows/PreferencesDescription.h"
+
+#include <vector>
+
+class bcLabel;
+class wxGridBagSizer;
+class wxImage;
+class wxImageList;
+class wxListbook;
+class wxBookCtrlEvent;
+class DialogFactoryManager;
+class QuorConfigPanelBase;
+
+struct GUIItemDesc
+{
+    wxWindow* m_window = nullptr;
+    wxString m_panel;
+    wxString m_name;
+};
+
+class QDPreferencesDialog : public bcParentDialog
+{
+public:
+    enum ButtonIds
+    {
+        ID_APPLY = 0,
+        ID_OK = 1,
+        ID_CANCEL = 3,
+    };
+
+    explicit QDPreferencesDialog(wxWindow* parent);
+    ~QDPreferencesDialog() override;
+
+    /// Loads "preferences.xml" and builds everything, opening at the panel and tab page titled by "panel"
+    /// and "page". False, with the error shown to the user and nothing built, when the file cannot be used;
+    /// such a dialog must not be shown.
+    bool Build(wxVariantHash values);
+
+    /// Builds the dialog at the panel and page and shows it modally, unless the description is unusable.
+    /// The dialog's result, or wxID_NONE when it was not shown.
+    static int Open(wxWindow* parent, DialogFactoryManager* factories, const wxString& panel,
+                    const wxString& page);
+    /// Makes QDPreferences::OpenDialog open this dialog over `mainWindow` once the current event is done.
+    static void InstallOpener(wxWindow* mainWindow, DialogFactoryManager* factories);
+
+    DialogFactoryManager* m_factoryManager = nullptr;
+
+    // What a caller or test may look at once built.
+    wxListbook* GetListBook() const { return m_listBook; }
+    bcLabel* GetHeading() const { return m_heading; }
+    const std::vector<GUIItemDesc>& GetItems() const { return m_items; }
+    const std::vector<QuorConfigPanelBase*>& GetCustomPanels() const { return m_customPanels; }
+    /// The bound control of a key ("/panel/name"), or null.
+    wxWindow* FindItem(const wxString& key) const;
+    const Int2StringHash& GetLinkTargets() const { return m_linkTargets; }
+
+    /// The control's value as the store takes it; false (logged) when it has none to give.
+    static bool ValueOf(wxWindow* window, const wxString& name, wxVariant& value);
+
+private:
+    struct Grid
+    {
+        wxGridBagSizer* sizer = nullptr;
+        int row = 0;
+        int columns = 2;
+    };
+
+    void buildListBook(wxSizer* sizer);
+    wxWindow* getPanel(size_t n);
+    void parseSettingsNode(wxXmlNode* setting, wxWindow* page, Grid& grid);
+    void parseGroupNode(wxXmlNode* group, wxWindow* page, Grid& grid);
+    void parseTabNode(wxXmlNode* tab, wxWindow* page, Grid& grid, int column);
+    void parseTextNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseInputNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseCheckBoxNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseRadioNode(wxXmlNode* node, wxWindow* page, Grid& grid);
+    void parseChoiceNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseSliderNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseLinkNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseImageNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void parseCustomConfigPanelNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column);
+    void addSpacer(Grid& grid, int column);
+    /// Puts the item at (row, column); a cell an earlier item already holds moves it to the next free row.
+    void place(Grid& grid, wxObject* item, int column, int span, int flags, int border,
+               const wxSize& minSize);
+
+    wxString GetValue(const wxString& name, const wxString& fallback,
+                      const wxString& panel = wxEmptyString) const;
+    wxString GetValue(wxXmlNode* node, const wxString& fallback, const wxString& panel = wxEmptyString) const;
+    void AddGUIItem(const wxString& name, wxWindow* window);
+    void AddGUIItem(wxXmlNode* node, wxWindow* window);
+
+    void writeGUItoModel();
+    bool saveModelToFile();
+    void saveDialogPanels();
+    void updateImages();
+    void dialogOpener(const wxString& target) {}
+
+    void onListbook(wxBookCtrlEvent& event);
+    void onButton(wxCommandEvent& event);
+
+    static void createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey);
+
+    PreferencesDescription m_description;
+    std::vector<GUIItemDesc> m_items;
+    std::vector<QuorConfigPanelBase*> m_customPanels;
+    Int2StringHash m_linkTargets;
+    wxVariantHash m_openAt;
+    wxString m_currentPanel;
+    wxImageList* m_images = nullptr;
+    wxListbook* m_listBook = nullptr;
+    bcLabel* m_heading = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

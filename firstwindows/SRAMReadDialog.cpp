@@ -1,0 +1,216 @@
+#include "firstwindows/SRAMReadDialog.h"
+
+#include "comm/device/QuorDeviceController.h"
+#include "common/DirHelper.h"
+#include "common/EventSupport.h"
+#include "common/GeneralEvent.h"
+#include "config/ErrorPresenter.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firstwindows/SramSections.h"
+#include "parsers/HeaderParser.h"
+#include "parsers/MapFileParser.h"
+#include "parsers/SramSectionFiller.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <atomic>
+
+wxBEGIN_EVENT_TABLE(SRAMReadDialog, wxDialog) EVT_TIMER(SRAMReadDialog::ID_TIMER, SRAMReadDialog::OnTimer)
+    EVT_CLOSE(SRAMReadDialog::OnClose)
+        EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, SRAMReadDialog::OnGeneralEvent)
+            EVT_COMBOBOX(SRAMReadDialog::ID_SYMBOL_COMBO, SRAMReadDialog::OnSymbolCombo)
+                EVT_BUTTON(SRAMReadDialog::ID_READ, SRAMReadDialog::OnButton)
+                    EVT_BUTTON(SRAMReadDialog::ID_STOP, SRAMReadDialog::OnButton) wxEND_EVENT_TABLE()
+
+                        namespace
+{
+    std::atomic<int> s_counter{0};
+
+    constexpr int kAnswerLength = 19;
+    constexpr int kCounterWrap = 10000;
+} // namespace
+
+int SRAMReadDialog::GetCounter()
+{
+    return s_counter;
+}
+
+void SRAMReadDialog::SetCounter(int value)
+{
+    s_counter = value;
+}
+
+SRAMReadDialog::SRAMReadDialog(wxWindow* parent, QuorDeviceController* device,
+                               const wxString& firmwareVersion, const wxString& sourceRoot)
+    : wxDialog(parent, wxID_ANY, "SRAM reader", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+      m_deviceController(device), m_timer(this, ID_TIMER)
+{
+    getSymbols(firmwareVersion, sourceRoot);
+    createGUI();
+}
+
+SRAMReadDialog::~SRAMReadDialog()
+{
+    m_timer.Stop();
+    if (m_symbolMgr)
+        m_symbolMgr->clear();
+}
+
+void SRAMReadDialog::notify(int current, int total)
+{
+    if (m_progress && total > 0)
+        m_progress->Update(static_cast<int>(static_cast<long long>(current) * 100 / total), wxEmptyString);
+}
+
+void SRAMReadDialog::getSymbols(const wxString& firmwareVersion, const wxString& sourceRoot)
+{
+    m_progress = new wxProgressDialog("Parsing", "Please wait while parsing files", 100, nullptr,
+                                      wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    m_progress->Update(0);
+
+    wxArrayString wanted;
+    wxString error;
+    if (!SramSections::Read(DirHelper::GetPath(DH_CONFIG, true) + "sramsections.json", wanted, &error))
+        ErrorPresenter::get().showError("SRAM reader", "The list of variables cannot be read.\n" + error);
+
+    // The version text comes from the ECU; it names one folder and must not lead out of the sources.
+    const wxString version = wxString(firmwareVersion).Trim(true).Trim(false);
+    const bool safeName = !version.empty() && version != "." && version != ".." &&
+                          version.find_first_of("/\\") == wxString::npos;
+    const wxString root = sourceRoot.empty() ? DirHelper::GetPath(DH_PROGRAM, true) + "teszt" : sourceRoot;
+    const wxString folder = root + wxFileName::GetPathSeparator() + version + wxFileName::GetPathSeparator();
+    if (safeName && !wanted.empty() && wxFileName::DirExists(folder))
+    {
+        InsertionOrderHash<wxString, int> addresses;
+        SramMapParser(addresses, wanted).parse(folder + "quor.map", true);
+        HeaderParser headers(folder + "my_make");
+        headers.m_observers.Add(this);
+        wxArrayString first;
+        wxArrayString excluded;
+        for (const char* name : {"pid.h", "softpwm.h", "heap.h"})
+            if (wxFileName::FileExists(folder + name))
+                first.Add(folder + name);
+        excluded.Add(folder + "comm.h");
+        headers.parseDir(folder, first, "*.h", excluded);
+        const int self = headers.m_observers.Index(this);
+        if (self != wxNOT_FOUND)
+            headers.m_observers.RemoveAt(self);
+        if (!headers.m_structVars.empty())
+        {
+            m_symbolMgr = std::make_unique<SymbolMgr>();
+            SymbolTableFiller filler(m_symbolMgr.get());
+            for (const wxString& name : addresses.keys())
+                filler.fillSymbolTable(headers.m_structVars, name,
+                                       static_cast<unsigned long>(addresses.values().at(name)));
+        }
+    }
+    // Deleted at once, not on idle: the progress dialog runs its own event loop until it is gone.
+    delete m_progress;
+    m_progress = nullptr;
+}
+
+void SRAMReadDialog::createGUI()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxArrayString names;
+    if (m_symbolMgr)
+        for (const auto& entry : m_symbolMgr->m_allSymbols)
+            names.Add(entry.first);
+    m_symbolCombo = new wxComboBox(this, ID_SYMBOL_COMBO, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   names, wxCB_DROPDOWN | wxCB_READONLY | wxCB_SORT);
+    row->Add(m_symbolCombo, 0, wxALL, 5);
+    auto* label = new wxStaticText(this, wxID_ANY, "SRAM Address");
+    wxFont bold = label->GetFont();
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    label->SetFont(bold);
+    row->Add(label, 0, wxALL, 5);
+    m_addressCtrl = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(120, -1));
+    row->Add(m_addressCtrl, 0, wxALL, 5);
+    row->Add(new wxButton(this, ID_READ, "Read"), 0, wxALL, 5);
+    row->Add(new wxButton(this, ID_STOP, "Stop"), 0, wxALL, 5);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 5);
+    m_output = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(480, 160),
+                              wxTE_MULTILINE | wxTE_READONLY);
+    m_output->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    sizer->Add(m_output, 1, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(sizer);
+}
+
+bool SRAMReadDialog::linkUp() const
+{
+    return m_deviceController && m_deviceController->isOnline();
+}
+
+void SRAMReadDialog::OnButton(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_STOP)
+    {
+        m_timer.Stop();
+        return;
+    }
+    wxString text = m_addressCtrl->GetValue().Trim(true).Trim(false);
+    if (text.empty())
+        return;
+    if (text.StartsWith("0x") || text.StartsWith("0X"))
+        text = text.Mid(2);
+    unsigned long address = 0;
+    size_t digits = 0;
+    while (digits < text.length() && wxIsxdigit(text[digits]))
+        ++digits;
+    if (digits > 0)
+        text.Left(digits).ToULong(&address, 16);
+    m_address = static_cast<int>(address & 0xFFFF);
+    m_timer.Start(READ_PERIOD_MS, wxTIMER_CONTINUOUS);
+}
+
+void SRAMReadDialog::OnTimer(wxTimerEvent& event)
+{
+    // Requests to a link that is gone would only queue up; reading stops and the user may start again.
+    if (!linkUp())
+    {
+        m_timer.Stop();
+        return;
+    }
+    m_deviceController->readSRAM(m_address, this);
+}
+
+void SRAMReadDialog::OnGeneralEvent(GeneralEvent& event)
+{
+    const int length = event.GetInt();
+    auto* bytes = static_cast<unsigned char*>(event.GetClientData());
+    if (length == kAnswerLength && bytes)
+    {
+        const int counter = s_counter;
+        wxString line = wxString::Format("%04d %04X: ", counter, bytes[16] * 256 + bytes[17]);
+        for (int i = 0; i < 16; ++i)
+            line += wxString::Format("%02X ", bytes[i]);
+        m_output->AppendText(line + "\n");
+        s_counter = counter + 1 >= kCounterWrap ? 0 : counter + 1;
+    }
+    if (length != 0)
+        delete[] bytes;
+}
+
+void SRAMReadDialog::OnSymbolCombo(wxCommandEvent& event)
+{
+    if (!m_symbolMgr)
+        return;
+    if (Symbol* symbol = m_symbolMgr->getSymbol(m_symbolCombo->GetStringSelection()))
+        m_addressCtrl->ChangeValue(wxString::Format("%04x", symbol->getOffset()));
+}
+
+void SRAMReadDialog::OnClose(wxCloseEvent& event)
+{
+    if (m_deviceController)
+        m_deviceController->readSRAM(0, nullptr);
+    m_timer.Stop();
+    Destroy();
+}

@@ -1,0 +1,1 @@
+quor_fuzz(preferences_description firstwindows)

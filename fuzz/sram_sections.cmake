@@ -1,0 +1,1 @@
+quor_fuzz(sram_sections firstwindows)

@@ -1,0 +1,427 @@
+// The preferences dialog built from a real "preferences.xml" over a scoped preference store and a real
+// "qdsettings.ini" in a temp folder: where each element lands, what Apply, OK and Cancel write, where the
+// dialog opens, and the description files it refuses.
+#include "firstwindows/QDPreferencesDialog.h"
+
+#include "canvas/bcLabel.h"
+#include "common/AtomicFile.h"
+#include "common/DirHelper.h"
+#include "config/DialogFactory.h"
+#include "config/QDPreferences.h"
+#include "firstwindows/QuorConfigPanelBase.h"
+#include "firstwindows/wxRadioBoxEx.h"
+#include "firstwindows/wxTextCtrlHotKey.h"
+#include "tests/firstwindows/FirstWindowsTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filepicker.h>
+#include <wx/frame.h>
+#include <wx/gbsizer.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listbook.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace firstwintest;
+
+namespace {
+
+std::string fixture()
+{
+    std::ifstream in(QUOR_TEST_DATA_DIR "/preferences.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CountingPanel : public QuorConfigPanelBase
+{
+public:
+    CountingPanel(wxWindow* parent, int* saves) : QuorConfigPanelBase(parent, wxID_ANY), m_saves(saves)
+    {
+        SetSize(120, 40);
+    }
+    bool Save() override
+    {
+        ++*m_saves;
+        return true;
+    }
+    int* m_saves;
+};
+
+class PanelFactory : public DialogFactoryBase
+{
+public:
+    PanelFactory() : DialogFactoryBase(nullptr) {}
+    QuorConfigPanelBase* CreateDialog(wxWindow* parent, wxVariantHash& params) override
+    {
+        targets.push_back(params["type"].GetString());
+        return new CountingPanel(parent, &saves);
+    }
+    std::vector<wxString> targets;
+    int saves = 0;
+};
+
+struct Prefs
+{
+    explicit Prefs(const std::string& description = fixture())
+        : store(std::make_unique<FileSecretProtector>(tmp.file("xdg")))
+    {
+        wxFileName::Mkdir(tmp.file("config"));
+        wxFileName::Mkdir(tmp.file("icons"));
+        DirHelper::SetPath(DH_CONFIG, tmp.file("config"));
+        DirHelper::SetPath(DH_ICONS, tmp.file("icons"));
+        tmp.write("config/preferences.xml", description);
+        factories.SetFactory("Communications", &factory, true);
+    }
+    ~Prefs()
+    {
+        if (dialog)
+            dialog->Destroy();
+    }
+    QDPreferencesDialog* build(const wxString& panel = wxEmptyString, const wxString& page = wxEmptyString)
+    {
+        dialog = new QDPreferencesDialog(nullptr);
+        dialog->m_factoryManager = &factories;
+        wxVariantHash at;
+        if (!panel.empty())
+            at["panel"] = panel;
+        if (!page.empty())
+            at["page"] = page;
+        built = dialog->Build(at);
+        return dialog;
+    }
+    /// Row and column of the control bound to `key` inside its grid.
+    wxGBPosition cell(const wxString& key) const
+    {
+        wxWindow* window = dialog->FindItem(key);
+        if (!window)
+            return wxGBPosition(-1, -1);
+        return gridOf(window)->GetItemPosition(window);
+    }
+    static wxGridBagSizer* gridOf(wxWindow* window)
+    {
+        // The grid holding the window is the one whose items include it.
+        for (wxSizer* sizer = window->GetContainingSizer(); sizer;)
+        {
+            if (auto* grid = dynamic_cast<wxGridBagSizer*>(sizer))
+                return grid;
+            break;
+        }
+        return nullptr;
+    }
+    std::string ini() const { return TempDir::read(tmp.file("config/qdsettings.ini")); }
+    void press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(dialog->FindWindow(id));
+        dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+    }
+
+    TempDir tmp;
+    DirHelper::Scope dirs;
+    QDPreferences::Scope store;
+    DialogFactoryManager factories;
+    PanelFactory factory;
+    QDPreferencesDialog* dialog = nullptr;
+    bool built = false;
+};
+
+} // namespace
+
+TEST(PreferencesDialog, EveryElementKindLandsInItsCellAsItsControl)
+{
+    Prefs p;
+    p.build();
+    ASSERT_TRUE(p.built);
+    struct Case
+    {
+        const char* key;
+        int row, col;
+        wxClassInfo* kind;
+    };
+    const Case cases[] = {
+        {"/general/maxbackuped", 0, 1, wxCLASSINFO(wxTextCtrl)},
+        // The label-only setting leaves its row open: the next setting's check box joins it.
+        {"/general/fullscreen", 1, 1, wxCLASSINFO(wxCheckBox)},
+        // Radio boxes with a column of 0 or more share a row and do not end it...
+        {"/general/units", 2, 1, wxCLASSINFO(wxRadioBoxEx)},
+        {"/general/side", 2, 0, wxCLASSINFO(wxRadioBoxEx)},
+        // ...so the next control, meeting a taken cell, goes to the next free row.
+        {"/general/language", 3, 0, wxCLASSINFO(wxComboBox)},
+        {"/general/novalue", 4, 0, wxCLASSINFO(wxComboBox)},
+        {"/general/volume", 5, 0, wxCLASSINFO(wxSlider)},
+        {"/general/level", 6, 0, wxCLASSINFO(wxSpinCtrl)},
+        {"/general/shortcut", 7, 0, wxCLASSINFO(wxTextCtrlHotKey)},
+        {"/web/proxy_pass", 0, 1, wxCLASSINFO(wxTextCtrl)},
+        {"/web/file", 1, 0, wxCLASSINFO(wxFilePickerCtrl)},
+        {"/web/folder", 2, 1, wxCLASSINFO(wxDirPickerCtrl)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        wxWindow* window = p.dialog->FindItem(c.key);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->IsKindOf(c.kind));
+        EXPECT_EQ(p.cell(c.key), wxGBPosition(c.row, c.col));
+    }
+    // Groups: "col" 0 ends its row, so the group with "col" 1 after it starts the next one.
+    wxWindow* a = p.dialog->FindItem("/general/a");
+    wxWindow* b = p.dialog->FindItem("/general/b");
+    ASSERT_TRUE(a && b);
+    const wxPoint aAt = a->GetParent()->GetPosition();
+    const wxPoint bAt = b->GetParent()->GetPosition();
+    EXPECT_LT(aAt.y, bAt.y);
+    // Hidden characters for the password, numbers only for "int".
+    EXPECT_TRUE(p.dialog->FindItem("/web/proxy_pass")->HasFlag(wxTE_PASSWORD));
+    EXPECT_NE(p.dialog->FindItem("/general/maxbackuped")->GetValidator(), nullptr);
+    // The link is recorded, not bound; the custom panel was made for its target.
+    ASSERT_EQ(p.dialog->GetLinkTargets().size(), 1u);
+    EXPECT_EQ(p.dialog->GetLinkTargets().begin()->second, "ECUDialog");
+    EXPECT_EQ(p.factory.targets, std::vector<wxString>{"ECUCommunicationDialog"});
+    EXPECT_EQ(p.dialog->GetItems().size(), 15u);
+    // Apply button shown as asked, and the two others.
+    EXPECT_NE(p.dialog->FindWindow(QDPreferencesDialog::ID_APPLY), nullptr);
+    EXPECT_NE(p.dialog->FindWindow(QDPreferencesDialog::ID_OK), nullptr);
+    EXPECT_NE(p.dialog->FindWindow(QDPreferencesDialog::ID_CANCEL), nullptr);
+}
+
+TEST(PreferencesDialog, ControlsShowStoredValuesElseTheirDefaults)
+{
+    Prefs p;
+    QDPreferences::SetValue("/general/fullscreen", "2");
+    QDPreferences::SetValue("/general/units", "i");
+    QDPreferences::SetValue("/general/language", "de");
+    QDPreferences::SetValue("/general/volume", "9");
+    p.build();
+    ASSERT_TRUE(p.built);
+    EXPECT_TRUE(static_cast<wxCheckBox*>(p.dialog->FindItem("/general/fullscreen"))->GetValue());
+    EXPECT_EQ(static_cast<wxRadioBox*>(p.dialog->FindItem("/general/units"))->GetSelection(), 1);
+    EXPECT_EQ(static_cast<wxRadioBox*>(p.dialog->FindItem("/general/side"))->GetSelection(), 1);
+    EXPECT_EQ(static_cast<wxComboBox*>(p.dialog->FindItem("/general/language"))->GetValue(), "Deutsch");
+    EXPECT_EQ(static_cast<wxSlider*>(p.dialog->FindItem("/general/volume"))->GetValue(), 9);
+    EXPECT_EQ(static_cast<wxSpinCtrl*>(p.dialog->FindItem("/general/level"))->GetValue(), 3);
+    EXPECT_EQ(static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->GetValue(), "7");
+    EXPECT_EQ(static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/shortcut"))->GetValue(), "Ctrl+A");
+}
+
+TEST(PreferencesDialog, ApplyWritesEveryControlToTheStoreButNotTheFile)
+{
+    Prefs p;
+    QDPreferences::SetValue("/general/fullscreen", "2");
+    QDPreferences::SetValue("/general/novalue", "kept");
+    p.build();
+    ASSERT_TRUE(p.built);
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("12");
+    static_cast<wxComboBox*>(p.dialog->FindItem("/general/novalue"))->SetSelection(1);
+    static_cast<wxSlider*>(p.dialog->FindItem("/general/volume"))->SetValue(2);
+    static_cast<wxRadioBox*>(p.dialog->FindItem("/general/units"))->SetSelection(1);
+    p.press(QDPreferencesDialog::ID_APPLY);
+
+    const std::pair<const char*, const char*> stored[] = {
+        {"/general/maxbackuped", "12"},
+        {"/general/fullscreen", "1"},
+        {"/general/units", "i"},
+        {"/general/side", "r"},
+        {"/general/language", "en"},
+        {"/general/volume", "2"},
+        {"/general/level", "3"},
+        {"/general/shortcut", "Ctrl+A"},
+        // Options without a value are never written: the key keeps what it held.
+        {"/general/novalue", "kept"},
+        {"/comm/gps", "1"},
+        {"/general/a", "0"},
+    };
+    for (const auto& s : stored)
+        EXPECT_EQ(QDPreferences::GetValue(s.first), s.second) << s.first;
+    EXPECT_EQ(p.factory.saves, 1);
+    EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+}
+
+TEST(PreferencesDialog, OkWritesTheFileWithTheProxyPasswordProtectedAndCloses)
+{
+    Prefs p;
+    p.build();
+    ASSERT_TRUE(p.built);
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("5");
+    p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+    EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+    const std::string ini = p.ini();
+    EXPECT_NE(ini.find("maxbackuped=5"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("s3cret-Pass"), std::string::npos) << ini;
+    EXPECT_NE(ini.find(QDPreferences::PROTECTED_MARKER), std::string::npos) << ini;
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "s3cret-Pass");
+    EXPECT_EQ(p.factory.saves, 1);
+}
+
+TEST(PreferencesDialog, CancelWritesNothing)
+{
+    Prefs p;
+    QDPreferences::SetValue("/general/maxbackuped", "3");
+    ASSERT_TRUE(QDPreferences::Save());
+    const std::string before = p.ini();
+    p.build();
+    ASSERT_TRUE(p.built);
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("99");
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("typed");
+    p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_CANCEL); });
+    EXPECT_EQ(p.dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(QDPreferences::GetValue("/general/maxbackuped"), "3");
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
+    EXPECT_EQ(p.ini(), before);
+    EXPECT_EQ(p.factory.saves, 0);
+}
+
+TEST(PreferencesDialog, OpensAtTheNamedPanelAndPage)
+{
+    struct Case
+    {
+        const char* panel;
+        const char* page;
+        int selected;
+        const char* heading;
+        int tab;
+    };
+    const Case cases[] = {
+        {"", "", 0, "General", 0},
+        {"No such panel", "", 0, "General", 0},
+        {"Communication settings", "GPS Communication", 2, "Communication settings", 1},
+        {"Communication settings", "ECU Communication", 2, "Communication settings", 0},
+        {"Network", "", 1, "Network", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.panel) + "/" + c.page);
+        Prefs p;
+        p.build(c.panel, c.page);
+        ASSERT_TRUE(p.built);
+        EXPECT_EQ(p.dialog->GetListBook()->GetSelection(), c.selected);
+        EXPECT_EQ(p.dialog->GetHeading()->GetLabel(), c.heading);
+        wxWindow* gps = p.dialog->FindItem("/comm/gps");
+        auto* notebook = wxDynamicCast(gps->GetParent()->GetParent(), wxNotebook);
+        ASSERT_NE(notebook, nullptr);
+        EXPECT_EQ(notebook->GetSelection(), c.tab);
+        // The selected panel shows its colour icon, the others their grey one.
+        for (size_t n = 0; n < p.dialog->GetListBook()->GetPageCount(); ++n)
+            EXPECT_EQ(p.dialog->GetListBook()->GetPageImage(n),
+                      static_cast<int>(2 * n) + (static_cast<int>(n) == c.selected ? 1 : 0));
+    }
+}
+
+TEST(PreferencesDialog, ADescriptionThatCannotBeUsedIsReportedAndNothingIsBuilt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"not well-formed",
+         "<?xml version=\"1.0\"?>\n<quordeskpreferences>\n<panel name=\"a\">\n</quordeskpreferences>\n",
+         "Cannot parse preferences.xml!", "line 4"},
+        {"another root", "<?xml version=\"1.0\"?>\n\n<preferences/>\n", "Cannot parse preferences.xml!",
+         "line 3"},
+        {"empty file", "", "Cannot parse preferences.xml!", ""},
+        {"no panels", "<quordeskpreferences><setting/></quordeskpreferences>", "No panels defined!", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Prefs p(c.text);
+        QDPreferences::SetValue("/general/maxbackuped", "4");
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        p.build();
+        EXPECT_FALSE(p.built);
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        EXPECT_TRUE(presenter.errors[0].StartsWith(wxString("Error|") + c.message)) << presenter.errors[0];
+        EXPECT_TRUE(presenter.errors[0].Contains("preferences.xml")) << presenter.errors[0];
+        EXPECT_TRUE(presenter.errors[0].Contains(c.line)) << presenter.errors[0];
+        EXPECT_TRUE(p.dialog->GetChildren().empty());
+        EXPECT_EQ(p.dialog->FindWindow(QDPreferencesDialog::ID_OK), nullptr);
+        EXPECT_EQ(QDPreferences::GetValue("/general/maxbackuped"), "4");
+        EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+    }
+    // The opener does not show a dialog it could not build.
+    Prefs p("<broken");
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    EXPECT_EQ(QDPreferencesDialog::Open(nullptr, nullptr, "", ""), wxID_NONE);
+    EXPECT_EQ(presenter.errors.size(), 1u);
+}
+
+TEST(PreferencesDialog, OddButWellFormedDescriptionsStillBuild)
+{
+    // Missing attributes take their defaults, unknown elements become spacers or are ignored, and a
+    // thousand settings are a thousand rows.
+    std::string many =
+        "<quordeskpreferences><panel><unknown/><setting><input/><radio/><choice/><slider/>"
+        "<link/><img/><customconfigpanel/><text/></setting><group><setting><checkbox/></setting>"
+        "</group><tab><page/></tab></panel><panel name=\"big\" title=\"Big\">";
+    for (int i = 0; i < 1000; ++i)
+        many += "<setting><input name=\"k" + std::to_string(i) + "\" default=\"" + std::to_string(i) +
+                "\"/></setting>";
+    many += "</panel></quordeskpreferences>";
+    Prefs p(many);
+    p.build("Big");
+    ASSERT_TRUE(p.built);
+    EXPECT_EQ(p.dialog->GetListBook()->GetSelection(), 1);
+    EXPECT_EQ(p.cell("/big/k999"), wxGBPosition(999, 0));
+    EXPECT_EQ(p.dialog->GetItems().size(), 1005u);
+}
+
+TEST(PreferencesDialog, OpenDialogRequestsOpenTheDialogOverTheMainWindow)
+{
+    Prefs p;
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    QDPreferencesDialog::InstallOpener(main, &p.factories);
+    bool shown = false;
+    wxString heading;
+    // The dialog runs its own loop; the first idle of that loop finds it and closes it.
+    auto closer = [&](wxIdleEvent& e) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<QDPreferencesDialog*>(top); d && d->IsModal() && !shown)
+            {
+                shown = true;
+                heading = d->GetHeading()->GetLabel();
+                wxCommandEvent click(wxEVT_BUTTON, QDPreferencesDialog::ID_CANCEL);
+                d->GetEventHandler()->ProcessEvent(click);
+            }
+        e.Skip();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, closer);
+    QDPreferences::OpenDialog("Network", "");
+    EXPECT_TRUE(runEventLoopUntil([&] { return shown; }, 20000));
+    wxTheApp->Unbind(wxEVT_IDLE, closer);
+    EXPECT_EQ(heading, "Network");
+    QDPreferencesDialog::InstallOpener(nullptr, nullptr);
+    main->Destroy();
+}
+
+TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
+{
+    Prefs p;
+    p.build();
+    ASSERT_TRUE(p.built);
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    AtomicFile::ScopedFault fault([](AtomicFile::Stage s) { return s == AtomicFile::STAGE_SYNC; });
+    p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+    EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains("qdsettings.ini")) << presenter.errors[0];
+    EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+}

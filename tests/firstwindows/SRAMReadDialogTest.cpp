@@ -1,0 +1,181 @@
+// The SRAM reader over a fixture firmware folder (map, header, variable list): the variable choice, the
+// hex lines of the answers, the shared line counter, and a read timer that stops without a link.
+#include "firstwindows/SRAMReadDialog.h"
+
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "tests/firstwindows/FirstWindowsTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace firstwintest;
+
+namespace {
+
+std::string dataFile(const std::string& name)
+{
+    std::ifstream in(std::string(QUOR_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Reader
+{
+    explicit Reader(const std::string& sections = dataFile("sramsections.json"))
+    {
+        wxFileName::Mkdir(tmp.file("config"));
+        DirHelper::SetPath(DH_CONFIG, tmp.file("config"));
+        tmp.write("config/sramsections.json", sections);
+        dialog = new SRAMReadDialog(nullptr, nullptr, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    }
+    ~Reader()
+    {
+        if (dialog)
+            dialog->Destroy();
+    }
+    void answer(int length, std::vector<unsigned char> body)
+    {
+        auto* bytes = new unsigned char[body.size()];
+        std::copy(body.begin(), body.end(), bytes);
+        GeneralEvent event(0);
+        event.SetInt(length);
+        event.SetClientData(bytes);
+        dialog->GetEventHandler()->ProcessEvent(event);
+        if (length == 0)
+            delete[] bytes;
+    }
+    void press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        dialog->GetEventHandler()->ProcessEvent(click);
+    }
+    TempDir tmp;
+    DirHelper::Scope dirs;
+    SRAMReadDialog* dialog = nullptr;
+};
+
+std::vector<unsigned char> answerAt(int address)
+{
+    std::vector<unsigned char> body;
+    for (int i = 0; i < 16; ++i)
+        body.push_back(static_cast<unsigned char>(i));
+    body.push_back(static_cast<unsigned char>(address >> 8));
+    body.push_back(static_cast<unsigned char>(address & 0xFF));
+    body.push_back(0);
+    return body;
+}
+
+} // namespace
+
+TEST(SRAMReadDialog, AnswersBecomeHexLinesCountedAcrossTheProcess)
+{
+    Reader r;
+    SRAMReadDialog::SetCounter(0);
+    r.answer(19, answerAt(0x0100));
+    EXPECT_EQ(r.dialog->GetOutput()->GetValue(),
+              "0000 0100: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n");
+    // Answers of another length are dropped; an empty one carries nothing to release.
+    r.answer(5, {1, 2, 3, 4, 5});
+    r.answer(0, {});
+    EXPECT_EQ(r.dialog->GetOutput()->GetNumberOfLines(), 2);
+    SRAMReadDialog::SetCounter(9999);
+    r.answer(19, answerAt(0xABCD));
+    r.answer(19, answerAt(0x0001));
+    const wxString text = r.dialog->GetOutput()->GetValue();
+    EXPECT_TRUE(text.Contains("\n9999 ABCD: 00 01")) << text;
+    EXPECT_TRUE(text.Contains("\n0000 0001: 00 01")) << text;
+    EXPECT_EQ(SRAMReadDialog::GetCounter(), 1);
+}
+
+TEST(SRAMReadDialog, VariablesComeFromTheFirmwareSourcesAndGiveTheirAddress)
+{
+    Reader r;
+    wxComboBox* combo = r.dialog->GetSymbolCombo();
+    ASSERT_GE(combo->GetCount(), 2u);
+    int rpm = wxNOT_FOUND;
+    int flags = wxNOT_FOUND;
+    for (unsigned int i = 0; i < combo->GetCount(); ++i)
+    {
+        if (combo->GetString(i).Contains("rpm"))
+            rpm = static_cast<int>(i);
+        if (combo->GetString(i).Contains("flags"))
+            flags = static_cast<int>(i);
+    }
+    ASSERT_NE(rpm, wxNOT_FOUND);
+    ASSERT_NE(flags, wxNOT_FOUND);
+    for (const auto& pick : {std::make_pair(rpm, "0100"), std::make_pair(flags, "0102")})
+    {
+        combo->SetSelection(pick.first);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, SRAMReadDialog::ID_SYMBOL_COMBO);
+        chosen.SetEventObject(combo);
+        combo->GetEventHandler()->ProcessEvent(chosen);
+        EXPECT_EQ(r.dialog->GetAddressCtrl()->GetValue(), pick.second);
+    }
+}
+
+TEST(SRAMReadDialog, ABrokenVariableListIsReportedAndLeavesNoVariables)
+{
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    Reader r("{ \"sections\": [\"status\" ");
+    EXPECT_EQ(r.dialog->GetSymbolCombo()->GetCount(), 0u);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains("sramsections.json")) << presenter.errors[0];
+}
+
+TEST(SRAMReadDialog, ReadStartsTheTimerWhichStopsWithoutALink)
+{
+    Reader r;
+    r.press(SRAMReadDialog::ID_READ);
+    EXPECT_FALSE(r.dialog->GetTimer().IsRunning());
+
+    r.dialog->GetAddressCtrl()->ChangeValue("0x1F4 ");
+    r.press(SRAMReadDialog::ID_READ);
+    EXPECT_EQ(r.dialog->GetAddress(), 0x1F4);
+    EXPECT_TRUE(r.dialog->GetTimer().IsRunning());
+    EXPECT_EQ(r.dialog->GetTimer().GetInterval(), SRAMReadDialog::READ_PERIOD_MS);
+    r.press(SRAMReadDialog::ID_STOP);
+    EXPECT_FALSE(r.dialog->GetTimer().IsRunning());
+
+    // No device link: the first tick stops reading instead of queueing requests nobody answers.
+    r.dialog->GetAddressCtrl()->ChangeValue("01f4");
+    r.press(SRAMReadDialog::ID_READ);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !r.dialog->GetTimer().IsRunning(); }, 20000));
+    EXPECT_EQ(r.dialog->GetOutput()->GetValue(), "");
+}
+
+TEST(SRAMReadDialog, ClosingStopsReadingAndEndsTheDialog)
+{
+    Reader r;
+    wxWeakRef<SRAMReadDialog> alive(r.dialog);
+    r.dialog->GetAddressCtrl()->ChangeValue("100");
+    r.press(SRAMReadDialog::ID_READ);
+    r.dialog->Close();
+    r.dialog = nullptr;
+    EXPECT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
+}
+
+TEST(SRAMReadDialog, AVersionThatLeavesTheSourceFolderFindsNothing)
+{
+    TempDir tmp;
+    DirHelper::Scope dirs;
+    wxFileName::Mkdir(tmp.file("config"));
+    DirHelper::SetPath(DH_CONFIG, tmp.file("config"));
+    tmp.write("config/sramsections.json", dataFile("sramsections.json"));
+    for (const char* version : {"../teszt/2.0.1", "..", ""})
+    {
+        SCOPED_TRACE(version);
+        auto* dialog = new SRAMReadDialog(nullptr, nullptr, version, QUOR_TEST_DATA_DIR "/teszt/sub");
+        EXPECT_EQ(dialog->GetSymbolCombo()->GetCount(), 0u);
+        dialog->Destroy();
+    }
+}
