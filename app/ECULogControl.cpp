@@ -61,7 +61,7 @@ wxString ECULogControl::fillLogHeader(bool)
     if (device == ECUInfo::DEVICE_K7 || device == ECUInfo::DEVICE_ZELTA)
     {
         base = safeNamePart(info.getSerialNumber());
-        const wxString comment = ConfigHelper2::getConfig('0')->read("/environment/logComment", wxString());
+        const wxString comment = ConfigHelper2::getConfig(0)->read("/environment/logComment", wxString());
         if (!comment.empty())
             base += "-" + safeNamePart(comment);
         base += ".quorlog";

@@ -154,7 +154,10 @@ protected:
     wxString work() const { return temp.file("work") + wxFileName::GetPathSeparator(); }
     void setComment(const wxString& comment)
     {
-        ConfigHelper2::getConfig('0')->write("/environment/logComment", comment);
+        // Through the settings file on disk, as the settings dialog leaves it.
+        temp.write("config/v7azu.cfg", ("[environment]\nlogComment=" + comment + "\n").ToStdString());
+        ConfigHelper2::cleanup();
+        ConfigHelper2::init();
     }
 
     TempDir temp;
@@ -184,7 +187,7 @@ TEST_F(ECULogControlTest, NamesAFileInTheWorkingFolderByDeviceSerialAndComment)
         {ECUInfo::DEVICE_ARM, "", "", "Arm-"},
         {ECUInfo::DEVICE_MODBUS, "", "", "UNKNOWN-"},
         // Serial and comment are one name: nothing climbs out of the folder or makes a subfolder.
-        {ECUInfo::DEVICE_K7, "../../etc/K7", "a/b\\c:d", "\\.\\._\\.\\._etc_K7-a_b_c_d"},
+        {ECUInfo::DEVICE_K7, "../..\\etc/K7", "a/b|c:d", "\\.\\._\\.\\._etc_K7-a_b_c_d"},
     };
     for (const Case& c : cases)
     {
