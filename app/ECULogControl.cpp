@@ -1,0 +1,291 @@
+#include "app/ECULogControl.h"
+
+#include "common/DirHelper.h"
+#include "common/LinkStateEvents.h"
+#include "common/VariableData.h"
+#include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
+#include "data/QuorCommand.h"
+#include "data/RTDataAnalyzer.h"
+#include "data/RTDataMgr.h"
+#include "data/RawLogHelper.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataModel.h"
+#include "data/STDataModelWriter.h"
+#include "firmware/id/ECUInfo.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigData.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cmath>
+
+const char* const ECULogControl::AIM_ON_COMMAND = "$MENU:AIM1";
+const char* const ECULogControl::REBOOT_COMMAND = "$MENU:RESET";
+
+VariableData* ECULogHost::getViewerValues()
+{
+    return getViewerModel();
+}
+
+ECULogControl::ECULogControl(ECULogHost& host, wxEvtHandler* events)
+    : m_host(host), m_events(events), m_fileLogger(VEZAFileLogger::DEFAULT_BLOCK_SIZE)
+{
+}
+
+ECULogControl::~ECULogControl()
+{
+    dropAnalyzer();
+}
+
+wxString ECULogControl::safeNamePart(const wxString& text)
+{
+    // The text becomes part of one file name: nothing in it may leave the working folder or name a
+    // different file kind, so separators, the characters no file system takes and controls are replaced.
+    const wxString forbidden =
+        wxFileName::GetForbiddenChars(wxPATH_UNIX) + wxFileName::GetForbiddenChars(wxPATH_DOS) + "/\\";
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text)
+        out += (c < 0x20 || c == 0x7F || forbidden.Find(c) != wxNOT_FOUND) ? wxUniChar('_') : c;
+    return out;
+}
+
+wxString ECULogControl::fillLogHeader(bool)
+{
+    const FirmwareInfo& info = m_host.getFirmwareInfo();
+    const int device = info.getDevice();
+    wxString base;
+    if (device == ECUInfo::DEVICE_K7 || device == ECUInfo::DEVICE_ZELTA)
+    {
+        base = safeNamePart(info.getSerialNumber());
+        const wxString comment = ConfigHelper2::getConfig(0)->read("/environment/logComment", wxString());
+        if (!comment.empty())
+            base += "-" + safeNamePart(comment);
+        base += ".quorlog";
+    }
+    else if (device == ECUInfo::DEVICE_NONE || device == ECUInfo::DEVICE_AIM)
+        base = "ECU-.quorlog";
+    else
+        base = safeNamePart(ECUInfo::getDeviceAsString(device)) + "-.quorlog";
+
+    const wxString path =
+        DirHelper::CreateNewFileName(base, DirHelper::GetPath(DH_WORKDIR, true), true, true);
+    wxLogMessage("QuorDeskController::fillLogHeader() fileName: %s", path);
+    m_fileLogger.setHeader(RawLogHelper::getQuorlogHeader(info, 2, false));
+    m_fileLogger.setFile(path);
+    return path;
+}
+
+bool ECULogControl::logAllPages()
+{
+    MTConfigData* config = m_host.getConfigData();
+    STDataModelBase* model = m_host.getViewerModel();
+    if (!config || !model)
+        return false;
+    return STDataModelWriter::logPages(model, &m_fileLogger, &config->getVEZADescriptor());
+}
+
+void ECULogControl::setECULog(bool on, bool)
+{
+    if (on)
+    {
+        m_forwardToLogger = true;
+        m_fileLogger.enableLog(true);
+        m_logFileName = fillLogHeader(false);
+        logAllPages();
+        dropAnalyzer();
+        // Each start gets a fresh analyzer, so the record of a run never carries figures of the one before.
+        if (RTDataMgrBase* manager = m_host.getRTDataMgr())
+        {
+            m_rtDataAnalyzer = std::make_unique<RTDataAnalyzer>();
+            manager->RegisterViewer(m_rtDataAnalyzer.get());
+            m_rtDataAnalyzer->m_mgr = manager;
+            manager->requireChanged();
+        }
+        postLogEvent(1, false);
+        return;
+    }
+
+    m_forwardToLogger = true;
+    m_fileLogger.enableLog(false);
+
+    const FirmwareInfo& info = m_host.getFirmwareInfo();
+    const FirmwareVersion version = info.getFirmwareVersion();
+    ECULogAnalysis record;
+    record.major = version.getMajor();
+    record.minor = version.getMinor();
+    record.patch = version.getPatch();
+    // A log started as the advanced one has no analyzer: its figures stay 0.
+    if (m_rtDataAnalyzer)
+    {
+        DoubleHash* values = m_rtDataAnalyzer->getValues();
+        auto figure = [values](const char* name) {
+            auto it = values->find(name);
+            return it == values->end() ? 0.0 : it->second;
+        };
+        record.rpmMax = figure("rpmMax");
+        record.mapMax = figure("mapMax");
+        record.triggerError = figure("triggerError");
+    }
+    if (ECULogHistory* history = m_host.getLogHistory())
+        record.hasGPSdata = history->hasGPSdata();
+    m_host.storeAnalysis(m_logFileName, record);
+
+    dropAnalyzer();
+    markLastLogIdx();
+    postLogEvent(0, false);
+}
+
+void ECULogControl::setECUAdvLog(bool on)
+{
+    if (!on)
+    {
+        markLastLogIdx();
+        m_fileLogger.enableLog(false);
+        postLogEvent(0, false);
+        return;
+    }
+
+    const long policy = QDPreferences::GetValueLong("/general/quorlogpreferences");
+    m_forwardToLogger = policy == 0;
+    m_fileLogger.enableLog(true);
+    m_logFileName = fillLogHeader(false);
+    logAllPages();
+    if (policy == 1 || policy == 2)
+    {
+        if (ECULogHistory* history = m_host.getLogHistory())
+        {
+            VEZAPacket packet;
+            for (int index = policy == 1 ? 0 : m_lastLogIdx + 1; history->getPacket(index, packet); ++index)
+                m_fileLogger.process(packet);
+        }
+        m_forwardToLogger = true;
+    }
+    postLogEvent(1, true);
+}
+
+void ECULogControl::onDeviceReconnected()
+{
+    if (!m_fileLogger.isLogEnabled())
+        return;
+    // The analysis record of the next stop belongs to the file written from now on.
+    m_logFileName = fillLogHeader(false);
+    m_fileLogger.enableLog(true);
+    logAllPages();
+}
+
+bool ECULogControl::process(const VEZAPacket& packet)
+{
+    if (!m_forwardToLogger)
+        return true;
+    return m_fileLogger.process(packet);
+}
+
+bool ECULogControl::saveMSQ(wxString& path)
+{
+    const wxString source = m_host.getStaticSourceAsString();
+    const FirmwareInfo& info = m_host.getFirmwareInfo();
+    wxString target;
+    if (!source.empty() && wxFileName::FileExists(source) && wxFileName::IsFileReadable(source))
+    {
+        // Next to the source file with its base name; an MSQ file already there is kept.
+        const wxFileName file(source);
+        target = DirHelper::CreateNewFileName(file.GetName() + ".msq", file.GetPathWithSep(), false, false);
+    }
+    else if (info.getDevice() == ECUInfo::DEVICE_K7)
+        target = DirHelper::CreateNewFileName(safeNamePart(info.getSerialNumber()) + ".msq",
+                                              DirHelper::GetPath(DH_WORKDIR, true), true, true);
+    else
+        return false;
+
+    MTConfigData* config = m_host.getConfigData();
+    STDataModelBase* model = m_host.getViewerModel();
+    if (!config || !model)
+        return false;
+    wxArrayString names;
+    names.Add(target);
+    STDataIOMSQ writer(&config->getSymbolMgr(), &config->getVEZADescriptor(), names);
+    writer.setModel(model);
+    if (!writer.writeAllData())
+        return false;
+    path = target;
+    return true;
+}
+
+bool ECULogControl::readInt(const wxString& name, long& value)
+{
+    VariableData* values = m_host.getViewerValues();
+    double read = 0;
+    if (!values || !values->getValue(name, &read, nullptr))
+        return false;
+    value = static_cast<long>(std::trunc(read));
+    return true;
+}
+
+bool ECULogControl::isSafetyModeActive()
+{
+    FirmwareInfo info = m_host.getFirmwareInfo();
+    if (info.getFirmwareVersion() < FirmwareVersion(1, 1, 83))
+        return false;
+    int own = 0;
+    info.getProhibit(own);
+    long high = 0, low = 0, raw = 0;
+    if (!readInt("prohibit_h", high) || !readInt("prohibit_l", low))
+        return false;
+    const long stored = (high << 8) | low;
+    if (stored == NO_PROHIBIT_CODE)
+        return false;
+    if (!readInt("prohibit_config_raw", raw) || (raw & 0x80))
+        return false;
+    return stored != own;
+}
+
+bool ECULogControl::isAimEnabled()
+{
+    if (m_host.getFirmwareInfo().getFirmwareVersion() < FirmwareVersion(1, 1, 81))
+        return false;
+    long aim = 0;
+    return readInt("lcd_c0_aim", aim) && aim != 0;
+}
+
+void ECULogControl::enableAim()
+{
+    if (CommandRequestBase* sink = m_host.getCommandSink())
+        sink->request(std::make_unique<StringCommand>(AIM_ON_COMMAND, 0, false));
+    // The ECU needs the pause before the next command reaches it.
+    wxMilliSleep(50);
+}
+
+void ECULogControl::rebootECU()
+{
+    if (CommandRequestBase* sink = m_host.getCommandSink())
+        sink->request(std::make_unique<StringCommand>(REBOOT_COMMAND, 0, false));
+}
+
+void ECULogControl::postLogEvent(int state, bool advanced)
+{
+    if (!m_events)
+        return;
+    ECULogEvent event;
+    event.SetState(state);
+    event.SetIsAdvanced(advanced);
+    wxPostEvent(m_events, event);
+}
+
+void ECULogControl::dropAnalyzer()
+{
+    if (!m_rtDataAnalyzer)
+        return;
+    if (RTDataMgrBase* manager = m_rtDataAnalyzer->m_mgr)
+        manager->UnRegisterViewer(m_rtDataAnalyzer.get());
+    m_rtDataAnalyzer.reset();
+}
+
+void ECULogControl::markLastLogIdx()
+{
+    if (ECULogHistory* history = m_host.getLogHistory())
+        m_lastLogIdx = history->getHistoryCount(ECULogHistory::ALL_PACKETS) - 1;
+}

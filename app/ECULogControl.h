@@ -1,0 +1,124 @@
+// The program's one ECU log file: its name and header, the plain log with its analysis record, the
+// advanced log that first writes the buffered history, the page dump at every start, the MSQ export and
+// the few ECU commands and configuration checks. The central controller owns one and hands it what it
+// needs through ECULogHost.
+#pragma once
+#include "comm/packets/VEZAFileLogger.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class CommandRequestBase;
+class FirmwareInfo;
+class MTConfigData;
+class RTDataAnalyzer;
+class RTDataMgrBase;
+class STDataModelBase;
+class VariableData;
+class VEZAPacket;
+
+/// What is stored for a finished plain log, so the log browser can show it without reading the file.
+struct ECULogAnalysis
+{
+    wxString fileType = "QUORLOG file";
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    double rpmMax = 0;
+    double mapMax = 0;
+    double triggerError = 0;
+    bool hasGPSdata = false;
+};
+
+/// The main log history as the ECU log sees it.
+class ECULogHistory
+{
+public:
+    /// Every kind of record.
+    static constexpr int ALL_PACKETS = 767;
+
+    virtual ~ECULogHistory() = default;
+    virtual int getHistoryCount(int mask) = 0;
+    /// False past the last record.
+    virtual bool getPacket(int index, VEZAPacket& packet) = 0;
+    virtual bool hasGPSdata() = 0;
+};
+
+/// The central controller's side: every pointer may be null when that module is not there (yet).
+class ECULogHost
+{
+public:
+    virtual ~ECULogHost() = default;
+    virtual const FirmwareInfo& getFirmwareInfo() = 0;
+    virtual MTConfigData* getConfigData() = 0;
+    /// The configuration shown to the user: its pages start every log and it becomes the MSQ file.
+    virtual STDataModelBase* getViewerModel() = 0;
+    /// The same configuration, read by name.
+    virtual VariableData* getViewerValues();
+    virtual RTDataMgrBase* getRTDataMgr() = 0;
+    virtual CommandRequestBase* getCommandSink() = 0;
+    virtual ECULogHistory* getLogHistory() = 0;
+    /// The configuration's source: a file path, "ECU" or "None".
+    virtual wxString getStaticSourceAsString() = 0;
+    virtual void storeAnalysis(const wxString& logFile, const ECULogAnalysis& record) = 0;
+};
+
+class ECULogControl
+{
+public:
+    /// Stored prohibit code that means no code is stored.
+    static constexpr int NO_PROHIBIT_CODE = 0xFFFF;
+    /// Menu-mode texts: AIM output on (10 characters) and reboot (11 characters).
+    static const char* const AIM_ON_COMMAND;
+    static const char* const REBOOT_COMMAND;
+
+    /// Neither is owned; ECULogEvent goes to `events` (the controller).
+    ECULogControl(ECULogHost& host, wxEvtHandler* events);
+    virtual ~ECULogControl();
+    ECULogControl(const ECULogControl&) = delete;
+    ECULogControl& operator=(const ECULogControl&) = delete;
+
+    /// Gives the writer the header and path of a new file and returns the path.
+    wxString fillLogHeader(bool sd);
+    void setECULog(bool on, bool sd);
+    void setECUAdvLog(bool on);
+    bool isECULog() const { return m_fileLogger.isLogEnabled(); }
+    bool isECUAdvLog() const { return m_fileLogger.isLogEnabled(); }
+    /// Every configuration page into the writer; false when there is nothing to write or it failed.
+    bool logAllPages();
+    /// The device came back (connected, resumed, reconnected): a running log goes on in a new file.
+    void onDeviceReconnected();
+    /// The packet road: every received packet, written while a log runs.
+    bool process(const VEZAPacket& packet);
+
+    /// Writes the configuration as MSQ; `path` is the file written. False when nothing was written.
+    bool saveMSQ(wxString& path);
+    bool isSafetyModeActive();
+    bool isAimEnabled();
+    void enableAim();
+    void rebootECU();
+
+    /// A serial number or comment made fit to be one part of a file name in the working folder.
+    static wxString safeNamePart(const wxString& text);
+
+    const wxString& getLogFileName() const { return m_logFileName; }
+    int getLastLogIdx() const { return m_lastLogIdx; }
+    bool isForwardingToLogger() const { return m_forwardToLogger; }
+    VEZAFileLogger& getFileLogger() { return m_fileLogger; }
+
+private:
+    void postLogEvent(int state, bool advanced);
+    void dropAnalyzer();
+    void markLastLogIdx();
+    bool readInt(const wxString& name, long& value);
+
+    ECULogHost& m_host;
+    wxEvtHandler* m_events;
+    VEZAFileLogger m_fileLogger;
+    wxString m_logFileName;
+    std::unique_ptr<RTDataAnalyzer> m_rtDataAnalyzer;
+    int m_lastLogIdx = -1;
+    bool m_forwardToLogger = false;
+};

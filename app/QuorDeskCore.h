@@ -1,0 +1,72 @@
+// A self-contained context that shows one recorded log in a frame of its own: a private registry with
+// its own ECU description, realtime and configuration managers, so every widget made in that frame sees
+// the log's data and not the main window's. It never connects to a device. It lives as long as its
+// frame: closing the frame releases everything it made.
+#pragma once
+#include "common/Containers.h"
+#include "common/wxVariantHash.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/event.h>
+#include <wx/variant.h>
+
+#include <functional>
+#include <memory>
+
+class MTConfigData;
+class QuorContext;
+class RTDataInputVEZA;
+class RTDataMgrFacade;
+class STDataMgrFacade;
+class STDataModelSerial;
+class wxFrame;
+
+class QuorDeskCore : public wxEvtHandler
+{
+public:
+    /// The gauge type of the multi-channel log graph, shown when the parameters name none.
+    static constexpr long DEFAULT_GAUGE_TYPE = 7;
+
+    /// Fills the frame with the log's history and its one gauge (the gauge carrier's part); called after
+    /// the frame and the managers exist, with the gauge type to show.
+    using LogViewBuilder = std::function<void(QuorDeskCore& core, wxFrame& frame, long gaugeType)>;
+    static void SetLogViewBuilder(LogViewBuilder builder);
+
+    /// "parent" (a wxWindow), "logfile" (text) and optionally "gaugetype" (long).
+    explicit QuorDeskCore(wxVariantHash& params);
+    ~QuorDeskCore() override;
+    QuorDeskCore(const QuorDeskCore&) = delete;
+    QuorDeskCore& operator=(const QuorDeskCore&) = delete;
+
+    /// Builds the context and shows its frame. False when there is no parent window, no log named, or
+    /// the log cannot be read (the user is told): then no frame exists and the caller deletes the core.
+    bool Init();
+    /// Keeps the frame above its parent window.
+    void setToForeground();
+    /// Releases the managers and the description now; the registry forgets them.
+    void CleanUp();
+
+    QuorContext* getContext() { return m_context.get(); }
+    wxFrame* getFrame() { return m_frame; }
+    const FirmwareInfo& getFirmwareInfo() const { return m_firmwareInfo; }
+    MTConfigData* getConfigData() { return m_mtConfigData.get(); }
+    RTDataMgrFacade* getRTDataMgr() { return m_rtDataMgr.get(); }
+    STDataMgrFacade* getSTDataMgr() { return m_stDataMgr.get(); }
+    const wxString& getLogFile() const { return m_logFile; }
+
+private:
+    void onFrameDestroy(wxWindowDestroyEvent& event);
+
+    wxVariantHash m_params;
+    wxString m_logFile;
+    FirmwareInfo m_firmwareInfo;
+    std::unique_ptr<MTConfigData> m_mtConfigData;
+    std::unique_ptr<DoubleHash> m_rtValues;
+    std::unique_ptr<RTDataMgrFacade> m_rtDataMgr;
+    std::unique_ptr<RTDataInputVEZA> m_rtDataInput;
+    std::unique_ptr<STDataMgrFacade> m_stDataMgr;
+    std::unique_ptr<STDataModelSerial> m_viewerModel;
+    std::unique_ptr<STDataModelSerial> m_deviceModel;
+    wxFrame* m_frame = nullptr;
+    std::unique_ptr<QuorContext> m_context;
+};

@@ -1,0 +1,460 @@
+// The ECU log file: names in the working folder, files read back with the real log reader, the analysis
+// record of each run, the buffered-history policies, the MSQ export and the configuration checks.
+#include "app/ECULogControl.h"
+
+#include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/LinkStateEvents.h"
+#include "common/VariableData.h"
+#include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataModel.h"
+#include "firmware/id/ECUInfo.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigData.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+
+#include <regex>
+#include <vector>
+
+namespace {
+
+VEZAPacket packet(int type, int seq)
+{
+    const unsigned char payload[3] = {static_cast<unsigned char>(seq), static_cast<unsigned char>(seq >> 8),
+                                      7};
+    return VEZAPacket(0, static_cast<unsigned char>(type), 3, payload, 0);
+}
+
+int seqOf(const VEZAPacket& p)
+{
+    return p.size() >= 2 ? p.data()[0] | (p.data()[1] << 8) : -1;
+}
+
+class MemoryHistory : public ECULogHistory
+{
+public:
+    int getHistoryCount(int) override { return static_cast<int>(packets.size()); }
+    bool getPacket(int index, VEZAPacket& out) override
+    {
+        if (index < 0 || index >= static_cast<int>(packets.size()))
+            return false;
+        out = packets[index];
+        return true;
+    }
+    bool hasGPSdata() override { return gps; }
+    void grow(int count)
+    {
+        while (static_cast<int>(packets.size()) < count)
+            packets.push_back(packet(7, static_cast<int>(packets.size())));
+    }
+    std::vector<VEZAPacket> packets;
+    bool gps = false;
+};
+
+class TestHost : public ECULogHost
+{
+public:
+    TestHost() : model(symbols, &config.getVEZADescriptor()) {}
+    const FirmwareInfo& getFirmwareInfo() override { return info; }
+    MTConfigData* getConfigData() override { return withModel ? &config : nullptr; }
+    STDataModelBase* getViewerModel() override { return withModel ? &model : nullptr; }
+    VariableData* getViewerValues() override { return &values; }
+    RTDataMgrBase* getRTDataMgr() override { return &rt; }
+    CommandRequestBase* getCommandSink() override { return &sink; }
+    ECULogHistory* getLogHistory() override { return &history; }
+    wxString getStaticSourceAsString() override { return source; }
+    void storeAnalysis(const wxString& file, const ECULogAnalysis& record) override
+    {
+        records.emplace_back(file, record);
+    }
+
+    FirmwareInfo info;
+    SymbolTable symbols;
+    MTConfigData config;
+    STDataModelSerial model;
+    bool withModel = true;
+    VariableDataDH values;
+    RTDataMgrFacade rt;
+    RecordingSink sink;
+    MemoryHistory history;
+    wxString source = "ECU";
+    std::vector<std::pair<wxString, ECULogAnalysis>> records;
+};
+
+struct LogEvents : wxEvtHandler
+{
+    LogEvents()
+    {
+        Bind(wxEVT_ECU_LOG, [this](ECULogEvent& e) { seen.push_back({e.GetState(), e.IsAdvanced()}); });
+    }
+    std::vector<std::pair<int, bool>> seen;
+};
+
+void deliver()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        for (int i = 0; i < 100 && app->HasPendingEvents(); ++i)
+            app->ProcessPendingEvents();
+}
+
+struct ReadBack
+{
+    int headerResult = -99;
+    StringHash header;
+    std::vector<VEZAPacket> packets;
+};
+
+ReadBack readLog(const wxString& path)
+{
+    ReadBack out;
+    QuorLogReader reader;
+    reader.SetInputFile(path);
+    out.headerResult = reader.ParseHeader();
+    if (out.headerResult != QuorLogReader::HEADER_OK)
+        return out;
+    out.header = reader.getHeader();
+    VEZAPacket p;
+    while (reader.getNext(p) == QuorLogReader::NEXT_OK)
+        out.packets.push_back(p);
+    return out;
+}
+
+std::vector<int> realtimeSeqs(const ReadBack& log)
+{
+    std::vector<int> out;
+    for (const VEZAPacket& p : log.packets)
+        if (p.getType() == 7)
+            out.push_back(seqOf(p));
+    return out;
+}
+
+class ECULogControlTest : public ::testing::Test
+{
+protected:
+    ECULogControlTest()
+    {
+        wxFileName::Mkdir(temp.file("config"));
+        wxFileName::Mkdir(temp.file("work"));
+        DirHelper::SetPath(DH_CONFIG, temp.file("config"));
+        DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
+        ConfigHelper2::init();
+        host.info.setDevice(ECUInfo::DEVICE_K7);
+        host.info.m_serialNumber = "K7_4711";
+        host.info.setFirmwareVersion("1.1.85");
+    }
+    wxString work() const { return temp.file("work") + wxFileName::GetPathSeparator(); }
+    void setComment(const wxString& comment)
+    {
+        // Through the settings file on disk, as the settings dialog leaves it.
+        temp.write("config/v7azu.cfg", ("[environment]\nlogComment=" + comment + "\n").ToStdString());
+        ConfigHelper2::cleanup();
+        ConfigHelper2::init();
+    }
+
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    QDPreferences::Scope preferences;
+    TestHost host;
+    LogEvents events;
+    ECULogControl log{host, &events};
+};
+
+TEST_F(ECULogControlTest, NamesAFileInTheWorkingFolderByDeviceSerialAndComment)
+{
+    const char* stamp = R"(-\d{4}\.\d{2}\.\d{2}-\d{2}\.\d{2}\.\d{2}\.quorlog)";
+    struct Case
+    {
+        int device;
+        const char* serial;
+        const char* comment;
+        std::string stem;
+    } cases[] = {
+        {ECUInfo::DEVICE_K7, "K7_4711", "", "K7_4711"},
+        {ECUInfo::DEVICE_K7, "K7_4711", "track day", "K7_4711-track day"},
+        {ECUInfo::DEVICE_ZELTA, "ZL_9", "", "ZL_9"},
+        {ECUInfo::DEVICE_AIM, "AIM_1", "ignored", "ECU-"},
+        {ECUInfo::DEVICE_NONE, "", "", "ECU-"},
+        {ECUInfo::DEVICE_ARM, "", "", "Arm-"},
+        {ECUInfo::DEVICE_MODBUS, "", "", "UNKNOWN-"},
+        // Serial and comment are one name: nothing climbs out of the folder or makes a subfolder.
+        {ECUInfo::DEVICE_K7, "../..\\etc/K7", "a/b|c:d", "\\.\\._\\.\\._etc_K7-a_b_c_d"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stem);
+        host.info.setDevice(c.device);
+        host.info.m_serialNumber = c.serial;
+        setComment(c.comment);
+        const wxString path = log.fillLogHeader(false);
+        const wxFileName name(path);
+        EXPECT_EQ(name.GetPathWithSep(), work());
+        EXPECT_TRUE(std::regex_match(name.GetFullName().ToStdString(), std::regex(c.stem + stamp)))
+            << name.GetFullName();
+    }
+}
+
+TEST_F(ECULogControlTest, AStartInTheSameSecondAsAnExistingFileCounts)
+{
+    // The seconds may tick between two names; try again until three names share one second.
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        const wxString first = log.fillLogHeader(false);
+        ASSERT_TRUE(wxFile().Create(first, true));
+        const wxString second = log.fillLogHeader(false);
+        ASSERT_TRUE(wxFile().Create(second, true));
+        const wxString third = log.fillLogHeader(false);
+        const wxString stem = first.BeforeLast('.');
+        if (second != stem + "-0.quorlog" || third != stem + "-1.quorlog")
+        {
+            wxRemoveFile(first);
+            wxRemoveFile(second);
+            continue;
+        }
+        SUCCEED();
+        return;
+    }
+    FAIL() << "no two names in one second";
+}
+
+TEST_F(ECULogControlTest, PlainLogIsReadBackAndItsRunFiguresAreStoredForIt)
+{
+    host.history.gps = true;
+    for (int run = 0; run < 2; ++run)
+    {
+        log.setECULog(true, false);
+        const wxString path = log.getLogFileName();
+        ASSERT_TRUE(log.isECULog());
+        // Each run's own figures: the second run's lower rpm must not be hidden by the first.
+        const double rpm = run == 0 ? 6000 : 3000;
+        host.rt.getRequiredSymbols();
+        host.rt.getValueTable()["rpm"] = rpm;
+        host.rt.getValueTable()["map"] = 120 + run;
+        host.rt.getValueTable()["isTriggerError"] = 0;
+        host.rt.notifyViewers();
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(log.process(packet(7, i)));
+        log.setECULog(false, false);
+        EXPECT_FALSE(log.isECULog());
+
+        ReadBack back = readLog(path);
+        ASSERT_EQ(back.headerResult, QuorLogReader::HEADER_OK);
+        EXPECT_EQ(back.header["LogVersion"], "2");
+        EXPECT_EQ(back.header["SerialNumber"], "K7_4711");
+        EXPECT_EQ(back.header["Version"], "1.1.85");
+        EXPECT_EQ(realtimeSeqs(back).size(), 300u);
+
+        ASSERT_EQ(host.records.size(), static_cast<size_t>(run + 1));
+        const auto& record = host.records.back();
+        EXPECT_EQ(record.first, path);
+        EXPECT_EQ(record.second.fileType, "QUORLOG file");
+        EXPECT_EQ(record.second.major * 10000 + record.second.minor * 100 + record.second.patch, 10185);
+        EXPECT_EQ(record.second.rpmMax, rpm);
+        EXPECT_EQ(record.second.mapMax, 120 + run);
+        EXPECT_EQ(record.second.triggerError, 0);
+        EXPECT_TRUE(record.second.hasGPSdata);
+    }
+    deliver();
+    const std::vector<std::pair<int, bool>> expected = {{1, false}, {0, false}, {1, false}, {0, false}};
+    EXPECT_EQ(events.seen, expected);
+}
+
+TEST_F(ECULogControlTest, AReconnectWhileLoggingGoesOnInANewFileThatGetsTheRecord)
+{
+    log.setECULog(true, false);
+    const wxString first = log.getLogFileName();
+    for (int i = 0; i < 10; ++i)
+        log.process(packet(7, i));
+    log.onDeviceReconnected();
+    const wxString second = log.getLogFileName();
+    EXPECT_NE(second, first);
+    for (int i = 10; i < 30; ++i)
+        log.process(packet(7, i));
+    log.setECULog(false, false);
+
+    EXPECT_EQ(realtimeSeqs(readLog(first)).size(), 10u);
+    const std::vector<int> rest = realtimeSeqs(readLog(second));
+    ASSERT_EQ(rest.size(), 20u);
+    EXPECT_EQ(rest.front(), 10);
+    ASSERT_EQ(host.records.size(), 1u);
+    EXPECT_EQ(host.records[0].first, second);
+}
+
+TEST_F(ECULogControlTest, NothingHappensOnAReconnectWithoutALog)
+{
+    log.onDeviceReconnected();
+    EXPECT_FALSE(log.isECULog());
+    EXPECT_TRUE(log.getLogFileName().empty());
+}
+
+TEST_F(ECULogControlTest, APlainStopOfAnAdvancedLogStoresARecordWithoutFigures)
+{
+    QDPreferences::SetValue("/general/quorlogpreferences", 0L);
+    log.setECUAdvLog(true);
+    log.process(packet(7, 1));
+    log.setECULog(false, false);
+    ASSERT_EQ(host.records.size(), 1u);
+    EXPECT_EQ(host.records[0].first, log.getLogFileName());
+    EXPECT_EQ(host.records[0].second.rpmMax, 0);
+    EXPECT_EQ(host.records[0].second.mapMax, 0);
+    EXPECT_EQ(host.records[0].second.triggerError, 0);
+}
+
+TEST_F(ECULogControlTest, AdvancedLogWritesTheBufferedHistoryByPolicy)
+{
+    struct Case
+    {
+        long policy;
+        int firstBuffered; // -1: nothing from the buffer
+        bool forwards;
+    } cases[] = {{0, -1, true}, {1, 0, true}, {2, 100, true}, {7, -1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.policy);
+        host.history.packets.clear();
+        host.history.grow(100);
+        // A stop at record 99 marks where policy 2 picks up.
+        QDPreferences::SetValue("/general/quorlogpreferences", 0L);
+        log.setECUAdvLog(true);
+        log.setECUAdvLog(false);
+        ASSERT_EQ(log.getLastLogIdx(), 99);
+        host.history.grow(200);
+
+        QDPreferences::SetValue("/general/quorlogpreferences", c.policy);
+        log.setECUAdvLog(true);
+        EXPECT_TRUE(log.isECUAdvLog());
+        EXPECT_EQ(log.isForwardingToLogger(), c.forwards);
+        log.process(packet(7, 5000));
+        const wxString path = log.getLogFileName();
+        log.setECUAdvLog(false);
+
+        std::vector<int> expected;
+        if (c.firstBuffered >= 0)
+            for (int i = c.firstBuffered; i < 200; ++i)
+                expected.push_back(i);
+        if (c.forwards)
+            expected.push_back(5000);
+        ReadBack back = readLog(path);
+        EXPECT_EQ(realtimeSeqs(back), expected);
+        EXPECT_TRUE(host.records.empty());
+    }
+}
+
+TEST_F(ECULogControlTest, SafetyModeAndAimFollowFirmwareVersionAndConfiguration)
+{
+    FirmwareInfo probe = host.info;
+    probe.setFirmwareVersion("1.1.83");
+    int own = 0;
+    probe.getProhibit(own);
+    const double otherHigh = ((own >> 8) ^ 1) & 0xFF;
+    struct Case
+    {
+        const char* version;
+        double high, low, raw; // -1: not in the configuration
+        bool safety;
+    } cases[] = {
+        {"1.1.83", otherHigh, own & 0xFF, 0, true},
+        {"1.1.82", otherHigh, own & 0xFF, 0, false},
+        {"1.1.83", (own >> 8) & 0xFF, own & 0xFF, 0, false},
+        {"1.1.83", 0xFF, 0xFF, 0, false},
+        {"1.1.83", otherHigh, own & 0xFF, 0x80, false},
+        {"1.1.83", otherHigh, own & 0xFF, -1, false},
+        {"1.1.83", -1, own & 0xFF, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s %g %g %g", c.version, c.high, c.low, c.raw).ToStdString());
+        host.info.setFirmwareVersion(c.version);
+        host.values.getDoubleHash()->clear();
+        if (c.high >= 0)
+            host.values.addValue("prohibit_h", c.high);
+        host.values.addValue("prohibit_l", c.low);
+        if (c.raw >= 0)
+            host.values.addValue("prohibit_config_raw", c.raw);
+        EXPECT_EQ(log.isSafetyModeActive(), c.safety);
+    }
+
+    struct AimCase
+    {
+        const char* version;
+        double aim; // -1: not in the configuration
+        bool enabled;
+    } aims[] = {{"1.1.81", 1, true},
+                {"1.1.81", 0.5, false},
+                {"1.1.80", 1, false},
+                {"2.0.0", -1, false},
+                {"1.2.0", 3, true}};
+    for (const AimCase& c : aims)
+    {
+        SCOPED_TRACE(c.version);
+        host.info.setFirmwareVersion(c.version);
+        host.values.getDoubleHash()->clear();
+        if (c.aim >= 0)
+            host.values.addValue("lcd_c0_aim", c.aim);
+        EXPECT_EQ(log.isAimEnabled(), c.enabled);
+    }
+}
+
+TEST_F(ECULogControlTest, CommandsAreFixedMenuTexts)
+{
+    log.enableAim();
+    log.rebootECU();
+    const auto sent = host.sink.all<StringCommand>();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]->text.length(), 10u);
+    EXPECT_EQ(sent[1]->text.length(), 11u);
+    for (const StringCommand* command : sent)
+    {
+        EXPECT_EQ(command->sleepAfterWrite, 0u);
+        EXPECT_FALSE(command->sendAck);
+    }
+}
+
+TEST_F(ECULogControlTest, MsqGoesNextToTheSourceOrIntoTheWorkingFolder)
+{
+    const wxString source = temp.write("tune.quorcfg", "data");
+    host.source = source;
+    wxString path = "untouched";
+    ASSERT_TRUE(log.saveMSQ(path));
+    EXPECT_EQ(path, temp.file("tune.msq"));
+    EXPECT_TRUE(wxFileExists(path));
+
+    // An export already there is kept; the new one takes the counter name.
+    temp.write("tune.msq", "mine");
+    ASSERT_TRUE(log.saveMSQ(path));
+    EXPECT_EQ(path, temp.file("tune-0.msq"));
+    EXPECT_EQ(TempDir::read(temp.file("tune.msq")), "mine");
+
+    host.source = "ECU";
+    ASSERT_TRUE(log.saveMSQ(path));
+    EXPECT_TRUE(std::regex_match(wxFileName(path).GetFullName().ToStdString(),
+                                 std::regex(R"(K7_4711-\d{4}\.\d{2}\.\d{2}-\d{2}\.\d{2}\.\d{2}\.msq)")))
+        << path;
+    EXPECT_EQ(wxFileName(path).GetPathWithSep(), work());
+
+    host.info.setDevice(ECUInfo::DEVICE_ZELTA);
+    path = "untouched";
+    EXPECT_FALSE(log.saveMSQ(path));
+    EXPECT_EQ(path, "untouched");
+}
+
+TEST_F(ECULogControlTest, AFailedMsqWriteIsReported)
+{
+    host.source = "ECU";
+    DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
+    ASSERT_TRUE(wxFileName::Rmdir(temp.file("work")));
+    wxString path = "untouched";
+    EXPECT_FALSE(log.saveMSQ(path));
+    EXPECT_EQ(path, "untouched");
+}
+
+} // namespace
