@@ -356,19 +356,20 @@ TEST_F(ECULogControlTest, SafetyModeAndAimFollowFirmwareVersionAndConfiguration)
     int own = 0;
     probe.getProhibit(own);
     const double otherHigh = ((own >> 8) ^ 1) & 0xFF;
+    const double ownLow = own & 0xFF, ownHigh = (own >> 8) & 0xFF;
     struct Case
     {
         const char* version;
         double high, low, raw; // -1: not in the configuration
         bool safety;
     } cases[] = {
-        {"1.1.83", otherHigh, own & 0xFF, 0, true},
-        {"1.1.82", otherHigh, own & 0xFF, 0, false},
-        {"1.1.83", (own >> 8) & 0xFF, own & 0xFF, 0, false},
+        {"1.1.83", otherHigh, ownLow, 0, true},
+        {"1.1.82", otherHigh, ownLow, 0, false},
+        {"1.1.83", ownHigh, ownLow, 0, false},
         {"1.1.83", 0xFF, 0xFF, 0, false},
-        {"1.1.83", otherHigh, own & 0xFF, 0x80, false},
-        {"1.1.83", otherHigh, own & 0xFF, -1, false},
-        {"1.1.83", -1, own & 0xFF, 0, false},
+        {"1.1.83", otherHigh, ownLow, 0x80, false},
+        {"1.1.83", otherHigh, ownLow, -1, false},
+        {"1.1.83", -1, ownLow, 0, false},
     };
     for (const Case& c : cases)
     {
