@@ -1,6 +1,7 @@
 #include "canvas/BitmapCanvasWidgetBase.h"
 
 #include "canvas/BitmapCanvasParentBase.h"
+#include "canvas/bcToolTip.h"
 #include "canvas/bcWrapper.h"
 #include "common/wxVariantHelper.h"
 #include "drawing/DrawHelper.h"
@@ -219,6 +220,14 @@ bool BitmapCanvasWidgetBase::IsFocused()
 
 void BitmapCanvasWidgetBase::SetToolTip(const wxString& text, bool bcTip)
 {
+    if (bcTip)
+    {
+        if (!m_bcToolTip && m_parent)
+            m_bcToolTip = new bcToolTip(m_parent, wxString());
+        if (m_bcToolTip)
+            m_bcToolTip->SetTipMessage(text);
+        return;
+    }
     if (!m_toolTip)
         m_toolTip = new WindowTipperAgg(GetWindowParent(), -1, wxDefaultPosition);
     m_toolTip->SetMessage(text);
@@ -234,6 +243,19 @@ void BitmapCanvasWidgetBase::SetToolTip(WindowTipperAgg* tip)
     m_toolTip = tip;
     // The text of a tip made elsewhere is not known here.
     m_toolTipMsg.clear();
+}
+
+void BitmapCanvasWidgetBase::SetBcToolTip(bcToolTip* tip)
+{
+    if (m_bcToolTip == tip)
+        return;
+    delete m_bcToolTip;
+    m_bcToolTip = tip;
+}
+
+wxRealPointEx BitmapCanvasWidgetBase::GetToolTipPosition()
+{
+    return wxDefaultRealPointEx;
 }
 
 WindowTipperAgg* BitmapCanvasWidgetBase::GetToolTip()
@@ -601,6 +623,12 @@ void BitmapCanvasWidgetBase::Centre()
 
 // Rendering
 
+wxAgg2::wxAgg2(BitmapCanvasWidgetBase* widget, const wxColour& background) : wxAgg2()
+{
+    if (widget)
+        Create(widget->GetSize().Ceil(), background);
+}
+
 wxBitmap* BitmapCanvasWidgetBase::render(wxAgg2& canvas)
 {
     // An uncreated canvas has nothing to show; the widget keeps the look it last rendered rather than
@@ -719,13 +747,34 @@ void BitmapCanvasWidgetBase::OnSlideTimer(wxTimerEvent& event)
 void BitmapCanvasWidgetBase::OnEnterWin(wxMouseEvent& event)
 {
     if (WindowTipperAgg* tip = m_toolTip.get())
+    {
         tip->ShowWindow(wxGetMousePosition() + wxPoint(0, 16), kTipShowMs, kTipDelayMs);
+        return;
+    }
+    if (!m_bcToolTip)
+        return;
+    wxPoint at;
+    const wxRealPointEx offset = GetToolTipPosition();
+    if (offset != wxDefaultRealPointEx)
+    {
+        const wxRealPointEx pos = GetPosition();
+        at = wxPoint(int(pos.x + offset.x), int(pos.y + offset.y));
+    }
+    else
+    {
+        at = wxGetMousePosition() + wxPoint(0, 16);
+        if (wxWindow* window = GetWindowParent())
+            at -= window->GetScreenPosition();
+    }
+    m_bcToolTip->ShowTip(at, kTipShowMs, kTipDelayMs);
 }
 
 void BitmapCanvasWidgetBase::OnLeaveWin(wxMouseEvent& event)
 {
     if (WindowTipperAgg* tip = m_toolTip.get())
         tip->HideWin();
+    else if (m_bcToolTip)
+        m_bcToolTip->HideTip();
     event.Skip();
 }
 

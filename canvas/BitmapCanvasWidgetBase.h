@@ -19,6 +19,7 @@
 #include <vector>
 
 class BitmapCanvasParentBase;
+class bcToolTip;
 class bcWrapper;
 class wxAgg2;
 class wxWindow;
@@ -78,12 +79,17 @@ public:
     virtual short GetAlpha();
     virtual void SetFocus();
     virtual bool IsFocused();
-    /// Gives the widget a tip window with the text, made on first use on the host window. The tip drawn
-    /// as a widget of the host (bcTip true) comes with the tooltip widget; until then the flag is ignored
-    /// and the window tip is used.
+    /// Gives the widget a tip with the text, made on first use: a tooltip widget on the host (bcTip
+    /// true) or a tip window on the host window.
     virtual void SetToolTip(const wxString& text, bool bcTip);
     /// Replaces the tip window; the previous one, when another, is destroyed.
     virtual void SetToolTip(WindowTipperAgg* tip);
+    /// Replaces the tooltip widget; the previous one, when another, is deleted.
+    virtual void SetBcToolTip(bcToolTip* tip);
+    bcToolTip* GetBcToolTip() const { return m_bcToolTip; }
+    /// Where the tooltip widget shows, as an offset from the widget's position; wxDefaultRealPointEx
+    /// places it below the pointer.
+    virtual wxRealPointEx GetToolTipPosition();
     virtual WindowTipperAgg* GetToolTip();
     /// The tip window's text; empty without a tip window.
     virtual wxString GetToolTipMsg();
@@ -212,6 +218,8 @@ protected:
     // A tip window is a top-level child of the host window and may be destroyed with it first.
     wxWeakRef<WindowTipperAgg> m_toolTip;
     wxString m_toolTipMsg;
+    // A widget of the same host, which owns it.
+    bcToolTip* m_bcToolTip = nullptr;
 
 private:
     void initState();

@@ -33,6 +33,8 @@ template <class VertexContainer> class path_base;
 // AGG's path storage of doubles, the outline type of most shapes.
 using wxAggPathStorage = agg::path_base<agg::vertex_block_storage<double, 8u, 256u>>;
 
+class BitmapCanvasWidgetBase;
+
 class wxAgg2
 {
 public:
@@ -43,6 +45,9 @@ public:
     wxAgg2(wxWindow* window, const wxColour& background);
     // A copy of the bitmap's pixels and alpha; an invalid bitmap leaves the canvas uncreated.
     explicit wxAgg2(wxBitmap* bitmap);
+    // At a canvas widget's size rounded up to whole pixels; a null widget leaves the canvas uncreated.
+    // The canvas toolkit, which owns the widgets, defines it, so only its users can call it.
+    wxAgg2(BitmapCanvasWidgetBase* widget, const wxColour& background);
     wxAgg2(const wxAgg2&) = delete;
     wxAgg2& operator=(const wxAgg2&) = delete;
     virtual ~wxAgg2();
@@ -220,6 +225,10 @@ public:
     wxAgg2GlassEffects(const wxSize& size, const wxColour& background) : wxAgg2(size, background) {}
     wxAgg2GlassEffects(wxWindow* window, const wxColour& background) : wxAgg2(window, background) {}
     explicit wxAgg2GlassEffects(wxBitmap* bitmap) : wxAgg2(bitmap) {}
+    wxAgg2GlassEffects(BitmapCanvasWidgetBase* widget, const wxColour& background)
+        : wxAgg2(widget, background)
+    {
+    }
     ~wxAgg2GlassEffects() override = default;
 
     // Face rectangle, its corner radius, the bottom arc's radius as a multiple of the face width, the

@@ -2,7 +2,9 @@
 // its repaint areas, rendering, opacity, the disabled look, fades and slides, and event forwarding.
 #include "tests/canvas/CanvasTestSupport.h"
 
+#include "canvas/bcToolTip.h"
 #include "common/wxVariantHelper.h"
+#include "drawing/wxAgg2.h"
 
 #include <wx/app.h>
 
@@ -356,6 +358,67 @@ TEST_F(WidgetBase, TipWindowShowsAfterEnteringAndHidesOnLeaving)
     auto* survivor = new TestWidget(f.panel, "s", wxPoint(0, 0), wxSize(20, 20));
     survivor->SetToolTip("kept", false);
     watch = survivor->GetToolTip();
+}
+
+TEST_F(WidgetBase, TooltipWidgetShowsWhereTheWidgetSaysAfterEntering)
+{
+    struct Placed : TestWidget
+    {
+        using TestWidget::TestWidget;
+        wxRealPointEx GetToolTipPosition() override { return wxRealPointEx(10.7, 25.2); }
+    };
+    HostFixture f;
+    auto* w = new Placed(f.panel, "w", wxPoint(50, 40), wxSize(20, 20));
+    w->SetToolTip("Fuel", true);
+    bcToolTip* tip = w->GetBcToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetLabel(0), "Fuel");
+    EXPECT_EQ(w->GetToolTip(), nullptr) << "no tip window";
+    EXPECT_EQ(w->GetToolTipMsg(), "");
+    w->SetToolTip("Fuel flow", true);
+    EXPECT_EQ(w->GetBcToolTip(), tip) << "the tip widget is made once";
+    EXPECT_EQ(tip->GetLabel(0), "Fuel flow");
+
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    w->ProcessEvent(enter);
+    EXPECT_EQ(tip->GetPosition(), wxRealPointEx(60, 65));
+    EXPECT_TRUE(tip->IsShowPending());
+    EXPECT_EQ(tip->GetAlpha(), 0);
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    w->ProcessEvent(leave);
+    EXPECT_FALSE(tip->IsTimerRunning());
+
+    // With a tip window as well, entering shows only the window.
+    w->SetToolTip("window", false);
+    w->ProcessEvent(enter);
+    EXPECT_FALSE(tip->IsTimerRunning());
+    w->ProcessEvent(leave);
+
+    // Setting the held tip keeps it; another one replaces and deletes it.
+    w->SetBcToolTip(tip);
+    EXPECT_EQ(w->GetBcToolTip(), tip);
+    auto* other = new bcToolTip(f.panel, "other");
+    w->SetBcToolTip(other);
+    EXPECT_EQ(w->GetBcToolTip(), other);
+    BitmapCanvasWidgetBaseArray widgets;
+    f.panel->GetWidgetList(widgets);
+    EXPECT_EQ(widgets.Index(tip), wxNOT_FOUND);
+    EXPECT_NE(widgets.Index(other), wxNOT_FOUND);
+}
+
+TEST_F(WidgetBase, CanvasForAWidgetTakesItsSizeRoundedUp)
+{
+    HostFixture f;
+    auto* w = new TestWidget(f.panel, "w", wxPoint(0, 0), wxSize(20, 10));
+    w->SetProperty(BCW_SIZE, wxRealSize(20.2, 9.5), false);
+    wxAgg2 canvas(w, wxColour(0, 0, 0, 0));
+    ASSERT_TRUE(canvas.IsCreated());
+    EXPECT_EQ(canvas.GetWidth(), 21u);
+    EXPECT_EQ(canvas.GetHeight(), 10u);
+    wxAgg2GlassEffects glass(w, wxColour(0, 0, 0, 0));
+    EXPECT_EQ(glass.GetWidth(), 21u);
+    wxAgg2 none(static_cast<BitmapCanvasWidgetBase*>(nullptr), wxColour(0, 0, 0, 0));
+    EXPECT_FALSE(none.IsCreated());
 }
 
 } // namespace

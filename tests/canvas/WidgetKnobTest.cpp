@@ -5,6 +5,7 @@
 
 #include "canvas/bcEvents.h"
 #include "canvas/bcKnobControl.h"
+#include "canvas/bcToolTip.h"
 #include "common/DirHelper.h"
 #include "tests/drawing/GoldenImage.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +17,12 @@
 using namespace canvastest;
 
 namespace {
+
+// The knob's value tip is a tooltip widget on its host.
+wxString tipText(bcKnobControl* knob)
+{
+    return knob->GetBcToolTip() ? knob->GetBcToolTip()->GetLabel(0) : wxString();
+}
 
 class KnobWidget : public ::testing::Test
 {
@@ -211,9 +218,9 @@ TEST_F(KnobWidget, KeysStepAndPostEvenAtTheEnds)
     for (int code : std::vector<int>{WXK_UP, WXK_PAGEUP, WXK_RIGHT, WXK_LEFT, WXK_PAGEDOWN, WXK_DOWN, 'x'})
         key(code);
     EXPECT_EQ(values, (std::vector<double>{1, 11, 12, 11, 1, 0}));
-    EXPECT_EQ(knob->GetToolTipMsg(), "0");
+    EXPECT_EQ(tipText(knob), "0");
     key(WXK_PAGEUP);
-    EXPECT_EQ(knob->GetToolTipMsg(), "10");
+    EXPECT_EQ(tipText(knob), "10");
     knob->SetValue(100);
     values.clear();
     key(WXK_UP);
@@ -288,7 +295,7 @@ TEST_F(KnobWidget, NoSizeAndNoUsableMaximum)
         knob->SetMin(c.min);
         knob->SetValue(c.value);
         knob->Refresh(true);
-        EXPECT_EQ(knob->GetToolTipMsg(), c.tip) << c.max;
+        EXPECT_EQ(tipText(knob), c.tip) << c.max;
     }
 }
 
