@@ -1,0 +1,680 @@
+#include "app/FrameLayoutHandler.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "common/Geometry.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "common/ui/SizerHelper.h"
+#include "config/ErrorPresenter.h"
+#include "config/wxSqliteHelper.h"
+
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/wxsqlite3.h>
+
+namespace {
+/// Dockable on all four sides, movable, border, gripper, toolbar, close button; not floatable, not
+/// resizable, no caption.
+const unsigned kToolBarPaneState = wxAuiPaneInfo::optionTopDockable | wxAuiPaneInfo::optionBottomDockable |
+                                   wxAuiPaneInfo::optionLeftDockable | wxAuiPaneInfo::optionRightDockable |
+                                   wxAuiPaneInfo::optionMovable | wxAuiPaneInfo::optionPaneBorder |
+                                   wxAuiPaneInfo::optionGripper | wxAuiPaneInfo::optionToolbar |
+                                   wxAuiPaneInfo::buttonClose;
+
+struct DefaultPlace
+{
+    const char* name;
+    int row;
+    int position;
+};
+const DefaultPlace kDefaultPlaces[] = {{"Main", 0, 0},         {"Static Control", 0, 1},
+                                       {"Gauge Groups", 0, 2}, {"Replay on log", 0, 3},
+                                       {"Edit mode", 0, 4},    {"Flags", 1, 0}};
+
+void logPanePiece(const wxString& line)
+{
+    Logger::log(LOG_MESSAGE, line);
+}
+
+/// Runs a database step; a failure is logged and goes on to the caller.
+template <class Step> auto guarded(Step step) -> decltype(step())
+{
+    try
+    {
+        return step();
+    }
+    catch (wxSQLite3Exception&)
+    {
+        LOG_HERE("SQlite3Exception catched");
+        throw;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+AuiPaneToolBar::AuiPaneToolBar(wxWindow* parent, const wxString& orientation, const wxString& name,
+                               long style)
+    : m_orientation(orientation), m_name(name)
+{
+    m_paneInfo.Name(name).Caption(name);
+    m_paneInfo.state = kToolBarPaneState;
+    m_paneInfo.dock_direction = wxAUI_DOCK_LEFT;
+    m_paneInfo.dock_layer = 10;
+    m_paneInfo.dock_row = 0;
+    m_paneInfo.dock_pos = 0;
+    m_paneInfo.dock_proportion = 0;
+    long orientationBit = 0;
+    if (orientation == "vertical")
+        orientationBit = wxTB_VERTICAL;
+    else if (orientation == "horizontal")
+    {
+        orientationBit = wxTB_HORIZONTAL;
+        m_paneInfo.dock_direction = wxAUI_DOCK_TOP;
+    }
+    m_toolBar =
+        new bcToolBar(parent, -1, name, style | orientationBit | wxTB_FLAT | wxTB_DOCKABLE | wxTB_NODIVIDER);
+    m_toolBar->SetName(name);
+}
+
+wxSize AuiPaneToolBar::GetSize() const
+{
+    return m_toolBar->GetSize();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+QuorAuiManager::QuorAuiManager(wxWindow* managed, unsigned flags) : wxAuiManager(managed, flags) {}
+
+bool QuorAuiManager::AddPane1(AuiPaneToolBar* pane)
+{
+    AddPane(pane->m_toolBar, pane->m_paneInfo);
+    return false;
+}
+
+bool QuorAuiManager::ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInfo& newPos)
+{
+    bool allowed = false;
+    switch (newPos.dock_direction)
+    {
+    case wxAUI_DOCK_TOP:
+        allowed = target.IsTopDockable();
+        break;
+    case wxAUI_DOCK_BOTTOM:
+        allowed = target.IsBottomDockable();
+        break;
+    case wxAUI_DOCK_LEFT:
+        allowed = target.IsLeftDockable();
+        break;
+    case wxAUI_DOCK_RIGHT:
+        allowed = target.IsRightDockable();
+        break;
+    default:
+        break;
+    }
+    if (allowed)
+        target = newPos;
+    return allowed;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+FrameLayoutHandler::FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTDataMgrBase* rtDataMgr)
+    : m_frame(frame), m_context(context), m_rtDataMgr(rtDataMgr)
+{
+    m_auiManager = new QuorAuiManager(m_frame, wxAUI_MGR_DEFAULT);
+    m_auiManager->SetArtProvider(new wxAuiDefaultDockArtbcToolBar);
+    m_auiManager->SetFlags(wxAUI_MGR_DEFAULT & ~wxAUI_MGR_ALLOW_FLOATING);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FrameLayoutHandler::OnDeviceControllerEvent, this);
+    Bind(wxEVT_COMMUNICATION, &FrameLayoutHandler::OnCommunicationEvent, this);
+    m_frame->PushEventHandler(this);
+}
+
+FrameLayoutHandler::~FrameLayoutHandler()
+{
+    // The tabs may outlive the handler (the frame closes them later); their close must not reach it.
+    for (int id : {ID_WELCOME_TAB, ID_LOG_TAB})
+        if (wxWindow* tab = wxWindow::FindWindowById(id))
+            tab->Unbind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
+    m_frame->RemoveEventHandler(this);
+    m_auiManager->UnInit();
+    delete m_auiManager;
+    ClearToolBarTools();
+    m_toolBars.clear();
+}
+
+bool FrameLayoutHandler::SendObject(int, wxObject*, const wxString&)
+{
+    return false;
+}
+
+void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
+{
+    guarded([&] {
+        wxSQLite3Database db;
+        openLayout(db);
+        wxSQLite3Statement statement = db.PrepareStatement("update items set name=? where id=?;");
+        statement.Bind(1, symbol);
+        statement.Bind(2, itemId);
+        statement.ExecuteUpdate();
+    });
+}
+
+void FrameLayoutHandler::ExtendMenu(wxMenu*, wxObject*) {}
+
+void FrameLayoutHandler::OnDeviceControllerEvent(wxEvent& event)
+{
+    event.Skip();
+}
+
+void FrameLayoutHandler::OnCommunicationEvent(wxEvent& event)
+{
+    event.Skip();
+}
+
+short FrameLayoutHandler::isUseSQL() const
+{
+    const wxString ext = wxFileName(m_layoutFile).GetExt();
+    if (ext == "db" || ext == "s3db")
+        return 1;
+    if (ext == "xml")
+        return 0;
+    return -1;
+}
+
+void FrameLayoutHandler::openLayout(wxSQLite3Database& db) const
+{
+    db.Open(m_layoutFile, wxString(), WXSQLITE_OPEN_READWRITE);
+}
+
+bool FrameLayoutHandler::Init(const wxString& perspective, const wxString& layoutFile)
+{
+    m_perspective = perspective;
+    m_layoutFile = layoutFile;
+    if (isUseSQL() != 1)
+        return false;
+    if (!LoadFromSQL())
+        return false;
+    m_auiManager->SetDockSizeConstraint(1.0, 1.0);
+    LoadLayout();
+    m_auiManager->Update();
+    return true;
+}
+
+void FrameLayoutHandler::dropToolBarMenuEntries()
+{
+    if (!m_toolBarMenu)
+        return;
+    const int main = m_toolBarMenu->FindItem("Main");
+    if (main != wxNOT_FOUND)
+        m_toolBarMenu->Destroy(main);
+    // Entries of an earlier load name toolbars that may no longer exist; each load makes its own.
+    for (int id : m_toolBarMenuIds)
+    {
+        if (m_toolBarMenu->FindItem(id))
+            m_toolBarMenu->Destroy(id);
+        Unbind(wxEVT_MENU, &FrameLayoutHandler::OnMenu, this, id);
+    }
+    m_toolBarMenuIds.clear();
+}
+
+bool FrameLayoutHandler::LoadFromSQL()
+{
+    // Opening would make an empty database of a missing file; the user is told the file is missing.
+    if (!wxSqliteHelper::Exist(m_layoutFile))
+        return false;
+    wxArrayString tables;
+    tables.Add("items");
+    tables.Add("toolbars");
+    if (!wxSqliteHelper::TablesCheck(tables, m_layoutFile))
+        return false;
+    return guarded([&] {
+        wxSQLite3Database db;
+        openLayout(db);
+        return loadToolBars(db);
+    });
+}
+
+bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
+{
+    wxSQLite3ResultSet rows = db.ExecuteQuery("select * from toolbars order by id asc;");
+    dropToolBarMenuEntries();
+    while (rows.NextRow())
+    {
+        const int rowId = rows.GetInt("id", 0);
+        const wxString name = rows.GetString("name", "");
+        const bool horizontal = rows.GetInt("isHorizontal", 0) != 0;
+        LayoutRules::ToolBarSizes sizes;
+        if (!LayoutRules::ComputeToolBarSizes(horizontal, rows.GetInt("FlagSize", 0),
+                                              rows.GetInt("IconWidth", 0), rows.GetInt("IconHeight", 0),
+                                              sizes))
+        {
+            const wxString text = wxString::Format(
+                "Layout toolbar %i \"%s\" is left out: its sizes give tool images of %i x %i pixels", rowId,
+                name, sizes.image.x, sizes.image.y);
+            LOG_HERE(text);
+            ErrorPresenter::get().userLog(2, text);
+            continue;
+        }
+        auto* holder = new AuiPaneToolBar(m_frame, horizontal ? "horizontal" : "vertical", name, 0);
+        holder->m_toolBar->SetToolBitmapSize(sizes.image);
+        holder->m_flagSize = sizes.flagSize;
+
+        if (m_toolBarMenu)
+        {
+            const int id = wxWindow::NewControlId();
+            m_toolBarMenu->AppendCheckItem(id, name, "");
+            Bind(wxEVT_MENU, &FrameLayoutHandler::OnMenu, this, id);
+            m_toolBarMenu->Check(id, true);
+            m_toolBarMenuIds.push_back(id);
+        }
+
+        wxSQLite3ResultSet items =
+            db.ExecuteQuery(wxString::Format("select * from items where toolbar_id=%i;", rowId));
+        holder->m_toolBarId = rowId;
+        while (items.NextRow())
+        {
+            const wxString type = items.GetString("type", "");
+            const wxString itemName = items.GetString("name", "");
+            const wxString param = items.GetString("param1", "");
+            const int size = items.GetInt("size", 0);
+            const int itemId = items.GetInt("id", 0);
+            if (type == "Flag")
+                AddFlag(holder, holder->m_flagSize, itemName, itemId);
+            else if (type == "Icon")
+                AddToolBarTool(holder->m_toolBar, itemName, -1, param, itemId);
+            else if (type == "Control")
+                AddControl(holder->m_toolBar, itemName, wxSize(size, sizes.controlHeight), itemId);
+            else if (type == "None" && itemName == "Separator")
+                holder->m_toolBar->AddSeparator();
+        }
+        holder->m_toolBar->Realize();
+        SendObject(9, nullptr, "");
+        m_auiManager->AddPane1(holder);
+        const auto same = m_toolBars.find(name);
+        if (same != m_toolBars.end())
+        {
+            // Names are meant to be unique; the pane of an earlier row of the same name would stay on the
+            // frame after every reload, so it goes now.
+            m_auiManager->DetachPane(same->second->m_toolBar);
+            same->second->m_toolBar->Destroy();
+            delete same->second;
+        }
+        m_toolBars[name] = holder;
+    }
+    return true;
+}
+
+void FrameLayoutHandler::AddFlag(AuiPaneToolBar*, int, const wxString&, int) {}
+
+void FrameLayoutHandler::AddToolBarTool(bcToolBar*, const wxString&, short, const wxString&, int) {}
+
+void FrameLayoutHandler::AddControl(bcToolBar*, const wxString&, const wxSize&, int) {}
+
+void FrameLayoutHandler::LoadLayout()
+{
+    LayoutPaneFixes fixes;
+    for (const auto& entry : m_toolBars)
+    {
+        // A toolbar not laid out yet has no size of its own; a pane given that would vanish.
+        wxSize size = entry.second->GetSize();
+        if (size.x < 1 || size.y < 1)
+            size = entry.second->m_toolBar->GetBestSize();
+        fixes[entry.first] = {size, entry.second->m_paneInfo.dock_direction};
+    }
+    const wxString corrected = LayoutRules::CorrectPerspective(
+        m_perspective, fixes, DisplayHelper::GetDisplaySize(0).x, &logPanePiece);
+    if (LayoutRules::IsSoundPerspective(corrected))
+        m_auiManager->LoadPerspective(corrected, false);
+    else if (!m_perspective.empty())
+        LOG_HERE("the saved perspective is corrupt; the toolbars stay at their default places");
+    for (const auto& entry : m_toolBars)
+    {
+        const wxAuiPaneInfo& pane = m_auiManager->GetPane(entry.second->m_toolBar);
+        if (pane.IsOk() && m_toolBarMenu)
+            checkMenuItem(m_toolBarMenu, pane.caption, pane.IsShown());
+    }
+}
+
+void FrameLayoutHandler::checkMenuItem(wxMenu* menu, const wxString& label, bool check)
+{
+    const int id = menu->FindItem(label);
+    if (id != wxNOT_FOUND)
+        menu->Check(id, check);
+}
+
+wxString FrameLayoutHandler::GetPerspective()
+{
+    m_perspective = m_auiManager->SavePerspective();
+    return m_perspective;
+}
+
+bool FrameLayoutHandler::IsCorruptedToolbarLayout()
+{
+    const wxSize display = DisplayHelper::GetDisplaySize(0);
+    for (const auto& entry : m_toolBars)
+    {
+        const wxRect r = m_auiManager->GetPane(entry.second->m_toolBar).rect;
+        if (r.x < 0 || r.x > display.x || r.y < 0 || r.y > display.y || r.width < 0 || r.width > display.x ||
+            r.height < 0 || r.height > display.y)
+            return true;
+    }
+    return false;
+}
+
+wxString FrameLayoutHandler::GetToolBarPositions()
+{
+    wxString out;
+    for (const auto& entry : m_toolBars)
+    {
+        const wxAuiPaneInfo& pane = m_auiManager->GetPane(entry.second->m_toolBar);
+        out << "auipane(" << pane.name << ")"
+            << wxString::Format(":x=%i,y=%i,w=%i,h=%i", pane.rect.x, pane.rect.y, pane.rect.width,
+                                pane.rect.height)
+            << "\n";
+    }
+    return out;
+}
+
+void FrameLayoutHandler::ResetToolBarPositions()
+{
+    for (const DefaultPlace& place : kDefaultPlaces)
+    {
+        const auto found = m_toolBars.find(place.name);
+        if (found == m_toolBars.end())
+            continue;
+        wxAuiPaneInfo& pane = m_auiManager->GetPane(found->second->m_toolBar);
+        pane.Show().Row(place.row).Position(place.position);
+    }
+    m_auiManager->Update();
+}
+
+void FrameLayoutHandler::ShowToolBars(bool show)
+{
+    for (const auto& entry : m_toolBars)
+        m_auiManager->GetPane(entry.second->m_toolBar).Show(show);
+    m_auiManager->Update();
+}
+
+void FrameLayoutHandler::UpdateAUI()
+{
+    m_auiManager->Update();
+}
+
+void FrameLayoutHandler::UpdateLayout(const wxVariantHash& params)
+{
+    wxSizeEx diff;
+    long sender = 0;
+    const auto size = params.find("size_diff");
+    if (size != params.end())
+        diff << size->second;
+    const auto id = params.find("sender_id");
+    if (id != params.end())
+        sender = id->second.GetLong();
+    if (diff.x == 0)
+        return;
+    for (const auto& entry : m_toolBars)
+    {
+        bcToolBar* bar = entry.second->m_toolBar;
+        if (!bar->FindWindow(static_cast<int>(sender)) && !bar->wxWindow::FindWindow(sender))
+            continue;
+        m_auiManager->GetPane(bar).best_size.x -= diff.x;
+        m_auiManager->Update();
+        m_frame->Layout();
+    }
+}
+
+void FrameLayoutHandler::Clear()
+{
+    Logger::log(LOG_MESSAGE, "FrameLayoutHandler::Clear() - BEGIN");
+    ClearFlags();
+    ClearToolBarTools();
+    ClearControls();
+    ClearToolBars();
+    Logger::log(LOG_MESSAGE, "FrameLayoutHandler::Clear() - END");
+}
+
+void FrameLayoutHandler::ClearToolBars()
+{
+    Logger::log(LOG_MESSAGE, "FrameLayoutHandler::ClearToolBars()");
+    for (const auto& entry : m_toolBars)
+    {
+        AuiPaneToolBar* holder = entry.second;
+        bcToolBar* bar = holder->m_toolBar;
+        const wxString name = holder->m_name;
+        m_auiManager->DetachPane(bar);
+        delete holder;
+        const int tools = bar->GetToolsCount();
+        if (tools > 0)
+        {
+            bar->ClearTools();
+            Logger::log(LOG_MESSAGE, "destory " + name);
+        }
+        bar->Destroy();
+        Logger::log(LOG_MESSAGE, wxString::Format("\t ToolBarName: %s, tools: %d", name, tools));
+    }
+    m_toolBars.clear();
+}
+
+void FrameLayoutHandler::OnMenu(wxCommandEvent& event)
+{
+    if (!m_toolBarMenu)
+        return;
+    wxAuiPaneInfo& pane = m_auiManager->GetPane(m_toolBarMenu->GetLabelText(event.GetId()));
+    if (!pane.IsOk())
+        return;
+    pane.Show(event.IsChecked());
+    m_auiManager->Update();
+}
+
+int FrameLayoutHandler::AddToolBarIconWithParam(int toolBarId, const wxString& name, const wxString& param,
+                                                const wxString& type)
+{
+    if (isUseSQL() != 1)
+        return -1;
+    return guarded([&] {
+        wxSQLite3Database db;
+        openLayout(db);
+        wxSQLite3Statement statement = db.PrepareStatement(
+            "insert into items (type, name, param1, size, toolbar_id) values (?, ?, ?, 0, ?);");
+        statement.Bind(1, type);
+        statement.Bind(2, name);
+        statement.Bind(3, param);
+        statement.Bind(4, toolBarId);
+        statement.ExecuteUpdate();
+        return static_cast<int>(db.GetLastRowId().GetValue());
+    });
+}
+
+bool FrameLayoutHandler::SetToolBarIconParam(const wxString& param, int itemId)
+{
+    if (itemId == -1)
+        return false;
+    guarded([&] {
+        wxSQLite3Database db;
+        openLayout(db);
+        wxSQLite3Statement statement = db.PrepareStatement("update items set param1=? where id=?;");
+        statement.Bind(1, param);
+        statement.Bind(2, itemId);
+        statement.ExecuteUpdate();
+    });
+    return true;
+}
+
+void FrameLayoutHandler::RemoveToolBarToolFromDB(int itemId)
+{
+    if (isUseSQL() != 1)
+        return;
+    guarded([&] {
+        wxSQLite3Database db;
+        openLayout(db);
+        db.ExecuteUpdate(wxString::Format("delete from items where id=%i;", itemId));
+    });
+}
+
+bool FrameLayoutHandler::SetToolBarIconParam(const wxString& toolBar, const wxString& item,
+                                             const wxString& oldParam, const wxString& newParam)
+{
+    wxXmlNode* root = m_layoutXml.GetRoot();
+    for (wxXmlNode* bar = root ? root->GetChildren() : nullptr; bar; bar = bar->GetNext())
+    {
+        if (bar->GetName() != "ToolBar" || bar->GetAttribute("name") != toolBar)
+            continue;
+        for (wxXmlNode* node = bar->GetChildren(); node; node = node->GetNext())
+        {
+            if (node->GetName() == "Item" && node->GetAttribute("type") == "Icon" &&
+                node->GetAttribute("name") == item && node->GetAttribute("param1") == oldParam)
+            {
+                node->DeleteAttribute("param1");
+                node->AddAttribute("param1", newParam);
+                m_layoutXml.Save(m_layoutFile, 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void FrameLayoutHandler::AddToolBarIconWithParam(const wxString& toolBar, const wxString& item,
+                                                 const wxString& param)
+{
+    Logger::log(LOG_MESSAGE, "tbname=" + toolBar + ", itemname=" + item + ", param=" + param);
+    wxXmlNode* root = m_layoutXml.GetRoot();
+    for (wxXmlNode* bar = root ? root->GetChildren() : nullptr; bar; bar = bar->GetNext())
+    {
+        if (bar->GetName() != "ToolBar" || bar->GetAttribute("name") != toolBar)
+            continue;
+        auto* node = new wxXmlNode(bar, wxXML_ELEMENT_NODE, "Item");
+        node->AddAttribute("type", "Icon");
+        node->AddAttribute("name", item);
+        node->AddAttribute("param1", param);
+        m_layoutXml.Save(m_layoutFile, 1);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fixed tabs
+
+void FrameLayoutHandler::LoadMainPanel()
+{
+    if (m_mdiParent)
+    {
+        LoadLogTab();
+        return;
+    }
+    m_logPanel = m_logPanelFactory ? m_logPanelFactory(m_frame) : new wxPanel(m_frame);
+    wxAuiPaneInfo info;
+    info.Name("DebugCtrl").Caption("Log").Direction(wxAUI_DOCK_CENTER);
+    m_auiManager->AddPane(m_logPanel, info);
+}
+
+void FrameLayoutHandler::LoadLogTab()
+{
+    if (!m_mdiParent)
+        return;
+    auto* tab = new wxAuiMDIChildFrame(m_mdiParent, ID_LOG_TAB, "Log");
+    tab->Bind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_logPanel = m_logPanelFactory ? m_logPanelFactory(tab) : new wxPanel(tab);
+    sizer->Add(m_logPanel, 1, wxEXPAND);
+    tab->SetSizer(sizer);
+    sizer->Fit(tab);
+    sizer->SetSizeHints(tab);
+    tab->Layout();
+    if (m_fixedTabsMenu)
+    {
+        int id = m_fixedTabsMenu->FindItem("Log");
+        if (id == wxNOT_FOUND)
+        {
+            id = ID_MENU_LOG;
+            m_fixedTabsMenu->AppendCheckItem(id, "Log", "");
+            Bind(wxEVT_MENU, &FrameLayoutHandler::OnTabMenu, this, id);
+        }
+        m_fixedTabsMenu->Check(id, true);
+    }
+}
+
+void FrameLayoutHandler::LoadWelcomeScreen()
+{
+    if (!m_mdiParent)
+        return;
+    auto* tab = new wxAuiMDIChildFrame(m_mdiParent, ID_WELCOME_TAB, "Start here");
+    tab->Bind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
+    auto* tabSizer = new wxBoxSizer(wxVERTICAL);
+    auto* scrolled = new wxScrolledWindow(tab, -1, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    tabSizer->Add(scrolled, 1, wxEXPAND);
+    tab->SetSizer(tabSizer);
+    auto* pageSizer = new wxBoxSizer(wxVERTICAL);
+    m_welcomeScreen = m_welcomePageFactory ? m_welcomePageFactory(scrolled) : new wxPanel(scrolled, -1);
+    pageSizer->Add(m_welcomeScreen, 1, wxEXPAND);
+    scrolled->SetSizer(pageSizer);
+    scrolled->SetScrollRate(10, 10);
+    scrolled->SetScrollbars(10, 10, 100, 100, 0, 0);
+    tab->Layout();
+    if (m_fixedTabsMenu)
+    {
+        int id = m_fixedTabsMenu->FindItem("Start here");
+        if (id == wxNOT_FOUND)
+        {
+            id = ID_MENU_WELCOME;
+            m_fixedTabsMenu->AppendCheckItem(id, "Start here", "");
+            Bind(wxEVT_MENU, &FrameLayoutHandler::OnTabMenu, this, id);
+        }
+        m_fixedTabsMenu->Check(id, true);
+    }
+}
+
+void FrameLayoutHandler::CloseWelcomeScreen()
+{
+    if (wxWindow* tab = wxWindow::FindWindowById(ID_WELCOME_TAB))
+        tab->Close();
+    m_welcomeScreen = nullptr;
+}
+
+void FrameLayoutHandler::RefreshRecentFilesOnWScreen()
+{
+    if (auto* page = dynamic_cast<WelcomePageIF*>(m_welcomeScreen))
+        page->rebuildRecentItems();
+}
+
+void FrameLayoutHandler::OnTabClose(wxCloseEvent& event)
+{
+    if (event.GetId() == ID_WELCOME_TAB)
+    {
+        if (m_fixedTabsMenu)
+            checkMenuItem(m_fixedTabsMenu, "Start here", false);
+        m_welcomeScreen = nullptr;
+    }
+    else if (event.GetId() == ID_LOG_TAB)
+    {
+        if (m_fixedTabsMenu)
+            checkMenuItem(m_fixedTabsMenu, "Log", false);
+    }
+    event.Skip();
+}
+
+void FrameLayoutHandler::OnTabMenu(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_MENU_WELCOME)
+    {
+        if (event.IsChecked())
+            LoadWelcomeScreen();
+        else
+            CloseWelcomeScreen();
+    }
+    else if (event.GetId() == ID_MENU_LOG)
+    {
+        if (event.IsChecked())
+            LoadLogTab();
+        else if (wxWindow* tab = wxWindow::FindWindowById(ID_LOG_TAB))
+            tab->Close();
+    }
+}
+
+void FrameLayoutHandler::OnMove(wxMoveEvent&)
+{
+    Logger::log(LOG_MESSAGE, "FrameLayoutHandler::OnMove()");
+}

@@ -1,0 +1,186 @@
+// The main window's layout: toolbars read from the device's SQLite layout database, docked by the AUI
+// manager and placed by the saved perspective (corrected so that a stored layout never moves a toolbar off
+// the screen or gives it a stale size); the fixed tabs "Start here" and "Log". GUI thread only.
+#pragma once
+
+#include "app/LayoutRules.h"
+#include "app/LayoutUpdaterBase.h"
+#include "canvas/bcToolBar.h"
+#include "comm/link/CommunicationBase.h"
+#include "common/MenuExtendsHandlerBase.h"
+#include "widgets/GaugeGroupManagerIF.h"
+
+#include <wx/aui/aui.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/hashmap.h>
+#include <wx/menu.h>
+#include <wx/xml/xml.h>
+
+#include <functional>
+#include <vector>
+
+class QuorContext;
+class RTDataMgrBase;
+class wxSQLite3Database;
+
+/// One toolbar and its pane description.
+class AuiPaneToolBar
+{
+public:
+    /// "vertical" docks left and runs the tools in a column, "horizontal" docks at the top in a row; any
+    /// other orientation docks left with no orientation bit.
+    AuiPaneToolBar(wxWindow* parent, const wxString& orientation, const wxString& name, long style);
+    virtual ~AuiPaneToolBar() = default;
+
+    wxSize GetSize() const;
+    void UpdateSize() {}
+
+    wxAuiPaneInfo m_paneInfo;
+    int m_toolBarId = 0;
+    /// Belongs to its parent window, not to the holder.
+    bcToolBar* m_toolBar = nullptr;
+    wxString m_orientation;
+    wxString m_name;
+    /// The size of the flags placed on this toolbar.
+    int m_flagSize = 0;
+};
+
+WX_DECLARE_STRING_HASH_MAP(AuiPaneToolBar*, AuiPaneToolBarHash);
+
+class QuorAuiManager : public wxAuiManager
+{
+public:
+    QuorAuiManager(wxWindow* managed, unsigned flags);
+    /// Adds the holder's toolbar with its pane description; always false.
+    bool AddPane1(AuiPaneToolBar* pane);
+    /// A drop is taken only on a side the pane may dock on.
+    bool ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInfo& newPos) override;
+};
+
+/// A welcome page that lists recent files.
+class WelcomePageIF
+{
+public:
+    virtual ~WelcomePageIF() = default;
+    virtual void rebuildRecentItems() = 0;
+};
+
+class FrameLayoutHandler : public wxEvtHandler,
+                           public SymbolNameSaverBase,
+                           public LayoutUpdaterBase,
+                           public SendObjectBase,
+                           public MenuExtendsHandlerBase
+{
+public:
+    enum
+    {
+        ID_WELCOME_TAB = 29000,
+        ID_LOG_TAB = 29001,
+        ID_MENU_WELCOME = 29002,
+        ID_MENU_LOG = 29003
+    };
+    /// Makes the page a fixed tab holds; the window returned belongs to `parent`.
+    using PageFactory = std::function<wxWindow*(wxWindow* parent)>;
+
+    FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTDataMgrBase* rtDataMgr);
+    ~FrameLayoutHandler() override;
+
+    bool SendObject(int id, wxObject* object, const wxString& name) override;
+    void SaveSymbol(int itemId, const wxString& symbol) override;
+    void UpdateLayout(const wxVariantHash& params) override;
+    void ExtendMenu(wxMenu* menu, wxObject* object) override;
+
+    /// Loads the toolbars of the layout database and applies the perspective; true when loaded.
+    bool Init(const wxString& perspective, const wxString& layoutFile);
+    /// 1 for a ".db" or ".s3db" layout file, 0 for ".xml", -1 otherwise (extension compared exactly).
+    short isUseSQL() const;
+    bool LoadFromSQL();
+    void LoadLayout();
+    wxString GetPerspective();
+    bool IsCorruptedToolbarLayout();
+    wxString GetToolBarPositions();
+    void ResetToolBarPositions();
+    void ShowToolBars(bool show);
+    void UpdateAUI();
+    void Clear();
+    void ClearToolBars();
+
+    int AddToolBarIconWithParam(int toolBarId, const wxString& name, const wxString& param,
+                                const wxString& type);
+    bool SetToolBarIconParam(const wxString& param, int itemId);
+    void RemoveToolBarToolFromDB(int itemId);
+    void AddPaneSize(AuiPaneToolBar*, wxSize, const wxString&) {}
+
+    /// The older XML layout form; nothing loads it.
+    bool SetToolBarIconParam(const wxString& toolBar, const wxString& item, const wxString& oldParam,
+                             const wxString& newParam);
+    void AddToolBarIconWithParam(const wxString& toolBar, const wxString& item, const wxString& param);
+
+    // Fixed tabs.
+    void LoadMainPanel();
+    void LoadLogTab();
+    void LoadWelcomeScreen();
+    void CloseWelcomeScreen();
+    void RefreshRecentFilesOnWScreen();
+    void OnTabClose(wxCloseEvent& event);
+    void OnTabMenu(wxCommandEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void SetMainWindow(wxWindow* window) { m_mainWindow = window; }
+
+    void SetToolBarMenu(wxMenu* menu) { m_toolBarMenu = menu; }
+    void SetFixedTabsMenu(wxMenu* menu) { m_fixedTabsMenu = menu; }
+    void SetMdiParent(wxAuiMDIParentFrame* parent) { m_mdiParent = parent; }
+    /// The pages of the two fixed tabs; without one a plain panel stands in.
+    void SetLogPanelFactory(PageFactory factory) { m_logPanelFactory = std::move(factory); }
+    void SetWelcomePageFactory(PageFactory factory) { m_welcomePageFactory = std::move(factory); }
+
+    QuorAuiManager* GetAuiManager() const { return m_auiManager; }
+    const AuiPaneToolBarHash& GetToolBars() const { return m_toolBars; }
+    wxWindow* GetLogPanel() const { return m_logPanel; }
+    wxWindow* GetWelcomeScreen() const { return m_welcomeScreen; }
+    const wxString& GetLayoutFile() const { return m_layoutFile; }
+
+protected:
+    // The items of a toolbar row. Tools, controls and flags are made by their own kinds; this base places
+    // none of them.
+    virtual void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId);
+    virtual void AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
+                                const wxString& param, int itemId);
+    virtual void AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId);
+    virtual void ClearFlags() {}
+    virtual void ClearToolBarTools() {}
+    virtual void ClearControls() {}
+
+    void OnMenu(wxCommandEvent& event);
+    void OnDeviceControllerEvent(wxEvent& event);
+    void OnCommunicationEvent(wxEvent& event);
+
+    wxWindow* m_mainWindow = nullptr;
+    wxFrame* m_frame = nullptr;
+    QuorContext* m_context = nullptr;
+    RTDataMgrBase* m_rtDataMgr = nullptr;
+    wxMenu* m_toolBarMenu = nullptr;
+    wxMenu* m_fixedTabsMenu = nullptr;
+    wxAuiMDIParentFrame* m_mdiParent = nullptr;
+    wxWindow* m_welcomeScreen = nullptr;
+    QuorAuiManager* m_auiManager = nullptr;
+    wxString m_perspective;
+    AuiPaneToolBarHash m_toolBars;
+    wxWindow* m_logPanel = nullptr;
+    wxString m_layoutFile;
+    wxXmlDocument m_layoutXml;
+
+private:
+    /// Opens the layout file for reading and writing; a missing file is an error, never made empty.
+    void openLayout(wxSQLite3Database& db) const;
+    bool loadToolBars(wxSQLite3Database& db);
+    void checkMenuItem(wxMenu* menu, const wxString& label, bool check);
+    void dropToolBarMenuEntries();
+
+    /// Ids of the "ToolBars" entries this handler made, so that a reload drops them all.
+    std::vector<int> m_toolBarMenuIds;
+    PageFactory m_logPanelFactory;
+    PageFactory m_welcomePageFactory;
+};

@@ -1,0 +1,11 @@
+insert into toolbars values (1, 'Main', 1, 0, -1, 16);
+insert into toolbars values (2, 'Flags', 0, 60, 0, 0);
+insert into toolbars values (3, 'Replay on log', 1, 0, 24, 24);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'OpenLog', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('None', 'Separator', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'DataTool', 'Burn', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Gadget', 'Whatever', 'x', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values (NULL, NULL, NULL, NULL, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('None', 'Spacer', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Flag', 'rpm', NULL, 0, 2);
+insert into items (type, name, param1, size, toolbar_id) values ('Control', 'FilePosSlider', '', 200, 3);
