@@ -50,6 +50,11 @@ bool SramSections::Parse(const std::string& text, const wxString& source, wxArra
     {
         return fail(error, source, lineOf(text, e.byte > 0 ? e.byte - 1 : 0), wxString::FromUTF8(e.what()));
     }
+    catch (const nlohmann::json::exception& e)
+    {
+        // Well-formed text the reader still refuses, such as a number too large for any type.
+        return fail(error, source, 0, wxString::FromUTF8(e.what()));
+    }
     if (!document.is_object())
         return fail(error, source, 0, "the file holds no JSON object");
     const auto sections = document.find("sections");

@@ -30,6 +30,7 @@ TEST(SramSections, NamesFromTheSectionsList)
         {"sections not a list", R"({"sections": "a"})", false, {}, "not a list"},
         {"entry not a name", R"({"sections": ["a", 7]})", false, {}, "no variable name"},
         {"empty", "", false, {}, "sramsections.json"},
+        {"a number too large for any type", R"({"size": 55e555, "sections": ["a"]})", false, {}, "overflow"},
     };
     for (const Case& c : cases)
     {
