@@ -1,0 +1,250 @@
+#include "app/QuorToolIcons.h"
+
+#include "app/WindowReg.h"
+#include "common/Logger.h"
+#include "drawing/DrawHelper.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+QuorToolIconBase::QuorToolIconBase(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos,
+                                   wxString defaultFile, wxSize size, long style, wxString)
+    : m_layerHandler(new LayerHandler), m_defaultFile(defaultFile), m_size(size), m_iconFolder(iconFolder),
+      m_defaultLayer(new wxBitmapLayer)
+{
+    Create(parent, id, pos, size, style, wxDefaultValidator, "QuorToolIconBase");
+    Hide();
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &QuorToolIconBase::OnPaint, this);
+}
+
+QuorToolIconBase::~QuorToolIconBase() = default;
+
+void QuorToolIconBase::IconInitBase(wxBitmapLayer* layer)
+{
+    if (layer && layer->GetBitmap().IsOk())
+        m_layerHandler->AddBitmap(layer);
+    else
+    {
+        wxString path = m_iconFolder + m_defaultFile;
+        if (!wxFileName::FileExists(path))
+            path = m_iconFolder + "default.png";
+        if (!wxFileName::FileExists(path))
+            return;
+        m_defaultLayer->LoadFile(path);
+        m_layerHandler->AddBitmap(m_defaultLayer.get());
+    }
+    if (wxBitmapLayer* base = m_layerHandler->GetBitmapPtrByDepth(0))
+    {
+        const wxBitmap& b = base->GetBitmap();
+        SetSize(-1, -1, b.IsOk() ? b.GetWidth() : 0, b.IsOk() ? b.GetHeight() : 0, 0);
+    }
+}
+
+wxRegion QuorToolIconBase::GetShape() const
+{
+    const wxSize size = GetSize();
+    return wxRegion(0, 0, size.x, size.y);
+}
+
+void QuorToolIconBase::InitBmpTinyChar(wxMemoryDC& dc, wxBitmapLayerHash::iterator it, const wxSize& offset)
+{
+    wxBitmapLayer* layer = it->second;
+    wxBitmap& bitmap = layer->GetBitmap();
+    // Text is drawn into pixels: a layer without pixels keeps none.
+    if (!bitmap.IsOk())
+        return;
+    const wxSize text = DrawHelper::GetTinyTextExtent(layer->GetText());
+    const int x = (bitmap.GetWidth() - text.x) / 2 + offset.x;
+    const int y = (bitmap.GetHeight() - text.y) / 2 + offset.y;
+    dc.SelectObject(bitmap);
+    DrawHelper::DrawTinyText(&dc, layer->GetText(), wxPoint(x, y), wxColour(0, 0, 0, 255), false);
+    dc.SelectObject(wxNullBitmap);
+}
+
+wxBitmapLayer* QuorToolIconBase::makeLayer(const wxString& file, signed char depth, const wxString& text)
+{
+    m_owned.push_back(std::make_unique<wxBitmapLayer>(m_iconFolder + file, depth, text));
+    return m_owned.back().get();
+}
+
+void QuorToolIconBase::showLayer(wxBitmapLayer* layer)
+{
+    m_layerHandler->AddBitmap(layer);
+    Refresh(false);
+}
+
+void QuorToolIconBase::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    m_layerHandler->DrawBitmaps(dc);
+}
+
+namespace {
+const long s_iconStyle = wxBORDER_NONE | wxSTAY_ON_TOP;
+const wxSize s_iconSize(100, 100);
+
+wxString downFile(const wxString& file)
+{
+    return file.BeforeLast('.') + "-down.png";
+}
+} // namespace
+
+PushToolIcon::PushToolIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos,
+                           const wxString& file)
+    : QuorToolIconBase(parent, id, iconFolder, pos, file, s_iconSize, s_iconStyle, wxPanelNameStr)
+{
+    m_normal = makeLayer(file);
+    m_pressed = makeLayer(downFile(file));
+    Bind(wxEVT_LEFT_DOWN, &PushToolIcon::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &PushToolIcon::OnLeftUp, this);
+}
+
+void PushToolIcon::OnLeftDown(wxMouseEvent&)
+{
+    pressed();
+    showLayer(m_pressed);
+}
+
+void PushToolIcon::OnLeftUp(wxMouseEvent&)
+{
+    showLayer(m_normal);
+    released();
+}
+
+ExitIcon::ExitIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos)
+    : PushToolIcon(parent, id, iconFolder, pos, "officon.png"), m_close(parent)
+{
+}
+
+void ExitIcon::released()
+{
+    if (m_close)
+        m_close->Close(false);
+}
+
+HideIcon::HideIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos)
+    : PushToolIcon(parent, id, iconFolder, pos, "hide.png")
+{
+}
+
+void HideIcon::pressed()
+{
+    Logger::log(0, "HideIcon::OnLeftDown");
+}
+
+void HideIcon::released()
+{
+    Logger::log(0, "HideIcon::OnLeftUp");
+    if (m_reg)
+    {
+        m_reg->UpdateList();
+        m_reg->Minimize();
+    }
+}
+
+ScreenIcon::ScreenIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos)
+    : PushToolIcon(parent, id, iconFolder, pos, "screen.png")
+{
+}
+
+void ScreenIcon::released()
+{
+    if (m_menu)
+        PopupMenu(m_menu);
+}
+
+StateIcon::StateIcon(wxWindow* parent, int id, const wxString& iconFolder, const wxString& name,
+                     const wxPoint& pos)
+    : QuorToolIconBase(parent, id, iconFolder, pos, "state-white.png", s_iconSize, s_iconStyle,
+                       wxPanelNameStr),
+      m_type(name.Contains(".") ? name.AfterLast('.') : name)
+{
+    Logger::log(0, "StateIcon ctor name = " + m_type);
+    static const char* const colours[] = {"red", "green", "yellow", "white"};
+    for (int s = Red; s <= White; ++s)
+    {
+        m_normal[s] = makeLayer(wxString("state-") + colours[s] + ".png", 0, m_type);
+        m_pressed[s] = makeLayer(wxString("state-") + colours[s] + "-down.png", 0, m_type);
+    }
+    wxMemoryDC dc;
+    for (auto it = m_normal.begin(); it != m_normal.end(); ++it)
+        InitBmpTinyChar(dc, it, wxSize(0, 0));
+    for (auto it = m_pressed.begin(); it != m_pressed.end(); ++it)
+        InitBmpTinyChar(dc, it, wxSize(1, 1));
+    Bind(wxEVT_LEFT_DOWN, &StateIcon::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &StateIcon::OnLeftUp, this);
+}
+
+void StateIcon::IconInit()
+{
+    IconInitBase(m_normal[Red]);
+    m_currentState = Red;
+}
+
+int StateIcon::ecuLight(int ecuState, int ecuLinkState)
+{
+    if (ecuLinkState == 0)
+        return White;
+    return (ecuState == 1 || ecuState == 3) ? Green : Red;
+}
+
+int StateIcon::gpsLight(int gpsState, int gpsLinkState)
+{
+    if (gpsLinkState == 0)
+        return White;
+    if (gpsState == 1)
+        return Green;
+    return (gpsState == 2 || gpsState == 3) ? Yellow : Red;
+}
+
+void StateIcon::setEcuState(int ecuState, int ecuLinkState)
+{
+    m_ecuState = ecuState;
+    m_ecuLinkState = ecuLinkState;
+    show(ecuLight(ecuState, ecuLinkState));
+}
+
+void StateIcon::setGpsState(int gpsState, int gpsLinkState)
+{
+    m_gpsState = gpsState;
+    m_gpsLinkState = gpsLinkState;
+    show(gpsLight(gpsState, gpsLinkState));
+}
+
+void StateIcon::show(int state)
+{
+    m_currentState = state;
+    showLayer(m_normal[state]);
+}
+
+void StateIcon::OnLeftDown(wxMouseEvent&)
+{
+    showLayer(m_pressed[m_currentState]);
+}
+
+void StateIcon::OnLeftUp(wxMouseEvent&)
+{
+    showLayer(m_normal[m_currentState]);
+}
+
+QuorStateWidget::QuorStateWidget(wxWindow* parent, int id, wxPoint pos, wxSize size, long style, bool show)
+    : m_parent(parent)
+{
+    Logger::log(0, "QuorStateWidget::QuorStateWidget START");
+    Create(parent, id, pos, size, style, wxDefaultValidator, "QuorStateWidget");
+    Show(show);
+    m_text = new wxStaticText(this, -1, "", wxPoint(10, 10), wxSize(100, 20), 0, "staticText");
+    m_text->SetForegroundColour(wxColour(255, 255, 255, 255));
+    Logger::log(0, "QuorStateWidget::QuorStateWidget END");
+}
+
+QuorStateWidget::~QuorStateWidget()
+{
+    Logger::log(0, "QuorStateWidget::~QuorStateWidget()");
+}
