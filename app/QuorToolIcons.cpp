@@ -1,7 +1,9 @@
 #include "app/QuorToolIcons.h"
 
 #include "app/WindowReg.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "common/Logger.h"
+#include "common/ProcessBase.h"
 #include "drawing/DrawHelper.h"
 
 #include <wx/dcbuffer.h>
@@ -231,6 +233,112 @@ void StateIcon::OnLeftDown(wxMouseEvent&)
 void StateIcon::OnLeftUp(wxMouseEvent&)
 {
     showLayer(m_normal[m_currentState]);
+}
+
+DevicesIcon::DevicesIcon(wxWindow* parent, int id, const wxString& iconFolder, const wxPoint& pos,
+                         wxEvtHandler* deviceEvents, ProcessBase* process)
+    : QuorToolIconBase(parent, id, iconFolder, pos, "state-white.png", s_iconSize, s_iconStyle,
+                       wxPanelNameStr),
+      m_events(deviceEvents), m_process(process)
+{
+    static const struct
+    {
+        const char* colour;
+        const char* text;
+    } looks[] = {{"red", "N/A"},  {"white", "N/A"}, {"green", "ARM"},
+                 {"green", "K7"}, {"green", "ZLT"}, {"green", "AIM"}};
+    for (int s = NotFound; s <= Aim; ++s)
+    {
+        m_normal[s] = makeLayer(wxString("state-") + looks[s].colour + ".png", 0, looks[s].text);
+        m_pressed[s] = makeLayer(wxString("state-") + looks[s].colour + "-down.png", 0, looks[s].text);
+    }
+    wxMemoryDC dc;
+    for (auto it = m_normal.begin(); it != m_normal.end(); ++it)
+        InitBmpTinyChar(dc, it, wxSize(0, 0));
+    for (auto it = m_pressed.begin(); it != m_pressed.end(); ++it)
+        InitBmpTinyChar(dc, it, wxSize(1, 1));
+    if (m_events)
+        m_events->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &DevicesIcon::OnDeviceControllerEvent, this);
+    Bind(wxEVT_LEFT_DOWN, &DevicesIcon::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &DevicesIcon::OnLeftUp, this);
+}
+
+DevicesIcon::~DevicesIcon()
+{
+    // The source goes on sending after the icon is gone.
+    if (m_events)
+        m_events->Unbind(wxEVT_QUOR_DEVICE_CONTROLLER, &DevicesIcon::OnDeviceControllerEvent, this);
+}
+
+void DevicesIcon::IconInit()
+{
+    IconInitBase(m_normal[NotFound]);
+    m_state = NotFound;
+}
+
+DevicesIcon::State DevicesIcon::stateOfDevice(int deviceKind)
+{
+    switch (deviceKind)
+    {
+    case 1:
+        return K7;
+    case 2:
+        return Zelta;
+    case 3:
+        return Arm;
+    case 4:
+        return Aim;
+    default:
+        return NotFound;
+    }
+}
+
+void DevicesIcon::refreshDevice(int deviceKind)
+{
+    refresh(stateOfDevice(deviceKind));
+}
+
+void DevicesIcon::refresh(State state)
+{
+    m_state = state;
+    showLayer(m_normal[state]);
+}
+
+void DevicesIcon::OnDeviceControllerEvent(QuorDeviceControllerEvent& event)
+{
+    switch (event.GetId())
+    {
+    case QDC_EVENT_CANNOT_OPEN_PORT:
+    case QDC_EVENT_STOPPED:
+        refresh(Off);
+        break;
+    case QDC_EVENT_DEVICE_NOT_FOUND:
+    case QDC_EVENT_DEVICE_DISCONNECTED:
+        refresh(NotFound);
+        break;
+    case QDC_EVENT_DEVICE_CONNECTED:
+    case QDC_EVENT_RESUMED:
+        refreshDevice(event.getDeviceInfo().getDevice());
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void DevicesIcon::OnLeftDown(wxMouseEvent&)
+{
+    showLayer(m_pressed[m_state]);
+}
+
+void DevicesIcon::OnLeftUp(wxMouseEvent&)
+{
+    showLayer(m_normal[m_state]);
+    if (!m_process)
+        return;
+    if (m_process->isRunning())
+        m_process->stop();
+    else
+        m_process->start(50);
 }
 
 QuorStateWidget::QuorStateWidget(wxWindow* parent, int id, wxPoint pos, wxSize size, long style, bool show)

@@ -153,6 +153,45 @@ private:
     int m_currentState = 0;
 };
 
+/// The device light: red when no device, white when the port or controller is off, green with the
+/// device's short name when one is connected. A release starts or stops the given process.
+class DevicesIcon : public QuorToolIconBase
+{
+public:
+    enum State
+    {
+        NotFound = 0,
+        Off = 1,
+        Arm = 2,
+        K7 = 3,
+        Zelta = 4,
+        Aim = 5
+    };
+
+    /// `deviceEvents` (may be null) is the device controller's event source; it must outlive the icon.
+    DevicesIcon(wxWindow* parent, int id, const wxString& iconFolder, const wxPoint& pos,
+                wxEvtHandler* deviceEvents, class ProcessBase* process);
+    ~DevicesIcon() override;
+    void IconInit() override;
+
+    void refreshDevice(int deviceKind);
+    void refresh(State state);
+    State currentState() const { return m_state; }
+    wxBitmapLayer* normalLayer(int state) { return m_normal[state]; }
+    static State stateOfDevice(int deviceKind);
+
+private:
+    void OnDeviceControllerEvent(class QuorDeviceControllerEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+
+    wxBitmapLayerHash m_normal;
+    wxBitmapLayerHash m_pressed;
+    State m_state = NotFound;
+    wxEvtHandler* m_events;
+    class ProcessBase* m_process;
+};
+
 /// A small dark panel with one white text line.
 class QuorStateWidget : public wxControl
 {

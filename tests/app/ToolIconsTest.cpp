@@ -3,11 +3,13 @@
 // light's colours.
 #include "app/QuorToolIcons.h"
 #include "app/WindowReg.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -173,5 +175,61 @@ TEST(StateIcon, TakesItsTypeFromTheNameAndLightsByTheReportedState)
     EXPECT_EQ(widget->GetName(), "QuorStateWidget");
     EXPECT_FALSE(widget->IsShown());
     EXPECT_EQ(widget->text()->GetForegroundColour(), wxColour(255, 255, 255));
+    frame->Destroy();
+}
+
+TEST(DevicesIcon, FollowsTheDeviceControllersEvents)
+{
+    TempDir dir;
+    for (const char* colour : {"red", "green", "white"})
+    {
+        writePng(dir, wxString("state-") + colour + ".png", 24, 16);
+        writePng(dir, wxString("state-") + colour + "-down.png", 24, 16);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    wxEvtHandler source;
+    int passedOn = 0;
+    source.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent&) { ++passedOn; });
+    auto* icon = new DevicesIcon(frame, wxID_ANY, folderOf(dir), wxPoint(0, 0), &source, nullptr);
+    icon->IconInit();
+    EXPECT_EQ(icon->currentState(), DevicesIcon::NotFound);
+
+    const struct
+    {
+        int code;
+        int device;
+        DevicesIcon::State state;
+        bool consumed;
+    } cases[] = {
+        {QDC_EVENT_DEVICE_CONNECTED, 1, DevicesIcon::K7, true},
+        {QDC_EVENT_STOPPED, 0, DevicesIcon::Off, true},
+        {QDC_EVENT_RESUMED, 2, DevicesIcon::Zelta, true},
+        {QDC_EVENT_DEVICE_DISCONNECTED, 0, DevicesIcon::NotFound, true},
+        {QDC_EVENT_DEVICE_CONNECTED, 3, DevicesIcon::Arm, true},
+        {QDC_EVENT_CANNOT_OPEN_PORT, 0, DevicesIcon::Off, true},
+        {QDC_EVENT_DEVICE_CONNECTED, 4, DevicesIcon::Aim, true},
+        {QDC_EVENT_DEVICE_NOT_FOUND, 0, DevicesIcon::NotFound, true},
+        {QDC_EVENT_DEVICE_CONNECTED, 9, DevicesIcon::NotFound, true},
+        {QDC_EVENT_DEVICE_NOT_FOUND + 1, 0, DevicesIcon::NotFound, false},
+    };
+    for (const auto& c : cases)
+    {
+        passedOn = 0;
+        QuorDeviceControllerEvent event(c.code);
+        DeviceInfo info;
+        info.setDevice(c.device);
+        event.setDeviceInfo(info);
+        source.ProcessEvent(event);
+        EXPECT_EQ(icon->currentState(), c.state) << c.code;
+        EXPECT_EQ(icon->layers().GetBitmapPtrByDepth(0), icon->normalLayer(c.state)) << c.code;
+        EXPECT_EQ(passedOn, c.consumed ? 0 : 1) << c.code;
+    }
+    icon->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetChildren().empty(); }, 20000));
+    passedOn = 0;
+    QuorDeviceControllerEvent late(QDC_EVENT_STOPPED);
+    source.ProcessEvent(late);
+    EXPECT_EQ(passedOn, 1) << "the gone icon no longer takes the source's events";
     frame->Destroy();
 }
