@@ -2,6 +2,7 @@
 
 #include "app/WindowReg.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/LinkStateEvents.h"
 #include "common/Logger.h"
 #include "common/ProcessBase.h"
 #include "drawing/DrawHelper.h"
@@ -339,6 +340,88 @@ void DevicesIcon::OnLeftUp(wxMouseEvent&)
         m_process->stop();
     else
         m_process->start(50);
+}
+
+GPSIcon::GPSIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos, wxEvtHandler* gpsEvents,
+                 RTDataMgrBase* dataMgr)
+    : QuorToolIconBase(parent, id, iconFolder, pos, "tbGPS-offline.png", s_iconSize, s_iconStyle,
+                       wxPanelNameStr),
+      m_events(gpsEvents)
+{
+    for (const char* file : {"tbGPS-true.png", "tbGPS-false.png", "tbGPS-warning.png", "tbGPS-offline.png"})
+        m_layers[file] = makeLayer(file);
+    SetDataMgr(dataMgr);
+}
+
+GPSIcon::~GPSIcon()
+{
+    if (m_connected)
+    {
+        m_events->Unbind(wxEVT_GPS, &GPSIcon::OnGpsEvent, this);
+        m_events->Unbind(wxEVT_GPS_COMM, &GPSIcon::OnGpsCommState, this);
+    }
+}
+
+void GPSIcon::IconInit()
+{
+    IconInitBase(m_layers["tbGPS-false.png"]);
+}
+
+void GPSIcon::SetDataMgr(RTDataMgrBase* dataMgr)
+{
+    if (!dataMgr)
+        return;
+    m_dataMgr = dataMgr;
+    Refresh(false);
+}
+
+void GPSIcon::connectEventHandler()
+{
+    if (!m_events || m_connected)
+        return;
+    m_events->Bind(wxEVT_GPS, &GPSIcon::OnGpsEvent, this);
+    m_events->Bind(wxEVT_GPS_COMM, &GPSIcon::OnGpsCommState, this);
+    m_connected = true;
+}
+
+wxString GPSIcon::pictureFor(int gpsState, int gpsCommState)
+{
+    if (gpsCommState == 0)
+        return "tbGPS-offline.png";
+    switch (gpsState)
+    {
+    case 0:
+        return "tbGPS-false.png";
+    case 1:
+        return "tbGPS-true.png";
+    case 2:
+        return "tbGPS-warning.png";
+    default:
+        return wxString();
+    }
+}
+
+void GPSIcon::show()
+{
+    Logger::logf(0, "GPSIcon::show() m_gpsState=%i,m_gpsCommState=%i", m_gpsState, m_gpsCommState);
+    const wxString file = pictureFor(m_gpsState, m_gpsCommState);
+    if (!file.empty())
+        layers().AddBitmap(m_layers[file]);
+    Refresh(false);
+}
+
+void GPSIcon::OnGpsEvent(GPSEvent& event)
+{
+    m_gpsState = event.GetState();
+    show();
+    event.Skip();
+}
+
+void GPSIcon::OnGpsCommState(GPSCommEvent& event)
+{
+    m_gpsCommState = event.GetState();
+    show();
+    event.Skip();
 }
 
 QuorStateWidget::QuorStateWidget(wxWindow* parent, int id, wxPoint pos, wxSize size, long style, bool show)

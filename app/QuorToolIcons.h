@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/LayerHandler.h"
+#include "common/Observable.h"
+
+#include <map>
 
 #include <memory>
 #include <wx/control.h>
@@ -190,6 +193,43 @@ private:
     State m_state = NotFound;
     wxEvtHandler* m_events;
     class ProcessBase* m_process;
+};
+
+/// The GPS light: offline, no fix, data or silent receiver, from the GPS link's events. Clicks do
+/// nothing.
+class GPSIcon : public QuorToolIconBase, public ObserverBase
+{
+public:
+    /// `gpsEvents` (may be null) must outlive the icon once connectEventHandler() is called.
+    GPSIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos, wxEvtHandler* gpsEvents,
+            class RTDataMgrBase* dataMgr);
+    ~GPSIcon() override;
+    void IconInit() override;
+    void SetDataMgr(class RTDataMgrBase* dataMgr);
+    void connectEventHandler();
+    void show();
+
+    int gpsState() const { return m_gpsState; }
+    int gpsCommState() const { return m_gpsCommState; }
+    /// The picture file for the two values; empty when the picture stays.
+    static wxString pictureFor(int gpsState, int gpsCommState);
+    wxBitmapLayer* layer(const wxString& file) { return m_layers[file]; }
+
+    void notify(int) override {}
+    void notify(int, int) override {}
+    void notify(const wxString&) override {}
+    void Init(const wxString&, const wxString&, int) override {}
+
+private:
+    void OnGpsEvent(class GPSEvent& event);
+    void OnGpsCommState(class GPSCommEvent& event);
+
+    class RTDataMgrBase* m_dataMgr = nullptr;
+    wxEvtHandler* m_events;
+    bool m_connected = false;
+    std::map<wxString, wxBitmapLayer*> m_layers;
+    int m_gpsState = 0;
+    int m_gpsCommState = 1;
 };
 
 /// A small dark panel with one white text line.

@@ -4,6 +4,7 @@
 #include "app/QuorToolIcons.h"
 #include "app/WindowReg.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/LinkStateEvents.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -231,5 +232,60 @@ TEST(DevicesIcon, FollowsTheDeviceControllersEvents)
     QuorDeviceControllerEvent late(QDC_EVENT_STOPPED);
     source.ProcessEvent(late);
     EXPECT_EQ(passedOn, 1) << "the gone icon no longer takes the source's events";
+    frame->Destroy();
+}
+
+TEST(GPSIcon, ShowsTheGpsLinksStateOnceConnected)
+{
+    TempDir dir;
+    for (const char* f : {"tbGPS-true.png", "tbGPS-false.png", "tbGPS-warning.png", "tbGPS-offline.png"})
+        writePng(dir, f, 16, 16);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    wxEvtHandler source;
+    int passedOn = 0;
+    source.Bind(wxEVT_GPS, [&](GPSEvent& e) {
+        ++passedOn;
+        e.Skip();
+    });
+    auto* icon = new GPSIcon(frame, wxID_ANY, folderOf(dir), wxPoint(0, 0), &source, nullptr);
+    icon->IconInit();
+    const auto shown = [&] { return icon->layers().GetBitmapPtrByDepth(0); };
+    EXPECT_EQ(shown(), icon->layer("tbGPS-false.png"));
+
+    GPSEvent early;
+    early.SetState(1);
+    source.ProcessEvent(early);
+    EXPECT_EQ(icon->gpsState(), 0) << "not connected yet";
+
+    icon->connectEventHandler();
+    const struct
+    {
+        bool comm;
+        int state;
+        const char* picture;
+    } cases[] = {
+        {false, 1, "tbGPS-true.png"},    {false, 2, "tbGPS-warning.png"}, {true, 0, "tbGPS-offline.png"},
+        {false, 1, "tbGPS-offline.png"}, {true, 1, "tbGPS-true.png"},     {false, 0, "tbGPS-false.png"},
+        {false, 7, "tbGPS-false.png"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.comm)
+        {
+            GPSCommEvent e;
+            e.SetState(c.state);
+            source.ProcessEvent(e);
+        }
+        else
+        {
+            GPSEvent e;
+            e.SetState(c.state);
+            source.ProcessEvent(e);
+        }
+        EXPECT_EQ(shown(), icon->layer(c.picture)) << c.comm << " " << c.state;
+    }
+    EXPECT_EQ(passedOn, 6) << "the icon skips the events on";
+    // The source must outlive the icon: the frame's own end comes later.
+    icon->Destroy();
     frame->Destroy();
 }
