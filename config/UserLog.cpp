@@ -88,7 +88,12 @@ void UserLog::vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy 
         if (size == UL_SIZE_DEFAULT)
             size = s_userLogDefSize;
     }
-    win->PutLog(typeOf(message), message.m_html, size, policy);
+    win->vLog(message, size, policy);
+}
+
+void UserLogSinkIF::vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy)
+{
+    PutLog(UserLog::typeOf(message), message.m_html, size, policy);
 }
 
 void UserLog::vLog(const wxString& name, UserLogLineSize size, ShowPolicy policy)

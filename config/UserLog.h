@@ -46,7 +46,9 @@ class UserLogSinkIF
 {
 public:
     virtual ~UserLogSinkIF() = default;
-    virtual void PutLog(UserLogType type, const wxString& html, UserLogLineSize size, ShowPolicy policy) = 0;
+    virtual void PutLog(UserLogType type, const wxString& html, UserLogLineSize size, ShowPolicy policy) {}
+    /// A catalogue message, size resolved: by default its html text as a row of the mapped type.
+    virtual void vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy);
     virtual void PutRawLog(const wxString& text) {}
     virtual void ClearWin() {}
     virtual ObserverBase* GetObserver() { return nullptr; }
@@ -72,6 +74,11 @@ public:
     /// A catalogue message (its html text is markup); queued while no window is registered.
     static void vLog(const QuorMessage& message, UserLogLineSize size = UL_SIZE_DEFAULT,
                      ShowPolicy policy = UL_SHOW_ALWAYS);
+    /// For callers that pass the numbers: 1, 1 is UL_SIZE_M, UL_SHOW_IF_CHANGED.
+    static void vLog(const QuorMessage& message, int size, int policy)
+    {
+        vLog(message, static_cast<UserLogLineSize>(size), static_cast<ShowPolicy>(policy));
+    }
     /// The catalogue message of that name, placeholders unfilled.
     static void vLog(const wxString& name, UserLogLineSize size = UL_SIZE_DEFAULT,
                      ShowPolicy policy = UL_SHOW_ALWAYS);

@@ -94,6 +94,23 @@ TEST(UserLog, CatalogueTypesMapToLogTypes)
     }
 }
 
+TEST(UserLog, NumberedCallsAndSinksOfWholeMessagesStillWork)
+{
+    struct WholeMessages : public UserLogSinkIF
+    {
+        void vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy) override
+        {
+            names.push_back(message.m_name);
+            EXPECT_EQ(size, UL_SIZE_M);
+            EXPECT_EQ(policy, UL_SHOW_IF_CHANGED);
+        }
+        std::vector<wxString> names;
+    } window;
+    UserLog::Scoped scope(&window);
+    UserLog::vLog(message("numbered"), 1, 1);
+    EXPECT_EQ(window.names, (std::vector<wxString>{"numbered"}));
+}
+
 TEST(UserLog, AnUnknownNameShowsTheCataloguesErrorMessage)
 {
     RecordingLog window;
