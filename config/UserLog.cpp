@@ -1,17 +1,16 @@
-// The message queue is shared by every thread that reports; the sink is called outside the lock so that
-// a sink may log again.
+// The queue and the registered window are shared by every thread that reports; the window is called
+// outside the lock so that it may log again.
 #include "config/UserLog.h"
 
 #include <deque>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace userlog_detail {
 struct UserLogEntry
 {
     QuorMessage message;
-    UserLogLineSize lineSize;
+    UserLogLineSize size;
     ShowPolicy policy;
 };
 } // namespace userlog_detail
@@ -21,48 +20,121 @@ using userlog_detail::UserLogEntry;
 namespace {
 
 std::mutex s_userLogLock;
-UserLogSinkIF* s_userLogSink = nullptr;
+UserLogSinkIF* s_userLogWindow = nullptr;
+UserLogLineSize s_userLogDefSize = UL_SIZE_M;
 std::deque<UserLogEntry> s_userLogQueue;
 size_t s_userLogDropped = 0;
+
+// The registered window with UL_SIZE_DEFAULT resolved, or null.
+UserLogSinkIF* windowFor(UserLogLineSize& size)
+{
+    std::lock_guard<std::mutex> lock(s_userLogLock);
+    if (size == UL_SIZE_DEFAULT)
+        size = s_userLogDefSize;
+    return s_userLogWindow;
+}
+
+UserLogSinkIF* window()
+{
+    std::lock_guard<std::mutex> lock(s_userLogLock);
+    return s_userLogWindow;
+}
 } // namespace
 
 struct UserLog::Scoped::Saved
 {
-    UserLogSinkIF* sink;
+    UserLogSinkIF* window;
+    UserLogLineSize defSize;
     std::deque<UserLogEntry> queue;
 };
 
-void UserLog::vLog(const QuorMessage& message, UserLogLineSize lineSize, ShowPolicy policy)
+void UserLog::Init(UserLogSinkIF* win, UserLogLineSize defaultSize)
 {
-    UserLogSinkIF* sink;
+    std::deque<UserLogEntry> waiting;
     {
         std::lock_guard<std::mutex> lock(s_userLogLock);
-        sink = s_userLogSink;
-        if (!sink)
+        s_userLogWindow = win;
+        // A default that is itself "the default" would never resolve.
+        s_userLogDefSize = defaultSize == UL_SIZE_DEFAULT ? UL_SIZE_M : defaultSize;
+        if (win)
+            waiting.swap(s_userLogQueue);
+    }
+    for (const UserLogEntry& e : waiting)
+        vLog(e.message, e.size, e.policy);
+}
+
+void UserLog::uLog(UserLogType type, const wxString& text, UserLogLineSize size, ShowPolicy policy)
+{
+    if (UserLogSinkIF* win = windowFor(size))
+        win->PutLog(type, escapeHtml(text), size, policy);
+}
+
+void UserLog::vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy)
+{
+    UserLogSinkIF* win;
+    {
+        std::lock_guard<std::mutex> lock(s_userLogLock);
+        win = s_userLogWindow;
+        if (!win)
         {
             if (s_userLogQueue.size() >= MaxQueued)
             {
                 s_userLogQueue.pop_front();
                 ++s_userLogDropped;
             }
-            s_userLogQueue.push_back(UserLogEntry{message, lineSize, policy});
+            s_userLogQueue.push_back(UserLogEntry{message, size, policy});
             return;
         }
+        if (size == UL_SIZE_DEFAULT)
+            size = s_userLogDefSize;
     }
-    sink->vLog(message, lineSize, policy);
+    win->vLog(message, size, policy);
 }
 
-void UserLog::install(UserLogSinkIF* sink)
+void UserLogSinkIF::vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy)
 {
-    std::deque<UserLogEntry> waiting;
-    {
-        std::lock_guard<std::mutex> lock(s_userLogLock);
-        s_userLogSink = sink;
-        if (sink)
-            waiting.swap(s_userLogQueue);
-    }
-    for (const UserLogEntry& e : waiting)
-        sink->vLog(e.message, e.lineSize, e.policy);
+    PutLog(UserLog::typeOf(message), message.m_html, size, policy);
+}
+
+void UserLog::vLog(const wxString& name, UserLogLineSize size, ShowPolicy policy)
+{
+    vLog(QuorMessageHashHelper::GetQuorMsg(name, nullptr), size, policy);
+}
+
+void UserLog::rLog(const wxString& text)
+{
+    if (UserLogSinkIF* win = window())
+        win->PutRawLog(escapeHtml(text));
+}
+
+ObserverBase* UserLog::GetObserver()
+{
+    UserLogSinkIF* win = window();
+    return win ? win->GetObserver() : nullptr;
+}
+
+void UserLog::ClearLogWindow()
+{
+    if (UserLogSinkIF* win = window())
+        win->ClearWin();
+}
+
+void UserLog::ClearLWPtr(UserLogSinkIF* win)
+{
+    std::lock_guard<std::mutex> lock(s_userLogLock);
+    if (s_userLogWindow == win)
+        s_userLogWindow = nullptr;
+}
+
+UserLogSinkIF* UserLog::registeredWindow()
+{
+    return window();
+}
+
+UserLogLineSize UserLog::defaultSize()
+{
+    std::lock_guard<std::mutex> lock(s_userLogLock);
+    return s_userLogDefSize;
 }
 
 size_t UserLog::queuedCount()
@@ -77,19 +149,60 @@ size_t UserLog::droppedCount()
     return s_userLogDropped;
 }
 
-UserLog::Scoped::Scoped(UserLogSinkIF* sink) : m_saved(new Saved)
+UserLogType UserLog::typeOf(const QuorMessage& message)
+{
+    switch (message.m_type)
+    {
+    case MSG_ERROR:
+        return UL_ERROR;
+    case MSG_WARNING:
+        return UL_WARNING;
+    default:
+        return UL_INFO;
+    }
+}
+
+wxString UserLog::escapeHtml(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length() + 16);
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '\'')
+            out += "&#39;";
+        else if (c == '\n')
+            out += "<br>";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+UserLog::Scoped::Scoped(UserLogSinkIF* win, UserLogLineSize defaultSize) : m_saved(new Saved)
 {
     std::lock_guard<std::mutex> lock(s_userLogLock);
-    m_saved->sink = s_userLogSink;
+    m_saved->window = s_userLogWindow;
+    m_saved->defSize = s_userLogDefSize;
     m_saved->queue.swap(s_userLogQueue);
-    s_userLogSink = sink;
+    s_userLogWindow = win;
+    s_userLogDefSize = defaultSize;
 }
 
 UserLog::Scoped::~Scoped()
 {
     {
         std::lock_guard<std::mutex> lock(s_userLogLock);
-        s_userLogSink = m_saved->sink;
+        s_userLogWindow = m_saved->window;
+        s_userLogDefSize = m_saved->defSize;
         s_userLogQueue.swap(m_saved->queue);
     }
     delete m_saved;

@@ -33,6 +33,8 @@ public:
     virtual int GetFirstFocusedWinID() = 0;
     virtual void DoAddGauge(GaugeProperties record) = 0;
     virtual void ResetGaugesMinMax(const wxString& group) = 0;
+    /// The carrier window of the group, which takes the keys its items do not use; null when none.
+    virtual wxWindow* getCarrierWindow(const wxString& groupName) { return nullptr; }
 
     // Menu handlers, bound by the group-membership entries with a GroupMemberObject as user data.
     virtual void OnSetItemFocusId(wxCommandEvent& event) = 0;

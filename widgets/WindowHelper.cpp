@@ -13,6 +13,8 @@ int WindowHelper::Action(wxKeyEvent& event)
 {
     m_deltaPos = wxPoint(0, 0);
     m_deltaSize = wxSize(0, 0);
+    m_key = event;
+    m_haveKey = true;
     if (!m_target)
         return NotUsed;
 
@@ -70,13 +72,25 @@ int WindowHelper::Action(wxKeyEvent& event)
     }
 
     const wxSize old = m_target->GetSize();
-    wxSize size(old.x + dx * step, old.y + dy * step);
-    if (m_aspectRatio > 0)
+    dx *= step;
+    dy *= step;
+    const double r = m_aspectRatio;
+    if (r > 0)
     {
+        // The request follows the ratio, then the side that moved less is fitted to the other, so a
+        // window off the ratio comes back onto it.
         if (dx != 0)
-            size.y = static_cast<int>(std::lround(size.x / m_aspectRatio));
+            dy = static_cast<int>(dx / r);
+        else if (dy != 0)
+            dx = static_cast<int>(r * dy);
+    }
+    wxSize size(old.x + dx, old.y + dy);
+    if (r > 0 && size.x / r != size.y)
+    {
+        if (std::abs(dx) > std::abs(dy))
+            size.y = static_cast<int>(size.x / r);
         else
-            size.x = static_cast<int>(std::lround(size.y * m_aspectRatio));
+            size.x = static_cast<int>(r * size.y);
     }
     // A window of no pixels cannot be seen, clicked or grown back.
     if (size.x < 1 || size.y < 1)
@@ -88,10 +102,18 @@ int WindowHelper::Action(wxKeyEvent& event)
     return Resized;
 }
 
-void WindowHelper::GroupAction(GaugeGroupManagerIF* manager, int action, const wxString& groupName, bool flag)
+bool WindowHelper::GroupAction(GaugeGroupManagerIF* manager, int action, const wxString& groupName,
+                               bool forward)
 {
-    if (!manager || !flag || !m_target || (action != Moved && action != Resized))
-        return;
+    if (!manager || !m_target)
+        return false;
+    if (action != Moved && action != Resized)
+    {
+        if (forward && m_haveKey)
+            if (wxWindow* carrier = manager->getCarrierWindow(groupName))
+                carrier->GetEventHandler()->AddPendingEvent(m_key);
+        return false;
+    }
     wxVariantHash command;
     command["groupname"] = groupName;
     command["sender_id"] = static_cast<long>(m_target->GetId());
@@ -110,4 +132,5 @@ void WindowHelper::GroupAction(GaugeGroupManagerIF* manager, int action, const w
         command["deltasize"] = delta;
     }
     manager->ProcessWidgetCommand(command);
+    return true;
 }

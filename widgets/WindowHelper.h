@@ -29,9 +29,9 @@ public:
     int Action(wxKeyEvent& event);
 
     /// After Action: sends "gauge_move" with "deltapos" or "gauge_size" with "deltasize" to the group
-    /// manager, with "groupname", "sender_id" (the target's id) and "target_id" "0". Nothing is sent
-    /// for NotUsed, without a manager, or when `flag` is false.
-    void GroupAction(GaugeGroupManagerIF* manager, int action, const wxString& groupName, bool flag);
+    /// manager, with "groupname", "sender_id" (the target's id) and "target_id" "0", and returns true.
+    /// A key that Action did not use is posted to the group's carrier window when `forward` is set.
+    bool GroupAction(GaugeGroupManagerIF* manager, int action, const wxString& groupName, bool forward);
 
     /// Width ÷ height kept while resizing; -1 leaves it free.
     double m_aspectRatio = -1;
@@ -44,4 +44,7 @@ private:
     WindowTipper* m_tip;
     wxPoint m_deltaPos;
     wxSize m_deltaSize;
+    /// A copy of the key Action was last given, for the carrier when the key is not used here.
+    wxKeyEvent m_key;
+    bool m_haveKey = false;
 };

@@ -26,6 +26,11 @@ public:
     int GetFirstFocusedWinID() override { return -1; }
     void DoAddGauge(GaugeProperties record) override { added.push_back(record); }
     void ResetGaugesMinMax(const wxString& group) override {}
+    wxWindow* getCarrierWindow(const wxString& groupName) override
+    {
+        carrierAskedFor.push_back(groupName);
+        return carrier;
+    }
 
     void OnSetItemFocusId(wxCommandEvent& event) override { record("focus", event); }
     void OnAddGauge(wxCommandEvent& event) override { record("add", event); }
@@ -43,6 +48,8 @@ public:
     }
 
     bool editMode = false;
+    wxWindow* carrier = nullptr;
+    std::vector<wxString> carrierAskedFor;
     std::vector<std::pair<wxString, wxString>> saved;
     std::vector<wxVariantHash> commands;
     std::vector<GaugeProperties> added;

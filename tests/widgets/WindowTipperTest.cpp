@@ -8,6 +8,7 @@
 #include "widgets/WindowHelper.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -171,4 +172,84 @@ TEST_F(TipperTest, ResizeKeepsTheAspectRatioAndNeverReachesZero)
     key.m_keyCode = WXK_LEFT;
     EXPECT_EQ(helper.Action(key), WindowHelper::NotUsed);
     EXPECT_EQ(target->GetSize(), wxSize(5, 5));
+}
+
+TEST_F(TipperTest, ResizeFitsTheSideThatMovedLessToTheRatio)
+{
+    const struct
+    {
+        double ratio;
+        wxSize from;
+        int key;
+        bool ctrl, alt;
+        wxSize to;
+    } cases[] = {
+        {2.0, {100, 50}, WXK_RIGHT, false, true, {110, 55}},
+        {2.0, {100, 51}, WXK_RIGHT, false, true, {110, 55}},
+        {2.0, {100, 50}, WXK_DOWN, true, false, {102, 51}},
+        {2.0, {100, 50}, WXK_LEFT, true, false, {99, 49}},
+        // Truncated, not rounded: 103 / 1.5 is 68.67.
+        {1.5, {102, 68}, WXK_RIGHT, true, false, {103, 68}},
+        {1.5, {102, 68}, WXK_UP, false, true, {87, 58}},
+        {0.0, {100, 50}, WXK_DOWN, true, false, {100, 51}},
+    };
+    for (const auto& c : cases)
+    {
+        target->SetSize(20, 30, c.from.x, c.from.y);
+        WindowHelper helper(target, nullptr);
+        helper.m_aspectRatio = c.ratio;
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = c.key;
+        key.m_shiftDown = true;
+        key.m_controlDown = c.ctrl;
+        key.m_altDown = c.alt;
+        EXPECT_EQ(helper.Action(key), WindowHelper::Resized);
+        EXPECT_EQ(target->GetSize(), c.to)
+            << c.ratio << " " << c.from.x << "x" << c.from.y << " key " << c.key;
+    }
+}
+
+TEST_F(TipperTest, AnUnusedKeyGoesToTheGroupsCarrier)
+{
+    auto* carrier = new wxPanel(frame, wxID_ANY);
+    std::vector<int> keys;
+    carrier->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { keys.push_back(e.GetKeyCode()); });
+    widgetstest::RecordingGroupManager manager;
+    manager.carrier = carrier;
+    const struct
+    {
+        int key;
+        bool shift;
+        bool forward;
+        bool sent;
+        bool reposted;
+    } cases[] = {
+        {WXK_LEFT, false, true, false, true},
+        {'Q', true, true, false, true},
+        {WXK_LEFT, false, false, false, false},
+        {WXK_LEFT, true, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        keys.clear();
+        manager.commands.clear();
+        WindowHelper helper(target, nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = c.key;
+        key.m_shiftDown = c.shift;
+        EXPECT_EQ(helper.GroupAction(&manager, helper.Action(key), "page", c.forward), c.sent);
+        EXPECT_EQ(manager.commands.size(), c.sent ? 1u : 0u);
+        if (c.reposted)
+        {
+            EXPECT_TRUE(keys.empty()) << "posted, not processed at once";
+            EXPECT_TRUE(runEventLoopUntil([&] { return !keys.empty(); }, 20000));
+            EXPECT_EQ(keys, (std::vector<int>{c.key}));
+            EXPECT_EQ(manager.carrierAskedFor.back(), "page");
+        }
+        else
+        {
+            wxTheApp->ProcessPendingEvents();
+            EXPECT_TRUE(keys.empty());
+        }
+    }
 }

@@ -1,0 +1,58 @@
+// The user log window at its row cap taking a burst of 1,000 messages, up to the view showing them:
+// the figure is the time per message, page update included.
+#include "app/UserLogWindow.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+namespace {
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+void UserLogBurstAtCap(benchmark::State& state)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "log", wxDefaultPosition, wxSize(800, 600));
+    auto* panel = new DebugPanel(frame, wxID_ANY);
+    frame->Show();
+    UserLogWindow* window = panel->window();
+    for (size_t i = 0; i < UserLogWindow::MaxRows; ++i)
+        UserLog::uLog(UL_INFO, wxString::Format("filler message %zu with a file name <config.msq>", i));
+    wxTheApp->ProcessPendingEvents();
+    size_t n = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 1000; ++i)
+            UserLog::uLog(i % 3 ? UL_INFO : UL_WARNING, wxString::Format("burst message %zu", n++));
+        while (window->updatePending())
+            wxTheApp->ProcessPendingEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(UserLogBurstAtCap)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
+    {
+        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}
