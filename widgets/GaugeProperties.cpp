@@ -23,9 +23,3 @@ bool GaugeProperties::GetBoolProperty(const wxString& key, bool fallback) const
     bool value = fallback;
     return it->second.Convert(&value) ? value : fallback;
 }
-
-wxString QUORGaugeDesc::GetText(const wxString& key) const
-{
-    auto it = find(key);
-    return it == end() || it->second.IsNull() ? wxString() : it->second.MakeString();
-}
