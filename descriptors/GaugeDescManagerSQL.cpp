@@ -878,13 +878,26 @@ int GaugeDescManagerSQL::SaveGaugeSettings(wxString typeName, int gaugeId, wxVar
         row.Finalize();
         // The id is the row's key, written once; a "gauge_id" read back into the bag is not a setting.
         wxArrayString keys;
+        const wxArrayString columns = wxSqliteHelper::GetColumnNames(m_settingsDb, wxString(), typeName);
         for (auto& entry : settings)
         {
             if (entry.first == "gauge_id")
                 continue;
             keys.Add(entry.first);
-            wxSqliteHelper::ColumnExists(&m_settingsDb, typeName, entry.first, true,
-                                         wxSqliteHelper::ConvertWxTypesToSQLTypes(entry.second.GetType()));
+            if (columns.Index(entry.first, false) != wxNOT_FOUND)
+                continue;
+            // Type and setting names may hold blanks, so both are quoted.
+            const wxString alter = "alter table " + table + " add column " +
+                                   wxSqliteHelper::QuoteIdentifier(entry.first) + " " +
+                                   wxSqliteHelper::ConvertWxTypesToSQLTypes(entry.second.GetType()) + ";";
+            try
+            {
+                m_settingsDb.ExecuteUpdate(alter);
+            }
+            catch (wxSQLite3Exception& e)
+            {
+                Logger::logf(0, "wxSqliteHelper::ColumnExists() %s", e.GetMessage());
+            }
         }
         wxString sql;
         if (!exists)
