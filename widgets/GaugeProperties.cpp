@@ -4,6 +4,8 @@
 
 WX_DEFINE_OBJARRAY(SymbolGaugeDescArray);
 
+wxIMPLEMENT_ABSTRACT_CLASS(GaugeDescManager, wxObject);
+
 GaugeProperties DefaultGaugeProperties;
 
 long GaugeProperties::GetLongProperty(const wxString& key, long fallback) const

@@ -81,6 +81,9 @@ WX_DECLARE_OBJARRAY(SymbolGaugeDesc, SymbolGaugeDescArray);
 /// The descriptor store, registered in a context under "GaugeDescManager".
 class GaugeDescManager : public wxObject
 {
+    // Stores register under this class name, whatever their own class.
+    wxDECLARE_ABSTRACT_CLASS(GaugeDescManager);
+
 public:
     ~GaugeDescManager() override = default;
 
