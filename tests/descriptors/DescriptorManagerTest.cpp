@@ -118,3 +118,31 @@ TEST(DescriptorManager, ListingsFollowTheDescription)
 }
 
 } // namespace
+
+#include "config/ConfigHelper2.h"
+
+namespace {
+
+TEST(DescriptorManager, DeviceLoadOpensEveryStore)
+{
+    StoreFixture f;
+    ConfigHelper2::Scope settings;
+    ConfigHelper2::init();
+    ConfigBase* config = ConfigHelper2::getConfig(0);
+    config->write("/devices/k7/descriptorFile", wxString("k7.db"));
+    config->write("/devices/k7/diffGaugeFile", wxString("diff.db"));
+    config->write("/devices/k7/colsGaugeFile", wxString("cols.db"));
+    Execute(f.descFile, {"insert into descriptors (name, type) values ('rpmGauge', 'RPM')"});
+    f.store->Init();
+    f.store->LoadDescriptors(1);
+    EXPECT_EQ(f.store->m_gaugeDescs.GetCount(), 1u);
+    EXPECT_EQ(f.store->m_diffGaugeDescMgr->m_fileName, f.dir.file("diff.db"));
+    EXPECT_EQ(f.store->m_colsGaugeDescMgr->m_fileName, f.dir.file("cols.db"));
+
+    // Without a descriptor file setting the folder itself is refused and the loaded descriptors stay.
+    config->write("/devices/k7/descriptorFile", wxString());
+    f.store->LoadDescriptors(1);
+    EXPECT_EQ(f.store->m_gaugeDescs.GetCount(), 1u);
+}
+
+} // namespace
