@@ -6,6 +6,7 @@
 #include "parsers/MTConfigData.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 using namespace descstest;
 
@@ -143,6 +144,21 @@ TEST(DescriptorManager, DeviceLoadOpensEveryStore)
     config->write("/devices/k7/descriptorFile", wxString());
     f.store->LoadDescriptors(1);
     EXPECT_EQ(f.store->m_gaugeDescs.GetCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DescriptorManager, ShippedLayoutReads)
+{
+    StoreFixture f;
+    wxFileName shipped(QUOR_TEST_DATA_DIR "/../../../resources/config/GDDesc.xml");
+    shipped.Normalize(wxPATH_NORM_DOTS);
+    f.store->LoadGDDs(shipped.GetFullPath());
+    ASSERT_GT(f.store->m_gdds.size(), 20u);
+    for (const GDDesc& row : f.store->m_gdds)
+        EXPECT_FALSE(row.m_name.empty());
 }
 
 } // namespace
