@@ -4,6 +4,8 @@
 
 WX_DEFINE_OBJARRAY(SymbolGaugeDescArray);
 
+wxIMPLEMENT_ABSTRACT_CLASS(GaugeDescManager, wxObject);
+
 GaugeProperties DefaultGaugeProperties;
 
 long GaugeProperties::GetLongProperty(const wxString& key, long fallback) const
@@ -22,10 +24,4 @@ bool GaugeProperties::GetBoolProperty(const wxString& key, bool fallback) const
         return fallback;
     bool value = fallback;
     return it->second.Convert(&value) ? value : fallback;
-}
-
-wxString QUORGaugeDesc::GetText(const wxString& key) const
-{
-    auto it = find(key);
-    return it == end() || it->second.IsNull() ? wxString() : it->second.MakeString();
 }

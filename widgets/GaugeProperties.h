@@ -4,6 +4,7 @@
 
 #include "common/wxVariantHash.h"
 #include "drawing/WidgetThemes.h"
+#include "widgets/QUORGaugeDesc.h"
 
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
@@ -50,43 +51,39 @@ public:
 /// The process-wide default record.
 extern GaugeProperties DefaultGaugeProperties;
 
-/// A single-symbol gauge descriptor: a bag of named properties.
-class QUORGaugeDesc : public wxVariantHash
-{
-public:
-    QUORGaugeDesc() = default;
-    ~QUORGaugeDesc() override = default;
-
-    wxString GetType() const { return GetText("type"); }
-    wxString GetName() const { return GetText("name"); }
-    /// Recomputes the scale number texts; the descriptor store's descriptors fill this in.
-    virtual void SetGaugeNumbers() {}
-
-private:
-    wxString GetText(const wxString& key) const;
-};
-
-WX_DEFINE_ARRAY_PTR(QUORGaugeDesc*, QUORGaugeDescArray);
-
 /// The index entry of one symbol.
 class SymbolGaugeDesc
 {
 public:
     SymbolGaugeDesc() = default;
-    SymbolGaugeDesc(const wxString& typeName, const wxString& symbolName, const wxString& title)
-        : m_typeName(typeName), m_symbolName(symbolName), m_title(title)
+    SymbolGaugeDesc(const wxString& typeName, const wxString& symbolName, const wxString& title,
+                    const wxString& group = wxString())
+        : m_typeName(typeName), m_symbolName(symbolName), m_title(title), m_group(group)
     {
+    }
+    /// Orders entries by title, ignoring case.
+    static int compare_function(SymbolGaugeDesc* a, SymbolGaugeDesc* b)
+    {
+        return a->m_title.CmpNoCase(b->m_title);
     }
     wxString m_typeName;
     wxString m_symbolName;
     wxString m_title;
+    /// Title of the symbol's group.
+    wxString m_group;
 };
+
+/// Symbol name to its owned index entry.
+WX_DECLARE_STRING_HASH_MAP(SymbolGaugeDesc*, String2SymbolGaugeDescHash);
 
 WX_DECLARE_OBJARRAY(SymbolGaugeDesc, SymbolGaugeDescArray);
 
 /// The descriptor store, registered in a context under "GaugeDescManager".
 class GaugeDescManager : public wxObject
 {
+    // Stores register under this class name, whatever their own class.
+    wxDECLARE_ABSTRACT_CLASS(GaugeDescManager);
+
 public:
     ~GaugeDescManager() override = default;
 
@@ -104,8 +101,53 @@ public:
     virtual int GetGaugeSettings(wxString typeName, int gaugeId, wxVariantHash& settings) = 0;
     virtual int SaveGaugeSettings(wxString typeName, int gaugeId, wxVariantHash& settings) = 0;
 
+    // The descriptor database's operations. The defaults answer as a store whose database is closed.
+    virtual void LoadDescriptors(int /*device*/) {}
+    virtual bool LoadDescriptors(const wxString& /*file*/) { return false; }
+    virtual bool SaveGaugeDescriptors(const wxString& /*file*/) { return true; }
+    virtual bool SaveGaugeDescriptor(QUORGaugeDesc* /*desc*/) { return false; }
+    /// On success the store owns `desc`.
+    virtual bool AddGaugeDescriptor(QUORGaugeDesc* /*desc*/) { return false; }
+    virtual wxString GetType() { return wxString(); }
+    /// op 5118 inserts `area`, 5038 deletes it; -2 for any other op.
+    virtual short ManageColoredArea(short /*op*/, ColoredArea* /*area*/, int /*descId*/) { return 0; }
+    virtual void GetTypeList(wxArrayString& /*list*/) {}
+    virtual void GetSymbolGroupList(wxArrayString& /*list*/) {}
+    virtual bool AddSymbolDesc(const wxString& /*name*/, const wxString& /*type*/, const wxString& /*title*/,
+                               const wxString& /*group*/)
+    {
+        return false;
+    }
+    virtual wxVariant GetGaugeDescFieldBySymbolName(const wxString& /*symbol*/, const wxString& /*field*/)
+    {
+        return wxVariant();
+    }
+    virtual wxVariant GetGaugeDescFieldByAnyField(const wxString& /*field*/, const wxVariant& /*value*/,
+                                                  const wxString& /*resultField*/)
+    {
+        return wxVariant();
+    }
+    virtual wxVariant GetSymbolFieldBySymbolName(const wxString& /*symbol*/, const wxString& /*field*/)
+    {
+        return wxVariant();
+    }
+    virtual bool GetColoredAreasBySymbolName(const wxString& /*symbol*/, ColoredAreaRefArray& /*areas*/)
+    {
+        return false;
+    }
+    virtual bool GetColoredAreaByAnyField(const wxString& /*field*/, const wxVariant& /*value*/,
+                                          ColoredAreaRefArray& /*areas*/)
+    {
+        return false;
+    }
+
     /// Every gauge descriptor; the store owns them.
     QUORGaugeDescArray m_gaugeDescs;
     /// The main gauge-group manager, set by the main window at start-up.
     GaugeGroupManagerIF* m_groupManager = nullptr;
+    /// The symbol index; the store owns the entries.
+    String2SymbolGaugeDescHash m_symbolDescs;
+    /// Primary SQLite result code and message of the store's last failure; 0 and empty when none.
+    int m_lastErrorCode = 0;
+    wxString m_lastErrorMsg;
 };

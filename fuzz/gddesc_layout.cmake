@@ -1,0 +1,1 @@
+quor_fuzz(gddesc_layout descriptors)
