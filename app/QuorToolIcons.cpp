@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 QuorToolIconBase::QuorToolIconBase(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos,
                                    wxString defaultFile, wxSize size, long style, wxString)

@@ -116,7 +116,9 @@ TEST(GaugeSettingsCodec, ColourTexts)
         const wxVariant value = GaugeDescManagerSQL::DecodeSetting(c.first);
         EXPECT_EQ(value.GetType() == "wxColour", c.second) << c.first;
         if (!c.second)
+        {
             EXPECT_EQ(value.GetString(), c.first);
+        }
     }
     wxVariant colour;
     colour << wxColour(1, 2, 255);
