@@ -129,7 +129,7 @@ wxColour at(const wxImage& image, int x, int y)
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
-TEST(FrameEndToEnd, ToolBarStatusBarAndWidgetsAnswerThePointer)
+TEST(FrameEndToEnd, PointerReachesToolBarStatusBarAndWidgets)
 {
     DisplayInputLock turn;
     BitmapCanvasSystemSettings::Init(-1);

@@ -122,7 +122,7 @@ TEST_F(TipWindow, ShownAtOnceAtThePositionForTheDisplayTime)
     EXPECT_FALSE(tip->timerRunning());
 }
 
-TEST_F(TipWindow, DelayedShowAppearsBelowTheMouseAfterTheDelayThenHides)
+TEST_F(TipWindow, PointerHasTheDelayedTipBelowItThenTheTipHides)
 {
     // Put the pointer somewhere known when the server lets us; the tip follows wherever it is, so no other
     // test may move it meanwhile.

@@ -166,7 +166,7 @@ void EditModeTest::releasesEndTheDrag()
 }
 
 // One test drives the pointer on this page, so that no two of them share the screen area at once.
-TEST_F(EditModeTest, ClickSelectDragKeysAndReleases)
+TEST_F(EditModeTest, PointerClicksSelectsDragsAndReleases)
 {
 
     ASSERT_TRUE(a && b && c && other);

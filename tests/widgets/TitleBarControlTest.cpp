@@ -91,7 +91,7 @@ TEST_F(TitleBarTest, LooksAndText)
               wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT));
 }
 
-TEST_F(TitleBarTest, RealDragMovesTheEditorOnlyInEditMode)
+TEST_F(TitleBarTest, PointerDragMovesTheEditorOnlyInEditMode)
 {
     DisplayInputLock turn;
     wxUIActionSimulator sim;
