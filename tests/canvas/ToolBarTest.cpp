@@ -215,8 +215,10 @@ TEST(ToolBar, NativeWindowToolsResizeTheBar)
     ASSERT_TRUE(runEventLoopUntil([&] { return !listener.diffs.empty(); }, 20000));
     EXPECT_EQ(f.bar->GetSize(), before + wxSize(50, 10));
     EXPECT_EQ(listener.sender, f.bar->GetId());
-    EXPECT_TRUE(f.bar->DeleteTool(panel->GetId()));
-    EXPECT_EQ(f.bar->FindWindow(panel->GetId()), nullptr);
+    // Deleting the tool deletes its window.
+    const int id = panel->GetId();
+    EXPECT_TRUE(f.bar->DeleteTool(id));
+    EXPECT_EQ(f.bar->FindWindow(id), nullptr);
 }
 
 TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
