@@ -54,3 +54,7 @@ add_library(agg::fontfreetype UNKNOWN IMPORTED GLOBAL)
 set_target_properties(agg::fontfreetype PROPERTIES
     IMPORTED_LOCATION "${AGG_FONT_FREETYPE_LIBRARY}"
     INTERFACE_LINK_LIBRARIES "PkgConfig::AGG;PkgConfig::FREETYPE")
+
+# OpenGL views (history graph, 3-D table): Mesa's GL and GLU, with FTGL drawing FreeType text in GL.
+pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl glu)
+pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)

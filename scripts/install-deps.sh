@@ -11,14 +11,14 @@ PACKAGES=(
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation
-    fonts-dejavu-core libfontconfig-dev
+    fonts-dejavu-core fonts-dseg libfontconfig-dev
     # audio
     portaudio19-dev libportaudiocpp0
     # general libraries
     libboost-dev libboost-system-dev libboost-filesystem-dev libboost-regex-dev libboost-thread-dev
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
     # tests
-    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net
+    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel
 )
 
 missing=()
