@@ -133,6 +133,7 @@ wxArrayString BackgroundImageSettings::GetPosTypeStrings()
 void BackgroundImagePainterBase::UpdateBGImageSettings(const BackgroundImageSettings& settings)
 {
     m_settings = settings;
+    m_fitted = wxImage();
     m_bitmap = wxBitmap();
 }
 
@@ -161,6 +162,13 @@ void BackgroundImagePainterBase::RefreshImage(const wxSize& size)
         m_decodedSize = bytes;
     }
     const wxImage& image = m_decoded;
+    // The fitted picture stays an image: slices for the items are cut from it, and the screen bitmap is
+    // made only when the carrier paints (cutting from a bitmap made just now costs the toolkit a copy of
+    // the whole page per slice).
+    auto setFitted = [this](const wxImage& fitted) {
+        m_fitted = fitted;
+        m_bitmap = wxBitmap();
+    };
     const int w = image.GetWidth();
     const int h = image.GetHeight();
     const long double ratio = static_cast<long double>(w) / h;
@@ -173,7 +181,7 @@ void BackgroundImagePainterBase::RefreshImage(const wxSize& size)
         const long sh = static_cast<long>(std::trunc(height));
         if (sw < 1 || sh < 1)
             return;
-        m_bitmap = wxBitmap(image.Scale(static_cast<int>(sw), static_cast<int>(sh), wxIMAGE_QUALITY_NORMAL));
+        setFitted(image.Scale(static_cast<int>(sw), static_cast<int>(sh), wxIMAGE_QUALITY_NORMAL));
     };
 
     switch (m_settings.m_posType)
@@ -189,22 +197,18 @@ void BackgroundImagePainterBase::RefreshImage(const wxSize& size)
             return;
         const int columns = (W + w - 1) / w;
         const int rows = (H + h - 1) / h;
-        wxBitmap tiled(W, H, wxBITMAP_SCREEN_DEPTH);
-        const wxBitmap tile(image);
-        {
-            wxMemoryDC dc(tiled);
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c)
-                    dc.DrawBitmap(tile, c * w, r * h, false);
-        }
-        m_bitmap = tiled;
+        wxImage tiled(W, H);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                tiled.Paste(image, c * w, r * h);
+        setFitted(tiled);
         break;
     }
     case BackgroundImageSettings::Stretch:
         scaled(W, H);
         break;
     case BackgroundImageSettings::Original:
-        m_bitmap = wxBitmap(image);
+        setFitted(image);
         break;
     default:
         break;
@@ -217,22 +221,22 @@ wxPoint BackgroundImagePainterBase::CalcPosition(const wxSize& dcSize, const wxS
     wxSize area = dcSize;
     if (virtualSize != wxDefaultSize)
         area = wxSize(std::max(dcSize.x, virtualSize.x), std::max(dcSize.y, virtualSize.y));
-    if (!m_bitmap.IsOk())
+    if (!m_fitted.IsOk())
         RefreshImage(area);
-    if (!m_bitmap.IsOk())
+    if (!m_fitted.IsOk())
         return wxDefaultPosition;
 
     const long align = m_settings.m_align;
     int x = 0;
     if (align & wxALIGN_CENTER_HORIZONTAL)
-        x = (area.x - m_bitmap.GetWidth()) / 2;
+        x = (area.x - m_fitted.GetWidth()) / 2;
     else if (align & wxALIGN_RIGHT)
-        x = area.x - m_bitmap.GetWidth();
+        x = area.x - m_fitted.GetWidth();
     int y = 0;
     if (align & wxALIGN_CENTER_VERTICAL)
-        y = (area.y - m_bitmap.GetHeight()) / 2;
+        y = (area.y - m_fitted.GetHeight()) / 2;
     else if (align & wxALIGN_BOTTOM)
-        y = area.y - m_bitmap.GetHeight();
+        y = area.y - m_fitted.GetHeight();
     if (scroll != wxDefaultPosition)
     {
         x -= scroll.x;
@@ -246,14 +250,14 @@ wxPoint BackgroundImagePainterBase::CalcPosition(const wxSize& dcSize, const wxS
 void BackgroundImagePainterBase::DoDrawImage(wxDC& dc, const wxSize& virtualSize, const wxPoint& scroll)
 {
     const wxPoint at = CalcPosition(dc.GetSize(), virtualSize, scroll);
-    // The bitmap decides, not the offset: an image scrolled to (-1, -1) is still drawn.
-    if (m_bitmap.IsOk())
-        dc.DrawBitmap(m_bitmap, at.x, at.y, false);
+    // The picture decides, not the offset: an image scrolled to (-1, -1) is still drawn.
+    if (m_fitted.IsOk())
+        dc.DrawBitmap(GetBitmap(), at.x, at.y, false);
 }
 
 wxBitmapPos BackgroundImagePainterBase::GetSubBitmap(const wxRect& rect) const
 {
-    const wxSize bitmapSize = m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize(0, 0);
+    const wxSize bitmapSize = m_fitted.IsOk() ? m_fitted.GetSize() : wxSize(0, 0);
     const wxRect image(m_imageX, m_imageY, bitmapSize.x, bitmapSize.y);
     if (!rect.Intersects(image))
         return wxBitmapPos();
@@ -277,7 +281,16 @@ wxBitmapPos BackgroundImagePainterBase::GetSubBitmap(const wxRect& rect) const
         r.width -= rect.GetRight() - image.GetRight();
     if (rect.GetBottom() > image.GetBottom())
         r.height -= rect.GetBottom() - image.GetBottom();
-    return wxBitmapPos(m_bitmap.GetSubBitmap(r), dx, dy);
+    if (r.width < 1 || r.height < 1)
+        return wxBitmapPos();
+    return wxBitmapPos(wxBitmap(m_fitted.GetSubImage(r)), dx, dy);
+}
+
+const wxBitmap& BackgroundImagePainterBase::GetBitmap() const
+{
+    if (!m_bitmap.IsOk() && m_fitted.IsOk())
+        m_bitmap = wxBitmap(m_fitted);
+    return m_bitmap;
 }
 
 wxColour BackgroundImagePainterBase::GetColor(const wxColour& fallback) const

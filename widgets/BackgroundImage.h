@@ -93,11 +93,14 @@ public:
     wxColour GetColor(const wxColour& fallback) const;
 
     const BackgroundImageSettings& GetSettings() const { return m_settings; }
-    const wxBitmap& GetBitmap() const { return m_bitmap; }
+    /// The fitted picture as a screen bitmap, made on first use.
+    const wxBitmap& GetBitmap() const;
 
 protected:
     BackgroundImageSettings m_settings;
-    wxBitmap m_bitmap;
+    /// The picture fitted to the carrier; slices are cut from it.
+    wxImage m_fitted;
+    mutable wxBitmap m_bitmap;
     int m_imageX = 0;
     int m_imageY = 0;
 
