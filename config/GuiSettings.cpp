@@ -91,6 +91,67 @@ void ConfigMgrFrameLayout::ClampToArea(MainGuiConfig& layout, const wxRect& area
         layout.height = 400;
 }
 
+namespace {
+FrameLayoutWindowAccess* s_windowAccess = nullptr;
+
+wxString classNameOf(wxObject* window)
+{
+    const wxClassInfo* info = window ? window->GetClassInfo() : nullptr;
+    return info && info->GetClassName() ? wxString(info->GetClassName()) : wxString();
+}
+} // namespace
+
+void ConfigMgrFrameLayout::SetWindowAccess(FrameLayoutWindowAccess* access)
+{
+    s_windowAccess = access;
+}
+
+FrameLayoutWindowAccess* ConfigMgrFrameLayout::GetWindowAccess()
+{
+    return s_windowAccess;
+}
+
+void ConfigMgrFrameLayout::loadTo(wxObject* window, const wxString& name, const wxRect& area)
+{
+    m_name = name;
+    MainGuiConfig layout;
+    load(&layout);
+    if (!s_windowAccess || !window)
+        return;
+    ClampToArea(layout, area, s_windowAccess->GetDisplaySize());
+    if (s_windowAccess->IsWindow(window))
+        s_windowAccess->SetRect(window, wxRect(layout.x, layout.y, layout.width, layout.height));
+    if (s_windowAccess->IsTopLevel(window))
+        s_windowAccess->SetStates(window, layout.maximized, layout.fullscreen);
+}
+
+void ConfigMgrFrameLayout::loadTo(wxObject* window, const wxRect& area)
+{
+    loadTo(window, classNameOf(window), area);
+}
+
+bool ConfigMgrFrameLayout::saveFrom(wxObject* window, const wxString& name)
+{
+    m_name = name;
+    MainGuiConfig layout;
+    if (s_windowAccess && window)
+    {
+        if (s_windowAccess->IsWindow(window))
+            layout.setRect(s_windowAccess->GetRect(window));
+        if (s_windowAccess->IsTopLevel(window))
+        {
+            layout.fullscreen = s_windowAccess->IsFullScreen(window);
+            layout.maximized = s_windowAccess->IsMaximized(window);
+        }
+    }
+    return save(&layout);
+}
+
+bool ConfigMgrFrameLayout::saveFrom(wxObject* window)
+{
+    return saveFrom(window, classNameOf(window));
+}
+
 wxString ConfigMgrMainGui::getPerspectivePath(int kind)
 {
     switch (kind)

@@ -205,9 +205,25 @@ const InsertionOrderHash<wxString, wxString>& OperationChecker::GetErrors()
     return s_state->m_errors;
 }
 
+namespace {
+OperationChecker::ErrorDialogShower& errorDialogShower()
+{
+    static OperationChecker::ErrorDialogShower shower;
+    return shower;
+}
+} // namespace
+
+void OperationChecker::SetErrorDialogShower(ErrorDialogShower shower)
+{
+    errorDialogShower() = std::move(shower);
+}
+
 void OperationChecker::showErrorDialog()
 {
-    ErrorPresenter::get().showError("Error", GetErrorText());
+    if (errorDialogShower())
+        errorDialogShower()(s_state->m_errors);
+    else
+        ErrorPresenter::get().showError("Error", GetErrorText());
 }
 
 OperationChecker::Scope::Scope() : InstanceScope(s_state) {}

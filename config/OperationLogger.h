@@ -3,13 +3,14 @@
 // setting that led to it.
 #pragma once
 
-#include "common/InstanceScope.h"
 #include "common/InsertionOrderHash.h"
+#include "common/InstanceScope.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class wxSQLite3Database;
@@ -58,6 +59,10 @@ public:
     static void CheckOperations();
     static void handleError(const wxString& name, int64_t startTime);
     static void showErrorDialog();
+    /// Who shows the advice: the window layer installs its dialog; without one the error presenter
+    /// shows the text.
+    using ErrorDialogShower = std::function<void(const InsertionOrderHash<wxString, wxString>& errors)>;
+    static void SetErrorDialogShower(ErrorDialogShower shower);
     /// The heading and one bullet line per advice text.
     static wxString GetErrorText();
     static const InsertionOrderHash<wxString, wxString>& GetErrors();

@@ -3,7 +3,10 @@
 #include "common/DirHelper.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/FileDrop.h"
+#include "config/GuiSettings.h"
+#include "config/OperationLogger.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -14,6 +17,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <map>
 
@@ -123,4 +127,74 @@ void InstallDisplaySizeProvider()
         const wxDisplay primary(0u);
         return primary.GetGeometry().GetSize();
     });
+}
+
+void InstallOpCheckDialog()
+{
+    OperationChecker::SetErrorDialogShower([](const InsertionOrderHash<wxString, wxString>& errors) {
+        OpCheckDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, errors);
+        dialog.ShowModal();
+    });
+}
+
+namespace {
+class RealWindowAccess : public FrameLayoutWindowAccess
+{
+public:
+    bool IsWindow(wxObject* object) const override { return wxDynamicCast(object, wxWindow) != nullptr; }
+    bool IsTopLevel(wxObject* object) const override
+    {
+        return wxDynamicCast(object, wxTopLevelWindow) != nullptr;
+    }
+    wxRect GetRect(wxObject* object) const override
+    {
+        auto* window = wxDynamicCast(object, wxWindow);
+        return window ? window->GetRect() : wxRect();
+    }
+    void SetRect(wxObject* object, const wxRect& rect) override
+    {
+        if (auto* window = wxDynamicCast(object, wxWindow))
+        {
+            window->SetSize(rect.GetSize());
+            window->Move(rect.GetPosition());
+        }
+    }
+    bool IsMaximized(wxObject* object) const override
+    {
+        auto* window = wxDynamicCast(object, wxTopLevelWindow);
+        return window && window->IsMaximized();
+    }
+    bool IsFullScreen(wxObject* object) const override
+    {
+        auto* window = wxDynamicCast(object, wxTopLevelWindow);
+        return window && window->IsFullScreen();
+    }
+    void SetStates(wxObject* object, bool maximized, bool fullscreen) override
+    {
+        auto* window = wxDynamicCast(object, wxTopLevelWindow);
+        if (!window)
+            return;
+        window->Maximize(maximized);
+        window->ShowFullScreen(fullscreen, wxFULLSCREEN_ALL);
+    }
+    wxSize GetDisplaySize() const override { return wxDisplay(0u).GetGeometry().GetSize(); }
+};
+} // namespace
+
+void InstallFrameLayoutWindowAccess()
+{
+    static RealWindowAccess access;
+    ConfigMgrFrameLayout::SetWindowAccess(&access);
+}
+
+bool DnDFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+{
+    if (files.size() != 1 || !wxFileName::FileExists(files[0]))
+        return false;
+    const wxString extension = wxFileName(files[0]).GetExt().Lower();
+    if (m_owner && extension == "quorcfg")
+        m_owner->OnOpenQuorCfg(files[0]);
+    else if (m_owner && extension == "quorlog")
+        m_owner->OnOpenQuorLog(files[0]);
+    return true;
 }

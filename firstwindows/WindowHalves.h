@@ -62,3 +62,30 @@ public:
 
 /// Makes the device settings see the primary display's real size.
 void InstallDisplaySizeProvider();
+
+/// Makes the operation check show its advice in an `OpCheckDialog` over the application's top window.
+void InstallOpCheckDialog();
+
+/// Lets the remembered frame layouts restore onto and read from real windows.
+void InstallFrameLayoutWindowAccess();
+
+/// What a drop of a file asks of the main window.
+class MainFileOpenerIF
+{
+public:
+    virtual ~MainFileOpenerIF() = default;
+    virtual void OnOpenQuorCfg(const wxString& path) = 0;
+    virtual void OnOpenQuorLog(const wxString& path) = 0;
+};
+
+/// Opens one dropped configuration (".quorcfg") or log (".quorlog") through the main window.
+class DnDFile : public wxFileDropTarget
+{
+public:
+    explicit DnDFile(MainFileOpenerIF* owner) : m_owner(owner) {}
+    /// True for a drop of exactly one existing file, whatever its kind.
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
+
+private:
+    MainFileOpenerIF* m_owner;
+};
