@@ -179,3 +179,62 @@ TEST(SRAMReadDialog, AVersionThatLeavesTheSourceFolderFindsNothing)
         dialog->Destroy();
     }
 }
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/SimTriggerFrameEcu.h"
+
+// The whole road: the real device controller connected over a pty to the simulated ECU in trigger-frame
+// mode; every tick asks for 16 bytes at the address and each answer becomes a line.
+TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
+{
+    Reader r;
+    SimPty pty;
+    SimTriggerFrameEcu ecu(pty.masterFd());
+    SimTriggerFrameEcu::Bytes memory(0x10000);
+    for (size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<uint8_t>(i);
+    ecu.setSram(memory);
+    ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 1));
+    ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 2));
+    VEZADescriptor descriptor;
+    describeEcu(descriptor, false);
+    DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+    hooks.description = [&descriptor](const FirmwareInfo&) { return &descriptor; };
+    QuorDeviceController::setHooks(hooks);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = pty.slavePath();
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.useFixedBaudrate = true;
+    config.timeout = 200;
+    wxEvtHandler app;
+    bool connected = false;
+    app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&connected](QuorDeviceControllerEvent& e) {
+        connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
+    });
+    auto controller = std::make_unique<QuorDeviceController>(config);
+    controller->setEventHandler(&app);
+    controller->start(config, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return connected; }, 30000));
+
+    r.dialog->Destroy();
+    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    SRAMReadDialog::SetCounter(0);
+    r.dialog->GetAddressCtrl()->ChangeValue("0120");
+    r.press(SRAMReadDialog::ID_READ);
+    ASSERT_TRUE(runEventLoopUntil([&] { return r.dialog->GetOutput()->GetNumberOfLines() > 3; }, 30000));
+    r.press(SRAMReadDialog::ID_STOP);
+    EXPECT_FALSE(r.dialog->GetTimer().IsRunning());
+    const wxString text = r.dialog->GetOutput()->GetValue();
+    EXPECT_TRUE(text.StartsWith("0000 0120: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F \n")) << text;
+    EXPECT_TRUE(text.Contains("\n0001 0120: 20 21")) << text;
+    EXPECT_GE(ecu.countRequests(0xF4), 3u);
+
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    controller.reset();
+    QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+}

@@ -83,6 +83,13 @@ SimTriggerFrameEcu::Bytes SimTriggerFrameEcu::page(int ecuPageId) const
     return it == m_pages.end() ? Bytes() : it->second;
 }
 
+void SimTriggerFrameEcu::setSram(const Bytes& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sram = bytes;
+    m_sram.resize(0x10000, 0);
+}
+
 void SimTriggerFrameEcu::setEeprom(const Bytes& bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -237,6 +244,24 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         break;
     }
     case SramRead: {
+        if (n == 4)
+        {
+            // [count, address high, address low]: answered only when the memory was set up.
+            Bytes body;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (m_sram.empty())
+                    return;
+                const size_t address = static_cast<size_t>(request[1]) << 8 | request[2];
+                for (size_t i = 0; i < request[0]; ++i)
+                    body.push_back(m_sram[(address + i) & 0xFFFF]);
+            }
+            body.push_back(request[1]);
+            body.push_back(request[2]);
+            body.push_back(0x74);
+            send(body);
+            break;
+        }
         if (n != 3)
             return;
         Bytes body = page(request[1]);

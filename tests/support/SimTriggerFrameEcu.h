@@ -35,6 +35,9 @@ public:
     Bytes page(int ecuPageId) const;
     void setEeprom(const Bytes& bytes);
     Bytes eeprom() const;
+    /// The 64 KiB memory that reads at a plain address are answered from; until set such reads get no
+    /// answer.
+    void setSram(const Bytes& bytes);
     void setSerialNumber(const std::string& serial) { m_serial = serial; }
     /// EEPROM polls answered "busy" after each burn or load/save before "ready".
     void setBusyPolls(int polls) { m_busyPollsAfterBurn = polls; }
@@ -70,6 +73,7 @@ private:
     bool m_escape = false;
     std::map<int, Bytes> m_pages;
     Bytes m_eeprom = Bytes(4096, 0);
+    Bytes m_sram;
     std::string m_serial = "v7.1_u012345";
     std::atomic<int> m_busyPollsAfterBurn{1};
     int m_busyLeft = 0;
