@@ -110,8 +110,10 @@ TEST_F(ConverterFixture, RecordingReplaysToTheLinksRealtimePackets)
         if (packet.getType() == 7 && packet.getSubType() == 1)
             replayed.push_back(std::vector<int>(packet.data(), packet.data() + packet.size()));
         if (packet.getType() == 7 && packet.getSubType() == 32)
+        {
             EXPECT_EQ(std::vector<int>(packet.data() + 3, packet.data() + 7),
                       std::vector<int>({2, 210, 109, 104}));
+        }
     }
     EXPECT_EQ(replayed, expected);
     EXPECT_EQ(types, std::vector<int>({5, 5, 13, 7, 7, 7, 7}));
