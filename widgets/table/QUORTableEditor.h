@@ -15,6 +15,7 @@
 #include <wx/font.h>
 
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 class FocusParentSinkerBase;
@@ -322,6 +323,7 @@ private:
     void DrawCurrentLoadMarker(wxDC& dc, const wxRect& area);
     void drawLoadTrail(wxDC& dc);
     void drawHelpPanel(wxDC& dc);
+    wxSize CellTextExtent(wxDC& dc, const wxString& text);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event) {}
@@ -421,6 +423,10 @@ private:
     int m_trailSensitivity = 0;
     int m_trailLineWidth = 1;
     wxColour m_trailColor;
+    // Sizes of cell texts in the cell font: a map repeats few texts, and measuring is half the cost of
+    // drawing one.
+    std::unordered_map<std::wstring, wxSize> m_textExtents;
+    wxFont m_textExtentsFont;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
 

@@ -416,7 +416,8 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
         dc.SetTextForeground(m_highlightedCellTextColor);
     else
         dc.SetTextForeground(m_cellTextColor);
-    dc.DrawLabel(text, rect, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    const wxSize extent = CellTextExtent(dc, text);
+    dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
     if (row == m_cursorRow && col == m_cursorCol)
     {
         const wxPen old = dc.GetPen();
@@ -425,6 +426,22 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
         dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 3, rect.height - 3);
         dc.SetPen(old);
     }
+}
+
+wxSize QUORTableEditor::CellTextExtent(wxDC& dc, const wxString& text)
+{
+    if (!m_textExtentsFont.IsSameAs(m_cellFont))
+    {
+        m_textExtents.clear();
+        m_textExtentsFont = m_cellFont;
+    }
+    const std::wstring key = text.ToStdWstring();
+    const auto found = m_textExtents.find(key);
+    if (found != m_textExtents.end())
+        return found->second;
+    const wxSize extent = dc.GetTextExtent(text);
+    m_textExtents.emplace(key, extent);
+    return extent;
 }
 
 void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
