@@ -1,0 +1,373 @@
+// The grid's keyboard: built-in keys and their texts, the hot-key profile that decides what a key does,
+// and the key functions run by key events delivered to the grid.
+#include "tests/tableeditor/GridTestSupport.h"
+#include "widgets/table/HotKeyManager.h"
+
+#include <gtest/gtest.h>
+
+using gridtest::GridFixture;
+
+TEST(GridKeys, BuiltInKeysReadAsText)
+{
+    GridFixture f(2, 2);
+    struct Case
+    {
+        int function;
+        const char* text;
+    } cases[] = {{0, "E"},
+                 {4, "Left"},
+                 {8, "Shift+Left"},
+                 {13, "Ctrl+Right"},
+                 {16, "Home"},
+                 {17, "End"},
+                 {19, "Ctrl+L"},
+                 {20, "Shift+L"},
+                 {22, "Enter"},
+                 {23, "Ctrl+A"},
+                 {25, "Ctrl+U"},
+                 {26, "NUMPAD_MULTIPLY"},
+                 {27, "NUMPAD_DIVIDE"},
+                 {28, "Space"},
+                 {29, "???"},
+                 {36, ""},
+                 {-1, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(f.grid->GetKeyTextualForFunction(c.function), c.text) << c.function;
+
+    EXPECT_TRUE(f.grid->SetKey(29, WXK_F5, wxMOD_ALT | wxMOD_META));
+    EXPECT_EQ(f.grid->GetKeyTextualForFunction(29), "Alt+F5");
+    EXPECT_FALSE(f.grid->SetKey(36, 'X', 0));
+    EXPECT_EQ(f.grid->GetKeycode(36), 0);
+    EXPECT_EQ(f.grid->GetKeyModifiers(19), wxMOD_CONTROL);
+}
+
+TEST(GridKeys, KeyNames)
+{
+    struct Case
+    {
+        int code;
+        const char* name;
+    } cases[] = {{WXK_NUMPAD0, "NUMPAD0"},
+                 {WXK_NUMPAD9, "NUMPAD9"},
+                 {WXK_F1, "F1"},
+                 {WXK_F24, "F24"},
+                 {WXK_NUMPAD_F4, "NUMPAD_F4"},
+                 {'%', "%"},
+                 {0, "???"},
+                 {WXK_PAGEUP, "PageUp"},
+                 {WXK_NUMPAD_HOME, "NUMPAD_HOME"},
+                 {127, "Del"},
+                 {500, "???"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(wxHotKeyManager::KeyName(c.code), c.name) << c.code;
+}
+
+TEST(GridKeys, FunctionByKeyFoldsLettersAndIgnoresMeta)
+{
+    GridFixture f(2, 2);
+    struct Case
+    {
+        int code, modifiers, function;
+    } cases[] = {{76, 2, 19},
+                 {108, 0, 18},
+                 {76, 2 + 8, 19},
+                 {'L', wxMOD_SHIFT, 20},
+                 {WXK_LEFT, 0, 4},
+                 {WXK_LEFT, wxMOD_SHIFT, 8},
+                 {'Z', 0, -1},
+                 {'e', 0, 0},
+                 {WXK_LEFT, wxMOD_ALT, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(f.grid->GetFunctionByKey(c.code, c.modifiers), c.function) << c.code << "/" << c.modifiers;
+}
+
+TEST(GridKeys, ProfileGivesTitlesKeysAndSortedList)
+{
+    GridFixture f(2, 2);
+    wxHotKeyManager* keys = f.grid->GetHotKeyManager();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->GetProfileClassName(), "QUORTableEditor");
+    EXPECT_EQ(keys->GetHotKeyStringBySymbol("QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS"), "Ctrl+L");
+    EXPECT_EQ(keys->GetHotKeyStringBySymbol("QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL"), "");
+    EXPECT_FALSE(keys->GetHotKeyTitleBySymbol("QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL").empty());
+    HotKeyDescArray list;
+    keys->GetHotKeyList(list, nullptr);
+    EXPECT_EQ(list.GetCount(), 29u);
+    for (size_t i = 1; i < list.GetCount(); ++i)
+        EXPECT_LE(list[i - 1].title, list[i].title);
+    wxArrayString only;
+    only.Add("QUOR_TABLE_EDITOR_KEY_INC_SMALL");
+    HotKeyDescArray one;
+    keys->GetHotKeyList(one, &only);
+    ASSERT_EQ(one.GetCount(), 1u);
+    EXPECT_EQ(one[0].keyString, "E");
+
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = 'L';
+    event.SetControlDown(true);
+    EXPECT_EQ(keys->GetEvent(event, ""), "QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS");
+    EXPECT_EQ(keys->GetEvent(event, "Ctrl"), "QUOR_TABLE_EDITOR_KEY_LOCK_CELLS");
+    event.m_keyCode = 'Z';
+    EXPECT_EQ(keys->GetEvent(event, ""), "");
+}
+
+// Every key that changes a value posts the event that makes the owner copy it.
+TEST(GridKeys, KeyFunctionsChangeValuesAndPostTheirEvents)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GridFixture&)> prepare;
+        int key;
+        int modifiers;
+        std::vector<int> kinds;
+        std::function<void(GridFixture&)> check;
+    };
+    const auto cursorAt = [](int row, int col) {
+        return [row, col](GridFixture& f) { f.grid->MoveCursorToPosition(wxPoint(col, row)); };
+    };
+    const std::vector<Case> cases = {
+        {"E",
+         nullptr,
+         'E',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(0, 0), 50.1); }},
+        {"R",
+         nullptr,
+         'R',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(0, 0), 55.0); }},
+        {"W",
+         nullptr,
+         'W',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(0, 0), 49.9); }},
+        {"Q",
+         nullptr,
+         'Q',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(0, 0), 45.0); }},
+        {"E on a locked cell",
+         [](GridFixture& f) { f.grid->LockCell(0, 0); },
+         'E',
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(0, 0), 50.0); }},
+        {"Ctrl+A then E",
+         [](GridFixture& f) { f.key('A', wxMOD_CONTROL); },
+         'E',
+         0,
+         {TableEditorEvent::CELLS_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(3, 3), 50.1); }},
+        {"Right",
+         nullptr,
+         WXK_RIGHT,
+         0,
+         {TableEditorEvent::CURSOR_MOVED},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCursor(), wxPoint(0, 1)); }},
+        {"Down",
+         nullptr,
+         WXK_DOWN,
+         0,
+         {TableEditorEvent::CURSOR_MOVED},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCursor(), wxPoint(1, 0)); }},
+        {"Left at the edge",
+         nullptr,
+         WXK_LEFT,
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCursor(), wxPoint(0, 0)); }},
+        {"Shift+Right copies",
+         [](GridFixture& f) { f.grid->SetCellValue(0, 0, 70); },
+         WXK_RIGHT,
+         wxMOD_SHIFT,
+         {TableEditorEvent::CELLS_COPIED},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(0, 1), 70.0); }},
+        {"Ctrl+Down selects",
+         nullptr,
+         WXK_DOWN,
+         wxMOD_CONTROL,
+         {},
+         [](GridFixture& f) {
+             EXPECT_TRUE(f.grid->IsCellHighlighted(0, 0) && f.grid->IsCellHighlighted(1, 0));
+         }},
+        {"End",
+         nullptr,
+         WXK_END,
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCursor(), wxPoint(3, 3)); }},
+        {"L", nullptr, 'L', 0, {}, [](GridFixture& f) { EXPECT_TRUE(f.grid->IsCellLocked(0, 0)); }},
+        {"Ctrl+L",
+         nullptr,
+         'L',
+         wxMOD_CONTROL,
+         {},
+         [](GridFixture& f) { EXPECT_TRUE(f.grid->IsCellLocked(3, 3)); }},
+        {"Shift+L",
+         [](GridFixture& f) { f.grid->LockAllCells(); },
+         'L',
+         wxMOD_SHIFT,
+         {},
+         [](GridFixture& f) { EXPECT_FALSE(f.grid->IsCellLocked(2, 2)); }},
+        {"I on an inner cell",
+         [&](GridFixture& f) {
+             f.grid->SetCellValue(0, 0, 10);
+             f.grid->SetCellValue(0, 2, 20);
+             f.grid->SetCellValue(2, 0, 30);
+             f.grid->SetCellValue(2, 2, 40);
+             cursorAt(1, 1)(f);
+         },
+         'I',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_DOUBLE_EQ(f.grid->GetCellValue(1, 1), 25.0); }},
+        {"I on an edge cell",
+         nullptr,
+         'I',
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(0, 0), 50.0); }},
+        {"U undoes the cursor cell",
+         [](GridFixture& f) { f.grid->SetCellValue(0, 0, 80); },
+         'U',
+         0,
+         {TableEditorEvent::CELL_CHANGED},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(0, 0), 50.0); }},
+        {"U undoes the selection",
+         [](GridFixture& f) {
+             f.grid->SetCellValue(1, 1, 80);
+             f.grid->HighlightRectangularAreaOfCells(0, 0, 2, 2);
+         },
+         'U',
+         0,
+         {TableEditorEvent::CELLS_CHANGED},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(1, 1), 50.0); }},
+        {"Ctrl+U keeps locked cells",
+         [](GridFixture& f) {
+             f.grid->SetCellValue(1, 1, 80);
+             f.grid->SetCellValue(2, 2, 90);
+             f.grid->LockCell(2, 2);
+         },
+         'U',
+         wxMOD_CONTROL,
+         {TableEditorEvent::ALL_UNDONE},
+         [](GridFixture& f) {
+             EXPECT_EQ(f.grid->GetCellValue(1, 1), 50.0);
+             EXPECT_EQ(f.grid->GetCellValue(2, 2), 90.0);
+         }},
+        {"keypad Right moves the load",
+         nullptr,
+         WXK_NUMPAD_RIGHT,
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCurrentLoadColValue(), 10.0); }},
+        {"Ctrl+keypad Right",
+         nullptr,
+         WXK_NUMPAD_RIGHT,
+         wxMOD_CONTROL,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCurrentLoadColValue(), 100.0); }},
+        {"keypad Up",
+         nullptr,
+         WXK_NUMPAD_UP,
+         0,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCurrentLoadRowValue(), 1.0); }},
+        {"Ctrl+keypad End",
+         nullptr,
+         WXK_NUMPAD_END,
+         wxMOD_CONTROL,
+         {},
+         [](GridFixture& f) {
+             EXPECT_EQ(f.grid->GetCurrentLoadRowValue(), -10.0);
+             EXPECT_EQ(f.grid->GetCurrentLoadColValue(), -100.0);
+         }},
+        {"Shift+5 does nothing",
+         nullptr,
+         '5',
+         wxMOD_SHIFT,
+         {},
+         [](GridFixture& f) { EXPECT_EQ(f.grid->GetCellValue(0, 0), 50.0); }},
+    };
+    for (const Case& c : cases)
+    {
+        GridFixture f(4, 4);
+        f.fill(50.0);
+        f.grid->SetLargeStepValue(5.0);
+        if (c.prepare)
+            c.prepare(f);
+        f.drain();
+        f.parent->events.clear();
+        f.key(c.key, c.modifiers);
+        f.drain();
+        EXPECT_EQ(f.parent->kinds(), c.kinds) << c.name;
+        if (c.check)
+        {
+            SCOPED_TRACE(c.name);
+            c.check(f);
+        }
+    }
+}
+
+TEST(GridKeys, EditModeSilencesBoundKeysButTheLoadKeysStillMove)
+{
+    GridFixture f(4, 4);
+    f.fill(50.0);
+    f.parent->editMode = true;
+    f.key('E');
+    f.key(WXK_NUMPAD_RIGHT);
+    f.drain();
+    EXPECT_EQ(f.grid->GetCellValue(0, 0), 50.0);
+    EXPECT_TRUE(f.parent->events.empty());
+    EXPECT_EQ(f.grid->GetCurrentLoadColValue(), 10.0);
+}
+
+TEST(GridKeys, TogglesAndRequests)
+{
+    GridFixture f(4, 4);
+    f.grid->RunKeyFunction(30);
+    f.grid->RunKeyFunction(31);
+    f.grid->RunKeyFunction(32);
+    f.drain();
+    EXPECT_EQ(f.parent->kinds(),
+              (std::vector<int>{TableEditorEvent::WRITE_REQUESTED, TableEditorEvent::BURN_REQUESTED,
+                                TableEditorEvent::REFRESH_REQUESTED}));
+    EXPECT_FALSE(f.grid->IsAutoFollowLoad());
+    f.grid->RunKeyFunction(33);
+    EXPECT_TRUE(f.grid->IsAutoFollowLoad());
+    f.grid->RunKeyFunction(34);
+    EXPECT_TRUE(f.grid->IsHelpShown());
+
+    f.grid->SetTrail(true, 10, 0, 1, *wxRED);
+    f.grid->RunKeyFunction(35);
+    EXPECT_FALSE(f.grid->IsTrailEnabled());
+    EXPECT_TRUE(f.grid->GetLoadTrail().empty());
+    f.grid->RunKeyFunction(35);
+    EXPECT_TRUE(f.grid->IsTrailEnabled());
+}
+
+TEST(GridKeys, HelpPanelListsTheProfile)
+{
+    EXPECT_DOUBLE_EQ(QUORTableEditor::getHelpTextHeight(1000, 3, 10, 1.6), 9.5);
+    EXPECT_DOUBLE_EQ(QUORTableEditor::getHelpTextHeight(100, 50, 10, 1.6), 5.0);
+    EXPECT_DOUBLE_EQ(QUORTableEditor::getHelpTextHeight(222, 20, 10, 1.6), 200.0 / 20 / 1.6);
+    GridFixture f(4, 4);
+    // 29 bound keys: the text shrinks to fit a low window and stops growing at 9.5 in a tall one.
+    const struct
+    {
+        int window;
+        int panel;
+    } cases[] = {{400, 400}, {1000, int(29 * 1.6 * 9.5 + 22)}};
+    for (const auto& c : cases)
+    {
+        f.grid->createHelpPanel(c.window);
+        ASSERT_NE(f.grid->GetHelpPanel(), nullptr);
+        EXPECT_EQ(f.grid->GetHelpPanel()->GetHeight(), c.panel) << c.window;
+        EXPECT_GT(f.grid->GetHelpPanel()->GetWidth(), 40);
+    }
+}

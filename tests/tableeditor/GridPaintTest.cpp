@@ -1,0 +1,197 @@
+// Layout and painting of a real grid window, probed on the picture the window shows: the geometry, the
+// gradient, the modified text, the load marker and its removal, and one reference image.
+#include "tests/drawing/GoldenImage.h"
+#include "tests/tableeditor/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using gridtest::GridFixture;
+
+namespace {
+
+wxColour pixel(const wxImage& image, const wxPoint& p)
+{
+    return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
+}
+
+int countColour(const wxImage& image, const wxRect& rect, const wxColour& colour)
+{
+    int n = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            if (pixel(image, wxPoint(x, y)) == colour)
+                ++n;
+    return n;
+}
+
+void setLabels(QUORTableEditor* grid, std::vector<double> rows, std::vector<double> cols)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        grid->SetRowLabelValue(int(i), rows[i]);
+        grid->AcceptModifiedRowLabelValue(int(i));
+    }
+    for (size_t i = 0; i < cols.size(); ++i)
+    {
+        grid->SetColLabelValue(int(i), cols[i]);
+        grid->AcceptModifiedColLabelValue(int(i));
+    }
+}
+
+} // namespace
+
+TEST(GridPaint, GeometryFollowsTheClientArea)
+{
+    GridFixture f(12, 16, wxSize(680, 390));
+    EXPECT_EQ(f.grid->GetCellSize(), wxSize(40, 30));
+    EXPECT_EQ(f.grid->GetCellsRect(), wxRect(40, 30, 640, 360));
+    EXPECT_EQ(f.grid->GetBestSize(), wxSize(682, 392));
+    EXPECT_DOUBLE_EQ(f.grid->GetLoadMarkerRadius(), 14.0);
+
+    int row = -1, col = -1;
+    EXPECT_TRUE(f.grid->HitTestCell(wxPoint(80, 35), &row, &col));
+    EXPECT_EQ(col, 1);
+    EXPECT_TRUE(f.grid->HitTestCell(wxPoint(79, 35), &row, &col));
+    EXPECT_EQ(col, 0);
+    EXPECT_FALSE(f.grid->HitTestCell(wxPoint(5, 5), &row, &col));
+    EXPECT_TRUE(f.grid->HitTestLeftTopCorner(wxPoint(5, 5)));
+    EXPECT_FALSE(f.grid->EnsureCellVisible(11, 15));
+    EXPECT_EQ(f.grid->GetFirstVisible(), wxPoint(0, 0));
+    EXPECT_FALSE(f.grid->AddNewRefreshCell(-1, 0));
+    EXPECT_FALSE(f.grid->AddNewRefreshCell(0, 16));
+
+    f.grid->CalcWidgetSize(wxDefaultSize);
+    EXPECT_EQ(f.grid->GetCellFontSize(), 16);
+    EXPECT_EQ(f.grid->GetLabelFontSize(), 11);
+    const struct
+    {
+        int size;
+        wxFontWeight weight;
+    } weights[] = {{9, wxFONTWEIGHT_BOLD},
+                   {10, wxFONTWEIGHT_NORMAL},
+                   {19, wxFONTWEIGHT_NORMAL},
+                   {20, wxFONTWEIGHT_LIGHT}};
+    for (const auto& w : weights)
+    {
+        wxFont font(wxFontInfo(w.size));
+        QUORTableEditor::NormalizeFont(font, 10, 20);
+        EXPECT_EQ(font.GetWeight(), w.weight) << w.size;
+    }
+}
+
+TEST(GridPaint, CellColoursFollowTheGradient)
+{
+    GridFixture f(2, 2);
+    while (f.grid->GetGradient().GetCount() > 0)
+        const_cast<GradientColorArray&>(f.grid->GetGradient()).RemoveAt(0);
+    f.grid->AddCellBackgroundColorGradient(wxColour(0, 0, 255));
+    f.grid->AddCellBackgroundColorGradient(wxColour(255, 0, 0));
+    f.grid->SetCellsMaxValue(100);
+    const struct
+    {
+        double min, max, value;
+        wxColour colour;
+    } cases[] = {{0, 100, 50, wxColour(127, 0, 128)},  {0, 100, 0, wxColour(0, 0, 255)},
+                 {0, 100, 100, wxColour(255, 0, 0)},   {0, 100, -1, wxColour(255, 0, 0)},
+                 {0, 300, 150, wxColour(127, 0, 128)}, {0, 100, 150, wxColour(255, 0, 0)},
+                 {50, 50, 50, wxColour(0, 0, 255)}};
+    for (const auto& c : cases)
+    {
+        f.grid->SetCellsMinValue(-1000);
+        f.grid->SetCellsMaxValue(1000);
+        f.grid->SetCellValue(0, 0, c.value);
+        f.grid->SetCellsMinValue(c.min);
+        f.grid->SetCellsMaxValue(c.max);
+        EXPECT_EQ(f.grid->CalculateCellBgColor(wxPoint(0, 0)), c.colour)
+            << c.value << " in " << c.min << ".." << c.max;
+    }
+}
+
+TEST(GridPaint, PictureShowsGradientModifiedTextLocksAndSelection)
+{
+    GridFixture f(2, 5, wxSize(600, 240), true);
+    const double values[] = {0, 50, 100, 150, 200};
+    for (int c = 0; c < 5; ++c)
+    {
+        f.grid->SetCellValue(1, c, values[c]);
+        f.grid->SetCellValue(0, c, values[c]);
+    }
+    f.grid->AcceptAllModifiedCells();
+    f.grid->SetCellValue(0, 2, 101);
+    f.grid->LockCell(0, 4);
+    // An opaque colour, whatever the desktop theme gives.
+    f.grid->SetLockedCellBackgroundColor(wxColour(250, 240, 200));
+    f.grid->HighlightCell(0, 3);
+    const wxImage image = f.paintedImage();
+    ASSERT_TRUE(image.IsOk());
+    const wxColour gradient[] = {wxColour(32, 64, 255), wxColour(32, 128, 32), wxColour(224, 224, 32),
+                                 wxColour(128, 64, 0), wxColour(224, 128, 64)};
+    for (int c = 0; c < 5; ++c)
+    {
+        const wxRect cell = f.grid->GetCellRectPix(1, c);
+        EXPECT_EQ(pixel(image, cell.GetTopLeft() + wxPoint(4, 4)), gradient[c]) << c;
+        EXPECT_EQ(countColour(image, cell, wxColour(255, 0, 0)), 0) << c;
+    }
+    EXPECT_GT(countColour(image, f.grid->GetCellRectPix(0, 2), wxColour(255, 0, 0)), 5);
+    EXPECT_EQ(countColour(image, f.grid->GetCellRectPix(0, 1), wxColour(255, 0, 0)), 0);
+    EXPECT_EQ(pixel(image, f.grid->GetCellRectPix(0, 4).GetTopLeft() + wxPoint(4, 4)).GetAsString(),
+              f.grid->GetLockedCellBackgroundColor().GetAsString());
+    EXPECT_EQ(pixel(image, f.grid->GetCellRectPix(0, 3).GetTopLeft() + wxPoint(4, 4)),
+              f.grid->GetHighlightedCellBackgroundColor());
+    // The cursor frame on cell (0, 0).
+    EXPECT_EQ(pixel(image, f.grid->GetCellRectPix(0, 0).GetTopLeft() + wxPoint(1, 5)),
+              f.grid->GetCursorColor());
+}
+
+TEST(GridPaint, LoadMarkerIsDrawnAndLeavesNoGhost)
+{
+    GridFixture f(4, 4, wxSize(400, 250), true);
+    setLabels(f.grid, {4000, 3000, 2000, 1000}, {500, 1000, 1500, 2000});
+    f.fill(100);
+    f.paintedImage();
+    f.grid->SetCurrentLoad(4000, 500);
+    ASSERT_EQ(f.grid->GetLoadCell(), wxPoint(0, 0));
+    const wxPoint first = f.grid->GetLoadMarkerPos();
+    EXPECT_EQ(first, f.grid->GetCellRectPix(0, 0).GetTopLeft() +
+                         wxPoint(f.grid->GetCellSize().x / 2, f.grid->GetCellSize().y / 2));
+    wxImage image = f.paintedImage(false);
+    const wxColour background = f.grid->CalculateCellBgColor(wxPoint(0, 0));
+    const wxColour marker(255 - background.Red(), 255 - background.Green(), 255 - background.Blue());
+    EXPECT_EQ(pixel(image, first + wxPoint(3, 3)), marker);
+
+    // A full redraw between two placements must not make the grid forget where the marker was drawn.
+    f.paintedImage(true);
+    f.grid->SetCurrentLoad(1000, 2000);
+    ASSERT_EQ(f.grid->GetLoadCell(), wxPoint(3, 3));
+    const unsigned fullBefore = f.grid->GetFullPaintCount();
+    image = f.paintedImage(false);
+    EXPECT_EQ(f.grid->GetFullPaintCount(), fullBefore) << "the move must be a partial paint";
+    EXPECT_EQ(pixel(image, first + wxPoint(3, 3)), background);
+    EXPECT_EQ(pixel(image, f.grid->GetLoadMarkerPos() + wxPoint(3, 3)), marker);
+
+    f.grid->ClearCurrentLoad();
+    image = f.paintedImage(false);
+    EXPECT_EQ(pixel(image, f.grid->GetLoadMarkerPos() + wxPoint(3, 3)), background);
+}
+
+TEST(GridPaint, EightByEightMatchesTheReference)
+{
+    GridFixture f(8, 8, wxSize(480, 320), true);
+    std::vector<double> rows, cols;
+    for (int i = 0; i < 8; ++i)
+    {
+        rows.push_back(8000 - 1000 * i);
+        cols.push_back(20 + 10 * i);
+    }
+    setLabels(f.grid, rows, cols);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            f.grid->SetCellValue(r, c, 25.0 * (r + c) / 2 + 0.5 * c);
+    f.grid->AcceptAllModifiedCells();
+    f.grid->SetCellValue(3, 4, 150);
+    f.grid->LockCell(6, 1);
+    f.grid->MoveCursorToPosition(wxPoint(2, 5));
+    f.grid->SetColLabelValue(7, 95);
+    const wxImage image = f.paintedImage();
+    EXPECT_TRUE(golden::MatchesGolden(image, "grid_8x8", {8, 600}));
+}

@@ -1,0 +1,149 @@
+// A real grid in a real frame, its parent recording the events the grid posts, and helpers that deliver
+// keys to the grid and answer its modal dialogs.
+#pragma once
+
+#include "common/EditorEvents.h"
+#include "tests/support/EventLoop.h"
+#include "widgets/table/QUORTableEditor.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <vector>
+
+namespace gridtest {
+
+struct Posted
+{
+    int kind;
+    int row;
+    int col;
+    double value;
+};
+
+class RecordingParent : public wxPanel, public EditManagerIF
+{
+public:
+    explicit RecordingParent(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+    {
+        Bind(EVT_TABLE_EDITOR, [this](TableEditorEvent& e) {
+            events.push_back(Posted{e.GetId(), e.GetRow(), e.GetCol(), e.GetValue()});
+        });
+    }
+    bool IsEditMode() override { return editMode; }
+    void AppendPopupMenu(wxMenu& menu) override { ++menusExtended; }
+
+    std::vector<int> kinds() const
+    {
+        std::vector<int> k;
+        for (const Posted& p : events)
+            k.push_back(p.kind);
+        return k;
+    }
+
+    bool editMode = false;
+    int menusExtended = 0;
+    std::vector<Posted> events;
+};
+
+struct GridFixture
+{
+    explicit GridFixture(int rows = 4, int cols = 4, wxSize size = wxSize(500, 300), bool show = false)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), size + wxSize(0, 0));
+        parent = new RecordingParent(frame);
+        parent->SetSize(size);
+        grid = new QUORTableEditor(parent, parent, wxID_ANY, wxPoint(0, 0), size, 0);
+        grid->CreateCells(rows, cols);
+        grid->SetSize(size);
+        grid->UpdateSize();
+        if (show)
+        {
+            frame->SetClientSize(size);
+            frame->Show();
+        }
+    }
+    ~GridFixture()
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    /// Delivers what the grid posted.
+    std::vector<Posted>& drain()
+    {
+        wxTheApp->ProcessPendingEvents();
+        return parent->events;
+    }
+
+    void key(int code, int modifiers = 0)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetControlDown(modifiers & wxMOD_CONTROL);
+        event.SetShiftDown(modifiers & wxMOD_SHIFT);
+        event.SetAltDown(modifiers & wxMOD_ALT);
+        event.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void fill(double value)
+    {
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            for (int c = 0; c < grid->GetNumberCols(); ++c)
+                grid->SetCellValue(r, c, value);
+        grid->AcceptAllModifiedCells();
+    }
+
+    /// Waits for a paint that follows the current state, then returns the picture the window shows.
+    wxImage paintedImage(bool full = true)
+    {
+        if (full)
+            grid->RequestFullRedraw();
+        else
+            grid->Refresh();
+        const unsigned before = grid->GetPaintCount();
+        grid->Refresh();
+        grid->Update();
+        runEventLoopUntil([&] { return grid->GetPaintCount() > before; }, 20000);
+        return grid->GetBufferBitmap() ? grid->GetBufferBitmap()->ConvertToImage() : wxImage();
+    }
+
+    wxFrame* frame;
+    RecordingParent* parent;
+    QUORTableEditor* grid;
+};
+
+/// Answers the next value dialog: checks run on its text box, `typed` is typed after what it holds,
+/// then OK (or Esc when `ok` is false).
+inline void answerDialog(const wxString& typed, bool ok = true,
+                         std::function<void(wxTextCtrl*)> inspect = nullptr, int tries = 200)
+{
+    wxTheApp->CallAfter([=] {
+        wxWindow* button = wxWindow::FindWindowById(QUORCellEditorDialog::OkId);
+        auto* dialog = button ? dynamic_cast<QUORCellEditorDialog*>(button->GetParent()) : nullptr;
+        if (!dialog || !dialog->IsModal())
+        {
+            if (tries > 0)
+                answerDialog(typed, ok, inspect, tries - 1);
+            return;
+        }
+        if (inspect)
+            inspect(dialog->GetTextBox());
+        dialog->GetTextBox()->WriteText(typed);
+        if (ok)
+        {
+            wxCommandEvent click(wxEVT_BUTTON, QUORCellEditorDialog::OkId);
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+        }
+        else
+            dialog->EndModal(QUORCellEditorDialog::CancelId);
+    });
+}
+
+} // namespace gridtest

@@ -1,0 +1,463 @@
+// The two-dimensional map grid: integer axis labels, colour-graded cells with current and accepted values,
+// locks, selection, cursor, a live load marker with its trail, keyboard and mouse editing, and the value
+// dialog. Every change is reported to the parent window as a TableEditorEvent.
+#pragma once
+
+#include "common/Containers.h"
+#include "common/QuorMatrix.h"
+#include "widgets/table/TableEditorIF.h"
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/dialog.h>
+#include <wx/dynarray.h>
+#include <wx/font.h>
+
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+class FocusParentSinkerBase;
+class SelectableWidgetBase;
+class wxHotKeyManager;
+class wxTextCtrl;
+struct HotKeyBinding;
+
+WX_DECLARE_OBJARRAY(wxColour, GradientColorArray);
+WX_DECLARE_OBJARRAY(wxPoint, PointArray);
+
+class QUORTableEditor : public TableEditorControlBase
+{
+public:
+    /// The largest grid; the value matrices hold no more.
+    static constexpr int MaxSize = 32;
+    static constexpr int FunctionCount = 36;
+
+    QUORTableEditor();
+    /// The style argument is not used: the grid has no border and takes every key.
+    QUORTableEditor(wxWindow* parent, EditManagerIF* editManager, int id, const wxPoint& pos,
+                    const wxSize& size, int style);
+    ~QUORTableEditor() override;
+
+    bool Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, int style) override;
+
+    /// The default profile of the grid's built-in keys, indexed by function code.
+    static const std::vector<HotKeyBinding>& DefaultKeyProfile();
+
+    // TableEditorIF
+    bool SetValuePrecision(int width, int decimals) override;
+    bool SetSmallStepValue(double step) override;
+    bool SetLargeStepValue(double step) override;
+    void SetCellsMinValue(double value) override { m_cellsMinValue = value; }
+    double GetCellsMinValue() const override { return m_cellsMinValue; }
+    void SetCellsMaxValue(double value) override { m_cellsMaxValue = value; }
+    double GetCellsMaxValue() const override { return m_cellsMaxValue; }
+    bool SetCellValue(int row, int col, double value) override;
+    double GetCellValue(int row, int col) override;
+    void SetColHeaderMinValue(double value) override { m_colHeaderMinValue = value; }
+    double GetColHeaderMinValue() const override { return m_colHeaderMinValue; }
+    void SetColHeaderMaxValue(double value) override { m_colHeaderMaxValue = value; }
+    double GetColHeaderMaxValue() const override { return m_colHeaderMaxValue; }
+    bool WasColLabelModified(int col) override;
+    QuorMatrix<double>* GetColLabels() override;
+    bool SetColLabelValue(int col, double value) override;
+    void AcceptModifiedColLabelValue(int col) override;
+    int GetColLabelValue(int col) override;
+    void SetRowHeaderMinValue(double value) override { m_rowHeaderMinValue = value; }
+    double GetRowHeaderMinValue() const override { return m_rowHeaderMinValue; }
+    void SetRowHeaderMaxValue(double value) override { m_rowHeaderMaxValue = value; }
+    double GetRowHeaderMaxValue() const override { return m_rowHeaderMaxValue; }
+    bool WasRowLabelModified(int row) override;
+    QuorMatrix<double>* GetRowLabels() override;
+    bool SetRowLabelValue(int row, double value) override;
+    void AcceptModifiedRowLabelValue(int row) override;
+    int GetRowLabelValue(int row) override;
+    void LoadFromQuorMatrix(QuorMatrix<double> const& matrix) override;
+    void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
+    void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
+    int GetNumberRows() const override { return m_numberRows; }
+    int GetNumberCols() const override { return m_numberCols; }
+    void MoveCursorToPosition(wxPoint const& p) override;
+    void AutoFollowLoad() override;
+    void SetCurrentLoad(double rowValue, double colValue) override;
+    void ClearCurrentLoad() override;
+    bool WasCellModified(int row, int col) const override;
+    bool AreCellsModified() const override;
+    void AcceptAllModifiedCells() override;
+    void AcceptSingleModifiedCell(int row, int col) override;
+    bool CreateCells(int rows, int cols) override;
+    void ResizeCells(int rows, int cols) override;
+    void UseTargetMarker(bool) override {}
+    void SetRowNumberDigits(unsigned int) override {}
+    void SetColNumberDigits(unsigned int) override {}
+    void SetTableNumberDigits(unsigned int) override {}
+    void SetDimension(unsigned int, unsigned int) override {}
+    void SetMarkedPosition(double, double) override {}
+    void SetTargetPosition(double) override {}
+    void SetFocusParentSinker(FocusParentSinkerBase* sinker) override { m_focusParentSinker = sinker; }
+
+    // Cells and labels
+    void DeleteAllCells();
+    void UndoCellModification(int row, int col);
+    void UndoAllCellsModification();
+    void UndoHighlightedCellsModification();
+    void GetValuePrecision(int* width, int* decimals) const;
+    wxString GetValueFormatMask() const;
+    float GetSmallStepValue() const { return static_cast<float>(m_smallStepValue); }
+    float GetLargeStepValue() const { return static_cast<float>(m_largeStepValue); }
+    static int LabelFromDouble(double value);
+
+    // Locks (positions outside the grid are ignored, and read as unlocked)
+    void LockCell(int row, int col);
+    void UnlockCell(int row, int col);
+    bool IsCellLocked(int row, int col) const;
+    void LockAllCells();
+    void UnlockAllCells();
+    void LockHighlightedCells();
+    void LockUnlockCells();
+
+    // Selection
+    void HighlightCell(int row, int col);
+    void UnhighlightCell(int row, int col);
+    bool IsCellHighlighted(int row, int col) const;
+    void HighlightRow(int row);
+    void HighlightColumn(int col);
+    void UnhighlightRow(int row);
+    void UnhighlightColumn(int col);
+    bool IsRowHighlighted(int row) const;
+    bool IsColumnHighlighted(int col) const;
+    bool HighlightRectangularAreaOfCells(int row1, int col1, int row2, int col2);
+    void HighlightFrom(int row, int col);
+    void HighlightAllCells();
+    void UnhighlightAllCells();
+    bool AreCellsHighlighted() const;
+    bool AreAllCellsHighlighted() const;
+    void ResetHighlightOrigin();
+    wxPoint GetHighlightOrigin() const { return wxPoint(m_highlightOriginRow, m_highlightOriginCol); }
+
+    // Cursor: x row, y column
+    bool isCursorPositionValid() const;
+    bool MoveCursorIsPossible(int direction);
+    void MoveCursor(int direction, int mode);
+    void CopyFrom(int row, int col);
+    wxPoint GetCursor() const { return wxPoint(m_cursorRow, m_cursorCol); }
+    void CalculateGridValueLimits();
+    void GetGridValueLimits(double* colMin, double* colMax, double* rowMin, double* rowMax) const;
+
+    // Appearance
+    wxFont GetCellFont() const { return m_cellFont; }
+    wxFont GetLabelFont() const { return m_labelFont; }
+    wxFont GetZoomboxFont() const { return m_zoomboxFont; }
+    bool SetCellFont(const wxFont& font);
+    bool SetLabelFont(const wxFont& font);
+    bool SetZoomboxFont(const wxFont& font);
+    void SetCellTextColor(const wxColour& c) { m_cellTextColor = c; }
+    wxColour GetCellTextColor() const { return m_cellTextColor; }
+    void SetLabelTextColor(const wxColour& c) { m_labelTextColor = c; }
+    wxColour GetLabelTextColor() const { return m_labelTextColor; }
+    void SetZoomboxTextColor(const wxColour& c) { m_zoomboxTextColor = c; }
+    wxColour GetZoomboxTextColor() const { return m_zoomboxTextColor; }
+    void SetLockedCellBackgroundColor(const wxColour& c) { m_lockedCellBackgroundColor = c; }
+    wxColour GetLockedCellBackgroundColor() const { return m_lockedCellBackgroundColor; }
+    void SetModifiedCellTextColor(const wxColour& c) { m_modifiedCellTextColor = c; }
+    wxColour GetModifiedCellTextColor() const { return m_modifiedCellTextColor; }
+    void SetGridLinesColor(const wxColour& c) { m_gridLinesColor = c; }
+    wxColour GetGridLinesColor() const { return m_gridLinesColor; }
+    void SetCurrentLoadMarkerColor(const wxColour& c) { m_currentLoadMarkerColor = c; }
+    wxColour GetCurrentLoadMarkerColor() const { return m_currentLoadMarkerColor; }
+    void SetWidgetBackgroundColor(const wxColour& c) { m_widgetBackgroundColor = c; }
+    wxColour GetWidgetBackgroundColor() const { return m_widgetBackgroundColor; }
+    void SetCursorColor(const wxColour& c) { m_cursorColor = c; }
+    wxColour GetCursorColor() const { return m_cursorColor; }
+    wxColour GetHighlightedCellBackgroundColor() const { return m_highlightedCellBackgroundColor; }
+    wxColour GetHighlightedCellTextColor() const { return m_highlightedCellTextColor; }
+    void SetLabel3DColors(const wxColour& light, const wxColour& dark);
+    void GetLabel3DColors(wxColour* light, wxColour* dark) const;
+    void SetCellBackgroundColor(const wxColour& colour);
+    wxColour GetCellBackgroundColor() const;
+    void SetCellBackgroundColorGradient(const wxColour& low, const wxColour& high);
+    void AddCellBackgroundColorGradient(const wxColour& colour);
+    bool GetCellBackgroundColorGradient(wxColour* low, wxColour* high) const;
+    const GradientColorArray& GetGradient() const { return m_cellBackgroundGradient; }
+    wxColour GetTrailColor() const { return m_trailColor; }
+
+    // Layout and painting
+    wxSize GetBestSize() const { return m_bestSize; }
+    void RecalcSizes();
+    void CalcWidgetSize(const wxSize& size);
+    double GetSideRatio() const;
+    static void NormalizeFont(wxFont& font, int smallLimit, int largeLimit);
+    void UpdateSize();
+    wxRect GetCellRectPix(int row, int col) const;
+    wxRect GetCellRectVal(int row, int col) const { return wxRect(0, 0, 0, 0); }
+    wxRect GetLabelRowRect(int row) const;
+    wxRect GetLabelColRect(int col) const;
+    bool HitTestCell(const wxPoint& p, int* row, int* col) const;
+    bool HitTestLabelRow(const wxPoint& p, int* row) const;
+    bool HitTestLabelCol(const wxPoint& p, int* col) const;
+    bool HitTestLeftTopCorner(const wxPoint& p) const;
+    bool IsScrollNeededToViewCell(int row, int col, int* firstRow, int* firstCol) const;
+    bool EnsureCellVisible(int row, int col);
+    bool EnsureCellVisible(int direction);
+    wxColour CalculateCellBgColor(const wxPoint& cell);
+    static bool SearchInPointArray(const PointArray& array, const wxPoint& p);
+    bool AddNewRefreshCell(short row, short col);
+    bool AddNewRefreshCell(const wxPoint& cell) { return AddNewRefreshCell(cell.x, cell.y); }
+    bool AddOldRefreshCell(short row, short col);
+    bool AddOldRefreshCell(const wxPoint& cell) { return AddOldRefreshCell(cell.x, cell.y); }
+    bool AddNewRefreshRowLabelIndex(short row);
+    bool AddNewRefreshColLabelIndex(short col);
+    void ClearRefreshArrays();
+    /// Steps of one paint into the kept picture; the paint handler then copies the picture to the window.
+    void PaintPicture(const wxSize& clientSize);
+    /// The picture the window shows; null before the first paint.
+    const wxBitmap* GetBufferBitmap() const { return m_bufferBitmap; }
+    /// Paints done so far, full redraws among them; for waiting on a paint.
+    unsigned GetPaintCount() const { return m_paintCount; }
+    unsigned GetFullPaintCount() const { return m_fullPaintCount; }
+    void RequestFullRedraw();
+    wxRect GetCellsRect() const { return m_cellsRect; }
+    wxSize GetCellSize() const { return wxSize(int(m_cellWidth), int(m_cellHeight)); }
+    int GetCellFontSize() const { return m_cellFontSize; }
+    int GetLabelFontSize() const { return m_labelFontSize; }
+    wxPoint GetFirstVisible() const { return wxPoint(m_firstVisibleRow, m_firstVisibleCol); }
+
+    // Load cursor and trail
+    void SelectLoad();
+    void CalculateLoadCellPoints();
+    void SetLoadMarkerRadius(double r);
+    double GetLoadMarkerRadius() const { return m_loadMarkerRadius; }
+    bool AddNewRefreshCellforLoad(short row, short col);
+    bool AddNewRefreshCellforLoad(const wxPoint& cell) { return AddNewRefreshCellforLoad(cell.x, cell.y); }
+    void addCurrentLoadToTrail();
+    bool IsCurrentLoadSet() const { return m_currentLoadSet; }
+    wxPoint GetLoadCell() const { return m_loadCell; }
+    wxPoint GetLoadMarkerPos() const { return m_loadMarkerPos; }
+    const std::deque<wxPoint>& GetLoadTrail() const { return m_loadTrail; }
+    void SetTrail(bool enabled, int length, int sensitivity, int lineWidth, const wxColour& colour);
+    bool IsTrailEnabled() const { return m_trailEnabled; }
+    bool IsAutoFollowLoad() const { return m_autoFollowLoad; }
+    double GetCurrentLoadRowValue() const { return m_currentLoadRowValue; }
+    double GetCurrentLoadColValue() const { return m_currentLoadColValue; }
+
+    // Keys
+    bool SetKey(unsigned function, int keyCode, int modifiers);
+    int GetKeycode(unsigned function) const;
+    int GetKeyModifiers(unsigned function) const;
+    int GetFunctionByKey(int keyCode, int modifiers);
+    static bool IsKeycodesEqual(int a, int b);
+    static bool IsKeyModifiersEqual(int a, int b);
+    wxString GetKeyTextualForFunction(int function) const;
+    /// Runs one key function by its code, as its key does.
+    void RunKeyFunction(int code);
+    static double getHelpTextHeight(int height, unsigned count, double margin, double lineFactor);
+    void createHelpPanel(int height);
+    bool IsHelpShown() const { return m_showHelp; }
+    const wxBitmap* GetHelpPanel() const { return m_helpPanel; }
+    wxHotKeyManager* GetHotKeyManager() const { return m_hotKeyManager; }
+
+    // Mouse and menu
+    /// The cell menu a right click on (row, col) would show; the cursor moves there as with the click.
+    wxMenu* BuildCellMenu(int row, int col);
+    /// The label menu; a row label when isRow, else a column label.
+    wxMenu* BuildLabelMenu(bool isRow, int index);
+    void AppendPopupMenu(wxMenu& menu, int id, const wxString& symbol, const wxString& suffix);
+    SelectableWidgetBase* GetSelectableWidgetBase();
+    int GetSelectedRowLabel() const { return m_selectedRowLabel; }
+    int GetSelectedColLabel() const { return m_selectedColLabel; }
+    void SelectRowLabel(int row);
+    void SelectColLabel(int col);
+
+    // Value operations
+    bool ChangeCellValue(int row, int col, double delta);
+    void ChangeCells(int row1, int col1, int row2, int col2, double delta);
+    void ChangeSelectedCells(double delta, bool readAfterWrite);
+    void IncCellSmall();
+    void IncCellLarge();
+    void DecCellSmall();
+    void DecCellLarge();
+    void InterpolateCell(int row, int col);
+    void InterpolateSelection();
+    void MultiplyCell(int row, int col, double factor);
+    void MultiplySelection(double factor);
+    void DivideCell(int row, int col, double divisor);
+    void DivideSelection(double divisor);
+    void ShowMultiplyDialog();
+    void ShowDivideDialog();
+    void changeSelection(double value);
+    void showChangeValueDialog(const wxString& typed);
+    void RequestValueForCursorCell(const wxString& typed);
+    void ShowRowHeaderDialog(int mode);
+    void ShowColHeaderDialog(int mode);
+    /// Applies a header value as the header dialog does on OK; false when the mode cannot apply it.
+    bool ApplyRowHeader(int mode, int row, double value);
+    bool ApplyColHeader(int mode, int col, double value);
+    void Send(int kind, int row, int col, double value, bool readAfterWrite = false);
+
+private:
+    void Init();
+    void SetDefaults();
+    void loadSettings();
+    void RecordCreationContext(wxWindow* parent);
+    void ResetCellStore(int rows, int cols);
+    bool InGrid(int row, int col) const;
+    bool CellChangedFrom(int row, int col, double before);
+    void FullRepaint();
+    void ScaleSelection(double factor, bool divide);
+    void ShowScaleDialog(bool divide);
+    wxRect ScreenRectOf(const wxRect& clientRect) const;
+    void ChangeCursorCellByMenu(double step, bool up);
+    void UndoCellOrSelection();
+    void UndoAllWithEvent();
+
+    void DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell);
+    void DrawCellLabel(wxDC& dc, const wxPoint& cell);
+    void DrawColLabel(wxDC& dc, int col);
+    void DrawRowLabel(wxDC& dc, int row);
+    void Draw3DBorder(wxDC& dc, const wxRect& rect);
+    void RefreshBackgroundCustomCells(wxDC& dc);
+    void RefreshCellLabels(wxDC& dc);
+    void DrawRefreshLabels(wxDC& dc);
+    void DrawLabelBackgrounds(wxDC& dc);
+    void DrawCurrentLoadMarker(wxDC& dc, const wxRect& area);
+    void drawLoadTrail(wxDC& dc);
+    void drawHelpPanel(wxDC& dc);
+    wxSize CellTextExtent(wxDC& dc, const wxString& text);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event) {}
+    void OnSize(wxSizeEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseLeftClick(wxMouseEvent& event);
+    void OnMouseLeftDoubleClick(wxMouseEvent& event);
+    void OnMouseRightClick(wxMouseEvent& event);
+    void OnPopupMenu(wxCommandEvent& event);
+
+    String2IntHash m_keyFunctionCodes;
+    wxHotKeyManager* m_hotKeyManager = nullptr;
+    int m_cellFontSize = 0;
+    int m_labelFontSize = 0;
+    int m_numberRows = 0;
+    int m_numberCols = 0;
+    int m_cursorRow = 0;
+    int m_cursorCol = 0;
+    int m_selectedRowLabel = -1;
+    int m_selectedColLabel = -1;
+    bool m_currentLoadSet = false;
+    double m_currentLoadRowValue = 0.0;
+    double m_currentLoadColValue = 0.0;
+    int m_firstVisibleRow = 0;
+    int m_firstVisibleCol = 0;
+    int m_highlightOriginRow = -1;
+    int m_highlightOriginCol = -1;
+    double m_cellsMinValue = 0.0;
+    double m_cellsMaxValue = 200.0;
+    double m_rowHeaderMinValue = 0.0;
+    double m_rowHeaderMaxValue = 0.0;
+    double m_colHeaderMinValue = 0.0;
+    double m_colHeaderMaxValue = 0.0;
+    double m_smallStepValue = 0.0;
+    double m_largeStepValue = 0.0;
+    QuorMatrix<int> m_rowLabels;
+    QuorMatrix<int> m_rowLabelsOriginal;
+    QuorMatrix<int> m_colLabels;
+    QuorMatrix<int> m_colLabelsOriginal;
+    QuorMatrix<double> m_cellValues;
+    QuorMatrix<double> m_cellValuesOriginal;
+    // Sized with the value matrices, so every grid they can hold has its flags.
+    bool m_lockedCells[MaxSize][MaxSize] = {};
+    bool m_highlightedCells[MaxSize][MaxSize] = {};
+    int m_valueWidth = 3;
+    int m_valueDecimals = 1;
+    struct KeyBinding
+    {
+        int keyCode;
+        int modifiers;
+    };
+    KeyBinding m_keyBindings[FunctionCount] = {};
+    wxFont m_cellFont, m_labelFont, m_zoomboxFont;
+    wxColour m_cellTextColor, m_highlightedCellBackgroundColor;
+    GradientColorArray m_cellBackgroundGradient;
+    wxColour m_labelTextColor, m_labelBackgroundColor, m_zoomboxTextColor, m_modifiedCellTextColor,
+        m_lockedCellBackgroundColor, m_gridLinesColor, m_highlightedCellTextColor, m_currentLoadMarkerColor,
+        m_widgetBackgroundColor, m_cursorColor, m_label3DLightColor, m_label3DDarkColor;
+    double m_cellWidth = 0.0;
+    double m_cellHeight = 0.0;
+    wxRect m_cellsRect;
+    wxRect m_loadMarkerRect;
+    double m_rowLabelWidth = 0.0;
+    double m_colLabelHeight = 0.0;
+    wxSize m_bestSize;
+    PointArray m_newRefreshCells, m_oldRefreshCells;
+    PointArray m_newRefreshLoadCells, m_oldRefreshLoadCells;
+    PointArray m_refreshCells;
+    bool m_redrawAll = true;
+    bool m_refreshCellsPending = true;
+    bool m_refreshLoadCellsPending = true;
+    bool m_sizeChanged = false;
+    wxBitmap* m_bufferBitmap = nullptr;
+    wxPoint m_loadMarkerPos;
+    wxPoint m_loadCell{-1, -1};
+    double m_gridColValueMin = 0.0;
+    double m_gridColValueMax = 0.0;
+    double m_gridRowValueMax = 0.0;
+    double m_gridRowValueMin = 0.0;
+    double m_loadMarkerRadius = 0.0;
+    double m_clientAspectRatio = 0.0;
+    double m_parentAspectRatio = 0.0;
+    wxArrayInt m_newRefreshRowLabels, m_oldRefreshRowLabels, m_newRefreshColLabels, m_oldRefreshColLabels;
+    wxWindow* m_parentWindow = nullptr;
+    wxSize m_parentSize;
+    bool m_autoFollowLoad = false;
+    wxBitmap* m_helpPanel = nullptr;
+    bool m_showHelp = false;
+    bool m_helpPanelStale = false;
+    FocusParentSinkerBase* m_focusParentSinker = nullptr;
+    std::deque<wxPoint> m_loadTrail;
+    int m_trailLength = 0;
+    bool m_eraseTrailPending = false;
+    bool m_trailEnabled = false;
+    int m_trailSensitivity = 0;
+    int m_trailLineWidth = 1;
+    wxColour m_trailColor;
+    // Sizes of cell texts in the cell font: a map repeats few texts, and measuring is half the cost of
+    // drawing one.
+    std::unordered_map<std::wstring, wxSize> m_textExtents;
+    wxFont m_textExtentsFont;
+    unsigned m_paintCount = 0;
+    unsigned m_fullPaintCount = 0;
+
+    wxDECLARE_DYNAMIC_CLASS(QUORTableEditor);
+    wxDECLARE_EVENT_TABLE();
+};
+
+/// The small modal dialog every typed value passes through; OK accepts a number within the limits.
+class QUORCellEditorDialog : public wxDialog
+{
+public:
+    static constexpr int OkId = 5100;
+    static constexpr int CancelId = 5101;
+    /// Long enough for any value the limits allow at the grid's precision.
+    static constexpr int MaxTextLength = 24;
+
+    QUORCellEditorDialog(wxWindow* parent, double value, double minimum, double maximum,
+                         const wxRect& cellRect, const wxFont& font, const wxColour& colour,
+                         const wxString& format, const wxString& typed);
+
+    bool IsValueAccepted() const { return m_accepted; }
+    double GetResultValue() const { return m_result; }
+    wxTextCtrl* GetTextBox() const { return m_text; }
+    void OnButton(wxCommandEvent& event);
+
+private:
+    wxTextCtrl* m_text = nullptr;
+    double m_minimum;
+    double m_maximum;
+    double m_result = 0.0;
+    bool m_accepted = false;
+
+    wxDECLARE_EVENT_TABLE();
+};

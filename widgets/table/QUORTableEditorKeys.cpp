@@ -1,0 +1,345 @@
+// The grid's keyboard: the keypad keys that move the load point by hand, the key functions found through
+// the hot-key profile, typed digits that open the value dialog, the built-in keys and the help panel.
+#include "common/EditorEvents.h"
+#include "drawing/wxAgg.h"
+#include "widgets/table/HotKeyManager.h"
+#include "widgets/table/QUORTableEditor.h"
+
+#include <wx/dc.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cctype>
+
+bool QUORTableEditor::SetKey(unsigned function, int keyCode, int modifiers)
+{
+    if (function >= unsigned(FunctionCount))
+        return false;
+    m_keyBindings[function] = KeyBinding{keyCode, modifiers};
+    return true;
+}
+
+int QUORTableEditor::GetKeycode(unsigned function) const
+{
+    return function < unsigned(FunctionCount) ? m_keyBindings[function].keyCode : 0;
+}
+
+int QUORTableEditor::GetKeyModifiers(unsigned function) const
+{
+    return function < unsigned(FunctionCount) ? m_keyBindings[function].modifiers : 0;
+}
+
+bool QUORTableEditor::IsKeycodesEqual(int a, int b)
+{
+    auto fold = [](int c) { return (c >= 0 && c < 128 && std::isprint(c)) ? std::tolower(c) : c; };
+    return fold(a) == fold(b);
+}
+
+bool QUORTableEditor::IsKeyModifiersEqual(int a, int b)
+{
+    const int mask = wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT;
+    return (a & mask) == (b & mask);
+}
+
+int QUORTableEditor::GetFunctionByKey(int keyCode, int modifiers)
+{
+    for (int code = 0; code < FunctionCount; ++code)
+        if (IsKeycodesEqual(m_keyBindings[code].keyCode, keyCode) &&
+            IsKeyModifiersEqual(m_keyBindings[code].modifiers, modifiers))
+            return code;
+    return -1;
+}
+
+wxString QUORTableEditor::GetKeyTextualForFunction(int function) const
+{
+    if (function < 0 || function >= FunctionCount)
+        return wxString();
+    return wxHotKeyManager::KeyString(m_keyBindings[function].keyCode, m_keyBindings[function].modifiers);
+}
+
+void QUORTableEditor::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const double step1 = event.ControlDown() ? 10 : 1;
+    const double step2 = 10 * step1;
+    double rowValue = m_currentLoadRowValue;
+    double colValue = m_currentLoadColValue;
+    bool loadKey = true;
+    switch (key)
+    {
+    case WXK_NUMPAD_HOME:
+        rowValue += step1;
+        colValue -= step2;
+        break;
+    case WXK_NUMPAD_LEFT:
+        colValue -= step2;
+        break;
+    case WXK_NUMPAD_UP:
+        rowValue += step1;
+        break;
+    case WXK_NUMPAD_RIGHT:
+        colValue += step2;
+        break;
+    case WXK_NUMPAD_DOWN:
+        rowValue -= step1;
+        break;
+    case WXK_NUMPAD_PAGEUP:
+        rowValue += step1;
+        colValue += step2;
+        break;
+    case WXK_NUMPAD_PAGEDOWN:
+        rowValue -= step1;
+        colValue += step2;
+        break;
+    case WXK_NUMPAD_END:
+        rowValue -= step1;
+        colValue -= step2;
+        break;
+    default:
+        loadKey = false;
+        break;
+    }
+    if (loadKey)
+        SetCurrentLoad(rowValue, colValue);
+    else if (key == WXK_ESCAPE && GetParent() && GetParent()->GetParent())
+        GetParent()->GetParent()->SetFocus();
+
+    if (m_editManager && m_editManager->IsEditMode())
+    {
+        event.Skip();
+        return;
+    }
+    const wxString symbol = m_hotKeyManager ? m_hotKeyManager->GetEvent(event, "") : wxString();
+    const auto found = m_keyFunctionCodes.find(symbol);
+    if (!symbol.empty() && found != m_keyFunctionCodes.end() && found->second < FunctionCount &&
+        found->second != 29)
+    {
+        RunKeyFunction(found->second);
+        return;
+    }
+    if (event.ControlDown() || event.AltDown() || event.ShiftDown())
+        return;
+    wxString typed;
+    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
+        typed = wxString::Format("%d", key - WXK_NUMPAD0);
+    else if (key == WXK_NUMPAD_DECIMAL)
+        typed = ".";
+    else if ((key >= '0' && key <= '9') || key == '.')
+        typed = wxString::Format("%c", key);
+    if (typed.empty())
+    {
+        event.Skip();
+        return;
+    }
+    RequestValueForCursorCell(typed);
+}
+
+void QUORTableEditor::RunKeyFunction(int code)
+{
+    switch (code)
+    {
+    case 0:
+        ChangeSelectedCells(m_smallStepValue, false);
+        break;
+    case 1:
+        ChangeSelectedCells(m_largeStepValue, false);
+        break;
+    case 2:
+        ChangeSelectedCells(-m_smallStepValue, false);
+        break;
+    case 3:
+        ChangeSelectedCells(-m_largeStepValue, false);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        MoveCursor((code - 4) % 4, (code - 4) / 4);
+        break;
+    case 16:
+    case 17:
+        Freeze();
+        AddOldRefreshCell(m_cursorRow, m_cursorCol);
+        UnhighlightAllCells();
+        m_cursorRow = code == 16 ? 0 : m_numberRows - 1;
+        m_cursorCol = code == 16 ? 0 : m_numberCols - 1;
+        EnsureCellVisible(m_cursorRow, m_cursorCol);
+        AddNewRefreshCell(m_cursorRow, m_cursorCol);
+        Thaw();
+        Refresh(true, nullptr);
+        break;
+    case 18:
+        LockUnlockCells();
+        break;
+    case 19:
+        UnhighlightAllCells();
+        LockAllCells();
+        FullRepaint();
+        break;
+    case 20:
+        UnhighlightAllCells();
+        UnlockAllCells();
+        FullRepaint();
+        break;
+    case 21:
+        if (AreCellsHighlighted())
+            InterpolateSelection();
+        else if (m_cursorRow >= 1 && m_cursorRow <= m_numberRows - 2 && m_cursorCol >= 1 &&
+                 m_cursorCol <= m_numberCols - 2 && !IsCellLocked(m_cursorRow, m_cursorCol))
+        {
+            const double before = GetCellValue(m_cursorRow, m_cursorCol);
+            InterpolateCell(m_cursorRow, m_cursorCol);
+            // The owner copies only what it is told about; a silent change would be lost at its next reload.
+            if (CellChangedFrom(m_cursorRow, m_cursorCol, before))
+                Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
+                     GetCellValue(m_cursorRow, m_cursorCol));
+        }
+        else
+            wxBell();
+        UnhighlightAllCells();
+        Refresh(true, nullptr);
+        break;
+    case 22:
+        RequestValueForCursorCell("");
+        break;
+    case 23:
+        ResetHighlightOrigin();
+        if (AreAllCellsHighlighted())
+            UnhighlightAllCells();
+        else
+            HighlightAllCells();
+        FullRepaint();
+        break;
+    case 24:
+        UndoCellOrSelection();
+        break;
+    case 25:
+        UndoAllWithEvent();
+        break;
+    case 26:
+        ShowMultiplyDialog();
+        break;
+    case 27:
+        ShowDivideDialog();
+        break;
+    case 28:
+        SelectLoad();
+        break;
+    case 30:
+        Send(TableEditorEvent::WRITE_REQUESTED, -1, -1, 0.0);
+        break;
+    case 31:
+        Send(TableEditorEvent::BURN_REQUESTED, -1, -1, 0.0);
+        break;
+    case 32:
+        wxLogMessage("QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG");
+        Send(TableEditorEvent::REFRESH_REQUESTED, -1, -1, 0.0);
+        break;
+    case 33:
+        m_autoFollowLoad = !m_autoFollowLoad;
+        break;
+    case 34:
+        m_showHelp = !m_showHelp;
+        FullRepaint();
+        break;
+    case 35:
+        if (m_trailEnabled)
+        {
+            m_loadTrail.clear();
+            m_eraseTrailPending = true;
+        }
+        m_trailEnabled = !m_trailEnabled;
+        Refresh(true, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void QUORTableEditor::UndoCellOrSelection()
+{
+    if (AreCellsHighlighted())
+    {
+        UndoHighlightedCellsModification();
+        UnhighlightAllCells();
+        Send(TableEditorEvent::CELLS_CHANGED, -1, -1, 0.0);
+        Refresh(true, nullptr);
+    }
+    else if (isCursorPositionValid() && WasCellModified(m_cursorRow, m_cursorCol))
+    {
+        UndoCellModification(m_cursorRow, m_cursorCol);
+        AddNewRefreshCell(m_cursorRow, m_cursorCol);
+        Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
+             GetCellValue(m_cursorRow, m_cursorCol));
+        Refresh(true, nullptr);
+    }
+}
+
+void QUORTableEditor::UndoAllWithEvent()
+{
+    UnhighlightAllCells();
+    UndoAllCellsModification();
+    FullRepaint();
+    Send(TableEditorEvent::ALL_UNDONE, -1, -1, 0.0);
+}
+
+double QUORTableEditor::getHelpTextHeight(int height, unsigned count, double margin, double lineFactor)
+{
+    if (count == 0)
+        return 9.5;
+    const double h = (height - 2 * margin - 2) / count / lineFactor;
+    return std::max(5.0, std::min(h, 9.5));
+}
+
+void QUORTableEditor::createHelpPanel(int height)
+{
+    HotKeyDescArray list;
+    if (m_hotKeyManager)
+        m_hotKeyManager->GetHotKeyList(list, nullptr);
+    const unsigned rows = unsigned(list.GetCount());
+    const double h = getHelpTextHeight(height, rows, 10, 1.6);
+    const double pitch = 1.6 * h;
+    double w1 = 0;
+    double w2 = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+    {
+        w1 = std::max(w1, wxAgg::getTextWidth(list[i].title, h));
+        w2 = std::max(w2, wxAgg::getTextWidth(list[i].keyString, h));
+    }
+    const double width = w1 + 20 + 20 + w2;
+    const double panelHeight = rows * pitch + 20 + 2;
+    wxAgg canvas{unsigned(width), unsigned(panelHeight)};
+    canvas.clear(wxColour(0, 0, 0, 0));
+    canvas.setPen(wxColour(0, 0, 0, 255));
+    canvas.setBrush(wxColour(255, 255, 255, 200));
+    canvas.drawFilledRoundedRectangle(1, 1, int(width) - 4, int(panelHeight) - 4, 10, 2);
+    canvas.setPen(wxColour(0, 0, 0, 255));
+    for (unsigned i = 0; i < rows; ++i)
+    {
+        const double y = (i + 1) * pitch + 10;
+        canvas.drawText(list[i].title, 10, y, 0, h, 1);
+        canvas.drawText(list[i].keyString, w1 + 20, y, 0, h, 1);
+    }
+    delete m_helpPanel;
+    m_helpPanel = canvas.renderToBitmap();
+}
+
+void QUORTableEditor::drawHelpPanel(wxDC& dc)
+{
+    const wxSize client = GetClientSize();
+    if (!m_helpPanel || m_helpPanelStale)
+        createHelpPanel(client.y);
+    if (!m_helpPanel || !m_helpPanel->IsOk())
+        return;
+    dc.DrawBitmap(*m_helpPanel, (client.x - m_helpPanel->GetWidth()) / 2,
+                  (client.y - m_helpPanel->GetHeight()) / 2, true);
+}

@@ -1,0 +1,639 @@
+// Layout and painting of the map grid: geometry from the client size, fonts, hit tests, colours, and the
+// paint that keeps its picture between paints and redraws only the queued cells and labels.
+#include "widgets/QuorControlBase.h"
+#include "widgets/table/QUORTableEditor.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
+
+void QUORTableEditor::RecalcSizes()
+{
+    if (m_numberRows <= 0 || m_numberCols <= 0)
+        return;
+    const wxSize client = GetClientSize();
+    const double cw = double(client.x) / (m_numberCols + 1);
+    const double ch = double(client.y) / (m_numberRows + 1);
+    m_cellWidth = m_rowLabelWidth = cw;
+    m_cellHeight = m_colLabelHeight = ch;
+    m_cellsRect = wxRect(int(cw), int(ch), int(cw * m_numberCols), int(ch * m_numberRows));
+    m_cursorRow = m_cursorCol = 0;
+    m_bestSize = wxSize(int(cw + m_cellsRect.width) + 2, int(ch + m_cellsRect.height) + 2);
+    SetLoadMarkerRadius((std::min(cw, ch) - 2) * 0.5);
+}
+
+double QUORTableEditor::GetSideRatio() const
+{
+    if (m_numberRows == 0 || m_numberCols == 0)
+        return 0.0;
+    return double(m_numberCols) / m_numberRows;
+}
+
+void QUORTableEditor::NormalizeFont(wxFont& font, int smallLimit, int largeLimit)
+{
+    const int size = font.GetPointSize();
+    if (size < smallLimit)
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+    else if (size < largeLimit)
+        font.SetWeight(wxFONTWEIGHT_NORMAL);
+    else
+        font.SetWeight(wxFONTWEIGHT_LIGHT);
+}
+
+void QUORTableEditor::CalcWidgetSize(const wxSize& size)
+{
+    if (m_numberCols <= 0 || m_numberRows <= 0)
+        return;
+    if (size == wxDefaultSize)
+    {
+        m_cellFontSize = 16;
+        m_labelFontSize = 11;
+    }
+    else
+    {
+        const double w = size.x;
+        const double h = size.y;
+        const bool wide = h > 0 && w / h > GetSideRatio() * 24.0 / 11.0;
+        const int s0 =
+            wide ? int(h / 350.0 * 15.5 * 15.0 / m_numberCols) : int(w / 780.0 * 15.5 * 15.0 / m_numberCols);
+        const int d = wide ? int(m_cellHeight) : int(m_cellWidth);
+        m_labelFontSize = int(0.75 * s0);
+        // A font of no size cannot be measured; the smallest size keeps the texts visible.
+        const int sample = std::max(s0, 1);
+        m_cellFont.SetPointSize(sample);
+        const wxString text = wxString('9', m_valueWidth) + "." + wxString('9', m_valueDecimals);
+        int tw = 0;
+        int th = 0;
+        GetTextExtent(text, &tw, &th, nullptr, nullptr, &m_cellFont);
+        const int measure = wide ? th : int(1.2 * tw);
+        m_cellFontSize = measure > 0 ? int(double(d) / measure * sample) : sample;
+    }
+    m_cellFont.SetPointSize(std::max(m_cellFontSize, 1));
+    m_zoomboxFont.SetPointSize(std::max(m_cellFontSize, 1));
+    m_labelFont.SetPointSize(std::max(m_labelFontSize, 1));
+    NormalizeFont(m_cellFont, 10, 20);
+    NormalizeFont(m_labelFont, 10, 20);
+}
+
+void QUORTableEditor::UpdateSize()
+{
+    m_helpPanelStale = true;
+    const wxSize size = GetSize();
+    if (size.x <= 149)
+        return;
+    m_sizeChanged = true;
+    RecalcSizes();
+    CalcWidgetSize(size);
+    m_redrawAll = true;
+    delete m_bufferBitmap;
+    m_bufferBitmap = nullptr;
+    if (SelectableWidgetBase* selectable = GetSelectableWidgetBase())
+        selectable->DrawSelectionBitmap(this);
+    Refresh(false, nullptr);
+    m_sizeChanged = false;
+}
+
+void QUORTableEditor::OnSize(wxSizeEvent&)
+{
+    m_loadTrail.clear();
+    UpdateSize();
+}
+
+bool QUORTableEditor::SetCellFont(const wxFont& font)
+{
+    if (!font.IsOk())
+        return false;
+    m_cellFont = font;
+    RecalcSizes();
+    return true;
+}
+
+bool QUORTableEditor::SetLabelFont(const wxFont& font)
+{
+    if (!font.IsOk())
+        return false;
+    m_labelFont = font;
+    RecalcSizes();
+    return true;
+}
+
+bool QUORTableEditor::SetZoomboxFont(const wxFont& font)
+{
+    if (!font.IsOk())
+        return false;
+    m_zoomboxFont = font;
+    RecalcSizes();
+    return true;
+}
+
+wxRect QUORTableEditor::GetCellRectPix(int row, int col) const
+{
+    return wxRect(int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth),
+                  int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight), int(m_cellWidth),
+                  int(m_cellHeight));
+}
+
+wxRect QUORTableEditor::GetLabelRowRect(int row) const
+{
+    return wxRect(0, int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight), int(m_rowLabelWidth),
+                  int(m_cellHeight));
+}
+
+wxRect QUORTableEditor::GetLabelColRect(int col) const
+{
+    return wxRect(int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth), 0, int(m_cellWidth),
+                  int(m_colLabelHeight));
+}
+
+bool QUORTableEditor::HitTestCell(const wxPoint& p, int* row, int* col) const
+{
+    for (int r = 0; r < m_numberRows; ++r)
+        for (int c = 0; c < m_numberCols; ++c)
+        {
+            const double x = m_cellWidth * (c - m_firstVisibleCol) + m_rowLabelWidth;
+            const double y = m_cellHeight * (r - m_firstVisibleRow) + m_colLabelHeight;
+            wxRect rect{int(x), int(y), int(m_cellWidth), int(m_cellHeight)};
+            if (m_rowLabelWidth > int(x))
+            {
+                rect.width = int(int(m_cellWidth) - (m_rowLabelWidth - int(x)));
+                rect.x = int(m_rowLabelWidth);
+            }
+            if (m_colLabelHeight > int(y))
+            {
+                rect.height = int(int(m_cellHeight) - (m_colLabelHeight - int(y)));
+                rect.y = int(m_colLabelHeight);
+            }
+            if (rect.Contains(p))
+            {
+                if (row)
+                    *row = r;
+                if (col)
+                    *col = c;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool QUORTableEditor::HitTestLabelRow(const wxPoint& p, int* row) const
+{
+    for (int r = 0; r < m_numberRows; ++r)
+        if (GetLabelRowRect(r).Contains(p))
+        {
+            if (row)
+                *row = r;
+            return true;
+        }
+    return false;
+}
+
+bool QUORTableEditor::HitTestLabelCol(const wxPoint& p, int* col) const
+{
+    for (int c = 0; c < m_numberCols; ++c)
+        if (GetLabelColRect(c).Contains(p))
+        {
+            if (col)
+                *col = c;
+            return true;
+        }
+    return false;
+}
+
+bool QUORTableEditor::HitTestLeftTopCorner(const wxPoint& p) const
+{
+    return wxRect(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight)).Contains(p);
+}
+
+namespace {
+
+// The first cell index that shows `index` on one axis, or the current one when it is already visible.
+int firstVisibleFor(int index, int count, int first, double cell, double label, int origin, int free)
+{
+    if (index == 0)
+        return 0;
+    if (index == count - 1)
+    {
+        const double v = count - free / cell;
+        return v < 0 ? 0 : int(v);
+    }
+    const int start = int(cell * (index - first) + label);
+    const int visibleStart = int(label + origin);
+    const int end = start + int(cell);
+    const int visibleEnd = visibleStart + free;
+    if (start >= visibleStart)
+    {
+        if (end <= visibleEnd)
+            return first;
+        const double d = end - visibleEnd;
+        const double candidate = first + (cell + d - 1) / cell;
+        const double limit = count - free / cell;
+        return candidate > limit ? int(limit) : int(candidate);
+    }
+    const double d = visibleStart - start;
+    const double v = first - (cell + d - 1) / cell;
+    return v < 0 ? 0 : int(v);
+}
+
+} // namespace
+
+bool QUORTableEditor::IsScrollNeededToViewCell(int row, int col, int* firstRow, int* firstCol) const
+{
+    const wxSize client = GetClientSize();
+    const wxPoint origin = GetClientAreaOrigin();
+    const int freeWidth = int(client.x - m_rowLabelWidth);
+    const int freeHeight = int(client.y - m_colLabelHeight);
+    if (int(m_cellWidth) <= 0 || int(m_cellHeight) <= 0 || freeWidth <= 0 || freeHeight <= 0)
+        return false;
+    const int nc = firstVisibleFor(col, m_numberCols, m_firstVisibleCol, m_cellWidth, m_rowLabelWidth,
+                                   origin.x, freeWidth);
+    const int nr = firstVisibleFor(row, m_numberRows, m_firstVisibleRow, m_cellHeight, m_colLabelHeight,
+                                   origin.y, freeHeight);
+    if (firstRow)
+        *firstRow = nr;
+    if (firstCol)
+        *firstCol = nc;
+    return nr != m_firstVisibleRow || nc != m_firstVisibleCol;
+}
+
+bool QUORTableEditor::EnsureCellVisible(int row, int col)
+{
+    int firstRow = 0;
+    int firstCol = 0;
+    if (!IsScrollNeededToViewCell(row, col, &firstRow, &firstCol))
+        return false;
+    m_firstVisibleRow = firstRow;
+    m_firstVisibleCol = firstCol;
+    return true;
+}
+
+bool QUORTableEditor::EnsureCellVisible(int direction)
+{
+    int row = m_cursorRow;
+    int col = m_cursorCol;
+    if (direction == 0 && m_cursorCol > 0)
+        --col;
+    else if (direction == 1 && m_cursorCol < m_numberCols - 1)
+        ++col;
+    else if (direction == 2 && m_cursorRow > 0)
+        --row;
+    else if (direction == 3 && m_cursorRow < m_numberRows - 1)
+        ++row;
+    return EnsureCellVisible(row, col);
+}
+
+wxColour QUORTableEditor::CalculateCellBgColor(const wxPoint& cell)
+{
+    const size_t n = m_cellBackgroundGradient.GetCount();
+    if (n == 0)
+        return wxColour(255, 0, 0);
+    const double range = m_cellsMaxValue - m_cellsMinValue;
+    const double value = GetCellValue(cell.x, cell.y);
+    // An empty range has no position to grade; it shows the first colour. A value above the maximum
+    // shows the last colour rather than reading past the gradient.
+    const float t = range > 0 ? float((value - m_cellsMinValue) / range) : 0.0f;
+    if (t < 0 || std::isnan(t))
+        return wxColour(255, 0, 0);
+    const int k = int(n) - 1;
+    const double x = std::min(double(t), 1.0) * k;
+    const int i = std::min(int(x), k);
+    const int j = std::min(i + 1, k);
+    const double f = x - i;
+    const wxColour& ci = m_cellBackgroundGradient[i];
+    const wxColour& cj = m_cellBackgroundGradient[j];
+    auto channel = [f](int a, int b) { return (unsigned char)((a - int(f * (a - b))) & 0xFF); };
+    return wxColour(channel(ci.Red(), cj.Red()), channel(ci.Green(), cj.Green()),
+                    channel(ci.Blue(), cj.Blue()), 255);
+}
+
+bool QUORTableEditor::SearchInPointArray(const PointArray& array, const wxPoint& p)
+{
+    for (size_t i = 0; i < array.GetCount(); ++i)
+        if (array[i].x == p.x && array[i].y == p.y)
+            return true;
+    return false;
+}
+
+bool QUORTableEditor::AddNewRefreshCell(short row, short col)
+{
+    if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
+        return false;
+    m_newRefreshCells.Add(wxPoint(row, col));
+    m_refreshCellsPending = true;
+    return true;
+}
+
+bool QUORTableEditor::AddOldRefreshCell(short row, short col)
+{
+    if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
+        return false;
+    m_oldRefreshCells.Add(wxPoint(row, col));
+    m_refreshCellsPending = true;
+    return true;
+}
+
+bool QUORTableEditor::AddNewRefreshRowLabelIndex(short row)
+{
+    if (row < m_firstVisibleRow || row >= m_numberRows)
+        return false;
+    m_newRefreshRowLabels.Add(row);
+    return true;
+}
+
+bool QUORTableEditor::AddNewRefreshColLabelIndex(short col)
+{
+    if (col < m_firstVisibleCol || col >= m_numberCols)
+        return false;
+    m_newRefreshColLabels.Add(col);
+    return true;
+}
+
+void QUORTableEditor::ClearRefreshArrays()
+{
+    // The load cell lists stay: the old one names the cells under the marker on the picture, which the
+    // next partial paint must repaint to take that marker away.
+    m_newRefreshCells.Clear();
+    m_oldRefreshCells.Clear();
+    m_newRefreshRowLabels.Clear();
+    m_oldRefreshRowLabels.Clear();
+    m_newRefreshColLabels.Clear();
+    m_oldRefreshColLabels.Clear();
+}
+
+void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
+{
+    if (!m_redrawAll)
+    {
+        if (SearchInPointArray(m_refreshCells, cell))
+            return;
+        m_refreshCells.Add(cell);
+    }
+    const int row = cell.x;
+    const int col = cell.y;
+    int x = int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth);
+    int y = int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight);
+    if (col > 0)
+        --x;
+    if (row > 0)
+        --y;
+    wxColour colour;
+    if (IsCellHighlighted(row, col))
+        colour = m_highlightedCellBackgroundColor;
+    else if (IsCellLocked(row, col))
+        colour = m_lockedCellBackgroundColor;
+    else
+    {
+        if (m_cellBackgroundGradient.IsEmpty())
+            m_cellBackgroundGradient.Add(*wxWHITE);
+        colour = CalculateCellBgColor(cell);
+    }
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(x, y, int(m_cellWidth), int(m_cellHeight));
+}
+
+void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
+{
+    if (!m_redrawAll)
+    {
+        if (SearchInPointArray(m_refreshCells, cell))
+            return;
+        m_refreshCells.Add(cell);
+    }
+    const int row = cell.x;
+    const int col = cell.y;
+    dc.SetFont(m_cellFont);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxString text = wxString::Format(GetValueFormatMask(), GetCellValue(row, col));
+    const wxRect rect = GetCellRectPix(row, col);
+    if (WasCellModified(row, col))
+        dc.SetTextForeground(m_modifiedCellTextColor);
+    else if (IsCellHighlighted(row, col))
+        dc.SetTextForeground(m_highlightedCellTextColor);
+    else
+        dc.SetTextForeground(m_cellTextColor);
+    const wxSize extent = CellTextExtent(dc, text);
+    dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
+    if (row == m_cursorRow && col == m_cursorCol)
+    {
+        const wxPen old = dc.GetPen();
+        dc.SetPen(wxPen(m_cursorColor, 1, wxPENSTYLE_SOLID));
+        dc.DrawRectangle(rect.x, rect.y, rect.width - 1, rect.height - 1);
+        dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 3, rect.height - 3);
+        dc.SetPen(old);
+    }
+}
+
+wxSize QUORTableEditor::CellTextExtent(wxDC& dc, const wxString& text)
+{
+    if (!m_textExtentsFont.IsSameAs(m_cellFont))
+    {
+        m_textExtents.clear();
+        m_textExtentsFont = m_cellFont;
+    }
+    const std::wstring key = text.ToStdWstring();
+    const auto found = m_textExtents.find(key);
+    if (found != m_textExtents.end())
+        return found->second;
+    const wxSize extent = dc.GetTextExtent(text);
+    m_textExtents.emplace(key, extent);
+    return extent;
+}
+
+void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
+{
+    const wxPen old = dc.GetPen();
+    const int x = rect.x;
+    const int y = rect.y;
+    const int w = rect.width;
+    const int h = rect.height;
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID));
+    dc.DrawLine(x, y, x + w, y);
+    dc.DrawLine(x, y, x, y + h);
+    dc.DrawLine(x + w - 1, y + h - 1, x + w - 1, y);
+    dc.DrawLine(x + w - 1, y + h - 1, x, y + h - 1);
+    dc.SetPen(*wxWHITE_PEN);
+    dc.DrawLine(x + 1, y + 1, x + w - 1, y + 1);
+    dc.DrawLine(x + 1, y + 1, x + 1, y + h - 1);
+    dc.SetPen(old);
+}
+
+void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
+{
+    const wxRect rect = GetLabelColRect(col);
+    dc.DrawRectangle(rect);
+    Draw3DBorder(dc, rect);
+    dc.SetTextForeground(WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor);
+    dc.DrawLabel(wxString::Format("%d", GetColLabelValue(col)), rect,
+                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+}
+
+void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
+{
+    const wxRect rect = GetLabelRowRect(row);
+    dc.DrawRectangle(rect);
+    Draw3DBorder(dc, rect);
+    dc.SetTextForeground(WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor);
+    dc.DrawLabel(wxString::Format("%d", GetRowLabelValue(row)), rect,
+                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+}
+
+void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
+{
+    m_refreshCells.Clear();
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            DrawBackgroundCustomCells(dc, (*list)[i]);
+}
+
+void QUORTableEditor::RefreshCellLabels(wxDC& dc)
+{
+    m_refreshCells.Clear();
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            DrawCellLabel(dc, (*list)[i]);
+}
+
+void QUORTableEditor::DrawRefreshLabels(wxDC& dc)
+{
+    for (int col : m_newRefreshColLabels)
+        DrawColLabel(dc, col);
+    for (int col : m_oldRefreshColLabels)
+        DrawColLabel(dc, col);
+    for (int row : m_newRefreshRowLabels)
+        DrawRowLabel(dc, row);
+    for (int row : m_oldRefreshRowLabels)
+        DrawRowLabel(dc, row);
+}
+
+void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
+{
+    const wxRect& c = m_cellsRect;
+    dc.DrawRectangle(0, c.y + c.height, c.x + c.width + 4, 5);
+    dc.DrawRectangle(c.x + c.width, 0, 5, c.y + c.height + 4);
+    dc.DrawRectangle(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight));
+}
+
+void QUORTableEditor::PaintPicture(const wxSize& client)
+{
+    if (!m_bufferBitmap)
+        m_bufferBitmap = new wxBitmap(std::max(client.x, 1), std::max(client.y, 1));
+    wxMemoryDC dc(*m_bufferBitmap);
+    if (m_trailEnabled || m_eraseTrailPending)
+    {
+        m_eraseTrailPending = false;
+        m_redrawAll = true;
+    }
+    const bool cellsPending = m_refreshCellsPending;
+    const bool loadPending = m_refreshLoadCellsPending;
+    const bool pending = cellsPending || loadPending;
+    const bool anything = m_redrawAll || pending;
+    ++m_paintCount;
+    if (m_redrawAll)
+    {
+        ++m_fullPaintCount;
+        CalculateGridValueLimits();
+        dc.SetBrush(wxBrush(m_widgetBackgroundColor));
+        dc.SetPen(wxPen(m_widgetBackgroundColor, 1));
+        dc.DrawRectangle(0, 0, client.x, client.y);
+        ClearRefreshArrays();
+        for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
+            for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
+                DrawBackgroundCustomCells(dc, wxPoint(r, c));
+    }
+    else if (pending)
+        RefreshBackgroundCustomCells(dc);
+
+    if (anything && m_numberRows > 0 && m_numberCols > 0)
+    {
+        dc.SetPen(wxPen(m_gridLinesColor, 1, wxPENSTYLE_SOLID));
+        const double cw = m_cellWidth;
+        const double ch = m_cellHeight;
+        const int x0 = int(m_rowLabelWidth - m_firstVisibleCol * cw);
+        const int y0 = int(m_colLabelHeight - m_firstVisibleRow * ch);
+        const int xEnd = int(m_rowLabelWidth + (m_numberCols - 1 - m_firstVisibleCol) * cw) + int(cw);
+        const int yEnd = int(m_colLabelHeight + (m_numberRows - 1 - m_firstVisibleRow) * ch) + int(ch) - 1;
+        for (int r = m_firstVisibleRow + 1; r <= m_numberRows; ++r)
+        {
+            const int y = int(r * ch - 1) + y0;
+            dc.DrawLine(x0, y, xEnd, y);
+        }
+        for (int c = m_firstVisibleCol + 1; c <= m_numberCols; ++c)
+        {
+            const int x = int(c * cw - 1) + x0;
+            dc.DrawLine(x, y0, x, yEnd);
+        }
+    }
+    if (m_currentLoadSet && anything)
+        DrawCurrentLoadMarker(dc, wxRect(client));
+
+    dc.SetFont(m_labelFont);
+    dc.SetBrush(wxBrush(m_labelBackgroundColor, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(wxPen(m_labelBackgroundColor, 1));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (m_redrawAll)
+    {
+        DrawLabelBackgrounds(dc);
+        for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
+            DrawColLabel(dc, c);
+        for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
+            DrawRowLabel(dc, r);
+    }
+    if (pending)
+    {
+        DrawLabelBackgrounds(dc);
+        DrawRefreshLabels(dc);
+    }
+
+    if (m_redrawAll)
+    {
+        for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
+            for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
+                DrawCellLabel(dc, wxPoint(r, c));
+    }
+    else if (pending)
+        RefreshCellLabels(dc);
+
+    if (m_trailEnabled)
+        drawLoadTrail(dc);
+    if (m_showHelp)
+        drawHelpPanel(dc);
+    dc.SelectObject(wxNullBitmap);
+    m_redrawAll = false;
+
+    if (pending)
+    {
+        m_oldRefreshRowLabels = m_newRefreshRowLabels;
+        m_oldRefreshColLabels = m_newRefreshColLabels;
+        m_newRefreshRowLabels.Clear();
+        m_newRefreshColLabels.Clear();
+    }
+    if (cellsPending)
+        m_newRefreshCells.Clear();
+    if (loadPending)
+    {
+        m_oldRefreshLoadCells = m_newRefreshLoadCells;
+        m_newRefreshLoadCells.Clear();
+    }
+    m_refreshCellsPending = m_refreshLoadCellsPending = false;
+    m_oldRefreshCells.Clear();
+}
+
+void QUORTableEditor::OnPaint(wxPaintEvent&)
+{
+    const wxSize client = GetClientSize();
+    wxBufferedPaintDC paintDc(this);
+    PaintPicture(client);
+    paintDc.Clear();
+    paintDc.DrawBitmap(*m_bufferBitmap, 0, 0);
+    SelectableWidgetBase* selectable = GetSelectableWidgetBase();
+    if (selectable && selectable->IsSelected() && selectable->GetSelectionBitmap())
+        paintDc.DrawBitmap(*selectable->GetSelectionBitmap(), 0, 0, true);
+    m_helpPanelStale = false;
+}
