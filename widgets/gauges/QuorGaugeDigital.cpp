@@ -9,6 +9,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/imagpng.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,9 @@ void QuorGaugeDigital::Creator(wxWindow*, const wxString&, wxPoint, wxSize size)
 {
     m_valueFont = sevensegment::MakeFont(static_cast<int>(size.x * 0.3 - 10));
     const wxString file = DirHelper::GetPath(DH_GRAPHICS, true) + "vgdBG.png";
+    // The picture is the program's own PNG; the handler may not be installed by whoever made the gauge.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     if (wxFileName::FileExists(file))
         m_faceImage.LoadFile(file, wxBITMAP_TYPE_PNG);
     delete m_face;

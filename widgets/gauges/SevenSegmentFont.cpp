@@ -49,8 +49,9 @@ wxString familyOf(const wxString& file)
 
 /// The private font configuration that the window library builds on its first private font reads the
 /// configuration file named by FONTCONFIG_FILE. A small file that includes the one in force and adds
-/// the alias makes "7 Segment" find the font's own family first and monospace after it.
-bool installAlias(const wxString& family)
+/// the alias makes "7 Segment" find the font's own family first and monospace after it. Returns the
+/// file, empty on failure.
+wxString writeAliasFile(const wxString& family)
 {
     wxString base;
     if (!wxGetEnv("FONTCONFIG_FILE", &base) || base.empty())
@@ -64,10 +65,10 @@ bool installAlias(const wxString& family)
     }
     const wxString file = wxFileName::CreateTempFileName("quor-fonts");
     if (file.empty())
-        return false;
+        return wxString();
     wxFFile out(file, "w");
     if (!out.IsOpened())
-        return false;
+        return wxString();
     wxString xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
     if (!base.empty())
         xml += "  <include ignore_missing=\"yes\">" + base + "</include>\n";
@@ -78,7 +79,12 @@ bool installAlias(const wxString& family)
     xml += "</fontconfig>\n";
     const bool written = out.Write(xml, wxConvUTF8);
     out.Close();
-    return written && wxSetEnv("FONTCONFIG_FILE", file);
+    if (!written)
+    {
+        wxRemoveFile(file);
+        return wxString();
+    }
+    return file;
 }
 } // namespace
 
@@ -94,12 +100,23 @@ bool Register()
         return false;
     }
     const wxString family = familyOf(g_file);
-    if (family.empty() || !installAlias(family))
+    const wxString aliases = family.empty() ? wxString() : writeAliasFile(family);
+    if (aliases.empty())
     {
         Logger::logf(LOG_MESSAGE, "7 Segment: %s cannot be aliased, monospace stands in", g_file);
         return false;
     }
+    // Only the private configuration made now reads the file; programs started later see the setting
+    // as it was.
+    wxString previous;
+    const bool hadPrevious = wxGetEnv("FONTCONFIG_FILE", &previous);
+    wxSetEnv("FONTCONFIG_FILE", aliases);
     g_registered = wxFont::AddPrivateFont(g_file);
+    if (hadPrevious)
+        wxSetEnv("FONTCONFIG_FILE", previous);
+    else
+        wxUnsetEnv("FONTCONFIG_FILE");
+    wxRemoveFile(aliases);
     if (!g_registered)
         Logger::logf(LOG_MESSAGE, "7 Segment: %s was refused as a private font", g_file);
     return g_registered;
