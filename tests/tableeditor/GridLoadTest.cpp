@@ -118,6 +118,8 @@ TEST(GridLoad, LabelsOutOfOrderOrRepeatedAreHandled)
         EXPECT_EQ(f.grid->GetLoadCell().y, c.col) << c.cv;
         const wxPoint p = f.grid->GetLoadMarkerPos();
         if (c.col >= 0)
+        {
             EXPECT_TRUE(f.grid->GetCellsRect().Contains(p)) << c.cv;
+        }
     }
 }

@@ -1,0 +1,4 @@
+# Needs a display (make bench runs it under the virtual X server when there is none) and its own main,
+# which starts the window library before the benchmarks run.
+add_executable(bench_gauges ${CMAKE_CURRENT_SOURCE_DIR}/gauges.cpp)
+target_link_libraries(bench_gauges PRIVATE gauges benchmark::benchmark)

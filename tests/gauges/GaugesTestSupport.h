@@ -1,0 +1,252 @@
+// The world of the gauge tests: the fixture ECU description, the real realtime manager fed with packets
+// that the generator builds, the real widget factory with the gauges' own creators, a descriptor store
+// holding full descriptors and a fixture theme with plain colours that pixel probes can tell apart.
+#pragma once
+
+#include "common/DirHelper.h"
+#include "common/QuorContext.h"
+#include "common/QuorMessage.h"
+#include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
+#include "data/RTDataMgr.h"
+#include "data/VezaPacketGenerator.h"
+#include "data/symbols/Symbol.h"
+#include "drawing/WidgetThemes.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "tests/support/TempDir.h"
+#include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/QUORGaugeDesc.h"
+#include "widgets/WidgetFactory.h"
+#include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
+
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <map>
+#include <memory>
+
+namespace gaugestest {
+
+inline wxString RepoDir()
+{
+    return wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/').BeforeLast('/');
+}
+
+/// Plain, far-apart colours: black face, red needle, green "normal", grey "inactive".
+inline WidgetThemeTable FixtureTheme(bool imageFace = false)
+{
+    WidgetThemeTable theme;
+    theme.name = "Fixture";
+    theme.background = wxColour(0, 0, 0);
+    theme.border = wxColour(90, 90, 90);
+    theme.borderStart = wxColour(200, 200, 200);
+    theme.borderEnd = wxColour(60, 60, 60);
+    theme.pointer = wxColour(255, 0, 0);
+    theme.scaleDivisions = wxColour(255, 255, 255);
+    theme.titleText = wxColour(255, 255, 0);
+    theme.divisionText = wxColour(255, 255, 255);
+    theme.valueText = wxColour(0, 255, 255);
+    theme.suffixText = wxColour(255, 0, 255);
+    theme.borderWidthRatio = 0.1;
+    theme.pointerAA = true;
+    theme.coverGlass = false;
+    theme.bmpBorder = imageFace;
+    theme.definedColors["normal"] = wxColour(0, 200, 0);
+    theme.definedColors["inactive"] = wxColour(128, 128, 128);
+    theme.definedColors["red"] = wxColour(220, 0, 0);
+    theme.definedColors["yellow"] = wxColour(230, 230, 0);
+    return theme;
+}
+
+/// The store of the realtime tests with the fixture themes.
+class ThemedStore : public widgetstest::FakeDescStore
+{
+public:
+    WidgetThemeTableArray* GetWidgetThemes() override { return &themes; }
+    /// The descriptor of that name (added when absent), to fill in.
+    QUORGaugeDesc& desc(const wxString& name, const wxString& type)
+    {
+        for (QUORGaugeDesc* d : m_gaugeDescs)
+            if (d->GetName() == name)
+                return *d;
+        addDesc(name, type);
+        return *m_gaugeDescs.back();
+    }
+    WidgetThemeTableArray themes;
+};
+
+/// A 0..8000 rpm dial from 135 to 405 degrees with 10 x 5 divisions, "%.0f" values and the text sizes
+/// the stored descriptors carry.
+inline void FillRpmDesc(QUORGaugeDesc& d)
+{
+    d["Lo"] = 0.0;
+    d["Hi"] = 8000.0;
+    d["StartAngle"] = 135L;
+    d["EndAngle"] = 405L;
+    d["MajorDiv"] = 8L;
+    d["MinorDiv"] = 5L;
+    d["scale"] = 1L;
+    d["LD"] = 0L;
+    d["numformat"] = wxString("%.0f");
+    d["unit"] = wxString("rpm");
+    d["TickTextRadius"] = 0.62;
+    d["TickTextHeight"] = 0.08;
+    d["UnitTextHeight"] = 0.07;
+    d["ValueTextHeight"] = 0.1;
+    d["TitleTextHeight"] = 0.06;
+    d["TitleTextHeightDigi"] = 0.2;
+    d["UnitAngle"] = 180L;
+    d["UnitPos"] = 40L;
+    d["ValueAngle"] = 0L;
+    d["ValuePos"] = 50L;
+    d["TitleAngle"] = 0L;
+    d["TitlePos"] = 25L;
+    d.m_coloredAreas.Clear();
+    d.m_coloredAreas.Add(ColoredArea(1, 0, 6000, "yellow"));
+    d.m_coloredAreas.Add(ColoredArea(2, 6000, 8000, "red"));
+    d.SetGaugeNumbers();
+}
+
+class GaugesWorld
+{
+public:
+    explicit GaugesWorld(int quality = 2)
+    {
+        K7iniParser parser(&config, nullptr);
+        const wxString dir = RepoDir() + "/tests/parsers/data/config";
+        parser.setIncludeDir(dir);
+        parser.parse(dir + "/quorDesk-k7-1.2.3.ini", true);
+        // rpm (16 bits) in steps of 20 from raw 0 = -1e6, the first value that is no value.
+        Symbol* rpm = config.getSymbol("rpm");
+        rpm->m_scale = 20;
+        rpm->m_trans = -50000; // value = (raw + trans) x scale
+        generator = std::make_unique<VezaPacketGenerator>(&config.getSymbolMgr());
+        input = std::make_unique<RTDataInputVEZA>(&config.getSymbolMgr(), nullptr);
+        rt.SetInput(input.get());
+
+        store.config = &config;
+        FillRpmDesc(store.desc("rpmdial", "speed"));
+        store.index("rpm", "speed", "Engine speed", "Engine");
+        store.index("map", "press", "Manifold pressure", "Engine");
+        themes[0] = FixtureTheme(false);
+        themes[1] = FixtureTheme(true);
+        themes[1].name = "FixtureImage";
+        store.themes.Add(&themes[0]);
+        store.themes.Add(&themes[1]);
+
+        wxFileName::Mkdir(temp.file("config"));
+        DirHelper::SetPath(DH_CONFIG, temp.file("config"));
+        DirHelper::SetPath(DH_GRAPHICS, RepoDir() + "/resources/graphics");
+        ConfigHelper2::init();
+        QDPreferences::SetValue("/gauges/graph_qual", static_cast<long>(quality));
+
+        for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
+            messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
+        context().setObject("QuorMessageHashClass", &messages);
+        context().setObject("GaugeDescManager", &store);
+        context().setObject("GaugeGroupManager", &groups);
+        context().setObject("RTDataMgrBase", &rt);
+        context().setObject("LogHistoryBase", &history);
+        registry.SetFactory(&realtimeFactory);
+        context().setObject("WidgetFactoryManager", &registry);
+
+        for (int type : {0, 1, 2, 5})
+            saved[type] = QuorWidgetBaseFactory::Creators().count(type)
+                              ? QuorWidgetBaseFactory::Creators()[type]
+                              : RealtimeGaugeCreator{};
+        RegisterNeedleDigitalArcTextGauges();
+
+        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 0), wxSize(900, 700));
+        page = new wxPanel(frame, wxID_ANY);
+        carrier.m_parent = page;
+        carrier.m_showAtInit = true;
+        carrier.m_floating = false;
+        groups.carrier = &carrier;
+        frame->Show();
+    }
+    ~GaugesWorld()
+    {
+        rt.UnregisterAll();
+        delete frame;
+        for (auto& entry : saved)
+            QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
+        rt.SetInput(nullptr);
+    }
+
+    QuorContext& context() { return scope.context(); }
+
+    /// A gauge of the type made by the real factory; "showBorder" false keeps client and window size equal.
+    template <class Gauge = QuorWidgetBase>
+    Gauge* make(int type, const wxString& symbol, const wxRect& rect, const wxString& theme = "Fixture",
+                const wxString& desc = "rpmdial")
+    {
+        GaugeProperties record;
+        record.m_type = type;
+        record.m_symbolName = symbol;
+        record.m_descName = desc;
+        record.m_x = rect.x;
+        record.m_y = rect.y;
+        record.m_width = rect.width;
+        record.m_height = rect.height;
+        record.m_groupName = "page1";
+        record.m_themeName = theme;
+        record.m_id = 7;
+        record.m_properties["showBorder"] = false;
+        return dynamic_cast<Gauge*>(WidgetFactoryManager::CreateWidgetFor(&context(), record, &carrier));
+    }
+
+    /// One realtime packet with the values, processed, then a pass to the viewers.
+    void feed(const std::map<wxString, double>& values)
+    {
+        for (const auto& entry : values)
+            generator->setScalarValue(config.getSymbol(entry.first), entry.second);
+        rt.process(generator->createVezaPacket());
+        rt.notifyViewers();
+    }
+
+    QuorContextHelper::Scope scope;
+    QuorMessageHashClass messages;
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    MTConfigData config;
+    std::unique_ptr<VezaPacketGenerator> generator;
+    std::unique_ptr<RTDataInputVEZA> input;
+    RTDataMgrFacade rt{&config.getSymbolMgr()};
+    WidgetThemeTable themes[2];
+    ThemedStore store;
+    widgetstest::DispatchingGroupManager groups;
+    LogHistoryBase history;
+    QuorWidgetBaseFactory realtimeFactory{&scope.context()};
+    WidgetFactoryManager registry;
+    GaugeCarrierBaseDesc carrier;
+    std::map<int, RealtimeGaugeCreator> saved;
+    wxFrame* frame = nullptr;
+    wxPanel* page = nullptr;
+};
+
+/// What the gauge's paint handler draws, drawn into an image of its client size.
+template <class Gauge> wxImage Snapshot(Gauge* gauge)
+{
+    const wxSize size = gauge->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        gauge->PaintTo(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 40)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
+           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
+}
+
+} // namespace gaugestest

@@ -1,0 +1,567 @@
+#include "widgets/gauges/QuorGaugeAgg.h"
+
+#include "common/Logger.h"
+#include "drawing/DrawHelper.h"
+#include "drawing/wxAgg.h"
+#include "drawing/wxAgg2.h"
+#include "widgets/QUORGaugeDesc.h"
+#include "widgets/gauges/GaugeText.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double Pi = 3.14159265358979323846;
+
+wxColour face(const WidgetThemeTable* theme, wxColour WidgetThemeTable::*field)
+{
+    return theme ? theme->*field : *wxBLACK;
+}
+} // namespace
+
+QuorGaugeAgg::QuorGaugeAgg(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                           GaugeProperties& record)
+    : QuorWidgetBase(parent, id, groups, descs, record)
+{
+    // Every pixel is painted here; the framework never erases.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    for (int i = 0; i < 3; ++i)
+        m_pointer.Add(wxRealPoint(0, 0));
+    m_titleFont = wxFont(wxFontInfo(1).Family(wxFONTFAMILY_DEFAULT));
+    m_aspectRatio = 1.0;
+    m_descMenuFlag = true;
+    Bind(wxEVT_PAINT, &QuorGaugeAgg::OnPaint, this);
+    Bind(wxEVT_SIZE, &QuorGaugeAgg::OnSize, this);
+}
+
+QuorGaugeAgg::~QuorGaugeAgg()
+{
+    delete m_background;
+    delete m_overlay;
+}
+
+void QuorGaugeAgg::SetValue(double value)
+{
+    if (value == m_lastValue)
+    {
+        if (!m_firstValuePending)
+            return;
+        m_firstValuePending = false;
+    }
+    if (!m_desc)
+    {
+        m_value = 0.0;
+        return;
+    }
+    m_value = value;
+    m_lastValue = value;
+    if (m_firstValuePending)
+    {
+        m_min = value;
+        m_max = value;
+    }
+    else
+    {
+        m_max = std::max(m_max, value);
+        m_min = std::min(m_min, value);
+    }
+    Refresh(false);
+}
+
+void QuorGaugeAgg::OnSize(wxSizeEvent& event)
+{
+    wxSize size = GetSize();
+    const double ratio = m_aspectRatio;
+    if (ratio > 0)
+    {
+        if (size.y > ratio * size.x)
+            size.y = static_cast<int>(ratio * size.x);
+        if (ratio * size.x > size.y)
+            size.x = static_cast<int>(size.y / ratio);
+    }
+    if (size != GetSize())
+        SetSize(-1, -1, size.x, size.y, wxSIZE_USE_EXISTING);
+    m_layersOutOfDate = true;
+    Refresh(false);
+    event.Skip();
+}
+
+void QuorGaugeAgg::SetNewTheme(WidgetThemeTable* theme)
+{
+    m_theme = theme;
+    m_layersOutOfDate = true;
+    calculateSize();
+    Refresh(false);
+}
+
+void QuorGaugeAgg::UpdateSize()
+{
+    calculateSize();
+    m_layersOutOfDate = true;
+}
+
+bool QuorGaugeAgg::hasRange() const
+{
+    return m_desc && m_desc->GetMaxValue() > m_desc->GetMinValue();
+}
+
+void QuorGaugeAgg::calculateSize()
+{
+    if (!m_desc)
+        return;
+    const double border = m_theme ? m_theme->borderWidthRatio : 0.1;
+    const wxSize client = GetClientSize();
+    const int side = std::min(client.x, client.y);
+    m_squareWidth = m_squareHeight = side;
+    m_centreX = m_centreY = side / 2;
+    m_outerRadius = m_centreY - 2;
+    m_innerRadius = (1 - border) * m_outerRadius;
+    m_middleRadius = m_innerRadius + (m_outerRadius - m_innerRadius) * 0.5;
+    m_tickOuterRadius = 0.95 * m_innerRadius;
+    m_tickInnerRadius = 0.83 * m_innerRadius;
+    m_numberRadius = m_desc->GetReal("TickTextRadius") * m_outerRadius;
+    m_numberHeight = m_desc->GetReal("TickTextHeight") * m_outerRadius;
+    m_unitHeight = m_desc->GetReal("UnitTextHeight") * m_outerRadius;
+    m_valueHeight = m_desc->GetReal("ValueTextHeight") * m_outerRadius;
+    m_titleHeight = static_cast<int>(m_desc->GetReal("TitleTextHeight") * m_outerRadius);
+    m_hubRadius = 0.15 * m_outerRadius;
+    m_capRadius = 0.13 * m_outerRadius;
+    m_hubLeft = m_centreX - m_hubRadius;
+    m_hubTop = m_centreY - m_hubRadius;
+    m_titleFont = wxFont(wxFontInfo(std::max(1, m_titleHeight)).Family(wxFONTFAMILY_DEFAULT));
+    m_pointerHalfWidth = m_tickInnerRadius / 15;
+}
+
+void QuorGaugeAgg::OnPaint(wxPaintEvent&)
+{
+    ++m_paintCount;
+    wxAutoBufferedPaintDC dc(this);
+    PaintTo(dc);
+}
+
+void QuorGaugeAgg::PaintTo(wxDC& dc)
+{
+    dc.SetBackground(wxBrush(GetBgColor(face(m_theme, &WidgetThemeTable::background))));
+    dc.Clear();
+    if (m_graphQuality == 2)
+    {
+        if (m_layersOutOfDate)
+            drawResizedGauge(dc);
+        if (m_background && m_background->IsOk())
+            dc.DrawBitmap(*m_background, 0, 0, true);
+        try
+        {
+            drawValueText(dc);
+            drawGaugeNumbers(dc);
+            drawUnitText(dc);
+            drawMultiLineTitleText(dc);
+            drawPointers(dc);
+        }
+        catch (const std::exception&)
+        {
+            Logger::log(LOG_MESSAGE, "QuorGaugeAgg::OnPaint() - Error allocating memory!");
+        }
+        if (m_overlay && m_overlay->IsOk())
+            dc.DrawBitmap(*m_overlay, 0, 0, true);
+    }
+    else
+    {
+        if (m_layersOutOfDate)
+            calculateSize();
+        drawTickMarks(dc);
+        drawValueText(dc);
+        drawGaugeNumbers(dc);
+        drawUnitText(dc);
+        drawMultiLineTitleText(dc);
+        drawPointers(dc);
+        drawGaugeFrame(dc);
+    }
+    m_layersOutOfDate = false;
+    DrawExtraLayer(dc);
+}
+
+void QuorGaugeAgg::drawPointers(wxDC& dc)
+{
+    if (!m_desc)
+        return;
+    const wxColour minMax = m_theme ? m_theme->getMinMaxPointerColor() : *wxLIGHT_GREY;
+    const wxColour pointer = face(m_theme, &WidgetThemeTable::pointer);
+    const double thin = 0.4 * m_pointerHalfWidth;
+    if (m_graphQuality == 2 && m_theme && m_theme->pointerAA && m_squareWidth > 0)
+    {
+        wxAgg canvas(m_squareWidth, m_squareHeight);
+        canvas.clear(wxColour(0, 0, 0, 0));
+        drawPointer(canvas, m_max, minMax, thin);
+        drawPointer(canvas, m_min, minMax, thin);
+        drawPointer(canvas, m_value, pointer, m_pointerHalfWidth);
+        canvas.render(dc);
+    }
+    else
+    {
+        drawPointer(dc, m_max, minMax, thin);
+        drawPointer(dc, m_min, minMax, thin);
+        drawPointer(dc, m_value, pointer, m_pointerHalfWidth);
+    }
+}
+
+void QuorGaugeAgg::drawResizedGauge(wxDC&)
+{
+    calculateSize();
+    if (m_squareWidth < 1)
+        return;
+    const wxColour clear(0, 0, 0, 0);
+    {
+        wxAgg2 canvas(m_squareWidth, m_squareHeight, clear);
+        canvas.clear(clear);
+        wxBitmapPos slice = GetBackgroundImageSlice();
+        if (slice.IsOk())
+            canvas.drawBitmap(&slice, wxPoint(slice.m_x, slice.m_y));
+        drawGaugeFrame(canvas);
+        drawColoredArea(canvas);
+        drawTickMarks(canvas);
+        delete m_background;
+        m_background = canvas.renderToBitmap(true);
+    }
+    {
+        wxAgg2 canvas(m_squareWidth, m_squareHeight, clear);
+        canvas.clear(clear);
+        drawGaugeCover(canvas);
+        if (m_theme && m_theme->coverGlass)
+            drawGaugeGlass(canvas);
+        delete m_overlay;
+        m_overlay = canvas.renderToBitmap(true);
+    }
+}
+
+void QuorGaugeAgg::drawGaugeFrame(wxAgg2& canvas)
+{
+    const wxRealPoint centre(m_centreX, m_centreY);
+    canvas.setTransparentPen();
+    canvas.setBrush(face(m_theme, &WidgetThemeTable::background));
+    canvas.drawCircle(centre, m_middleRadius);
+
+    wxAggBrush gradient(face(m_theme, &WidgetThemeTable::borderStart), wxAggBrush::GRADIENT);
+    gradient.SetEndColor(face(m_theme, &WidgetThemeTable::borderEnd));
+    gradient.SetGradientOrientation(m_gradientAngle);
+    canvas.setBrush(gradient);
+    canvas.drawRing(centre, m_outerRadius, m_outerRadius - m_innerRadius - 1);
+    gradient.SetColor(face(m_theme, &WidgetThemeTable::borderEnd));
+    gradient.SetEndColor(face(m_theme, &WidgetThemeTable::borderStart));
+    canvas.setBrush(gradient);
+    canvas.drawRing(centre, m_middleRadius, m_middleRadius - m_innerRadius);
+}
+
+void QuorGaugeAgg::drawColoredArea(wxAgg2& canvas)
+{
+    // A scale without range has no place for a range.
+    if (!hasRange() || !m_theme)
+        return;
+    const double lo = m_desc->GetMinValue();
+    const double hi = m_desc->GetMaxValue();
+    const double start = m_desc->GetStartAngleRad();
+    const double k = m_desc->GetGaugeAngleRad() / (hi - lo);
+    const double radius = m_tickInnerRadius + (m_tickOuterRadius - m_tickInnerRadius) * 0.5;
+    canvas.setTransparentBrush();
+    for (size_t i = 0; i < m_desc->m_coloredAreas.GetCount(); ++i)
+    {
+        const ColoredArea& area = m_desc->m_coloredAreas[i];
+        const auto colour = m_theme->definedColors.find(area.m_colorName);
+        if (colour == m_theme->definedColors.end())
+            continue;
+        if (area.m_min > area.m_max || area.m_min < lo || area.m_max > hi || area.m_min == area.m_max)
+            continue;
+        canvas.setPen(wxPen(colour->second, 1));
+        canvas.setPenWidth(m_tickOuterRadius - m_tickInnerRadius);
+        canvas.drawArc(m_centreX, m_centreY, radius, start + k * (area.m_min - lo),
+                       k * (area.m_max - area.m_min));
+    }
+}
+
+void QuorGaugeAgg::drawTickMarks(wxAgg2& canvas)
+{
+    if (!m_desc)
+        return;
+    const long minor = m_desc->GetMinorDivisions();
+    const long total = m_desc->GetTotalDivisions();
+    // Without a division in each direction there is no tick pattern to step through.
+    if (total <= 0 || minor <= 0)
+        return;
+    const double start = m_desc->GetStartAngleRad();
+    const double step = m_desc->GetGaugeAngleRad() / total;
+    const wxColour div = face(m_theme, &WidgetThemeTable::scaleDivisions);
+    for (long i = 0; i <= total; ++i)
+    {
+        const double a = start + i * step;
+        canvas.setPen(wxPen(div, 1));
+        canvas.setPenWidth(i % minor == 0 ? 3.0 : 1.0);
+        canvas.drawLine(
+            m_centreX + m_tickOuterRadius * std::cos(a), m_centreY + m_tickOuterRadius * std::sin(a),
+            m_centreX + m_tickInnerRadius * std::cos(a), m_centreY + m_tickInnerRadius * std::sin(a));
+    }
+}
+
+void QuorGaugeAgg::drawGaugeCover(wxAgg2& canvas)
+{
+    const wxColour b = face(m_theme, &WidgetThemeTable::borderStart);
+    const wxColour e = face(m_theme, &WidgetThemeTable::borderEnd);
+    canvas.setTransparentPen();
+    canvas.drawGradientFilledCircle(b, e, m_gradientAngle, m_centreX, m_centreY, m_hubRadius);
+    canvas.setBrush(wxAgg2::gradient(b, e, 0.5));
+    canvas.drawCircle(m_centreX, m_centreY, m_capRadius);
+}
+
+void QuorGaugeAgg::drawGaugeGlass(wxAgg2& canvas)
+{
+    const double w = m_squareWidth;
+    const double h = m_squareHeight;
+    const double border = m_theme ? m_theme->borderWidthRatio : 0.1;
+    canvas.saveState();
+    canvas.setTransparentPen();
+    wxAggBrush glass(wxColour(255, 255, 255, 130), wxAggBrush::GRADIENT);
+    glass.SetEndColor(wxColour(255, 255, 255, 0));
+    glass.m_gradientType = 8;
+    glass.setGradientRect(wxRealPoint(0.5 * w, 0.05 * h), wxRealSize(0.84 * w, 0));
+    canvas.setBrush(glass);
+    canvas.setBlur(wxAggBlur(0, 0, 6, wxColour(128, 128, 128)));
+    canvas.drawEllipse(0.5 * w, 1.5 * border * m_outerRadius + 0.25 * h, 0.35 * w, 0.25 * h);
+    canvas.disableBlur();
+    canvas.restoreState();
+}
+
+void QuorGaugeAgg::drawGaugeFrame(wxDC& dc)
+{
+    const wxColour b = face(m_theme, &WidgetThemeTable::borderStart);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(b, static_cast<int>(m_outerRadius - m_innerRadius)));
+    const int r = static_cast<int>(m_middleRadius);
+    dc.DrawEllipse(m_centreX - r, m_centreY - r, 2 * r, 2 * r);
+    dc.SetBrush(wxBrush(b));
+    const int hub = static_cast<int>(m_hubRadius);
+    dc.DrawEllipse(m_centreX - hub, m_centreY - hub, 2 * hub, 2 * hub);
+}
+
+void QuorGaugeAgg::drawTickMarks(wxDC& dc)
+{
+    if (!m_desc)
+        return;
+    const long total = m_desc->GetTotalDivisions();
+    if (total <= 0 || m_desc->GetMinorDivisions() <= 0)
+        return;
+    const double start = m_desc->GetStartAngleRad();
+    const double step = m_desc->GetGaugeAngleRad() / total;
+    dc.SetPen(wxPen(face(m_theme, &WidgetThemeTable::scaleDivisions), 1));
+    for (long i = 0; i <= total; ++i)
+    {
+        const double a = start + i * step;
+        dc.DrawLine(static_cast<int>(m_centreX + m_tickOuterRadius * std::cos(a)),
+                    static_cast<int>(m_centreY + m_tickOuterRadius * std::sin(a)),
+                    static_cast<int>(m_centreX + m_tickInnerRadius * std::cos(a)),
+                    static_cast<int>(m_centreY + m_tickInnerRadius * std::sin(a)));
+    }
+}
+
+wxPoint QuorGaugeAgg::placeText(long angle, long position, const wxSize& extent) const
+{
+    const double f = position / 100.0;
+    const double a = angle * Pi / 180.0;
+    return wxPoint(m_centreX + static_cast<int>(m_innerRadius * f * std::sin(a) - extent.x / 2.0),
+                   m_centreY + static_cast<int>(m_innerRadius * f * std::cos(a) - extent.y / 2.0));
+}
+
+void QuorGaugeAgg::drawGaugeNumbers(wxDC& dc)
+{
+    if (!m_desc)
+    {
+        Logger::log(LOG_MESSAGE, "QuorGaugeAgg::drawGaugeNumbers() - m_gd = NULL");
+        return;
+    }
+    const long major = m_desc->GetMajorDivisions();
+    if (m_numberHeight <= 1.0 || major <= 0)
+        return;
+    const double start = m_desc->GetStartAngleRad();
+    const double step = m_desc->GetGaugeAngleRad() / major;
+    wxFont font = dc.GetFont();
+    font.SetPointSize(static_cast<int>(m_numberHeight));
+    dc.SetFont(font);
+    dc.SetTextForeground(face(m_theme, &WidgetThemeTable::divisionText));
+    for (size_t i = 0; i < m_desc->m_gaugeNumbers.GetCount(); ++i)
+    {
+        const wxString& text = m_desc->m_gaugeNumbers[i];
+        const double a = start + i * step;
+        const wxSize extent = dc.GetTextExtent(text);
+        dc.DrawText(text, static_cast<int>(m_centreX + m_numberRadius * std::cos(a)) - extent.x / 2,
+                    static_cast<int>(m_centreY + m_numberRadius * std::sin(a)) - extent.y / 2);
+    }
+}
+
+void QuorGaugeAgg::drawUnitText(wxDC& dc)
+{
+    if (!m_desc || m_unitHeight == 0)
+        return;
+    wxString text = m_desc->GetUnit();
+    if (m_desc->GetUnitsScaleFactor() != 1)
+        text += wxString::Format(" x %i", static_cast<int>(m_desc->GetUnitsScaleFactor()));
+    wxFont font = dc.GetFont();
+    font.SetPointSize(std::max(1, static_cast<int>(std::ceil(m_unitHeight))));
+    dc.SetFont(font);
+    dc.SetTextForeground(face(m_theme, &WidgetThemeTable::suffixText));
+    dc.DrawText(text, placeText(m_desc->GetUnitAngle(), m_desc->GetUnitPos(), dc.GetTextExtent(text)));
+    dc.SetFont(m_titleFont);
+}
+
+void QuorGaugeAgg::drawValueText(wxDC& dc)
+{
+    if (!m_desc || m_valueHeight == 0)
+        return;
+    const wxString text = getValueString();
+    wxFont font = dc.GetFont();
+    font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
+    dc.SetFont(font);
+    dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
+    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), dc.GetTextExtent(text)));
+    dc.SetFont(m_titleFont);
+}
+
+void QuorGaugeAgg::drawMultiLineTitleText(wxDC& dc)
+{
+    if (!m_desc || m_titleHeight == 0)
+        return;
+    const wxColour colour = face(m_theme, &WidgetThemeTable::titleText);
+    dc.SetTextForeground(colour);
+    dc.SetPen(wxPen(colour, 1));
+    wxFont font = dc.GetFont();
+    font.SetPointSize(std::max(1, static_cast<int>(std::ceil(1.5 * m_titleHeight))));
+    dc.SetFont(font);
+    wxString title = GetSymbolTitle();
+    if (m_squareWidth > 1300)
+    {
+        const wxSize size = dc.GetSize();
+        DrawHelper::DrawArcText(&dc, title, wxPoint(size.x / 2, size.y / 2), 0.7 * 1.1 * m_innerRadius,
+                                m_desc->GetTitleAngle(), 360 - m_desc->GetGaugeAngle(),
+                                static_cast<short>(std::ceil(1.7 * m_titleHeight)));
+    }
+    else
+    {
+        title.Replace(" ", "\n", false);
+        const wxSize extent = DrawHelper::GetTextExtent(title, dc.GetFont(), true);
+        DrawHelper::DrawMultiLineText(&dc, title,
+                                      placeText(m_desc->GetTitleAngle(), m_desc->GetTitlePos(), extent),
+                                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    }
+    dc.SetFont(m_titleFont);
+}
+
+wxString QuorGaugeAgg::getValueString()
+{
+    const wxString& symbol = m_gaugeProperties.m_symbolName;
+    if (symbol.empty() || !m_mgr || !m_mgr->isExist(symbol) || !m_valueValid)
+        return "N/A";
+    return gaugetext::FormatValue(m_desc, m_value);
+}
+
+double QuorGaugeAgg::valueAngle(double value) const
+{
+    if (!m_desc)
+        return 0.0;
+    const double start = m_desc->GetStartAngleRad();
+    // Hi = Lo (or below) has no scale to place a value on: the needle rests at the start.
+    if (!hasRange())
+        return start;
+    const double lo = m_desc->GetMinValue();
+    const double hi = m_desc->GetMaxValue();
+    value = std::clamp(value, lo, hi);
+    return start + (value - lo) * m_desc->GetGaugeAngleRad() / (hi - lo);
+}
+
+void QuorGaugeAgg::calculatePointerCord(double value, RealPointArray& points, double halfWidth)
+{
+    const double a = valueAngle(value);
+    while (points.GetCount() < 3)
+        points.Add(wxRealPoint(0, 0));
+    points[0] =
+        wxRealPoint(m_centreX + m_tickOuterRadius * std::cos(a), m_centreY + m_tickOuterRadius * std::sin(a));
+    points[1] = wxRealPoint(m_centreX + halfWidth * std::cos(a + Pi / 2),
+                            m_centreY + halfWidth * std::sin(a + Pi / 2));
+    points[2] = wxRealPoint(m_centreX + halfWidth * std::cos(a - Pi / 2),
+                            m_centreY + halfWidth * std::sin(a - Pi / 2));
+}
+
+void QuorGaugeAgg::drawPointer(wxAgg& canvas, double value, const wxColour& colour, double halfWidth)
+{
+    if (!m_desc)
+        return;
+    calculatePointerCord(value, m_pointer, halfWidth);
+    canvas.setBrush(colour);
+    canvas.drawPolygon(m_pointer);
+}
+
+void QuorGaugeAgg::drawPointer(wxDC& dc, double value, const wxColour& colour, double halfWidth)
+{
+    if (!m_desc)
+        return;
+    calculatePointerCord(value, m_pointer, halfWidth);
+    wxPoint corners[3];
+    for (int i = 0; i < 3; ++i)
+        corners[i] = wxPoint(static_cast<int>(m_pointer[i].x), static_cast<int>(m_pointer[i].y));
+    dc.SetBrush(wxBrush(colour));
+    dc.SetPen(wxPen(colour, 1));
+    dc.DrawPolygon(3, corners, 0, 0, wxODDEVEN_RULE);
+}
+
+wxRegion QuorGaugeAgg::GetShape()
+{
+    const int side = std::min(GetSize().x, GetSize().y);
+    if (side < 4)
+        return wxRegion(0, 0, std::max(side, 1), std::max(side, 1));
+    wxBitmap bitmap(side, side);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetPen(*wxBLACK_PEN);
+        const int diameter = (side / 2) * 2 - 2;
+        dc.DrawEllipse(1, 1, diameter, diameter);
+    }
+    wxRegion shape(bitmap, *wxBLACK);
+    shape.Offset(-2, -2);
+    return shape;
+}
+
+wxRegion QuorGaugeAgg::GetBorderRegion()
+{
+    const int side = std::min(GetSize().x, GetSize().y);
+    Logger::logf(LOG_MESSAGE, " QuorGaugeAgg::GetBorderRegion() - size : %i", side);
+    if (side < 8)
+        return wxRegion();
+    wxBitmap bitmap(side, side);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(face(m_theme, &WidgetThemeTable::background)));
+        dc.Clear();
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetPen(*wxBLACK_PEN);
+        const int diameter = (side / 2) * 2 - 6;
+        dc.DrawEllipse(3, 3, diameter, diameter);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        const int r = static_cast<int>(m_innerRadius - 3);
+        if (r > 0)
+            dc.DrawCircle(side / 2, side / 2, r);
+    }
+    return wxRegion(bitmap, face(m_theme, &WidgetThemeTable::background));
+}
+
+QuorDynamicBar::QuorDynamicBar(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                               GaugeProperties& record)
+    : QuorWidgetBase(parent, id, groups, descs, record)
+{
+    Bind(wxEVT_PAINT, &QuorDynamicBar::OnPaint, this);
+}
+
+void QuorDynamicBar::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+}

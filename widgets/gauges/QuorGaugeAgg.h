@@ -1,0 +1,119 @@
+// The circular needle gauge: a bevelled ring, coloured ranges, ticks, scale numbers, unit, title and value
+// texts, the needle with markers at the lowest and highest value seen, a hub and a glass highlight. At
+// drawing quality 2 the dial is drawn anti-aliased and cached in two layers; otherwise it is drawn plainly
+// on every paint.
+#pragma once
+
+#include "common/Containers.h"
+#include "widgets/QuorWidgetBase.h"
+
+class wxAgg;
+class wxAgg2;
+
+class QuorGaugeAgg : public QuorWidgetBase
+{
+public:
+    QuorGaugeAgg(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                 GaugeProperties& record);
+    ~QuorGaugeAgg() override;
+
+    bool UseBackgroundImage() override { return true; }
+    void SetNewTheme(WidgetThemeTable* theme) override;
+    void UpdateSize() override;
+    void setSize(int, int) override {}
+    wxRegion GetShape() override;
+    wxRegion GetBorderRegion() override;
+    void SetValue(double value) override;
+
+    void calculateSize();
+    void drawResizedGauge(wxDC& dc);
+    wxString getValueString();
+    /// The needle's triangle for the value, clamped to the scale.
+    void calculatePointerCord(double value, RealPointArray& points, double halfWidth);
+    /// The angle in radians of a value on the scale (clamped); the start angle for a scale without range.
+    double valueAngle(double value) const;
+
+    /// Everything a paint draws, on any device context (the paint handler gives it its buffered one).
+    void PaintTo(wxDC& dc);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    // Geometry after the last calculateSize, for the owner's layout and for probes.
+    int GetCentreX() const { return m_centreX; }
+    int GetCentreY() const { return m_centreY; }
+    double GetOuterRadius() const { return m_outerRadius; }
+    double GetInnerRadius() const { return m_innerRadius; }
+    double GetTickInnerRadius() const { return m_tickInnerRadius; }
+    double GetTickOuterRadius() const { return m_tickOuterRadius; }
+    double GetPointerHalfWidth() const { return m_pointerHalfWidth; }
+    double GetHighest() const { return m_max; }
+    double GetLowest() const { return m_min; }
+    /// How many paints ran (a value that does not repaint leaves it alone).
+    unsigned long GetPaintCount() const { return m_paintCount; }
+
+private:
+    void drawPointer(wxAgg& canvas, double value, const wxColour& colour, double halfWidth);
+    void drawPointer(wxDC& dc, double value, const wxColour& colour, double halfWidth);
+    void drawGaugeFrame(wxAgg2& canvas);
+    void drawColoredArea(wxAgg2& canvas);
+    void drawTickMarks(wxAgg2& canvas);
+    void drawGaugeCover(wxAgg2& canvas);
+    void drawGaugeGlass(wxAgg2& canvas);
+    void drawGaugeFrame(wxDC& dc);
+    void drawTickMarks(wxDC& dc);
+    void drawGaugeNumbers(wxDC& dc);
+    void drawUnitText(wxDC& dc);
+    void drawValueText(wxDC& dc);
+    void drawMultiLineTitleText(wxDC& dc);
+    void drawPointers(wxDC& dc);
+    /// Top left corner of a text placed by angle (degrees, 0 below the centre) and position (percent).
+    wxPoint placeText(long angle, long position, const wxSize& extent) const;
+    bool hasRange() const;
+
+    int m_squareWidth = 0;
+    int m_squareHeight = 0;
+    int m_centreX = 0;
+    int m_centreY = 0;
+    double m_gradientAngle = 135.0;
+    double m_outerRadius = 0;
+    double m_innerRadius = 0;
+    double m_middleRadius = 0;
+    double m_hubRadius = 0;
+    double m_capRadius = 0;
+    double m_hubLeft = 0;
+    double m_hubTop = 0;
+    double m_tickInnerRadius = 0;
+    double m_tickOuterRadius = 0;
+    double m_numberRadius = 0;
+    double m_numberHeight = 0;
+    double m_unitHeight = 0;
+    double m_valueHeight = 0;
+    int m_titleHeight = 0;
+    wxFont m_titleFont;
+    double m_pointerHalfWidth = 0;
+    bool m_layersOutOfDate = true;
+    wxBitmap* m_background = nullptr;
+    wxBitmap* m_overlay = nullptr;
+    RealPointArray m_pointer;
+    double m_lastValue = 0.0;
+    bool m_firstValuePending = true;
+    unsigned long m_paintCount = 0;
+};
+
+/// A realtime widget with no face of its own; nothing creates it on a dashboard.
+class QuorDynamicBar : public QuorWidgetBase
+{
+public:
+    QuorDynamicBar(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                   GaugeProperties& record);
+
+    void SetValue(double) override {}
+    void setSize(int, int) override {}
+    void UpdateSize() override {}
+    void SetNewTheme(WidgetThemeTable*) override {}
+    wxRegion GetShape() override { return wxRegion(0, 0, GetSize().x, GetSize().y); }
+    wxRegion GetBorderRegion() override { return wxRegion(); }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+};

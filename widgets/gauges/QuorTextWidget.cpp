@@ -1,0 +1,124 @@
+#include "widgets/gauges/QuorTextWidget.h"
+
+#include "widgets/QUORGaugeDesc.h"
+#include "widgets/gauges/GaugeText.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+
+QuorTextWidget::QuorTextWidget(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                               GaugeProperties& record)
+{
+    CreateWidget(parent, id, groups, descs, record);
+    // CreateWidget resets the ratio; a keyboard resize keeps the width at 10/3 of the height.
+    m_aspectRatio = 10.0 / 3.0;
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &QuorTextWidget::OnPaint, this);
+    Bind(wxEVT_SIZE, &QuorTextWidget::OnSize, this);
+    SetWindowStyleFlag(wxBORDER_SUNKEN);
+}
+
+QuorTextWidget::~QuorTextWidget()
+{
+    delete m_face;
+}
+
+wxString QuorTextWidget::FormatValue() const
+{
+    if (!m_valueValid)
+        return "N/A";
+    return gaugetext::FormatValue(m_desc, m_value);
+}
+
+int QuorTextWidget::FontPointSize(int width, int height)
+{
+    return std::min(static_cast<int>(0.1 * width - 1.0), height / 3);
+}
+
+void QuorTextWidget::SetValue(double value)
+{
+    m_value = value;
+    const wxString text = FormatValue();
+    if (text != m_lastValueText)
+        UpdateSize();
+    m_lastValueText = text;
+}
+
+void QuorTextWidget::UpdateSize()
+{
+    SetWindowStyleFlag(wxBORDER_SUNKEN);
+    DrawFace();
+    Refresh(false);
+}
+
+void QuorTextWidget::SetNewTheme(WidgetThemeTable* theme)
+{
+    m_theme = theme;
+    UpdateSize();
+}
+
+void QuorTextWidget::DrawFace()
+{
+    const wxSize size = GetClientSize();
+    delete m_face;
+    m_face = nullptr;
+    if (size.x < 1 || size.y < 1)
+        return;
+    m_face = new wxBitmap(size.x, size.y);
+    ++m_faceCount;
+    wxMemoryDC dc(*m_face);
+    const wxColour background = m_theme ? m_theme->background : *wxBLACK;
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+
+    const wxString title = GetSymbolTitle();
+    const wxString unit = m_desc ? m_desc->GetUnit() : wxString();
+    const wxString value = FormatValue();
+
+    // A gauge narrower than 20 pixels would ask for a size of 0 or less; the font keeps 1 point then.
+    wxFont font = dc.GetFont();
+    font.SetPointSize(std::max(1, FontPointSize(size.x, size.y)));
+    dc.SetFont(font);
+    wxCoord uw = 0, uh = 0, vw = 0, vh = 0;
+    if (!unit.empty())
+        dc.GetTextExtent(unit, &uw, &uh);
+    dc.GetTextExtent(value, &vw, &vh);
+
+    dc.SetTextForeground(m_theme ? m_theme->titleText : *wxWHITE);
+    dc.DrawText(title, 1, 1);
+    dc.SetTextForeground(m_theme ? m_theme->valueText : *wxWHITE);
+    dc.DrawText(value, size.x - vw - uw - 2, size.y - 1 - vh);
+    dc.SetTextForeground(m_theme ? m_theme->suffixText : *wxWHITE);
+    if (!unit.empty())
+        dc.DrawText(unit, size.x - uw - 1, size.y - 1 - uh);
+    dc.SelectObject(wxNullBitmap);
+}
+
+void QuorTextWidget::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    PaintTo(dc);
+}
+
+void QuorTextWidget::PaintTo(wxDC& dc)
+{
+    if (m_face)
+        dc.DrawBitmap(*m_face, 0, 0, false);
+    DrawExtraLayer(dc);
+}
+
+void QuorTextWidget::OnSize(wxSizeEvent& event)
+{
+    UpdateSize();
+    event.Skip();
+}
+
+wxRegion QuorTextWidget::GetShape()
+{
+    wxRect box(0, 0, GetSize().x, GetSize().y);
+    box.Inflate(1, 1);
+    box.Offset(-1, -2);
+    return wxRegion(box);
+}
