@@ -156,7 +156,9 @@ TEST_F(NeedleGaugeTest, DegenerateDescriptorsDrawWithoutFailing)
         const double a = g->valueAngle(60);
         EXPECT_TRUE(std::isfinite(a));
         if (c.hi <= c.lo)
+        {
             EXPECT_DOUBLE_EQ(d.GetStartAngleRad(), a) << "no range: the needle rests at the start";
+        }
         const wxImage image = Snapshot(g);
         EXPECT_TRUE(image.IsOk());
         delete g;
