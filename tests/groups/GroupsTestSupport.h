@@ -201,14 +201,17 @@ public:
     }
 
     /// A loaded store with the fake carriers installed.
-    TestStore& open()
+    TestStore& open() { return openAs<TestStore>(); }
+    template <class Store> Store& openAs()
     {
-        store = std::make_unique<TestStore>(&config);
+        auto made = std::make_unique<Store>(&config);
+        Store& result = *made;
+        store = std::move(made);
         maker.manager = store.get();
         store->SetCarrierMaker(&maker);
         if (!store->load(gaugesFile, groupsFile))
             throw std::runtime_error("load failed");
-        return *store;
+        return result;
     }
 
     /// Runs a statement on a connection of its own to the groups or gauges file.
