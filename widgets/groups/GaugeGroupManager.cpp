@@ -11,6 +11,7 @@
 #include "widgets/GaugeType.h"
 #include "widgets/GroupMember.h"
 
+#include <wx/app.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -53,10 +54,15 @@ wxWindow* findWindowNamed(const wxString& name)
 } // namespace
 
 GaugeGroupManager::GaugeGroupManager(wxWindow* parent, wxMenu* menu, MTConfigData* configData)
-    : m_mtConfigData(configData), m_groupMenu(new wxMenu), m_parent(parent)
+    : m_mtConfigData(configData), m_groupMenu(nullptr), m_parent(parent)
 {
+    // Menus are window-system objects: a manager made without the window system (the gauge-set reader
+    // in a headless check) has none, and every use of the menu allows for that.
+    if (wxTheApp && wxTheApp->IsGUI())
+        m_groupMenu = new wxMenu;
+    m_ownsGroupMenu = m_groupMenu && !menu;
     m_focusTimer.SetOwner(this, wxNewId());
-    if (menu)
+    if (menu && m_groupMenu)
         menu->AppendSubMenu(m_groupMenu, "Group", wxEmptyString);
     if (parent)
         parent->PushEventHandler(this);
@@ -75,6 +81,17 @@ GaugeGroupManager::~GaugeGroupManager()
     m_groupCarriers.clear();
     if (m_parent)
         m_parent->RemoveEventHandler(this);
+    if (m_ownsGroupMenu)
+        delete m_groupMenu;
+}
+
+void GaugeGroupManager::CheckGroupItem(const wxString& group, bool checked)
+{
+    if (!m_groupMenu)
+        return;
+    for (wxMenuItem* item : m_groupMenu->GetMenuItems())
+        if (item->IsCheckable() && item->GetItemLabelText() == group)
+            item->Check(checked);
 }
 
 wxArrayString GaugeGroupManager::OpenGroupNames() const
@@ -217,10 +234,7 @@ short GaugeGroupManager::hideGroup(const wxString& group, bool forget)
     delete carriers;
     if (m_objectSender)
         m_objectSender->SendObject(17, nullptr, group);
-    if (m_groupMenu)
-        for (wxMenuItem* item : m_groupMenu->GetMenuItems())
-            if (item->IsCheckable() && item->GetItemLabelText() == group)
-                item->Check(false);
+    CheckGroupItem(group, false);
     if (forget)
     {
         m_openGroups.Remove(group);

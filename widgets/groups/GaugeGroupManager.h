@@ -141,12 +141,16 @@ public:
     GaugeDescManager* m_gaugeDescManager = nullptr;
 
 protected:
+    /// Checks or unchecks the menu item of the group.
+    void CheckGroupItem(const wxString& group, bool checked);
     /// Removes one carrier from its group's list (when the group is open).
     void ForgetCarrier(GaugeCarrierBase* carrier);
     /// The group names in a stable order: the order they were shown, then any others.
     wxArrayString OpenGroupNames() const;
 
     GaugeCarrierMaker* m_carrierMaker = nullptr;
+    /// The group menu was given to no menu, so it is the manager's to delete.
+    bool m_ownsGroupMenu = false;
 
     wxDECLARE_ABSTRACT_CLASS(GaugeGroupManager);
 };

@@ -194,9 +194,12 @@ bool GaugeGroupManagerSQL::load(const wxString& gaugesFile, const wxString& grou
         const int id = wxNewId();
         wxString shown = hotkey;
         shown.Replace("+", " + ", false);
-        m_groupMenu->AppendCheckItem(id, name + "\t" + shown, wxEmptyString);
-        Connect(id, wxEVT_MENU, wxCommandEventHandler(GaugeGroupManager::OnGroup));
-        m_menuIds.Add(id);
+        if (m_groupMenu)
+        {
+            m_groupMenu->AppendCheckItem(id, name + "\t" + shown, wxEmptyString);
+            Connect(id, wxEVT_MENU, wxCommandEventHandler(GaugeGroupManager::OnGroup));
+            m_menuIds.Add(id);
+        }
     }
     rows.Finalize();
 
@@ -460,9 +463,7 @@ short GaugeGroupManagerSQL::showGroup(const wxString& name, bool userRequest)
     m_lastShownGroup = name;
     if (m_objectSender)
         m_objectSender->SendObject(16, nullptr, name);
-    for (wxMenuItem* item : m_groupMenu->GetMenuItems())
-        if (item->IsCheckable() && item->GetItemLabelText() == name)
-            item->Check(true);
+    CheckGroupItem(name, true);
 
     m_lastCreatedCarrier = page ? page : (lastTableFrame ? lastTableFrame : lastGaugeFrame);
     m_lastShowTime = nowMs();
@@ -505,9 +506,7 @@ void GaugeGroupManagerSQL::showOnStartup(ShowOnStartupFlags situation)
     const wxString name = textOrEmpty(rows, 0);
     rows.Finalize();
     if (showGroup(name, true) == 1)
-        for (wxMenuItem* item : m_groupMenu->GetMenuItems())
-            if (item->IsCheckable() && item->GetItemLabelText() == name)
-                item->Check(true);
+        CheckGroupItem(name, true);
 }
 
 bool GaugeGroupManagerSQL::IsGroupFloating(const wxString& group)
@@ -994,12 +993,10 @@ void GaugeGroupManagerSQL::reloadHotkeys()
 void GaugeGroupManagerSQL::clearGroupMenu()
 {
     for (int id : m_menuIds)
-    {
         Disconnect(id, wxEVT_MENU, wxCommandEventHandler(GaugeGroupManager::OnGroup));
-        if (m_groupMenu->FindItem(id))
-            m_groupMenu->Destroy(id);
-    }
     m_menuIds.Clear();
+    if (!m_groupMenu)
+        return;
     while (m_groupMenu->GetMenuItemCount() > 0)
         m_groupMenu->Destroy(m_groupMenu->FindItemByPosition(0));
 }
