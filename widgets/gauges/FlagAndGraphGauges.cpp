@@ -1,0 +1,19 @@
+#include "widgets/gauges/FlagAndGraphGauges.h"
+
+#include "widgets/GaugeType.h"
+#include "widgets/WidgetFactory.h"
+#include "widgets/gauges/QuorFlagWidget.h"
+
+void RegisterFlagAndGraphGauges()
+{
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::Flag,
+        RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                                 return new QuorFlagWidget(parent, id, s.groups, s.descs, record);
+                             },
+                             [](QuorWidgetBase* widget, const WidgetServices& s) {
+                                 if (auto* flag = dynamic_cast<QuorFlagWidget*>(widget))
+                                     flag->SetSymbolSaver(s.groups);
+                             },
+                             {}});
+}
