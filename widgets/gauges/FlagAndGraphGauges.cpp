@@ -3,6 +3,7 @@
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/gauges/QuorFlagWidget.h"
+#include "widgets/gauges/QuorGraphWidgetAgg.h"
 
 void RegisterFlagAndGraphGauges()
 {
@@ -15,5 +16,12 @@ void RegisterFlagAndGraphGauges()
                                  if (auto* flag = dynamic_cast<QuorFlagWidget*>(widget))
                                      flag->SetSymbolSaver(s.groups);
                              },
+                             {}});
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::Graph,
+        RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                                 return new QuorGraphWidgetAgg(parent, id, s.groups, s.descs, record);
+                             },
+                             {},
                              {}});
 }
