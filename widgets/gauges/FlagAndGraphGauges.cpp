@@ -4,6 +4,7 @@
 #include "widgets/WidgetFactory.h"
 #include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
+#include "widgets/gauges/QuorGraphWidgetOpenGL.h"
 
 void RegisterFlagAndGraphGauges()
 {
@@ -21,6 +22,14 @@ void RegisterFlagAndGraphGauges()
         GaugeType::Graph,
         RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
                                  return new QuorGraphWidgetAgg(parent, id, s.groups, s.descs, record);
+                             },
+                             {},
+                             {}});
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::GraphHWA,
+        RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                                 return new QuorOpenGLWidget<QuorGraphWidgetOpenGL>(parent, id, s.groups,
+                                                                                    s.descs, record);
                              },
                              {},
                              {}});
