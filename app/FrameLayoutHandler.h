@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/LayoutRules.h"
-#include "app/LayoutUpdaterBase.h"
+#include "common/LayoutUpdaterBase.h"
 #include "canvas/bcToolBar.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/MenuExtendsHandlerBase.h"
