@@ -1,6 +1,6 @@
 #include "loghistory/FilePlayCommander.h"
 
-#include "loghistory/LogHistoryBase.h"
+#include "loghistory/LogHistoryMgr.h"
 
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
@@ -18,10 +18,15 @@ FilePlayCommander::FilePlayCommander(LogHistoryBase* history, wxEvtHandler* targ
 {
     Bind(wxEVT_SLIDERPOS, &FilePlayCommander::OnSliderPos, this);
     Bind(wxEVT_GENERAL, &FilePlayCommander::OnGeneralEvent, this);
+    // The player reads the packets that a load or an empty is about to replace: it stops first.
+    if (auto* mgr = dynamic_cast<LogHistoryMgr*>(history))
+        mgr->setBeforeReplaceHook([this] { Stop(); });
 }
 
 FilePlayCommander::~FilePlayCommander()
 {
+    if (auto* mgr = dynamic_cast<LogHistoryMgr*>(m_history))
+        mgr->setBeforeReplaceHook(nullptr);
     if (m_player && m_player->isRunning())
         m_player->stop();
     m_player.reset();

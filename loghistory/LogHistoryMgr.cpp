@@ -104,9 +104,13 @@ LogHistoryMgr::LogHistoryMgr(const LogHistoryMgr& source)
     m_logVersion = source.m_logVersion;
     m_headerHash = source.m_headerHash;
     m_logFileName = source.m_logFileName;
+    // A copy has no viewers that would ask for these names, so they go straight into its table too.
     if (source.m_rtDataMgr)
         for (const auto& entry : source.m_rtDataMgr->getValueTable())
+        {
             rt->registerSymbol(entry.first);
+            rt->getValueTable()[entry.first] = 0.0;
+        }
     if (auto* model = dynamic_cast<STDataModelSerial*>(source.m_configModel))
     {
         m_configModel = new STDataModelSerial(*model);
@@ -430,7 +434,11 @@ Pause replayPause(QUORLogBuffer& buffer, unsigned packetIdx, const VEZAPacket* p
     if (t1 < 0)
         return pause;
     pause.t0 = buffer.getPacketTime(k);
-    pause.ms = static_cast<int>((t1 - pause.t0) * 1000);
+    // A time stamp that goes backwards or jumps hours ahead would give a sleep of nothing or of hours.
+    const double ms = (t1 - pause.t0) * 1000;
+    pause.ms = ms < 0                                 ? 0
+               : ms > LogHistoryMgr::MaxReplayPauseMs ? LogHistoryMgr::MaxReplayPauseMs
+                                                      : static_cast<int>(ms);
     pause.timeDue = pause.t0 > 0;
     return pause;
 }

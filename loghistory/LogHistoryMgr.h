@@ -26,6 +26,9 @@ public:
     /// Value names the history writes into value sets.
     static const wxString TimeName;
     static const wxString DistanceName;
+    /// Longest replay pause after a record: a gap of hours in a log (a stop with the logger on) replays
+    /// as this, not as hours of nothing.
+    static constexpr int MaxReplayPauseMs = 2000;
     /// Records the cache keeps at most; the oldest entries go first.
     static constexpr size_t RecordCacheLimit = 4096;
 

@@ -193,8 +193,14 @@ TEST(FilePlayCommanderTest, EndEventSeekAndSettingsOfANewPlayer)
     r.commander.ProcessEvent(seek);
     EXPECT_EQ(r.log.position, 2);
 
-    // A reset over a history without records disables every tool.
+    // Emptying the history stops the replay before the packets go.
+    r.commander.Play();
+    ASSERT_TRUE(r.player->running);
     r.history.emptyHistory();
+    EXPECT_FALSE(r.player->running);
+    EXPECT_EQ(r.log.calls.back(), "stop");
+
+    // A reset over a history without records disables every tool.
     r.stop.enabled = r.play.enabled = true;
     r.commander.Reset();
     EXPECT_FALSE(r.play.enabled || r.stop.enabled);

@@ -198,3 +198,23 @@ TEST(LogHistoryStoreTest, MarkersAreRecordsAfterTheMarkerPackets)
         EXPECT_EQ(markers[2], 10);
     }
 }
+
+TEST(LogHistoryStoreTest, ReplayPauseOfAnHoursLongGapIsBounded)
+{
+    LogWorld w;
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    const unsigned hours = 10u * 3600u * 1000u;
+    for (unsigned ms : {0u, hours, hours + 40u, hours + 80u})
+    {
+        history.process(
+            packetOf(147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                           static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)}),
+            -1);
+        history.process(w.record({{"rpm", 1}}), -1);
+    }
+    ASSERT_EQ(history.getHistoryCount(LOG_CLASS_REALTIME), 4u);
+    VEZAPacket* packet = nullptr;
+    EXPECT_EQ(history.getPacket(unsigned(history.getIdxByRTIdx(0)), &packet),
+              LogHistoryMgr::MaxReplayPauseMs);
+    EXPECT_EQ(history.getPacket(unsigned(history.getIdxByRTIdx(1)), &packet), 40);
+}
