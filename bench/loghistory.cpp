@@ -197,9 +197,9 @@ struct DerivedWorld
                                          (r * (c + 1)) % 60000);
             history->process(generator.createVezaPacket(), -1);
         }
+        // What a graph of all derived channels would require.
         for (const wxString& n : names)
-            rt.registerSymbol(n);
-        rt.getValueTable();
+            rt.getValueTable()[n] = 0.0;
     }
     ~DerivedWorld()
     {
