@@ -607,6 +607,39 @@ double RPNParser::calculateNoCache(const wxString& formula)
     return result;
 }
 
+bool RPNParser::checkSyntax(const wxString& formula, wxString& message)
+{
+    RPNTokenA* saved = m_rpn;
+    RPNTokenA list;
+    m_rpn = &list;
+    bool ok = true;
+    try
+    {
+        parseInfix(formula);
+        infixToRpn();
+        deleteInfixUnused();
+        message.clear();
+    }
+    catch (const ExpError::ExpError& error)
+    {
+        message = error.toString();
+        ok = false;
+    }
+    if (!m_infix.empty())
+    {
+        deleteInfix();
+    }
+    else
+    {
+        for (RPNTokenBase* token : list)
+        {
+            delete token;
+        }
+    }
+    m_rpn = saved;
+    return ok;
+}
+
 StringHashSet RPNParser::getVariables(const wxString& formula)
 {
     StringHashSet names;

@@ -148,6 +148,8 @@ public:
     double calculate(RPNFormula& formula);
     /// Evaluates without touching the cache (stateful functions start afresh); 0 on failure.
     double calculateNoCache(const wxString& formula);
+    /// Whether the formula converts, without evaluating it; when not, `message` gets the reason.
+    bool checkSyntax(const wxString& formula, wxString& message);
 
     /// The distinct variable names the formula reads, index suffixes included.
     StringHashSet getVariables(const wxString& formula);

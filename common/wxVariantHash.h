@@ -142,6 +142,9 @@ WX_DECLARE_OBJARRAY(wxVariantHashArray, wxVariantHashArrayArray);
 WX_DECLARE_HASH_MAP(int, wxVariant, wxIntegerHash, wxIntegerEqual, wxVariantIntHash);
 WX_DECLARE_OBJARRAY(wxVariantIntHash, wxVariantIntHashArray);
 
+// Bags kept by name (the font sizes of a gauge's text elements, the statistics of a symbol).
+WX_DECLARE_STRING_HASH_MAP(wxVariantHash, wxVariantHashHash);
+
 // Bags kept by an integer id; subscripting an absent id stores an empty bag.
 WX_DECLARE_HASH_MAP(int, wxVariantHash, wxIntegerHash, wxIntegerEqual, Int2wxVariantHashHash);
 

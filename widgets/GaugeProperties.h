@@ -11,9 +11,6 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
-/// Element key to an entry of named values (the font sizes of a gauge's text elements, for one).
-WX_DECLARE_STRING_HASH_MAP(wxVariantHash, wxVariantHashHash);
-
 class GaugeGroupManagerIF;
 class MTConfigData;
 class QuorFlagDescManager;

@@ -3,6 +3,7 @@
 // the widget's own subsystem fills in at start-up, and does the steps every item of its kind shares.
 #pragma once
 
+#include "loghistory/LogHistoryBase.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/GaugeProperties.h"
 
@@ -18,17 +19,6 @@ class QuorControlBase;
 class QuorWidgetBase;
 class RTDataMgrBase;
 class STDataMgrBase;
-
-/// A log history as the factories see it: a source of past values with its own realtime manager.
-class LogHistoryBase : public wxObject
-{
-public:
-    ~LogHistoryBase() override = default;
-    /// The manager that replays the history to its viewers; null when it has none.
-    virtual RTDataMgrBase* GetRTDataMgr() { return nullptr; }
-    /// Sends the values at the current log position again, so that items made since see them.
-    virtual void refreshLastPosition() {}
-};
 
 /// The services a factory fetches from its context for one creation.
 struct WidgetServices

@@ -10,6 +10,7 @@
 #include "data/RTDataMgr.h"
 #include "data/VezaPacketGenerator.h"
 #include "data/symbols/Symbol.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "tests/support/TempDir.h"
@@ -249,7 +250,7 @@ public:
     RTDataMgrFacade rt{&config.getSymbolMgr()};
     FakeDescStore store;
     DispatchingGroupManager groups;
-    LogHistoryBase history;
+    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
     QuorWidgetBaseFactory realtimeFactory{&scope.context()};
     WidgetFactoryManager registry;
     GaugeCarrierBaseDesc carrier;

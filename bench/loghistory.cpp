@@ -1,0 +1,273 @@
+// Log history speed: opening a 100 MB log into the history (beside the store's own load and a memcpy of
+// the same bytes), recomputing 200 derived channels over 360 000 records, and the memory a filter pass
+// holds at its peak.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "comm/packets/QUORLogBuffer.h"
+#include "comm/packets/VEZAFileLogger.h"
+#include "data/LogFilter.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/VezaPacketGenerator.h"
+#include "data/symbols/SymbolMgr.h"
+#include "loghistory/LogHistoryMgr.h"
+
+namespace {
+constexpr size_t kLogBytes = 100u * 1024 * 1024;
+
+std::vector<VEZAPacket> makePackets(size_t bytes)
+{
+    std::mt19937 rng(1);
+    std::vector<VEZAPacket> packets;
+    size_t total = 0;
+    unsigned counter = 0;
+    unsigned ms = 0;
+    unsigned char payload[255];
+    while (total < bytes)
+    {
+        const unsigned pick = rng() % 16;
+        unsigned char type = 7;
+        int length = 0;
+        if (pick < 12)
+        {
+            length = 60 + static_cast<int>(rng() % 100);
+            for (int i = 0; i < length; ++i)
+                payload[i] = static_cast<unsigned char>(rng());
+            payload[0] = 0;
+            payload[1] = 0;
+            payload[2] = 1;
+            payload[3] = static_cast<unsigned char>(++counter / 20);
+        }
+        else if (pick < 14)
+        {
+            type = 147;
+            length = 4;
+            ms += 50;
+            payload[0] = static_cast<unsigned char>(ms >> 24);
+            payload[1] = static_cast<unsigned char>(ms >> 16);
+            payload[2] = static_cast<unsigned char>(ms >> 8);
+            payload[3] = static_cast<unsigned char>(ms);
+        }
+        else if (pick == 14)
+        {
+            type = 5;
+            length = 200;
+            std::fill(payload, payload + length, 0x0A);
+            payload[0] = static_cast<unsigned char>(1 + rng() % 20);
+        }
+        else
+        {
+            type = 146;
+            length = 1;
+            payload[0] = 2;
+        }
+        packets.emplace_back(0, type, static_cast<unsigned char>(length), payload, 0);
+        total += static_cast<size_t>(length) + VEZAPacket::VEZA_FRAME_SIZE;
+    }
+    return packets;
+}
+
+struct TempFolder
+{
+    TempFolder()
+    {
+        std::string pattern = (wxFileName::GetTempDir() + "/quorbench-XXXXXX").ToStdString();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern;
+    }
+    ~TempFolder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
+    wxString path;
+};
+
+struct BigLog
+{
+    BigLog()
+    {
+        name = folder.path + "/big.quorlog";
+        VEZAFileLogger logger(512);
+        logger.setFile(name);
+        logger.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\n");
+        logger.enableLog(true);
+        for (const VEZAPacket& packet : makePackets(kLogBytes))
+            logger.process(packet);
+        logger.enableLog(false);
+        std::ifstream in(name.ToStdString(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    TempFolder folder;
+    wxString name;
+    std::string bytes;
+};
+
+BigLog& bigLog()
+{
+    static BigLog log;
+    return log;
+}
+
+void BM_OpenLogIntoHistory(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    RTDataMgrFacade rt;
+    STDataMgrFacade st;
+    SymbolMgr symbols;
+    LogHistoryMgr history(&rt, &st, &symbols);
+    for (auto _ : state)
+    {
+        if (!history.loadHistoryFromLog(log.name))
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+    state.counters["records"] = history.getHistoryCount(1);
+}
+BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreOwnLoad(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    QUORLogBuffer store;
+    for (auto _ : state)
+    {
+        StringHash header;
+        long version = 0;
+        store.loadLogFromFile(log.name, header, version);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+}
+BENCHMARK(BM_StoreOwnLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemcpyOfTheLog(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    std::vector<char> target(log.bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), log.bytes.data(), log.bytes.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+}
+BENCHMARK(BM_MemcpyOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Eight raw channels and `derived` formulas over them, each formula reading three channels.
+struct DerivedWorld
+{
+    explicit DerivedWorld(int derived)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* s = new Symbol;
+            s->setBasic(wxString::Format("ch%d", i), "", false, 0, i * 2);
+            s->setType(false, 2, false);
+            s->setFormat(1, 0, 0, 0, 0);
+            s->m_source = 1;
+            symbols.addSymbol(s);
+        }
+        for (int i = 0; i < derived; ++i)
+        {
+            auto* s = new Symbol;
+            s->setExpr(wxString::Format("d%d", i),
+                       wxString::Format("ch%d * %d.5 + ch%d / 3 - ch%d", i % 8, i, (i + 3) % 8, (i + 5) % 8));
+            symbols.addSymbol(s);
+            names.push_back(s->getName());
+        }
+        input = std::make_unique<RTDataInputVEZA>(&symbols, nullptr);
+        rt.SetInput(input.get());
+        history = std::make_unique<LogHistoryMgr>(&rt, &st, &symbols);
+        VezaPacketGenerator generator(&symbols);
+        for (unsigned r = 0; r < kRecords; ++r)
+        {
+            for (int c = 0; c < 8; ++c)
+                generator.setScalarValue(symbols.getSymbol(wxString::Format("ch%d", c)),
+                                         (r * (c + 1)) % 60000);
+            history->process(generator.createVezaPacket(), -1);
+        }
+        // What a graph of all derived channels would require.
+        for (const wxString& n : names)
+            rt.getValueTable()[n] = 0.0;
+    }
+    ~DerivedWorld()
+    {
+        history.reset();
+        rt.SetInput(nullptr);
+        symbols.m_graph.clear();
+        symbols.clear();
+    }
+    static constexpr unsigned kRecords = 360000;
+    SymbolMgr symbols;
+    RTDataMgrFacade rt{&symbols};
+    STDataMgrFacade st;
+    std::unique_ptr<RTDataInputVEZA> input;
+    std::unique_ptr<LogHistoryMgr> history;
+    std::vector<wxString> names;
+};
+
+void BM_Recompute200DerivedChannels(benchmark::State& state)
+{
+    DerivedWorld world(200);
+    for (auto _ : state)
+    {
+        wxString2Int2DoubleHash series;
+        wxVariantHashHash extra;
+        world.history->getHistoryOptimized(0, DerivedWorld::kRecords - 1, series, extra);
+        benchmark::DoNotOptimize(series.size());
+        if (series.size() < 200)
+            state.SkipWithError("derived channels missing");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
+    state.counters["us_per_record"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * DerivedWorld::kRecords,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_Recompute200DerivedChannels)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+/// Notes the heap in use at the first record it is handed: the pass then holds every computed record.
+class PeakFilter : public LogFilter
+{
+public:
+    PeakFilter() : LogFilter("d0 > 0") {}
+    void processData(const DoubleHash&, bool passed) override
+    {
+        if (!m_seen)
+            m_peak = mallinfo2().uordblks;
+        m_seen = true;
+        m_passed += passed;
+    }
+    size_t m_peak = 0;
+    bool m_seen = false;
+    long m_passed = 0;
+};
+
+void BM_FilterPassPeakMemory(benchmark::State& state)
+{
+    DerivedWorld world(static_cast<int>(state.range(0)));
+    double peakMB = 0;
+    for (auto _ : state)
+    {
+        PeakFilter filter;
+        world.history->registerLogFilter(&filter);
+        const size_t before = mallinfo2().uordblks;
+        world.history->processFilter(0, DerivedWorld::kRecords - 1);
+        world.history->unregisterLogFilter(&filter);
+        peakMB = (static_cast<double>(filter.m_peak) - static_cast<double>(before)) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_MB"] = peakMB;
+    state.counters["bytes_per_record"] = peakMB * 1024 * 1024 / DerivedWorld::kRecords;
+}
+BENCHMARK(BM_FilterPassPeakMemory)->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+} // namespace

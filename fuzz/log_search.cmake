@@ -1,0 +1,1 @@
+quor_fuzz(log_search loghistory)

@@ -1,0 +1,618 @@
+// Store, construction and copies, live input, loading and emptying, packet and position queries,
+// markers and the GPS series of the log history.
+#include "loghistory/LogHistoryMgr.h"
+
+#include "loghistory/IniFileManager.h"
+
+#include "comm/packets/VEZAPacket.h"
+#include "comm/packets/VEZAPacketHelper.h"
+#include "common/Logger.h"
+#include "common/Math.h"
+#include "config/DeviceSettings.h"
+#include "data/RT2ViewerConverter.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+
+wxIMPLEMENT_ABSTRACT_CLASS(LogHistoryMgr, LogHistoryBase);
+
+const wxString LogHistoryMgr::TimeName = "time";
+const wxString LogHistoryMgr::DistanceName = "distanceSum";
+
+namespace {
+using ReadLock = std::shared_lock<std::shared_mutex>;
+using WriteLock = std::unique_lock<std::shared_mutex>;
+
+constexpr double kEarthRadiusMetres = 6376500.0;
+
+double gpsDegrees(int raw)
+{
+    const double v = std::fabs(raw / 1000000.0);
+    const double whole = std::floor(v);
+    const double degrees = whole + (v - whole) / 60.0 * 100.0;
+    return raw < 0 ? -degrees : degrees;
+}
+
+/// Position of a GPS fix packet; false when it is too short to carry one.
+bool decodeFix(const VEZAPacket& packet, double& latitude, double& longitude)
+{
+    if (packet.size() < 11)
+        return false;
+    latitude = gpsDegrees(static_cast<int>(Math::getNumber(packet.data() + 3, 4)));
+    longitude = gpsDegrees(static_cast<int>(Math::getNumber(packet.data() + 7, 4)));
+    return true;
+}
+
+double distanceMetres(double lat1, double lon1, double lat2, double lon2)
+{
+    const double rad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * rad;
+    const double dLon = (lon2 - lon1) * rad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+STDataMgrFacade* stFacade(STDataMgrBase* base)
+{
+    return dynamic_cast<STDataMgrFacade*>(base);
+}
+
+RTDataMgrFacade* rtFacade(RTDataMgrBase* base)
+{
+    return dynamic_cast<RTDataMgrFacade*>(base);
+}
+} // namespace
+
+const wxArrayString& LogHistoryMgr::derivedNames()
+{
+    static const wxArrayString names = [] {
+        wxArrayString n;
+        for (const char* name : {"dt", "drpm", "dtps", "dmap", "calc_drpmdt", "calc_dtpsdt", "calc_dmapdt"})
+            n.Add(name);
+        return n;
+    }();
+    return names;
+}
+
+LogHistoryMgr::LogHistoryMgr(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols)
+    : LogHistoryBase(rt, st, symbols), m_store(std::make_shared<LogStore>())
+{
+    m_converter = std::make_unique<RT2ViewerConverter>(symbols, &m_values);
+    m_configModel = st ? st->m_model : nullptr;
+    m_iniFileManager = std::make_unique<IniFileManager>();
+    updateIniFileManager();
+}
+
+LogHistoryMgr::LogHistoryMgr(const LogHistoryMgr& source)
+    : LogHistoryBase(nullptr, nullptr, source.m_symbolMgr), m_store(source.m_store)
+{
+    auto* rt = new RTDataMgrFacade(nullptr);
+    m_ownInput = std::make_unique<RTDataInputVEZA>(source.m_symbolMgr, &m_values);
+    rt->registerInput(m_ownInput.get());
+    rt->selectInput(RTDataInputVEZA::TYPE);
+    m_rtDataMgr = rt;
+    m_stDataMgr = new STDataMgrFacade();
+    m_converter = std::make_unique<RT2ViewerConverter>(m_symbolMgr, &m_values);
+    m_hasLogFile = true;
+    m_logMode = source.m_logMode;
+    m_logVersion = source.m_logVersion;
+    m_headerHash = source.m_headerHash;
+    m_logFileName = source.m_logFileName;
+    // A copy has no viewers that would ask for these names, so they go straight into its table too.
+    if (source.m_rtDataMgr)
+        for (const auto& entry : source.m_rtDataMgr->getValueTable())
+        {
+            rt->registerSymbol(entry.first);
+            rt->getValueTable()[entry.first] = 0.0;
+        }
+    if (auto* model = dynamic_cast<STDataModelSerial*>(source.m_configModel))
+    {
+        m_configModel = new STDataModelSerial(*model);
+        m_stDataMgr->setModel(m_configModel);
+        m_stDataMgr->setDeviceModel(m_configModel);
+    }
+    m_iniFileManager = std::make_unique<IniFileManager>();
+    updateIniFileManager();
+    m_ownsManagers = true;
+}
+
+LogHistoryMgr::~LogHistoryMgr()
+{
+    Logger::log(LOG_MESSAGE, "LogHistoryMgr destructor called");
+    purgeCache();
+    m_converter.reset();
+    if (m_ownsManagers)
+    {
+        if (auto* st = m_stDataMgr)
+        {
+            st->setModel(nullptr);
+            st->setDeviceModel(nullptr);
+        }
+        delete m_stDataMgr;
+        delete m_rtDataMgr;
+        delete m_configModel;
+    }
+}
+
+void LogHistoryMgr::setIniFileManager(IniFileManager* manager)
+{
+    m_iniFileManager.reset(manager);
+    updateIniFileManager();
+}
+
+void LogHistoryMgr::updateIniFileManager()
+{
+    m_iniFileManager->update(&m_store->buffer, dynamic_cast<STDataModelSerial*>(m_configModel));
+}
+
+// ---- live input ----
+
+void LogHistoryMgr::process(const VEZAPacket& packet, int record)
+{
+    auto append = [&]() -> int {
+        WriteLock lock(m_store->lock);
+        return m_store->buffer.addPacket(packet);
+    };
+    RTDataMgrFacade* rt = rtFacade(m_rtDataMgr);
+    switch (packet.getType())
+    {
+    case VezaTypesHelper::VEZA_GET_TABLEDATA:
+    case VezaTypesHelper::VEZA_GET_CONFIG_1:
+    case VezaTypesHelper::VEZA_GET_CONFIG_2:
+    case VezaTypesHelper::VEZA_LOG_MARKER:
+        if (!m_logMode)
+            append();
+        if (STDataMgrFacade* st = stFacade(m_stDataMgr))
+            st->process(packet);
+        break;
+    case VezaTypesHelper::VEZA_READ_SENSORS:
+    case VezaTypesHelper::VEZA_READ_MEMORY_32: {
+        int i = record;
+        if (!m_logMode)
+            i = append();
+        if (!rt)
+            break;
+        DoubleHash& table = rt->getValueTable();
+        if (i >= 0)
+            table[TimeName] = recordTime(i);
+        if (!rt->process(packet))
+            break;
+        if (m_analyzeTime >= 0)
+            table[TimeName] = m_analyzeTime;
+        if (m_analyzeRTIdx >= 0)
+            table[strLogIdxPos] = m_analyzeRTIdx;
+        addDiffValues(i, table);
+        rt->filteredNotifyViewers();
+        break;
+    }
+    case VezaTypesHelper::VEZA_READ_MEMORY:
+        if (!m_logMode)
+            append();
+        if (rt)
+        {
+            rt->process(packet);
+            rt->filteredNotifyViewers();
+        }
+        break;
+    case VezaTypesHelper::VEZA_AIM:
+        if (!m_logMode)
+            append();
+        if (rt && rt->process(packet))
+            rt->filteredNotifyViewers();
+        break;
+    case VezaTypesHelper::VEZA_RT_TIME:
+        if (!m_logMode)
+            append();
+        break;
+    case VezaTypesHelper::VEZA_MODBUS_READ:
+        processModbusRead(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void LogHistoryMgr::processModbusRead(const VEZAPacket& packet)
+{
+    if (packet.size() == 0)
+        return;
+    if (!m_logMode)
+    {
+        WriteLock lock(m_store->lock);
+        m_store->buffer.addPacket(packet);
+    }
+    if (packet.data()[0] == ModbusConfigHelper::getRealTimePageNo())
+    {
+        if (RTDataMgrFacade* rt = rtFacade(m_rtDataMgr))
+        {
+            rt->process(packet);
+            rt->filteredNotifyViewers();
+        }
+    }
+    else if (STDataMgrFacade* st = stFacade(m_stDataMgr))
+    {
+        st->process(packet);
+    }
+}
+
+// ---- loading and emptying ----
+
+bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
+{
+    if (m_beforeReplace)
+        m_beforeReplace();
+    purgeCache();
+    if (RTDataMgrFacade* rt = rtFacade(m_rtDataMgr))
+        rt->reset();
+    bool loaded;
+    {
+        WriteLock lock(m_store->lock);
+        ++m_store->generation;
+        m_headerHash.clear();
+        loaded = m_store->buffer.loadLogFromFile(path, m_headerHash, m_logVersion);
+    }
+    m_logMode = true;
+    m_logFileName = path;
+    m_hasLogFile = true;
+    m_lastSTIdx = -1;
+    m_lastModelSTIdx = -1;
+    m_lastGPSPacket = -1;
+    notifyPositions();
+    m_gpsDistances.clear();
+    m_gpsDistancesDone = false;
+    m_lastPosition = 0;
+    return loaded;
+}
+
+void LogHistoryMgr::notifyPositions()
+{
+    const int count = static_cast<int>(getHistoryCount(LOG_CLASS_REALTIME));
+    notifyObservers(-1, count - 1);
+    notifyObservers(wxString::Format("%.2f", recordTime(count - 1)));
+}
+
+void LogHistoryMgr::emptyHistory()
+{
+    if (m_beforeReplace)
+        m_beforeReplace();
+    {
+        WriteLock lock(m_store->lock);
+        ++m_store->generation;
+        m_store->buffer.clearBuffer();
+    }
+    m_converter = std::make_unique<RT2ViewerConverter>(m_symbolMgr, &m_values);
+    m_logMode = false;
+    m_logFileName = "";
+    m_hasLogFile = false;
+    m_lastGPSPacket = -1;
+    m_packetDelay = 0;
+    m_lastPosition = -1;
+    notifyObservers(-2, 0);
+    m_lastSTIdx = -1;
+    m_lastModelSTIdx = -1;
+    // The cached records and distances described the packets just dropped.
+    purgeCache();
+    m_gpsDistances.clear();
+    m_gpsDistancesDone = false;
+}
+
+void LogHistoryMgr::clear()
+{
+    m_gpsDistances.clear();
+    m_gpsDistancesDone = false;
+    m_analyzeRTIdx = -1;
+    m_analyzeTime = -1.0;
+    m_lastPosition = -1;
+    m_lastSTIdx = -1;
+    m_lastModelSTIdx = -1;
+    m_logFileName = "";
+    purgeCache();
+}
+
+void LogHistoryMgr::reset()
+{
+    m_values.clear();
+    m_lastModelSTIdx = -1;
+}
+
+void LogHistoryMgr::purgeCache()
+{
+    for (auto& entry : m_recordCache)
+        delete entry.second;
+    m_recordCache.clear();
+    m_cacheOrder.clear();
+}
+
+// ---- packet and position queries ----
+
+VEZAPacket* LogHistoryMgr::getPacket(unsigned packetIdx)
+{
+    ReadLock lock(m_store->lock);
+    return m_store->buffer.getPacket(packetIdx);
+}
+
+void LogHistoryMgr::getPacket(unsigned packetIdx, VEZAPacketProcesser* processor)
+{
+    processor->processVEZA(getPacket(packetIdx));
+}
+
+void LogHistoryMgr::getPacketByType(unsigned n, VEZAPacketProcesser* processor, unsigned packetClass)
+{
+    VEZAPacket* packet;
+    {
+        ReadLock lock(m_store->lock);
+        packet = m_store->buffer.getPacketByType(n, packetClass);
+    }
+    processor->processVEZA(packet);
+}
+
+unsigned LogHistoryMgr::getHistoryCount(unsigned classMask)
+{
+    ReadLock lock(m_store->lock);
+    return m_store->buffer.getHistoryCount(classMask);
+}
+
+void LogHistoryMgr::getSTData(unsigned record, std::vector<VEZAPacket*>& out)
+{
+    ReadLock lock(m_store->lock);
+    m_store->buffer.getSTData(record, out);
+}
+
+int LogHistoryMgr::getIdxByRTIdx(unsigned record)
+{
+    ReadLock lock(m_store->lock);
+    return m_store->buffer.getIdxByDIdx(record, LOG_CLASS_REALTIME);
+}
+
+int LogHistoryMgr::findRTidxByIdx(unsigned packetIdx, unsigned)
+{
+    ReadLock lock(m_store->lock);
+    return m_store->buffer.findRTidxByIdx(packetIdx, 0);
+}
+
+double LogHistoryMgr::recordTime(int record) const
+{
+    if (record < 0)
+        return -1.0;
+    ReadLock lock(m_store->lock);
+    if (static_cast<unsigned>(record) >= m_store->buffer.getHistoryCount(LOG_CLASS_REALTIME))
+        return -1.0;
+    return m_store->buffer.getPacketTime(record);
+}
+
+bool LogHistoryMgr::recordPacketCopy(int record, VEZAPacket& out) const
+{
+    if (record < 0)
+        return false;
+    ReadLock lock(m_store->lock);
+    VEZAPacket* packet = m_store->buffer.getPacketByType(record, LOG_CLASS_REALTIME);
+    if (!packet)
+        return false;
+    out = *packet;
+    return true;
+}
+
+int LogHistoryMgr::configPosition(unsigned record) const
+{
+    ReadLock lock(m_store->lock);
+    return m_store->buffer.getSTIndexByRTIdx(record);
+}
+
+namespace {
+/// The replay pause after a packet, and the record it belongs to (-1 when none).
+struct Pause
+{
+    int ms = 5;
+    int record = -1;
+    double t0 = -1.0;
+    bool timeDue = false;
+};
+
+Pause replayPause(QUORLogBuffer& buffer, unsigned packetIdx, const VEZAPacket* packet)
+{
+    Pause pause;
+    if (!packet || packet->getType() == VezaTypesHelper::VEZA_EEPROM_DATA)
+        return pause;
+    if (packet->getType() != VezaTypesHelper::VEZA_READ_SENSORS)
+        return pause;
+    const int sub = packet->getSubType();
+    pause.ms = 80;
+    if (sub < 1 || sub > 3)
+        return pause;
+    const int k = buffer.findRTidxByIdx(packetIdx, 0);
+    pause.record = k;
+    if (k < 0)
+        return pause;
+    const unsigned count = buffer.getHistoryCount(LOG_CLASS_REALTIME);
+    const double t1 = static_cast<unsigned>(k) + 1 < count ? buffer.getPacketTime(k + 1) : -1.0;
+    if (t1 < 0)
+        return pause;
+    pause.t0 = buffer.getPacketTime(k);
+    // A time stamp that goes backwards or jumps hours ahead would give a sleep of nothing or of hours.
+    const double ms = (t1 - pause.t0) * 1000;
+    pause.ms = ms < 0                                 ? 0
+               : ms > LogHistoryMgr::MaxReplayPauseMs ? LogHistoryMgr::MaxReplayPauseMs
+                                                      : static_cast<int>(ms);
+    pause.timeDue = pause.t0 > 0;
+    return pause;
+}
+} // namespace
+
+int LogHistoryMgr::getPacket(unsigned packetIdx, VEZAPacket** out)
+{
+    Pause pause;
+    unsigned count;
+    {
+        ReadLock lock(m_store->lock);
+        VEZAPacket* packet = m_store->buffer.getPacket(packetIdx);
+        if (packet && packet->getType() == VezaTypesHelper::VEZA_EEPROM_DATA)
+            packet = nullptr;
+        *out = packet;
+        pause = replayPause(m_store->buffer, packetIdx, packet);
+        count = m_store->buffer.getHistoryCount(LOG_CLASS_REALTIME);
+    }
+    if (pause.record >= 0)
+    {
+        notifyObservers(pause.record, static_cast<int>(count));
+        if (pause.timeDue)
+            notifyObservers(static_cast<int>(pause.t0), this);
+    }
+    return pause.ms;
+}
+
+int LogHistoryMgr::copyPacket(unsigned packetIdx, VEZAPacket& out)
+{
+    ReadLock lock(m_store->lock);
+    VEZAPacket* packet = m_store->buffer.getPacket(packetIdx);
+    if (!packet || packet->getType() == VezaTypesHelper::VEZA_EEPROM_DATA)
+        return -1;
+    out = *packet;
+    return replayPause(m_store->buffer, packetIdx, packet).ms;
+}
+
+int LogHistoryMgr::findPacketByDelay(unsigned record, long delayMs)
+{
+    const unsigned count = getHistoryCount(LOG_CLASS_REALTIME);
+    if (delayMs == 0)
+        return static_cast<int>(record);
+    if (record >= count)
+        return -1;
+    const double target = recordTime(record) + delayMs / 1000.0;
+    float previous = std::fabs(static_cast<float>(target - recordTime(record)));
+    if (delayMs > 0)
+    {
+        for (unsigned k = record + 1; k < count; ++k)
+        {
+            const double t = recordTime(k);
+            const float distance = std::fabs(static_cast<float>(t - target));
+            if (t >= target)
+                return distance <= previous ? static_cast<int>(k) : static_cast<int>(k) - 1;
+            previous = distance;
+        }
+        return -1;
+    }
+    for (int k = static_cast<int>(record) - 1; k > 0; --k)
+    {
+        const double t = recordTime(k);
+        const float distance = std::fabs(static_cast<float>(t - target));
+        if (t <= target)
+            return distance < previous ? k : k + 1;
+        previous = distance;
+    }
+    return -1;
+}
+
+void LogHistoryMgr::getMarkers(IntArray& out, unsigned char kind)
+{
+    out.Clear();
+    const unsigned packetClass = kind == 2 ? LOG_CLASS_CONFIG : LOG_CLASS_MARKER;
+    ReadLock lock(m_store->lock);
+    QUORLogBuffer& buffer = m_store->buffer;
+    const unsigned markers = buffer.getHistoryCount(packetClass);
+    const int records = static_cast<int>(buffer.getHistoryCount(LOG_CLASS_REALTIME));
+    for (unsigned n = 0; n < markers; ++n)
+    {
+        const int index = buffer.getIdxByDIdx(n, packetClass);
+        const int record = buffer.getNextRTidxByIdx(index);
+        if (record >= 0 && record < records && out.Index(record) == wxNOT_FOUND)
+            out.Add(record);
+    }
+}
+
+// ---- slider and observers ----
+
+void LogHistoryMgr::notify(int position)
+{
+    if (m_logMode)
+    {
+        refresh(static_cast<unsigned>(position), false);
+        return;
+    }
+    const unsigned count = getHistoryCount(LOG_CLASS_REALTIME);
+    refresh(static_cast<unsigned>(static_cast<int>(position / 100.0 * count)), false);
+}
+
+void LogHistoryMgr::refreshLastPosition()
+{
+    if (m_lastPosition >= 0)
+        refresh(m_lastPosition, false);
+}
+
+void LogHistoryMgr::enableSlider(bool enable)
+{
+    if (enable && m_hasLogFile)
+        notifyPositions();
+    else
+        notifyObservers(-2, 0);
+}
+
+// ---- GPS ----
+
+bool LogHistoryMgr::hasGPSdata()
+{
+    return getHistoryCount(LOG_CLASS_GPS) > 0;
+}
+
+void LogHistoryMgr::getGPSData(DoubleHashArray& out)
+{
+    std::vector<std::pair<VEZAPacket, int>> fixes;
+    {
+        ReadLock lock(m_store->lock);
+        QUORLogBuffer& buffer = m_store->buffer;
+        const unsigned count = buffer.getHistoryCount(LOG_CLASS_GPS);
+        for (unsigned n = 0; n < count; ++n)
+        {
+            VEZAPacket* packet = buffer.getPacketByType(n, LOG_CLASS_GPS);
+            if (packet)
+                fixes.emplace_back(*packet, buffer.getNextRTidxByIdx(buffer.getIdxByDIdx(n, LOG_CLASS_GPS)));
+        }
+    }
+    if (fixes.empty())
+        return;
+    out.Clear();
+    double sum = 0.0;
+    double lastLat = 0.0;
+    double lastLon = 0.0;
+    bool first = true;
+    for (const auto& [packet, next] : fixes)
+    {
+        double lat;
+        double lon;
+        if (!decodeFix(packet, lat, lon))
+            continue;
+        if (!first)
+            sum += distanceMetres(lastLat, lastLon, lat, lon);
+        first = false;
+        lastLat = lat;
+        lastLon = lon;
+        auto* set = new DoubleHash;
+        (*set)["latitudeDec"] = lat;
+        (*set)["longitudeDec"] = lon;
+        (*set)["gpsSpeed"] = 0.0;
+        (*set)[DistanceName] = sum;
+        (*set)[strLogIdxPos] = next - 1;
+        (*set)[TimeName] = recordTime(next - 1);
+        out.Add(set);
+    }
+}
+
+void LogHistoryMgr::calcgpsdist()
+{
+    if (hasGPSdata())
+    {
+        DoubleHashArray sets;
+        getGPSData(sets);
+        for (DoubleHash* set : sets)
+        {
+            m_gpsDistances.push_back((*set)[DistanceName]);
+            delete set;
+        }
+    }
+    m_gpsDistancesDone = true;
+}

@@ -1,0 +1,157 @@
+// LogHistoryMgr: the log history itself - the packets of the live link or of an opened log, the
+// recomputation of any record with its derived rates, the range queries with their bounded record
+// cache and the filter pass.
+//
+// Threads: the packet store is shared with every copy through a shared pointer and guarded by its own
+// reader-writer lock. Everything else (value table, decoder, model, cache) belongs to the thread that
+// uses the object; a background job works on a copy made on the GUI thread before it starts.
+#pragma once
+#include "loghistory/LogHistoryBase.h"
+#include "loghistory/LogStore.h"
+
+#include "comm/packets/VEZAPacket.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+
+class IniFileManager;
+class RTDataInputVEZA;
+
+class LogHistoryMgr : public LogHistoryBase
+{
+public:
+    /// Value names the history writes into value sets.
+    static const wxString TimeName;
+    static const wxString DistanceName;
+    /// Longest replay pause after a record: a gap of hours in a log (a stop with the logger on) replays
+    /// as this, not as hours of nothing.
+    static constexpr int MaxReplayPauseMs = 2000;
+    /// Records the cache keeps at most; the oldest entries go first.
+    static constexpr size_t RecordCacheLimit = 4096;
+
+    LogHistoryMgr(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols);
+    /// A copy for background work: shares the packets, owns its own managers, model and decoder.
+    LogHistoryMgr(const LogHistoryMgr& source);
+    ~LogHistoryMgr() override;
+
+    // Log history interface.
+    void cacheHistory(const IntArray& records) override;
+    void getHistory(const IntArray& records, DoubleHashArray& out, bool useCache) override;
+    void getHistory(unsigned first, unsigned last, DoubleHashArray& out) override;
+    void getHistory(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
+                    wxVariantHashHash& extra) override;
+    void getHistoryOptimized(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
+                             wxVariantHashHash& extra) override;
+    void emptyHistory() override;
+    void analyzeHistory() override;
+    bool hasGPSdata() override;
+    void getGPSData(DoubleHashArray& out) override;
+    void getMarkers(IntArray& out, unsigned char kind) override;
+    int getPacket(unsigned packetIdx, VEZAPacket** out) override;
+    void getPacket(unsigned packetIdx, VEZAPacketProcesser* processor) override;
+    void getPacketByType(unsigned n, VEZAPacketProcesser* processor, unsigned packetClass) override;
+    VEZAPacket* getPacket(unsigned packetIdx) override;
+    int copyPacket(unsigned packetIdx, VEZAPacket& out) override;
+    unsigned getHistoryCount(unsigned classMask) override;
+    void processFilter(unsigned first, unsigned last) override;
+    void setPacketDelay(long ms) override { m_packetDelay = ms; }
+    long getPacketDelayMs() const { return m_packetDelay; }
+    void refresh(unsigned record, bool notifyObservers) override;
+    void process(const VEZAPacket& packet, int record) override;
+    void clear() override;
+    wxString getLogFileName() override { return m_logMode ? m_logFileName : wxString(); }
+    bool loadHistoryFromLog(const wxString& path) override;
+    StringHash getHeaderHash() override { return m_headerHash; }
+    void refreshLastPosition() override;
+    void getSTData(unsigned record, std::vector<VEZAPacket*>& out) override;
+    int getIdxByRTIdx(unsigned record) override;
+    int findRTidxByIdx(unsigned packetIdx, unsigned from) override;
+    void purgeCache() override;
+    void updateIniFileManager() override;
+    RT2ViewerConverter* getConverter() override { return m_converter.get(); }
+    STDataModelBase* getConfigModel() override { return m_configModel; }
+    QUORLogBuffer* getLogBuffer() override { return &m_store->buffer; }
+    void updateConfigModelAtIdx(unsigned record) override { updateConfigModel(record); }
+    void calculateModelAtIdx(unsigned record, DoubleHash& values) override;
+    void reset() override;
+
+    /// The slider moved: a record index in log mode, a percentage while recording live.
+    void notify(int position) override;
+
+    // Own operations.
+    void processModbusRead(const VEZAPacket& packet);
+    int findPacketByDelay(unsigned record, long delayMs);
+    void enableSlider(bool enable);
+    void calculateModel(unsigned record, DoubleHash& values, bool bulk);
+    void updateConfigModel(unsigned record);
+    void updateViewerModelWithConfig();
+    void addDiffValues(int record, DoubleHash& values);
+    void addDiffValuesInBulkOperation(int record, DoubleHash& values);
+    /// Clears the value table and marks the configuration symbols that formulas use.
+    void initST();
+    /// Seconds of a record, -1 when unknown.
+    double recordTime(int record) const;
+
+    /// The filter pass with the abort request and the observers of another history taking part (the
+    /// forwarding handle's, the job's source's).
+    void processFilterWith(unsigned first, unsigned last, std::atomic<bool>& abort,
+                           const ObserverBaseArray* extraObservers);
+
+    bool isLogMode() const { return m_logMode; }
+    int getCurrentPacketIdx() const { return m_currentPacketIdx.load(); }
+    void setCurrentPacketIdx(int index) { m_currentPacketIdx = index; }
+    int getLastPosition() const { return m_lastPosition; }
+    size_t cachedRecords() const { return m_recordCache.size(); }
+    const std::shared_ptr<LogStore>& getStore() const { return m_store; }
+    /// Replaces the calculator of the compiled description (owned).
+    void setIniFileManager(IniFileManager* manager);
+    /// Called on the GUI thread before a load or an empty replaces the packets: the replay stops here.
+    void setBeforeReplaceHook(std::function<void()> hook) { m_beforeReplace = std::move(hook); }
+
+    /// Value names of the derived rates.
+    static const wxArrayString& derivedNames();
+
+private:
+    bool recordPacketCopy(int record, VEZAPacket& out) const;
+    int configPosition(unsigned record) const;
+    void notifyAll(int progress, const ObserverBaseArray* extra);
+    void notifyPositions();
+    void calcgpsdist();
+    void computeForCache(unsigned record, const DoubleHash& templ);
+    void storeInCache(unsigned record, DoubleHash* set);
+    void addIndexedReferences(unsigned record, DoubleHash& values);
+    void fillDiffValues(int record, DoubleHash& values);
+
+    std::shared_ptr<LogStore> m_store;
+    bool m_ownsManagers = false;
+    bool m_logMode = false;
+    wxString m_logFileName;
+    std::unique_ptr<RT2ViewerConverter> m_converter;
+    std::unique_ptr<RTDataInputVEZA> m_ownInput;
+    DoubleHash m_values;
+    StringHash m_headerHash;
+    long m_logVersion = 0;
+    STDataModelBase* m_configModel = nullptr;
+    Int2DoubleHashHash m_recordCache;
+    std::deque<int> m_cacheOrder;
+    long m_packetDelay = 0;
+    int m_lastSTIdx = -1;
+    int m_lastModelSTIdx = -1;
+    int m_lastGPSPacket = -1;
+    std::vector<double> m_gpsDistances;
+    bool m_gpsDistancesDone = false;
+    bool m_hasLogFile = false;
+    int m_lastPosition = -1;
+    std::atomic<int> m_currentPacketIdx{0};
+    wxArrayString m_usedVirtualSymbols;
+    std::unique_ptr<IniFileManager> m_iniFileManager;
+    std::function<void()> m_beforeReplace;
+    /// (record, name) pairs whose indexed references are being resolved: a reference that leads back
+    /// to one of them is a cycle.
+    std::set<std::pair<int, wxString>> m_resolving;
+
+    wxDECLARE_ABSTRACT_CLASS(LogHistoryMgr);
+};
