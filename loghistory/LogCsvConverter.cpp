@@ -17,7 +17,10 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cerrno>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 /// Holds the decoded values of each record and asks for the columns' symbols.
@@ -39,6 +42,15 @@ public:
 private:
     const DataLogEntryArray& m_entries;
 };
+
+/// Only a regular file is replaced: a rename would put the text in place of a device or a link.
+bool csvTargetReplaceable(const wxString& path)
+{
+    struct stat info;
+    if (::lstat(path.fn_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
 
 bool samePath(const wxString& a, const wxString& b)
 {
@@ -123,6 +135,11 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
 
     const wxString temp = output + ".part";
     wxFFile file;
+    if (!csvTargetReplaceable(output))
+    {
+        message = "Convert failed: cannot write: " + output;
+        return false;
+    }
     {
         wxLogNull quiet;
         if (!file.Open(temp, "wb"))
