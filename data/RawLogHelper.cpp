@@ -1,8 +1,12 @@
 // Header texts of block logs and configuration files.
 #include "data/RawLogHelper.h"
 #include "comm/packets/VEZAFileLogger.h"
+#include "common/Logger.h"
 #include "common/Version.h"
 #include "firmware/id/FirmwareInfo.h"
+
+#include <algorithm>
+#include <iterator>
 
 const wxString RawLogHelper::CREATOR = "Creator";
 const wxString RawLogHelper::BLOCK_SIZE = "BlockSize";
@@ -18,9 +22,41 @@ const wxString RawLogHelper::SIGNATURE = "Signature";
 const wxString RawLogHelper::OPTIONS = "Options";
 const wxString RawLogHelper::COMPILE_OPTIONS = "CompileOptions";
 
+wxString RawLogHelper::isoBuildDate(const char* compilerDate)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const wxString text(compilerDate);
+    long day = 0;
+    long year = 0;
+    if (text.length() != 11 || !text.Mid(4, 2).Trim(false).ToLong(&day) || !text.Mid(7, 4).ToLong(&year))
+        return text;
+    for (int m = 0; m < 12; ++m)
+        if (text.StartsWith(months[m]))
+            return wxString::Format("%04ld-%02d-%02ld", year, m + 1, day);
+    return text;
+}
+
 wxString RawLogHelper::getCreator()
 {
-    return wxString(QuorVersion::Name) + " " + QuorVersion::Text;
+    return wxString(QuorVersion::Name) + " " + QuorVersion::Text + " (" + isoBuildDate(__DATE__) + ")";
+}
+
+wxString RawLogHelper::getValue(const StringHash& header, const wxString& key)
+{
+    const auto it = header.find(key);
+    return it == header.end() ? wxString() : it->second;
+}
+
+bool RawLogHelper::fillTriggerLogBlock(const wxString& header, unsigned char (&block)[LOG_HEADER_BLOCK])
+{
+    if (header.length() > static_cast<size_t>(LOG_HEADER_BLOCK))
+        return false;
+    std::fill(std::begin(block), std::end(block), 0);
+    size_t at = 0;
+    for (wxUniChar ch : header)
+        block[at++] = static_cast<unsigned char>(ch.GetValue() & 0xFF);
+    return true;
 }
 
 wxString RawLogHelper::getQuorlogHeader(const FirmwareInfo& info, int logVersion, bool triggerLog)
@@ -38,7 +74,10 @@ wxString RawLogHelper::getQuorlogHeader(const FirmwareInfo& info, int logVersion
     fields.compilationTime = info.getCompilationTime();
     fields.signature = info.getSignature();
     fields.compileOptions = info.getCompileOptions();
-    return fields.toText(logVersion, triggerLog, now);
+    const wxString text = fields.toText(logVersion, triggerLog, now);
+    Logger::logf(LOG_MESSAGE, "RawLogHelper::getAsFileString(): header size: %i",
+                 static_cast<int>(text.length()));
+    return text;
 }
 
 wxString RawLogHelper::getQuorCfgHeader(const FirmwareInfo& info)
@@ -53,35 +92,23 @@ wxString RawLogHelper::getQuorCfgHeader(const FirmwareInfo& info, const wxDateTi
     text << line(CREATOR, getCreator());
     text << line(VERSION, info.getFirmwareVersionText());
     text << line(SERIAL_NUMBER, info.getSerialNumber());
-    text << line(SERIAL_NUMBER_RAW, info.getSerialNumberRaw());
+    text << line(SERIAL_NUMBER_RAW, info.getSerialNumberRawHEX());
     text << line(COMPILATION_TIME, info.getCompilationTime());
     text << line(SIGNATURE, info.getSignature());
     const wxString options = info.getCompileOptions();
     if (!options.empty())
         text << line(COMPILE_OPTIONS, options);
+    Logger::logf(LOG_MESSAGE, "RawLogHelper::getAsFileString(): header size: %i",
+                 static_cast<int>(text.length()));
     return text;
 }
 
 void RawLogHelper::fillFirmwareInfo(FirmwareInfo& info, const StringHash& header)
 {
-    auto find = [&header](const wxString& key, wxString& out) {
-        const auto it = header.find(key);
-        if (it == header.end())
-            return false;
-        out = it->second;
-        return true;
-    };
-    wxString value;
-    if (find(VERSION, value))
-        info.setFirmwareVersion(value);
-    if (find(SIGNATURE, value))
-        info.setSignature(value);
-    if (find(SERIAL_NUMBER, value))
-        info.setSerialNumber(value);
-    if (find(COMPILATION_TIME, value))
-        info.setCompilationTime(value);
-    if (find(OPTIONS, value))
-        info.setFirmwareOptions(value);
-    if (find(COMPILE_OPTIONS, value))
-        info.setFirmwareCompileOptions(value);
+    info.setFirmwareVersion(getValue(header, VERSION));
+    info.setSignature(getValue(header, SIGNATURE));
+    info.setSerialNumber(getValue(header, SERIAL_NUMBER));
+    info.setCompilationTime(getValue(header, COMPILATION_TIME));
+    info.setFirmwareOptions(getValue(header, OPTIONS));
+    info.setFirmwareCompileOptions(getValue(header, COMPILE_OPTIONS));
 }

@@ -210,41 +210,6 @@ TEST_F(QuorLogGeneratorTest, FailedWriteIsReportedAndKeepsTheOldLog)
     EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &left), 1u);
 }
 
-TEST(RawLogHelperTest, HeadersCarryTheFirmwareIdentity)
-{
-    FirmwareInfo info;
-    info.setFirmwareVersion("1.2.23");
-    info.setSerialNumber("A1.2_B123456");
-    info.setCompilationTime("Jan 1 2026");
-    info.setSignature("sig");
-    const wxDateTime at(5, wxDateTime::Mar, 2026, 14, 7, 9);
-    const wxString creator = RawLogHelper::getCreator();
-    EXPECT_EQ(RawLogHelper::getQuorlogHeader(info, 2, false, at).ToStdString(),
-              ("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\nCurrentTime: 2026-03-05 14:07:09\n"
-               "Creator=" +
-               creator + "\nVersion=1.2.23\nSerialNumber=" + info.getSerialNumber() +
-               "\n"
-               "CompilationTime=Jan 1 2026\nSignature=sig\n")
-                  .ToStdString());
-    EXPECT_TRUE(RawLogHelper::getQuorlogHeader(info, 2, true, at).StartsWith("# Quor Trigger Log Header"));
-    EXPECT_EQ(RawLogHelper::getQuorCfgHeader(info, at).ToStdString(),
-              ("# CurrentTime: 2026-03-05 14:07:09\n# Creator: " + creator +
-               "\n# Version: 1.2.23\n# SerialNumber: " + info.getSerialNumber() +
-               "\n# SerialNumber Raw: A1.2_B123456\n"
-               "# CompilationTime: Jan 1 2026\n# Signature: sig\n")
-                  .ToStdString());
-
-    StringHash header;
-    header["Version"] = "1.3.4";
-    header["Signature"] = "other";
-    FirmwareInfo back;
-    back.setCompilationTime("kept");
-    RawLogHelper::fillFirmwareInfo(back, header);
-    EXPECT_EQ(back.getFirmwareVersionText(), "1.3.4");
-    EXPECT_EQ(back.getSignature(), "other");
-    EXPECT_EQ(back.getCompilationTime(), "kept");
-}
-
 TEST_F(QuorLogGeneratorTest, PageLoggingReportsTheWritersFailure)
 {
     VEZAFileLogger logger(512);

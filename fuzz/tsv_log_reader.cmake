@@ -1,0 +1,1 @@
+quor_fuzz(tsv_log_reader loghistory)

@@ -1,0 +1,70 @@
+// Replays a stored drive as if its packets were arriving from the ECU: each step of its worker posts the
+// next packet as an InputEvent and waits the time the packet stands for, shortened by the replay speed.
+#pragma once
+
+#include "common/ProcessBase.h"
+#include "loghistory/ReplayClock.h"
+
+#include <atomic>
+#include <memory>
+
+#include <wx/event.h>
+
+class ReplaySourceIF;
+class VEZAPacket;
+
+class ThreadLogPlayer : public ProcessBase
+{
+public:
+    /// A recorded gap longer than this (a paused drive, a stamp that jumps) is replayed as this long.
+    static constexpr int MAX_RECORD_WAIT_MS = 5000;
+    static constexpr int OTHER_REALTIME_WAIT_MS = 80;
+    static constexpr int OTHER_PACKET_WAIT_MS = 5;
+
+    /// None of the pointers is owned. The controller receives "SET_STOPPED"; the handler every packet;
+    /// either may be null. Without a clock the player sleeps on the steady clock.
+    ThreadLogPlayer(wxEvtHandler* controller, ReplaySourceIF* source, wxEvtHandler* handler,
+                    std::shared_ptr<ReplayClock> clock = nullptr);
+    ~ThreadLogPlayer() override;
+
+    bool process() override;
+    void start(int priority) override;
+    void stop() override;
+    void reset() override;
+    void finished() override;
+
+    /// Seek to the realtime record `rtIndex`: before the first packet when the store has no such record,
+    /// unchanged when its packet lies beyond the packets of the run.
+    void setPosition(unsigned int rtIndex);
+    /// 1, 2 or 4; anything else is 1.
+    void setSpeed(unsigned char speed);
+    void setRepeat(bool repeat) { m_repeat = repeat; }
+    /// Replaces the store; only while no run is going on.
+    void setLogHistory(ReplaySourceIF* source);
+    /// The realtime data manager's minimum refresh interval, the least wait of a realtime packet.
+    void setMinInterval(int ms) { m_minInterval = ms; }
+
+    unsigned char getSpeed() const { return m_speed; }
+    bool getRepeat() const { return m_repeat; }
+    unsigned int getPosition() const { return m_position; }
+
+    /// The wait after `packet` whose store gave `recordedDelayMs`.
+    static int waitAfter(const VEZAPacket& packet, int recordedDelayMs, int speed, int minIntervalMs);
+
+private:
+    void sendEvent(const VEZAPacket& packet, int index);
+    unsigned int runCount();
+
+    wxEvtHandler* m_controller;
+    std::atomic<ReplaySourceIF*> m_source;
+    wxEvtHandler* m_handler;
+    std::shared_ptr<ReplayClock> m_clock;
+    std::atomic<bool> m_counted{false};
+    std::atomic<unsigned int> m_position{0};
+    std::atomic<unsigned int> m_count{0};
+    std::atomic<unsigned char> m_speed{1};
+    std::atomic<bool> m_repeat{false};
+    std::atomic<int> m_minInterval{0};
+    /// A packet went out since the run began or last started again from the first packet.
+    bool m_sentThisPass = false;
+};
