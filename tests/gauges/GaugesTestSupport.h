@@ -3,6 +3,7 @@
 // holding full descriptors and a fixture theme with plain colours that pixel probes can tell apart.
 #pragma once
 
+#include "loghistory/LogHistoryMgr.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
@@ -219,7 +220,7 @@ public:
     WidgetThemeTable themes[2];
     ThemedStore store;
     widgetstest::DispatchingGroupManager groups;
-    LogHistoryBase history;
+    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
     QuorWidgetBaseFactory realtimeFactory{&scope.context()};
     WidgetFactoryManager registry;
     GaugeCarrierBaseDesc carrier;
