@@ -142,13 +142,10 @@ FrameLayoutHandler::~FrameLayoutHandler()
     m_auiManager->UnInit();
     delete m_auiManager;
     ClearToolBarTools();
+    ClearControls();
     m_toolBars.clear();
 }
 
-bool FrameLayoutHandler::SendObject(int, wxObject*, const wxString&)
-{
-    return false;
-}
 
 void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
 {
@@ -164,15 +161,6 @@ void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
 
 void FrameLayoutHandler::ExtendMenu(wxMenu*, wxObject*) {}
 
-void FrameLayoutHandler::OnDeviceControllerEvent(wxEvent& event)
-{
-    event.Skip();
-}
-
-void FrameLayoutHandler::OnCommunicationEvent(wxEvent& event)
-{
-    event.Skip();
-}
 
 short FrameLayoutHandler::isUseSQL() const
 {
@@ -309,9 +297,6 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
 
 void FrameLayoutHandler::AddFlag(AuiPaneToolBar*, int, const wxString&, int) {}
 
-void FrameLayoutHandler::AddToolBarTool(bcToolBar*, const wxString&, short, const wxString&, int) {}
-
-void FrameLayoutHandler::AddControl(bcToolBar*, const wxString&, const wxSize&, int) {}
 
 void FrameLayoutHandler::LoadLayout()
 {

@@ -5,6 +5,7 @@
 
 #include "app/LayoutRules.h"
 #include "app/LayoutUpdaterBase.h"
+#include "app/ToolBarTools.h"
 #include "canvas/bcToolBar.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/MenuExtendsHandlerBase.h"
@@ -19,8 +20,12 @@
 #include <wx/xml/xml.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
+class BitmapCanvasWidgetBase;
 class QuorContext;
 class RTDataMgrBase;
 class wxSQLite3Database;
@@ -87,7 +92,10 @@ public:
     FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTDataMgrBase* rtDataMgr);
     ~FrameLayoutHandler() override;
 
-    bool SendObject(int id, wxObject* object, const wxString& name) override;
+    /// Hands the object to every tool that asked for the need, in creation order; always true.
+    bool SendObject(int need, wxObject* object, const wxString& text) override;
+    /// Hands the value to every tool that asked for the need, in creation order.
+    void SendEvent(ToolBarToolsNeedId need, int value);
     void SaveSymbol(int itemId, const wxString& symbol) override;
     void UpdateLayout(const wxVariantHash& params) override;
     void ExtendMenu(wxMenu* menu, wxObject* object) override;
@@ -136,6 +144,30 @@ public:
     void SetLogPanelFactory(PageFactory factory) { m_logPanelFactory = std::move(factory); }
     void SetWelcomePageFactory(PageFactory factory) { m_welcomePageFactory = std::move(factory); }
 
+    // Toolbar tools and controls. The item kinds are made through the tables of ToolBarTools.h.
+
+    /// Makes the tool of the stored type, puts its button at the end of the toolbar (not realized) and
+    /// keeps it; null for a type without a maker. The position is not used.
+    virtual QuorToolBarToolBase* AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
+                                                const wxString& param, int itemId);
+    /// Adds a tool at run time with a new row on the toolbar of that pane; null (and nothing stored)
+    /// when no toolbar has that name.
+    QuorToolBarToolBase* AddNewToolBarTool(bcToolBar* toolBar, const wxString& paneName, const wxString& type,
+                                           short position, const wxString& param);
+    void RemoveToolBarTool(bcToolBar* toolBar, const wxString& paneName, int toolId);
+    /// The same, then deletes the tool's row.
+    void RemoveToolBarTool(bcToolBar* toolBar, const wxString& paneName, int toolId, int itemId);
+    /// Makes the named control on the toolbar; returns a new window id also when nothing was made.
+    virtual int AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId);
+    void ClearToolBarTools();
+    void ClearControls();
+    void RefreshToolBar(bcToolBar* toolBar, const wxString& name);
+    void EnableAllTool(bool enable);
+
+    const std::map<int, QuorToolBarToolBase*>& GetTools() const { return m_tools; }
+    const std::vector<std::unique_ptr<QdbtNeedObj>>& GetRequests() const { return m_requests; }
+    const std::set<BitmapCanvasWidgetBase*>& GetControls() const { return m_controls; }
+
     QuorAuiManager* GetAuiManager() const { return m_auiManager; }
     const AuiPaneToolBarHash& GetToolBars() const { return m_toolBars; }
     wxWindow* GetLogPanel() const { return m_logPanel; }
@@ -143,19 +175,14 @@ public:
     const wxString& GetLayoutFile() const { return m_layoutFile; }
 
 protected:
-    // The items of a toolbar row. Tools, controls and flags are made by their own kinds; this base places
-    // none of them.
     virtual void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId);
-    virtual void AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
-                                const wxString& param, int itemId);
-    virtual void AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId);
     virtual void ClearFlags() {}
-    virtual void ClearToolBarTools() {}
-    virtual void ClearControls() {}
 
     void OnMenu(wxCommandEvent& event);
     void OnDeviceControllerEvent(wxEvent& event);
     void OnCommunicationEvent(wxEvent& event);
+    /// Each tool gets its own copy, later, on the GUI thread.
+    void postToTools(const wxEvent& event);
 
     wxWindow* m_mainWindow = nullptr;
     wxFrame* m_frame = nullptr;
@@ -181,6 +208,12 @@ private:
 
     /// Ids of the "ToolBars" entries this handler made, so that a reload drops them all.
     std::vector<int> m_toolBarMenuIds;
+    /// Window id of the button to the tool; owned.
+    std::map<int, QuorToolBarToolBase*> m_tools;
+    /// One record per need of each tool, in creation order.
+    std::vector<std::unique_ptr<QdbtNeedObj>> m_requests;
+    /// The sliders on the toolbars; each belongs to its toolbar.
+    std::set<BitmapCanvasWidgetBase*> m_controls;
     PageFactory m_logPanelFactory;
     PageFactory m_welcomePageFactory;
 };
