@@ -198,7 +198,6 @@ public:
 
 private:
     struct Modules;
-    class HistoryView;
     class LogHost;
 
     void initCommunicationModule();
@@ -232,7 +231,6 @@ private:
     wxString m_configFileName;
     LogHistoryBase* m_logHistory = nullptr;
     LogHistoryBase* m_multigraph = nullptr;
-    std::unique_ptr<HistoryView> m_historyView;
     std::unique_ptr<FilePlayCommander> m_filePlayCommander;
     int m_inputKind = INPUT_KIND_ECU;
     IntToIntSetHash m_configDiff;
