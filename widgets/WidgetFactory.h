@@ -3,6 +3,7 @@
 // the widget's own subsystem fills in at start-up, and does the steps every item of its kind shares.
 #pragma once
 
+#include "common/Containers.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/GaugeProperties.h"
 
@@ -18,14 +19,39 @@ class QuorControlBase;
 class QuorWidgetBase;
 class RTDataMgrBase;
 class STDataMgrBase;
+class VEZADescriptor;
+class VEZAPacket;
 
 /// A log history as the factories see it: a source of past values with its own realtime manager.
 class LogHistoryBase : public wxObject
 {
 public:
     ~LogHistoryBase() override = default;
+    /// The mask of getHistoryCount that counts every kind of record.
+    static constexpr unsigned ALL_PACKETS = 767;
+
     /// The manager that replays the history to its viewers; null when it has none.
     virtual RTDataMgrBase* GetRTDataMgr() { return nullptr; }
+
+    /// Stores a received packet (`index` -1 when it has none of its own) and passes it on to the realtime
+    /// and configuration managers.
+    virtual void process(const VEZAPacket& packet, int index) {}
+    virtual void emptyHistory() {}
+    virtual void purgeCache() {}
+    /// Reads a recorded log with its header values; false when it cannot be read.
+    virtual bool loadHistoryFromLog(const wxString& path) { return false; }
+    /// The header values of the loaded log ("LogVersion", "Version", "SerialNumber", ...).
+    virtual StringHash getHeaderHash() { return StringHash(); }
+    /// Takes up the ECU description after it changed.
+    virtual void updateIniFileManager() {}
+    /// Recomputes the records from `from` on.
+    virtual void refresh(unsigned from, bool all) {}
+    /// The stored record, null past the last one; valid until the history changes.
+    virtual const VEZAPacket* getPacket(unsigned index) { return nullptr; }
+    virtual unsigned getHistoryCount(unsigned mask) { return 0; }
+    virtual bool hasGPSdata() { return false; }
+    /// Takes the configuration symbols that expressions use into the history's own configuration model.
+    virtual void initST(const VEZADescriptor& descriptor) {}
 };
 
 /// The services a factory fetches from its context for one creation.
