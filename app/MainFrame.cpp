@@ -1,7 +1,9 @@
 #include "app/MainFrame.h"
 
+#include "app/FilePlayCommander.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
+#include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -10,7 +12,8 @@
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/RecentQuorFiles.h"
-#include "firstwindows/QDPreferencesDialog.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibook.h>
@@ -31,7 +34,12 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     bar->Append(view, "View");
     SetMenuBar(bar);
 
-    m_layoutHandler = new FrameLayoutHandler(this, QuorContextHelper::getContext(), nullptr);
+    m_controller = new QuorDeskController(this);
+    QuorContextHelper::setObject("QuorDeskController", m_controller);
+    m_controller->init();
+
+    m_layoutHandler =
+        new FrameLayoutHandler(this, QuorContextHelper::getContext(), m_controller->getRTDataMgr());
     m_layoutHandler->SetToolBarMenu(m_toolBarsMenu);
     m_layoutHandler->SetFixedTabsMenu(m_fixedTabsMenu);
     m_layoutHandler->SetMdiParent(this);
@@ -42,6 +50,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_layoutHandler->Init(saved.perspective, DatabaseHelper::getLayoutFile(DEVICE_KIND));
     m_layoutHandler->LoadMainPanel();
     m_layoutHandler->LoadWelcomeScreen();
+    SendObjectsToTools();
+    if (m_options.find("start_offline") == m_options.end())
+        m_controller->startThreads();
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
@@ -62,6 +73,32 @@ MainFrame::~MainFrame()
             }
     }
     delete m_layoutHandler;
+    if (QuorContextHelper::getContext() && QuorContextHelper::getObject("QuorDeskController") == m_controller)
+        QuorContextHelper::removeObject("QuorDeskController");
+    delete m_controller;
+}
+
+void MainFrame::SendObjectsToTools()
+{
+    m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller, "");
+    m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller, "");
+    m_layoutHandler->SendObject(TBN_CONFIG_DATA_MANAGER, m_controller->getSTDataMgr(), "");
+    m_layoutHandler->SendObject(TBN_MAIN_FRAME, this, "");
+    m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
+}
+
+bool MainFrame::OpenLogFile(const wxString& path)
+{
+    if (!m_controller->selectInputFile(path))
+    {
+        ErrorPresenter::get().showError("QuorDesk message", "The log \"" + path + "\" cannot be opened.");
+        return false;
+    }
+    RecentQuorFiles::updateFile(path, true);
+    m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
+    m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
+    m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
+    return true;
 }
 
 void MainFrame::SetFullScreen(bool flag)
@@ -92,16 +129,22 @@ void MainFrame::ChangePage(int offset)
     book->SetSelection(static_cast<size_t>(((current + offset) % count + count) % count));
 }
 
-void MainFrame::loadLastLogFile(bool)
+void MainFrame::loadLastLogFile(bool now)
 {
     const wxArrayString& recent = RecentQuorFiles::getRecentFiles(true, 1);
-    Logger::log(LOG_MESSAGE, "MainFrame::loadLastLogFile: " + (recent.empty() ? wxString() : recent[0]));
+    if (recent.empty())
+        return;
+    const wxString path = recent[0];
+    if (now)
+        OpenLogFile(path);
+    else
+        CallAfter([this, path] { OpenLogFile(path); });
 }
 
 void MainFrame::ShowPrefDialog(wxVariantHash)
 {
-    QDPreferencesDialog dialog(this);
-    dialog.ShowModal();
+    Logger::log(LOG_MESSAGE,
+                "MainFrame::ShowPrefDialog: the preferences window is not part of this window yet");
 }
 
 void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
@@ -117,7 +160,16 @@ bool MainFrame::ShowGroupByHotkey(const wxString&)
 
 void MainFrame::SlideFocusToNextTable() {}
 
-void MainFrame::StopLinks() {}
+void MainFrame::StopLinks()
+{
+    if (!m_controller)
+        return;
+    // A running ECU log is finished, so its file is whole.
+    if (m_controller->isECULog())
+        m_controller->setECULog(false, false);
+    m_controller->setGPSOnline(false);
+    m_controller->setOffline();
+}
 
 bool MainFrame::IsAccelOf(int menuId, int modifiers, int keyCode) const
 {
@@ -153,6 +205,9 @@ void MainFrame::OnActivate(wxActivateEvent& event)
     if (m_activated)
         return;
     m_activated = true;
+    const auto play = m_options.find("-play");
+    if (play != m_options.end())
+        OpenLogFile(play->second);
 }
 
 void MainFrame::OnExit(wxCommandEvent&)

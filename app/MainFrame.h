@@ -10,6 +10,7 @@
 #include <wx/aui/tabmdi.h>
 
 class FrameLayoutHandler;
+class QuorDeskController;
 class wxMenu;
 
 class MainFrame : public wxAuiMDIParentFrame, public FullScreenableIF
@@ -48,6 +49,10 @@ public:
     void ForgetOptionFile();
 
     FrameLayoutHandler* GetLayoutHandler() const { return m_layoutHandler; }
+    QuorDeskController* GetController() const { return m_controller; }
+    /// Makes the log the input and tells the tools, as for a log the user opened; false (the user is
+    /// told) when it cannot be loaded.
+    bool OpenLogFile(const wxString& path);
     wxMenu* GetToolBarsMenu() const { return m_toolBarsMenu; }
     wxMenu* GetFixedTabsMenu() const { return m_fixedTabsMenu; }
     const StringHash& GetOptions() const { return m_options; }
@@ -57,11 +62,14 @@ private:
     void OnActivate(wxActivateEvent& event);
     void OnExit(wxCommandEvent& event);
     void SaveSettings();
+    /// Hands the shared objects to the toolbar tools that asked for them.
+    void SendObjectsToTools();
 
     StringHash m_options;
     wxString m_rootDir;
     wxMenu* m_toolBarsMenu = nullptr;
     wxMenu* m_fixedTabsMenu = nullptr;
+    QuorDeskController* m_controller = nullptr;
     FrameLayoutHandler* m_layoutHandler = nullptr;
     bool m_activated = false;
     bool m_fullScreen = false;

@@ -4,6 +4,7 @@
 #include "app/KeyText.h"
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
@@ -420,6 +421,7 @@ int MyApp::OnExit()
     m_blocker.Stop();
     fputs(" MyApp::OnExit() ", stdout);
     ConfigHelper2::cleanup();
+    QuorDeskController::releaseRetainedModules();
     MTConfigHelper::cleanup();
     ErrorPresenter::install(nullptr);
     m_validationLinks.reset();

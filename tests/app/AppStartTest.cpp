@@ -7,6 +7,7 @@
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
+#include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -375,6 +376,7 @@ protected:
         if (alive())
             m_frame->Close(true);
         EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        QuorDeskController::releaseRetainedModules();
         Logger::closeLog();
         ErrorPresenter::install(nullptr);
         ResourcesLoggerHelper::Reset();
@@ -387,7 +389,10 @@ protected:
 
     void prepare()
     {
-        temp.write("config/v7azu.cfg", "[devices/k7]\nlayoutFile=layout.db\n");
+        // No device link: a start without "start_offline" must not probe the machine's ports.
+        temp.write("config/v7azu.cfg",
+                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
+                       .ToStdString());
         wxSQLite3Database db;
         db.Open(temp.file("config/layout.db"));
         for (const char* script : {"schema.sql", "start.sql"})
@@ -430,6 +435,9 @@ TEST_F(OfflineStart, ShowsTheStoredToolbarsAndClosingLeavesASoundPerspective)
     EXPECT_EQ(frame->GetTitle(), "QuorDesk");
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(appHelper::getMainFrameWindow(), frame);
+    ASSERT_TRUE(frame->GetController());
+    EXPECT_EQ(QuorContextHelper::getObject("QuorDeskController"), frame->GetController());
+    EXPECT_FALSE(frame->GetController()->isOnline()) << "-triggerlog with a file starts offline";
 
     const AuiPaneToolBarHash& bars = frame->GetLayoutHandler()->GetToolBars();
     std::vector<wxString> names;
