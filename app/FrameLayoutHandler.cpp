@@ -129,6 +129,8 @@ FrameLayoutHandler::FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTD
     m_auiManager->SetFlags(wxAUI_MGR_DEFAULT & ~wxAUI_MGR_ALLOW_FLOATING);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FrameLayoutHandler::OnDeviceControllerEvent, this);
     Bind(wxEVT_COMMUNICATION, &FrameLayoutHandler::OnCommunicationEvent, this);
+    // Bound once for every flag menu; commands that are not a flag's go on.
+    Bind(wxEVT_MENU, &FrameLayoutHandler::OnFlagMenu, this);
     m_frame->PushEventHandler(this);
 }
 
@@ -141,14 +143,16 @@ FrameLayoutHandler::~FrameLayoutHandler()
     m_frame->RemoveEventHandler(this);
     m_auiManager->UnInit();
     delete m_auiManager;
+    ClearFlags();
     ClearToolBarTools();
     ClearControls();
     m_toolBars.clear();
 }
 
-
 void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
 {
+    if (itemId == -1)
+        return;
     guarded([&] {
         wxSQLite3Database db;
         openLayout(db);
@@ -158,9 +162,6 @@ void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
         statement.ExecuteUpdate();
     });
 }
-
-void FrameLayoutHandler::ExtendMenu(wxMenu*, wxObject*) {}
-
 
 short FrameLayoutHandler::isUseSQL() const
 {
@@ -270,7 +271,10 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
             const int size = items.GetInt("size", 0);
             const int itemId = items.GetInt("id", 0);
             if (type == "Flag")
-                AddFlag(holder, holder->m_flagSize, itemName, itemId);
+            {
+                if (QuorWidgetBase* flag = AddFlag(holder->m_toolBar, holder->m_flagSize, itemName, itemId))
+                    flag->m_gaugeProperties.m_groupName = name;
+            }
             else if (type == "Icon")
                 AddToolBarTool(holder->m_toolBar, itemName, -1, param, itemId);
             else if (type == "Control")
@@ -294,9 +298,6 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
     }
     return true;
 }
-
-void FrameLayoutHandler::AddFlag(AuiPaneToolBar*, int, const wxString&, int) {}
-
 
 void FrameLayoutHandler::LoadLayout()
 {

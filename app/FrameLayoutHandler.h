@@ -27,6 +27,7 @@
 
 class BitmapCanvasWidgetBase;
 class QuorContext;
+class QuorWidgetBase;
 class RTDataMgrBase;
 class wxSQLite3Database;
 
@@ -96,8 +97,10 @@ public:
     bool SendObject(int need, wxObject* object, const wxString& text) override;
     /// Hands the value to every tool that asked for the need, in creation order.
     void SendEvent(ToolBarToolsNeedId need, int value);
+    /// Stores a flag's new symbol in its row; nothing for a flag without a row (item id -1).
     void SaveSymbol(int itemId, const wxString& symbol) override;
     void UpdateLayout(const wxVariantHash& params) override;
+    /// To a flag's context menu: a separator, "Add a new flag" and "Remove"; other menus are left alone.
     void ExtendMenu(wxMenu* menu, wxObject* object) override;
 
     /// Loads the toolbars of the layout database and applies the perspective; true when loaded.
@@ -174,10 +177,19 @@ public:
     wxWindow* GetWelcomeScreen() const { return m_welcomeScreen; }
     const wxString& GetLayoutFile() const { return m_layoutFile; }
 
-protected:
-    virtual void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId);
-    virtual void ClearFlags() {}
+    // Flags: realtime indicators of one symbol each, one per "Flag" row.
 
+    /// Makes a flag of the symbol at the end of the toolbar, feeds it realtime values and keeps it; null
+    /// when no flag kind is installed.
+    virtual QuorWidgetBase* AddFlag(bcToolBar* toolBar, int size, const wxString& symbol, int itemId);
+    /// Unregisters and destroys every flag.
+    void ClearFlags();
+    /// "Add a new flag" and "Remove" of a flag's menu; other commands go on.
+    void OnFlagMenu(wxCommandEvent& event);
+    const std::map<int, QuorWidgetBase*>& GetFlags() const { return m_flags; }
+    size_t GetFlagMenuItemCount() const { return m_flagMenuItems.size(); }
+
+protected:
     void OnMenu(wxCommandEvent& event);
     void OnDeviceControllerEvent(wxEvent& event);
     void OnCommunicationEvent(wxEvent& event);
@@ -204,6 +216,9 @@ private:
     void openLayout(wxSQLite3Database& db) const;
     bool loadToolBars(wxSQLite3Database& db);
     void checkMenuItem(wxMenu* menu, const wxString& label, bool check);
+    void addFlagBeside(QuorWidgetBase* flag);
+    void removeFlag(QuorWidgetBase* flag);
+    static bcToolBar* toolBarOf(wxWindow* flag);
     void dropToolBarMenuEntries();
 
     /// Ids of the "ToolBars" entries this handler made, so that a reload drops them all.
@@ -214,6 +229,10 @@ private:
     std::vector<std::unique_ptr<QdbtNeedObj>> m_requests;
     /// The sliders on the toolbars; each belongs to its toolbar.
     std::set<BitmapCanvasWidgetBase*> m_controls;
+    /// Window id of each flag to the flag; the toolbars own them.
+    std::map<int, QuorWidgetBase*> m_flags;
+    /// The "Remove" id (and the negated "Add a new flag" id) of the flag menu open now, to its flag.
+    std::map<int, QuorWidgetBase*> m_flagMenuItems;
     PageFactory m_logPanelFactory;
     PageFactory m_welcomePageFactory;
 };

@@ -57,10 +57,11 @@ public:
     std::vector<wxString> items;
 
 protected:
-    void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId) override
+    QuorWidgetBase* AddFlag(bcToolBar* toolBar, int flagSize, const wxString& symbol, int itemId) override
     {
         items.push_back(
-            wxString::Format("Flag %s %s size=%d id=%d", toolBar->m_name, symbol, flagSize, itemId));
+            wxString::Format("Flag %s %s size=%d id=%d", toolBar->GetName(), symbol, flagSize, itemId));
+        return nullptr;
     }
     QuorToolBarToolBase* AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
                                         const wxString& param, int itemId) override
