@@ -1,8 +1,10 @@
 #include "app/MainFrame.h"
 
+#include "app/AppRules.h"
 #include "app/FilePlayCommander.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
+#include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "common/Logger.h"
@@ -36,7 +38,18 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
 
     m_controller = new QuorDeskController(this);
     QuorContextHelper::setObject("QuorDeskController", m_controller);
-    m_controller->init();
+    try
+    {
+        m_controller->init();
+        m_controllerReady = true;
+    }
+    catch (...)
+    {
+        // No event loop runs yet, so no handler guard: a module whose store cannot be opened would end
+        // the program here. The window opens without the links and the user sees why.
+        MyApp::ShowExceptionMessageBox(
+            AppRules::DescribeException(std::current_exception(), wxDateTime::UNow()), wxVariantHash());
+    }
 
     m_layoutHandler =
         new FrameLayoutHandler(this, QuorContextHelper::getContext(), m_controller->getRTDataMgr());
@@ -51,7 +64,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_layoutHandler->LoadMainPanel();
     m_layoutHandler->LoadWelcomeScreen();
     SendObjectsToTools();
-    if (m_options.find("start_offline") == m_options.end())
+    if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
@@ -89,7 +102,7 @@ void MainFrame::SendObjectsToTools()
 
 bool MainFrame::OpenLogFile(const wxString& path)
 {
-    if (!m_controller->selectInputFile(path))
+    if (!m_controllerReady || !m_controller->selectInputFile(path))
     {
         ErrorPresenter::get().showError("QuorDesk message", "The log \"" + path + "\" cannot be opened.");
         return false;
@@ -162,7 +175,7 @@ void MainFrame::SlideFocusToNextTable() {}
 
 void MainFrame::StopLinks()
 {
-    if (!m_controller)
+    if (!m_controller || !m_controllerReady)
         return;
     // A running ECU log is finished, so its file is whole.
     if (m_controller->isECULog())

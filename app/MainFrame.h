@@ -70,6 +70,8 @@ private:
     wxMenu* m_toolBarsMenu = nullptr;
     wxMenu* m_fixedTabsMenu = nullptr;
     QuorDeskController* m_controller = nullptr;
+    /// The controller built all its modules.
+    bool m_controllerReady = false;
     FrameLayoutHandler* m_layoutHandler = nullptr;
     bool m_activated = false;
     bool m_fullScreen = false;
