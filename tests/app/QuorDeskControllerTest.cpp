@@ -611,10 +611,21 @@ TEST_F(ControllerTest, OnlyRestartThreadsRestartsTheLinks)
 
 TEST_F(ControllerTest, APlayedLogBecomesTheInputWithItsPacketsInTheHistory)
 {
+    writeSettings(wxString::Format("comm_enabled=1\nport=%s\n", temp.file("none")).ToStdString());
     create();
+    controller->getDeviceController()->setEventHandler(controller.get());
     const wxString log = writeLog(temp, "play", 2, 40);
     controller->startThreads();
+    ASSERT_TRUE(controller->isOnline());
+    // A running ECU log goes on while a log file is opened: the link stops without a stopped event.
+    controller->getFirmwareInfo()->setSerialNumber("v1.1_u1");
+    controller->setECULog(true, false);
     ASSERT_TRUE(controller->selectInputFile(log));
+    // Whatever the stop posted is handled before this packet reaches the main window.
+    post(packetOf(9, 1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.count(9) == 1; }, 20000));
+    EXPECT_TRUE(controller->isECULog());
+    EXPECT_TRUE(records.empty());
     QuorDeskController& c = *controller;
     EXPECT_EQ(c.getSelectedInput(), QuorDeskController::INPUT_LOG);
     EXPECT_EQ(c.getInputKind(), QuorDeskController::INPUT_KIND_LOG);
