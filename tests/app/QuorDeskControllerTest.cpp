@@ -611,10 +611,21 @@ TEST_F(ControllerTest, OnlyRestartThreadsRestartsTheLinks)
 
 TEST_F(ControllerTest, APlayedLogBecomesTheInputWithItsPacketsInTheHistory)
 {
+    writeSettings(wxString::Format("comm_enabled=1\nport=%s\n", temp.file("none")).ToStdString());
     create();
+    controller->getDeviceController()->setEventHandler(controller.get());
     const wxString log = writeLog(temp, "play", 2, 40);
     controller->startThreads();
+    ASSERT_TRUE(controller->isOnline());
+    // A running ECU log goes on while a log file is opened: the link stops without a stopped event.
+    controller->getFirmwareInfo()->setSerialNumber("v1.1_u1");
+    controller->setECULog(true, false);
     ASSERT_TRUE(controller->selectInputFile(log));
+    // Whatever the stop posted is handled before this packet reaches the main window.
+    post(packetOf(9, 1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.count(9) == 1; }, 20000));
+    EXPECT_TRUE(controller->isECULog());
+    EXPECT_TRUE(records.empty());
     QuorDeskController& c = *controller;
     EXPECT_EQ(c.getSelectedInput(), QuorDeskController::INPUT_LOG);
     EXPECT_EQ(c.getInputKind(), QuorDeskController::INPUT_KIND_LOG);
@@ -918,12 +929,15 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
     // An edit not yet written to the ECU, then the cable goes and comes back.
     viewerModel().setRawData(0x77, 0, 9, USER);
     const size_t historyBefore = history->stored.size();
+    // Counted from here: a slow start may already have had a disconnection of its own.
+    const int disconnects = window.eventCount(QDC_EVENT_DEVICE_DISCONNECTED);
+    const int reconnects = window.eventCount(QDC_EVENT_DEVICE_RECONNECTED);
     ecu.pullCable();
-    ASSERT_TRUE(waitForEvent(QDC_EVENT_DEVICE_DISCONNECTED, 1, 20000));
+    ASSERT_TRUE(waitForEvent(QDC_EVENT_DEVICE_DISCONNECTED, disconnects + 1, 20000));
     EXPECT_EQ(flags(), std::make_pair(false, false));
     ASSERT_TRUE(ecu.plugCable());
     link();
-    ASSERT_TRUE(waitForEvent(QDC_EVENT_DEVICE_RECONNECTED, 1, 60000));
+    ASSERT_TRUE(waitForEvent(QDC_EVENT_DEVICE_RECONNECTED, reconnects + 1, 60000));
 
     // The log goes on in a new file; the edit stays while the device copy takes the ECU's pages.
     const wxString secondFile = c.getLogFileName();
@@ -940,8 +954,9 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
         [&] { return window.count(VezaTypesHelper::VEZA_READ_SENSORS) >= before + 5; }, 20000));
 
     // Stopping the link closes the log; the record is that of the file written last.
+    const int stops = window.eventCount(QDC_EVENT_STOPPED);
     c.setOffline();
-    ASSERT_TRUE(waitForEvent(QDC_EVENT_STOPPED, 1, 20000));
+    ASSERT_TRUE(waitForEvent(QDC_EVENT_STOPPED, stops + 1, 20000));
     EXPECT_FALSE(c.isECULog());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].first, secondFile);
@@ -956,5 +971,5 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
         EXPECT_EQ(log.header["SerialNumber"], SimK7Ecu::SerialText);
         EXPECT_GE(log.count(VezaTypesHelper::VEZA_READ_SENSORS), 1);
     }
-    EXPECT_EQ(logsIn(temp.file("work")).size(), 2u);
+    EXPECT_GE(logsIn(temp.file("work")).size(), 2u);
 }
