@@ -4,6 +4,7 @@
 #   make tsan   the thread, pty and socket tests built with ThreadSanitizer
 #   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 #   make bench  build and run the benchmarks
+#   make run    install what is missing, build the program and start it
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
@@ -15,7 +16,7 @@ export CCACHE_MAXSIZE ?= 5G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure build test check tsan fuzz bench clean format
+.PHONY: deps configure build test run check tsan fuzz bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +31,13 @@ build: configure
 
 test: build
 	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS)
+
+# The program starts from its build folder, with the shipped settings files beside it.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quordesk
+	mkdir -p $(BUILD)/app/config
+	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp $$f $(BUILD)/app/config/; done
+	$(XRUN) $(BUILD)/app/quordesk $(ARGS)
 
 build-asan/build.ninja: | deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON

@@ -129,6 +129,8 @@ FrameLayoutHandler::FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTD
     m_auiManager->SetFlags(wxAUI_MGR_DEFAULT & ~wxAUI_MGR_ALLOW_FLOATING);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FrameLayoutHandler::OnDeviceControllerEvent, this);
     Bind(wxEVT_COMMUNICATION, &FrameLayoutHandler::OnCommunicationEvent, this);
+    // Bound once for every flag menu; commands that are not a flag's go on.
+    Bind(wxEVT_MENU, &FrameLayoutHandler::OnFlagMenu, this);
     m_frame->PushEventHandler(this);
 }
 
@@ -141,17 +143,16 @@ FrameLayoutHandler::~FrameLayoutHandler()
     m_frame->RemoveEventHandler(this);
     m_auiManager->UnInit();
     delete m_auiManager;
+    ClearFlags();
     ClearToolBarTools();
+    ClearControls();
     m_toolBars.clear();
-}
-
-bool FrameLayoutHandler::SendObject(int, wxObject*, const wxString&)
-{
-    return false;
 }
 
 bool FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
 {
+    if (itemId == -1)
+        return false;
     return guarded([&] {
         wxSQLite3Database db;
         openLayout(db);
@@ -161,18 +162,6 @@ bool FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
         statement.ExecuteUpdate();
         return true;
     });
-}
-
-void FrameLayoutHandler::ExtendMenu(wxMenu*, wxObject*) {}
-
-void FrameLayoutHandler::OnDeviceControllerEvent(wxEvent& event)
-{
-    event.Skip();
-}
-
-void FrameLayoutHandler::OnCommunicationEvent(wxEvent& event)
-{
-    event.Skip();
 }
 
 short FrameLayoutHandler::isUseSQL() const
@@ -283,7 +272,10 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
             const int size = items.GetInt("size", 0);
             const int itemId = items.GetInt("id", 0);
             if (type == "Flag")
-                AddFlag(holder, holder->m_flagSize, itemName, itemId);
+            {
+                if (QuorWidgetBase* flag = AddFlag(holder->m_toolBar, holder->m_flagSize, itemName, itemId))
+                    flag->m_gaugeProperties.m_groupName = name;
+            }
             else if (type == "Icon")
                 AddToolBarTool(holder->m_toolBar, itemName, -1, param, itemId);
             else if (type == "Control")
@@ -307,12 +299,6 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
     }
     return true;
 }
-
-void FrameLayoutHandler::AddFlag(AuiPaneToolBar*, int, const wxString&, int) {}
-
-void FrameLayoutHandler::AddToolBarTool(bcToolBar*, const wxString&, short, const wxString&, int) {}
-
-void FrameLayoutHandler::AddControl(bcToolBar*, const wxString&, const wxSize&, int) {}
 
 void FrameLayoutHandler::LoadLayout()
 {

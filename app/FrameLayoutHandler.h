@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/LayoutRules.h"
+#include "app/ToolBarTools.h"
 #include "common/LayoutUpdaterBase.h"
 #include "canvas/bcToolBar.h"
 #include "comm/link/CommunicationBase.h"
@@ -19,9 +20,14 @@
 #include <wx/xml/xml.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
+class BitmapCanvasWidgetBase;
 class QuorContext;
+class QuorWidgetBase;
 class RTDataMgrBase;
 class wxSQLite3Database;
 
@@ -87,9 +93,14 @@ public:
     FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTDataMgrBase* rtDataMgr);
     ~FrameLayoutHandler() override;
 
-    bool SendObject(int id, wxObject* object, const wxString& name) override;
+    /// Hands the object to every tool that asked for the need, in creation order; always true.
+    bool SendObject(int need, wxObject* object, const wxString& text) override;
+    /// Hands the value to every tool that asked for the need, in creation order.
+    void SendEvent(ToolBarToolsNeedId need, int value);
+    /// Stores a flag's new symbol in its row; nothing (false) for a flag without a row (item id -1).
     bool SaveSymbol(int itemId, const wxString& symbol) override;
     void UpdateLayout(const wxVariantHash& params) override;
+    /// To a flag's context menu: a separator, "Add a new flag" and "Remove"; other menus are left alone.
     void ExtendMenu(wxMenu* menu, wxObject* object) override;
 
     /// Loads the toolbars of the layout database and applies the perspective; true when loaded.
@@ -136,26 +147,54 @@ public:
     void SetLogPanelFactory(PageFactory factory) { m_logPanelFactory = std::move(factory); }
     void SetWelcomePageFactory(PageFactory factory) { m_welcomePageFactory = std::move(factory); }
 
+    // Toolbar tools and controls. The item kinds are made through the tables of ToolBarTools.h.
+
+    /// Makes the tool of the stored type, puts its button at the end of the toolbar (not realized) and
+    /// keeps it; null for a type without a maker. The position is not used.
+    virtual QuorToolBarToolBase* AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
+                                                const wxString& param, int itemId);
+    /// Adds a tool at run time with a new row on the toolbar of that pane; null (and nothing stored)
+    /// when no toolbar has that name.
+    QuorToolBarToolBase* AddNewToolBarTool(bcToolBar* toolBar, const wxString& paneName, const wxString& type,
+                                           short position, const wxString& param);
+    void RemoveToolBarTool(bcToolBar* toolBar, const wxString& paneName, int toolId);
+    /// The same, then deletes the tool's row.
+    void RemoveToolBarTool(bcToolBar* toolBar, const wxString& paneName, int toolId, int itemId);
+    /// Makes the named control on the toolbar; returns a new window id also when nothing was made.
+    virtual int AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId);
+    void ClearToolBarTools();
+    void ClearControls();
+    void RefreshToolBar(bcToolBar* toolBar, const wxString& name);
+    void EnableAllTool(bool enable);
+
+    const std::map<int, QuorToolBarToolBase*>& GetTools() const { return m_tools; }
+    const std::vector<std::unique_ptr<QdbtNeedObj>>& GetRequests() const { return m_requests; }
+    const std::set<BitmapCanvasWidgetBase*>& GetControls() const { return m_controls; }
+
     QuorAuiManager* GetAuiManager() const { return m_auiManager; }
     const AuiPaneToolBarHash& GetToolBars() const { return m_toolBars; }
     wxWindow* GetLogPanel() const { return m_logPanel; }
     wxWindow* GetWelcomeScreen() const { return m_welcomeScreen; }
     const wxString& GetLayoutFile() const { return m_layoutFile; }
 
-protected:
-    // The items of a toolbar row. Tools, controls and flags are made by their own kinds; this base places
-    // none of them.
-    virtual void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId);
-    virtual void AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
-                                const wxString& param, int itemId);
-    virtual void AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId);
-    virtual void ClearFlags() {}
-    virtual void ClearToolBarTools() {}
-    virtual void ClearControls() {}
+    // Flags: realtime indicators of one symbol each, one per "Flag" row.
 
+    /// Makes a flag of the symbol at the end of the toolbar, feeds it realtime values and keeps it; null
+    /// when no flag kind is installed.
+    virtual QuorWidgetBase* AddFlag(bcToolBar* toolBar, int size, const wxString& symbol, int itemId);
+    /// Unregisters and destroys every flag.
+    void ClearFlags();
+    /// "Add a new flag" and "Remove" of a flag's menu; other commands go on.
+    void OnFlagMenu(wxCommandEvent& event);
+    const std::map<int, QuorWidgetBase*>& GetFlags() const { return m_flags; }
+    size_t GetFlagMenuItemCount() const { return m_flagMenuItems.size(); }
+
+protected:
     void OnMenu(wxCommandEvent& event);
     void OnDeviceControllerEvent(wxEvent& event);
     void OnCommunicationEvent(wxEvent& event);
+    /// Each tool gets its own copy, later, on the GUI thread.
+    void postToTools(const wxEvent& event);
 
     wxWindow* m_mainWindow = nullptr;
     wxFrame* m_frame = nullptr;
@@ -177,10 +216,23 @@ private:
     void openLayout(wxSQLite3Database& db) const;
     bool loadToolBars(wxSQLite3Database& db);
     void checkMenuItem(wxMenu* menu, const wxString& label, bool check);
+    void addFlagBeside(QuorWidgetBase* flag);
+    void removeFlag(QuorWidgetBase* flag);
+    static bcToolBar* toolBarOf(wxWindow* flag);
     void dropToolBarMenuEntries();
 
     /// Ids of the "ToolBars" entries this handler made, so that a reload drops them all.
     std::vector<int> m_toolBarMenuIds;
+    /// Window id of the button to the tool; owned.
+    std::map<int, QuorToolBarToolBase*> m_tools;
+    /// One record per need of each tool, in creation order.
+    std::vector<std::unique_ptr<QdbtNeedObj>> m_requests;
+    /// The sliders on the toolbars; each belongs to its toolbar.
+    std::set<BitmapCanvasWidgetBase*> m_controls;
+    /// Window id of each flag to the flag; the toolbars own them.
+    std::map<int, QuorWidgetBase*> m_flags;
+    /// The "Remove" id (and the negated "Add a new flag" id) of the flag menu open now, to its flag.
+    std::map<int, QuorWidgetBase*> m_flagMenuItems;
     PageFactory m_logPanelFactory;
     PageFactory m_welcomePageFactory;
 };

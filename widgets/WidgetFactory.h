@@ -3,6 +3,7 @@
 // the widget's own subsystem fills in at start-up, and does the steps every item of its kind shares.
 #pragma once
 
+#include "common/Containers.h"
 #include "loghistory/LogHistoryBase.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/GaugeProperties.h"
@@ -19,6 +20,8 @@ class QuorControlBase;
 class QuorWidgetBase;
 class RTDataMgrBase;
 class STDataMgrBase;
+class VEZADescriptor;
+class VEZAPacket;
 
 /// The services a factory fetches from its context for one creation.
 struct WidgetServices

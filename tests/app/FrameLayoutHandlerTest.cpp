@@ -57,21 +57,24 @@ public:
     std::vector<wxString> items;
 
 protected:
-    void AddFlag(AuiPaneToolBar* toolBar, int flagSize, const wxString& symbol, int itemId) override
+    QuorWidgetBase* AddFlag(bcToolBar* toolBar, int flagSize, const wxString& symbol, int itemId) override
     {
         items.push_back(
-            wxString::Format("Flag %s %s size=%d id=%d", toolBar->m_name, symbol, flagSize, itemId));
+            wxString::Format("Flag %s %s size=%d id=%d", toolBar->GetName(), symbol, flagSize, itemId));
+        return nullptr;
     }
-    void AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position, const wxString& param,
-                        int itemId) override
+    QuorToolBarToolBase* AddToolBarTool(bcToolBar* toolBar, const wxString& type, short position,
+                                        const wxString& param, int itemId) override
     {
         items.push_back(wxString::Format("Icon %s %s param=%s pos=%d id=%d", toolBar->GetName(), type, param,
                                          position, itemId));
+        return nullptr;
     }
-    void AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId) override
+    int AddControl(bcToolBar* toolBar, const wxString& name, const wxSize& size, int itemId) override
     {
         items.push_back(
             wxString::Format("Control %s %s %dx%d id=%d", toolBar->GetName(), name, size.x, size.y, itemId));
+        return wxNewId();
     }
 };
 

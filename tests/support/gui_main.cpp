@@ -13,6 +13,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+// A module whose tests need the program's own application object names a header that defines
+// QuorTestAppBase; the others run on the plain framework application.
+#ifdef QUOR_TEST_APP_BASE
+#include QUOR_TEST_APP_BASE
+#else
+using QuorTestAppBase = wxApp;
+#endif
+
 namespace {
 
 // A failed library assertion fails the running test and goes on; its default dialog would wait for a
@@ -25,7 +33,7 @@ void FailTestOnAssert(const wxString& file, int line, const wxString& func, cons
         << (msg.empty() ? "" : " - ") << msg.utf8_str().data();
 }
 
-class TestApp : public wxApp
+class TestApp : public QuorTestAppBase
 {
 public:
     bool OnInit() override

@@ -1,0 +1,137 @@
+#include "app/AppRules.h"
+
+#include "app/KeyText.h"
+#include "common/QuorException.h"
+
+#include <wx/defs.h>
+#include <wx/wxsqlite3.h>
+
+wxString AppRules::FullVersion()
+{
+    const wxString date = wxString("2014") + "-" + "01" + "-" + "06";
+    return wxString("QuorDesk") + " " + wxString::Format("%u.%u.%u", 1u, 5u, 24u) + " (" + date + ")";
+}
+
+StringHash AppRules::ParseCommandLine(const wxArrayString& args)
+{
+    StringHash options;
+    if (args.size() < 2)
+        return options;
+    const wxString& option = args[1];
+    const bool hasValue = args.size() > 2;
+    const wxString value = hasValue ? args[2] : wxString();
+    if (option == "-convert")
+        options["-convert"] = value;
+    else if (option == "-play")
+        options["-play"] = value;
+    else if (option == "-triggerlog" && hasValue)
+    {
+        options["triggerlog_file"] = value;
+        options["start_offline"] = "";
+    }
+    return options;
+}
+
+wxString AppRules::OptionFile(const StringHash& options)
+{
+    for (const char* key : {"-convert", "-play", "triggerlog_file"})
+    {
+        const auto found = options.find(key);
+        if (found != options.end())
+            return found->second;
+    }
+    return wxString();
+}
+
+HotKeyResult AppRules::FilterHotKey(const HotKeyEvent& e, bool blockerRunning, const wxString& fullScreenKey,
+                                    const std::function<bool(const wxString&)>& showGroup)
+{
+    HotKeyResult r;
+    if (!e.hasFocus || e.focusIsDialog)
+        return r;
+    if (!e.hasSource || e.sourceIsText)
+        return r;
+    if (e.kind == HotKeyEvent::MENU_COMMAND)
+    {
+        // Only the command the handled key itself produced is the same action twice; a click or another
+        // key's command within the same half second is the user's next action.
+        if (blockerRunning && e.commandOfBlockingKey)
+            r.result = 1;
+        return r;
+    }
+    if (e.kind != HotKeyEvent::KEY_DOWN)
+        return r;
+    const int m = e.modifiers;
+    if (!(m & (KeyText::ALT | KeyText::CTRL | KeyText::SHIFT)) || e.keyCode == WXK_ALT)
+        return r;
+    const wxString name = KeyText::KeyCodeToString(e.keyCode);
+    if (name.empty())
+        return r;
+    r.keyText = KeyText::KeyModifierToString(m) + name;
+    auto consume = [&](HotKeyAction action, bool lookAtBlocker) {
+        r.result = 1;
+        if (lookAtBlocker && blockerRunning)
+            return r;
+        r.action = action;
+        r.startBlocker = true;
+        return r;
+    };
+    if ((m & KeyText::ALT) && (e.keyCode & 0xff) == '0')
+        return consume(HotKeyAction::LOAD_LAST_LOG, false);
+    if (r.keyText == fullScreenKey)
+        return consume(HotKeyAction::TOGGLE_FULL_SCREEN, true);
+    if ((m & KeyText::CTRL) && e.keyCode == WXK_F1)
+        return consume(HotKeyAction::SHOW_PREFERENCES, false);
+    if ((m & KeyText::CTRL) && e.keyCode == WXK_TAB)
+        return consume((m & KeyText::SHIFT) ? HotKeyAction::PREVIOUS_PAGE : HotKeyAction::NEXT_PAGE, true);
+    if (showGroup && showGroup(r.keyText))
+    {
+        r.result = 1;
+        r.action = HotKeyAction::GAUGE_GROUP_SHOWN;
+        r.startBlocker = !blockerRunning;
+        return r;
+    }
+    if (r.keyText == "Shift+Tab")
+    {
+        if (blockerRunning)
+        {
+            r.result = 1;
+            return r;
+        }
+        r.action = HotKeyAction::NEXT_TABLE;
+        r.startBlocker = true;
+        return r;
+    }
+    return r;
+}
+
+namespace {
+wxString isoStamp(const wxDateTime& t)
+{
+    return t.FormatISODate() + " " + t.FormatISOTime();
+}
+} // namespace
+
+wxString AppRules::DescribeException(std::exception_ptr error, const wxDateTime& entry)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        const int code = e.GetErrorCode();
+        return "SQLite exception caught.\n\nError message: " + e.GetMessage() +
+               wxString::Format("\nErrorcode:%d", code) +
+               "\nErrorCodeAsString:" + wxSQLite3Exception::ErrorCodeAsString(code) +
+               "\nCaught time: " + isoStamp(entry);
+    }
+    catch (const QuorExceptionBase& e)
+    {
+        return "Exception caught.\n\n" + e.toString() + "\nCaught time: " + isoStamp(e.GetTimeStamp());
+    }
+    catch (...)
+    {
+        return "Unhandled unknown exception caught.\nTime:" + isoStamp(entry);
+    }
+}

@@ -1,0 +1,78 @@
+// The main window in its least form: an AUI MDI parent frame with the "ToolBars" and "Fixed tabs"
+// submenus, the layout handler that fills the toolbars from the device's layout database and opens the
+// fixed tabs, and the central controller. It keeps its rectangle and toolbar places in "gui.cfg".
+#pragma once
+
+#include "app/FullScreenableIF.h"
+#include "common/Containers.h"
+#include "common/wxVariantHash.h"
+
+#include <wx/aui/tabmdi.h>
+
+class FrameLayoutHandler;
+class QuorDeskController;
+class wxMenu;
+
+class MainFrame : public wxAuiMDIParentFrame, public FullScreenableIF
+{
+public:
+    enum
+    {
+        ID_MENU_EXIT = 29100
+    };
+    /// The device kind whose layout database and saved perspective this window uses.
+    static constexpr int DEVICE_KIND = 1;
+
+    MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options);
+    ~MainFrame() override;
+
+    void SetFullScreen(bool flag) override;
+    void ToggleFullScreen() override;
+    bool IsFullScreen() override;
+
+    void SetRootDir(const wxString& folder) { m_rootDir = folder; }
+    const wxString& GetRootDir() const { return m_rootDir; }
+    /// Selects the tab at the offset from the current one, wrapping around.
+    void ChangePage(int offset);
+    /// Opens the most recent log file.
+    void loadLastLogFile(bool now);
+    void ShowPrefDialog(wxVariantHash options);
+    void ShowErrorReportDialog(int mode, wxVariantHash info);
+    /// Shows the gauge group bound to the key text; false when none is.
+    bool ShowGroupByHotkey(const wxString& keyText);
+    void SlideFocusToNextTable();
+    /// Stops the device links (the program ends without its usual close).
+    void StopLinks();
+    /// Whether the menu command's accelerator is that key (KeyText modifier bits and key code).
+    bool IsAccelOf(int menuId, int modifiers, int keyCode) const;
+    /// The command line named a file that is not there: the first activation opens nothing.
+    void ForgetOptionFile();
+
+    FrameLayoutHandler* GetLayoutHandler() const { return m_layoutHandler; }
+    QuorDeskController* GetController() const { return m_controller; }
+    /// Makes the log the input and tells the tools, as for a log the user opened; false (the user is
+    /// told) when it cannot be loaded.
+    bool OpenLogFile(const wxString& path);
+    wxMenu* GetToolBarsMenu() const { return m_toolBarsMenu; }
+    wxMenu* GetFixedTabsMenu() const { return m_fixedTabsMenu; }
+    const StringHash& GetOptions() const { return m_options; }
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void SaveSettings();
+    /// Hands the shared objects to the toolbar tools that asked for them.
+    void SendObjectsToTools();
+
+    StringHash m_options;
+    wxString m_rootDir;
+    wxMenu* m_toolBarsMenu = nullptr;
+    wxMenu* m_fixedTabsMenu = nullptr;
+    QuorDeskController* m_controller = nullptr;
+    /// The controller built all its modules.
+    bool m_controllerReady = false;
+    FrameLayoutHandler* m_layoutHandler = nullptr;
+    bool m_activated = false;
+    bool m_fullScreen = false;
+};

@@ -1,0 +1,435 @@
+#include "app/MyApp.h"
+
+#include "app/GuiErrorPresenter.h"
+#include "app/KeyText.h"
+#include "app/LayoutRules.h"
+#include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
+#include "app/ResourcesLogger.h"
+#include "app/ShellServices.h"
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcMessageDialog.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "common/QuorMessage.h"
+#include "common/ui/HelpUtil.h"
+#include "common/ui/SizerHelper.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "config/FileListHistory.h"
+#include "config/GuiSettings.h"
+#include "config/LogDirManager.h"
+#include "config/QDPreferences.h"
+#include "config/RecentQuorFiles.h"
+#include "drawing/DrawVariantHooks.h"
+#include "drawing/IconSetsHelper.h"
+#include "drawing/wxImageHelper.h"
+#include "firmware/ui/ValidationLinks.h"
+#include "parsers/MTConfigHelper.h"
+
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/socket.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/wxsqlite3.h>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+MyApp::MessageBoxFn& messageBox()
+{
+    static MyApp::MessageBoxFn box;
+    return box;
+}
+
+std::function<void()>& exitFunction()
+{
+    static std::function<void()> exit;
+    return exit;
+}
+
+GuiErrorPresenter s_presenter;
+
+/// The program folder from the program's path: its folder with drive, or the current folder when the
+/// path is relative to it.
+wxString programFolder(const wxString& argument0)
+{
+    const wxString folder = wxFileName(argument0).GetPath(wxPATH_GET_VOLUME);
+    if (folder.StartsWith(".") || folder.empty())
+        return wxFileName::GetCwd();
+    return folder;
+}
+
+/// A settings store that cannot be opened leaves its feature without history; the user is told which.
+void openStore(const wxString& what, const std::function<void()>& open)
+{
+    try
+    {
+        open();
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        const wxString text =
+            wxString::Format("The %s cannot be opened (%s); it stays empty this time.", what, e.GetMessage());
+        Logger::log(LOG_ERROR, text);
+        ErrorPresenter::get().showError("QuorDesk message", text);
+    }
+}
+} // namespace
+
+MyApp::MyApp()
+{
+    m_stopWatch.Start();
+}
+
+MyApp::~MyApp() = default;
+
+MyApp::MessageBoxFn MyApp::SetMessageBox(MessageBoxFn box)
+{
+    MessageBoxFn previous = messageBox();
+    messageBox() = std::move(box);
+    return previous;
+}
+
+int MyApp::ShowMessageBox(const wxString& text, const wxString& caption, long style,
+                          const MsgDlgExtraButtonsObjArray& buttons)
+{
+    return messageBox() ? messageBox()(text, caption, style, buttons)
+                        : bcMessageBox(text, caption, style, buttons);
+}
+
+std::function<void()> MyApp::SetExitFunction(std::function<void()> exit)
+{
+    std::function<void()> previous = exitFunction();
+    exitFunction() = std::move(exit);
+    return previous;
+}
+
+bool MyApp::OnInit()
+{
+    wxArrayString args;
+    for (int i = 0; i < argc; ++i)
+        args.Add(argv[i]);
+    return Start(args);
+}
+
+bool MyApp::Start(const wxArrayString& args)
+{
+    const wxString argument0 = args.empty() ? wxString() : args[0];
+
+    m_stopWatch.Start();
+    wxSocketBase::Initialize();
+    QuorContextHelper::Init();
+    BitmapCanvasSystemSettings::Init(-1);
+    wxInitAllImageHandlers();
+    wxBitmapTypeHelper::Init();
+    IconSetsHelper::Init();
+    DrawVariantHooks::Install();
+    m_validationLinks = std::make_unique<ValidationLinksWriter>();
+    ErrorPresenter::install(&s_presenter);
+
+    setlocale(LC_ALL, "C");
+
+    DirHelper::SetProgramRootDir(programFolder(argument0));
+    openStore("store of working folders",
+              [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
+    openStore("list of recent files", [] { RecentQuorFiles::setDbDir(DirHelper::GetPath(DH_CONFIG, true)); });
+
+    ShowSplashScreen();
+
+    const wxString logs = DirHelper::GetPath(DH_LOGS, true);
+    FileListHistoryManager programLogs(logs, "filelog-", "log", 10);
+    FileListHistoryManager resourceLogs(logs, "resourcelog-", "log", 10);
+    const wxString programLog = programLogs.GetNewFilename();
+    const wxString resourceLog = resourceLogs.GetNewFilename();
+    Logger::initLog(programLog);
+    Logger::log(LOG_MESSAGE, AppRules::FullVersion());
+    programLogs.ManageHistory();
+    FileListHistoryHelper::AddMgr("filelog", programLogs);
+    ResourcesLoggerHelper::Init(resourceLog);
+    resourceLogs.ManageHistory();
+    FileListHistoryHelper::AddMgr("rslog", resourceLogs);
+
+    // A help book that is not installed would end in the framework's error box at every start.
+    const wxString help = DirHelper::GetPath(DH_HELP, true);
+    for (const char* book : {"quordesk.hhp", "dialogs/dialogs.hhp"})
+        if (wxFileName::FileExists(help + book))
+            HelpUtil::addBookToDialog(help + book);
+    if (wxFileName::FileExists(help + "../help2/quordesk.hhp"))
+        HelpUtil::addBook(help + "../help2/quordesk.hhp");
+
+    ConfigHelper2::init();
+    MainGuiConfig saved;
+    ConfigMgrMainGui(ConfigHelper2::getConfig(1)).load(&saved);
+    const wxPoint position = LayoutRules::CorrectFramePosition(
+        wxPoint(saved.x, saved.y), wxSize(saved.width, saved.height), DisplayHelper::GetDisplaySize(0));
+
+    setCwd(argument0);
+    m_options = AppRules::ParseCommandLine(args);
+
+    auto* catalogue =
+        wxDynamicCast(QuorContextHelper::initObject("QuorMessageHashClass"), QuorMessageHashClass);
+    if (catalogue)
+        QuorMessageHashHelper::Parse(*catalogue);
+
+    m_mainFrame = new MainFrame(L"QuorDesk", position.x, position.y, saved.width, saved.height, m_options);
+    // The framework destroys the window when it closes; events after that must not reach it.
+    m_mainFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_mainFrame)
+            m_mainFrame = nullptr;
+        event.Skip();
+    });
+    m_mainFrame->Maximize(saved.maximized);
+    m_mainFrame->Show();
+    m_mainFrame->SetFullScreen(saved.fullscreen);
+    m_mainFrame->SetRootDir(wxFileName(argument0).GetPath());
+    m_mainFrame->SendSizeEvent();
+    ReportMissingOptionFile();
+
+    if (m_splash)
+    {
+        m_splash->Destroy();
+        m_splash = nullptr;
+    }
+    TaskBarHelper::Init();
+    return true;
+}
+
+void MyApp::ReportMissingOptionFile()
+{
+    // The first activation would open a file that is not there; the user learns why nothing opens.
+    const bool play = m_options.count("-play") != 0;
+    const bool named = play || m_options.count("-convert") || m_options.count("triggerlog_file");
+    if (!named)
+        return;
+    const wxString file = AppRules::OptionFile(m_options);
+    if (file.empty() ? !play : wxFileName::FileExists(file))
+        return;
+    const wxString text = file.empty()
+                              ? wxString("No log file was given after \"-play\".")
+                              : "The file \"" + file + "\" given on the command line does not exist.";
+    Logger::log(LOG_ERROR, text);
+    m_options.erase("-play");
+    m_options.erase("-convert");
+    m_options.erase("triggerlog_file");
+    m_mainFrame->ForgetOptionFile();
+    ErrorPresenter::get().showError("QuorDesk message", text);
+}
+
+void MyApp::ShowSplashScreen()
+{
+    m_splash =
+        new wxFrame(nullptr, -1, "", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    auto* banner = new wxPanel(m_splash, -1);
+    auto* text = new wxStaticText(banner, -1, AppRules::FullVersion());
+    text->SetForegroundColour(*wxWHITE);
+    auto* bannerSizer = new wxBoxSizer(wxVERTICAL);
+    bannerSizer->Add(text, 0, wxALL, 20);
+    banner->SetSizer(bannerSizer);
+    m_splash->SetBackgroundColour(wxColour(42, 42, 42, 255));
+    m_splash->ClearBackground();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(banner, 0, wxALL, 2);
+    m_splash->SetSizer(sizer);
+    sizer->SetSizeHints(m_splash);
+    m_splash->Centre(wxBOTH);
+    m_splash->Show();
+    // No event loop runs before the start-up ends.
+    banner->Update();
+    m_splash->Update();
+}
+
+void MyApp::setCwd(const wxString& path)
+{
+    const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
+    if (!folder.empty())
+        wxFileName::SetCwd(folder);
+}
+
+void MyApp::eventBlocker(int ms)
+{
+    m_blocker.StartOnce(ms);
+}
+
+int MyApp::FilterEvent(wxEvent& event)
+{
+    HotKeyEvent e;
+    wxWindow* focus = wxWindow::FindFocus();
+    e.hasFocus = focus != nullptr;
+    e.focusIsDialog = focus && wxDynamicCast(focus, wxDialog);
+    wxObject* source = event.GetEventObject();
+    e.hasSource = source != nullptr;
+    e.sourceIsText = source && (wxDynamicCast(source, wxTextCtrl) || wxDynamicCast(source, wxComboBox));
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU)
+    {
+        e.kind = HotKeyEvent::MENU_COMMAND;
+        if (m_mainFrame && m_blockingKeyCode)
+            e.commandOfBlockingKey =
+                m_mainFrame->IsAccelOf(event.GetId(), m_blockingModifiers, m_blockingKeyCode);
+    }
+    else if (type == wxEVT_KEY_DOWN)
+    {
+        const auto& key = static_cast<wxKeyEvent&>(event);
+        e.kind = HotKeyEvent::KEY_DOWN;
+        e.keyCode = key.GetKeyCode();
+        e.modifiers = (key.AltDown() ? KeyText::ALT : 0) | (key.ControlDown() ? KeyText::CTRL : 0) |
+                      (key.ShiftDown() ? KeyText::SHIFT : 0) | (key.MetaDown() ? KeyText::META : 0);
+    }
+    if (e.kind == HotKeyEvent::OTHER || !e.hasFocus)
+        return -1;
+    if (e.kind == HotKeyEvent::KEY_DOWN && !m_mainFrame)
+        return -1;
+    const wxString fullScreenKey =
+        e.kind == HotKeyEvent::KEY_DOWN ? QDPreferences::GetValue("/general/fullscreen") : wxString();
+    const HotKeyResult r =
+        AppRules::FilterHotKey(e, IsBlockerRunning(), fullScreenKey,
+                               [this](const wxString& key) { return m_mainFrame->ShowGroupByHotkey(key); });
+    if (r.startBlocker)
+    {
+        m_blockingModifiers = e.modifiers;
+        m_blockingKeyCode = e.keyCode;
+        eventBlocker(AppRules::BLOCK_MS);
+    }
+    switch (r.action)
+    {
+    case HotKeyAction::LOAD_LAST_LOG:
+        m_mainFrame->loadLastLogFile(false);
+        break;
+    case HotKeyAction::TOGGLE_FULL_SCREEN:
+        m_mainFrame->ToggleFullScreen();
+        break;
+    case HotKeyAction::SHOW_PREFERENCES:
+        m_mainFrame->ShowPrefDialog(wxVariantHash());
+        break;
+    case HotKeyAction::PREVIOUS_PAGE:
+        m_mainFrame->ChangePage(-1);
+        break;
+    case HotKeyAction::NEXT_PAGE:
+        m_mainFrame->ChangePage(1);
+        break;
+    case HotKeyAction::NEXT_TABLE:
+        m_mainFrame->SlideFocusToNextTable();
+        break;
+    case HotKeyAction::GAUGE_GROUP_SHOWN:
+    case HotKeyAction::NONE:
+        break;
+    }
+    return r.result;
+}
+
+void MyApp::RunGuarded(const std::function<void()>& call) const
+{
+    const wxDateTime entry = wxDateTime::UNow();
+    try
+    {
+        call();
+    }
+    catch (...)
+    {
+        ShowExceptionMessageBox(AppRules::DescribeException(std::current_exception(), entry),
+                                wxVariantHash());
+    }
+}
+
+void MyApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    RunGuarded([&] { wxApp::CallEventHandler(handler, functor, event); });
+}
+
+void MyApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
+{
+    RunGuarded([&] { wxApp::HandleEvent(handler, func, event); });
+}
+
+void MyApp::ProcessPendingEvents()
+{
+    RunGuarded([this] { wxApp::ProcessPendingEvents(); });
+}
+
+bool MyApp::OnExceptionInMainLoop()
+{
+    RunGuarded([] { throw; });
+    return true;
+}
+
+int MyApp::ShowExceptionMessageBox(const wxString& text, const wxVariantHash& info)
+{
+    Logger::log(LOG_MESSAGE, "msg=" + text);
+    MsgDlgExtraButtonsObjArray buttons;
+    buttons.Add(MsgDlgExtraButtons(ID_ABORT, "Abort"));
+    buttons.Add(MsgDlgExtraButtons(ID_IGNORE, "Ignore"));
+    buttons.Add(MsgDlgExtraButtons(ID_COPY, "Copy to clipboard"));
+    buttons.Add(MsgDlgExtraButtons(ID_SEND_REPORT, "Send report"));
+    const long style = wxICON_ERROR;
+    const int pressed = ShowMessageBox(text, "QuorDesk message", style, buttons);
+    auto* app = dynamic_cast<MyApp*>(wxTheApp);
+    switch (pressed)
+    {
+    case ID_COPY:
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+            wxTheClipboard->Close();
+        }
+        break;
+    case ID_SEND_REPORT:
+        if (app && app->m_mainFrame)
+        {
+            wxVariantHash report;
+            report["msg"] = text;
+            report["skip_opening_panel"] = true;
+            report.Merge(info, false);
+            app->m_mainFrame->ShowErrorReportDialog(0, report);
+        }
+        break;
+    case ID_ABORT:
+        if (app)
+            app->PrepareAbort();
+        if (exitFunction())
+            exitFunction()();
+        else
+            wxExit();
+        break;
+    default:
+        break;
+    }
+    return pressed;
+}
+
+void MyApp::PrepareAbort()
+{
+    Logger::log(LOG_MESSAGE, "MyApp: aborted by the user");
+    if (m_mainFrame)
+        m_mainFrame->StopLinks();
+    ResourcesLoggerHelper::WriteLog();
+    Logger::closeLog();
+}
+
+int MyApp::OnExit()
+{
+    Logger::log(LOG_MESSAGE, "MyApp::OnExit");
+    m_blocker.Stop();
+    fputs(" MyApp::OnExit() ", stdout);
+    ConfigHelper2::cleanup();
+    QuorDeskController::releaseRetainedModules();
+    MTConfigHelper::cleanup();
+    ErrorPresenter::install(nullptr);
+    m_validationLinks.reset();
+    return 0;
+}
+
+wxWindow* appHelper::getMainFrameWindow()
+{
+    auto* app = dynamic_cast<MyApp*>(wxTheApp);
+    return app ? app->getMainFrame() : nullptr;
+}

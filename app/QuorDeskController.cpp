@@ -1,0 +1,920 @@
+#include "app/QuorDeskController.h"
+
+#include "app/DefaultGaugeDescManager.h"
+#include "app/FilePlayCommander.h"
+#include "app/GPSCommunicationControllerIF.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Observable.h"
+#include "common/QuorContext.h"
+#include "common/RPNFunctions.h"
+#include "common/RPNHelper.h"
+#include "config/CommunicationConfig.h"
+#include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
+#include "data/QuorCommand.h"
+#include "data/RTDataMgr.h"
+#include "data/RTSymbolViewers.h"
+#include "data/RawLogHelper.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "widgets/PredefinedSymbolHelper.h"
+#include "widgets/WidgetFactory.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+
+namespace {
+const char* const kRegistryFirmwareInfo = "FirmwareInfo";
+const char* const kRegistryFilePlay = "FilePlayCommander";
+
+QuorDeskControllerHooks& installedHooks()
+{
+    static QuorDeskControllerHooks hooks;
+    return hooks;
+}
+} // namespace
+
+// Everything the controller builds that others keep pointers to. It outlives the controller: the
+// registry, the windows and the device link's own events still reach these while the main window goes.
+struct QuorDeskController::Modules
+{
+    ~Modules()
+    {
+        // Viewers first, while the managers they are registered with still exist.
+        if (stController)
+        {
+            for (auto& viewer : stViewers)
+                stController->UnRegisterViewer(viewer.get());
+        }
+        if (rtDataMgr)
+            rtDataMgr->UnregisterAll();
+        if (gps)
+            gps->stop();
+        if (RPNStaticVariables::isSet() && viewerModel)
+            RPNStaticVariables::set(nullptr);
+        for (const wxString& name : registryNames)
+        {
+            if (QuorContextHelper::getContext())
+                QuorContextHelper::removeObject(name);
+        }
+    }
+
+    void publish(const wxString& name, wxObject* object)
+    {
+        QuorContextHelper::setObject(name, object);
+        if (std::find(registryNames.begin(), registryNames.end(), name) == registryNames.end())
+            registryNames.push_back(name);
+    }
+
+    std::vector<wxString> registryNames;
+    DoubleHash valueTable{100};
+    std::unique_ptr<GaugeDescManager> gaugeDescManager;
+    std::unique_ptr<QuorDeviceController> deviceController;
+    std::unique_ptr<RTDataMgrFacade> rtDataMgr;
+    std::unique_ptr<RTDataInputVEZA> rtInput;
+    std::unique_ptr<RealtimeDataChecker> checker;
+    std::unique_ptr<ConfigSwitchViewer> configSwitch;
+    std::unique_ptr<STDataMgrFacade> stController;
+    std::unique_ptr<STDataModelSerial> viewerModel;
+    std::unique_ptr<STDataModelSerial> deviceModel;
+    std::unique_ptr<STDataIOSIPR> stIO;
+    std::unique_ptr<GPSCommunicationControllerIF> gps;
+    std::unique_ptr<LogHistoryBase> logHistory;
+    std::unique_ptr<LogHistoryBase> multigraph;
+    std::unique_ptr<PredefinedSymbolHelper> predefined;
+    /// The configuration-constant viewers and the camshaft lock viewer.
+    std::vector<std::unique_ptr<STDataViewerBase>> stViewers;
+
+    void dropViewer(STDataViewerBase* viewer)
+    {
+        auto it =
+            std::find_if(stViewers.begin(), stViewers.end(),
+                         [viewer](const std::unique_ptr<STDataViewerBase>& v) { return v.get() == viewer; });
+        if (it == stViewers.end())
+            return;
+        if (stController)
+            stController->UnRegisterViewer(viewer);
+        stViewers.erase(it);
+    }
+};
+
+namespace {
+std::vector<std::shared_ptr<void>>& retainedModules()
+{
+    static std::vector<std::shared_ptr<void>> modules;
+    return modules;
+}
+} // namespace
+
+// The ECU log's view of the controller and of the main log history.
+class QuorDeskController::LogHost : public ECULogHost, public ECULogHistory
+{
+public:
+    explicit LogHost(QuorDeskController& owner) : m_owner(owner) {}
+
+    const FirmwareInfo& getFirmwareInfo() override { return m_owner.m_firmwareInfo; }
+    MTConfigData* getConfigData() override { return m_owner.m_mtConfigData; }
+    STDataModelBase* getViewerModel() override { return m_owner.m_modules->viewerModel.get(); }
+    RTDataMgrBase* getRTDataMgr() override { return m_owner.m_rtDataMgr; }
+    CommandRequestBase* getCommandSink() override { return m_owner.m_deviceController; }
+    ECULogHistory* getLogHistory() override { return m_owner.m_logHistory ? this : nullptr; }
+    wxString getStaticSourceAsString() override { return m_owner.getStaticSourceAsString(); }
+    void storeAnalysis(const wxString& logFile, const ECULogAnalysis& record) override
+    {
+        if (hooks().storeAnalysis)
+            hooks().storeAnalysis(logFile, record);
+    }
+
+    int getHistoryCount(int mask) override
+    {
+        return static_cast<int>(m_owner.m_logHistory->getHistoryCount(static_cast<unsigned>(mask)));
+    }
+    bool getPacket(int index, VEZAPacket& packet) override
+    {
+        const VEZAPacket* stored = index < 0 ? nullptr : m_owner.m_logHistory->getPacket(index);
+        if (!stored)
+            return false;
+        packet = *stored;
+        return true;
+    }
+    bool hasGPSdata() override { return m_owner.m_logHistory->hasGPSdata(); }
+
+private:
+    QuorDeskController& m_owner;
+};
+
+void QuorDeskController::setHooks(const QuorDeskControllerHooks& hooks)
+{
+    installedHooks() = hooks;
+}
+
+QuorDeskControllerHooks& QuorDeskController::hooks()
+{
+    return installedHooks();
+}
+
+void QuorDeskController::releaseRetainedModules()
+{
+    retainedModules().clear();
+}
+
+QuorDeskController::QuorDeskController(wxEvtHandler* handler) : m_modules(std::make_shared<Modules>())
+{
+    m_valueTable = &m_modules->valueTable;
+
+    // Input events posted to the controller itself (by the GPS link and the replay) take the same road
+    // as those of the device link.
+    Bind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceFound, this, QDC_EVENT_DEVICE_FOUND);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceNotFound, this,
+         QDC_EVENT_DEVICE_NOT_FOUND);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceConnected, this,
+         QDC_EVENT_DEVICE_CONNECTED);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceDisconnected, this,
+         QDC_EVENT_DEVICE_DISCONNECTED);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceReconnected, this,
+         QDC_EVENT_DEVICE_RECONNECTED);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceControllerStopped, this,
+         QDC_EVENT_STOPPED);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnCannotOpenPort, this,
+         QDC_EVENT_CANNOT_OPEN_PORT);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceResumed, this, QDC_EVENT_RESUMED);
+    Bind(wxEVT_COMMUNICATION, &QuorDeskController::OnCommunicationError, this);
+    Bind(wxEVT_GENERAL, &QuorDeskController::OnGeneralEvent, this);
+
+    m_mtConfigData = MTConfigHelper::createMTConfigData();
+    m_logHost = std::make_unique<LogHost>(*this);
+    m_ecuLog = std::make_unique<ECULogControl>(*m_logHost, this);
+
+    m_eventHandler = handler;
+    if (hooks().filePlayCommander)
+        m_filePlayCommander = hooks().filePlayCommander(this);
+
+    QuorContextHelper::setObject(kRegistryFirmwareInfo, &m_firmwareInfo);
+    if (m_filePlayCommander)
+        QuorContextHelper::setObject(kRegistryFilePlay, m_filePlayCommander.get());
+}
+
+QuorDeskController::~QuorDeskController()
+{
+    // The modules stay; nothing of theirs may still call into this object.
+    if (m_deviceController)
+        m_deviceController->Unbind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    if (m_modules->gps)
+        m_modules->gps->stop();
+    if (m_rtDataMgr && m_modules->checker)
+        m_rtDataMgr->UnRegisterViewer(m_modules->checker.get());
+    m_ecuLog.reset();
+
+    if (QuorContextHelper::getContext())
+    {
+        if (QuorContextHelper::getObject(kRegistryFirmwareInfo) == &m_firmwareInfo)
+            QuorContextHelper::removeObject(kRegistryFirmwareInfo);
+        if (m_filePlayCommander &&
+            QuorContextHelper::getObject(kRegistryFilePlay) == m_filePlayCommander.get())
+            QuorContextHelper::removeObject(kRegistryFilePlay);
+    }
+    m_filePlayCommander.reset();
+    retainedModules().push_back(std::move(m_modules));
+}
+
+// ---- construction -------------------------------------------------------------------------------
+
+void QuorDeskController::init()
+{
+    wxLogMessage("QuorDeskController::init() - START");
+
+    if (hooks().gaugeDescManager)
+        m_modules->gaugeDescManager = hooks().gaugeDescManager(m_mtConfigData);
+    else
+        m_modules->gaugeDescManager = createDefaultGaugeDescManager(m_mtConfigData);
+    if (m_modules->gaugeDescManager)
+        m_modules->publish("GaugeDescManager", m_modules->gaugeDescManager.get());
+
+    initCommunicationModule();
+    initRTModule();
+    initSTModule();
+    initGPSModule();
+    initQuorLogModule();
+
+    m_modules->predefined = std::make_unique<PredefinedSymbolHelper>();
+    m_modules->publish("IPredefinedSymbolHelper", m_modules->predefined.get());
+
+    wxLogMessage("QuorDeskController::init() - END");
+}
+
+bool QuorDeskController::loadCommunicationConfig(CommunicationConfig& config)
+{
+    ConfigMgrCommunication manager(ConfigHelper2::getConfig(0));
+    manager.load(&config);
+    return config.comm_enabled != 0;
+}
+
+void QuorDeskController::initCommunicationModule()
+{
+    CommunicationConfig config;
+    loadCommunicationConfig(config);
+    m_modules->deviceController = std::make_unique<QuorDeviceController>(config);
+    m_deviceController = m_modules->deviceController.get();
+    m_deviceController->Bind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+}
+
+void QuorDeskController::initRTModule()
+{
+    m_modules->rtDataMgr = std::make_unique<RTDataMgrFacade>(&m_mtConfigData->getSymbolMgr());
+    m_rtDataMgr = m_modules->rtDataMgr.get();
+    m_modules->publish("RTDataMgrBase", m_rtDataMgr);
+    m_rtDataMgr->m_minNotifyInterval =
+        static_cast<int>(QDPreferences::GetValueLong("/gauges/rtMinRefreshInterval", wxVariant(0L)));
+
+    m_modules->rtInput = std::make_unique<RTDataInputVEZA>(&m_mtConfigData->getSymbolMgr(), m_valueTable);
+    m_rtDataMgr->registerInput(m_modules->rtInput.get());
+    m_rtDataMgr->selectInput(INPUT_ECU);
+
+    m_modules->checker = std::make_unique<RealtimeDataChecker>(this);
+    m_modules->configSwitch = std::make_unique<ConfigSwitchViewer>(m_deviceController);
+    for (RTDataViewerBase* viewer : {static_cast<RTDataViewerBase*>(m_modules->checker.get()),
+                                     static_cast<RTDataViewerBase*>(m_modules->configSwitch.get())})
+    {
+        m_rtDataMgr->RegisterViewer(viewer);
+        viewer->m_mgr = m_rtDataMgr;
+        m_rtDataMgr->requireChanged();
+    }
+}
+
+void QuorDeskController::initSTModule()
+{
+    wxLogMessage("QuorDeskController::initSTModule()");
+    m_modules->stController = std::make_unique<STDataMgrFacade>();
+    m_stController = m_modules->stController.get();
+
+    m_modules->viewerModel = std::make_unique<STDataModelSerial>(m_mtConfigData->getSymbolTable(),
+                                                                 &m_mtConfigData->getVEZADescriptor());
+    m_stController->setModel(m_modules->viewerModel.get());
+    // The table functions of expressions read the configuration the user sees.
+    RPNStaticVariables::set(m_modules->viewerModel.get());
+    m_modules->publish("STDataModelBase", m_modules->viewerModel.get());
+
+    m_modules->deviceModel = std::make_unique<STDataModelSerial>(m_mtConfigData->getSymbolTable(),
+                                                                 &m_mtConfigData->getVEZADescriptor());
+    m_stController->setDeviceModel(m_modules->deviceModel.get());
+    m_modules->stIO = std::make_unique<STDataIOSIPR>(m_deviceController, &m_mtConfigData->getSymbolTable());
+    m_stController->setInput(m_modules->stIO.get());
+    m_modules->publish("STDataMgrBase", m_stController);
+}
+
+void QuorDeskController::initGPSModule()
+{
+    wxLogMessage("QuorDeskController::initGPSModule()");
+    if (hooks().gpsLink)
+        m_modules->gps = hooks().gpsLink(this, wxEmptyString);
+    m_gpsController = m_modules->gps.get();
+}
+
+void QuorDeskController::initQuorLogModule()
+{
+    if (!QuorLogReaderHelper::s_instance)
+        QuorLogReaderHelper::s_instance = new QuorLogReader();
+    if (m_logHistory)
+        return;
+    if (!m_rtDataMgr || !m_stController)
+    {
+        wxLogMessage("QuorDeskController::init() -- error: can not create loghistory - either m_rtDataMgr or "
+                     "m_stController is null");
+        return;
+    }
+    if (!hooks().logHistory)
+        return;
+    m_modules->logHistory = hooks().logHistory(m_rtDataMgr, m_stController, &m_mtConfigData->getSymbolMgr());
+    m_logHistory = m_modules->logHistory.get();
+    if (!m_logHistory)
+        return;
+    m_modules->publish("LogHistoryBase", m_logHistory);
+    wxLogMessage("QuorDeskController::init() - LogHistory created");
+    if (hooks().multigraph)
+        m_modules->multigraph = hooks().multigraph(m_logHistory);
+    m_multigraph = m_modules->multigraph.get();
+    if (m_multigraph)
+        m_modules->publish("LogHistoryMultigraph", m_multigraph);
+}
+
+void QuorDeskController::startThreads()
+{
+    m_deviceController->start(0);
+    setGPSOnline(true, false);
+}
+
+// ---- links --------------------------------------------------------------------------------------
+
+void QuorDeskController::setECUOnline(bool on)
+{
+    if (on)
+    {
+        CommunicationConfig config;
+        if (loadCommunicationConfig(config))
+            m_deviceController->start(config, 0);
+        return;
+    }
+    if (m_deviceController->isWorking())
+        m_deviceController->stop(0);
+}
+
+void QuorDeskController::setOnline(bool reload)
+{
+    if (m_filePlayCommander)
+    {
+        m_filePlayCommander->Stop();
+        m_filePlayCommander->enableTools(false);
+    }
+    if (!reload)
+    {
+        m_deviceController->start(QuorDeviceController::FLAG_NO_RECONNECT);
+        return;
+    }
+    CommunicationConfig config;
+    if (loadCommunicationConfig(config))
+        m_deviceController->start(config, QuorDeviceController::FLAG_NO_RECONNECT);
+}
+
+void QuorDeskController::setOffline()
+{
+    m_deviceController->stop(0);
+}
+
+void QuorDeskController::setGPSOnline(bool on, bool)
+{
+    if (!m_gpsController)
+        return;
+    if (on)
+        m_gpsController->start();
+    else
+        m_gpsController->stop();
+}
+
+// ---- state --------------------------------------------------------------------------------------
+
+bool QuorDeskController::isOnline()
+{
+    return m_deviceController && m_deviceController->isOnline();
+}
+
+bool QuorDeskController::isECUOnline()
+{
+    return m_deviceController && m_deviceController->isConnected();
+}
+
+bool QuorDeskController::isK7Online()
+{
+    return isECUOnline() && m_deviceController->getDevice() == ECUInfo::DEVICE_K7;
+}
+
+bool QuorDeskController::isBootMode()
+{
+    return m_deviceController && m_deviceController->isBootMode();
+}
+
+bool QuorDeskController::isGPSOnline()
+{
+    return m_gpsController && m_gpsController->isRunning();
+}
+
+int QuorDeskController::getGPSState()
+{
+    return m_gpsController ? m_gpsController->getGpsState() : 0;
+}
+
+int QuorDeskController::getDevice()
+{
+    if (isECUOnline())
+        return m_deviceController->getDevice();
+    return m_firmwareInfo.getDevice();
+}
+
+bool QuorDeskController::isECULog()
+{
+    return m_ecuLog->isECULog();
+}
+
+bool QuorDeskController::isECUAdvLog()
+{
+    return m_ecuLog->isECUAdvLog();
+}
+
+wxString QuorDeskController::getFirmwareInfoStr()
+{
+    wxLogTrace("QuorDeskController", "QuorDeskController::getFirmwareInfoStr() %s",
+               m_firmwareInfo.getFirmwareVersionText());
+    return m_firmwareInfo.getFirmwareVersionText();
+}
+
+wxString QuorDeskController::getRealtimeSourceAsString()
+{
+    if (m_selectedInput == INPUT_ECU && getDevice() == ECUInfo::DEVICE_K7)
+        return "ECU";
+    if (m_selectedInput == INPUT_LOG)
+        return m_inputFileName;
+    return "None";
+}
+
+wxString QuorDeskController::getStaticSourceAsString()
+{
+    if (m_staticSource == 1)
+    {
+        if (getDevice() == ECUInfo::DEVICE_K7 && m_selectedInput == INPUT_ECU)
+            return "ECU";
+        if (m_selectedInput == INPUT_LOG && m_logVersion >= 2)
+            return m_inputFileName;
+        return "None";
+    }
+    if (m_staticSource == 0)
+        return m_configFileName;
+    return "None";
+}
+
+// ---- getters ------------------------------------------------------------------------------------
+
+CommandRequestBase* QuorDeskController::getECUController()
+{
+    return m_deviceController;
+}
+
+DeviceInfo QuorDeskController::getDeviceInfo()
+{
+    return m_deviceController ? m_deviceController->getDeviceInfo() : DeviceInfo();
+}
+
+Observable* QuorDeskController::getLogHistoryObs()
+{
+    return m_logHistory ? dynamic_cast<Observable*>(m_logHistory) : nullptr;
+}
+
+void QuorDeskController::request(std::unique_ptr<QuorCommand> command)
+{
+    m_deviceController->request(std::move(command));
+}
+
+void QuorDeskController::enableRealtime()
+{
+    m_deviceController->enableRealtime();
+}
+
+void QuorDeskController::setLogSaveSDCard(bool on)
+{
+    m_ecuLog->getFileLogger().setSaveSDCard(on);
+}
+
+// ---- the ECU log --------------------------------------------------------------------------------
+
+wxString QuorDeskController::fillLogHeader(bool sd)
+{
+    return m_ecuLog->fillLogHeader(sd);
+}
+
+void QuorDeskController::setECULog(bool on, bool sd)
+{
+    m_ecuLog->setECULog(on, sd);
+}
+
+void QuorDeskController::setECUAdvLog(bool on)
+{
+    m_ecuLog->setECUAdvLog(on);
+}
+
+bool QuorDeskController::logAllPages()
+{
+    return m_ecuLog->logAllPages();
+}
+
+bool QuorDeskController::saveMSQ(wxString& path)
+{
+    return m_ecuLog->saveMSQ(path);
+}
+
+bool QuorDeskController::isSafetyModeActive()
+{
+    return m_ecuLog->isSafetyModeActive();
+}
+
+bool QuorDeskController::isAimEnabled()
+{
+    return m_ecuLog->isAimEnabled();
+}
+
+void QuorDeskController::enableAim()
+{
+    m_ecuLog->enableAim();
+}
+
+void QuorDeskController::rebootECU()
+{
+    m_ecuLog->rebootECU();
+}
+
+const wxString& QuorDeskController::getLogFileName() const
+{
+    return m_ecuLog->getLogFileName();
+}
+
+// ---- the packet road ----------------------------------------------------------------------------
+
+void QuorDeskController::OnVEZAInput(InputEvent& event)
+{
+    const VEZAPacket& packet = event.GetPacket();
+    m_ecuLog->process(packet);
+    if (m_logHistory)
+        m_logHistory->process(packet, event.GetLogIndex());
+    if (m_eventHandler)
+        m_eventHandler->AddPendingEvent(event);
+}
+
+// ---- device events ------------------------------------------------------------------------------
+
+void QuorDeskController::setLinkFlags(bool connected, bool online)
+{
+    if (m_stController)
+        m_stController->setLinkState(connected, online);
+}
+
+void QuorDeskController::sendDetectedPages(bool markers)
+{
+    const auto& pages = m_deviceController->getMegatuneConfig().pages;
+    if (pages.empty() || !m_logHistory)
+        return;
+    // The markers switch the configuration viewers' refresh off for the page burst and on after it.
+    if (markers)
+    {
+        const unsigned char begin = 2;
+        m_logHistory->process(VEZAPacket(0, VezaTypesHelper::VEZA_LOG_MARKER, 1, &begin, 0), -1);
+    }
+    for (const auto& page : pages)
+        m_logHistory->process(*page, -1);
+    if (markers)
+    {
+        const unsigned char end = 3;
+        m_logHistory->process(VEZAPacket(0, VezaTypesHelper::VEZA_LOG_MARKER, 1, &end, 0), -1);
+    }
+}
+
+void QuorDeskController::restartLogOnNewConnection()
+{
+    m_ecuLog->onDeviceReconnected();
+}
+
+void QuorDeskController::OnDeviceFound(QuorDeviceControllerEvent&)
+{
+    m_firmwareInfo = m_deviceController->getFirmwareInfo();
+}
+
+void QuorDeskController::OnDeviceNotFound(QuorDeviceControllerEvent&) {}
+
+void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
+{
+    m_inputKind = INPUT_KIND_ECU;
+    if (m_multigraph)
+        m_multigraph->purgeCache();
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+    m_selectedInput = INPUT_ECU;
+    m_staticSource = 1;
+    setLinkFlags(true, true);
+    m_prevFirmwareInfo = m_firmwareInfo;
+    m_firmwareInfo = m_deviceController->getFirmwareInfo();
+    sendDetectedPages(true);
+    restartLogOnNewConnection();
+    m_stController->updateRegisteredViewers();
+    if (m_multigraph)
+        m_multigraph->updateIniFileManager();
+    if (m_logHistory)
+        m_logHistory->updateIniFileManager();
+}
+
+void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
+{
+    wxLogTrace("QuorDeskController", "QuorDeskController::OnDeviceResumed()");
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+    m_selectedInput = INPUT_ECU;
+    m_staticSource = 1;
+    setLinkFlags(true, true);
+    m_firmwareInfo = m_deviceController->getFirmwareInfo();
+    wxLogMessage("pages.GetCount(): %d",
+                 static_cast<int>(m_deviceController->getMegatuneConfig().pages.size()));
+    sendDetectedPages(false);
+    restartLogOnNewConnection();
+    m_stController->updateRegisteredViewers();
+    m_deviceController->enableRealtime();
+}
+
+void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
+{
+    m_firmwareInfo = m_deviceController->getFirmwareInfo();
+    wxLogTrace("QuorDeskController", "QuorDeskController::OnDeviceReconnected() %s",
+               m_firmwareInfo.getFirmwareVersionText());
+    // Only the device copy takes the pages: the user's unsaved edits in the viewer model stay.
+    m_stController->setDeviceOnly(true);
+    sendDetectedPages(false);
+    m_stController->setDeviceOnly(false);
+    restartLogOnNewConnection();
+    setLinkFlags(true, true);
+    m_stController->updateRegisteredViewers();
+    m_deviceController->enableRealtime();
+}
+
+void QuorDeskController::OnDeviceDisconnected(QuorDeviceControllerEvent&)
+{
+    setLinkFlags(false, false);
+    m_stController->updateRegisteredViewers();
+}
+
+void QuorDeskController::OnDeviceControllerStopped(QuorDeviceControllerEvent&)
+{
+    setLinkFlags(false, m_stController->m_online);
+    m_stController->updateRegisteredViewers();
+    if (m_ecuLog->isECULog())
+        setECULog(false, false);
+}
+
+void QuorDeskController::OnCannotOpenPort(QuorDeviceControllerEvent&) {}
+
+void QuorDeskController::OnDeviceProtected(QuorDeviceControllerEvent&) {}
+
+void QuorDeskController::OnCommunicationError(CommunicationEvent&) {}
+
+void QuorDeskController::OnGeneralEvent(GeneralEvent& event)
+{
+    if (event.GetString() != "restartthreads")
+        return;
+    stopAndDisableLogPlay();
+    setOnline(true);
+    setGPSOnline(true, false);
+}
+
+// ---- inputs -------------------------------------------------------------------------------------
+
+void QuorDeskController::selectInputECU()
+{
+    if (m_multigraph)
+        m_multigraph->purgeCache();
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+    if (m_filePlayCommander)
+    {
+        m_filePlayCommander->Stop();
+        m_filePlayCommander->enableTools(false);
+    }
+    m_inputFileName.clear();
+    m_selectedInput = INPUT_ECU;
+    m_staticSource = 1;
+    setECUOnline(true);
+    setGPSOnline(true, false);
+    m_inputKind = INPUT_KIND_ECU;
+}
+
+bool QuorDeskController::selectInputFile(const wxString& path)
+{
+    // What is needed to give the previous input back when the log cannot be loaded.
+    const wxString previousFile = m_inputFileName;
+    const bool deviceWasWorking = m_deviceController->isWorking();
+    const bool gpsWasRunning = isGPSOnline();
+
+    if (m_filePlayCommander)
+        m_filePlayCommander->Stop();
+    m_inputFileName = path;
+    // A silent stop: no stopped event follows, so a running ECU log is not closed.
+    m_deviceController->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    setGPSOnline(false, false);
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+    if (m_multigraph)
+        m_multigraph->purgeCache();
+
+    if (!m_logHistory || !m_logHistory->loadHistoryFromLog(path))
+    {
+        wxLogWarning("QuorDeskController::selectInputFile() cannot load %s", path);
+        m_inputFileName = previousFile;
+        if (m_inputKind == INPUT_KIND_LOG && m_logHistory && !previousFile.empty() &&
+            m_logHistory->loadHistoryFromLog(previousFile))
+            m_logHistory->refresh(0, true);
+        if (deviceWasWorking)
+            m_deviceController->start(0);
+        if (gpsWasRunning)
+            setGPSOnline(true, false);
+        return false;
+    }
+
+    const StringHash header = m_logHistory->getHeaderHash();
+    RawLogHelper::fillFirmwareInfo(m_firmwareInfo, header);
+    long version = 0;
+    const auto logVersion = header.find(RawLogHelper::LOG_VERSION);
+    m_logVersion =
+        logVersion != header.end() && logVersion->second.ToLong(&version) ? static_cast<int>(version) : 0;
+
+    m_logHistory->updateIniFileManager();
+    if (m_multigraph)
+        m_multigraph->updateIniFileManager();
+    MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true);
+    m_stController->clear();
+    setLinkFlags(false, false);
+    m_logHistory->refresh(0, true);
+
+    wxLogMessage("QuorDeskController::selectInputFile thread started");
+    m_selectedInput = INPUT_LOG;
+    m_inputKind = INPUT_KIND_LOG;
+    return true;
+}
+
+void QuorDeskController::selectInputQuorCfg(const wxString& path)
+{
+    m_inputFileName.clear();
+    if (m_filePlayCommander)
+    {
+        m_filePlayCommander->Reset();
+        m_filePlayCommander->enableTools(false);
+    }
+    m_deviceController->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    setGPSOnline(false, false);
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+    wxLogMessage("QuorDeskController::selectInputQuorCfg() - device: %d", getDevice());
+    m_staticSource = 0;
+    m_configFileName = path;
+
+    FirmwareConfigLoader loader;
+    loader.setMTConfigData(m_mtConfigData);
+    wxArrayString files;
+    files.Add(path);
+    const bool parsed = loader.parse(files);
+    setLinkFlags(false, false);
+    if (parsed)
+    {
+        loader.load(m_modules->deviceModel.get());
+        m_modules->deviceModel->copyTo(m_modules->viewerModel.get());
+    }
+    else
+        wxLogWarning("QuorDeskController::selectInputQuorCfg() cannot read %s", path);
+    RawLogHelper::fillFirmwareInfo(m_firmwareInfo, loader.getConfigData()->m_header);
+    wxLogMessage("QuorDeskController::selectInputQuorCfg() 100");
+    m_stController->updateViewers();
+    m_inputKind = INPUT_KIND_CONFIG;
+}
+
+void QuorDeskController::forceRefreshRealtimeViewer()
+{
+    if (m_inputKind != INPUT_KIND_CONFIG)
+        return;
+    const unsigned char payload[] = {0, 0, 1};
+    m_rtDataMgr->process(VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS, 3, payload, 0));
+    m_rtDataMgr->notifyViewers();
+}
+
+void QuorDeskController::stopAndDisableLogPlay()
+{
+    if (m_filePlayCommander)
+    {
+        m_filePlayCommander->Stop();
+        m_filePlayCommander->enableTools(false);
+    }
+    if (m_logHistory)
+        m_logHistory->emptyHistory();
+}
+
+// ---- registrations ------------------------------------------------------------------------------
+
+void QuorDeskController::dropSTConstViewers()
+{
+    for (STDataViewerBase* viewer : m_stConstViewers)
+        m_modules->dropViewer(viewer);
+    m_stConstViewers.clear();
+}
+
+void QuorDeskController::registerSTConst()
+{
+    // A rebuild replaces the viewers of the description before: each constant has one viewer.
+    dropSTConstViewers();
+
+    SymbolMgr& symbols = m_mtConfigData->getSymbolMgr();
+    RPNHelper::setUsedStatic(symbols);
+    for (auto& entry : symbols.getUsedStaticAndBit())
+    {
+        if (!entry.second)
+            continue;
+        auto viewer = std::make_unique<STDataViewerHash>(m_valueTable);
+        viewer->m_symbol = *entry.second;
+        m_stConstViewers.push_back(viewer.get());
+        m_stController->RegisterViewer(viewer.get());
+        m_modules->stViewers.push_back(std::move(viewer));
+    }
+    if (m_logHistory)
+        m_logHistory->initST(m_mtConfigData->getVEZADescriptor());
+}
+
+void QuorDeskController::registerCamshaftLocker()
+{
+    if (m_camshaftLocker)
+    {
+        m_modules->dropViewer(m_camshaftLocker);
+        m_camshaftLocker = nullptr;
+    }
+    if (!hooks().camshaftLocker)
+        return;
+    std::unique_ptr<STDataViewerBase> locker = hooks().camshaftLocker();
+    if (!locker)
+        return;
+    m_camshaftLocker = locker.get();
+    m_stController->RegisterViewer(m_camshaftLocker);
+    m_modules->stViewers.push_back(std::move(locker));
+}
+
+// ---- checks -------------------------------------------------------------------------------------
+
+void QuorDeskController::checkSignature()
+{
+    if (m_firmwareInfo.getSignature() == m_mtConfigData->m_signature)
+        return;
+    const wxString text = "Project signature warning!\n\nExpected: " + m_mtConfigData->m_signature +
+                          "\nECU uses: " + m_firmwareInfo.getSignature() +
+                          "\n\nPlease Check Preferences/ini file config!";
+    wxMessageBox(text, "Project signature warinig!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
+}
+
+bool QuorDeskController::isDeviceSameAsPrev()
+{
+    return m_firmwareInfo.getSerialNumberAsLong() == m_prevFirmwareInfo.getSerialNumberAsLong() &&
+           m_firmwareInfo.getFirmwareVersion() == m_prevFirmwareInfo.getFirmwareVersion();
+}
+
+bool QuorDeskController::isConfigSameAsPrev()
+{
+    return m_configDiff.empty();
+}
+
+void QuorDeskController::writeConfigDifferences()
+{
+    STDataModelBase* viewer = m_modules->viewerModel.get();
+    STDataModelBase* device = m_modules->deviceModel.get();
+    for (const auto& page : m_configDiff)
+    {
+        for (int offset : page.second)
+        {
+            const unsigned char value = viewer->getRawData(page.first, offset);
+            device->setRawData(value, page.first, offset, 0);
+            m_deviceController->request(std::make_unique<WritePageCommand>(page.first, offset, value));
+            wxLogMessage("pageNo: %d, pageOffset: %d, value: %d", page.first, offset,
+                         static_cast<int>(value));
+        }
+    }
+    m_deviceController->request(std::make_unique<BurnCommand>());
+    m_stController->updateRegisteredViewers();
+}

@@ -1,0 +1,239 @@
+// The program's central controller: it builds the device link, the realtime and configuration data
+// managers, the GPS link, the main log history and the replay controller, publishes them in the
+// registry, chooses the input (the ECU, a recorded log or a configuration file), carries every received
+// packet to the ECU log, the main log history and the main window, and follows the device link's events.
+#pragma once
+#include "app/ECULogControl.h"
+#include "common/Containers.h"
+#include "data/STDataModel.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CommandRequestBase;
+class CommunicationConfig;
+class CommunicationEvent;
+class DeviceInfo;
+class FilePlayCommander;
+class GaugeDescManager;
+class GeneralEvent;
+class GPSCommunicationControllerIF;
+class InputEvent;
+class LogHistoryBase;
+class MTConfigData;
+class Observable;
+class QuorCommand;
+class QuorDeskController;
+class QuorDeviceController;
+class QuorDeviceControllerEvent;
+class RTDataMgrBase;
+class RTDataMgrFacade;
+class STDataMgrBase;
+class STDataMgrFacade;
+class STDataViewerBase;
+class SymbolMgr;
+
+/// What other modules supply to the controller, installed once at start-up (tests install their own).
+/// An empty creator means that module is absent: the controller goes on without it.
+struct QuorDeskControllerHooks
+{
+    /// The main log history over the two data managers and the description's symbols.
+    std::function<std::unique_ptr<LogHistoryBase>(RTDataMgrBase*, STDataMgrBase*, SymbolMgr*)> logHistory;
+    /// The multigraph handle that forwards to the main log history.
+    std::function<std::unique_ptr<LogHistoryBase>(LogHistoryBase*)> multigraph;
+    std::function<std::unique_ptr<FilePlayCommander>(QuorDeskController*)> filePlayCommander;
+    /// The GPS link reporting to the handler, leaving `excludedPort` out of its port search.
+    std::function<std::unique_ptr<GPSCommunicationControllerIF>(wxEvtHandler* handler,
+                                                                const wxString& excludedPort)>
+        gpsLink;
+    /// The configuration viewer that keeps the two camshaft angle tables equal.
+    std::function<std::unique_ptr<STDataViewerBase>()> camshaftLocker;
+    /// Stores the analysis record of a finished plain ECU log.
+    std::function<void(const wxString& logFile, const ECULogAnalysis& record)> storeAnalysis;
+    /// The gauge descriptor manager over the description, already initialised. Unset: the SQLite one.
+    std::function<std::unique_ptr<GaugeDescManager>(MTConfigData*)> gaugeDescManager;
+};
+
+class QuorDeskController : public wxEvtHandler
+{
+public:
+    /// Realtime input types (`getSelectedInput`).
+    static constexpr int INPUT_ECU = 12;
+    static constexpr int INPUT_LOG = 7;
+    /// What the user last chose as input (`getInputKind`).
+    enum InputKind
+    {
+        INPUT_KIND_ECU = 0,
+        INPUT_KIND_LOG = 1,
+        INPUT_KIND_CONFIG = 2
+    };
+
+    static void setHooks(const QuorDeskControllerHooks& hooks);
+    static QuorDeskControllerHooks& hooks();
+    /// The modules outlive their controller (windows and the registry still reach them while the main
+    /// window goes); this deletes those of every controller destroyed so far and forgets their registry
+    /// names. Called once nothing can reach them any more: at the program's exit and between tests.
+    static void releaseRetainedModules();
+
+    /// `handler` (the main window, not owned) receives every realtime input event after the controller.
+    explicit QuorDeskController(wxEvtHandler* handler);
+    ~QuorDeskController() override;
+    QuorDeskController(const QuorDeskController&) = delete;
+    QuorDeskController& operator=(const QuorDeskController&) = delete;
+
+    /// Builds the modules; called once, after construction, before anything else uses the controller.
+    void init();
+    /// Starts device detection and the GPS link.
+    void startThreads();
+
+    // Switching the links.
+    void setECUOnline(bool on);
+    /// Stops the replay and (re)starts the device link as a fresh connection; `reload` reads the
+    /// communication settings again first.
+    void setOnline(bool reload);
+    void setOffline();
+    void setGPSOnline(bool on, bool unused = false);
+
+    // State.
+    bool isOnline();
+    bool isECUOnline();
+    bool isK7Online();
+    bool isBootMode();
+    bool isGPSOnline();
+    int getGPSState();
+    /// The connected device's kind, otherwise that of the opened log or configuration file.
+    int getDevice();
+    int getSelectedInput() const { return m_selectedInput; }
+    int getInputKind() const { return m_inputKind; }
+    int getStaticSource() const { return m_staticSource; }
+    int getLogVersion() const { return m_logVersion; }
+    const wxString& getInputFileName() const { return m_inputFileName; }
+    const wxString& getConfigFileName() const { return m_configFileName; }
+    bool isECULog();
+    bool isECUAdvLog();
+    wxString getFirmwareInfoStr();
+    /// "ECU", the input log's path or "None".
+    wxString getRealtimeSourceAsString();
+    /// "ECU", the input log's path (a log that carries configuration pages), the configuration file or
+    /// "None".
+    wxString getStaticSourceAsString();
+
+    // The modules.
+    CommandRequestBase* getECUController();
+    QuorDeviceController* getDeviceController() { return m_deviceController; }
+    DeviceInfo getDeviceInfo();
+    FirmwareInfo* getFirmwareInfo() { return &m_firmwareInfo; }
+    LogHistoryBase* getLogHistory() { return m_logHistory; }
+    LogHistoryBase* getLogHistoryMgr() { return m_logHistory; }
+    LogHistoryBase* getMultigraph() { return m_multigraph; }
+    RTDataMgrFacade* getRTDataMgr() { return m_rtDataMgr; }
+    STDataMgrFacade* getSTDataMgr() { return m_stController; }
+    FilePlayCommander* getFilePlayCommander() { return m_filePlayCommander.get(); }
+    GPSCommunicationControllerIF* getGPSController() { return m_gpsController; }
+    MTConfigData* getConfigData() { return m_mtConfigData; }
+    /// The realtime value table: decoded realtime values and the configuration constants expressions use.
+    DoubleHash& getValueTable() { return *m_valueTable; }
+    /// The configuration-constant viewers registered now.
+    size_t getSTConstViewerCount() const { return m_stConstViewers.size(); }
+    /// The camshaft lock viewer registered now, null when none.
+    STDataViewerBase* getCamshaftLocker() { return m_camshaftLocker; }
+
+    // Inputs.
+    void selectInputECU();
+    /// A recorded block log becomes the input; false, with the previous input back, when it cannot be
+    /// loaded.
+    bool selectInputFile(const wxString& path);
+    void selectInputQuorCfg(const wxString& path);
+    /// With a configuration file as the input, makes every realtime viewer refresh once.
+    void forceRefreshRealtimeViewer();
+    /// Stops the replay, disables its tools and empties the main log history.
+    void stopAndDisableLogPlay();
+
+    // Registrations, on every rebuild of the GUI for a description.
+    void registerSTConst();
+    void registerCamshaftLocker();
+
+    // Operations kept for the device and configuration checks.
+    void checkSignature();
+    bool isDeviceSameAsPrev();
+    bool isConfigSameAsPrev();
+    void writeConfigDifferences();
+    void request(std::unique_ptr<QuorCommand> command);
+    void enableRealtime();
+    void setLogSaveSDCard(bool on);
+    /// The log history's observable part, null when there is none.
+    Observable* getLogHistoryObs();
+
+    // The ECU log file, MSQ export and ECU commands.
+    wxString fillLogHeader(bool sd);
+    void setECULog(bool on, bool sd);
+    void setECUAdvLog(bool on);
+    bool logAllPages();
+    bool saveMSQ(wxString& path);
+    bool isSafetyModeActive();
+    bool isAimEnabled();
+    void enableAim();
+    void rebootECU();
+    const wxString& getLogFileName() const;
+    ECULogControl& getECULogControl() { return *m_ecuLog; }
+
+    // Event handlers.
+    void OnVEZAInput(InputEvent& event);
+    void OnDeviceFound(QuorDeviceControllerEvent& event);
+    void OnDeviceNotFound(QuorDeviceControllerEvent& event);
+    void OnDeviceConnected(QuorDeviceControllerEvent& event);
+    void OnDeviceDisconnected(QuorDeviceControllerEvent& event);
+    void OnDeviceReconnected(QuorDeviceControllerEvent& event);
+    void OnDeviceControllerStopped(QuorDeviceControllerEvent& event);
+    void OnCannotOpenPort(QuorDeviceControllerEvent& event);
+    void OnDeviceResumed(QuorDeviceControllerEvent& event);
+    void OnDeviceProtected(QuorDeviceControllerEvent& event);
+    void OnCommunicationError(CommunicationEvent& event);
+    void OnGeneralEvent(GeneralEvent& event);
+
+private:
+    struct Modules;
+    class LogHost;
+
+    void initCommunicationModule();
+    void initRTModule();
+    void initSTModule();
+    void initGPSModule();
+    void initQuorLogModule();
+    bool loadCommunicationConfig(CommunicationConfig& config);
+    void setLinkFlags(bool connected, bool online);
+    void sendDetectedPages(bool markers);
+    void restartLogOnNewConnection();
+    void dropSTConstViewers();
+
+    std::shared_ptr<Modules> m_modules;
+    RTDataMgrFacade* m_rtDataMgr = nullptr;
+    STDataMgrFacade* m_stController = nullptr;
+    // Held by the modules: the realtime input and the constant viewers outlive the controller.
+    DoubleHash* m_valueTable = nullptr;
+    std::vector<STDataViewerBase*> m_stConstViewers;
+    STDataViewerBase* m_camshaftLocker = nullptr;
+    MTConfigData* m_mtConfigData = nullptr;
+    FirmwareInfo m_firmwareInfo;
+    FirmwareInfo m_prevFirmwareInfo;
+    GPSCommunicationControllerIF* m_gpsController = nullptr;
+    QuorDeviceController* m_deviceController = nullptr;
+    wxString m_inputFileName;
+    int m_logVersion = 0;
+    wxEvtHandler* m_eventHandler = nullptr;
+    int m_selectedInput = INPUT_ECU;
+    int m_staticSource = 1;
+    wxString m_configFileName;
+    LogHistoryBase* m_logHistory = nullptr;
+    LogHistoryBase* m_multigraph = nullptr;
+    std::unique_ptr<FilePlayCommander> m_filePlayCommander;
+    int m_inputKind = INPUT_KIND_ECU;
+    IntToIntSetHash m_configDiff;
+    std::unique_ptr<LogHost> m_logHost;
+    std::unique_ptr<ECULogControl> m_ecuLog;
+};

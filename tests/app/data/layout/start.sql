@@ -1,0 +1,11 @@
+insert into toolbars values (1, 'Main', 1, 0, -1, 16);
+insert into toolbars values (2, 'Flags', 1, 0, -1, 20);
+insert into toolbars values (3, 'Replay on log', 1, 0, 24, 24);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'ECUState', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'isLogging', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('None', 'Separator', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Devices', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Flag', 'rpm', '', 0, 2);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Play', '', 0, 3);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Pause', '', 0, 3);
+insert into items (type, name, param1, size, toolbar_id) values ('Control', 'FilePosSlider', '', 200, 3);

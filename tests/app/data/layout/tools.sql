@@ -1,0 +1,17 @@
+insert into toolbars values (1, 'Main', 1, 0, -1, 16);
+insert into toolbars values (2, 'Gauge Groups', 1, 0, -1, 16);
+insert into toolbars values (3, 'Replay on log', 1, 0, 24, 18);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'ECUState', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'InputSource', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'isLogging', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'NoSuchTool', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'isAdvLogging', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'GPS', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Devices', '', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'StaticControl', 'Burn', 0, 1);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'GaugeGroup', '3', 0, 2);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'GaugeGroup', 'x', 0, 2);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Play', '', 0, 3);
+insert into items (type, name, param1, size, toolbar_id) values ('Icon', 'Pause', '', 0, 3);
+insert into items (type, name, param1, size, toolbar_id) values ('Control', 'FilePosSlider', '', 200, 3);
+insert into items (type, name, param1, size, toolbar_id) values ('Control', 'OtherSlider', '', 200, 3);
