@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppRules.h"
-#include "app/FilePlayCommander.h"
+#include "loghistory/FilePlayCommander.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
 #include "app/MyApp.h"

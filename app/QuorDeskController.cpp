@@ -1,7 +1,7 @@
 #include "app/QuorDeskController.h"
 
 #include "app/DefaultGaugeDescManager.h"
-#include "app/FilePlayCommander.h"
+#include "loghistory/FilePlayCommander.h"
 #include "app/GPSCommunicationControllerIF.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"

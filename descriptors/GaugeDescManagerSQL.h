@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-WX_DEFINE_ARRAY_INT(int, IntArray);
+using IntArray = wxArrayInt;
 
 /// One row of the descriptor editor layout.
 class GDDesc

@@ -30,12 +30,13 @@ public:
     void enableStopTool(bool enable);
     void enableSpeedTool(bool enable);
     void enableRepeatTool(bool enable);
-    void enableTools(bool enable);
+    virtual void enableTools(bool enable);
 
-    void Reset();
+    /// Stops and recreates the player over the main history, with the last speed and repeat.
+    virtual void Reset();
     void Play();
     void Pause();
-    void Stop();
+    virtual void Stop();
     bool IsPlaying() const;
     void setReplaySpeed(const unsigned char& speed);
     void setRepeat(bool repeat);

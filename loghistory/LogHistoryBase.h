@@ -19,11 +19,12 @@ class RTDataMgrBase;
 class STDataMgrBase;
 class STDataModelBase;
 class SymbolMgr;
+class VEZADescriptor;
 class VEZAPacket;
 class VEZAPacketProcesser;
 
 WX_DEFINE_ARRAY_PTR(DoubleHash*, DoubleHashArray);
-WX_DEFINE_ARRAY_INT(int, IntArray);
+using IntArray = wxArrayInt;
 WX_DECLARE_HASH_MAP(int, DoubleHash*, wxIntegerHash, wxIntegerEqual, Int2DoubleHashHash);
 
 /// Name of a record's index inside its value set.
@@ -93,6 +94,9 @@ public:
     virtual void updateConfigModelAtIdx(unsigned record) = 0;
     virtual void calculateModelAtIdx(unsigned record, DoubleHash& values) = 0;
     virtual void reset() = 0;
+    /// After a new ECU description: forgets the computed values and marks the configuration symbols the
+    /// formulas use (the descriptor itself is not needed).
+    virtual void initST(const VEZADescriptor& descriptor) {}
 
     /// A new value set of one record that the caller owns, or null when the record does not exist.
     DoubleHash* getData(unsigned record);

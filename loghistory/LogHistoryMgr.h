@@ -37,6 +37,8 @@ public:
     LogHistoryMgr(const LogHistoryMgr& source);
     ~LogHistoryMgr() override;
 
+    void initST(const VEZADescriptor& descriptor) override { initST(); }
+
     // Log history interface.
     void cacheHistory(const IntArray& records) override;
     void getHistory(const IntArray& records, DoubleHashArray& out, bool useCache) override;

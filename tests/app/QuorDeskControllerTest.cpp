@@ -3,7 +3,8 @@
 // the configuration-constant viewers, and a whole session with the simulated ECU on a pseudo-terminal.
 #include "app/QuorDeskController.h"
 
-#include "app/FilePlayCommander.h"
+#include "loghistory/FilePlayCommander.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "app/GPSCommunicationControllerIF.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -59,11 +60,11 @@ struct Processed
 
 /// The main log history as the tests see it: it keeps what it is given, passes it to the data
 /// managers as the real history does, and reads logs with the real log reader.
-class RecordingHistory : public LogHistoryBase
+class RecordingHistory : public LogHistoryMgr
 {
 public:
     RecordingHistory(RTDataMgrBase* rt, STDataMgrBase* st)
-        : rt(dynamic_cast<RTDataMgrFacade*>(rt)), st(dynamic_cast<STDataMgrFacade*>(st))
+        : LogHistoryMgr(rt, st, nullptr), rt(dynamic_cast<RTDataMgrFacade*>(rt)), st(dynamic_cast<STDataMgrFacade*>(st))
     {
     }
 
@@ -99,7 +100,8 @@ public:
     StringHash getHeaderHash() override { return header; }
     void updateIniFileManager() override { ++iniUpdates; }
     void refresh(unsigned from, bool) override { refreshes.push_back(from); }
-    const VEZAPacket* getPacket(unsigned index) override
+    using LogHistoryMgr::getPacket;
+    VEZAPacket* getPacket(unsigned index) override
     {
         return index < stored.size() ? &stored[index] : nullptr;
     }
@@ -128,10 +130,10 @@ public:
 };
 
 /// The multigraph handle: forwards to the history and counts what reached it.
-class CountingMultigraph : public LogHistoryBase
+class CountingMultigraph : public LogHistoryMgr
 {
 public:
-    explicit CountingMultigraph(LogHistoryBase* history) : history(history) {}
+    explicit CountingMultigraph(LogHistoryBase* history) : LogHistoryMgr(nullptr, nullptr, nullptr), history(history) {}
     void purgeCache() override { ++purges; }
     void updateIniFileManager() override { ++iniUpdates; }
     LogHistoryBase* history;
