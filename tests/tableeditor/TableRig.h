@@ -31,6 +31,7 @@ struct TableRig
         y = &define(symbols.array("mapBins", 1, 20, N, 1), 1, 0, 0, 255);
         define(symbols.scalar("rpm", 9, 0), 1, 0, 0, 255);
         define(symbols.scalar("map", 9, 1), 1, 0, 0, 255);
+        mode = &define(symbols.scalar("mode", 1, 30), 1, 0, 0, 255);
         z->m_alias = "ve_t";
         x->m_alias = "ve_r";
         y->m_alias = "ve_k";
@@ -95,6 +96,7 @@ struct TableRig
     Symbol* z;
     Symbol* x;
     Symbol* y;
+    Symbol* mode;
     STDataModelSerial edited;
     STDataModelSerial device;
     RecordingSink sink;

@@ -30,10 +30,10 @@ private:
     TableEditor* m_owner;
 };
 
-struct Registration
+struct TableEditorRegistration
 {
-    Registration() { TableEditor::RegisterCreator(); }
-} registration;
+    TableEditorRegistration() { TableEditor::RegisterCreator(); }
+} tableEditorRegistration;
 } // namespace
 
 std::function<void(const wxString&)>& TableEditor::ImportErrorReporter()
@@ -285,7 +285,12 @@ void TableEditor::OnPopupMenuChangeTable(wxCommandEvent& event)
 void TableEditor::OnTableChanged(wxCommandEvent& event)
 {
     auto it = m_menuTables.find(event.GetId());
-    const wxString name = findTableNameByTitle(it == m_menuTables.end() ? wxString() : it->second);
+    ApplyMenuChoice(it == m_menuTables.end() ? wxString() : it->second);
+}
+
+void TableEditor::ApplyMenuChoice(const wxString& text)
+{
+    const wxString name = findTableNameByTitle(text);
     if (name.empty() || !m_controller)
         return;
     m_controller->changeToTable(name);

@@ -66,7 +66,9 @@ public:
     /// How an import failure reaches the user; a message box unless replaced (tests).
     static std::function<void(const wxString& message)>& ImportErrorReporter();
 
-private:
+protected:
+    /// What a chosen "Change Table To" item does with its text.
+    virtual void ApplyMenuChoice(const wxString& text);
     std::unique_ptr<TableEditorController> m_controller;
     RTDataMgrBase* m_rtDataMgr = nullptr;
     wxString m_tableName;
