@@ -34,3 +34,75 @@ wxString InterpolationWidgetDescriptor::toString() const
     }
     return text;
 }
+
+wxIMPLEMENT_DYNAMIC_CLASS(QuorTableDesc, wxObject);
+
+wxString QuorTableDesc::toString() const
+{
+    return "name: " + name + ";" + "title: " + title + ";" + "xSTSymbol: " + xSTSymbol + ";" +
+           "xRTSymbol: " + xRTSymbol + ";" + "ySTSymbol: " + ySTSymbol + ";" + "yRTSymbol: " + yRTSymbol +
+           ";" + "zSTSymbol: " + zSTSymbol + ";";
+}
+
+QuorTableDesc* QuorTableDescList::add(const wxString& name, const wxString& title)
+{
+    auto* desc = new QuorTableDesc();
+    desc->name = name;
+    desc->title = title;
+    m_tables[name] = desc;
+    return desc;
+}
+
+QuorTableDesc* QuorTableDescList::find(const wxString& name) const
+{
+    auto it = m_tables.find(name);
+    return it == m_tables.end() ? nullptr : it->second;
+}
+
+void QuorTableDescList::setX(const wxString& name, const wxString& st, const wxString& rt)
+{
+    if (QuorTableDesc* d = find(name))
+    {
+        d->xSTSymbol = st;
+        d->xRTSymbol = rt;
+    }
+}
+
+void QuorTableDescList::setY(const wxString& name, const wxString& st, const wxString& rt)
+{
+    if (QuorTableDesc* d = find(name))
+    {
+        d->ySTSymbol = st;
+        d->yRTSymbol = rt;
+    }
+}
+
+void QuorTableDescList::setZ(const wxString& name, const wxString& st)
+{
+    if (QuorTableDesc* d = find(name))
+        d->zSTSymbol = st;
+}
+
+void QuorTableDescList::setNumberWidth(const wxString& name, int width)
+{
+    if (QuorTableDesc* d = find(name))
+        d->numberWidth = width;
+}
+
+void QuorTableDescList::setNumberPrec(const wxString& name, int precision)
+{
+    if (QuorTableDesc* d = find(name))
+        d->numberPrecision = precision;
+}
+
+void QuorTableDescList::setSmallCellStep(const wxString& name, double step)
+{
+    if (QuorTableDesc* d = find(name))
+        d->smallCellStep = step;
+}
+
+void QuorTableDescList::setLargeCellStep(const wxString& name, double step)
+{
+    if (QuorTableDesc* d = find(name))
+        d->largeCellStep = step;
+}

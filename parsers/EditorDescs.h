@@ -22,6 +22,11 @@ public:
     int numberWidth = 3;
     int numberPrecision = 0;
     bool useTableMapper = false;
+
+    /// The name, title and the five axis and cell symbols, each as "key: value;".
+    wxString toString() const;
+
+    wxDECLARE_DYNAMIC_CLASS(QuorTableDesc);
 };
 
 class SuperTableRecord
@@ -160,6 +165,29 @@ public:
 
 WX_DECLARE_STRING_HASH_MAP(QuorTableDesc*, QuorTableDescH);
 WX_DECLARE_STRING_HASH_MAP(SuperTableDescriptor*, SuperTableDescriptorH);
+
+/// Table descriptors by name with one setter per key of the table section. It does not own the
+/// descriptors; every setter leaves a name without a descriptor alone.
+class QuorTableDescList
+{
+public:
+    QuorTableDescList() = default;
+    QuorTableDescList(const QuorTableDescList&) = delete;
+    QuorTableDescList& operator=(const QuorTableDescList&) = delete;
+
+    /// A fresh descriptor with the defaults, stored under the name (the caller deletes it).
+    QuorTableDesc* add(const wxString& name, const wxString& title);
+    void setX(const wxString& name, const wxString& st, const wxString& rt);
+    void setY(const wxString& name, const wxString& st, const wxString& rt);
+    void setZ(const wxString& name, const wxString& st);
+    void setNumberWidth(const wxString& name, int width);
+    void setNumberPrec(const wxString& name, int precision);
+    void setSmallCellStep(const wxString& name, double step);
+    void setLargeCellStep(const wxString& name, double step);
+    QuorTableDesc* find(const wxString& name) const;
+
+    QuorTableDescH m_tables;
+};
 WX_DECLARE_STRING_HASH_MAP(TblMapDesc*, TblMapDescHash);
 WX_DECLARE_STRING_HASH_MAP(QuorCurveDialogDesc*, QuorCurveDialogDescH);
 WX_DECLARE_STRING_HASH_MAP(SuperCurveDescriptor*, SuperCurveDescriptorH);

@@ -1,0 +1,367 @@
+// The table controller and its viewers on a real configuration-data manager: the grid built from the
+// description, the row flip, every route that changes a value keeping the edited copy equal to the grid,
+// single changes written at once and blocks only on Send, undo, the out-of-limit ECU value, label rounding,
+// table switches and the import failures.
+#include "tests/tableeditor/GridTestSupport.h"
+#include "tests/tableeditor/TableRig.h"
+
+#include "data/QuorCommand.h"
+#include "widgets/table/STViewerTable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tabletest;
+
+namespace {
+
+/// The edited copy holds what every shown cell shows (row s is data row n-1-s).
+::testing::AssertionResult editedEqualsGrid(TableRig& rig)
+{
+    QUORTableEditor* g = rig.grid();
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            if (g->GetCellValue(r, c) != rig.editedCell(N - 1 - r, c))
+                return ::testing::AssertionFailure()
+                       << "shown (" << r << "," << c << ") " << g->GetCellValue(r, c) << " edited "
+                       << rig.editedCell(N - 1 - r, c);
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<double> shown(QUORTableEditor* g)
+{
+    std::vector<double> v;
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            v.push_back(g->GetCellValue(r, c));
+    return v;
+}
+
+void menu(QUORTableEditor* g, int id)
+{
+    wxCommandEvent e(wxEVT_MENU, id);
+    g->GetEventHandler()->ProcessEvent(e);
+}
+
+/// Shown rows and columns 1..2 selected, the cursor in the selection.
+void selectBlock(QUORTableEditor* g)
+{
+    g->UnhighlightAllCells();
+    g->ResetHighlightOrigin();
+    g->MoveCursorToPosition(wxPoint(2, 2));
+    g->HighlightFrom(1, 1);
+}
+
+void scaleByDialog(QUORTableEditor* g, int key, const wxString& typed)
+{
+    selectBlock(g);
+    gridtest::answerDialog(typed, true, [](wxTextCtrl* t) { t->Clear(); });
+    g->RunKeyFunction(key);
+}
+} // namespace
+
+TEST(TableController, BuildsTheGridFlippedFromTheDescription)
+{
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetNumberRows(), N);
+    EXPECT_EQ(g->GetNumberCols(), N);
+    EXPECT_EQ(rig.editor->GetTitle(), "");
+    EXPECT_EQ(rig.editor->GetLabel(), "VE");
+    // Data row 0 is the bottom row.
+    EXPECT_EQ(g->GetCellValue(N - 1, 0), 10);
+    EXPECT_EQ(g->GetCellValue(0, 0), 10 + 4 * (N - 1));
+    EXPECT_EQ(g->GetRowLabelValue(N - 1), 25);
+    EXPECT_EQ(g->GetRowLabelValue(0), 100);
+    EXPECT_EQ(g->GetColLabelValue(0), 1000);
+    EXPECT_FALSE(g->AreCellsModified());
+    EXPECT_EQ(rig.editor->GetController()->GetCellViewer()->toString(), "STViewerTable - veTable");
+}
+
+TEST(TableController, MissingSymbolBuildsNoGrid)
+{
+    TableRig rig;
+    auto* broken = new QuorTableDesc(*rig.desc.m_tableEditors["ve"]);
+    broken->name = "broken";
+    broken->zSTSymbol = "nosuch";
+    rig.desc.m_tableEditors["broken"] = broken;
+    rig.editor->GetController()->changeToTable("broken");
+    EXPECT_EQ(rig.editor->GetTable(), nullptr);
+    EXPECT_TRUE(rig.editor->getViewers().empty());
+    // Events and imports without a grid change nothing and can switch back.
+    rig.editor->GetController()->HandleTableEvent(TableEditorEvent::CELLS_CHANGED, 0, 0);
+    rig.editor->GetController()->changeToTable("ve");
+    ASSERT_NE(rig.grid(), nullptr);
+    EXPECT_EQ(rig.editor->getViewers().size(), 3u);
+    EXPECT_EQ(rig.grid()->GetCellValue(N - 1, 0), 10);
+}
+
+TEST(TableController, EveryRouteLeavesTheEditedCopyEqualToTheGrid)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void(QUORTableEditor*)> act;
+    };
+    const Route routes[] = {
+        {"key inc small", [](QUORTableEditor* g) { g->RunKeyFunction(0); }},
+        {"key inc large", [](QUORTableEditor* g) { g->RunKeyFunction(1); }},
+        {"key dec small", [](QUORTableEditor* g) { g->RunKeyFunction(2); }},
+        {"key dec large", [](QUORTableEditor* g) { g->RunKeyFunction(3); }},
+        {"key inc block",
+         [](QUORTableEditor* g) {
+             selectBlock(g);
+             g->RunKeyFunction(1);
+         }},
+        {"key interpolate cell",
+         [](QUORTableEditor* g) {
+             g->MoveCursorToPosition(wxPoint(1, 1));
+             g->RunKeyFunction(1);
+             wxTheApp->ProcessPendingEvents();
+             g->RunKeyFunction(21);
+         }},
+        {"key interpolate block",
+         [](QUORTableEditor* g) {
+             g->HighlightRectangularAreaOfCells(0, 0, 3, 3);
+             g->RunKeyFunction(21);
+         }},
+        {"key undo cell",
+         [](QUORTableEditor* g) {
+             g->RunKeyFunction(1);
+             wxTheApp->ProcessPendingEvents();
+             g->RunKeyFunction(24);
+         }},
+        {"key undo all",
+         [](QUORTableEditor* g) {
+             selectBlock(g);
+             g->RunKeyFunction(1);
+             wxTheApp->ProcessPendingEvents();
+             g->RunKeyFunction(25);
+         }},
+        {"menu 2000", [](QUORTableEditor* g) { menu(g, 2000); }},
+        {"menu 2001", [](QUORTableEditor* g) { menu(g, 2001); }},
+        {"menu 2002", [](QUORTableEditor* g) { menu(g, 2002); }},
+        {"menu 2003", [](QUORTableEditor* g) { menu(g, 2003); }},
+        {"menu 2006 undo",
+         [](QUORTableEditor* g) {
+             menu(g, 2000);
+             wxTheApp->ProcessPendingEvents();
+             menu(g, 2006);
+         }},
+        {"menu 2007 undo all",
+         [](QUORTableEditor* g) {
+             selectBlock(g);
+             menu(g, 2000);
+             wxTheApp->ProcessPendingEvents();
+             menu(g, 2007);
+         }},
+        {"menu 2010 accept",
+         [](QUORTableEditor* g) {
+             menu(g, 2000);
+             wxTheApp->ProcessPendingEvents();
+             menu(g, 2010);
+         }},
+        {"multiply dialog", [](QUORTableEditor* g) { scaleByDialog(g, 26, "1.1"); }},
+        {"divide dialog", [](QUORTableEditor* g) { scaleByDialog(g, 27, "2"); }},
+        {"typed value",
+         [](QUORTableEditor* g) {
+             gridtest::answerDialog("77", true, [](wxTextCtrl* t) { t->Clear(); });
+             g->RunKeyFunction(22);
+         }},
+        {"copy from", [](QUORTableEditor* g) { g->CopyFrom(0, 0); }},
+        {"row bin moved", [](QUORTableEditor* g) { g->ApplyRowHeader(2012, 1, 80); }},
+        {"column bin moved", [](QUORTableEditor* g) { g->ApplyColHeader(2012, 2, 3200); }},
+    };
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        TableRig rig;
+        QUORTableEditor* g = rig.grid();
+        g->SetFocus();
+        route.act(g);
+        rig.settle();
+        EXPECT_TRUE(editedEqualsGrid(rig));
+        const std::vector<double> seen = shown(g);
+        rig.mgr.updateRegisteredViewers();
+        rig.settle();
+        EXPECT_EQ(shown(g), seen) << "a forced refresh changed what the user sees";
+        EXPECT_TRUE(editedEqualsGrid(rig));
+    }
+}
+
+TEST(TableController, SingleChangeIsQueuedOfflineAndSentOnline)
+{
+    for (bool online : {false, true})
+    {
+        SCOPED_TRACE(online ? "online" : "offline");
+        TableRig rig;
+        rig.mgr.setLinkState(true, online);
+        QUORTableEditor* g = rig.grid();
+        // Cursor at shown (0, 0): data row 3.
+        g->RunKeyFunction(1);
+        rig.settle();
+        const int index = 0 + (N - 1) * N;
+        EXPECT_EQ(rig.editedCell(N - 1, 0), 10 + 12 + 5);
+        EXPECT_EQ(rig.queued(rig.mgr.m_writingQueue, "veTable", index), !online);
+        EXPECT_EQ(rig.queued(rig.mgr.m_burningQueue, "veTable", index), online);
+        const auto writes = rig.sink.all<WritePageCommand>();
+        if (online)
+        {
+            ASSERT_EQ(writes.size(), 1u);
+            EXPECT_EQ(writes[0]->offset, unsigned(index));
+            EXPECT_EQ(writes[0]->value, 27);
+        }
+        else
+            EXPECT_TRUE(writes.empty());
+    }
+}
+
+TEST(TableController, BlockWritesNothingUntilSendAndBurnsOnlyOnRequest)
+{
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    scaleByDialog(g, 26, "1.1");
+    rig.settle();
+    EXPECT_TRUE(rig.sink.commands.empty()) << "a block change went out before Send";
+    EXPECT_TRUE(g->WasCellModified(1, 1));
+
+    rig.editor->writeData();
+    rig.settle();
+    const auto writes = rig.sink.all<WritePageCommand>();
+    EXPECT_EQ(writes.size(), 4u) << "only the four changed cells";
+    EXPECT_TRUE(rig.sink.all<BurnCommand>().empty());
+
+    rig.editor->burnData();
+    EXPECT_EQ(rig.sink.all<BurnCommand>().size(), 1u);
+}
+
+TEST(TableController, OfflineSendAndBurnDoNothing)
+{
+    TableRig rig;
+    rig.mgr.setLinkState(true, false);
+    scaleByDialog(rig.grid(), 26, "2");
+    rig.settle();
+    rig.editor->writeData();
+    rig.editor->burnData();
+    EXPECT_TRUE(rig.sink.commands.empty());
+    EXPECT_TRUE(rig.grid()->WasCellModified(1, 1)) << "the unsent edit still shows";
+}
+
+TEST(TableController, BlockBroughtBackToTheEcuValuesLeavesNoStaleEdit)
+{
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    selectBlock(g);
+    g->RunKeyFunction(1);
+    rig.settle();
+    ASSERT_NE(rig.editedCell(1, 1), rig.mgr.getDataFromDeviceModel(*rig.z, 1, 1));
+    selectBlock(g);
+    g->RunKeyFunction(3);
+    rig.settle();
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            EXPECT_EQ(rig.editedCell(r, c), rig.mgr.getDataFromDeviceModel(*rig.z, r, c));
+}
+
+TEST(TableController, UndoAllKeepsLockedCellsEdited)
+{
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    g->HighlightAllCells();
+    g->RunKeyFunction(1);
+    rig.settle();
+    g->UnhighlightAllCells();
+    g->LockCell(0, 0);
+    g->RunKeyFunction(25);
+    rig.settle();
+    EXPECT_EQ(g->GetCellValue(0, 0), 22 + 5) << "the locked cell kept its edit";
+    EXPECT_EQ(rig.editedCell(N - 1, 0), 22 + 5);
+    EXPECT_EQ(g->GetCellValue(0, 1), 23);
+    EXPECT_EQ(rig.editedCell(N - 1, 1), 23);
+    EXPECT_TRUE(editedEqualsGrid(rig));
+}
+
+TEST(TableController, EcuValueOutsideTheLimitsIsNeverWrittenBack)
+{
+    TableRig rig;
+    // The ECU holds 250 in data row 0, column 0 (limit 200).
+    rig.device.getRawBuffer(1)[0] = 250;
+    rig.edited.getRawBuffer(1)[0] = 250;
+    rig.mgr.updateRegisteredViewers();
+    rig.settle();
+    QUORTableEditor* g = rig.grid();
+    EXPECT_TRUE(rig.editor->GetController()->GetCellViewer()->wasRefused(N - 1, 0));
+    EXPECT_EQ(g->GetCellValue(N - 1, 0), 250) << "the ECU's value is shown";
+    EXPECT_TRUE(g->IsCellLocked(N - 1, 0)) << "and marked";
+    g->HighlightAllCells();
+    g->RunKeyFunction(0);
+    rig.settle();
+    rig.editor->writeData();
+    EXPECT_EQ(rig.editedCell(0, 0), 250);
+    EXPECT_EQ(rig.editedCell(0, 1), 12);
+    for (const WritePageCommand* w : rig.sink.all<WritePageCommand>())
+        EXPECT_NE(w->offset, 0u) << "the untouched out-of-limit cell was sent";
+}
+
+TEST(TableController, LabelsAreWrittenOnlyWhenChanged)
+{
+    TableRig rig;
+    // An rpm bin of 25.5 counts x 100 is not an integer label problem; use a fractional map bin scale.
+    rig.y->setFormat(0.5, 0, 0, 255, 1);
+    *rig.desc.getSymbol("mapBins") = *rig.y;
+    rig.editor->GetController()->changeToTable("other");
+    rig.editor->GetController()->changeToTable("ve");
+    rig.device.getRawBuffer(1)[20] = 5; // 2.5 -> label 3
+    rig.edited.getRawBuffer(1)[20] = 5;
+    rig.mgr.updateRegisteredViewers();
+    rig.settle();
+    ASSERT_EQ(rig.grid()->GetRowLabelValue(N - 1), 3);
+    scaleByDialog(rig.grid(), 26, "2");
+    rig.settle();
+    rig.editor->writeData();
+    EXPECT_DOUBLE_EQ(rig.mgr.getDataFromViewerModel(*rig.y, 0, 0), 2.5)
+        << "the bin was rounded behind the user's back";
+    for (const WritePageCommand* w : rig.sink.all<WritePageCommand>())
+        EXPECT_LT(w->offset, 16u) << "a label was written";
+}
+
+TEST(TableController, RealtimeRefreshMovesTheLoadPointAndKeepsMissingValues)
+{
+    TableRig rig;
+    TableEditorController* ctl = rig.editor->GetController();
+    DoubleHash values;
+    values["rpm"] = 2000;
+    values["map"] = 50;
+    ctl->refresh(&values);
+    rig.settle();
+    EXPECT_TRUE(rig.grid()->IsCurrentLoadSet());
+    const wxPoint first = rig.grid()->GetLoadCell();
+    DoubleHash partial;
+    partial["rpm"] = 2000;
+    ctl->refresh(&partial);
+    rig.settle();
+    EXPECT_EQ(rig.grid()->GetLoadCell(), first) << "a missing value kept the previous coordinate";
+}
+
+TEST(TableController, ImportOfAMissingFileChangesNothingAndSaysWhy)
+{
+    TableRig rig;
+    const std::vector<double> before = shown(rig.grid());
+    wxString error;
+    EXPECT_FALSE(rig.editor->importFile("/nonexistent/dir/other.quorcfg", &error));
+    EXPECT_TRUE(error.StartsWith("other.quorcfg: ")) << error;
+    rig.settle();
+    EXPECT_EQ(shown(rig.grid()), before);
+    EXPECT_TRUE(editedEqualsGrid(rig));
+}
+
+TEST(TableController, SwitchingToTheSameTableDoesNothing)
+{
+    TableRig rig;
+    TableEditorControlBase* grid = rig.editor->GetTable();
+    rig.editor->GetController()->changeToTable("ve");
+    EXPECT_EQ(rig.editor->GetTable(), grid);
+    EXPECT_EQ(rig.mgr.getRegisteredCount(), 3);
+}

@@ -1,0 +1,299 @@
+#include "widgets/table/STViewerTable.h"
+
+#include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/TableEditorIF.h"
+
+#include <algorithm>
+
+namespace {
+/// The integer a label shows for a stored bin value (half away from zero only upwards, as the grid does).
+int labelOf(double value)
+{
+    return value >= 0 ? int(value + 0.5) : int(value);
+}
+} // namespace
+
+// ---- cells
+
+namespace {
+/// Puts a value into a cell even when it lies outside the cell limits (the ECU's value is what the grid
+/// must show); false when it does.
+bool showValue(TableEditorControlBase* grid, int row, int col, double value)
+{
+    if (grid->SetCellValue(row, col, value))
+        return true;
+    const double lo = grid->GetCellsMinValue();
+    const double hi = grid->GetCellsMaxValue();
+    grid->SetCellsMinValue(std::min(lo, value));
+    grid->SetCellsMaxValue(std::max(hi, value));
+    grid->SetCellValue(row, col, value);
+    grid->SetCellsMinValue(lo);
+    grid->SetCellsMaxValue(hi);
+    return false;
+}
+} // namespace
+
+void STViewerTable::update()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    const int cols = m_grid->GetNumberCols();
+    auto* grid2D = dynamic_cast<QUORTableEditor*>(m_grid);
+    std::vector<char> wasRefused = m_refused;
+    const int oldCols = m_shownCols;
+    m_shown = QuorMatrix<double>(unsigned(rows > 0 ? rows : 1), unsigned(cols > 0 ? cols : 1), 0.0);
+    m_refused.assign(size_t(rows > 0 ? rows : 0) * size_t(cols > 0 ? cols : 0), 0);
+    m_shownCols = cols;
+    for (int i = 0; i < rows; ++i)
+    {
+        const int shown = rows - 1 - i;
+        for (int j = 0; j < cols; ++j)
+        {
+            const double edited = m_dataMgr->getDataFromViewerModel(m_symbol, unsigned(i), unsigned(j));
+            bool taken;
+            if (m_dataMgr->wasDataWritten(m_symbol, unsigned(i), unsigned(j)))
+            {
+                taken = showValue(m_grid, shown, j, edited);
+                m_grid->AcceptSingleModifiedCell(shown, j);
+            }
+            else
+            {
+                const double device = m_dataMgr->getDataFromDeviceModel(m_symbol, unsigned(i), unsigned(j));
+                showValue(m_grid, shown, j, device);
+                m_grid->AcceptSingleModifiedCell(shown, j);
+                taken = showValue(m_grid, shown, j, edited);
+            }
+            const size_t at = size_t(shown) * size_t(cols) + size_t(j);
+            m_refused[at] = taken ? 0 : 1;
+            // A value outside the limits is shown locked, so that no block edit starts from it; the
+            // lock goes when the value is back within the limits.
+            if (grid2D)
+            {
+                const bool lockedBefore = oldCols == cols && at < wasRefused.size() && wasRefused[at];
+                if (!taken)
+                    grid2D->LockCell(shown, j);
+                else if (lockedBefore)
+                    grid2D->UnlockCell(shown, j);
+            }
+            m_shown.set(unsigned(shown), unsigned(j), m_grid->GetCellValue(shown, j));
+        }
+    }
+    m_grid->Refresh();
+}
+
+bool STViewerTable::wasRefused(int row, int col) const
+{
+    if (row < 0 || col < 0 || col >= m_shownCols)
+        return false;
+    const size_t at = size_t(row) * size_t(m_shownCols) + size_t(col);
+    return at < m_refused.size() && m_refused[at] != 0;
+}
+
+void STViewerTable::updateTable(const wxString&, wxPoint cell)
+{
+    if (m_grid)
+        m_grid->MoveCursorToPosition(cell);
+}
+
+void STViewerTable::requestRead()
+{
+    if (m_dataMgr)
+        m_dataMgr->m_pagesToRead.insert(m_symbol.m_pageNo);
+}
+
+void STViewerTable::updateSingleData(int row, int col)
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    if (row < 0 || row >= rows || col < 0 || col >= m_grid->GetNumberCols())
+        return;
+    m_dataMgr->setModelData(m_symbol, unsigned(rows - 1 - row), unsigned(col),
+                            m_grid->GetCellValue(row, col));
+}
+
+void STViewerTable::updateModel()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    const int cols = m_grid->GetNumberCols();
+    // After a resize the last update no longer describes the grid: every cell is the user's.
+    const bool known = int(m_shown.getRowCount()) == rows && m_shownCols == cols &&
+                       m_refused.size() == size_t(rows) * size_t(cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const double value = m_grid->GetCellValue(r, c);
+            if (known && value == m_shown.get(unsigned(r), unsigned(c)))
+            {
+                // Untouched: the edited copy already holds it, or holds a value the grid could not show.
+                if (wasRefused(r, c))
+                    continue;
+                if (value == m_dataMgr->getDataFromViewerModel(m_symbol, unsigned(rows - 1 - r), unsigned(c)))
+                    continue;
+            }
+            m_dataMgr->setModelData(m_symbol, unsigned(rows - 1 - r), unsigned(c), value);
+        }
+}
+
+void STViewerTable::requestWriteSingleData(int row, int col)
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    if (row < 0 || row >= rows || col < 0 || col >= m_grid->GetNumberCols())
+        return;
+    m_dataMgr->requestWrite(m_symbol, unsigned(rows - 1 - row), unsigned(col));
+}
+
+void STViewerTable::requestWrite()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    for (int i = 0; i < m_grid->GetNumberRows(); ++i)
+        for (int j = 0; j < m_grid->GetNumberCols(); ++j)
+            m_dataMgr->requestWrite(m_symbol, unsigned(i), unsigned(j));
+}
+
+wxString STViewerTable::toString()
+{
+    return "STViewerTable - " + m_symbol.getName();
+}
+
+// ---- labels
+
+void STViewerTableHeaderBase::requestRead()
+{
+    if (m_dataMgr)
+        m_dataMgr->m_pagesToRead.insert(m_symbol.m_pageNo);
+}
+
+void STViewerTableHeaderBase::updateModel()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    for (int p = 0; p < count(); ++p)
+    {
+        const int label = gridLabel(p);
+        const double stored = m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(element(p)));
+        if (labelOf(stored) != label)
+            m_dataMgr->setModelData(m_symbol, 0, unsigned(element(p)), double(label));
+    }
+}
+
+void STViewerTableHeaderBase::requestWrite()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    for (int i = 0; i < count(); ++i)
+        m_dataMgr->requestWrite(m_symbol, 0, unsigned(i));
+}
+
+int STViewerTableRowHeader::count() const
+{
+    return m_grid ? m_grid->GetNumberRows() : 0;
+}
+
+int STViewerTableRowHeader::element(int position) const
+{
+    return count() - 1 - position;
+}
+
+int STViewerTableRowHeader::gridLabel(int position)
+{
+    return m_grid->GetRowLabelValue(position);
+}
+
+void STViewerTableRowHeader::update()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int n = count();
+    {
+        TableEditorBatchUpdater batch(m_grid, 4);
+        for (int i = 0; i < n; ++i)
+        {
+            const int shown = n - 1 - i;
+            m_grid->SetRowLabelValue(shown, m_dataMgr->getDataFromDeviceModel(m_symbol, 0, unsigned(i)));
+            m_grid->AcceptModifiedRowLabelValue(shown);
+            m_grid->SetRowLabelValue(shown, m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(i)));
+        }
+    }
+    m_grid->Refresh();
+}
+
+void STViewerTableRowHeader::updateSingleData(int row)
+{
+    if (!m_grid || !m_dataMgr || row < 0 || row >= count())
+        return;
+    m_dataMgr->setModelData(m_symbol, 0, unsigned(element(row)), double(m_grid->GetRowLabelValue(row)));
+}
+
+void STViewerTableRowHeader::requestWriteSingleData(int row)
+{
+    if (!m_grid || !m_dataMgr || row < 0 || row >= count())
+        return;
+    m_dataMgr->requestWrite(m_symbol, 0, unsigned(element(row)));
+}
+
+wxString STViewerTableRowHeader::toString()
+{
+    return "STViewerTableRowHeader - " + m_symbol.getName();
+}
+
+int STViewerTableColHeader::count() const
+{
+    return m_grid ? m_grid->GetNumberCols() : 0;
+}
+
+int STViewerTableColHeader::gridLabel(int position)
+{
+    return m_grid->GetColLabelValue(position);
+}
+
+void STViewerTableColHeader::update()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int m = count();
+    {
+        TableEditorBatchUpdater batch(m_grid, 8);
+        for (int i = 0; i < m; ++i)
+        {
+            const double edited = m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(i));
+            if (m_dataMgr->wasDataWritten(m_symbol, 0, unsigned(i)))
+            {
+                m_grid->SetColLabelValue(i, edited);
+                m_grid->AcceptModifiedColLabelValue(i);
+            }
+            else
+            {
+                m_grid->SetColLabelValue(i, m_dataMgr->getDataFromDeviceModel(m_symbol, 0, unsigned(i)));
+                m_grid->AcceptModifiedColLabelValue(i);
+                m_grid->SetColLabelValue(i, edited);
+            }
+        }
+    }
+    m_grid->Refresh();
+}
+
+void STViewerTableColHeader::updateSingleData(int col)
+{
+    if (!m_grid || !m_dataMgr || col < 0 || col >= count())
+        return;
+    m_dataMgr->setModelData(m_symbol, 0, unsigned(col), double(m_grid->GetColLabelValue(col)));
+}
+
+void STViewerTableColHeader::requestWriteSingleData(int col)
+{
+    if (!m_grid || !m_dataMgr || col < 0 || col >= count())
+        return;
+    m_dataMgr->requestWrite(m_symbol, 0, unsigned(col));
+}
+
+wxString STViewerTableColHeader::toString()
+{
+    return "STViewerTableColHeader - " + m_symbol.getName();
+}

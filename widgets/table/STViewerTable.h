@@ -1,0 +1,101 @@
+// The configuration-data viewers of a table grid: cells, row labels and column labels carried between
+// the configuration image and the grid. The grid shows the last data row on top; these viewers own that
+// flip (shown row s holds data row n-1-s); columns are never flipped.
+#pragma once
+
+#include "common/QuorMatrix.h"
+#include "data/STDataMgr.h"
+#include "data/symbols/Symbol.h"
+
+#include <vector>
+
+class TableEditorControlBase;
+
+/// The cells, from the table's z symbol.
+class STViewerTable : public STDataViewerBase
+{
+public:
+    explicit STViewerTable(TableEditorControlBase* grid) : m_grid(grid) {}
+
+    /// Accepted = device value, current = edited value. A value the grid refuses (outside the cell limits)
+    /// leaves the cell as it was; such a cell is never copied back until the user changes it.
+    void update() override;
+    /// Moves the grid cursor whatever the table name.
+    void updateTable(const wxString& table, wxPoint cell) override;
+    void requestRead() override;
+    /// Copies into the edited copy only the cells whose grid value is not what the last update put there,
+    /// so an untouched cell never overwrites the ECU's value.
+    void updateModel() override;
+    void requestWrite() override;
+    wxString toString() override;
+
+    void updateSingleData(int row, int col);
+    void requestWriteSingleData(int row, int col);
+
+    /// Cells whose configuration value the grid refused at the last update (shown positions).
+    bool wasRefused(int row, int col) const;
+
+    TableEditorControlBase* m_grid;
+    Symbol m_symbol;
+
+private:
+    QuorMatrix<double> m_shown{1, 1, 0.0};
+    std::vector<char> m_refused;
+    int m_shownCols = 0;
+};
+
+/// Common part of the two label viewers; labels are integers in the grid.
+class STViewerTableHeaderBase : public STDataViewerBase
+{
+public:
+    explicit STViewerTableHeaderBase(TableEditorControlBase* grid) : m_grid(grid) {}
+
+    void requestRead() override;
+    /// Copies only the labels whose grid value differs from the edited copy's value as the grid would
+    /// show it, so no bin is rounded behind the user's back.
+    void updateModel() override;
+    void requestWrite() override;
+
+    TableEditorControlBase* m_grid;
+    Symbol m_symbol;
+
+protected:
+    virtual int count() const = 0;
+    /// Element index of the axis symbol for a grid position.
+    virtual int element(int position) const = 0;
+    virtual int gridLabel(int position) = 0;
+};
+
+/// The row labels, from the y axis symbol (shown label s is element n-1-s).
+class STViewerTableRowHeader : public STViewerTableHeaderBase
+{
+public:
+    using STViewerTableHeaderBase::STViewerTableHeaderBase;
+
+    void update() override;
+    wxString toString() override;
+    void updateSingleData(int row);
+    void requestWriteSingleData(int row);
+
+protected:
+    int count() const override;
+    int element(int position) const override;
+    int gridLabel(int position) override;
+};
+
+/// The column labels, from the x axis symbol.
+class STViewerTableColHeader : public STViewerTableHeaderBase
+{
+public:
+    using STViewerTableHeaderBase::STViewerTableHeaderBase;
+
+    void update() override;
+    wxString toString() override;
+    void updateSingleData(int col);
+    void requestWriteSingleData(int col);
+
+protected:
+    int count() const override;
+    int element(int position) const override { return position; }
+    int gridLabel(int position) override;
+};

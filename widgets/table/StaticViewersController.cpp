@@ -1,0 +1,191 @@
+#include "widgets/table/StaticViewersController.h"
+
+#include "config/QDPreferences.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+StaticViewersController::~StaticViewersController()
+{
+    unregisterViewers();
+}
+
+void StaticViewersController::addViewer(STDataViewerBase* viewer)
+{
+    if (!viewer)
+        return;
+    m_viewers.push_back(viewer);
+    if (m_dataMgr)
+    {
+        viewer->SetDataMgr(m_dataMgr);
+        m_dataMgr->RegisterViewer(viewer);
+    }
+}
+
+void StaticViewersController::removeViewer(STDataViewerBase* viewer)
+{
+    m_viewers.erase(std::remove(m_viewers.begin(), m_viewers.end(), viewer), m_viewers.end());
+}
+
+void StaticViewersController::clearViewers()
+{
+    std::vector<STDataViewerBase*> viewers;
+    viewers.swap(m_viewers);
+    for (STDataViewerBase* v : viewers)
+        delete v;
+}
+
+void StaticViewersController::unregisterViewers()
+{
+    for (STDataViewerBase* v : m_viewers)
+        if (v->m_dataMgr)
+            v->m_dataMgr->UnRegisterViewer(v);
+}
+
+void StaticViewersController::updateData(bool)
+{
+    for (STDataViewerBase* v : m_viewers)
+        v->update();
+}
+
+void StaticViewersController::refreshData()
+{
+    if (m_dataMgr)
+        m_dataMgr->requestReadPage();
+}
+
+void StaticViewersController::writeData()
+{
+    if (!m_dataMgr || !m_dataMgr->m_online)
+        return;
+    if (QDPreferences::GetValueLong("/general/enableWriteBurnAll", wxVariant(0L)) != 0)
+    {
+        m_dataMgr->requestWriteAll();
+        m_dataMgr->updateRegisteredViewers();
+        return;
+    }
+    m_dataMgr->requestWriteCamshaftLocker();
+    for (STDataViewerBase* v : m_viewers)
+    {
+        v->updateModel();
+        v->requestWrite();
+    }
+    refreshData();
+}
+
+void StaticViewersController::burnData()
+{
+    if (!m_dataMgr || !m_dataMgr->m_online)
+        return;
+    writeData();
+    m_dataMgr->requestBurn();
+}
+
+// ---- button panel
+
+StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClientIF* client,
+                                       STDataMgrBase* manager, int buttons, int id, const wxPoint& pos,
+                                       const wxSize& size, long style)
+    : wxPanel(parent, id, pos, size, style), m_client(client)
+{
+    if (manager)
+    {
+        SetDataMgr(manager);
+        manager->RegisterViewer(this);
+    }
+    struct Spec
+    {
+        int bit;
+        const char* label;
+        const char* tip;
+    };
+    static const Spec specs[] = {{REFRESH, "Refresh", "Read data from ECU\nHotkey: Alt-R"},
+                                 {SEND, "Send", "Send data to ECU\nHotkey: Alt-W"},
+                                 {BURN, "Burn", "Burn data to ECU\nHotkey: Alt-B"},
+                                 {REMAP, "Remap", nullptr},
+                                 {REMAP_DIALOG, "Remap", nullptr},
+                                 {IMPORT, "Import", nullptr},
+                                 {EXPORT, "Export", nullptr},
+                                 {START_CAL, "Start Cal.", nullptr},
+                                 {STOP_CAL, "Stop Cal.", nullptr},
+                                 {PREV, "<", nullptr},
+                                 {NEXT, ">", nullptr},
+                                 {CLOSE, "Close", nullptr}};
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    for (const Spec& s : specs)
+    {
+        if (!(buttons & s.bit))
+            continue;
+        auto* b = new wxButton(this, wxID_ANY, s.label);
+        if (s.tip)
+            b->SetToolTip(s.tip);
+        const int bit = s.bit;
+        b->Bind(wxEVT_BUTTON, [this, bit](wxCommandEvent&) {
+            if (bit == CLOSE)
+            {
+                if (GetParent())
+                    GetParent()->Close(false);
+                return;
+            }
+            if (!m_client)
+                return;
+            switch (bit)
+            {
+            case REFRESH:
+                m_client->refreshData();
+                break;
+            case SEND:
+                m_client->writeData();
+                break;
+            case BURN:
+                m_client->burnData();
+                break;
+            case REMAP:
+                m_client->remap();
+                break;
+            case REMAP_DIALOG:
+                m_client->showRemapDialog();
+                break;
+            case PREV:
+                m_client->changeToPreviousDialog();
+                break;
+            case NEXT:
+                m_client->changeToNextDialog();
+                break;
+            default:
+                break;
+            }
+        });
+        sizer->Add(b, 0, wxALL, 2);
+        m_buttons.emplace_back(s.bit, b);
+    }
+    SetSizerAndFit(sizer);
+    update();
+}
+
+StaticControlPanel::~StaticControlPanel()
+{
+    if (m_dataMgr)
+        m_dataMgr->UnRegisterViewer(this);
+}
+
+void StaticControlPanel::update()
+{
+    for (auto& [bit, button] : m_buttons)
+    {
+        if (bit == PREV)
+            button->Enable(m_client && m_client->hasPrevDialog());
+        else if (bit == NEXT)
+            button->Enable(m_client && m_client->hasNextDialog());
+    }
+}
+
+wxButton* StaticControlPanel::findButton(int bit) const
+{
+    for (const auto& [b, button] : m_buttons)
+        if (b == bit)
+            return button;
+    return nullptr;
+}

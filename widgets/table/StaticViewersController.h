@@ -1,0 +1,109 @@
+// The read, send, burn and remap logic behind a dialog's button panel, and the panel itself. Base of the
+// configuration-editor widgets; keeps the configuration viewers of one dialog in the order added.
+#pragma once
+
+#include "data/STDataMgr.h"
+
+#include <wx/panel.h>
+#include <wx/string.h>
+
+#include <vector>
+
+class UserDialogBase;
+class wxButton;
+
+class StaticViewersController
+{
+public:
+    StaticViewersController(wxWindow* parent, const wxString& name)
+        : m_ownerWindow(parent), m_dialogName(name)
+    {
+    }
+    /// Unregisters its viewers; deleting them is the owner's business (clearViewers).
+    virtual ~StaticViewersController();
+    StaticViewersController(const StaticViewersController&) = delete;
+    StaticViewersController& operator=(const StaticViewersController&) = delete;
+
+    void setController(STDataMgrBase* manager) { m_dataMgr = manager; }
+    STDataMgrBase* getController() const { return m_dataMgr; }
+    void setUserDialogManager(UserDialogBase* manager) { m_dialogMgr = manager; }
+    void setDialogName(const wxString& name) { m_dialogName = name; }
+    const wxString& getDialogName() const { return m_dialogName; }
+
+    /// Appends the viewer and registers it with the data manager (when there is one).
+    void addViewer(STDataViewerBase* viewer);
+    /// Only takes the viewer out of the list.
+    void removeViewer(STDataViewerBase* viewer);
+    /// Deletes every viewer of the list and empties it.
+    void clearViewers();
+    /// Unregisters every viewer from its manager; the list stays.
+    void unregisterViewers();
+    /// update() of every viewer; the flag has no effect.
+    void updateData(bool all);
+    const std::vector<STDataViewerBase*>& getViewers() const { return m_viewers; }
+
+    virtual void refreshData();
+    /// Online only: the whole image with the write-all preference, else every viewer's model and writes.
+    virtual void writeData();
+    /// Online only: writeData, then a burn request.
+    virtual void burnData();
+    virtual void remap() {}
+    virtual void showRemapDialog() {}
+    virtual void exportToFile(const wxString& path) {}
+    virtual void importFromFile(const wxString& path) {}
+    virtual void showTable3D() {}
+    virtual void onDropFiles(const wxArrayString& files) {}
+    virtual void changeToPreviousDialog() {}
+    virtual void changeToNextDialog() {}
+    virtual bool hasNextDialog() { return false; }
+    virtual bool hasPrevDialog() { return false; }
+
+protected:
+    wxWindow* m_ownerWindow;
+    wxString m_dialogName;
+    STDataMgrBase* m_dataMgr = nullptr;
+    UserDialogBase* m_dialogMgr = nullptr;
+    std::vector<STDataViewerBase*> m_viewers;
+};
+
+/// The client a button panel acts on.
+using StaticControlPanelClientIF = StaticViewersController;
+
+/// A row of data buttons chosen by a bit set; registered as a viewer so it follows the link state.
+class StaticControlPanel : public wxPanel, public STDataViewerBase
+{
+public:
+    enum Buttons
+    {
+        REFRESH = 0x1,
+        SEND = 0x2,
+        BURN = 0x4,
+        REMAP = 0x8,
+        CLOSE = 0x10,
+        REMAP_DIALOG = 0x20,
+        EXPORT = 0x40,
+        IMPORT = 0x80,
+        START_CAL = 0x100,
+        STOP_CAL = 0x200,
+        PREV = 0x400,
+        NEXT = 0x800
+    };
+
+    StaticControlPanel(wxWindow* parent, StaticControlPanelClientIF* client, STDataMgrBase* manager,
+                       int buttons, int id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                       const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+    ~StaticControlPanel() override;
+
+    /// Refreshes the button states (navigation buttons follow the client).
+    void update() override;
+    void requestRead() override {}
+    void updateModel() override {}
+    void requestWrite() override {}
+    wxString toString() override { return "StaticControlPanel"; }
+
+    wxButton* findButton(int bit) const;
+
+private:
+    StaticControlPanelClientIF* m_client;
+    std::vector<std::pair<int, wxButton*>> m_buttons;
+};

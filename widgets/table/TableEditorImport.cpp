@@ -1,0 +1,223 @@
+// Filling a grid from a configuration file. Everything the file offers is fetched and checked first;
+// only a complete, in-limit set of values reaches the grid, so a bad file changes nothing.
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "common/QuorMatrixHelper.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "parsers/EditorDescs.h"
+#include "parsers/MTConfigData.h"
+#include "widgets/table/STViewerTable.h"
+#include "widgets/table/TableEditorController.h"
+#include "widgets/table/TableEditorIF.h"
+#include "widgets/table/UserConfigGaugeBase.h"
+
+#include <wx/filename.h>
+
+#include <memory>
+
+namespace {
+using Matrix = std::unique_ptr<QuorMatrix<double>>;
+
+bool fail(wxString* error, const wxString& text)
+{
+    if (error)
+        *error = text;
+    Logger::log(1, text);
+    return false;
+}
+
+/// Empty when every element lies within [lo, hi], else what is wrong with the first that does not.
+wxString outsideLimits(const QuorMatrix<double>& m, double lo, double hi, const wxString& what)
+{
+    for (unsigned i = 0; i < m.size(); ++i)
+    {
+        const double v = m.get(i);
+        if (!(v >= lo && v <= hi))
+            return wxString::Format("%s value %g is outside %g..%g", what, v, lo, hi);
+    }
+    return wxString();
+}
+
+/// The same values laid out as one row (axis tables come in either shape).
+Matrix asRow(const QuorMatrix<double>& m)
+{
+    Matrix row(new QuorMatrix<double>(1, m.size() ? m.size() : 1, 0.0));
+    for (unsigned i = 0; i < m.size(); ++i)
+        row->set(0, i, m.get(i));
+    return row;
+}
+} // namespace
+
+bool TableEditorController::importFromFile(const wxString& path, wxString* error)
+{
+    const wxString file = wxFileName(path).GetFullName();
+    wxString cause;
+    MTConfigData description;
+    FirmwareConfigLoader loader;
+    wxArrayString files;
+    files.Add(path);
+    if (auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo")))
+    {
+        Logger::log(0, "TableEditor::importFromFile() setDestinationFwInfo");
+        loader.setDestinationFwInfo(info);
+    }
+    loader.setMTConfigData(&description);
+    if (!loader.parse(files))
+    {
+        wxString reasons = loader.getErrors().toString();
+        reasons.Trim();
+        return fail(error, file + ": " + (reasons.empty() ? wxString("the file cannot be read") : reasons));
+    }
+    loader.calculateTables();
+    if (!loadTable(loader, &cause))
+        return fail(error, file + ": " + cause);
+    refreshViewers();
+    return true;
+}
+
+bool TableEditorController::loadTable(FirmwareConfigLoader& loader, wxString* error)
+{
+    if (!m_grid || !m_cellViewer || !m_rowViewer || !m_colViewer)
+        return fail(error, "no table is shown");
+    TableEditorBatchUpdater batch(m_grid, 14);
+    if (FirmwareConfigLoader::hasCommonAxis(m_colViewer->m_symbol.m_alias))
+        return loadTableWithoutHeaders(loader, error);
+    return loadTableWithHeaders(loader, error);
+}
+
+bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, wxString* error)
+{
+    const Symbol& z = m_cellViewer->m_symbol;
+    const Symbol& y = m_rowViewer->m_symbol;
+    const Symbol& x = m_colViewer->m_symbol;
+    const unsigned rows = unsigned(m_grid->GetNumberRows());
+    const unsigned cols = unsigned(m_grid->GetNumberCols());
+    Matrix cells(loader.getUserTable(z.m_alias));
+    Matrix rowLabels(loader.getUserTable(&y));
+    Matrix colLabels(loader.getUserTable(x.m_alias));
+    if (!cells && !rowLabels && !colLabels)
+        return fail(error, "the file has no table '" + z.m_alias + "'");
+    if (cells && (cells->getRowCount() != rows || cells->getColCount() != cols))
+        return fail(error, wxString::Format("table '%s' is %ux%u in the file, %ux%u here", z.m_alias,
+                                            cells->getRowCount(), cells->getColCount(), rows, cols));
+    if (rowLabels && rowLabels->size() != rows)
+        return fail(error, "axis '" + y.m_alias + "' has another number of bins");
+    if (colLabels && colLabels->size() != cols)
+        return fail(error, "axis '" + x.m_alias + "' has another number of bins");
+    wxString bad;
+    if (cells)
+        bad = outsideLimits(*cells, m_grid->GetCellsMinValue(), m_grid->GetCellsMaxValue(), "cell");
+    if (bad.empty() && rowLabels)
+        bad = outsideLimits(*rowLabels, m_grid->GetRowHeaderMinValue(), m_grid->GetRowHeaderMaxValue(),
+                            "row bin");
+    if (bad.empty() && colLabels)
+        bad = outsideLimits(*colLabels, m_grid->GetColHeaderMinValue(), m_grid->GetColHeaderMaxValue(),
+                            "column bin");
+    if (!bad.empty())
+        return fail(error, bad);
+
+    if (cells)
+    {
+        cells->flip(0);
+        m_grid->LoadFromQuorMatrix(*cells);
+        QuorMatrixHelper::print(*cells);
+        m_cellViewer->updateModel();
+    }
+    if (rowLabels)
+    {
+        Matrix row = asRow(*rowLabels);
+        row->flip(1);
+        m_grid->LoadRowHeaderFromQuorMatrix(*row);
+        m_rowViewer->updateModel();
+    }
+    if (colLabels)
+    {
+        m_grid->LoadColHeaderFromQuorMatrix(*asRow(*colLabels));
+        m_colViewer->updateModel();
+    }
+    return true;
+}
+
+bool TableEditorController::loadTableWithoutHeaders(FirmwareConfigLoader& loader, wxString* error)
+{
+    const Symbol& z = m_cellViewer->m_symbol;
+    Logger::log(0, z.getName());
+    if (z.getName() == "camshaft_angle1_table" || z.getName() == "camshaft_angle2_table")
+        return loadCamshaft(loader, error);
+    if (!m_tableDesc)
+        return fail(error, "the table has no descriptor");
+    Matrix zf(loader.getUserTable(z.m_alias));
+    Matrix yf(loader.getUserTable(m_rowViewer->m_symbol.m_alias));
+    Matrix xf(loader.getUserTable(m_colViewer->m_symbol.m_alias));
+    Matrix yg(m_grid->GetRowLabels());
+    Matrix xg(m_grid->GetColLabels());
+    if (!zf)
+        return fail(error, "the file has no table '" + z.m_alias + "'");
+    if (!yf)
+        return fail(error, "the file has no axis '" + m_rowViewer->m_symbol.m_alias + "'");
+    if (!xf)
+        return fail(error, "the file has no axis '" + m_colViewer->m_symbol.m_alias + "'");
+    if (!yg || !xg)
+        return fail(error, "the grid has no axes");
+    yg->flip(1);
+    QuorMatrixHelper::print(*yg);
+    QuorMatrixHelper::print(*xg);
+    Matrix yfRow = asRow(*yf);
+    Matrix xfRow = asRow(*xf);
+    if (!QuorMatrixHelper::resample2D(*xfRow, *yfRow, *xg, *yg, zf.get()))
+        return fail(error, "table '" + z.m_alias + "' does not fit its axes in the file");
+    const wxString bad = outsideLimits(*zf, m_grid->GetCellsMinValue(), m_grid->GetCellsMaxValue(), "cell");
+    if (!bad.empty())
+        return fail(error, bad);
+    zf->flip(0);
+    m_grid->LoadFromQuorMatrix(*zf);
+    m_cellViewer->updateModel();
+    return true;
+}
+
+bool TableEditorController::loadCamshaft(FirmwareConfigLoader& loader, wxString* error)
+{
+    if (!m_tableDesc || m_tableDesc->is3D)
+        return fail(error, "the camshaft tables import into the 2-D grid only");
+    Matrix z(loader.getUserTable(wxString("z")));
+    if (!z)
+        return fail(error, "the file has no camshaft table 'z'");
+    // Both tables live in one 128-element table; a shorter one would fill them with zeros.
+    if (z->size() != 128)
+        return fail(error,
+                    wxString::Format("the camshaft table 'z' has %u elements, 128 expected", z->size()));
+    const unsigned offset = m_cellViewer->m_symbol.getName() == "camshaft_angle2_table" ? 64 : 0;
+    QuorMatrix<double> cells(8, 8, 0.0);
+    for (unsigned k = 0; k < 64; ++k)
+        cells.set(k, z->get(k + offset));
+    wxString bad = outsideLimits(cells, m_grid->GetCellsMinValue(), m_grid->GetCellsMaxValue(), "cell");
+    Matrix a(loader.getUserTable(wxString("z_r")));
+    QuorMatrix<double> colLabels(1, 8, 0.0), rowLabels(1, 8, 0.0);
+    if (a)
+    {
+        for (unsigned k = 0; k < 8; ++k)
+        {
+            colLabels.set(0, k, a->get(k) * 100);
+            rowLabels.set(0, k, a->get(k + 8) * 2);
+        }
+        if (bad.empty())
+            bad = outsideLimits(colLabels, m_grid->GetColHeaderMinValue(), m_grid->GetColHeaderMaxValue(),
+                                "column bin");
+        if (bad.empty())
+            bad = outsideLimits(rowLabels, m_grid->GetRowHeaderMinValue(), m_grid->GetRowHeaderMaxValue(),
+                                "row bin");
+    }
+    if (!bad.empty())
+        return fail(error, bad);
+    cells.flip(0);
+    m_grid->LoadFromQuorMatrix(cells);
+    m_cellViewer->updateModel();
+    if (!a)
+        return true;
+    rowLabels.flip(1);
+    m_grid->LoadRowHeaderFromQuorMatrix(rowLabels);
+    m_grid->LoadColHeaderFromQuorMatrix(colLabels);
+    m_colViewer->updateModel();
+    m_rowViewer->updateModel();
+    return true;
+}
