@@ -150,15 +150,16 @@ bool FrameLayoutHandler::SendObject(int, wxObject*, const wxString&)
     return false;
 }
 
-void FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
+bool FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
 {
-    guarded([&] {
+    return guarded([&] {
         wxSQLite3Database db;
         openLayout(db);
         wxSQLite3Statement statement = db.PrepareStatement("update items set name=? where id=?;");
         statement.Bind(1, symbol);
         statement.Bind(2, itemId);
         statement.ExecuteUpdate();
+        return true;
     });
 }
 

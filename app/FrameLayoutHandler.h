@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/LayoutRules.h"
-#include "app/LayoutUpdaterBase.h"
+#include "common/LayoutUpdaterBase.h"
 #include "canvas/bcToolBar.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/MenuExtendsHandlerBase.h"
@@ -88,7 +88,7 @@ public:
     ~FrameLayoutHandler() override;
 
     bool SendObject(int id, wxObject* object, const wxString& name) override;
-    void SaveSymbol(int itemId, const wxString& symbol) override;
+    bool SaveSymbol(int itemId, const wxString& symbol) override;
     void UpdateLayout(const wxVariantHash& params) override;
     void ExtendMenu(wxMenu* menu, wxObject* object) override;
 

@@ -16,6 +16,7 @@ WX_DECLARE_STRING_HASH_MAP(wxVariantHash, wxVariantHashHash);
 
 class GaugeGroupManagerIF;
 class MTConfigData;
+class QuorFlagDescManager;
 
 /// The stored record of one dashboard item. Copies are deep (the extra properties included).
 class GaugeProperties
@@ -145,6 +146,9 @@ public:
     QUORGaugeDescArray m_gaugeDescs;
     /// The main gauge-group manager, set by the main window at start-up.
     GaugeGroupManagerIF* m_groupManager = nullptr;
+    /// The flag store the flag-state gauges take at construction; not owned here, null when there is none
+    /// (the gauges then fall back to the built-in flag).
+    QuorFlagDescManager* m_flagDescs = nullptr;
     /// The symbol index; the store owns the entries.
     String2SymbolGaugeDescHash m_symbolDescs;
     /// Primary SQLite result code and message of the store's last failure; 0 and empty when none.

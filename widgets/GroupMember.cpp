@@ -4,6 +4,8 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+wxIMPLEMENT_ABSTRACT_CLASS(GaugeGroupManagerIF, wxEvtHandler);
+
 GroupMemberObject::GroupMemberObject(wxWindow* window, const wxString& groupName, const wxString& name,
                                      int gaugeId, int windowId, wxPoint* position)
     : m_window(window), m_groupName(groupName), m_name(name), m_gaugeId(gaugeId), m_windowId(windowId),

@@ -4,6 +4,7 @@
 
 #include "widgets/GaugeProperties.h"
 
+#include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 

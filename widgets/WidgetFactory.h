@@ -26,6 +26,8 @@ public:
     ~LogHistoryBase() override = default;
     /// The manager that replays the history to its viewers; null when it has none.
     virtual RTDataMgrBase* GetRTDataMgr() { return nullptr; }
+    /// Sends the values at the current log position again, so that items made since see them.
+    virtual void refreshLastPosition() {}
 };
 
 /// The services a factory fetches from its context for one creation.

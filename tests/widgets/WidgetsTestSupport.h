@@ -21,7 +21,21 @@ public:
     {
         saved.emplace_back("symbol", symbol);
     }
-    void SaveSymbol(int gaugeId, const wxString& symbol) override { saved.emplace_back("symbol", symbol); }
+    bool SaveSymbol(int gaugeId, const wxString& symbol) override
+    {
+        saved.emplace_back("symbol", symbol);
+        return true;
+    }
+    void SetEditMode(bool mode) override { editMode = mode; }
+    bool saveAllGroup(const wxString& group) override { return true; }
+    bool SetActiveGroup(const wxString& group) override { return false; }
+    void OnFrameClose(wxCloseEvent& event) override {}
+    BackgroundImageSettings GetBackgroundSettings(int groupId) override { return BackgroundImageSettings(); }
+    bool SaveBackgroundSettings(const BackgroundImageSettings& settings, int groupId) override
+    {
+        return false;
+    }
+    bool IsOk() override { return true; }
     void ProcessWidgetCommand(wxVariantHash& command) override { commands.push_back(command); }
     int GetFirstFocusedWinID() override { return -1; }
     void DoAddGauge(GaugeProperties record) override { added.push_back(record); }

@@ -1,0 +1,1 @@
+quor_fuzz(gaugeset_reader groups)

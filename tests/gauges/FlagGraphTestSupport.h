@@ -1,0 +1,68 @@
+// Shared pieces of the flag and history-graph tests: the realtime world of the widget tests (real
+// realtime manager fed by generated packets over the fixture description) with these gauges' creators
+// installed, a page to put them on, and helpers to make a gauge through the real factory.
+#pragma once
+
+#include "tests/support/EventLoop.h"
+#include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/GaugeType.h"
+#include "widgets/gauges/FlagAndGraphGauges.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+namespace gaugestest {
+
+class GaugePage
+{
+public:
+    GaugePage()
+    {
+        for (int type : {GaugeType::Graph, GaugeType::Flag, GaugeType::GraphHWA})
+        {
+            const auto it = QuorWidgetBaseFactory::Creators().find(type);
+            saved[type] = it == QuorWidgetBaseFactory::Creators().end() ? RealtimeGaugeCreator{} : it->second;
+        }
+        RegisterFlagAndGraphGauges();
+        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(10, 10), wxSize(520, 420));
+        page = new wxPanel(frame, wxID_ANY);
+        world.carrier.m_parent = page;
+        world.carrier.m_showAtInit = true;
+        world.carrier.m_floating = false;
+        frame->Show();
+    }
+    ~GaugePage()
+    {
+        delete frame;
+        for (auto& entry : saved)
+            QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
+    }
+
+    /// A gauge of the type made by the real factory, as a dashboard page makes it.
+    template <class T>
+    T* make(int type, const wxString& symbol, const wxRect& rect, int dbId = 7,
+            const wxString& desc = "defaultdesc")
+    {
+        GaugeProperties record;
+        record.m_type = type;
+        record.m_symbolName = symbol;
+        record.m_descName = desc;
+        record.m_x = rect.x;
+        record.m_y = rect.y;
+        record.m_width = rect.width;
+        record.m_height = rect.height;
+        record.m_groupName = "page1";
+        record.m_id = dbId;
+        QuorControlBase* made =
+            WidgetFactoryManager::CreateWidgetFor(&world.context(), record, &world.carrier);
+        return dynamic_cast<T*>(made);
+    }
+
+    widgetstest::RealtimeWorld world;
+    std::map<int, RealtimeGaugeCreator> saved;
+    wxFrame* frame = nullptr;
+    wxPanel* page = nullptr;
+};
+
+} // namespace gaugestest

@@ -1,0 +1,191 @@
+#include "widgets/gauges/OpenGLDrawer.h"
+
+#include "common/Logger.h"
+#include "drawing/FontFiles.h"
+#include "widgets/gauges/GLCanvas2D.h"
+#include "widgets/gauges/HotKeyDefaults.h"
+
+#include <FTGL/ftgl.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+OpenGLDrawer::OpenGLDrawer(GLCanvasBase* canvas, const wxColour& eraseColour)
+    : m_canvas(canvas), m_erase(eraseColour)
+{
+}
+
+OpenGLDrawer::~OpenGLDrawer() = default;
+
+void OpenGLDrawer::eraseBackground()
+{
+    const wxColour c = m_erase.IsOk() ? m_erase : *wxBLACK;
+    glClearColor(c.Red() / 255.f, c.Green() / 255.f, c.Blue() / 255.f, c.Alpha() / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void OpenGLDrawer::enableAA(bool on, AA_TYPE quality)
+{
+    const GLenum hint = quality == 1 ? GL_NICEST : quality == 0 ? GL_FASTEST : GL_DONT_CARE;
+    for (GLenum cap : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH})
+        on ? glEnable(cap) : glDisable(cap);
+    glHint(GL_POINT_SMOOTH_HINT, hint);
+    glHint(GL_LINE_SMOOTH_HINT, hint);
+    glHint(GL_POLYGON_SMOOTH_HINT, hint);
+}
+
+void OpenGLDrawer::applyPen(const wxColour& colour)
+{
+    const wxColour c = colour.IsOk() ? colour : *wxWHITE;
+    glColor4ub(c.Red(), c.Green(), c.Blue(), c.Alpha());
+}
+
+void OpenGLDrawer::drawBitmap(wxBitmap* bitmap, const wxPoint& position)
+{
+    if (!bitmap || !bitmap->IsOk())
+        return;
+    const wxImage image = bitmap->ConvertToImage();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = image.GetRed(x, y);
+            p[1] = image.GetGreen(x, y);
+            p[2] = image.GetBlue(x, y);
+            p[3] = image.HasAlpha() ? image.GetAlpha(x, y) : 255;
+        }
+    const int x = position.x < 0 ? 0 : position.x;
+    const int y = position.y < 0 ? 0 : position.y;
+    glRasterPos2i(x, y);
+    // Rows go down the window, as the projection's y does.
+    glPixelZoom(1.f, -1.f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelZoom(1.f, 1.f);
+}
+
+void OpenGLDrawer::drawLine(const RealPointArray& points, bool closed, const wxColourArr& colours)
+{
+    if (points.GetCount() < 2)
+        return;
+    glLineWidth(m_penWidth);
+    glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+    for (size_t i = 0; i < points.GetCount(); ++i)
+    {
+        applyPen(i < colours.size() ? colours[i] : m_pen);
+        glVertex2d(points[i].x, points[i].y);
+    }
+    glEnd();
+}
+
+void OpenGLDrawer::drawLine(float x1, float y1, float x2, float y2, const wxColourArr& colours)
+{
+    glLineWidth(m_penWidth);
+    glBegin(GL_LINES);
+    applyPen(colours.size() >= 2 ? colours[0] : m_pen);
+    glVertex2f(x1, y1);
+    applyPen(colours.size() >= 2 ? colours[1] : m_pen);
+    glVertex2f(x2, y2);
+    glEnd();
+}
+
+void OpenGLDrawer::fillRectangle(double x, double y, double width, double height, const wxColour& colour)
+{
+    applyPen(colour);
+    glRectd(x, y, x + width, y + height);
+}
+
+bool OpenGLDrawer::loadTTFFont(const wxString& file, unsigned int size, FONT_TYPE kind)
+{
+    m_font.reset();
+    const wxString path = FontFiles::Resolve(file);
+    const wxScopedCharBuffer name = path.utf8_str();
+    std::unique_ptr<FTFont> font;
+    if (!path.empty())
+    {
+        if (kind == 1)
+            font = std::make_unique<FTTextureFont>(name.data());
+        else if (kind == 2)
+            font = std::make_unique<FTBitmapFont>(name.data());
+        else
+            font = std::make_unique<FTPolygonFont>(name.data());
+    }
+    if (!font || font->Error() != 0 || !font->FaceSize(size))
+    {
+        Logger::log(LOG_MESSAGE, "Could not load font: " + file);
+        return false;
+    }
+    font->UseDisplayList(false);
+    m_font = std::move(font);
+    m_fontSize = size;
+    return true;
+}
+
+void OpenGLDrawer::setFontSize(double size)
+{
+    m_fontSize = size;
+    if (m_font && size >= 1)
+        m_font->FaceSize(static_cast<unsigned>(std::lround(size)));
+}
+
+void OpenGLDrawer::drawTTFText(const wxString& text, double x, double y, double angle)
+{
+    if (!m_font || text.empty())
+        return;
+    applyPen(m_pen);
+    glPushMatrix();
+    glTranslated(x, y, 0);
+    if (angle != 0)
+        glRotated(-angle, 0, 0, 1);
+    // The font draws with y up; the canvas's y points down.
+    glScaled(1, -1, 1);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    m_font->Render(utf8.data());
+    glPopMatrix();
+}
+
+wxRealSize OpenGLDrawer::getTTFTextSize(const wxString& text)
+{
+    if (!m_font)
+        return wxRealSize(0, 0);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const FTBBox box = m_font->BBox(utf8.data());
+    return wxRealSize(m_font->Advance(utf8.data()), box.Upper().Yf() - box.Lower().Yf());
+}
+
+void HotkeyHelper::DrawHotkeyHelp_GL(OpenGLDrawer* drawer, double x, double y, wxHotKeyManager* manager,
+                                     wxVariantHash)
+{
+    if (!drawer || !manager || manager->GetBindings().empty())
+        return;
+    const std::vector<wxString> lines = HelpLines(*manager);
+    const double saved = drawer->getFontSize();
+    drawer->setFontSize(10);
+    double width = 0;
+    const double lineHeight = 14;
+    for (const wxString& line : lines)
+        width = std::max(width, drawer->getTTFTextSize(line).GetWidth());
+    const double pad = 6;
+    const double boxW = width + 2 * pad, boxH = lineHeight * lines.size() + 2 * pad;
+    const double left = x - boxW / 2, top = y - boxH / 2;
+    drawer->fillRectangle(left, top, boxW, boxH, wxColour(32, 32, 32));
+    RealPointArray frame;
+    frame.Add(wxRealPoint(left, top));
+    frame.Add(wxRealPoint(left + boxW, top));
+    frame.Add(wxRealPoint(left + boxW, top + boxH));
+    frame.Add(wxRealPoint(left, top + boxH));
+    drawer->setPen(wxColour(200, 200, 200));
+    drawer->setPenWidth(1);
+    drawer->drawLine(frame, true, wxColourArr());
+    drawer->setPen(*wxWHITE);
+    double baseline = top + pad + lineHeight - 3;
+    for (const wxString& line : lines)
+    {
+        drawer->drawTTFText(line, left + pad, baseline, 0);
+        baseline += lineHeight;
+    }
+    drawer->setFontSize(saved);
+}
