@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+// After the message-dialog base it derives from.
+#include <wx/generic/msgdlgg.h>
+
 #include <wx/textctrl.h>
 
 #include <vector>

@@ -2,9 +2,11 @@
 
 #include "common/QuorMatrixHelper.h"
 
-#include <wx/generic/msgdlgg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+// After the message-dialog base it derives from.
+#include <wx/generic/msgdlgg.h>
+
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
