@@ -103,6 +103,9 @@ public:
     void BeginBatchUpdate(int kind);
     void EndBatchUpdate();
     int GetBatchKind() const { return m_batchKind; }
+    /// A grid wrapped by another grid asks the wrapper instead of the owner.
+    void SetEditManager(EditManagerIF* manager) { m_editManager = manager; }
+    EditManagerIF* GetEditManager() const { return m_editManager; }
 
 protected:
     EditManagerIF* m_editManager = nullptr;

@@ -1,0 +1,149 @@
+// The 3-D table item on a real OpenGL canvas (Mesa under the virtual display): the host carries a canvas
+// of the item's size whose frames read back cleared, and the view takes every table call without effect.
+#include "tests/support/EventLoop.h"
+#include "widgets/GaugeProperties.h"
+#include "widgets/table/QuorOpenGLTable3D.h"
+#include "widgets/table/TableEditor3D.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+namespace {
+
+using Host = QuorOpenGLTable3D::Host;
+
+bool allBlack(const wxImage& image)
+{
+    const unsigned char* p = image.GetData();
+    for (size_t i = 0, n = size_t(image.GetWidth()) * image.GetHeight() * 3; i < n; ++i)
+        if (p[i] > 8)
+            return false;
+    return true;
+}
+
+class OpenGLTable3DTest : public ::testing::Test
+{
+protected:
+    OpenGLTable3DTest()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "3d", wxPoint(0, 0), wxSize(400, 300));
+        frame->Show();
+    }
+    ~OpenGLTable3DTest() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    Host* makeHost(int width, int height)
+    {
+        GaugeProperties record;
+        record.m_type = 51;
+        record.m_x = 0;
+        record.m_y = 0;
+        record.m_width = width;
+        record.m_height = height;
+        auto* host = new Host(frame, wxID_ANY, nullptr, nullptr, record);
+        host->Show();
+        QuorOpenGLTable3D* canvas = host->GetCanvas();
+        // The window system has the canvas's drawable once the canvas got its first paint.
+        runEventLoopUntil([&] { return canvas->IsShownOnScreen() && canvas->GetPaintCount() > 0; }, 20000);
+        return host;
+    }
+
+    wxFrame* frame;
+};
+
+TEST_F(OpenGLTable3DTest, HostCarriesACanvasOfTheItemsSizeThatReadsBackCleared)
+{
+    Host* host = makeHost(160, 120);
+    QuorOpenGLTable3D* canvas = host->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetName(), "GLCanvas3D");
+    EXPECT_EQ(canvas->GetParent(), host);
+    EXPECT_EQ(canvas->GetSize(), wxSize(160, 120));
+    ASSERT_GT(canvas->GetPaintCount(), 0);
+
+    const wxImage frameImage = canvas->ReadBack();
+    ASSERT_TRUE(frameImage.IsOk()) << "no GL context on the display";
+    EXPECT_EQ(frameImage.GetSize(), wxSize(160, 120));
+    EXPECT_TRUE(allBlack(frameImage));
+
+    // The sizer stretches the canvas with the item.
+    host->SetSize(220, 90);
+    host->Layout();
+    EXPECT_TRUE(runEventLoopUntil([&] { return canvas->GetSize() == wxSize(220, 90); }, 20000));
+    const wxImage resized = canvas->ReadBack();
+    EXPECT_EQ(resized.GetSize(), wxSize(220, 90));
+    EXPECT_TRUE(allBlack(resized));
+
+    EXPECT_TRUE(host->GetShape().IsEmpty());
+    EXPECT_TRUE(host->GetBorderRegion().IsEmpty());
+}
+
+TEST_F(OpenGLTable3DTest, ANewThemeRepaintsTheHostAndLeavesTheCanvasAlone)
+{
+    Host* host = makeHost(100, 80);
+    QuorOpenGLTable3D* canvas = host->GetCanvas();
+    WidgetThemeTable theme;
+    host->SetNewTheme(&theme);
+    EXPECT_EQ(host->GetTheme(), &theme);
+    const wxImage after = canvas->ReadBack();
+    ASSERT_TRUE(after.IsOk());
+    EXPECT_TRUE(allBlack(after));
+}
+
+TEST_F(OpenGLTable3DTest, TableCallsAreAcceptedWithoutEffect)
+{
+    Host* host = makeHost(80, 60);
+    TableEditorIF* table = host->GetCanvas();
+    EXPECT_TRUE(table->CreateCells(8, 8));
+    EXPECT_TRUE(table->SetCellValue(1, 1, 42.0));
+    EXPECT_TRUE(table->SetRowLabelValue(0, 500));
+    EXPECT_EQ(table->GetNumberRows(), 0);
+    EXPECT_EQ(table->GetNumberCols(), 0);
+    EXPECT_EQ(table->GetCellValue(1, 1), 0.0);
+    EXPECT_EQ(table->GetRowLabelValue(0), 0);
+    EXPECT_EQ(table->GetRowLabels(), nullptr);
+    EXPECT_EQ(table->GetColLabels(), nullptr);
+    for (auto [row, col] : {std::pair{0, 0}, std::pair{-1, 5}, std::pair{31, 31}})
+        EXPECT_TRUE(table->WasCellModified(row, col));
+    EXPECT_TRUE(table->AreCellsModified());
+    for (double step : {0.0, -1.0, 0.5})
+    {
+        EXPECT_TRUE(table->SetSmallStepValue(step));
+        EXPECT_TRUE(table->SetLargeStepValue(step));
+    }
+}
+
+TEST_F(OpenGLTable3DTest, TableViewKeepsItsOwnTableAndDrawsItOverTheClearedFrame)
+{
+    auto* view =
+        new TableEditor3D(frame, nullptr, nullptr, 7, "ve", wxID_ANY, wxPoint(0, 0), wxSize(200, 150), 0);
+    frame->Layout();
+    view->SetSize(200, 150);
+    runEventLoopUntil([&] { return view->IsShownOnScreen() && view->GetPaintCount() > 0; }, 20000);
+    ASSERT_TRUE(view->CreateCells(4, 4));
+    EXPECT_FALSE(view->SetCellValue(4, 0, 1.0));
+    EXPECT_FALSE(view->SetRowLabelValue(-1, 1.0));
+    for (int r = 0; r < 4; ++r)
+    {
+        view->SetRowLabelValue(r, 100 * r);
+        view->SetColLabelValue(r, 1000 * r);
+        for (int c = 0; c < 4; ++c)
+            view->SetCellValue(r, c, r * c);
+    }
+    // The controller copies the labels it reads; they are the view's own.
+    EXPECT_EQ(view->GetRowLabels(), view->GetRowLabels());
+    EXPECT_EQ(view->GetRowLabels()->getColCount(), 4u);
+    EXPECT_EQ(view->GetColLabels()->get(0, 3), 3000.0);
+    EXPECT_EQ(view->GetCellValue(3, 2), 6.0);
+
+    const wxImage image = view->ReadBack();
+    ASSERT_TRUE(image.IsOk()) << "no GL context on the display";
+    EXPECT_EQ(image.GetRed(0, 0), 0);
+    EXPECT_FALSE(allBlack(image));
+}
+
+} // namespace

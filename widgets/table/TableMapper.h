@@ -1,0 +1,110 @@
+// The table mapper: editors of the new y and x axis bins of tables that share both axes, and the remap
+// command that checks the new bins and resamples the tables onto them in the edited configuration.
+#pragma once
+
+#include "common/QuorMatrix.h"
+#include "data/STDataMgr.h"
+#include "data/symbols/Symbol.h"
+#include "parsers/EditorDescs.h"
+
+#include <wx/panel.h>
+
+#include <vector>
+
+class wxTextCtrl;
+using wxTextCtrlArray = std::vector<wxTextCtrl*>;
+
+/// One axis: the bins as last read (read-only) beside an editable new value per bin.
+class STArrayViewerPanel : public wxPanel, public STDataViewerBase
+{
+public:
+    STArrayViewerPanel(wxWindow* parent, const Symbol& symbol, const wxString& title);
+
+    void update() override;
+    void requestRead() override {}
+    /// Stores the bins the user changed; an untouched bin keeps its exact value in the edited copy.
+    void updateModel() override;
+    void requestWrite() override;
+    wxString toString() override { return "STArrayViewerPanel - " + m_symbol.getName(); }
+
+    /// Checks the new bins: each a number, non-decreasing, within the symbol's limits. The first bad
+    /// bin is reported in a message box, takes back its old text and gets the focus.
+    bool verify();
+    void getOldValues(QuorMatrix<double>& values) const { get(m_oldValues, values); }
+    void getNewValues(QuorMatrix<double>& values) const { get(m_newValues, values); }
+
+    const wxTextCtrlArray& GetOldFields() const { return m_oldValues; }
+    const wxTextCtrlArray& GetNewFields() const { return m_newValues; }
+    bool IsVector() const { return m_isVector; }
+    const Symbol& GetSymbol() const { return m_symbol; }
+
+private:
+    void init();
+    static void get(const wxTextCtrlArray& fields, QuorMatrix<double>& values);
+    void fail(size_t bin, const wxString& message);
+
+    wxTextCtrlArray m_oldValues;
+    wxTextCtrlArray m_newValues;
+    wxString m_boxTitle;
+    Symbol m_symbol;
+    bool m_isVector = false;
+};
+
+/// The invisible holder of one table's cells while its axes move.
+class STMapperViewer : public STDataViewerBase
+{
+public:
+    explicit STMapperViewer(const Symbol& symbol);
+
+    void update() override;
+    void requestRead() override {}
+    /// Stores the cells that differ from the edited copy.
+    void updateModel() override;
+    void requestWrite() override;
+    wxString toString() override { return "STMapperViewer - " + m_symbol.getName(); }
+
+    bool remap(const QuorMatrix<double>& xOld, const QuorMatrix<double>& yOld, const QuorMatrix<double>& xNew,
+               const QuorMatrix<double>& yNew);
+    const QuorMatrix<double>& GetCells() const { return m_cells; }
+
+private:
+    QuorMatrix<double> m_cells{0.0};
+    Symbol m_symbol;
+    bool m_isArray = false;
+};
+
+class TableMapper : public wxPanel
+{
+public:
+    TableMapper(wxWindow* parent, const TblMapDesc& descriptor, STDataMgrBase* manager, SymbolTable* symbols);
+    /// Unregisters its viewers; the axis editors are child windows, the table viewers are its own.
+    ~TableMapper() override;
+
+    /// Checks both axes (y first) and, when they pass, puts the new bins and the resampled tables into
+    /// the edited configuration. Nothing is written to the ECU here.
+    virtual void remap();
+    void refreshData();
+    void updateData(bool all);
+
+    /// Entry 0 the y editor, 1 the x editor, then one table viewer per known table.
+    const std::vector<STDataViewerBase*>& GetViewers() const { return m_viewers; }
+    STArrayViewerPanel* GetYEditor() const;
+    STArrayViewerPanel* GetXEditor() const;
+    const wxString& GetTableNames() const { return m_tableNames; }
+
+private:
+    void init(const TblMapDesc& descriptor);
+    void buildGUI(const TblMapDesc& descriptor);
+    /// An axis the description does not know, kept so that its editor can say so.
+    Symbol m_missingY;
+    Symbol m_missingX;
+    void addViewer(STDataViewerBase* viewer);
+
+    SymbolTable* m_symbolTable;
+    Symbol* m_yAxisSymbol = nullptr;
+    Symbol* m_xAxisSymbol = nullptr;
+    STDataMgrBase* m_dataMgr;
+    std::vector<STDataViewerBase*> m_viewers;
+    std::vector<STMapperViewer*> m_ownedViewers;
+    wxString m_tableNames;
+};
