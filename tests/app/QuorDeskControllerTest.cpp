@@ -726,7 +726,9 @@ TEST_F(ControllerTest, ALogThatCannotBeLoadedGivesThePreviousInputBack)
             EXPECT_EQ(controller->isGPSOnline(), gpsBefore);
             EXPECT_EQ(history->countOfType(7), k.historyPackets);
             if (k.kind == QuorDeskController::INPUT_KIND_LOG)
+            {
                 EXPECT_EQ(controller->getRealtimeSourceAsString(), good);
+            }
         }
     }
     controller->setOffline();
@@ -909,7 +911,9 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
     {
         EXPECT_EQ(p->index, -1);
         if (p != begin && p != end)
+        {
             EXPECT_EQ(p->type, VezaTypesHelper::VEZA_GET_TABLEDATA);
+        }
     }
 
     EXPECT_TRUE(c.isECUOnline());
