@@ -5,6 +5,7 @@
 #include "tests/gauges/GaugesTestSupport.h"
 #include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
+#include "widgets/QuorWidgetBaseEditor.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,29 @@ TEST(DescEditor, PointerMovesASliderAndTheGaugeRepaints)
     EXPECT_TRUE(runEventLoopUntil([&] { return w.paints > paintsBefore; }, 20000));
     w.click(QuorGaugeDescDialog::ID_CANCEL);
     EXPECT_EQ(w.desc().GetLong("MajorDiv"), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DescEditor, ModifyDescriptorOpensTheEditorOnTheGaugesOwnDescriptor)
+{
+    EditorWorld w;
+    RegisterGaugeDescEditor();
+    ASSERT_NE(w.gauge->GetEditorHook(), nullptr);
+    EXPECT_EQ(w.gauge->GetEditorHook()->ShowEditor(nullptr), 1);
+    QuorGaugeDescDialog* opened = nullptr;
+    for (wxWindow* child : w.gauge->GetChildren())
+        if (auto* dialog = dynamic_cast<QuorGaugeDescDialog*>(child))
+            opened = dialog;
+    QuorWidgetBaseEditor::SetOpener(nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsShown());
+    EXPECT_EQ(opened->GetDesc(), w.gauge->GetCurrentDesc());
+    EXPECT_TRUE(opened->IsRefreshButton());
+    opened->Close();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(opened));
 }
 
 } // namespace
