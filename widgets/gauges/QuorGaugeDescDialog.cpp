@@ -492,11 +492,7 @@ void QuorGaugeDescDialog::OnAddCaItem(wxCommandEvent& event)
     m_desc->m_coloredAreas.Add(ColoredArea(-1, 0, 0, wxString()));
     ColoredArea& area = m_desc->m_coloredAreas.Last();
     m_gauge->GetDescManager()->ManageColoredArea(AddAreaOp, &area, static_cast<int>(m_desc->GetLong("id")));
-    // The array may have moved its items: every row points at its range again.
-    size_t next = 0;
-    for (auto& row : m_rows)
-        if (row->areaEdit && row->areaEdit->m_area && next < m_desc->m_coloredAreas.GetCount() - 1)
-            row->areaEdit->m_area = &m_desc->m_coloredAreas[next++];
+    // The ranges are kept by pointer in the array, so the other rows still point at theirs.
     AddColoredArea(block.m_page, block.m_grid, &m_desc->m_coloredAreas.Last(), found->second->entry);
     block.m_page->Layout();
     Fit();
@@ -515,16 +511,23 @@ void QuorGaugeDescDialog::OnDelCaItem(wxCommandEvent& event)
     wxGridBagSizer* grid = edit.m_grid;
     wxGBSizerItem* item = grid->FindItem(edit.m_box);
     const int at = item ? item->GetPos().GetRow() : -1;
+    // The clicked "X" is among these windows and still inside its own click: they go once the event
+    // is over.
+    std::vector<wxWindow*> doomed;
     for (wxSizerItem* child : edit.m_box->GetChildren())
         if (wxWindow* window = child->GetWindow())
-            window->Destroy();
+        {
+            window->Hide();
+            doomed.push_back(window);
+        }
     if (at >= 0)
     {
         if (wxGBSizerItem* label = grid->FindItemAtPosition(wxGBPosition(at, 0)))
         {
             wxWindow* window = label->GetWindow();
             grid->Detach(window);
-            window->Destroy();
+            window->Hide();
+            doomed.push_back(window);
         }
         grid->Remove(edit.m_box);
         // Rows below move up, in order, so that no two items meet on one cell.
@@ -535,34 +538,25 @@ void QuorGaugeDescDialog::OnDelCaItem(wxCommandEvent& event)
                     below->SetPos(wxGBPosition(r - 1, c));
     }
     grid->Layout();
+    CallAfter([doomed] {
+        for (wxWindow* window : doomed)
+            window->Destroy();
+    });
     m_bulkLookup.erase(found);
     for (auto it = m_applyLookup.begin(); it != m_applyLookup.end();)
         it = it->second == row ? m_applyLookup.erase(it) : std::next(it);
     if (edit.m_area)
     {
-        const int areaId = edit.m_area->m_id;
         m_gauge->GetDescManager()->ManageColoredArea(DeleteAreaOp, edit.m_area,
                                                      static_cast<int>(m_desc->GetLong("id")));
-        std::vector<int> ids;
-        for (auto& other : m_rows)
-            if (other.get() != row && other->areaEdit && other->areaEdit->m_area)
-                ids.push_back(other->areaEdit->m_area->m_id);
         for (size_t i = 0; i < m_desc->m_coloredAreas.GetCount(); ++i)
-            if (m_desc->m_coloredAreas[i].m_id == areaId)
+            if (&m_desc->m_coloredAreas[i] == edit.m_area)
             {
+                // Frees only this range; the others stay where the other rows point.
                 m_desc->m_coloredAreas.RemoveAt(i);
                 break;
             }
-        // Removing shifted the ranges: rebind the other rows by id.
-        for (auto& other : m_rows)
-            if (other.get() != row && other->areaEdit && other->areaEdit->m_area)
-                for (size_t i = 0; i < m_desc->m_coloredAreas.GetCount(); ++i)
-                    if (m_desc->m_coloredAreas[i].m_id == ids.front())
-                    {
-                        other->areaEdit->m_area = &m_desc->m_coloredAreas[i];
-                        ids.erase(ids.begin());
-                        break;
-                    }
+        edit.m_area = nullptr;
     }
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
         if (it->get() == row)
