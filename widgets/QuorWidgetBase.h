@@ -122,6 +122,7 @@ public:
     void SetEditorHook(QuorWidgetBaseEditorBase* hook);
     QuorWidgetBaseEditorBase* GetEditorHook() const { return m_editor; }
     QUORGaugeDesc* GetCurrentDesc() const { return m_desc; }
+    GaugeDescManager* GetDescManager() const { return m_descMgr; }
     bool IsValueValid() const { return m_valueValid; }
     const wxString& GetRegisteredSymbol() const { return m_registeredSymbol; }
     const wxString& GetTypeName() const { return m_typeName; }
