@@ -1,14 +1,18 @@
 // The carrier windows: the base's geometry and item making through the real factories, the floating
 // frame and the embedded panel with their keys, closing, shapes and realtime unregistering.
+#include "config/QDPreferences.h"
 #include "data/STDataMgr.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 using namespace widgetstest;
 
@@ -423,4 +427,149 @@ TEST_F(CarrierTest, FrameRoutesCommandsFocusAndTheme)
     ASSERT_TRUE(inPanel);
     p->ProcessWidgetCommand(command);
     EXPECT_TRUE(inPanel->commands.empty());
+}
+
+namespace {
+struct PageFixture : CarrierTest
+{
+    PageFixture()
+    {
+        mdi = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 450));
+        mdi->Show();
+        page = new GaugeCarrierAuiMDIChildFrame(mdi, &world.context(), 3, wxNewId(), "Dash");
+        page->SetGaugeShowInit(true);
+        page->SetFloating(false);
+        page->OnlyOneGauge(false);
+        pageRef = page;
+    }
+    ~PageFixture() override
+    {
+        // Pages go before the main frame, as the group manager closes its groups first.
+        if (pageRef)
+            page->CloseCarrier();
+        wxTheApp->ProcessIdle();
+        mdi->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    wxAuiMDIParentFrame* mdi;
+    GaugeCarrierAuiMDIChildFrame* page;
+    wxWeakRef<wxWindow> pageRef;
+};
+} // namespace
+
+TEST_F(PageFixture, ScrollRangeFollowsTheItemsBoundingBox)
+{
+    page->UpdateScrollbars();
+    EXPECT_EQ(wxSize(0, 0), page->GetVirtualScrollSize()) << "an empty page";
+
+    GaugeProperties a = record(0, {0, 0, 400, 300});
+    GaugeProperties b = record(0, {734, 467, 200, 100});
+    auto* first = page->AddGauge(a);
+    ASSERT_TRUE(first && page->AddGauge(b));
+    EXPECT_EQ(wxSize(930, 560), page->GetVirtualScrollSize()) << "934 x 567 pixels give 93 x 56 units";
+    int unitX = 0, unitY = 0;
+    page->GetCanvas()->GetScrollPixelsPerUnit(&unitX, &unitY);
+    EXPECT_EQ(10, unitX);
+    EXPECT_EQ(10, unitY);
+    EXPECT_EQ(wxSize(930, 560), page->GetCanvas()->GetVirtualSize());
+
+    // An item scrolled 25 pixels out to the left: the view starts two units in.
+    first->Move(-25, 0);
+    page->UpdateScrollbars();
+    EXPECT_EQ(2, page->GetCanvas()->GetViewStart().x);
+    EXPECT_EQ(0, page->GetCanvas()->GetViewStart().y);
+}
+
+TEST_F(PageFixture, EditModeCheckerboardAndViewBackground)
+{
+    const auto probe = [&](const wxSize& size) {
+        wxBitmap bitmap(size);
+        wxMemoryDC dc(bitmap);
+        page->PaintBackground(dc, size);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    QDPreferences::SetValue("/gauges/show_bgimage_editmode", 0L);
+    page->SetEditMode(true);
+    EXPECT_FALSE(page->IsBgImageAvailable());
+    wxImage board = probe(wxSize(35, 20));
+    struct Pixel
+    {
+        int x, y;
+        bool light;
+    } pixels[] = {{10, 0, true}, {30, 5, true},  {0, 0, false},   {25, 9, false},
+                  {0, 10, true}, {25, 15, true}, {10, 10, false}, {34, 15, false}};
+    for (const Pixel& p : pixels)
+    {
+        const int expected = p.light ? 230 : 128;
+        EXPECT_EQ(expected, board.GetRed(p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_EQ(expected, board.GetBlue(p.x, p.y)) << p.x << "," << p.y;
+    }
+    page->SetEditMode(false);
+    EXPECT_TRUE(page->IsBgImageAvailable()) << "view mode shows the image whatever the preference";
+    wxImage view = probe(wxSize(35, 20));
+    EXPECT_EQ(0, view.GetRed(10, 0) + view.GetGreen(10, 0) + view.GetBlue(10, 0));
+
+    QDPreferences::SetValue("/gauges/show_bgimage_editmode", 1L);
+    page->SetEditMode(true);
+    EXPECT_TRUE(page->IsBgImageAvailable());
+    page->SetEditMode(false);
+}
+
+TEST_F(PageFixture, DataKeysReachEveryItemAndDropsNeedEditMode)
+{
+    GaugeProperties gauge = record(0, {0, 0, 100, 100});
+    GaugeProperties t1 = record(6, {120, 0, 100, 100});
+    GaugeProperties t2 = record(6, {240, 0, 100, 100});
+    QuorControlBase* needle = page->AddGauge(gauge);
+    auto* e1 = dynamic_cast<CountingEditor*>(page->AddGauge(t1));
+    auto* e2 = dynamic_cast<CountingEditor*>(page->AddGauge(t2));
+    ASSERT_TRUE(needle && e1 && e2);
+    EXPECT_TRUE(key(e1->child, 'R', true));
+    EXPECT_EQ(std::vector<wxString>{"read"}, e1->calls);
+    EXPECT_EQ(std::vector<wxString>{"read"}, e2->calls);
+    EXPECT_FALSE(key(needle, 'R', false));
+    EXPECT_EQ(1u, e2->calls.size());
+
+    EXPECT_FALSE(page->AcceptDrop());
+    EXPECT_FALSE(page->DropFiles(wxArrayString(1, "/nonexistent/set.xml")));
+    page->SetEditMode(true);
+    EXPECT_TRUE(page->AcceptDrop());
+    EXPECT_TRUE(page->DropFiles(wxArrayString(1, "/nonexistent/set.xml")))
+        << "taken even when nothing is usable";
+    page->SetEditMode(false);
+}
+
+TEST_F(PageFixture, ClosingItemsAndThePage)
+{
+    GaugeProperties gauge = record(0, {0, 0, 100, 100});
+    GaugeProperties other = record(0, {500, 0, 100, 100});
+    auto* item = dynamic_cast<StubGauge*>(page->AddGauge(gauge));
+    ASSERT_TRUE(item && page->AddGauge(other));
+    EXPECT_EQ(wxSize(600, 100), page->GetVirtualScrollSize());
+
+    page->CloseGauge(-1, true);
+    page->CloseGauge(gauge.m_winId + 1000, true);
+    EXPECT_EQ(2u, page->GetIDControlHash().size());
+    page->CloseGauge(gauge.m_winId, false);
+    EXPECT_FALSE(item->IsShown());
+    EXPECT_FALSE(item->m_registered);
+    EXPECT_EQ(2u, page->GetIDControlHash().size()) << "kept in the map without remove";
+    page->CloseGauge(other.m_winId, true);
+    EXPECT_EQ(1u, page->GetIDControlHash().size());
+
+    // Without a manager the closed tab closes the page itself.
+    bool gone = false;
+    page->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == page)
+            gone = true;
+        e.Skip();
+    });
+    page->Close();
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return gone;
+        },
+        20000));
 }
