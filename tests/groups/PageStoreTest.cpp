@@ -1,0 +1,100 @@
+// A group shown as a real dashboard page of the main window by the real store: items at the display
+// ratio, a layout change stored at the reference size, the layout back after hide and show, the tab's
+// close hiding the group.
+#include "tests/groups/GroupsTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+namespace {
+
+struct PageStoreFixture : groupstest::StoreFixture, ::testing::Test
+{
+    PageStoreFixture()
+    {
+        QDPreferences::SetValue("/gauges/gauge_groups_float_behav", 1L);
+        makeGroupsFile();
+        groupId = addGroup("Dash");
+        first = addGauge(groupId, "QuorGauge", "rpm", 8, 16, 80, 40);
+        second = addGauge(groupId, "Digital", "map", 108, 56, 80, 40);
+        mdi = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1000, 800));
+        mdi->Show();
+        groupstest::TestStore& s = open();
+        s.SetCarrierMaker(&windows);
+        s.m_mdiParent = mdi;
+        s.SetQuorContext(&world.context());
+        world.context().setObject("GaugeGroupManager", &s);
+    }
+    ~PageStoreFixture() override
+    {
+        store->hideAllGroup();
+        wxTheApp->ProcessIdle();
+        world.context().setObject("GaugeGroupManager", &world.groups);
+        mdi->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    GaugeCarrierAuiMDIChildFrame* page()
+    {
+        return dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(store->GetGroupCarrier("Dash"));
+    }
+    std::vector<wxRect> itemRects()
+    {
+        std::map<int, wxRect> byDbId;
+        for (auto& entry : page()->GetIDControlHash())
+            if (auto* item = dynamic_cast<QuorControlBase*>(entry.second))
+                byDbId[item->m_gaugeProperties.m_id] = item->GetRect();
+        return {byDbId[first], byDbId[second]};
+    }
+
+    widgetstest::RealtimeWorld world;
+    GaugeCarrierWindowMaker windows;
+    wxAuiMDIParentFrame* mdi;
+    long groupId, first, second;
+};
+
+} // namespace
+
+TEST_F(PageStoreFixture, ShowMoveHideAndShowAgain)
+{
+    ASSERT_EQ(1, store->showGroup("Dash", false));
+    ASSERT_TRUE(page());
+    EXPECT_EQ(mdi, page()->GetMDIParentFrame());
+    EXPECT_EQ("Dash", mdi->GetNotebook()->GetPageText(0));
+    // Relative to the group's corner (8, 16), at 1280 / 1024.
+    EXPECT_EQ((std::vector<wxRect>{{0, 0, 100, 50}, {125, 50, 100, 50}}), itemRects());
+    EXPECT_EQ(wxSize(220, 100), page()->GetVirtualScrollSize());
+
+    // Move the second item by 20 pixels and store the layout with the page closed.
+    for (auto& entry : page()->GetIDControlHash())
+        if (dynamic_cast<QuorControlBase*>(entry.second)->m_gaugeProperties.m_id == second)
+            entry.second->Move(145, 70);
+    ASSERT_EQ(1, store->hideGroup("Dash", true));
+    EXPECT_FALSE(store->GetGroupCarrier("Dash"));
+    const auto moved = row(second);
+    EXPECT_EQ(124, moved.x) << "145 / 1.25 + 8";
+    EXPECT_EQ(72, moved.y) << "70 / 1.25 + 16";
+    EXPECT_EQ(80, moved.width);
+
+    store->forgetLastShow();
+    wxTheApp->ProcessIdle();
+    ASSERT_EQ(1, store->showGroup("Dash", false));
+    const std::vector<wxRect> again = itemRects();
+    EXPECT_EQ(wxRect(0, 0, 100, 50), again[0]);
+    EXPECT_NEAR(145, again[1].x, 1);
+    EXPECT_NEAR(70, again[1].y, 1);
+
+    // Closing the tab hides the group through the manager and the page goes.
+    wxWeakRef<wxWindow> shown = page();
+    page()->Close();
+    EXPECT_FALSE(store->GetGroupCarrier("Dash"));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !shown;
+        },
+        20000));
+}
