@@ -98,3 +98,50 @@ TEST_F(PageStoreFixture, ShowMoveHideAndShowAgain)
         },
         20000));
 }
+
+namespace {
+bool sendKey(wxWindow* target, int code, bool ctrl, bool shift)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_controlDown = ctrl;
+    event.m_shiftDown = shift;
+    event.SetEventObject(target);
+    return target->GetEventHandler()->ProcessEvent(event);
+}
+} // namespace
+
+TEST_F(PageStoreFixture, SelectCopyPasteIntoAnotherGroupAndDeleteWithoutAsking)
+{
+    const long otherId = addGroup("Other");
+    ASSERT_EQ(1, store->showGroup("Dash", false));
+    GaugeCarrierAuiMDIChildFrame* dash = page();
+    store->forgetLastShow();
+    ASSERT_EQ(1, store->showGroup("Other", false));
+    auto* other = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(store->GetGroupCarrier("Other"));
+    ASSERT_TRUE(dash && other);
+
+    // View mode: Ctrl+A selects nothing.
+    sendKey(dash->GetCanvas(), 'A', true, false);
+    EXPECT_FALSE(dash->HasSelectedItem());
+    store->SetEditMode(true);
+    ASSERT_TRUE(dash->IsEditing() && other->IsEditing());
+    sendKey(dash->GetCanvas(), 'A', true, false);
+    EXPECT_TRUE(dash->HasSelectedItem());
+    EXPECT_FALSE(other->HasSelectedItem()) << "another group's items stay unselected";
+
+    sendKey(dash->GetCanvas(), 'C', true, false);
+    EXPECT_TRUE(other->IsValidPaste());
+    sendKey(other->GetCanvas(), 'V', true, false);
+    EXPECT_EQ(2u, other->GetIDControlHash().size());
+    wxVariantHashArrayHash rows;
+    ASSERT_TRUE(store->GetGroupDataByField(rows, "group_id", otherId));
+    EXPECT_EQ(2u, rows["Other"].size());
+
+    // Shift+Delete removes the selected rows at once.
+    sendKey(dash->GetCanvas(), WXK_DELETE, false, true);
+    EXPECT_FALSE(row(first).found);
+    EXPECT_FALSE(row(second).found);
+    EXPECT_FALSE(dash->HasSelectedItem());
+    store->SetEditMode(false);
+}

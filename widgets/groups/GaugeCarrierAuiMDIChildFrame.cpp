@@ -11,9 +11,14 @@
 #include "widgets/groups/GaugeGroupManager.h"
 #include "widgets/groups/GaugeSetHelper.h"
 
+#include "common/Math.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcbuffer.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include <vector>
@@ -59,7 +64,12 @@ GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* 
     parent->Bind(wxEVT_BACKGROUND_IMAGE_CHANGED, &GaugeCarrierAuiMDIChildFrame::OnBackgroundChanged, this);
 
     m_canvas->Bind(wxEVT_PAINT, &GaugeCarrierAuiMDIChildFrame::OnPaint, this);
+    // Handlers bound later run first: the data keys, then the edit-mode shortcuts for what they pass on.
+    m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
     m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    m_canvas->Bind(wxEVT_LEFT_DOWN, &GaugeCarrierAuiMDIChildFrame::OnLeftDown, this);
+    m_canvas->Bind(wxEVT_LEFT_UP, &GaugeCarrierAuiMDIChildFrame::OnLeftUp, this);
+    m_canvas->Bind(wxEVT_MOTION, &GaugeCarrierAuiMDIChildFrame::OnMouseMove, this);
     m_canvas->Bind(wxEVT_SIZE, &GaugeCarrierAuiMDIChildFrame::OnSize, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
@@ -83,7 +93,10 @@ void GaugeCarrierAuiMDIChildFrame::connectKeyDownEvent(wxWindow* window)
 {
     if (!window)
         return;
+    // The data keys first, then the edit-mode shortcuts for what they pass on.
     window->Unbind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    window->Unbind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
+    window->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
     window->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
     for (wxWindow* child : window->GetChildren())
         connectKeyDownEvent(child);
@@ -159,6 +172,8 @@ void GaugeCarrierAuiMDIChildFrame::SetEditMode(bool edit)
     m_bgRedrawPending = true;
     Logger::log(LOG_MESSAGE, wxString::Format("m_bgImageSettings.Available=%i", int(m_bgAvailable)));
     RepaintSoon();
+    if (!edit)
+        DropDeselectWidgetCommand();
 }
 
 bool GaugeCarrierAuiMDIChildFrame::AcceptDrop()
@@ -352,4 +367,213 @@ GaugeCarrierBase* GaugeCarrierWindowMaker::NewPage(wxAuiMDIParentFrame* parent, 
     if (!parent)
         return nullptr;
     return new GaugeCarrierAuiMDIChildFrame(parent, context, groupId, id, groupName);
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnLeftDown(wxMouseEvent& event)
+{
+    if (m_editMode)
+    {
+        m_selectionStart = event.GetPosition();
+        m_canvas->SetFocus();
+    }
+    if (!event.ShiftDown())
+        DropDeselectWidgetCommand();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnMouseMove(wxMouseEvent& event)
+{
+    if (!m_editMode || m_selectionStart == wxDefaultPosition)
+        return;
+    if (event.LeftIsDown())
+        RepaintSoon();
+    else
+        EndSelection();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnLeftUp(wxMouseEvent&)
+{
+    if (m_selectionStart != wxDefaultPosition)
+        EndSelection();
+    else
+        UpdateScrollbars();
+}
+
+void GaugeCarrierAuiMDIChildFrame::EndSelection()
+{
+    if (m_selectionStart == wxDefaultPosition || !m_editMode)
+        return;
+    const wxPoint mouse = wxGetMousePosition() - m_canvas->GetScreenPosition();
+    wxRect band(m_selectionStart.x, m_selectionStart.y, mouse.x - m_selectionStart.x,
+                mouse.y - m_selectionStart.y);
+    Math::NormalizeRect(band);
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_select";
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second);
+        if (item && entry.second->GetRect().Intersects(band))
+        {
+            command["target_id"] = long(entry.first);
+            item->ProcessWidgetCommand(command);
+        }
+    }
+    m_selectionStart = wxDefaultPosition;
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::SelectAllItems()
+{
+    if (!m_editMode)
+        return;
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_select";
+    for (auto& entry : GetIDControlHash())
+    {
+        if (auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second))
+        {
+            command["target_id"] = long(entry.first);
+            item->ProcessWidgetCommand(command);
+        }
+    }
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::DropDeselectWidgetCommand()
+{
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_deselect";
+    command["target_id"] = "0";
+    command["sender_id"] = "0";
+    ProcessWidgetCommand(command);
+}
+
+bool GaugeCarrierAuiMDIChildFrame::HasSelectedItem()
+{
+    for (auto& entry : GetIDControlHash())
+        if (auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second))
+            if (item->IsSelected())
+                return true;
+    return false;
+}
+
+void GaugeCarrierAuiMDIChildFrame::GetGaugesToExport(GaugePropertiesArray& out, bool onlySelected)
+{
+    for (auto& entry : GetIDControlHash())
+    {
+        wxWindow* window = entry.second;
+        auto* member = dynamic_cast<GroupMember*>(window);
+        if (!window || !member)
+            continue;
+        auto* selectable = dynamic_cast<SelectableWidgetBase*>(window);
+        if (onlySelected && !(selectable && selectable->IsSelected()))
+            continue;
+        GaugeProperties record = member->m_gaugeProperties;
+        const wxRect rect = window->GetRect();
+        record.m_x = rect.x;
+        record.m_y = rect.y;
+        record.m_width = rect.width;
+        record.m_height = rect.height;
+        out.Add(record);
+    }
+}
+
+void GaugeCarrierAuiMDIChildFrame::CopySelectedGauges()
+{
+    wxClipboardLocker lock;
+    if (!lock)
+        return;
+    GaugePropertiesArray records;
+    GetGaugesToExport(records, true);
+    wxTheClipboard->AddData(new wxTextDataObject(GaugeSetHelper::ExportGauges(records)));
+}
+
+bool GaugeCarrierAuiMDIChildFrame::IsValidPaste()
+{
+    wxClipboardLocker lock;
+    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return false;
+    const wxString text = data.GetText();
+    return text.length() >= 42 && GaugeSetHelper::CheckXmlContentHeader(text);
+}
+
+void GaugeCarrierAuiMDIChildFrame::Paste()
+{
+    wxString text;
+    {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+            return;
+        wxTextDataObject data;
+        if (!wxTheClipboard->GetData(data))
+            return;
+        text = data.GetText();
+    }
+    // The clipboard is closed before the import: its messages may run a modal loop.
+    GaugeSetHelper::ImportGaugesFromStr(text, m_groupManager, this);
+}
+
+void GaugeCarrierAuiMDIChildFrame::DeleteSelectedItems(bool ask)
+{
+    GaugePropertiesArray records;
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* selectable = dynamic_cast<SelectableWidgetBase*>(entry.second);
+        auto* member = dynamic_cast<GroupMember*>(entry.second);
+        if (selectable && member && selectable->IsSelected())
+            records.Add(member->m_gaugeProperties);
+    }
+    if (records.IsEmpty() || !m_groupManager)
+        return;
+    if (ask)
+    {
+        const wxString ending = records.GetCount() == 1
+                                    ? wxString("gauge?")
+                                    : wxString::Format("%i gauges?", int(records.GetCount()));
+        if (wxMessageBox("Do you really want to delete the selected " + ending, "Confirm",
+                         wxYES_NO | wxICON_QUESTION, this) != wxYES)
+            return;
+    }
+    m_groupManager->StartTransaction();
+    for (size_t i = 0; i < records.GetCount(); ++i)
+        m_groupManager->DoRemoveGauge(records[i]);
+    m_groupManager->EndTransaction();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnKeyDown(wxKeyEvent& event)
+{
+    event.Skip();
+    if (!m_editMode)
+        return;
+    const int code = event.GetKeyCode();
+    if (code == WXK_DELETE)
+    {
+        DeleteSelectedItems(!event.ShiftDown());
+        return;
+    }
+    if (!event.ControlDown())
+        return;
+    switch (code)
+    {
+    case 'A':
+        SelectAllItems();
+        break;
+    case 'C':
+        CopySelectedGauges();
+        break;
+    case 'S':
+        if (m_groupManager)
+            m_groupManager->saveGroup(m_groupName);
+        break;
+    case 'V':
+        Paste();
+        break;
+    default:
+        break;
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/FileDrop.h"
+#include "descriptors/GaugeRecords.h"
 #include "widgets/BackgroundImage.h"
 #include "widgets/groups/GaugeCarrierBase.h"
 
@@ -51,6 +52,22 @@ public:
     /// Runs the read (R), write (W) or burn (B) command on every item.
     void HandleQuorControlBaseKeys(int key);
 
+    // Selection, clipboard and deletion in edit mode. The items keep their own selection; the page
+    // changes it with widget commands.
+    /// Selects the items the rubber band touches and ends the band.
+    void EndSelection();
+    void SelectAllItems();
+    void DropDeselectWidgetCommand();
+    bool HasSelectedItem();
+    /// The records of the items (all or the selected ones) with their current place and size.
+    void GetGaugesToExport(GaugePropertiesArray& out, bool onlySelected);
+    void CopySelectedGauges();
+    /// The clipboard holds text that looks like a gauge set.
+    bool IsValidPaste();
+    void Paste();
+    /// Removes the selected items from the group in one transaction; `ask` first asks the user.
+    void DeleteSelectedItems(bool ask);
+
     bool IsEditing() const { return m_editMode; }
     /// The scrolled canvas that holds the items.
     wxScrolled<wxPanel>* GetCanvas() const { return m_canvas; }
@@ -65,6 +82,10 @@ public:
 
 private:
     void OnChar(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnScroll(wxScrollWinEvent& event);
