@@ -2,12 +2,14 @@
 // ratio, a layout change stored at the reference size, the layout back after hide and show, the tab's
 // close hiding the group.
 #include "tests/groups/GroupsTestSupport.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 namespace {
@@ -144,4 +146,44 @@ TEST_F(PageStoreFixture, SelectCopyPasteIntoAnotherGroupAndDeleteWithoutAsking)
     EXPECT_FALSE(row(second).found);
     EXPECT_FALSE(dash->HasSelectedItem());
     store->SetEditMode(false);
+}
+
+TEST_F(PageStoreFixture, PointerRubberBandSelectsTheItemsItTouches)
+{
+    DisplayInputLock turn;
+    ASSERT_EQ(1, store->showGroup("Dash", false));
+    GaugeCarrierAuiMDIChildFrame* dash = page();
+    store->SetEditMode(true);
+    mdi->Raise();
+    wxScrolled<wxPanel>* canvas = dash->GetCanvas();
+    // The canvas fills the tab.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return canvas->IsShownOnScreen() && canvas->GetSize() == dash->GetClientSize(); }, 20000));
+    EXPECT_GT(canvas->GetSize().x, 300);
+    QuorControlBase* touched = nullptr;
+    QuorControlBase* outside = nullptr;
+    for (auto& entry : dash->GetIDControlHash())
+    {
+        auto* item = dynamic_cast<QuorControlBase*>(entry.second);
+        (item->m_gaugeProperties.m_id == second ? touched : outside) = item;
+    }
+    ASSERT_TRUE(touched && outside);
+
+    // From the background at (200, 150) up and left to (110, 40): x 110 to 199, y 40 to 149.
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            sim.MouseMove(canvas->ClientToScreen(wxPoint(200, 150)));
+            sim.MouseDown();
+            runEventLoopUntil([&] { return dash->m_selectionStart != wxDefaultPosition; }, 500);
+            sim.MouseMove(canvas->ClientToScreen(wxPoint(110, 40)));
+            runEventLoopFor(50);
+            sim.MouseUp();
+            return runEventLoopUntil([&] { return touched->IsSelected(); }, 1000);
+        },
+        20000));
+    EXPECT_FALSE(outside->IsSelected());
+    EXPECT_EQ(wxDefaultPosition, dash->m_selectionStart);
+    store->SetEditMode(false);
+    EXPECT_FALSE(touched->IsSelected()) << "leaving edit mode deselects";
 }

@@ -19,7 +19,6 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 
 #include <vector>
 
@@ -39,9 +38,12 @@ GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* 
     m_canvas = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxVSCROLL | wxHSCROLL | wxFULL_REPAINT_ON_RESIZE);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_canvas, 1, wxEXPAND);
-    SetSizer(sizer);
+    // The tab container sizes the page without laying it out: the canvas follows the page's client area.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        m_canvas->SetSize(GetClientSize());
+        event.Skip();
+    });
+    m_canvas->SetSize(GetClientSize());
     InitWindow(m_canvas);
     m_groupName = groupName;
     m_canvas->SetBackgroundColour(wxColour(0, 0, 0, 255));
