@@ -12,6 +12,8 @@
 class QuorContext;
 class QuorControlBase;
 class wxAuiMDIParentFrame;
+class wxFrame;
+class wxPanel;
 
 class GaugeCarrierBase
 {
@@ -41,12 +43,25 @@ public:
     virtual void OnShowComplete() {}
     virtual int GetGroupId() { return m_desc->m_groupId; }
     virtual void SetGroupId(int id) { m_desc->m_groupId = id; }
-    virtual void RedrawWidgets() {}
+    /// Scales every item by one factor so that their bounding size fits the rectangle's size; positions
+    /// scale about the carrier's origin, each product truncated toward zero.
+    virtual void FitGaugesToRect(const wxRect& rect);
+    /// The union of the items' rectangles; (0, 0, 0, 0) without items.
+    virtual wxRect GetGaugesRect();
+    /// Every item rebuilds its picture.
+    virtual void RedrawWidgets();
+    /// Only the items that paint the carrier's background behind them (after a background change).
+    virtual void RedrawWidgetsForBg();
     /// Called after every item that AddGauge made.
     virtual void AddItemCallBack(GaugeProperties& record) {}
     /// Makes one item from its record through the widget factories of the carrier's context; null when
     /// nothing was made (no context, no factory, or no widget for the type).
     virtual QuorControlBase* AddGauge(GaugeProperties& record);
+
+    void InitWindow(wxFrame* frame);
+    void InitWindow(wxPanel* panel);
+    /// Colours the carrier window's background and clears it.
+    void SetBGColor(const wxColour& colour);
 
     void OnlyOneGauge(bool only) { m_desc->m_onlyOneGauge = only; }
     bool IsOnlyOneGauge() const { return m_desc->m_onlyOneGauge; }

@@ -1,0 +1,581 @@
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+
+#include "common/DirHelper.h"
+#include "common/EditorEvents.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/QDPreferences.h"
+#include "data/RTDataMgr.h"
+#include "widgets/QuorControlBase.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
+#include "widgets/groups/GaugeGroupManager.h"
+#include "widgets/groups/GaugeSetHelper.h"
+
+#include "common/Math.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dcbuffer.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include <vector>
+
+namespace {
+const char* const kShowImageInEdit = "/gauges/show_bgimage_editmode";
+const int kScrollUnit = 10;
+} // namespace
+
+GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* parent, QuorContext* context,
+                                                           int groupId, int windowId,
+                                                           const wxString& groupName)
+    : GaugeCarrierBase(parent, context), m_clickPos(new wxPoint(0, 0)), m_mdiParent(parent)
+{
+    SetGroupId(groupId);
+    Create(parent, windowId, groupName, wxDefaultPosition, wxDefaultSize,
+           wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER);
+    m_canvas = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxVSCROLL | wxHSCROLL | wxFULL_REPAINT_ON_RESIZE);
+    m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The tab container sizes the page without laying it out: the canvas follows the page's client area.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        m_canvas->SetSize(GetClientSize());
+        event.Skip();
+    });
+    m_canvas->SetSize(GetClientSize());
+    InitWindow(m_canvas);
+    m_groupName = groupName;
+    m_canvas->SetBackgroundColour(wxColour(0, 0, 0, 255));
+    m_desc->m_shaped = false;
+    m_desc->m_type = -1;
+    if (context)
+        m_groupManager = dynamic_cast<GaugeGroupManager*>(context->getObject("GaugeGroupManager"));
+    if (auto* drop = dynamic_cast<FileDropManagerBase*>(parent))
+    {
+        drop->RegisterTarget(this);
+        m_dropManager = drop;
+    }
+    m_canvas->EnableScrolling(true, true);
+    if (m_groupManager)
+    {
+        UpdateBGImageSettings(m_groupManager->GetBackgroundSettings(groupId));
+        m_editMode = m_groupManager->IsEditMode();
+    }
+    m_bgAvailable = QDPreferences::GetValueLong(kShowImageInEdit, 1L) != 0 || !m_editMode;
+    parent->Bind(wxEVT_BACKGROUND_IMAGE_CHANGED, &GaugeCarrierAuiMDIChildFrame::OnBackgroundChanged, this);
+
+    m_canvas->Bind(wxEVT_PAINT, &GaugeCarrierAuiMDIChildFrame::OnPaint, this);
+    // Handlers bound later run first: the data keys, then the edit-mode shortcuts for what they pass on.
+    m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
+    m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    m_canvas->Bind(wxEVT_LEFT_DOWN, &GaugeCarrierAuiMDIChildFrame::OnLeftDown, this);
+    m_canvas->Bind(wxEVT_LEFT_UP, &GaugeCarrierAuiMDIChildFrame::OnLeftUp, this);
+    m_canvas->Bind(wxEVT_MOTION, &GaugeCarrierAuiMDIChildFrame::OnMouseMove, this);
+    m_canvas->Bind(wxEVT_SIZE, &GaugeCarrierAuiMDIChildFrame::OnSize, this);
+    for (const wxEventTypeTag<wxScrollWinEvent>& type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
+          wxEVT_SCROLLWIN_THUMBRELEASE})
+        m_canvas->Bind(type, &GaugeCarrierAuiMDIChildFrame::OnScroll, this);
+    Bind(wxEVT_CLOSE_WINDOW, &GaugeCarrierAuiMDIChildFrame::OnClose, this);
+    RefreshImage(m_canvas->GetClientSize());
+}
+
+GaugeCarrierAuiMDIChildFrame::~GaugeCarrierAuiMDIChildFrame()
+{
+    if (m_dropManager)
+        m_dropManager->UnRegisterTarget(this);
+    delete m_clickPos;
+    m_mdiParent->Unbind(wxEVT_BACKGROUND_IMAGE_CHANGED, &GaugeCarrierAuiMDIChildFrame::OnBackgroundChanged,
+                        this);
+}
+
+void GaugeCarrierAuiMDIChildFrame::connectKeyDownEvent(wxWindow* window)
+{
+    if (!window)
+        return;
+    // The data keys first, then the edit-mode shortcuts for what they pass on.
+    window->Unbind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    window->Unbind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
+    window->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
+    window->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    for (wxWindow* child : window->GetChildren())
+        connectKeyDownEvent(child);
+}
+
+void GaugeCarrierAuiMDIChildFrame::CloseGauge(int id, bool remove)
+{
+    auto& items = GetIDControlHash();
+    auto found = items.find(id);
+    wxWindow* item = found == items.end() ? nullptr : found->second;
+    if (id == -1 || !item)
+    {
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("GaugeCarrierAuiMDIChildFrame::CloseGauge id=%i: no item", id));
+        return;
+    }
+    item->Show(false);
+    if (GetParent())
+        GetParent()->SetFocus();
+    if (auto* viewer = dynamic_cast<RTDataViewerBase*>(item))
+    {
+        if (viewer->m_mgr)
+            viewer->m_mgr->UnRegisterViewer(viewer);
+        viewer->onUnRegisterviewer();
+    }
+    // A configuration editor leaves its configuration manager through its own command.
+    else if (auto* control = dynamic_cast<QuorControlBase*>(item))
+        control->b_UnRegisterViewer();
+    if (remove)
+        items.erase(found);
+    UpdateScrollbars();
+}
+
+void GaugeCarrierAuiMDIChildFrame::CloseCarrier()
+{
+    std::vector<int> ids;
+    for (auto& entry : GetIDControlHash())
+        ids.push_back(entry.first);
+    for (int id : ids)
+        CloseGauge(id, false);
+    GetIDControlHash().clear();
+    Destroy();
+}
+
+void GaugeCarrierAuiMDIChildFrame::SetFocusToItem(int id)
+{
+    if (id == -1)
+        return;
+    auto& items = GetIDControlHash();
+    auto found = items.find(id);
+    if (found != items.end() && found->second)
+        found->second->SetFocus();
+}
+
+void GaugeCarrierAuiMDIChildFrame::ResetMinMax()
+{
+    for (auto& entry : GetIDControlHash())
+        if (auto* item = dynamic_cast<QuorControlBase*>(entry.second))
+            item->ResetMinMax();
+}
+
+void GaugeCarrierAuiMDIChildFrame::ProcessWidgetCommand(wxVariantHash& command)
+{
+    for (auto& entry : GetIDControlHash())
+        if (auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second))
+            item->ProcessWidgetCommand(command);
+}
+
+void GaugeCarrierAuiMDIChildFrame::SetEditMode(bool edit)
+{
+    m_editMode = edit;
+    m_bgAvailable = QDPreferences::GetValueLong(kShowImageInEdit, 1L) != 0 || !edit;
+    m_bgRedrawPending = true;
+    Logger::log(LOG_MESSAGE, wxString::Format("m_bgImageSettings.Available=%i", int(m_bgAvailable)));
+    RepaintSoon();
+    if (!edit)
+        DropDeselectWidgetCommand();
+}
+
+bool GaugeCarrierAuiMDIChildFrame::AcceptDrop()
+{
+    return m_editMode && IsShown();
+}
+
+bool GaugeCarrierAuiMDIChildFrame::DropFiles(const wxArrayString& paths)
+{
+    if (!m_editMode)
+        return false;
+    for (const wxString& path : paths)
+        if (wxFileName::FileExists(path))
+            GaugeSetHelper::ImportGauges(path, m_groupManager, this);
+    return true;
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnShowComplete()
+{
+    m_bgRedrawPending = true;
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::AddItemCallBack(GaugeProperties&)
+{
+    UpdateScrollbars();
+}
+
+void GaugeCarrierAuiMDIChildFrame::UpdateScrollbars()
+{
+    wxRect bounds;
+    for (auto& entry : GetIDControlHash())
+    {
+        if (!entry.second)
+            continue;
+        const wxRect rect = entry.second->GetRect();
+        bounds = bounds.IsEmpty() ? rect : bounds.Union(rect);
+    }
+    const int unitsX = bounds.width / kScrollUnit;
+    const int unitsY = bounds.height / kScrollUnit;
+    const int posX = bounds.x < 0 ? -bounds.x / kScrollUnit : 0;
+    const int posY = bounds.y < 0 ? -bounds.y / kScrollUnit : 0;
+    m_canvas->SetScrollbars(kScrollUnit, kScrollUnit, unitsX, unitsY, posX, posY, true);
+    m_virtualSize = wxSize(unitsX * kScrollUnit, unitsY * kScrollUnit);
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::DrawBgImage(wxDC& dc)
+{
+    int unitX = 0, unitY = 0;
+    m_canvas->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start = m_canvas->GetViewStart();
+    DoDrawImage(dc, m_virtualSize, wxPoint(start.x * unitX, start.y * unitY));
+}
+
+void GaugeCarrierAuiMDIChildFrame::PaintBackground(wxDC& dc, const wxSize& client)
+{
+    const bool imageInEdit =
+        QDPreferences::GetValueLong(kShowImageInEdit, 1L) != 0 && m_bgAvailable && IsOk();
+    const wxColour colour = GetColor(*wxBLACK);
+    if (m_editMode && !imageInEdit)
+    {
+        dc.SetBackground(wxBrush(wxColour(128, 128, 128)));
+        dc.Clear();
+        const wxColour light(230, 230, 230);
+        dc.SetBrush(wxBrush(light));
+        dc.SetPen(wxPen(light, 1));
+        for (int y = 0; y < client.y; y += 10)
+            for (int x = (y % 20 == 0) ? 10 : 0; x < client.x; x += 20)
+                dc.DrawRectangle(x, y, 10, 10);
+    }
+    else
+    {
+        dc.SetBackground(wxBrush(colour));
+        dc.Clear();
+        if (m_bgAvailable)
+            DrawBgImage(dc);
+    }
+    if (m_editMode && m_selectionStart != wxDefaultPosition)
+    {
+        const wxPoint mouse = wxGetMousePosition() - m_canvas->GetScreenPosition();
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(wxColour(255, 0, 0), 2, wxPENSTYLE_LONG_DASH));
+        dc.DrawRectangle(wxRect(m_selectionStart, mouse));
+    }
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(m_canvas);
+    PaintBackground(dc, m_canvas->GetClientSize());
+    if (m_bgRedrawPending)
+    {
+        m_bgRedrawPending = false;
+        RedrawWidgetsForBg();
+    }
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnSize(wxSizeEvent& event)
+{
+    m_bgRedrawPending = true;
+    RefreshImage(m_canvas->GetClientSize());
+    RepaintSoon();
+    // The scrolled canvas adjusts its bars to the new size itself.
+    event.Skip();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnScroll(wxScrollWinEvent& event)
+{
+    RepaintSoon();
+    event.Skip();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnClose(wxCloseEvent&)
+{
+    if (m_groupManager)
+        m_groupManager->hideGroup(m_groupName, true);
+    else
+        CloseCarrier();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnBackgroundChanged(BackgroundImageEvent& event)
+{
+    if (m_groupManager)
+        UpdateBGImageSettings(m_groupManager->GetBackgroundSettings(GetGroupId()));
+    RefreshImage(m_canvas->GetClientSize());
+    m_bgRedrawPending = true;
+    RepaintSoon();
+    event.Skip();
+}
+
+void GaugeCarrierAuiMDIChildFrame::RepaintSoon()
+{
+    if (m_canvas)
+        m_canvas->Refresh(false);
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnChar(wxKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    if (code == WXK_ESCAPE)
+    {
+        if (GetParent())
+            GetParent()->SetFocus();
+        return;
+    }
+    if ((code == 'B' || code == 'R' || code == 'W') && event.AltDown())
+    {
+        HandleQuorControlBaseKeys(code);
+        return;
+    }
+    event.Skip();
+}
+
+void GaugeCarrierAuiMDIChildFrame::HandleQuorControlBaseKeys(int key)
+{
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* item = dynamic_cast<QuorControlBase*>(entry.second);
+        if (!item)
+            continue;
+        if (key == 'R')
+            item->b_refreshData();
+        else if (key == 'W')
+            item->b_writeData();
+        else if (key == 'B')
+            item->b_burnData();
+    }
+}
+
+wxString GaugeCarrierAuiMDIChildFrame::GetHotKeyStr()
+{
+    const wxString path = DirHelper::GetPath(DH_CONFIG, true) + "editmodehelp.html";
+    wxString text;
+    wxFFile file;
+    if (wxFileName::FileExists(path) && file.Open(path, "rb"))
+        file.ReadAll(&text, wxConvUTF8);
+    return text;
+}
+
+GaugeCarrierBase* GaugeCarrierWindowMaker::NewFrame(wxWindow* parent, int id, const wxString& title,
+                                                    QuorContext* context, const wxPoint& position,
+                                                    const wxSize& size, long style)
+{
+    return new GaugeCarrierFrame(parent, id, title, context, position, size, style);
+}
+
+GaugeCarrierBase* GaugeCarrierWindowMaker::NewPage(wxAuiMDIParentFrame* parent, QuorContext* context,
+                                                   int groupId, int id, const wxString& groupName)
+{
+    if (!parent)
+        return nullptr;
+    return new GaugeCarrierAuiMDIChildFrame(parent, context, groupId, id, groupName);
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnLeftDown(wxMouseEvent& event)
+{
+    if (m_editMode)
+    {
+        m_selectionStart = event.GetPosition();
+        m_canvas->SetFocus();
+    }
+    if (!event.ShiftDown())
+        DropDeselectWidgetCommand();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnMouseMove(wxMouseEvent& event)
+{
+    if (!m_editMode || m_selectionStart == wxDefaultPosition)
+        return;
+    if (event.LeftIsDown())
+        RepaintSoon();
+    else
+        EndSelection();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnLeftUp(wxMouseEvent&)
+{
+    if (m_selectionStart != wxDefaultPosition)
+        EndSelection();
+    else
+        UpdateScrollbars();
+}
+
+void GaugeCarrierAuiMDIChildFrame::EndSelection()
+{
+    if (m_selectionStart == wxDefaultPosition || !m_editMode)
+        return;
+    const wxPoint mouse = wxGetMousePosition() - m_canvas->GetScreenPosition();
+    wxRect band(m_selectionStart.x, m_selectionStart.y, mouse.x - m_selectionStart.x,
+                mouse.y - m_selectionStart.y);
+    Math::NormalizeRect(band);
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_select";
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second);
+        if (item && entry.second->GetRect().Intersects(band))
+        {
+            command["target_id"] = long(entry.first);
+            item->ProcessWidgetCommand(command);
+        }
+    }
+    m_selectionStart = wxDefaultPosition;
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::SelectAllItems()
+{
+    if (!m_editMode)
+        return;
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_select";
+    for (auto& entry : GetIDControlHash())
+    {
+        if (auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second))
+        {
+            command["target_id"] = long(entry.first);
+            item->ProcessWidgetCommand(command);
+        }
+    }
+    RepaintSoon();
+}
+
+void GaugeCarrierAuiMDIChildFrame::DropDeselectWidgetCommand()
+{
+    wxVariantHash command;
+    command["groupname"] = m_groupName;
+    command["cmd"] = "gauge_deselect";
+    command["target_id"] = "0";
+    command["sender_id"] = "0";
+    ProcessWidgetCommand(command);
+}
+
+bool GaugeCarrierAuiMDIChildFrame::HasSelectedItem()
+{
+    for (auto& entry : GetIDControlHash())
+        if (auto* item = dynamic_cast<SelectableWidgetBase*>(entry.second))
+            if (item->IsSelected())
+                return true;
+    return false;
+}
+
+void GaugeCarrierAuiMDIChildFrame::GetGaugesToExport(GaugePropertiesArray& out, bool onlySelected)
+{
+    for (auto& entry : GetIDControlHash())
+    {
+        wxWindow* window = entry.second;
+        auto* member = dynamic_cast<GroupMember*>(window);
+        if (!window || !member)
+            continue;
+        auto* selectable = dynamic_cast<SelectableWidgetBase*>(window);
+        if (onlySelected && !(selectable && selectable->IsSelected()))
+            continue;
+        GaugeProperties record = member->m_gaugeProperties;
+        const wxRect rect = window->GetRect();
+        record.m_x = rect.x;
+        record.m_y = rect.y;
+        record.m_width = rect.width;
+        record.m_height = rect.height;
+        out.Add(record);
+    }
+}
+
+void GaugeCarrierAuiMDIChildFrame::CopySelectedGauges()
+{
+    wxClipboardLocker lock;
+    if (!lock)
+        return;
+    GaugePropertiesArray records;
+    GetGaugesToExport(records, true);
+    wxTheClipboard->AddData(new wxTextDataObject(GaugeSetHelper::ExportGauges(records)));
+}
+
+bool GaugeCarrierAuiMDIChildFrame::IsValidPaste()
+{
+    wxClipboardLocker lock;
+    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return false;
+    const wxString text = data.GetText();
+    return text.length() >= 42 && GaugeSetHelper::CheckXmlContentHeader(text);
+}
+
+void GaugeCarrierAuiMDIChildFrame::Paste()
+{
+    wxString text;
+    {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+            return;
+        wxTextDataObject data;
+        if (!wxTheClipboard->GetData(data))
+            return;
+        text = data.GetText();
+    }
+    // The clipboard is closed before the import: its messages may run a modal loop.
+    GaugeSetHelper::ImportGaugesFromStr(text, m_groupManager, this);
+}
+
+void GaugeCarrierAuiMDIChildFrame::DeleteSelectedItems(bool ask)
+{
+    GaugePropertiesArray records;
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* selectable = dynamic_cast<SelectableWidgetBase*>(entry.second);
+        auto* member = dynamic_cast<GroupMember*>(entry.second);
+        if (selectable && member && selectable->IsSelected())
+            records.Add(member->m_gaugeProperties);
+    }
+    if (records.IsEmpty() || !m_groupManager)
+        return;
+    if (ask)
+    {
+        const wxString ending = records.GetCount() == 1
+                                    ? wxString("gauge?")
+                                    : wxString::Format("%i gauges?", int(records.GetCount()));
+        if (wxMessageBox("Do you really want to delete the selected " + ending, "Confirm",
+                         wxYES_NO | wxICON_QUESTION, this) != wxYES)
+            return;
+    }
+    m_groupManager->StartTransaction();
+    for (size_t i = 0; i < records.GetCount(); ++i)
+        m_groupManager->DoRemoveGauge(records[i]);
+    m_groupManager->EndTransaction();
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnKeyDown(wxKeyEvent& event)
+{
+    event.Skip();
+    if (!m_editMode)
+        return;
+    const int code = event.GetKeyCode();
+    if (code == WXK_DELETE)
+    {
+        DeleteSelectedItems(!event.ShiftDown());
+        return;
+    }
+    if (!event.ControlDown())
+        return;
+    switch (code)
+    {
+    case 'A':
+        SelectAllItems();
+        break;
+    case 'C':
+        CopySelectedGauges();
+        break;
+    case 'S':
+        if (m_groupManager)
+            m_groupManager->saveGroup(m_groupName);
+        break;
+    case 'V':
+        Paste();
+        break;
+    default:
+        break;
+    }
+}
