@@ -12,9 +12,7 @@
 
 #include <vector>
 
-namespace {
-
-wxIcon ProgramIcon()
+wxIcon GroupWindowIcon()
 {
     wxIcon icon;
     const wxString file = DirHelper::GetPath(DH_ICONS, true) + "quorLogoIcon2.png";
@@ -25,8 +23,6 @@ wxIcon ProgramIcon()
     }
     return icon;
 }
-
-} // namespace
 
 bool GaugeCarrierHandleKey(wxWindow* carrier, QuorControlBase* item, const wxKeyEvent& event)
 {
@@ -82,7 +78,7 @@ wxEND_EVENT_TABLE()
     SetBackgroundColour(*wxBLACK);
     m_desc->m_shaped = true;
     m_desc->m_type = -1;
-    const wxIcon icon = ProgramIcon();
+    const wxIcon icon = GroupWindowIcon();
     if (icon.IsOk())
         SetIcon(icon);
 }

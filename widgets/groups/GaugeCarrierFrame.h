@@ -6,9 +6,13 @@
 #include "widgets/groups/GaugeCarrierBase.h"
 
 #include <wx/frame.h>
+#include <wx/icon.h>
 #include <wx/panel.h>
 
 class wxKeyEvent;
+
+/// The program's icon for the group windows; empty when its file is missing.
+wxIcon GroupWindowIcon();
 
 /// The key handling both carriers share; false when the key is to be passed on.
 bool GaugeCarrierHandleKey(wxWindow* carrier, QuorControlBase* item, const wxKeyEvent& event);

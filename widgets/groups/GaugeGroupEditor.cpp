@@ -1,4 +1,5 @@
 #include "widgets/groups/GaugeGroupEditor.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
 
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
@@ -34,18 +35,6 @@ const char* const FLAG_LABELS[6] = {"Sticked",
                                     "Floating",
                                     "Do not use \"minimum corner\" optimization."};
 
-wxIcon ProgramIcon()
-{
-    wxIcon icon;
-    const wxString file = DirHelper::GetPath(DH_ICONS, true) + "quorLogoIcon2.png";
-    if (wxFileName::FileExists(file))
-    {
-        wxLogNull quiet;
-        icon.LoadFile(file, wxBITMAP_TYPE_PNG);
-    }
-    return icon;
-}
-
 } // namespace
 
 // clang-format off
@@ -65,7 +54,7 @@ wxEND_EVENT_TABLE()
       m_manager(manager)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    const wxIcon icon = ProgramIcon();
+    const wxIcon icon = GroupWindowIcon();
     if (icon.IsOk())
         SetIcon(icon);
     Bind(EditorValueChangedEvent, &GaugeGroupEditor::OnChange, this);
