@@ -16,7 +16,6 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
-#include <wx/wxsqlite3.h>
 
 #include <chrono>
 #include <memory>
@@ -198,17 +197,15 @@ TEST_F(ExpressionPanelTest, DeleteRemovesTheNameOnlyWhenTheStoreDid)
     click(ExpressionPanel::idDelexpr(), true);
     EXPECT_EQ(boxes.seen.back(), "Error: Select a name first");
 
-    // Another connection holds the file: the store reports its error and the entry and name stay.
-    {
-        wxSQLite3Database other;
-        other.Open(ExpressionSQL::getDbFileName());
-        other.ExecuteUpdate("BEGIN EXCLUSIVE");
-        choose(page, "zeta");
-        click(ExpressionPanel::idDelexpr(), false);
-        EXPECT_FALSE(storeErrors.empty());
-        EXPECT_NE(page->m_nameCombo->FindString("zeta"), wxNOT_FOUND);
-        other.ExecuteUpdate("ROLLBACK");
-    }
+    // The store now points at a damaged file: it reports its error and the name stays listed.
+    const wxString good = ExpressionSQL::getDbFileName();
+    choose(page, "zeta");
+    ExpressionSQL::setDbFileName(dir.write("damaged.db", std::string(4096, 'x')));
+    storeErrors.clear();
+    click(ExpressionPanel::idDelexpr(), false);
+    EXPECT_FALSE(storeErrors.empty());
+    EXPECT_NE(page->m_nameCombo->FindString("zeta"), wxNOT_FOUND);
+    ExpressionSQL::setDbFileName(good);
     EXPECT_TRUE(ExpressionSQL::checkForExpression("zeta"));
 
     choose(page, "zeta");
