@@ -97,9 +97,10 @@ TEST(HistoryReplayTest, ControllerReplaysTheLoadedLogAtTwiceItsPace)
     r.history.setCurrentPacketIdx(77);
     const int looksBefore = r.play.looks;
     r.commander.Play();
-    ASSERT_TRUE(runEventLoopUntil([&] { return r.play.looks > looksBefore; }, kBoundMs))
+    // The end is posted from the worker's last step, a moment before the worker itself has gone.
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return r.play.looks > looksBefore && !r.commander.IsPlaying(); }, kBoundMs))
         << "the end of the replay never reached the controller";
-    EXPECT_FALSE(r.commander.IsPlaying());
     EXPECT_EQ(r.history.getCurrentPacketIdx(), 0);
 
     // Every packet once, in store order, each the stored one.
