@@ -3,6 +3,7 @@
 
 #include "comm/packets/VEZAPacket.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -67,7 +68,12 @@ unsigned int LogBufferSource::getRecordCount()
 bool LogBufferSource::copyPacket(unsigned int index, VEZAPacket& out, int& delayMs)
 {
     std::shared_lock<std::shared_mutex> lock(m_lock);
-    VEZAPacket* packet = m_buffer.getPacket(index);
+    return copyFromBuffer(m_buffer, index, out, delayMs);
+}
+
+bool LogBufferSource::copyFromBuffer(QUORLogBuffer& buffer, unsigned int index, VEZAPacket& out, int& delayMs)
+{
+    VEZAPacket* packet = buffer.getPacket(index);
     if (!packet || packet->getType() == VezaTypesHelper::VEZA_EEPROM_DATA)
         return false;
     out = *packet;
@@ -78,13 +84,14 @@ bool LogBufferSource::copyPacket(unsigned int index, VEZAPacket& out, int& delay
     const int sub = packet->getSubType();
     if (sub < 1 || sub > 3)
         return true;
-    const int rt = m_buffer.findRTidxByIdx(index, 0);
+    const int rt = buffer.findRTidxByIdx(index, 0);
     if (rt < 0)
         return true;
-    const double now = m_buffer.getPacketTime(static_cast<unsigned int>(rt));
-    const double next = m_buffer.getPacketTime(static_cast<unsigned int>(rt) + 1);
+    const double now = buffer.getPacketTime(static_cast<unsigned int>(rt));
+    const double next = buffer.getPacketTime(static_cast<unsigned int>(rt) + 1);
     if (now >= 0 && next >= 0)
-        delayMs = static_cast<int>((next - now) * 1000.0);
+        // Stamps are binary fractions of seconds: 0.04 s times 1000 truncates to 39.
+        delayMs = static_cast<int>(std::lround((next - now) * 1000.0));
     return true;
 }
 

@@ -34,6 +34,9 @@ public:
     double getRecordTime(unsigned int rtIndex) override;
     void setCurrentPosition(unsigned int packetIndex) override { m_position.store(packetIndex); }
 
+    /// `copyPacket` over a buffer whose lock the caller holds (shared at least).
+    static bool copyFromBuffer(QUORLogBuffer& buffer, unsigned int index, VEZAPacket& out, int& delayMs);
+
 private:
     std::shared_mutex m_lock;
     QUORLogBuffer m_buffer;

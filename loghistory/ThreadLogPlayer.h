@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ProcessBase.h"
+#include "loghistory/LogPlayerIF.h"
 #include "loghistory/ReplayClock.h"
 
 #include <atomic>
@@ -13,7 +14,7 @@
 class ReplaySourceIF;
 class VEZAPacket;
 
-class ThreadLogPlayer : public ProcessBase
+class ThreadLogPlayer : public ProcessBase, public LogPlayerIF
 {
 public:
     /// A recorded gap longer than this (a paused drive, a stamp that jumps) is replayed as this long.
@@ -32,13 +33,16 @@ public:
     void stop() override;
     void reset() override;
     void finished() override;
+    bool isRunning() override { return ProcessBase::isRunning(); }
+    void pause() override { ProcessBase::pause(); }
+    void resume() override { ProcessBase::resume(); }
 
     /// Seek to the realtime record `rtIndex`: before the first packet when the store has no such record,
     /// unchanged when its packet lies beyond the packets of the run.
-    void setPosition(unsigned int rtIndex);
+    void setPosition(unsigned int rtIndex) override;
     /// 1, 2 or 4; anything else is 1.
-    void setSpeed(unsigned char speed);
-    void setRepeat(bool repeat) { m_repeat = repeat; }
+    void setSpeed(unsigned char speed) override;
+    void setRepeat(bool repeat) override { m_repeat = repeat; }
     /// Replaces the store; only while no run is going on.
     void setLogHistory(ReplaySourceIF* source);
     /// The realtime data manager's minimum refresh interval, the least wait of a realtime packet.
@@ -50,6 +54,10 @@ public:
 
     /// The wait after `packet` whose store gave `recordedDelayMs`.
     static int waitAfter(const VEZAPacket& packet, int recordedDelayMs, int speed, int minIntervalMs);
+
+protected:
+    /// Ends the current wait at once; for a derived destructor that must stop the worker first.
+    void interruptClock() { m_clock->interrupt(); }
 
 private:
     void sendEvent(const VEZAPacket& packet, int index);
