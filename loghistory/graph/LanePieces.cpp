@@ -116,8 +116,14 @@ PieceImage DrawFlagPiece(wxAgg& canvas, const FlagPiece& p)
     const int hb = static_cast<int>(std::ceil(fw + 2));
     canvas.clear(wxColour(0, 0, 0, 0));
     canvas.setPen(p.colour);
-    const double x0 = static_cast<int>(p.previous) != 0 ? 0.0 : p.columnWidth;
-    canvas.drawLine(x0, hb * 0.5, p.columnWidth, hb * 0.5, fw, wxAgg::RoundCap);
+    if (static_cast<int>(p.previous) != 0)
+        canvas.drawLine(0.0, hb * 0.5, p.columnWidth, hb * 0.5, fw, wxAgg::RoundCap);
+    else
+    {
+        // A line of no length has no outline to stroke, so the dot where the flag came on is filled.
+        canvas.setBrush(p.colour);
+        canvas.drawFilledCircle(p.columnWidth, hb * 0.5, fw * 0.5);
+    }
     out.image.reset(canvas.renderCopyToImage(wxRect(0, 0, p.columnWidth, hb)));
     out.row = FlagRow(p.top, p.bottom, p.displayRatio, fw, p.k) + p.offset;
     return out;
