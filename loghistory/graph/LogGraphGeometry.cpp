@@ -174,6 +174,21 @@ wxString ZoomText(Zoom z)
     return wxString::Format("%i%%", z.magnify * 100);
 }
 
+std::vector<wxString> ZoomBoxEntries(int maxMagnify, int maxResolution)
+{
+    std::vector<wxString> out;
+    for (int k = maxMagnify; k >= 1; --k)
+        out.push_back(wxString::Format("%i%%", k * 100));
+    for (int i = 2; i <= maxResolution; ++i)
+        out.push_back(wxString::Format("1/%i", i));
+    return out;
+}
+
+wxString MagnifyBubbleText(Zoom z)
+{
+    return wxString::Format("Magnify: %i%%, Zoom: 1/%i", z.magnify * 100, z.resolution);
+}
+
 bool ParseZoomText(const wxString& text, Zoom& out)
 {
     const int slash = text.Find('/');

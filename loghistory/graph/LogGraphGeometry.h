@@ -73,6 +73,10 @@ Zoom MagnifyByFactor(Zoom z, double factor);
 Zoom MagnifyByDelta(Zoom z, long delta);
 Zoom MaxZoom(int records, int screenDataCount);
 wxString ZoomText(Zoom z);
+// The zoom box's entries: "k00%" from "maxmagnify" down to 1, then "1/i" for i from 2 up to r_max.
+std::vector<wxString> ZoomBoxEntries(int maxMagnify, int maxResolution);
+// The status bar's "magnify" bubble text.
+wxString MagnifyBubbleText(Zoom z);
 // Reads a zoom box text ("300%", "1/4", "100"); false when the text's number is -1.
 bool ParseZoomText(const wxString& text, Zoom& out);
 

@@ -123,6 +123,16 @@ TEST(LogGraphZoom, TextsBothWays)
 {
     EXPECT_EQ(ZoomText({2, 1}), "200%");
     EXPECT_EQ(ZoomText({3, 4}), "1/4");
+    EXPECT_EQ(MagnifyBubbleText({2, 1}), "Magnify: 200%, Zoom: 1/1");
+    EXPECT_EQ(ZoomBoxEntries(3, 4), (std::vector<wxString>{"300%", "200%", "100%", "1/2", "1/3", "1/4"}));
+    EXPECT_EQ(ZoomBoxEntries(1, 0), (std::vector<wxString>{"100%"}));
+    // Every entry of the box reads back as the zoom it names.
+    for (const wxString& e : ZoomBoxEntries(4, 6))
+    {
+        Zoom z;
+        ASSERT_TRUE(ParseZoomText(e, z)) << e;
+        EXPECT_EQ(ZoomText(z), e);
+    }
     const struct
     {
         const char* text;
