@@ -1,4 +1,5 @@
 #include "loghistory/graph/LogGraphGeometry.h"
+#include "loghistory/graph/LaneGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +52,6 @@ wxString CursorStateToStr(int flags)
     if (!out.empty())
         out.RemoveLast(3);
     return out;
-}
-
-static int SafeMinDataSize(int md)
-{
-    return md < 1 ? 1 : md;
 }
 
 int ColumnWidth(const LogGraphState& s)

@@ -97,7 +97,9 @@ protected:
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
         if (expectBox)
+        {
             ASSERT_EQ(boxes.seen.size(), before + 1) << "no box";
+        }
     }
     void choose(PageBase* page, const wxString& name)
     {
