@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double verdict = parser.calculate(condition);
         search.processData(record, verdict > 0);
     }
-    for (const Section& s : sections)
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const Section& s = sections[i];
         if (s.begin > s.end || s.begin < 0 || s.end > 7)
             __builtin_trap();
+    }
     return 0;
 }
