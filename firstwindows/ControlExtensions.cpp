@@ -61,28 +61,3 @@ void wxStaticTextEx::OnMouse(wxMouseEvent& event)
     forwarded.m_y += offset.y;
     m_parent->GetEventHandler()->ProcessEvent(forwarded);
 }
-
-wxComboBoxFile::wxComboBoxFile(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                               const wxSize& size, long style, const wxValidator& validator,
-                               const wxString& name)
-    : wxComboBox(parent, id, value, pos, size, 0, nullptr, style, validator, name)
-{
-    Bind(wxEVT_TEXT, &wxComboBoxFile::OnText, this);
-}
-
-void wxComboBoxFile::OnText(wxCommandEvent& event)
-{
-    // Refilling the list and putting the text back raise text events of their own.
-    if (m_refilling)
-        return;
-    m_refilling = true;
-    const wxString typed = GetValue();
-    const wxArrayString parts = wxFileName::DirName(typed).GetDirs();
-    Logger::logf(0, "wxComboBoxFile::OnText c=%i", static_cast<int>(parts.size()));
-    Clear();
-    for (const wxString& part : parts)
-        Append(part);
-    ChangeValue(typed);
-    SetInsertionPointEnd();
-    m_refilling = false;
-}

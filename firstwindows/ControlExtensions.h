@@ -1,10 +1,11 @@
 // Small extensions of toolkit classes used as building blocks by other windows: a bitmap with a depth
-// and a name, a gauge that pulses by itself, a static text that hands its mouse events to its parent, a
-// combo box for file names, and a plain socket client and control.
+// and a name, a gauge that pulses by itself, a static text that hands its mouse events to its parent, and
+// a plain socket client and control. The file-name combo box lives with the file selector in widgets.
 #pragma once
 
+#include "widgets/QuorFileSelector.h"
 #include <wx/bitmap.h>
-#include <wx/combobox.h>
+
 #include <wx/control.h>
 #include <wx/gauge.h>
 #include <wx/socket.h>
@@ -71,20 +72,6 @@ private:
 };
 
 /// A combo box that lists the folder components of the path typed into it.
-class wxComboBoxFile : public wxComboBox
-{
-public:
-    wxComboBoxFile(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
-                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                   const wxValidator& validator = wxDefaultValidator,
-                   const wxString& name = wxComboBoxNameStr);
-
-private:
-    void OnText(wxCommandEvent& event);
-
-    bool m_refilling = false;
-};
-
 class wxSocketClientEx : public wxSocketClient
 {
 public:

@@ -1,5 +1,8 @@
 #include "widgets/QuorFileSelector.h"
 
+#include "common/Logger.h"
+
+#include <wx/filename.h>
 #include <wx/sizer.h>
 
 wxComboBoxFile::wxComboBoxFile(wxWindow* parent, int id, const wxString& value, const wxPoint& position,
@@ -8,6 +11,25 @@ wxComboBoxFile::wxComboBoxFile(wxWindow* parent, int id, const wxString& value, 
     : wxComboBox(parent, id, value, position, size, 0, nullptr, style, validator, name)
 {
     AutoCompleteFileNames();
+    Bind(wxEVT_TEXT, &wxComboBoxFile::OnText, this);
+}
+
+void wxComboBoxFile::OnText(wxCommandEvent& event)
+{
+    event.Skip();
+    // Refilling the list and putting the text back raise text events of their own.
+    if (m_refilling)
+        return;
+    m_refilling = true;
+    const wxString typed = GetValue();
+    const wxArrayString parts = wxFileName::DirName(typed).GetDirs();
+    Logger::logf(0, "wxComboBoxFile::OnText c=%i", static_cast<int>(parts.size()));
+    Clear();
+    for (const wxString& part : parts)
+        Append(part);
+    ChangeValue(typed);
+    SetInsertionPointEnd();
+    m_refilling = false;
 }
 
 QuorFileSelector::QuorFileSelector(wxWindow* parent, int id, const wxString& title, wxPoint position,

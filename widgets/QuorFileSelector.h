@@ -4,12 +4,20 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 
-/// A combo box whose text completes to the names of existing files.
+/// A combo box whose text completes to the names of existing files; its list holds the folders of the
+/// typed path.
 class wxComboBoxFile : public wxComboBox
 {
 public:
-    wxComboBoxFile(wxWindow* parent, int id, const wxString& value, const wxPoint& position,
-                   const wxSize& size, long style, const wxValidator& validator, const wxString& name);
+    wxComboBoxFile(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
+                   const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = 0, const wxValidator& validator = wxDefaultValidator,
+                   const wxString& name = wxComboBoxNameStr);
+
+private:
+    void OnText(wxCommandEvent& event);
+
+    bool m_refilling = false;
 };
 
 /// The combo box is reached by its window name "comboBox".

@@ -156,6 +156,15 @@ TEST_F(GraphWidgetAggTest, HotKeysToggleTheFaceAndPassOnInEditMode)
 
     // A key without a binding is passed on untouched.
     EXPECT_TRUE(press(graph, 'Q'));
+
+    // The help box lists the graph's own profile, ordered by title.
+    const wxHotKeyManager* keys = graph->GetHotKeyManager();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->GetHotKeyStringBySymbol("TOGGLE_HELP"), "F1");
+    const std::vector<wxString> lines = HotkeyHelper::HelpLines(*keys);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines.front(), "Set font sizes: F");
+    EXPECT_EQ(lines.back(), "Toggle marker line: K");
 }
 
 TEST_F(GraphWidgetAggTest, HistoryLengthIsSetThroughItsDialogWithinTenToThreeHundred)

@@ -1,7 +1,7 @@
 // The grid's keyboard: built-in keys and their texts, the hot-key profile that decides what a key does,
 // and the key functions run by key events delivered to the grid.
 #include "tests/tableeditor/GridTestSupport.h"
-#include "widgets/table/HotKeyManager.h"
+#include "widgets/HotKeyManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,129 +1,32 @@
 #include "widgets/gauges/HotKeyDefaults.h"
 
 #include <wx/dcmemory.h>
+#include <wx/event.h>
 #include <wx/font.h>
 
 #include <algorithm>
 
-namespace {
-const HotKeyBinding s_graphKeys[] = {
-    {"SET_MARKER_LINE_POS", "Set marker line position", "M"},
-    {"TOGGLE_LINES", "Toggle grid lines", "L"},
-    {"TOGGLE_LINEVALUES", "Toggle grid line values", "V"},
-    {"TOGGLE_MARKER", "Toggle marker line", "K"},
-    {"SET_HISTORY_LENGTH", "Set history length", "H"},
-    {"SET_FONT_SIZES", "Set font sizes", "F"},
-    {"TOGGLE_HELP", "Toggle help", "F1"},
-};
-
-wxString keyName(int code)
+void RegisterGraphHotKeys()
 {
-    if (code >= WXK_F1 && code <= WXK_F24)
-        return wxString::Format("F%d", code - WXK_F1 + 1);
-    switch (code)
-    {
-    case WXK_SPACE:
-        return "Space";
-    case WXK_RETURN:
-        return "Enter";
-    case WXK_ESCAPE:
-        return "Esc";
-    case WXK_TAB:
-        return "Tab";
-    case WXK_DELETE:
-        return "Del";
-    case WXK_INSERT:
-        return "Ins";
-    case WXK_HOME:
-        return "Home";
-    case WXK_END:
-        return "End";
-    case WXK_PAGEUP:
-        return "PgUp";
-    case WXK_PAGEDOWN:
-        return "PgDn";
-    case WXK_LEFT:
-        return "Left";
-    case WXK_RIGHT:
-        return "Right";
-    case WXK_UP:
-        return "Up";
-    case WXK_DOWN:
-        return "Down";
-    default:
-        break;
-    }
-    if (code > 32 && code < 127)
-        return wxString(static_cast<wxChar>(wxToupper(code)));
-    return wxString();
-}
-} // namespace
-
-wxHotKeyManager::wxHotKeyManager(wxObject* widget)
-    : wxHotKeyManager(widget && widget->GetClassInfo() ? wxString(widget->GetClassInfo()->GetClassName())
-                                                       : wxString())
-{
-}
-
-wxHotKeyManager::wxHotKeyManager(const wxString& className)
-    : m_className(className), m_bindings(DefaultBindings(className))
-{
-}
-
-std::vector<HotKeyBinding> wxHotKeyManager::DefaultBindings(const wxString& className)
-{
-    // Both value-history graphs share one target.
-    if (className == "QuorGraphWidgetAgg")
-        return std::vector<HotKeyBinding>(std::begin(s_graphKeys), std::end(s_graphKeys));
-    return {};
-}
-
-wxString wxHotKeyManager::KeyString(const wxKeyEvent& event)
-{
-    const wxString name = keyName(event.GetKeyCode());
-    if (name.empty())
-        return wxString();
-    wxString keys;
-    if (event.ControlDown())
-        keys += "Ctrl+";
-    if (event.AltDown())
-        keys += "Alt+";
-    if (event.ShiftDown())
-        keys += "Shift+";
-    return keys + name;
-}
-
-wxString wxHotKeyManager::GetEvent(wxKeyEvent& event, const wxString& modifierToStrip)
-{
-    wxString keys = KeyString(event);
-    if (keys.empty())
-        return wxString();
-    if (!modifierToStrip.empty())
-        keys.Replace(modifierToStrip, wxString());
-    for (const HotKeyBinding& binding : m_bindings)
-        if (binding.keys == keys)
-            return binding.symbol;
-    return wxString();
-}
-
-wxString wxHotKeyManager::GetHotKeyStringBySymbol(const wxString& symbol) const
-{
-    wxString joined;
-    for (const HotKeyBinding& binding : m_bindings)
-        if (binding.symbol == symbol)
-            joined += (joined.empty() ? "" : ", ") + binding.keys;
-    return joined;
+    static const std::vector<HotKeyBinding> graphKeys = {
+        {"SET_MARKER_LINE_POS", "Set marker line position", 'M', wxMOD_NONE},
+        {"TOGGLE_LINES", "Toggle grid lines", 'L', wxMOD_NONE},
+        {"TOGGLE_LINEVALUES", "Toggle grid line values", 'V', wxMOD_NONE},
+        {"TOGGLE_MARKER", "Toggle marker line", 'K', wxMOD_NONE},
+        {"SET_HISTORY_LENGTH", "Set history length", 'H', wxMOD_NONE},
+        {"SET_FONT_SIZES", "Set font sizes", 'F', wxMOD_NONE},
+        {"TOGGLE_HELP", "Toggle help", WXK_F1, wxMOD_NONE},
+    };
+    wxHotKeyManager::RegisterDefaultProfile("QuorGraphWidgetAgg", graphKeys);
 }
 
 std::vector<wxString> HotkeyHelper::HelpLines(const wxHotKeyManager& manager)
 {
-    std::vector<HotKeyBinding> sorted = manager.GetBindings();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const HotKeyBinding& a, const HotKeyBinding& b) {
-        return a.title.CmpNoCase(b.title) < 0;
-    });
+    HotKeyDescArray list;
+    manager.GetHotKeyList(list, nullptr);
     std::vector<wxString> lines;
-    for (const HotKeyBinding& binding : sorted)
-        lines.push_back(binding.title + ": " + binding.keys);
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        lines.push_back(list[i].title + ": " + list[i].keyString);
     return lines;
 }
 
@@ -140,7 +43,7 @@ wxColour styleColour(const wxVariantHash& style, const wxString& key, const wxCo
 
 wxBitmap* HotkeyHelper::DrawHotkeyHelp(wxHotKeyManager* manager, wxVariantHash style)
 {
-    if (!manager || manager->GetBindings().empty())
+    if (!manager || !manager->HasBindings())
         return nullptr;
     long size = 9;
     const auto sized = style.find("font_size");

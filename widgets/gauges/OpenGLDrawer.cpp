@@ -159,7 +159,7 @@ wxRealSize OpenGLDrawer::getTTFTextSize(const wxString& text)
 void HotkeyHelper::DrawHotkeyHelp_GL(OpenGLDrawer* drawer, double x, double y, wxHotKeyManager* manager,
                                      wxVariantHash)
 {
-    if (!drawer || !manager || manager->GetBindings().empty())
+    if (!drawer || !manager || !manager->HasBindings())
         return;
     const std::vector<wxString> lines = HelpLines(*manager);
     const double saved = drawer->getFontSize();

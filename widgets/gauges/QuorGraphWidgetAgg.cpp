@@ -172,6 +172,7 @@ QuorGraphWidgetAgg::QuorGraphWidgetAgg(wxWindow* parent, int id, GaugeGroupManag
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     CreateWidget(parent, id, groups, descs, record);
+    RegisterGraphHotKeys();
     m_hotKeys = std::make_unique<wxHotKeyManager>(this);
     m_descMenuFlag = true;
     m_timer.SetOwner(this, wxNewId());

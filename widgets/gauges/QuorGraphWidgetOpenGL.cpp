@@ -55,6 +55,7 @@ QuorGraphWidgetOpenGL::QuorGraphWidgetOpenGL(wxWindow* parent, int id, const wxP
     m_host->Bind(wxEVT_KEY_DOWN, &QuorGraphWidgetOpenGL::OnCharEvents, this);
     m_drawer = std::make_unique<OpenGLDrawer>(this, themeOf(m_host).background);
     m_drawer->loadTTFFont("arial.ttf", 10, 0);
+    RegisterGraphHotKeys();
     m_hotKeys = std::make_unique<wxHotKeyManager>(wxString("QuorGraphWidgetAgg"));
     // The OpenGL graph's menu offers no descriptor choice.
     m_initialised = true;

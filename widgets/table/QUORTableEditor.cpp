@@ -7,7 +7,7 @@
 #include "config/GuiSettings.h"
 #include "config/TableEditorDesc.h"
 #include "widgets/QuorControlBase.h"
-#include "widgets/table/HotKeyManager.h"
+#include "widgets/HotKeyManager.h"
 
 #include <wx/arrimpl.cpp>
 #include <wx/settings.h>

@@ -2,7 +2,7 @@
 // the hot-key profile, typed digits that open the value dialog, the built-in keys and the help panel.
 #include "common/EditorEvents.h"
 #include "drawing/wxAgg.h"
-#include "widgets/table/HotKeyManager.h"
+#include "widgets/HotKeyManager.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/dc.h>

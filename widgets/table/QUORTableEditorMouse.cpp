@@ -2,7 +2,7 @@
 // the key functions under the titles and keys of the hot-key profile.
 #include "common/EditorEvents.h"
 #include "widgets/QuorControlBase.h"
-#include "widgets/table/HotKeyManager.h"
+#include "widgets/HotKeyManager.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/menu.h>

@@ -32,6 +32,8 @@ class wxHotKeyManager
 {
 public:
     explicit wxHotKeyManager(wxObject* target);
+    /// The default profile registered under a class name; for widgets that share another class's keys.
+    explicit wxHotKeyManager(const wxString& className);
 
     /// The symbol bound to the event's key string (without the modifiers named in ignoredModifiers),
     /// or an empty text.
@@ -43,6 +45,9 @@ public:
     void GetHotKeyList(HotKeyDescArray& list, wxArrayString* onlySymbols) const;
 
     const wxString& GetProfileClassName() const { return m_className; }
+    const wxString& GetClassName() const { return m_className; }
+    /// Whether any event of the profile has a key.
+    bool HasBindings() const { return !m_bindings.empty(); }
 
     /// Installs the default profile of a class; a second registration of the same class replaces it.
     static void RegisterDefaultProfile(const wxString& className, const std::vector<HotKeyBinding>& events);
@@ -50,8 +55,14 @@ public:
     static wxString KeyString(int keyCode, int modifiers);
     /// The name of a key code; a printable character is itself, anything unknown "???".
     static wxString KeyName(int keyCode);
+    /// The key string of a key event (letters taken as their upper-case keys).
+    static wxString KeyString(const wxKeyEvent& event);
+    /// The registered default profile of a class; empty for a class without one.
+    static std::vector<HotKeyBinding> DefaultBindings(const wxString& className);
 
 private:
+    void load(const wxString& className);
+
     struct Event
     {
         wxString symbol;

@@ -1,4 +1,4 @@
-#include "widgets/table/HotKeyManager.h"
+#include "widgets/HotKeyManager.h"
 
 #include <wx/arrimpl.cpp>
 #include <wx/event.h>
@@ -175,11 +175,26 @@ void wxHotKeyManager::RegisterDefaultProfile(const wxString& className,
     profiles()[className] = events;
 }
 
+std::vector<HotKeyBinding> wxHotKeyManager::DefaultBindings(const wxString& className)
+{
+    const auto found = profiles().find(className);
+    return found == profiles().end() ? std::vector<HotKeyBinding>() : found->second;
+}
+
 wxHotKeyManager::wxHotKeyManager(wxObject* target)
 {
     const wxClassInfo* info = target ? target->GetClassInfo() : nullptr;
-    if (info)
-        m_className = info->GetClassName();
+    load(info ? wxString(info->GetClassName()) : wxString());
+}
+
+wxHotKeyManager::wxHotKeyManager(const wxString& className)
+{
+    load(className);
+}
+
+void wxHotKeyManager::load(const wxString& className)
+{
+    m_className = className;
     const auto found = profiles().find(m_className);
     if (found == profiles().end())
         return;
@@ -191,6 +206,19 @@ wxHotKeyManager::wxHotKeyManager(wxObject* target)
     }
 }
 
+namespace {
+// Letters come as their upper-case codes on key-down; a lower-case code is the same key.
+int foldLetter(int code)
+{
+    return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
+}
+} // namespace
+
+wxString wxHotKeyManager::KeyString(const wxKeyEvent& event)
+{
+    return KeyString(foldLetter(event.GetKeyCode()), event.GetModifiers());
+}
+
 wxString wxHotKeyManager::GetEvent(wxKeyEvent& event, const wxString& ignoredModifiers)
 {
     int modifiers = event.GetModifiers();
@@ -200,11 +228,7 @@ wxString wxHotKeyManager::GetEvent(wxKeyEvent& event, const wxString& ignoredMod
         modifiers &= ~wxMOD_ALT;
     if (ignoredModifiers.Contains("Shift"))
         modifiers &= ~wxMOD_SHIFT;
-    int code = event.GetKeyCode();
-    // Letters come as their upper-case codes on key-down; a lower-case code is the same key.
-    if (code >= 'a' && code <= 'z')
-        code -= 'a' - 'A';
-    const wxString key = KeyString(code, modifiers);
+    const wxString key = KeyString(foldLetter(event.GetKeyCode()), modifiers);
     for (const Binding& b : m_bindings)
         if (b.keyString == key)
             return b.symbol;
