@@ -4,6 +4,7 @@
 #include "app/KeyText.h"
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
+#include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
@@ -136,6 +137,7 @@ bool MyApp::Start(const wxArrayString& args)
     DrawVariantHooks::Install();
     m_validationLinks = std::make_unique<ValidationLinksWriter>();
     ErrorPresenter::install(&s_presenter);
+    InstallProgramModules();
 
     setlocale(LC_ALL, "C");
 

@@ -1,0 +1,7 @@
+// What the running program puts together before its main window opens: the gauges, table editors and the
+// descriptor editor in the widget factories, and the log histories the central controller keeps.
+#pragma once
+
+/// Fills the widget factories' creator tables and the controller's module hooks; a second call changes
+/// nothing.
+void InstallProgramModules();
