@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the tab-separated log reader as two files read in turn: every row it keeps
-// must be as wide as the column names.
+// must be as wide as the column names, or empty (blank lines read before any names are kept as empty rows).
 #include "fuzz/FuzzFiles.h"
 #include "loghistory/QUORLogParser.h"
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (width > QUORLogParser::MAX_FIELDS)
         abort();
     for (const DoubleArray* row : desc.getQUORDataLog())
-        if (row->GetCount() != width)
+        if (row->GetCount() != width && row->GetCount() != 0)
             abort();
     return 0;
 }

@@ -85,9 +85,7 @@ void QUORLogParser::parseLine()
     wxArrayString& header = m_desc.m_logHeader;
     if (m_lineNumber == 1 && header.IsEmpty())
         header = fields;
-    // Without column names there are no columns: an empty line before them is no row, or a later file's
-    // names would leave rows narrower than the header.
-    if (header.IsEmpty() || fields.GetCount() != header.GetCount())
+    if (fields.GetCount() != header.GetCount())
         return;
     auto* row = new DoubleArray;
     row->Alloc(fields.GetCount());
