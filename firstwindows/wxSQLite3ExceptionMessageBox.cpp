@@ -33,14 +33,14 @@ wxSQLite3ExceptionMessageBox::wxSQLite3ExceptionMessageBox(wxWindow* parent, con
     row->SetItemMinSize(label->W(), label->GetSize().Floor());
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    const std::pair<int, const char*> specs[] = {
+    const std::pair<int, const char*> labels[] = {
         {ID_ABORT, "Abort"}, {ID_IGNORE, "Ignore"}, {ID_COPY, "Copy message to clipboard"}};
-    for (const auto& spec : specs)
+    for (const auto& entry : labels)
     {
-        auto* button = new bcButton(this, spec.first, spec.second, wxDefaultPosition, wxDefaultSize, 0x405);
+        auto* button = new bcButton(this, entry.first, entry.second, wxDefaultPosition, wxDefaultSize, 0x405);
         button->SetStyleFlag(0x3000);
         buttons->Add(button->W(), 0, wxALL, 3);
-        Bind(wxEVT_BUTTON, &wxSQLite3ExceptionMessageBox::OnButton, this, spec.first);
+        Bind(wxEVT_BUTTON, &wxSQLite3ExceptionMessageBox::OnButton, this, entry.first);
     }
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(row, 1, wxEXPAND | wxALL, 3);

@@ -95,26 +95,26 @@ StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClien
         SetDataMgr(manager);
         manager->RegisterViewer(this);
     }
-    struct Spec
+    struct ButtonText
     {
         int bit;
         const char* label;
         const char* tip;
     };
-    static const Spec specs[] = {{REFRESH, "Refresh", "Read data from ECU\nHotkey: Alt-R"},
-                                 {SEND, "Send", "Send data to ECU\nHotkey: Alt-W"},
-                                 {BURN, "Burn", "Burn data to ECU\nHotkey: Alt-B"},
-                                 {REMAP, "Remap", nullptr},
-                                 {REMAP_DIALOG, "Remap", nullptr},
-                                 {IMPORT, "Import", nullptr},
-                                 {EXPORT, "Export", nullptr},
-                                 {START_CAL, "Start Cal.", nullptr},
-                                 {STOP_CAL, "Stop Cal.", nullptr},
-                                 {PREV, "<", nullptr},
-                                 {NEXT, ">", nullptr},
-                                 {CLOSE, "Close", nullptr}};
+    static const ButtonText buttonTexts[] = {{REFRESH, "Refresh", "Read data from ECU\nHotkey: Alt-R"},
+                                             {SEND, "Send", "Send data to ECU\nHotkey: Alt-W"},
+                                             {BURN, "Burn", "Burn data to ECU\nHotkey: Alt-B"},
+                                             {REMAP, "Remap", nullptr},
+                                             {REMAP_DIALOG, "Remap", nullptr},
+                                             {IMPORT, "Import", nullptr},
+                                             {EXPORT, "Export", nullptr},
+                                             {START_CAL, "Start Cal.", nullptr},
+                                             {STOP_CAL, "Stop Cal.", nullptr},
+                                             {PREV, "<", nullptr},
+                                             {NEXT, ">", nullptr},
+                                             {CLOSE, "Close", nullptr}};
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    for (const Spec& s : specs)
+    for (const ButtonText& s : buttonTexts)
     {
         if (!(buttons & s.bit))
             continue;
