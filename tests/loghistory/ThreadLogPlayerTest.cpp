@@ -282,9 +282,25 @@ TEST_F(ThreadLogPlayerTest, RepeatSetDuringTheRunStartsAgainAndEmptyPassesWait)
         std::lock_guard<std::mutex> guard(c->lock);
         c->waits.clear();
     }
-    player.start(50);
-    player.setRepeat(true);
-    ASSERT_TRUE(clock->awaitWaits(3));
+    // A start turns repeat off and the caller sets it just after; a pass over nothing can end the run
+    // before the setting arrives, and such a run is started again.
+    bool waited = false;
+    for (int attempt = 0; attempt < 50 && !waited; ++attempt)
+    {
+        player.start(50);
+        player.setRepeat(true);
+        const auto until = std::chrono::steady_clock::now() + kBound;
+        while (!waited && !player.hasEnded() && std::chrono::steady_clock::now() < until)
+        {
+            waited = clock->taken().size() >= 3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!waited)
+        {
+            ASSERT_TRUE(awaitEnd(player));
+        }
+    }
+    ASSERT_TRUE(waited);
     player.stop();
     ASSERT_TRUE(awaitEnd(player));
     for (int w : clock->taken())
