@@ -1,7 +1,7 @@
 #include "loghistory/graph/LaneComposer.h"
 
 #include "drawing/wxAgg.h"
-#include "loghistory/graph/LanePieces.h"
+#include "loghistory/graph/LaneStrokes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "loghistory/graph/LanePieces.h"
+#include "loghistory/graph/LaneStrokes.h"
 
 #include "drawing/wxAgg.h"
 #include "loghistory/graph/LaneGeometry.h"

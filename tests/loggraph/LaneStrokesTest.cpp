@@ -1,4 +1,4 @@
-#include "loghistory/graph/LanePieces.h"
+#include "loghistory/graph/LaneStrokes.h"
 #include "drawing/wxAgg.h"
 #include "loghistory/graph/GraphDataDescriptor.h"
 #include "loghistory/graph/LaneGeometry.h"
@@ -53,7 +53,7 @@ bool RowHas(const wxImage& img, int x, int yFrom, int yTo, bool red)
 
 } // namespace
 
-TEST(LanePieces, CurveCrossingTheUpperLimitTurnsOverColourAboveTheCrossingOnly)
+TEST(LaneStrokes, CurveCrossingTheUpperLimitTurnsOverColourAboveTheCrossingOnly)
 {
     const int cw = 40, h = 100;
     wxAgg canvas(cw, h);
@@ -96,7 +96,7 @@ TEST(LanePieces, CurveCrossingTheUpperLimitTurnsOverColourAboveTheCrossingOnly)
     }
 }
 
-TEST(LanePieces, CurveOutsideTheLaneOnOneSideDrawsNothing)
+TEST(LaneStrokes, CurveOutsideTheLaneOnOneSideDrawsNothing)
 {
     wxAgg canvas(10, 100);
     CurvePiece p;
@@ -120,7 +120,7 @@ TEST(LanePieces, CurveOutsideTheLaneOnOneSideDrawsNothing)
     EXPECT_GE(flat.row + flat.image->GetHeight(), 40);
 }
 
-TEST(LanePieces, FlagShowsADotWhenItComesOnThenABar)
+TEST(LaneStrokes, FlagShowsADotWhenItComesOnThenABar)
 {
     const int cw = 20, h = 50;
     wxAgg canvas(cw, h);
@@ -154,7 +154,7 @@ TEST(LanePieces, FlagShowsADotWhenItComesOnThenABar)
     EXPECT_EQ(DrawFlagPiece(canvas, f).row, 37);
 }
 
-TEST(LanePieces, NegativeRowsAreClippedToTheLayer)
+TEST(LaneStrokes, NegativeRowsAreClippedToTheLayer)
 {
     const int w = 10, h = 20;
     auto solid = [](int iw, int ih) {
@@ -185,7 +185,7 @@ TEST(LanePieces, NegativeRowsAreClippedToTheLayer)
     EXPECT_FALSE(column.MergeToImage(noAlpha));
 }
 
-TEST(LanePieces, BlendingIsSourceOverTarget)
+TEST(LaneStrokes, BlendingIsSourceOverTarget)
 {
     unsigned char dst[3] = {0, 0, 255};
     unsigned char dstA = 255;
