@@ -1,7 +1,6 @@
 #include "app/MainFrame.h"
 
 #include "app/AppRules.h"
-#include "loghistory/FilePlayCommander.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
 #include "app/MyApp.h"
@@ -16,6 +15,7 @@
 #include "config/RecentQuorFiles.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
+#include "loghistory/FilePlayCommander.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibook.h>
@@ -67,6 +67,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
 
+    BindMenuCommands();
+    BindDeviceEvents();
+    BindFileCommands();
+    BindToolCommands();
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, ID_MENU_EXIT);
@@ -100,90 +104,6 @@ void MainFrame::SendObjectsToTools()
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
 }
 
-bool MainFrame::OpenLogFile(const wxString& path)
-{
-    if (!m_controllerReady || !m_controller->selectInputFile(path))
-    {
-        ErrorPresenter::get().showError("QuorDesk message", "The log \"" + path + "\" cannot be opened.");
-        return false;
-    }
-    RecentQuorFiles::updateFile(path, true);
-    m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
-    m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
-    m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
-    return true;
-}
-
-void MainFrame::SetFullScreen(bool flag)
-{
-    m_fullScreen = flag;
-    ShowFullScreen(flag, wxFULLSCREEN_ALL);
-    if (m_layoutHandler)
-        m_layoutHandler->ShowToolBars(!flag);
-}
-
-void MainFrame::ToggleFullScreen()
-{
-    SetFullScreen(!m_fullScreen);
-}
-
-bool MainFrame::IsFullScreen()
-{
-    return m_fullScreen;
-}
-
-void MainFrame::ChangePage(int offset)
-{
-    wxAuiNotebook* book = GetNotebook();
-    if (!book || book->GetPageCount() == 0)
-        return;
-    const int count = static_cast<int>(book->GetPageCount());
-    const int current = book->GetSelection() < 0 ? 0 : book->GetSelection();
-    book->SetSelection(static_cast<size_t>(((current + offset) % count + count) % count));
-}
-
-void MainFrame::loadLastLogFile(bool now)
-{
-    const wxArrayString& recent = RecentQuorFiles::getRecentFiles(true, 1);
-    if (recent.empty())
-        return;
-    const wxString path = recent[0];
-    if (now)
-        OpenLogFile(path);
-    else
-        CallAfter([this, path] { OpenLogFile(path); });
-}
-
-void MainFrame::ShowPrefDialog(wxVariantHash)
-{
-    Logger::log(LOG_MESSAGE,
-                "MainFrame::ShowPrefDialog: the preferences window is not part of this window yet");
-}
-
-void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
-{
-    Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::ShowErrorReportDialog mode=%d msg=", mode) +
-                                 info["msg"].GetString());
-}
-
-bool MainFrame::ShowGroupByHotkey(const wxString&)
-{
-    return false;
-}
-
-void MainFrame::SlideFocusToNextTable() {}
-
-void MainFrame::StopLinks()
-{
-    if (!m_controller || !m_controllerReady)
-        return;
-    // A running ECU log is finished, so its file is whole.
-    if (m_controller->isECULog())
-        m_controller->setECULog(false, false);
-    m_controller->setGPSOnline(false);
-    m_controller->setOffline();
-}
-
 bool MainFrame::IsAccelOf(int menuId, int modifiers, int keyCode) const
 {
     wxMenuBar* bar = GetMenuBar();
@@ -199,64 +119,4 @@ bool MainFrame::IsAccelOf(int menuId, int modifiers, int keyCode) const
                                ((flags & wxACCEL_SHIFT) ? KeyText::SHIFT : 0);
     return accelModifiers == (modifiers & ~KeyText::META) &&
            wxToupper(accel->GetKeyCode()) == wxToupper(keyCode);
-}
-
-void MainFrame::ForgetOptionFile()
-{
-    m_options.erase("-play");
-    m_options.erase("-convert");
-    m_options.erase("triggerlog_file");
-}
-
-void MainFrame::OnActivate(wxActivateEvent& event)
-{
-    event.Skip();
-    if (!event.GetActive())
-        return;
-    if (m_layoutHandler)
-        m_layoutHandler->UpdateAUI();
-    if (m_activated)
-        return;
-    m_activated = true;
-    const auto play = m_options.find("-play");
-    if (play != m_options.end())
-        OpenLogFile(play->second);
-}
-
-void MainFrame::OnExit(wxCommandEvent&)
-{
-    Close();
-}
-
-void MainFrame::SaveSettings()
-{
-    MainGuiConfig saved;
-    saved.deviceKind = DEVICE_KIND;
-    ConfigMgrMainGui manager(ConfigHelper2::getConfig(1));
-    manager.load(&saved);
-    saved.maximized = IsMaximized();
-    saved.fullscreen = m_fullScreen;
-    if (!saved.maximized && !m_fullScreen)
-        saved.setRect(GetRect());
-    if (m_layoutHandler && m_layoutHandler->IsCorruptedToolbarLayout())
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnClose perspective is bad");
-        ErrorPresenter::get().userLog(1, "The main perspective is corrupted. Not saved.");
-    }
-    else if (m_layoutHandler)
-        saved.perspective = m_layoutHandler->GetPerspective();
-    if (!manager.save(&saved))
-        Logger::log(LOG_ERROR, "MainFrame: the window settings could not be saved");
-}
-
-void MainFrame::OnClose(wxCloseEvent& event)
-{
-    SaveSettings();
-    StopLinks();
-    ResourcesLoggerHelper::WriteLog();
-    // The tabs go before the handler that watches them.
-    for (int id : {FrameLayoutHandler::ID_WELCOME_TAB, FrameLayoutHandler::ID_LOG_TAB})
-        if (wxWindow* tab = FindWindowById(id, this))
-            tab->Destroy();
-    event.Skip();
 }

@@ -57,13 +57,36 @@ public:
     wxMenu* GetFixedTabsMenu() const { return m_fixedTabsMenu; }
     const StringHash& GetOptions() const { return m_options; }
 
+    // ---- Construction, event map and menus (MainFrame.cpp, MainFrameMenus.cpp) ----
+
+    // ---- GUI rebuild, command line, device events, status bar, closing (MainFrameDevice.cpp,
+    //      MainFrameClose.cpp) ----
+
+    // ---- Opening, saving and uploading logs, configurations and firmware (MainFrameFiles.cpp) ----
+
+    // ---- Folders, window and layout, tools, editors, reports (MainFrameTools.cpp, MainFrameWindow.cpp) ----
+
 private:
+    // ---- Construction, event map and menus ----
+    /// Binds the menu commands and events whose handlers live in MainFrameMenus.cpp.
+    void BindMenuCommands();
+    /// Hands the shared objects to the toolbar tools that asked for them.
+    void SendObjectsToTools();
+
+    // ---- GUI rebuild, command line, device events, status bar, closing ----
+    void BindDeviceEvents();
     void OnClose(wxCloseEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnExit(wxCommandEvent& event);
     void SaveSettings();
-    /// Hands the shared objects to the toolbar tools that asked for them.
-    void SendObjectsToTools();
+
+    // ---- Opening, saving and uploading logs, configurations and firmware ----
+    void BindFileCommands();
+
+    // ---- Folders, window and layout, tools, editors, reports ----
+    void BindToolCommands();
+
+    // ---- Members ----
 
     StringHash m_options;
     wxString m_rootDir;
