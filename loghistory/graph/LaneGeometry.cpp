@@ -23,16 +23,21 @@ int MaxResolution(int records, int width, int minDataSize)
     return (records + divisor - 1) / divisor;
 }
 
-std::vector<int> NeededIdxs(int from, int to, int& resolution, int records)
+std::vector<int> ColumnRecordIdxs(int from, int to, int& resolution)
 {
     std::vector<int> out;
-    if (IsSlimData(records))
-        return out;
     if (resolution < 1)
         resolution = 1;
     for (long long i = static_cast<long long>(from) - resolution; i <= to; i += resolution)
         out.push_back(static_cast<int>(i));
     return out;
+}
+
+std::vector<int> NeededIdxs(int from, int to, int& resolution, int records)
+{
+    if (IsSlimData(records))
+        return {};
+    return ColumnRecordIdxs(from, to, resolution);
 }
 
 LaneSpan LaneBounds(int areaHeight, int lanes, int index, int separator)

@@ -33,6 +33,8 @@ int MaxResolution(int records, int width, int minDataSize);
 // The records a range of columns from..to needs: the predecessor of the first column, then every
 // `resolution`-th record. A resolution below 1 is used, and stored back, as 1.
 std::vector<int> NeededIdxs(int from, int to, int& resolution, int records);
+// The same without the history-length check.
+std::vector<int> ColumnRecordIdxs(int from, int to, int& resolution);
 
 // Span of the column cache; an empty cache (both indices -1) spans one resolution.
 inline int DataLen(int left, int right, int resolution)

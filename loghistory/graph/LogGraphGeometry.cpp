@@ -71,22 +71,14 @@ int ScreenDataMaxLen(const LogGraphState& s)
 
 int getMaxResolution(int records, int clientWidth, int minDataSize)
 {
-    const int div = clientWidth / SafeMinDataSize(minDataSize) + 1;
-    if (div == 0)
-        return 0;
-    return static_cast<int>(std::ceil(static_cast<double>(records) / div));
+    return MaxResolution(records, clientWidth, minDataSize);
 }
 
 std::vector<int> GetNeededIdxs(int from, int to, int& resolution, bool slimData)
 {
-    std::vector<int> out;
     if (slimData)
-        return out;
-    if (resolution < 1)
-        resolution = 1;
-    for (long long i = static_cast<long long>(from) - resolution; i <= to; i += resolution)
-        out.push_back(static_cast<int>(i));
-    return out;
+        return {};
+    return ColumnRecordIdxs(from, to, resolution);
 }
 
 int RulerStep(int f)
