@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/RPNParser.h"
 #include "data/STDataIO.h"
+#include <wx/thread.h>
 
 #include <cmath>
 
@@ -217,6 +218,13 @@ void STDataMgrFacade::OnTimer(wxTimerEvent&)
 
 void STDataMgrFacade::updateTimer()
 {
+    // A copy filtered on a worker thread reaches here too; timers belong to the GUI thread, so the
+    // decision is taken there, from the state as it is then.
+    if (!wxThread::IsMain())
+    {
+        CallAfter(&STDataMgrFacade::updateTimer);
+        return;
+    }
     const bool needed = !m_pendingWrites.empty() || !m_updateEnabled;
     if (needed && !m_timer.IsRunning())
         m_timer.Start(TIMER_PERIOD_MS);

@@ -7,7 +7,9 @@
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 class CountingViewer : public STDataViewerBase
@@ -225,6 +227,27 @@ TEST_F(STDataMgrTest, DanglingStartMarkerEndsWithTimeOutClearOrReconnect)
         mgr.process(page1());
         EXPECT_EQ(refreshes(), 1);
     }
+}
+
+TEST_F(STDataMgrTest, MarkerOnAWorkerThreadLeavesTheTimerToTheGuiThread)
+{
+    // A history copy filters on a worker; its managers see the markers there.
+    static std::atomic<int> asserts{0};
+    asserts = 0;
+    wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; });
+    std::thread worker([this] { mgr.process(makePacket(146, {2})); });
+    worker.join();
+    deliverPendingEvents();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserts, 0);
+    // The suspended refresh still ends by its time-out.
+    mgr.process(page1());
+    EXPECT_EQ(refreshes(), 0);
+    mgr.checkTimeouts(wxGetLocalTimeMillis() + STDataMgrFacade::REFRESH_SUSPEND_TIMEOUT_MS + 1);
+    refreshes();
+    mgr.process(page1());
+    EXPECT_EQ(refreshes(), 1);
 }
 
 TEST_F(STDataMgrTest, RefreshGateBelongsToEachManager)
