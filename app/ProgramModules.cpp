@@ -1,6 +1,8 @@
 #include "app/ProgramModules.h"
 
 #include "app/QuorDeskController.h"
+#include "loghistory/FilePlayCommander.h"
+#include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
@@ -21,6 +23,15 @@ void InstallProgramModules()
     if (!hooks.logHistory)
         hooks.logHistory = [](RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols) {
             return std::unique_ptr<LogHistoryBase>(new LogHistoryMgr(rt, st, symbols));
+        };
+    if (!hooks.filePlayCommander)
+        // The replay reads the main history and posts its packets to the controller, which takes them the
+        // road of live input (the history, in log mode, only moves its current record).
+        hooks.filePlayCommander = [](QuorDeskController* controller) -> std::unique_ptr<FilePlayCommander> {
+            if (!controller->getLogHistory())
+                return nullptr;
+            return std::make_unique<FilePlayCommander>(controller->getLogHistory(), controller,
+                                                       HistoryLogPlayer::factory());
         };
     if (!hooks.multigraph)
         hooks.multigraph = [](LogHistoryBase* main) {

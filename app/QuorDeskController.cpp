@@ -1,7 +1,6 @@
 #include "app/QuorDeskController.h"
 
 #include "app/DefaultGaugeDescManager.h"
-#include "loghistory/FilePlayCommander.h"
 #include "app/GPSCommunicationControllerIF.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -25,6 +24,7 @@
 #include "data/STDataMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/PredefinedSymbolHelper.h"
@@ -199,12 +199,7 @@ QuorDeskController::QuorDeskController(wxEvtHandler* handler) : m_modules(std::m
     m_ecuLog = std::make_unique<ECULogControl>(*m_logHost, this);
 
     m_eventHandler = handler;
-    if (hooks().filePlayCommander)
-        m_filePlayCommander = hooks().filePlayCommander(this);
-
     QuorContextHelper::setObject(kRegistryFirmwareInfo, &m_firmwareInfo);
-    if (m_filePlayCommander)
-        QuorContextHelper::setObject(kRegistryFilePlay, m_filePlayCommander.get());
 }
 
 QuorDeskController::~QuorDeskController()
@@ -248,6 +243,11 @@ void QuorDeskController::init()
     initSTModule();
     initGPSModule();
     initQuorLogModule();
+    // The replay runs over the main history, so it is made once the history exists.
+    if (hooks().filePlayCommander && !m_filePlayCommander)
+        m_filePlayCommander = hooks().filePlayCommander(this);
+    if (m_filePlayCommander)
+        QuorContextHelper::setObject(kRegistryFilePlay, m_filePlayCommander.get());
 
     m_modules->predefined = std::make_unique<PredefinedSymbolHelper>();
     m_modules->publish("IPredefinedSymbolHelper", m_modules->predefined.get());

@@ -2,9 +2,8 @@
 // every packet to the ECU log, the log history and the main window, the inputs it switches between,
 // the configuration-constant viewers, and a whole session with the simulated ECU on a pseudo-terminal.
 #include "app/QuorDeskController.h"
+#include "app/ProgramModules.h"
 
-#include "loghistory/FilePlayCommander.h"
-#include "loghistory/LogHistoryMgr.h"
 #include "app/GPSCommunicationControllerIF.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -24,6 +23,8 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/ECUInfo.h"
+#include "loghistory/FilePlayCommander.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -64,7 +65,8 @@ class RecordingHistory : public LogHistoryMgr
 {
 public:
     RecordingHistory(RTDataMgrBase* rt, STDataMgrBase* st)
-        : LogHistoryMgr(rt, st, nullptr), rt(dynamic_cast<RTDataMgrFacade*>(rt)), st(dynamic_cast<STDataMgrFacade*>(st))
+        : LogHistoryMgr(rt, st, nullptr), rt(dynamic_cast<RTDataMgrFacade*>(rt)),
+          st(dynamic_cast<STDataMgrFacade*>(st))
     {
     }
 
@@ -133,7 +135,10 @@ public:
 class CountingMultigraph : public LogHistoryMgr
 {
 public:
-    explicit CountingMultigraph(LogHistoryBase* history) : LogHistoryMgr(nullptr, nullptr, nullptr), history(history) {}
+    explicit CountingMultigraph(LogHistoryBase* history)
+        : LogHistoryMgr(nullptr, nullptr, nullptr), history(history)
+    {
+    }
     void purgeCache() override { ++purges; }
     void updateIniFileManager() override { ++iniUpdates; }
     LogHistoryBase* history;
@@ -978,4 +983,27 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
         EXPECT_GE(log.count(VezaTypesHelper::VEZA_READ_SENSORS), 1);
     }
     EXPECT_GE(logsIn(temp.file("work")).size(), 2u);
+}
+
+TEST_F(ControllerTest, TheProgramsReplayPlaysAnOpenedLogThroughTheControllersRoad)
+{
+    // The modules of the running program, not the recording stand-ins of this fixture.
+    QuorDeskController::setHooks(QuorDeskControllerHooks());
+    InstallProgramModules();
+    writeSettings("comm_enabled=0\n");
+    create();
+    FilePlayCommander* replay = controller->getFilePlayCommander();
+    ASSERT_NE(replay, nullptr) << "the replay is made once the main history exists";
+    EXPECT_EQ(QuorContextHelper::getObject("FilePlayCommander"), replay);
+
+    const wxString log = writeLog(temp, "replayed", 2, 40);
+    ASSERT_TRUE(controller->selectInputFile(log));
+    replay->Reset();
+    replay->enableTools(true);
+    replay->setReplaySpeed(8);
+    replay->Play();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.count(7) == 40; }, 20000)) << window.count(7);
+    // The history replays what it holds; it does not record the replayed packets again.
+    EXPECT_EQ(controller->getLogHistory()->getHistoryCount(LOG_CLASS_ALL), 40u);
+    replay->Stop();
 }
