@@ -1,11 +1,19 @@
 #include "app/QuorToolIcons.h"
 
+#include "app/QuorDeskController.h"
 #include "app/WindowReg.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
 #include "common/Logger.h"
 #include "common/ProcessBase.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "data/RTDataMgr.h"
 #include "drawing/DrawHelper.h"
+#include "firmware/ui/FirmwareInfoDialog.h"
+#include "firstwindows/FileDialog.h"
+#include "firstwindows/GeneralConfigFrame.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -161,6 +169,217 @@ void ScreenIcon::released()
 {
     if (m_menu)
         PopupMenu(m_menu);
+}
+
+const int FileIcon::idFIMenuFwInfo = wxNewId();
+const int FileIcon::idFIMenuAbout = wxNewId();
+const int FileIcon::idFIMenuProtocolConfig = wxNewId();
+const int FileIcon::idFIMenuMinimize = wxNewId();
+const int FileIcon::idFIMenuClose = wxNewId();
+
+FileIcon::FileIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos)
+    : PushToolIcon(parent, id, iconFolder, pos, "file.png"), m_menu(std::make_unique<wxMenu>()),
+      m_close(parent)
+{
+    m_menu->Append(idFIMenuFwInfo, "Firmware Info");
+    m_menu->Append(idFIMenuAbout, "About");
+    m_menu->Append(idFIMenuProtocolConfig, "Default protocol");
+    m_menu->AppendSeparator();
+    m_menu->Append(idFIMenuMinimize, "Minimize");
+    m_menu->AppendSeparator();
+    m_menu->Append(idFIMenuClose, "Exit");
+    m_menu->AppendSubMenu(new wxMenu, "Userdialog test");
+    Bind(wxEVT_MENU, &FileIcon::OnMenuFwInfo, this, idFIMenuFwInfo);
+    Bind(wxEVT_MENU, &FileIcon::OnMenuAbout, this, idFIMenuAbout);
+    Bind(wxEVT_MENU, &FileIcon::OnProtocolConfig, this, idFIMenuProtocolConfig);
+    Bind(wxEVT_MENU, &FileIcon::OnMenuMinimize, this, idFIMenuMinimize);
+    Bind(wxEVT_MENU, &FileIcon::OnMenuClose, this, idFIMenuClose);
+}
+
+FileIcon::~FileIcon() = default;
+
+void FileIcon::released()
+{
+    PopupMenu(m_menu.get());
+}
+
+void FileIcon::OnMenuFwInfo(wxCommandEvent&)
+{
+    if (!m_ctrl)
+        return;
+    FirmwareInfoDialog dialog(this, m_ctrl->getFirmwareInfo(), wxString(), "Firmware Info", 4,
+                              wxDefaultPosition);
+    dialog.ShowModal();
+}
+
+void FileIcon::OnMenuAbout(wxCommandEvent&)
+{
+    ErrorPresenter::get().userLog(1, "The About window comes with a later version of QuorDesk.");
+}
+
+void FileIcon::OnProtocolConfig(wxCommandEvent&)
+{
+    auto* frame = new GeneralConfigFrame(this, -1, "Default Protocol", ConfigHelper2::getConfig(0));
+    frame->addGroup("Default protocol");
+    wxArrayString protocols;
+    protocols.Add("MEGATUNE");
+    protocols.Add("VEZA");
+    frame->addEntrySelectComboBox("protocol", protocols, "", "/devices", "");
+    frame->addGroup("Default read realtime command");
+    wxArrayString commands;
+    commands.Add("VEZA_RT_MT_NORMAL");
+    commands.Add("VEZA_RT_MT_EXT");
+    frame->addEntrySelectComboBox("read_realtime", commands, "", "/devices", "");
+    frame->selectMainGroup();
+    frame->addSaveButton(wxALIGN_RIGHT);
+    frame->Centre(wxBOTH);
+    frame->Show();
+    frame->Raise();
+}
+
+void FileIcon::OnMenuMinimize(wxCommandEvent&)
+{
+    if (!m_reg)
+        return;
+    m_reg->UpdateList();
+    m_reg->Minimize();
+}
+
+void FileIcon::OnMenuClose(wxCommandEvent&)
+{
+    if (m_close)
+        m_close->Close(false);
+}
+
+const int SelectInputIcon::idInputECUFast = wxNewId();
+const int SelectInputIcon::idInputECU = wxNewId();
+const int SelectInputIcon::idInputFile = wxNewId();
+const int SelectInputIcon::idInputNone = wxNewId();
+
+SelectInputIcon::SelectInputIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos,
+                                 RTDataMgrBase* dataMgr)
+    : PushToolIcon(parent, id, iconFolder, pos, "input.png"), m_menu(std::make_unique<wxMenu>())
+{
+    Logger::log(0, "SelectInputIcon::SelectInputIcon CTOR start");
+    m_menu->AppendRadioItem(idInputNone, wxGetTranslation("None"));
+    m_menu->AppendRadioItem(idInputECUFast, wxGetTranslation("ECU"));
+    m_menu->AppendRadioItem(idInputFile, wxGetTranslation("File"));
+    for (const char* file : {"inputFile.png", "inputECU.png", "inputNone.png"})
+        m_layers[file] = makeLayer(file, 10);
+    for (const char* file : {"ECUconn.png", "ECUnotconn.png"})
+        m_layers[file] = makeLayer(file, 20);
+    for (int item : {idInputECUFast, idInputECU, idInputFile, idInputNone})
+        Bind(wxEVT_MENU, &SelectInputIcon::OnSelectGaugeInput, this, item);
+    Bind(wxEVT_ACTIVATE, [](wxActivateEvent& event) {
+        Logger::log(0, "SelectInputIcon::OnActivate()");
+        event.Skip();
+    });
+    Logger::log(0, "SelectInputIcon::SelectInputIcon CTOR bef set");
+    SetDataMgr(dataMgr);
+    Logger::log(0, "SelectInputIcon::SelectInputIcon CTOR END");
+}
+
+SelectInputIcon::~SelectInputIcon()
+{
+    if (m_ctrl)
+    {
+        m_ctrl->Unbind(wxEVT_ECU, &SelectInputIcon::OnECUEvent, this);
+        m_ctrl->Unbind(wxEVT_ECU_COMM, &SelectInputIcon::OnECUCommState, this);
+    }
+}
+
+void SelectInputIcon::SetDataMgr(RTDataMgrBase* dataMgr)
+{
+    if (!dataMgr)
+        return;
+    m_dataMgr = dataMgr;
+    SetMenuState();
+}
+
+void SelectInputIcon::SetQuorDeskController(QuorDeskController* ctrl)
+{
+    if (m_ctrl || !ctrl)
+        return;
+    m_ctrl = ctrl;
+    m_ctrl->Bind(wxEVT_ECU, &SelectInputIcon::OnECUEvent, this);
+    m_ctrl->Bind(wxEVT_ECU_COMM, &SelectInputIcon::OnECUCommState, this);
+}
+
+void SelectInputIcon::SetMenuState()
+{
+    auto* facade = dynamic_cast<RTDataMgrFacade*>(m_dataMgr);
+    if (!facade)
+        return;
+    wxString file;
+    switch (facade->getInputType())
+    {
+    case 0:
+        m_menu->Check(idInputNone, true);
+        file = "inputNone.png";
+        break;
+    case 1:
+        file = "inputECU.png";
+        break;
+    case 2:
+        m_menu->Check(idInputFile, true);
+        file = "inputFile.png";
+        break;
+    case 4:
+        m_menu->Check(idInputECUFast, true);
+        file = "inputECU.png";
+        break;
+    default:
+        break;
+    }
+    if (!file.empty())
+        layers().AddBitmap(m_layers[file]);
+    Refresh(false);
+}
+
+void SelectInputIcon::showEcuState()
+{
+    layers().AddBitmap(m_layers[m_ecuLinkState != 0 && m_ecuState == 1 ? "ECUconn.png" : "ECUnotconn.png"]);
+    Refresh(false);
+}
+
+void SelectInputIcon::OnECUEvent(ECUEvent& event)
+{
+    m_ecuState = event.GetState();
+    showEcuState();
+    event.Skip();
+}
+
+void SelectInputIcon::OnECUCommState(ECUCommEvent& event)
+{
+    m_ecuLinkState = static_cast<int>(event.GetState());
+    showEcuState();
+    event.Skip();
+}
+
+void SelectInputIcon::released()
+{
+    SetMenuState();
+    PopupMenu(m_menu.get());
+}
+
+void SelectInputIcon::OnSelectGaugeInput(wxCommandEvent& event)
+{
+    if (!m_dataMgr)
+        return;
+    if (event.GetId() == idInputFile && m_ctrl)
+    {
+        FileDialog dialog(this, FileDialog::COL_NAME | FileDialog::COL_SIZE | FileDialog::COL_DATE, -1,
+                          "Open file", wxDefaultPosition, wxSize(240, 320), wxDEFAULT_DIALOG_STYLE);
+        dialog.SetCurrentFolder(DirHelper::GetPath(DH_WORKDIR, true));
+        if (dialog.ShowModal() == wxID_OK && !dialog.GetSelectedFilePath().empty())
+            m_ctrl->selectInputFile(dialog.GetSelectedFilePath());
+    }
+    else if (event.GetId() == idInputECUFast && m_ctrl)
+    {
+        m_ctrl->setECUOnline(true);
+        m_ctrl->selectInputECU();
+    }
+    SetMenuState();
 }
 
 StateIcon::StateIcon(wxWindow* parent, int id, const wxString& iconFolder, const wxString& name,

@@ -115,6 +115,76 @@ private:
     wxMenu* m_menu = nullptr;
 };
 
+/// The program's small file menu: firmware information, about, the default protocol, minimise, exit.
+class FileIcon : public PushToolIcon
+{
+public:
+    static const int idFIMenuFwInfo;
+    static const int idFIMenuAbout;
+    static const int idFIMenuProtocolConfig;
+    static const int idFIMenuMinimize;
+    static const int idFIMenuClose;
+
+    FileIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos);
+    ~FileIcon() override;
+    void SetWindowReg(WindowReg* reg) { m_reg = reg; }
+    void SetQuorCtrl(class QuorDeskController* ctrl) { m_ctrl = ctrl; }
+    wxMenu* menu() const { return m_menu.get(); }
+
+    void OnMenuFwInfo(wxCommandEvent& event);
+    void OnMenuAbout(wxCommandEvent& event);
+    void OnProtocolConfig(wxCommandEvent& event);
+    void OnMenuMinimize(wxCommandEvent& event);
+    void OnMenuClose(wxCommandEvent& event);
+
+protected:
+    void released() override;
+
+private:
+    std::unique_ptr<wxMenu> m_menu;
+    wxWindow* m_close;
+    WindowReg* m_reg = nullptr;
+    class QuorDeskController* m_ctrl = nullptr;
+};
+
+/// The input light and chooser: the input kind (none, ECU, file) over the button and the ECU link on
+/// top; its menu switches the gauges' input.
+class SelectInputIcon : public PushToolIcon
+{
+public:
+    static const int idInputECUFast;
+    static const int idInputECU;
+    static const int idInputFile;
+    static const int idInputNone;
+
+    SelectInputIcon(wxWindow* parent, int id, const wxString& iconFolder, wxPoint pos,
+                    class RTDataMgrBase* dataMgr);
+    ~SelectInputIcon() override;
+    void SetDataMgr(class RTDataMgrBase* dataMgr);
+    /// The controller must outlive the icon.
+    void SetQuorDeskController(class QuorDeskController* ctrl);
+    void SetMenuState();
+    void showEcuState();
+    wxMenu* menu() const { return m_menu.get(); }
+    wxBitmapLayer* layer(const wxString& file) { return m_layers[file]; }
+
+    void OnSelectGaugeInput(wxCommandEvent& event);
+
+protected:
+    void released() override;
+
+private:
+    void OnECUEvent(class ECUEvent& event);
+    void OnECUCommState(class ECUCommEvent& event);
+
+    std::unique_ptr<wxMenu> m_menu;
+    std::map<wxString, wxBitmapLayer*> m_layers;
+    class RTDataMgrBase* m_dataMgr = nullptr;
+    class QuorDeskController* m_ctrl = nullptr;
+    int m_ecuState = 0;
+    int m_ecuLinkState = 0;
+};
+
 /// A coloured state light labelled with its type (the part of its name after the last ".").
 class StateIcon : public QuorToolIconBase
 {

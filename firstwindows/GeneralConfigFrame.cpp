@@ -78,6 +78,44 @@ void GeneralConfigFrame::addComboBox(const wxString& name, const wxString& capti
     m_combo->Bind(wxEVT_COMBOBOX, &GeneralConfigFrame::OnComboText, this);
 }
 
+void GeneralConfigFrame::addEntrySelectComboBox(const wxString& key, wxArrayString choices,
+                                                const wxString& defaultPrefix, const wxString& selectorPrefix,
+                                                const wxString& groupPath)
+{
+    wxString entry = key;
+    wxString label = key.AfterLast('/');
+    if (!selectorPrefix.empty())
+    {
+        entry = selectorPrefix + (m_combo ? m_combo->GetValue() : wxString()) + "/" + groupPath + key;
+        label = key;
+    }
+    wxString value;
+    if (m_config)
+    {
+        PathKeeper keep(m_config);
+        if (!m_config->read(entry, &value) && !m_config->read(defaultPrefix + key, &value))
+            value.clear();
+    }
+    wxWindow* parent = currentParent();
+    wxSizer* target = m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer;
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto* combo = new wxComboBox(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, 0);
+    row->Add(combo, 1, wxEXPAND | wxALL, 2);
+    target->Add(row, 0, wxEXPAND);
+    m_entryCombos.emplace_back(entry, combo);
+    m_panel->Layout();
+    Fit();
+}
+
+wxComboBox* GeneralConfigFrame::GetEntryComboBox(const wxString& entryPath) const
+{
+    for (const auto& bound : m_entryCombos)
+        if (bound.first == entryPath)
+            return bound.second;
+    return nullptr;
+}
+
 wxString GeneralConfigFrame::groupPathOf(const FieldGroup& group) const
 {
     if (group.prefix.empty())
@@ -197,6 +235,8 @@ void GeneralConfigFrame::OnSave(wxCommandEvent&)
         for (const FieldGroup& group : m_groups)
             for (const auto& field : group.fields)
                 m_config->write(field.first, field.second->GetValue());
+        for (const auto& bound : m_entryCombos)
+            m_config->write(bound.first, bound.second->GetValue());
         m_config->save();
     }
     Close();

@@ -31,6 +31,11 @@ public:
                           const wxString& suffix);
     /// One label and disabled field per flag, showing it as 0 or 1.
     void addTextCtrlGroup(const BoolHash& flags);
+    /// One row: the key and an editable combo box of the choices, bound to the entry selector prefix +
+    /// the selector's text + "/" + group path + key (the key itself without a selector prefix). It shows
+    /// that entry, else the default prefix + key, else nothing; "Save" writes it.
+    void addEntrySelectComboBox(const wxString& key, wxArrayString choices, const wxString& defaultPrefix,
+                                const wxString& selectorPrefix, const wxString& groupPath);
     void selectMainGroup();
     void addWarningText(const wxString& text);
     /// "Save" writes every field under its key, saves the settings file and closes the frame.
@@ -39,6 +44,8 @@ public:
     /// The field shown for a full key (group and key), or null.
     wxTextCtrl* GetField(const wxString& fullKey) const;
     wxComboBox* GetComboBox() const { return m_combo; }
+    /// The combo box bound to the entry path, or null.
+    wxComboBox* GetEntryComboBox(const wxString& entryPath) const;
 
 private:
     struct FieldGroup
@@ -64,6 +71,7 @@ private:
     wxStaticBoxSizer* m_current = nullptr;
     wxComboBox* m_combo = nullptr;
     std::vector<FieldGroup> m_groups;
+    std::vector<std::pair<wxString, wxComboBox*>> m_entryCombos;
 };
 
 class ConfigFrameHelper

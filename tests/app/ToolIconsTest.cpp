@@ -1,19 +1,28 @@
 // Tool icons on a real frame: the layer stack's order and depth range, the first picture with its
 // fallbacks and size, the window name and shape, press and release pictures and jobs, and the state
 // light's colours.
+#include "app/QuorDeskController.h"
 #include "app/QuorToolIcons.h"
 #include "app/WindowReg.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
+#include "data/RTDataMgr.h"
+#include "firstwindows/GeneralConfigFrame.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
@@ -288,4 +297,168 @@ TEST(GPSIcon, ShowsTheGpsLinksStateOnceConnected)
     // The source must outlive the icon: the frame's own end comes later.
     icon->Destroy();
     frame->Destroy();
+}
+
+namespace {
+/// A realtime input that reports the kind it is given.
+class KindInput : public RTDataInputBase
+{
+public:
+    explicit KindInput(RTDataInputType type) : m_type(type) {}
+    void refreshDependency() override {}
+    int updateViewerModel() override { return 0; }
+    int updateInputModel() override { return 0; }
+    double getValue(const wxString&) override { return 0; }
+    bool isExist(const wxString&) override { return true; }
+    bool isValid() override { return true; }
+    RTDataInputType getType() override { return m_type; }
+    void reset() override {}
+
+private:
+    RTDataInputType m_type;
+};
+
+const char* const kInputPictures[] = {"input.png",     "input-down.png", "inputFile.png", "inputECU.png",
+                                      "inputNone.png", "ECUconn.png",    "ECUnotconn.png"};
+
+// Each picture is as wide as 10 + its place in the list, so the drawn stack can be read back.
+std::vector<wxString> drawnFiles(QuorToolIconBase* icon)
+{
+    std::vector<wxString> out;
+    for (wxBitmapLayer* layer : icon->layers().drawList())
+        out.push_back(kInputPictures[layer->GetBitmap().GetWidth() - 10]);
+    return out;
+}
+} // namespace
+
+TEST(SelectInputIcon, StacksButtonInputKindAndEcuLink)
+{
+    TempDir dir;
+    for (int i = 0; i < 7; ++i)
+        writePng(dir, kInputPictures[i], 10 + i, 8);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    RTDataMgrFacade rt;
+    KindInput ecu1(1), file(2), ecu4(4), other(12);
+    for (KindInput* input : {&ecu1, &ecu4, &other, &file})
+        rt.registerInput(input);
+    auto controller = std::make_unique<QuorDeskController>(nullptr);
+    auto* icon = new SelectInputIcon(frame, wxID_ANY, folderOf(dir), wxPoint(0, 0), &rt);
+    icon->IconInit();
+    EXPECT_EQ(drawnFiles(icon), (std::vector<wxString>{"input.png", "inputFile.png"}))
+        << "no link picture before the first ECU event";
+    EXPECT_TRUE(icon->menu()->IsChecked(SelectInputIcon::idInputFile));
+
+    ECUEvent early;
+    early.SetState(1);
+    controller->ProcessEvent(early);
+    EXPECT_EQ(drawnFiles(icon).size(), 2u) << "not following the controller yet";
+
+    icon->SetQuorDeskController(controller.get());
+    ECUCommEvent link;
+    link.SetState(static_cast<ECUCommEvent::State>(1));
+    controller->ProcessEvent(link);
+    EXPECT_EQ(drawnFiles(icon).back(), "ECUnotconn.png") << "linked, but the ECU state is still 0";
+    ECUEvent ecuOn;
+    ecuOn.SetState(1);
+    controller->ProcessEvent(ecuOn);
+    EXPECT_EQ(drawnFiles(icon), (std::vector<wxString>{"input.png", "inputFile.png", "ECUconn.png"}));
+
+    // The input kinds: the checked item and the kind's picture; 1 has no item and other kinds change
+    // nothing.
+    const struct
+    {
+        RTDataInputType type;
+        int checked;
+        const char* picture;
+    } kinds[] = {
+        {0, SelectInputIcon::idInputNone, "inputNone.png"},
+        {4, SelectInputIcon::idInputECUFast, "inputECU.png"},
+        {1, SelectInputIcon::idInputECUFast, "inputECU.png"},
+        {2, SelectInputIcon::idInputFile, "inputFile.png"},
+        {12, SelectInputIcon::idInputFile, "inputFile.png"},
+    };
+    for (const auto& k : kinds)
+    {
+        rt.selectInput(k.type);
+        icon->SetMenuState();
+        EXPECT_TRUE(icon->menu()->IsChecked(k.checked)) << k.type;
+        EXPECT_EQ(drawnFiles(icon)[1], k.picture) << k.type;
+    }
+    rt.selectInput(2);
+
+    // "None" changes no input.
+    wxCommandEvent none(wxEVT_MENU, SelectInputIcon::idInputNone);
+    icon->GetEventHandler()->ProcessEvent(none);
+    EXPECT_EQ(rt.getInputType(), 2);
+
+    // The icon goes before the controller and leaves nothing bound on it.
+    icon->Destroy();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    controller->ProcessEvent(ecuOn);
+}
+
+TEST(FileIcon, MenuMinimisesClosesAndEditsTheDefaultProtocol)
+{
+    TempDir dir;
+    writePng(dir, "file.png", 20, 20);
+    writePng(dir, "file-down.png", 21, 21);
+    wxFileName::Mkdir(dir.file("config"));
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+    dir.write("config/v7azu.cfg", "[devices]\nprotocol=VEZA\n");
+    ConfigHelper2::Scope settings;
+    ConfigHelper2::init();
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    int closes = 0;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+        ++closes;
+        e.Veto();
+    });
+    frame->Show();
+    auto* icon = new FileIcon(frame, wxID_ANY, folderOf(dir), wxPoint(0, 0));
+    icon->IconInit();
+
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : icon->menu()->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Firmware Info", "About", "Default protocol", "-", "Minimize",
+                                             "-", "Exit", "Userdialog test"}));
+
+    const auto command = [&](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        icon->GetEventHandler()->ProcessEvent(e);
+    };
+    command(FileIcon::idFIMenuMinimize);
+    EXPECT_TRUE(frame->IsShown()) << "no registry, nothing minimised";
+    WindowReg reg(frame);
+    icon->SetWindowReg(&reg);
+    command(FileIcon::idFIMenuMinimize);
+    EXPECT_FALSE(frame->IsShown());
+    reg.Maximize();
+    command(FileIcon::idFIMenuClose);
+    EXPECT_EQ(closes, 1);
+    command(FileIcon::idFIMenuFwInfo); // without a controller: nothing to show
+
+    command(FileIcon::idFIMenuProtocolConfig);
+    auto* protocol = wxDynamicCast(wxFindWindowByLabel("Default Protocol"), GeneralConfigFrame);
+    ASSERT_NE(protocol, nullptr);
+    wxComboBox* kind = protocol->GetEntryComboBox("/devices/protocol");
+    wxComboBox* command2 = protocol->GetEntryComboBox("/devices/read_realtime");
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(command2, nullptr);
+    EXPECT_EQ(kind->GetValue(), "VEZA");
+    EXPECT_EQ(kind->GetCount(), 2u);
+    EXPECT_EQ(command2->GetValue(), "") << "no entry, no default";
+    command2->SetValue("VEZA_RT_MT_EXT");
+    wxWindow* save = wxWindow::FindWindowByLabel("Save", protocol);
+    ASSERT_NE(save, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, save->GetId());
+    click.SetEventObject(save);
+    save->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(ConfigHelper2::getConfig(0)->read("/devices/read_realtime", wxString()), "VEZA_RT_MT_EXT");
+    EXPECT_EQ(ConfigHelper2::getConfig(0)->read("/devices/protocol", wxString()), "VEZA");
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
