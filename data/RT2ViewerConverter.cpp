@@ -12,7 +12,9 @@ namespace {
 constexpr int SRAM_PAGE = 63;
 constexpr int MEMORY_STREAM = 65;
 constexpr int MEMORY_WINDOW = 32;
-const char* const TIME = "time";
+// A wxString, not a char pointer: comparing against a narrow literal converts it for every entry of
+// every record.
+const wxString TIME = "time";
 const char* const EGO = "isEGO";
 
 /// The first out-of-bounds symbol of the program's run is logged; the rest would flood the log.
@@ -451,6 +453,14 @@ void RT2ViewerConverter::extractDependenciesAndValidateSymbols(const DoubleHash&
             collected.push_back(current);
             for (const wxString& variable : m_parser.getVariables(current->m_expr))
             {
+                // A value of another record ("rpm[-1]") is no symbol: the history hands it in with the
+                // table, and it is copied to the variables before each record.
+                if (variable.Find('[') != wxNOT_FOUND)
+                {
+                    if (m_variables->find(variable) == m_variables->end())
+                        (*m_variables)[variable] = 0.0;
+                    continue;
+                }
                 const Symbol* dependency = m_symbols->getSymbol(variable);
                 if (!dependency)
                 {

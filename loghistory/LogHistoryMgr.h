@@ -124,7 +124,9 @@ private:
     void calcgpsdist();
     void computeForCache(unsigned record, const DoubleHash& templ);
     void storeInCache(unsigned record, DoubleHash* set);
-    void addIndexedReferences(unsigned record, DoubleHash& values);
+    /// `bulk`: the same value set is handed in record after record, so which of its names read other
+    /// records is worked out once, not per record.
+    void addIndexedReferences(unsigned record, DoubleHash& values, bool bulk = false);
     void fillDiffValues(int record, DoubleHash& values);
 
     std::shared_ptr<LogStore> m_store;
@@ -154,6 +156,15 @@ private:
     /// (record, name) pairs whose indexed references are being resolved: a reference that leads back
     /// to one of them is a cycle.
     std::set<std::pair<int, wxString>> m_resolving;
+    /// The names of a bulk pass's value set that read other records, with their references by offset;
+    /// made again when the set or its size changes, and at the start of each pass.
+    struct IndexedPlan
+    {
+        const DoubleHash* values = nullptr;
+        size_t size = 0;
+        std::vector<std::pair<wxString, Int2ArrayStringHash>> names;
+    };
+    IndexedPlan m_indexedPlan;
 
     wxDECLARE_ABSTRACT_CLASS(LogHistoryMgr);
 };

@@ -225,6 +225,12 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
         item.extraEntry = &extra[name];
         items.push_back(item);
     }
+    // Symbols may have changed since the last pass.
+    m_indexedPlan = IndexedPlan();
+    if (first <= last)
+        for (RequiredCacheAndStat& item : items)
+            if (item.seriesEntry->empty())
+                *item.seriesEntry = Int2DoubleHash(last - first + 1);
     const unsigned generation = m_store->generation.load();
     for (unsigned a = first; a <= last && first <= last; ++a)
     {

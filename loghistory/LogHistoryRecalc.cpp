@@ -110,19 +110,39 @@ void LogHistoryMgr::calculateModelAtIdx(unsigned record, DoubleHash& values)
     calculateModel(record, values, false);
 }
 
-void LogHistoryMgr::addIndexedReferences(unsigned record, DoubleHash& values)
+void LogHistoryMgr::addIndexedReferences(unsigned record, DoubleHash& values, bool bulk)
 {
     if (!m_symbolMgr)
         return;
-    std::vector<wxString> requested;
-    for (const auto& entry : values)
-        requested.push_back(entry.first);
-    const int count = static_cast<int>(getHistoryCount(LOG_CLASS_REALTIME));
-    for (const wxString& name : requested)
+    const auto makePlan = [this, &values](std::vector<std::pair<wxString, Int2ArrayStringHash>>& out) {
+        out.clear();
+        for (const auto& entry : values)
+        {
+            Symbol* symbol = m_symbolMgr->getSymbol(entry.first);
+            if (!symbol || !symbol->m_expr.Contains("["))
+                continue;
+            RPNParser parser;
+            out.emplace_back(entry.first, parser.getPVariables(symbol->m_expr));
+        }
+    };
+    std::vector<std::pair<wxString, Int2ArrayStringHash>> local;
+    const std::vector<std::pair<wxString, Int2ArrayStringHash>>* planned = &local;
+    if (bulk)
     {
-        Symbol* symbol = m_symbolMgr->getSymbol(name);
-        if (!symbol || !symbol->m_expr.Contains("["))
-            continue;
+        if (m_indexedPlan.values != &values || m_indexedPlan.size != values.size())
+        {
+            makePlan(m_indexedPlan.names);
+            m_indexedPlan.values = &values;
+        }
+        planned = &m_indexedPlan.names;
+    }
+    else
+        makePlan(local);
+    const auto& plan = *planned;
+    const int count = static_cast<int>(getHistoryCount(LOG_CLASS_REALTIME));
+    for (const auto& named : plan)
+    {
+        const wxString& name = named.first;
         // A reference chain that comes back to a name being resolved would never end: that name is
         // then computed without its references to other records.
         if (m_resolving.count({0, name}))
@@ -131,9 +151,7 @@ void LogHistoryMgr::addIndexedReferences(unsigned record, DoubleHash& values)
             continue;
         }
         m_resolving.insert({0, name});
-        RPNParser parser;
-        const Int2ArrayStringHash byOffset = parser.getPVariables(symbol->m_expr);
-        for (const auto& group : byOffset)
+        for (const auto& group : named.second)
         {
             const int k = group.first;
             if (k == 0)
@@ -153,13 +171,16 @@ void LogHistoryMgr::addIndexedReferences(unsigned record, DoubleHash& values)
         }
         m_resolving.erase({0, name});
     }
+    // The references just added grow the set; the plan holds for it as it now is.
+    if (bulk)
+        m_indexedPlan.size = values.size();
 }
 
 void LogHistoryMgr::calculateModel(unsigned record, DoubleHash& values, bool bulk)
 {
     if (!m_gpsDistancesDone)
         calcgpsdist();
-    addIndexedReferences(record, values);
+    addIndexedReferences(record, values, bulk);
     const int c = configPosition(record);
     if (c != m_lastModelSTIdx)
     {

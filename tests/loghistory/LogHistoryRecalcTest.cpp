@@ -61,6 +61,20 @@ TEST(LogHistoryRecalcTest, FormulaReferencesCarryOtherRecords)
     history.calculateModelAtIdx(0, atStart);
     EXPECT_EQ(atStart["rpm[-1]"], 0.0);
     EXPECT_EQ(atStart["time[-1]"], 0.0);
+
+    // A whole-range pass gives each record what the single record gives, references included.
+    w.rt.getValueTable()["rpmprev"] = 0;
+    wxString2Int2DoubleHash series;
+    wxVariantHashHash extra;
+    history.getHistoryOptimized(0, 20, series, extra);
+    for (unsigned record : {0u, 1u, 10u, 18u, 19u, 20u})
+    {
+        DoubleHash one;
+        one["rpmprev"] = 0;
+        history.calculateModelAtIdx(record, one);
+        EXPECT_EQ(series["rpmprev"][static_cast<int>(record)], one["rpmprev"]) << record;
+    }
+    EXPECT_NEAR(series["rpmprev"][10], 36 + 48, 1.2);
 }
 
 TEST(LogHistoryRecalcTest, ReferenceCycleEnds)
