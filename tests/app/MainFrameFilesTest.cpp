@@ -8,6 +8,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -356,6 +357,78 @@ TEST_F(FilesFrame, ConversionOffersTheNewestLogOrEveryLogWithoutItsCsv)
     opened.clear();
     command(idMenuConvertAllLog);
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
+{
+    start();
+    std::vector<wxString> opened;
+    FileCommandServices services;
+    services.openWindow = [&](const wxString& window, wxWindow*, const wxVariantHash&) {
+        opened.push_back(window);
+        return false;
+    };
+    FileCommandServices::Scope scope(services);
+    boxes.answers["Firmware upload"] = 7201; // the plain upload button
+    const struct
+    {
+        const char* name;
+        int id;
+        std::vector<wxString> boxes;
+        std::vector<wxString> lines;
+        std::vector<wxString> messages;
+        std::vector<wxString> windows;
+    } cases[] = {
+        {"compare",
+         idCompareFirmwareConfigs,
+         {},
+         {"Firmware version is not available!", "Can't save config: firmware version is not available!"},
+         {},
+         {}},
+        {"save",
+         MENU_ID_SAVE_QUORCFG,
+         {},
+         {"Can't save config!", "Firmware version is not available!"},
+         {},
+         {}},
+        {"firmware upload",
+         idMenuFirmwareUpload,
+         {"The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
+          "ECU is not detected!"},
+         {},
+         {"ecu_not_found_1"},
+         {}},
+        {"upgrade wizard",
+         idMenuFirmwareUploadWizard,
+         {},
+         {"The firmware upgrade wizard comes with a later version."},
+         {},
+         {"QuickFirmwareUpgradeDialog"}},
+        {"download",
+         idMenuConfigDownload,
+         {},
+         {"The configuration download comes with a later version."},
+         {},
+         {"ConfigDownloadDirector"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        user.lines.clear();
+        user.messages.clear();
+        opened.clear();
+        command(c.id);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_EQ(user.lines, c.lines);
+        EXPECT_EQ(user.messages, c.messages);
+        EXPECT_EQ(opened, c.windows);
+        EXPECT_FALSE(frame->IsFirmwareWizardOpen());
+        EXPECT_TRUE(frame->GetSavedConfigFileName().empty());
+    }
+    FirmwareUploadedEvent uploaded;
+    frame->ProcessWindowEvent(uploaded);
+    EXPECT_TRUE(frame->IsFirmwareJustUploaded());
 }
 
 } // namespace
