@@ -90,6 +90,9 @@ public:
     void uploadFirmware();
     /// 1 when the ECU runs an alpha-N load axis, 0 when not, -1 when the symbols cannot tell.
     int helperIsAlphaN(SymbolMgr* symbols);
+    /// Handlers of the recent-file items (labels "&<n>  <path>"), bound by the recent submenus' builder.
+    void OnSelectRecentLog(wxCommandEvent& event);
+    void OnSelectRecentConfig(wxCommandEvent& event);
     /// The file most recently written by the silent save.
     const wxString& GetSavedConfigFileName() const { return m_savedConfigFileName; }
     bool IsFirmwareJustUploaded() const { return m_firmwareJustUploaded; }
@@ -114,8 +117,6 @@ private:
     // ---- Opening, saving and uploading logs, configurations and firmware ----
     void BindFileCommands();
     void OnSelectGaugeInput(wxCommandEvent& event);
-    void OnSelectRecentLog(wxCommandEvent& event);
-    void OnSelectRecentConfig(wxCommandEvent& event);
     void OnFileOpenDlg(wxCommandEvent& event);
     void OnSaveQuorCfg(wxCommandEvent& event);
     void OnConfigDownload(wxCommandEvent& event);

@@ -431,4 +431,35 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
     EXPECT_TRUE(frame->IsFirmwareJustUploaded());
 }
 
+TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelOrForgetsAVanishedFile)
+{
+    start();
+    const wxString log = world.rampLog("night  run.quorlog");
+    ASSERT_FALSE(log.empty());
+    const wxString gone = temp.file("gone.quorlog");
+    RecentQuorFiles::updateFile(gone, true);
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
+    const struct
+    {
+        wxString path;
+        std::vector<wxString> boxes;
+        bool listed;
+    } cases[] = {
+        {gone, {"The selected log file does not exist any more"}, false},
+        {log, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path.ToStdString());
+        boxes.texts.clear();
+        const int id = wxWindow::NewControlId();
+        menu->Append(id, "&1  " + c.path);
+        frame->Bind(wxEVT_MENU, &MainFrame::OnSelectRecentLog, frame, id);
+        command(id);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_EQ(recentLogs().Index(c.path) != wxNOT_FOUND, c.listed);
+    }
+    EXPECT_EQ(frame->GetController()->getInputFileName(), log);
+}
+
 } // namespace
