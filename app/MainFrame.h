@@ -9,7 +9,13 @@
 
 #include <wx/aui/tabmdi.h>
 
+#include <memory>
+
+class ConfigSwitchState;
+class FirmwareConfigManager;
+class FirmwareConfigUIManager;
 class FrameLayoutHandler;
+class SymbolMgr;
 class QuorDeskController;
 class wxMenu;
 
@@ -63,6 +69,34 @@ public:
     //      MainFrameClose.cpp) ----
 
     // ---- Opening, saving and uploading logs, configurations and firmware (MainFrameFiles.cpp) ----
+    /// Opens a recorded log as the input, or in a frame of its own while the ECU stays the input;
+    /// "showdialog" asks for the file.
+    void OnOpenQuorLog(const wxString& path);
+    /// Uploads, verifies or opens a configuration file, by what is connected and what the user picks;
+    /// "showdialog" asks for the file.
+    void OnOpenQuorCfg(const wxString& path);
+    /// Makes a configuration file the input; "showdialog" asks for the file.
+    void openQuorCfg(const wxString& path);
+    /// One dropped existing file, routed by its extension (any case); true when it was taken.
+    bool DropFiles(const wxArrayString& files);
+    /// Saves the edited configuration into the working folder without a dialog; `showErrors` reports
+    /// why it could not.
+    bool savequorcfg(bool showErrors);
+    /// Downloads the ECU's configuration into a file (`askForFile`: the user picks the folder).
+    void downloadConfig(bool askForFile);
+    /// The configuration sanity check, with a notice when it finds much.
+    void validateConfig();
+    /// The firmware upload front end for the connected ECU's boot type.
+    void uploadFirmware();
+    /// 1 when the ECU runs an alpha-N load axis, 0 when not, -1 when the symbols cannot tell.
+    int helperIsAlphaN(SymbolMgr* symbols);
+    /// Handlers of the recent-file items (labels "&<n>  <path>"), bound by the recent submenus' builder.
+    void OnSelectRecentLog(wxCommandEvent& event);
+    void OnSelectRecentConfig(wxCommandEvent& event);
+    /// The file most recently written by the silent save.
+    const wxString& GetSavedConfigFileName() const { return m_savedConfigFileName; }
+    bool IsFirmwareJustUploaded() const { return m_firmwareJustUploaded; }
+    bool IsFirmwareWizardOpen() const { return m_firmwareWizardOpen; }
 
     // ---- Folders, window and layout, tools, editors, reports (MainFrameTools.cpp, MainFrameWindow.cpp) ----
 
@@ -82,6 +116,64 @@ private:
 
     // ---- Opening, saving and uploading logs, configurations and firmware ----
     void BindFileCommands();
+    void OnSelectGaugeInput(wxCommandEvent& event);
+    void OnFileOpenDlg(wxCommandEvent& event);
+    void OnSaveQuorCfg(wxCommandEvent& event);
+    void OnConfigDownload(wxCommandEvent& event);
+    void OnCompareFirmwareConfigs(wxCommandEvent& event);
+    void FirmwareConfigDownloaded(wxCommandEvent& event);
+    void compareConfigs();
+    void OnFirmwareConfigUploaded(wxThreadEvent& event);
+    void OnFirmwareUploaded(wxEvent& event);
+    void OnFirmwareUpgradeWizardClosed(wxCommandEvent& event);
+    void OnUploadQuorCfg2(wxCommandEvent& event);
+    void OnAudiConfigUpload(wxCommandEvent& event);
+    void OnConfigUpload(wxCommandEvent& event);
+    void OnFilteredConfigUpload(wxCommandEvent& event);
+    void OnConfigSwitchUpload(wxCommandEvent& event);
+    void OnConfigVerify(wxCommandEvent& event);
+    void ExportMSQ(wxCommandEvent& event);
+    void OnSaveEepromCfg(wxCommandEvent& event);
+    void OnFirmwareInfo(wxCommandEvent& event);
+    void OnEditConfig(wxCommandEvent& event);
+    void OnFirmwareVerify(wxCommandEvent& event);
+    void OnFirmwarePatchUpload(wxCommandEvent& event);
+    void OnBootLoaderUpgradeWizard(wxCommandEvent& event);
+    void OnK7Reboot(wxCommandEvent& event);
+    void OnPasswordProtection(wxCommandEvent& event);
+    void OnQDFilesUpdaterSettings(wxCommandEvent& event);
+    void OnConfigCheckerTest(wxCommandEvent& event);
+    void OnFirmwareUploadWizard(wxCommandEvent& event);
+    void startUploadFirmwareWizard();
+    void OnFirmwareUpload(wxCommandEvent& event);
+    void uploadFirmwareOnly();
+    void showWebTool();
+    void OnFirmwareWeb(wxCommandEvent& event);
+    void OnSFlood(wxCommandEvent& event);
+    void OnQuorLogStartNew(wxCommandEvent& event);
+    void OnSaveLogBuffer(wxCommandEvent& event);
+    void OnQuorLogViewer(wxCommandEvent& event);
+    void OnRawConvert(wxCommandEvent& event);
+    void OnConvertLastLog(wxCommandEvent& event);
+    void OnConvertAllLog(wxCommandEvent& event);
+    void OnOpenLastLog(wxCommandEvent& event);
+    void OnConvertTriggerFrameToVeza(wxCommandEvent& event);
+    /// The log in a frame of its own, recorded as the newest log; `floating` keeps it above this window.
+    void openLogSeparated(const wxString& path, bool floating);
+    /// What every successful switch of the input to a file does after the controller took it.
+    void afterFileInput(const wxString& stateText);
+    /// The "not available any more" question; Yes forgets the file in its recent list.
+    void askToForgetFile(const wxString& path, bool isLog);
+    /// Opens a window that a later version brings, or tells the user that it comes later.
+    void openLaterWindow(const wxString& window, const wxString& what, const wxVariantHash& args = wxVariantHash());
+    /// The active configuration set, -1 when unknown.
+    int activeConfigSet() const;
+    /// The configuration transfer front end, made on first use.
+    FirmwareConfigUIManager* getFirmwareConfigUIManager();
+    // Defined by the menus' area; declared here until that area's declaration lands.
+    void CreateRecentFilesMenu(int flag);
+    // Defined by the GUI-rebuild area; declared here until that area's declaration lands.
+    void RebuildGUI();
 
     // ---- Folders, window and layout, tools, editors, reports ----
     void BindToolCommands();
@@ -98,4 +190,17 @@ private:
     FrameLayoutHandler* m_layoutHandler = nullptr;
     bool m_activated = false;
     bool m_fullScreen = false;
+
+    // ---- Members: opening, saving and uploading logs, configurations and firmware ----
+    wxString m_savedConfigFileName;
+    wxString m_downloadedConfigFileName;
+    bool m_compareAfterDownload = false;
+    bool m_uploadFirmwareAfterDownload = false;
+    bool m_firmwareJustUploaded = false;
+    bool m_firmwareWizardOpen = false;
+    bool m_configSavedBeforeUpload = false;
+    /// (moves to the construction block)
+    ConfigSwitchState* m_configSwitchState = nullptr;
+    std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
+    std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;
 };

@@ -2,22 +2,190 @@
 
 #include "app/MainFrame.h"
 
+#include "app/ConfigFileSaver.h"
+#include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
+#include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "app/QuorDeskCore.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
+#include "canvas/bcStateWizardDialog.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "common/Descriptors.h"
+#include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
+#include "config/FileDrop.h"
 #include "config/GuiSettings.h"
+#include "config/LogDirManager.h"
+#include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
+#include "config/UserLog.h"
+#include "data/RTSymbolViewers.h"
+#include "data/RawLogHelper.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataMgr.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigHash.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/ui/ConfigValidatorHelper.h"
+#include "firmware/ui/FirmwareConfigUIManager.h"
+#include "firmware/ui/FirmwareInfoDialog.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "firmware/ui/FwWebToolHelper.h"
+#include "firstwindows/GeneralConfigFrame.h"
+#include "parsers/MTConfigChecker.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "widgets/groups/GaugeGroupManager.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/dir.h>
+#include <wx/dnd.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 
-void MainFrame::BindFileCommands() {}
+namespace {
+
+const char* const SHOW_DIALOG = "showdialog";
+const char* const LOG_WILDCARD = "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*";
+const char* const CFG_WILDCARD = "QuorCfg files (*.quorcfg)|*.quorcfg;|Any files (*.*)|*.*";
+const char* const NOT_AVAILABLE = "File is not available any more.\nRemove it from database?";
+const char* const ECU_NOT_DETECTED = "ECU is not detected!";
+/// The extra button of the online question that opens the log in a frame of its own.
+constexpr long ID_SEPARATED_FRAME = 16;
+
+int box(const wxString& text, const wxString& caption, long style,
+        const MsgDlgExtraButtonsObjArray& buttons = MsgDlgExtraButtonsObjArray())
+{
+    return MyApp::ShowMessageBox(text, caption, style, buttons);
+}
+
+bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)
+{
+    const auto& chooser = FileCommandServices::get().chooseFile;
+    return chooser
+               ? chooser(parent, message, folder, defaultFile, wildcard, save, path)
+               : FileCommandDefaults::chooseFile(parent, message, folder, defaultFile, wildcard, save, path);
+}
+
+/// The folder of the newest recent file of the kind, with a trailing separator; empty when none.
+wxString recentFolder(bool logs)
+{
+    const wxArrayString& recent = RecentQuorFiles::getRecentFiles(logs, 10);
+    if (recent.empty() || recent[0].empty())
+        return wxString();
+    return wxFileName(recent[0]).GetPathWithSep();
+}
+
+/// The path of a recent-menu label "&<n>  <path>": the text after its first blank, leading blanks
+/// removed, so a path with blanks in it comes back whole.
+wxString pathOfRecentLabel(const wxString& label)
+{
+    const int blank = label.Find(' ');
+    if (blank == wxNOT_FOUND)
+        return wxString();
+    wxString path = label.Mid(blank + 1);
+    path.Trim(false);
+    return path;
+}
+
+/// The files of the folder (no sub-folders, no hidden files) that match the pattern, in listing order.
+wxArrayString listFiles(const wxString& folder, const wxString& pattern)
+{
+    wxArrayString files;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return files;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
+        files.Add(wxFileName(folder, name).GetFullPath());
+    return files;
+}
+
+void userLog(int type, const wxString& text)
+{
+    ErrorPresenter::get().userLog(type, text);
+}
+
+/// Hands files dropped on the main window to it.
+class MainFrameDropTarget : public wxFileDropTarget
+{
+public:
+    explicit MainFrameDropTarget(MainFrame* frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
+    {
+        return m_frame->DropFiles(files);
+    }
+
+private:
+    MainFrame* m_frame;
+};
+
+} // namespace
+
+void MainFrame::BindFileCommands()
+{
+    for (int id :
+         {MENU_ID_OPEN_QUORLOG, MENU_ID_OPEN_QUORLOG_SEPARATED, idSelectInputECUFast, MENU_ID_OPEN_QUORCFG})
+        Bind(wxEVT_MENU, &MainFrame::OnSelectGaugeInput, this, id);
+    const std::pair<int, void (MainFrame::*)(wxCommandEvent&)> commands[] = {
+        {MENU_ID_FILEOPEN2, &MainFrame::OnFileOpenDlg},
+        {MENU_ID_SAVE_QUORCFG, &MainFrame::OnSaveQuorCfg},
+        {idMenuConfigDownload, &MainFrame::OnConfigDownload},
+        {idMenuConfigDownloadTo, &MainFrame::OnConfigDownload},
+        {idCompareFirmwareConfigs, &MainFrame::OnCompareFirmwareConfigs},
+        {idMenuUploadEEpromCfg, &MainFrame::OnUploadQuorCfg2},
+        {idMenuAudiConfigUpload, &MainFrame::OnAudiConfigUpload},
+        {idMenuConfigUpload, &MainFrame::OnConfigUpload},
+        {idMenuFilteredConfigUpload, &MainFrame::OnFilteredConfigUpload},
+        {MENU_ID_CONFIGSWITCH_UPLOAD, &MainFrame::OnConfigSwitchUpload},
+        {idMenuConfigVerify, &MainFrame::OnConfigVerify},
+        {idMenuExportMSQ, &MainFrame::ExportMSQ},
+        {idMenuSaveEEpromCfg, &MainFrame::OnSaveEepromCfg},
+        {idMenuFirmwareInfo, &MainFrame::OnFirmwareInfo},
+        {idMenuEditConfig, &MainFrame::OnEditConfig},
+        {idMenuFirmwareVerify, &MainFrame::OnFirmwareVerify},
+        {idMenuFirmwarePatchUpload, &MainFrame::OnFirmwarePatchUpload},
+        {idMenuBootLoaderUpgradeWizard, &MainFrame::OnBootLoaderUpgradeWizard},
+        {idMenuK7Reboot, &MainFrame::OnK7Reboot},
+        {idMenuPasswordProtection, &MainFrame::OnPasswordProtection},
+        {idQDFilesUpdateManually, &MainFrame::OnQDFilesUpdaterSettings},
+        {idConfigCheckerTest, &MainFrame::OnConfigCheckerTest},
+        {idMenuFirmwareUploadWizard, &MainFrame::OnFirmwareUploadWizard},
+        {idMenuFirmwareUpload, &MainFrame::OnFirmwareUpload},
+        {idMenuFirmwareWeb, &MainFrame::OnFirmwareWeb},
+        {idMenuSFloodDlg, &MainFrame::OnSFlood},
+        {MENU_ID_QUORLOG_START_NEW, &MainFrame::OnQuorLogStartNew},
+        {MENU_ID_SAVE_LOG_BUFFER, &MainFrame::OnSaveLogBuffer},
+        {idQuorLogViewer, &MainFrame::OnQuorLogViewer},
+        {idRawLogConvertToHigh, &MainFrame::OnRawConvert},
+        {idMenuConvertLastLog, &MainFrame::OnConvertLastLog},
+        {idMenuConvertAllLog, &MainFrame::OnConvertAllLog},
+        {idMenuOpenLastLog, &MainFrame::OnOpenLastLog},
+        {idMenuConvertTriggerFrameToVezaLog, &MainFrame::OnConvertTriggerFrameToVeza},
+    };
+    for (const auto& command : commands)
+        Bind(wxEVT_MENU, command.second, this, command.first);
+    Bind(EVT_CONFIG_DOWNLOAD_FINISHED, &MainFrame::FirmwareConfigDownloaded, this);
+    Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, &MainFrame::OnFirmwareConfigUploaded, this);
+    Bind(wxEVT_FWUPLOADED, &MainFrame::OnFirmwareUploaded, this);
+    Bind(FWUW_CLOSED, &MainFrame::OnFirmwareUpgradeWizardClosed, this);
+    SetDropTarget(new MainFrameDropTarget(this));
+}
+
+// ---- the existing entry points ------------------------------------------------------------------
 
 bool MainFrame::OpenLogFile(const wxString& path)
 {
@@ -35,12 +203,885 @@ bool MainFrame::OpenLogFile(const wxString& path)
 
 void MainFrame::loadLastLogFile(bool now)
 {
-    const wxArrayString& recent = RecentQuorFiles::getRecentFiles(true, 1);
-    if (recent.empty())
+    const wxArrayString& recent = RecentQuorFiles::getRecentFiles(true, 10);
+    if (recent.empty() || recent[0].empty())
         return;
     const wxString path = recent[0];
     if (now)
-        OpenLogFile(path);
+        OnOpenQuorLog(path);
     else
-        CallAfter([this, path] { OpenLogFile(path); });
+        CallAfter([this, path] { OnOpenQuorLog(path); });
+}
+
+// ---- opening logs --------------------------------------------------------------------------------
+
+void MainFrame::OnSelectGaugeInput(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == MENU_ID_OPEN_QUORLOG)
+        OnOpenQuorLog(SHOW_DIALOG);
+    else if (id == idSelectInputECUFast)
+    {
+        if (!m_controllerReady)
+            return;
+        m_controller->selectInputECU();
+        m_layoutHandler->SendObject(TBN_INPUT_ECU, nullptr, "");
+    }
+    else if (id == MENU_ID_OPEN_QUORCFG)
+        OnOpenQuorCfg(SHOW_DIALOG);
+    else if (id == MENU_ID_OPEN_QUORLOG_SEPARATED)
+    {
+        wxString path;
+        if (chooseFile(this, wxString(), DirHelper::GetPath(DH_WORKDIR, true), wxString(), LOG_WILDCARD,
+                       false, path))
+            openLogSeparated(path, true);
+    }
+}
+
+void MainFrame::openLogSeparated(const wxString& path, bool floating)
+{
+    wxVariantHash params;
+    params["parent"] = wxVariant(static_cast<wxObject*>(this));
+    params["logfile"] = path;
+    RecentQuorFiles::updateFile(path, true);
+    CreateRecentFilesMenu(1);
+    m_layoutHandler->RefreshRecentFilesOnWScreen();
+    // The core lives as long as its frame; one that could not start is gone at once.
+    auto* core = new QuorDeskCore(params);
+    if (!core->Init())
+    {
+        delete core;
+        return;
+    }
+    if (floating)
+        core->setToForeground();
+}
+
+void MainFrame::askToForgetFile(const wxString& path, bool isLog)
+{
+    if (box(NOT_AVAILABLE, "Error", wxYES_NO | wxICON_ERROR) != wxYES)
+        return;
+    RecentQuorFiles::deleteFile(path, isLog);
+    CreateRecentFilesMenu(isLog ? 1 : 2);
+    m_layoutHandler->RefreshRecentFilesOnWScreen();
+}
+
+void MainFrame::OnOpenQuorLog(const wxString& requested)
+{
+    wxString path = requested;
+    if (path == SHOW_DIALOG)
+    {
+        wxString folder = recentFolder(true);
+        if (folder.empty())
+            folder = DirHelper::GetPath(DH_WORKDIR, true);
+        if (!chooseFile(this, wxString(), folder, wxString(), LOG_WILDCARD, false, path))
+            return;
+    }
+    if (!m_controllerReady)
+        return;
+
+    if (m_controller->isECUOnline())
+    {
+        MsgDlgExtraButtonsObjArray buttons;
+        buttons.Add(MsgDlgExtraButtons(ID_SEPARATED_FRAME, "Open log to separated frame"));
+        const int answer = box("ECU is online!\n\nDo you really want to open the log file?", "Confirm",
+                               wxYES_NO | wxICON_QUESTION, buttons);
+        if (answer == ID_SEPARATED_FRAME)
+        {
+            openLogSeparated(path, true);
+            return;
+        }
+        if (answer != wxYES)
+            return;
+    }
+
+    if (auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager"))
+        groups->hideAndSaveGroups();
+
+    // A missing, truncated or foreign file: the controller refuses it and gives the previous input back.
+    if (!m_controller->selectInputFile(path))
+    {
+        askToForgetFile(path, true);
+        return;
+    }
+
+    m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
+    m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
+    m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
+    DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    RecentQuorFiles::updateFile(path, true);
+    CreateRecentFilesMenu(1);
+    afterFileInput(" Log: " + wxFileName(path).GetName());
+}
+
+void MainFrame::afterFileInput(const wxString& stateText)
+{
+    RebuildGUI();
+    Logger::log(LOG_MESSAGE, "MainFrame - input:" + stateText);
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(stateText, 0);
+    // The device tools show the link as stopped: the file is the input now.
+    QuorDeviceControllerEvent stopped(QDC_EVENT_STOPPED);
+    DeviceInfo none;
+    none.m_deviceKind = -1;
+    none.m_ecuMode = -1;
+    stopped.setDeviceInfo(none);
+    wxPostEvent(m_layoutHandler, stopped);
+    m_layoutHandler->RefreshRecentFilesOnWScreen();
+    if (m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
+        QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
+        validateConfig();
+}
+
+void MainFrame::OnSelectRecentLog(wxCommandEvent& event)
+{
+    wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
+    if (!item)
+        return;
+    const wxString path = pathOfRecentLabel(item->GetItemLabel());
+    if (wxFileName::FileExists(path))
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentLog() - load:" + path);
+        OnOpenQuorLog(path);
+        return;
+    }
+    box("The selected log file does not exist any more", "Error", wxOK | wxICON_ERROR);
+    RecentQuorFiles::deleteFile(path, true);
+    CreateRecentFilesMenu(1);
+}
+
+void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
+{
+    wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
+    if (!item)
+        return;
+    const wxString path = pathOfRecentLabel(item->GetItemLabel());
+    if (wxFileName::FileExists(path))
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentConfig() - load:" + path);
+        OnOpenQuorCfg(path);
+        return;
+    }
+    box("The selected config file does not exist any more", "Error", wxOK | wxICON_ERROR);
+    RecentQuorFiles::deleteFile(path, false);
+    CreateRecentFilesMenu(2);
+}
+
+void MainFrame::OnFileOpenDlg(wxCommandEvent&)
+{
+    wxString folder = recentFolder(true);
+    if (folder.empty())
+        folder = DirHelper::GetPath(DH_WORKDIR, true);
+    wxVariantHash args;
+    args["title"] = "Open QUOR related files";
+    args["folder"] = folder;
+    args["type"] = 7L;
+    openLaterWindow("FileOpenDlg", "The file browser", args);
+}
+
+bool MainFrame::DropFiles(const wxArrayString& files)
+{
+    if (files.size() != 1 || !wxFileName::FileExists(files[0]))
+        return false;
+    const wxString path = files[0];
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "quorcfg")
+        OnOpenQuorCfg(path);
+    else if (extension == "quorlog")
+        OnOpenQuorLog(path);
+    else if (extension == "triggerlog")
+    {
+        wxVariantHash args;
+        args["file"] = path;
+        openLaterWindow("TriggerLogGraph", "The trigger log window", args);
+    }
+    else
+        return false;
+    return true;
+}
+
+// ---- opening configurations ---------------------------------------------------------------------
+
+void MainFrame::OnOpenQuorCfg(const wxString& path)
+{
+    if (!m_controllerReady)
+        return;
+    QuorDeviceController* device = m_controller->getDeviceController();
+    if (device && device->isConnected())
+    {
+        if (!device->isK7() && !device->isZelta())
+        {
+            m_controller->setECUOnline(false);
+            openQuorCfg(path);
+            return;
+        }
+        if (path != SHOW_DIALOG && !wxFileName::FileExists(path))
+        {
+            askToForgetFile(path, false);
+            return;
+        }
+        const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
+        const int flags = device->isZelta() ? 13 : 15;
+        const int answer =
+            prompt ? prompt(this, flags) : FileCommandDefaults::connectedConfigPrompt(this, flags);
+        auto upload = [this, &path](int currentSet, int target) {
+            FirmwareConfigUIManager* ui = getFirmwareConfigUIManager();
+            wxString uploaded = path;
+            if (path == SHOW_DIALOG)
+            {
+                ui->easyUploadConfig(currentSet, target);
+                uploaded = ui->getUploadedConfigFileName();
+            }
+            else
+                ui->uploadConfigFile(path, currentSet, target);
+            if (!uploaded.empty())
+            {
+                RecentQuorFiles::updateFile(uploaded, false);
+                CreateRecentFilesMenu(2);
+            }
+        };
+        switch (answer)
+        {
+        case 0:
+            upload(-1, 2);
+            break;
+        case 1: {
+            const int active = activeConfigSet();
+            const auto& choose = FileCommandServices::get().chooseUploadTarget;
+            const int target =
+                choose ? choose(this, active) : FileCommandDefaults::chooseUploadTarget(this, active);
+            if (target < 0)
+                break;
+            Logger::logf(LOG_MESSAGE, "uploadConfigType: %d", target);
+            upload(active, target);
+            break;
+        }
+        case 2:
+            getFirmwareConfigUIManager()->verifyConfigFromFile(path == SHOW_DIALOG ? wxString() : path);
+            break;
+        case 3:
+            openQuorCfg(path);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    openQuorCfg(path);
+}
+
+void MainFrame::openQuorCfg(const wxString& requested)
+{
+    if (!m_controllerReady)
+        return;
+    wxString path = requested;
+    if (path == SHOW_DIALOG)
+    {
+        wxString folder = recentFolder(false);
+        if (!folder.empty())
+            Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
+        else if (!LogDirManager::checkForUsedECU())
+            folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+        else
+            folder = DirHelper::GetPath(DH_WORKDIR, true);
+        if (!chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path))
+            return;
+    }
+    if (!wxFileName::FileExists(path))
+    {
+        askToForgetFile(path, false);
+        return;
+    }
+    DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+
+    FirmwareConfigData header(path);
+    FirmwareConfigParser parser(&header);
+    parser.parseHeaderOnly(path);
+    if (header.m_header.empty())
+        box("Header not found in the config file.\nAltough you can upload this config to the ECU, you can "
+            "not open "
+            "it in QuorDesk",
+            "Warning", wxOK | wxICON_WARNING);
+    FirmwareInfo info;
+    RawLogHelper::fillFirmwareInfo(info, header.m_header);
+    Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - ver: " + info.getFirmwareVersionText());
+
+    if (info.getHeaderFile().empty())
+    {
+        userLog(UL_ERROR, "Can't open config!");
+        ErrorPresenter::get().userMessage("header_not_found",
+                                          {{"firmware_version", info.getFirmwareVersionText()}});
+        FirmwareUiPrompter::get().headerNotFound(info.getFirmwareVersionText());
+        return;
+    }
+    m_controller->selectInputQuorCfg(path);
+    RecentQuorFiles::updateFile(path, false);
+    CreateRecentFilesMenu(2);
+    afterFileInput(" Config: " + wxFileName(path).GetName());
+}
+
+// ---- saving, comparing and uploading configurations ---------------------------------------------
+
+int MainFrame::activeConfigSet() const
+{
+    return m_configSwitchState ? m_configSwitchState->getConfigType() : -1;
+}
+
+FirmwareConfigUIManager* MainFrame::getFirmwareConfigUIManager()
+{
+    if (!m_firmwareConfigUIManager)
+    {
+        STDataMgrBase* st = m_controller->getSTDataMgr();
+        m_firmwareConfigManager = std::make_shared<FirmwareConfigManager>(m_controller->getDeviceController(),
+                                                                          st ? st->m_deviceModel : nullptr);
+        m_firmwareConfigUIManager = std::make_shared<FirmwareConfigUIManager>(m_firmwareConfigManager.get(),
+                                                                              UserLog::GetObserver(), this);
+    }
+    return m_firmwareConfigUIManager.get();
+}
+
+bool MainFrame::savequorcfg(bool showErrors)
+{
+    if (!m_controllerReady)
+        return false;
+    wxString file;
+    const long result = ConfigFileSaver::SaveFromMemory(*m_controller->getFirmwareInfo(),
+                                                        m_controller->getSTDataMgr()->m_model, file);
+    static const char* const notices[][2] = {
+        {"Firmware version is not available!", "Can't save config: firmware version is not available!"},
+        {"Detected firmware version is not supported!",
+         "Can't save config: detected firmware version is not supported!"},
+        {"Detected firmware version is not installed!",
+         "Can't save config: detected firmware version is not installed!"},
+    };
+    if (result >= ConfigFileSaver::NO_IDENTITY && result <= ConfigFileSaver::NO_HEADER)
+    {
+        if (showErrors)
+        {
+            userLog(UL_ERROR, notices[result][0]);
+            userLog(UL_ERROR, notices[result][1]);
+        }
+        return false;
+    }
+    if (result == ConfigFileSaver::WRITE_FAILED)
+    {
+        // Reported as the failure it is: a compare or firmware upload must not go on without the file.
+        if (showErrors)
+            userLog(UL_ERROR, "Can't save config: the file could not be written!");
+        return false;
+    }
+    userLog(UL_INFO, "Config has been saved as " + file);
+    m_savedConfigFileName = file;
+    return true;
+}
+
+void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    FirmwareInfo& info = *m_controller->getFirmwareInfo();
+    if (info.isEmpty())
+    {
+        userLog(UL_ERROR, "Can't save config!");
+        userLog(UL_ERROR, "Firmware version is not available!");
+        return;
+    }
+    if (!info.isValid())
+    {
+        userLog(UL_ERROR, "Can't save config!");
+        userLog(UL_ERROR, "Detected firmware version is not supported!");
+        return;
+    }
+    if (info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile()))
+    {
+        userLog(UL_ERROR, "Can't save config!");
+        ErrorPresenter::get().userMessage("header_not_found",
+                                          {{"firmware_version", info.getFirmwareVersionText()}});
+        wxVariantHash args;
+        args["firmware_version"] = info.getFirmwareVersionText();
+        args["online"] = m_controller->isECUOnline();
+        openLaterWindow("SaveConfigErrorDialog", "The configuration save warning window", args);
+        return;
+    }
+    const wxString name = ConfigFileSaver::DefaultName(
+        info, m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString());
+    Logger::log(LOG_MESSAGE, "config file: " + name);
+    wxString path;
+    if (!chooseFile(nullptr, "Save config", DirHelper::GetPath(DH_WORKDIR, true),
+                    wxFileName(name).GetFullName(), "Quor config file (*.quorcfg)|*.quorcfg", true, path))
+        return;
+    Logger::log(LOG_MESSAGE, "-----MainFrame::OnSaveQuorCfg() - " + path);
+    if (ConfigFileSaver::WriteTo(path, info, m_controller->getSTDataMgr()->m_model))
+        userLog(UL_INFO, "Config Saved!");
+    else
+        userLog(UL_ERROR, "Can't save config: the file could not be written!");
+}
+
+void MainFrame::downloadConfig(bool askForFile)
+{
+    wxVariantHash args;
+    args["ask_for_file"] = askForFile;
+    if (FileCommandServices::get().openWindow &&
+        FileCommandServices::get().openWindow("ConfigDownloadDirector", this, args))
+        return;
+    // Nothing will finish: no chained step may wait for this download.
+    m_compareAfterDownload = false;
+    m_uploadFirmwareAfterDownload = false;
+    userLog(UL_INFO, "The configuration download comes with a later version.");
+}
+
+void MainFrame::OnConfigDownload(wxCommandEvent& event)
+{
+    downloadConfig(event.GetId() == idMenuConfigDownloadTo);
+}
+
+void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
+{
+    if (!savequorcfg(true))
+        return;
+    m_compareAfterDownload = true;
+    downloadConfig(false);
+}
+
+void MainFrame::FirmwareConfigDownloaded(wxCommandEvent& event)
+{
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    if (m_uploadFirmwareAfterDownload)
+    {
+        m_uploadFirmwareAfterDownload = false;
+        uploadFirmware();
+        return;
+    }
+    if (m_compareAfterDownload)
+    {
+        m_downloadedConfigFileName = event.GetString();
+        compareConfigs();
+    }
+    if (device)
+        device->resume(0);
+}
+
+void MainFrame::compareConfigs()
+{
+    m_compareAfterDownload = false;
+    Logger::log(LOG_MESSAGE, "m_savedConfigFileName: " + m_savedConfigFileName);
+    Logger::log(LOG_MESSAGE, "m_downloadedConfigFileName: " + m_downloadedConfigFileName);
+    StringHash saved, downloaded;
+    FirmwareConfigHashParser(saved).parse(m_savedConfigFileName, true);
+    FirmwareConfigHashParser(downloaded).parse(m_downloadedConfigFileName, true);
+    const wxArrayString differences = FirmwareConfigHashChecker::Check(saved, downloaded);
+    if (differences.empty())
+    {
+        box("Config files are identical.", "FirmwareConfigCompare", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    userLog(UL_WARNING, "Config files aren't identical.\nSee log tab for details.");
+    userLog(UL_INFO, "Saved config file: " + m_savedConfigFileName);
+    userLog(UL_INFO, "Downloaded config file: " + m_downloadedConfigFileName);
+    for (const wxString& line : differences)
+        userLog(UL_WARNING, line);
+    box("Config files aren't identical.\nSee log tab for details.", "FirmwareConfigCompare",
+        wxOK | wxICON_EXCLAMATION);
+}
+
+void MainFrame::validateConfig()
+{
+    if (!m_controllerReady)
+        return;
+    const int state = ConfigValidatorHelper::validate(m_controller->getFirmwareInfo(),
+                                                      m_controller->getSTDataMgr()->m_model, nullptr, 1);
+    if (state == 2 || state == 3)
+        userLog(UL_ERROR,
+                "There are too many validation errors.\nPress 'Validate config' button for further details.");
+    else if (state == 4 || state == 5)
+        userLog(
+            UL_WARNING,
+            "There are too many validation warnings.\nPress 'Validate config' button for further details");
+}
+
+void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
+{
+    if (m_controllerReady && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
+        QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0 && !m_firmwareJustUploaded)
+        validateConfig();
+}
+
+int MainFrame::helperIsAlphaN(SymbolMgr* symbols)
+{
+    STDataMgrBase* st = m_controllerReady ? m_controller->getSTDataMgr() : nullptr;
+    if (!symbols || !st)
+        return -1;
+    if (Symbol* alphan = symbols->getSymbol("alphan"))
+        return st->getDataFromViewerModel(*alphan, 0, 0) != 0 ? 1 : 0;
+    Symbol* a = symbols->getSymbol("hybrid_rpm_a");
+    Symbol* m = symbols->getSymbol("hybrid_rpm_m");
+    if (a && m)
+        return st->getDataFromViewerModel(*a, 0, 0) != 0 || st->getDataFromViewerModel(*m, 0, 0) != 0 ? 1 : 0;
+    return -1;
+}
+
+void MainFrame::OnUploadQuorCfg2(wxCommandEvent&)
+{
+    openLaterWindow("QuorCfg2Upload", "The EEPROM configuration upload");
+}
+
+void MainFrame::OnAudiConfigUpload(wxCommandEvent&)
+{
+    openLaterWindow("ProjectConfigUpload", "The project configuration upload");
+}
+
+void MainFrame::OnConfigUpload(wxCommandEvent&)
+{
+    getFirmwareConfigUIManager()->easyUploadConfig(-1, 2);
+}
+
+void MainFrame::OnFilteredConfigUpload(wxCommandEvent&)
+{
+    getFirmwareConfigUIManager()->filteredConfigUpload(-1, 2);
+}
+
+void MainFrame::OnConfigSwitchUpload(wxCommandEvent&)
+{
+    const int active = activeConfigSet();
+    const auto& choose = FileCommandServices::get().chooseUploadTarget;
+    const int target = choose ? choose(this, active) : FileCommandDefaults::chooseUploadTarget(this, active);
+    if (target >= 0)
+        getFirmwareConfigUIManager()->easyUploadConfig(active, target);
+}
+
+void MainFrame::OnConfigVerify(wxCommandEvent&)
+{
+    getFirmwareConfigUIManager()->verifyConfigFromFile(wxString());
+}
+
+void MainFrame::ExportMSQ(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    const wxString failure = "Cant create MSQ file!\nPlease connect QUOR or open a quorlog file!";
+    const wxString source = m_controller->getStaticSourceAsString();
+    wxString written;
+    bool ok = false;
+    if (!source.empty() && wxFileName::FileExists(source) && wxFileName::IsFileReadable(source))
+    {
+        // Beside the source with its name: an MSQ file there is the user's and is replaced only when
+        // the user says so; the writer replaces it in one step, so a failure leaves it whole.
+        wxFileName target(source);
+        target.SetExt("msq");
+        written = target.GetFullPath();
+        if (wxFileName::FileExists(written) &&
+            box("The file \"" + written + "\" exists already.\nDo you want to replace it?", "Confirm",
+                wxYES_NO | wxICON_QUESTION) != wxYES)
+            return;
+        MTConfigData* config = m_controller->getConfigData();
+        STDataMgrBase* st = m_controller->getSTDataMgr();
+        if (config && st && st->m_model)
+        {
+            wxArrayString names;
+            names.Add(written);
+            STDataIOMSQ writer(&config->getSymbolMgr(), &config->getVEZADescriptor(), names);
+            writer.setModel(st->m_model);
+            ok = writer.writeAllData();
+        }
+    }
+    else
+        ok = m_controller->saveMSQ(written);
+    box(ok ? "MSQ file has been saved to: " + written : failure, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void MainFrame::OnSaveEepromCfg(wxCommandEvent&)
+{
+    openLaterWindow("EepromCfgSaver", "The EEPROM configuration save");
+}
+
+void MainFrame::OnFirmwareInfo(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    const wxString extra = "Realtime source: " + m_controller->getRealtimeSourceAsString() + "\n" +
+                           "Config source: " + m_controller->getStaticSourceAsString() + "\n";
+    FirmwareInfoDialog dialog(this, m_controller->getFirmwareInfo(), extra, "Firmware Info", 4,
+                              wxDefaultPosition);
+    dialog.ShowModal();
+}
+
+void MainFrame::OnEditConfig(wxCommandEvent&)
+{
+    if (m_controllerReady)
+        ConfigFrameHelper::EditConfigFrame(this, m_controller->getFirmwareInfo());
+}
+
+void MainFrame::OnFirmwareVerify(wxCommandEvent&)
+{
+    openLaterWindow("FirmwareVerify", "The firmware selection window");
+}
+
+void MainFrame::OnFirmwarePatchUpload(wxCommandEvent&)
+{
+    openLaterWindow("FirmwarePatchUpload", "The firmware selection window");
+}
+
+void MainFrame::OnBootLoaderUpgradeWizard(wxCommandEvent&)
+{
+    openLaterWindow("BootLoaderUpgradeWizard", "The boot loader upgrade wizard");
+}
+
+void MainFrame::OnK7Reboot(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    // A reboot stops the engine's control: never unasked, and only to an ECU that is there to take it.
+    if (!m_controller->isECUOnline())
+    {
+        box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxICON_QUESTION) != wxYES)
+        return;
+    m_controller->rebootECU();
+}
+
+void MainFrame::OnPasswordProtection(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    wxVariantHash args;
+    args["serial"] = wxString::Format("%06ld", m_controller->getFirmwareInfo()->getSerialNumberAsLong());
+    openLaterWindow("PasswordProtectionDialog", "The ECU communication lock window", args);
+}
+
+void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
+{
+    openLaterWindow("QDFilesUpdater", "The data file update");
+}
+
+void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
+{
+    const wxArrayString files = FirmwareInfo::getAvailableIniFiles(ECUInfo::DEVICE_K7);
+    for (const wxString& name : files)
+    {
+        Logger::log(LOG_MESSAGE, name);
+        const int dash = name.Find('-', true);
+        const int dot = name.Find('.', true);
+        FirmwareInfo info;
+        if (dash != wxNOT_FOUND && dot != wxNOT_FOUND && dot > dash)
+            info.setFirmwareVersion(name.Mid(dash + 1, dot - dash - 1));
+        auto description = std::make_unique<MTConfigData>();
+        MTConfigHelper::parseMTConfigData(info, description.get(), true);
+        MTConfigChecker(description.get()).check();
+    }
+}
+
+// ---- firmware upload commands -------------------------------------------------------------------
+
+void MainFrame::OnFirmwareUploadWizard(wxCommandEvent&)
+{
+    startUploadFirmwareWizard();
+}
+
+void MainFrame::startUploadFirmwareWizard()
+{
+    // The flag says the window is open; the window's closed event clears it.
+    const auto& open = FileCommandServices::get().openWindow;
+    m_firmwareWizardOpen = true;
+    if (open && open("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
+        return;
+    m_firmwareWizardOpen = false;
+    userLog(UL_INFO, "The firmware upgrade wizard comes with a later version.");
+}
+
+void MainFrame::OnFirmwareUpload(wxCommandEvent&)
+{
+    constexpr long ID_WIZARD = 7200, ID_PLAIN = 7201;
+    MsgDlgExtraButtonsObjArray buttons;
+    buttons.Add(MsgDlgExtraButtons(ID_WIZARD, "Firmware Upload Wizard"));
+    buttons.Add(MsgDlgExtraButtons(ID_PLAIN, "Firmware Upload"));
+    const int answer = box("The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
+                           "Firmware upload", wxCANCEL | wxICON_WARNING, buttons);
+    if (answer == ID_WIZARD)
+        startUploadFirmwareWizard();
+    else if (answer == ID_PLAIN)
+        uploadFirmwareOnly();
+}
+
+void MainFrame::uploadFirmwareOnly()
+{
+    if (!m_controllerReady)
+        return;
+    if (!m_controller->isECUOnline() && !m_controller->isBootMode())
+    {
+        ErrorPresenter::get().userMessage("ecu_not_found_1", {});
+        box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    m_firmwareJustUploaded = false;
+    m_configSavedBeforeUpload = false;
+    const int device = m_controller->getDevice();
+    const int mode = m_controller->getDeviceInfo().getDeviceMode();
+    if (device == ECUInfo::DEVICE_ZELTA)
+    {
+        m_configSavedBeforeUpload = savequorcfg(true);
+        uploadFirmware();
+        return;
+    }
+    if (device == ECUInfo::DEVICE_NONE)
+    {
+        uploadFirmware();
+        return;
+    }
+    if (savequorcfg(false) || mode == ECUInfo::MODE_BOOT || mode == 4)
+    {
+        uploadFirmware();
+        return;
+    }
+    m_uploadFirmwareAfterDownload = true;
+    downloadConfig(false);
+}
+
+void MainFrame::uploadFirmware()
+{
+    const int bootType =
+        m_controllerReady ? m_controller->getDeviceController()->getFirmwareInfo().getBootType() : -1;
+    Logger::logf(LOG_MESSAGE, "bootType: %d", bootType);
+    if (bootType == 4 || bootType == 5)
+        openLaterWindow("FirmwareUpgradeWizard", "The firmware upgrade wizard");
+    else
+        openLaterWindow("FirmwareUpload", "The firmware selection window");
+}
+
+void MainFrame::showWebTool()
+{
+    FwWebToolHelper::OpenFwWebTool(this);
+}
+
+void MainFrame::OnFirmwareWeb(wxCommandEvent&)
+{
+    showWebTool();
+}
+
+void MainFrame::OnSFlood(wxCommandEvent&)
+{
+    const auto& open = FileCommandServices::get().openWindow;
+    if (!open || !m_controllerReady)
+    {
+        userLog(UL_INFO, "The Zelta emergency revival window comes with a later version.");
+        return;
+    }
+    // The revival owns the port while its window is open; the link comes back when it closes.
+    m_controller->setECUOnline(false);
+    if (!open("SFloodDialog", this, wxVariantHash()))
+        userLog(UL_INFO, "The Zelta emergency revival window comes with a later version.");
+    m_controller->setECUOnline(true);
+}
+
+void MainFrame::OnFirmwareUploaded(wxEvent&)
+{
+    m_firmwareJustUploaded = true;
+}
+
+void MainFrame::OnFirmwareUpgradeWizardClosed(wxCommandEvent& event)
+{
+    m_firmwareWizardOpen = false;
+    event.Skip();
+}
+
+// ---- log file commands --------------------------------------------------------------------------
+
+void MainFrame::OnQuorLogStartNew(wxCommandEvent&)
+{
+    if (!m_controllerReady)
+        return;
+    if (m_controller->isECULog())
+        m_controller->setECULog(false, false);
+    m_controller->setECULog(true, false);
+}
+
+void MainFrame::OnSaveLogBuffer(wxCommandEvent&)
+{
+    openLaterWindow("SaveLogBufferDialog", "The log buffer save window");
+}
+
+void MainFrame::OnQuorLogViewer(wxCommandEvent&)
+{
+    openLaterWindow("QuorLogViewer", "The log packet viewer");
+}
+
+void MainFrame::OnRawConvert(wxCommandEvent&)
+{
+    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window");
+}
+
+void MainFrame::OnConvertLastLog(wxCommandEvent&)
+{
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
+    const wxString newest = DirLoader::NewestFile(folder, "*.quorlog");
+    if (newest.empty())
+    {
+        userLog(UL_ERROR, "Couldn't find \"*.quorlog\" in dir: " + folder);
+        return;
+    }
+    wxVariantHash args;
+    args["inputs"] = wxVariant(wxArrayString(1, &newest));
+    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+}
+
+void MainFrame::OnConvertAllLog(wxCommandEvent&)
+{
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
+    Logger::log(LOG_MESSAGE, "MainFrame::OnConvertAllLog: " + folder);
+    const wxArrayString logs = listFiles(folder, "*.quorlog");
+    if (logs.empty())
+    {
+        userLog(UL_ERROR, "Couldn't find \"*.quorlog\" in dir: " + folder);
+        return;
+    }
+    wxArrayString inputs;
+    for (const wxString& log : logs)
+    {
+        wxFileName csv(log);
+        csv.SetExt("csv");
+        if (csv.FileExists() && csv.IsFileReadable())
+            continue;
+        Logger::log(LOG_MESSAGE, "fileName: " + log);
+        inputs.Add(log);
+    }
+    if (inputs.empty())
+        return;
+    wxVariantHash args;
+    args["inputs"] = wxVariant(inputs);
+    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+}
+
+void MainFrame::OnOpenLastLog(wxCommandEvent&)
+{
+    const wxString csv = DirLoader::NewestFile(DirHelper::GetPath(DH_WORKDIR, true), "*.csv");
+    if (csv.empty())
+        return;
+    // The chosen viewer when it is there, else the desktop's program for the file's type. Each path is
+    // one argument: no shell reads the line, so blanks and quotes in names do nothing.
+    const wxString viewer = QDPreferences::GetValue("/general/extlogviewer");
+    std::vector<wxString> argv;
+    argv.push_back(!viewer.empty() && wxFileName::FileExists(viewer) ? viewer : wxString("xdg-open"));
+    argv.push_back(csv);
+    Logger::log(LOG_MESSAGE, "MainFarme::OnOpenLastLog() command: " + argv[0] + " " + argv[1]);
+    const auto& execute = FileCommandServices::get().execute;
+    if (execute)
+        execute(argv);
+    else
+        FileCommandDefaults::execute(argv);
+}
+
+void MainFrame::OnConvertTriggerFrameToVeza(wxCommandEvent&)
+{
+    openLaterWindow("TriggerFrameLogConverterDialog", "The display log converter window");
+}
+
+// ---- windows of later versions ------------------------------------------------------------------
+
+void MainFrame::openLaterWindow(const wxString& window, const wxString& what, const wxVariantHash& args)
+{
+    const auto& open = FileCommandServices::get().openWindow;
+    if (open && open(window, this, args))
+        return;
+    userLog(UL_INFO, what + " comes with a later version.");
 }

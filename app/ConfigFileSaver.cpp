@@ -1,0 +1,70 @@
+#include "app/ConfigFileSaver.h"
+
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "data/RawLogHelper.h"
+#include "data/STDataIOQuorCfg.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "parsers/ParseHeader.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <vector>
+
+ConfigFileSaver::Result ConfigFileSaver::SaveFromMemory(const FirmwareInfo& info, STDataModelBase* model,
+                                                        wxString& file)
+{
+    if (info.isEmpty())
+        return NO_IDENTITY;
+    if (!info.isValid())
+        return NOT_SUPPORTED;
+    if (info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile()))
+        return NO_HEADER;
+    const wxString path = DefaultName(info, wxString());
+    if (!WriteTo(path, info, model))
+        return WRITE_FAILED;
+    file = path;
+    return SAVED;
+}
+
+wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& setSuffix)
+{
+    wxString serial = info.getSerialNumber();
+    serial.Trim(true).Trim(false);
+    if (serial.empty())
+        serial = "UNKNOWN";
+    // A serial number never names another folder.
+    serial.Replace("/", "_");
+    return DirHelper::CreateNewFileName(serial + setSuffix + ".quorcfg", DirHelper::GetPath(DH_WORKDIR, true),
+                                        true, true);
+}
+
+bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model)
+{
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!model || !description)
+        return false;
+    SymbolTable table;
+    ParseHeader reader(table);
+    reader.parse(info.getHeaderFile(), true);
+    // One order for every save, whatever the table's hashing does.
+    std::vector<wxString> names;
+    for (const auto& entry : table)
+        names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    SymbolArray scalars;
+    for (const wxString& name : names)
+        scalars.Add(table[name]);
+    const wxString header = RawLogHelper::getQuorCfgHeader(info);
+    Logger::log(LOG_MESSAGE, "-----MainFrame::OnSaveQuorCfg() header: " + header);
+    STDataIOQuorCfg writer(model);
+    const bool ok =
+        writer.saveTo(header, scalars, &description->getSymbolMgr(), path, description->isRawLambdaUsed());
+    for (auto& entry : table)
+        delete entry.second;
+    return ok;
+}

@@ -1,0 +1,66 @@
+// What the main window's file, configuration and firmware commands ask of the world outside the window:
+// file choosers, the connected-ECU prompts, starting an external program, and the windows that later
+// versions bring. Each is a replaceable function, so a test answers the questions and records what was
+// started, and a later window plugs in by installing its creator.
+#pragma once
+
+#include "common/wxVariantHash.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
+
+class wxWindow;
+
+/// Posted to the main window by the configuration download when the ECU's configuration is in a file;
+/// the event's string is that file.
+wxDECLARE_EVENT(EVT_CONFIG_DOWNLOAD_FINISHED, wxCommandEvent);
+
+struct FileCommandServices
+{
+    /// A file dialog: `save` asks for a new file (with the overwrite question), else for an existing
+    /// one. True with the full path when the user chose one.
+    std::function<bool(wxWindow* parent, const wxString& message, const wxString& folder,
+                       const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)>
+        chooseFile;
+    /// Starts a program without waiting for it: argv[0] is the program, every other entry one argument
+    /// as it stands (no shell reads it). The process id, 0 when it could not start.
+    std::function<long(const std::vector<wxString>& argv)> execute;
+    /// The question put when a configuration is opened while an ECU is connected: the buttons of
+    /// `flags` (1 upload, 2 advanced upload and verify, 4 go offline, 8 cancel); the answer 0 upload,
+    /// 1 advanced upload, 2 verify, 3 go offline, 4 cancel.
+    std::function<int(wxWindow* parent, int flags)> connectedConfigPrompt;
+    /// The table-set choice of the advanced upload for the active set: 0 A only, 1 B only, 2 both,
+    /// -1 cancelled.
+    std::function<int(wxWindow* parent, int activeSet)> chooseUploadTarget;
+    /// Opens a window of a part of the program that comes later, by its name, with its arguments;
+    /// false when no such window is installed yet.
+    std::function<bool(const wxString& window, wxWindow* parent, const wxVariantHash& args)> openWindow;
+
+    /// The installed services; each empty member falls back to the real one.
+    static FileCommandServices& get();
+
+    /// Replaces the services for its lifetime (tests).
+    class Scope
+    {
+    public:
+        explicit Scope(FileCommandServices services);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        FileCommandServices* m_previous;
+    };
+};
+
+/// The real implementations behind the services.
+namespace FileCommandDefaults {
+bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path);
+long execute(const std::vector<wxString>& argv);
+int connectedConfigPrompt(wxWindow* parent, int flags);
+int chooseUploadTarget(wxWindow* parent, int activeSet);
+} // namespace FileCommandDefaults

@@ -1,0 +1,465 @@
+// The main window's file commands on a real window in a temporary program folder: opening a log written
+// by the real generator, refusing missing and cut logs, routing dropped files, the MSQ export beside its
+// source, the reboot refused offline, the external viewer's argument list and the csv conversion
+// choices.
+#include "app/FileCommandServices.h"
+#include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/ResourcesLogger.h"
+#include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "config/FileListHistory.h"
+#include "config/LogDirManager.h"
+#include "config/QDPreferences.h"
+#include "config/RecentQuorFiles.h"
+#include "config/wxSqliteHelper.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "tests/loghistory/LogWorld.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+/// Every message box the window shows, answered by its caption.
+struct Boxes
+{
+    Boxes()
+        : previous(MyApp::SetMessageBox(
+              [this](const wxString& text, const wxString& caption, long, const MsgDlgExtraButtonsObjArray&) {
+                  texts.push_back(text);
+                  auto it = answers.find(caption);
+                  return it == answers.end() ? static_cast<int>(wxOK) : it->second;
+              }))
+    {
+    }
+    ~Boxes() { MyApp::SetMessageBox(previous); }
+    std::vector<wxString> texts;
+    std::map<wxString, int> answers;
+    MyApp::MessageBoxFn previous;
+};
+
+/// The user-log lines and catalogue messages.
+struct UserLines : ErrorPresenterIF
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        errors.push_back(caption + ": " + text);
+    }
+    void userLog(int, const wxString& text) override { lines.push_back(text); }
+    void userMessage(const wxString& name, const std::map<wxString, wxString>&) override
+    {
+        messages.push_back(name);
+    }
+    std::vector<wxString> lines, messages, errors;
+};
+
+struct SilentPrompter : FirmwareUiPrompter
+{
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    std::vector<wxString> versions;
+};
+
+class FilesFrame : public ::testing::Test
+{
+protected:
+    FilesFrame() : m_previousContext(QuorContextHelper::setContext(nullptr))
+    {
+        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
+        wxUnsetEnv("QUORDIR_RW");
+        m_cwd = wxFileName::GetCwd();
+        m_previousPrompter = FirmwareUiPrompter::install(&prompter);
+    }
+    ~FilesFrame() override
+    {
+        auto alive = [this] { return frame && wxTopLevelWindows.Find(frame); };
+        if (alive())
+            frame->Close(true);
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        FirmwareUiPrompter::install(m_previousPrompter);
+        QuorDeskController::releaseRetainedModules();
+        Logger::closeLog();
+        ErrorPresenter::install(nullptr);
+        ResourcesLoggerHelper::Reset();
+        FileListHistoryHelper::Clear();
+        delete QuorContextHelper::setContext(m_previousContext);
+        if (m_hadRw)
+            wxSetEnv("QUORDIR_RW", m_rw);
+        wxFileName::SetCwd(m_cwd);
+    }
+
+    /// The window in the temporary program folder, without a device link; the user log is recorded.
+    void start()
+    {
+        temp.write("config/v7azu.cfg",
+                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
+                       .ToStdString());
+        wxSQLite3Database db;
+        db.Open(temp.file("config/layout.db"));
+        for (const char* script : {"schema.sql", "start.sql"})
+            ASSERT_TRUE(
+                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
+        db.Close();
+        auto* app = dynamic_cast<MyApp*>(wxTheApp);
+        wxArrayString line;
+        line.Add(temp.file("quordesk"));
+        ASSERT_TRUE(app && app->Start(line));
+        frame = static_cast<MainFrame*>(app->getMainFrame());
+        ASSERT_TRUE(frame);
+        ErrorPresenter::install(&user);
+    }
+
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    }
+
+    wxArrayString recentLogs() { return RecentQuorFiles::getRecentFiles(true, 10); }
+
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    QDPreferences::Scope preferences;
+    LogDirManager::Scope workingDirs;
+    RecentQuorFiles::Scope recent;
+    Boxes boxes;
+    UserLines user;
+    SilentPrompter prompter;
+    lhtest::LogWorld world;
+    MainFrame* frame = nullptr;
+
+private:
+    QuorContext* m_previousContext;
+    FirmwareUiPrompter* m_previousPrompter = nullptr;
+    wxString m_rw;
+    bool m_hadRw = false;
+    wxString m_cwd;
+};
+
+TEST_F(FilesFrame, AGeneratedLogOpenedFromTheMenuBecomesTheInputAndTheNewestRecentLog)
+{
+    start();
+    const wxString log = world.rampLog("drive one.quorlog");
+    ASSERT_FALSE(log.empty());
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                              const wxString& wildcard, bool save, wxString& path) {
+        EXPECT_FALSE(save);
+        EXPECT_TRUE(wildcard.StartsWith("Log files (*.quorlog)"));
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    command(MENU_ID_OPEN_QUORLOG);
+
+    QuorDeskController* controller = frame->GetController();
+    EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+    EXPECT_EQ(controller->getInputFileName(), log);
+    EXPECT_FALSE(controller->isOnline());
+    ASSERT_FALSE(recentLogs().empty());
+    EXPECT_EQ(recentLogs()[0], log);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), wxFileName(log).GetPath());
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(FilesFrame, AMissingOrCutLogIsRefusedAndForgottenOnlyWhenTheUserSaysYes)
+{
+    start();
+    const wxString good = world.rampLog("good.quorlog");
+    ASSERT_FALSE(good.empty());
+    const std::string bytes = TempDir::read(good);
+    const wxString cut = temp.write("cut.quorlog", bytes.substr(0, 300));
+    const wxString missing = temp.file("gone.quorlog");
+    struct Case
+    {
+        const char* name;
+        wxString path;
+        int answer;
+        bool forgotten;
+    } cases[] = {
+        {"missing, No", missing, wxNO, false},
+        {"cut, No", cut, wxNO, false},
+        {"missing, Yes", missing, wxYES, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        frame->OnOpenQuorLog(good);
+        RecentQuorFiles::updateFile(c.path, true);
+        boxes.texts.clear();
+        boxes.answers["Error"] = c.answer;
+        frame->OnOpenQuorLog(c.path);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "File is not available any more.\nRemove it from database?");
+        // The previous input stays and the program goes on offline.
+        EXPECT_EQ(frame->GetController()->getInputFileName(), good);
+        EXPECT_FALSE(frame->GetController()->isOnline());
+        const wxArrayString logs = recentLogs();
+        EXPECT_EQ(logs.Index(c.path) == wxNOT_FOUND, c.forgotten);
+        EXPECT_EQ(TempDir::read(cut), bytes.substr(0, 300));
+    }
+}
+
+TEST_F(FilesFrame, OneDroppedExistingFileIsRoutedByItsExtensionInAnyCase)
+{
+    start();
+    const wxString log = world.rampLog("LOG.QUORLOG");
+    ASSERT_FALSE(log.empty());
+    const wxString cfg = temp.write("plain.quorcfg", "veTable[0]=10 20 30\n");
+    const wxString text = temp.write("notes.txt", "x");
+    struct Case
+    {
+        const char* name;
+        wxArrayString files;
+        bool taken;
+        const char* inputAfter;
+    } cases[] = {
+        {"two files", wxArrayString(), false, ""},
+        {"other kind", wxArrayString(1, &text), false, ""},
+        {"missing", wxArrayString(), false, ""},
+        {"log in capitals", wxArrayString(1, &log), true, "log"},
+        {"configuration", wxArrayString(1, &cfg), true, "log"},
+    };
+    cases[0].files.Add(log);
+    cases[0].files.Add(cfg);
+    cases[2].files.Add(temp.file("none.quorlog"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame->DropFiles(c.files), c.taken);
+        EXPECT_EQ(frame->GetController()->getInputFileName(),
+                  wxString(c.inputAfter) == "log" ? log : wxString());
+    }
+    // The configuration without a header is not opened: the user is warned and told why.
+    EXPECT_EQ(boxes.texts,
+              (std::vector<wxString>{"Header not found in the config file.\nAltough you can upload "
+                                     "this config to the ECU, you can not open it in QuorDesk"}));
+    EXPECT_EQ(prompter.versions.size(), 1u);
+    EXPECT_EQ(user.messages, (std::vector<wxString>{"header_not_found"}));
+    EXPECT_NE(std::find(user.lines.begin(), user.lines.end(), "Can't open config!"), user.lines.end());
+    EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+}
+
+TEST_F(FilesFrame, MsqExportAsksBeforeReplacingTheFileBesideItsSource)
+{
+    start();
+    const wxString log = world.rampLog("tune.quorlog");
+    ASSERT_FALSE(log.empty());
+    frame->OnOpenQuorLog(log);
+    const wxString msq = wxFileName(log).GetPathWithSep() + "tune.msq";
+    const std::string old = "<msq>the user's own tune</msq>\n";
+    {
+        wxFile file(msq, wxFile::write);
+        file.Write(old.data(), old.size());
+    }
+    boxes.answers["Confirm"] = wxNO;
+    command(idMenuExportMSQ);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].Contains("exists already")) << boxes.texts[0];
+    EXPECT_EQ(TempDir::read(msq), old);
+
+    boxes.texts.clear();
+    boxes.answers["Confirm"] = wxYES;
+    command(idMenuExportMSQ);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[1], "MSQ file has been saved to: " + msq);
+    const std::string written = TempDir::read(msq);
+    EXPECT_NE(written, old);
+    EXPECT_NE(written.find("<msq"), std::string::npos);
+}
+
+TEST_F(FilesFrame, RebootIsRefusedWhileNoEcuIsOnline)
+{
+    start();
+    boxes.answers["Confirm"] = wxYES;
+    command(idMenuK7Reboot);
+    EXPECT_EQ(boxes.texts, (std::vector<wxString>{"ECU is not detected!"}));
+}
+
+TEST_F(FilesFrame, TheNewestCsvGoesToTheViewerAsOneArgument)
+{
+    start();
+    DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
+    const wxString older = temp.write("work/old.csv", "a\n");
+    const wxString newest = temp.write("work/my \"best\" run.csv", "b\n");
+    const wxDateTime hourAgo = wxDateTime::Now() - wxTimeSpan::Hours(1);
+    wxFileName(older).SetTimes(nullptr, &hourAgo, nullptr);
+    const wxString viewer = temp.write("tools/log viewer", "#!/bin/sh\n");
+    std::vector<std::vector<wxString>> started;
+    FileCommandServices services;
+    services.execute = [&](const std::vector<wxString>& argv) {
+        started.push_back(argv);
+        return 1L;
+    };
+    FileCommandServices::Scope scope(services);
+    const struct
+    {
+        wxString preference;
+        wxString program;
+    } cases[] = {{viewer, viewer}, {temp.file("tools/none"), "xdg-open"}, {"", "xdg-open"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.preference.ToStdString());
+        started.clear();
+        QDPreferences::SetValue("/general/extlogviewer", c.preference);
+        command(idMenuOpenLastLog);
+        EXPECT_EQ(started, (std::vector<std::vector<wxString>>{{c.program, newest}}));
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(FilesFrame, ConversionOffersTheNewestLogOrEveryLogWithoutItsCsv)
+{
+    start();
+    DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
+    std::vector<std::pair<wxString, wxArrayString>> opened;
+    FileCommandServices services;
+    services.openWindow = [&](const wxString& window, wxWindow*, const wxVariantHash& args) {
+        auto it = args.find("inputs");
+        opened.emplace_back(window, it == args.end() ? wxArrayString() : it->second.GetArrayString());
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+
+    command(idMenuConvertLastLog);
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(user.lines.size(), 1u);
+    EXPECT_EQ(user.lines[0], "Couldn't find \"*.quorlog\" in dir: " + DirHelper::GetPath(DH_WORKDIR, true));
+
+    const wxString a = temp.write("work/a.quorlog", "x");
+    temp.write("work/a.csv", "done");
+    const wxString b = temp.write("work/b.quorlog", "y");
+    temp.write("work/sub/c.quorlog", "z");
+    const wxDateTime hourAgo = wxDateTime::Now() - wxTimeSpan::Hours(1);
+    wxFileName(b).SetTimes(nullptr, &hourAgo, nullptr);
+    command(idMenuConvertAllLog);
+    command(idMenuConvertLastLog);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].first, "Raw2HighConverterDialog");
+    EXPECT_EQ(opened[0].second, wxArrayString(1, &b));
+    EXPECT_EQ(opened[1].second, wxArrayString(1, &a)) << "the newest, though its csv exists";
+
+    temp.write("work/b.csv", "done");
+    opened.clear();
+    command(idMenuConvertAllLog);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
+{
+    start();
+    std::vector<wxString> opened;
+    FileCommandServices services;
+    services.openWindow = [&](const wxString& window, wxWindow*, const wxVariantHash&) {
+        opened.push_back(window);
+        return false;
+    };
+    FileCommandServices::Scope scope(services);
+    boxes.answers["Firmware upload"] = 7201; // the plain upload button
+    const struct
+    {
+        const char* name;
+        int id;
+        std::vector<wxString> boxes;
+        std::vector<wxString> lines;
+        std::vector<wxString> messages;
+        std::vector<wxString> windows;
+    } cases[] = {
+        {"compare",
+         idCompareFirmwareConfigs,
+         {},
+         {"Firmware version is not available!", "Can't save config: firmware version is not available!"},
+         {},
+         {}},
+        {"save",
+         MENU_ID_SAVE_QUORCFG,
+         {},
+         {"Can't save config!", "Firmware version is not available!"},
+         {},
+         {}},
+        {"firmware upload",
+         idMenuFirmwareUpload,
+         {"The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
+          "ECU is not detected!"},
+         {},
+         {"ecu_not_found_1"},
+         {}},
+        {"upgrade wizard",
+         idMenuFirmwareUploadWizard,
+         {},
+         {"The firmware upgrade wizard comes with a later version."},
+         {},
+         {"QuickFirmwareUpgradeDialog"}},
+        {"download",
+         idMenuConfigDownload,
+         {},
+         {"The configuration download comes with a later version."},
+         {},
+         {"ConfigDownloadDirector"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        user.lines.clear();
+        user.messages.clear();
+        opened.clear();
+        command(c.id);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_EQ(user.lines, c.lines);
+        EXPECT_EQ(user.messages, c.messages);
+        EXPECT_EQ(opened, c.windows);
+        EXPECT_FALSE(frame->IsFirmwareWizardOpen());
+        EXPECT_TRUE(frame->GetSavedConfigFileName().empty());
+    }
+    FirmwareUploadedEvent uploaded;
+    frame->ProcessWindowEvent(uploaded);
+    EXPECT_TRUE(frame->IsFirmwareJustUploaded());
+}
+
+TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelOrForgetsAVanishedFile)
+{
+    start();
+    const wxString log = world.rampLog("night  run.quorlog");
+    ASSERT_FALSE(log.empty());
+    const wxString gone = temp.file("gone.quorlog");
+    RecentQuorFiles::updateFile(gone, true);
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
+    const struct
+    {
+        wxString path;
+        std::vector<wxString> boxes;
+        bool listed;
+    } cases[] = {
+        {gone, {"The selected log file does not exist any more"}, false},
+        {log, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path.ToStdString());
+        boxes.texts.clear();
+        const int id = wxWindow::NewControlId();
+        menu->Append(id, "&1  " + c.path);
+        frame->Bind(wxEVT_MENU, &MainFrame::OnSelectRecentLog, frame, id);
+        command(id);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_EQ(recentLogs().Index(c.path) != wxNOT_FOUND, c.listed);
+    }
+    EXPECT_EQ(frame->GetController()->getInputFileName(), log);
+}
+
+} // namespace
