@@ -5,6 +5,7 @@
 #include "app/QuorDeskEventDispatcher.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -133,6 +134,22 @@ TEST_F(MainFrameStart, MenuBarAndViewMenuStandInTheirOrder)
     EXPECT_EQ(file->GetMenuItemCount(), items) << "a rebuild leaves one copy of every item";
     frame->GenerateMenu(1);
     EXPECT_EQ(file->GetMenuItemCount(), items);
+
+    // The k7 rows follow the device kind of the last rebuild: one row, a separator and one row more.
+    const struct
+    {
+        int device;
+        size_t extra;
+    } kinds[] = {{1, 3}, {2, 0}, {0, 0}, {1, 3}};
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.device);
+        frame->GetController()->getFirmwareInfo()->setDevice(kind.device);
+        frame->GenerateMenu(0);
+        EXPECT_EQ(file->GetMenuItemCount(), items + kind.extra);
+        EXPECT_EQ(file->FindItem(MENU_ID_CONFIGSWITCH_UPLOAD) != nullptr, kind.extra > 0);
+        EXPECT_EQ(file->FindItem(idMenuPasswordProtection) != nullptr, kind.extra > 0);
+    }
 
     // Offline, the Tools menu's state-dependent commands are off and the others on.
     frame->createOrUpdateToolsMenu();
