@@ -79,6 +79,7 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(status->GetStatus(i).m_width, widths[i]) << i;
 
+    EXPECT_TRUE(MainFrame::ErrorReportsDir().StartsWith(temp.path())) << MainFrame::ErrorReportsDir();
     struct stat info;
     ASSERT_EQ(::stat(MainFrame::ErrorReportsDir().fn_str(), &info), 0) << MainFrame::ErrorReportsDir();
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -95,6 +95,9 @@ protected:
             EXPECT_TRUE(
                 wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
         db.Close();
+        // The working folders (and the error reports in them) stay inside the test's folder.
+        LogDirManager::SetDbPath(temp.file("config") + "/");
+        LogDirManager::SetDefaultWorkDir(temp.file("work"));
         wxArrayString line;
         line.Add(temp.file("quordesk"));
         line.Add("-triggerlog"); // offline, no file
