@@ -322,4 +322,44 @@ TEST_F(MainFrameStart, PrintAndResetToolbarLayoutShareOneHandlerToldApartById)
     EXPECT_EQ(layout->GetAuiManager()->GetPane("Main").dock_pos, 0);
 }
 
+TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const struct
+    {
+        int id;
+        const char* text;
+    } cases[] = {
+        {idMenuAbout, "The about box"},
+        {idMenuHelpTopics, "The help"},
+        {idMenuPasswordProtection, "The ECU communication lock"},
+        {idMenuReleaseCheck, "The release check"},
+        {idQDFilesUpdateManually, "The data-file update"},
+        {idMenuPreferencesImportUpdate, "Importing a previous installation"},
+        {idMenuPreferencesRestoreBackup, "Restoring the settings backup"},
+    };
+    const size_t windows = wxTopLevelWindows.size();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        presenter.lines.clear();
+        wxCommandEvent event(wxEVT_MENU, c.id);
+        frame->ProcessWindowEvent(event);
+        ASSERT_EQ(presenter.lines.size(), 1u);
+        EXPECT_TRUE(presenter.lines[0].Contains(c.text)) << presenter.lines[0];
+        EXPECT_TRUE(presenter.lines[0].Contains("later version")) << presenter.lines[0];
+    }
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // The run statistics come in a plain box.
+    wxCommandEvent info(wxEVT_MENU, idMenuQuorDeskInfo);
+    frame->ProcessWindowEvent(info);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].StartsWith("Elapsed time: ")) << boxes.texts[0];
+    EXPECT_TRUE(boxes.texts[0].Contains("Received RT packets: 0")) << boxes.texts[0];
+    EXPECT_TRUE(boxes.styles[0] & wxOK);
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
+#include <memory>
 #include <vector>
 
 namespace mainframetest {
@@ -66,6 +67,7 @@ protected:
     }
     ~MainFrameStart() override
     {
+        m_presenterScope.reset();
         auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
         if (alive())
             m_frame->Close(true);
@@ -74,6 +76,7 @@ protected:
         runEventLoopFor(50);
         QuorDeskController::releaseRetainedModules();
         Logger::closeLog();
+        ErrorPresenter::install(nullptr);
         ResourcesLoggerHelper::Reset();
         FileListHistoryHelper::Clear();
         delete QuorContextHelper::setContext(m_previousContext);
@@ -105,6 +108,7 @@ protected:
         EXPECT_TRUE(app && app->Start(line));
         m_frame = app ? app->getMainFrame() : nullptr;
         EXPECT_TRUE(m_frame);
+        m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
         return static_cast<MainFrame*>(m_frame);
     }
 
@@ -115,11 +119,13 @@ protected:
     LogDirManager::Scope workingDirs;
     RecentQuorFiles::Scope recent;
     OperationChecker::Scope operations;
+    /// What the window writes to the user log once it is up (the program installs its own presenter
+    /// while it starts; this one stands in front of it).
     RecordingPresenter presenter;
-    ErrorPresenter::Scoped presenterScope{presenter};
     Boxes boxes{wxID_OK};
 
 private:
+    std::unique_ptr<ErrorPresenter::Scoped> m_presenterScope;
     wxWindow* m_frame = nullptr;
     QuorContext* m_previousContext;
     wxString m_rw;
