@@ -4,6 +4,7 @@
 #include "app/MainFrameIds.h"
 #include "app/MainMenus.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/groups/GroupsTestSupport.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/dir.h>
@@ -360,6 +361,50 @@ TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
     EXPECT_TRUE(boxes.texts[0].StartsWith("Elapsed time: ")) << boxes.texts[0];
     EXPECT_TRUE(boxes.texts[0].Contains("Received RT packets: 0")) << boxes.texts[0];
     EXPECT_TRUE(boxes.styles[0] & wxOK);
+}
+
+TEST_F(MainFrameStart, AKeyReleaseOnTheWindowResetsTheShownGaugesOnF12)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    // One shown group whose carrier counts the min/max resets it is asked for.
+    auto* carrier =
+        new groupstest::FakeCarrier(groups, false, "shown", wxPoint(10, 10), wxSize(100, 100), nullptr);
+    auto* carriers = new GaugeCarrierBaseArray;
+    carriers->Add(carrier);
+    groups->m_groupCarriers["shown"] = carriers;
+    groups->m_openGroups.Add("shown");
+
+    const struct
+    {
+        const char* name;
+        wxEventType type;
+        int key;
+        int resets;
+    } cases[] = {
+        {"F12 released", wxEVT_KEY_UP, WXK_F12, 1},
+        {"F12 pressed", wxEVT_KEY_DOWN, WXK_F12, 0},
+        {"F11 released", wxEVT_KEY_UP, WXK_F11, 0},
+        {"A released", wxEVT_KEY_UP, 'A', 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        carrier->resets = 0;
+        wxKeyEvent event(c.type);
+        event.m_keyCode = c.key;
+        event.SetEventObject(frame);
+        // Through the whole chain, the group manager first, as the window receives it.
+        frame->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(carrier->resets, c.resets);
+    }
+
+    groups->m_openGroups.Remove("shown");
+    groups->m_groupCarriers.erase("shown");
+    delete carriers;
+    delete carrier;
 }
 
 } // namespace
