@@ -3,38 +3,127 @@
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
+#include "app/MainFrameIds.h"
+#include "app/MainMenus.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "app/QuorDeskEventDispatcher.h"
+#include "app/QuorDeskInfo.h"
+#include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
+#include "app/WindowReg.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/link/MulticastManager.h"
+#include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
+#include "config/OperationLogger.h"
+#include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
+#include "descriptors/GaugeDescManagerSQL.h"
 #include "loghistory/FilePlayCommander.h"
+#include "parsers/MTConfigHelper.h"
+#include "widgets/GaugeType.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibook.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+/// Field widths of the status bar: negative ones share the free width in that proportion.
+const int kStatusWidths[] = {-2, 125, -3, 125, 125, -2};
+
+/// The smallest client area the window can be given.
+const wxSize kMinClient(510, 33);
+
+void startTriggerFrameRelay()
+{
+    if (QDPreferences::GetValueLong("/web/multicast_enabled") == 0)
+        return;
+    const long mode = QDPreferences::GetValueLong("/web/multicast_mode");
+    const auto port = static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port"));
+    if (mode != 0)
+    {
+        const wxString host = QDPreferences::GetValue("/web/multicast_host");
+        Logger::log(LOG_MESSAGE, "MainFrame: trigger-frame relay host " + host);
+        MulticastManager::instance()->connect(host, port);
+    }
+    else
+        MulticastManager::instance()->listen(port);
+}
+
+} // namespace
+
+wxString MainFrame::ErrorReportsDir()
+{
+    return DirHelper::GetPath(DH_WORKDIR_BASE, true) + "errorreports";
+}
 
 MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
-    : wxAuiMDIParentFrame(nullptr, wxID_ANY, title, wxPoint(x, y), wxSize(width, height)), m_options(options)
+    : wxAuiMDIParentFrame(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
+                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU)
 {
-    auto* bar = new wxMenuBar;
-    auto* file = new wxMenu;
-    file->Append(ID_MENU_EXIT, "Exit");
-    bar->Append(file, "File");
-    auto* view = new wxMenu;
-    m_toolBarsMenu = new wxMenu;
-    m_fixedTabsMenu = new wxMenu;
-    view->AppendSubMenu(m_toolBarsMenu, "ToolBars");
-    view->AppendSubMenu(m_fixedTabsMenu, "Fixed tabs");
-    bar->Append(view, "View");
-    SetMenuBar(bar);
+    // The window owns both timers so that their ticks arrive in its own handlers; neither runs yet.
+    m_statusTimer = new wxTimer(this, TIMER_ID);
+    m_resourcesTimer = new wxTimer(this, idResourcesTimerId);
+    m_quorDeskInfo = new QuorDeskInfo;
+
+    Logger::log(LOG_MESSAGE,
+                "MainFrame const---------------------------------------------------------------");
+    // The projects store is not part of this build; the recent-projects list stays empty.
+    startTriggerFrameRelay();
+
+    createMenu();
+    m_bGaugesStartup = true;
+    MTConfigHelper::s_eventHandler = this;
+
+    // The configuration panels made by name come with the data-defined dialogs; none yet.
+    m_windowReg = new WindowReg(this);
+    m_wasDisconnected = true;
+
+    m_statusBar = new bcStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP, "statusBar");
+    m_statusBar->SetFieldsCount(WXSIZEOF(kStatusWidths), kStatusWidths);
+    StatusTextDesc first = m_statusBar->GetStatus(0);
+    first.m_iconFile = DirHelper::GetPath(DH_ICONS, true) + "quorlogo-icon-16.png";
+    if (wxFileName::FileExists(first.m_iconFile))
+        m_statusBar->SetStatus(first, true);
+    SetStatusBar(m_statusBar);
+
+    // The stored serial port is checked with the device events. The error-report store itself comes with
+    // the error reports; its folder is made now, readable by the user alone: the reports carry
+    // configurations and system details.
+    const wxString reports = ErrorReportsDir();
+    if (!wxFileName::DirExists(reports) && !wxFileName::Mkdir(reports, 0700, wxPATH_MKDIR_FULL))
+        Logger::log(LOG_ERROR, "MainFrame: cannot create " + reports);
+    else
+        ::chmod(reports.fn_str(), 0700);
+
+    // The report of the previous run's unfinished operations is advice: an operations file that cannot
+    // be opened must not keep the window from opening.
+    try
+    {
+        OperationChecker::CheckOperations();
+    }
+    catch (...)
+    {
+        Logger::log(LOG_ERROR, "MainFrame: the previous run's operations cannot be checked: " +
+                                   AppRules::DescribeException(std::current_exception(), wxDateTime::UNow()));
+    }
+    GaugeType::InitDefaults();
+    GaugeType::Init();
 
     m_controller = new QuorDeskController(this);
     QuorContextHelper::setObject("QuorDeskController", m_controller);
@@ -50,12 +139,29 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         MyApp::ShowExceptionMessageBox(
             AppRules::DescribeException(std::current_exception(), wxDateTime::UNow()), wxVariantHash());
     }
+    m_rtDataMgr = m_controller->getRTDataMgr();
+    m_stDataMgr = m_controller->getSTDataMgr();
 
-    m_layoutHandler =
-        new FrameLayoutHandler(this, QuorContextHelper::getContext(), m_controller->getRTDataMgr());
+    wxMenuBar* bar = GetMenuBar();
+    const int viewIndex = bar ? bar->FindMenu("View") : wxNOT_FOUND;
+    wxMenu* view = viewIndex == wxNOT_FOUND ? nullptr : bar->GetMenu(viewIndex);
+    if (!view)
+        Logger::log(LOG_MESSAGE, "<-----MainFrame::MainFrame() - viewMenu is NULL!!!");
+
+    // Every device event reaches the controller first, then the window (the connection progress texts,
+    // which would stand between them, come with the device dialogs).
+    m_eventDispatcher = new QuorDeskEventDispatcher;
+    m_eventDispatcher->addEventHandler(m_controller);
+    m_eventDispatcher->addEventHandler(this);
+    if (QuorDeviceController* device = m_controller->getDeviceController())
+        device->setEventHandler(m_eventDispatcher);
+
+    m_layoutHandler = new FrameLayoutHandler(this, QuorContextHelper::getContext(), m_rtDataMgr);
+    m_layoutHandler->SetMdiParent(this);
+    m_toolBarsMenu = new wxMenu;
+    m_fixedTabsMenu = new wxMenu;
     m_layoutHandler->SetToolBarMenu(m_toolBarsMenu);
     m_layoutHandler->SetFixedTabsMenu(m_fixedTabsMenu);
-    m_layoutHandler->SetMdiParent(this);
 
     MainGuiConfig saved;
     saved.deviceKind = DEVICE_KIND;
@@ -64,8 +170,58 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_layoutHandler->LoadMainPanel();
     m_layoutHandler->LoadWelcomeScreen();
     SendObjectsToTools();
+
+    if (view)
+        MainMenus::AppendViewHead(view, m_toolBarsMenu, m_fixedTabsMenu,
+                                  QDPreferences::GetValue("/general/fullscreen"));
+    else
+    {
+        // Without a View menu the two submenus belong to nobody else.
+        delete m_toolBarsMenu;
+        delete m_fixedTabsMenu;
+        m_toolBarsMenu = m_fixedTabsMenu = nullptr;
+        m_layoutHandler->SetToolBarMenu(nullptr);
+        m_layoutHandler->SetFixedTabsMenu(nullptr);
+    }
+
+    m_gaugeGroupManager = new GaugeGroupManagerSQL(this, view, MTConfigHelper::getMTConfigData(),
+                                                   m_controller->getLogHistory());
+    if (view)
+        MainMenus::AppendViewTail(view);
+    QuorContextHelper::setObject("GaugeGroupManager", m_gaugeGroupManager);
+    m_gaugeGroupManager->SetQuorContext(QuorContextHelper::getContext());
+    m_gaugeGroupManager->m_mdiParent = this;
+    m_gaugeGroupManager->m_objectSender = m_layoutHandler;
+    m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
+
+    // The widget factories, the data-defined menus and dialogs and their refresher come with the
+    // description-defined windows.
+
+    m_taskBarIcon = QuorTaskBarIcon::create(this).release();
+    if (m_taskBarIcon)
+    {
+        wxIcon icon;
+        const wxString iconFile = DirHelper::GetPath(DH_ICONS, true) + "quorlogo-icon-16.png";
+        wxBitmap bitmap;
+        if (wxFileName::FileExists(iconFile) && bitmap.LoadFile(iconFile, wxBITMAP_TYPE_PNG))
+            icon.CopyFromBitmap(bitmap);
+        const bool set =
+            icon.IsOk() && m_taskBarIcon->SetIcon(icon, wxString::Format("QuorDesk: %u.%u.%u", 1u, 5u, 24u));
+        Logger::log(LOG_MESSAGE, wxString::Format("Taskbaricon init result = %i", set ? 1 : 0));
+    }
+
+    m_options = options;
+    m_firstActivation = true;
+
+    const wxSize client = GetClientSize();
+    const wxSize whole = GetSize();
+    SetMinSize(wxSize(whole.x - client.x + kMinClient.x, whole.y - client.y + kMinClient.y));
+
     if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
+
+    // The configuration switch watcher, the transfer directors, the drop target, the data-file check, the
+    // configuration backups and the release and report checks come with their subsystems.
 
     BindMenuCommands();
     BindDeviceEvents();
@@ -74,10 +230,14 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, ID_MENU_EXIT);
+
+    m_resourcesTimer->Start(1000, wxTIMER_CONTINUOUS);
 }
 
 MainFrame::~MainFrame()
 {
+    m_statusTimer->Stop();
+    m_resourcesTimer->Stop();
     // The tabs use the frame's notebook as they go, so they go before it, as when the window closes.
     if (wxAuiMDIClientWindow* client = GetClientWindow())
     {
@@ -89,18 +249,38 @@ MainFrame::~MainFrame()
                 delete tab;
             }
     }
+    // The group manager saves its open groups while the description and the log history still exist,
+    // and takes itself off the window's handler chain.
+    if (QuorContextHelper::getContext() &&
+        QuorContextHelper::getObject("GaugeGroupManager") == m_gaugeGroupManager)
+        QuorContextHelper::removeObject("GaugeGroupManager");
+    delete m_gaugeGroupManager;
+    m_gaugeGroupManager = nullptr;
+    if (m_controller)
+        if (QuorDeviceController* device = m_controller->getDeviceController())
+            device->setEventHandler(nullptr);
+    delete m_eventDispatcher;
     delete m_layoutHandler;
+    if (MTConfigHelper::s_eventHandler == this)
+        MTConfigHelper::s_eventHandler = nullptr;
     if (QuorContextHelper::getContext() && QuorContextHelper::getObject("QuorDeskController") == m_controller)
         QuorContextHelper::removeObject("QuorDeskController");
     delete m_controller;
+    delete m_taskBarIcon;
+    delete m_windowReg;
+    delete m_quorDeskInfo;
+    delete m_statusTimer;
+    delete m_resourcesTimer;
 }
 
 void MainFrame::SendObjectsToTools()
 {
+    m_layoutHandler->SendObject(TBN_INPUT_MENU, m_inputMenu, "");
     m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller, "");
     m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller, "");
     m_layoutHandler->SendObject(TBN_CONFIG_DATA_MANAGER, m_controller->getSTDataMgr(), "");
     m_layoutHandler->SendObject(TBN_MAIN_FRAME, this, "");
+    m_layoutHandler->SendObject(TBN_FIRMWARE_INFO, m_controller->getFirmwareInfo(), "");
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
 }
 

@@ -64,6 +64,33 @@ public:
     const StringHash& GetOptions() const { return m_options; }
 
     // ---- Construction, event map and menus (MainFrame.cpp, MainFrameMenus.cpp) ----
+    /// Builds the menu bar once: File, View (filled by the constructor), Tools, Preferences, Dev, Help,
+    /// and the input-source menu beside the bar.
+    void createMenu();
+    /// Rebuilds the File menu from the stores and the device kind when `what` is 0; any other value
+    /// leaves it as it is.
+    void GenerateMenu(int what);
+    /// Fills the Tools menu the first time and sets its enabled states from the device link every time.
+    void createOrUpdateToolsMenu();
+    /// Bit 1 rebuilds "Recent Log files", bit 2 "Recent Config files".
+    void CreateRecentFilesMenu(unsigned char which);
+    void CreateRecentECUsMenu();
+    /// The Tools-menu state the controller's link gives now (all false without a controller).
+    struct ToolsMenuState CurrentToolsState();
+
+    wxMenu* GetFileMenu() const { return m_fileMenu; }
+    wxMenu* GetToolsMenu() const { return m_toolsMenu; }
+    wxMenu* GetInputMenu() const { return m_inputMenu; }
+    wxMenu* GetRecentLogsMenu() const { return m_recentLogsMenu; }
+    wxMenu* GetRecentConfigsMenu() const { return m_recentConfigsMenu; }
+    wxMenu* GetRecentECUsMenu() const { return m_recentECUsMenu; }
+    class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager; }
+    class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher; }
+    class bcStatusBar* GetQuorStatusBar() const { return m_statusBar; }
+    class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo; }
+    /// The folder of the error-report store, made by the constructor.
+    static wxString ErrorReportsDir();
+
 
     // ---- GUI rebuild, command line, device events, status bar, closing (MainFrameDevice.cpp,
     //      MainFrameClose.cpp) ----
@@ -106,6 +133,27 @@ private:
     void BindMenuCommands();
     /// Hands the shared objects to the toolbar tools that asked for them.
     void SendObjectsToTools();
+    /// The user is told that the window of this command comes with a later version.
+    void TellComesLater(const wxString& what);
+    void OnSelectRecentLog(wxCommandEvent& event);
+    void OnSelectRecentConfig(wxCommandEvent& event);
+    /// The label of a recent entry; asks before a missing file leaves the list. True when it exists.
+    bool RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path);
+    /// Chosen recent ECU: the ECU folder commands take it over (the seam of the recent list).
+    void OnRecentECU(wxCommandEvent& event);
+    void OnResetToolBars(wxCommandEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnWinCETest(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnHelpTopics(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnQuorDeskInfo(wxCommandEvent& event);
+    void OnFirmwareInfo(wxCommandEvent& event);
+    void OnEditConfig(wxCommandEvent& event);
+    void OnPasswordProtection(wxCommandEvent& event);
+    void OnMenuReleaseCheck(wxCommandEvent& event);
+    void OnQDFilesUpdaterSettings(wxCommandEvent& event);
+    void OnImportAfterInstall(wxCommandEvent& event);
 
     // ---- GUI rebuild, command line, device events, status bar, closing ----
     void BindDeviceEvents();
@@ -177,6 +225,42 @@ private:
 
     // ---- Folders, window and layout, tools, editors, reports ----
     void BindToolCommands();
+
+    // ---- Members: construction, event map and menus ----
+    // Objects of subsystems this build does not have yet stay null; each is noted where it is made.
+    wxMenu* m_recentProjectsMenu = nullptr;
+    wxMenu* m_workingDirMenu = nullptr;
+    wxMenu* m_recentECUsMenu = nullptr;
+    wxMenu* m_recentLogsMenu = nullptr;
+    wxMenu* m_recentConfigsMenu = nullptr;
+    wxMenu* m_fileMenu = nullptr;
+    bool m_firmwareJustUploaded = false;
+    bool m_configSavedBeforeUpload = false;
+    class wxTimer* m_statusTimer = nullptr;
+    class wxTimer* m_resourcesTimer = nullptr;
+    class RTDataMgrBase* m_rtDataMgr = nullptr;
+    class STDataMgrBase* m_stDataMgr = nullptr;
+    class GaugeGroupManagerSQL* m_gaugeGroupManager = nullptr;
+    class QuorTaskBarIcon* m_taskBarIcon = nullptr;
+    class WindowReg* m_windowReg = nullptr;
+    wxMenu* m_inputMenu = nullptr;
+    wxMenu* m_toolsMenu = nullptr;
+    wxMenu* m_sdCardMenu = nullptr;
+    bool m_firstActivation = true;
+    bool m_bGaugesStartup = true;
+    int m_prevDevice = -1;
+    int m_rtDataStatWindowId = 0;
+    int m_sparkStatWindowId = 0;
+    bool m_logDirRefreshed = false;
+    class QuorDeskEventDispatcher* m_eventDispatcher = nullptr;
+    bool m_uploadFirmwareAfterDownload = false;
+    class QuorDeskInfo* m_quorDeskInfo = nullptr;
+    bool m_wasDisconnected = true;
+    wxString m_savedConfigFileName;
+    wxString m_downloadedConfigFileName;
+    bool m_compareAfterDownload = false;
+    bool m_firmwareWizardOpen = false;
+    class bcStatusBar* m_statusBar = nullptr;
 
     // ---- Members ----
 

@@ -1,5 +1,372 @@
-// The main window's menu bar: the File, Tools, Preferences, Dev and Help menus and the recent lists.
+// The main window's menu bar: the File, Tools, Preferences, Dev and Help menus, the input-source menu,
+// the recent lists, and the commands of those menus that no other area of the window carries.
 
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/MainMenus.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/QuorDeskInfo.h"
+#include "app/ShellServices.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/LogDirManager.h"
+#include "config/RecentQuorFiles.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareInfoDialog.h"
+#include "firstwindows/GeneralConfigFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
-void MainFrame::BindMenuCommands() {}
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+/// Destroys every item of the menu, separators and submenus included.
+void emptyMenu(wxMenu* menu)
+{
+    const wxMenuItemList items = menu->GetMenuItems();
+    for (wxMenuItem* item : items)
+        menu->Destroy(item);
+}
+
+bool isYes(int answer)
+{
+    return answer == wxYES || answer == wxID_YES;
+}
+
+} // namespace
+
+// ---- building ----------------------------------------------------------------------------------
+
+void MainFrame::createMenu()
+{
+    auto* bar = new wxMenuBar;
+    m_fileMenu = new wxMenu;
+
+    // The File menu shows the recent files, the working folder and the current ECU from these stores.
+    const wxString config = DirHelper::GetPath(DH_CONFIG, true);
+    RecentQuorFiles::setDbDir(config);
+    LogDirManager::SetDbPath(config);
+    LogDirManager::SetDefaultWorkDir(LogDirManager::GetDefaultWorkDir());
+
+    GenerateMenu(0);
+    bar->Append(m_fileMenu, _("File"));
+    bar->Append(new wxMenu, "&View");
+
+    m_toolsMenu = new wxMenu;
+    bar->Append(m_toolsMenu, _("&Tools"));
+    createOrUpdateToolsMenu();
+
+    m_inputMenu = MainMenus::BuildInput();
+
+    bar->Append(MainMenus::BuildPreferences(SVNHelper::IsQuorDesk_SVNVersioned()), _("&Preferences"));
+    wxMenu* dev = MainMenus::BuildDevHead();
+    bar->Append(dev, _("&Dev"));
+    MainMenus::AppendDevTail(dev);
+    bar->Append(MainMenus::BuildHelp(), _("&Help"));
+    SetMenuBar(bar);
+}
+
+void MainFrame::GenerateMenu(int what)
+{
+    Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::GenerateMenu() - line:%d", __LINE__));
+    if (what != 0 || !m_fileMenu)
+        return;
+    emptyMenu(m_fileMenu);
+    const bool k7 = m_controller && m_controller->getDevice() == 1;
+
+    m_fileMenu->Append(MENU_ID_OPEN_QUORLOG, "Open Log file", "Open Log file");
+    m_fileMenu->Append(MENU_ID_OPEN_QUORLOG_SEPARATED, "Open Log file to separated frame",
+                       "Open Log to separated frame");
+    m_recentLogsMenu = new wxMenu;
+    m_fileMenu->AppendSubMenu(m_recentLogsMenu, "Recent Log files", "Recent Log files");
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(MENU_ID_OPEN_QUORCFG, "&Open Config file", "Open Config file");
+    m_recentConfigsMenu = new wxMenu;
+    m_fileMenu->AppendSubMenu(m_recentConfigsMenu, "Recent Config files", "Recent Config files");
+    CreateRecentFilesMenu(3);
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(MENU_ID_FILEOPEN2, "Open Quor files advanced", "Open Quor files advanced");
+    if (k7)
+        m_fileMenu->Append(MENU_ID_CONFIGSWITCH_UPLOAD, "&Upload Advanced (to table A and B)",
+                           "Upload config to Table A and B");
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(MENU_ID_SAVE_QUORCFG, "&Save Config file", "Save Config file");
+    m_fileMenu->Append(MENU_ID_SAVE_LOG_BUFFER, "&Save Log Buffer", "Save Log Buffer");
+    m_fileMenu->AppendSeparator();
+
+    const wxString workDir = LogDirManager::GetDefaultWorkDir();
+    m_workingDirMenu = new wxMenu;
+    const wxString workText = "Current working directory:" + workDir;
+    m_workingDirMenu->Append(MENU_ID_DEFWORKINGDIR, workText, workText);
+    m_workingDirMenu->Enable(MENU_ID_DEFWORKINGDIR, false);
+    m_workingDirMenu->Append(MENU_ID_SETDEFWORKINGDIR, "Set &default working directory...",
+                             "Set default working directory");
+    m_fileMenu->AppendSubMenu(m_workingDirMenu, "Default working directory settings",
+                              "Default working directory settings");
+
+    const wxString ecu = LogDirManager::selectedECU();
+    DirHelper::SetPath(DH_WORKDIR, workDir + DirHelper::Separ() + ecu);
+    const wxString ecuText = "Current ECU: " + (ecu.empty() ? wxString("None selected") : ecu);
+    m_fileMenu->Append(MENU_ID_CURRENT_ECU, ecuText, ecuText);
+    m_fileMenu->Enable(MENU_ID_CURRENT_ECU, false);
+    m_fileMenu->Append(idMenuAddECUDir, "Add ECUs from directories to database...",
+                       "Add ECUs from directories to database");
+    m_fileMenu->Append(idMenuSelectECUFromDb, "Select ECU from database...", "Select ECU from database...");
+    m_recentECUsMenu = new wxMenu;
+    m_fileMenu->AppendSubMenu(m_recentECUsMenu, "&Recent ECUs", "Recent ECUs");
+    CreateRecentECUsMenu();
+    m_fileMenu->AppendSeparator();
+
+    m_fileMenu->Append(idMenuFirmwareInfo, _("&Firmware Info\t"), _("Firmware Info"));
+    m_fileMenu->Append(idMenuEditConfig, _("&Firmware Parameters\t"), _("Firmware Parameters"));
+    if (k7)
+    {
+        m_fileMenu->AppendSeparator();
+        m_fileMenu->Append(idMenuPasswordProtection, _("&Password Protection\t"), _("Password Protection"));
+    }
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(idMenuQuorDeskInfo, "QuorDeskInfo", "QuorDeskInfo");
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(idMenuExit, "Exit", "Exit");
+}
+
+ToolsMenuState MainFrame::CurrentToolsState()
+{
+    ToolsMenuState state;
+    if (!m_controller)
+        return state;
+    state.online = m_controller->isECUOnline();
+    state.k7Online = m_controller->isK7Online();
+    state.boot = m_controller->isBootMode();
+    state.zelta = m_controller->getDevice() == 2;
+    const FirmwareInfo* info = m_controller->getFirmwareInfo();
+    state.variant3 = info->getBootType() == 3;
+    state.logInput = m_controller->getSelectedInput() == QuorDeskController::INPUT_LOG;
+    state.newFirmware = info->getFirmwareVersion() >= FirmwareVersion(1, 2, 15);
+    return state;
+}
+
+void MainFrame::createOrUpdateToolsMenu()
+{
+    if (!m_toolsMenu)
+        return;
+    if (m_toolsMenu->GetMenuItemCount() == 0)
+        MainMenus::BuildTools(m_toolsMenu, &m_sdCardMenu, &m_recentProjectsMenu);
+    MainMenus::ApplyToolsState(m_toolsMenu, GetMenuBar(), CurrentToolsState());
+}
+
+void MainFrame::CreateRecentFilesMenu(unsigned char which)
+{
+    const struct
+    {
+        unsigned char bit;
+        wxMenu* menu;
+        bool log;
+    } kinds[] = {{1, m_recentLogsMenu, true}, {2, m_recentConfigsMenu, false}};
+    for (const auto& kind : kinds)
+    {
+        if (!(which & kind.bit) || !kind.menu)
+            continue;
+        const wxArrayString files = RecentQuorFiles::getRecentFiles(kind.log, 10);
+        emptyMenu(kind.menu);
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const int id = wxNewId();
+            kind.menu->Append(id, MainMenus::RecentFileLabel(static_cast<int>(i), files[i]), wxEmptyString);
+            if (kind.log)
+                Bind(wxEVT_MENU, &MainFrame::OnSelectRecentLog, this, id);
+            else
+                Bind(wxEVT_MENU, &MainFrame::OnSelectRecentConfig, this, id);
+        }
+    }
+}
+
+void MainFrame::CreateRecentECUsMenu()
+{
+    if (!m_recentECUsMenu)
+        return;
+    for (int i = 0; i < 10; ++i)
+    {
+        const int id = LogDirManager::GetRecentECU(i).menuId;
+        if (id > 0 && m_recentECUsMenu->FindItem(id))
+            m_recentECUsMenu->Destroy(id);
+    }
+    const wxArrayString ecus = LogDirManager::GetRecentECUs(10);
+    for (size_t i = 0; i < ecus.size() && i < 10; ++i)
+    {
+        const int id = wxNewId();
+        m_recentECUsMenu->Append(id, MainMenus::RecentECULabel(static_cast<int>(i), ecus[i]), ecus[i]);
+        RecentECUs record;
+        record.ecu = ecus[i];
+        record.menuId = id;
+        LogDirManager::SetRecentECU(static_cast<int>(i), record);
+        Bind(wxEVT_MENU, &MainFrame::OnRecentECU, this, id);
+    }
+}
+
+// ---- the event map of these menus ---------------------------------------------------------------
+
+void MainFrame::BindMenuCommands()
+{
+    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuResetToolBarLayout);
+    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuDevToolBarLayout);
+    Bind(wxEVT_KEY_UP, &MainFrame::OnKeyDown, this);
+    for (int id : {idMenuWinceTest, idMenuWinceTest2, idMenuWinceTest3})
+        Bind(wxEVT_MENU, &MainFrame::OnWinCETest, this, id);
+    Bind(wxEVT_MENU, &MainFrame::OnAbout, this, idMenuAbout);
+    Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
+    Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
+    Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
+    Bind(wxEVT_MENU, &MainFrame::OnFirmwareInfo, this, idMenuFirmwareInfo);
+    Bind(wxEVT_MENU, &MainFrame::OnEditConfig, this, idMenuEditConfig);
+    Bind(wxEVT_MENU, &MainFrame::OnPasswordProtection, this, idMenuPasswordProtection);
+    Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
+    Bind(wxEVT_MENU, &MainFrame::OnQDFilesUpdaterSettings, this, idQDFilesUpdateManually);
+    Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesImportUpdate);
+    Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesRestoreBackup);
+}
+
+void MainFrame::TellComesLater(const wxString& what)
+{
+    ErrorPresenter::get().userLog(LOG_MESSAGE, what + " comes with a later version of QuorDesk.");
+}
+
+// ---- recent lists -------------------------------------------------------------------------------
+
+bool MainFrame::RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path)
+{
+    wxMenuItem* item = menu ? menu->FindItem(id) : nullptr;
+    if (!item)
+        return false;
+    path = MainMenus::RecentLabelPath(item->GetItemLabel());
+    if (wxFileName::FileExists(path))
+        return true;
+    // A file that is gone for now (a removed stick, an unmounted share) leaves the list only when the
+    // user says so.
+    const wxString text = wxString(log ? "The selected log file does not exist any more"
+                                       : "The selected config file does not exist any more") +
+                          ":\n" + path + "\n\nRemove it from the list?";
+    if (isYes(MyApp::ShowMessageBox(text, "Error", wxYES_NO | wxICON_ERROR, MsgDlgExtraButtonsObjArray())))
+    {
+        RecentQuorFiles::deleteFile(path, log);
+        CreateRecentFilesMenu(log ? 1 : 2);
+    }
+    return false;
+}
+
+void MainFrame::OnSelectRecentLog(wxCommandEvent& event)
+{
+    wxString path;
+    if (!RecentEntryExists(m_recentLogsMenu, event.GetId(), true, path))
+        return;
+    Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentLog() - load:" + path);
+    OpenLogFile(path);
+}
+
+void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
+{
+    wxString path;
+    if (!RecentEntryExists(m_recentConfigsMenu, event.GetId(), false, path))
+        return;
+    Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentConfig() - load:" + path);
+    // The configuration becomes the input as the open command makes it; that command records the file.
+    if (!m_controller)
+        return;
+    m_controller->selectInputQuorCfg(path);
+    RecentQuorFiles::updateFile(path, false);
+    CreateRecentFilesMenu(2);
+}
+
+void MainFrame::OnRecentECU(wxCommandEvent& event)
+{
+    wxMenuItem* item = m_recentECUsMenu ? m_recentECUsMenu->FindItem(event.GetId()) : nullptr;
+    TellComesLater("Switching to the recent ECU \"" + (item ? item->GetHelp() : wxString()) + "\"");
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void MainFrame::OnResetToolBars(wxCommandEvent& event)
+{
+    if (!m_layoutHandler)
+        return;
+    if (event.GetId() == idMenuDevToolBarLayout)
+        Logger::log(LOG_MESSAGE, m_layoutHandler->GetToolBarPositions());
+    else if (event.GetId() == idMenuResetToolBarLayout)
+        m_layoutHandler->ResetToolBarPositions();
+}
+
+void MainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_F12 && m_gaugeGroupManager)
+        m_gaugeGroupManager->ResetAllGaugesMinMax();
+    event.Skip();
+}
+
+void MainFrame::OnWinCETest(wxCommandEvent&) {}
+
+void MainFrame::OnAbout(wxCommandEvent&)
+{
+    TellComesLater("The about box");
+}
+
+void MainFrame::OnHelpTopics(wxCommandEvent&)
+{
+    TellComesLater("The help");
+}
+
+void MainFrame::OnQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void MainFrame::OnQuorDeskInfo(wxCommandEvent&)
+{
+    MyApp::ShowMessageBox(m_quorDeskInfo->toString(), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                          MsgDlgExtraButtonsObjArray());
+}
+
+void MainFrame::OnFirmwareInfo(wxCommandEvent&)
+{
+    if (!m_controller)
+        return;
+    const wxString extra = "Realtime source: " + m_controller->getRealtimeSourceAsString() + "\n" +
+                           "Config source: " + m_controller->getStaticSourceAsString() + "\n";
+    FirmwareInfoDialog dialog(this, m_controller->getFirmwareInfo(), extra, "Firmware Info", 4,
+                              wxDefaultPosition);
+    dialog.ShowModal();
+}
+
+void MainFrame::OnEditConfig(wxCommandEvent&)
+{
+    if (m_controller)
+        ConfigFrameHelper::EditConfigFrame(this, m_controller->getFirmwareInfo());
+}
+
+void MainFrame::OnPasswordProtection(wxCommandEvent&)
+{
+    TellComesLater("The ECU communication lock");
+}
+
+void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
+{
+    // No network use in this version.
+    TellComesLater("The release check");
+}
+
+void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
+{
+    if (SVNHelper::IsQuorDesk_SVNVersioned())
+        return;
+    TellComesLater("The data-file update");
+}
+
+void MainFrame::OnImportAfterInstall(wxCommandEvent& event)
+{
+    TellComesLater(event.GetId() == idMenuPreferencesRestoreBackup ? "Restoring the settings backup"
+                                                                   : "Importing a previous installation");
+}

@@ -1,0 +1,162 @@
+// What the main window's construction leaves behind: the registered controller, the order in which the
+// device events reach their handlers, the gauge groups on the window's handler chain, the status bar,
+// the menu bar and the View menu, the error-report folder and the smallest client area.
+#include "app/MainFrameIds.h"
+#include "app/QuorDeskEventDispatcher.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
+
+#include <wx/menu.h>
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+using mainframetest::MainFrameStart;
+
+/// The item labels in order, "---" for a separator. A label ending in a tab with no key after it is
+/// kept by the toolkit without the tab, so the tab is left out here.
+std::vector<std::string> labels(wxMenu* menu)
+{
+    std::vector<std::string> out;
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        wxString label = item->IsSeparator() ? wxString("---") : item->GetItemLabel();
+        if (label.EndsWith("\t"))
+            label.RemoveLast();
+        out.push_back(label.utf8_string());
+    }
+    return out;
+}
+
+TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+
+    EXPECT_EQ(QuorContextHelper::getObject("QuorDeskController"), frame->GetController());
+    EXPECT_EQ(QuorContextHelper::getObject("GaugeGroupManager"), frame->GetGaugeGroupManager());
+    EXPECT_TRUE(frame->GetWindowStyleFlag() & wxFRAME_NO_WINDOW_MENU);
+
+    // Device events: the controller first, then the window.
+    QuorDeskEventDispatcher* dispatcher = frame->GetEventDispatcher();
+    ASSERT_TRUE(dispatcher);
+    EXPECT_EQ(dispatcher->handlerCount(), 2u);
+    // A code nobody handles (7), recorded where it arrives; the recorders stay bound until the window
+    // goes, so the order lives as long.
+    auto order = std::make_shared<std::vector<std::string>>();
+    const int code = 7;
+    auto record = [order](const char* who) {
+        return [order, who](QuorDeviceControllerEvent& event) {
+            order->push_back(who);
+            event.Skip();
+        };
+    };
+    frame->GetController()->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, record("controller"), code);
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, record("window"), code);
+    QuorDeviceControllerEvent event(code);
+    dispatcher->ProcessEvent(event);
+    EXPECT_EQ(*order, (std::vector<std::string>{"controller", "window"}));
+
+    // The group manager sees the window's events before the window's own handlers.
+    bool onChain = false;
+    for (wxEvtHandler* h = frame->GetEventHandler(); h && h != frame; h = h->GetNextHandler())
+        onChain = onChain || h == frame->GetGaugeGroupManager();
+    EXPECT_TRUE(onChain);
+
+    bcStatusBar* status = frame->GetQuorStatusBar();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(frame->GetStatusBar(), status);
+    EXPECT_EQ(status->GetName(), "statusBar");
+    const int widths[] = {-2, 125, -3, 125, 125, -2};
+    ASSERT_EQ(status->GetFieldsCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(status->GetStatus(i).m_width, widths[i]) << i;
+
+    EXPECT_TRUE(MainFrame::ErrorReportsDir().StartsWith(temp.path())) << MainFrame::ErrorReportsDir();
+    struct stat info;
+    ASSERT_EQ(::stat(MainFrame::ErrorReportsDir().fn_str(), &info), 0) << MainFrame::ErrorReportsDir();
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const wxSize frameOver = frame->GetSize() - frame->GetClientSize();
+    EXPECT_EQ(frame->GetMinSize() - frameOver, wxSize(510, 33));
+}
+
+TEST_F(MainFrameStart, MenuBarAndViewMenuStandInTheirOrder)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        titles.push_back(bar->GetMenuLabel(i).utf8_string());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "&View", "&Tools", "&Preferences", "&Dev", "&Help"}));
+
+    wxMenu* view = bar->GetMenu(bar->FindMenu("View"));
+    ASSERT_TRUE(view);
+    wxString fullScreen = "Full screen\t" + QDPreferences::GetValue("/general/fullscreen");
+    if (fullScreen.EndsWith("\t"))
+        fullScreen.RemoveLast();
+    EXPECT_EQ(labels(view), (std::vector<std::string>{"ToolBars", "Reset &Toolbar Layout", "Fixed tabs",
+                                                      "---", fullScreen.utf8_string(), "Editors", "---",
+                                                      "Group", "---", "&Reset Layout", "&Clear log window"}));
+    wxMenuItem* editors = view->FindItemByPosition(5);
+    ASSERT_TRUE(editors->IsSubMenu());
+    EXPECT_EQ(labels(editors->GetSubMenu()),
+              (std::vector<std::string>{"&Gauge Groups Editor", "&Add new symbol descriptor", "---",
+                                        "&Multi Graph profiles", "&Quor Flags descriptor editor", "---",
+                                        "&Set global group background image"}));
+    EXPECT_EQ(view->FindItemByPosition(1)->GetId(), idMenuResetToolBarLayout);
+    EXPECT_EQ(view->GetHelpString(idMenuResetToolBarLayout), "Reset Toolbar Layout");
+    EXPECT_EQ(view->GetHelpString(idMenuFullScreen), "Full screen");
+    EXPECT_EQ(view->FindItemByPosition(7)->GetSubMenu(), frame->GetGaugeGroupManager()->GetGroupMenu());
+
+    // The input source is beside the bar, its first radio item checked.
+    wxMenu* input = frame->GetInputMenu();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(labels(input), (std::vector<std::string>{"&ECU", "&QuorLog", "&QuorCfg"}));
+    EXPECT_TRUE(input->IsChecked(idSelectInputECUFast));
+    EXPECT_FALSE(bar->FindItem(idSelectInputECUFast));
+
+    // Offline, with no ECU: the File menu has no k7 rows and names no current ECU.
+    wxMenu* file = frame->GetFileMenu();
+    EXPECT_FALSE(file->FindItem(MENU_ID_CONFIGSWITCH_UPLOAD));
+    EXPECT_FALSE(file->FindItem(idMenuPasswordProtection));
+    EXPECT_EQ(file->GetLabel(MENU_ID_CURRENT_ECU), "Current ECU: None selected");
+    EXPECT_FALSE(file->IsEnabled(MENU_ID_CURRENT_ECU));
+    const size_t items = file->GetMenuItemCount();
+    frame->GenerateMenu(0);
+    EXPECT_EQ(file->GetMenuItemCount(), items) << "a rebuild leaves one copy of every item";
+    frame->GenerateMenu(1);
+    EXPECT_EQ(file->GetMenuItemCount(), items);
+
+    // The k7 rows follow the device kind of the last rebuild: one row, a separator and one row more.
+    const struct
+    {
+        int device;
+        size_t extra;
+    } kinds[] = {{1, 3}, {2, 0}, {0, 0}, {1, 3}};
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.device);
+        frame->GetController()->getFirmwareInfo()->setDevice(kind.device);
+        frame->GenerateMenu(0);
+        EXPECT_EQ(file->GetMenuItemCount(), items + kind.extra);
+        EXPECT_EQ(file->FindItem(MENU_ID_CONFIGSWITCH_UPLOAD) != nullptr, kind.extra > 0);
+        EXPECT_EQ(file->FindItem(idMenuPasswordProtection) != nullptr, kind.extra > 0);
+    }
+
+    // Offline, the Tools menu's state-dependent commands are off and the others on.
+    frame->createOrUpdateToolsMenu();
+    EXPECT_FALSE(frame->GetToolsMenu()->IsEnabled(idMenuFirmwareUpload));
+    EXPECT_TRUE(frame->GetToolsMenu()->IsEnabled(idMenuExportMSQ));
+    EXPECT_FALSE(bar->IsEnabled(idMenuToolsKnockTune));
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The main window started by the program object in a program folder of its own (settings, the layout
+// database with its toolbars), offline; the window closes again when the test ends. The user log and
+// the message boxes are recorded.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/ResourcesLogger.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "config/FileListHistory.h"
+#include "config/LogDirManager.h"
+#include "config/OperationLogger.h"
+#include "config/QDPreferences.h"
+#include "config/RecentQuorFiles.h"
+#include "config/wxSqliteHelper.h"
+#include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace mainframetest {
+
+/// Answers every message box with the given id and keeps what each showed.
+class Boxes
+{
+public:
+    explicit Boxes(int answer) : m_answer(answer)
+    {
+        m_previous = MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                                 const MsgDlgExtraButtonsObjArray&) {
+            texts.push_back(text);
+            captions.push_back(caption);
+            styles.push_back(style);
+            return m_answer;
+        });
+    }
+    ~Boxes() { MyApp::SetMessageBox(m_previous); }
+    void answer(int id) { m_answer = id; }
+
+    std::vector<wxString> texts, captions;
+    std::vector<long> styles;
+
+private:
+    int m_answer;
+    MyApp::MessageBoxFn m_previous;
+};
+
+class MainFrameStart : public ::testing::Test
+{
+protected:
+    MainFrameStart() : m_previousContext(QuorContextHelper::setContext(nullptr))
+    {
+        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
+        wxUnsetEnv("QUORDIR_RW");
+        m_cwd = wxFileName::GetCwd();
+    }
+    ~MainFrameStart() override
+    {
+        m_presenterScope.reset();
+        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
+        if (alive())
+            m_frame->Close(true);
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        // The window itself goes on the next idle pass; it is gone before the next test starts.
+        runEventLoopFor(50);
+        QuorDeskController::releaseRetainedModules();
+        Logger::closeLog();
+        ErrorPresenter::install(nullptr);
+        ResourcesLoggerHelper::Reset();
+        FileListHistoryHelper::Clear();
+        delete QuorContextHelper::setContext(m_previousContext);
+        if (m_hadRw)
+            wxSetEnv("QUORDIR_RW", m_rw);
+        wxFileName::SetCwd(m_cwd);
+    }
+
+    /// Starts the program offline; null (with a failure) when the window did not come up.
+    MainFrame* start()
+    {
+        // No device link: the start must not probe the machine's ports.
+        temp.write("config/v7azu.cfg",
+                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
+                       .ToStdString());
+        wxSQLite3Database db;
+        db.Open(temp.file("config/layout.db"));
+        for (const char* script : {"schema.sql", "start.sql"})
+            EXPECT_TRUE(
+                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
+        db.Close();
+        // The working folders (and the error reports in them) stay inside the test's folder.
+        LogDirManager::SetDbPath(temp.file("config") + "/");
+        LogDirManager::SetDefaultWorkDir(temp.file("work"));
+        wxArrayString line;
+        line.Add(temp.file("quordesk"));
+        line.Add("-triggerlog"); // offline, no file
+        auto* app = dynamic_cast<MyApp*>(wxTheApp);
+        EXPECT_TRUE(app && app->Start(line));
+        m_frame = app ? app->getMainFrame() : nullptr;
+        EXPECT_TRUE(m_frame);
+        m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
+        return static_cast<MainFrame*>(m_frame);
+    }
+
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    QDPreferences::Scope preferences;
+    LogDirManager::Scope workingDirs;
+    RecentQuorFiles::Scope recent;
+    OperationChecker::Scope operations;
+    /// What the window writes to the user log once it is up (the program installs its own presenter
+    /// while it starts; this one stands in front of it).
+    RecordingPresenter presenter;
+    Boxes boxes{wxID_OK};
+
+private:
+    std::unique_ptr<ErrorPresenter::Scoped> m_presenterScope;
+    wxWindow* m_frame = nullptr;
+    QuorContext* m_previousContext;
+    wxString m_rw;
+    bool m_hadRw = false;
+    wxString m_cwd;
+};
+
+} // namespace mainframetest
