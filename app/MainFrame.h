@@ -135,8 +135,6 @@ private:
     void SendObjectsToTools();
     /// The user is told that the window of this command comes with a later version.
     void TellComesLater(const wxString& what);
-    void OnSelectRecentLog(wxCommandEvent& event);
-    void OnSelectRecentConfig(wxCommandEvent& event);
     /// The label of a recent entry; asks before a missing file leaves the list. True when it exists.
     bool RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path);
     /// Chosen recent ECU: the ECU folder commands take it over (the seam of the recent list).
@@ -148,11 +146,7 @@ private:
     void OnHelpTopics(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnQuorDeskInfo(wxCommandEvent& event);
-    void OnFirmwareInfo(wxCommandEvent& event);
-    void OnEditConfig(wxCommandEvent& event);
-    void OnPasswordProtection(wxCommandEvent& event);
     void OnMenuReleaseCheck(wxCommandEvent& event);
-    void OnQDFilesUpdaterSettings(wxCommandEvent& event);
     void OnImportAfterInstall(wxCommandEvent& event);
 
     // ---- GUI rebuild, command line, device events, status bar, closing ----
@@ -218,8 +212,6 @@ private:
     int activeConfigSet() const;
     /// The configuration transfer front end, made on first use.
     FirmwareConfigUIManager* getFirmwareConfigUIManager();
-    // Defined by the menus' area; declared here until that area's declaration lands.
-    void CreateRecentFilesMenu(int flag);
     // Defined by the GUI-rebuild area; declared here until that area's declaration lands.
     void RebuildGUI();
 
@@ -276,14 +268,7 @@ private:
     bool m_fullScreen = false;
 
     // ---- Members: opening, saving and uploading logs, configurations and firmware ----
-    wxString m_savedConfigFileName;
-    wxString m_downloadedConfigFileName;
-    bool m_compareAfterDownload = false;
-    bool m_uploadFirmwareAfterDownload = false;
-    bool m_firmwareJustUploaded = false;
-    bool m_firmwareWizardOpen = false;
-    bool m_configSavedBeforeUpload = false;
-    /// (moves to the construction block)
+    /// The configuration-switch watcher; its subsystem is not in this build yet, so it stays null.
     ConfigSwitchState* m_configSwitchState = nullptr;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;

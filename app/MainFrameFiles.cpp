@@ -89,18 +89,6 @@ wxString recentFolder(bool logs)
     return wxFileName(recent[0]).GetPathWithSep();
 }
 
-/// The path of a recent-menu label "&<n>  <path>": the text after its first blank, leading blanks
-/// removed, so a path with blanks in it comes back whole.
-wxString pathOfRecentLabel(const wxString& label)
-{
-    const int blank = label.Find(' ');
-    if (blank == wxNOT_FOUND)
-        return wxString();
-    wxString path = label.Mid(blank + 1);
-    path.Trim(false);
-    return path;
-}
-
 /// The files of the folder (no sub-folders, no hidden files) that match the pattern, in listing order.
 wxArrayString listFiles(const wxString& folder, const wxString& pattern)
 {
@@ -331,40 +319,6 @@ void MainFrame::afterFileInput(const wxString& stateText)
     if (m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
         validateConfig();
-}
-
-void MainFrame::OnSelectRecentLog(wxCommandEvent& event)
-{
-    wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
-    if (!item)
-        return;
-    const wxString path = pathOfRecentLabel(item->GetItemLabel());
-    if (wxFileName::FileExists(path))
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentLog() - load:" + path);
-        OnOpenQuorLog(path);
-        return;
-    }
-    box("The selected log file does not exist any more", "Error", wxOK | wxICON_ERROR);
-    RecentQuorFiles::deleteFile(path, true);
-    CreateRecentFilesMenu(1);
-}
-
-void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
-{
-    wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
-    if (!item)
-        return;
-    const wxString path = pathOfRecentLabel(item->GetItemLabel());
-    if (wxFileName::FileExists(path))
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentConfig() - load:" + path);
-        OnOpenQuorCfg(path);
-        return;
-    }
-    box("The selected config file does not exist any more", "Error", wxOK | wxICON_ERROR);
-    RecentQuorFiles::deleteFile(path, false);
-    CreateRecentFilesMenu(2);
 }
 
 void MainFrame::OnFileOpenDlg(wxCommandEvent&)

@@ -222,11 +222,7 @@ void MainFrame::BindMenuCommands()
     Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
     Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
     Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
-    Bind(wxEVT_MENU, &MainFrame::OnFirmwareInfo, this, idMenuFirmwareInfo);
-    Bind(wxEVT_MENU, &MainFrame::OnEditConfig, this, idMenuEditConfig);
-    Bind(wxEVT_MENU, &MainFrame::OnPasswordProtection, this, idMenuPasswordProtection);
     Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
-    Bind(wxEVT_MENU, &MainFrame::OnQDFilesUpdaterSettings, this, idQDFilesUpdateManually);
     Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesImportUpdate);
     Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesRestoreBackup);
 }
@@ -241,6 +237,8 @@ void MainFrame::TellComesLater(const wxString& what)
 bool MainFrame::RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path)
 {
     wxMenuItem* item = menu ? menu->FindItem(id) : nullptr;
+    if (!item && GetMenuBar())
+        item = GetMenuBar()->FindItem(id);
     if (!item)
         return false;
     path = MainMenus::RecentLabelPath(item->GetItemLabel());
@@ -265,7 +263,7 @@ void MainFrame::OnSelectRecentLog(wxCommandEvent& event)
     if (!RecentEntryExists(m_recentLogsMenu, event.GetId(), true, path))
         return;
     Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentLog() - load:" + path);
-    OpenLogFile(path);
+    OnOpenQuorLog(path);
 }
 
 void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
@@ -274,12 +272,7 @@ void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
     if (!RecentEntryExists(m_recentConfigsMenu, event.GetId(), false, path))
         return;
     Logger::log(LOG_MESSAGE, "MainFrame::OnSelectRecentConfig() - load:" + path);
-    // The configuration becomes the input as the open command makes it; that command records the file.
-    if (!m_controller)
-        return;
-    m_controller->selectInputQuorCfg(path);
-    RecentQuorFiles::updateFile(path, false);
-    CreateRecentFilesMenu(2);
+    OnOpenQuorCfg(path);
 }
 
 void MainFrame::OnRecentECU(wxCommandEvent& event)
@@ -330,39 +323,10 @@ void MainFrame::OnQuorDeskInfo(wxCommandEvent&)
                           MsgDlgExtraButtonsObjArray());
 }
 
-void MainFrame::OnFirmwareInfo(wxCommandEvent&)
-{
-    if (!m_controller)
-        return;
-    const wxString extra = "Realtime source: " + m_controller->getRealtimeSourceAsString() + "\n" +
-                           "Config source: " + m_controller->getStaticSourceAsString() + "\n";
-    FirmwareInfoDialog dialog(this, m_controller->getFirmwareInfo(), extra, "Firmware Info", 4,
-                              wxDefaultPosition);
-    dialog.ShowModal();
-}
-
-void MainFrame::OnEditConfig(wxCommandEvent&)
-{
-    if (m_controller)
-        ConfigFrameHelper::EditConfigFrame(this, m_controller->getFirmwareInfo());
-}
-
-void MainFrame::OnPasswordProtection(wxCommandEvent&)
-{
-    TellComesLater("The ECU communication lock");
-}
-
 void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
 {
     // No network use in this version.
     TellComesLater("The release check");
-}
-
-void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
-{
-    if (SVNHelper::IsQuorDesk_SVNVersioned())
-        return;
-    TellComesLater("The data-file update");
 }
 
 void MainFrame::OnImportAfterInstall(wxCommandEvent& event)

@@ -5,11 +5,6 @@
 
 #include "common/Logger.h"
 
-void MainFrame::CreateRecentFilesMenu(int flag)
-{
-    Logger::logf(LOG_MESSAGE, "MainFrame::CreateRecentFilesMenu(%d)", flag);
-}
-
 void MainFrame::RebuildGUI()
 {
     Logger::log(LOG_MESSAGE, "MainFrame::RebuildGUI()");

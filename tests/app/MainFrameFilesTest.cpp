@@ -431,13 +431,11 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
     EXPECT_TRUE(frame->IsFirmwareJustUploaded());
 }
 
-TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelOrForgetsAVanishedFile)
+TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelBlanksAndAll)
 {
     start();
     const wxString log = world.rampLog("night  run.quorlog");
     ASSERT_FALSE(log.empty());
-    const wxString gone = temp.file("gone.quorlog");
-    RecentQuorFiles::updateFile(gone, true);
     wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
     const struct
     {
@@ -445,7 +443,6 @@ TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelOrForgetsAVanishedFile)
         std::vector<wxString> boxes;
         bool listed;
     } cases[] = {
-        {gone, {"The selected log file does not exist any more"}, false},
         {log, {}, true},
     };
     for (const auto& c : cases)

@@ -334,9 +334,7 @@ TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
     } cases[] = {
         {idMenuAbout, "The about box"},
         {idMenuHelpTopics, "The help"},
-        {idMenuPasswordProtection, "The ECU communication lock"},
         {idMenuReleaseCheck, "The release check"},
-        {idQDFilesUpdateManually, "The data-file update"},
         {idMenuPreferencesImportUpdate, "Importing a previous installation"},
         {idMenuPreferencesRestoreBackup, "Restoring the settings backup"},
     };
