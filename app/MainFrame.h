@@ -65,6 +65,14 @@ public:
     // ---- Opening, saving and uploading logs, configurations and firmware (MainFrameFiles.cpp) ----
 
     // ---- Folders, window and layout, tools, editors, reports (MainFrameTools.cpp, MainFrameWindow.cpp) ----
+    /// Makes the ECU entry ("<name>-<serial>") the current ECU: marks it as just used, points the device
+    /// folder at its folder and shows it in the File menu. An empty entry changes nothing.
+    void SelectEcuEntry(const wxString& entry);
+    /// Enables or disables the File menu's ECU choices (off while an ECU is online).
+    void EnableSelectECUMenus(bool enable);
+    /// Writes a synthetic log of the Dev command into the device folder; the path, or empty when the
+    /// command refused or the writing failed.
+    wxString GenerateQuorLog();
 
 private:
     // ---- Construction, event map and menus ----
@@ -85,6 +93,41 @@ private:
 
     // ---- Folders, window and layout, tools, editors, reports ----
     void BindToolCommands();
+    void OnSelectECUFromDb(wxCommandEvent& event);
+    void OnAddECUDir(wxCommandEvent& event);
+    void OnRecentECU(wxCommandEvent& event);
+    void OnSetDefWorkingDir(wxCommandEvent& event);
+    void OnImportAfterInstall(wxCommandEvent& event);
+    void RefreshRecentEcus();
+    void OnFullScreenMenu(wxCommandEvent& event);
+    void OnResetLayout(wxCommandEvent& event);
+    void OnResetToolBars(wxCommandEvent& event);
+    void OnPageChanged(wxAuiNotebookEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnClearDebug(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnResourcesTimer(class wxTimerEvent& event);
+    void OnQuorDeskInfo(wxCommandEvent& event);
+    void OnHelpTopics(wxCommandEvent& event);
+    /// Commands whose windows come from subsystems not part of this build: their creator hook opens
+    /// them, else the user log says they come later.
+    void OnLaterWindow(wxCommandEvent& event);
+    void OnWizards(wxCommandEvent& event);
+    void OnGaugeGroupEditor(wxCommandEvent& event);
+    void OnGlobalGaugeGroupBgImage(wxCommandEvent& event);
+    void OnQuorCommTerminal(wxCommandEvent& event);
+    void OnDevOtherMenu(wxCommandEvent& event);
+    void OnDevEnableFileLog(wxCommandEvent& event);
+    void OnGenerateQuorLog(wxCommandEvent& event);
+    void OnLiveAnalyze(wxCommandEvent& event);
+    void OnTriggerLog(wxCommandEvent& event);
+    void OnMMCLog(wxCommandEvent& event);
+    void OnQuorLogAddMarker(wxCommandEvent& event);
+    void OnTimer(class wxTimerEvent& event);
+    void OnDevTriggerFrameCreator(wxCommandEvent& event);
+    void OnPreferencesMenu(wxCommandEvent& event);
+    void OnErrorReport(wxCommandEvent& event);
 
     // ---- Members ----
 
@@ -98,4 +141,14 @@ private:
     FrameLayoutHandler* m_layoutHandler = nullptr;
     bool m_activated = false;
     bool m_fullScreen = false;
+
+    // ---- Members: folders, window and layout, tools, editors, reports ----
+    /// One-shot: puts the state field back after a log marker's flash (moves to the construction block).
+    std::shared_ptr<class wxTimer> m_statusTimer;
+    /// Once a second: the resource sample (moves to the construction block).
+    std::shared_ptr<class wxTimer> m_resourcesTimer;
+    std::shared_ptr<class ResourcesSampler> m_resourcesSampler;
+    std::shared_ptr<class StatusFieldFlash> m_statusFlash;
+    /// The run counters of the information box (moves to the construction block).
+    std::shared_ptr<class QuorDeskInfo> m_quorDeskInfo;
 };
