@@ -425,6 +425,8 @@ wxString MainFrame::GenerateQuorLog()
     if (!description)
         return wxString();
     FirmwareInfo* info = m_controller->getFirmwareInfo();
+    // Before any ECU has connected the device folder may not exist yet; the log would be lost.
+    DirHelper::CheckDir(DirHelper::GetPath(DH_WORKDIR, false));
     const wxString fileName = SyntheticLog::NewFileName(
         info->getSerialNumber(), DirHelper::GetPath(DH_WORKDIR, true), wxDateTime::Now());
     Logger::log(LOG_MESSAGE, "MainFrame::GenerateQuorLog(): fileName = " + fileName);

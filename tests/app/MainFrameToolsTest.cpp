@@ -9,10 +9,12 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "app/SampleLog.h"
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/packets/QuorLogReader.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -373,6 +375,43 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     wxArrayString logs;
     wxDir::GetAllFiles(temp.path(), &logs, "*.quorlog");
     EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecondGetsDashZero)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
+    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
+    const wxString sample = temp.file("sample.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
+    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+
+    const wxString first = frame->GenerateQuorLog();
+    const wxString second = frame->GenerateQuorLog();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(wxFileName(first).GetPath(), DirHelper::GetPath(DH_WORKDIR, false));
+    EXPECT_EQ(wxFileName(first).GetExt(), "quorlog");
+    // Both within one second (the usual case): the second name carries "-0"; across a second's turn
+    // the time part differs instead.
+    const wxString stamp = first.BeforeLast('.');
+    if (second.StartsWith(stamp))
+        EXPECT_EQ(second, stamp + "-0.quorlog");
+    else
+        EXPECT_NE(second, first);
+
+    QuorLogReader reader;
+    reader.SetInputFile(second);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    EXPECT_EQ(reader.getHeaderValue("Version"), "1.1.90");
+    VEZAPacket packet;
+    long realtime = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        realtime += packet.getType() == 7;
+    EXPECT_GT(realtime, 0);
+    EXPECT_LE(realtime, SyntheticLog::COMMAND_SECONDS * SyntheticLog::COMMAND_PACKETS_PER_SECOND);
 }
 
 } // namespace
