@@ -3,6 +3,7 @@
 //   quordesk_sample_log <description.ini> <log.quorlog> [seconds]
 // The firmware version is the one in the description's file name ("quorDesk-k7-<version>.ini").
 #include "app/SampleLog.h"
+#include "common/Logger.h"
 
 #include <wx/init.h>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "seconds must be a positive whole number\n");
         return 2;
     }
+    // The parser and the generator report every step; `make run` shows only a failure.
+    Logger::setSilent(true);
     wxString error;
     if (!SampleLog::Write(wxString::FromUTF8(argv[1]), wxString::FromUTF8(argv[2]), seconds, &error))
     {
