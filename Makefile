@@ -32,12 +32,17 @@ build: configure
 test: build
 	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS)
 
-# The program starts from its build folder, with the shipped settings files beside it.
+# The program starts from its build folder with the shipped files beside it; its settings, logs and the
+# sample log live in RUN_ROOT (filled on the first run). PORT=/dev/ttyUSB0 sets the ECU's serial port.
+RUN_ROOT ?= $(HOME)/.quordesk
+PORT ?=
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target quordesk
+	cmake --build $(BUILD) -j $(JOBS) --target quordesk quordesk_sample_log
 	mkdir -p $(BUILD)/app/config
 	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp $$f $(BUILD)/app/config/; done
-	$(XRUN) $(BUILD)/app/quordesk $(ARGS)
+	@[ -e $(BUILD)/app/graphics ] || cp -r resources/graphics $(BUILD)/app/graphics
+	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \
+		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk -play "$$sample" $(ARGS)
 
 build-asan/build.ninja: | deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON

@@ -126,6 +126,14 @@ public:
     bool IsFirmwareWizardOpen() const { return m_firmwareWizardOpen; }
 
     // ---- Folders, window and layout, tools, editors, reports (MainFrameTools.cpp, MainFrameWindow.cpp) ----
+    /// Makes the ECU entry ("<name>-<serial>") the current ECU: marks it as just used, points the device
+    /// folder at its folder and shows it in the File menu. An empty entry changes nothing.
+    void SelectEcuEntry(const wxString& entry);
+    /// Enables or disables the File menu's ECU choices (off while an ECU is online).
+    void EnableSelectECUMenus(bool enable);
+    /// Writes a synthetic log of the Dev command into the device folder; the path, or empty when the
+    /// command refused or the writing failed.
+    wxString GenerateQuorLog();
 
 private:
     // ---- Construction, event map and menus ----
@@ -138,16 +146,7 @@ private:
     /// The label of a recent entry; asks before a missing file leaves the list. True when it exists.
     bool RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path);
     /// Chosen recent ECU: the ECU folder commands take it over (the seam of the recent list).
-    void OnRecentECU(wxCommandEvent& event);
-    void OnResetToolBars(wxCommandEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
     void OnWinCETest(wxCommandEvent& event);
-    void OnAbout(wxCommandEvent& event);
-    void OnHelpTopics(wxCommandEvent& event);
-    void OnQuit(wxCommandEvent& event);
-    void OnQuorDeskInfo(wxCommandEvent& event);
-    void OnMenuReleaseCheck(wxCommandEvent& event);
-    void OnImportAfterInstall(wxCommandEvent& event);
 
     // ---- GUI rebuild, command line, device events, status bar, closing ----
     void BindDeviceEvents();
@@ -217,6 +216,40 @@ private:
 
     // ---- Folders, window and layout, tools, editors, reports ----
     void BindToolCommands();
+    void OnSelectECUFromDb(wxCommandEvent& event);
+    void OnAddECUDir(wxCommandEvent& event);
+    void OnRecentECU(wxCommandEvent& event);
+    void OnSetDefWorkingDir(wxCommandEvent& event);
+    void RefreshRecentEcus();
+    void OnFullScreenMenu(wxCommandEvent& event);
+    void OnResetLayout(wxCommandEvent& event);
+    void OnResetToolBars(wxCommandEvent& event);
+    void OnPageChanged(wxAuiNotebookEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnClearDebug(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnResourcesTimer(class wxTimerEvent& event);
+    void OnQuorDeskInfo(wxCommandEvent& event);
+    void OnHelpTopics(wxCommandEvent& event);
+    /// Commands whose windows come from subsystems not part of this build: their creator hook opens
+    /// them, else the user log says they come later.
+    void OnLaterWindow(wxCommandEvent& event);
+    void OnWizards(wxCommandEvent& event);
+    void OnGaugeGroupEditor(wxCommandEvent& event);
+    void OnGlobalGaugeGroupBgImage(wxCommandEvent& event);
+    void OnQuorCommTerminal(wxCommandEvent& event);
+    void OnDevOtherMenu(wxCommandEvent& event);
+    void OnDevEnableFileLog(wxCommandEvent& event);
+    void OnGenerateQuorLog(wxCommandEvent& event);
+    void OnLiveAnalyze(wxCommandEvent& event);
+    void OnTriggerLog(wxCommandEvent& event);
+    void OnMMCLog(wxCommandEvent& event);
+    void OnQuorLogAddMarker(wxCommandEvent& event);
+    void OnTimer(class wxTimerEvent& event);
+    void OnDevTriggerFrameCreator(wxCommandEvent& event);
+    void OnPreferencesMenu(wxCommandEvent& event);
+    void OnErrorReport(wxCommandEvent& event);
 
     // ---- Members: construction, event map and menus ----
     // Objects of subsystems this build does not have yet stay null; each is noted where it is made.
@@ -272,4 +305,8 @@ private:
     ConfigSwitchState* m_configSwitchState = nullptr;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;
+
+    // ---- Members: folders, window and layout, tools, editors, reports ----
+    std::shared_ptr<class ResourcesSampler> m_resourcesSampler;
+    std::shared_ptr<class StatusFieldFlash> m_statusFlash;
 };

@@ -1,6 +1,7 @@
 // The main window's commands that open, save and upload logs, configurations and firmware.
 
 #include "app/MainFrame.h"
+#include "loghistory/FilePlayCommander.h"
 
 #include "app/ConfigFileSaver.h"
 #include "app/FileCommandServices.h"

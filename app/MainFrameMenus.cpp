@@ -213,18 +213,8 @@ void MainFrame::CreateRecentECUsMenu()
 
 void MainFrame::BindMenuCommands()
 {
-    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuResetToolBarLayout);
-    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuDevToolBarLayout);
-    Bind(wxEVT_KEY_UP, &MainFrame::OnKeyDown, this);
     for (int id : {idMenuWinceTest, idMenuWinceTest2, idMenuWinceTest3})
         Bind(wxEVT_MENU, &MainFrame::OnWinCETest, this, id);
-    Bind(wxEVT_MENU, &MainFrame::OnAbout, this, idMenuAbout);
-    Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
-    Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
-    Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
-    Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
-    Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesImportUpdate);
-    Bind(wxEVT_MENU, &MainFrame::OnImportAfterInstall, this, idMenuPreferencesRestoreBackup);
 }
 
 void MainFrame::TellComesLater(const wxString& what)
@@ -275,62 +265,7 @@ void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
     OnOpenQuorCfg(path);
 }
 
-void MainFrame::OnRecentECU(wxCommandEvent& event)
-{
-    wxMenuItem* item = m_recentECUsMenu ? m_recentECUsMenu->FindItem(event.GetId()) : nullptr;
-    TellComesLater("Switching to the recent ECU \"" + (item ? item->GetHelp() : wxString()) + "\"");
-}
-
 // ---- commands -----------------------------------------------------------------------------------
-
-void MainFrame::OnResetToolBars(wxCommandEvent& event)
-{
-    if (!m_layoutHandler)
-        return;
-    if (event.GetId() == idMenuDevToolBarLayout)
-        Logger::log(LOG_MESSAGE, m_layoutHandler->GetToolBarPositions());
-    else if (event.GetId() == idMenuResetToolBarLayout)
-        m_layoutHandler->ResetToolBarPositions();
-}
-
-void MainFrame::OnKeyDown(wxKeyEvent& event)
-{
-    if (event.GetKeyCode() == WXK_F12 && m_gaugeGroupManager)
-        m_gaugeGroupManager->ResetAllGaugesMinMax();
-    event.Skip();
-}
 
 void MainFrame::OnWinCETest(wxCommandEvent&) {}
 
-void MainFrame::OnAbout(wxCommandEvent&)
-{
-    TellComesLater("The about box");
-}
-
-void MainFrame::OnHelpTopics(wxCommandEvent&)
-{
-    TellComesLater("The help");
-}
-
-void MainFrame::OnQuit(wxCommandEvent&)
-{
-    Close(false);
-}
-
-void MainFrame::OnQuorDeskInfo(wxCommandEvent&)
-{
-    MyApp::ShowMessageBox(m_quorDeskInfo->toString(), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
-                          MsgDlgExtraButtonsObjArray());
-}
-
-void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
-{
-    // No network use in this version.
-    TellComesLater("The release check");
-}
-
-void MainFrame::OnImportAfterInstall(wxCommandEvent& event)
-{
-    TellComesLater(event.GetId() == idMenuPreferencesRestoreBackup ? "Restoring the settings backup"
-                                                                   : "Importing a previous installation");
-}

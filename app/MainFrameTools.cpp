@@ -1,5 +1,541 @@
-// The main window's tool commands: folders, calibration and test tools, editors, reports.
+// The main window's tool commands: ECU and working folders, calibration and test tools, editors, the
+// synthetic log, the log marker and the tool windows of other parts of the program.
 
 #include "app/MainFrame.h"
 
-void MainFrame::BindToolCommands() {}
+#include "app/EcuFolders.h"
+#include "app/FrameLayoutHandler.h"
+#include "app/LaterWindows.h"
+#include "app/MainFrameIds.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/QuorDeskInfo.h"
+#include "app/StatusFieldFlash.h"
+#include "app/SyntheticLog.h"
+#include "app/TriggerFrameText.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/ErrorPresenter.h"
+#include "config/LogDirManager.h"
+#include "config/UserLog.h"
+#include "data/STDataMgr.h"
+#include "firmware/id/ECUInfo.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "firstwindows/QDPreferencesDialog.h"
+#include "firstwindows/SRAMReadDialog.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "parsers/UserDialogs.h"
+#include "widgets/groups/GaugeGroupEditor.h"
+#include "widgets/groups/GaugeGroupManager.h"
+
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+namespace {
+
+/// Commands that only open a window of a part not in this build, by the window's name.
+struct LaterCommand
+{
+    const int* id;
+    const char* window;
+};
+
+const LaterCommand LATER_COMMANDS[] = {
+    {&idMenuSelectECUFromDb, "Select ECU from database"},
+    {&idMenuAddECUDir, "Add ECUs from directories to database"},
+    {&idMenuPreferencesImportUpdate, "Import configuration"},
+    {&idMenuPreferencesRestoreBackup, "Restore backup"},
+    {&idMenuAbout, "About"},
+    {&idMenuReleaseCheck, "Check new QuorDesk releases"},
+    {&idIACControl, "IAC Control"},
+    {&idTachoLock, "Tachometer Lock"},
+    {&idIgnitionLock, "Ignition Lock"},
+    {&idIACLock, "IAC Lock"},
+    {&idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard"},
+    {&idMenuTorqueConfig, "Torque config"},
+    {&idMenuTriggerConfig, "Triggercalc Test"},
+    {&idMixtureTableView, "Mixture Table View Test"},
+    {&idMenuRaceAnalizer, "Races Analyzer Test"},
+    {&idMenuAIMTest, "AIM test"},
+    {&idMenuGenTrigger, "Generate Trigger waw"},
+    {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
+    {&idMenuToolsBoostRefDCTune, "Boost refDC Tune by statistics"},
+    {&idMenuAddSymbol, "Add new symbol descriptor"},
+    {&idMenuMultiGraphProfiles, "Multi Graph profiles"},
+    {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
+    {&idMenuToolsVETune, "VE Tune by statistics"},
+    {&idMenuSparkStat, "Spark statistics"},
+    {&idMenuToolsKnockTune, "Knock Tune"},
+    {&idMenuSoundConfig, "Trigger play"},
+    {&idMenuErrorReportListDlg, "Previously sent reports"},
+};
+
+const char* laterWindowOf(int id)
+{
+    for (const LaterCommand& command : LATER_COMMANDS)
+        if (*command.id == id)
+            return command.window;
+    return nullptr;
+}
+
+QuorDeviceController* deviceOf(QuorDeskController* controller)
+{
+    return controller ? controller->getDeviceController() : nullptr;
+}
+
+/// The trigger-frame builder's input: the bytes as text and whether the result goes to the clipboard.
+class EntryDialog : public wxDialog
+{
+public:
+    explicit EntryDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Enter hexadecimal values")
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        const int flags = wxEXPAND | wxALL;
+        sizer->Add(
+            new wxStaticText(this, wxID_ANY,
+                             "Enter hexadecimal values (may be separated by whitespace, comma)\nResult "
+                             "will be displayed in the console window"),
+            0, flags, 3);
+        m_text =
+            new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 100), wxTE_MULTILINE);
+        sizer->Add(m_text, 0, flags, 3);
+        m_copy = new wxCheckBox(this, wxID_ANY, "Copy result to clipboard");
+        sizer->Add(m_copy, 0, flags, 3);
+        sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, flags, 3);
+        SetSizerAndFit(sizer);
+    }
+    wxString GetText() const { return m_text->GetValue(); }
+    bool CopyToClipboard() const { return m_copy->GetValue(); }
+
+private:
+    wxTextCtrl* m_text;
+    wxCheckBox* m_copy;
+};
+
+} // namespace
+
+void MainFrame::BindToolCommands()
+{
+    for (const LaterCommand& command : LATER_COMMANDS)
+        Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
+    // The TPS frame is built from the description's dialog; its gauge frame comes with the lock panels.
+    Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, idMenuTPSCalibration);
+
+    Bind(wxEVT_MENU, &MainFrame::OnSetDefWorkingDir, this, MENU_ID_SETDEFWORKINGDIR);
+    Bind(wxEVT_MENU, &MainFrame::OnFullScreenMenu, this, idMenuFullScreen);
+    Bind(wxEVT_MENU, &MainFrame::OnResetLayout, this, idMenuResetGuiLayout);
+    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuResetToolBarLayout);
+    Bind(wxEVT_MENU, &MainFrame::OnResetToolBars, this, idMenuDevToolBarLayout);
+    Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
+    Bind(wxEVT_KEY_UP, &MainFrame::OnKeyDown, this);
+    Bind(wxEVT_SET_FOCUS, &MainFrame::OnSetFocus, this);
+    Bind(wxEVT_MENU, &MainFrame::OnClearDebug, this, idMenuClearDebug);
+    Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
+    Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
+    Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
+    Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuTPSCalibrationWizard);
+    Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuWBO2CalibrationNew);
+    Bind(wxEVT_MENU, &MainFrame::OnGaugeGroupEditor, this, idMenuGaugeGroupEditor);
+    Bind(wxEVT_MENU, &MainFrame::OnGlobalGaugeGroupBgImage, this, idMenuGlobalGroupBGImageEditor);
+    Bind(wxEVT_MENU, &MainFrame::OnQuorCommTerminal, this, idMenuQuorCommTerminal);
+    for (int id : {idMenuDevSRAMDlg, idMenuDevModbusDlg, idMenuDevModbusPlcDlg, idMenuDevSequencerDlg,
+                   idMenuDevVirtualDevicesDlg})
+        Bind(wxEVT_MENU, &MainFrame::OnDevOtherMenu, this, id);
+    Bind(wxEVT_MENU, &MainFrame::OnDevEnableFileLog, this, idMenuDevEnableLog);
+    Bind(wxEVT_MENU, &MainFrame::OnGenerateQuorLog, this, idGenerateQuorLog);
+    Bind(wxEVT_MENU, &MainFrame::OnLiveAnalyze, this, idToolsLiveAnalyze);
+    Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogK7);
+    Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogFile);
+    for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7,
+                   idMenuSDCardOpenImage, idMenuSDCardReader})
+        Bind(wxEVT_MENU, &MainFrame::OnMMCLog, this, id);
+    Bind(wxEVT_MENU, &MainFrame::OnQuorLogAddMarker, this, MENU_ID_QUORLOG_ADD_MARKER);
+    Bind(wxEVT_MENU, &MainFrame::OnDevTriggerFrameCreator, this, idTriggerFrameCreator);
+    Bind(wxEVT_MENU, &MainFrame::OnPreferencesMenu, this, idMenuPreferencesDlg);
+    for (int id : {idMenuErrorReport, idMenuSharingCenter})
+        Bind(wxEVT_MENU, &MainFrame::OnErrorReport, this, id);
+
+    // The constructor made both timers and starts the resources timer once everything is in place.
+    m_statusFlash = std::make_shared<StatusFieldFlash>();
+    Bind(wxEVT_TIMER, &MainFrame::OnTimer, this, TIMER_ID);
+    Bind(wxEVT_TIMER, &MainFrame::OnResourcesTimer, this, idResourcesTimerId);
+}
+
+// ---- ECU and working folders ----
+
+void MainFrame::SelectEcuEntry(const wxString& entry)
+{
+    if (entry.empty())
+        return;
+    LogDirManager::updateSerialNumber(EcuFolders::SerialOfEntry(entry));
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR_BASE, true) + LogDirManager::selectedECU();
+    DirHelper::CheckDir(folder);
+    DirHelper::SetPath(DH_WORKDIR, folder);
+    RefreshRecentEcus();
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(MENU_ID_CURRENT_ECU))
+            bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
+}
+
+void MainFrame::OnRecentECU(wxCommandEvent& event)
+{
+    const int newest = LogDirManager::GetRecentECU(0).menuId;
+    Logger::log(LOG_MESSAGE,
+                wxString::Format("MainFrame::OnRecentECU(): START id=%d,%d", event.GetId(), newest));
+    if (event.GetId() == newest)
+        return;
+    wxMenuBar* bar = GetMenuBar();
+    wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
+    if (!item)
+        return;
+    const wxString entry = EcuFolders::EntryOfMenuLabel(item->GetItemLabel());
+    Logger::log(LOG_MESSAGE,
+                "MainFrame::OnRecentECU(): currworking dir: " + DirHelper::GetPath(DH_WORKDIR_BASE, true));
+    LogDirManager::updateSerialNumber(EcuFolders::SerialOfEntry(entry));
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR_BASE, true) + LogDirManager::selectedECU();
+    DirHelper::CheckDir(folder);
+    DirHelper::SetPath(DH_WORKDIR, folder);
+    Logger::log(LOG_MESSAGE,
+                "MainFrame::OnRecentECU(): currlog dir: " + DirHelper::GetPath(DH_WORKDIR, true));
+    RefreshRecentEcus();
+    if (bar->FindItem(MENU_ID_CURRENT_ECU))
+        bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
+}
+
+void MainFrame::RefreshRecentEcus()
+{
+    // The submenu itself belongs to the File menu's builder; here its entries follow the database.
+    wxMenuBar* bar = GetMenuBar();
+    const int fileIndex = bar ? bar->FindMenu("File") : wxNOT_FOUND;
+    if (fileIndex == wxNOT_FOUND)
+        return;
+    wxMenu* file = bar->GetMenu(static_cast<size_t>(fileIndex));
+    const int itemId = file->FindItem("Recent ECUs");
+    wxMenuItem* item = itemId == wxNOT_FOUND ? nullptr : file->FindItem(itemId);
+    wxMenu* recent = item ? item->GetSubMenu() : nullptr;
+    if (!recent)
+        return;
+    while (recent->GetMenuItemCount() > 0)
+        recent->Destroy(recent->FindItemByPosition(0));
+    const wxArrayString ecus = LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
+    for (size_t i = 0; i < ecus.size(); ++i)
+    {
+        RecentECUs slot = LogDirManager::GetRecentECU(static_cast<int>(i));
+        if (slot.menuId < 0)
+            slot.menuId = wxNewId();
+        slot.ecu = ecus[i];
+        LogDirManager::SetRecentECU(static_cast<int>(i), slot);
+        recent->Append(slot.menuId, wxString::Format("&%d  ", static_cast<int>(i) + 1) + ecus[i]);
+        Bind(wxEVT_MENU, &MainFrame::OnRecentECU, this, slot.menuId);
+    }
+}
+
+void MainFrame::EnableSelectECUMenus(bool enable)
+{
+    RefreshRecentEcus();
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return;
+    const int recent = bar->FindMenuItem("File", "Recent ECUs");
+    if (recent != wxNOT_FOUND)
+        bar->Enable(recent, enable);
+    for (int id : {idMenuSelectECUFromDb, idMenuAddECUDir})
+        if (bar->FindItem(id))
+            bar->Enable(id, enable);
+}
+
+void MainFrame::OnSetDefWorkingDir(wxCommandEvent&)
+{
+    wxDirDialog chooser(this, "Set default working directory", DirHelper::GetPath(DH_WORKDIR_BASE, true));
+    if (chooser.ShowModal() != wxID_OK || chooser.GetPath() == DirHelper::GetPath(DH_WORKDIR_BASE, false))
+        return;
+    const wxString folder = chooser.GetPath();
+    DirHelper::SetPath(DH_WORKDIR_BASE, folder);
+    FirmwareInfo* info = m_controller ? m_controller->getFirmwareInfo() : nullptr;
+    const long serial = info ? std::max(0L, info->getSerialNumberAsLong()) : 0L;
+    const wxString prefix = info && info->getDevice() == ECUInfo::DEVICE_ZELTA ? "R" : "";
+    const wxString name = LogDirManager::getNameBySerialNumber(static_cast<unsigned>(serial), prefix);
+    DirHelper::setLogdirPath(prefix + wxString::Format("%ld", serial), name);
+    LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true));
+    LogDirManager::SetDefaultWorkDir(folder);
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(MENU_ID_DEFWORKINGDIR))
+            bar->SetLabel(MENU_ID_DEFWORKINGDIR, "Current working directory: " + folder);
+}
+
+// ---- Windows of other parts ----
+
+void MainFrame::OnLaterWindow(wxCommandEvent& event)
+{
+    if (event.GetId() == idMenuTPSCalibration)
+    {
+        // Without the description's dialog there is nothing to calibrate against: only the log line.
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        if (!description || !description->m_userDialogs ||
+            !description->m_userDialogs->find("TPSCalibration"))
+        {
+            Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: TPSCalibration");
+            return;
+        }
+        LaterWindows::Open("TPS Calibration", this, event.GetId());
+        return;
+    }
+    if (const char* window = laterWindowOf(event.GetId()))
+        LaterWindows::Open(window, this, event.GetId());
+}
+
+void MainFrame::OnWizards(wxCommandEvent& event)
+{
+    const bool ready = MTConfigHelper::getMTConfigData() && m_controller && m_controller->isK7Online();
+    if (!ready)
+    {
+        event.Skip();
+        return;
+    }
+    if (event.GetId() == idMenuWBO2CalibrationNew && !deviceOf(m_controller))
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnWizards(): Cannot cast to CommandRequestBase*");
+        return;
+    }
+    if (event.GetId() == idMenuWBO2CalibrationNew)
+        if (wxWindow* open = wxWindow::FindWindowByName("WBO2 Calibration (new)"))
+        {
+            open->Show(true);
+            return;
+        }
+    LaterWindows::Open(event.GetId() == idMenuWBO2CalibrationNew ? "WBO2 Calibration"
+                                                                 : "TPS Calibration Wizard",
+                       this, event.GetId());
+}
+
+// ---- Editors and developer windows ----
+
+void MainFrame::OnGaugeGroupEditor(wxCommandEvent&)
+{
+    auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager");
+    if (!groups)
+    {
+        ErrorPresenter::get().userLog(UL_WARNING, "The gauge groups are not open yet.");
+        return;
+    }
+    auto* editor = new GaugeGroupEditor(this, groups);
+    editor->Init();
+    editor->Show();
+}
+
+void MainFrame::OnGlobalGaugeGroupBgImage(wxCommandEvent& event)
+{
+    auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManagerIF>("GaugeGroupManager");
+    if (!groups || !groups->IsOk())
+    {
+        MyApp::ShowMessageBox("Please open log/cfg or connect an ECU first, and try again.",
+                              wxMessageBoxCaptionStr, wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    LaterWindows::Open("Set global group background image", this, event.GetId());
+}
+
+void MainFrame::OnQuorCommTerminal(wxCommandEvent& event)
+{
+    if (!deviceOf(m_controller) || !m_controller->isECUOnline())
+    {
+        MyApp::ShowMessageBox("Please connect ECU", "Error", wxICON_EXCLAMATION | wxCANCEL,
+                              MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    LaterWindows::Open("Show Terminal", this, event.GetId());
+}
+
+void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == idMenuDevModbusDlg || id == idMenuDevModbusPlcDlg || id == idMenuDevSequencerDlg)
+    {
+        QuorDeviceController* device = deviceOf(m_controller);
+        if (!device || device->getDevice() != ECUInfo::DEVICE_MODBUS)
+        {
+            MyApp::ShowMessageBox("MODBUS mode not enabled", "Info", wxOK | wxCENTRE,
+                                  MsgDlgExtraButtonsObjArray());
+            return;
+        }
+        LaterWindows::Open(id == idMenuDevModbusDlg      ? "ModbusDialog"
+                           : id == idMenuDevModbusPlcDlg ? "ModbusPlcDialog"
+                                                         : "SequencerDialog",
+                           this, id);
+        return;
+    }
+    if (id == idMenuDevSRAMDlg)
+    {
+        const wxString version =
+            m_controller ? m_controller->getFirmwareInfo()->getFirmwareVersionText() : wxString();
+        (new SRAMReadDialog(this, deviceOf(m_controller), version))->Show(true);
+        return;
+    }
+    if (id == idMenuDevVirtualDevicesDlg)
+        LaterWindows::Open("VirtualDevicesDialog", this, id);
+}
+
+void MainFrame::OnDevEnableFileLog(wxCommandEvent& event)
+{
+    // Without a device there is no traffic to log, and a ticked item would claim a log that is not
+    // being written: the tick goes back.
+    QuorDeviceController* device = deviceOf(m_controller);
+    if (!device)
+    {
+        if (wxMenuBar* bar = GetMenuBar())
+            if (wxMenuItem* item = bar->FindItem(idMenuDevEnableLog); item && item->IsCheckable())
+                item->Check(false);
+        return;
+    }
+    if (event.GetInt() != 0)
+        device->enableFileLogging();
+    else
+        device->disableFileLogging();
+}
+
+// ---- Synthetic log and live analysis ----
+
+wxString MainFrame::GenerateQuorLog()
+{
+    if (!m_controller)
+        return wxString();
+    if (!m_controller->isK7Online() && m_controller->getInputKind() == QuorDeskController::INPUT_KIND_ECU)
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::GenerateQuorLog(): Online ECU or loaded LOG or CFG are needed.");
+        return wxString();
+    }
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description)
+        return wxString();
+    FirmwareInfo* info = m_controller->getFirmwareInfo();
+    // Before any ECU has connected the device folder may not exist yet; the log would be lost.
+    DirHelper::CheckDir(DirHelper::GetPath(DH_WORKDIR, false));
+    const wxString fileName = SyntheticLog::NewFileName(
+        info->getSerialNumber(), DirHelper::GetPath(DH_WORKDIR, true), wxDateTime::Now());
+    Logger::log(LOG_MESSAGE, "MainFrame::GenerateQuorLog(): fileName = " + fileName);
+    STDataMgrFacade* config = m_controller->getSTDataMgr();
+    wxString error;
+    const wxString written =
+        SyntheticLog::Write(*description, info, config ? config->m_model : nullptr, fileName,
+                            SyntheticLog::COMMAND_SECONDS, SyntheticLog::COMMAND_PACKETS_PER_SECOND, &error);
+    if (written.empty())
+        Logger::log(LOG_MESSAGE, "MainFrame::GenerateQuorLog(): " + error);
+    return written;
+}
+
+void MainFrame::OnGenerateQuorLog(wxCommandEvent&)
+{
+    GenerateQuorLog();
+}
+
+void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
+{
+    if (wxWindow* open = wxWindow::FindWindowByName("VE Live Analyze"))
+    {
+        open->SetFocus();
+        return;
+    }
+    if (!MTConfigHelper::getMTConfigData())
+        return;
+    LaterWindows::Open("VE Live Analyze", this, event.GetId());
+}
+
+// ---- Tool windows and reports ----
+
+void MainFrame::OnTriggerLog(wxCommandEvent& event)
+{
+    if (wxWindow::FindWindowByName("Triggers"))
+    {
+        MyApp::ShowMessageBox(
+            "Another triggerlog window is already open\nPlease close it first and try it again!",
+            "Information", wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    LaterWindows::Open(event.GetId() == idToolsTriggerLogK7 ? "Record triggerlog" : "Analyze triggerlog file",
+                       this, event.GetId());
+}
+
+void MainFrame::OnMMCLog(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const bool offlineCommand = id == idMenuSDCardOpenImage || id == idMenuSDCardReader;
+    if (!offlineCommand)
+    {
+        if (!m_controller || !m_controller->isK7Online())
+            return;
+        LaterWindows::Open("SD Card log", this, id);
+        return;
+    }
+    if (!m_controller || m_controller->getFirmwareInfo()->getFirmwareVersionText().empty())
+    {
+        MyApp::ShowMessageBox("No config file loaded!", "Error", wxOK | wxICON_ERROR,
+                              MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    LaterWindows::Open(id == idMenuSDCardOpenImage ? "Open image file" : "SD Card Reader", this, id);
+}
+
+void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
+{
+    if (!m_controller)
+        return;
+    // The marker joins the packet stream in order, so it reaches the log file and the history like any
+    // received packet.
+    InputEvent marker;
+    marker.SetPacket(VEZAPacket(0, 146, 0, nullptr, 0));
+    m_controller->AddPendingEvent(marker);
+    if (!m_controller->isECULog())
+        return;
+    m_statusTimer->StartOnce(1000);
+    m_statusFlash->Flash(GetStatusBar(), 2);
+}
+
+void MainFrame::OnTimer(wxTimerEvent&)
+{
+    m_statusFlash->Restore(GetStatusBar());
+}
+
+void MainFrame::OnDevTriggerFrameCreator(wxCommandEvent&)
+{
+    EntryDialog dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    std::vector<int> skipped;
+    const std::vector<unsigned char> bytes = TriggerFrameText::ParseBytes(dialog.GetText(), &skipped);
+    for (int column : skipped)
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("Non-hexadecimal characted in column %d. Char skipped", column));
+    if (bytes.empty())
+        return;
+    const wxString text = TriggerFrameText::Format(TriggerFrameText::Frame(bytes));
+    if (dialog.CopyToClipboard() && wxTheClipboard->Open())
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    Logger::log(LOG_MESSAGE, "TriggerFramed output: " + text);
+}
+
+void MainFrame::OnPreferencesMenu(wxCommandEvent&)
+{
+    ShowPrefDialog(wxVariantHash());
+}
+
+void MainFrame::OnErrorReport(wxCommandEvent& event)
+{
+    ShowErrorReportDialog(event.GetId() == idMenuSharingCenter ? 1 : 0, wxVariantHash());
+}

@@ -1,21 +1,34 @@
-// The main window as a window: full screen, page changes and the windows it shows on request.
+// The main window as a window: full screen, layout resets, page changes, the once-a-second resource
+// sample and the information commands.
 
 #include "app/MainFrame.h"
 
 #include "app/FrameLayoutHandler.h"
+#include "app/FullScreenNotice.h"
 #include "app/KeyText.h"
+#include "app/LaterWindows.h"
+#include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "app/QuorDeskInfo.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
 #include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
+#include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
+#include "config/UserLog.h"
+#include "firstwindows/QDPreferencesDialog.h"
+#include "widgets/groups/GaugeGroupManager.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 void MainFrame::SetFullScreen(bool flag)
 {
@@ -27,12 +40,18 @@ void MainFrame::SetFullScreen(bool flag)
 
 void MainFrame::ToggleFullScreen()
 {
-    SetFullScreen(!m_fullScreen);
+    const bool wasFullScreen = IsFullScreen();
+    if (!wasFullScreen)
+    {
+        const wxString key = QDPreferences::GetValue("/general/fullscreen");
+        FullScreenNotice::Display(this, "Full screen mode active!", "Press " + key + " to return.", 10000);
+    }
+    SetFullScreen(!wasFullScreen);
 }
 
 bool MainFrame::IsFullScreen()
 {
-    return m_fullScreen;
+    return wxAuiMDIParentFrame::IsFullScreen();
 }
 
 void MainFrame::ChangePage(int offset)
@@ -45,16 +64,20 @@ void MainFrame::ChangePage(int offset)
     book->SetSelection(static_cast<size_t>(((current + offset) % count + count) % count));
 }
 
-void MainFrame::ShowPrefDialog(wxVariantHash)
+void MainFrame::ShowPrefDialog(wxVariantHash options)
 {
-    Logger::log(LOG_MESSAGE,
-                "MainFrame::ShowPrefDialog: the preferences window is not part of this window yet");
+    QDPreferencesDialog dialog(this);
+    // A description file that cannot be used is reported by Build; such a dialog is not shown.
+    if (dialog.Build(options))
+        dialog.ShowModal();
 }
 
 void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
 {
     Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::ShowErrorReportDialog mode=%d msg=", mode) +
                                  info["msg"].GetString());
+    LaterWindows::Open(mode == 1 ? "Quor Sharing Center" : "Error reporting", this,
+                       mode == 1 ? idMenuSharingCenter : idMenuErrorReport);
 }
 
 bool MainFrame::ShowGroupByHotkey(const wxString&)
@@ -63,3 +86,80 @@ bool MainFrame::ShowGroupByHotkey(const wxString&)
 }
 
 void MainFrame::SlideFocusToNextTable() {}
+
+void MainFrame::OnFullScreenMenu(wxCommandEvent&)
+{
+    ToggleFullScreen();
+}
+
+void MainFrame::OnResetLayout(wxCommandEvent&)
+{
+    DoSetSize(0, 0, -1, -1, 0);
+    DoSetSize(-1, -1, 1024, 768, 0);
+    if (m_layoutHandler && m_layoutHandler->GetAuiManager())
+        m_layoutHandler->GetAuiManager()->Update();
+}
+
+void MainFrame::OnResetToolBars(wxCommandEvent& event)
+{
+    if (!m_layoutHandler)
+        return;
+    if (event.GetId() == idMenuDevToolBarLayout)
+        Logger::log(LOG_MESSAGE, m_layoutHandler->GetToolBarPositions());
+    else if (event.GetId() == idMenuResetToolBarLayout)
+        m_layoutHandler->ResetToolBarPositions();
+}
+
+void MainFrame::OnPageChanged(wxAuiNotebookEvent& event)
+{
+    event.Skip();
+    wxAuiNotebook* book = GetNotebook();
+    const int page = event.GetSelection();
+    auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManagerIF>("GaugeGroupManager");
+    if (!book || !groups || page < 0 || static_cast<size_t>(page) >= book->GetPageCount())
+        return;
+    groups->SetActiveGroup(book->GetPageText(static_cast<size_t>(page)));
+}
+
+void MainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_F12)
+        if (auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager"))
+            groups->ResetAllGaugesMinMax();
+    event.Skip();
+}
+
+void MainFrame::OnSetFocus(wxFocusEvent&)
+{
+    if (m_layoutHandler)
+        m_layoutHandler->UpdateAUI();
+}
+
+void MainFrame::OnClearDebug(wxCommandEvent&)
+{
+    UserLog::ClearLogWindow();
+}
+
+void MainFrame::OnQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void MainFrame::OnResourcesTimer(wxTimerEvent&)
+{
+    // The sampler lives from the first tick on; its first reading is only the baseline.
+    if (!m_resourcesSampler)
+        m_resourcesSampler = std::make_shared<ResourcesSampler>();
+    m_resourcesSampler->Tick();
+}
+
+void MainFrame::OnQuorDeskInfo(wxCommandEvent&)
+{
+    MyApp::ShowMessageBox(m_quorDeskInfo ? m_quorDeskInfo->toString() : QuorDeskInfo().toString(),
+                          wxMessageBoxCaptionStr, wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
+}
+
+void MainFrame::OnHelpTopics(wxCommandEvent&)
+{
+    HelpUtil::showHelp("Intro");
+}

@@ -332,11 +332,10 @@ TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
         int id;
         const char* text;
     } cases[] = {
-        {idMenuAbout, "The about box"},
-        {idMenuHelpTopics, "The help"},
-        {idMenuReleaseCheck, "The release check"},
-        {idMenuPreferencesImportUpdate, "Importing a previous installation"},
-        {idMenuPreferencesRestoreBackup, "Restoring the settings backup"},
+        {idMenuAbout, "About"},
+        {idMenuReleaseCheck, "Check new QuorDesk releases"},
+        {idMenuPreferencesImportUpdate, "Import configuration"},
+        {idMenuPreferencesRestoreBackup, "Restore backup"},
     };
     const size_t windows = wxTopLevelWindows.size();
     for (const auto& c : cases)

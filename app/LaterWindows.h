@@ -1,0 +1,29 @@
+// The windows of the main window's commands that belong to parts of the program not in this build (SD card,
+// trigger logger, statistics, Modbus consoles, calibration panels, ...). Each is opened through a creator
+// registered under its name; while none is registered, the command opens nothing and the user log says
+// that the window comes with a later version.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxWindow;
+
+class LaterWindows
+{
+public:
+    LaterWindows() = delete;
+
+    /// Opens the window for the command `id` with `parent` as parent.
+    using Creator = std::function<void(wxWindow* parent, int id)>;
+
+    static void Register(const wxString& name, Creator creator);
+    static void Unregister(const wxString& name);
+    static bool IsRegistered(const wxString& name);
+
+    /// Runs the creator of `name`; without one writes the user-log line and returns false.
+    static bool Open(const wxString& name, wxWindow* parent, int id);
+    /// The user-log line for a window that is not there yet.
+    static wxString LaterText(const wxString& name);
+};

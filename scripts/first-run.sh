@@ -1,0 +1,48 @@
+#!/bin/bash
+# Fills the writable root of QuorDesk for its first start and prints the path of the sample log:
+#   scripts/first-run.sh <root> <quordesk_sample_log> [port]
+# Files already in the root are kept, so the user's settings survive later runs; the sample log is written
+# once. A port (e.g. /dev/ttyUSB0) becomes the ECU port of the settings and switches the link on;
+# without one, a fresh root starts with the link off.
+set -euo pipefail
+root=$1
+tool=$2
+port=${3:-}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+mkdir -p "$root/config" "$root/QUOR_Files" "$root/logs"
+for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
+    [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
+done
+
+settings="$root/config/v7azu.cfg"
+# Sets a key of the settings' root section (before the first "[section]"), keeping every other line.
+set_key() {
+    local key=$1 value=$2 tmp
+    tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
+    if [ -e "$settings" ]; then
+        awk -v k="$key" -v v="$value" '
+            BEGIN { done = 0 }
+            !done && /^\[/ { print k "=" v; done = 1 }
+            !done && index($0, k "=") == 1 { print k "=" v; done = 1; next }
+            { print }
+            END { if (!done) print k "=" v }' "$settings" >"$tmp"
+    else
+        echo "$key=$value" >"$tmp"
+    fi
+    mv "$tmp" "$settings"
+}
+if [ -n "$port" ]; then
+    set_key port "$port"
+    set_key comm_enabled 1
+elif [ ! -e "$settings" ]; then
+    # No ECU named: the first start replays the sample without probing a port that is not there.
+    set_key comm_enabled 0
+fi
+
+description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
+sample="$root/QUOR_Files/sample.quorlog"
+if [ ! -e "$sample" ]; then
+    "$tool" "$root/config/$(basename "$description")" "$sample" >&2
+fi
+echo "$sample"

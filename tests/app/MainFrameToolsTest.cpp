@@ -1,0 +1,417 @@
+// The main window's tool commands: ECU folder names and the names a user may give an ECU, the names of
+// synthetic logs, and, on a real main window started offline in a program folder of its own, full screen,
+// the log marker's flash of the state field and the commands whose windows come later.
+#include "app/EcuFolders.h"
+#include "app/FullScreenNotice.h"
+#include "app/LaterWindows.h"
+#include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/ResourcesLogger.h"
+#include "app/SampleLog.h"
+#include "app/StatusFieldFlash.h"
+#include "app/SyntheticLog.h"
+#include "app/TriggerFrameText.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/packets/QuorLogReader.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "config/FileListHistory.h"
+#include "config/LogDirManager.h"
+#include "config/QDPreferences.h"
+#include "config/RecentQuorFiles.h"
+#include "config/wxSqliteHelper.h"
+#include "firmware/id/ECUInfo.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include <vector>
+
+namespace {
+
+TEST(EcuFolders, EntryTextsSerialsAndMenuLabels)
+{
+    const struct
+    {
+        const char* name;
+        long serial;
+        int device;
+        const char* entry;
+    } entries[] = {
+        {"unknown", 1234, ECUInfo::DEVICE_K7, "unknown-1234"},
+        {"unknown", 1234, ECUInfo::DEVICE_ZELTA, "unknown-R1234"},
+        {"my-car", -1, ECUInfo::DEVICE_K7, "my-car-0"},
+    };
+    for (const auto& c : entries)
+    {
+        SCOPED_TRACE(c.entry);
+        const wxString entry = EcuFolders::EntryText(c.name, c.serial, c.device);
+        EXPECT_EQ(entry, c.entry);
+        EXPECT_EQ(EcuFolders::SerialOfEntry(entry), EcuFolders::SerialText(c.serial, c.device))
+            << "a name holding \"-\" still gives the serial";
+        EXPECT_EQ(EcuFolders::EntryOfMenuLabel(wxString("&3  ") + entry), entry);
+    }
+}
+
+TEST(EcuFolders, OnlyLettersDigitsUnderscoreDotAndDashNameAnEcu)
+{
+    const struct
+    {
+        const char* name;
+        bool taken;
+    } names[] = {
+        {"my_car-2.1", true}, {"unknown", true}, {"A", true},         {"my car", false},
+        {"", false},          {"../x", false},   {"a/b", false},      {"car\n", false},
+        {"car;", false},      {"x*", false},     {" leading", false},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(EcuFolders::IsValidName(c.name), c.taken) << "\"" << c.name << "\"";
+}
+
+TEST(SyntheticLog, TwoLogsInOneSecondGetTwoNames)
+{
+    TempDir dir;
+    const wxDateTime now(17, wxDateTime::Dec, 2026, 9, 5, 7);
+    const wxString folder = dir.path() + "/";
+    const wxString first = SyntheticLog::NewFileName(" A1.2_B123 ", folder, now);
+    EXPECT_EQ(first, folder + "A1.2_B123-2026.12.17-09.05.07.quorlog");
+    dir.write(wxFileName(first).GetFullName(), "log");
+    const wxString second = SyntheticLog::NewFileName(" A1.2_B123 ", folder, now);
+    EXPECT_EQ(second, folder + "A1.2_B123-2026.12.17-09.05.07-0.quorlog");
+    dir.write(wxFileName(second).GetFullName(), "log");
+    EXPECT_EQ(SyntheticLog::NewFileName("A1.2_B123", folder, now),
+              folder + "A1.2_B123-2026.12.17-09.05.07-1.quorlog");
+}
+
+/// CRC-16/MODBUS bit by bit, from its definition.
+unsigned short modbusCrc(const std::vector<unsigned char>& bytes)
+{
+    unsigned crc = 0xFFFF;
+    for (unsigned char byte : bytes)
+    {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return static_cast<unsigned short>(crc);
+}
+
+TEST(TriggerFrameText, TypedBytesBecomeAnEscapedFrameWithItsCrc)
+{
+    using Bytes = std::vector<unsigned char>;
+    const struct
+    {
+        const char* text;
+        Bytes bytes;
+        std::vector<int> skipped;
+    } cases[] = {
+        {"1 2 3", {0x01, 0x02, 0x03}, {}},
+        {"123", {0x12, 0x03}, {}},
+        {"G1", {0x01}, {0}},
+        {"7e,7D\n ff", {0x7E, 0x7D, 0xFF}, {}},
+        {"a;b", {0xAB}, {1}}, // a skipped character does not end the token
+        {"", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<int> skipped;
+        const Bytes bytes = TriggerFrameText::ParseBytes(c.text, &skipped);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(skipped, c.skipped);
+        if (bytes.empty())
+            continue;
+        // Escaping by hand: 0x7D and 0x7E travel as 0x7D followed by the byte with bit 5 flipped.
+        Bytes expected;
+        const unsigned short crc = modbusCrc(bytes);
+        Bytes tail = bytes;
+        tail.push_back(crc & 0xFF);
+        tail.push_back(crc >> 8);
+        for (unsigned char byte : tail)
+        {
+            if (byte == 0x7D || byte == 0x7E)
+                expected.push_back(0x7D), expected.push_back(byte ^ 0x20);
+            else
+                expected.push_back(byte);
+        }
+        expected.push_back(0x7E);
+        EXPECT_EQ(TriggerFrameText::Frame(bytes), expected);
+    }
+    // The CRC of the single byte 0x01 is 0x807E: its low byte is escaped as well.
+    EXPECT_EQ(TriggerFrameText::Format(TriggerFrameText::Frame({0x01})), "$01$7D$5E$80$7E");
+}
+
+/// Keeps the user-log lines.
+class RecordingPresenter : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString& caption, const wxString& text) override { errors.push_back(text); }
+    void userLog(int, const wxString& text) override { lines.push_back(text); }
+    void userMessage(const wxString& name, const std::map<wxString, wxString>&) override
+    {
+        lines.push_back(name);
+    }
+    std::vector<wxString> lines;
+    std::vector<wxString> errors;
+};
+
+/// Answers every message box with OK and keeps its text.
+class Boxes
+{
+public:
+    Boxes()
+        : m_previous(MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                                 const MsgDlgExtraButtonsObjArray&) {
+              texts.push_back(caption + "|" + text);
+              return static_cast<int>(wxID_OK);
+          }))
+    {
+    }
+    ~Boxes() { MyApp::SetMessageBox(m_previous); }
+    std::vector<wxString> texts;
+
+private:
+    MyApp::MessageBoxFn m_previous;
+};
+
+/// The program started offline in a program folder of its own, as the application tests start it.
+class ToolsStart : public ::testing::Test
+{
+protected:
+    ToolsStart() : m_previousContext(QuorContextHelper::setContext(nullptr))
+    {
+        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
+        wxUnsetEnv("QUORDIR_RW");
+        m_cwd = wxFileName::GetCwd();
+    }
+    ~ToolsStart() override
+    {
+        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
+        if (alive())
+            m_frame->Close(true);
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        QuorDeskController::releaseRetainedModules();
+        Logger::closeLog();
+        ResourcesLoggerHelper::Reset();
+        FileListHistoryHelper::Clear();
+        delete QuorContextHelper::setContext(m_previousContext);
+        if (m_hadRw)
+            wxSetEnv("QUORDIR_RW", m_rw);
+        wxFileName::SetCwd(m_cwd);
+    }
+
+    MainFrame* start()
+    {
+        temp.write("config/v7azu.cfg",
+                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
+                       .ToStdString());
+        wxSQLite3Database db;
+        db.Open(temp.file("config/layout.db"));
+        for (const char* script : {"schema.sql", "start.sql"})
+            EXPECT_TRUE(
+                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
+        db.Close();
+        wxArrayString line;
+        line.Add(temp.file("quordesk"));
+        line.Add("-triggerlog");
+        auto* app = dynamic_cast<MyApp*>(wxTheApp);
+        EXPECT_TRUE(app && app->Start(line));
+        m_frame = app ? app->getMainFrame() : nullptr;
+        return static_cast<MainFrame*>(m_frame);
+    }
+
+    static void command(wxWindow* frame, int id, int value = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(value);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    QDPreferences::Scope preferences;
+    LogDirManager::Scope workingDirs;
+    RecentQuorFiles::Scope recent;
+    Boxes boxes;
+    RecordingPresenter presenter;
+
+private:
+    wxWindow* m_frame = nullptr;
+    QuorContext* m_previousContext;
+    wxString m_rw;
+    bool m_hadRw = false;
+    wxString m_cwd;
+};
+
+FullScreenNotice* notice(wxWindow* frame)
+{
+    return dynamic_cast<FullScreenNotice*>(wxWindow::FindWindowByName(FullScreenNotice::NAME, frame));
+}
+
+TEST_F(ToolsStart, FullScreenItemTogglesAndOnlyEnteringShowsTheWayBack)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const struct
+    {
+        const char* key;
+        bool fullAfter;
+        const char* message; // null: no notice
+    } steps[] = {
+        {"F11", true, "Press F11 to return."},
+        {"F11", false, nullptr},
+        {"", true, "Press  to return."},
+        {"", false, nullptr},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.message ? step.message : "leaving");
+        if (FullScreenNotice* old = notice(frame))
+        {
+            old->Destroy();
+            ASSERT_TRUE(runEventLoopUntil([&] { return notice(frame) == nullptr; }, 20000));
+        }
+        QDPreferences::SetValue("/general/fullscreen", wxString(step.key));
+        command(frame, idMenuFullScreen);
+        EXPECT_EQ(frame->IsFullScreen(), step.fullAfter);
+        FullScreenNotice* shown = notice(frame);
+        if (step.message)
+        {
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->GetMessage(), step.message);
+        }
+        else
+            EXPECT_FALSE(shown);
+    }
+}
+
+TEST_F(ToolsStart, MarkerFlashesTheStateFieldOnlyWhileLoggingAndTheTimerPutsItBack)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    auto* bar = new bcStatusBar(frame);
+    frame->SetStatusBar(bar);
+    bar->SetFieldsCount(3);
+    StatusTextDesc state = bar->GetStatus(2u);
+    state.m_id = 2;
+    state.m_textDesc.m_text = "Offline";
+    state.m_textDesc.m_colour = wxColour(0, 0, 0, 255);
+    state.m_background = wxColour(230, 230, 230, 255);
+    bar->SetStatus(state, true);
+    auto colours = [&] {
+        const StatusTextDesc now = static_cast<const bcStatusBar*>(bar)->GetStatus(2u);
+        return std::make_pair(now.m_textDesc.m_colour, now.m_background);
+    };
+    const auto own = colours();
+
+    command(frame, MENU_ID_QUORLOG_ADD_MARKER);
+    EXPECT_EQ(colours(), own) << "no log is written: nothing flashes";
+
+    frame->GetController()->setECULog(true, false);
+    ASSERT_TRUE(frame->GetController()->isECULog());
+    command(frame, MENU_ID_QUORLOG_ADD_MARKER);
+    EXPECT_EQ(colours(), std::make_pair(StatusFieldFlash::TEXT, StatusFieldFlash::FIELD));
+    EXPECT_EQ(colours().first, wxColour(255, 255, 255, 255));
+    EXPECT_EQ(colours().second, wxColour(200, 10, 10, 255));
+    // A second marker during the flash must not make red the colour to go back to.
+    command(frame, MENU_ID_QUORLOG_ADD_MARKER);
+    state = bar->GetStatus(2u);
+    state.m_textDesc.m_text = "Logging";
+    bar->SetStatus(state, true);
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return colours() == own; }, 20000));
+    EXPECT_EQ(bar->GetStatusText(2), "Logging") << "only the colours go back";
+    frame->GetController()->setECULog(false, false);
+}
+
+TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    // The program installs its own presenter at start; this one comes on top of it.
+    ErrorPresenter::Scoped recording(presenter);
+    for (int id : {idMenuSparkStat, idMenuToolsKnockTune, idIgnitionLock, idMenuMultiGraphProfiles})
+    {
+        presenter.lines.clear();
+        command(frame, id);
+        ASSERT_EQ(presenter.lines.size(), 1u) << id;
+        EXPECT_TRUE(presenter.lines[0].EndsWith("comes with a later version of QuorDesk."))
+            << presenter.lines[0];
+    }
+
+    bool opened = false;
+    LaterWindows::Register("Spark statistics", [&](wxWindow* parent, int id) {
+        opened = parent == frame && id == idMenuSparkStat;
+    });
+    presenter.lines.clear();
+    command(frame, idMenuSparkStat);
+    LaterWindows::Unregister("Spark statistics");
+    EXPECT_TRUE(opened) << "a registered window opens through its creator";
+    EXPECT_TRUE(presenter.lines.empty());
+
+    // Offline with the ECU as input: refused without a file or a box; the SD-card commands that need
+    // the ECU do nothing, the image ones need a firmware identity.
+    presenter.lines.clear();
+    EXPECT_TRUE(frame->GenerateQuorLog().empty());
+    command(frame, idMenuMMCLogStart);
+    EXPECT_TRUE(presenter.lines.empty());
+    command(frame, idMenuSDCardOpenImage);
+    command(frame, idMenuDevModbusDlg);
+    command(frame, idMenuQuorCommTerminal);
+    EXPECT_EQ(boxes.texts,
+              (std::vector<wxString>{"Error|No config file loaded!", "Info|MODBUS mode not enabled",
+                                     "Error|Please connect ECU"}));
+    wxArrayString logs;
+    wxDir::GetAllFiles(temp.path(), &logs, "*.quorlog");
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecondGetsDashZero)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
+    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
+    const wxString sample = temp.file("sample.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
+    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+
+    const wxString first = frame->GenerateQuorLog();
+    const wxString second = frame->GenerateQuorLog();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(wxFileName(first).GetPath(), wxFileName::DirName(DirHelper::GetPath(DH_WORKDIR, true)).GetPath());
+    EXPECT_EQ(wxFileName(first).GetExt(), "quorlog");
+    // Both within one second (the usual case): the second name carries "-0"; across a second's turn
+    // the time part differs instead.
+    const wxString stamp = first.BeforeLast('.');
+    if (second.StartsWith(stamp))
+        EXPECT_EQ(second, stamp + "-0.quorlog");
+    else
+        EXPECT_NE(second, first);
+
+    QuorLogReader reader;
+    reader.SetInputFile(second);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    EXPECT_EQ(reader.getHeaderValue("Version"), "1.1.90");
+    VEZAPacket packet;
+    long realtime = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        realtime += packet.getType() == 7;
+    EXPECT_GT(realtime, 0);
+    EXPECT_LE(realtime, SyntheticLog::COMMAND_SECONDS * SyntheticLog::COMMAND_PACKETS_PER_SECOND);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#!/bin/bash
+# The first start's filling of a fresh writable root: settings files and the sample description copied,
+# the sample log written once and kept on the next run, the chosen port put into the settings while the
+# user's other settings stay.
+#   first_run_test.sh <repository> <quordesk_sample_log>
+set -euo pipefail
+repo=$1
+tool=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
+[ "$sample" = "$root/QUOR_Files/sample.quorlog" ] || fail "sample path $sample"
+[ -s "$sample" ] || fail "no sample log"
+for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
+    cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
+done
+[ "$(cat "$root/config/v7azu.cfg")" = "comm_enabled=0" ] || fail "a fresh root without a port: link not off"
+
+# A second run keeps what is there.
+echo "changed by the user" >>"$root/config/GDDesc.xml"
+touch -d '2020-01-01' "$sample"
+before=$(stat -c %Y.%s "$sample")
+bash "$repo/scripts/first-run.sh" "$root" "$tool" >/dev/null
+[ "$(stat -c %Y.%s "$sample")" = "$before" ] || fail "sample log written again"
+tail -n 1 "$root/config/GDDesc.xml" | grep -q "changed by the user" || fail "user's file replaced"
+
+# The port: set with the link switched on, then changed; the other lines and sections kept.
+bash "$repo/scripts/first-run.sh" "$root" "$tool" /dev/ttyUSB0 >/dev/null
+[ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=1\nport=/dev/ttyUSB0')" ] ||
+    fail "port not set: $(cat "$root/config/v7azu.cfg")"
+printf 'x=1\nport=/dev/ttyUSB0\n[devices/k7]\nport=keep\n' >"$root/config/v7azu.cfg"
+bash "$repo/scripts/first-run.sh" "$root" "$tool" /dev/ttyACM1 >/dev/null
+[ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'x=1\nport=/dev/ttyACM1\ncomm_enabled=1\n[devices/k7]\nport=keep')" ] ||
+    fail "port not replaced: $(cat "$root/config/v7azu.cfg")"
+# A later run without a port leaves the user's settings alone.
+bash "$repo/scripts/first-run.sh" "$root" "$tool" >/dev/null
+grep -q '^port=/dev/ttyACM1$' "$root/config/v7azu.cfg" || fail "settings changed without a port"
+
+# A broken tool is reported and leaves no sample behind.
+rm "$sample"
+if bash "$repo/scripts/first-run.sh" "$root" /bin/false >/dev/null 2>&1; then fail "failing tool not reported"; fi
+[ ! -e "$sample" ] || fail "sample left after a failure"
+echo "first run: ok"
