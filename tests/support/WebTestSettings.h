@@ -29,7 +29,8 @@ public:
     /// A folder for downloads, with its trailing separator.
     wxString folder() const
     {
-        wxFileName::Mkdir(m_temp.file("downloads"));
+        if (!wxFileName::DirExists(m_temp.file("downloads")))
+            wxFileName::Mkdir(m_temp.file("downloads"));
         return m_temp.file("downloads/");
     }
     void writeConfigFile(const wxString& name, const std::string& text) const

@@ -160,9 +160,13 @@ TEST(WebFetch, AnswersBecomeStates)
         EXPECT_EQ(c.state, state);
         EXPECT_FALSE(cancelled);
         if (wxString(c.text) == "<file>")
+        {
             EXPECT_EQ(slashFolder + c.file, text);
+        }
         else
+        {
             EXPECT_TRUE(text.StartsWith(c.text)) << text;
+        }
         const wxArrayString files = filesIn(folder.path());
         if (c.file)
         {
@@ -220,7 +224,9 @@ TEST(WebFetch, TlsIsVerifiedAgainstTheGivenCa)
         const int state = WebUpdates::Fetch(client, at(server.secureBase() + "/hex"), true,
                                             folder.path() + "/", text, cancelled);
         if (c.ok)
+        {
             EXPECT_EQ(0, state) << text;
+        }
         else
         {
             EXPECT_NE(0, state);
