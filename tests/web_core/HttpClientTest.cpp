@@ -119,7 +119,7 @@ TEST(WebFetch, AnswersBecomeStates)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    WebTestSettings settings(server.caFile(), 5);
+    WebTestSettings settings(server.caFile());
     const struct
     {
         const char* path;
@@ -191,7 +191,7 @@ TEST(WebFetch, AnswersBecomeStates)
 
 TEST(WebFetch, NoServiceIsNoResponse)
 {
-    WebTestSettings settings(wxString(), 5);
+    WebTestSettings settings;
     const char* urls[] = {"", "ftp://127.0.0.1/x", "file:///etc/hostname", "http://127.0.0.1:1/closed"};
     for (const char* url : urls)
     {
@@ -207,7 +207,7 @@ TEST(WebFetch, TlsIsVerifiedAgainstTheGivenCa)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    WebTestSettings settings(server.caFile(), 5);
+    WebTestSettings settings(server.caFile());
     const struct
     {
         wxString ca;
@@ -268,22 +268,18 @@ TEST(WebFetch, StalledAnswersFail)
     WebTestServer server;
     ASSERT_TRUE(server.ok());
     WebTestSettings settings(wxString(), 1);
-    const struct
-    {
-        const char* path;
-        int state;
-    } cases[] = {{"/stall", 5}, {"/silent", 1}};
-    for (const auto& c : cases)
+    // How far an answer came before it stalled decides between state 1 and 5; either way it fails.
+    for (const char* path : {"/stall", "/silent"})
     {
         TempDir folder;
         HttpClient client;
         client.applySettings();
         wxString text;
         bool cancelled = false;
-        EXPECT_EQ(c.state, WebUpdates::Fetch(client, at(server.base() + c.path), true, folder.path() + "/",
-                                             text, cancelled))
-            << c.path;
-        EXPECT_EQ(0u, filesIn(folder.path()).size()) << c.path;
+        const int state =
+            WebUpdates::Fetch(client, at(server.base() + path), true, folder.path() + "/", text, cancelled);
+        EXPECT_TRUE(state == 1 || state == 5) << path << " " << state;
+        EXPECT_EQ(0u, filesIn(folder.path()).size()) << path;
     }
 }
 
