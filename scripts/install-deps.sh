@@ -18,7 +18,7 @@ PACKAGES=(
     libboost-dev libboost-system-dev libboost-filesystem-dev libboost-regex-dev libboost-thread-dev
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
     # tests
-    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel
+    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel python3 openssl
 )
 
 missing=()

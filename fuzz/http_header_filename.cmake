@@ -1,0 +1,1 @@
+quor_fuzz(http_header_filename web_core)

@@ -1,0 +1,1 @@
+quor_fuzz(release_json firmware)

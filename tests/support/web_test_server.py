@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Local web peer of the HTTP client tests, on 127.0.0.1 only.
+
+Usage: web_test_server.py <work folder>
+Prints "<http port> <https port> <trusted CA file> <untrusted CA file>" as its first stdout line.
+The first path segment picks the answer; requests with an absolute URI (a proxy's view) are recorded
+with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
+"""
+import http.server
+import os
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+LISTING = (
+    "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n"
+    "k7_firmware_1.2.30.zip||2014-01-05 10:00:00\n"
+    "readme.txt|12|2014-01-01 00:00:00\n"
+)
+IMAGE = b"PK\x03\x04" + bytes(range(256)) * 8
+HEX = b":0400000001020304F2\n:00000001FF\n"
+
+RECORD = []
+RECORD_LOCK = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        target = self.path
+        if target.startswith("http://") or target.startswith("https://"):
+            with RECORD_LOCK:
+                RECORD.append("%s %s | %s" % (self.command, target, self.headers.get("Proxy-Authorization", "")))
+            target = urllib.parse.urlsplit(target)._replace(scheme="", netloc="").geturl()
+        url = urllib.parse.urlsplit(target)
+        query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        parts = [p for p in url.path.split("/") if p]
+        scenario = parts[0] if parts else ""
+        with RECORD_LOCK:
+            RECORD.append("GET " + target + " | " + self.headers.get("User-Agent", ""))
+
+        if scenario == "_log":
+            with RECORD_LOCK:
+                text = "\n".join(RECORD) + "\n"
+            self.answer(200, text.encode())
+        elif scenario == "ok":
+            if query.get("cmd") == ["list"]:
+                self.answer(200, LISTING.encode(), [("Content-Type", "text/plain")])
+            else:
+                self.answer(200, IMAGE, [("Content-Disposition", 'attachment; filename="k7_firmware_1.2.31.zip"')])
+        elif scenario == "hex":
+            self.answer(200, HEX, [("Content-Disposition", 'attachment; filename="bl.hex"')])
+        elif scenario == "noname":
+            self.answer(200, IMAGE, [("Content-Disposition", "attachment; filename=bl.hex")])
+        elif scenario == "slash":
+            self.answer(200, IMAGE, [("Content-Disposition", 'attachment; filename="../k7_firmware_1.2.31.zip"')])
+        elif scenario == "empty404":
+            self.answer(404)
+        elif scenario == "body404":
+            self.answer(404, b"no such firmware\nask again later", [("Content-Type", "text/plain")])
+        elif scenario == "one":
+            self.answer(200, b"x", [("Content-Disposition", 'attachment; filename="bl.hex"')])
+        elif scenario == "redirect":
+            rest = "/" + "/".join(["ok"] + parts[1:]) + ("?" + url.query if url.query else "")
+            self.answer(302, b"", [("Location", rest)])
+        elif scenario == "redirectftp":
+            self.answer(302, b"", [("Location", "ftp://127.0.0.1/k7_firmware_1.2.31.zip")])
+        elif scenario == "redirectloop":
+            self.answer(302, b"", [("Location", url.path)])
+        elif scenario == "stall":
+            # Headers and a first part of the body, then nothing while the connection lives.
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(IMAGE)))
+            self.send_header("Content-Disposition", 'attachment; filename="k7_firmware_1.2.31.zip"')
+            self.end_headers()
+            self.wfile.write(IMAGE[:100])
+            self.wfile.flush()
+            self.hold()
+        elif scenario == "silent":
+            self.hold()
+        elif scenario == "slow":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.send_header("Content-Disposition", 'attachment; filename="k7_firmware_1.2.31.zip"')
+            self.end_headers()
+            try:
+                for _ in range(100000):
+                    self.wfile.write(b"s")
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+        elif scenario == "big":
+            size = int(query.get("size", ["100000"])[0])
+            self.answer(200, b"b" * size, [("Content-Disposition", 'attachment; filename="big.bin"')])
+        elif scenario == "bigchunked":
+            size = int(query.get("size", ["100000"])[0])
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = b"c" * 1000
+            for _ in range(size // 1000):
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            self.wfile.write(b"0\r\n\r\n")
+        elif scenario == "bigheader":
+            self.answer(200, b"ok", [("X-Filler-%d" % i, "f" * 1000) for i in range(100)])
+        elif scenario == "release":
+            name = parts[1] if len(parts) > 1 else ""
+            path = os.path.join(WORK, "release-" + name + ".json")
+            try:
+                with open(path, "rb") as f:
+                    body = f.read()
+            except OSError:
+                body = b""
+            self.answer(200 if body else 404, body, [("Content-Type", "application/json")])
+        else:
+            self.answer(404, b"unknown scenario " + scenario.encode())
+
+    def hold(self):
+        # Longer than any test waits; the thread is a daemon and ends with the server.
+        time.sleep(300)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # Clients that hang up early (cancel, bounds, refused certificates) are part of the tests.
+        pass
+
+
+def run(args, cwd):
+    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_certificates(folder):
+    for ca in ("ca", "other-ca"):
+        run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-days", "2", "-subj", "/CN=test " + ca,
+             "-keyout", ca + ".key", "-out", ca + ".pem"], folder)
+    run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-subj", "/CN=127.0.0.1",
+         "-keyout", "server.key", "-out", "server.csr"], folder)
+    with open(os.path.join(folder, "san.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    run(["openssl", "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+         "-days", "2", "-extfile", "san.ext", "-out", "server.pem"], folder)
+
+
+def main():
+    global WORK
+    WORK = os.path.abspath(sys.argv[1])
+    make_certificates(WORK)
+    plain = Server(("127.0.0.1", 0), Handler)
+    secure = Server(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(WORK, "server.pem"), os.path.join(WORK, "server.key"))
+    secure.socket = context.wrap_socket(secure.socket, server_side=True)
+    for server in (plain, secure):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("%d %d %s %s" % (plain.server_address[1], secure.server_address[1], os.path.join(WORK, "ca.pem"),
+                           os.path.join(WORK, "other-ca.pem")), flush=True)
+    # Ends when the test closes our stdin or kills us.
+    try:
+        sys.stdin.read()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

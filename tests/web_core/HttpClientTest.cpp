@@ -1,0 +1,330 @@
+#include "web/HttpClient.h"
+#include "web/WebHelper.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/support/WebTestServer.h"
+#include "tests/support/WebTestSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+URLDesc at(const wxString& url)
+{
+    URLDesc desc;
+    desc.m_host = url;
+    return desc;
+}
+
+wxArrayString filesIn(const wxString& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    return files;
+}
+} // namespace
+
+TEST(WebHelper, QueryTextIsPercentEncoded)
+{
+    const struct
+    {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"1.2.31", "1.2.31"}, {"a&b=c d", "a%26b%3Dc%20d"}, {"x/y?z#", "x%2Fy%3Fz%23"},
+        {"A-z_0~", "A-z_0~"}, {"\xc3\xa9", "%C3%A9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.escaped, WebHelper::UrlEscape(wxString::FromUTF8(c.text))) << c.text;
+}
+
+TEST(WebHelper, HeaderFileNameTakesOnlyQuotedPlainNames)
+{
+    const struct
+    {
+        const char* headers;
+        const char* name; // null: none
+    } cases[] = {
+        {"Content-Disposition: attachment; filename=\"k7_firmware_1.2.31.zip\"\r\n",
+         "k7_firmware_1.2.31.zip"},
+        {"Content-Disposition: attachment; filename=bl.hex\r\n", nullptr},
+        {"filename=\"a\"\r\n", nullptr},
+        {"filename=\"b l.hex\"\r\n", nullptr},
+        {"filename=\"../x.hex\"\r\n", nullptr},
+        {"filename=\"a\\b.hex\"\r\n", nullptr},
+        {"filename=\"..\"\r\n", nullptr},
+        {"filename=\"bl.hex", nullptr},
+        {"filename=\"x\"\r\nfilename=\"second.hex\"\r\n", "second.hex"},
+        {"filename=\"first.hex\"\r\nfilename=\"second.hex\"\r\n", "first.hex"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        wxString name;
+        const bool found = WebHelper::FindHeaderFileName(c.headers, name);
+        EXPECT_EQ(c.name != nullptr, found) << c.headers;
+        if (c.name && found)
+        {
+            EXPECT_EQ(c.name, name) << c.headers;
+        }
+    }
+}
+
+TEST(WebHelper, StatusTextsAndProxyPreferences)
+{
+    EXPECT_EQ("Response is OK", WebUpdates::GetResponseStatusText(0));
+    EXPECT_EQ("Response is empty.", WebUpdates::GetResponseStatusText(2));
+    EXPECT_EQ("Bad response from the server.", WebUpdates::GetResponseStatusText(3));
+    EXPECT_EQ("Bad response header", WebUpdates::GetResponseStatusText(4));
+    EXPECT_FALSE(WebUpdates::GetResponseStatusText(5).empty());
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(6).empty());
+
+    WebTestSettings settings;
+    QDPreferences::SetValue("/web/proxy_host", "proxy.local");
+    QDPreferences::SetValue("/web/proxy_port", 3128L);
+    QDPreferences::SetValue("/web/proxy_username", "u");
+    QDPreferences::SetValue("/web/proxy_pass", "p");
+    URLDesc desc("http://x");
+    ASSERT_TRUE(WebProxyHelper::Fill(desc));
+    EXPECT_FALSE(desc.m_useProxy);
+    EXPECT_EQ("proxy.local", desc.m_proxyHost);
+    EXPECT_EQ(3128, desc.m_proxyPort);
+    EXPECT_EQ("u", desc.m_proxyUserName);
+    EXPECT_EQ("p", desc.m_proxyPassword);
+    EXPECT_EQ("http://x", desc.m_host);
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    WebProxyHelper::Fill(desc);
+    EXPECT_TRUE(desc.m_useProxy);
+}
+
+TEST(WebHelper, UpdateServerComesFromTheIniFile)
+{
+    WebTestSettings settings;
+    EXPECT_EQ("", k7UpdateHelper::GetServer(0)) << "no file";
+    settings.writeConfigFile("k7update.ini",
+                             "bootloader=https://boot.example/$HOME/bl\nfirmware=https://fw.example\n");
+    EXPECT_EQ("https://boot.example/$HOME/bl", k7UpdateHelper::GetServer(0));
+    EXPECT_EQ("https://fw.example", k7UpdateHelper::GetServer(1));
+    EXPECT_EQ("", k7UpdateHelper::GetServer(2));
+}
+
+// Every answer of the test server decided the way the download jobs decide it.
+TEST(WebFetch, AnswersBecomeStates)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings(server.caFile());
+    const struct
+    {
+        const char* path;
+        bool save;
+        int state;
+        const char* text; // expected event text; "<file>" for folder + name
+        const char* file; // file expected in the folder afterwards, or null
+    } cases[] = {
+        {"/ok/k7update/fwupdate.php?cmd=list", false, 0, "k7_firmware_1.2.31.zip|123456|", nullptr},
+        {"/ok/k7update/fwupdate.php?cmd=gethex", true, 0, "<file>", "k7_firmware_1.2.31.zip"},
+        {"/redirect/k7update/fwupdate.php?cmd=gethex", true, 0, "<file>", "k7_firmware_1.2.31.zip"},
+        {"/hex", true, 0, "<file>", "bl.hex"},
+        {"/noname", true, 4, "", nullptr},
+        {"/slash", true, 4, "", nullptr},
+        {"/empty404", true, 2, "", nullptr},
+        {"/empty404", false, 2, "", nullptr},
+        {"/body404", true, 3, "no such firmware\nask again later", nullptr},
+        {"/body404", false, 3, "no such firmware\nask again later", nullptr},
+        {"/one", true, 2, "", nullptr},
+        {"/redirectftp", true, 5, "", nullptr},
+        {"/redirectloop", true, 5, "", nullptr},
+        {"/bigheader", false, 5, "", nullptr},
+        {"/big?size=200000", true, 5, "", nullptr},
+        {"/bigchunked?size=200000", false, 5, "", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        TempDir folder;
+        const wxString slashFolder = folder.path() + "/";
+        HttpClient client;
+        client.applySettings();
+        client.setMaxBody(100000);
+        wxString text;
+        bool cancelled = true;
+        const int state =
+            WebUpdates::Fetch(client, at(server.base() + c.path), c.save, slashFolder, text, cancelled);
+        EXPECT_EQ(c.state, state);
+        EXPECT_FALSE(cancelled);
+        if (wxString(c.text) == "<file>")
+        {
+            EXPECT_EQ(slashFolder + c.file, text);
+        }
+        else
+        {
+            EXPECT_TRUE(text.StartsWith(c.text)) << text;
+        }
+        const wxArrayString files = filesIn(folder.path());
+        if (c.file)
+        {
+            ASSERT_EQ(1u, files.size());
+            EXPECT_EQ(c.file, wxFileName(files[0]).GetFullName());
+        }
+        else
+            EXPECT_EQ(0u, files.size()) << "temp files are removed";
+    }
+    // The image arrives byte for byte.
+    TempDir folder;
+    HttpClient client;
+    wxString text;
+    bool cancelled = false;
+    ASSERT_EQ(0, WebUpdates::Fetch(client, at(server.base() + "/ok/x?cmd=gethex"), true, folder.path() + "/",
+                                   text, cancelled));
+    const std::string image = TempDir::read(text);
+    ASSERT_EQ(4u + 256u * 8u, image.size());
+    EXPECT_EQ(std::string("PK\x03\x04", 4), image.substr(0, 4));
+    EXPECT_EQ(char(255), image.back());
+}
+
+TEST(WebFetch, NoServiceIsNoResponse)
+{
+    WebTestSettings settings;
+    const char* urls[] = {"", "ftp://127.0.0.1/x", "file:///etc/hostname", "http://127.0.0.1:1/closed"};
+    for (const char* url : urls)
+    {
+        HttpClient client;
+        client.applySettings();
+        wxString text;
+        bool cancelled = false;
+        EXPECT_EQ(1, WebUpdates::Fetch(client, at(url), false, wxString(), text, cancelled)) << url;
+    }
+}
+
+TEST(WebFetch, TlsIsVerifiedAgainstTheGivenCa)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings(server.caFile());
+    const struct
+    {
+        wxString ca;
+        bool ok;
+    } cases[] = {{server.caFile(), true}, {server.otherCaFile(), false}};
+    for (const auto& c : cases)
+    {
+        TempDir folder;
+        HttpClient client;
+        client.applySettings();
+        client.setCaFile(c.ca);
+        wxString text;
+        bool cancelled = false;
+        const int state = WebUpdates::Fetch(client, at(server.secureBase() + "/hex"), true,
+                                            folder.path() + "/", text, cancelled);
+        if (c.ok)
+        {
+            EXPECT_EQ(0, state) << text;
+        }
+        else
+        {
+            EXPECT_NE(0, state);
+            EXPECT_FALSE(wxFileExists(folder.file("bl.hex")));
+        }
+    }
+}
+
+TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
+    desc.m_useProxy = true;
+    desc.m_proxyHost = "127.0.0.1";
+    desc.m_proxyPort = server.port();
+    desc.m_proxyUserName = "alice";
+    desc.m_proxyPassword = "s3cret";
+    HttpClient client;
+    client.applySettings();
+    const HttpResult result = client.get(desc);
+    ASSERT_TRUE(result.complete) << result.error;
+    EXPECT_EQ(200, result.status);
+
+    HttpClient reader;
+    const HttpResult log = reader.get(at(server.base() + "/_log"));
+    ASSERT_TRUE(log.complete);
+    // "alice:s3cret" in base64.
+    EXPECT_NE(std::string::npos,
+              log.body.find(
+                  "GET http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list | Basic YWxpY2U6czNjcmV0"))
+        << log.body;
+    EXPECT_NE(std::string::npos, log.body.find("| QuorDesk/")) << "the user agent is sent";
+}
+
+TEST(WebFetch, StalledAnswersFail)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings(wxString(), 1);
+    // How far an answer came before it stalled decides between state 1 and 5; either way it fails.
+    for (const char* path : {"/stall", "/silent"})
+    {
+        TempDir folder;
+        HttpClient client;
+        client.applySettings();
+        wxString text;
+        bool cancelled = false;
+        const int state =
+            WebUpdates::Fetch(client, at(server.base() + path), true, folder.path() + "/", text, cancelled);
+        EXPECT_TRUE(state == 1 || state == 5) << path << " " << state;
+        EXPECT_EQ(0u, filesIn(folder.path()).size()) << path;
+    }
+}
+
+TEST(WebFetch, CancelEndsARunningTransfer)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    TempDir folder;
+    HttpClient client;
+    client.applySettings();
+    wxString text;
+    bool cancelled = false;
+    auto done = std::async(std::launch::async, [&] {
+        return WebUpdates::Fetch(client, at(server.base() + "/slow"), true, folder.path() + "/", text,
+                                 cancelled);
+    });
+    // Cancel once the body is flowing, so that the flag meets a live transfer.
+    const auto arrived = [&] {
+        HttpClient reader;
+        return reader.get(at(server.base() + "/_log")).body.find("GET /slow") != std::string::npos;
+    };
+    for (int i = 0; i < 400 && !arrived(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.cancel();
+    ASSERT_EQ(std::future_status::ready, done.wait_for(std::chrono::seconds(20)));
+    done.get();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(0u, filesIn(folder.path()).size());
+}
+
+TEST(WebFetch, UnwritableFolderFailsWithoutAFile)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    // Tests run as root, for whom permission bits do not stop a write: a folder path through a plain file
+    // cannot be written by anyone.
+    TempDir temp;
+    const wxString plainFile = temp.write("not-a-folder", "x");
+    HttpClient client;
+    wxString text;
+    bool cancelled = false;
+    EXPECT_EQ(5,
+              WebUpdates::Fetch(client, at(server.base() + "/hex"), true, plainFile + "/", text, cancelled));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(1u, filesIn(temp.path()).size());
+}

@@ -1,0 +1,219 @@
+#include "web/HttpClient.h"
+
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
+#include "web/WebHelper.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TransferState
+{
+    HttpClient* client = nullptr;
+    HttpResult* result = nullptr;
+    FILE* file = nullptr;
+    size_t maxBody = 0;
+};
+
+size_t httpWriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    if (state->result->bodySize + bytes > state->maxBody)
+    {
+        state->result->tooLarge = true;
+        return 0;
+    }
+    if (state->file)
+    {
+        if (std::fwrite(data, 1, bytes, state->file) != bytes)
+        {
+            state->result->writeFailed = true;
+            return 0;
+        }
+    }
+    else
+        state->result->body.append(data, bytes);
+    state->result->bodySize += bytes;
+    return bytes;
+}
+
+size_t httpCollectHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    if (state->result->headers.size() + bytes > HttpClient::MAX_HEADER_BYTES)
+    {
+        state->result->tooLarge = true;
+        return 0;
+    }
+    state->result->headers.append(data, bytes);
+    return bytes;
+}
+
+int httpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<TransferState*>(user);
+    return state->client->isCancelled() ? 1 : 0;
+}
+} // namespace
+
+HttpClient::HttpClient()
+{
+    initCurlOnce();
+}
+
+void HttpClient::applySettings()
+{
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    if (!settings)
+        return;
+    long seconds = 15;
+    if (!settings->getValue("/webservice", "timeout_insec", "15").ToLong(&seconds) || seconds <= 0)
+        seconds = 15;
+    setTimeoutSeconds(seconds);
+    setCaFile(settings->getValue("/webservice", "ca_file", wxString()));
+}
+
+bool HttpClient::IsWebUrl(const wxString& url)
+{
+    const wxString lower = url.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+HttpResult HttpClient::get(const URLDesc& desc)
+{
+    return perform(desc, nullptr);
+}
+
+HttpResult HttpClient::getToFile(const URLDesc& desc, const wxString& path)
+{
+    FILE* file = std::fopen(path.fn_str(), "wb");
+    if (!file)
+    {
+        HttpResult result;
+        result.writeFailed = true;
+        result.error = "cannot create " + path;
+        return result;
+    }
+    HttpResult result = perform(desc, file);
+    if (std::fclose(file) != 0 && result.complete)
+    {
+        result.writeFailed = true;
+        result.complete = false;
+        result.error = "cannot write " + path;
+    }
+    return result;
+}
+
+HttpResult HttpClient::perform(const URLDesc& desc, FILE* file)
+{
+    HttpResult result;
+    if (m_cancel)
+    {
+        result.cancelled = true;
+        return result;
+    }
+    if (!IsWebUrl(desc.m_host))
+    {
+        result.error = "not an http or https address";
+        return result;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        result.error = "cannot start a transfer";
+        return result;
+    }
+
+    TransferState state;
+    state.client = this;
+    state.result = &result;
+    state.file = file;
+    state.maxBody = m_maxBody;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    const std::string url(desc.m_host.utf8_str());
+    const std::string agent(WebHelper::GetUserAgent().utf8_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caFile(m_caFile.fn_str());
+    if (!caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_timeoutSeconds);
+    // An answer that delivers nothing for the whole time-out is a dead one, however it started.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBody));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpWriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpCollectHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, httpProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+    const std::string user(desc.m_userName.utf8_str());
+    const std::string password(desc.m_password.utf8_str());
+    if (!user.empty() || !password.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    }
+    const std::string proxyHost(desc.m_proxyHost.utf8_str());
+    const std::string proxyUser(desc.m_proxyUserName.utf8_str());
+    const std::string proxyPassword(desc.m_proxyPassword.utf8_str());
+    if (desc.m_useProxy)
+    {
+        if (!proxyHost.empty())
+            curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.c_str());
+        if (desc.m_proxyPort > 0)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(desc.m_proxyPort));
+        if (!proxyUser.empty() || !proxyPassword.empty())
+        {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+        }
+    }
+    else
+    {
+        // The environment's proxy variables are not the user's choice in the preferences.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_cleanup(curl);
+
+    if (code == CURLE_OK)
+        result.complete = true;
+    else
+    {
+        if (code == CURLE_ABORTED_BY_CALLBACK || m_cancel)
+            result.cancelled = true;
+        if (code == CURLE_FILESIZE_EXCEEDED)
+            result.tooLarge = true;
+        result.error =
+            errorText[0] ? wxString::FromUTF8(errorText) : wxString::FromUTF8(curl_easy_strerror(code));
+    }
+    return result;
+}

@@ -1,0 +1,243 @@
+#include "web/WebHelper.h"
+
+#include "common/AtomicFile.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/Version.h"
+#include "config/QDPreferences.h"
+#include "web/HttpClient.h"
+
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+bool isHeaderNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+wxString decodeAnswerText(const std::string& bytes)
+{
+    if (bytes.empty())
+        return wxString();
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    // A service message in another encoding is still worth showing rather than dropping.
+    if (text.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return text;
+}
+
+wxString newTempName(const wxString& folder)
+{
+    static std::atomic<unsigned> counter{0};
+    return folder + wxString::Format(".download-%ld-%u.part", long(getpid()), counter.fetch_add(1));
+}
+} // namespace
+
+bool WebProxyHelper::Fill(URLDesc& desc)
+{
+    desc.m_useProxy = QDPreferences::GetValueLong("/web/proxy_enabled", 0L) != 0;
+    desc.m_proxyHost = QDPreferences::GetValue("/web/proxy_host");
+    desc.m_proxyPort = int(QDPreferences::GetValueLong("/web/proxy_port", -1L));
+    desc.m_proxyUserName = QDPreferences::GetValue("/web/proxy_username");
+    desc.m_proxyPassword = QDPreferences::GetValue("/web/proxy_pass");
+    return true;
+}
+
+wxString WebHelper::GetUserAgent()
+{
+    unsigned major = 0, minor = 0, patch = 0;
+    std::sscanf(QuorVersion::Text, "%u.%u.%u", &major, &minor, &patch);
+    return wxString::Format("%s/%u.%u.%u (%ld; %s)", QuorVersion::Name, major, minor, patch, GetBuildNumber(),
+                            wxGetOsDescription());
+}
+
+long WebHelper::GetBuildNumber()
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* date = __DATE__; // "Mmm dd yyyy"
+    long month = 0;
+    for (int i = 0; i < 12; ++i)
+        if (std::strncmp(date, months[i], 3) == 0)
+            month = i + 1;
+    const long day = std::strtol(date + 4, nullptr, 10);
+    const long year = std::strtol(date + 7, nullptr, 10);
+    return year * 10000 + month * 100 + day;
+}
+
+wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& conversion)
+{
+    HttpClient client;
+    client.applySettings();
+    const HttpResult result = client.get(desc);
+    if (!result.complete || result.body.empty())
+        return wxString();
+    return wxString(result.body.data(), conversion, result.body.size());
+}
+
+wxString WebHelper::UrlEscape(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    static const char hex[] = "0123456789ABCDEF";
+    wxString out;
+    for (size_t i = 0; i < utf8.length(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~')
+            out += wxUniChar(c);
+        else
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool WebHelper::FindHeaderFileName(const std::string& headers, wxString& name)
+{
+    static const char key[] = "filename=\"";
+    const size_t keyLength = sizeof(key) - 1;
+    for (size_t at = headers.find(key); at != std::string::npos; at = headers.find(key, at + 1))
+    {
+        const size_t begin = at + keyLength;
+        size_t end = begin;
+        while (end < headers.size() && isHeaderNameChar(headers[end]))
+            ++end;
+        if (end >= headers.size() || headers[end] != '"' || end - begin < 2)
+            continue;
+        const std::string found = headers.substr(begin, end - begin);
+        // ".." names the folder above: a name must not leave the download folder.
+        if (found.find_first_not_of('.') == std::string::npos)
+            continue;
+        name = wxString::FromUTF8(found.data(), found.size());
+        return true;
+    }
+    return false;
+}
+
+wxString WebUpdates::GetResponseStatusText(int state)
+{
+    switch (state)
+    {
+    case STATE_OK:
+        return "Response is OK";
+    case STATE_NO_RESPONSE:
+        return "No response from the server. Maybe you are not connected to the internet or the server is "
+               "not "
+               "available.";
+    case STATE_EMPTY:
+        return "Response is empty.";
+    case STATE_BAD_RESPONSE:
+        return "Bad response from the server.";
+    case STATE_BAD_HEADER:
+        return "Bad response header";
+    case STATE_FAILED:
+        return "The answer broke off or could not be saved.";
+    default:
+        return wxString();
+    }
+}
+
+int WebUpdates::Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder, const wxString& folder,
+                      wxString& text, bool& cancelled)
+{
+    text.clear();
+    cancelled = false;
+    if (!HttpClient::IsWebUrl(desc.m_host))
+        return STATE_NO_RESPONSE;
+
+    wxString tempPath;
+    HttpResult result;
+    if (saveToFolder)
+    {
+        tempPath = newTempName(folder);
+        result = client.getToFile(desc, tempPath);
+    }
+    else
+        result = client.get(desc);
+
+    struct TempRemover
+    {
+        wxString path;
+        ~TempRemover()
+        {
+            if (!path.empty() && wxFileExists(path))
+                wxRemoveFile(path);
+        }
+    } remover{tempPath};
+
+    if (result.cancelled)
+    {
+        cancelled = true;
+        return STATE_FAILED;
+    }
+    if (saveToFolder && result.writeFailed && result.status == 0)
+        return STATE_FAILED;
+    if (result.status == 0)
+        return STATE_NO_RESPONSE;
+    if (!result.complete)
+        return STATE_FAILED;
+    if (result.bodySize < 2)
+        return STATE_EMPTY;
+    if (result.status != 200)
+    {
+        if (saveToFolder)
+        {
+            std::string body;
+            if (!AtomicFile::readAll(tempPath, body, result.bodySize + 1))
+                return STATE_FAILED;
+            text = decodeAnswerText(body);
+        }
+        else
+            text = decodeAnswerText(result.body);
+        return STATE_BAD_RESPONSE;
+    }
+    if (!saveToFolder)
+    {
+        text = decodeAnswerText(result.body);
+        return STATE_OK;
+    }
+    wxString name;
+    if (!WebHelper::FindHeaderFileName(result.headers, name))
+        return STATE_BAD_HEADER;
+    const wxString target = folder + name;
+    if (!wxRenameFile(tempPath, target, true))
+        return STATE_FAILED;
+    remover.path.clear();
+    text = target;
+    return STATE_OK;
+}
+
+wxString k7UpdateHelper::GetServer(int type)
+{
+    wxString key;
+    if (type == 0)
+        key = "bootloader";
+    else if (type == 1)
+        key = "firmware";
+    else
+    {
+        Logger::logf(LOG_WARNING, "result is empty!, type=%i", type);
+        return wxString();
+    }
+    const wxString path = DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini";
+    if (!wxFileName::FileExists(path))
+        return wxString();
+    wxFileConfig file(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    wxString value;
+    file.SetExpandEnvVars(false);
+    file.Read(key, &value);
+    return value;
+}

@@ -1,0 +1,71 @@
+// The small web services around the HTTP client: proxy settings from the preferences, the user agent, a
+// page fetched as text, the texts of the five answer states of the maker's services, the update-server
+// lookup, and the one fetch both download jobs make.
+#pragma once
+
+#include "common/Descriptors.h"
+
+#include <wx/string.h>
+
+#include <string>
+
+class HttpClient;
+class wxMBConv;
+
+class WebProxyHelper
+{
+public:
+    /// Proxy use ("/web/proxy_enabled" not 0), host, port, user name and password from the preferences;
+    /// all five whatever the use, the other fields untouched. Always true.
+    static bool Fill(URLDesc& desc);
+};
+
+class WebHelper
+{
+public:
+    /// Program name, its version, build date and the operating system's description.
+    static wxString GetUserAgent();
+    /// The build date of the program as a number YYYYMMDD.
+    static long GetBuildNumber();
+    /// The page as text in the given conversion, whatever the HTTP status; empty when nothing arrived
+    /// completely. Bounded like every transfer of the client.
+    static wxString DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& conversion);
+    /// Percent-encoding of a query name or value (UTF-8; letters, digits and "-._~" stay).
+    static wxString UrlEscape(const wxString& text);
+    /// The first name of the form filename="name" in the header text whose name is at least two characters
+    /// of letters, digits, ".", "_" and "-"; names made of dots only are refused. False when none.
+    static bool FindHeaderFileName(const std::string& headers, wxString& name);
+};
+
+class WebUpdates
+{
+public:
+    /// The answer states of the maker's services.
+    enum State
+    {
+        STATE_OK = 0,
+        STATE_NO_RESPONSE = 1,
+        STATE_EMPTY = 2,
+        STATE_BAD_RESPONSE = 3,
+        STATE_BAD_HEADER = 4,
+        /// The answer broke off, went over its bound, or could not be saved.
+        STATE_FAILED = 5
+    };
+
+    static wxString GetResponseStatusText(int state);
+
+    /// One GET of a service answer decided into a state and its text: with `saveToFolder` the body goes
+    /// to a temp file in `folder` (which ends with a path separator) and becomes folder + the header's
+    /// file name only when the answer is complete and accepted; otherwise the body is the event text.
+    /// `cancelled` is set when the client was cancelled: the caller then reports nothing.
+    static int Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder, const wxString& folder,
+                     wxString& text, bool& cancelled);
+};
+
+class k7UpdateHelper
+{
+public:
+    /// The "bootloader" (type 0) or "firmware" (type 1) key of "k7update.ini" in the configuration folder;
+    /// empty when the file or key is missing or the type unknown.
+    static wxString GetServer(int type);
+};
