@@ -55,8 +55,8 @@ void bcStateListView::Refresh(bool redraw)
 
 int bcStateListView::Insert(long state, const wxString& text, unsigned int index)
 {
-    const auto found = m_itemTypes.find(int(state));
-    if (found == m_itemTypes.end())
+    const auto found = m_stateDescs.find(int(state));
+    if (found == m_stateDescs.end())
     {
         Logger::log(LOG_MESSAGE, wxString::Format("bcStateListView::Insert not found descriptor for state %i",
                                                   int(state)));
@@ -89,8 +89,8 @@ bool bcStateListView::SetState(unsigned int index, int state)
     bcStateListViewItem& item = m_items[index];
     if (item.m_state == state)
         return false;
-    const auto found = m_itemTypes.find(state);
-    if (found == m_itemTypes.end())
+    const auto found = m_stateDescs.find(state);
+    if (found == m_stateDescs.end())
     {
         Logger::log(LOG_MESSAGE,
                     wxString::Format("bcStateListView::SetState not found descriptor for state %i", state));

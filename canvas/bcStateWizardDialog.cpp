@@ -50,7 +50,7 @@ bcStateWizardDialog::bcStateWizardDialog(wxWindow* parent, const wxString& title
                      "dialogBox"),
       StateWizardBase(style), m_timer(this, ID_TIMER)
 {
-    m_wizardWindow = this;
+    StateWizardBase::m_window = this;
     m_gridSizer = new wxGridBagSizer(0, 0);
 
     TextDesc caption;
@@ -73,8 +73,8 @@ bcStateWizardDialog::bcStateWizardDialog(wxWindow* parent, const wxString& title
     listSizer->Add(m_summaryButton->W(), 0, wxALL, 5);
     m_listPanel->SetSizer(listSizer);
     listSizer->Fit(m_listPanel);
-    m_stepList = m_stateList;
-    m_stateList->m_itemTypes = StateWizardDescHelper::GetDefaultStates();
+    m_listView = m_stateList;
+    m_stateList->m_stateDescs = StateWizardDescHelper::GetDefaultStates();
     m_gridSizer->Add(m_listPanel, wxGBPosition(1, 0), wxGBSpan(1, 1), wxEXPAND | wxALL, 10);
 
     auto* pageSizer = new wxBoxSizer(wxVERTICAL);
@@ -149,13 +149,14 @@ void bcStateWizardDialog::Start()
 void bcStateWizardDialog::SetFinished()
 {
     m_nextButton->SetLabel("Close");
-    MarkFinished();
+    m_finished = true;
 }
 
 void bcStateWizardDialog::DoInsertPage(unsigned int index, StateWizardPageBase* page)
 {
     page->Hide();
     m_pageSizer->Insert(index, page, 0, wxEXPAND, 0);
+    m_pages.insert(m_pages.begin() + std::min<size_t>(index, m_pages.size()), page);
     const StateWizardPageDesc desc = page->GetDesc();
     m_stateList->Insert(desc.m_initialState, desc.GetListText(), index);
     // The list grew: its panel asks its sizer again for the room it needs.

@@ -28,6 +28,7 @@ StateWizardStepResult& StateWizardStepResult::operator=(const StateWizardStepRes
 
 bool StateWizardStepResult::operator==(const StateWizardStepResult& other) const
 {
-    return m_state == other.m_state && m_message == other.m_message && m_flag == other.m_flag &&
-           m_values == other.m_values;
+    // The named values are what a step hands on, not what it reports: two reports of the same outcome
+    // are equal whatever they carry.
+    return m_state == other.m_state && m_message == other.m_message && m_flag == other.m_flag;
 }

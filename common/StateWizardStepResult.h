@@ -15,6 +15,7 @@ public:
     StateWizardStepResult(const StateWizardStepResult& other);
     StateWizardStepResult& operator=(const StateWizardStepResult& other);
 
+    /// State, message and flag; the named values are not compared.
     bool operator==(const StateWizardStepResult& other) const;
     bool operator!=(const StateWizardStepResult& other) const { return !(*this == other); }
 

@@ -73,6 +73,8 @@ public:
 class StateListViewItemTypeDesc
 {
 public:
+    /// No name, no image and the default text look: what a lookup of a missing state gives.
+    StateListViewItemTypeDesc() = default;
     /// Loads the icon; a file that does not exist gives the 16 x 16 missing-image art.
     StateListViewItemTypeDesc(const wxString& iconFile, const wxColour& colour, const wxString& name,
                               const TextDesc& textDesc);

@@ -9,10 +9,12 @@
 #include "tests/support/EventLoop.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardPageBase.h"
+#include "wizard/core/StateWizardSummaryPage.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
 #include <vector>
@@ -42,6 +44,16 @@ private:
     StateWizardPageDesc m_desc;
 };
 
+// The dialog as an upgrade wizard derives it: with the state names its finished caption uses.
+class NamedStatesWizard : public bcStateWizardDialog
+{
+public:
+    explicit NamedStatesWizard(wxWindow* parent) : bcStateWizardDialog(parent, "Upgrade")
+    {
+        m_stateDescs = StateWizardDescHelper::GetDefaultStates();
+    }
+};
+
 class StateWizard : public ::testing::Test
 {
 protected:
@@ -61,7 +73,7 @@ protected:
 
     void build(const std::vector<wxSize>& sizes)
     {
-        wizard = new bcStateWizardDialog(frame, "Upgrade");
+        wizard = new NamedStatesWizard(frame);
         for (size_t i = 0; i < sizes.size(); ++i)
         {
             pages.push_back(new StubPage(wizard, wxString::Format("Step %d", int(i + 1)), sizes[i]));
@@ -187,6 +199,30 @@ TEST_F(StateWizard, PagesEndStepsAndTheWizardByEvents)
     EXPECT_EQ(pages[2]->enters, 0);
     EXPECT_EQ(wizard->GetNextButton()->GetLabel(), "Close");
     EXPECT_TRUE(wizard->GetNextButton()->IsEnabled());
+}
+
+TEST_F(StateWizard, EndWizardOnThePageTwoOfFiveShowsTheSummaryWithTheLinesOfBoth)
+{
+    build(std::vector<wxSize>(5, wxSize(200, 150)));
+    auto* summary = new StateWizardSummaryPage(wizard, StateWizardDescHelper::GetDefaultStates());
+    wizard->SetSummaryPage(summary);
+    wizard->Start();
+    ASSERT_TRUE(next(1));
+    pages[1]->EndWizard(StateWizardStepResult(SWS_FAILED, "Device disconnected."));
+    ASSERT_TRUE(runEventLoopUntil([this] { return caption() == "Firmware upgrade: Failed"; }, 20000));
+    EXPECT_TRUE(summary->IsShown());
+    EXPECT_NE(wizard->GetPageSizer()->GetItem(summary), nullptr);
+    EXPECT_FALSE(wizard->GetSummaryButton()->IsEnabled());
+    for (size_t later = 2; later < 5; ++later)
+    {
+        EXPECT_EQ(pages[later]->enters, 0) << later;
+        EXPECT_EQ(wizard->GetStateListView()->GetState(unsigned(later)), SWS_TASK) << later;
+    }
+    EXPECT_EQ(wizard->GetStateListView()->GetState(1), SWS_FAILED);
+    wxGridBagSizer* grid = summary->GetGrid();
+    EXPECT_NE(grid->FindItemAtPosition(wxGBPosition(3, 1)), nullptr);
+    EXPECT_EQ(grid->FindItemAtPosition(wxGBPosition(4, 0)), nullptr);
+    EXPECT_EQ(grid->FindItemAtPosition(wxGBPosition(3, 0))->GetWindow()->GetToolTipText(), "Failed");
 }
 
 TEST_F(StateWizard, SummaryButtonShowsAndHidesTheSummary)

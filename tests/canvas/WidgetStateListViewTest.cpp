@@ -40,8 +40,8 @@ protected:
     bcStateListView* makeView(const wxPoint& at)
     {
         auto* view = new bcStateListView(f.panel, -1, 0, at);
-        view->m_itemTypes.emplace(1, look(wxColour(0, 0, 200), 16));
-        view->m_itemTypes.emplace(3, look(wxColour(0, 160, 0), 20));
+        view->m_stateDescs.emplace(1, look(wxColour(0, 0, 200), 16));
+        view->m_stateDescs.emplace(3, look(wxColour(0, 160, 0), 20));
         return view;
     }
 
@@ -134,9 +134,9 @@ TEST_F(StateListViewWidget, InsertedRowsTakeTheirPlaceInTheGrid)
 TEST_F(StateListViewWidget, RowsFollowTheViewInAnOuterSizerWithTheDefaultStates)
 {
     auto* view = new bcStateListView(f.panel, -1);
-    view->m_itemTypes = StateWizardDescHelper::GetDefaultStates();
+    view->m_stateDescs = StateWizardDescHelper::GetDefaultStates();
     for (int state = 1; state <= 7; ++state)
-        ASSERT_EQ(view->Append(state, StateWizardDescHelper::GetStateCaption(view->m_itemTypes, state)),
+        ASSERT_EQ(view->Append(state, StateWizardDescHelper::GetStateCaption(view->m_stateDescs, state)),
                   int(state - 1));
 
     auto* outer = new wxBoxSizer(wxVERTICAL);

@@ -248,7 +248,11 @@ TEST(StateWizardStepResult, DefaultsAndVariantTransport)
     StateWizardStepResult back;
     back << variant;
     EXPECT_EQ(back, result);
+    EXPECT_EQ(back.m_values["page"].GetLong(), 2L);
+    // Equality is about the reported outcome; the values it carries do not count.
     back.m_values["page"] = 3L;
+    EXPECT_EQ(back, result);
+    back.m_flag = false;
     EXPECT_NE(back, result);
 }
 

@@ -22,10 +22,10 @@ public:
     virtual int GetState(unsigned int index) const = 0;
     /// Insert(state, text, GetCount()).
     virtual int Append(long state, const wxString& text);
-    /// The index, or -1 when the state has no look.
+    /// The index, or -1 (nothing added) when the state has no look.
     virtual int Insert(long state, const wxString& text, unsigned int index) = 0;
     virtual unsigned int GetCount() const = 0;
 
     /// Filled by the owner of the view before rows are added.
-    Int2StateListViewItemTypeDesc m_itemTypes;
+    Int2StateListViewItemTypeDesc m_stateDescs;
 };

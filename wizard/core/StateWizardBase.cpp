@@ -1,195 +1,225 @@
 #include "wizard/core/StateWizardBase.h"
 
 #include "common/EditorEvents.h"
-#include "wizard/core/StateListViewBase.h"
+#include "common/Logger.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardPageBase.h"
 
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
-
-#include <algorithm>
 
 StateWizardBase::StateWizardBase(long style) : m_style(style) {}
 
 StateWizardBase::~StateWizardBase() = default;
 
-bool StateWizardBase::AddPage(StateWizardPageBase* page)
+void StateWizardBase::AddPage(StateWizardPageBase* page)
 {
-    return InsertPage(GetPageCount(), page);
+    InsertPage(GetPageCount(), page);
 }
 
-bool StateWizardBase::InsertPage(unsigned int index, StateWizardPageBase* page)
+void StateWizardBase::InsertPage(unsigned int index, StateWizardPageBase* page)
 {
-    if (!page || GetItemIdx(page) >= 0)
-        return false;
-    index = std::min(index, GetPageCount());
-    m_pages.insert(m_pages.begin() + index, page);
-    // Stored results and the current step follow their pages.
-    std::map<unsigned int, StateWizardStepResult> moved;
-    for (const auto& entry : m_results)
-        moved.emplace(entry.first >= index ? entry.first + 1 : entry.first, entry.second);
-    m_results.swap(moved);
-    if (GetPageCount() > 1 && m_current >= index)
-        ++m_current;
     DoInsertPage(index, page);
-    return true;
+}
+
+StateWizardPageBase* StateWizardBase::GetPage(unsigned int index)
+{
+    return index < GetPageCount() ? m_pages[index] : nullptr;
+}
+
+StateWizardPageBase* StateWizardBase::GetPage(const wxString& name)
+{
+    for (StateWizardPageBase* page : m_pages)
+        if (page->GetClassInfo()->GetClassName() == name)
+            return page;
+    return nullptr;
+}
+
+int StateWizardBase::GetItemIdx(StateWizardPageBase* page)
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == page)
+            return int(i);
+    return -1;
+}
+
+void StateWizardBase::SetState(StateWizardPageBase* page, long state)
+{
+    // A page that is not ours passes -1, which the list refuses as out of range.
+    SetState(unsigned(GetItemIdx(page)), state);
+}
+
+int StateWizardBase::GetState(StateWizardPageBase* page)
+{
+    return GetState(unsigned(GetItemIdx(page)));
+}
+
+void StateWizardBase::SetState(unsigned int index, long state)
+{
+    if (m_listView)
+        m_listView->SetState(index, int(state));
+}
+
+int StateWizardBase::GetState(unsigned int index)
+{
+    return m_listView ? m_listView->GetState(index) : -1;
+}
+
+unsigned int StateWizardBase::GetPageCount()
+{
+    return unsigned(m_pages.size());
+}
+
+StateWizardPageBase* StateWizardBase::GetSelectedPage()
+{
+    if (unsigned(m_currentSelectedPage) < GetPageCount())
+        return m_pages[size_t(m_currentSelectedPage)];
+    Logger::logf(LOG_ERROR, "m_currentSelectedPage(=%i) is wrong! pages count=%i", m_currentSelectedPage,
+                 int(GetPageCount()));
+    return nullptr;
+}
+
+int StateWizardBase::GetSelectedPageIdx()
+{
+    return m_currentSelectedPage;
+}
+
+bool StateWizardBase::IsFinished()
+{
+    return m_finished;
 }
 
 void StateWizardBase::SetSummaryPage(StateWizardPageBase* page)
 {
+    DoSetSummaryPage(page);
     m_summaryPage = page;
-    if (page)
-        DoSetSummaryPage(page);
 }
 
-bool StateWizardBase::ShowPage(unsigned int index, bool enter)
+void StateWizardBase::SetFinishedCaption(const wxString& caption)
 {
-    StateWizardPageBase* page = GetPage(index);
-    if (!page)
-        return false;
-    if (enter)
+    m_finishedCaption = caption;
+}
+
+const StateWizardStepResult& StateWizardBase::GetSummary(const wxString& name)
+{
+    for (const auto& [index, result] : m_results)
     {
-        const StateWizardStepResult previous =
-            index > 0 ? GetStoredResult(index - 1) : DefaultStateWizardStepResult;
-        const StateWizardStepResult entered = page->OnStepEnter(previous);
-        if (entered.m_flag)
-            return false;
-        m_current = index;
-        page->Show();
-        SetState(index, entered.m_state);
-        UpdateCaption(static_cast<int>(index));
-        Relayout();
-        return true;
+        StateWizardPageBase* page = GetPage(unsigned(index));
+        if (page && page->GetClassInfo()->GetClassName() == name)
+            return result;
     }
-
-    return LeavePage(index, false);
+    return DefaultStateWizardStepResult;
 }
 
-bool StateWizardBase::LeavePage(unsigned int index, bool force)
-{
-    StateWizardPageBase* page = GetPage(index);
-    const StateWizardStepResult left = page->OnStepLeave();
-    const auto stored = m_results.find(index);
-    if (left.m_flag && !force)
-    {
-        if (stored != m_results.end())
-            m_results.erase(stored);
-        return false;
-    }
-    if (stored == m_results.end() && !left.m_flag && left != DefaultStateWizardStepResult)
-        m_results[index] = left;
-    const StateWizardStepResult result = GetStoredResult(index);
-
-    if (!(m_style & STWS_KEEP_PAGE_VISIBLE))
-        page->Hide();
-    if (result.m_state >= 0)
-        SetState(index, result.m_state);
-    if (m_wizardWindow)
-    {
-        StateWizardPageEvent event(0);
-        event.SetPage(page);
-        event.SetResult(result);
-        m_wizardWindow->GetEventHandler()->AddPendingEvent(event);
-    }
-    if (m_summaryPage)
-        m_summaryPage->AddSummaryLine(page, result);
-    if (index + 1 >= GetPageCount())
-        ShowSummaryInPageArea();
-    Relayout();
-    return true;
-}
-
-bool StateWizardBase::StepNext(const StateWizardStepResult& result)
-{
-    if (m_finished || m_pages.empty())
-        return false;
-    const unsigned int index = m_current;
-    if (result != DefaultStateWizardStepResult)
-        m_results[index] = result;
-    if (!ShowPage(index, false))
-        return false;
-    if (index + 1 >= GetPageCount())
-    {
-        SetFinished();
-        return true;
-    }
-    return ShowPage(index + 1, true);
-}
-
-void StateWizardBase::EndWizard(const StateWizardStepResult& result)
-{
-    if (m_finished)
-        return;
-    if (!m_pages.empty())
-    {
-        m_results[m_current] = result;
-        // The wizard ends whatever the step would like: a veto here would leave it half-finished.
-        LeavePage(m_current, true);
-    }
-    ShowSummaryInPageArea();
-    EnableNext(true);
-    const Int2StateListViewItemTypeDesc& looks = m_stepList && !m_stepList->m_itemTypes.empty()
-                                                     ? m_stepList->m_itemTypes
-                                                     : StateWizardDescHelper::GetDefaultStates();
-    m_finishedCaption = "Firmware upgrade: " + StateWizardDescHelper::GetStateCaption(looks, result.m_state);
-    SetFinished();
-    Relayout();
-}
-
-StateWizardPageBase* StateWizardBase::GetPage(unsigned int index) const
-{
-    return index < m_pages.size() ? m_pages[index] : nullptr;
-}
-
-int StateWizardBase::GetItemIdx(const StateWizardPageBase* page) const
-{
-    const auto found = std::find(m_pages.begin(), m_pages.end(), page);
-    return found == m_pages.end() ? -1 : static_cast<int>(found - m_pages.begin());
-}
-
-bool StateWizardBase::SetState(unsigned int index, long state)
-{
-    return m_stepList && m_stepList->SetState(index, static_cast<int>(state));
-}
-
-long StateWizardBase::GetState(unsigned int index) const
-{
-    return m_stepList ? m_stepList->GetState(index) : -1;
-}
-
-StateWizardStepResult StateWizardBase::GetStoredResult(unsigned int index) const
+const StateWizardStepResult& StateWizardBase::GetSummary(int index)
 {
     const auto found = m_results.find(index);
     return found == m_results.end() ? DefaultStateWizardStepResult : found->second;
 }
 
-StateWizardStepResult StateWizardBase::GetSummary(const wxString& className) const
-{
-    for (unsigned int i = 0; i < GetPageCount(); ++i)
-        if (m_pages[i]->GetClassInfo() && m_pages[i]->GetClassInfo()->GetClassName() == className)
-            return GetStoredResult(i);
-    return DefaultStateWizardStepResult;
-}
-
-void StateWizardBase::ShowSummaryInPageArea()
+void StateWizardBase::moveSummaryIntoPageArea()
 {
     if (!m_summaryPage || !m_pageSizer)
         return;
+    // Asked of the page area alone: the main sizer's detach would also find it there.
     if (!m_pageSizer->GetItem(m_summaryPage))
     {
         if (m_mainSizer)
             m_mainSizer->Detach(m_summaryPage);
-        m_pageSizer->Add(m_summaryPage, 0, wxEXPAND);
+        m_pageSizer->Add(m_summaryPage, 0, 0, 0);
     }
     m_summaryPage->Show();
 }
 
-void StateWizardBase::Relayout()
+bool StateWizardBase::ShowPage(unsigned int index, bool show)
 {
-    if (!m_mainSizer)
-        return;
-    m_mainSizer->Layout();
-    if (m_wizardWindow)
-        m_mainSizer->Fit(m_wizardWindow);
+    StateWizardPageBase* page = GetPage(index);
+    if (!page)
+        return false;
+
+    StateWizardStepResult res = show ? page->OnStepEnter(GetSummary(int(index) - 1)) : page->OnStepLeave();
+    if (res.m_flag)
+        return false;
+    if (!show && !m_results.count(int(index)))
+        m_results[int(index)] = res;
+    const auto stored = m_results.find(int(index));
+    if (stored != m_results.end())
+        res = stored->second;
+
+    if ((m_style & STWS_KEEP_PAGE_VISIBLE) && isOnLastPage())
+        show = true;
+    if (m_pageSizer)
+        m_pageSizer->Show(page, show, false);
+    else
+        page->Show(show);
+    SetState(index, res.m_state);
+    if (isOnLastPage() && m_summaryPage)
+        moveSummaryIntoPageArea();
+    if (m_mainSizer)
+        m_mainSizer->Layout();
+
+    if (show)
+    {
+        UpdateCaption(int(index));
+        if (m_mainSizer && m_window)
+            m_mainSizer->Fit(m_window);
+    }
+    else
+    {
+        if (m_window)
+        {
+            StateWizardPageEvent event(m_window->GetId(), wxEVT_STATEWIZARD_PAGE_CHANGED);
+            event.SetResult(res);
+            event.SetPage(page);
+            m_window->GetEventHandler()->AddPendingEvent(event);
+        }
+        if (isOnLastPage() && m_mainSizer && m_window)
+            m_mainSizer->Fit(m_window);
+    }
+    // Only keeps a grown window inside the display; no direction, so it is not re-centred.
+    if (m_window)
+        m_window->Centre(wxCENTRE_ON_SCREEN);
+    return true;
+}
+
+bool StateWizardBase::StepNext(const StateWizardStepResult& result)
+{
+    const int index = m_currentSelectedPage;
+    if (result != DefaultStateWizardStepResult)
+        m_results[index] = result;
+    if (!ShowPage(unsigned(index), false))
+    {
+        // The page refused to be left; a later attempt starts afresh.
+        m_results.erase(index);
+        return false;
+    }
+    if (isOnLastPage())
+        SetFinished();
+    const int next = m_currentSelectedPage + 1;
+    if (unsigned(next) >= GetPageCount())
+        return false;
+    if (!ShowPage(unsigned(next), true))
+        return false;
+    m_currentSelectedPage = next;
+    return true;
+}
+
+void StateWizardBase::EndWizard(const StateWizardStepResult& result)
+{
+    m_results[m_currentSelectedPage] = result;
+    ShowPage(unsigned(m_currentSelectedPage), false);
+    if (m_summaryPage)
+    {
+        moveSummaryIntoPageArea();
+        if (m_mainSizer)
+        {
+            m_mainSizer->Layout();
+            if (m_window)
+                m_mainSizer->Fit(m_window);
+        }
+    }
+    EnableNext(true);
+    SetFinishedCaption("Firmware upgrade: " + m_stateDescs[result.m_state].m_name);
+    SetFinished();
 }

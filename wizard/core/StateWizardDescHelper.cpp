@@ -4,6 +4,8 @@
 
 const StateWizardStepResult DefaultStateWizardStepResult(-1);
 
+Int2StateListViewItemTypeDesc StateWizardDescHelper::m_defaultStates;
+
 namespace {
 
 struct StateLook
@@ -12,56 +14,47 @@ struct StateLook
     const char* icon;
     unsigned char red, green, blue;
     const char* name;
+    const char* fontFile;
+    int styleFlags;
 };
 
-// One face for every state: the step list keeps the cell sizes of its first look, so a wider face for
-// one state would be cut off; the colour and the icon tell the states apart.
 const StateLook kStateLooks[] = {
-    {SWS_TASK, "state_task.png", 0, 0, 0, "Task"},
-    {SWS_PROGRESSING, "state_progressing.png", 0, 64, 128, "Progressing"},
-    {SWS_SUCCESSFUL, "state_successful.png", 0, 128, 0, "Successful"},
-    {SWS_WARNING, "state_warning.png", 192, 112, 0, "Warning"},
-    {SWS_SKIPPED, "state_skipped.png", 128, 128, 128, "Skipped"},
-    {SWS_FAILED, "state_failed.png", 192, 0, 0, "Failed"},
-    {SWS_WAITING, "state_waiting.png", 96, 96, 96, "Waiting"},
+    {SWS_TASK, "littlepoint16.png", 0, 0, 0, "Task", "arial.ttf", 0},
+    {SWS_PROGRESSING, "right16.png", 0, 102, 153, "Progressing", "arial.ttf", 0},
+    {SWS_SUCCESSFUL, "check16.png", 0, 150, 0, "Successful", "arial.ttf", 0},
+    {SWS_WARNING, "warning16.png", 180, 123, 0, "Warning", "arialbd.ttf", 0},
+    {SWS_SKIPPED, "skipped16.png", 150, 150, 150, "Skipped", "arial.ttf", 2},
+    {SWS_FAILED, "red_x16.png", 190, 0, 0, "Failed", "arial.ttf", 0},
+    {SWS_WAITING, "clock16b.png", 50, 50, 50, "Waiting", "arial.ttf", 0},
 };
 
-TextDesc stateText()
+TextDesc stateText(const char* fontFile, int styleFlags)
 {
-    TextDesc text(DefaultTextDesc);
-    text.m_fontFile = "arial.ttf";
-    text.m_height = 12;
+    TextDesc text;
+    text.m_fontFile = fontFile;
+    text.m_height = 12.0;
+    text.m_style = styleFlags;
     return text;
-}
-
-Int2StateListViewItemTypeDesc buildDefaultStates()
-{
-    const wxString icons = DirHelper::GetPath(DH_ICONS, true);
-    Int2StateListViewItemTypeDesc table;
-    for (const StateLook& look : kStateLooks)
-    {
-        const wxColour colour(look.red, look.green, look.blue);
-        table.emplace(look.state,
-                      StateListViewItemTypeDesc(icons + look.icon, colour, look.name, stateText()));
-    }
-    const StateLook& running = kStateLooks[1];
-    for (int frame = SWS_PROGRESS_FRAME_FIRST; frame <= SWS_PROGRESS_FRAME_LAST; ++frame)
-    {
-        const wxString icon =
-            wxString::Format("state_progress_%d.png", (frame - SWS_PROGRESS_FRAME_FIRST) * 10);
-        table.emplace(frame, StateListViewItemTypeDesc(icons + icon,
-                                                       wxColour(running.red, running.green, running.blue),
-                                                       running.name, stateText()));
-    }
-    return table;
 }
 
 } // namespace
 
 const Int2StateListViewItemTypeDesc& StateWizardDescHelper::GetDefaultStates()
 {
-    static const Int2StateListViewItemTypeDesc table = buildDefaultStates();
-    return table;
+    if (!m_defaultStates.empty())
+        return m_defaultStates;
+    const wxString icons = DirHelper::GetPath(DH_ICONS, true);
+    for (const StateLook& look : kStateLooks)
+        m_defaultStates.emplace(look.state, StateListViewItemTypeDesc(
+                                                icons + look.icon, wxColour(look.red, look.green, look.blue),
+                                                look.name, stateText(look.fontFile, look.styleFlags)));
+    for (int frame = SWS_PROGRESS_FRAME_FIRST; frame <= SWS_PROGRESS_FRAME_LAST; ++frame)
+    {
+        const wxString icon = wxString::Format("pb16-%i.png", (frame - SWS_PROGRESS_FRAME_FIRST) * 10);
+        m_defaultStates.emplace(frame, StateListViewItemTypeDesc(icons + icon, wxColour(0, 102, 153),
+                                                                 wxString(), stateText("arial.ttf", 0)));
+    }
+    return m_defaultStates;
 }
 
 wxString StateWizardDescHelper::GetStateCaption(const Int2StateListViewItemTypeDesc& table, long state)

@@ -1,4 +1,4 @@
-// The default looks of the wizard step states (icon, colour, caption font) and the wizard's shared results.
+// The default looks of the wizard step states (icon, colour, caption font) and the "no result" value.
 #pragma once
 
 #include "common/StateWizardStepResult.h"
@@ -30,4 +30,7 @@ public:
     static const Int2StateListViewItemTypeDesc& GetDefaultStates();
     /// The caption of a state of the table ("Failed" for 6), empty for an unknown state.
     static wxString GetStateCaption(const Int2StateListViewItemTypeDesc& table, long state);
+
+private:
+    static Int2StateListViewItemTypeDesc m_defaultStates;
 };

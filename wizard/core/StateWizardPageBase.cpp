@@ -3,6 +3,8 @@
 #include "common/GeneralEvent.h"
 #include "wizard/core/StateWizardBase.h"
 
+wxIMPLEMENT_ABSTRACT_CLASS(StateWizardPageBase, wxPanel);
+
 StateWizardPageBase::StateWizardPageBase(wxWindow* parent, StateWizardBase* wizard, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), m_wizard(wizard)
 {
@@ -22,14 +24,9 @@ void StateWizardPageBase::EndWizard(const StateWizardStepResult& result)
 
 void StateWizardPageBase::SetState(long state)
 {
-    if (!m_wizard)
-        return;
-    const int index = m_wizard->GetItemIdx(this);
-    if (index >= 0)
-        m_wizard->SetState(static_cast<unsigned int>(index), state);
+    if (m_wizard)
+        m_wizard->SetState(this, state);
 }
-
-void StateWizardPageBase::AddSummaryLine(StateWizardPageBase*, const StateWizardStepResult&) {}
 
 void StateWizardPageBase::Report(int kind, const StateWizardStepResult& result)
 {

@@ -12,7 +12,8 @@ class StateWizardBase;
 class StateWizardPageBase : public wxPanel
 {
 public:
-    /// `wizard` may be null: such a page reports nothing.
+    /// `wizard` may be null: such a page reports nothing. Pages pass their parent cast to the wizard, so
+    /// only a child of the wizard's window has one.
     StateWizardPageBase(wxWindow* parent, StateWizardBase* wizard, wxWindowID id = wxID_ANY);
     ~StateWizardPageBase() override;
 
@@ -29,13 +30,14 @@ public:
     virtual StateWizardPageDesc GetDesc() const = 0;
     /// Shows the state in the wizard's step list.
     virtual void SetState(long state);
-    /// Called on the summary page for every step left, with that step's stored result.
-    virtual void AddSummaryLine(StateWizardPageBase* step, const StateWizardStepResult& result);
 
     StateWizardBase* GetWizard() const { return m_wizard; }
 
 private:
     void Report(int kind, const StateWizardStepResult& result);
 
+protected:
     StateWizardBase* m_wizard;
+
+    wxDECLARE_ABSTRACT_CLASS(StateWizardPageBase);
 };
