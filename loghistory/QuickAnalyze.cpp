@@ -7,6 +7,9 @@
 
 #include <wx/filename.h>
 
+#include <chrono>
+#include <thread>
+
 const wxString QuickAnalyze::FinishedText = "qaFinished";
 
 namespace {
@@ -57,6 +60,10 @@ void QuickAnalyze::detach()
 
 void QuickAnalyze::set(LogHistoryMgr* source, const wxString& file)
 {
+    // A stopped step may still be reading the copy (stop() waits only a bounded time); the copy goes
+    // only after the step has left it. From the worker's own finished() nothing runs any more.
+    while (ProcessBase::isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     detach();
     m_fileName = file;
     attach(source);

@@ -41,7 +41,8 @@ public:
     QuickAnalyze(LogHistoryMgr* source, const wxString& file, FileAnalyzeStore* store);
     ~QuickAnalyze() override;
 
-    /// Re-targets an idle job to the next file; clears the stop of an earlier `stop()`.
+    /// Re-targets the job to the next file, first waiting for a stopped step to leave the old copy;
+    /// clears the stop of an earlier `stop()`.
     void set(LogHistoryMgr* source, const wxString& file);
     /// Analyses on a worker; with no records the zero result is stored and reported before it returns.
     void start();
