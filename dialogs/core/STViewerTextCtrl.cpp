@@ -54,7 +54,8 @@ STViewerTextCtrl::STViewerTextCtrl(wxWindow* parent, int id, const wxString& val
                                    const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name), m_parent(parent)
 {
-    Bind(wxEVT_TEXT_ENTER, &STViewerTextCtrl::OnEnter, this);
+    if (style & wxTE_PROCESS_ENTER)
+        Bind(wxEVT_TEXT_ENTER, &STViewerTextCtrl::OnEnter, this);
     Bind(wxEVT_KILL_FOCUS, &STViewerTextCtrl::OnKillFocus, this);
     Bind(wxEVT_KEY_DOWN, &STViewerTextCtrl::OnKeyDown, this);
 }
