@@ -107,10 +107,11 @@ void ConfigletPanel::select(const wxString& preset)
 
     // Read first: a preset that cannot be read leaves the configuration, the remembered elements and
     // the choice as they were, and says which file failed.
-    const wxString path = m_folder + m_files[preset];
+    const auto file = m_files.find(preset);
+    const wxString path = m_folder + (file == m_files.end() ? preset : file->second);
     FirmwareConfigData data(path);
     FirmwareConfigParser parser(&data);
-    if (m_files.count(preset) == 0 || parser.parse(path, true) < 0)
+    if (file == m_files.end() || parser.parse(path, true) < 0)
     {
         if (m_combo)
             m_combo->SetValue(m_applied);
