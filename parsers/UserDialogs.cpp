@@ -16,6 +16,40 @@ bool UserDialogList::add(const wxString& dialog, const wxString& label, const wx
     return true;
 }
 
+bool UserDialogList::add(const wxString& dialog, const wxString& label, const wxString& symbol,
+                         const wxString& enable)
+{
+    UserDialog* target = find(dialog);
+    if (!target)
+        return false;
+    target->add(label, symbol, enable);
+    return true;
+}
+
+void UserDialog::addHelpTextLine(const wxString& line)
+{
+    m_helpText += line;
+    m_helpText += "\n";
+    m_helpText.Replace("<br>", wxEmptyString, false);
+}
+
+bool UserDialogList::addHelpTextLine(const wxString& dialog, const wxString& line)
+{
+    UserDialog* target = find(dialog);
+    if (!target)
+        return false;
+    target->addHelpTextLine(line);
+    return true;
+}
+
+UserDialog* UserDialogList::findByHelpID(const wxString& id) const
+{
+    for (const auto& entry : m_dialogs)
+        if (entry.second->m_helpID == id)
+            return entry.second.get();
+    return nullptr;
+}
+
 UserDialog* UserDialogList::find(const wxString& name) const
 {
     auto it = m_dialogs.find(name);
@@ -37,6 +71,14 @@ UserMenu* UserMenuList::find(const wxString& title) const
         if (menu->m_title == title)
             return menu.get();
     return nullptr;
+}
+
+int UserMenuList::findMenu(const wxString& title) const
+{
+    for (size_t i = 0; i < m_menus.size(); ++i)
+        if (m_menus[i]->m_title == title)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void UserMenuList::addUserMenu(const wxString& title)

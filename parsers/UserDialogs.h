@@ -39,6 +39,25 @@ public:
     {
     }
 
+    void add(const wxString& label, const wxString& symbol, const wxString& enable)
+    {
+        m_fields.emplace_back(label, symbol, enable);
+    }
+    void add(const wxString& label, const wxString& symbol, const wxString& enable, const wxString& companion,
+             const wxString& visible)
+    {
+        m_fields.emplace_back(label, symbol, enable, companion, visible);
+    }
+    /// The field at `index`, null past the last one.
+    UserEditField* operator[](unsigned short index)
+    {
+        return index < m_fields.size() ? &m_fields[index] : nullptr;
+    }
+    void setHelpID(const wxString& id) { m_helpID = id; }
+    /// Appends the line and a line break, then drops the first "<br>" of the whole text: the description
+    /// ends help lines with the tag and the break is already there.
+    void addHelpTextLine(const wxString& line);
+
     wxString m_name;
     wxString m_title;
     wxString m_helpID;
@@ -55,9 +74,15 @@ public:
     /// Appends a field to an existing dialog; false (nothing added) when there is no such dialog.
     bool add(const wxString& dialog, const wxString& label, const wxString& symbol, const wxString& enable,
              const wxString& companion, const wxString& visible);
+    /// The three-text field: no companion symbol, no visible condition.
+    bool add(const wxString& dialog, const wxString& label, const wxString& symbol, const wxString& enable);
     UserDialog* find(const wxString& name) const;
+    /// The first dialog (in name order) whose help id is exactly `id`; null when none.
+    UserDialog* findByHelpID(const wxString& id) const;
     /// False when there is no such dialog.
     bool setHelpID(const wxString& dialog, const wxString& id);
+    /// False when there is no such dialog.
+    bool addHelpTextLine(const wxString& dialog, const wxString& line);
     void clear() { m_dialogs.clear(); }
     size_t size() const { return m_dialogs.size(); }
     const std::map<wxString, std::unique_ptr<UserDialog>>& dialogs() const { return m_dialogs; }
@@ -86,6 +111,16 @@ class UserMenu
 {
 public:
     explicit UserMenu(const wxString& title) : m_title(title) {}
+    void addUserMenuItem(const wxString& dialog, const wxString& label, int number, const wxString& condition)
+    {
+        m_items.emplace_back(dialog, label, number, condition);
+    }
+    /// The entry at `index`, null past the last one.
+    UserMenuItem* operator[](unsigned int index)
+    {
+        return index < m_items.size() ? &m_items[index] : nullptr;
+    }
+
     wxString m_title;
     UserMenuItemArray m_items;
 };
@@ -102,6 +137,8 @@ public:
     void addUserMenuItem(const wxString& title, const wxString& dialog, const wxString& label, int number,
                          const wxString& condition);
     UserMenu* find(const wxString& title) const;
+    /// Index of the menu titled exactly `title` ("&F" and "F" differ); -1 when none.
+    int findMenu(const wxString& title) const;
     void clear() { m_menus.clear(); }
 
 private:

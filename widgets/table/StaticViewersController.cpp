@@ -1,5 +1,6 @@
 #include "widgets/table/StaticViewersController.h"
 
+#include "common/Logger.h"
 #include "config/QDPreferences.h"
 
 #include <wx/button.h>
@@ -62,6 +63,11 @@ void StaticViewersController::writeData()
         return;
     if (QDPreferences::GetValueLong("/general/enableWriteBurnAll", wxVariant(0L)) != 0)
     {
+        // Wanted by those who set it, but it sends the pending edits of every open window, not only
+        // this one's: the log says so.
+        Logger::log(LOG_MESSAGE,
+                    "Send of \"" + m_dialogName +
+                        "\" writes the values of every open window (/general/enableWriteBurnAll).");
         m_dataMgr->requestWriteAll();
         m_dataMgr->updateRegisteredViewers();
         return;
@@ -73,6 +79,42 @@ void StaticViewersController::writeData()
         v->requestWrite();
     }
     refreshData();
+}
+
+void StaticViewersController::changeToPreviousDialog()
+{
+    sendBeforeStep();
+    if (m_dialogMgr)
+        m_dialogMgr->changeToPreviousDialog(m_dialogName);
+}
+
+void StaticViewersController::changeToNextDialog()
+{
+    sendBeforeStep();
+    if (m_dialogMgr)
+        m_dialogMgr->changeToNextDialog(m_dialogName);
+}
+
+void StaticViewersController::sendBeforeStep()
+{
+    // Offline the manager keeps them queued, so a step never loses what was typed.
+    for (STDataViewerBase* v : m_viewers)
+    {
+        v->updateModel();
+        v->requestWrite();
+    }
+    if (m_dataMgr && m_dataMgr->m_online)
+        refreshData();
+}
+
+bool StaticViewersController::hasNextDialog()
+{
+    return m_dialogMgr && m_dialogMgr->hasNextDialog(m_dialogName);
+}
+
+bool StaticViewersController::hasPrevDialog()
+{
+    return m_dialogMgr && m_dialogMgr->hasPrevDialog(m_dialogName);
 }
 
 void StaticViewersController::burnData()

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "data/STDataMgr.h"
+#include "widgets/table/DialogStepperIF.h"
 
 #include <wx/panel.h>
 #include <wx/string.h>
 
 #include <vector>
 
-class UserDialogBase;
 class wxButton;
 
 class StaticViewersController
@@ -26,7 +26,7 @@ public:
 
     void setController(STDataMgrBase* manager) { m_dataMgr = manager; }
     STDataMgrBase* getController() const { return m_dataMgr; }
-    void setUserDialogManager(UserDialogBase* manager) { m_dialogMgr = manager; }
+    void setUserDialogManager(DialogStepperIF* manager) { m_dialogMgr = manager; }
     void setDialogName(const wxString& name) { m_dialogName = name; }
     const wxString& getDialogName() const { return m_dialogName; }
 
@@ -53,16 +53,21 @@ public:
     virtual void importFromFile(const wxString& path) {}
     virtual void showTable3D() {}
     virtual void onDropFiles(const wxArrayString& files) {}
-    virtual void changeToPreviousDialog() {}
-    virtual void changeToNextDialog() {}
-    virtual bool hasNextDialog() { return false; }
-    virtual bool hasPrevDialog() { return false; }
+    /// Sends this window's pending edits (online or not), reads back when online, then has the dialog
+    /// manager close this window and open the previous entry.
+    virtual void changeToPreviousDialog();
+    virtual void changeToNextDialog();
+    /// False without a dialog manager, so the step buttons start disabled.
+    virtual bool hasNextDialog();
+    virtual bool hasPrevDialog();
 
 protected:
+    void sendBeforeStep();
+
     wxWindow* m_ownerWindow;
     wxString m_dialogName;
     STDataMgrBase* m_dataMgr = nullptr;
-    UserDialogBase* m_dialogMgr = nullptr;
+    DialogStepperIF* m_dialogMgr = nullptr;
     std::vector<STDataViewerBase*> m_viewers;
 };
 

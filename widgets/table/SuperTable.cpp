@@ -80,7 +80,7 @@ void SuperTable::init(const wxString& superTableName)
 
 SuperTable* SuperTable::newInstance(wxWindow* parent, const wxString& superTableName, STDataMgrBase* st,
                                     RTDataMgrBase* rt, MTConfigData* desc, GaugeGroupManagerIF* groups,
-                                    GaugeDescManager* descs, UserDialogBase* dialogs)
+                                    GaugeDescManager* descs, DialogStepperIF* dialogs)
 {
     GaugeProperties record;
     record.m_symbolName = superTableName;

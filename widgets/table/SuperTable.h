@@ -19,7 +19,7 @@ public:
     void init(const wxString& superTableName);
     static SuperTable* newInstance(wxWindow* parent, const wxString& superTableName, STDataMgrBase* st,
                                    RTDataMgrBase* rt, MTConfigData* desc, GaugeGroupManagerIF* groups,
-                                   GaugeDescManager* descs, UserDialogBase* dialogs);
+                                   GaugeDescManager* descs, DialogStepperIF* dialogs);
     /// Installs the creator of gauge types 52 and 53.
     static void RegisterCreators();
 

@@ -91,7 +91,7 @@ void TableEditor::init(const wxString& tableName)
 
 TableEditor* TableEditor::newInstance(wxWindow* parent, const wxString& tableName, STDataMgrBase* st,
                                       RTDataMgrBase* rt, MTConfigData* desc, GaugeGroupManagerIF* groups,
-                                      GaugeDescManager* descs, UserDialogBase* dialogs)
+                                      GaugeDescManager* descs, DialogStepperIF* dialogs)
 {
     GaugeProperties record;
     record.m_symbolName = tableName;

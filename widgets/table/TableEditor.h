@@ -26,7 +26,7 @@ public:
     void init(const wxString& tableName);
     static TableEditor* newInstance(wxWindow* parent, const wxString& tableName, STDataMgrBase* st,
                                     RTDataMgrBase* rt, MTConfigData* desc, GaugeGroupManagerIF* groups,
-                                    GaugeDescManager* descs, UserDialogBase* dialogs);
+                                    GaugeDescManager* descs, DialogStepperIF* dialogs);
     /// Installs the creator of gauge type 6 in the configuration-editor factory.
     static void RegisterCreator();
 
