@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/QuorDeskController.h"
+#include "editors/CurveEditors.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
@@ -16,6 +17,7 @@ void InstallProgramModules()
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
+    InstallCurveEditors();
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)
