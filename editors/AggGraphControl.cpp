@@ -338,18 +338,19 @@ void AggGraphControl::rebuildCaches()
     if (m_layoutDirty)
     {
         m_plotBitmap.reset();
-        m_gridBitmap.reset();
+        m_gridImage.reset();
         updateSize();
         if (m_width < 1 || m_height < 1)
             return;
         wxAgg2 grid(m_width, m_height, Black);
         drawGrids(grid);
         drawLabels(grid);
-        m_gridBitmap.reset(grid.renderToBitmap(false));
+        m_gridImage.reset(grid.renderToImage(false));
     }
-    if ((m_layoutDirty || m_pointsDirty || !m_plotBitmap) && m_gridBitmap)
+    if ((m_layoutDirty || m_pointsDirty || !m_plotBitmap) && m_gridImage)
     {
-        wxAgg2 plot(m_gridBitmap.get());
+        wxAgg2 plot(m_width, m_height, Black);
+        plot.drawImage(m_gridImage.get(), wxPoint(0, 0));
         drawLines(plot);
         drawPoints(plot);
         m_plotBitmap.reset(plot.renderToBitmap(false));

@@ -9,6 +9,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/image.h>
 
 #include <memory>
 #include <vector>
@@ -80,6 +81,8 @@ public:
     int GetFontSize() const { return m_fontSize; }
     double GetXScale() const { return m_xScale; }
     double GetYScale() const { return m_yScale; }
+    /// The next paint lays out and renders grid, labels, lines and points anew.
+    void RequestFullRedraw() { m_layoutDirty = true; }
     /// Runs the layout now when it is due (a paint does it otherwise).
     void EnsureLayout();
 
@@ -137,7 +140,8 @@ private:
     bool m_hasFocus = false;
     bool m_layoutDirty = true;
     bool m_pointsDirty = false;
-    std::unique_ptr<wxBitmap> m_gridBitmap;
+    /// Grid and labels as plain pixels: copying them under the plot costs no conversion through the toolkit.
+    std::unique_ptr<wxImage> m_gridImage;
     std::unique_ptr<wxBitmap> m_plotBitmap;
     std::unique_ptr<RefreshRateLimiter> m_refreshLimiter;
     int m_width = 0, m_height = 0;
