@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/QuorDeskController.h"
+#include "editors/CurveEditors.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
@@ -18,6 +19,7 @@ void InstallProgramModules()
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
+    InstallCurveEditors();
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)

@@ -1,0 +1,161 @@
+// Batched writes of edited cells, the viewer operations of the button row, file drops and imports.
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "data/STDataModel.h"
+#include "data/symbols/Symbol.h"
+#include "data/symbols/SymbolMgr.h"
+#include "editors/CurveEditor.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "parsers/MTConfigData.h"
+
+#include <wx/filename.h>
+
+void CurveEditor::addEcuUpdateRequest(const TextCtrlPos& cell)
+{
+    m_ecuUpdateRequests.insert(cell);
+}
+
+void CurveEditor::OnEcuUpdateTimer(wxTimerEvent&)
+{
+    flushEcuUpdateRequests();
+    STDataMgrBase* st = getController();
+    if (m_readBackAfterWrite && st && st->m_online)
+        st->requestReadPage();
+    m_readBackAfterWrite = false;
+}
+
+void CurveEditor::flushEcuUpdateRequests()
+{
+    const std::set<TextCtrlPos> queued = m_ecuUpdateRequests;
+    m_ecuUpdateRequests.clear();
+    for (const TextCtrlPos& cell : queued)
+        updateECU(cell);
+}
+
+void CurveEditor::updateECU(const TextCtrlPos& cell)
+{
+    STDataMgrBase* st = getController();
+    if (!st || cell.col < 0 || cell.col > 1 || size_t(cell.col) >= m_columnDescs.size() ||
+        !m_columnDescs[cell.col].editable || cell.row >= m_points.size())
+        return;
+    const Symbol& symbol = *columnSymbol(cell.col);
+    st->setModelData(symbol, 0, cell.row, getViewerValue(cell));
+    st->requestWrite(symbol, 0, cell.row);
+}
+
+void CurveEditor::updateModel()
+{
+    STDataMgrBase* st = getController();
+    if (!st || m_columnDescs.size() < 2)
+        return;
+    for (unsigned i = 0; i < m_pointCount; ++i)
+    {
+        if (m_columnDescs[0].editable)
+            st->setModelData(*columnSymbol(0), 0, i, m_points[i].x);
+        st->setModelData(*columnSymbol(1), 0, i, m_points[i].y);
+    }
+}
+
+void CurveEditor::requestWrite()
+{
+    STDataMgrBase* st = getController();
+    if (!st || m_columnDescs.size() < 2)
+        return;
+    for (unsigned i = 0; i < m_pointCount; ++i)
+    {
+        if (m_columnDescs[0].editable)
+            st->requestWrite(*columnSymbol(0), 0, i);
+        st->requestWrite(*columnSymbol(1), 0, i);
+    }
+}
+
+void CurveEditor::requestRead()
+{
+    STDataMgrBase* st = getController();
+    if (!st || m_columnDescs.size() < 2)
+        return;
+    if (m_columnDescs[0].editable)
+        st->m_pagesToRead.insert(columnSymbol(0)->m_pageNo);
+    st->m_pagesToRead.insert(columnSymbol(1)->m_pageNo);
+}
+
+bool CurveEditor::onDropFilesResult(const wxArrayString& files)
+{
+    if (files.GetCount() != 1 || !wxFileName::FileExists(files[0]))
+        return false;
+    const wxString extension = wxFileName(files[0]).GetExt();
+    if (extension == "quorcfg" || extension == "txt")
+        importFromFile(files[0]);
+    return true;
+}
+
+void CurveEditor::importFromFile(const wxString& path)
+{
+    wxString error;
+    if (!importFile(path, &error))
+        ImportErrorReporter()(error);
+}
+
+bool CurveEditor::importFile(const wxString& path, wxString* error)
+{
+    MTConfigData description;
+    FirmwareConfigLoader loader;
+    if (auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo")))
+    {
+        Logger::log(LOG_MESSAGE, "TableEditor::importFromFile() setDestinationFwInfo");
+        loader.setDestinationFwInfo(info);
+    }
+    loader.setMTConfigData(&description);
+    wxArrayString files;
+    files.Add(path);
+    // A file the loader cannot read would otherwise put whatever half it parsed into the curve.
+    if (!loader.parse(files))
+    {
+        wxString reasons = loader.getErrors().toString();
+        reasons.Trim();
+        const wxString text = wxFileName(path).GetFullName() + ": " +
+                              (reasons.empty() ? wxString("the file cannot be read") : reasons);
+        Logger::log(LOG_MESSAGE, "CurveEditor::importFromFile() " + text);
+        if (error)
+            *error = text;
+        return false;
+    }
+    loadStaticViewers(loader);
+    if (STDataMgrBase* st = getController())
+        st->updateRegisteredViewers();
+    return true;
+}
+
+namespace {
+bool importsX(const Symbol* x)
+{
+    return x && x->getName() != "SEQUENCE" && x->getName() != "rpmBinsSpark";
+}
+} // namespace
+
+void CurveEditor::loadModelFromDialog(STDataModelBase& model)
+{
+    STDataMgrBase* st = getController();
+    if (!st || m_columnDescs.size() < 2)
+        return;
+    for (unsigned i = 0; i < m_pointCount; ++i)
+        model.setModelData(*columnSymbol(1), 0, i, st->getDataFromViewerModel(*columnSymbol(1), 0, i));
+    if (importsX(m_xBinSymbol) && m_columnDescs[0].editable)
+        for (unsigned i = 0; i < m_pointCount; ++i)
+            model.setModelData(*columnSymbol(0), 0, i, st->getDataFromViewerModel(*columnSymbol(0), 0, i));
+}
+
+void CurveEditor::loadStaticViewers(FirmwareConfigLoader& loader)
+{
+    STDataMgrBase* st = getController();
+    if (!st || !m_symbolMgr || m_columnDescs.size() < 2)
+        return;
+    STDataModelSerial scratch(m_symbolMgr->m_allSymbols, nullptr);
+    loadModelFromDialog(scratch);
+    loader.load(&scratch);
+    for (unsigned i = 0; i < m_pointCount; ++i)
+        st->setModelData(*columnSymbol(1), 0, i, scratch.getViewerData(m_yBinName, 0, i));
+    if (importsX(m_xBinSymbol) && m_columnDescs[0].editable)
+        for (unsigned i = 0; i < m_pointCount; ++i)
+            st->setModelData(*columnSymbol(0), 0, i, scratch.getViewerData(*columnSymbol(0), 0, i));
+}

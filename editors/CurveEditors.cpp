@@ -1,0 +1,8 @@
+#include "editors/CurveEditors.h"
+
+#include "editors/CurveEditor.h"
+
+void InstallCurveEditors()
+{
+    CurveEditor::RegisterCreator();
+}

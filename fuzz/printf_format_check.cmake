@@ -1,0 +1,1 @@
+quor_fuzz(printf_format_check common)
