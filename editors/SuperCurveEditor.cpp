@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "editors/CurveEditor.h"
+#include "firmware/ui/UserDialogBase.h"
 #include "widgets/GaugeProperties.h"
 
 #include <wx/sizer.h>

@@ -35,7 +35,9 @@ TEST(SuperCurve, TheFirstTrueConditionElseTheLastRecordWins)
         ASSERT_NE(panel->getCurrentCurveEditor(), nullptr);
         EXPECT_EQ(panel->getCurrentCurveEditor()->getDialogName(), c.shown) << c.mode;
         if (beforeName == c.shown)
+        {
             EXPECT_EQ(panel->getCurrentCurveEditor(), before) << "the same winner keeps its editor";
+        }
     }
     panel->Destroy();
 }

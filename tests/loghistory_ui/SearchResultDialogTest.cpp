@@ -189,7 +189,9 @@ TEST(SearchResultDialogTest, HeaderClicksSortNumbersAndAlternatePerColumn)
         EXPECT_EQ(column(*d, st.sortedCol), st.expected) << "click on " << st.click;
         EXPECT_EQ(headerImage(*d, st.click), st.arrow) << "click on " << st.click;
         if (previous >= 0 && previous != st.click)
+        {
             EXPECT_EQ(headerImage(*d, previous), SearchResultDialog::IMG_NONE);
+        }
         EXPECT_EQ(d->m_sortColumn, st.click);
         previous = st.click;
     }
