@@ -64,6 +64,12 @@ TEST(FirmwareWebList, ApacheRows)
     EXPECT_TRUE(FirmwareWebHelper::ParseListApache(header + "\n\n" + row + "\n", items, "_firmware_"));
     ASSERT_EQ(1u, items.size());
     EXPECT_EQ(1536, items[0].m_size);
+
+    // A size beyond any file is unknown (0), never a wrapped number.
+    wxString huge = row;
+    huge.Replace(">1.5K<", ">2222222222222222222222222222222222222222221.5K<");
+    ASSERT_TRUE(item.ParseApacheFormat(huge));
+    EXPECT_EQ(0, item.m_size);
 }
 
 TEST(FirmwareWebList, ListingsAppendAndSkipOverlongLines)

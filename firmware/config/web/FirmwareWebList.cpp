@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -156,7 +157,9 @@ bool FirmwareWebListItem::ParseApacheFormat(const wxString& line)
     wxString::const_iterator end;
     if (parsed.ParseDateTime(when, &end))
         m_dateTime = parsed;
-    m_size = int64_t(FileHelper::GetByteSizeFromHumanReadableStr(size));
+    // A size no file can have (a run of digits in a hostile listing) is unknown, not a wrapped number.
+    const double bytes = FileHelper::GetByteSizeFromHumanReadableStr(size);
+    m_size = std::isfinite(bytes) && bytes >= 0 && bytes < 9.0e18 ? int64_t(bytes) : 0;
     return true;
 }
 
