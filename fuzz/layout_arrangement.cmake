@@ -1,0 +1,1 @@
+quor_fuzz(layout_arrangement app)

@@ -1,1 +1,0 @@
-quor_fuzz(layout_perspective app)
