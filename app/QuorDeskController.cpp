@@ -9,6 +9,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
+#include "common/Logger.h"
 #include "common/Observable.h"
 #include "common/QuorContext.h"
 #include "common/RPNFunctions.h"
@@ -24,6 +25,7 @@
 #include "data/STDataMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "loghistory/FileAnalyzeSQL.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -32,6 +34,7 @@
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/wxsqlite3.h>
 
 #include <algorithm>
 
@@ -134,7 +137,28 @@ public:
     void storeAnalysis(const wxString& logFile, const ECULogAnalysis& record) override
     {
         if (hooks().storeAnalysis)
+        {
             hooks().storeAnalysis(logFile, record);
+            return;
+        }
+        FileInfo info;
+        info.fileType = record.fileType;
+        info.fwMajor = static_cast<uint8_t>(record.major);
+        info.fwMinor = static_cast<uint8_t>(record.minor);
+        info.fwBuild = static_cast<uint8_t>(record.patch);
+        info.rpmMax = static_cast<int32_t>(record.rpmMax);
+        info.mapMax = static_cast<int32_t>(record.mapMax);
+        info.trigErr = static_cast<int32_t>(record.triggerError);
+        info.gpsPresent = record.hasGPSdata ? 1 : 0;
+        try
+        {
+            FileAnalyzeSQL::addData(logFile, info);
+        }
+        catch (const wxSQLite3Exception& e)
+        {
+            // The log itself is written; only the browser's figures are missing.
+            Logger::logf(LOG_ERROR, "The figures of %s were not stored: %s", logFile, e.GetMessage());
+        }
     }
 
     int getHistoryCount(int mask) override

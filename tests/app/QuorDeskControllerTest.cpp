@@ -3,6 +3,7 @@
 // the configuration-constant viewers, and a whole session with the simulated ECU on a pseudo-terminal.
 #include "app/QuorDeskController.h"
 #include "app/ProgramModules.h"
+#include "loghistory/FileAnalyzeSQL.h"
 
 #include "app/GPSCommunicationControllerIF.h"
 #include "app/QuorDeskEventDispatcher.h"
@@ -33,6 +34,8 @@
 #include "widgets/WidgetFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/wxsqlite3.h>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -589,6 +592,37 @@ TEST_F(ControllerTest, StoppingTheLinkClosesARunningLogAndStoresItsRecord)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].first, file);
     EXPECT_EQ(records[0].second.fileType, "QUORLOG file");
+}
+
+TEST_F(ControllerTest, WithoutAStoreHookTheRecordGoesToTheLogFoldersDetailsDatabase)
+{
+    QuorDeskController::hooks().storeAnalysis = nullptr;
+    create();
+    controller->getFirmwareInfo()->setDevice(ECUInfo::DEVICE_K7);
+    controller->getFirmwareInfo()->m_serialNumber = "K7_9";
+    controller->getFirmwareInfo()->setFirmwareVersion("1.2.31");
+    controller->setECULog(true, false);
+    const wxString file = controller->getLogFileName();
+    for (int i = 0; i < 3; ++i)
+        post(packetOf(7, i));
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.packets.size() == 3; }, 20000));
+    controller->setECULog(false, false);
+    ASSERT_TRUE(wxFileExists(file));
+
+    FileAnalyzeSQL::close();
+    wxSQLite3Database db;
+    db.Open(wxFileName(file).GetPath() + "/quordetails.db");
+    wxSQLite3Statement q =
+        db.PrepareStatement("SELECT ftype, fw_major, fw_minor, fw_build, rpmmax FROM files "
+                            "WHERE fname = ?");
+    q.Bind(1, wxFileName(file).GetFullName());
+    wxSQLite3ResultSet row = q.ExecuteQuery();
+    ASSERT_TRUE(row.NextRow());
+    EXPECT_EQ(row.GetString(0), "QUORLOG file");
+    EXPECT_EQ(row.GetInt(1), 1);
+    EXPECT_EQ(row.GetInt(2), 2);
+    EXPECT_EQ(row.GetInt(3), 31);
+    EXPECT_FALSE(row.IsNull(4));
 }
 
 TEST_F(ControllerTest, OnlyRestartThreadsRestartsTheLinks)
