@@ -4,6 +4,7 @@
 
 #include "loghistory/IniFileManager.h"
 
+#include "comm/packets/VEZA2GPSConverter.h"
 #include "comm/packets/VEZAPacket.h"
 #include "comm/packets/VEZAPacketHelper.h"
 #include "common/Logger.h"
@@ -27,36 +28,6 @@ const wxString LogHistoryMgr::DistanceName = "distanceSum";
 namespace {
 using ReadLock = std::shared_lock<std::shared_mutex>;
 using WriteLock = std::unique_lock<std::shared_mutex>;
-
-constexpr double kEarthRadiusMetres = 6376500.0;
-
-double gpsDegrees(int raw)
-{
-    const double v = std::fabs(raw / 1000000.0);
-    const double whole = std::floor(v);
-    const double degrees = whole + (v - whole) / 60.0 * 100.0;
-    return raw < 0 ? -degrees : degrees;
-}
-
-/// Position of a GPS fix packet; false when it is too short to carry one.
-bool decodeFix(const VEZAPacket& packet, double& latitude, double& longitude)
-{
-    if (packet.size() < 11)
-        return false;
-    latitude = gpsDegrees(static_cast<int>(Math::getNumber(packet.data() + 3, 4)));
-    longitude = gpsDegrees(static_cast<int>(Math::getNumber(packet.data() + 7, 4)));
-    return true;
-}
-
-double distanceMetres(double lat1, double lon1, double lat2, double lon2)
-{
-    const double rad = M_PI / 180.0;
-    const double dLat = (lat2 - lat1) * rad;
-    const double dLon = (lon2 - lon1) * rad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(1 - a));
-}
 
 STDataMgrFacade* stFacade(STDataMgrBase* base)
 {
@@ -576,26 +547,21 @@ void LogHistoryMgr::getGPSData(DoubleHashArray& out)
     if (fixes.empty())
         return;
     out.Clear();
-    double sum = 0.0;
-    double lastLat = 0.0;
-    double lastLon = 0.0;
-    bool first = true;
-    for (const auto& [packet, next] : fixes)
+    // One converter for the whole series, so the distance runs on from fix to fix.
+    VEZA2GPSConverter converter;
+    for (auto& [packet, next] : fixes)
     {
-        double lat;
-        double lon;
-        if (!decodeFix(packet, lat, lon))
+        const size_t before = converter.getData().size();
+        converter.processVEZA(&packet);
+        const GPSDataA track = converter.getData();
+        if (track.size() == before)
             continue;
-        if (!first)
-            sum += distanceMetres(lastLat, lastLon, lat, lon);
-        first = false;
-        lastLat = lat;
-        lastLon = lon;
+        const GPSData& fix = track.back();
         auto* set = new DoubleHash;
-        (*set)["latitudeDec"] = lat;
-        (*set)["longitudeDec"] = lon;
-        (*set)["gpsSpeed"] = 0.0;
-        (*set)[DistanceName] = sum;
+        (*set)["latitudeDec"] = fix.latitude;
+        (*set)["longitudeDec"] = fix.longitude;
+        (*set)["gpsSpeed"] = fix.speed;
+        (*set)[DistanceName] = fix.distance;
         (*set)[strLogIdxPos] = next - 1;
         (*set)[TimeName] = recordTime(next - 1);
         out.Add(set);
