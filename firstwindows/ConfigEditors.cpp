@@ -1,7 +1,7 @@
 #include "firstwindows/ConfigEditors.h"
 
 #include "config/ConfigBase.h"
-#include "firstwindows/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

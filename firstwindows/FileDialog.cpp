@@ -2,7 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
-#include "firstwindows/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -206,6 +206,9 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
     return true;
 }
 
+const wxString LogCsvBatchJob::FileFinishedName = "LogCsvFileFinished";
+const wxString LogCsvBatchJob::BatchFinishedName = "LogCsvBatchFinished";
+
 LogCsvBatchJob::LogCsvBatchJob(LogCsvConverter::DescriptionLookup lookup, wxEvtHandler* handler)
     : m_converter(std::move(lookup)), m_handler(handler)
 {
@@ -260,10 +263,21 @@ bool LogCsvBatchJob::process()
     wxString message;
     const bool done = m_converter.convert(input, output, message, &m_abort);
     Logger::log(LOG_MESSAGE, message);
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_queue.RemoveAt(0);
-    m_lines.Add(message);
-    ++(done ? m_converted : m_failed);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_queue.RemoveAt(0);
+        m_lines.Add(message);
+        ++(done ? m_converted : m_failed);
+    }
+    if (m_handler)
+    {
+        GeneralEvent event(0);
+        event.SetString(FileFinishedName);
+        event.SetInt(done ? 1 : 0);
+        wxVariant line(message);
+        event.SetVariant(line);
+        m_handler->AddPendingEvent(event);
+    }
     return true;
 }
 
@@ -281,7 +295,7 @@ void LogCsvBatchJob::finished()
     if (!m_handler)
         return;
     GeneralEvent event(0);
-    event.SetString("LogCsvBatchFinished");
+    event.SetString(BatchFinishedName);
     event.SetInt(converted);
     event.SetDouble(failed);
     m_handler->AddPendingEvent(event);

@@ -51,11 +51,15 @@ private:
 };
 
 /// A batch of conversions on a worker thread, one log per step. Each log ends with an information or
-/// error line; the end of the batch, stopped or not, is posted to the handler as a GeneralEvent named
-/// "LogCsvBatchFinished" whose int is the number of logs converted and whose double the number failed.
+/// error line, posted to the handler as a GeneralEvent named "LogCsvFileFinished" (int 1 when converted,
+/// the line as its variant); the end of the batch, stopped or not, as one named "LogCsvBatchFinished"
+/// whose int is the number of logs converted and whose double the number failed.
 class LogCsvBatchJob : public ProcessBase
 {
 public:
+    static const wxString FileFinishedName;
+    static const wxString BatchFinishedName;
+
     /// The handler is not owned and must outlive the job.
     LogCsvBatchJob(LogCsvConverter::DescriptionLookup lookup, wxEvtHandler* handler);
     ~LogCsvBatchJob() override;

@@ -2,7 +2,7 @@
 
 #include "common/Logger.h"
 #include "firmware/id/FirmwareInfo.h"
-#include "firmware/ui/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

@@ -2,7 +2,7 @@
 
 #include "config/ConfigHelper2.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "firmware/ui/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 #include "firmware/ui/WebPageOpener.h"
 
 #include <wx/app.h>

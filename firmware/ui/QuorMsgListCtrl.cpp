@@ -3,7 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigHelper2.h"
-#include "firmware/ui/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "firmware/ui/WebPageOpener.h"
 

@@ -49,13 +49,25 @@ struct Events : wxEvtHandler
         events.emplace_back(event);
         arrived.notify_all();
     }
+    /// The batch's end; the per-log reports before it are kept in `perLog`.
     GeneralEvent* awaitEnd()
     {
         std::unique_lock<std::mutex> guard(lock);
-        if (!arrived.wait_for(guard, kBound, [this] { return !events.empty(); }))
+        auto end = [this]() -> GeneralEvent* {
+            for (auto& e : events)
+                if (auto* g = dynamic_cast<GeneralEvent*>(e.get()); g && g->GetString() == "LogCsvBatchFinished")
+                    return g;
             return nullptr;
-        return dynamic_cast<GeneralEvent*>(events.front().get());
+        };
+        if (!arrived.wait_for(guard, kBound, [&] { return end() != nullptr; }))
+            return nullptr;
+        perLog.clear();
+        for (auto& e : events)
+            if (auto* g = dynamic_cast<GeneralEvent*>(e.get()); g && g->GetString() == "LogCsvFileFinished")
+                perLog.push_back(g);
+        return end();
     }
+    std::vector<GeneralEvent*> perLog;
 };
 
 class LogCsvConverterTest : public ::testing::Test
@@ -237,6 +249,11 @@ TEST_F(LogCsvConverterTest, BatchGoesOnPastFailuresAndReportsCounts)
     const wxArrayString lines = job.getLines();
     ASSERT_EQ(lines.GetCount(), 3u);
     EXPECT_TRUE(lines[1].StartsWith("Convert failed: corrupted header found in: "));
+    // Each log was reported as it ended, in queue order, with its line.
+    ASSERT_EQ(events.perLog.size(), 3u);
+    EXPECT_EQ(events.perLog[0]->GetInt(), 1);
+    EXPECT_EQ(events.perLog[1]->GetInt(), 0);
+    EXPECT_EQ(events.perLog[1]->GetVariant().GetString(), lines[1]);
     EXPECT_TRUE(wxFileExists(out.file("first.tsv")));
     EXPECT_TRUE(wxFileExists(out.file("second.tsv")));
     EXPECT_FALSE(wxFileExists(out.file("damaged.tsv")));

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/ui/ProgramIcon.h"
 #include "data/RTDataMgr.h"
 #include "drawing/WidgetThemes.h"
 #include "widgets/QuorControlBase.h"
@@ -14,14 +15,7 @@
 
 wxIcon GroupWindowIcon()
 {
-    wxIcon icon;
-    const wxString file = DirHelper::GetPath(DH_ICONS, true) + "quorLogoIcon2.png";
-    if (wxFileName::FileExists(file))
-    {
-        wxLogNull quiet;
-        icon.LoadFile(file, wxBITMAP_TYPE_PNG);
-    }
-    return icon;
+    return QuorProgramIcon();
 }
 
 bool GaugeCarrierHandleKey(wxWindow* carrier, QuorControlBase* item, const wxKeyEvent& event)

@@ -1,9 +1,10 @@
-#include "firstwindows/ProgramIcon.h"
+#include "common/ui/ProgramIcon.h"
 
 #include "common/DirHelper.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 wxIcon QuorProgramIcon()
 {
@@ -15,4 +16,13 @@ wxIcon QuorProgramIcon()
         icon.LoadFile(file, wxBITMAP_TYPE_PNG);
     }
     return icon;
+}
+
+void setProgramIcon(wxTopLevelWindow* window)
+{
+    if (!window)
+        return;
+    const wxIcon icon = QuorProgramIcon();
+    if (icon.IsOk())
+        window->SetIcon(icon);
 }
