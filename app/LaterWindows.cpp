@@ -11,7 +11,23 @@ std::map<wxString, LaterWindows::Creator>& creators()
     static std::map<wxString, LaterWindows::Creator> all;
     return all;
 }
+std::map<wxString, LaterWindows::WindowCreator>& windowCreators()
+{
+    static std::map<wxString, LaterWindows::WindowCreator> all;
+    return all;
+}
 } // namespace
+
+void LaterWindows::RegisterWindow(const wxString& name, WindowCreator creator)
+{
+    windowCreators()[name] = std::move(creator);
+}
+
+bool LaterWindows::OpenWindow(const wxString& name, wxWindow* parent, const wxVariantHash& args)
+{
+    auto found = windowCreators().find(name);
+    return found != windowCreators().end() && found->second && found->second(parent, args);
+}
 
 void LaterWindows::Register(const wxString& name, Creator creator)
 {

@@ -4,6 +4,8 @@
 // that the window comes with a later version.
 #pragma once
 
+#include "common/wxVariantHash.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -24,6 +26,12 @@ public:
 
     /// Runs the creator of `name`; without one writes the user-log line and returns false.
     static bool Open(const wxString& name, wxWindow* parent, int id);
+    /// Opens a window that takes arguments (input files, ...); false when it could not.
+    using WindowCreator = std::function<bool(wxWindow* parent, const wxVariantHash& args)>;
+    static void RegisterWindow(const wxString& name, WindowCreator creator);
+    /// Runs the window creator of `name`; false, writing nothing, when none is registered.
+    static bool OpenWindow(const wxString& name, wxWindow* parent, const wxVariantHash& args);
+
     /// The user-log line for a window that is not there yet.
     static wxString LaterText(const wxString& name);
 };

@@ -7,6 +7,7 @@
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
+#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
@@ -1036,7 +1037,7 @@ void MainFrame::OnConvertTriggerFrameToVeza(wxCommandEvent&)
 void MainFrame::openLaterWindow(const wxString& window, const wxString& what, const wxVariantHash& args)
 {
     const auto& open = FileCommandServices::get().openWindow;
-    if (open && open(window, this, args))
+    if (open ? open(window, this, args) : LaterWindows::OpenWindow(window, this, args))
         return;
     userLog(UL_INFO, what + " comes with a later version.");
 }

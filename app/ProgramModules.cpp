@@ -1,11 +1,13 @@
 #include "app/ProgramModules.h"
 
+#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
 #include "editors/CurveEditors.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
@@ -20,6 +22,21 @@ void InstallProgramModules()
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
     InstallCurveEditors();
+
+    // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
+    // nothing until the user presses "&Convert".
+    LaterWindows::RegisterWindow("Raw2HighConverterDialog", [](wxWindow* parent, const wxVariantHash& args) {
+        auto* window = new Raw2HighConverterDialog(parent);
+        wxVariantHash given(args);
+        auto inputs = given.find("inputs");
+        if (inputs != given.end())
+            for (const wxString& log : inputs->second.GetArrayString())
+                window->setInputFile(log);
+        if (given.count("centre"))
+            window->Centre();
+        window->Show();
+        return true;
+    });
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)

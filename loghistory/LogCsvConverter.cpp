@@ -110,7 +110,7 @@ wxString LogCsvConverter::preamble(const wxString& input, const wxString& md5,
 }
 
 bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxString& message,
-                              const std::atomic<bool>* abort)
+                              const std::atomic<bool>* abort, const std::function<void(int)>& progress)
 {
     if (samePath(input, output))
     {
@@ -172,8 +172,15 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
     const unsigned int count = store.getPacketCount();
     VEZAPacket packet;
     int delay = 0;
+    int shown = -1;
     for (unsigned int i = 0; i < count && written; ++i)
     {
+        if (progress)
+        {
+            const int share = static_cast<int>(100.0 * i / count);
+            if (share != shown)
+                progress(shown = share);
+        }
         if (abort && *abort)
         {
             aborted = true;
@@ -194,6 +201,8 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
     }
     mgr.UnRegisterViewer(&viewer);
 
+    if (progress && !aborted && written)
+        progress(100);
     wxLogNull quiet;
     const bool closed = file.Close();
     if (aborted || !written || !closed || !wxRenameFile(temp, output, true))
@@ -227,6 +236,12 @@ void LogCsvBatchJob::addInputs(const wxArrayString& inputs)
         m_queue.Add(input);
 }
 
+void LogCsvBatchJob::clearPending()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_queue.Clear();
+}
+
 void LogCsvBatchJob::setOutput(const wxString& folder, const wxString& extension)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -258,14 +273,14 @@ bool LogCsvBatchJob::process()
         if (m_queue.IsEmpty() || m_abort)
             return false;
         input = m_queue[0];
+        m_queue.RemoveAt(0);
         output = LogCsvConverter::outputName(input, m_folder, m_extension);
     }
     wxString message;
-    const bool done = m_converter.convert(input, output, message, &m_abort);
+    const bool done = m_converter.convert(input, output, message, &m_abort, m_progress);
     Logger::log(LOG_MESSAGE, message);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_queue.RemoveAt(0);
         m_lines.Add(message);
         ++(done ? m_converted : m_failed);
     }
@@ -274,8 +289,11 @@ bool LogCsvBatchJob::process()
         GeneralEvent event(0);
         event.SetString(FileFinishedName);
         event.SetInt(done ? 1 : 0);
-        wxVariant line(message);
-        event.SetVariant(line);
+        wxVariant report;
+        report.NullList();
+        report.Append(wxVariant(message));
+        report.Append(wxVariant(input));
+        event.SetVariant(report);
         m_handler->AddPendingEvent(event);
     }
     return true;

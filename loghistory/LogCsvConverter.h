@@ -43,16 +43,18 @@ public:
     /// Converts one log. False with a one-line message when the log's header is damaged, its firmware
     /// has no description, the output would replace the input, the output cannot be written, or `abort`
     /// was set meanwhile; an existing output is then left as it was.
+    /// `progress`, when set, is told the share of the log written so far (0..100) as it changes.
     bool convert(const wxString& input, const wxString& output, wxString& message,
-                 const std::atomic<bool>* abort = nullptr);
+                 const std::atomic<bool>* abort = nullptr,
+                 const std::function<void(int)>& progress = std::function<void(int)>());
 
 private:
     DescriptionLookup m_lookup;
 };
 
 /// A batch of conversions on a worker thread, one log per step. Each log ends with an information or
-/// error line, posted to the handler as a GeneralEvent named "LogCsvFileFinished" (int 1 when converted,
-/// the line as its variant); the end of the batch, stopped or not, as one named "LogCsvBatchFinished"
+/// error line, posted to the handler as a GeneralEvent named "LogCsvFileFinished" (int 1 when converted;
+/// its variant a list of the line and the log's path); the end of the batch, stopped or not, as one named "LogCsvBatchFinished"
 /// whose int is the number of logs converted and whose double the number failed.
 class LogCsvBatchJob : public ProcessBase
 {
@@ -66,6 +68,10 @@ public:
 
     /// Adds logs to the batch; also while it runs.
     void addInputs(const wxArrayString& inputs);
+    /// Drops the logs not yet started; a running batch ends after the log it converts.
+    void clearPending();
+    /// Called on the worker with each log's share written so far (0..100); set before the start.
+    void setProgress(std::function<void(int)> progress) { m_progress = std::move(progress); }
     void setOutput(const wxString& folder, const wxString& extension);
     /// Starts the batch; false when the queue is empty or a batch runs.
     bool startBatch();
@@ -87,6 +93,7 @@ private:
     wxString m_folder;
     wxString m_extension = "csv";
     std::atomic<bool> m_abort{false};
+    std::function<void(int)> m_progress;
     int m_converted = 0;
     int m_failed = 0;
 };

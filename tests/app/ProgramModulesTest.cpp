@@ -1,13 +1,18 @@
 // The program's own modules are in place before its main window opens: every gauge and table editor kind
-// the dashboards store has a creator, and the central controller keeps a real log history.
+// the dashboards store has a creator, the central controller keeps a real log history, and the windows
+// that take arguments open through their creators.
 #include "app/ProgramModules.h"
 
+#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/WidgetFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/toplevel.h>
 
 TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
 {
@@ -26,4 +31,23 @@ TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
     EXPECT_NE(dynamic_cast<LogHistoryMgr*>(history.get()), nullptr);
     std::unique_ptr<LogHistoryBase> handle = hooks.multigraph(history.get());
     EXPECT_NE(dynamic_cast<LogHistoryMultigraph*>(handle.get()), nullptr);
+}
+
+TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
+{
+    InstallProgramModules();
+    wxVariantHash args;
+    const wxString log = "/nowhere/drive.quorlog";
+    args["inputs"] = wxVariant(wxArrayString(1, &log));
+    ASSERT_TRUE(LaterWindows::OpenWindow("Raw2HighConverterDialog", nullptr, args));
+    Raw2HighConverterDialog* window = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* converter = dynamic_cast<Raw2HighConverterDialog*>(top))
+            window = converter;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->queued(), wxArrayString(1, &log));
+    EXPECT_FALSE(window->isConverting());
+    window->Destroy();
+    EXPECT_FALSE(LaterWindows::OpenWindow("No such window", nullptr, args));
 }

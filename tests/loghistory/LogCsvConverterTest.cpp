@@ -2,6 +2,7 @@
 // golden file (its digest from the system's md5sum), naming, refusals that leave files alone, and a batch
 // on its worker with its end report and stop.
 #include "loghistory/LogCsvConverter.h"
+#include "tests/loghistory/CsvLogFixture.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/GeneralEvent.h"
 #include "data/QuorLogGenerator.h"
@@ -15,6 +16,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -70,74 +72,8 @@ struct Events : wxEvtHandler
     std::vector<GeneralEvent*> perLog;
 };
 
-class LogCsvConverterTest : public ::testing::Test
+class LogCsvConverterTest : public ::testing::Test, public CsvLogFixture
 {
-protected:
-    LogCsvConverterTest() : image(configSymbols, &layout)
-    {
-        channel("rpm", 0, 2, false, 1);
-        channel("clt", 2, 1, true, 0.5);
-        layout.addPage(1, "r1", "w1", "VEZA_GET_CONFIG_1", 0);
-        layout.addVEZAConfig("VEZA_GET_CONFIG_1", 0, 40, "cfg");
-        info.setFirmwareVersion("1.2.23");
-        info.setSerialNumber("v1_2");
-        column("rpm", "RPM", "int", "%d");
-        column("clt", "CLT", "float", "%.1f");
-        column("clt", "CLT int", "int", "%d");
-        column("time", "Time", "float", "%.3f");
-        column("rtidx", "Idx", "int", "%d");
-        column("none", "None", "float", "%.1f");
-    }
-    ~LogCsvConverterTest() override
-    {
-        registry.m_graph.clear();
-        registry.clear();
-    }
-    void channel(const wxString& name, int offset, int size, bool isSigned, double scale)
-    {
-        auto* s = new Symbol;
-        s->setBasic(name, "", false, 0, offset);
-        s->setType(isSigned, size, false);
-        s->setFormat(scale, 0, 0, 0, 0);
-        s->m_source = 1;
-        registry.addSymbol(s);
-    }
-    void column(const char* name, const char* label, const char* type, const char* format)
-    {
-        owned.push_back(std::make_unique<DataLogEntry>(name, label, type, format));
-        entries.Add(owned.back().get());
-    }
-    wxString generate(const wxString& name)
-    {
-        wxVariantHash p;
-        p["fileName"] = dir.file(name);
-        p["logLengthInSec"] = 2L;
-        p["packetPerSecond"] = 32L;
-        StringHash expressions;
-        expressions["rpm"] = "time * 2";
-        expressions["clt"] = "20 - time / 50";
-        QuorLogGenerator generator(&registry, &info, &image, &layout);
-        return generator.createQuorLog(p, expressions);
-    }
-    LogCsvConverter::DescriptionLookup lookup()
-    {
-        return [this](const FirmwareInfo& fw, CsvDescription& out) {
-            if (fw.getFirmwareVersionText() != "1.2.23")
-                return false;
-            out.symbols = &registry;
-            out.entries = &entries;
-            return true;
-        };
-    }
-
-    TempDir dir;
-    SymbolMgr registry;
-    SymbolTable configSymbols;
-    VEZADescriptor layout;
-    STDataModelSerial image;
-    FirmwareInfo info;
-    std::vector<std::unique_ptr<DataLogEntry>> owned;
-    DataLogEntryArray entries;
 };
 } // namespace
 
@@ -234,6 +170,11 @@ TEST_F(LogCsvConverterTest, BatchGoesOnPastFailuresAndReportsCounts)
     TempDir out;
     Events events;
     LogCsvBatchJob job(lookup(), &events);
+    std::atomic<int> completed{0};
+    job.setProgress([&](int share) {
+        if (share == 100)
+            ++completed;
+    });
     wxArrayString inputs;
     inputs.Add(first);
     inputs.Add(damaged);
@@ -253,7 +194,9 @@ TEST_F(LogCsvConverterTest, BatchGoesOnPastFailuresAndReportsCounts)
     ASSERT_EQ(events.perLog.size(), 3u);
     EXPECT_EQ(events.perLog[0]->GetInt(), 1);
     EXPECT_EQ(events.perLog[1]->GetInt(), 0);
-    EXPECT_EQ(events.perLog[1]->GetVariant().GetString(), lines[1]);
+    EXPECT_EQ(events.perLog[1]->GetVariant()[0].GetString(), lines[1]);
+    EXPECT_EQ(events.perLog[1]->GetVariant()[1].GetString(), damaged);
+    EXPECT_EQ(completed.load(), 2) << "each converted log reached 100 %";
     EXPECT_TRUE(wxFileExists(out.file("first.tsv")));
     EXPECT_TRUE(wxFileExists(out.file("second.tsv")));
     EXPECT_FALSE(wxFileExists(out.file("damaged.tsv")));

@@ -1,0 +1,165 @@
+// The log converter window: a batch converts every log it can, reports each in the user log, empties the
+// list as it goes and ends idle (or closed with "Auto close"); the settings follow the check box and the
+// close; logs of a firmware without a description are reported, never written.
+#include "loghistory/ui/Raw2HighConverterDialog.h"
+
+#include "common/DirHelper.h"
+#include "config/ConfigHelper2.h"
+#include "config/UserLog.h"
+#include "tests/loghistory/CsvLogFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <vector>
+
+namespace {
+constexpr int kBoundMs = 30000;
+
+struct ShownLines : UserLogSinkIF
+{
+    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
+    {
+        lines.push_back({type, html});
+    }
+    std::vector<std::pair<UserLogType, wxString>> lines;
+};
+
+class Raw2HighConverterDialogTest : public ::testing::Test, public CsvLogFixture
+{
+protected:
+    Raw2HighConverterDialogTest()
+    {
+        DirHelper::SetPath(DH_CONFIG, settingsDir.path());
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        ConfigHelper2::init();
+    }
+    ~Raw2HighConverterDialogTest() override
+    {
+        if (window)
+            window->Destroy();
+        runEventLoopFor(10);
+    }
+    template <class T> T* control(int id) { return dynamic_cast<T*>(window->FindWindow(id)); }
+    void click(int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(window->FindWindow(id));
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    void toggleAutoClose(bool on)
+    {
+        control<wxCheckBox>(Raw2HighConverterDialog::idAutoCloseCB)->SetValue(on);
+        wxCommandEvent event(wxEVT_CHECKBOX, Raw2HighConverterDialog::idAutoCloseCB);
+        event.SetInt(on ? 1 : 0);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    wxString stored(const char* key) { return ConfigHelper2::getConfig(0)->getValue("/quorlog_converter", key, "?"); }
+    void open(LogCsvConverter::DescriptionLookup how)
+    {
+        window = new Raw2HighConverterDialog(nullptr, nullptr, how);
+        window->Show();
+    }
+
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    TempDir settingsDir;
+    TempDir out;
+    ShownLines shown;
+    UserLog::Scoped userLog{&shown};
+    wxWeakRef<Raw2HighConverterDialog> window;
+};
+} // namespace
+
+TEST_F(Raw2HighConverterDialogTest, BatchConvertsWhatItCanAndEndsIdle)
+{
+    const wxString first = generate("first.quorlog");
+    const wxString second = generate("a.b.quorlog");
+    const wxString damaged = dir.write("damaged.quorlog", std::string(1024, 'x'));
+    open(lookup());
+    toggleAutoClose(false);
+
+    click(Raw2HighConverterDialog::idBtnConvert); // nothing queued: nothing changes
+    EXPECT_TRUE(control<wxButton>(Raw2HighConverterDialog::idBtnConvert)->IsEnabled());
+    EXPECT_FALSE(control<wxButton>(Raw2HighConverterDialog::idBtnPause)->IsEnabled());
+
+    for (const wxString& log : {first, damaged, second})
+        window->setInputFile(log);
+    EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputPath)->GetValue(), dir.path());
+    control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputPath)->SetValue(out.path());
+    control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputExt)->SetValue("tsv");
+    EXPECT_EQ(window->queued().GetCount(), 3u);
+
+    click(Raw2HighConverterDialog::idBtnConvert);
+    EXPECT_FALSE(control<wxButton>(Raw2HighConverterDialog::idBtnConvert)->IsEnabled());
+    EXPECT_TRUE(control<wxButton>(Raw2HighConverterDialog::idBtnPause)->IsEnabled());
+    click(Raw2HighConverterDialog::idBtnPause); // the batch goes on
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->isConverting(); }, kBoundMs));
+
+    EXPECT_TRUE(window->queued().IsEmpty());
+    EXPECT_TRUE(control<wxButton>(Raw2HighConverterDialog::idBtnConvert)->IsEnabled());
+    EXPECT_FALSE(control<wxButton>(Raw2HighConverterDialog::idBtnPause)->IsEnabled());
+    EXPECT_FALSE(control<wxButton>(Raw2HighConverterDialog::idBtnStop)->IsEnabled());
+    EXPECT_TRUE(wxFileExists(out.file("first.tsv")));
+    EXPECT_TRUE(wxFileExists(out.file("a.b.tsv")));
+    EXPECT_FALSE(wxFileExists(out.file("damaged.tsv")));
+    EXPECT_EQ(TempDir::read(out.file("first.tsv")).rfind("#QuorDesk\n#Converted from: first.quorlog\n", 0), 0u);
+    ASSERT_EQ(shown.lines.size(), 3u);
+    EXPECT_EQ(shown.lines[0].first, UL_INFO);
+    EXPECT_EQ(shown.lines[1].first, UL_ERROR);
+    EXPECT_EQ(shown.lines[1].second, "Convert failed: corrupted header found in: " + damaged);
+    EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditIni)->GetValue(), "1.2.23");
+}
+
+TEST_F(Raw2HighConverterDialogTest, AutoCloseEndsTheWindowAndStoresNothingMore)
+{
+    const wxString log = generate("run.quorlog");
+    open(lookup());
+    toggleAutoClose(true);
+    EXPECT_EQ(stored("autoclose"), "1");
+    EXPECT_EQ(stored("extension"), "csv");
+    window->setInputFile(log);
+    control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputExt)->SetValue("txt");
+    click(Raw2HighConverterDialog::idBtnConvert);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window; }, kBoundMs)) << "the window closes itself";
+    EXPECT_TRUE(wxFileExists(dir.file("run.txt")));
+    EXPECT_EQ(stored("extension"), "csv") << "the edited extension is not stored by the end of a batch";
+}
+
+TEST_F(Raw2HighConverterDialogTest, SettingsFollowTheBoxAndTheClose)
+{
+    open(lookup());
+    control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputExt)->SetValue("dat");
+    toggleAutoClose(false);
+    EXPECT_EQ(stored("autoclose"), "0");
+    EXPECT_EQ(stored("extension"), "csv") << "the box stores the extension as last loaded";
+    window->Close();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window; }, kBoundMs));
+    EXPECT_EQ(stored("extension"), "dat") << "closing stores the text in the field";
+
+    open(lookup());
+    EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputExt)->GetValue(), "dat");
+    EXPECT_FALSE(control<wxCheckBox>(Raw2HighConverterDialog::idAutoCloseCB)->GetValue());
+}
+
+TEST_F(Raw2HighConverterDialogTest, LogWithoutADescriptionIsReportedNotWritten)
+{
+    // The window's own lookup: no ini file for this firmware in the (empty) description folders.
+    const wxString log = generate("unknown.quorlog");
+    open(LogCsvConverter::DescriptionLookup());
+    toggleAutoClose(false);
+    window->setInputFile(log);
+    EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditIni)->GetValue(), "Use default ini file");
+    click(Raw2HighConverterDialog::idBtnConvert);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->isConverting(); }, kBoundMs));
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_EQ(shown.lines[0].second, "Quorlog 2 csv converter: ini file is not found  for: " + log);
+    EXPECT_FALSE(wxFileExists(dir.file("unknown.csv")));
+}
