@@ -36,11 +36,19 @@ static void outputChannelsRefresh40(benchmark::State& state)
     const std::vector<int> channels = OutputChannelSQL::getChannels();
     for (int r = 0; r < 40; ++r)
         in.rows.push_back({wxString::Format("out%d_channel", r), channels[r % channels.size()]});
-    const std::map<wxString, int> values = {{"iac_type", 3},        {"iac_step_seq_1", 0}, {"iac_step_seq_2", 1},
-                                            {"camshaft_out_type", 1}, {"vvti_channel_names", 2},
-                                            {"vvti_channel_bits", 3}, {"alternateCyl", 3}, {"ignchmax", 3},
-                                            {"ign_out_dual", 0},      {"h20", 0},          {"h21", 1},
-                                            {"h22", 2},               {"h23", 3}};
+    const std::map<wxString, int> values = {{"iac_type", 3},
+                                            {"iac_step_seq_1", 0},
+                                            {"iac_step_seq_2", 1},
+                                            {"camshaft_out_type", 1},
+                                            {"vvti_channel_names", 2},
+                                            {"vvti_channel_bits", 3},
+                                            {"alternateCyl", 3},
+                                            {"ignchmax", 3},
+                                            {"ign_out_dual", 0},
+                                            {"h20", 0},
+                                            {"h21", 1},
+                                            {"h22", 2},
+                                            {"h23", 3}};
     in.value = [&values](const wxString& name, int& v) {
         auto found = values.find(name);
         if (found == values.end())

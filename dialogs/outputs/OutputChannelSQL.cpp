@@ -22,7 +22,7 @@ namespace {
 wxString legacyDualSymbol(const wxString& name)
 {
     return (name == "vvti_channel" || name == "camshaft_ex_channel") ? wxString("camshaft_out_type")
-                                                                      : wxString();
+                                                                     : wxString();
 }
 
 std::set<wxString>& reportedTexts()
@@ -58,8 +58,8 @@ bool OutputChannelSQL::openDB()
     // A missing file is not created: an empty database would only hide the missing installation.
     if (!wxFileExists(path))
     {
-        reportOnce(wxString::Format("the output channel database \"%s\" is missing; no outputs are listed",
-                                    path));
+        reportOnce(
+            wxString::Format("the output channel database \"%s\" is missing; no outputs are listed", path));
         return false;
     }
     try
@@ -74,8 +74,8 @@ bool OutputChannelSQL::openDB()
     }
     catch (const wxSQLite3Exception& e)
     {
-        reportOnce(wxString::Format("cannot read the output channel database \"%s\": %s", path,
-                                    e.GetMessage()));
+        reportOnce(
+            wxString::Format("cannot read the output channel database \"%s\": %s", path, e.GetMessage()));
         if (db().IsOpen())
             db().Close();
         return false;
@@ -137,16 +137,16 @@ dbsymbolArray OutputChannelSQL::getSymbols(bool listedOnly)
         return result;
     try
     {
-        wxSQLite3ResultSet rows = db().ExecuteQuery(
-            listedOnly ? "SELECT * FROM symbols WHERE s_order>-1 ORDER BY s_order ASC"
-                       : "SELECT * FROM symbols ORDER BY s_order ASC");
+        wxSQLite3ResultSet rows =
+            db().ExecuteQuery(listedOnly ? "SELECT * FROM symbols WHERE s_order>-1 ORDER BY s_order ASC"
+                                         : "SELECT * FROM symbols ORDER BY s_order ASC");
         while (rows.NextRow())
         {
             auto symbol = std::make_unique<dbsymbol>();
             symbol->m_name = rows.GetString("name", wxString());
             symbol->m_fullname = rows.GetString("fullname", wxString());
-            symbol->m_dualsymbol = s_hasDualColumn ? rows.GetString("dualsymbol", wxString())
-                                                   : legacyDualSymbol(symbol->m_name);
+            symbol->m_dualsymbol =
+                s_hasDualColumn ? rows.GetString("dualsymbol", wxString()) : legacyDualSymbol(symbol->m_name);
             result.push_back(std::move(symbol));
         }
     }

@@ -1,5 +1,6 @@
 // The reader of the output channel database "outputchannels.s3db": output types, their pins, the output
-// symbols, the injector group pins and the ignition output maps, behind one process-wide read-only connection.
+// symbols, the injector group pins and the ignition output maps, behind one process-wide read-only
+// connection.
 #pragma once
 #include <wx/dynarray.h>
 #include <wx/object.h>

@@ -23,7 +23,8 @@ struct OutputCheckInput
     /// A configuration value as a byte (truncated, low eight bits); false when the symbol does not exist.
     std::function<bool(const wxString& symbol, int& value)> value;
     /// The output an ignition output value drives (the database's ignition map).
-    std::function<bool(bool dual, unsigned char h2x, unsigned char& type, unsigned char& channel)> ignitionMapping;
+    std::function<bool(bool dual, unsigned char h2x, unsigned char& type, unsigned char& channel)>
+        ignitionMapping;
     /// Whether AIM outputs may be chosen for a row's symbol; unset allows them everywhere.
     std::function<bool(const wxString& symbol)> aimAllowed;
     /// The label of every known code (codes without one name no output).

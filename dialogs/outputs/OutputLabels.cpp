@@ -37,8 +37,9 @@ void OutputLabels::build()
     {
         if (code < 0 || code > 255 || !typeCache[code])
         {
-            Logger::log(LOG_WARNING, wxString::Format("Output channels: code %02x has no output type; left out",
-                                                      code & 0xFF));
+            Logger::log(
+                LOG_WARNING,
+                wxString::Format("Output channels: code %02x has no output type; left out", code & 0xFF));
             continue;
         }
         const wxString label = outputLabel(*typeCache[code], code);

@@ -101,7 +101,8 @@ void OutputPinDisplay::showRow(int code, bool dual, const std::vector<wxString>&
         showPins(code);
 }
 
-std::vector<wxString> OutputPinDisplay::injGroupPins(const wxString& pinText, const std::array<int, 8>& groupMasks)
+std::vector<wxString> OutputPinDisplay::injGroupPins(const wxString& pinText,
+                                                     const std::array<int, 8>& groupMasks)
 {
     const wxArrayString byBit = wxSplit(pinText, '|', '\0');
     std::vector<wxString> groups;

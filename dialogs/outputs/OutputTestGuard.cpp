@@ -46,7 +46,8 @@ void OutputTestGuard::stop()
     m_testing = false;
 }
 
-OutputTestGuard::Refusal OutputTestGuard::switchOn(int key, const wxString& onCommand, const wxString& offCommand)
+OutputTestGuard::Refusal OutputTestGuard::switchOn(int key, const wxString& onCommand,
+                                                   const wxString& offCommand)
 {
     if (!m_testing)
         return Refusal::TestingOff;
@@ -124,5 +125,6 @@ wxString OutputTestGuard::ignitionCommand(int row)
 wxString OutputTestGuard::injectorGroupCommand(int group, bool on)
 {
     const unsigned int g = static_cast<unsigned int>(group) & 7;
-    return on ? wxString::Format("Manmdh%x0bye", g + 8) : wxString::Format("Manmdh%d0bye", static_cast<int>(g));
+    return on ? wxString::Format("Manmdh%x0bye", g + 8)
+              : wxString::Format("Manmdh%d0bye", static_cast<int>(g));
 }

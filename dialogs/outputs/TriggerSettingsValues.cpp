@@ -43,7 +43,8 @@ std::vector<long> parseToothTable(const wxString& text)
     return numbers;
 }
 
-int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wxString& text, int cylinderIndex)
+int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wxString& text,
+                    int cylinderIndex)
 {
     const std::vector<long> numbers = parseToothTable(text);
     if (numbers.empty())

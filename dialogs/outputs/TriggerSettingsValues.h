@@ -23,6 +23,7 @@ std::vector<long> parseToothTable(const wxString& text);
 /// Writes a reference tooth table: "ignchmax" and "alternateCyl" take cylinderIndex, the "h1%d" series the
 /// numbers (a table longer than the series is cut where the series ends). Nothing happens without
 /// numbers or, for the series, without "ignchmax". Returns how many table entries were written.
-int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wxString& text, int cylinderIndex);
+int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wxString& text,
+                    int cylinderIndex);
 
 } // namespace TriggerSettingsValues

@@ -1,7 +1,7 @@
 // The connector drawing under a real window: pin geometry, fills read back from painted pixels, the picture
 // missing, and refused row counts.
-#include "common/DirHelper.h"
 #include "dialogs/outputs/EconosealPanel.h"
+#include "common/DirHelper.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,8 @@ TEST_F(Econoseal, PinGridOfTheTwoConnectors)
         double x, y;
     };
     const Case cases[] = {
-        {36, 3, 36, 1, 28, 28},   {36, 3, 36, 13, 42, 48}, {36, 3, 36, 36, 336, 68},
-        {36, 3, 36, 24, 350, 48}, {18, 3, 18, 7, 42, 48},  {18, 3, 18, 18, 168, 68},
-        {20, 3, 18, 18, 168, 68}, {12, 1, 12, 12, 336, 28},
+        {36, 3, 36, 1, 28, 28}, {36, 3, 36, 13, 42, 48},  {36, 3, 36, 36, 336, 68}, {36, 3, 36, 24, 350, 48},
+        {18, 3, 18, 7, 42, 48}, {18, 3, 18, 18, 168, 68}, {20, 3, 18, 18, 168, 68}, {12, 1, 12, 12, 336, 28},
     };
     for (const Case& c : cases)
     {
@@ -89,8 +88,8 @@ TEST_F(Econoseal, FillsShowThroughThePictureAndOutOfRangePinsChangeNothing)
     const wxImage empty = paint(panel);
     panel.SetPinColor(0, *wxRED, true);
     panel.SetPinColor(37, *wxRED, true);
-    EXPECT_TRUE(paint(panel).GetData() &&
-                memcmp(paint(panel).GetData(), empty.GetData(), empty.GetWidth() * empty.GetHeight() * 3) == 0);
+    EXPECT_TRUE(paint(panel).GetData() && memcmp(paint(panel).GetData(), empty.GetData(),
+                                                 empty.GetWidth() * empty.GetHeight() * 3) == 0);
 
     panel.SetPinColor(13, *wxRED, false);
     EXPECT_TRUE(near(paint(panel), panel.GetPinCentre(13), *wxRED));

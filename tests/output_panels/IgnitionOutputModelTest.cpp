@@ -1,10 +1,10 @@
 // The ignition output table in a real configuration-data manager: the shift of the rows in use, refused
 // whole when a table symbol is missing, and the symbols a dropped file may set.
+#include "dialogs/outputs/IgnitionOutputModel.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
-#include "dialogs/outputs/IgnitionOutputModel.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 
@@ -16,8 +16,8 @@ struct IgnRig
 {
     /// Offsets: ign_out_dual 0, ignchmax 1, real_cylinder_order 2, h20-h27 at 8-15, h2d0-h2d7 at 16-23.
     explicit IgnRig(bool withAllTables = true, bool withOrder = true)
-        : edited((setUp(withAllTables, withOrder), symbols.table), &layout),
-          device(symbols.table, &layout), io(&sink, nullptr)
+        : edited((setUp(withAllTables, withOrder), symbols.table), &layout), device(symbols.table, &layout),
+          io(&sink, nullptr)
     {
         mgr.setModel(&edited);
         mgr.setDeviceModel(&device);

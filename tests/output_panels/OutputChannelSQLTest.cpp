@@ -1,7 +1,7 @@
 // The output channel database over real SQLite files built from SQL text: the answers of every query,
 // the rows it must skip, and a missing, damaged, read-only or older file.
-#include "common/DirHelper.h"
 #include "dialogs/outputs/OutputChannelSQL.h"
+#include "common/DirHelper.h"
 #include "dialogs/outputs/OutputLabels.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,7 @@
 // The pins of a row's output on two real connector drawings, over a database built from SQL text.
+#include "dialogs/outputs/OutputPinDisplay.h"
 #include "common/DirHelper.h"
 #include "dialogs/outputs/EconosealPanel.h"
-#include "dialogs/outputs/OutputPinDisplay.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

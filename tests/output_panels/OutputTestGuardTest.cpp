@@ -135,7 +135,7 @@ TEST(OutputTestGuard, OutputChannelCommandFlipsTheInversionBitWhileOn)
         const char* text;
     };
     const Case cases[] = {
-        {0x12, true, "Manmdh92bye"}, {0x12, false, "Manmdh12bye"}, {0x92, true, "Manmdh12bye"},
+        {0x12, true, "Manmdh92bye"},  {0x12, false, "Manmdh12bye"},  {0x92, true, "Manmdh12bye"},
         {0x92, false, "Manmdh92bye"}, {0x1FF, false, "Manmdhffbye"},
     };
     for (const Case& c : cases)

@@ -58,7 +58,8 @@ protected:
         m_controller->start(m_config, 0);
         ASSERT_TRUE(runEventLoopUntil(
             [this] {
-                return std::find(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) != m_events.end();
+                return std::find(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) !=
+                       m_events.end();
             },
             30000));
     }

@@ -1,11 +1,11 @@
 // The packed firing-order byte, the three label layouts, the order choice that keeps an invalid byte, and
 // the window-less viewer that feeds the program-wide firing-order state from a real data manager.
+#include "dialogs/outputs/RealCylinderOrder.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "data/CylinderOrders.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
-#include "comm/packets/VEZADescriptor.h"
-#include "dialogs/outputs/RealCylinderOrder.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 

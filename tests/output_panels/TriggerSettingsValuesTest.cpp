@@ -1,10 +1,10 @@
 // The trigger settings texts read strictly, and the reference tooth table written into a real
 // configuration-data manager, cut where the ECU's table ends.
+#include "dialogs/outputs/TriggerSettingsValues.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
-#include "dialogs/outputs/TriggerSettingsValues.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 
@@ -23,9 +23,9 @@ TEST(TriggerSettingsValues, TextsThatAreNotWhollyNumbersAreRefused)
         double r;
     };
     const Case cases[] = {
-        {"12", true, 12, true, 12},     {" 7 ", true, 7, true, 7},     {"12abc", false, 0, false, 0},
-        {"abc", false, 0, false, 0},    {"", false, 0, false, 0},      {"3.5", false, 0, true, 3.5},
-        {"-4", true, -4, true, -4},     {"3,5", false, 0, false, 0},   {"1e2", false, 0, true, 100},
+        {"12", true, 12, true, 12},  {" 7 ", true, 7, true, 7},   {"12abc", false, 0, false, 0},
+        {"abc", false, 0, false, 0}, {"", false, 0, false, 0},    {"3.5", false, 0, true, 3.5},
+        {"-4", true, -4, true, -4},  {"3,5", false, 0, false, 0}, {"1e2", false, 0, true, 100},
     };
     for (const Case& c : cases)
     {
@@ -101,10 +101,10 @@ TEST(PanelDrop, OneExistingConfigurationFileIsImported)
         return out;
     };
     const Case cases[] = {
-        {list({cfg}), D::Import},          {list({txt}), D::Import},
-        {list({upper}), D::Ignored},       {list({msq}), D::Ignored},
-        {list({bare}), D::Ignored},        {list({cfg, txt}), D::Refused},
-        {list({}), D::Refused},            {list({dir.file("missing.quorcfg")}), D::Refused},
+        {list({cfg}), D::Import},    {list({txt}), D::Import},
+        {list({upper}), D::Ignored}, {list({msq}), D::Ignored},
+        {list({bare}), D::Ignored},  {list({cfg, txt}), D::Refused},
+        {list({}), D::Refused},      {list({dir.file("missing.quorcfg")}), D::Refused},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PanelDrop::decide(c.names), c.decision) << (c.names.empty() ? wxString() : c.names[0]);
