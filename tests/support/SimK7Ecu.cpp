@@ -146,6 +146,12 @@ std::vector<std::string> SimK7Ecu::tableCommands() const
     return m_tableCommands;
 }
 
+std::vector<std::string> SimK7Ecu::outputTests() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_outputTests;
+}
+
 std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -453,7 +459,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string text(m_command.begin(), m_command.end());
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
         prefix = prefix ||
@@ -500,6 +506,11 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
                 m_pages[page].ram = m_stored[table][page];
         }
         append(out, "OK\r\n");
+    }
+    else if (text.size() == 5 && (text.compare(0, 3, "mdh") == 0 || text.compare(0, 3, "mdn") == 0))
+    {
+        // Output tests: one output code (h) or ignition output (n) in two hex digits; no answer.
+        m_outputTests.push_back(text.substr(2));
     }
     else if (text.size() == 5 && text.compare(0, 3, "mcB") == 0)
     {

@@ -143,6 +143,9 @@ public:
     Table configSwitch() const { return m_switch; }
     /// The menu's table commands in arrival order: "S0", "S1", "L0", "L1".
     std::vector<std::string> tableCommands() const;
+    /// The menu's output test commands in arrival order, without "md": "h92" (output code), "n01"
+    /// (ignition output).
+    std::vector<std::string> outputTests() const;
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
@@ -197,6 +200,7 @@ private:
     std::vector<std::vector<unsigned char>> m_stored[2];
     std::atomic<Table> m_switch{TABLE_A};
     std::vector<std::string> m_tableCommands;
+    std::vector<std::string> m_outputTests;
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';
     std::string m_pending;

@@ -1,0 +1,81 @@
+#include "dialogs/outputs/TriggerSettingsValues.h"
+
+#include "common/Logger.h"
+
+#include <wx/tokenzr.h>
+
+namespace TriggerSettingsValues {
+
+namespace {
+
+Symbol* lookUp(const SymbolTable& symbols, const wxString& name)
+{
+    auto found = symbols.find(name);
+    return found == symbols.end() ? nullptr : found->second;
+}
+
+} // namespace
+
+bool parseInteger(const wxString& text, long& value)
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    return !trimmed.empty() && trimmed.ToLong(&value, 10);
+}
+
+bool parseReal(const wxString& text, double& value)
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    return !trimmed.empty() && trimmed.ToCDouble(&value);
+}
+
+std::vector<long> parseToothTable(const wxString& text)
+{
+    std::vector<long> numbers;
+    const wxArrayString pieces = wxSplit(text, ',', '\0');
+    for (const wxString& piece : pieces)
+    {
+        long value = 0;
+        if (parseInteger(piece, value))
+            numbers.push_back(value);
+    }
+    return numbers;
+}
+
+int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wxString& text,
+                    int cylinderIndex)
+{
+    const std::vector<long> numbers = parseToothTable(text);
+    if (numbers.empty())
+        return 0;
+    int written = 0;
+    if (Symbol* max = lookUp(symbols, "ignchmax"))
+    {
+        manager.setModelData(*max, 0, 0, cylinderIndex);
+        manager.requestWrite(*max, 0, 0);
+        for (size_t j = 0; j < numbers.size(); ++j)
+        {
+            Symbol* entry = lookUp(symbols, wxString::Format("h1%d", static_cast<int>(j)));
+            if (!entry)
+            {
+                Logger::log(LOG_WARNING, wxString::Format("Trigger settings: the tooth table has %d entries, "
+                                                          "the ECU takes %d; the rest is left out",
+                                                          static_cast<int>(numbers.size()), written));
+                break;
+            }
+            manager.setModelData(*entry, 0, 0, static_cast<double>(numbers[j]));
+            manager.requestWrite(*entry, 0, 0);
+            ++written;
+        }
+    }
+    if (Symbol* alternate = lookUp(symbols, "alternateCyl"))
+    {
+        manager.setModelData(*alternate, 0, 0, cylinderIndex);
+        manager.requestWrite(*alternate, 0, 0);
+    }
+    manager.updateRegisteredViewers();
+    return written;
+}
+
+} // namespace TriggerSettingsValues
