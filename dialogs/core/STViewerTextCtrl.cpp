@@ -26,9 +26,12 @@ void applyConditions(wxWindow* control, wxWindow* parent, STDataMgrBase* manager
 
 void applyColour(wxWindow* control, STDataMgrBase* manager, const Symbol& symbol)
 {
-    if (manager)
-        control->SetForegroundColour(manager->wasDataWritten(symbol, 0, 0) ? wxColour(0, 0, 0)
-                                                                           : wxColour(255, 0, 0));
+    if (!manager)
+        return;
+    // Every refresh reaches every field: the toolkit is asked only when the colour really changes.
+    const wxColour colour = manager->wasDataWritten(symbol, 0, 0) ? wxColour(0, 0, 0) : wxColour(255, 0, 0);
+    if (control->GetForegroundColour() != colour)
+        control->SetForegroundColour(colour);
 }
 
 void writeSequence(STDataViewerBase* viewer, wxWindow* parent)
@@ -146,7 +149,7 @@ void STViewerTextCtrl::update()
     // from the ECU, another field's write) must not throw it away.
     const bool typing = HasFocus() && isValueChanged();
     m_shownText = text;
-    if (!typing)
+    if (!typing && GetValue() != text)
         ChangeValue(text);
     ViewerSteps::applyColour(this, m_dataMgr, m_symbol);
     ViewerSteps::applyConditions(this, m_parent, m_dataMgr, m_enableCondition, m_visibleCondition);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Containers.h"
+#include "firmware/ui/ConfigValidatorViewerBase.h"
 #include "firmware/config/rules/ConfigCriteria.h"
 
 #include <vector>
@@ -11,15 +12,6 @@
 class FirmwareInfo;
 class STDataModelBase;
 
-class ConfigValidatorViewerBase
-{
-public:
-    /// The findings of one run; the map is valid only during the call.
-    virtual void notify(const StringHash& findings) = 0;
-
-protected:
-    ~ConfigValidatorViewerBase() = default;
-};
 
 class ConfigValidatorBase
 {

@@ -196,6 +196,12 @@ StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClien
             case NEXT:
                 m_client->changeToNextDialog();
                 break;
+            case START_CAL:
+                m_client->startCalibration();
+                break;
+            case STOP_CAL:
+                m_client->stopCalibration();
+                break;
             default:
                 break;
             }

@@ -27,6 +27,7 @@ public:
     void setController(STDataMgrBase* manager) { m_dataMgr = manager; }
     STDataMgrBase* getController() const { return m_dataMgr; }
     void setUserDialogManager(DialogStepperIF* manager) { m_dialogMgr = manager; }
+    DialogStepperIF* getUserDialogManager() const { return m_dialogMgr; }
     void setDialogName(const wxString& name) { m_dialogName = name; }
     const wxString& getDialogName() const { return m_dialogName; }
 
@@ -53,6 +54,9 @@ public:
     virtual void importFromFile(const wxString& path) {}
     virtual void showTable3D() {}
     virtual void onDropFiles(const wxArrayString& files) {}
+    /// Start Cal. and Stop Cal. of the button row; only an editor with a calibration hook acts.
+    virtual void startCalibration() {}
+    virtual void stopCalibration() {}
     /// Sends this window's pending edits (online or not), reads back when online, then has the dialog
     /// manager close this window and open the previous entry.
     virtual void changeToPreviousDialog();
