@@ -6,6 +6,10 @@
 namespace DeviceLink {
 /// The text menu's reboot-into-bootloader command is this guard text followed by ".".
 constexpr const char* MenuRebootGuard = "rBoOt7";
+/// The text menu's command that hands the device to the page loader, the loader that rewrites the
+/// bootloader's own flash pages; the loader then reports boot state PageLoaderBootState.
+constexpr const char* MenuPageLoaderRequest = "mpL";
+constexpr char PageLoaderBootState = 'P';
 /// The display's reboot-into-bootloader command: these two bytes followed by ".".
 constexpr unsigned char DisplayRebootGuard[2] = {0xB7, 0x3C};
 /// Subtype byte of the go-to-bootloader trigger frame (type 246).

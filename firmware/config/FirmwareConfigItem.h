@@ -107,6 +107,12 @@ public:
     /// The project's items, owned by the project; false, with the reasons in `errors`, when the project
     /// file cannot be read.
     virtual bool CreateFirmwareConfigItems(FirmwareConfigItemArray& items, wxArrayString& errors) = 0;
+    /// The version text of the firmware the project was made for; empty when unknown.
+    virtual wxString GetFirmwareVersionText() const { return m_firmwareVersion; }
+    void SetFirmwareVersionText(const wxString& version) { m_firmwareVersion = version; }
+
+protected:
+    wxString m_firmwareVersion;
 };
 
 /// A project file: "File" elements (attributes "name", "path", "parent", "type", "active", "isFile",

@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/device/DeviceLinkConstants.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -220,4 +228,125 @@ TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
     EXPECT_EQ(detected[0].getBootState(), '5');
     EXPECT_EQ(detected[0].getSerialNumber(), "v1.2_u000123");
     EXPECT_EQ(recorder.timeouts(), 0);
+}
+
+namespace {
+
+/// The program's end of the ECU's line, raw: bytes out, and the answer that arrives within a bound.
+class RawEcuLine
+{
+public:
+    explicit RawEcuLine(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY))
+    {
+        termios tio{};
+        if (m_fd >= 0 && ::tcgetattr(m_fd, &tio) == 0)
+        {
+            ::cfmakeraw(&tio);
+            // The simulated ECU hears only a line at its own rate.
+            ::cfsetspeed(&tio, B115200);
+            ::tcsetattr(m_fd, TCSANOW, &tio);
+        }
+    }
+    ~RawEcuLine()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool send(const std::string& text) { return ::write(m_fd, text.data(), text.size()) == ssize_t(text.size()); }
+    /// Reads until `length` bytes came or `boundMs` passed.
+    std::string receive(size_t length, int boundMs)
+    {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        while (text.size() < length && std::chrono::steady_clock::now() < end)
+        {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+            {
+                char buffer[64];
+                const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+                if (got > 0)
+                    text.append(buffer, size_t(got));
+            }
+        }
+        return text;
+    }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST(BootEntryEndToEnd, ThePageLoaderRequestAnswersFromThePageLoaderAnotherStateOrNotAtAll)
+{
+    struct Case
+    {
+        SimK7Ecu::PageLoaderAnswer answer;
+        std::string banner; ///< the bootloader's answer to "S" after the request; empty: none
+        SimK7Ecu::Mode mode;
+    };
+    const Case cases[] = {
+        {SimK7Ecu::PAGE_LOADER_STARTS, std::string("AVR3") + DeviceLink::PageLoaderBootState, SimK7Ecu::BOOT},
+        {SimK7Ecu::PAGE_LOADER_OTHER, "AVR35", SimK7Ecu::BOOT},
+        {SimK7Ecu::PAGE_LOADER_NONE, "", SimK7Ecu::MAN},
+    };
+    for (const Case& c : cases)
+    {
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MAN);
+        ecu.setBootloader(&boot);
+        ecu.setPageLoaderAnswer(c.answer);
+        ASSERT_TRUE(ecu.startPty());
+        RawEcuLine line(ecu.slavePath());
+        ASSERT_TRUE(line.ok());
+        ASSERT_TRUE(line.send(DeviceLink::MenuPageLoaderRequest));
+        // The mode changes with the request's last byte; the bootloader then answers who it is.
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.mode() == c.mode; }, 10000)) << c.banner;
+        ASSERT_TRUE(line.send("S"));
+        if (c.banner.empty())
+            EXPECT_EQ("", line.receive(1, 300)) << "a menu that ignores the request answers nothing";
+        else
+            EXPECT_EQ(c.banner, line.receive(c.banner.size(), 10000).substr(0, c.banner.size()));
+    }
+}
+
+TEST(BootEntryEndToEnd, ABootloaderWithAPageWindowRefusesPagesOutsideIt)
+{
+    SimBootloader::Options options;
+    // The program's own bound for this device ends at page 503, so the window sits lower here.
+    options.firstWritablePage = 100;
+    options.lastWritablePage = 107;
+    struct Case
+    {
+        std::vector<unsigned> pages;
+        bool succeeds;
+        std::vector<unsigned> written;
+    };
+    const Case cases[] = {
+        {{100, 101, 107}, true, {100, 101, 107}},
+        {{99, 100}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SimBootloader boot(options);
+        SimK7Ecu ecu;
+        startEcu(ecu, boot);
+        EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        EventSink sink;
+        FirmwareVerifyController controller(&device, &sink);
+        std::unique_ptr<FirmwareData> firmware = image(c.pages);
+        controller.upload(firmware.get());
+        ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));
+        ASSERT_FALSE(sink.uploads.empty());
+        // A refused page ends the run as a failure (of the upload or of the link), never as success.
+        EXPECT_EQ(c.succeeds, sink.uploads.back() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+        EXPECT_EQ(c.succeeds, sink.communication.empty());
+        EXPECT_EQ(c.written, boot.writtenPages());
+        ASSERT_TRUE(device.idle());
+    }
 }

@@ -133,6 +133,12 @@ void SimBootloader::run()
     }
 }
 
+void SimBootloader::setBootState(char state)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_options.bootStateChar = state;
+}
+
 bool SimBootloader::parseOne(Step& step)
 {
     const Options& o = m_options;
@@ -216,7 +222,9 @@ bool SimBootloader::parseOne(Step& step)
                 const unsigned char* s = &m_pending[3 + o.pageSize];
                 const uint32_t sent =
                     uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
-                if (int(pageNumber) == o.failPage)
+                const bool outside = (o.firstWritablePage >= 0 && int(pageNumber) < o.firstWritablePage) ||
+                                     (o.lastWritablePage >= 0 && int(pageNumber) > o.lastWritablePage);
+                if (int(pageNumber) == o.failPage || outside)
                     answer(step, {o.failAnswer});
                 else if (sent != checksumOf(pageNumber, data))
                     answer(step, {'N'});

@@ -40,6 +40,10 @@ public:
         int pageWriteDelayMs = 0;
         /// A page whose write is answered with `failAnswer` (and not written).
         int failPage = -1;
+        /// Pages outside [firstWritablePage, lastWritablePage] are refused like `failPage` (-1: no
+        /// bound on that side), so that a loader confined to its own window can be played.
+        int firstWritablePage = -1;
+        int lastWritablePage = -1;
         unsigned char failAnswer = 'N';
         /// After this many written pages the bootloader answers nothing more.
         int silentAfterPages = -1;
@@ -84,6 +88,8 @@ public:
     std::vector<unsigned char> takeUnread();
     /// A silent bootloader takes commands but answers nothing, as one that was reset or unplugged.
     void setSilent(bool silent) { m_silent = silent; }
+    /// The boot state the banner reports from now on.
+    void setBootState(char state);
 
 private:
     void run();

@@ -458,9 +458,11 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     m_command.push_back(byte);
     const std::string text(m_command.begin(), m_command.end());
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
+    const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
     const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn"};
-    bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0;
+    bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
+                  pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
         prefix = prefix ||
                  std::string(command).compare(0, std::min<size_t>(3, text.size()), text.substr(0, 3)) == 0;
@@ -477,6 +479,17 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
         banner(out);
     else if (text == reboot)
         m_mode = BOOT;
+    else if (text == pageLoader)
+    {
+        if (m_pageLoaderAnswer == PAGE_LOADER_NONE)
+        {
+            m_command.clear();
+            return;
+        }
+        if (m_pageLoaderAnswer == PAGE_LOADER_STARTS && m_bootloader)
+            m_bootloader->setBootState(DeviceLink::PageLoaderBootState);
+        m_mode = BOOT;
+    }
     else if (text == "mdv")
         append(out, CompileTime);
     else if (text == "mdV")

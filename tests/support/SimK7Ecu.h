@@ -96,6 +96,14 @@ public:
     /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
     /// ECU's boot mode answers only the probe.
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
+    /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
+    enum PageLoaderAnswer
+    {
+        PAGE_LOADER_STARTS, ///< boot mode with boot state DeviceLink::PageLoaderBootState
+        PAGE_LOADER_OTHER,  ///< boot mode, the bootloader keeps the boot state it has
+        PAGE_LOADER_NONE    ///< the request is ignored: the menu stays and answers nothing
+    };
+    void setPageLoaderAnswer(PageLoaderAnswer answer) { m_pageLoaderAnswer = answer; }
 
     /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".
     static constexpr const char* SerialText = "v1.1_u482913";
@@ -216,6 +224,7 @@ private:
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
     SimBootloader* m_bootloader = nullptr;
+    std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
     // Where the next realtime record stalls, as an index into the answer receive() builds (-1: none).
     long m_stallAt = -1;
     int m_stallMs = 0;
