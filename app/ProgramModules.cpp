@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 
+#include "app/GroupToolBarTools.h"
 #include "app/QuorDeskController.h"
 #include "editors/CurveEditors.h"
 #include "loghistory/FilePlayCommander.h"
@@ -20,6 +21,7 @@ void InstallProgramModules()
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
     InstallCurveEditors();
+    RegisterGroupToolBarTools();
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)
