@@ -193,6 +193,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_gaugeGroupManager->m_mdiParent = this;
     m_gaugeGroupManager->m_objectSender = m_layoutHandler;
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
+    m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
     // The widget factories, the data-defined menus and dialogs and their refresher come with the
     // description-defined windows.

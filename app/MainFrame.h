@@ -3,7 +3,7 @@
 // fixed tabs, and the central controller. It keeps its rectangle and toolbar places in "gui.cfg".
 #pragma once
 
-#include "app/FullScreenableIF.h"
+#include "common/ui/FullScreenableIF.h"
 #include "common/Containers.h"
 #include "common/wxVariantHash.h"
 

@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 
+#include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
 #include "editors/CurveEditors.h"
@@ -22,6 +23,7 @@ void InstallProgramModules()
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
     InstallCurveEditors();
+    RegisterGroupToolBarTools();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".

@@ -4,6 +4,7 @@
 #include "data/STDataMgr.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
 
@@ -11,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/weakref.h>
 
@@ -572,4 +574,70 @@ TEST_F(PageFixture, ClosingItemsAndThePage)
             return gone;
         },
         20000));
+}
+
+namespace {
+/// Reads which viewers a realtime manager lists, through the member's pointer of a derived class.
+struct ListedViewers : RTDataMgrBase
+{
+    static bool lists(RTDataMgrBase& manager, RTDataViewerBase* viewer)
+    {
+        std::vector<RTDataViewerBase*> RTDataMgrBase::*viewers = &ListedViewers::m_viewers;
+        const auto& list = manager.*viewers;
+        return std::find(list.begin(), list.end(), viewer) != list.end();
+    }
+};
+} // namespace
+
+TEST_F(CarrierTest, AdvFrameDialogColumnThenOneColumnPerGaugeAndNoViewerLeftBehind)
+{
+    ASSERT_EQ(&world.context(), QuorContextHelper::getContext());
+    wxWindow* madeDialog = nullptr;
+    const auto saved = GaugeCarrierAdvFrame::SetDialogMaker(
+        [&](wxWindow* parent, UserDialog*, SymbolMgr*, STDataMgrBase* manager) {
+            EXPECT_EQ(&st, manager);
+            auto* dialog = new wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxSize(50, 50));
+            dialog->SetVirtualSize(300, 260);
+            madeDialog = dialog;
+            return GaugeCarrierAdvFrame::DialogWindows{dialog, new wxPanel(parent, wxID_ANY)};
+        });
+    auto* adv =
+        new GaugeCarrierAdvFrame(top, wxID_ANY, "TPSCalibration", wxPoint(10, 10), 2, wxDEFAULT_FRAME_STYLE);
+    adv->SetDataMgrObj(&world.rt);
+    adv->SetDataMgrObj(&st);
+    EXPECT_TRUE(adv->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT);
+    EXPECT_EQ(3, adv->GetGridSizer()->GetCols()) << "the dialog and two gauges";
+    EXPECT_TRUE(adv->GetGridSizer()->IsColGrowable(0));
+    EXPECT_TRUE(adv->GetGridSizer()->IsRowGrowable(0));
+
+    EXPECT_TRUE(adv->addDialog(nullptr, nullptr));
+    EXPECT_EQ(2u, adv->m_dialogSizer->GetItemCount()) << "the dialog over its button row";
+    EXPECT_GE(adv->GetSizer()->GetMinSize().x, 300) << "the whole dialog shows without scrolling";
+    EXPECT_GE(adv->GetSizer()->GetMinSize().y, 260);
+
+    GaugeProperties unknown = record(99, {0, 0, 220, 220}, -1);
+    EXPECT_FALSE(adv->addGauge(unknown));
+    EXPECT_EQ(1u, adv->GetGridSizer()->GetItemCount()) << "no cell for a gauge that was not made";
+
+    GaugeProperties tps = record(0, {0, 0, 220, 220}, -1);
+    tps.m_symbolName = "map";
+    ASSERT_TRUE(adv->addGauge(tps));
+    EXPECT_EQ(2u, adv->GetGridSizer()->GetItemCount());
+    ASSERT_EQ(1u, adv->GetGaugeWindows().size());
+    auto* viewer = dynamic_cast<RTDataViewerBase*>(adv->GetGaugeWindows().begin()->second);
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(ListedViewers::lists(world.rt, viewer));
+    adv->Show(true);
+
+    wxWeakRef<wxWindow> alive(adv);
+    adv->Close(true);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !alive;
+        },
+        20000));
+    EXPECT_FALSE(ListedViewers::lists(world.rt, viewer)) << "closing the frame leaves no gauge registered";
+    GaugeCarrierAdvFrame::SetDialogMaker(saved);
+    EXPECT_TRUE(madeDialog);
 }

@@ -4,28 +4,93 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/FullScreenableIF.h"
+#include "common/ui/SizerHelper.h"
 #include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
+#include "drawing/WidgetThemes.h"
+#include "widgets/GroupMember.h"
 #include "widgets/QuorControlBase.h"
+#include "widgets/groups/BackgroundImageDialog.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
 #include "widgets/groups/GaugeGroupManager.h"
 #include "widgets/groups/GaugeSetHelper.h"
 
 #include "common/Math.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/datetime.h>
 #include <wx/dcbuffer.h>
 #include <wx/ffile.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
 const char* const kShowImageInEdit = "/gauges/show_bgimage_editmode";
 const int kScrollUnit = 10;
+const char* const kGaugeSetWildcard = "XML files (*.xml)|*.xml";
+
+// The add-gauge submenu: label, then the type name the new gauge gets.
+const char* const kAddGaugeRows[][2] = {{"QuorGauge", "QuorGauge"},
+                                        {"Digital", "Digital"},
+                                        {"Text", "Text"},
+                                        {"Flag", "Flag"},
+                                        {"Graph", "Graph"},
+                                        {"Graph (GL)", "GraphHWA"},
+                                        {"ArcBar", "ArcBar"},
+                                        {"Differ", "Differ"},
+                                        {"ColumnsGauge", "ColumnsGauge"},
+                                        {"Multi Graph", "MultiGraph"},
+                                        {"Table", "table"},
+                                        {"Table 3D", "table3d"},
+                                        {"SuperTable", "SuperTable"},
+                                        {"SuperTable3D", "SuperTable3D"},
+                                        {"Expression Grid", "ExpressionGrid"},
+                                        {"GPS Compass", "Compass"},
+                                        {"GPS route", "GPS route"},
+                                        {"Custom expression", "CustomValue"},
+                                        {"Curve", "Curve"}};
+
+FullScreenableIF* pageFullScreenWindow()
+{
+    return wxTheApp ? dynamic_cast<FullScreenableIF*>(wxTheApp->GetTopWindow()) : nullptr;
+}
+
+GaugePagePrompter defaultPagePrompter()
+{
+    GaugePagePrompter prompter;
+    prompter.saveFile = [](wxWindow* parent, const wxString& folder, const wxString& name) {
+        wxFileDialog dialog(parent, "Save to file", folder, name, kGaugeSetWildcard, wxFD_SAVE);
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
+    prompter.openFile = [](wxWindow* parent, const wxString& folder) {
+        wxFileDialog dialog(parent, "Load from file", folder, wxString(), kGaugeSetWildcard,
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
+    prompter.editBackground = [](wxWindow* parent, BackgroundImageSettings& settings) {
+        BackgroundImageDialog dialog(parent, settings);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        settings = dialog.m_settings;
+        return true;
+    };
+    return prompter;
+}
 } // namespace
+
+GaugePagePrompter& GaugeCarrierAuiMDIChildFrame::Prompter()
+{
+    static GaugePagePrompter prompter = defaultPagePrompter();
+    return prompter;
+}
 
 GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* parent, QuorContext* context,
                                                            int groupId, int windowId,
@@ -72,6 +137,8 @@ GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* 
     m_canvas->Bind(wxEVT_LEFT_DOWN, &GaugeCarrierAuiMDIChildFrame::OnLeftDown, this);
     m_canvas->Bind(wxEVT_LEFT_UP, &GaugeCarrierAuiMDIChildFrame::OnLeftUp, this);
     m_canvas->Bind(wxEVT_MOTION, &GaugeCarrierAuiMDIChildFrame::OnMouseMove, this);
+    m_canvas->Bind(wxEVT_RIGHT_DOWN, &GaugeCarrierAuiMDIChildFrame::OnRightClick, this);
+    Bind(wxEVT_MENU, &GaugeCarrierAuiMDIChildFrame::OnMenu, this, ID_EXPORT_ALL, ID_LAST);
     m_canvas->Bind(wxEVT_SIZE, &GaugeCarrierAuiMDIChildFrame::OnSize, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
@@ -578,4 +645,223 @@ void GaugeCarrierAuiMDIChildFrame::OnKeyDown(wxKeyEvent& event)
     default:
         break;
     }
+}
+
+wxString GaugeCarrierAuiMDIChildFrame::DefaultExportName(const wxString& group, const wxSize& display,
+                                                         const wxDateTime& when)
+{
+    // The group name goes in as it is, never as a format.
+    return "Gauges-" + group +
+           wxString::Format("-%ix%i-%i.%.2i.%.2i-%.2i.%.2i.%.2i.xml", display.x, display.y, when.GetYear(),
+                            int(when.GetMonth()) + 1, int(when.GetDay()), int(when.GetHour()),
+                            int(when.GetMinute()), int(when.GetSecond()));
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnRightClick(wxMouseEvent& event)
+{
+    std::unique_ptr<wxMenu> menu(CreateContextMenu(event.GetPosition()));
+    m_canvas->PopupMenu(menu.get());
+}
+
+wxMenu* GaugeCarrierAuiMDIChildFrame::CreateContextMenu(const wxPoint& clickPos)
+{
+    *m_clickPos = clickPos;
+    auto* menu = new wxMenu;
+    const bool edit = m_groupManager && m_groupManager->IsEditMode();
+    if (edit)
+    {
+        const bool selected = HasSelectedItem();
+        menu->Append(ID_SWITCH_MODE, "Switch to View mode");
+        menu->AppendSeparator();
+        createAddSubMenu(menu);
+        menu->AppendSeparator();
+        menu->Append(ID_SELECT_ALL, "Select all\tCtrl+A");
+        menu->Append(ID_DELETE, "Delete selected\tDelete")->Enable(selected);
+        menu->Append(ID_DELETE_NO_ASK, "Delete selected (no ask)\tShift+Delete")->Enable(selected);
+        menu->AppendSeparator();
+        createCopyPasteMenu(menu);
+        menu->AppendSeparator();
+        createExportSubMenu(menu);
+        createImportSubMenu(menu);
+        menu->AppendSeparator();
+        createSetThemeMenu(menu, true);
+        createSetThemeMenu(menu, false);
+        menu->AppendSeparator();
+        menu->Append(ID_SAVE_LAYOUT, "Save gauges layout\tCtrl+S");
+        menu->AppendSeparator();
+        menu->Append(ID_FIT, "Fit gauges to window");
+        menu->AppendSeparator();
+        menu->Append(ID_BACKGROUND, "Background settings");
+        menu->AppendCheckItem(ID_SHOW_BG_IN_EDIT, "Show background image in Edit mode")
+            ->Check(QDPreferences::GetValueLong(kShowImageInEdit) != 0);
+    }
+    else
+        menu->Append(ID_SWITCH_MODE, "Switch to Edit mode");
+    if (FullScreenableIF* window = pageFullScreenWindow())
+    {
+        menu->AppendSeparator();
+        menu->Append(ID_FULL_SCREEN, window->IsFullScreen() ? "Return from full screen" : "Set full screen");
+    }
+    return menu;
+}
+
+void GaugeCarrierAuiMDIChildFrame::createAddSubMenu(wxMenu* menu)
+{
+    auto* sub = new wxMenu;
+    for (const auto& row : kAddGaugeRows)
+    {
+        const int id = wxWindow::NewControlId();
+        sub->Append(id, row[0]);
+        // The binding owns its data; the position is the page's, so the add uses the last right click.
+        if (m_groupManager)
+            Bind(wxEVT_MENU, &GaugeGroupManager::OnAddGauge, m_groupManager, id, id,
+                 new GroupMemberObject(this, m_groupName, row[1], -1, -1, m_clickPos));
+    }
+    menu->AppendSubMenu(sub, "Add new gauge");
+}
+
+void GaugeCarrierAuiMDIChildFrame::createExportSubMenu(wxMenu* menu)
+{
+    auto* sub = new wxMenu;
+    sub->Append(ID_EXPORT_ALL, "All");
+    sub->Append(ID_EXPORT_SELECTED, "Selected only")->Enable(HasSelectedItem());
+    menu->AppendSubMenu(sub, "Export gauges to file");
+}
+
+void GaugeCarrierAuiMDIChildFrame::createImportSubMenu(wxMenu* menu)
+{
+    menu->Append(ID_IMPORT, "Import gauges from file");
+}
+
+void GaugeCarrierAuiMDIChildFrame::createCopyPasteMenu(wxMenu* menu)
+{
+    menu->Append(ID_COPY, "Copy\tCtrl+C")->Enable(HasSelectedItem());
+    menu->Append(ID_PASTE, "Paste\tCtrl+V")->Enable(IsValidPaste());
+}
+
+void GaugeCarrierAuiMDIChildFrame::createSetThemeMenu(wxMenu* menu, bool selected)
+{
+    ThemeGroupPairHash items;
+    wxMenu* sub = ThemesHelper::CreateThemeMenu(&ThemesHelper::m_widgetThemes, nullptr, nullptr,
+                                                "USE_CHECK_ITEM", wxString(), &items);
+    // Each theme item has a fresh id; the page binds it to the handler of its submenu.
+    for (const auto& entry : items)
+        Bind(wxEVT_MENU,
+             selected ? &GaugeCarrierAuiMDIChildFrame::OnSetThemeSelected
+                      : &GaugeCarrierAuiMDIChildFrame::OnSetThemeGroup,
+             this, entry.first);
+    wxMenuItem* item = menu->AppendSubMenu(sub, wxString("Set theme for ") +
+                                                    (selected ? "selected gauge" : "all gauge in group"));
+    if (selected)
+        item->Enable(HasSelectedItem());
+}
+
+namespace {
+/// The label of the theme item that sent the event, empty when the sender is no menu or lacks the id.
+wxString pageThemeLabel(wxCommandEvent& event)
+{
+    auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject());
+    wxMenuItem* item = menu ? menu->FindItem(event.GetId()) : nullptr;
+    return item ? item->GetItemLabelText() : wxString();
+}
+} // namespace
+
+void GaugeCarrierAuiMDIChildFrame::OnSetThemeSelected(wxCommandEvent& event)
+{
+    const wxString theme = pageThemeLabel(event);
+    if (!theme.empty())
+        SetThemeForGauges(theme, true);
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnSetThemeGroup(wxCommandEvent& event)
+{
+    const wxString theme = pageThemeLabel(event);
+    if (!theme.empty())
+        SetThemeForGauges(theme, false);
+}
+
+void GaugeCarrierAuiMDIChildFrame::SetThemeForGauges(const wxString& theme, bool selected)
+{
+    for (auto& entry : GetIDControlHash())
+    {
+        auto* item = dynamic_cast<QuorControlBase*>(entry.second);
+        if (!item || (selected && !item->IsSelected()))
+            continue;
+        item->SetAndSaveNewTheme(theme);
+    }
+}
+
+void GaugeCarrierAuiMDIChildFrame::OnMenu(wxCommandEvent& event)
+{
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR_BASE, true);
+    const wxString name = DefaultExportName(m_groupName, DisplayHelper::GetDisplaySize(), wxDateTime::Now());
+    switch (event.GetId())
+    {
+    case ID_EXPORT_ALL:
+    case ID_EXPORT_SELECTED: {
+        const wxString path = Prompter().saveFile ? Prompter().saveFile(this, folder, name) : wxString();
+        if (path.empty())
+            return;
+        GaugePropertiesArray records;
+        GetGaugesToExport(records, event.GetId() == ID_EXPORT_SELECTED);
+        GaugeSetHelper::ExportGauges(records, path);
+        return;
+    }
+    case ID_IMPORT: {
+        const wxString path = Prompter().openFile ? Prompter().openFile(this, folder) : wxString();
+        if (!path.empty())
+            GaugeSetHelper::ImportGauges(path, m_groupManager, this);
+        return;
+    }
+    case ID_COPY:
+        CopySelectedGauges();
+        return;
+    case ID_PASTE:
+        Paste();
+        return;
+    case ID_SAVE_LAYOUT:
+        if (m_groupManager)
+            m_groupManager->saveGroup(m_groupName);
+        return;
+    case ID_SELECT_ALL:
+        SelectAllItems();
+        return;
+    case ID_DELETE:
+        DeleteSelectedItems(true);
+        return;
+    case ID_DELETE_NO_ASK:
+        DeleteSelectedItems(false);
+        return;
+    case ID_SWITCH_MODE:
+        if (m_groupManager)
+            m_groupManager->SetEditMode(!m_groupManager->IsEditMode());
+        return;
+    case ID_BACKGROUND: {
+        BackgroundImageSettings settings = GetSettings();
+        if (!Prompter().editBackground || !Prompter().editBackground(this, settings))
+            return;
+        if (m_groupManager)
+            m_groupManager->SaveBackgroundSettings(settings, GetGroupId());
+        UpdateBGImageSettings(settings);
+        RefreshImage(m_canvas->GetClientSize());
+        break;
+    }
+    case ID_SHOW_BG_IN_EDIT:
+        QDPreferences::SetValue(kShowImageInEdit, event.IsChecked());
+        QDPreferences::Save();
+        m_bgAvailable = event.IsChecked() || !m_editMode;
+        break;
+    case ID_FIT:
+        FitGaugesToRect(wxRect(GetPosition(), GetSize()));
+        UpdateScrollbars();
+        break;
+    case ID_FULL_SCREEN:
+        if (FullScreenableIF* window = pageFullScreenWindow())
+            window->ToggleFullScreen();
+        return;
+    default:
+        return;
+    }
+    m_bgRedrawPending = true;
+    RepaintSoon();
 }

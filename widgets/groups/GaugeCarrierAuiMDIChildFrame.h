@@ -13,8 +13,23 @@
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
+
 class GaugeGroupManager;
 class BackgroundImageEvent;
+class wxDateTime;
+class wxMenu;
+
+/// What a dashboard page asks the user; the window defaults run the real dialogs, tests install answers.
+struct GaugePagePrompter
+{
+    /// The path to export to, empty when cancelled.
+    std::function<wxString(wxWindow* parent, const wxString& folder, const wxString& defaultName)> saveFile;
+    /// The gauge-set file to import, empty when cancelled.
+    std::function<wxString(wxWindow* parent, const wxString& folder)> openFile;
+    /// Edits the settings in place; false when cancelled.
+    std::function<bool(wxWindow* parent, BackgroundImageSettings& settings)> editBackground;
+};
 
 class GaugeCarrierAuiMDIChildFrame : public wxAuiMDIChildFrame,
                                      public GaugeCarrierBase,
@@ -68,6 +83,40 @@ public:
     /// Removes the selected items from the group in one transaction; `ask` first asks the user.
     void DeleteSelectedItems(bool ask);
 
+    // The right-click menu. Commands 0 to 13 of the page's own items run in OnMenu.
+    enum
+    {
+        ID_EXPORT_ALL = 0,
+        ID_EXPORT_SELECTED = 1,
+        ID_IMPORT = 2,
+        ID_COPY = 3,
+        ID_PASTE = 4,
+        ID_SAVE_LAYOUT = 5,
+        ID_SELECT_ALL = 6,
+        ID_DELETE = 7,
+        ID_DELETE_NO_ASK = 8,
+        ID_SWITCH_MODE = 9,
+        ID_BACKGROUND = 10,
+        ID_SHOW_BG_IN_EDIT = 11,
+        ID_FIT = 12,
+        ID_FULL_SCREEN = 13,
+        ID_LAST = 14
+    };
+    /// The menu for the current mode with the click position stored; the caller owns and pops it up.
+    wxMenu* CreateContextMenu(const wxPoint& clickPos);
+    void createAddSubMenu(wxMenu* menu);
+    void createExportSubMenu(wxMenu* menu);
+    void createImportSubMenu(wxMenu* menu);
+    void createCopyPasteMenu(wxMenu* menu);
+    void createSetThemeMenu(wxMenu* menu, bool selected);
+    void OnMenu(wxCommandEvent& event);
+    void OnSetThemeSelected(wxCommandEvent& event);
+    void OnSetThemeGroup(wxCommandEvent& event);
+    void SetThemeForGauges(const wxString& theme, bool selected);
+    /// "Gauges-<group>-<w>x<h>-<yyyy.mm.dd>-<hh.mm.ss>.xml", the export's proposed file name.
+    static wxString DefaultExportName(const wxString& group, const wxSize& display, const wxDateTime& when);
+    static GaugePagePrompter& Prompter();
+
     bool IsEditing() const { return m_editMode; }
     /// The scrolled canvas that holds the items.
     wxScrolled<wxPanel>* GetCanvas() const { return m_canvas; }
@@ -81,6 +130,7 @@ public:
     GaugeGroupManager* m_groupManager = nullptr;
 
 private:
+    void OnRightClick(wxMouseEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnLeftDown(wxMouseEvent& event);

@@ -7,6 +7,7 @@
 #include "common/QuorException.h"
 #include "common/ui/SizerHelper.h"
 #include "config/DeviceConfigHelper.h"
+#include "config/QDPreferences.h"
 #include "config/UserLog.h"
 #include "config/wxSqliteHelper.h"
 #include "drawing/WidgetThemes.h"

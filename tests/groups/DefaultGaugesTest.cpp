@@ -1,0 +1,115 @@
+// The dashboard a fresh installation opens: the shipped files hold what the writer makes today, open in
+// the store and show their start-up group of six items at the display's ratio; the writer never
+// replaces a user's files.
+#include "config/wxSqliteHelper.h"
+#include "tests/groups/GroupsTestSupport.h"
+#include "widgets/GaugeType.h"
+#include "widgets/groups/DefaultGaugesDb.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+
+namespace {
+
+const wxString ShippedConfig = QUOR_TEST_DATA_DIR "/../../../resources/config/";
+
+/// Every row of the groups and gauges as text, in id order.
+std::vector<wxString> dumpDefaultGauges(const wxString& folder)
+{
+    std::vector<wxString> out;
+    wxSQLite3Database db;
+    db.Open(folder + DefaultGaugesDb::GAUGES_FILE);
+    wxSqliteHelper::AttachDB(&db, "groupsdb", folder + DefaultGaugesDb::GROUPS_FILE);
+    for (const char* sql :
+         {"SELECT id, name, short_name, hotkey, sticked, theme, show_on_startup, "
+          "show_on_startup_offline_cfg, "
+          "show_on_startup_online, floated, settofocus_gaugeid, dont_use_mincorner FROM groupsdb.groups "
+          "ORDER BY id;",
+          "SELECT id, group_id, name, type, x, y, width, height, descriptor, theme FROM gauges ORDER BY id;",
+          "SELECT COUNT(*) FROM groupsdb.backgrounds;", "SELECT COUNT(*) FROM groupsdb.multigauge;"})
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery(sql);
+        while (rows.NextRow())
+        {
+            wxString line;
+            for (int i = 0; i < rows.GetColumnCount(); ++i)
+                line += (rows.IsNull(i) ? wxString("NULL") : rows.GetAsString(i)) + "|";
+            out.push_back(line);
+        }
+        rows.Finalize();
+    }
+    db.Close();
+    return out;
+}
+
+} // namespace
+
+TEST(DefaultGauges, ShippedFilesAreWhatTheWriterMakes)
+{
+    TempDir temp;
+    const wxString folder = temp.path() + "/";
+    wxString error;
+    ASSERT_TRUE(DefaultGaugesDb::Write(folder, error)) << error;
+    ASSERT_TRUE(wxFileName::FileExists(ShippedConfig + DefaultGaugesDb::GAUGES_FILE))
+        << "resources/config lacks the default gauges file";
+    ASSERT_TRUE(wxFileName::FileExists(ShippedConfig + DefaultGaugesDb::GROUPS_FILE));
+    const std::vector<wxString> made = dumpDefaultGauges(folder);
+    EXPECT_EQ(made, dumpDefaultGauges(ShippedConfig))
+        << "write them anew with quordesk_default_gauges into an empty folder";
+    EXPECT_EQ(1 + 6 + 2u, made.size());
+}
+
+TEST(DefaultGauges, ExistingFilesAreNeverReplaced)
+{
+    TempDir temp;
+    const wxString folder = temp.path() + "/";
+    temp.write(DefaultGaugesDb::GROUPS_FILE, "the user's groups");
+    wxString error;
+    EXPECT_FALSE(DefaultGaugesDb::Write(folder, error));
+    EXPECT_TRUE(error.Contains(DefaultGaugesDb::GROUPS_FILE)) << error;
+    EXPECT_FALSE(wxFileName::FileExists(folder + DefaultGaugesDb::GAUGES_FILE));
+    wxString kept;
+    wxFFile(folder + DefaultGaugesDb::GROUPS_FILE).ReadAll(&kept);
+    EXPECT_EQ("the user's groups", kept);
+}
+
+struct DefaultGaugesShown : groupstest::StoreFixture, ::testing::Test
+{
+    DefaultGaugesShown() : groupstest::StoreFixture(DefaultGaugesDb::GAUGES_FILE)
+    {
+        // The sample description's VE table.
+        config.m_tableEditors["veTable"] = nullptr;
+    }
+};
+
+TEST_F(DefaultGaugesShown, StartUpGroupShowsSixItemsForEveryStartingSituation)
+{
+    // The fixture's own files give way to copies of the shipped pair.
+    ASSERT_TRUE(wxCopyFile(ShippedConfig + DefaultGaugesDb::GAUGES_FILE, gaugesFile, true));
+    ASSERT_TRUE(wxCopyFile(ShippedConfig + DefaultGaugesDb::GROUPS_FILE, groupsFile, true));
+    QDPreferences::SetValue("/gauges/gauge_groups_float_behav", 1L);
+    for (ShowOnStartupFlags situation :
+         {SHOW_ON_STARTUP_ALWAYS, SHOW_ON_STARTUP_OFFLINE_CFG, SHOW_ON_STARTUP_ONLINE})
+    {
+        groupstest::TestStore& s = open();
+        EXPECT_DOUBLE_EQ(1.25, s.GetDisplayRefRatio());
+        s.forgetLastShow();
+        s.showOnStartup(situation);
+        groupstest::FakeCarrier* page = maker.lastPage();
+        ASSERT_TRUE(page && s.GetGroupCarrier(DefaultGaugesDb::GROUP_NAME)) << situation;
+        std::vector<int> types;
+        for (const GaugeProperties& r : page->records)
+            types.push_back(r.m_type);
+        std::sort(types.begin(), types.end());
+        std::vector<int> expected = {GaugeType::getType("QuorGauge"), GaugeType::getType("Digital"),
+                                     GaugeType::getType("Text"),      GaugeType::getType("ArcBar"),
+                                     GaugeType::getType("Graph"),     GaugeType::getType("table")};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, types) << situation;
+        s.hideAllGroup();
+        maker.pages.clear();
+    }
+}
