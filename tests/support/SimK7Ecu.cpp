@@ -343,12 +343,14 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         m_password.clear();
         return;
     }
-    if (byte == 'S')
+    // Inside a page write the offset and value bytes are binary: a '.' or an 'S' there is data.
+    const bool inPageWrite = !m_command.empty() && m_command[0] != 'M' && !m_locked;
+    if (byte == 'S' && !inPageWrite)
     {
         m_command = {byte};
         return;
     }
-    if (byte == '.')
+    if (byte == '.' && !inPageWrite)
     {
         if (m_locked)
         {

@@ -2,6 +2,7 @@
 // of the item's size whose frames read back cleared, and the view takes every table call without effect.
 #include "tests/support/EventLoop.h"
 #include "widgets/GaugeProperties.h"
+#include "widgets/WidgetFactory.h"
 #include "widgets/table/QuorOpenGLTable3D.h"
 #include "widgets/table/TableEditor3D.h"
 
@@ -80,6 +81,22 @@ TEST_F(OpenGLTable3DTest, HostCarriesACanvasOfTheItemsSizeThatReadsBackCleared)
 
     EXPECT_TRUE(host->GetShape().IsEmpty());
     EXPECT_TRUE(host->GetBorderRegion().IsEmpty());
+}
+
+TEST_F(OpenGLTable3DTest, TheEditorFactoryMakesTheHostForItemType51WithoutATable)
+{
+    const auto found = UserConfigGaugeFactory::Creators().find(51);
+    ASSERT_NE(found, UserConfigGaugeFactory::Creators().end());
+    GaugeProperties record;
+    record.m_type = 51;
+    record.m_width = 120;
+    record.m_height = 90;
+    record.m_symbolName = "ve";
+    WidgetServices services;
+    auto* host = dynamic_cast<Host*>(found->second(frame, wxID_ANY, record, services, nullptr));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetCanvas()->GetSize(), wxSize(120, 90));
+    EXPECT_EQ(host->GetCanvas()->GetNumberRows(), 0);
 }
 
 TEST_F(OpenGLTable3DTest, ANewThemeRepaintsTheHostAndLeavesTheCanvasAlone)

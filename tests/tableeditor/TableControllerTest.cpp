@@ -7,10 +7,15 @@
 
 #include "data/QuorCommand.h"
 #include "widgets/table/STViewerTable.h"
+#include "widgets/table/StaticViewersController.h"
+#include "widgets/table/TableMapper.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+
 #include <functional>
+#include <set>
 
 using namespace tabletest;
 
@@ -364,4 +369,57 @@ TEST(TableController, SwitchingToTheSameTableDoesNothing)
     rig.editor->GetController()->changeToTable("ve");
     EXPECT_EQ(rig.editor->GetTable(), grid);
     EXPECT_EQ(rig.mgr.getRegisteredCount(), 3);
+}
+
+TEST(TableController, RemapOpensAMapperOfTheTablesAxesWhoseButtonsSendOnlyWhatMoved)
+{
+    TableRig rig;
+    TableMapper* mapper = rig.editor->GetController()->OpenMapper();
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->GetYEditor()->GetSymbol().getName(), "mapBins");
+    EXPECT_EQ(mapper->GetXEditor()->GetSymbol().getName(), "rpmBins");
+    EXPECT_EQ(mapper->GetTableNames(), "veTable");
+    EXPECT_EQ(mapper->getController(), &rig.mgr);
+    EXPECT_TRUE(mapper->GetParent()->GetLabel().EndsWith(" mapper")) << mapper->GetParent()->GetLabel();
+
+    StaticControlPanel* panel = nullptr;
+    for (wxWindow* child : mapper->GetParent()->GetChildren())
+        if (auto* p = dynamic_cast<StaticControlPanel*>(child))
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findButton(StaticControlPanel::SEND), nullptr);
+    for (int bit : {StaticControlPanel::REFRESH, StaticControlPanel::BURN, StaticControlPanel::REMAP,
+                    StaticControlPanel::CLOSE})
+        ASSERT_NE(panel->findButton(bit), nullptr) << bit;
+    auto click = [&](int bit) {
+        wxButton* button = panel->findButton(bit);
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+        rig.settle();
+    };
+
+    // The map bins are 25, 50, 75, 100: the second moves to 60.
+    ASSERT_EQ(mapper->GetYEditor()->GetOldFields()[1]->GetValue(), "50");
+    mapper->GetYEditor()->GetNewFields()[1]->ChangeValue("60");
+    rig.sink.commands.clear();
+    click(StaticControlPanel::REMAP);
+    EXPECT_EQ(rig.mgr.getDataFromViewerModel(*rig.y, 0, 1), 60);
+    EXPECT_TRUE(rig.sink.commands.empty()) << "Remap only changes the edited copy";
+    for (int c = 0; c < N; ++c)
+    {
+        EXPECT_EQ(rig.editedCell(0, c), 10 + c);
+        EXPECT_NE(rig.editedCell(1, c), 14 + c) << "row 1 now lies between the old rows 1 and 2";
+        EXPECT_EQ(rig.editedCell(2, c), 18 + c);
+    }
+    // The grid follows the edited copy (shown row 2 is data row 1).
+    EXPECT_EQ(rig.grid()->GetCellValue(2, 0), rig.editedCell(1, 0));
+
+    // Burn sends the moved bin and the resampled row, and nothing else, then burns.
+    click(StaticControlPanel::BURN);
+    std::set<int> offsets;
+    for (const auto* write : rig.sink.all<WritePageCommand>())
+        offsets.insert(write->offset);
+    EXPECT_EQ(offsets, (std::set<int>{4, 5, 6, 7, 21}));
+    EXPECT_EQ(rig.sink.all<BurnCommand>().size(), 1u);
 }

@@ -1,7 +1,8 @@
 // The table editor widget from the factory (type 6) in a carrier frame, its configuration manager sending
 // through the real device controller on a pseudo-terminal to the simulated ECU: a key edit reaches the
 // ECU's page RAM at the flipped data row, a block edit waits for Send, Burn reaches flash, and an unsent
-// block edit survives a pulled cable.
+// block edit survives a pulled cable; a configuration file with other bins imports resampled and only
+// what changed goes to the ECU.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
@@ -22,6 +23,7 @@
 #include "widgets/table/TableEditor.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 
 #include <unistd.h>
@@ -77,6 +79,21 @@ protected:
         d->yRTSymbol = "map";
         d->zSTSymbol = "veTable";
         desc.m_tableEditors["ve"] = d;
+
+        // An 8 x 8 map on page 1 with both axes on page 2, known to configuration files as "j", "j_r"
+        // and "j_k" (large enough for the file loader to fit a map of another size onto it).
+        define(alias(symbols.array("fuel8", 1, 0, 8, 8), "j"), 1, 0, 255);
+        define(alias(symbols.array("rpm8", 2, 0, 8, 1), "j_r"), 1, 0, 255);
+        define(alias(symbols.array("map8", 2, 8, 8, 1), "j_k"), 1, 0, 255);
+        auto* d8 = new QuorTableDesc();
+        d8->name = "fuel";
+        d8->title = "Fuel";
+        d8->xSTSymbol = "rpm8";
+        d8->xRTSymbol = "rpm";
+        d8->ySTSymbol = "map8";
+        d8->yRTSymbol = "map";
+        d8->zSTSymbol = "fuel8";
+        desc.m_tableEditors["fuel"] = d8;
     }
     ~TableEndToEnd() override
     {
@@ -91,6 +108,11 @@ protected:
         QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 
+    static Symbol& alias(Symbol& s, const wxString& name)
+    {
+        s.m_alias = name;
+        return s;
+    }
     void define(Symbol& s, double scale, double lo, double hi)
     {
         s.setFormat(scale, 0, lo, hi, 0);
@@ -107,8 +129,8 @@ protected:
         return runEventLoopUntil([&] { return app.has(event); }, ms);
     }
 
-    /// Connects, takes the ECU's page 0 as both copies and builds the widget through the factory.
-    void connectAndOpen()
+    /// Connects, takes the ECU's pages as both copies and builds the widget through the factory.
+    void connectAndOpen(const wxString& table = "ve")
     {
         ASSERT_TRUE(ecu.startPty());
         link();
@@ -117,9 +139,12 @@ protected:
         controller->start(config, 0);
         ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
         controller->enableRealtime();
-        const std::vector<unsigned char> page = testPageBytes(0);
-        std::copy(page.begin(), page.end(), device.getRawBuffer(0));
-        std::copy(page.begin(), page.end(), edited.getRawBuffer(0));
+        for (int p = 0; p < TestPageCount; ++p)
+        {
+            const std::vector<unsigned char> page = testPageBytes(p);
+            std::copy(page.begin(), page.end(), device.getRawBuffer(p));
+            std::copy(page.begin(), page.end(), edited.getRawBuffer(p));
+        }
         io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
         mgr.setModel(&edited);
         mgr.setDeviceModel(&device);
@@ -129,7 +154,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(0, 0), wxSize(520, 360));
         GaugeProperties record;
         record.m_type = TableEditor::GaugeTypeId;
-        record.m_symbolName = "ve";
+        record.m_symbolName = table;
         record.m_width = 500;
         record.m_height = 300;
         record.m_properties["hasControlPanel"] = true;
@@ -229,4 +254,110 @@ TEST_F(TableEndToEnd, UnsentBlockEditSurvivesAPulledCable)
     EXPECT_EQ(grid->GetCellValue(0, 0), 24);
     EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["veTable"], 3, 0), editedBefore);
     EXPECT_EQ(ecu.pageRam(0)[12], testPageBytes(0)[12]);
+}
+
+namespace {
+std::string hexBytes(std::vector<int> const& values)
+{
+    std::string text;
+    for (int v : values)
+        text += wxString::Format("%s%02X", text.empty() ? "" : " ", v).ToStdString();
+    return text;
+}
+} // namespace
+
+TEST_F(TableEndToEnd, ConfigurationWithOtherBinsImportsResampledAndSendsOnlyWhatChanged)
+{
+    // The loader finds the description of the file's firmware and its header in the settings folders.
+    const wxString projects = m_dir.path() + "/projects";
+    ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    m_dir.write("projects/firmware_1.4.0/global.h",
+                "struct config_t {\n    uint8_t rpm_limit;\n    uint8_t kpa_conf;\n};\n");
+    DirHelper::SetPath(DH_PROJECTS, projects);
+    DirHelper::SetPath(DH_FW_DESC, projects);
+    m_dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                        "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
+                                        "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
+                                        "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+
+    // The file's map is 16 x 16 on 16 bins of its own; the loader resamples it onto 8 of them (every
+    // second bin), so the map keeps its shape. Its row 2k is the grid's data row k.
+    // Data row 0 and the first bin of each axis come out as the ECU has them already.
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    auto fileCell = [](int R, int C) { return R == 0 ? 64 + C / 2 : 100 + R * 8 + C / 2; };
+    for (int R = 0; R < 16; ++R)
+    {
+        std::vector<int> row;
+        for (int C = 0; C < 16; ++C)
+            row.push_back(fileCell(R, C));
+        text += wxString::Format("j[%X]=", R).ToStdString() + hexBytes(row) + "\n";
+    }
+    std::vector<int> rpmBins, mapBins;
+    for (int i = 0; i < 16; ++i)
+    {
+        // Page 2 holds 128 + i: the ECU's rpm bins are 128..135, its map bins 136..143.
+        rpmBins.push_back(i == 0 ? 128 : 130 + i * 5);
+        mapBins.push_back(i == 0 ? 136 : 140 + i * 5);
+    }
+    text += "j[r]=" + hexBytes(rpmBins) + "\nj[k]=" + hexBytes(mapBins) + "\n";
+    const wxString file = m_dir.write("other-bins.quorcfg", text);
+
+    connectAndOpen("fuel");
+    const int writesBefore = ecu.writesApplied();
+    wxString error;
+    ASSERT_TRUE(editor->importFile(file, &error)) << error;
+    deliverPendingEvents();
+
+    const Symbol& cells = *symbols.table["fuel8"];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ(mgr.getDataFromViewerModel(cells, r, c), fileCell(2 * r, 2 * c)) << r << "," << c;
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["rpm8"], 0, i), rpmBins[2 * i]);
+        EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["map8"], 0, i), mapBins[2 * i]);
+    }
+    // The grid shows the edited copy (shown row 0 is data row 7).
+    EXPECT_EQ(grid->GetCellValue(0, 3), fileCell(14, 6));
+    EXPECT_TRUE(grid->WasCellModified(0, 3));
+    EXPECT_FALSE(grid->WasCellModified(7, 3)) << "a cell the file left as it was shows modified";
+
+    // Nothing went to the ECU yet; only the changed cells and bins wait for Send.
+    EXPECT_EQ(ecu.writesApplied(), writesBefore);
+    auto queued = [&](const char* name) {
+        auto it = mgr.m_writingQueue.find(name);
+        return it == mgr.m_writingQueue.end() ? size_t(0) : it->second.size();
+    };
+    EXPECT_EQ(queued("fuel8"), 56u) << "row 0 is unchanged";
+    EXPECT_EQ(queued("rpm8"), 7u);
+    EXPECT_EQ(queued("map8"), 7u);
+
+    editor->writeData();
+    auto ecuHasTheImport = [&] {
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (ecu.pageRam(1)[r * 8 + c] != fileCell(2 * r, 2 * c))
+                    return false;
+        for (int i = 0; i < 8; ++i)
+            if (ecu.pageRam(2)[i] != rpmBins[2 * i] || ecu.pageRam(2)[8 + i] != mapBins[2 * i])
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(runEventLoopUntil(ecuHasTheImport, 30000));
+    EXPECT_EQ(ecu.pageFlash(1)[63], testPageBytes(1)[63]) << "Send does not burn";
+}
+
+TEST_F(TableEndToEnd, ImportOfAnotherDevicesFileChangesNothingAndNamesTheFile)
+{
+    const wxString file = m_dir.write("alien.quorcfg", "j[0]=01 02\n");
+    connectAndOpen("fuel");
+    const int writesBefore = ecu.writesApplied();
+    wxString error;
+    EXPECT_FALSE(editor->importFile(file, &error));
+    EXPECT_TRUE(error.StartsWith("alien.quorcfg: ")) << error;
+    deliverPendingEvents();
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["fuel8"], r, 0), testPageBytes(1)[r * 8]);
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+    EXPECT_EQ(ecu.writesApplied(), writesBefore);
 }

@@ -119,9 +119,9 @@ protected:
 
 TEST_F(TableMapperTest, ShowsBothAxesAndOnlyTheTablesTheDescriptionKnows)
 {
-    ASSERT_EQ(mapper->GetViewers().size(), 3u);
+    ASSERT_EQ(mapper->getViewers().size(), 3u);
     EXPECT_EQ(mapper->GetTableNames(), "ve");
-    EXPECT_EQ(mapper->GetViewers()[2]->toString(), "STMapperViewer - ve");
+    EXPECT_EQ(mapper->getViewers()[2]->toString(), "STMapperViewer - ve");
     std::vector<wxString> oldY;
     for (wxTextCtrl* field : mapper->GetYEditor()->GetOldFields())
     {

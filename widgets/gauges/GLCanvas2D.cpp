@@ -1,63 +1,16 @@
 #include "widgets/gauges/GLCanvas2D.h"
 
 #include <GL/gl.h>
-#include <wx/dcclient.h>
 
-#include <vector>
-
-namespace {
-const wxGLAttributes& canvasAttributes()
+GLCanvas2D::GLCanvas2D(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
+                       const wxString& name)
+    : GLCanvasBase(parent, id, pos, size, style, name)
 {
-    static const wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
-} // namespace
-
-GLCanvasBase::GLCanvasBase(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
-                           const wxString& name)
-    : wxGLCanvas(parent, canvasAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
-{
-    Bind(wxEVT_PAINT, &GLCanvasBase::OnPaint, this);
-    Bind(wxEVT_SIZE, &GLCanvasBase::OnSize, this);
 }
 
-GLCanvasBase::~GLCanvasBase()
+void GLCanvas2D::SetupViewport()
 {
-    delete m_context;
-}
-
-bool GLCanvasBase::MakeCurrent()
-{
-    if (!IsShownOnScreen())
-        return false;
-    if (!m_context)
-    {
-        m_context = new wxGLContext(this);
-        if (!m_context->IsOK())
-        {
-            delete m_context;
-            m_context = nullptr;
-            return false;
-        }
-    }
-    if (!SetCurrent(*m_context))
-        return false;
-    if (!m_glInitialised)
-    {
-        m_glInitialised = true;
-        InitGL();
-    }
-    return true;
-}
-
-void GLCanvasBase::SetupViewport()
-{
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    glViewport(0, 0, size.x, size.y);
+    GLCanvasBase::SetupViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // Pixel coordinates from the top left corner, y pointing down.
@@ -65,61 +18,6 @@ void GLCanvasBase::SetupViewport()
     glOrtho(0, logical.x, logical.y, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-}
-
-void GLCanvasBase::OnSize(wxSizeEvent& event)
-{
-    if (MakeCurrent())
-        SetupViewport();
-    event.Skip();
-}
-
-void GLCanvasBase::RenderFrame()
-{
-    SetupViewport();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    Render();
-}
-
-void GLCanvasBase::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    if (!MakeCurrent())
-        return;
-    RenderFrame();
-    SwapBuffers();
-    DrawDC(dc);
-    ++m_paints;
-}
-
-wxImage GLCanvasBase::ReadBack()
-{
-    if (!MakeCurrent())
-        return wxImage();
-    RenderFrame();
-    glFinish();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x < 1 || size.y < 1)
-        return wxImage();
-    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    wxImage image(size.x, size.y);
-    unsigned char* out = image.GetData();
-    const size_t row = static_cast<size_t>(size.x) * 3;
-    // GL rows run bottom-up.
-    for (int y = 0; y < size.y; ++y)
-        std::copy(pixels.begin() + (size.y - 1 - y) * row, pixels.begin() + (size.y - y) * row,
-                  out + y * row);
-    return image;
-}
-
-GLCanvas2D::GLCanvas2D(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
-                       const wxString& name)
-    : GLCanvasBase(parent, id, pos, size, style, name)
-{
 }
 
 void GLCanvas2D::InitGL()

@@ -1,31 +1,15 @@
 #include "widgets/table/GLCanvas3D.h"
 
 #include <GL/gl.h>
-#include <wx/dcclient.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace {
-const wxGLAttributes& canvasAttributes()
-{
-    static const wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
-} // namespace
-
 GLCanvas3D::GLCanvas3D(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
                        const wxString& name)
-    : wxGLCanvas(parent, canvasAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name),
-      m_camera(new GLCamera3D)
+    : GLCanvasBase(parent, id, pos, size, style, name), m_camera(new GLCamera3D)
 {
-    Bind(wxEVT_PAINT, &GLCanvas3D::OnPaint, this);
-    Bind(wxEVT_SIZE, &GLCanvas3D::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &GLCanvas3D::OnMouse, this);
     Bind(wxEVT_RIGHT_DOWN, &GLCanvas3D::OnMouse, this);
     Bind(wxEVT_MOTION, &GLCanvas3D::OnMouse, this);
@@ -35,80 +19,12 @@ GLCanvas3D::GLCanvas3D(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
 GLCanvas3D::~GLCanvas3D()
 {
     delete m_camera;
-    delete m_context;
-}
-
-bool GLCanvas3D::MakeCurrent()
-{
-    if (!IsShownOnScreen())
-        return false;
-    if (!m_context)
-    {
-        m_context = new wxGLContext(this);
-        if (!m_context->IsOK())
-        {
-            delete m_context;
-            m_context = nullptr;
-            return false;
-        }
-    }
-    if (!SetCurrent(*m_context))
-        return false;
-    if (!m_glInitialised)
-    {
-        m_glInitialised = true;
-        InitGL();
-    }
-    return true;
 }
 
 void GLCanvas3D::OnSize(wxSizeEvent& event)
 {
     Refresh(false);
     event.Skip();
-}
-
-void GLCanvas3D::RenderFrame()
-{
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    glViewport(0, 0, size.x, size.y);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    Render();
-}
-
-void GLCanvas3D::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    if (!MakeCurrent())
-        return;
-    RenderFrame();
-    SwapBuffers();
-    ++m_paints;
-}
-
-wxImage GLCanvas3D::ReadBack()
-{
-    if (!MakeCurrent())
-        return wxImage();
-    RenderFrame();
-    glFinish();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x < 1 || size.y < 1)
-        return wxImage();
-    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    wxImage image(size.x, size.y);
-    unsigned char* out = image.GetData();
-    const size_t row = static_cast<size_t>(size.x) * 3;
-    // GL rows run bottom-up.
-    for (int y = 0; y < size.y; ++y)
-        std::copy(pixels.begin() + (size.y - 1 - y) * row, pixels.begin() + (size.y - y) * row,
-                  out + y * row);
-    return image;
 }
 
 void GLCanvas3D::InitGL()

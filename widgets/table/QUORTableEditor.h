@@ -324,6 +324,9 @@ private:
     void drawLoadTrail(wxDC& dc);
     void drawHelpPanel(wxDC& dc);
     wxSize CellTextExtent(wxDC& dc, const wxString& text);
+    /// The text drawn in the cell font and colour on a transparent bitmap of its extent; invalid when
+    /// the extent is empty.
+    const wxBitmap& CellTextBitmap(const wxString& text, const wxColour& colour, const wxSize& extent);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event) {}
@@ -427,6 +430,9 @@ private:
     // drawing one.
     std::unordered_map<std::wstring, wxSize> m_textExtents;
     wxFont m_textExtentsFont;
+    // The cell texts as drawn, per text and colour in the cell font, with their coverage as alpha: each
+    // is shaped and rasterised once, then blended onto its cell like the text itself.
+    std::unordered_map<std::wstring, wxBitmap> m_textBitmaps;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
 

@@ -410,14 +410,19 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString text = wxString::Format(GetValueFormatMask(), GetCellValue(row, col));
     const wxRect rect = GetCellRectPix(row, col);
-    if (WasCellModified(row, col))
-        dc.SetTextForeground(m_modifiedCellTextColor);
-    else if (IsCellHighlighted(row, col))
-        dc.SetTextForeground(m_highlightedCellTextColor);
-    else
-        dc.SetTextForeground(m_cellTextColor);
+    const wxColour& colour = WasCellModified(row, col)     ? m_modifiedCellTextColor
+                             : IsCellHighlighted(row, col) ? m_highlightedCellTextColor
+                                                           : m_cellTextColor;
     const wxSize extent = CellTextExtent(dc, text);
-    dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
+    const wxPoint at(rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
+    const wxBitmap& drawn = CellTextBitmap(text, colour, extent);
+    if (drawn.IsOk())
+        dc.DrawBitmap(drawn, at, true);
+    else
+    {
+        dc.SetTextForeground(colour);
+        dc.DrawText(text, at);
+    }
     if (row == m_cursorRow && col == m_cursorCol)
     {
         const wxPen old = dc.GetPen();
@@ -433,6 +438,7 @@ wxSize QUORTableEditor::CellTextExtent(wxDC& dc, const wxString& text)
     if (!m_textExtentsFont.IsSameAs(m_cellFont))
     {
         m_textExtents.clear();
+        m_textBitmaps.clear();
         m_textExtentsFont = m_cellFont;
     }
     const std::wstring key = text.ToStdWstring();
@@ -518,6 +524,37 @@ void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
     dc.DrawRectangle(0, c.y + c.height, c.x + c.width + 4, 5);
     dc.DrawRectangle(c.x + c.width, 0, 5, c.y + c.height + 4);
     dc.DrawRectangle(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight));
+}
+
+const wxBitmap& QUORTableEditor::CellTextBitmap(const wxString& text, const wxColour& colour,
+                                                const wxSize& extent)
+{
+    // A 32 x 32 map in three colours stays far below the bound; typing through many values does not
+    // grow the cache without end.
+    constexpr size_t maxTextBitmaps = 8192;
+    std::wstring key = text.ToStdWstring();
+    key += L'\x1f';
+    key += std::to_wstring(colour.GetRGBA());
+    const auto found = m_textBitmaps.find(key);
+    if (found != m_textBitmaps.end())
+        return found->second;
+    if (m_textBitmaps.size() >= maxTextBitmaps)
+        m_textBitmaps.clear();
+    wxBitmap bitmap;
+    if (extent.x > 0 && extent.y > 0)
+    {
+        wxImage clear(extent.x, extent.y);
+        clear.InitAlpha();
+        std::fill_n(clear.GetAlpha(), size_t(extent.x) * extent.y, static_cast<unsigned char>(0));
+        bitmap = wxBitmap(clear, 32);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(m_cellFont);
+        dc.SetTextForeground(colour);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(text, 0, 0);
+        dc.SelectObject(wxNullBitmap);
+    }
+    return m_textBitmaps.emplace(std::move(key), bitmap).first->second;
 }
 
 void QUORTableEditor::PaintPicture(const wxSize& client)

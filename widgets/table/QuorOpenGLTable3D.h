@@ -1,27 +1,25 @@
-// The 3-D table dashboard item: an OpenGL canvas that takes every table call and binds no table, so it
-// shows the cleared scene of its canvas, and its gauge host.
+// The 3-D table dashboard item: an OpenGL view that takes every table call and binds no table, so it
+// shows the cleared scene of its canvas; the shared OpenGL gauge host carries it.
 #pragma once
 
-#include "widgets/QuorWidgetBase.h"
 #include "widgets/table/GLCanvas3D.h"
 #include "widgets/table/TableEditorIF.h"
 
-class QuorOpenGLTable3DWidget;
-
-class QuorOpenGLTable3D : public GLCanvas3D, public TableEditorIF
+class QuorOpenGLTable3D : public OpenGLWidgetBase3D, public TableEditorIF
 {
 public:
-    using Host = QuorOpenGLTable3DWidget;
+    /// The dashboard item of type 51.
+    using Host = QuorOpenGLWidget<QuorOpenGLTable3D>;
 
     QuorOpenGLTable3D(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style);
 
     // What a gauge host asks of the view it carries: nothing to show beyond the cleared scene.
-    virtual wxRegion GetShape() { return wxRegion(); }
-    virtual wxRegion GetBorderRegion() { return wxRegion(); }
-    virtual void UpdateSize() {}
-    virtual void setSize(int, int) {}
-    virtual void SetValue(double) {}
-    virtual void RedrawWidget() {}
+    wxRegion GetShape() override { return wxRegion(); }
+    wxRegion GetBorderRegion() override { return wxRegion(); }
+    void UpdateSize() override {}
+    void setSize(int, int) override {}
+    void SetValue(double) override {}
+    void RedrawWidget() override {}
     void Render() override {}
 
     // No table is ever bound: setters accept everything and store nothing.
@@ -73,27 +71,4 @@ public:
     void SetDimension(unsigned int, unsigned int) override {}
     void SetMarkedPosition(double, double) override {}
     void SetTargetPosition(double) override {}
-};
-
-/// The dashboard item of type 51: a gauge whose only content is the 3-D view; size, value and redraw
-/// requests go on to the view.
-class QuorOpenGLTable3DWidget : public QuorWidgetBase
-{
-public:
-    QuorOpenGLTable3DWidget(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
-                            GaugeProperties& record);
-
-    void SetNewTheme(WidgetThemeTable* theme) override;
-    void UpdateSize() override { m_glWidget->UpdateSize(); }
-    void setSize(int width, int height) override { m_glWidget->setSize(width, height); }
-    void RedrawWidget() override { m_glWidget->RedrawWidget(); }
-    wxRegion GetShape() override { return m_glWidget->GetShape(); }
-    wxRegion GetBorderRegion() override { return m_glWidget->GetBorderRegion(); }
-    void SetValue(double value) override { m_glWidget->SetValue(value); }
-
-    QuorOpenGLTable3D* GetCanvas() const { return m_glWidget; }
-    WidgetThemeTable* GetTheme() const { return m_theme; }
-
-private:
-    QuorOpenGLTable3D* m_glWidget = nullptr;
 };

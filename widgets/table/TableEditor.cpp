@@ -3,7 +3,9 @@
 #include "common/EditorEvents.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
+#include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
+#include "widgets/table/QuorOpenGLTable3D.h"
 #include "widgets/table/TableEditorController.h"
 
 #include <wx/dnd.h>
@@ -53,6 +55,13 @@ void TableEditor::RegisterCreator()
             auto* editor = new TableEditor(parent, id, services.groups, services.descs, record);
             editor->init(record.m_symbolName, services.stData, services.rtData, services.config);
             return editor;
+        });
+    // The 3-D item binds no table: it gets neither a symbol nor the data managers.
+    UserConfigGaugeFactory::SetCreator(
+        GaugeType::Table3DHWA,
+        [](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& services,
+           GaugeCarrierBaseDesc*) -> QuorControlBase* {
+            return new QuorOpenGLTable3D::Host(parent, id, services.groups, services.descs, record);
         });
 }
 
@@ -161,7 +170,8 @@ void TableEditor::b_UnRegisterViewer()
 
 void TableEditor::showRemapDialog()
 {
-    // The mapper plugs in through its own widget; nothing to open without it.
+    if (m_controller)
+        m_controller->showRemapDialog();
 }
 
 bool TableEditor::importFile(const wxString& path, wxString* error)

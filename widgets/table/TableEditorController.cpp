@@ -10,6 +10,7 @@
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/STViewerTable.h"
+#include "widgets/table/TableMapper.h"
 #include "widgets/table/UserConfigGaugeBase.h"
 
 #include <wx/filedlg.h>
@@ -418,8 +419,36 @@ void TableEditorController::showTable3D()
 
 void TableEditorController::showRemapDialog()
 {
-    if (m_grid && m_owner)
-        m_owner->showRemapDialog();
+    OpenMapper();
+}
+
+TableMapper* TableEditorController::OpenMapper()
+{
+    if (!m_grid || !m_owner || !m_cellViewer || !m_rowViewer || !m_colViewer || !m_desc)
+        return nullptr;
+    TblMapDesc mapping;
+    mapping.ySymbol = m_rowViewer->m_symbol.getName();
+    mapping.yCaption = "Y";
+    mapping.xSymbol = m_colViewer->m_symbol.getName();
+    mapping.xCaption = "X";
+    const wxString title = m_owner->GetTitle();
+    mapping.name = (title.empty() ? m_tableName : title) + " mapper";
+    mapping.tables.Add(m_cellViewer->m_symbol.getName());
+
+    auto* frame = new wxFrame(m_owner, wxID_ANY, mapping.name, wxDefaultPosition, wxSize(420, 520));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    frame->SetSizer(sizer);
+    auto* mapper = new TableMapper(frame, mapping, m_owner->getController(), &m_desc->getSymbolTable());
+    sizer->Add(mapper, 1, wxEXPAND, 0);
+    sizer->Add(new StaticControlPanel(frame, mapper, m_owner->getController(),
+                                      StaticControlPanel::REFRESH | StaticControlPanel::BURN |
+                                          StaticControlPanel::REMAP | StaticControlPanel::CLOSE),
+               0, wxEXPAND, 0);
+    frame->Layout();
+    frame->Centre();
+    frame->Show();
+    mapper->updateData(true);
+    return mapper;
 }
 
 void TableEditorController::changeToTable(const wxString& name)

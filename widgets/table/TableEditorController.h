@@ -21,6 +21,7 @@ class STViewerTableColHeader;
 class STViewerTableRowHeader;
 class Symbol;
 class TableEditorControlBase;
+class TableMapper;
 class UserConfigGaugeBase;
 
 class TableEditorController : public wxEvtHandler, public RTDataViewerBase
@@ -54,7 +55,10 @@ public:
     void HandleTableEvent(int kind, int row, int col);
 
     void showTable3D();
+    /// Opens a mapper of this table's two axes in a frame of its own (nothing without a table).
     void showRemapDialog();
+    /// showRemapDialog's work; the mapper opened, or null.
+    TableMapper* OpenMapper();
     void changeToTable(const wxString& name);
     void saveTableName(const wxString& name);
 

@@ -225,17 +225,19 @@ bool STMapperViewer::remap(const QuorMatrix<double>& xOld, const QuorMatrix<doub
 TableMapper::TableMapper(wxWindow* parent, const TblMapDesc& descriptor, STDataMgrBase* manager,
                          SymbolTable* symbols)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      m_symbolTable(symbols), m_dataMgr(manager)
+      StaticViewersController(nullptr, wxString()), m_symbolTable(symbols)
 {
+    setController(manager);
     init(descriptor);
     buildGUI(descriptor);
 }
 
 TableMapper::~TableMapper()
 {
-    for (STDataViewerBase* viewer : m_viewers)
-        if (m_dataMgr)
-            m_dataMgr->UnRegisterViewer(viewer);
+    // The table viewers go here, before the controller part would unregister them.
+    unregisterViewers();
+    for (STMapperViewer* viewer : m_ownedViewers)
+        removeViewer(viewer);
     for (STMapperViewer* viewer : m_ownedViewers)
         delete viewer;
 }
@@ -252,13 +254,6 @@ void TableMapper::init(const TblMapDesc& descriptor)
     m_xAxisSymbol = find(descriptor.xSymbol);
     m_missingY.setName(descriptor.ySymbol);
     m_missingX.setName(descriptor.xSymbol);
-}
-
-void TableMapper::addViewer(STDataViewerBase* viewer)
-{
-    m_viewers.push_back(viewer);
-    if (m_dataMgr)
-        m_dataMgr->RegisterViewer(viewer);
 }
 
 void TableMapper::buildGUI(const TblMapDesc& descriptor)
@@ -304,18 +299,6 @@ void TableMapper::buildGUI(const TblMapDesc& descriptor)
     sizer->Add(boxSizer, 0, wxEXPAND | wxALL, 5);
 
     refreshData();
-}
-
-void TableMapper::refreshData()
-{
-    if (m_dataMgr)
-        m_dataMgr->requestReadPage();
-}
-
-void TableMapper::updateData(bool)
-{
-    for (STDataViewerBase* viewer : m_viewers)
-        viewer->update();
 }
 
 STArrayViewerPanel* TableMapper::GetYEditor() const

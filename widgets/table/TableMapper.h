@@ -6,6 +6,7 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "parsers/EditorDescs.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <wx/panel.h>
 
@@ -73,7 +74,9 @@ private:
     bool m_isArray = false;
 };
 
-class TableMapper : public wxPanel
+/// The mapper panel; its viewers controller part carries the two axis editors and the table viewers, so
+/// the dialog's button panel reads, sends and burns them like any other dialog's viewers.
+class TableMapper : public wxPanel, public StaticViewersController
 {
 public:
     TableMapper(wxWindow* parent, const TblMapDesc& descriptor, STDataMgrBase* manager, SymbolTable* symbols);
@@ -82,12 +85,9 @@ public:
 
     /// Checks both axes (y first) and, when they pass, puts the new bins and the resampled tables into
     /// the edited configuration. Nothing is written to the ECU here.
-    virtual void remap();
-    void refreshData();
-    void updateData(bool all);
+    void remap() override;
 
     /// Entry 0 the y editor, 1 the x editor, then one table viewer per known table.
-    const std::vector<STDataViewerBase*>& GetViewers() const { return m_viewers; }
     STArrayViewerPanel* GetYEditor() const;
     STArrayViewerPanel* GetXEditor() const;
     const wxString& GetTableNames() const { return m_tableNames; }
@@ -95,16 +95,13 @@ public:
 private:
     void init(const TblMapDesc& descriptor);
     void buildGUI(const TblMapDesc& descriptor);
-    /// An axis the description does not know, kept so that its editor can say so.
-    Symbol m_missingY;
-    Symbol m_missingX;
-    void addViewer(STDataViewerBase* viewer);
 
     SymbolTable* m_symbolTable;
     Symbol* m_yAxisSymbol = nullptr;
     Symbol* m_xAxisSymbol = nullptr;
-    STDataMgrBase* m_dataMgr;
-    std::vector<STDataViewerBase*> m_viewers;
+    /// An axis the description does not know, kept so that its editor can say so.
+    Symbol m_missingY;
+    Symbol m_missingX;
     std::vector<STMapperViewer*> m_ownedViewers;
     wxString m_tableNames;
 };
