@@ -7,6 +7,7 @@
 #include "common/ui/SizerHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/wxSqliteHelper.h"
+#include "widgets/QuorWidgetBase.h"
 
 #include <wx/filename.h>
 #include <wx/panel.h>

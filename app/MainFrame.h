@@ -9,6 +9,7 @@
 
 #include <wx/aui/tabmdi.h>
 
+#include <functional>
 #include <memory>
 
 class ConfigSwitchState;
@@ -94,6 +95,39 @@ public:
 
     // ---- GUI rebuild, command line, device events, status bar, closing (MainFrameDevice.cpp,
     //      MainFrameClose.cpp) ----
+    /// The status fields the window writes itself; field 5 is the replay position of the slider.
+    enum StatusBarFieldId
+    {
+        SB_FIELD_FIRMWARE = 1,
+        SB_FIELD_STATE = 2,
+        SB_FIELD_CONFIG = 3,
+        SB_FIELD_RT_FLOW = 4
+    };
+    /// Firmware and configuration fields are recomputed (the text is ignored); the state field takes the
+    /// text as it is; the realtime field shows it after " RT flow: ". Other ids change nothing.
+    void setStatusBarFieldText(StatusBarFieldId id, const wxString& text);
+    /// Empties every field of the status bar.
+    void clearStatusBar();
+    /// Selects the log folder of the connected ECU, asking for a name when the ECU is new.
+    void refreshLogDir();
+    /// Warns when the connected firmware was built after this program.
+    void CompareFWCompTimeAndQDTime();
+    /// Counts realtime packets, CRC errors and time-outs and shows the update rate.
+    void OnVEZAInput(class InputEvent& event);
+    /// Called with each closing step's name before it runs (tests); returns the hook it replaces.
+    static std::function<void(const char*)> SetCloseStepHook(std::function<void(const char*)> hook);
+    /// Whether a release check's address may be offered as a link: http or https with a server.
+    static bool IsReleaseAddress(const wxString& address);
+    /// The ECU is online and edits still wait to be written or burnt.
+    bool HasUnwrittenEdits() const;
+    /// Rebuilds what depends on the device kind and the ECU description after the input changed.
+    void RebuildGUI();
+    /// The reduced rebuild for a connected AIM dash.
+    void BuildAimGui();
+    /// Loads the toolbar layout of the current device kind.
+    void initFrameLayout();
+    /// A connected event waits here while the ECU name prompt is open; it runs when the prompt ends.
+    bool HasPendingConnectedEvent() const { return static_cast<bool>(m_pendingConnected); }
 
     // ---- Opening, saving and uploading logs, configurations and firmware (MainFrameFiles.cpp) ----
     /// Opens a recorded log as the input, or in a frame of its own while the ECU stays the input;
@@ -150,10 +184,40 @@ private:
 
     // ---- GUI rebuild, command line, device events, status bar, closing ----
     void BindDeviceEvents();
+    /// The first steps of a rebuild; true when the device kind changed (`device` is the new one).
+    bool BeginRebuild(int& device);
+    bool GroupsReady() const;
+    /// Rebuilds the File and Tools menus.
+    void RegenerateMenus();
+    void LoadDeviceGauges(int device);
+    void SendAllObjectsToTools();
+    /// Posts a copy of a device event to the layout handler, which hands it to every toolbar tool.
+    void ForwardToTools(const wxEvent& event);
+    void RefreshStateFields(const wxString& state);
+    void OnDeviceFound(class QuorDeviceControllerEvent& event);
+    void OnDeviceConnected(QuorDeviceControllerEvent& event);
+    /// The connected event's work, run after the device handler returned (its prompts are modal).
+    void HandleDeviceConnected(const QuorDeviceControllerEvent& event);
+    void OnDeviceDisconnected(QuorDeviceControllerEvent& event);
+    void OnDeviceReconnected(QuorDeviceControllerEvent& event);
+    void HandleDeviceReconnected();
+    void OnDeviceControllerStopped(QuorDeviceControllerEvent& event);
+    void OnDeviceResumed(QuorDeviceControllerEvent& event);
+    void OnDeviceNotFound(QuorDeviceControllerEvent& event);
+    void OnDeviceProtected(QuorDeviceControllerEvent& event);
+    void OnDeviceCannotConnect(QuorDeviceControllerEvent& event);
+    void OnDeviceCannotLeaveBootMode(QuorDeviceControllerEvent& event);
+    void OnCommunicationError(class CommunicationEvent& event);
+    void OnFirmwareTransferStarted(wxEvent& event);
+    void OnProperIniFileNotFound(class wxThreadEvent& event);
+    void OnGUICommand(class QuorGUICommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnExit(wxCommandEvent& event);
     void SaveSettings();
+    /// Runs one closing step; what it throws is logged and the close goes on.
+    void RunCloseStep(const char* step, const std::function<void()>& call);
+    void OnGeneralEvent(class GeneralEvent& event);
 
     // ---- Opening, saving and uploading logs, configurations and firmware ----
     void BindFileCommands();
@@ -211,8 +275,6 @@ private:
     int activeConfigSet() const;
     /// The configuration transfer front end, made on first use.
     FirmwareConfigUIManager* getFirmwareConfigUIManager();
-    // Defined by the GUI-rebuild area; declared here until that area's declaration lands.
-    void RebuildGUI();
 
     // ---- Folders, window and layout, tools, editors, reports ----
     void BindToolCommands();
@@ -286,6 +348,7 @@ private:
     bool m_compareAfterDownload = false;
     bool m_firmwareWizardOpen = false;
     class bcStatusBar* m_statusBar = nullptr;
+    std::unique_ptr<QuorDeviceControllerEvent> m_pendingConnected;
 
     // ---- Members ----
 

@@ -1,22 +1,78 @@
-// The main window's first activation and its closing: the window settings are kept, the links stop and
-// the tabs go before the frame.
+// The main window's first activation (the command-line actions), its general result events and its
+// closing: the window settings and the gauge groups are kept, the links stop and the tabs go before the
+// frame. Each closing step is guarded, so one that fails cannot keep the links from stopping.
 
 #include "app/MainFrame.h"
 
+#include "app/AppRules.h"
+#include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/MainFrameIds.h"
+#include "app/QuorTaskBarIcon.h"
+#include "app/WindowReg.h"
 #include "app/KeyText.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
+#include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "firmware/id/ECUInfo.h"
+#include "config/QDPreferences.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/RecentQuorFiles.h"
+#include "config/UserLog.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/msgdlg.h>
+#include <wx/uri.h>
+
+#include <cstdio>
+
+namespace {
+
+std::function<void(const char*)>& closeStepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+} // namespace
+
+std::function<void(const char*)> MainFrame::SetCloseStepHook(std::function<void(const char*)> hook)
+{
+    std::function<void(const char*)> previous = closeStepHook();
+    closeStepHook() = std::move(hook);
+    return previous;
+}
+
+bool MainFrame::IsReleaseAddress(const wxString& address)
+{
+    const wxURI uri(address);
+    const wxString scheme = uri.GetScheme().Lower();
+    return (scheme == "http" || scheme == "https") && uri.HasServer();
+}
+
+void MainFrame::RunCloseStep(const char* step, const std::function<void()>& call)
+{
+    try
+    {
+        if (closeStepHook())
+            closeStepHook()(step);
+        call();
+    }
+    catch (...)
+    {
+        const wxString what = AppRules::DescribeException(std::current_exception(), wxDateTime::UNow());
+        Logger::log(LOG_ERROR, wxString("MainFrame::OnClose ") + step + " failed: " + what);
+    }
+}
 
 void MainFrame::StopLinks()
 {
@@ -39,16 +95,71 @@ void MainFrame::ForgetOptionFile()
 void MainFrame::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
-    if (!event.GetActive())
-        return;
-    if (m_layoutHandler)
+    if (event.GetActive() && m_taskBarIcon && m_taskBarIcon->IsRestored())
+    {
+        m_taskBarIcon->SetRestored(false);
+        if (m_windowReg)
+            m_windowReg->Maximize();
+    }
+    if (event.GetActive() && m_layoutHandler)
         m_layoutHandler->UpdateAUI();
     if (m_activated)
         return;
     m_activated = true;
+    m_firstActivation = false;
+    // One command-line action per run, the converter first.
+    const auto convert = m_options.find("-convert");
+    if (convert != m_options.end())
+    {
+        wxVariantHash args;
+        args["file"] = convert->second;
+        openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+        return;
+    }
     const auto play = m_options.find("-play");
     if (play != m_options.end())
-        OpenLogFile(play->second);
+    {
+        if (OpenLogFile(play->second) && m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
+            QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
+            validateConfig();
+        return;
+    }
+    const auto triggerLog = m_options.find("triggerlog_file");
+    if (triggerLog != m_options.end())
+    {
+        wxVariantHash args;
+        args["file"] = triggerLog->second;
+        openLaterWindow("TriggerLogGraph", "The trigger log window", args);
+    }
+}
+
+void MainFrame::OnGeneralEvent(GeneralEvent& event)
+{
+    event.Skip();
+    if (event.GetString() == "CHK_FILES")
+        return; // the data-file updater comes with the web services
+    if (event.GetId() == idReleaseCheck)
+    {
+        const wxString address = event.GetString();
+        if (address.empty())
+        {
+            MyApp::ShowMessageBox("You are using the newest version of QuorDesk!", wxMessageBoxCaptionStr,
+                                  wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
+            return;
+        }
+        // The address comes from a server: only a web address is offered, and never as markup.
+        if (!IsReleaseAddress(address))
+        {
+            Logger::log(LOG_ERROR, "MainFrame: the release check sent no web address: " + address);
+            return;
+        }
+        const wxString shown = UserLog::escapeHtml(address);
+        DeviceEventServices::get().notify("New release now available!",
+                                          "Click on this link to download:<br><a href=\"" + shown + "\">" +
+                                              shown + "</a>",
+                                          false, 5000);
+    }
+    // The error-report list comes with the error reports.
 }
 
 void MainFrame::OnExit(wxCommandEvent&)
@@ -77,14 +188,62 @@ void MainFrame::SaveSettings()
         Logger::log(LOG_ERROR, "MainFrame: the window settings could not be saved");
 }
 
+bool MainFrame::HasUnwrittenEdits() const
+{
+    if (!m_stDataMgr || !m_controller || !m_controllerReady || !m_controller->isECUOnline())
+        return false;
+    return !m_stDataMgr->m_writingQueue.empty() || !m_stDataMgr->m_burningQueue.empty();
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
-    SaveSettings();
-    StopLinks();
-    ResourcesLoggerHelper::WriteLog();
+    const MsgDlgExtraButtonsObjArray noButtons;
+    if (event.CanVeto())
+    {
+        if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
+            MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
+                                  wxYES_NO | wxICON_WARNING, noButtons) != wxID_YES)
+        {
+            event.Veto();
+            return;
+        }
+        // Edits on their way to the ECU would be lost with the link.
+        if (HasUnwrittenEdits() &&
+            MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
+                                  "Exit anyway and lose them?",
+                                  "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons) != wxID_YES)
+        {
+            event.Veto();
+            return;
+        }
+    }
+    RunCloseStep("enableAim", [this, &noButtons] {
+        if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller || !m_controllerReady ||
+            !m_controller->isK7Online() || !m_controller->isAimEnabled())
+            return;
+        if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
+            MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
+                                  wxYES_NO | wxICON_WARNING, noButtons) == wxID_YES)
+            m_controller->enableAim();
+    });
+    std::printf("MainFrame::OnClose\n");
+    RunCloseStep("saveSettings", [this] { SaveSettings(); });
+    RunCloseStep("saveAllGroup", [this] {
+        if (m_gaugeGroupManager)
+            m_gaugeGroupManager->saveAllGroup(wxString());
+    });
+    RunCloseStep("stopLinks", [this] { StopLinks(); });
+    RunCloseStep("unregisterViewers", [this] {
+        if (m_rtDataMgr)
+            m_rtDataMgr->UnregisterAll();
+    });
+    m_resourcesTimer->Stop();
+    RunCloseStep("writeResourceLog", [] { ResourcesLoggerHelper::WriteLog(); });
     // The tabs go before the handler that watches them.
-    for (int id : {FrameLayoutHandler::ID_WELCOME_TAB, FrameLayoutHandler::ID_LOG_TAB})
-        if (wxWindow* tab = FindWindowById(id, this))
-            tab->Destroy();
+    RunCloseStep("closeTabs", [this] {
+        for (int id : {FrameLayoutHandler::ID_WELCOME_TAB, FrameLayoutHandler::ID_LOG_TAB})
+            if (wxWindow* tab = FindWindowById(id, this))
+                tab->Destroy();
+    });
     event.Skip();
 }

@@ -1,6 +1,521 @@
-// The main window's answers to the device controller: connection events, the GUI rebuild they start and
-// the status bar's input statistics.
+// The main window's answers to the device controller: connection events, the log folder of the
+// connected ECU, the build-date check and the status bar's input statistics.
+//
+// A device handler never opens a modal window itself: a nested event loop inside it would let further
+// device events run in the middle of its work. What needs the user runs right after the handler returned
+// (CallAfter).
 
+#include "app/DeviceEventRules.h"
+#include "app/DeviceEventServices.h"
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/QuorDeskInfo.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/Descriptors.h"
+#include "common/DirHelper.h"
+#include "common/EditorEvents.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/LogDirManager.h"
+#include "config/QDPreferences.h"
+#include "data/STDataHelpers.h"
+#include "data/STDataMgr.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 
-void MainFrame::BindDeviceEvents() {}
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+enum UserLogKind
+{
+    ULOG_INFO = 0,
+    ULOG_WARNING = 1
+};
+
+/// Where the too-old warning sends the user.
+const char* const kDownloadPage = "https://quordesk.org/download";
+
+void deviceNotice(const wxString& title, const wxString& text, bool warning, int shownMs = 1000)
+{
+    DeviceEventServices::get().notify(title, text, warning, shownMs);
+}
+
+} // namespace
+
+void MainFrame::BindDeviceEvents()
+{
+    const std::pair<int, void (MainFrame::*)(QuorDeviceControllerEvent&)> handlers[] = {
+        {QDC_EVENT_DEVICE_FOUND, &MainFrame::OnDeviceFound},
+        {QDC_EVENT_DEVICE_CONNECTED, &MainFrame::OnDeviceConnected},
+        {QDC_EVENT_DEVICE_DISCONNECTED, &MainFrame::OnDeviceDisconnected},
+        {QDC_EVENT_DEVICE_RECONNECTED, &MainFrame::OnDeviceReconnected},
+        {QDC_EVENT_STOPPED, &MainFrame::OnDeviceControllerStopped},
+        {QDC_EVENT_RESUMED, &MainFrame::OnDeviceResumed},
+        {QDC_EVENT_DEVICE_NOT_FOUND, &MainFrame::OnDeviceNotFound},
+        {QDC_EVENT_CANNOT_OPEN_PORT, &MainFrame::OnDeviceNotFound},
+        {QDC_EVENT_DEVICE_PROTECTED, &MainFrame::OnDeviceProtected},
+        {QDC_EVENT_DEVICE_CANNOT_CONNECT, &MainFrame::OnDeviceCannotConnect},
+        {QDC_EVENT_CANNOT_LEAVE_BOOT_MODE, &MainFrame::OnDeviceCannotLeaveBootMode},
+    };
+    for (const auto& handler : handlers)
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, handler.second, this, handler.first);
+    Bind(wxEVT_COMMUNICATION, &MainFrame::OnCommunicationError, this);
+    Bind(wxEVT_INPUT, &MainFrame::OnVEZAInput, this);
+    Bind(wxEVT_FIRMWARE_UPLOAD, &MainFrame::OnFirmwareTransferStarted, this, FirmwareUploadEvent::UPLOADING_STARTED);
+    Bind(wxEVT_FIRMWARE_VERIFY, &MainFrame::OnFirmwareTransferStarted, this, FirmwareVerifyEvent::VERIFYING_STARTED);
+    Bind(PROPER_INIFILE_NOT_FOUND, &MainFrame::OnProperIniFileNotFound, this);
+    Bind(wxEVT_QUOR_GUI_COMMAND, &MainFrame::OnGUICommand, this);
+    Bind(wxEVT_GENERAL, &MainFrame::OnGeneralEvent, this);
+}
+
+// ---- status bar ---------------------------------------------------------------------------------
+
+void MainFrame::setStatusBarFieldText(StatusBarFieldId id, const wxString& text)
+{
+    if (!m_statusBar)
+        return;
+    switch (id)
+    {
+    case SB_FIELD_FIRMWARE:
+        m_statusBar->SetStatusText(" Firmware: " + (m_controller ? m_controller->getFirmwareInfoStr() : wxString()),
+                                   SB_FIELD_FIRMWARE);
+        break;
+    case SB_FIELD_STATE:
+        m_statusBar->SetStatusText(text, SB_FIELD_STATE);
+        break;
+    case SB_FIELD_CONFIG:
+    {
+        const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        m_statusBar->SetStatusText(" Config: " + (description ? description->m_iniVersion : wxString()),
+                                   SB_FIELD_CONFIG);
+        break;
+    }
+    case SB_FIELD_RT_FLOW:
+        m_statusBar->SetStatusText(" RT flow: " + text, SB_FIELD_RT_FLOW);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainFrame::clearStatusBar()
+{
+    if (!m_statusBar)
+        return;
+    for (int field = 0; field < m_statusBar->GetFieldsCount(); ++field)
+        m_statusBar->SetStatusText(wxString(), field);
+}
+
+void MainFrame::RefreshStateFields(const wxString& state)
+{
+    setStatusBarFieldText(SB_FIELD_FIRMWARE, wxString());
+    setStatusBarFieldText(SB_FIELD_STATE, state);
+    setStatusBarFieldText(SB_FIELD_CONFIG, wxString());
+}
+
+void MainFrame::OnVEZAInput(InputEvent& event)
+{
+    const VEZAPacket packet = event.GetPacket();
+    switch (packet.getType())
+    {
+    case VezaTypesHelper::VEZA_READ_SENSORS:
+        m_quorDeskInfo->receiveRtPacket();
+        break;
+    case VezaTypesHelper::VEZA_TIMEOUT:
+        m_quorDeskInfo->receiveRtTimeout();
+        break;
+    case VezaTypesHelper::VEZA_RT_CRC_ERROR:
+        m_quorDeskInfo->receiveRtCRCError();
+        break;
+    case VezaTypesHelper::VEZA_UPDATE_FREQUENCY:
+    {
+        unsigned hertz = 0;
+        if (DeviceEventRules::RtFlowOf(packet, hertz))
+            setStatusBarFieldText(SB_FIELD_RT_FLOW, wxString::Format("%u Hz", hertz));
+        else
+            Logger::log(LOG_MESSAGE, "ERROR - INVALID PACKET!");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- log folder of the connected ECU ------------------------------------------------------------
+
+void MainFrame::refreshLogDir()
+{
+    if (!m_controller)
+        return;
+    const wxString deviceText = ECUInfo::getDeviceAsString(m_controller->getDevice());
+    FirmwareInfo* info = m_controller->getFirmwareInfo();
+    const long serial = std::max(0L, info->getSerialNumberAsLong());
+    const wxString prefix = info->getDevice() == ECUInfo::DEVICE_ZELTA ? "Z" : "";
+    const auto serialNumber = static_cast<unsigned>(serial);
+    wxString name = LogDirManager::getNameBySerialNumber(serialNumber, prefix);
+    if (!name.empty())
+        LogDirManager::updateSerialNumber(serialNumber, prefix);
+    else
+    {
+        DeviceEventServices& ask = DeviceEventServices::get();
+        const wxArrayString candidates = LogDirManager::searchForDirectories(serialNumber, prefix);
+        if (!candidates.empty())
+        {
+            const int chosen = ask.chooseOne(
+                this,
+                "ECU not found in database but one or more directories found in working directory\n"
+                "that may belong to this ECU. You can select one from below\n"
+                "or press cancel to create a new directory",
+                "Select a directory", candidates);
+            if (chosen >= 0 && chosen < static_cast<int>(candidates.size()))
+                name = candidates[chosen];
+        }
+        if (name.empty())
+        {
+            m_logDirRefreshed = true;
+            const wxString caption = deviceText + wxString::Format(" detected with serial number: %i",
+                                                                   static_cast<int>(serial));
+            while (true)
+            {
+                wxString answer;
+                ask.askText(this, "Please add a name to this serial number.\nIf you leave it blank, it will be "
+                                  "'unknown'",
+                            caption, answer);
+                if (answer.empty() || DeviceEventRules::IsValidEcuName(answer))
+                {
+                    name = answer;
+                    break;
+                }
+                MyApp::ShowMessageBox("Please use only letters, numbers, -, . or _ characters!", "Error", wxOK,
+                                      MsgDlgExtraButtonsObjArray());
+            }
+            m_logDirRefreshed = false;
+            if (name.empty())
+                name = "unknown";
+        }
+        LogDirManager::insertSerialNumber(serialNumber, name, prefix, -1);
+    }
+    const wxString current = LogDirManager::selectedECU();
+    DirHelper::setLogdirPath(prefix + wxString::Format("%ld", serial), name);
+    ErrorPresenter::get().userLog(ULOG_INFO, "Log dir changed to: " + DirHelper::GetPath(DH_WORKDIR, true));
+    EnableSelectECUMenus(false);
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(MENU_ID_CURRENT_ECU))
+            bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + current);
+    setStatusBarFieldText(SB_FIELD_STATE, "Online: " + current);
+    if (m_stDataMgr)
+        m_stDataMgr->updateRegisteredViewers();
+}
+
+// ---- device-controller events -------------------------------------------------------------------
+
+void MainFrame::ForwardToTools(const wxEvent& event)
+{
+    if (m_layoutHandler)
+        m_layoutHandler->AddPendingEvent(event);
+}
+
+void MainFrame::OnDeviceFound(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    const int mode = event.getDeviceInfo().getDeviceMode();
+    if (mode != ECUInfo::MODE_BOOT && mode != ECUInfo::MODE_TRIGGER_FRAME)
+        return;
+    ForwardToTools(event);
+    const FirmwareInfo info = event.getDeviceInfo().m_firmwareInfo;
+    CallAfter([this, mode, info] {
+        DeviceEventServices& ask = DeviceEventServices::get();
+        QuorDeviceController* device = m_controller ? m_controller->getDeviceController() : nullptr;
+        if (mode == ECUInfo::MODE_BOOT)
+        {
+            const int answer = ask.bootMode(this, info);
+            if (answer == 0)
+                createOrUpdateToolsMenu();
+            else if (answer == 1 && device)
+                device->leaveBootMode();
+        }
+        else if (ask.triggerFrameMode(this) == 1 && device)
+            device->leaveTFMode();
+    });
+}
+
+void MainFrame::OnDeviceConnected(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    if (event.getDeviceInfo().getDevice() == ECUInfo::DEVICE_AIM)
+    {
+        BuildAimGui();
+        ForwardToTools(event);
+        RefreshStateFields("AIM Device");
+        setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+        return;
+    }
+    const QuorDeviceControllerEvent copy(event);
+    CallAfter([this, copy] { HandleDeviceConnected(copy); });
+}
+
+void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
+{
+    // While the name prompt of a first connection is open, a second connected event waits for its end
+    // instead of being lost: the newest one runs once the prompt is answered.
+    if (m_logDirRefreshed)
+    {
+        m_pendingConnected = std::make_unique<QuorDeviceControllerEvent>(event);
+        return;
+    }
+    const DeviceInfo& device = event.getDeviceInfo();
+    const wxString message = "ECU (" + ECUInfo::getDeviceAsString(device.getDevice()) +
+                             ") has been connected on port: " + device.m_serialConfig.getPortName();
+    ErrorPresenter::get().userLog(ULOG_INFO, message);
+    deviceNotice("Information", message, false);
+    if (m_controller && m_controller->isSafetyModeActive() && !m_firmwareWizardOpen)
+        MyApp::ShowMessageBox("Safe Mode Active.\nInjector and ignition outputs are disabled.", "Warning",
+                              wxOK | wxICON_WARNING | wxCENTRE, MsgDlgExtraButtonsObjArray());
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(idMenuPasswordProtection))
+            bar->Enable(idMenuPasswordProtection, device.getDevice() == ECUInfo::DEVICE_K7);
+    refreshLogDir();
+    RebuildGUI();
+    ForwardToTools(event);
+    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    if (m_controller)
+        m_controller->enableRealtime();
+    // The start-up configuration backup comes with the projects and backups.
+    if (m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 && m_wasDisconnected &&
+        QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
+        validateConfig();
+    CompareFWCompTimeAndQDTime();
+    if (m_pendingConnected)
+    {
+        std::shared_ptr<QuorDeviceControllerEvent> next(m_pendingConnected.release());
+        CallAfter([this, next] { HandleDeviceConnected(*next); });
+    }
+}
+
+void MainFrame::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    m_wasDisconnected = true;
+    m_uploadFirmwareAfterDownload = false;
+    m_compareAfterDownload = false;
+    ErrorPresenter::get().userLog(ULOG_WARNING, "Device Disconnected!");
+    deviceNotice("Warning", "Device Disconnected!", true);
+    ForwardToTools(event);
+    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + LogDirManager::selectedECU());
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    deviceNotice("Information", "Device Reconnected!", false);
+    ForwardToTools(event);
+    clearStatusBar();
+    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    CallAfter([this] { HandleDeviceReconnected(); });
+}
+
+void MainFrame::HandleDeviceReconnected()
+{
+    STDataMgrBase* manager = m_stDataMgr;
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (manager && manager->m_model && manager->m_deviceModel && description)
+    {
+        const VEZADescriptor& layout = const_cast<MTConfigData*>(description)->getVEZADescriptor();
+        wxArrayInt pages;
+        for (int i = 0; i < layout.getPageCount(0); ++i)
+            pages.Add(layout.getPageNumber(i));
+        const IntToIntSetHash differences =
+            STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages);
+        if (!differences.empty())
+        {
+            switch (DeviceEventServices::get().differentConfig(this))
+            {
+            case 0:
+                manager->requestWriteDifferences(differences);
+                break;
+            case 1:
+                manager->refreshViewerModel();
+                break;
+            default:
+                // Closing the question is no answer: the edits stay as they are, still to be written.
+                ErrorPresenter::get().userLog(ULOG_WARNING,
+                                              "The edited configuration differs from the ECU's; the changes "
+                                              "were kept and are not written yet.");
+                break;
+            }
+            manager->updateRegisteredViewers();
+        }
+    }
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    deviceNotice("Information", "Device Resumed!", false);
+    RebuildGUI();
+    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    ForwardToTools(event);
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::OnDeviceControllerStopped(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    m_wasDisconnected = true;
+    setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    ForwardToTools(event);
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::OnDeviceNotFound(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    ErrorPresenter::get().userLog(ULOG_WARNING, "ECU has not been detected on port: " +
+                                                    event.getDeviceInfo().m_serialConfig.getPortName());
+    ForwardToTools(event);
+}
+
+void MainFrame::OnDeviceProtected(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    ForwardToTools(event);
+    FirmwareInfo info = event.getDeviceInfo().m_firmwareInfo;
+    const wxString text = DeviceEventRules::ProtectedEcuText(info.getSerialNumberAsLong(),
+                                                             DirHelper::GetPath(DH_CONFIG, true) + "password.txt");
+    CallAfter([text] {
+        MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+    });
+}
+
+void MainFrame::OnDeviceCannotConnect(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    CallAfter([] {
+        MyApp::ShowMessageBox("Device cannot connect!\nIf firmware is too old, firmware upgrade might help.\n"
+                              "( On zelta try Tools/Firmware/Zelta emergency revival )",
+                              "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+    });
+}
+
+void MainFrame::OnDeviceCannotLeaveBootMode(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::OnCommunicationError(CommunicationEvent& event)
+{
+    event.Skip();
+    Logger::log(LOG_MESSAGE, event.toString());
+    m_uploadFirmwareAfterDownload = false;
+    m_compareAfterDownload = false;
+    if (event.GetId() != CommunicationEvent::CANNOT_OPEN_PORT)
+        return;
+    ErrorPresenter::get().userLog(ULOG_WARNING, "Cannot Open Port!");
+    deviceNotice("Warning", "Cannot Open Port!", true);
+    m_wasDisconnected = true;
+    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + LogDirManager::selectedECU());
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    createOrUpdateToolsMenu();
+    QuorDeviceControllerEvent failed(QDC_EVENT_CANNOT_OPEN_PORT);
+    if (m_controller)
+        failed.setDeviceInfo(m_controller->getDeviceInfo());
+    ForwardToTools(failed);
+}
+
+void MainFrame::OnFirmwareTransferStarted(wxEvent& event)
+{
+    event.Skip();
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+}
+
+void MainFrame::OnProperIniFileNotFound(wxThreadEvent&)
+{
+    Logger::log(LOG_MESSAGE, "MainFrame::OnProperIniFileNotFound");
+    m_bGaugesStartup = false;
+    if (m_controller)
+        m_controller->registerSTConst();
+    MyApp::ShowMessageBox("Real Time Data not available!\nProper quorDesk-k7-X.Y.Z.ini file not found!\n"
+                          "This means that your firmware version is older than 1.0.73 or 1.1.27!",
+                          wxMessageBoxCaptionStr, wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
+}
+
+void MainFrame::OnGUICommand(QuorGUICommandEvent& event)
+{
+    auto postMenu = [this](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        AddPendingEvent(command);
+    };
+    switch (event.GetCommand())
+    {
+    case 1:
+        postMenu(MENU_ID_OPEN_QUORLOG);
+        break;
+    case 2:
+        postMenu(MENU_ID_OPEN_QUORCFG);
+        break;
+    case 3:
+        postMenu(MENU_ID_FILEOPEN2);
+        break;
+    case 4:
+        postMenu(MENU_ID_OPEN_QUORLOG_SEPARATED);
+        break;
+    case 5:
+        QDPreferences::OpenDialog("Communication settings", "ECU Communication");
+        break;
+    case 6:
+        QDPreferences::OpenDialog("Communication settings", "GPS Communication");
+        break;
+    case 7:
+        OnOpenQuorCfg(event.GetVariant().GetString());
+        break;
+    case 8:
+        OnOpenQuorLog(event.GetVariant().GetString());
+        break;
+    case 9:
+        if (QDPreferences::GetValueLong("/general/starthere_autoclose") != 0 && m_layoutHandler)
+            m_layoutHandler->CloseWelcomeScreen();
+        if (m_controller)
+            m_controller->forceRefreshRealtimeViewer();
+        break;
+    case 10:
+        openLaterWindow("TriggerLogFrame", "The trigger log window");
+        break;
+    case 11:
+        ShowPrefDialog(event.GetValues());
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- firmware build date ------------------------------------------------------------------------
+
+void MainFrame::CompareFWCompTimeAndQDTime()
+{
+    if (!m_controller)
+        return;
+    const wxString compiled = m_controller->getFirmwareInfo()->getCompilationTime();
+    if (!DeviceEventRules::FirmwareNewerThan(compiled, DeviceEventRules::ProgramReleaseDate()))
+        return;
+    deviceNotice("Warning",
+                 "QuorDesk seems to be older than the firmware\nyou are using. It is recommended to\n"
+                 "download a newer version of QuorDesk: <a href=\"" +
+                     wxString(kDownloadPage) + "\"><b>LINK</b></a>",
+                 true, 5000);
+}

@@ -308,8 +308,8 @@ void MainFrame::afterFileInput(const wxString& stateText)
 {
     RebuildGUI();
     Logger::log(LOG_MESSAGE, "MainFrame - input:" + stateText);
-    if (wxStatusBar* bar = GetStatusBar())
-        bar->SetStatusText(stateText, 0);
+    setStatusBarFieldText(SB_FIELD_STATE, stateText);
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
     // The device tools show the link as stopped: the file is the input now.
     QuorDeviceControllerEvent stopped(QDC_EVENT_STOPPED);
     DeviceInfo none;
@@ -321,6 +321,7 @@ void MainFrame::afterFileInput(const wxString& stateText)
     if (m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
         validateConfig();
+    CompareFWCompTimeAndQDTime();
 }
 
 void MainFrame::OnFileOpenDlg(wxCommandEvent&)

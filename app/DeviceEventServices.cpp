@@ -1,0 +1,111 @@
+#include "app/DeviceEventServices.h"
+
+#include "app/MyApp.h"
+#include "common/Descriptors.h"
+#include "dialogs/core/DifferentConfigDialog.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/choicdlg.h>
+#include <wx/notifmsg.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+bool realAskText(wxWindow* parent, const wxString& message, const wxString& caption, wxString& answer)
+{
+    wxTextEntryDialog dialog(parent, message, caption, "", wxOK | wxCANCEL | wxCENTRE);
+    dialog.Centre();
+    if (dialog.ShowModal() != wxID_OK)
+    {
+        answer.clear();
+        return false;
+    }
+    answer = dialog.GetValue();
+    return true;
+}
+
+int realChooseOne(wxWindow* parent, const wxString& message, const wxString& caption,
+                  const wxArrayString& choices)
+{
+    wxSingleChoiceDialog dialog(parent, message, caption, choices);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+int realDifferentConfig(wxWindow* parent)
+{
+    DifferentConfigDialog dialog(parent, wxID_ANY, "Config");
+    const int result = dialog.ShowModal();
+    switch (dialog.GetAnswer(result))
+    {
+    case DifferentConfigDialog::WRITE_CHANGES:
+        return 0;
+    case DifferentConfigDialog::DROP_CHANGES:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+// The boot-mode and trigger-frame-mode windows come with the device dialogs; until then a message box
+// with the same two answers asks.
+constexpr long kModeButtonBase = 7200;
+
+int askModeBox(const wxString& text, const wxString& caption, const wxString& stay)
+{
+    MsgDlgExtraButtonsObjArray buttons;
+    buttons.Add(MsgDlgExtraButtons(kModeButtonBase, stay));
+    buttons.Add(MsgDlgExtraButtons(kModeButtonBase + 1, "Leave"));
+    const int pressed = MyApp::ShowMessageBox(text, caption, wxICON_QUESTION, buttons);
+    return pressed == kModeButtonBase ? 0 : pressed == kModeButtonBase + 1 ? 1 : -1;
+}
+
+int realBootMode(wxWindow*, const FirmwareInfo& info)
+{
+    return askModeBox("The ECU (serial number: " + info.getSerialNumber() +
+                          ") is in boot mode.\nStay in boot mode or leave it?",
+                      "Boot mode", "Stay");
+}
+
+int realTriggerFrameMode(wxWindow*)
+{
+    return askModeBox("The ECU is in trigger frame mode.\nLeave trigger frame mode?", "Trigger frame mode",
+                      "Stay");
+}
+
+void realNotify(const wxString& title, const wxString& html, bool warning, int shownMs)
+{
+    wxNotificationMessage message(title, html);
+    message.SetFlags(warning ? wxICON_WARNING : wxICON_INFORMATION);
+    message.Show(std::max(1, shownMs / 1000));
+}
+
+} // namespace
+
+DeviceEventServices& DeviceEventServices::get()
+{
+    static DeviceEventServices services;
+    if (!services.askText)
+        services.askText = realAskText;
+    if (!services.chooseOne)
+        services.chooseOne = realChooseOne;
+    if (!services.differentConfig)
+        services.differentConfig = realDifferentConfig;
+    if (!services.bootMode)
+        services.bootMode = realBootMode;
+    if (!services.triggerFrameMode)
+        services.triggerFrameMode = realTriggerFrameMode;
+    if (!services.notify)
+        services.notify = realNotify;
+    return services;
+}
+
+DeviceEventServices::Scope::Scope(DeviceEventServices services) : m_previous(new DeviceEventServices(get()))
+{
+    get() = std::move(services);
+}
+
+DeviceEventServices::Scope::~Scope()
+{
+    get() = *m_previous;
+    delete m_previous;
+}

@@ -1,0 +1,48 @@
+// What the main window's device-event handlers ask of the user: the ECU name and folder prompts, the
+// changed-configuration question, the boot and trigger-frame mode questions and the short pop-up
+// notices. Each is a replaceable function, so a test answers the questions and records the notices.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+
+class FirmwareInfo;
+class wxWindow;
+
+struct DeviceEventServices
+{
+    /// A text prompt; false when the user cancelled (the answer is then empty).
+    std::function<bool(wxWindow* parent, const wxString& message, const wxString& caption, wxString& answer)>
+        askText;
+    /// A single choice among `choices`; the chosen index, -1 when cancelled.
+    std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
+                      const wxArrayString& choices)>
+        chooseOne;
+    /// The question put when the edited configuration differs from the ECU's: 0 write the edits,
+    /// 1 take the ECU's configuration, -1 the question was closed without an answer.
+    std::function<int(wxWindow* parent)> differentConfig;
+    /// The ECU came up in boot mode: 0 stay, 1 leave, anything else nothing.
+    std::function<int(wxWindow* parent, const FirmwareInfo& info)> bootMode;
+    /// The ECU came up in trigger-frame mode: 1 leave, anything else nothing.
+    std::function<int(wxWindow* parent)> triggerFrameMode;
+    /// A short pop-up notice (`html` may hold links); `warning` picks the warning look.
+    std::function<void(const wxString& title, const wxString& html, bool warning, int shownMs)> notify;
+
+    /// The installed services; each empty member falls back to the real one.
+    static DeviceEventServices& get();
+
+    /// Replaces the services for its lifetime (tests).
+    class Scope
+    {
+    public:
+        explicit Scope(DeviceEventServices services);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        DeviceEventServices* m_previous;
+    };
+};

@@ -1,0 +1,475 @@
+// The main window's answers to the device controller and the input road: status fields, the update
+// rate, the ECU's log folder and its name prompt, link errors and the events the toolbar tools receive.
+// The window is the real one, started offline; the device events are the controller's own types, handed
+// to the window as the event dispatcher hands them.
+
+#include "app/DeviceEventRules.h"
+#include "app/DeviceEventServices.h"
+#include "app/FrameLayoutHandler.h"
+#include "app/QuorDeskInfo.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "app/MainFrameIds.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "tests/app/MainFrameTestSupport.h"
+
+#include <deque>
+#include <functional>
+
+using namespace mainframetest;
+
+namespace {
+
+/// As the event dispatcher and the controller hand events to the window.
+void deliver(MainFrame* frame, wxEvent& event)
+{
+    static_cast<wxEvtHandler*>(frame)->ProcessEvent(event);
+}
+
+struct Notice
+{
+    wxString title, text;
+    bool warning;
+};
+
+class DeviceFrame : public MainFrameStart
+{
+protected:
+    DeviceFrame() : m_services(makeServices()) {}
+
+    DeviceEventServices makeServices()
+    {
+        DeviceEventServices services;
+        services.askText = [this](wxWindow*, const wxString&, const wxString& caption, wxString& answer) {
+            prompts.push_back(caption);
+            if (duringPrompt)
+            {
+                auto call = std::move(duringPrompt);
+                duringPrompt = nullptr;
+                call();
+            }
+            answer = answers.empty() ? wxString() : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return true;
+        };
+        services.chooseOne = [this](wxWindow*, const wxString&, const wxString&, const wxArrayString& choices) {
+            offered = choices;
+            return chosen;
+        };
+        services.differentConfig = [](wxWindow*) { return -1; };
+        services.bootMode = [this](wxWindow*, const FirmwareInfo&) {
+            ++modeQuestions;
+            return -1;
+        };
+        services.triggerFrameMode = [this](wxWindow*) {
+            ++modeQuestions;
+            return -1;
+        };
+        services.notify = [this](const wxString& title, const wxString& text, bool warning, int) {
+            notices.push_back({title, text, warning});
+        };
+        return services;
+    }
+
+    MainFrame* startWithRecorder()
+    {
+        MainFrame* frame = start();
+        if (!frame)
+            return nullptr;
+        // What reaches the toolbar tools through the layout handler.
+        // The recorder outlives the fixture: the window's close still forwards the links' last events.
+        auto store = m_forwarded;
+        frame->GetLayoutHandler()->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [store](QuorDeviceControllerEvent& e) {
+            store->push_back(e.GetId());
+            e.Skip();
+        });
+        return frame;
+    }
+
+    static QuorDeviceControllerEvent deviceEvent(int code, int kind = ECUInfo::DEVICE_K7,
+                                                 int mode = ECUInfo::MODE_UNKNOWN)
+    {
+        QuorDeviceControllerEvent event(code);
+        event.SetEventType(wxEVT_QUOR_DEVICE_CONTROLLER);
+        DeviceInfo info;
+        info.setDevice(kind);
+        info.setDeviceMode(mode);
+        info.m_serialConfig.setPortName("/dev/ttyQ7");
+        event.setDeviceInfo(info);
+        return event;
+    }
+
+    /// Lets what the window deferred and posted run.
+    static void settle() { runEventLoopFor(200); }
+
+    static wxString field(MainFrame* frame, int index) { return frame->GetQuorStatusBar()->GetStatusText(index); }
+
+    bool logged(const wxString& line) const
+    {
+        for (const wxString& l : presenter.lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    std::deque<wxString> answers;
+    std::vector<wxString> prompts;
+    std::function<void()> duringPrompt;
+    wxArrayString offered;
+    int chosen = -1;
+    int modeQuestions = 0;
+    std::vector<Notice> notices;
+private:
+    std::shared_ptr<std::vector<int>> m_forwarded = std::make_shared<std::vector<int>>();
+
+protected:
+    std::vector<int>& forwarded = *m_forwarded;
+
+private:
+    DeviceEventServices::Scope m_services;
+};
+
+void sendPacket(MainFrame* frame, unsigned char type, std::vector<unsigned char> payload)
+{
+    InputEvent event;
+    event.SetEventType(wxEVT_INPUT);
+    event.SetPacket(VEZAPacket(0, type, static_cast<unsigned char>(payload.size()),
+                               payload.empty() ? nullptr : payload.data(), 0));
+    deliver(frame, event);
+}
+
+} // namespace
+
+TEST_F(DeviceFrame, TheUpdateRateIsShownOnlyFromAWholeFourBytePayload)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    frame->setStatusBarFieldText(MainFrame::SB_FIELD_RT_FLOW, "N/A");
+    struct Case
+    {
+        std::vector<unsigned char> payload;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{0x00, 0x00, 0x00, 0x32}, " RT flow: 50 Hz"},
+        {{}, " RT flow: 50 Hz"},               // no payload: kept
+        {{0x00, 0x01, 0x02}, " RT flow: 50 Hz"}, // short: kept, nothing read past the bytes
+        {{0x00}, " RT flow: 50 Hz"},
+        {{0x00, 0x00, 0x01, 0x00, 0x07}, " RT flow: 256 Hz"},
+    };
+    for (const Case& c : cases)
+    {
+        sendPacket(frame, VezaTypesHelper::VEZA_UPDATE_FREQUENCY, c.payload);
+        EXPECT_EQ(field(frame, 4), c.shown) << c.payload.size();
+    }
+
+    QuorDeskInfo* info = frame->GetQuorDeskInfo();
+    const uint32_t packets = info->getRtPackets(), timeouts = info->getRtTimeouts(),
+                   crcs = info->getRtCRCErrors();
+    for (unsigned char type : {VezaTypesHelper::VEZA_READ_SENSORS, VezaTypesHelper::VEZA_READ_SENSORS,
+                               VezaTypesHelper::VEZA_TIMEOUT, VezaTypesHelper::VEZA_RT_CRC_ERROR})
+        sendPacket(frame, type, {1, 2, 3});
+    EXPECT_EQ(info->getRtPackets(), packets + 2);
+    EXPECT_EQ(info->getRtTimeouts(), timeouts + 1);
+    EXPECT_EQ(info->getRtCRCErrors(), crcs + 1);
+}
+
+TEST_F(DeviceFrame, TheStatusSetterWritesOnlyTheWindowsOwnFields)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    bcStatusBar* bar = frame->GetQuorStatusBar();
+    bar->SetStatusText("position", 5);
+    frame->setStatusBarFieldText(static_cast<MainFrame::StatusBarFieldId>(5), "changed");
+    frame->setStatusBarFieldText(static_cast<MainFrame::StatusBarFieldId>(0), "changed");
+    EXPECT_EQ(bar->GetStatusText(5), "position");
+    EXPECT_NE(bar->GetStatusText(0), "changed");
+    frame->setStatusBarFieldText(MainFrame::SB_FIELD_FIRMWARE, "ignored");
+    frame->setStatusBarFieldText(MainFrame::SB_FIELD_CONFIG, "ignored");
+    frame->setStatusBarFieldText(MainFrame::SB_FIELD_STATE, " Log: sample");
+    EXPECT_TRUE(bar->GetStatusText(1).StartsWith(" Firmware: "));
+    EXPECT_TRUE(bar->GetStatusText(3).StartsWith(" Config: "));
+    EXPECT_EQ(bar->GetStatusText(2), " Log: sample");
+
+    frame->clearStatusBar();
+    for (int i = 0; i < bar->GetFieldsCount(); ++i)
+        EXPECT_EQ(bar->GetStatusText(i), "") << i;
+}
+
+TEST_F(DeviceFrame, ControllerEventsSetTheStateAndReachTheToolbarTools)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    struct Case
+    {
+        int code;
+        int mode;
+        const char* state;  ///< the state field afterwards; null: not checked
+        bool toTools;
+        const char* userLog;  ///< a line the user log must hold; null: none
+        const char* notice;   ///< a notice's text; null: none
+        const char* box;      ///< the start of a message box's text; null: no box
+    };
+    const Case cases[] = {
+        {QDC_EVENT_DEVICE_DISCONNECTED, -1, " Offline: ", true, "1|Device Disconnected!", "Device Disconnected!",
+         nullptr},
+        {QDC_EVENT_STOPPED, -1, " Offline: ", true, nullptr, nullptr, nullptr},
+        {QDC_EVENT_RESUMED, -1, " Online: ", true, nullptr, "Device Resumed!", nullptr},
+        {QDC_EVENT_DEVICE_RECONNECTED, -1, " Online: ", true, nullptr, "Device Reconnected!", nullptr},
+        {QDC_EVENT_DEVICE_NOT_FOUND, -1, nullptr, true, "1|ECU has not been detected on port: /dev/ttyQ7",
+         nullptr, nullptr},
+        {QDC_EVENT_CANNOT_OPEN_PORT, -1, nullptr, true, "1|ECU has not been detected on port: /dev/ttyQ7",
+         nullptr, nullptr},
+        {QDC_EVENT_DEVICE_PROTECTED, -1, nullptr, true, nullptr, nullptr, "ECU is password protected!"},
+        {QDC_EVENT_DEVICE_CANNOT_CONNECT, -1, nullptr, false, nullptr, nullptr, "Device cannot connect!"},
+        {QDC_EVENT_CANNOT_LEAVE_BOOT_MODE, -1, nullptr, false, nullptr, nullptr, nullptr},
+        {QDC_EVENT_DEVICE_FOUND, ECUInfo::MODE_MEGATUNE, nullptr, false, nullptr, nullptr, nullptr},
+        {QDC_EVENT_DEVICE_FOUND, ECUInfo::MODE_BOOT, nullptr, true, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QuorDeviceControllerEventTypeToString(c.code).ToStdString());
+        forwarded.clear();
+        notices.clear();
+        presenter.lines.clear();
+        boxes.texts.clear();
+        boxes.captions.clear();
+        frame->setStatusBarFieldText(MainFrame::SB_FIELD_STATE, "before");
+        QuorDeviceControllerEvent event = deviceEvent(c.code, ECUInfo::DEVICE_K7, c.mode);
+        deliver(frame, event);
+        settle();
+        if (c.state)
+        {
+            EXPECT_TRUE(field(frame, 2).StartsWith(c.state)) << field(frame, 2);
+        }
+        EXPECT_EQ(forwarded, c.toTools ? std::vector<int>{c.code} : std::vector<int>{});
+        if (c.userLog)
+        {
+            EXPECT_TRUE(logged(c.userLog));
+        }
+        if (c.notice)
+        {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].text, c.notice);
+        }
+        else
+            EXPECT_TRUE(notices.empty());
+        if (c.box)
+        {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_TRUE(boxes.texts[0].StartsWith(c.box)) << boxes.texts[0];
+            EXPECT_EQ(boxes.captions[0], "Error");
+        }
+        else
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+        if (c.code == QDC_EVENT_DEVICE_DISCONNECTED || c.code == QDC_EVENT_STOPPED)
+        {
+            EXPECT_EQ(field(frame, 4), " RT flow: N/A");
+        }
+    }
+    EXPECT_EQ(modeQuestions, 1);
+}
+
+TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    struct Case
+    {
+        int id;
+        bool told;
+    };
+    for (const Case& c : {Case{CommunicationEvent::COMMUNICATION_ERROR, false}, Case{CommunicationEvent::TIMEOUT, false},
+                          Case{CommunicationEvent::PORT_CLOSED, false}, Case{CommunicationEvent::REMOVE_USB, false},
+                          Case{CommunicationEvent::CANNOT_OPEN_PORT, true}})
+    {
+        forwarded.clear();
+        notices.clear();
+        presenter.lines.clear();
+        frame->setStatusBarFieldText(MainFrame::SB_FIELD_STATE, "before");
+        CommunicationEvent event(c.id);
+        event.SetEventType(wxEVT_COMMUNICATION);
+        deliver(frame, event);
+        settle();
+        EXPECT_EQ(logged("1|Cannot Open Port!"), c.told) << c.id;
+        EXPECT_EQ(notices.size(), c.told ? 1u : 0u) << c.id;
+        EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{}) << c.id;
+        EXPECT_EQ(field(frame, 2).StartsWith(" Offline: "), c.told) << c.id;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(DeviceFrame, ANewEcuIsNamedByTheUserAndItsFolderSelected)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    struct Case
+    {
+        int kind;
+        wxString serial;
+        std::vector<wxString> answers;
+        wxString folder;
+        size_t prompts;
+        size_t refusals;
+    };
+    const Case cases[] = {
+        {ECUInfo::DEVICE_K7, "v7_1234", {""}, "unknown-1234", 1, 0},
+        {ECUInfo::DEVICE_ZELTA, "v7_1234", {""}, "unknown-Z1234", 1, 0},
+        {ECUInfo::DEVICE_K7, "v7_77", {"my car", "my_car-2.1"}, "my_car-2.1-77", 2, 1},
+        {ECUInfo::DEVICE_K7, "v7_77", {}, "my_car-2.1-77", 0, 0}, // known now: not asked
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder.ToStdString());
+        info->setSerialNumber(c.serial);
+        info->setDevice(c.kind);
+        prompts.clear();
+        boxes.texts.clear();
+        answers.assign(c.answers.begin(), c.answers.end());
+        QuorDeviceControllerEvent event = deviceEvent(QDC_EVENT_DEVICE_CONNECTED, c.kind);
+        deliver(frame, event);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !forwarded.empty(); }, 20000));
+        forwarded.clear();
+        EXPECT_EQ(prompts.size(), c.prompts);
+        EXPECT_EQ(boxes.texts.size(), c.refusals);
+        if (c.refusals && !boxes.texts.empty())
+        {
+            EXPECT_EQ(boxes.texts[0], "Please use only letters, numbers, -, . or _ characters!");
+        }
+        const wxString folder = DirHelper::GetPath(DH_WORKDIR, false);
+        EXPECT_EQ(wxFileName(folder).GetFullName(), c.folder);
+        EXPECT_TRUE(wxFileName::DirExists(folder));
+        EXPECT_TRUE(field(frame, 2).StartsWith(" Online: ")) << field(frame, 2);
+    }
+}
+
+TEST_F(DeviceFrame, AConnectionDuringTheNamePromptIsHandledAfterItNotLost)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    info->setSerialNumber("v7_4321");
+    info->setDevice(ECUInfo::DEVICE_K7);
+    answers = {"bench"};
+    duringPrompt = [&] {
+        QuorDeviceControllerEvent second = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
+        deliver(frame, second);
+        runEventLoopFor(100); // the second one's deferred work runs inside the open prompt
+        EXPECT_TRUE(frame->HasPendingConnectedEvent());
+    };
+    QuorDeviceControllerEvent first = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
+    deliver(frame, first);
+    ASSERT_TRUE(runEventLoopUntil([&] { return forwarded.size() >= 2; }, 20000));
+    settle();
+    EXPECT_EQ(forwarded.size(), 2u);
+    EXPECT_EQ(prompts.size(), 1u); // the second connection found the ECU named
+    int connectedLines = 0;
+    for (const wxString& line : presenter.lines)
+        connectedLines += line.Contains("has been connected on port: /dev/ttyQ7");
+    EXPECT_EQ(connectedLines, 2);
+    EXPECT_FALSE(frame->HasPendingConnectedEvent());
+}
+
+TEST(DeviceEventRules, NamesDatesAndTheLockText)
+{
+    for (const auto& c : std::vector<std::pair<const char*, bool>>{
+             {"my_car-2.1", true}, {"my car", false}, {"", false}, {"a/b", false}, {"ECU7", true}, {"..", true}})
+        EXPECT_EQ(DeviceEventRules::IsValidEcuName(c.first), c.second) << c.first;
+
+    struct DateCase
+    {
+        const char* compiled;
+        bool newer;
+    };
+    for (const DateCase& c : {DateCase{"2014-01-07 10:00:00", true}, DateCase{" 2014-01-06 23:59:59 ", false},
+                              DateCase{"Jan 7 2014", false}, DateCase{"2014-01-07", false},
+                              DateCase{"2013-12-31 08:00", false}})
+        EXPECT_EQ(DeviceEventRules::FirmwareNewerThan(c.compiled, "2014-01-06"), c.newer) << c.compiled;
+    EXPECT_EQ(DeviceEventRules::ProgramReleaseDate().length(), 10u);
+
+    const wxString text = DeviceEventRules::ProtectedEcuText(1949, "/cfg/password.txt");
+    EXPECT_TRUE(text.StartsWith("ECU is password protected! ( SerialNumber: 001949 )\n\n"
+                                "Please add your ECU serial to /cfg/password.txt\n"));
+    EXPECT_TRUE(DeviceEventRules::ProtectedEcuText(-1, "p").Contains("SerialNumber: -00001 )"));
+}
+
+TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+
+    std::vector<std::string> steps;
+    auto previous = MainFrame::SetCloseStepHook([&](const char* step) {
+        steps.push_back(step);
+        if (std::string(step) == "saveAllGroup")
+            throw std::runtime_error("the group store is gone");
+    });
+    auto alive = [&] { return wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted(); };
+
+    // "No" to the exit question: nothing runs, the window stays.
+    boxes.answer(wxID_NO);
+    frame->Close(false);
+    settle();
+    EXPECT_TRUE(alive());
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(boxes.captions.size(), 1u);
+    EXPECT_EQ(boxes.captions[0], "Confirm exit");
+
+    boxes.answer(wxID_YES);
+    frame->Close(false);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+    MainFrame::SetCloseStepHook(previous);
+    EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "stopLinks",
+                                                "unregisterViewers", "writeResourceLog", "closeTabs"}));
+    EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
+}
+
+TEST_F(DeviceFrame, AReleaseAddressIsOfferedOnlyAsAnEscapedWebLink)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    struct Case
+    {
+        const char* address;
+        const char* html; ///< the notice's text; null: no notice
+    };
+    const Case cases[] = {
+        {"https://quordesk.org/get?v=2&os=linux",
+         "Click on this link to download:<br><a href=\"https://quordesk.org/get?v=2&amp;os=linux\">"
+         "https://quordesk.org/get?v=2&amp;os=linux</a>"},
+        {"http://h/\"><script>x</script>",
+         "Click on this link to download:<br><a href=\"http://h/&quot;&gt;&lt;script&gt;x&lt;/script&gt;\">"
+         "http://h/&quot;&gt;&lt;script&gt;x&lt;/script&gt;</a>"},
+        {"javascript:alert(1)", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"quordesk.org/download", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        notices.clear();
+        GeneralEvent event(idReleaseCheck);
+        event.SetEventType(wxEVT_GENERAL);
+        event.SetString(c.address);
+        deliver(frame, event);
+        if (c.html)
+        {
+            ASSERT_EQ(notices.size(), 1u) << c.address;
+            EXPECT_EQ(notices[0].title, "New release now available!");
+            EXPECT_EQ(notices[0].text, c.html);
+        }
+        else
+            EXPECT_TRUE(notices.empty()) << c.address;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    GeneralEvent upToDate(idReleaseCheck);
+    upToDate.SetEventType(wxEVT_GENERAL);
+    deliver(frame, upToDate);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "You are using the newest version of QuorDesk!");
+}
