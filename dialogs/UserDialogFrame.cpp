@@ -2,8 +2,10 @@
 
 #include "common/Logger.h"
 #include "dialogs/core/UserDialogTemplate.h"
+#include "editors/CurveEditor.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "parsers/EditorDescs.h"
+#include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/table/StaticViewersController.h"
@@ -130,4 +132,32 @@ void UserDialogFrame::createMapper(const TblMapDesc& mapper, STDataMgrBase* stDa
     addControlPanel(m_ownedController.get(), BUTTONS_MAPPER);
     setLayout(mapper.name);
     m_ownedController->updateData(true);
+}
+
+void UserDialogFrame::registerStandardCreators()
+{
+    if (!findCreator("curve"))
+        registerCreator("curve", [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
+            auto* curve = dynamic_cast<QuorCurveDialogDesc*>(definition);
+            if (!curve || !sources.description)
+                return false;
+            frame.createCurve(curve, sources.stData, sources.rtData, &sources.description->getSymbolMgr(),
+                              sources.gauges, &sources.description->m_curveEditors);
+            return true;
+        });
+}
+
+void UserDialogFrame::createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData,
+                                  SymbolMgr* symbols, GaugeDescManager* gauges, QuorCurveDialogDescH* curves)
+{
+    GaugeProperties record;
+    record.m_symbolName = curve->name;
+    auto* editor = new CurveEditor(this, wxID_ANY, curve, symbols, groupsOf(gauges), gauges, record);
+    editor->init(stData, rtData, curves);
+    editor->setUserDialogManager(m_manager);
+    editor->setDialogName(curve->name);
+    GetSizer()->Add(editor, 1, wxEXPAND, 0);
+    addControlPanel(editor, BUTTONS_ALL);
+    setLayout(curve->title);
+    editor->updateData(true);
 }

@@ -4,6 +4,8 @@
 
 #include "dialogs/core/UserDialogFrameBase.h"
 
+#include "parsers/EditorDescs.h"
+
 #include <wx/arrstr.h>
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 class GaugeDescManager;
 class MTConfigData;
+class QuorCurveDialogDesc;
 class QuorTableDesc;
 class RTDataMgrBase;
 class STDataMgrBase;
@@ -47,6 +50,8 @@ public:
     /// registry ("curve", "supercurve", "interpolationWidget", a special panel's name...).
     static void registerCreator(const wxString& kind, Creator creator);
     static const Creator* findCreator(const wxString& kind);
+    /// Installs the creators of the kinds built here ("curve") unless others are installed.
+    static void registerStandardCreators();
 
     UserDialogFrame(wxWindow* parent, ConfigValidatorBase* validator, UserDialogBase* manager,
                     DialogsLayoutManager* layouts);
@@ -64,6 +69,8 @@ public:
     bool createSuperTable(SuperTableDescriptor* superTable, STDataMgrBase* stData, RTDataMgrBase* rtData,
                           MTConfigData* description, GaugeDescManager* gauges);
     void createMapper(const TblMapDesc& mapper, STDataMgrBase* stData, SymbolTable* symbols);
+    void createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData, SymbolMgr* symbols,
+                     GaugeDescManager* gauges, QuorCurveDialogDescH* curves);
 
     /// The button row of a table: with the remap dialog when the table asks for the mapper, else
     /// without Import for a 3-D view, else everything.

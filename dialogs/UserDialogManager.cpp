@@ -33,6 +33,7 @@ UserDialogManager::UserDialogManager(wxWindow* parent, MTConfigData* description
       m_gaugeDescMgr(gauges), m_layoutManager(layouts), m_validator(validator), m_parent(parent),
       m_timer(this)
 {
+    UserDialogFrame::registerStandardCreators();
     if (m_parent)
         m_parent->PushEventHandler(this);
     if (menuBar)
