@@ -1,0 +1,163 @@
+#include "dialogs/UserDialogFrame.h"
+
+#include "common/Logger.h"
+#include "dialogs/core/UserDialogTemplate.h"
+#include "editors/CurveEditor.h"
+#include "firmware/ui/UserDialogBase.h"
+#include "parsers/EditorDescs.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/UserDialogs.h"
+#include "widgets/GaugeProperties.h"
+#include "widgets/table/StaticViewersController.h"
+#include "widgets/table/SuperTable.h"
+#include "widgets/table/TableEditor.h"
+#include "widgets/table/TableMapper.h"
+
+#include <wx/sizer.h>
+
+namespace {
+
+/// The mapper's buttons: the data manager's read, send and burn over its axis and table viewers, and
+/// Remap on the mapper itself.
+class MapperController : public StaticViewersController
+{
+public:
+    MapperController(wxWindow* owner, TableMapper* mapper, const wxString& name)
+        : StaticViewersController(owner, name), m_mapper(mapper)
+    {
+    }
+    void remap() override { m_mapper->remap(); }
+
+private:
+    TableMapper* m_mapper;
+};
+
+GaugeGroupManagerIF* groupsOf(GaugeDescManager* gauges)
+{
+    return gauges ? gauges->m_groupManager : nullptr;
+}
+
+} // namespace
+
+std::map<wxString, UserDialogFrame::Creator>& UserDialogFrame::creators()
+{
+    static std::map<wxString, Creator> table;
+    return table;
+}
+
+void UserDialogFrame::registerCreator(const wxString& kind, Creator creator)
+{
+    if (creator)
+        creators()[kind] = std::move(creator);
+    else
+        creators().erase(kind);
+}
+
+const UserDialogFrame::Creator* UserDialogFrame::findCreator(const wxString& kind)
+{
+    auto it = creators().find(kind);
+    return it == creators().end() ? nullptr : &it->second;
+}
+
+UserDialogFrame::UserDialogFrame(wxWindow* parent, ConfigValidatorBase* validator, UserDialogBase* manager,
+                                 DialogsLayoutManager* layouts)
+    : UserDialogFrameBase(parent, validator, layouts), m_manager(manager)
+{
+}
+
+UserDialogFrame::~UserDialogFrame() = default;
+
+int UserDialogFrame::tableButtons(const QuorTableDesc& table)
+{
+    if (table.useTableMapper)
+        return BUTTONS_TABLE_MAPPER;
+    return table.is3D ? BUTTONS_NO_IMPORT : BUTTONS_ALL;
+}
+
+void UserDialogFrame::createDialog(const UserDialog& dialog, SymbolMgr* symbols, STDataMgrBase* stData)
+{
+    StaticViewersController* controller =
+        UserDialogTemplate::newInstance(this, dialog, m_manager, symbols, stData, m_validator, m_markedSymbols);
+    addControlPanel(controller, BUTTONS_ALL);
+    // A dialog without a stored layout opens at the size of its contents.
+    if (!loadLayout(dialog.m_title))
+    {
+        Fit();
+        Centre(wxBOTH);
+    }
+    prepareAndShow(dialog.m_title);
+}
+
+void UserDialogFrame::createTable(const QuorTableDesc& table, STDataMgrBase* stData, RTDataMgrBase* rtData,
+                                  MTConfigData* description, GaugeDescManager* gauges)
+{
+    TableEditor* editor = TableEditor::newInstance(this, table.name, stData, rtData, description,
+                                                   groupsOf(gauges), gauges, m_manager);
+    addControlPanel(editor, tableButtons(table));
+    setLayout(table.title);
+}
+
+bool UserDialogFrame::createSuperTable(SuperTableDescriptor* superTable, STDataMgrBase* stData,
+                                       RTDataMgrBase* rtData, MTConfigData* description, GaugeDescManager* gauges)
+{
+    SuperTable* editor = SuperTable::newInstance(this, superTable->name, stData, rtData, description,
+                                                 groupsOf(gauges), gauges, m_manager);
+    QuorTableDesc* current = editor ? editor->getCurrentTableDesc() : nullptr;
+    if (!current)
+    {
+        // Nothing to show: a hidden frame left behind would hold the editor's viewers for good.
+        Logger::log(LOG_MESSAGE, "The super table \"" + superTable->name +
+                                     "\" has no current table; its window is not opened.");
+        if (editor)
+            editor->unregisterViewers();
+        Destroy();
+        return false;
+    }
+    addControlPanel(editor, tableButtons(*current));
+    setLayout(current->title);
+    return true;
+}
+
+void UserDialogFrame::createMapper(const TblMapDesc& mapper, STDataMgrBase* stData, SymbolTable* symbols)
+{
+    auto* editor = new TableMapper(this, mapper, stData, symbols);
+    auto controller = std::make_unique<MapperController>(this, editor, mapper.name);
+    controller->setController(stData);
+    controller->setUserDialogManager(m_manager);
+    for (STDataViewerBase* viewer : editor->GetViewers())
+        controller->addViewer(viewer);
+    m_ownedController = std::move(controller);
+    setStaticViewersController(m_ownedController.get());
+    GetSizer()->Add(editor, 1, wxEXPAND, 0);
+    addControlPanel(m_ownedController.get(), BUTTONS_MAPPER);
+    setLayout(mapper.name);
+    m_ownedController->updateData(true);
+}
+
+void UserDialogFrame::registerStandardCreators()
+{
+    if (!findCreator("curve"))
+        registerCreator("curve", [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
+            auto* curve = dynamic_cast<QuorCurveDialogDesc*>(definition);
+            if (!curve || !sources.description)
+                return false;
+            frame.createCurve(curve, sources.stData, sources.rtData, &sources.description->getSymbolMgr(),
+                              sources.gauges, &sources.description->m_curveEditors);
+            return true;
+        });
+}
+
+void UserDialogFrame::createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData,
+                                  SymbolMgr* symbols, GaugeDescManager* gauges, QuorCurveDialogDescH* curves)
+{
+    GaugeProperties record;
+    record.m_symbolName = curve->name;
+    auto* editor = new CurveEditor(this, wxID_ANY, curve, symbols, groupsOf(gauges), gauges, record);
+    editor->init(stData, rtData, curves);
+    editor->setUserDialogManager(m_manager);
+    editor->setDialogName(curve->name);
+    GetSizer()->Add(editor, 1, wxEXPAND, 0);
+    addControlPanel(editor, BUTTONS_ALL);
+    setLayout(curve->title);
+    editor->updateData(true);
+}

@@ -1,0 +1,278 @@
+// The dialog manager on a real frame and menu bar under the real parser's description: where the menus
+// go, which entries the conditions enable, one frame per entry, closing and reopening around a rebuild,
+// stepping along the menu order, and what a definition without a window does.
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "dialogs/UserDialogFrame.h"
+#include "dialogs/UserDialogManager.h"
+#include "parsers/EditorDescs.h"
+#include "tests/dialogs_core/DialogTestSupport.h"
+#include "tests/dialogs_core/ValidatorRecorder.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ManagerRig
+{
+    ManagerRig()
+        : edited(d.data.m_symbolMgr.m_allSymbols, &d.data.m_vezaDescriptor),
+          device(d.data.m_symbolMgr.m_allSymbols, &d.data.m_vezaDescriptor)
+    {
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
+        bar = new wxMenuBar;
+        for (const char* title : {"&File", "&Edit", "&View"})
+            bar->Append(new wxMenu, title);
+        frame->SetMenuBar(bar);
+        frame->Show();
+    }
+    ~ManagerRig()
+    {
+        if (manager)
+            manager->closeAllDialog();
+        manager.reset();
+        mgr.UnregisterAll(false);
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        ValidatorRecorder::destroy(validator);
+    }
+    UserDialogManager& start(int pos = -1)
+    {
+        manager = std::make_unique<UserDialogManager>(frame, &d.data, &mgr, nullptr, bar, nullptr, nullptr,
+                                                      validator, pos);
+        return *manager;
+    }
+    /// The menu selection as the frame's handler chain gets it.
+    void choose(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    Symbol& symbol(const char* name) { return *d.data.m_symbolMgr.getSymbol(name); }
+    wxArrayString titles() const
+    {
+        wxArrayString out;
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            out.Add(bar->GetMenuLabelText(i));
+        return out;
+    }
+
+    ParsedDialogs d;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    STDataMgrFacade mgr;
+    ConfigValidatorBase* validator = ValidatorRecorder::create();
+    wxFrame* frame;
+    wxMenuBar* bar;
+    std::unique_ptr<UserDialogManager> manager;
+};
+
+} // namespace
+
+TEST(UserDialogManager, MenusGoFromPositionTwoAndAnExistingTitleIsSkipped)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    // "Fuel" of the description equals "&Fuel" once the mnemonic is ignored: only the first is added.
+    EXPECT_EQ(wxJoin(rig.titles(), ','), "File,Edit,Fuel,View");
+    ASSERT_EQ(m.getMenuIds().size(), 2u);
+    EXPECT_EQ(m.menuIdOf("fuel"), m.getMenuIds()[0]);
+    EXPECT_EQ(m.menuIdOf("boostDlg"), m.getMenuIds()[1]);
+    // The separator is a line, not an entry of the stepping order.
+    wxMenu* fuel = rig.bar->GetMenu(2);
+    ASSERT_EQ(fuel->GetMenuItemCount(), 3u);
+    EXPECT_TRUE(fuel->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(fuel->FindItemByPosition(0)->GetHelp(), "Fuel settings");
+
+    EXPECT_FALSE(m.hasPrevDialog("fuel"));
+    EXPECT_TRUE(m.hasNextDialog("fuel"));
+    EXPECT_TRUE(m.hasPrevDialog("boostDlg"));
+    EXPECT_FALSE(m.hasNextDialog("boostDlg"));
+    EXPECT_FALSE(m.hasNextDialog("nothing"));
+
+    // Removing takes only its own menus; building again at position 0 puts them first.
+    m.removeMenu(rig.bar);
+    EXPECT_EQ(wxJoin(rig.titles(), ','), "File,Edit,View");
+    EXPECT_TRUE(m.getMenuIds().empty());
+    m.createMenu(rig.bar, 0);
+    EXPECT_EQ(wxJoin(rig.titles(), ','), "Fuel,File,Edit,View");
+}
+
+TEST(UserDialogManager, ConditionsEnableEntriesAndAFailingOneIsLoggedOnce)
+{
+    ManagerRig rig;
+    rig.d.data.m_userMenus->addUserMenuItem("Extra", "boostDlg", "Broken", 0, "injMode +* )");
+    rig.d.data.m_userMenus->addUserMenuItem("Extra", "ghost", "No window", 0, "");
+    LogCapture log;
+    UserDialogManager& m = rig.start();
+    const int boost = m.menuIdOf("boostDlg");
+    // The later entry of a name wins the name; the earlier keeps its own id.
+    const int earlier = m.getMenuIds()[1];
+    EXPECT_NE(boost, earlier);
+    EXPECT_FALSE(rig.bar->FindItem(m.menuIdOf("ghost"))->IsEnabled());
+
+    for (int value : {0, 1, 0})
+    {
+        rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, value);
+        m.refreshMenu(rig.bar);
+        EXPECT_EQ(rig.bar->FindItem(earlier)->IsEnabled(), value == 1) << value;
+        EXPECT_TRUE(rig.bar->FindItem(m.menuIdOf("fuel"))->IsEnabled());
+        EXPECT_FALSE(rig.bar->FindItem(boost)->IsEnabled()) << value;
+    }
+    EXPECT_EQ(log.count("Extra / Broken"), 1);
+}
+
+TEST(UserDialogManager, AChosenEntryOpensOneFrameAndRaisesItAfterwards)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    const int fuel = m.menuIdOf("fuel");
+    rig.choose(fuel);
+    UserDialogFrame* frame = m.getOpenFrame(fuel);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->getMenuId(), fuel);
+    EXPECT_NE(frame->getStaticViewersController(), nullptr);
+    EXPECT_NE(frame->getControlPanel(), nullptr);
+    EXPECT_EQ(m.getOpenDialogNames().count("fuel"), 1u);
+
+    rig.choose(fuel);
+    EXPECT_EQ(m.getOpenFrame(fuel), frame);
+    EXPECT_EQ(m.getLastFrame(), frame);
+
+    // The user closes it: the manager forgets it, and the next choice opens a new one.
+    frame->Close(true);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(m.getOpenFrame(fuel), nullptr);
+    EXPECT_TRUE(m.getOpenDialogNames().empty());
+    m.showDialog("fuel", "reqFuel,idleRpm");
+    ASSERT_NE(m.getOpenFrame(fuel), nullptr);
+    EXPECT_EQ(wxJoin(m.getOpenFrame(fuel)->getMarkedSymbols(), ','), "reqFuel,idleRpm");
+    // A dialog consumes the marks; opening by an unknown name opens nothing.
+    m.showDialog("nothing", "");
+    EXPECT_EQ(m.getLastFrame(), m.getOpenFrame(fuel));
+}
+
+TEST(UserDialogManager, DialogsClosedForARebuildOpenAgainUnderTheirNewIds)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    const int oldFuel = m.menuIdOf("fuel");
+    m.showDialog(oldFuel);
+    m.showDialog(m.menuIdOf("boostDlg"));
+    m.closeAllDialog();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(m.getOpenFrame(oldFuel), nullptr);
+    m.removeMenu(rig.bar);
+    // The old entries answer nothing once removed.
+    rig.choose(oldFuel);
+    EXPECT_EQ(m.getOpenFrame(oldFuel), nullptr);
+
+    m.createMenu(rig.bar, -1);
+    m.refreshMenu(rig.bar);
+    m.restoreDialogs();
+    EXPECT_NE(m.getOpenFrame(m.menuIdOf("fuel")), nullptr);
+    EXPECT_NE(m.getOpenFrame(m.menuIdOf("boostDlg")), nullptr);
+    EXPECT_EQ(m.getOpenDialogNames().size(), 2u);
+
+    // A name gone from the description is dropped from the restore.
+    LogCapture log;
+    m.closeAllDialog();
+    m.removeMenu(rig.bar);
+    rig.d.data.m_userMenus->clear();
+    m.createMenu(rig.bar, -1);
+    m.restoreDialogs();
+    EXPECT_TRUE(m.getOpenDialogNames().empty());
+    EXPECT_EQ(log.count("not in the new description"), 2);
+}
+
+TEST(UserDialogManager, SteppingSkipsDisabledEntriesAndOpensAfterTheDelay)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    const int fuel = m.menuIdOf("fuel");
+    const int boost = m.menuIdOf("boostDlg");
+    m.showDialog(fuel);
+    rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, 0);
+    m.refreshMenu(rig.bar);
+    // Nothing enabled after it: the dialog stays.
+    m.changeToNextDialog("fuel");
+    EXPECT_NE(m.getOpenFrame(fuel), nullptr);
+
+    rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, 1);
+    m.refreshMenu(rig.bar);
+    m.changeToNextDialog("fuel");
+    EXPECT_EQ(m.getOpenFrame(fuel), nullptr);
+    EXPECT_TRUE(runEventLoopUntil([&] { return m.getOpenFrame(boost) != nullptr; }, 10000));
+    m.changeToPreviousDialog("boostDlg");
+    EXPECT_TRUE(runEventLoopUntil([&] { return m.getOpenFrame(fuel) != nullptr; }, 10000));
+    EXPECT_EQ(m.getOpenDialogNames().size(), 1u);
+}
+
+TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
+{
+    ManagerRig rig;
+    // A super table the description does not know has no current table; a special panel not built yet;
+    // a kind whose creator is registered by its module.
+    auto* ghost = new SuperTableDescriptor;
+    ghost->name = "ghost";
+    rig.d.data.m_superTables["ghost"] = ghost;
+    rig.d.data.registerEditor("ghostST", "supertable", ghost);
+    rig.d.data.registerEditor("outputChannels", "dialog", new StringObject("outputChannels"));
+    auto* curve = new QuorCurveDialogDesc;
+    rig.d.data.registerEditor("aCurve", "curve", curve);
+    for (const char* name : {"ghostST", "outputChannels", "aCurve"})
+        rig.d.data.m_userMenus->addUserMenuItem("Extra", name, name, 0, "");
+    int created = 0;
+    UserDialogFrame::registerCreator("curve", [&](UserDialogFrame& frame, wxObject* definition,
+                                                  const UserDialogFrame::Sources& sources) {
+        EXPECT_EQ(definition, curve);
+        EXPECT_EQ(sources.stData, &rig.mgr);
+        ++created;
+        frame.setLayout("A curve");
+        return true;
+    });
+    LogCapture log;
+    UserDialogManager& m = rig.start();
+    m.showDialog(m.menuIdOf("ghostST"));
+    m.showDialog(m.menuIdOf("outputChannels"));
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("ghostST")), nullptr);
+    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("outputChannels")), nullptr);
+    EXPECT_EQ(log.count("\"ghost\" has no current table"), 1);
+    EXPECT_EQ(log.count("\"outputChannels\" is not available"), 1);
+    // No hidden frame is left behind.
+    size_t frames = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        frames += dynamic_cast<UserDialogFrame*>(w) != nullptr;
+    EXPECT_EQ(frames, 0u);
+
+    m.showDialog(m.menuIdOf("aCurve"));
+    EXPECT_EQ(created, 1);
+    ASSERT_NE(m.getOpenFrame(m.menuIdOf("aCurve")), nullptr);
+    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("aCurve"))->GetTitle(), "A curve");
+    UserDialogFrame::registerCreator("curve", {});
+    m.closeAllDialog();
+    rig.d.data.m_superTables.erase("ghost");
+    delete ghost;
+    delete curve;
+}
+
+TEST(UserDialogFrame, TableButtonRowsFollowTheDefinition)
+{
+    QuorTableDesc table;
+    EXPECT_EQ(UserDialogFrame::tableButtons(table), UserDialogFrame::BUTTONS_ALL);
+    table.is3D = true;
+    EXPECT_EQ(UserDialogFrame::tableButtons(table), UserDialogFrame::BUTTONS_NO_IMPORT);
+    table.useTableMapper = true;
+    EXPECT_EQ(UserDialogFrame::tableButtons(table), UserDialogFrame::BUTTONS_TABLE_MAPPER);
+}
