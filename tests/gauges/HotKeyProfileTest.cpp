@@ -4,6 +4,7 @@
 #include "tests/gauges/FlagGraphTestSupport.h"
 #include "tests/gauges/GraphTestSupport.h"
 #include "widgets/HotKeyManager.h"
+#include "widgets/gauges/HotKeyDefaults.h"
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
 
 #include <wx/ffile.h>
@@ -60,6 +61,7 @@ protected:
     HotKeyProfile()
     {
         prepareGraphWorld(page.world, theme);
+        RegisterGraphHotKeys();
         const wxString made = page.world.temp.file("hotkeys");
         wxMkdir(made);
         DirHelper::SetPath(DH_HOTKEYS, made);
