@@ -1,8 +1,10 @@
-// A dashboard page of 20 gauges (five each of needle, digital, arc bar and text) in a real window, fed
-// through the realtime manager with packets arriving at the wire rate of the device link (115200 baud,
-// 75-byte records: 153.6 a second). Each packet is decoded, handed to the gauges when the minimum
-// refresh interval (0 or 20 ms) allows, and the window is repainted at once. Reported: the GUI-thread
-// time per update of all 20 gauges (goal under 10 ms) and the updates reached per second.
+// A dashboard page of 20 gauges (four needles, four digitals, three each of arc bar, text, value-history
+// graph on the anti-aliased canvas and value-history graph in OpenGL) in a real window, fed through the
+// realtime manager with packets arriving at the wire rate of the device link (115200 baud, 75-byte
+// records: 153.6 a second). Each packet is decoded, handed to the gauges when the minimum refresh interval
+// (0 or 20 ms) allows, pending events (the graphs' repaint timer) are run and the window is repainted at
+// once. Reported: the GUI-thread time per update of all 20 gauges (goal under 10 ms) and the updates
+// reached per second.
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -14,9 +16,12 @@
 #include "widgets/GaugeProperties.h"
 #include "widgets/QUORGaugeDesc.h"
 #include "widgets/gauges/ArcBarGauge.h"
+#include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorGaugeAgg.h"
 #include "widgets/gauges/QuorGaugeDigital.h"
+#include "widgets/gauges/QuorGraphWidgetAgg.h"
+#include "widgets/gauges/QuorGraphWidgetOpenGL.h"
 #include "widgets/gauges/QuorTextWidget.h"
 
 #include <benchmark/benchmark.h>
@@ -120,6 +125,7 @@ struct GaugePage
         ConfigHelper2::init();
         QDPreferences::SetValue("/gauges/graph_qual", 2L);
         RegisterNeedleDigitalArcTextGauges();
+        RegisterFlagAndGraphGauges();
 
         const char* names[] = {"rpm", "map", "tps", "egt"};
         int offset = 0;
@@ -138,14 +144,14 @@ struct GaugePage
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1280, 900));
         for (int i = 0; i < 20; ++i)
         {
-            const int kind = i % 4;
+            const int kind = i % 6;
             GaugeProperties record;
             record.m_symbolName = names[i / 5];
             record.m_themeName = "Bench";
             record.m_x = (i % 5) * 250;
             record.m_y = (i / 5) * 210;
             record.m_width = 240;
-            record.m_height = kind == 0 ? 200 : (kind == 3 ? 60 : 120);
+            record.m_height = kind == 0 ? 200 : (kind == 3 ? 60 : (kind >= 4 ? 160 : 120));
             QuorWidgetBase* gauge = nullptr;
             switch (kind)
             {
@@ -158,8 +164,14 @@ struct GaugePage
             case 2:
                 gauge = new ArcBarGauge(frame, wxID_ANY, nullptr, &store, record);
                 break;
-            default:
+            case 3:
                 gauge = new QuorTextWidget(frame, wxID_ANY, nullptr, &store, record);
+                break;
+            case 4:
+                gauge = new QuorGraphWidgetAgg(frame, wxID_ANY, nullptr, &store, record);
+                break;
+            default:
+                gauge = new QuorOpenGLWidget<QuorGraphWidgetOpenGL>(frame, wxID_ANY, nullptr, &store, record);
                 break;
             }
             gauge->m_gaugeProperties.m_symbolName = record.m_symbolName;
@@ -237,7 +249,10 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
             page.rt->filteredNotifyViewers();
             const bool updated = counter.passes != passes;
             if (updated)
-                page.frame->Update(); // the repaints the values asked for, now
+            {
+                wxTheApp->Yield(true); // the graphs repaint from their timer
+                page.frame->Update();  // the repaints the values asked for, now
+            }
             const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
             busy += spent;
             if (updated)

@@ -137,6 +137,11 @@ void GaugeDescManagerSQL::Init()
     m_diffGaugeDescMgr = CreateDiffGaugeDescMgr();
     delete m_colsGaugeDescMgr;
     m_colsGaugeDescMgr = CreateColsGaugeDescMgr();
+    if (!m_ownFlagDescs)
+    {
+        m_ownFlagDescs = std::make_unique<QuorFlagDescManager>();
+        m_flagDescs = m_ownFlagDescs.get();
+    }
 }
 
 WidgetThemeTableArray* GaugeDescManagerSQL::GetWidgetThemes()
@@ -147,6 +152,9 @@ WidgetThemeTableArray* GaugeDescManagerSQL::GetWidgetThemes()
 void GaugeDescManagerSQL::LoadDescriptors(int device)
 {
     LoadDescriptors(DatabaseHelper::getDescriptorFile(device));
+    // A refused flag file keeps the flags shown so far; the store logs why.
+    if (m_ownFlagDescs)
+        m_ownFlagDescs->LoadDescriptorFromFile(DatabaseHelper::getFlagDescriptorFile(device));
     const wxString path = DeviceConfigHelper::getDevicePath(device);
     const std::pair<MultiSymbolGaugeDescMgr*, std::pair<wxString, wxString>> stores[] = {
         {m_diffGaugeDescMgr, {DatabaseHelper::getDiffGaugeFile(device), path + "/diffGaugeFile"}},

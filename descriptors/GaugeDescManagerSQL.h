@@ -3,6 +3,7 @@
 // editor layout "GDDesc.xml" and the two multi-symbol gauge profile stores.
 #pragma once
 
+#include "descriptors/FlagDescStore.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
 #include "widgets/GaugeProperties.h"
 
@@ -104,6 +105,8 @@ public:
     wxSQLite3Database m_settingsDb;
     std::vector<GDDesc> m_gdds;
     MultiSymbolGaugeDescMgr* m_diffGaugeDescMgr = nullptr;
+    /// The flag store Init creates and every device load refills; m_flagDescs points at it.
+    std::unique_ptr<QuorFlagDescManager> m_ownFlagDescs;
     MultiSymbolGaugeDescMgr* m_colsGaugeDescMgr = nullptr;
 
 private:

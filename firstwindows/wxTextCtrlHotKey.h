@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/Observable.h"
-#include "firstwindows/ControlColorContentValidator.h"
+#include "common/ui/ControlColorContentValidator.h"
 
 #include <wx/textctrl.h>
 

@@ -1,8 +1,14 @@
 #include "widgets/HotKeyManager.h"
 
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+
 #include <wx/arrimpl.cpp>
 #include <wx/event.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/object.h>
+#include <wx/wxsqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -195,6 +201,8 @@ wxHotKeyManager::wxHotKeyManager(const wxString& className)
 void wxHotKeyManager::load(const wxString& className)
 {
     m_className = className;
+    if (loadStored(className))
+        return;
     const auto found = profiles().find(m_className);
     if (found == profiles().end())
         return;
@@ -204,6 +212,105 @@ void wxHotKeyManager::load(const wxString& className)
         if (b.keyCode != 0)
             m_bindings.push_back(Binding{b.symbol, KeyString(b.keyCode, b.modifiers)});
     }
+}
+
+namespace {
+// A file name read from a hot-key database, as a path inside the hot-keys folder; empty when the name
+// is absolute or climbs out of the folder.
+wxString hotKeyStoreFile(const wxString& folder, const wxString& stored)
+{
+    if (stored.empty())
+        return wxString();
+    wxFileName name(stored);
+    if (name.IsAbsolute() || name.GetFullName().empty())
+        return wxString();
+    for (const wxString& part : name.GetDirs())
+        if (part == ".." || part == ".")
+            return wxString();
+    return folder + stored;
+}
+} // namespace
+
+bool wxHotKeyManager::loadStored(const wxString& className)
+{
+    if (className.empty())
+        return false;
+    const wxString folder = DirHelper::GetPath(DH_HOTKEYS, true);
+    const wxString profilesFile = folder + "profiles.db";
+    const wxString targetsFile = folder + "targets.db";
+    if (!wxFileExists(profilesFile) || !wxFileExists(targetsFile))
+        return false;
+    std::vector<Event> events;
+    std::vector<Binding> bindings;
+    wxString profileFile;
+    try
+    {
+        wxString eventsFile;
+        {
+            wxSQLite3Database db;
+            db.Open(profilesFile, wxString(), WXSQLITE_OPEN_READONLY);
+            wxSQLite3Statement attach = db.PrepareStatement("ATTACH DATABASE ? AS targetdb");
+            attach.Bind(1, targetsFile);
+            attach.ExecuteUpdate();
+            wxSQLite3Statement query = db.PrepareStatement(
+                "SELECT p.filename, t.symboltablefile FROM profiles p INNER JOIN targetdb.targets t ON "
+                "p.target_id = t.id WHERE t.class_symbol = ? AND p.isuse = 1 ORDER BY p.id LIMIT 1");
+            query.Bind(1, className);
+            wxSQLite3ResultSet row = query.ExecuteQuery();
+            if (row.NextRow())
+            {
+                profileFile = hotKeyStoreFile(folder, row.GetString(0, wxString()));
+                eventsFile = hotKeyStoreFile(folder, row.GetString(1, wxString()));
+            }
+            row.Finalize();
+            query.Finalize();
+            db.Close();
+        }
+        if (profileFile.empty() || eventsFile.empty())
+        {
+            Logger::logf(0, "wxHotKeyManager: no stored hot-key profile in use for %s", className);
+            return false;
+        }
+        if (!wxFileExists(profileFile) || !wxFileExists(eventsFile))
+        {
+            Logger::logf(0, "wxHotKeyManager: hot-key file missing for %s: %s", className,
+                         wxFileExists(profileFile) ? eventsFile : profileFile);
+            return false;
+        }
+        wxSQLite3Database db;
+        db.Open(profileFile);
+        db.ExecuteUpdate("CREATE TABLE IF NOT EXISTS [hotkeys] ([id] INTEGER  NOT NULL PRIMARY KEY "
+                         "AUTOINCREMENT,[event_id] INTEGER  NULL,[keystring] VARCHAR(64)  NULL);");
+        wxSQLite3Statement attach = db.PrepareStatement("ATTACH DATABASE ? AS eventsdb");
+        attach.Bind(1, eventsFile);
+        attach.ExecuteUpdate();
+        wxSQLite3ResultSet eventRows =
+            db.ExecuteQuery("SELECT symbol, title FROM eventsdb.hotkeyevent ORDER BY event_id");
+        while (eventRows.NextRow())
+            events.push_back(Event{eventRows.GetString(0, wxString()), eventRows.GetString(1, wxString())});
+        eventRows.Finalize();
+        // In the order the bindings were added, so a key bound twice runs the event bound first.
+        wxSQLite3ResultSet keyRows =
+            db.ExecuteQuery("SELECT e.symbol, h.keystring FROM hotkeys h INNER JOIN eventsdb.hotkeyevent e ON "
+                            "h.event_id = e.event_id ORDER BY h.id");
+        while (keyRows.NextRow())
+        {
+            const wxString keyString = keyRows.GetString(1, wxString());
+            if (!keyString.empty())
+                bindings.push_back(Binding{keyRows.GetString(0, wxString()), keyString});
+        }
+        keyRows.Finalize();
+        db.Close();
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        Logger::logf(0, "wxHotKeyManager: hot-key profile of %s unreadable: %s", className, e.GetMessage());
+        return false;
+    }
+    m_profileDbFile = profileFile;
+    m_events = std::move(events);
+    m_bindings = std::move(bindings);
+    return true;
 }
 
 namespace {

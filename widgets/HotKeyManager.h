@@ -1,6 +1,8 @@
 // Hot-key profiles of widget classes: which key string runs which event symbol, and the symbols' titles.
-// Each class has a default profile registered by the class itself; the profile is found by the class
-// name of the target's run-time class information.
+// Each class has a default profile registered by the class itself; the profile in use that the user keeps
+// in the hot-keys folder ("profiles.db", "targets.db", the target's events and profile databases) takes
+// its place when there is one. The profile is found by the class name of the target's run-time class
+// information.
 #pragma once
 
 #include <wx/arrstr.h>
@@ -60,8 +62,14 @@ public:
     /// The registered default profile of a class; empty for a class without one.
     static std::vector<HotKeyBinding> DefaultBindings(const wxString& className);
 
+    /// The stored profile's database in use, empty while the default profile is used.
+    const wxString& GetProfileDbFile() const { return m_profileDbFile; }
+
 private:
     void load(const wxString& className);
+    /// Replaces the default profile by the stored profile in use for the class; false (defaults kept)
+    /// when the hot-keys folder holds none or it cannot be read.
+    bool loadStored(const wxString& className);
 
     struct Event
     {
@@ -75,6 +83,7 @@ private:
     };
 
     wxString m_className;
+    wxString m_profileDbFile;
     std::vector<Event> m_events;
     std::vector<Binding> m_bindings;
 };

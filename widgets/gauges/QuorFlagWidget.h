@@ -6,7 +6,7 @@
 #include "common/Containers.h"
 #include "common/LayoutUpdaterBase.h"
 #include "widgets/QuorWidgetBase.h"
-#include "widgets/gauges/FlagDescStore.h"
+#include "descriptors/FlagDescStore.h"
 
 #include <wx/timer.h>
 

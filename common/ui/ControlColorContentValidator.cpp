@@ -1,4 +1,4 @@
-#include "firstwindows/ControlColorContentValidator.h"
+#include "common/ui/ControlColorContentValidator.h"
 
 #include "common/EditorEvents.h"
 
@@ -20,6 +20,11 @@ void ControlColorContentValidator::CreateValidator(wxWindow* control, const wxSt
     {
         if (value.empty() || value == nullText)
             text->ChangeValue(nullText);
+    }
+    else if (auto* combo = wxDynamicCast(control, wxComboBox))
+    {
+        if (value.empty() || value == nullText)
+            combo->ChangeValue(nullText);
     }
     SetStyleEx();
 }

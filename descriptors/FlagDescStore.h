@@ -1,10 +1,10 @@
-// The flag store as the flag-state gauge sees it: flags (ECU symbols whose whole-number value names a
-// state), their groups, and the two built-in states for values no flag state matches and for values that
-// are not valid. Loading flags from a device's database belongs to the store's own subsystem; here the
-// store is filled by its owner.
+// The flag store: flags (ECU symbols whose whole-number value names a state) with their states and groups,
+// read from a device's flag database ("flags", "states", "groups"), and the two built-in states for values
+// no flag state matches and for values that are not valid.
 #pragma once
 
 #include "common/wxVariantHash.h"
+#include "config/wxSqliteHelper.h"
 
 #include <wx/colour.h>
 #include <wx/string.h>
@@ -75,6 +75,16 @@ public:
     /// Drops every flag and group, as a reload does before it fills the store again.
     void Clear();
 
+    /// Reads every flag with its states and the groups from a flag database, creating missing tables and
+    /// columns. The file is read aside: on any failure (empty path, no database, an SQLite error, logged)
+    /// the store keeps what it held and false is returned. Flags whose group is missing are not loaded;
+    /// of two flags with one name the last by group title, then title, wins.
+    bool LoadDescriptorFromFile(const wxString& filePath);
+    /// The file of the last successful load; empty before.
+    const wxString& GetFilePath() const { return m_filePath; }
+    /// The tables of a flag database as declared columns.
+    static ColumnDescArrayHash FlagTables();
+
     /// The flag of that name, else the built-in "nulldesc".
     const QuorFlagDesc* GetQuorFlagDesc(const wxString& name) const;
     /// The flag with that "id", else the built-in "nulldesc".
@@ -96,6 +106,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<QuorFlagDesc>> m_flags;
+    wxString m_filePath;
     QuorFlagDesc m_nullDesc;
     QuorFlagStateDesc m_defaultState;
     QuorFlagStateDesc m_disabledState;
