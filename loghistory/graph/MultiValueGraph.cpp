@@ -69,6 +69,27 @@ int mvgThemeInt(const MultiGraphTheme& theme, const char* name, int fallback, in
     return static_cast<int>(v);
 }
 
+// The lane layer over the background as an opaque picture: one integer blend per pixel here is far
+// cheaper than handing a bitmap with alpha to the window system on every paint.
+wxBitmap mvgOpaqueLanes(const wxImage& layer, const wxColour& bg)
+{
+    const int w = layer.GetWidth(), h = layer.GetHeight();
+    wxImage out(w, h, false);
+    unsigned char* d = out.GetData();
+    const unsigned char* src = layer.GetData();
+    const unsigned char* alpha = layer.HasAlpha() ? layer.GetAlpha() : nullptr;
+    const unsigned back[3] = {bg.Red(), bg.Green(), bg.Blue()};
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned a = alpha ? alpha[i] : 255u;
+        for (int c = 0; c < 3; ++c)
+            d[i * 3 + c] =
+                static_cast<unsigned char>((src[i * 3 + c] * a + back[c] * (255u - a) + 127u) / 255u);
+    }
+    return wxBitmap(out, 24);
+}
+
 unsigned mvgProfileId(const wxString& text)
 {
     unsigned long id = 0;
@@ -286,6 +307,7 @@ void MultiValueGraph::ConfigureLanes()
     theme.cellSeparator = m_cellSeparator;
     theme.minDataSize = m_minDataSize;
     m_lanes.Configure(std::move(lanes), theme, m_lanesArea.width, m_lanesArea.height);
+    m_lanesPictureStale = true;
     for (const auto& offset : m_offsets)
         m_lanes.SetOffset(offset.first, offset.second);
     m_lanes.SetColumnWidth(std::max(1, m_zoom.magnify));
@@ -487,6 +509,7 @@ void MultiValueGraph::ShowRange(int from, int to)
     m_lanes.ClearGraphDataArray();
     m_lanes.DrawGraph(std::move(records));
     m_lanes.MakeGraphBitmap(true);
+    m_lanesPictureStale = true;
     m_needRepaint = true;
 }
 
@@ -1278,7 +1301,18 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         return;
     }
 
-    // Lane separators, then the lanes layer.
+    // The lanes layer, then the lane separators over it.
+    const wxImage& layer = m_lanes.Layer();
+    if (layer.IsOk())
+    {
+        if (!m_lanesPicture.IsOk() || m_lanesPictureStale)
+        {
+            m_lanesPicture = mvgOpaqueLanes(layer, bg);
+            m_lanesPictureStale = false;
+        }
+        dc.DrawBitmap(m_lanesPicture, c.x - layer.GetWidth(), m_lanesArea.y, false);
+    }
+
     const int lanes = static_cast<int>(Desc().nodes.size());
     dc.SetPen(wxPen(theme.GetColor("separatorcolor", wxColour(80, 80, 80))));
     for (int i = 1; i <= lanes; ++i)
@@ -1287,10 +1321,6 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             loggraph::LaneBounds(m_lanesArea.height, lanes, i - 1, m_cellSeparator);
         dc.DrawLine(0, m_lanesArea.y + span.bottom + 1, c.x, m_lanesArea.y + span.bottom + 1);
     }
-    const wxImage& layer = m_lanes.Layer();
-    if (layer.IsOk())
-        dc.DrawBitmap(wxBitmap(layer, 32), c.x - layer.GetWidth(), m_lanesArea.y, true);
-
     // Titles with the value at the cursor.
     const DoubleHash* atCursor = nullptr;
     for (const auto& col : m_lanes.Columns())

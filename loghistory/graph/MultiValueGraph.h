@@ -247,6 +247,8 @@ private:
     int m_scrollBarPos = 0;
 
     wxRect m_lanesArea;
+    wxBitmap m_lanesPicture; // the lane layer over the background, rebuilt when the layer changes
+    bool m_lanesPictureStale = true;
     wxSize m_lastClientSize;
     std::map<wxString, wxString> m_bubbles;
     std::vector<wxString> m_titles;

@@ -349,6 +349,16 @@ TEST(MultiValueGraph, StepKeysMoveTheCursorAndTheSelectModifierGrowsASelection)
     EXPECT_EQ(g->GetAnchor(), -1);
     EXPECT_EQ(g->GetCursorIdx(), start + 2);
 
+    // A step into the screen's last twentieth scrolls the screen by a fifth of it; the cursor goes on.
+    const int left = g->GetLeftIdx(), right = g->GetRightIdx();
+    Key(g, WXK_END);
+    EXPECT_EQ(g->GetCursorIdx(), right - 1);
+    EXPECT_NEAR(g->GetLeftIdx() - left, (right - left) / 5, 2);
+    const int before = g->GetLeftIdx();
+    Key(g, WXK_RIGHT);
+    EXPECT_EQ(g->GetCursorIdx(), right);
+    EXPECT_EQ(g->GetLeftIdx(), before);
+
     // The log's end and beyond: the cursor stops at N-1.
     Key(g, WXK_END, wxMOD_CONTROL);
     EXPECT_EQ(g->GetCursorIdx(), 1999);
