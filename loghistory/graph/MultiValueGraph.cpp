@@ -493,6 +493,12 @@ void MultiValueGraph::ShowRange(int from, int to)
     const int n = getHistoryLen();
     if (loggraph::IsSlimData(n))
         return;
+    if (m_statJob)
+    {
+        // A statistics worker is reading this history: the records wait for its end.
+        m_pendingRange = {from, to};
+        return;
+    }
     int r = std::max(1, m_zoom.resolution);
     to = std::max(0, std::min(to, n - 1));
     from = std::max(0, std::min(from, to));
@@ -731,6 +737,8 @@ void MultiValueGraph::SetScrollBar()
 
 void MultiValueGraph::OnScrollBar(wxScrollEvent& event)
 {
+    if (m_statJob)
+        return;
     if (MoveScreenTo(event.GetPosition()))
         m_needRepaint = true;
 }
@@ -865,6 +873,9 @@ void MultiValueGraph::SelectSymbolStep(int dir)
 
 void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
 {
+    // While statistics run the graph takes no input, as behind a modal progress window.
+    if (m_statJob)
+        return;
     if (IsEditMode())
     {
         event.Skip();
@@ -899,6 +910,8 @@ void MultiValueGraph::OnKeyUp(wxKeyEvent& event)
 
 bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& value)
 {
+    if (m_statJob)
+        return false;
     if (name == "setzoom")
     {
         loggraph::Zoom z;
@@ -952,6 +965,8 @@ void MultiValueGraph::KlappeToolbar()
 
 void MultiValueGraph::OnLeftDown(wxMouseEvent& event)
 {
+    if (m_statJob)
+        return;
     if (IsEditMode() || IsSlimData() || !m_initialised)
     {
         event.Skip();
@@ -1047,7 +1062,7 @@ void MultiValueGraph::OnMouseEnterLeave(wxMouseEvent& event)
 
 void MultiValueGraph::OnMouseWheel(wxMouseEvent& event)
 {
-    if (IsSlimData() || !m_initialised)
+    if (IsSlimData() || !m_initialised || m_statJob)
         return;
     const bool up = event.GetWheelRotation() > 0;
     if (event.ControlDown())
@@ -1095,6 +1110,8 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
 
 void MultiValueGraph::OnMouseRightDown(wxMouseEvent& event)
 {
+    if (m_statJob)
+        return;
     if (IsEditMode())
     {
         event.Skip();
@@ -1216,6 +1233,13 @@ void MultiValueGraph::OnStatEvent(GeneralEvent& event)
     if (id == loggraph::StatisticsJob::kOverallEventId)
         m_overallStats = std::move(job->Overall());
     job.reset();
+    if (m_pendingRange.first >= 0)
+    {
+        const auto range = m_pendingRange;
+        m_pendingRange = {-1, -1};
+        ShowRange(range.first, range.second);
+        NormalizeCursor();
+    }
     if (id == loggraph::StatisticsJob::kRangeEventId)
     {
         const wxVariantHash values = event.GetValues();

@@ -147,7 +147,8 @@ public:
 
     // Statistics on a worker: one symbol over a range (shown beside its value), and every symbol over
     // the whole log (the value boxes gain Max/Min). A progress window is shown while a job runs and is
-    // hidden when its end arrives, whatever the job found. A request while a job runs is dropped.
+    // hidden when its end arrives, whatever the job found. A request while a job runs is dropped, and the
+    // graph takes no input until the end: the worker reads the graph's history, which is not shared.
     bool startOverallStatisticsCalculationProcess();
     bool CalcStat(int start, int end, const wxString& symbol, const wxString& title);
     bool IsStatRunning() const { return static_cast<bool>(m_statJob); }
@@ -277,6 +278,7 @@ private:
     wxWindow* m_statProgress = nullptr;
     wxVariantHashHash m_overallStats;
     wxVariantHash m_rangeStat;
+    std::pair<int, int> m_pendingRange{-1, -1}; // a redraw asked for while statistics ran
     SaveHooks m_saveHooks;
     FirmwareInfo m_firmwareInfo;
 

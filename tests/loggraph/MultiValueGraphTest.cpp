@@ -649,8 +649,12 @@ TEST(MultiValueGraph, StatisticsShowAndAlwaysHideTheProgressWindowAndTheBoxesGai
     ASSERT_TRUE(g->startOverallStatisticsCalculationProcess());
     ASSERT_NE(g->GetStatProgressWindow(), nullptr);
     EXPECT_TRUE(g->GetStatProgressWindow()->IsShown());
-    // A second request while the first runs is dropped, not stacked.
+    // A second request while the first runs is dropped, not stacked; keys wait for the end (the worker
+    // reads the graph's history).
     EXPECT_FALSE(g->CalcStat(0, 10, "ch0", "In selected:"));
+    const int cursor = g->GetCursorIdx();
+    Key(g, WXK_RIGHT);
+    EXPECT_EQ(g->GetCursorIdx(), cursor);
     ASSERT_TRUE(runEventLoopUntil([g] { return !g->IsStatRunning(); }, 60000));
     EXPECT_FALSE(g->GetStatProgressWindow()->IsShown());
     const auto ch0 = g->GetOverallStats().find("ch0");
