@@ -6,6 +6,7 @@
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/graph/MultiValueGraph.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
@@ -16,6 +17,10 @@ void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
+    // The log graphs' profiles and themes live as long as the program; until a store loads some, every
+    // graph draws with the built-in look.
+    static MultiGraphDescManager* logGraphProfiles = new MultiGraphDescManager;
+    MultiValueGraph::Register(logGraphProfiles);
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
