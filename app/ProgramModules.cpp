@@ -8,6 +8,7 @@
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/graph/MultiValueGraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
@@ -19,6 +20,10 @@ void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
+    // The log graphs' profiles and themes live as long as the program; until a store loads some, every
+    // graph draws with the built-in look.
+    static MultiGraphDescManager* logGraphProfiles = new MultiGraphDescManager;
+    MultiValueGraph::Register(logGraphProfiles);
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();

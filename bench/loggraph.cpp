@@ -1,12 +1,17 @@
 // Log graph speed: zooming all the way out over a 360 000-record log with 8 lanes at 1280 x 800, from
 // the choice of records through the history's record fetch to the composed lane layer, with the
-// history's record cache warm (the same records again) and cold (purged before each redraw).
+// history's record cache warm (the same records again) and cold (purged before each redraw); then the
+// same through the graph gauge itself, from its whole-log key to one paint, and a cursor step that
+// scrolls the screen by a fifth.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -16,6 +21,7 @@
 #include "data/symbols/SymbolMgr.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/graph/LaneComposer.h"
+#include "loghistory/graph/MultiValueGraph.h"
 
 namespace {
 
@@ -28,8 +34,6 @@ struct GraphWorld
 {
     GraphWorld()
     {
-        // The history runs timers; the library stays initialised until the process ends.
-        wxInitialize();
         for (int i = 0; i < kLanes; ++i)
         {
             auto* s = new Symbol;
@@ -134,4 +138,153 @@ void BM_ZoomOutRedrawCold(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomOutRedrawCold)->Unit(benchmark::kMillisecond);
 
+// The gauge over the same history: 8 lanes of one symbol each, a theme of usual bar sizes.
+struct GaugeWorld
+{
+    GaugeWorld()
+    {
+        auto desc = std::make_unique<MultiGraphDesc>();
+        desc->id = 1;
+        for (int c = 0; c < kLanes; ++c)
+        {
+            MultiGraphDescNode node;
+            wxVariantHash entry;
+            entry["id"] = static_cast<long>(c + 1);
+            entry["name"] = wxString::Format("ch%d", c);
+            entry["min"] = 0.0;
+            entry["max"] = 60000.0;
+            entry["limit_max"] = 55000.0;
+            entry["color"] = "rgb(40, 120, 255)";
+            node.symbols.push_back(entry);
+            desc->nodes.push_back(node);
+        }
+        profiles.AddDesc(std::move(desc));
+        auto theme = std::make_unique<MultiGraphTheme>();
+        theme->id = 1;
+        for (const char* key : {"captionsize", "timerulerbarsize", "statusbarsize", "summarybarsize"})
+            theme->props[key] = 20L;
+        theme->props["cellseparator"] = 2L;
+        theme->props["linewidth"] = 1.5;
+        profiles.AddTheme(std::move(theme));
+
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(kWidth + 40, kHeight + 60));
+        GaugeProperties record;
+        record.m_type = 7;
+        record.m_descName = "1";
+        record.m_themeName = "1";
+        record.m_width = kWidth;
+        record.m_height = kHeight;
+        graph =
+            new MultiValueGraph(frame, wxID_ANY, nullptr, nullptr, record, World().history.get(), &profiles);
+        graph->SetSize(kWidth, kHeight);
+        frame->Show();
+        graph->Show();
+        graph->InitGauge();
+        canvas = wxBitmap(kWidth, kHeight, 24);
+    }
+
+    void Paint()
+    {
+        wxMemoryDC dc(canvas);
+        graph->PaintTo(dc);
+    }
+
+    MultiGraphDescManager profiles;
+    wxFrame* frame = nullptr;
+    MultiValueGraph* graph = nullptr;
+    wxBitmap canvas;
+};
+
+GaugeWorld& Gauge()
+{
+    static GaugeWorld* world = new GaugeWorld;
+    return *world;
+}
+
+void BM_GaugeZoomOutAndPaintWarm(benchmark::State& state)
+{
+    GaugeWorld& g = Gauge();
+    g.graph->RunHotKeySymbol("MG_MAGNIFY_ALL", false);
+    for (auto _ : state)
+    {
+        g.graph->RunHotKeySymbol("MG_MAGNIFY_ALL", false);
+        g.Paint();
+    }
+    state.counters["resolution"] = g.graph->GetZoom().resolution;
+}
+BENCHMARK(BM_GaugeZoomOutAndPaintWarm)->Unit(benchmark::kMillisecond);
+
+void BM_GaugeZoomOutAndPaintCold(benchmark::State& state)
+{
+    GaugeWorld& g = Gauge();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        World().history->purgeCache();
+        state.ResumeTiming();
+        g.graph->RunHotKeySymbol("MG_MAGNIFY_ALL", false);
+        g.Paint();
+    }
+}
+BENCHMARK(BM_GaugeZoomOutAndPaintCold)->Unit(benchmark::kMillisecond);
+
+// The paint alone, of the whole-log picture.
+void BM_GaugePaintOnly(benchmark::State& state)
+{
+    GaugeWorld& g = Gauge();
+    g.graph->RunHotKeySymbol("MG_MAGNIFY_ALL", false);
+    for (auto _ : state)
+        g.Paint();
+}
+BENCHMARK(BM_GaugePaintOnly)->Unit(benchmark::kMillisecond);
+
+// At 100 %: the cursor on the last column before the screen's edge margin, so that one step right
+// scrolls the screen by a fifth (fetching and drawing the screen's columns again) and is painted.
+void BM_GaugeCursorStepScrollsAFifth(benchmark::State& state)
+{
+    GaugeWorld& g = Gauge();
+    g.graph->SendToolBarCommand("setzoom", "100");
+    g.graph->MoveCursorTo(static_cast<int>(kRecords / 4));
+    int scrolled = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (g.graph->GetRightIdx() > static_cast<int>(kRecords) - 2 * kWidth)
+            g.graph->MoveCursorTo(static_cast<int>(kRecords / 4));
+        const int edge = g.graph->GetRightIdx() - static_cast<int>(0.05 * g.graph->getScreenDataMaxLen());
+        g.graph->MoveCursor(edge - g.graph->GetCursorIdx(), false);
+        const int left = g.graph->GetLeftIdx();
+        state.ResumeTiming();
+        g.graph->MoveCursor(1, false);
+        g.Paint();
+        scrolled += g.graph->GetLeftIdx() > left ? 1 : 0;
+    }
+    state.counters["scrolled"] = scrolled;
+}
+BENCHMARK(BM_GaugeCursorStepScrollsAFifth)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+class LogGraphBenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+wxIMPLEMENT_APP_NO_MAIN(LogGraphBenchApp);
+
+int main(int argc, char** argv)
+{
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
+    {
+        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
+        return 2;
+    }
+    wxInitAllImageHandlers();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->ProcessIdle();
+    wxEntryCleanup();
+    return 0;
+}

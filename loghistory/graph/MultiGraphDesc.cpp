@@ -1,5 +1,7 @@
 #include "loghistory/graph/MultiGraphDesc.h"
 
+#include <algorithm>
+
 #include "common/Logger.h"
 
 const wxVariantHash* MultiGraphDesc::FindBy(const wxVariant& value, const wxString& key,
@@ -104,4 +106,26 @@ const MultiGraphTheme& MultiGraphDescManager::ResolveTheme(unsigned id) const
     }
     Logger::log(LOG_WARNING, wxString::Format("log graph theme %u is not loaded, using built-in values", id));
     return m_defaultTheme;
+}
+
+namespace {
+template <class Map> std::vector<std::pair<unsigned, wxString>> profilesByTitle(const Map& profiles)
+{
+    std::vector<std::pair<unsigned, wxString>> out;
+    for (const auto& entry : profiles)
+        out.emplace_back(entry.first, entry.second->title);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    return out;
+}
+} // namespace
+
+std::vector<std::pair<unsigned, wxString>> MultiGraphDescManager::GetMultiGraphDescProfiles() const
+{
+    return profilesByTitle(m_descs);
+}
+
+std::vector<std::pair<unsigned, wxString>> MultiGraphDescManager::GetMultiGraphThemeProfiles() const
+{
+    return profilesByTitle(m_themes);
 }

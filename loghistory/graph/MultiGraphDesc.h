@@ -54,6 +54,10 @@ public:
     const MultiGraphDesc* GetMultiGraphDesc(unsigned id) const;
     const MultiGraphTheme* GetMultiGraphTheme(unsigned id) const;
 
+    // Loaded profiles as (id, title), ordered by title; the popup menu lists them.
+    std::vector<std::pair<unsigned, wxString>> GetMultiGraphDescProfiles() const;
+    std::vector<std::pair<unsigned, wxString>> GetMultiGraphThemeProfiles() const;
+
     // What the graph draws with: the profile of the id, else profile 1, else an empty built-in profile,
     // with one log line when it falls back. A stored id can outlive its profile.
     const MultiGraphDesc& ResolveDesc(unsigned id) const;

@@ -17,10 +17,18 @@ std::vector<RulerTick> LayoutRulerTicks(const std::vector<int>& times, double x0
     const int step = RulerStep(RulerShare(t0, t1, majorDiv));
     if (step <= 0)
         return ticks;
+    // The first multiple of the step at or after t0 (t1 + 1 when none lies up to t1), found at once: a log
+    // of hours has steps of many thousand milliseconds.
     long long a = t0;
     if (t1 >= t0)
-        while (a % step != 0 && a <= t1)
-            ++a;
+    {
+        long long q = static_cast<long long>(t0) / step;
+        if (t0 % step != 0 && t0 > 0)
+            ++q;
+        a = q * step;
+        if (a > t1)
+            a = static_cast<long long>(t1) + 1;
+    }
     long long t = (a == step) ? (x0 > 0 ? 0 : step) : a;
     for (; t < t1; t += step)
     {

@@ -1,0 +1,1562 @@
+#include "loghistory/graph/MultiValueGraph.h"
+
+#include "common/Logger.h"
+#include "loghistory/LogHistoryBase.h"
+#include "loghistory/graph/LaneGeometry.h"
+#include "loghistory/graph/LogGraphNavigation.h"
+#include "loghistory/graph/NumValueBoxes.h"
+#include "loghistory/graph/SelectionSaver.h"
+#include "loghistory/graph/SummaryBar.h"
+#include "loghistory/graph/TimeRulerLayout.h"
+#include "widgets/GaugeType.h"
+#include "widgets/HotKeyManager.h"
+#include "widgets/WidgetFactory.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/time.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const wxString kNoBubble;
+
+bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
+{
+    const auto it = bag.find(key);
+    if (it == bag.end() || it->second.IsNull())
+        return false;
+    if (it->second.GetType() == "string")
+        return it->second.GetString().ToCDouble(&out);
+    if (!it->second.Convert(&out))
+        return false;
+    return std::isfinite(out);
+}
+
+wxColour mvgReadColour(const wxVariantHash& bag, const wxString& key)
+{
+    const auto it = bag.find(key);
+    if (it == bag.end() || it->second.IsNull())
+        return wxNullColour;
+    if (it->second.GetType() == "wxColour")
+    {
+        wxColour c;
+        c << it->second;
+        return c;
+    }
+    const wxColour c(it->second.MakeString());
+    return c.IsOk() ? c : wxNullColour;
+}
+
+// An integer theme value kept inside a range; a value outside it is outside data and is said once.
+int mvgThemeInt(const MultiGraphTheme& theme, const char* name, int fallback, int lo, int hi)
+{
+    const long v = theme.GetInt(name, fallback);
+    if (v < lo || v > hi)
+    {
+        const int clamped = static_cast<int>(std::max<long>(lo, std::min<long>(v, hi)));
+        Logger::logf(LOG_MESSAGE, "MultiValueGraph: theme value %s=%ld out of range, using %d", name, v,
+                     clamped);
+        return clamped;
+    }
+    return static_cast<int>(v);
+}
+
+// The lane layer over the background as an opaque picture: one integer blend per pixel here is far
+// cheaper than handing a bitmap with alpha to the window system on every paint.
+wxBitmap mvgOpaqueLanes(const wxImage& layer, const wxColour& bg)
+{
+    const int w = layer.GetWidth(), h = layer.GetHeight();
+    wxImage out(w, h, false);
+    unsigned char* d = out.GetData();
+    const unsigned char* src = layer.GetData();
+    const unsigned char* alpha = layer.HasAlpha() ? layer.GetAlpha() : nullptr;
+    const unsigned back[3] = {bg.Red(), bg.Green(), bg.Blue()};
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned a = alpha ? alpha[i] : 255u;
+        for (int c = 0; c < 3; ++c)
+            d[i * 3 + c] =
+                static_cast<unsigned char>((src[i * 3 + c] * a + back[c] * (255u - a) + 127u) / 255u);
+    }
+    return wxBitmap(out, 24);
+}
+
+unsigned mvgProfileId(const wxString& text)
+{
+    unsigned long id = 0;
+    return text.ToULong(&id) && id > 0 ? static_cast<unsigned>(id) : 1u;
+}
+
+wxString mvgModifierText(int modifiers)
+{
+    wxString text;
+    if (modifiers & wxMOD_CONTROL)
+        text += "Ctrl";
+    if (modifiers & wxMOD_ALT)
+        text += text.empty() ? "Alt" : "+Alt";
+    if (modifiers & wxMOD_SHIFT)
+        text += text.empty() ? "Shift" : "+Shift";
+    return text;
+}
+
+} // namespace
+
+bool MVG_ToolbarPanel::SendCommand(const wxString& name, const wxVariant& value)
+{
+    if (name == "setzoom")
+        m_zoomText = value.MakeString();
+    else if (name == "zoomboxinit")
+    {
+        m_zoomEntries.clear();
+        for (const wxString& line : wxSplit(value.MakeString(), '\n'))
+            if (!line.empty())
+                m_zoomEntries.push_back(line);
+    }
+    else if (name == "refreshgauges")
+        m_refreshGauges = value.GetBool();
+    else if (name != "setfocus_to_zoombox")
+        return false;
+    return true;
+}
+
+MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* groups,
+                                 GaugeDescManager* descs, GaugeProperties& record, LogHistoryBase* history,
+                                 const MultiGraphDescManager* profiles)
+    : QuorWidgetBase(parent, id, groups, descs, record), m_history(history), m_profiles(profiles),
+      m_timer(this, 2)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_descId = mvgProfileId(record.m_descName);
+    m_themeId = mvgProfileId(record.m_themeName);
+    ResolveProfiles();
+    m_clock = [] { return static_cast<int64_t>(wxGetLocalTimeMillis().GetValue()); };
+    m_pacer = std::make_unique<loggraph::RepaintPacer>([this] { return m_clock(); });
+    m_hotKeys = std::make_unique<wxHotKeyManager>(wxString("MultiValueGraph"));
+    m_toolbar = std::make_unique<MVG_ToolbarPanel>();
+    m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    m_scrollBar->Hide();
+
+    Bind(wxEVT_PAINT, &MultiValueGraph::OnPaint, this);
+    Bind(wxEVT_SIZE, &MultiValueGraph::OnSize, this);
+    Bind(wxEVT_KEY_UP, &MultiValueGraph::OnKeyUp, this);
+    Bind(wxEVT_LEFT_DOWN, &MultiValueGraph::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &MultiValueGraph::OnLeftUp, this);
+    Bind(wxEVT_MOTION, &MultiValueGraph::OnMouseMove, this);
+    Bind(wxEVT_MOUSEWHEEL, &MultiValueGraph::OnMouseWheel, this);
+    Bind(wxEVT_ENTER_WINDOW, &MultiValueGraph::OnMouseEnterLeave, this);
+    Bind(wxEVT_LEAVE_WINDOW, &MultiValueGraph::OnMouseEnterLeave, this);
+    Bind(wxEVT_TIMER, &MultiValueGraph::OnTimer, this, 2);
+    Bind(wxEVT_RIGHT_DOWN, &MultiValueGraph::OnMouseRightDown, this);
+    Bind(wxEVT_MENU, &MultiValueGraph::OnPopupMenu, this);
+    Bind(wxEVT_GENERAL, &MultiValueGraph::OnStatEvent, this);
+    m_scrollBar->Bind(wxEVT_SCROLL_CHANGED, &MultiValueGraph::OnScrollBar, this);
+    m_scrollBar->Bind(wxEVT_SCROLL_THUMBTRACK, &MultiValueGraph::OnScrollBar, this);
+
+    SetVariables();
+    m_constructed = true;
+}
+
+MultiValueGraph::~MultiValueGraph()
+{
+    m_timer.Stop();
+    SaveSettings();
+    // The worker ends before the graph it reports to goes.
+    m_statJob.reset();
+}
+
+void MultiValueGraph::ResolveProfiles()
+{
+    m_drawnDescId = m_profiles ? m_profiles->ResolveDesc(m_descId).id : 0;
+    m_drawnThemeId = m_profiles ? m_profiles->ResolveTheme(m_themeId).id : 0;
+}
+
+const MultiGraphDesc& MultiValueGraph::Desc() const
+{
+    static const MultiGraphDesc builtIn;
+    const MultiGraphDesc* d = m_profiles ? m_profiles->GetMultiGraphDesc(m_drawnDescId) : nullptr;
+    return d ? *d : builtIn;
+}
+
+const MultiGraphTheme& MultiValueGraph::Theme() const
+{
+    static const MultiGraphTheme builtIn;
+    const MultiGraphTheme* t = m_profiles ? m_profiles->GetMultiGraphTheme(m_drawnThemeId) : nullptr;
+    return t ? *t : builtIn;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Settings and theme
+
+void MultiValueGraph::SetVariables()
+{
+    wxVariantHash settings;
+    settings["refreshgauges"] = false;
+    settings["showtoolbar"] = true;
+    const int failed = LoadSettingsBase(settings);
+    auto readInt = [&settings](const char* key) {
+        const auto it = settings.find(key);
+        long v = 0;
+        if (it != settings.end() && !it->second.IsNull() && it->second.Convert(&v))
+            return static_cast<int>(v);
+        return 0;
+    };
+    if (failed)
+    {
+        m_zoom = {-1, -1};
+        m_cursor = -1;
+    }
+    else
+    {
+        m_zoom = {readInt("magnifyratio"), readInt("resolution")};
+        m_cursor = readInt("cursoridx");
+        if (m_cursor < 0)
+            m_cursor = -1;
+    }
+    bool showToolbar = true, refreshGauges = false;
+    settings["showtoolbar"].Convert(&showToolbar);
+    settings["refreshgauges"].Convert(&refreshGauges);
+    m_toolbar->Show(showToolbar);
+    m_toolbar->SendCommand("refreshgauges", refreshGauges);
+    m_scrollBarPos = readInt("scrollbarpos") == 1 ? 1 : 0;
+    SetThemeVars();
+    m_zoom.magnify = std::min(m_zoom.magnify, m_maxMagnify);
+    if (m_zoom.magnify <= 0)
+        m_zoom.magnify = 1;
+}
+
+void MultiValueGraph::SaveSettings()
+{
+    wxVariantHash settings;
+    settings["magnifyratio"] = static_cast<long>(m_zoom.magnify);
+    settings["resolution"] = static_cast<long>(m_zoom.resolution);
+    settings["cursoridx"] = static_cast<long>(m_cursor);
+    settings["refreshgauges"] = m_toolbar->RefreshGauges();
+    settings["showtoolbar"] = m_toolbar->IsShown();
+    settings["scrollbarpos"] = static_cast<long>(m_scrollBarPos);
+    SaveSettingsBase(settings);
+}
+
+void MultiValueGraph::SetThemeVars()
+{
+    const MultiGraphTheme& t = Theme();
+    m_cellSeparator = mvgThemeInt(t, "cellseparator", 1, 0, 50);
+    m_cursorSmallStep = mvgThemeInt(t, "cursorsmallstep", 1, 1, 10000);
+    m_cursorAccel = mvgThemeInt(t, "cursoraccel", 10, 1, 1000);
+    m_captionSize = mvgThemeInt(t, "captionsize", 20, 0, 400);
+    m_timeRulerSize = mvgThemeInt(t, "timerulerbarsize", 20, 0, 400);
+    m_scrollBarSize = mvgThemeInt(t, "scrollbarsize", 16, 0, 400);
+    m_statusBarSize = mvgThemeInt(t, "statusbarsize", 20, 0, 400);
+    m_summaryBarSize = mvgThemeInt(t, "summarybarsize", 20, 0, 400);
+    m_cursorWidth = std::max(1.0, std::min(t.GetDouble("cursorwidth", 1.0), 50.0));
+    m_maxMagnify = mvgThemeInt(t, "maxmagnify", 10, 1, 1000);
+    m_minDataSize = mvgThemeInt(t, "mindatasize", 1, 1, 1000);
+    m_magnifySteps = mvgThemeInt(t, "magnifysteps", 1, 1, 1000);
+}
+
+void MultiValueGraph::ConfigureLanes()
+{
+    const MultiGraphDesc& desc = Desc();
+    std::vector<loggraph::Lane> lanes;
+    m_titles.clear();
+    for (const MultiGraphDescNode& node : desc.nodes)
+    {
+        loggraph::Lane lane;
+        mvgReadDouble(node.props, "flagdisplayratio", lane.flagDisplayRatio);
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            loggraph::LaneSymbol s;
+            const auto name = entry.find("name");
+            if (name == entry.end())
+                continue;
+            s.name = name->second.MakeString();
+            const auto type = entry.find("type");
+            s.flag = type != entry.end() && type->second.MakeString() == "flag";
+            mvgReadDouble(entry, "min", s.min);
+            mvgReadDouble(entry, "max", s.max);
+            mvgReadDouble(entry, "scale", s.scale);
+            double limit = 0;
+            if (mvgReadDouble(entry, "limit_min", limit))
+                s.limitMin = limit;
+            if (mvgReadDouble(entry, "limit_max", limit))
+                s.limitMax = limit;
+            s.colour = mvgReadColour(entry, "color");
+            if (!s.colour.IsOk())
+                s.colour = wxColour(0, 0, 0, 255);
+            s.overColour = mvgReadColour(entry, "overlimitcolor");
+            if (!s.overColour.IsOk())
+                s.overColour = wxColour(255 - s.colour.Red(), 255 - s.colour.Green(), 255 - s.colour.Blue(),
+                                        s.colour.Alpha());
+            m_titles.push_back(s.name);
+            lane.symbols.push_back(s);
+        }
+        lanes.push_back(std::move(lane));
+    }
+    loggraph::LaneTheme theme;
+    const MultiGraphTheme& t = Theme();
+    theme.lineWidth = std::max(0.1, std::min(t.GetDouble("linewidth", 1.0), 20.0));
+    theme.flagLineWidth = std::max(0.1, std::min(t.GetDouble("flaglinewidth", 3.0), 20.0));
+    theme.cellSeparator = m_cellSeparator;
+    theme.minDataSize = m_minDataSize;
+    m_lanes.Configure(std::move(lanes), theme, m_lanesArea.width, m_lanesArea.height);
+    m_lanesPictureStale = true;
+    for (const auto& offset : m_offsets)
+        m_lanes.SetOffset(offset.first, offset.second);
+    m_lanes.SetColumnWidth(std::max(1, m_zoom.magnify));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Binding
+
+void MultiValueGraph::require()
+{
+    if (m_symbolsRegistered || !m_mgr)
+        return;
+    for (const MultiGraphDescNode& node : Desc().nodes)
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            const auto name = entry.find("name");
+            if (name != entry.end())
+                m_mgr->registerSymbol(name->second.MakeString());
+        }
+    m_mgr->registerSymbol("secl");
+    m_symbolsRegistered = true;
+}
+
+void MultiValueGraph::unregisterSymbols()
+{
+    if (!m_symbolsRegistered || !m_mgr)
+        return;
+    for (const MultiGraphDescNode& node : Desc().nodes)
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            const auto name = entry.find("name");
+            if (name != entry.end())
+                m_mgr->unregisterSymbol(name->second.MakeString());
+        }
+    m_mgr->unregisterSymbol("secl");
+    m_symbolsRegistered = false;
+    if (m_history)
+        m_history->purgeCache();
+}
+
+void MultiValueGraph::RegisterSymbols()
+{
+    m_symbolsRegistered = false;
+    if (!m_mgr)
+        return;
+    m_mgr->requireChanged();
+    m_mgr->getRequiredSymbols();
+}
+
+int MultiValueGraph::getHistoryLen()
+{
+    if (!m_history)
+        return 0;
+    return m_historyLen >= 0 ? m_historyLen : static_cast<int>(m_history->getHistoryCount(1));
+}
+
+bool MultiValueGraph::IsSlimData()
+{
+    return !m_history || loggraph::IsSlimData(getHistoryLen());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Life cycle and layout
+
+void MultiValueGraph::InitGauge()
+{
+    if (m_history)
+        m_historyLen = static_cast<int>(m_history->getHistoryCount(1));
+    RefreshGUILayout();
+    ConfigureLanes();
+    RegisterSymbols();
+    if (IsSlimData())
+    {
+        m_needRepaint = true;
+        Refresh(false);
+        return;
+    }
+    Init();
+    m_timer.Start(100);
+    m_initialised = true;
+    Bind(wxEVT_KEY_DOWN, &MultiValueGraph::OnKeyDown, this);
+    SetFocus();
+    Logger::log(LOG_MESSAGE, "initgauge end");
+}
+
+void MultiValueGraph::Init()
+{
+    if (IsSlimData())
+        return;
+    const int stored = m_cursor;
+    const loggraph::Zoom z = m_zoom.magnify == -1 || m_zoom.resolution == -1 ? loggraph::Zoom{1, 1} : m_zoom;
+    const int n = getHistoryLen();
+    if (stored >= 0 && stored < n)
+        MagnifyGraphTo(z, true);
+    else
+    {
+        m_cursor = -1;
+        m_zoom = loggraph::LimitZoom(z, m_maxMagnify,
+                                     loggraph::getMaxResolution(n, m_lanesArea.width, m_minDataSize));
+        m_lanes.SetColumnWidth(m_zoom.magnify);
+        m_zoomHistory.Add(m_zoom);
+        MoveScreenTo(0);
+    }
+    m_needRepaint = true;
+}
+
+int MultiValueGraph::GetHeaderSize() const
+{
+    return m_timeRulerSize + m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
+}
+
+int MultiValueGraph::GetFooterSize() const
+{
+    return m_statusBarSize + m_summaryBarSize + (m_scrollBarPos == 1 ? m_scrollBarSize : 0);
+}
+
+wxRect MultiValueGraph::GetSummaryBarRect() const
+{
+    const wxSize c = GetClientSize();
+    return wxRect(0, c.y - GetFooterSize(), c.x, m_summaryBarSize);
+}
+
+void MultiValueGraph::RefreshGUILayout()
+{
+    const wxSize c = GetClientSize();
+    const int header = GetHeaderSize();
+    m_lanesArea = wxRect(0, header, c.x, std::max(0, c.y - header - GetFooterSize() - m_cellSeparator));
+    if (m_scrollBarPos == 1)
+        m_scrollBar->SetSize(0, c.y - m_statusBarSize - m_scrollBarSize, c.x, m_scrollBarSize);
+    else
+        m_scrollBar->SetSize(c.x / 3, 0, c.x / 3, std::max(1, m_captionSize));
+}
+
+void MultiValueGraph::UpdateSize()
+{
+    if (IsSlimData() || !m_initialised)
+        return;
+    const wxSize c = GetClientSize();
+    RefreshGUILayout();
+    if (c != m_lastClientSize)
+    {
+        ConfigureLanes();
+        const int right = GetRightIdx() >= 0 ? GetRightIdx() : getHistoryLen() - 1;
+        ShowRange(std::max(m_zoom.resolution, right - getScreenDataMaxLen()), right);
+        NormalizeCursor();
+    }
+    m_lastClientSize = c;
+    SetScrollBar();
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::RedrawWidget()
+{
+    ResolveProfiles();
+    SetThemeVars();
+    RefreshGUILayout();
+    ConfigureLanes();
+    if (!IsSlimData() && m_initialised)
+    {
+        const int left = GetLeftIdx() >= 0 ? GetLeftIdx() : 0;
+        m_lanes.ClearGraphDataArray();
+        MoveScreenTo(left);
+    }
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::OnSize(wxSizeEvent& event)
+{
+    UpdateSize();
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Screen, cursor and zoom
+
+int MultiValueGraph::getScreenDataCount() const
+{
+    return loggraph::ScreenColumnCount(m_lanesArea.width, m_lanes.GetStep());
+}
+
+void MultiValueGraph::ShowRange(int from, int to)
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n))
+        return;
+    if (m_statJob)
+    {
+        // A statistics worker is reading this history: the records wait for its end.
+        m_pendingRange = {from, to};
+        return;
+    }
+    int r = std::max(1, m_zoom.resolution);
+    to = std::max(0, std::min(to, n - 1));
+    from = std::max(0, std::min(from, to));
+    std::vector<int> needed = loggraph::ColumnRecordIdxs(from, to, r);
+    IntArray indices;
+    for (int i : needed)
+        if (i >= 0)
+            indices.push_back(i);
+    DoubleHashArray fetched;
+    m_history->getHistory(indices, fetched, true);
+    std::vector<std::unique_ptr<DoubleHash>> records;
+    for (DoubleHash* d : fetched)
+        records.emplace_back(d);
+    m_lanes.ClearGraphDataArray();
+    m_lanes.DrawGraph(std::move(records));
+    m_lanes.MakeGraphBitmap(true);
+    m_lanesPictureStale = true;
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::NormalizeCursor()
+{
+    auto& columns = m_lanes.Columns();
+    if (columns.empty())
+        return;
+    if (m_cursor < GetLeftIdx() || m_cursor > GetRightIdx())
+        m_cursor = std::max(GetLeftIdx(), std::min(m_cursor, GetRightIdx()));
+    const auto it = std::lower_bound(columns.begin(), columns.end(), m_cursor,
+                                     [](const auto& c, int idx) { return c->recordIndex < idx; });
+    if (it == columns.end())
+        m_cursor = columns.back()->recordIndex;
+    else if (it != columns.begin() && m_cursor - (*(it - 1))->recordIndex < (*it)->recordIndex - m_cursor)
+        m_cursor = (*(it - 1))->recordIndex;
+    else
+        m_cursor = (*it)->recordIndex;
+}
+
+void MultiValueGraph::AfterCursorMove()
+{
+    NormalizeCursor();
+    m_changeFlags |= CHANGED_CURSOR;
+    m_pendingGaugeRefresh = true;
+    RefreshSelectedTimeInfoBar();
+    SetScrollBar();
+    m_needRepaint = true;
+}
+
+bool MultiValueGraph::MoveScreenTo(int left)
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n))
+        return false;
+    const int r = std::max(1, m_zoom.resolution);
+    const int span = getScreenDataMaxLen();
+    const int curLeft = GetLeftIdx(), curRight = GetRightIdx();
+    int wanted;
+    if (curLeft < 0)
+        wanted = std::max(r, std::min(left, n - 1 - span));
+    else
+    {
+        wanted = loggraph::MoveScreenLeft(n, r, curLeft, curRight, left);
+        if (wanted < 0)
+            return false;
+    }
+    wanted = std::max(std::min(wanted, n - 1), std::min(r, n - 1));
+    // Exactly the columns that show (a partly shown one counts) from the wanted left, unless the log
+    // ends first.
+    const int cw = std::max(1, getStep());
+    const int reach = ((m_lanesArea.width + cw - 1) / cw - 1) * r;
+    int to = wanted + reach;
+    if (to > n - 1)
+    {
+        to = n - 1;
+        wanted = std::max(std::min(r, n - 1), to - reach);
+    }
+    ShowRange(wanted, to);
+    if (m_cursor < 0)
+        m_cursor = GetLeftIdx();
+    AfterCursorMove();
+    return true;
+}
+
+bool MultiValueGraph::MoveCursor(int steps, bool keepSelection)
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n) || m_lanes.Columns().empty())
+        return false;
+    if (!keepSelection)
+        m_anchor = -1;
+    const int r = std::max(1, m_zoom.resolution);
+    const loggraph::CursorStepPlan plan =
+        loggraph::MoveCursorPlan(n, r, getScreenDataMaxLen(), GetLeftIdx(), GetRightIdx(), m_cursor, steps);
+    if (plan.kind != loggraph::CursorStepPlan::Stay)
+        ShowRange(plan.screen.from, plan.screen.to);
+    m_cursor = plan.cursor;
+    AfterCursorMove();
+    return true;
+}
+
+void MultiValueGraph::MoveCursorTo(int index)
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n) || m_lanes.Columns().empty())
+        return;
+    const int r = std::max(1, m_zoom.resolution);
+    const loggraph::CursorToPlan plan =
+        loggraph::MoveCursorToPlan(n, r, getScreenDataMaxLen(), GetLeftIdx(), GetRightIdx(), m_cursor, index);
+    if (plan.screen.from != GetLeftIdx() || plan.screen.to != GetRightIdx())
+        ShowRange(plan.screen.from, plan.screen.to);
+    m_cursor = plan.cursor;
+    AfterCursorMove();
+}
+
+bool MultiValueGraph::MagnifyGraphTo(int magnify, int resolution, bool remember)
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n))
+        return false;
+    const int maxRes = loggraph::getMaxResolution(n, m_lanesArea.width, m_minDataSize);
+    m_zoom = loggraph::LimitZoom({magnify, resolution}, m_maxMagnify, maxRes);
+    m_lanes.SetColumnWidth(m_zoom.magnify);
+    const int cursor = m_cursor < 0 ? m_zoom.resolution : m_cursor;
+    const auto range =
+        loggraph::ZoomRange(n, m_zoom.resolution, getScreenDataCount(), cursor, m_anchor, cursor);
+    ShowRange(range.from, range.to);
+    if (m_cursor < 0)
+        m_cursor = GetLeftIdx();
+    if (remember)
+        m_zoomHistory.Add(m_zoom);
+    SetZoomBox();
+    AfterCursorMove();
+    return true;
+}
+
+bool MultiValueGraph::MagnifyGraph(double factor)
+{
+    return MagnifyGraphTo(loggraph::MagnifyByFactor(m_zoom, factor), true);
+}
+
+bool MultiValueGraph::MagnifyGraph(long delta)
+{
+    return MagnifyGraphTo(loggraph::MagnifyByDelta(m_zoom, delta), true);
+}
+
+bool MultiValueGraph::MagnifyGraphBetween(int a, int b)
+{
+    if (IsSlimData())
+        return false;
+    const int span = std::abs(b - a) + 1;
+    const int columns = std::max(1, getScreenDataCount() - 1);
+    loggraph::Zoom z;
+    if (span <= columns)
+        z = {std::max(1, m_lanesArea.width / span), 1};
+    else
+        z = {1, (span + columns - 1) / columns};
+    return MagnifyGraphTo(z, true);
+}
+
+loggraph::Zoom MultiValueGraph::GetMaxZoom()
+{
+    return loggraph::MaxZoom(getHistoryLen(), loggraph::ScreenColumnCount(m_lanesArea.width, m_minDataSize));
+}
+
+std::pair<int, int> MultiValueGraph::GetSelection() const
+{
+    if (m_anchor == -1 || m_anchor == m_cursor)
+        return {-1, -1};
+    return {std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor)};
+}
+
+int MultiValueGraph::RecordX(int index) const
+{
+    for (const auto& c : const_cast<loggraph::LaneComposer&>(m_lanes).Columns())
+        if (c->recordIndex == index)
+            return m_lanesArea.x + c->x + c->width;
+    return -1;
+}
+
+int MultiValueGraph::RecordAtX(int x) const
+{
+    const auto& columns = const_cast<loggraph::LaneComposer&>(m_lanes).Columns();
+    if (columns.empty())
+        return -1;
+    const int local = x - m_lanesArea.x;
+    for (const auto& c : columns)
+        if (local >= c->x && local < c->x + c->width)
+            return c->recordIndex;
+    return local < columns.front()->x ? columns.front()->recordIndex : columns.back()->recordIndex;
+}
+
+int MultiValueGraph::RecordTimeMs(int index) const
+{
+    for (const auto& c : const_cast<loggraph::LaneComposer&>(m_lanes).Columns())
+        if (c->recordIndex == index && c->GetValues())
+        {
+            const auto t = c->GetValues()->find("time");
+            if (t != c->GetValues()->end())
+                return static_cast<int>(std::lround(t->second * 1000.0));
+        }
+    return 0;
+}
+
+void MultiValueGraph::RefreshSelectedTimeInfoBar()
+{
+    const auto sel = GetSelection();
+    m_bubbles["time_selected"] =
+        sel.first < 0 ? wxString()
+                      : loggraph::SelectedTimeText(RecordTimeMs(sel.first), RecordTimeMs(sel.second));
+    m_bubbles["magnify"] = loggraph::MagnifyBubbleText(m_zoom);
+}
+
+const wxString& MultiValueGraph::GetBubble(const wxString& name) const
+{
+    const auto it = m_bubbles.find(name);
+    return it == m_bubbles.end() ? kNoBubble : it->second;
+}
+
+void MultiValueGraph::SetZoomBox()
+{
+    const int maxRes = loggraph::getMaxResolution(getHistoryLen(), m_lanesArea.width, m_minDataSize);
+    wxString entries;
+    for (const wxString& e : loggraph::ZoomBoxEntries(m_maxMagnify, maxRes))
+        entries += e + "\n";
+    m_toolbar->SendCommand("zoomboxinit", entries);
+    m_toolbar->SendCommand("setzoom", loggraph::ZoomText(m_zoom));
+}
+
+void MultiValueGraph::SetScrollBar()
+{
+    const int n = getHistoryLen();
+    if (loggraph::IsSlimData(n) || GetLeftIdx() < 0)
+        return;
+    const int page = std::max(1, GetRightIdx() - GetLeftIdx());
+    m_scrollBar->SetScrollbar(GetLeftIdx(), page, std::max(n, page), page);
+}
+
+void MultiValueGraph::OnScrollBar(wxScrollEvent& event)
+{
+    if (m_statJob)
+        return;
+    if (MoveScreenTo(event.GetPosition()))
+        m_needRepaint = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys and commands
+
+int MultiValueGraph::getCursorDelta(int dir)
+{
+    const int s = m_cursorSmallStep;
+    if (m_keyAccelerated)
+        return m_cursorAccel * s * dir;
+    if (!m_keyWatchRunning)
+    {
+        m_keyWatchStart = m_clock();
+        m_keyWatchRunning = true;
+        return s * dir;
+    }
+    if (static_cast<double>(m_clock() - m_keyWatchStart) > SCROLL_KEY_SPEED_UP_HOLDING_TIME_IN_MS)
+    {
+        m_keyAccelerated = true;
+        return m_cursorAccel * s * dir;
+    }
+    return s * dir;
+}
+
+bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
+{
+    if (!symbol.StartsWith("MG_") || symbol == "MG_SELECT_GLOBAL_MODIFIER")
+        return false;
+    if (selecting && m_anchor == -1 && symbol.StartsWith("MG_MOVE_CURSOR"))
+        m_anchor = m_cursor;
+    const int r = std::max(1, m_zoom.resolution);
+    const int n = getHistoryLen();
+    const int L = GetLeftIdx(), R = GetRightIdx(), C = m_cursor;
+    const bool cursorKey = symbol.StartsWith("MG_MOVE_CURSOR");
+    if (cursorKey && !m_cursorKeysEnabled)
+        return true;
+    bool repaint = true;
+    if (symbol == "MG_MOVE_CURSOR_SIMPLE_LEFT")
+        MoveCursor(getCursorDelta(-1), selecting);
+    else if (symbol == "MG_MOVE_CURSOR_SIMPLE_RIGHT")
+        MoveCursor(getCursorDelta(+1), selecting);
+    else if (symbol == "MG_MOVE_CURSOR_FAST_LEFT")
+        MoveCursor(-m_cursorSmallStep * m_cursorAccel, selecting);
+    else if (symbol == "MG_MOVE_CURSOR_FAST_RIGHT")
+        MoveCursor(m_cursorSmallStep * m_cursorAccel, selecting);
+    else if (symbol == "MG_MOVE_CURSOR_END")
+        MoveCursor((R - r - C) / r, selecting);
+    else if (symbol == "MG_MOVE_CURSOR_START")
+        MoveCursor((L - C) / r, selecting);
+    else if (symbol == "MG_MOVE_CURSOR_PAGE_LEFT")
+        MoveCursorTo(C - (R - L));
+    else if (symbol == "MG_MOVE_CURSOR_PAGE_RIGHT")
+        MoveCursorTo(C + (R - L));
+    else if (symbol == "MG_MOVE_CURSOR_GRAPH_START")
+        MoveCursorTo(r);
+    else if (symbol == "MG_MOVE_CURSOR_GRAPH_END")
+        MoveCursorTo(n - 1);
+    else if (symbol == "MG_MAGNIFY_PLUS" || symbol == "MG_MAGNIFY_MINUS")
+        repaint =
+            MagnifyGraph(static_cast<long>(symbol == "MG_MAGNIFY_PLUS" ? m_magnifySteps : -m_magnifySteps));
+    else if (symbol == "MG_MAGNIFY_ALL")
+        MagnifyGraphTo(GetMaxZoom(), true);
+    else if (symbol == "MG_MAGNIFY_PREVIOUS")
+    {
+        loggraph::Zoom previous;
+        if (!m_zoomHistory.Previous(previous))
+            return true;
+        MagnifyGraphTo(previous, false);
+    }
+    else if (symbol == "MG_MAGNIFY_SELECTION")
+    {
+        if (m_anchor == -1)
+            return true;
+        MagnifyGraphBetween(m_anchor, m_cursor);
+    }
+    else if (symbol == "MG_JUMP_TO_ZOOM_BOX")
+        m_toolbar->SendCommand("setfocus_to_zoombox", true);
+    else if (symbol == "MG_MAGNIFY_PLUS_FAST")
+        MagnifyGraph(MAGNIFY_PLUS_FAST);
+    else if (symbol == "MG_MAGNIFY_MINUS_FAST")
+        MagnifyGraph(MAGNIFY_MINUS_FAST);
+    else if (symbol == "MG_SHOW_HIDE_TOOLBAR")
+        KlappeToolbar();
+    else if (symbol == "MG_TAB_SELECT_SYMBOLS")
+        SelectSymbolStep(+1);
+    else if (symbol == "MG_TAB_SELECT_SYMBOLS_PREV")
+        SelectSymbolStep(-1);
+    else if (symbol == "MG_SYMBOL_OFFSET_PLUS" || symbol == "MG_SYMBOL_OFFSET_MINUS")
+    {
+        if (m_selectedSymbol.empty() || IsSlimData())
+            return true;
+        int& offset = m_offsets[m_selectedSymbol];
+        offset += symbol == "MG_SYMBOL_OFFSET_PLUS" ? -10 : 10;
+        m_lanes.SetOffset(m_selectedSymbol, offset);
+        ShowRange(L, R);
+    }
+    else if (symbol == "MG_SYMBOL_OFFSET_RESET_ALL" || symbol == "MG_SYMBOL_OFFSET_RESET")
+    {
+        for (auto& o : m_offsets)
+            if (symbol == "MG_SYMBOL_OFFSET_RESET_ALL" || o.first == m_selectedSymbol)
+            {
+                o.second = 0;
+                m_lanes.SetOffset(o.first, 0);
+            }
+        ShowRange(L, R);
+    }
+    else if (symbol == "MG_SAVE_SELECTED_AREA")
+        SaveSelectedArea();
+    else if (symbol == "MG_LOCK_UNLOCK")
+        m_cursorKeysEnabled = !m_cursorKeysEnabled;
+    else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG" || symbol == "MG_HELP")
+        ;
+    else
+        return false;
+    if (repaint)
+        m_needRepaint = true;
+    return true;
+}
+
+void MultiValueGraph::SelectSymbolStep(int dir)
+{
+    if (m_titles.empty())
+        return;
+    const auto it = std::find(m_titles.begin(), m_titles.end(), m_selectedSymbol);
+    int i = it == m_titles.end() ? (dir > 0 ? -1 : 0) : static_cast<int>(it - m_titles.begin());
+    const int count = static_cast<int>(m_titles.size());
+    i = ((i + dir) % count + count) % count;
+    m_selectedSymbol = m_titles[i];
+}
+
+void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
+{
+    // While statistics run the graph takes no input, as behind a modal progress window.
+    if (m_statJob)
+        return;
+    if (IsEditMode())
+    {
+        event.Skip();
+        return;
+    }
+    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
+    // The select modifier is bound as its own key held down; its modifier text is what a key carries.
+    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
+    const bool selecting = mvgModifierText(event.GetModifiers()).Contains(sel);
+    const wxString symbol = m_hotKeys->GetEvent(event, sel);
+    if (!RunHotKeySymbol(symbol, selecting))
+        event.Skip();
+}
+
+void MultiValueGraph::OnKeyUp(wxKeyEvent& event)
+{
+    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
+    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
+    const wxString symbol = m_hotKeys->GetEvent(event, sel);
+    if (symbol == "MG_MOVE_CURSOR_SIMPLE_LEFT" || symbol == "MG_MOVE_CURSOR_SIMPLE_RIGHT")
+    {
+        m_keyWatchRunning = false;
+        m_keyAccelerated = false;
+    }
+    if (m_pendingGaugeRefresh)
+    {
+        if (m_constructed && m_toolbar->RefreshGauges() && m_history && m_cursor >= 0)
+            m_history->refresh(static_cast<unsigned>(m_cursor), true);
+        m_pendingGaugeRefresh = false;
+    }
+}
+
+bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& value)
+{
+    if (m_statJob)
+        return false;
+    if (name == "setzoom")
+    {
+        loggraph::Zoom z;
+        if (!loggraph::ParseZoomText(value.MakeString(), z))
+            return false;
+        MagnifyGraphTo(z, true);
+    }
+    else if (name == "deltazoom")
+    {
+        long d = 0;
+        if (!value.Convert(&d))
+            return false;
+        MagnifyGraph(d);
+    }
+    else if (name == "fittosel")
+    {
+        if (m_anchor == -1)
+            return false;
+        MagnifyGraphBetween(m_anchor, m_cursor);
+    }
+    else if (name == "refreshlockedlen")
+    {
+        if (m_history)
+            m_historyLen = static_cast<int>(m_history->getHistoryCount(1));
+        RedrawWidget();
+        startOverallStatisticsCalculationProcess();
+        return true;
+    }
+    else if (name == "save_selected_area")
+        SaveSelectedArea();
+    else
+        return false;
+    m_needRepaint = true;
+    return true;
+}
+
+void MultiValueGraph::KlappeToolbar()
+{
+    m_toolbar->Show(!m_toolbar->IsShown());
+    RefreshGUILayout();
+    ConfigureLanes();
+    if (!IsSlimData() && GetLeftIdx() >= 0)
+        ShowRange(GetLeftIdx(), GetRightIdx());
+    else if (!IsSlimData() && m_initialised)
+        MoveScreenTo(0);
+    m_needRepaint = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Mouse
+
+void MultiValueGraph::OnLeftDown(wxMouseEvent& event)
+{
+    if (m_statJob)
+        return;
+    if (IsEditMode() || IsSlimData() || !m_initialised)
+    {
+        event.Skip();
+        return;
+    }
+    SetFocus();
+    const wxPoint p = event.GetPosition();
+    m_mouseDown = p;
+    if (GetSummaryBarRect().Contains(p))
+    {
+        const int n = getHistoryLen();
+        const int width = std::max(1, GetSummaryBarRect().width);
+        const int index = static_cast<int>(static_cast<double>(p.x) / width * n);
+        m_anchor = -1;
+        MoveCursorTo(std::max(0, std::min(index, n - 1)));
+        m_pendingGaugeRefresh = true;
+        return;
+    }
+    if (!m_lanesArea.Contains(p))
+        return;
+    if (event.ControlDown())
+    {
+        m_cursorState = loggraph::MGCS_IN_PAN;
+        m_panLeft = GetLeftIdx();
+        CaptureMouse();
+        return;
+    }
+    const int index = RecordAtX(p.x);
+    if (index < 0)
+        return;
+    if (event.ShiftDown())
+    {
+        if (m_anchor == -1)
+            m_anchor = m_cursor;
+    }
+    else
+        m_anchor = -1;
+    m_cursor = index;
+    m_cursorState = event.ShiftDown() ? 0 : loggraph::MGCS_IN_SELECT;
+    m_changeFlags |= CHANGED_SELECTION;
+    AfterCursorMove();
+    if (m_cursorState)
+        CaptureMouse();
+}
+
+void MultiValueGraph::OnMouseMove(wxMouseEvent& event)
+{
+    const wxPoint p = event.GetPosition();
+    if ((m_cursorState & loggraph::MGCS_IN_SELECT) && event.LeftIsDown())
+    {
+        const int index = RecordAtX(p.x);
+        if (index >= 0 && index != m_cursor)
+        {
+            if (m_anchor == -1)
+                m_anchor = m_cursor;
+            m_cursor = index;
+            m_changeFlags |= CHANGED_SELECTION;
+            AfterCursorMove();
+        }
+        return;
+    }
+    if ((m_cursorState & loggraph::MGCS_IN_PAN) && event.LeftIsDown())
+    {
+        const int columns = (p.x - m_mouseDown.x) / std::max(1, getStep());
+        if (columns != 0)
+            MoveScreenTo(m_panLeft - columns * std::max(1, m_zoom.resolution));
+        return;
+    }
+    event.Skip();
+}
+
+void MultiValueGraph::OnLeftUp(wxMouseEvent& event)
+{
+    if (HasCapture())
+        ReleaseMouse();
+    if (m_cursorState & (loggraph::MGCS_IN_SELECT | loggraph::MGCS_IN_PAN))
+        m_cursorState = 0;
+    m_mouseDown = wxDefaultPosition;
+    if (m_pendingGaugeRefresh && m_toolbar->RefreshGauges() && m_history && m_cursor >= 0)
+        m_history->refresh(static_cast<unsigned>(m_cursor), true);
+    m_pendingGaugeRefresh = false;
+    event.Skip();
+}
+
+void MultiValueGraph::OnMouseEnterLeave(wxMouseEvent& event)
+{
+    if (!event.LeftIsDown() && HasCapture())
+        ReleaseMouse();
+    if (!HasCapture())
+        m_cursorState = 0;
+    event.Skip();
+}
+
+void MultiValueGraph::OnMouseWheel(wxMouseEvent& event)
+{
+    if (IsSlimData() || !m_initialised || m_statJob)
+        return;
+    const bool up = event.GetWheelRotation() > 0;
+    if (event.ControlDown())
+        MagnifyGraph(up ? MAGNIFY_PLUS_FAST : MAGNIFY_MINUS_FAST);
+    else
+        MagnifyGraph(static_cast<long>(up ? m_magnifySteps : -m_magnifySteps));
+    m_needRepaint = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Popup menu
+
+void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
+{
+    m_profileMenu.clear();
+    m_themeMenu.clear();
+    auto* profiles = new wxMenu;
+    auto* themes = new wxMenu;
+    if (m_profiles)
+    {
+        for (const auto& [id, title] : m_profiles->GetMultiGraphDescProfiles())
+        {
+            const int item = wxNewId();
+            m_profileMenu[item] = id;
+            profiles->AppendRadioItem(item, title.empty() ? wxString::Format("Profile %u", id) : title)
+                ->Check(id == m_drawnDescId);
+        }
+        for (const auto& [id, title] : m_profiles->GetMultiGraphThemeProfiles())
+        {
+            const int item = wxNewId();
+            m_themeMenu[item] = id;
+            themes->AppendRadioItem(item, title.empty() ? wxString::Format("Theme %u", id) : title)
+                ->Check(id == m_drawnThemeId);
+        }
+    }
+    menu.AppendSubMenu(profiles, "Profiles");
+    menu.AppendSubMenu(themes, "Themes");
+    menu.Append(ID_STAT_ALL, "Stat for all symbols in whole log");
+    menu.AppendSeparator();
+    auto* scroll = new wxMenu;
+    scroll->AppendRadioItem(ID_SCROLLBAR_CAPTION, "Caption")->Check(m_scrollBarPos == 0);
+    scroll->AppendRadioItem(ID_SCROLLBAR_FOOTER, "Footer")->Check(m_scrollBarPos == 1);
+    menu.AppendSubMenu(scroll, "Scrollbar position");
+}
+
+void MultiValueGraph::OnMouseRightDown(wxMouseEvent& event)
+{
+    if (m_statJob)
+        return;
+    if (IsEditMode())
+    {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    CreatePopupMenu(menu);
+    PopupMenu(&menu);
+}
+
+void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_STAT_ALL)
+    {
+        startOverallStatisticsCalculationProcess();
+        return;
+    }
+    if (id == ID_SCROLLBAR_CAPTION || id == ID_SCROLLBAR_FOOTER)
+    {
+        m_scrollBarPos = id == ID_SCROLLBAR_FOOTER ? 1 : 0;
+        RedrawWidget();
+        return;
+    }
+    const auto profile = m_profileMenu.find(id);
+    if (profile != m_profileMenu.end())
+    {
+        if (profile->second == m_descId)
+            return;
+        unregisterSymbols();
+        m_descId = profile->second;
+        ResolveProfiles();
+        RegisterSymbols();
+        m_gaugeProperties.m_descName = wxString::Format("%u", m_descId);
+        if (m_groupManager)
+            m_groupManager->SaveDesc(m_gaugeProperties.m_id, m_gaugeProperties.m_descName);
+        m_changeFlags |= CHANGED_DESC_PROFILE;
+        RedrawWidget();
+        return;
+    }
+    const auto theme = m_themeMenu.find(id);
+    if (theme != m_themeMenu.end())
+    {
+        if (theme->second == m_themeId)
+            return;
+        m_themeId = theme->second;
+        ResolveProfiles();
+        m_gaugeProperties.m_themeName = wxString::Format("%u", m_themeId);
+        if (m_groupManager)
+            m_groupManager->SaveTheme(m_gaugeProperties.m_id, m_gaugeProperties.m_themeName);
+        m_changeFlags |= CHANGED_THEME;
+        RedrawWidget();
+        return;
+    }
+    // Not one of this graph's items (the base's own menus, or an id of an older build).
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Statistics and saving
+
+void MultiValueGraph::ShowStatProgress(bool show)
+{
+    if (show && !m_statProgress)
+    {
+        auto* window =
+            new wxDialog(this, wxID_ANY, "Statistics", wxDefaultPosition, wxSize(260, 70), wxCAPTION);
+        auto* gauge = new wxGauge(window, wxID_ANY, 100, wxPoint(10, 10), wxSize(230, 20));
+        gauge->Pulse();
+        m_statProgress = window;
+    }
+    if (m_statProgress)
+        m_statProgress->Show(show);
+}
+
+bool MultiValueGraph::startOverallStatisticsCalculationProcess()
+{
+    if (m_statJob)
+    {
+        Logger::log(LOG_MESSAGE, "MultiValueGraph: statistics already running");
+        return false;
+    }
+    ShowStatProgress(true);
+    m_statJob.reset(loggraph::StatisticsJob::StartOverall(this, m_history, m_historyLen));
+    return true;
+}
+
+bool MultiValueGraph::CalcStat(int start, int end, const wxString& symbol, const wxString& title)
+{
+    if (m_statJob)
+    {
+        Logger::log(LOG_MESSAGE, "MultiValueGraph: statistics already running");
+        return false;
+    }
+    wxVariantHash params;
+    params["startidx"] = static_cast<long>(std::min(start, end));
+    params["endidx"] = static_cast<long>(std::max(start, end));
+    params["target_symbol"] = symbol;
+    params["title"] = title;
+    ShowStatProgress(true);
+    m_statJob.reset(loggraph::StatisticsJob::StartRange(this, m_history, params, wxString2Int2DoubleHash()));
+    return true;
+}
+
+void MultiValueGraph::OnStatEvent(GeneralEvent& event)
+{
+    const int id = event.GetId();
+    if (id != loggraph::StatisticsJob::kRangeEventId && id != loggraph::StatisticsJob::kOverallEventId)
+    {
+        event.Skip();
+        return;
+    }
+    // Whatever the job found, the progress window goes.
+    ShowStatProgress(false);
+    if (!m_statJob || event.GetClientData() != m_statJob.get())
+        return;
+    // The worker wrote its tables before it posted this end: they are complete and no longer written.
+    std::unique_ptr<loggraph::StatisticsJob> job = std::move(m_statJob);
+    if (id == loggraph::StatisticsJob::kOverallEventId)
+        m_overallStats = std::move(job->Overall());
+    job.reset();
+    if (m_pendingRange.first >= 0)
+    {
+        const auto range = m_pendingRange;
+        m_pendingRange = {-1, -1};
+        ShowRange(range.first, range.second);
+        NormalizeCursor();
+    }
+    if (id == loggraph::StatisticsJob::kRangeEventId)
+    {
+        const wxVariantHash values = event.GetValues();
+        if (values.find("startidx") == values.end() || values.find("endidx") == values.end())
+            return;
+        m_rangeStat = values;
+    }
+    m_needRepaint = true;
+}
+
+bool MultiValueGraph::SaveSelectedArea()
+{
+    if (!m_history || !loggraph::IsSavableSelection(m_anchor, m_cursor))
+        return false;
+    const wxString chosen = m_saveHooks.choose
+                                ? m_saveHooks.choose()
+                                : wxFileSelector("Save the selected area", wxEmptyString, wxEmptyString,
+                                                 "quorlog", "Logs (*.quorlog)|*.quorlog", wxFD_SAVE, this);
+    if (chosen.empty())
+        return false;
+    const auto ask = m_saveHooks.askOverwrite ? m_saveHooks.askOverwrite : [this](const wxString& path) {
+        return wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
+                            "Save the selected area", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    };
+    wxString error;
+    const bool saved =
+        loggraph::SaveSelectedRange(*m_history, m_firmwareInfo, chosen, m_anchor, m_cursor, ask, error);
+    if (!saved && !error.empty())
+    {
+        if (m_saveHooks.report)
+            m_saveHooks.report(error);
+        else
+            wxMessageBox(error, "Save the selected area", wxOK | wxICON_ERROR, this);
+    }
+    return saved;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Painting and pacing
+
+void MultiValueGraph::SetClock(std::function<int64_t()> clock)
+{
+    m_clock = std::move(clock);
+    m_pacer = std::make_unique<loggraph::RepaintPacer>([this] { return m_clock(); });
+}
+
+bool MultiValueGraph::RefreshTick()
+{
+    const wxSize c = GetClientSize();
+    const loggraph::RepaintPacer::Painted now{c.x, c.y, GetLeftIdx(), GetRightIdx()};
+    if (m_pacer->Tick(m_needRepaint, m_changeFlags, now) != loggraph::RepaintPacer::Action::Repaint)
+        return false;
+    Refresh(false);
+    return true;
+}
+
+void MultiValueGraph::OnTimer(wxTimerEvent& event)
+{
+    if (event.GetId() == 2)
+        RefreshTick();
+}
+
+void MultiValueGraph::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    PaintTo(dc);
+}
+
+void MultiValueGraph::PaintTo(wxDC& dc)
+{
+    const MultiGraphTheme& theme = Theme();
+    const wxSize c = GetClientSize();
+    const wxColour bg = theme.GetColor("bgcolor", wxColour(0, 0, 0));
+    const wxColour fg = theme.GetColor("fgcolor", wxColour(255, 255, 255));
+    dc.SetBackground(wxBrush(bg));
+    dc.Clear();
+    dc.SetTextForeground(fg);
+    if (IsSlimData())
+    {
+        const wxString text = "Error: not enough data!";
+        const wxSize t = dc.GetTextExtent(text);
+        dc.DrawText(text, (c.x - t.x) / 2, (c.y - t.y) / 2);
+        return;
+    }
+
+    // The lanes layer, then the lane separators over it.
+    const wxImage& layer = m_lanes.Layer();
+    if (layer.IsOk())
+    {
+        if (!m_lanesPicture.IsOk() || m_lanesPictureStale)
+        {
+            m_lanesPicture = mvgOpaqueLanes(layer, bg);
+            m_lanesPictureStale = false;
+        }
+        dc.DrawBitmap(m_lanesPicture, c.x - layer.GetWidth(), m_lanesArea.y, false);
+    }
+
+    const int lanes = static_cast<int>(Desc().nodes.size());
+    dc.SetPen(wxPen(theme.GetColor("separatorcolor", wxColour(80, 80, 80))));
+    for (int i = 1; i <= lanes; ++i)
+    {
+        const loggraph::LaneSpan span =
+            loggraph::LaneBounds(m_lanesArea.height, lanes, i - 1, m_cellSeparator);
+        dc.DrawLine(0, m_lanesArea.y + span.bottom + 1, c.x, m_lanesArea.y + span.bottom + 1);
+    }
+    // Titles with the value at the cursor.
+    const DoubleHash* atCursor = nullptr;
+    for (const auto& col : m_lanes.Columns())
+        if (col->recordIndex == m_cursor)
+            atCursor = col->GetValues();
+    int lane = 0;
+    for (const MultiGraphDescNode& node : Desc().nodes)
+    {
+        const loggraph::LaneSpan span =
+            loggraph::LaneBounds(m_lanesArea.height, lanes, lane++, m_cellSeparator);
+        int x = 5;
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            const auto nameIt = entry.find("name");
+            if (nameIt == entry.end())
+                continue;
+            const wxString name = nameIt->second.MakeString();
+            wxColour colour = mvgReadColour(entry, "color");
+            dc.SetTextForeground(colour.IsOk() ? colour : fg);
+            wxString text = name;
+            if (atCursor)
+            {
+                const auto v = atCursor->find(name);
+                const auto fmt = entry.find("numformat");
+                const auto unit = entry.find("unit");
+                if (v != atCursor->end())
+                {
+                    double scale = 1.0;
+                    const bool scaled = mvgReadDouble(entry, "scale", scale);
+                    const auto off = m_offsets.find(name);
+                    text +=
+                        " " + loggraph::ValueBoxText(
+                                  v->second, fmt == entry.end() ? wxString("%g") : fmt->second.MakeString(),
+                                  unit == entry.end() ? wxString() : unit->second.MakeString(),
+                                  scaled ? std::optional<double>(scale) : std::nullopt,
+                                  off == m_offsets.end() ? 0 : off->second);
+                }
+            }
+            const auto stat = m_overallStats.find(name);
+            if (stat != m_overallStats.end())
+            {
+                double max = 0, min = 0;
+                if (mvgReadDouble(stat->second, "max", max) && mvgReadDouble(stat->second, "min", min))
+                {
+                    const auto fmt = entry.find("numformat");
+                    text +=
+                        " " + loggraph::ValueBoxStatText(
+                                  max, min, fmt == entry.end() ? wxString("%g") : fmt->second.MakeString());
+                }
+            }
+            text.Replace("\n", " ");
+            if (name == m_selectedSymbol)
+                text = "> " + text;
+            dc.DrawText(text, x, m_lanesArea.y + span.top + 2);
+            x += dc.GetTextExtent(text).x + 12;
+        }
+    }
+
+    // Selected area, then the cursor at its column's right edge.
+    const auto sel = GetSelection();
+    if (sel.first >= 0)
+    {
+        int x1 = RecordX(sel.first), x2 = RecordX(sel.second);
+        if (x1 < 0)
+            x1 = sel.first < GetLeftIdx() ? m_lanesArea.x : -1;
+        if (x2 < 0)
+            x2 = sel.second > GetRightIdx() ? m_lanesArea.GetRight() : -1;
+        if (x1 >= 0 && x2 >= x1)
+        {
+            wxImage shade(std::max(1, x2 - x1), std::max(1, m_lanesArea.height));
+            const wxColour sc = theme.GetColor("selectcolor", wxColour(60, 120, 255));
+            shade.SetRGB(wxRect(0, 0, shade.GetWidth(), shade.GetHeight()), sc.Red(), sc.Green(), sc.Blue());
+            shade.InitAlpha();
+            std::fill(shade.GetAlpha(), shade.GetAlpha() + shade.GetWidth() * shade.GetHeight(),
+                      static_cast<unsigned char>(80));
+            dc.DrawBitmap(wxBitmap(shade, 32), x1, m_lanesArea.y, true);
+        }
+    }
+    const int cx = RecordX(m_cursor);
+    if (cx >= 0)
+    {
+        const int w = static_cast<int>(m_cursorWidth);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(theme.GetColor("cursorcolor", wxColour(255, 255, 0))));
+        dc.DrawRectangle(cx - w, m_lanesArea.y, w, m_lanesArea.height + m_cellSeparator);
+    }
+
+    // Time ruler.
+    std::vector<int> times;
+    for (const auto& col : m_lanes.Columns())
+    {
+        const DoubleHash* values = col->GetValues();
+        int ms = 0;
+        if (values)
+        {
+            const auto t = values->find("time");
+            if (t != values->end())
+                ms = static_cast<int>(std::lround(t->second * 1000));
+        }
+        times.push_back(ms);
+    }
+    if (!m_lanes.Columns().empty())
+    {
+        const int rulerY = m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
+        dc.SetTextForeground(fg);
+        dc.SetPen(wxPen(fg));
+        for (const loggraph::RulerTick& tick : loggraph::LayoutRulerTicks(
+                 times, m_lanes.Columns().front()->x, c.x, theme.GetInt("timeruler_majordiv", 5)))
+        {
+            dc.DrawLine(static_cast<int>(tick.x), rulerY + m_timeRulerSize - 4, static_cast<int>(tick.x),
+                        rulerY + m_timeRulerSize);
+            dc.DrawText(tick.label, static_cast<int>(tick.x) + 2, rulerY);
+        }
+    }
+
+    // Summary bar.
+    loggraph::SummaryBarState s;
+    const wxRect bar = GetSummaryBarRect();
+    s.width = bar.width;
+    s.height = bar.height;
+    s.barTop = bar.y;
+    s.records = getHistoryLen();
+    s.cursor = std::max(0, m_cursor);
+    s.anchor = m_anchor;
+    s.cursorColour = theme.GetColor("cursorcolor", wxColour(255, 255, 0));
+    s.frameColour = fg;
+    s.selectColour = theme.GetColor("selectcolor", wxColour(60, 120, 255));
+    const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
+    if (summary.image.IsOk())
+        dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);
+
+    // Status bar.
+    dc.SetTextForeground(fg);
+    wxString status = GetBubble("magnify");
+    if (!GetBubble("time_selected").empty())
+        status += "   " + GetBubble("time_selected");
+    dc.DrawText(status, 5, c.y - m_statusBarSize + 2);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Registration
+
+void MultiValueGraph::RegisterHotKeys()
+{
+    static const std::vector<HotKeyBinding> keys = {
+        {"MG_SELECT_GLOBAL_MODIFIER", "Select while moving", WXK_SHIFT, wxMOD_SHIFT},
+        {"MG_MOVE_CURSOR_SIMPLE_LEFT", "Cursor left", WXK_LEFT, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_SIMPLE_RIGHT", "Cursor right", WXK_RIGHT, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_FAST_LEFT", "Cursor fast left", WXK_LEFT, wxMOD_CONTROL},
+        {"MG_MOVE_CURSOR_FAST_RIGHT", "Cursor fast right", WXK_RIGHT, wxMOD_CONTROL},
+        {"MG_MOVE_CURSOR_START", "Cursor to screen start", WXK_HOME, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_END", "Cursor to screen end", WXK_END, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_PAGE_LEFT", "Page left", WXK_PAGEUP, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_PAGE_RIGHT", "Page right", WXK_PAGEDOWN, wxMOD_NONE},
+        {"MG_MOVE_CURSOR_GRAPH_START", "Cursor to log start", WXK_HOME, wxMOD_CONTROL},
+        {"MG_MOVE_CURSOR_GRAPH_END", "Cursor to log end", WXK_END, wxMOD_CONTROL},
+        {"MG_MAGNIFY_PLUS", "Zoom in", '+', wxMOD_NONE},
+        {"MG_MAGNIFY_PLUS", "Zoom in", WXK_NUMPAD_ADD, wxMOD_NONE},
+        {"MG_MAGNIFY_MINUS", "Zoom out", '-', wxMOD_NONE},
+        {"MG_MAGNIFY_MINUS", "Zoom out", WXK_NUMPAD_SUBTRACT, wxMOD_NONE},
+        {"MG_MAGNIFY_PLUS_FAST", "Zoom in fast", '+', wxMOD_CONTROL},
+        {"MG_MAGNIFY_MINUS_FAST", "Zoom out fast", '-', wxMOD_CONTROL},
+        {"MG_SHOW_MAGNIFY_BOX", "Show zoom", 'B', wxMOD_NONE},
+        {"MG_MAGNIFY_ALL", "Whole log", 'A', wxMOD_NONE},
+        {"MG_MAGNIFY_PREVIOUS", "Previous zoom", WXK_BACK, wxMOD_NONE},
+        {"MG_MAGNIFY_SELECTION", "Zoom to selection", 'S', wxMOD_NONE},
+        {"MG_JUMP_TO_ZOOM_BOX", "Zoom box", 'Z', wxMOD_NONE},
+        {"MG_SYMBOL_MAGNIFY_PLUS", "Lane magnify up", WXK_UP, wxMOD_NONE},
+        {"MG_SYMBOL_MAGNIFY_MINUS", "Lane magnify down", WXK_DOWN, wxMOD_NONE},
+        {"MG_SYMBOL_MAGNIFY_RESET", "Lane magnify reset", 'R', wxMOD_NONE},
+        {"MG_SYMBOL_MAGNIFY_RESET_ALL", "All lanes magnify reset", 'R', wxMOD_CONTROL},
+        {"MG_SYMBOL_OFFSET_PLUS", "Lane up", WXK_UP, wxMOD_ALT},
+        {"MG_SYMBOL_OFFSET_MINUS", "Lane down", WXK_DOWN, wxMOD_ALT},
+        {"MG_SYMBOL_OFFSET_RESET", "Lane offset reset", 'O', wxMOD_NONE},
+        {"MG_SYMBOL_OFFSET_RESET_ALL", "All lane offsets reset", 'O', wxMOD_CONTROL},
+        {"MG_HELP", "Help", WXK_F1, wxMOD_NONE},
+        {"MG_PLAY_PAUSE_LOG", "Play or pause", WXK_SPACE, wxMOD_NONE},
+        {"MG_SHOW_HIDE_TOOLBAR", "Show or hide the toolbar", 'T', wxMOD_NONE},
+        {"MG_TAB_SELECT_SYMBOLS", "Next symbol", WXK_TAB, wxMOD_NONE},
+        {"MG_TAB_SELECT_SYMBOLS_PREV", "Previous symbol", WXK_TAB, wxMOD_CONTROL},
+        {"MG_JUMP_PREV_MARKER", "Previous marker", ',', wxMOD_NONE},
+        {"MG_JUMP_NEXT_MARKER", "Next marker", '.', wxMOD_NONE},
+        {"MG_OPEN_DESC_EDITOR_ALL", "Profile editor", 'E', wxMOD_NONE},
+        {"MG_OPEN_DESC_EDITOR_SELECTED_NODE", "Lane editor", 'E', wxMOD_CONTROL},
+        {"MG_OPEN_DESC_EDITOR_SELECTED_SYMBOL", "Symbol editor", 'E', wxMOD_ALT},
+        {"MG_MARKER_SETTINGS_DIALOG", "Marker settings", 'K', wxMOD_NONE},
+        {"MG_OPEN_SEARCH_DLG", "Search", 'F', wxMOD_CONTROL},
+        {"MG_CLEAR_SEARCH_RESULT", "Clear search results", 'C', wxMOD_NONE},
+        {"MG_LOCK_UNLOCK", "Lock or unlock the cursor keys", 'L', wxMOD_NONE},
+        {"MG_SAVE_SELECTED_AREA", "Save the selected area", 'S', wxMOD_CONTROL},
+    };
+    wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys);
+}
+
+void MultiValueGraph::Register(const MultiGraphDescManager* profiles)
+{
+    RegisterHotKeys();
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::MultiGraph,
+        RealtimeGaugeCreator{
+            [profiles](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                return new MultiValueGraph(parent, id, s.groups, s.descs, record, s.multigraphHistory,
+                                           profiles);
+            },
+            {},
+            [](QuorWidgetBase* widget, const WidgetServices& s) {
+                // The graph's symbols are decoded by its own history's manager.
+                RTDataMgrBase* mgr = s.multigraphHistory ? s.multigraphHistory->GetRTDataMgr() : nullptr;
+                if (!mgr)
+                    mgr = s.rtData;
+                mgr->RegisterViewer(widget);
+                widget->m_mgr = mgr;
+                mgr->requireChanged();
+            }});
+}

@@ -1,0 +1,289 @@
+// The log graph gauge (gauge type 7): stacked lanes of a log history over time with cursor, selection,
+// zoom, value boxes and summary bar, driven by hot keys, the mouse and its toolbar's commands. The
+// navigation and text rules it applies are the plain functions beside it; this class holds the state,
+// fetches records, builds the layers and paints them.
+#pragma once
+
+#include "common/GeneralEvent.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "loghistory/graph/LaneComposer.h"
+#include "loghistory/graph/LogGraphGeometry.h"
+#include "loghistory/graph/LogGraphStatistics.h"
+#include "loghistory/graph/MultiGraphDesc.h"
+#include "widgets/QuorWidgetBase.h"
+
+#include <wx/bitmap.h>
+#include <wx/scrolbar.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class LogHistoryBase;
+class wxHotKeyManager;
+
+// The graph's side of its toolbar panel: the commands the graph sends it and the toggle it reads.
+class MVG_ToolbarPanel
+{
+public:
+    virtual ~MVG_ToolbarPanel() = default;
+    // "setzoom", "zoomboxinit", "setfocus_to_zoombox", "refreshgauges"; false when not understood.
+    virtual bool SendCommand(const wxString& name, const wxVariant& value);
+    bool IsShown() const { return m_shown; }
+    void Show(bool show) { m_shown = show; }
+    bool RefreshGauges() const { return m_refreshGauges; }
+    const wxString& ZoomText() const { return m_zoomText; }
+    const std::vector<wxString>& ZoomEntries() const { return m_zoomEntries; }
+
+private:
+    bool m_shown = true;
+    bool m_refreshGauges = false;
+    wxString m_zoomText;
+    std::vector<wxString> m_zoomEntries;
+};
+
+class MultiValueGraph : public QuorWidgetBase
+{
+public:
+    static constexpr double SCROLL_KEY_SPEED_UP_HOLDING_TIME_IN_MS = 2000.0;
+    static constexpr double MAGNIFY_PLUS_FAST = 2.0;
+    static constexpr double MAGNIFY_MINUS_FAST = 0.5;
+    static constexpr int kToolbarHeight = 28;
+
+    enum ChangeFlags
+    {
+        CHANGED_SYMBOL_DESC = 1,
+        CHANGED_SYMBOL = 2,
+        CHANGED_DESC_PROFILE = 4,
+        CHANGED_THEME = 8,
+        CHANGED_SELECTION = 16,
+        CHANGED_CURSOR = 32
+    };
+
+    MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                    GaugeProperties& record, LogHistoryBase* history, const MultiGraphDescManager* profiles);
+    // Saves the gauge's settings first.
+    ~MultiValueGraph() override;
+
+    // Widget framework.
+    void UpdateSize() override;
+    void setSize(int, int) override {}
+    void require() override;
+    void unregisterSymbols() override;
+    // Has the graph's manager collect the symbols again, so that its history decodes the profile's.
+    void RegisterSymbols();
+    void refresh(DoubleHash*) override {}
+    void SetValue(double) override {}
+    void InitGauge() override;
+    void RedrawWidget() override;
+    wxRegion GetShape() override { return wxRegion(wxRect(GetSize())); }
+    wxRegion GetBorderRegion() override { return wxRegion(); }
+
+    // State.
+    bool IsSlimData();
+    bool IsInitialised() const { return m_initialised; }
+    int getHistoryLen();
+    int GetCursorIdx() const { return m_cursor; }
+    int GetAnchor() const { return m_anchor; }
+    int GetLeftIdx() const { return m_lanes.GetLeftIdx(); }
+    int GetRightIdx() const { return m_lanes.GetRightIdx(); }
+    loggraph::Zoom GetZoom() const { return m_zoom; }
+    const loggraph::ZoomHistory& GetZoomHistory() const { return m_zoomHistory; }
+    // (min(A, C), max(A, C)), or (-1, -1) without a selection.
+    std::pair<int, int> GetSelection() const;
+    int getStep() const { return m_lanes.GetStep(); }
+    int getScreenDataCount() const;
+    int getScreenDataMaxLen() const { return getScreenDataCount() * m_zoom.resolution; }
+    unsigned GetDescProfileId() const { return m_descId; }
+    unsigned GetThemeProfileId() const { return m_themeId; }
+    const MultiGraphDesc& Desc() const;
+    const MultiGraphTheme& Theme() const;
+    MVG_ToolbarPanel& Toolbar() { return *m_toolbar; }
+    const loggraph::LaneComposer& Lanes() const { return m_lanes; }
+    wxHotKeyManager& HotKeys() { return *m_hotKeys; }
+    const wxString& GetBubble(const wxString& name) const;
+    bool IsCursorKeysEnabled() const { return m_cursorKeysEnabled; }
+    int GetCursorStateFlags() const { return m_cursorState; }
+
+    // Layout.
+    int GetHeaderSize() const;
+    int GetFooterSize() const;
+    wxRect GetLanesArea() const { return m_lanesArea; }
+    wxRect GetSummaryBarRect() const;
+    // The x of a record's screen position (its column's right edge), or -1 off screen.
+    int RecordX(int index) const;
+    // The record of the column under x, or -1.
+    int RecordAtX(int x) const;
+
+    // Navigation.
+    bool MoveCursor(int steps, bool keepSelection);
+    void MoveCursorTo(int index);
+    bool MoveScreenTo(int left);
+    bool MagnifyGraphTo(int magnify, int resolution, bool remember);
+    bool MagnifyGraphTo(loggraph::Zoom zoom, bool remember)
+    {
+        return MagnifyGraphTo(zoom.magnify, zoom.resolution, remember);
+    }
+    bool MagnifyGraph(double factor);
+    bool MagnifyGraph(long delta);
+    bool MagnifyGraphBetween(int a, int b);
+    loggraph::Zoom GetMaxZoom();
+    int getCursorDelta(int dir);
+
+    // Commands: a hot-key symbol as the key map runs it (false when the symbol is not the graph's), and
+    // the toolbar panel's commands.
+    bool RunHotKeySymbol(const wxString& symbol, bool selecting);
+    bool SendToolBarCommand(const wxString& name, const wxVariant& value);
+    void KlappeToolbar();
+
+    // The context menu, built afresh for every right click. One handler, bound once, serves every
+    // build: the item ids of a build map to what they choose until the next build.
+    void CreatePopupMenu(wxMenu& menu);
+    static constexpr int ID_STAT_ALL = 15;
+    static constexpr int ID_SCROLLBAR_CAPTION = 16;
+    static constexpr int ID_SCROLLBAR_FOOTER = 17;
+
+    // Statistics on a worker: one symbol over a range (shown beside its value), and every symbol over
+    // the whole log (the value boxes gain Max/Min). A progress window is shown while a job runs and is
+    // hidden when its end arrives, whatever the job found. A request while a job runs is dropped, and the
+    // graph takes no input until the end: the worker reads the graph's history, which is not shared.
+    bool startOverallStatisticsCalculationProcess();
+    bool CalcStat(int start, int end, const wxString& symbol, const wxString& title);
+    bool IsStatRunning() const { return static_cast<bool>(m_statJob); }
+    wxWindow* GetStatProgressWindow() const { return m_statProgress; }
+    const wxVariantHashHash& GetOverallStats() const { return m_overallStats; }
+    const wxVariantHash& GetRangeStat() const { return m_rangeStat; }
+
+    // Saves the selected records as a new log: the path comes from `choose` (empty: cancelled), an
+    // existing file is replaced only when `askOverwrite` says so for the final name, the log being
+    // viewed is refused. Windows answer both in the program; tests hand in their own.
+    struct SaveHooks
+    {
+        std::function<wxString()> choose;
+        std::function<bool(const wxString&)> askOverwrite;
+        std::function<void(const wxString&)> report;
+    };
+    void SetSaveHooks(SaveHooks hooks) { m_saveHooks = std::move(hooks); }
+    void SetFirmwareInfo(const FirmwareInfo& info) { m_firmwareInfo = info; }
+    bool SaveSelectedArea();
+
+    // Painting: the composed graph into any DC (the paint handler's buffer, or an image in tests).
+    void PaintTo(wxDC& dc);
+    // One tick of the repaint pacer; true when it repainted.
+    bool RefreshTick();
+    bool IsRepaintNeeded() const { return m_needRepaint; }
+    // The clock of the pacer and of the held-key acceleration, in milliseconds; tests hand in their own.
+    void SetClock(std::function<int64_t()> clock);
+
+    // Installs the graph's creator in the realtime gauge factory and its default hot-key profile; the
+    // profiles come from `profiles`, which outlives every graph.
+    static void Register(const MultiGraphDescManager* profiles);
+    static void RegisterHotKeys();
+
+private:
+    // Resolves the profile and theme ids to loaded ones (or the built-in defaults), saying so once.
+    void ResolveProfiles();
+    void SetVariables();
+    void SetThemeVars();
+    void ConfigureLanes();
+    void Init();
+    void RefreshGUILayout();
+    void ShowRange(int from, int to);
+    void NormalizeCursor();
+    void AfterCursorMove();
+    void RefreshSelectedTimeInfoBar();
+    void SetZoomBox();
+    void SetScrollBar();
+    void SaveSettings();
+    int RecordTimeMs(int index) const;
+    void SelectSymbolStep(int dir);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMouseEnterLeave(wxMouseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnScrollBar(wxScrollEvent& event);
+    void OnMouseRightDown(wxMouseEvent& event);
+    void OnPopupMenu(wxCommandEvent& event);
+    void OnStatEvent(GeneralEvent& event);
+    void ShowStatProgress(bool show);
+
+    LogHistoryBase* m_history = nullptr;
+    const MultiGraphDescManager* m_profiles = nullptr;
+    unsigned m_descId = 1;
+    unsigned m_themeId = 1;
+    unsigned m_drawnDescId = 0; // the loaded profile drawn; 0: the built-in empty one
+    unsigned m_drawnThemeId = 0;
+
+    int m_historyLen = -1;
+    int m_cursor = -1;
+    int m_anchor = -1;
+    loggraph::Zoom m_zoom;
+    loggraph::ZoomHistory m_zoomHistory;
+    loggraph::LaneComposer m_lanes;
+    std::map<wxString, int> m_offsets;
+    wxString m_selectedSymbol;
+
+    // Theme variables.
+    int m_cellSeparator = 1;
+    int m_cursorSmallStep = 1;
+    int m_cursorAccel = 10;
+    int m_captionSize = 20;
+    int m_timeRulerSize = 20;
+    int m_scrollBarSize = 16;
+    int m_statusBarSize = 20;
+    int m_summaryBarSize = 20;
+    double m_cursorWidth = 1;
+    int m_maxMagnify = 10;
+    int m_minDataSize = 1;
+    int m_magnifySteps = 1;
+    int m_scrollBarPos = 0;
+
+    wxRect m_lanesArea;
+    wxBitmap m_lanesPicture; // the lane layer over the background, rebuilt when the layer changes
+    bool m_lanesPictureStale = true;
+    wxSize m_lastClientSize;
+    std::map<wxString, wxString> m_bubbles;
+    std::vector<wxString> m_titles;
+
+    bool m_constructed = false;
+    bool m_initialised = false;
+    bool m_symbolsRegistered = false;
+    bool m_needRepaint = false;
+    int m_changeFlags = 0;
+    bool m_pendingGaugeRefresh = false;
+    bool m_cursorKeysEnabled = true;
+    bool m_keyWatchRunning = false;
+    bool m_keyAccelerated = false;
+    int64_t m_keyWatchStart = 0;
+    std::function<int64_t()> m_clock;
+    std::unique_ptr<loggraph::RepaintPacer> m_pacer;
+
+    int m_cursorState = 0;
+    wxPoint m_mouseDown = wxDefaultPosition;
+    int m_panLeft = -1;
+
+    std::map<int, unsigned> m_profileMenu;
+    std::map<int, unsigned> m_themeMenu;
+
+    std::unique_ptr<loggraph::StatisticsJob> m_statJob;
+    wxWindow* m_statProgress = nullptr;
+    wxVariantHashHash m_overallStats;
+    wxVariantHash m_rangeStat;
+    std::pair<int, int> m_pendingRange{-1, -1}; // a redraw asked for while statistics ran
+    SaveHooks m_saveHooks;
+    FirmwareInfo m_firmwareInfo;
+
+    std::unique_ptr<wxHotKeyManager> m_hotKeys;
+    std::unique_ptr<MVG_ToolbarPanel> m_toolbar;
+    wxScrollBar* m_scrollBar = nullptr;
+    wxTimer m_timer;
+};

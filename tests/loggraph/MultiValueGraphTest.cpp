@@ -1,0 +1,719 @@
+// The log graph gauge as the program makes it: the real widget factory over a generated log history,
+// a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
+#include "loghistory/graph/MultiValueGraph.h"
+#include "comm/packets/QuorLogReader.h"
+#include "loghistory/LogHistoryMgr.h"
+#include "loghistory/LogHistoryMultigraph.h"
+#include "tests/support/EventLoop.h"
+#include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/GaugeType.h"
+#include "widgets/HotKeyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/ffile.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kGraphWidth = 640;
+constexpr int kGraphHeight = 480;
+
+// Profile 1: two lanes (ramp ch0 over 0..1000, ch1 constant at 500 over 0..1000, red); theme 1 with
+// plain far-apart colours and 20-pixel bars.
+void AddProfiles(MultiGraphDescManager& profiles)
+{
+    auto desc = std::make_unique<MultiGraphDesc>();
+    desc->id = 1;
+    MultiGraphDescNode ramp, flat;
+    wxVariantHash ch0;
+    ch0["id"] = 10L;
+    ch0["name"] = "ch0";
+    ch0["min"] = 0.0;
+    ch0["max"] = 1000.0;
+    ch0["color"] = "rgb(0, 255, 0)";
+    ramp.symbols.push_back(ch0);
+    wxVariantHash ch1;
+    ch1["id"] = 11L;
+    ch1["name"] = "ch1";
+    ch1["min"] = 0.0;
+    ch1["max"] = 1000.0;
+    ch1["color"] = "rgb(255, 0, 0)";
+    flat.symbols.push_back(ch1);
+    desc->nodes = {ramp, flat};
+    profiles.AddDesc(std::move(desc));
+
+    auto theme = std::make_unique<MultiGraphTheme>();
+    theme->id = 1;
+    for (const char* key :
+         {"captionsize", "timerulerbarsize", "statusbarsize", "summarybarsize", "scrollbarsize"})
+        theme->props[key] = 20L;
+    theme->props["cellseparator"] = 1L;
+    theme->props["maxmagnify"] = 8L;
+    theme->props["mindatasize"] = 1L;
+    theme->props["magnifysteps"] = 1L;
+    theme->props["cursorsmallstep"] = 1L;
+    theme->props["cursoraccel"] = 10L;
+    theme->props["cursorwidth"] = 2.0;
+    theme->props["linewidth"] = 1.0;
+    theme->props["bgcolor"] = "rgb(0, 0, 0)";
+    theme->props["cursorcolor"] = "rgb(255, 255, 0)";
+    profiles.AddTheme(std::move(theme));
+}
+
+class GraphWorld
+{
+public:
+    explicit GraphWorld(int records, bool withProfiles = true)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* s = new Symbol;
+            s->setBasic(wxString::Format("ch%d", i), "", false, 0, i * 2);
+            s->setType(false, 2, false);
+            s->setFormat(1, 0, 0, 0, 0);
+            s->m_source = 1;
+            symbols.addSymbol(s);
+        }
+        input = std::make_unique<RTDataInputVEZA>(&symbols, nullptr);
+        rt.SetInput(input.get());
+        history = std::make_unique<LogHistoryMgr>(&rt, nullptr, &symbols);
+        VezaPacketGenerator generator(&symbols);
+        for (int r = 0; r < records; ++r)
+        {
+            generator.setScalarValue(symbols.getSymbol("ch0"), r % 1000);
+            generator.setScalarValue(symbols.getSymbol("ch1"), 500);
+            history->process(generator.createVezaPacket(), -1);
+        }
+        graphHistory = std::make_unique<LogHistoryMultigraph>(history.get());
+        if (withProfiles)
+            AddProfiles(profiles);
+
+        wxFileName::Mkdir(temp.file("config"));
+        DirHelper::SetPath(DH_CONFIG, temp.file("config"));
+        ConfigHelper2::init();
+        for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
+            messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
+        context().setObject("QuorMessageHashClass", &messages);
+        context().setObject("GaugeDescManager", &store);
+        context().setObject("GaugeGroupManager", &groups);
+        context().setObject("RTDataMgrBase", &rt);
+        context().setObject("LogHistoryBase", history.get());
+        context().setObject("LogHistoryMultigraph", graphHistory.get());
+        registry.SetFactory(&factory);
+        context().setObject("WidgetFactoryManager", &registry);
+        saved = QuorWidgetBaseFactory::Creators().count(GaugeType::MultiGraph)
+                    ? QuorWidgetBaseFactory::Creators()[GaugeType::MultiGraph]
+                    : RealtimeGaugeCreator{};
+        MultiValueGraph::Register(&profiles);
+
+        frame = new wxFrame(nullptr, wxID_ANY, "log graph", wxPoint(0, 0), wxSize(800, 600));
+        page = new wxPanel(frame, wxID_ANY);
+        carrier.m_parent = page;
+        carrier.m_showAtInit = true;
+        carrier.m_floating = false;
+        groups.carrier = &carrier;
+        frame->Show();
+    }
+    ~GraphWorld()
+    {
+        delete frame;
+        QuorWidgetBaseFactory::SetCreator(GaugeType::MultiGraph, saved);
+        rt.UnregisterAll();
+        graphHistory.reset();
+        history.reset();
+        rt.SetInput(nullptr);
+        symbols.clear();
+    }
+
+    QuorContext& context() { return scope.context(); }
+
+    MultiValueGraph* make(const wxString& desc = "1", const wxString& theme = "1")
+    {
+        GaugeProperties record;
+        record.m_type = GaugeType::MultiGraph;
+        record.m_descName = desc;
+        record.m_themeName = theme;
+        record.m_width = kGraphWidth;
+        record.m_height = kGraphHeight;
+        record.m_groupName = "page1";
+        record.m_id = 9;
+        record.m_properties["showBorder"] = false;
+        auto* graph = dynamic_cast<MultiValueGraph*>(
+            WidgetFactoryManager::CreateWidgetFor(&context(), record, &carrier));
+        if (graph)
+            graph->SetClock([this] { return now; });
+        return graph;
+    }
+
+    void remove(MultiValueGraph* graph)
+    {
+        for (auto it = carrier.m_widgets.begin(); it != carrier.m_widgets.end(); ++it)
+            if (it->second == graph)
+            {
+                carrier.m_widgets.erase(it);
+                break;
+            }
+        graph->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    QuorContextHelper::Scope scope;
+    QuorMessageHashClass messages;
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    SymbolMgr symbols;
+    RTDataMgrFacade rt{&symbols};
+    std::unique_ptr<RTDataInputVEZA> input;
+    std::unique_ptr<LogHistoryMgr> history;
+    std::unique_ptr<LogHistoryMultigraph> graphHistory;
+    MultiGraphDescManager profiles;
+    widgetstest::FakeDescStore store;
+    widgetstest::DispatchingGroupManager groups;
+    QuorWidgetBaseFactory factory{&scope.context()};
+    WidgetFactoryManager registry;
+    GaugeCarrierBaseDesc carrier;
+    RealtimeGaugeCreator saved;
+    wxFrame* frame = nullptr;
+    wxPanel* page = nullptr;
+    int64_t now = 100000;
+};
+
+void Key(MultiValueGraph* g, int code, int modifiers = wxMOD_NONE, wxEventType type = wxEVT_KEY_DOWN)
+{
+    wxKeyEvent e(type);
+    e.m_keyCode = code;
+    e.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    e.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    e.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    e.SetEventObject(g);
+    g->GetEventHandler()->ProcessEvent(e);
+}
+
+void Mouse(MultiValueGraph* g, wxEventType type, int x, int y, int modifiers = wxMOD_NONE,
+           bool leftDown = false, int wheel = 0)
+{
+    wxMouseEvent e(type);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = leftDown;
+    e.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    e.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    e.m_wheelRotation = wheel;
+    e.m_wheelDelta = 120;
+    e.SetEventObject(g);
+    g->GetEventHandler()->ProcessEvent(e);
+}
+
+wxImage Snapshot(MultiValueGraph* g)
+{
+    const wxSize size = g->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        g->PaintTo(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool Near(const wxImage& image, int x, int y, const wxColour& c, int tolerance = 60)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    return std::abs(image.GetRed(x, y) - c.Red()) <= tolerance &&
+           std::abs(image.GetGreen(x, y) - c.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - c.Blue()) <= tolerance;
+}
+
+// A column whose record and screen position the tests aim at.
+int MidLaneY(MultiValueGraph* g)
+{
+    return g->GetLanesArea().y + g->GetLanesArea().height / 4;
+}
+
+} // namespace
+
+TEST(MultiValueGraph, FactoryMakesALiveGraphOverTheLogAndDrawsItsLanes)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->IsInitialised());
+    EXPECT_EQ(g->getHistoryLen(), 2000);
+    // First start: zoom 1:1, the screen from the log's start, the cursor on a column of it.
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{1, 1}));
+    EXPECT_GE(g->GetLeftIdx(), 0);
+    EXPECT_GT(g->GetRightIdx(), g->GetLeftIdx());
+    EXPECT_GE(g->GetCursorIdx(), g->GetLeftIdx());
+    EXPECT_LE(g->GetCursorIdx(), g->GetRightIdx());
+    EXPECT_TRUE(g->Toolbar().IsShown());
+    EXPECT_FALSE(g->Toolbar().RefreshGauges());
+    EXPECT_EQ(g->GetLanesArea().y, 20 + 20 + MultiValueGraph::kToolbarHeight);
+
+    // The flat red curve of lane 2 at its middle row; the cursor bar in yellow at its column's right edge.
+    const wxImage shot = Snapshot(g);
+    const wxRect area = g->GetLanesArea();
+    const loggraph::LaneSpan lane2 = loggraph::LaneBounds(area.height, 2, 1, 1);
+    const int row =
+        area.y + static_cast<int>(std::lround(loggraph::ValueRow(500, 0, 1000, lane2.top, lane2.bottom)));
+    int red = 0;
+    for (int x = 100; x < 500; x += 10)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (Near(shot, x, row + dy, wxColour(255, 0, 0)))
+            {
+                ++red;
+                break;
+            }
+    EXPECT_GE(red, 38) << "row " << row;
+
+    const int cx = g->RecordX(g->GetCursorIdx());
+    ASSERT_GT(cx, 0);
+    EXPECT_TRUE(Near(shot, cx - 1, area.y + 5, wxColour(255, 255, 0), 10));
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
+{
+    for (const auto& [records, live] : std::vector<std::pair<int, bool>>{{3, false}, {4, true}})
+    {
+        GraphWorld world(records);
+        MultiValueGraph* g = world.make();
+        ASSERT_NE(g, nullptr) << records;
+        EXPECT_EQ(g->IsInitialised(), live) << records;
+        EXPECT_EQ(g->IsSlimData(), !live) << records;
+        // Keys do nothing on a slim graph; a paint shows the error text on the background.
+        Key(g, WXK_RIGHT);
+        const wxImage shot = Snapshot(g);
+        bool drawn = false;
+        for (int y = 0; y < shot.GetHeight() && !drawn; ++y)
+            for (int x = 0; x < shot.GetWidth() && !drawn; ++x)
+                drawn = shot.GetRed(x, y) > 128;
+        EXPECT_TRUE(drawn) << records;
+        world.remove(g);
+    }
+}
+
+TEST(MultiValueGraph, AProfileOrThemeIdNamingNoLoadedProfileFallsBackToOneThenDefaults)
+{
+    {
+        GraphWorld world(500);
+        MultiValueGraph* g = world.make("12", "");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetDescProfileId(), 12u);
+        EXPECT_EQ(g->GetThemeProfileId(), 1u);
+        EXPECT_EQ(g->Desc().id, 1u);
+        EXPECT_EQ(g->Desc().nodes.size(), 2u);
+        EXPECT_EQ(g->Theme().id, 1u);
+        world.remove(g);
+    }
+    {
+        // Nothing loaded at all: the built-in empty profile and theme; the graph lives and paints.
+        GraphWorld world(500, false);
+        MultiValueGraph* g = world.make("3", "4");
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->Desc().nodes.empty());
+        EXPECT_TRUE(g->IsInitialised());
+        Key(g, WXK_RIGHT);
+        EXPECT_TRUE(Snapshot(g).IsOk());
+        world.remove(g);
+    }
+}
+
+TEST(MultiValueGraph, StepKeysMoveTheCursorAndTheSelectModifierGrowsASelection)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Key(g, WXK_HOME, wxMOD_CONTROL);
+    const int start = g->GetCursorIdx();
+    Key(g, WXK_RIGHT);
+    Key(g, WXK_RIGHT, wxMOD_NONE, wxEVT_KEY_UP);
+    EXPECT_EQ(g->GetCursorIdx(), start + 1);
+    EXPECT_EQ(g->GetSelection(), std::make_pair(-1, -1));
+
+    // Shift held: the anchor takes the old cursor.
+    Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    EXPECT_EQ(g->GetAnchor(), start + 1);
+    EXPECT_EQ(g->GetSelection(), std::make_pair(start + 1, start + 3));
+    EXPECT_FALSE(g->GetBubble("time_selected").empty());
+    // Without the modifier the same key clears it.
+    Key(g, WXK_LEFT);
+    EXPECT_EQ(g->GetAnchor(), -1);
+    EXPECT_EQ(g->GetCursorIdx(), start + 2);
+
+    // A step into the screen's last twentieth scrolls the screen by a fifth of it; the cursor goes on.
+    const int left = g->GetLeftIdx(), right = g->GetRightIdx();
+    Key(g, WXK_END);
+    EXPECT_EQ(g->GetCursorIdx(), right - 1);
+    EXPECT_NEAR(g->GetLeftIdx() - left, (right - left) / 5, 2);
+    const int before = g->GetLeftIdx();
+    Key(g, WXK_RIGHT);
+    EXPECT_EQ(g->GetCursorIdx(), right);
+    EXPECT_EQ(g->GetLeftIdx(), before);
+
+    // The log's end and beyond: the cursor stops at N-1.
+    Key(g, WXK_END, wxMOD_CONTROL);
+    EXPECT_EQ(g->GetCursorIdx(), 1999);
+    EXPECT_EQ(g->GetRightIdx(), 1999);
+    Key(g, WXK_RIGHT);
+    EXPECT_EQ(g->GetCursorIdx(), 1999);
+
+    // Locked cursor keys are taken without effect.
+    Key(g, 'L');
+    Key(g, WXK_LEFT);
+    EXPECT_EQ(g->GetCursorIdx(), 1999);
+    Key(g, 'L');
+    Key(g, WXK_LEFT);
+    EXPECT_EQ(g->GetCursorIdx(), 1998);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, AHeldStepKeyAcceleratesAfterTwoSecondsAndReleaseEndsIt)
+{
+    GraphWorld world(4000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Key(g, WXK_HOME, wxMOD_CONTROL);
+    Key(g, WXK_RIGHT, wxMOD_NONE, wxEVT_KEY_UP);
+    struct Step
+    {
+        int64_t advanceMs;
+        bool release;
+        int moved;
+    };
+    const Step steps[] = {{0, false, 1},   {1000, false, 1}, {1000, false, 1}, {1, false, 10},
+                          {10, false, 10}, {0, true, 0},     {0, false, 1}};
+    for (const Step& s : steps)
+    {
+        world.now += s.advanceMs;
+        if (s.release)
+        {
+            Key(g, WXK_RIGHT, wxMOD_NONE, wxEVT_KEY_UP);
+            continue;
+        }
+        const int before = g->GetCursorIdx();
+        Key(g, WXK_RIGHT);
+        EXPECT_EQ(g->GetCursorIdx() - before, s.moved) << "after " << world.now;
+    }
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, ZoomKeysWholeLogAndPreviousZoom)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const size_t base = g->GetZoomHistory().size();
+    Key(g, '+');
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{2, 1}));
+    Key(g, '+', wxMOD_CONTROL);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{4, 1}));
+    EXPECT_EQ(g->getStep(), 4);
+
+    // The whole log on one screen: from the lowest index r to N-1.
+    Key(g, 'A');
+    const loggraph::Zoom all = g->GetZoom();
+    EXPECT_EQ(all.magnify, 1);
+    EXPECT_GT(all.resolution, 1);
+    EXPECT_LE(g->GetLeftIdx(), 2 * all.resolution);
+    EXPECT_GT(g->GetRightIdx(), 1999 - all.resolution);
+    EXPECT_EQ(g->GetZoomHistory().size(), base + 3);
+
+    Key(g, WXK_BACK);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{4, 1}));
+    Key(g, WXK_BACK);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{2, 1}));
+    EXPECT_EQ(g->GetZoomHistory().size(), base + 1);
+
+    // A long session of zooms keeps a bounded history.
+    for (int i = 0; i < 200; ++i)
+        Key(g, i % 2 ? '+' : '-');
+    EXPECT_LE(g->GetZoomHistory().size(), loggraph::ZoomHistory::kMaxEntries);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, ToolbarCommands)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    struct Row
+    {
+        const char* name;
+        wxVariant value;
+        bool handled;
+        loggraph::Zoom zoom;
+    };
+    const Row rows[] = {
+        {"setzoom", wxVariant("300%"), true, {3, 1}},  {"setzoom", wxVariant("1/4"), true, {1, 4}},
+        {"setzoom", wxVariant("100"), true, {1, 1}},   {"setzoom", wxVariant("50%"), true, {1, 1}},
+        {"deltazoom", wxVariant(2L), true, {3, 1}},    {"fittosel", wxVariant(), false, {3, 1}},
+        {"nosuchcommand", wxVariant(), false, {3, 1}},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(g->SendToolBarCommand(row.name, row.value), row.handled) << row.name;
+        EXPECT_EQ(g->GetZoom(), row.zoom) << row.name << " " << row.value.MakeString();
+    }
+    EXPECT_EQ(g->Toolbar().ZoomText(), "300%");
+    EXPECT_FALSE(g->Toolbar().ZoomEntries().empty());
+
+    // The toolbar folds away: the lanes area moves up by its height.
+    const int y = g->GetLanesArea().y;
+    Key(g, 'T');
+    EXPECT_FALSE(g->Toolbar().IsShown());
+    EXPECT_EQ(g->GetLanesArea().y, y - MultiValueGraph::kToolbarHeight);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, ClickDragShiftClickPanAndSummaryBar)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const int y = MidLaneY(g);
+
+    // A click puts the cursor on the column under the mouse.
+    const int target = g->RecordAtX(200);
+    Mouse(g, wxEVT_LEFT_DOWN, 200, y, wxMOD_NONE, true);
+    Mouse(g, wxEVT_LEFT_UP, 200, y);
+    EXPECT_EQ(g->GetCursorIdx(), target);
+    EXPECT_EQ(g->GetSelection(), std::make_pair(-1, -1));
+
+    // A drag selects from the press to the release.
+    Mouse(g, wxEVT_LEFT_DOWN, 100, y, wxMOD_NONE, true);
+    Mouse(g, wxEVT_MOTION, 180, y, wxMOD_NONE, true);
+    Mouse(g, wxEVT_MOTION, 300, y, wxMOD_NONE, true);
+    Mouse(g, wxEVT_LEFT_UP, 300, y);
+    EXPECT_EQ(g->GetSelection(), std::make_pair(g->RecordAtX(100), g->RecordAtX(300)));
+    EXPECT_EQ(g->GetCursorStateFlags(), 0);
+
+    // Shift-click extends from the anchor.
+    Mouse(g, wxEVT_LEFT_DOWN, 400, y, wxMOD_SHIFT, true);
+    Mouse(g, wxEVT_LEFT_UP, 400, y, wxMOD_SHIFT);
+    EXPECT_EQ(g->GetSelection(), std::make_pair(g->RecordAtX(100), g->RecordAtX(400)));
+
+    // Zoom to the selection fills the screen with it.
+    const auto sel = g->GetSelection();
+    Key(g, 'S');
+    EXPECT_LE(g->GetLeftIdx(), sel.first);
+    EXPECT_GE(g->GetRightIdx(), sel.second);
+    EXPECT_GT(g->GetZoom().magnify, 1);
+
+    // A click on the middle of the summary bar: the cursor at trunc(N/2).
+    Key(g, 'A');
+    Key(g, '+', wxMOD_CONTROL);
+    const wxRect bar = g->GetSummaryBarRect();
+    Mouse(g, wxEVT_LEFT_DOWN, bar.width / 2, bar.y + bar.height / 2, wxMOD_NONE, true);
+    Mouse(g, wxEVT_LEFT_UP, bar.width / 2, bar.y + bar.height / 2);
+    EXPECT_NEAR(g->GetCursorIdx(), 1000, g->GetZoom().resolution);
+    EXPECT_LE(g->GetLeftIdx(), g->GetCursorIdx());
+    EXPECT_GE(g->GetRightIdx(), g->GetCursorIdx());
+
+    // Ctrl-drag pans: dragging right shows earlier records.
+    g->SendToolBarCommand("setzoom", "100");
+    Key(g, WXK_END, wxMOD_CONTROL);
+    const int left = g->GetLeftIdx();
+    Mouse(g, wxEVT_LEFT_DOWN, 300, y, wxMOD_CONTROL, true);
+    Mouse(g, wxEVT_MOTION, 400, y, wxMOD_CONTROL, true);
+    Mouse(g, wxEVT_LEFT_UP, 400, y, wxMOD_CONTROL);
+    EXPECT_EQ(g->GetLeftIdx(), left - 100);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, WheelZoomsInAndOut)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const int y = MidLaneY(g);
+    Mouse(g, wxEVT_MOUSEWHEEL, 200, y, wxMOD_NONE, false, 120);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{2, 1}));
+    Mouse(g, wxEVT_MOUSEWHEEL, 200, y, wxMOD_CONTROL, false, 120);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{4, 1}));
+    Mouse(g, wxEVT_MOUSEWHEEL, 200, y, wxMOD_NONE, false, -120);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{3, 1}));
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, SettingsSurviveRecreation)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    g->SendToolBarCommand("setzoom", "300%");
+    Key(g, WXK_RIGHT);
+    Key(g, WXK_RIGHT);
+    Key(g, 'T');
+    const int cursor = g->GetCursorIdx();
+    world.remove(g);
+
+    g = world.make();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{3, 1}));
+    EXPECT_EQ(g->GetCursorIdx(), cursor);
+    EXPECT_FALSE(g->Toolbar().IsShown());
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, TheRefreshTimerRepaintsOnlyWhenPaced)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    world.now += 1000;
+    g->RefreshTick();
+    Key(g, WXK_RIGHT);
+    ASSERT_TRUE(g->IsRepaintNeeded());
+    world.now += 50;
+    EXPECT_FALSE(g->RefreshTick());
+    EXPECT_TRUE(g->IsRepaintNeeded());
+    world.now += 150; // the cursor moved: repaint although the last one was 200 ms ago
+    EXPECT_TRUE(g->RefreshTick());
+    EXPECT_FALSE(g->IsRepaintNeeded());
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, PopupMenuSwitchesProfileThemeAndScrollBarWithOneHandler)
+{
+    GraphWorld world(2000);
+    auto second = std::make_unique<MultiGraphDesc>();
+    second->id = 2;
+    second->title = "B single lane";
+    second->nodes.resize(1);
+    wxVariantHash ch1;
+    ch1["id"] = 20L;
+    ch1["name"] = "ch1";
+    second->nodes[0].symbols.push_back(ch1);
+    world.profiles.AddDesc(std::move(second));
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+
+    auto itemFor = [](wxMenu& menu, const wxString& sub, const wxString& label) {
+        const int subId = menu.FindItem(sub);
+        wxMenuItem* subItem = menu.FindItem(subId);
+        if (!subItem || !subItem->GetSubMenu())
+            return wxNOT_FOUND;
+        return subItem->GetSubMenu()->FindItem(label);
+    };
+    auto choose = [g](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(g);
+        g->GetEventHandler()->ProcessEvent(e);
+    };
+
+    // Menus built several times before a choice: the choice still runs once.
+    int staleId = wxNOT_FOUND;
+    for (int build = 0; build < 3; ++build)
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu);
+        if (build == 0)
+            staleId = itemFor(menu, "Profiles", "B single lane");
+        if (build == 2)
+        {
+            ASSERT_NE(itemFor(menu, "Profiles", "B single lane"), wxNOT_FOUND);
+            // An id of an older build is no longer mapped: nothing changes.
+            choose(staleId);
+            EXPECT_EQ(g->GetDescProfileId(), 1u);
+            choose(itemFor(menu, "Profiles", "B single lane"));
+        }
+    }
+    EXPECT_EQ(g->GetDescProfileId(), 2u);
+    EXPECT_EQ(g->Desc().nodes.size(), 1u);
+    EXPECT_TRUE(g->IsRepaintNeeded());
+
+    const int bottom = g->GetLanesArea().GetBottom();
+    wxMenu menu;
+    g->CreatePopupMenu(menu);
+    choose(itemFor(menu, "Scrollbar position", "Footer"));
+    EXPECT_EQ(g->GetLanesArea().GetBottom(), bottom - 20);
+    choose(123456); // an id no menu gave: nothing
+    EXPECT_EQ(g->GetDescProfileId(), 2u);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, StatisticsShowAndAlwaysHideTheProgressWindowAndTheBoxesGainMaxMin)
+{
+    GraphWorld world(3000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->startOverallStatisticsCalculationProcess());
+    ASSERT_NE(g->GetStatProgressWindow(), nullptr);
+    EXPECT_TRUE(g->GetStatProgressWindow()->IsShown());
+    // A second request while the first runs is dropped, not stacked; keys wait for the end (the worker
+    // reads the graph's history).
+    EXPECT_FALSE(g->CalcStat(0, 10, "ch0", "In selected:"));
+    const int cursor = g->GetCursorIdx();
+    Key(g, WXK_RIGHT);
+    EXPECT_EQ(g->GetCursorIdx(), cursor);
+    ASSERT_TRUE(runEventLoopUntil([g] { return !g->IsStatRunning(); }, 60000));
+    EXPECT_FALSE(g->GetStatProgressWindow()->IsShown());
+    const auto ch0 = g->GetOverallStats().find("ch0");
+    ASSERT_NE(ch0, g->GetOverallStats().end());
+    EXPECT_DOUBLE_EQ(ch0->second.find("max")->second.GetDouble(), 999.0);
+    EXPECT_DOUBLE_EQ(ch0->second.find("min")->second.GetDouble(), 0.0);
+
+    ASSERT_TRUE(g->CalcStat(100, 199, "ch0", "In selected:"));
+    EXPECT_TRUE(g->GetStatProgressWindow()->IsShown());
+    ASSERT_TRUE(runEventLoopUntil([g] { return !g->IsStatRunning(); }, 60000));
+    EXPECT_FALSE(g->GetStatProgressWindow()->IsShown());
+    EXPECT_DOUBLE_EQ(g->GetRangeStat().find("max")->second.GetDouble(), 199.0);
+    EXPECT_DOUBLE_EQ(g->GetRangeStat().find("min")->second.GetDouble(), 100.0);
+    world.remove(g);
+}
+
+TEST(MultiValueGraph, SavingTheSelectedAreaAsksOnceOnTheFinalNameAndWritesExactlyTheRange)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Key(g, WXK_HOME, wxMOD_CONTROL);
+    for (int i = 0; i < 10; ++i)
+        Key(g, WXK_RIGHT);
+    for (int i = 0; i < 20; ++i)
+        Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    const auto sel = g->GetSelection();
+    ASSERT_EQ(sel.second - sel.first, 20);
+
+    const wxString existing = world.temp.file("cut.quorlog");
+    {
+        wxFFile f(existing, "wb");
+        f.Write(wxString("keep me"));
+    }
+    std::vector<wxString> asked;
+    bool answer = false;
+    g->SetSaveHooks({[&] { return world.temp.file("cut.txt"); },
+                     [&](const wxString& path) {
+                         asked.push_back(path);
+                         return answer;
+                     },
+                     [](const wxString&) {}});
+    EXPECT_FALSE(g->SaveSelectedArea());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], existing);
+    wxString text;
+    wxFFile(existing, "rb").ReadAll(&text);
+    EXPECT_EQ(text, "keep me");
+
+    answer = true;
+    Key(g, 'S', wxMOD_CONTROL);
+    EXPECT_EQ(asked.size(), 2u);
+    QuorLogReader reader;
+    reader.SetInputFile(existing);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    VEZAPacket p;
+    int packets = 0;
+    while (reader.getNext(p) == QuorLogReader::NEXT_OK)
+        ++packets;
+    EXPECT_EQ(packets, sel.second - sel.first + 1);
+    world.remove(g);
+}
