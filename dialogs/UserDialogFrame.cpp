@@ -3,6 +3,8 @@
 #include "common/Logger.h"
 #include "dialogs/core/UserDialogTemplate.h"
 #include "editors/CurveEditor.h"
+#include "editors/InterpolationWidget.h"
+#include "editors/SuperCurveEditor.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
@@ -16,21 +18,6 @@
 #include <wx/sizer.h>
 
 namespace {
-
-/// The mapper's buttons: the data manager's read, send and burn over its axis and table viewers, and
-/// Remap on the mapper itself.
-class MapperController : public StaticViewersController
-{
-public:
-    MapperController(wxWindow* owner, TableMapper* mapper, const wxString& name)
-        : StaticViewersController(owner, name), m_mapper(mapper)
-    {
-    }
-    void remap() override { m_mapper->remap(); }
-
-private:
-    TableMapper* m_mapper;
-};
 
 GaugeGroupManagerIF* groupsOf(GaugeDescManager* gauges)
 {
@@ -120,18 +107,14 @@ bool UserDialogFrame::createSuperTable(SuperTableDescriptor* superTable, STDataM
 
 void UserDialogFrame::createMapper(const TblMapDesc& mapper, STDataMgrBase* stData, SymbolTable* symbols)
 {
+    // The mapper is its own controller: its buttons read, send and burn its axis and table viewers.
     auto* editor = new TableMapper(this, mapper, stData, symbols);
-    auto controller = std::make_unique<MapperController>(this, editor, mapper.name);
-    controller->setController(stData);
-    controller->setUserDialogManager(m_manager);
-    for (STDataViewerBase* viewer : editor->GetViewers())
-        controller->addViewer(viewer);
-    m_ownedController = std::move(controller);
-    setStaticViewersController(m_ownedController.get());
+    editor->setDialogName(mapper.name);
+    editor->setUserDialogManager(m_manager);
     GetSizer()->Add(editor, 1, wxEXPAND, 0);
-    addControlPanel(m_ownedController.get(), BUTTONS_MAPPER);
+    addControlPanel(editor, BUTTONS_MAPPER);
     setLayout(mapper.name);
-    m_ownedController->updateData(true);
+    editor->updateData(true);
 }
 
 void UserDialogFrame::registerStandardCreators()
@@ -145,6 +128,72 @@ void UserDialogFrame::registerStandardCreators()
                               sources.gauges, &sources.description->m_curveEditors);
             return true;
         });
+    if (!findCreator("supercurve"))
+        registerCreator("supercurve", [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
+            auto* superCurve = dynamic_cast<SuperCurveDescriptor*>(definition);
+            if (!superCurve || !sources.description)
+                return false;
+            return frame.createSuperCurve(superCurve, &sources.description->m_curveEditors, sources.stData,
+                                          sources.rtData, &sources.description->getSymbolMgr(), sources.gauges);
+        });
+    if (!findCreator("interpolationWidget"))
+        registerCreator("interpolationWidget",
+                        [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
+                            auto* widget = dynamic_cast<InterpolationWidgetDescriptor*>(definition);
+                            if (!widget)
+                                return false;
+                            frame.createInterpolationWidget(
+                                widget, sources.stData, sources.rtData,
+                                sources.description ? &sources.description->getSymbolMgr() : nullptr);
+                            return true;
+                        });
+}
+
+bool UserDialogFrame::createSuperCurve(SuperCurveDescriptor* superCurve, QuorCurveDialogDescH* curves,
+                                       STDataMgrBase* stData, RTDataMgrBase* rtData, SymbolMgr* symbols,
+                                       GaugeDescManager* gauges)
+{
+    m_firstCurveTitle.clear();
+    // The editor shows its first curve while it is built, calling back onCurveCreated.
+    auto* editor =
+        new SuperCurveEditor(this, this, superCurve, curves, m_manager, stData, rtData, symbols, gauges);
+    GetSizer()->Insert(0, editor, 1, wxEXPAND, 0);
+    if (!editor->getCurrentCurveEditor())
+    {
+        Logger::log(LOG_MESSAGE, "The super curve \"" + superCurve->name + "\" shows no curve; its window is not opened.");
+        return false;
+    }
+    setLayout(m_firstCurveTitle);
+    return true;
+}
+
+void UserDialogFrame::onCurveCreated(StaticViewersController* controller, const wxString& title, bool first)
+{
+    if (first && !m_controlPanel)
+    {
+        // Laid out by createSuperCurve once the editor is in the frame.
+        m_firstCurveTitle = title;
+        addControlPanel(controller, BUTTONS_ALL);
+        return;
+    }
+    if (m_controlPanel)
+    {
+        GetSizer()->Detach(m_controlPanel);
+        m_controlPanel->Destroy();
+        m_controlPanel = nullptr;
+    }
+    addControlPanel(controller, BUTTONS_ALL);
+    SetTitle(title);
+    Layout();
+}
+
+void UserDialogFrame::createInterpolationWidget(InterpolationWidgetDescriptor* widget, STDataMgrBase* stData,
+                                                RTDataMgrBase* rtData, SymbolMgr* symbols)
+{
+    auto* editor = new InterpolationWidget(this, widget, stData, rtData, symbols);
+    GetSizer()->Add(editor, 1, wxEXPAND, 0);
+    setStaticViewersController(editor);
+    setLayout(widget->title);
 }
 
 void UserDialogFrame::createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "editors/SuperCurveEditor.h"
 
 #include "parsers/EditorDescs.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 class GaugeDescManager;
+class InterpolationWidgetDescriptor;
 class MTConfigData;
 class QuorCurveDialogDesc;
 class QuorTableDesc;
@@ -26,7 +28,7 @@ class TblMapDesc;
 class UserDialog;
 class UserDialogBase;
 
-class UserDialogFrame : public UserDialogFrameBase
+class UserDialogFrame : public UserDialogFrameBase, public SuperCurveHost
 {
 public:
     /// Button rows: everything; with the remap dialog; without Import; without Import, with Remap.
@@ -50,7 +52,8 @@ public:
     /// registry ("curve", "supercurve", "interpolationWidget", a special panel's name...).
     static void registerCreator(const wxString& kind, Creator creator);
     static const Creator* findCreator(const wxString& kind);
-    /// Installs the creators of the kinds built here ("curve") unless others are installed.
+    /// Installs the creators of the kinds built here ("curve", "supercurve", "interpolationWidget")
+    /// unless others are installed.
     static void registerStandardCreators();
 
     UserDialogFrame(wxWindow* parent, ConfigValidatorBase* validator, UserDialogBase* manager,
@@ -71,6 +74,16 @@ public:
     void createMapper(const TblMapDesc& mapper, STDataMgrBase* stData, SymbolTable* symbols);
     void createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData, SymbolMgr* symbols,
                      GaugeDescManager* gauges, QuorCurveDialogDescH* curves);
+    /// False when the set shows no curve (no records, or none of its curves defined); the caller then
+    /// destroys the frame.
+    bool createSuperCurve(SuperCurveDescriptor* superCurve, QuorCurveDialogDescH* curves, STDataMgrBase* stData,
+                          RTDataMgrBase* rtData, SymbolMgr* symbols, GaugeDescManager* gauges);
+    void createInterpolationWidget(InterpolationWidgetDescriptor* widget, STDataMgrBase* stData,
+                                   RTDataMgrBase* rtData, SymbolMgr* symbols);
+
+    /// The super curve's new editor becomes the frame's controller; a later one replaces the button
+    /// row so the buttons never act on an editor that is gone.
+    void onCurveCreated(StaticViewersController* controller, const wxString& title, bool first) override;
 
     /// The button row of a table: with the remap dialog when the table asks for the mapper, else
     /// without Import for a 3-D view, else everything.
@@ -81,6 +94,6 @@ private:
 
     wxArrayString m_markedSymbols;
     UserDialogBase* m_manager;
-    /// The mapper's controller, which the frame owns (the table editors are their own controllers).
-    std::unique_ptr<StaticViewersController> m_ownedController;
+    /// The title of the super curve's first curve, until the frame is laid out under it.
+    wxString m_firstCurveTitle;
 };

@@ -54,6 +54,7 @@ void UserDialogManager::createMenu(wxMenuBar* menuBar, int pos)
     m_menuIdToDialogName.clear();
     m_dialogNameToMenuId.clear();
     m_menuIds.clear();
+    m_conditionalEntries.clear();
     if (!menuBar || !m_configData || !m_configData->m_userMenus)
         return;
     if (pos == -1)
@@ -79,6 +80,8 @@ void UserDialogManager::createMenu(wxMenuBar* menuBar, int pos)
             m_dialogNameToMenuId[item.m_dialog] = id;
             m_menuIdToDialogName[id] = item.m_dialog;
             m_menuIds.push_back(id);
+            if (!item.m_condition.empty())
+                m_conditionalEntries.push_back({id, item.m_condition, menu.m_title, item.m_label});
             if (m_configData->m_userConfigGaugeDescs.count(item.m_dialog) == 0)
                 built->Enable(id, false);
         }
@@ -106,6 +109,7 @@ void UserDialogManager::removeMenu(wxMenuBar* menuBar)
             wxWindow::UnreserveControlId(id);
     }
     m_menuIds.clear();
+    m_conditionalEntries.clear();
     m_menuIdToDialogName.clear();
     m_dialogNameToMenuId.clear();
 }
@@ -115,29 +119,25 @@ void UserDialogManager::refreshMenu(wxMenuBar* menuBar)
     if (!menuBar || !m_configData || !m_configData->m_userMenus)
         return;
     m_rpnParser.setVariableData(m_stDataMgr ? m_stDataMgr->m_model : nullptr);
-    const UserMenuList& menus = *m_configData->m_userMenus;
-    for (size_t i = 0; i < menus.GetCount(); ++i)
+    // Only the entries this manager put on the bar, looked up by id: a menu of the same title that was
+    // already there is not ours to enable or disable.
+    for (const ConditionalEntry& entry : m_conditionalEntries)
     {
-        const UserMenu& menu = menus[i];
-        for (const UserMenuItem& item : menu.m_items)
+        wxMenuItem* item = menuBar->FindItem(entry.id);
+        if (!item)
+            continue;
+        double value = 0;
+        if (!m_stDataMgr || !m_stDataMgr->m_model || !m_rpnParser.calculate(entry.condition, value))
         {
-            if (item.m_dialog == "std_separator" || item.m_condition.empty())
-                continue;
-            const int id = menuBar->FindMenuItem(menu.m_title, item.m_label);
-            wxMenuItem* entry = id == wxNOT_FOUND ? nullptr : menuBar->FindItem(id);
-            if (!entry)
-                continue;
-            double value = 0;
-            if (!m_stDataMgr || !m_stDataMgr->m_model || !m_rpnParser.calculate(item.m_condition, value))
-            {
-                value = 0;
-                if (m_loggedConditions.insert({menu.m_title, item.m_label}).second)
-                    Logger::log(LOG_ERROR, "The condition {" + item.m_condition + "} of the menu entry \"" +
-                                               menu.m_title + " / " + item.m_label +
-                                               "\" cannot be evaluated; the entry is disabled.");
-            }
-            entry->Enable(value != 0);
+            value = 0;
+            if (m_loggedConditions.insert({entry.title, entry.label}).second)
+                Logger::log(LOG_ERROR, "The condition {" + entry.condition + "} of the menu entry \"" +
+                                           entry.title + " / " + entry.label +
+                                           "\" cannot be evaluated; the entry is disabled.");
         }
+        const bool enable = value != 0;
+        if (item->IsEnabled() != enable)
+            item->Enable(enable);
     }
 }
 

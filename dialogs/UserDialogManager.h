@@ -95,6 +95,15 @@ private:
     UserDialogFrame* m_lastFrame = nullptr;
     wxTimer m_timer;
     int m_pendingMenuId = 0;
+    /// The entries with a condition, in menu order, for refreshMenu.
+    struct ConditionalEntry
+    {
+        int id;
+        wxString condition;
+        wxString title;
+        wxString label;
+    };
+    std::vector<ConditionalEntry> m_conditionalEntries;
     /// Entries whose failing condition has been logged (menu title, label), so a refresh logs it once.
     std::set<std::pair<wxString, wxString>> m_loggedConditions;
 };

@@ -131,6 +131,19 @@ TEST(UserDialogManager, ConditionsEnableEntriesAndAFailingOneIsLoggedOnce)
     EXPECT_EQ(log.count("Extra / Broken"), 1);
 }
 
+TEST(UserDialogManager, ARefreshLeavesAMenuOfTheSameTitleThatWasThereAlone)
+{
+    ManagerRig rig;
+    auto* own = new wxMenu;
+    const int ownId = own->Append(wxID_ANY, "Broken")->GetId();
+    rig.bar->Append(own, "Extra");
+    // The description's "Extra" is skipped: its entry's false condition must not reach the bar's own.
+    rig.d.data.m_userMenus->addUserMenuItem("Extra", "boostDlg", "Broken", 0, "0");
+    UserDialogManager& m = rig.start();
+    m.refreshMenu(rig.bar);
+    EXPECT_TRUE(rig.bar->FindItem(ownId)->IsEnabled());
+}
+
 TEST(UserDialogManager, AChosenEntryOpensOneFrameAndRaisesItAfterwards)
 {
     ManagerRig rig;
