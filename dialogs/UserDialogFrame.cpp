@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "dialogs/core/UserDialogTemplate.h"
+#include "dialogs/outputs/OutputChannelsCfg.h"
 #include "editors/CurveEditor.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "parsers/EditorDescs.h"
@@ -124,7 +125,7 @@ void UserDialogFrame::createMapper(const TblMapDesc& mapper, STDataMgrBase* stDa
     auto controller = std::make_unique<MapperController>(this, editor, mapper.name);
     controller->setController(stData);
     controller->setUserDialogManager(m_manager);
-    for (STDataViewerBase* viewer : editor->GetViewers())
+    for (STDataViewerBase* viewer : editor->getViewers())
         controller->addViewer(viewer);
     m_ownedController = std::move(controller);
     setStaticViewersController(m_ownedController.get());
@@ -143,6 +144,18 @@ void UserDialogFrame::registerStandardCreators()
                 return false;
             frame.createCurve(curve, sources.stData, sources.rtData, &sources.description->getSymbolMgr(),
                               sources.gauges, &sources.description->m_curveEditors);
+            return true;
+        });
+    if (!findCreator("outputChannels"))
+        registerCreator("outputChannels", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+            if (!sources.stData || !sources.description)
+                return false;
+            auto* panel = new OutputChannelsCfg(&frame, sources.stData, sources.request,
+                                                &sources.description->getSymbolTable(), frame.getMarkedSymbols(),
+                                                {sources.connected, sources.rpm});
+            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            frame.setLayout("Output channels");
+            panel->update();
             return true;
         });
 }
