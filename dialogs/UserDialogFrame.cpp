@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "dialogs/core/UserDialogTemplate.h"
+#include "dialogs/outputs/OutputChannelsCfg.h"
 #include "editors/CurveEditor.h"
 #include "editors/InterpolationWidget.h"
 #include "editors/SuperCurveEditor.h"
@@ -147,6 +148,18 @@ void UserDialogFrame::registerStandardCreators()
                                 sources.description ? &sources.description->getSymbolMgr() : nullptr);
                             return true;
                         });
+    if (!findCreator("outputChannels"))
+        registerCreator("outputChannels", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+            if (!sources.stData || !sources.description)
+                return false;
+            auto* panel = new OutputChannelsCfg(&frame, sources.stData, sources.request,
+                                                &sources.description->getSymbolTable(), frame.getMarkedSymbols(),
+                                                {sources.connected, sources.rpm});
+            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            frame.setLayout("Output channels");
+            panel->update();
+            return true;
+        });
 }
 
 bool UserDialogFrame::createSuperCurve(SuperCurveDescriptor* superCurve, QuorCurveDialogDescH* curves,

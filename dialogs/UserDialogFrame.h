@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class CommandRequestBase;
 class GaugeDescManager;
 class InterpolationWidgetDescriptor;
 class MTConfigData;
@@ -44,6 +45,11 @@ public:
         RTDataMgrBase* rtData = nullptr;
         MTConfigData* description = nullptr;
         GaugeDescManager* gauges = nullptr;
+        /// The link the output test commands go to, and what tells whether it is up and the engine
+        /// stopped; without them the output channels panel refuses its testing mode.
+        CommandRequestBase* request = nullptr;
+        std::function<bool()> connected;
+        std::function<double()> rpm;
     };
     /// Builds the editor of a definition of one kind in the frame and shows it; false leaves the frame
     /// unshown (the caller destroys it).
@@ -52,8 +58,8 @@ public:
     /// registry ("curve", "supercurve", "interpolationWidget", a special panel's name...).
     static void registerCreator(const wxString& kind, Creator creator);
     static const Creator* findCreator(const wxString& kind);
-    /// Installs the creators of the kinds built here ("curve", "supercurve", "interpolationWidget")
-    /// unless others are installed.
+    /// Installs the creators of the kinds built here ("curve", "supercurve", "interpolationWidget",
+    /// "outputChannels") unless others are installed.
     static void registerStandardCreators();
 
     UserDialogFrame(wxWindow* parent, ConfigValidatorBase* validator, UserDialogBase* manager,

@@ -205,7 +205,7 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
     auto* frame = new UserDialogFrame(m_parent, m_validator, this, m_layoutManager);
     m_lastFrame = frame;
     frame->setMarkedSymbols(m_markedSymbols);
-    UserDialogFrame::Sources sources{m_stDataMgr, m_rtDataMgr, m_configData, m_gaugeDescMgr};
+    UserDialogFrame::Sources sources{m_stDataMgr, m_rtDataMgr, m_configData, m_gaugeDescMgr, nullptr, {}, {}};
     bool shown = true;
     if (auto* dialog = dynamic_cast<UserDialog*>(definition))
     {

@@ -1,7 +1,7 @@
 #include "dialogs/outputs/IgnitionChoices.h"
 
 #include "dialogs/outputs/IgnitionOutputModel.h"
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <algorithm>
 #include <memory>

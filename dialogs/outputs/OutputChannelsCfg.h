@@ -4,7 +4,7 @@
 #pragma once
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 #include "dialogs/outputs/OutputLabels.h"
 #include "dialogs/outputs/OutputTestGuard.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/outputs/OutputConflictCheck.h"
 
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 // The labels of the output choice lists and the maps between labels and output codes, built once from the
 // output channel database's records.
 #pragma once
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <wx/arrstr.h>
 

@@ -1,7 +1,7 @@
 #include "dialogs/outputs/RealCylinderOrder.h"
 
 #include "data/CylinderOrders.h"
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <wx/tokenzr.h>
 

@@ -1,15 +1,19 @@
 // The dialog manager on a real frame and menu bar under the real parser's description: where the menus
 // go, which entries the conditions enable, one frame per entry, closing and reopening around a rebuild,
 // stepping along the menu order, and what a definition without a window does.
+#include "common/DirHelper.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
+#include "dialogs/outputs/OutputChannelsCfg.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 #include "parsers/EditorDescs.h"
 #include "tests/dialogs_core/DialogTestSupport.h"
 #include "tests/dialogs_core/ValidatorRecorder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -240,10 +244,10 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     ghost->name = "ghost";
     rig.d.data.m_superTables["ghost"] = ghost;
     rig.d.data.registerEditor("ghostST", "supertable", ghost);
-    rig.d.data.registerEditor("outputChannels", "dialog", new StringObject("outputChannels"));
+    rig.d.data.registerEditor("injOutVisual", "dialog", new StringObject("injOutVisual"));
     auto* curve = new QuorCurveDialogDesc;
     rig.d.data.registerEditor("aCurve", "curve", curve);
-    for (const char* name : {"ghostST", "outputChannels", "aCurve"})
+    for (const char* name : {"ghostST", "injOutVisual", "aCurve"})
         rig.d.data.m_userMenus->addUserMenuItem("Extra", name, name, 0, "");
     int created = 0;
     UserDialogFrame::registerCreator("curve", [&](UserDialogFrame& frame, wxObject* definition,
@@ -257,12 +261,12 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     LogCapture log;
     UserDialogManager& m = rig.start();
     m.showDialog(m.menuIdOf("ghostST"));
-    m.showDialog(m.menuIdOf("outputChannels"));
+    m.showDialog(m.menuIdOf("injOutVisual"));
     wxTheApp->ProcessIdle();
     EXPECT_EQ(m.getOpenFrame(m.menuIdOf("ghostST")), nullptr);
-    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("outputChannels")), nullptr);
+    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("injOutVisual")), nullptr);
     EXPECT_EQ(log.count("\"ghost\" has no current table"), 1);
-    EXPECT_EQ(log.count("\"outputChannels\" is not available"), 1);
+    EXPECT_EQ(log.count("\"injOutVisual\" is not available"), 1);
     // No hidden frame is left behind.
     size_t frames = 0;
     for (wxWindow* w : wxTopLevelWindows)
@@ -278,6 +282,43 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     rig.d.data.m_superTables.erase("ghost");
     delete ghost;
     delete curve;
+}
+
+TEST(UserDialogFrame, TheOutputChannelsEntryOpensTheOutputChannelsPanel)
+{
+    ManagerRig rig;
+    TempDir dir;
+    OutputChannelSQL::closeDB();
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    ASSERT_TRUE(OutputChannelSQL::buildFromSql(
+        dir.file(OutputChannelSQL::s_dbFilename),
+        "CREATE TABLE symbols (name TEXT, fullname TEXT, dualsymbol TEXT, s_order INTEGER);"
+        "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
+        "CREATE TABLE output_types (types_id INTEGER, connector_type INTEGER, current TEXT, name TEXT,"
+        " title TEXT, type TEXT);"
+        "CREATE TABLE ignitionmap (h2x INTEGER, dual INTEGER, type_id INTEGER, channel_id INTEGER);"
+        "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);"));
+    rig.d.data.registerEditor("outputChannels", "dialog", new StringObject("outputChannels"));
+    rig.d.data.m_userMenus->addUserMenuItem("Extra", "outputChannels", "outputChannels", 0, "");
+    UserDialogManager& m = rig.start();
+    const int id = m.menuIdOf("outputChannels");
+    m.showDialog(id);
+    UserDialogFrame* frame = m.getOpenFrame(id);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Output channels");
+    OutputChannelsCfg* panel = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<OutputChannelsCfg*>(child))
+            panel = found;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getRowCount(), 0u);
+    // Choosing the entry again raises the same frame.
+    m.showDialog(id);
+    EXPECT_EQ(m.getOpenFrame(id), frame);
+    m.closeAllDialog();
+    wxTheApp->ProcessIdle();
+    OutputChannelSQL::closeDB();
 }
 
 TEST(UserDialogFrame, TableButtonRowsFollowTheDefinition)

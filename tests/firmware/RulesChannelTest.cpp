@@ -41,16 +41,16 @@ class ChannelEcu
 public:
     ChannelEcu() : model(description.getSymbolTable(), nullptr)
     {
-        OutputChannelSQL::close();
+        OutputChannelSQL::closeDB();
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
     }
-    ~ChannelEcu() { OutputChannelSQL::close(); }
+    ~ChannelEcu() { OutputChannelSQL::closeDB(); }
 
     void database(const std::vector<Output>& outputs, const std::vector<int>& types = {0, 1, 2, 3, 4, 5, 6},
                   const std::vector<IgnitionRow>& ignition = {})
     {
         wxSQLite3Database db;
-        db.Open(m_dir.file(OutputChannelSQL::FileName));
+        db.Open(m_dir.file(OutputChannelSQL::s_dbFilename));
         db.ExecuteUpdate("CREATE TABLE symbols (name TEXT, fullname TEXT, dualsymbol TEXT, s_order INTEGER)");
         db.ExecuteUpdate("CREATE TABLE output_channels (type_id INTEGER)");
         db.ExecuteUpdate(

@@ -35,7 +35,7 @@ class CheckedEcu
 public:
     CheckedEcu() : model(description.getSymbolTable(), nullptr)
     {
-        OutputChannelSQL::close();
+        OutputChannelSQL::closeDB();
         m_previous = MTConfigHelper::s_mtConfigData;
         MTConfigHelper::s_mtConfigData = &description;
         DirHelper::SetPath(DH_PROJECTS, folders.config(""));
@@ -44,7 +44,7 @@ public:
         description.getSymbolMgr().m_cfgTable["x"] = Symbol::createScalar("x", 1, 0, -1);
         description.addSymbol(Symbol::createScalar("A", 1, 10, -1));
         wxSQLite3Database db;
-        db.Open(folders.config(OutputChannelSQL::FileName));
+        db.Open(folders.config(OutputChannelSQL::s_dbFilename));
         db.ExecuteUpdate("CREATE TABLE symbols (name TEXT, fullname TEXT, dualsymbol TEXT, s_order INTEGER)");
         db.ExecuteUpdate("CREATE TABLE output_channels (type_id INTEGER)");
         db.ExecuteUpdate(
@@ -61,7 +61,7 @@ public:
     ~CheckedEcu()
     {
         MTConfigHelper::s_mtConfigData = m_previous;
-        OutputChannelSQL::close();
+        OutputChannelSQL::closeDB();
         if (wxWindow* left = findWindow())
             delete left;
     }

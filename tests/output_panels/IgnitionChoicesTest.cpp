@@ -2,7 +2,7 @@
 // rows show their output, "CONFLICT" or "INVALID", and dual pairs are offered only when both are free.
 #include "dialogs/outputs/IgnitionChoices.h"
 #include "common/DirHelper.h"
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The output channel database over real SQLite files built from SQL text: the answers of every query,
 // the rows it must skip, and a missing, damaged, read-only or older file.
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 #include "common/DirHelper.h"
 #include "dialogs/outputs/OutputLabels.h"
 #include "tests/support/LogCapture.h"

@@ -1,7 +1,7 @@
 // The output channels check as one table: rows and settings in, the shown labels, flags and offered
 // choices out.
 #include "dialogs/outputs/OutputConflictCheck.h"
-#include "dialogs/outputs/OutputChannelSQL.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <gtest/gtest.h>
 

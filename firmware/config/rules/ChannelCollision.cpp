@@ -80,13 +80,13 @@ wxArrayString ChannelCollision::detectInvalidChannels(STDataModelBase* model, Sy
     wxArrayString entries;
     if (!model || !symbols)
         return entries;
-    for (const dbsymbol& record : OutputChannelSQL::getSymbols(true))
+    for (const auto& record : OutputChannelSQL::getSymbols(true))
     {
-        const Symbol* symbol = collisionSymbol(symbols, record.name);
+        const Symbol* symbol = collisionSymbol(symbols, record->m_name);
         if (!symbol)
             continue;
-        if (!OutputChannelSQL::isValidType(collisionDecode(model, symbols, record.name, *symbol)))
-            entries.Add(record.fullname + "|" + record.name);
+        if (!OutputChannelSQL::isValidType(collisionDecode(model, symbols, record->m_name, *symbol)))
+            entries.Add(record->m_fullname + "|" + record->m_name);
     }
     return entries;
 }
@@ -103,15 +103,15 @@ wxArrayString ChannelCollision::detectCollisions(STDataModelBase* model, SymbolT
     };
 
     std::vector<CollisionParticipant> participants;
-    for (const dbsymbol& record : OutputChannelSQL::getSymbols(true))
+    for (const auto& record : OutputChannelSQL::getSymbols(true))
     {
-        const Symbol* symbol = collisionSymbol(symbols, record.name);
+        const Symbol* symbol = collisionSymbol(symbols, record->m_name);
         if (!symbol)
             continue;
-        const int code = collisionDecode(model, symbols, record.name, *symbol);
+        const int code = collisionDecode(model, symbols, record->m_name, *symbol);
         if (!OutputChannelSQL::isValidType(code) || (code & 15) == 15)
             continue;
-        participants.push_back({record.name, record.fullname, code});
+        participants.push_back({record->m_name, record->m_fullname, code});
     }
 
     if (collisionReadByte(model, symbols, "camshaft_out_type") == 1)

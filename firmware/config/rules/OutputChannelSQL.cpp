@@ -3,148 +3,395 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 
-#include <wx/filename.h>
+#include <wx/filefn.h>
 #include <wx/wxsqlite3.h>
 
-#include <memory>
 #include <set>
 
+const wxString str_invalid_value = "INVALID";
+const wxString str_disabled_value = "Disabled";
+const wxString str_conflict_value = "CONFLICT";
 const wxString strAudiHallScope = "audi_hall_scope";
 const wxString strIsAudiHallScopeFlag = "isAudiHallScopeActive";
-const wxString OutputChannelSQL::FileName = "outputchannels.s3db";
+
+const wxString OutputChannelSQL::s_dbFilename = "outputchannels.s3db";
+std::bitset<16> OutputChannelSQL::m_validtypes;
+bool OutputChannelSQL::s_hasDualColumn = false;
 
 namespace {
 
-struct OutputChannelStore
+// Files made before the dual setting had its own column: the two camshaft outputs carry it.
+wxString legacyDualSymbol(const wxString& name)
 {
-    std::unique_ptr<wxSQLite3Database> db;
-    bool typesRead = false;
-    std::set<int> types;
-};
-
-OutputChannelStore& outputStore()
-{
-    static OutputChannelStore store;
-    return store;
+    return (name == "vvti_channel" || name == "camshaft_ex_channel") ? wxString("camshaft_out_type")
+                                                                     : wxString();
 }
 
-// The open connection, or null when the file is missing or no database; a failed open is tried again
-// on the next use.
-wxSQLite3Database* outputDatabase()
+std::set<wxString>& reportedTexts()
 {
-    OutputChannelStore& store = outputStore();
-    if (store.db && store.db->IsOpen())
-        return store.db.get();
-    const wxString path = DirHelper::GetPath(DH_CONFIG, true) + OutputChannelSQL::FileName;
-    if (!wxFileName::FileExists(path))
-    {
-        Logger::log(LOG_ERROR, "OutputChannelSQL: output database not found: " + path);
-        return nullptr;
-    }
-    try
-    {
-        auto db = std::make_unique<wxSQLite3Database>();
-        db->Open(path, wxEmptyString, WXSQLITE_OPEN_READONLY);
-        store.db = std::move(db);
-        return store.db.get();
-    }
-    catch (const wxSQLite3Exception& e)
-    {
-        Logger::log(LOG_ERROR,
-                    "OutputChannelSQL: output database " + path + " not opened: " + e.GetMessage());
-        return nullptr;
-    }
+    static std::set<wxString> texts;
+    return texts;
 }
 
 } // namespace
 
-std::vector<dbsymbol> OutputChannelSQL::getSymbols(bool activeOnly)
+wxSQLite3Database& OutputChannelSQL::db()
 {
-    std::vector<dbsymbol> records;
-    wxSQLite3Database* db = outputDatabase();
-    if (!db)
-        return records;
+    static wxSQLite3Database connection;
+    return connection;
+}
+
+void OutputChannelSQL::reportOnce(const wxString& text)
+{
+    if (reportedTexts().insert(text).second)
+        Logger::log(LOG_ERROR, "OutputChannelSQL: " + text);
+}
+
+bool OutputChannelSQL::isOpen()
+{
+    return db().IsOpen();
+}
+
+bool OutputChannelSQL::openDB()
+{
+    if (db().IsOpen())
+        return true;
+    const wxString path = DirHelper::GetPath(DH_CONFIG, true) + s_dbFilename;
+    // A missing file is not created: an empty database would only hide the missing installation.
+    if (!wxFileExists(path))
+    {
+        reportOnce(
+            wxString::Format("the output channel database \"%s\" is missing; no outputs are listed", path));
+        return false;
+    }
+    try
+    {
+        db().Open(path, wxString(), WXSQLITE_OPEN_READONLY);
+        s_hasDualColumn = false;
+        wxSQLite3ResultSet columns = db().ExecuteQuery("PRAGMA table_info(symbols)");
+        while (columns.NextRow())
+            if (columns.GetAsString("name") == "dualsymbol")
+                s_hasDualColumn = true;
+        return true;
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce(
+            wxString::Format("cannot read the output channel database \"%s\": %s", path, e.GetMessage()));
+        if (db().IsOpen())
+            db().Close();
+        return false;
+    }
+}
+
+void OutputChannelSQL::closeDB()
+{
+    if (db().IsOpen())
+        db().Close();
+    m_validtypes.reset();
+    s_hasDualColumn = false;
+    reportedTexts().clear();
+}
+
+bool OutputChannelSQL::buildFromSql(const wxString& dbPath, const wxString& sqlText)
+{
+    const wxString temp = dbPath + ".part";
+    if (wxFileExists(temp))
+        wxRemoveFile(temp);
+    try
+    {
+        {
+            wxSQLite3Database build;
+            build.Open(temp);
+            build.Begin();
+            build.ExecuteUpdate(sqlText);
+            build.Commit();
+            build.Close();
+        }
+        if (!wxRenameFile(temp, dbPath, true))
+        {
+            wxRemoveFile(temp);
+            Logger::log(LOG_ERROR, "OutputChannelSQL: cannot move the new database to " + dbPath);
+            return false;
+        }
+        return true;
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        wxRemoveFile(temp);
+        Logger::log(LOG_ERROR, "OutputChannelSQL: cannot build " + dbPath + ": " + e.GetMessage());
+        return false;
+    }
+}
+
+bool OutputChannelSQL::isTypeIdInRange(int typeId, const wxString& table)
+{
+    if (typeId >= 0 && typeId <= 15)
+        return true;
+    reportOnce(wxString::Format("a row of %s with type id %d is skipped (0-15 expected)", table, typeId));
+    return false;
+}
+
+dbsymbolArray OutputChannelSQL::getSymbols(bool listedOnly)
+{
+    dbsymbolArray result;
+    if (!openDB())
+        return result;
     try
     {
         wxSQLite3ResultSet rows =
-            db->ExecuteQuery(activeOnly ? "SELECT * FROM symbols WHERE s_order>-1 ORDER BY s_order ASC"
-                                        : "SELECT * FROM symbols ORDER BY s_order ASC");
+            db().ExecuteQuery(listedOnly ? "SELECT * FROM symbols WHERE s_order>-1 ORDER BY s_order ASC"
+                                         : "SELECT * FROM symbols ORDER BY s_order ASC");
         while (rows.NextRow())
         {
-            dbsymbol record;
-            record.name = rows.GetAsString("name");
-            record.fullname = rows.GetAsString("fullname");
-            record.dualsymbol = rows.GetAsString("dualsymbol");
-            records.push_back(record);
+            auto symbol = std::make_unique<dbsymbol>();
+            symbol->m_name = rows.GetString("name", wxString());
+            symbol->m_fullname = rows.GetString("fullname", wxString());
+            symbol->m_dualsymbol =
+                s_hasDualColumn ? rows.GetString("dualsymbol", wxString()) : legacyDualSymbol(symbol->m_name);
+            result.push_back(std::move(symbol));
         }
     }
     catch (const wxSQLite3Exception& e)
     {
-        Logger::log(LOG_ERROR, "OutputChannelSQL::getSymbols(): " + e.GetMessage());
+        reportOnce("reading the output symbols failed: " + e.GetMessage());
     }
-    return records;
+    return result;
+}
+
+std::unique_ptr<OutputType> OutputChannelSQL::getOutputType(unsigned char code)
+{
+    const int type = code & 15;
+    if (type == 15)
+    {
+        auto disabled = std::make_unique<OutputType>();
+        disabled->m_code = code;
+        disabled->m_pin = "0";
+        disabled->m_current = "?";
+        disabled->m_name = str_disabled_value;
+        return disabled;
+    }
+    std::unique_ptr<OutputType> result;
+    if (!openDB())
+        return result;
+    try
+    {
+        wxSQLite3Statement query = db().PrepareStatement("SELECT * FROM output_types WHERE types_id = ?");
+        query.Bind(1, type);
+        wxSQLite3ResultSet rows = query.ExecuteQuery();
+        while (rows.NextRow())
+        {
+            result = std::make_unique<OutputType>();
+            result->m_code = code;
+            result->m_connectorType = rows.GetInt("connector_type", 0);
+            result->m_current = rows.GetString("current", wxString());
+            result->m_name = rows.GetString("name", wxString());
+            result->m_title = rows.GetString("title", wxString());
+            result->m_type = rows.GetString("type", wxString());
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the output types failed: " + e.GetMessage());
+    }
+    if (result)
+        result->m_pin = getPin(code);
+    return result;
+}
+
+wxString OutputChannelSQL::getPin(unsigned char code)
+{
+    wxString pin;
+    if (!openDB())
+        return pin;
+    try
+    {
+        wxSQLite3Statement query =
+            db().PrepareStatement("select pin from output_channels where type_id=? and channel_id=?");
+        query.Bind(1, code & 15);
+        query.Bind(2, (code >> 4) & 7);
+        wxSQLite3ResultSet rows = query.ExecuteQuery();
+        while (rows.NextRow())
+            pin = rows.GetString("pin", wxString());
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the output pins failed: " + e.GetMessage());
+    }
+    return pin;
+}
+
+void OutputChannelSQL::getValidTypes()
+{
+    if (m_validtypes.any() || !openDB())
+        return;
+    try
+    {
+        wxSQLite3ResultSet rows = db().ExecuteQuery("SELECT type_id FROM output_channels");
+        while (rows.NextRow())
+        {
+            const int typeId = rows.GetInt("type_id", 0);
+            if (isTypeIdInRange(typeId, "output_channels"))
+                m_validtypes.set(typeId);
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the output channels failed: " + e.GetMessage());
+    }
 }
 
 bool OutputChannelSQL::isValidType(int code)
 {
-    if (code > 255)
+    if (code < 0 || code > 255)
         return false;
-    if ((code & 15) == 15)
+    const int type = code & 15;
+    if (type == 15)
         return true;
-    OutputChannelStore& store = outputStore();
-    if (!store.typesRead)
-    {
-        wxSQLite3Database* db = outputDatabase();
-        if (!db)
-            return false;
-        try
-        {
-            wxSQLite3ResultSet rows = db->ExecuteQuery("SELECT type_id FROM output_channels");
-            std::set<int> types;
-            while (rows.NextRow())
-                types.insert(rows.GetInt(0));
-            store.types.swap(types);
-            store.typesRead = true;
-        }
-        catch (const wxSQLite3Exception& e)
-        {
-            Logger::log(LOG_ERROR, "OutputChannelSQL::isValidType(): " + e.GetMessage());
-            return false;
-        }
-    }
-    return store.types.count(code & 15) != 0;
+    getValidTypes();
+    return m_validtypes.test(type);
 }
 
-bool OutputChannelSQL::getIgnitionMapping(bool dual, unsigned char value, unsigned char& type,
+std::vector<int> OutputChannelSQL::getChannels()
+{
+    std::vector<int> codes;
+    if (!openDB())
+        return codes;
+    try
+    {
+        wxSQLite3ResultSet rows = db().ExecuteQuery("SELECT * FROM output_channels");
+        while (rows.NextRow())
+        {
+            const int typeId = rows.GetInt("type_id", 0);
+            const int channel = rows.GetInt("channel_id", 0);
+            if (!isTypeIdInRange(typeId, "output_channels"))
+                continue;
+            codes.push_back(channel * 16 + typeId);
+            m_validtypes.set(typeId);
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the output channels failed: " + e.GetMessage());
+    }
+    return codes;
+}
+
+wxString OutputChannelSQL::getInjGroupPins()
+{
+    wxString text;
+    if (!openDB())
+        return text;
+    try
+    {
+        wxSQLite3ResultSet rows = db().ExecuteQuery("SELECT bit,pin FROM injgrouppins ORDER BY bit");
+        int position = 0;
+        while (rows.NextRow())
+        {
+            const int bit = rows.GetInt("bit", 0);
+            if (bit > 63)
+            {
+                reportOnce(wxString::Format("an injector group pin of bit %d is skipped", bit));
+                continue;
+            }
+            if (bit > position)
+            {
+                text += wxString('|', bit - position);
+                position = bit;
+            }
+            text += rows.GetString("pin", wxString()) + "|";
+            ++position;
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the injector group pins failed: " + e.GetMessage());
+        return wxString();
+    }
+    return text;
+}
+
+bool OutputChannelSQL::getIgnitionMapping(bool dual, unsigned char h2x, unsigned char& type,
                                           unsigned char& channel)
 {
-    wxSQLite3Database* db = outputDatabase();
-    if (!db)
+    if (!openDB())
         return false;
     try
     {
         wxSQLite3Statement query =
-            db->PrepareStatement("SELECT type_id, channel_id FROM ignitionmap WHERE h2x=? AND dual=?");
-        query.Bind(1, int(value));
-        query.Bind(2, dual ? 1 : 0);
+            db().PrepareStatement("SELECT type_id, channel_id FROM ignitionmap WHERE dual = ? AND h2x = ?");
+        query.Bind(1, dual ? 1 : 0);
+        query.Bind(2, static_cast<int>(h2x));
         wxSQLite3ResultSet rows = query.ExecuteQuery();
-        if (!rows.NextRow())
-            return false;
-        type = static_cast<unsigned char>(rows.GetInt(0));
-        channel = static_cast<unsigned char>(rows.GetInt(1));
-        return true;
+        if (rows.NextRow())
+        {
+            type = static_cast<unsigned char>(rows.GetInt("type_id", 0));
+            channel = static_cast<unsigned char>(rows.GetInt("channel_id", 0));
+            return true;
+        }
     }
     catch (const wxSQLite3Exception& e)
     {
-        Logger::log(LOG_ERROR, "OutputChannelSQL::getIgnitionMapping(): " + e.GetMessage());
-        return false;
+        reportOnce("reading the ignition map failed: " + e.GetMessage());
     }
+    return false;
 }
 
-void OutputChannelSQL::close()
+std::vector<int> OutputChannelSQL::getIgnitionOutputs(bool dual)
 {
-    OutputChannelStore& store = outputStore();
-    store.db.reset();
-    store.typesRead = false;
-    store.types.clear();
+    std::vector<int> codes;
+    if (!openDB())
+        return codes;
+    try
+    {
+        wxSQLite3Statement query =
+            db().PrepareStatement("SELECT type_id, channel_id FROM ignitionmap WHERE dual = ?");
+        query.Bind(1, dual ? 1 : 0);
+        wxSQLite3ResultSet rows = query.ExecuteQuery();
+        while (rows.NextRow())
+        {
+            const int typeId = rows.GetInt("type_id", 0);
+            const int channel = rows.GetInt("channel_id", 0);
+            if (!isTypeIdInRange(typeId, "ignitionmap"))
+                continue;
+            // A dual output drives its channel and the one below; channel 0 has none below.
+            if (dual && channel < 1)
+            {
+                reportOnce(wxString::Format("a dual ignition row on channel %d of type %d is skipped",
+                                            channel, typeId));
+                continue;
+            }
+            codes.push_back(channel * 16 + typeId);
+            if (dual)
+                codes.push_back((channel - 1) * 16 + typeId);
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the ignition outputs failed: " + e.GetMessage());
+    }
+    return codes;
+}
+
+int OutputChannelSQL::getIgnh2x(int channel, int type, bool dual)
+{
+    int h2x = -1;
+    if (!openDB())
+        return h2x;
+    try
+    {
+        wxSQLite3Statement query = db().PrepareStatement(
+            "SELECT h2x FROM ignitionmap WHERE dual = ? AND type_id = ? AND channel_id = ?");
+        query.Bind(1, dual ? 1 : 0);
+        query.Bind(2, type);
+        query.Bind(3, channel);
+        wxSQLite3ResultSet rows = query.ExecuteQuery();
+        while (rows.NextRow())
+            h2x = rows.GetInt("h2x", 0);
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        reportOnce("reading the ignition map failed: " + e.GetMessage());
+    }
+    return h2x;
 }
