@@ -7,6 +7,7 @@
 #include "common/QuorMessage.h"
 #include "common/ui/HelpUtil.h"
 #include "firmware/ui/CheckDevicePage.h"
+#include "firmware/ui/SessionPage.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -110,8 +111,10 @@ BootLoaderUpgradeWizard::BootLoaderUpgradeWizard(wxWindow* parent, QuorDeviceCon
     // The pages find the wizard's buttons when they are built, so the buttons exist by now.
     m_pages[0] = new WelcomePage(this, controller);
     m_pages[1] = new CheckDevicePage(this, controller);
-    wxWizardPageSimple::Chain(static_cast<wxWizardPageSimple*>(m_pages[0]),
-                              static_cast<wxWizardPageSimple*>(m_pages[1]));
+    m_pages[2] = new SessionPage(this, controller, m_bootloaderPath);
+    for (int i = 0; i + 1 < PageSlots && m_pages[i + 1]; ++i)
+        wxWizardPageSimple::Chain(static_cast<wxWizardPageSimple*>(m_pages[i]),
+                                  static_cast<wxWizardPageSimple*>(m_pages[i + 1]));
     GetPageAreaSizer()->Add(m_pages[0]);
 
     controller->stop(1);

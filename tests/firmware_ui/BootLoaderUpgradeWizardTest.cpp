@@ -3,6 +3,7 @@
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 
 #include "comm/device/ModeSelectors.h"
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/PageLoaderCheck.h"
 #include "firmware/ui/CheckDevicePage.h"
@@ -43,6 +44,7 @@ struct WizardFixture
 {
     explicit WizardFixture(int bootType) : link(bootType), frame(new wxFrame(nullptr, wxID_ANY, "main"))
     {
+        BitmapCanvasSystemSettings::Init(-1);
         wizard = new BootLoaderUpgradeWizard(frame, &link);
         wizard->Show();
     }
