@@ -8,6 +8,7 @@
 #include "common/ui/HelpUtil.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/SessionPage.h"
+#include "firmware/ui/UploadBootLoaderPage.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -112,6 +113,7 @@ BootLoaderUpgradeWizard::BootLoaderUpgradeWizard(wxWindow* parent, QuorDeviceCon
     m_pages[0] = new WelcomePage(this, controller);
     m_pages[1] = new CheckDevicePage(this, controller);
     m_pages[2] = new SessionPage(this, controller, m_bootloaderPath);
+    m_pages[3] = new UploadBootLoaderPage(this, controller, m_bootloaderPath);
     for (int i = 0; i + 1 < PageSlots && m_pages[i + 1]; ++i)
         wxWizardPageSimple::Chain(static_cast<wxWizardPageSimple*>(m_pages[i]),
                                   static_cast<wxWizardPageSimple*>(m_pages[i + 1]));
