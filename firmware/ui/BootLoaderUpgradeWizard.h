@@ -1,6 +1,7 @@
 // The bootloader upgrade wizard: a welcome page telling the kind of bootloader the ECU has, then the
-// device check and the image download. It owns the ECU link while open: built, it stops the device controller; the pages
-// resume it when the user leaves, and a finish after a successful upload restarts it from scratch.
+// device check, the image download and its upload. It owns the ECU link while open: built, it stops
+// the device controller; the pages resume it when the user leaves, and a finish after a successful
+// upload restarts it from scratch.
 #pragma once
 
 #include "common/GeneralEvent.h"

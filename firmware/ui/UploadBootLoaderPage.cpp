@@ -160,6 +160,7 @@ void UploadBootLoaderPage::OnUploadEvent(FirmwareUploadEvent& event)
     if (auto* wizard = dynamic_cast<BootLoaderUpgradeWizard*>(GetParent()))
         wizard->setRestartAfterFinish(true);
     enableButton(wxID_FORWARD, true);
+    enableButton(wxID_CANCEL, true);
 }
 
 void UploadBootLoaderPage::OnCommunicationEvent(CommunicationEvent&)

@@ -3,11 +3,14 @@
 // loader; the simulated menu starts it, starts another boot state, or ignores the request.
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/DeviceLinkConstants.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "config/SerialConfig.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/CheckDevicePage.h"
+#include "firmware/ui/UploadBootLoaderPage.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,7 +31,7 @@ namespace {
 class CheckLinkController : public QuorDeviceControllerBase
 {
 public:
-    explicit CheckLinkController(const std::string& path)
+    explicit CheckLinkController(const std::string& path, ECUInfo::EcuMode mode = ECUInfo::MODE_MEGATUNE)
     {
         m_config.setPortName(path);
         m_config.setBaudRate(115200);
@@ -38,7 +42,7 @@ public:
         m_timeout = 300;
         m_supportedBaudrates = {115200};
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
+        m_deviceInfo.setDeviceMode(mode);
         m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX);
     }
     ~CheckLinkController() override
@@ -110,6 +114,72 @@ TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)
         click.SetEventObject(cancel);
         cancel->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(1, link.resumes.load()) << "leaving the check starts detection again";
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+}
+
+// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
+std::string endToEndHex(const std::vector<unsigned>& pages)
+{
+    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
+        unsigned sum = data.size() + (address >> 8) + (address & 0xFF) + type;
+        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
+        for (unsigned char b : data)
+        {
+            line += wxString::Format("%02X", b);
+            sum += b;
+        }
+        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        return std::string(line.utf8_str());
+    };
+    std::string text;
+    for (unsigned page : pages)
+    {
+        const unsigned base = page * 256;
+        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
+        for (unsigned offset = 0; offset < 256; offset += 16)
+            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
+    }
+    return text + ":00000001FF\n";
+}
+
+TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLoader)
+{
+    for (bool silent : {false, true})
+    {
+        SCOPED_TRACE(silent);
+        SimBootloader::Options options;
+        options.firstWritablePage = 504;
+        options.lastWritablePage = 511;
+        SimBootloader boot(options);
+        boot.setBootState(DeviceLink::PageLoaderBootState);
+        boot.setSilent(silent);
+        SimK7Ecu ecu;
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::BOOT);
+        ecu.setBootloader(&boot);
+        ASSERT_TRUE(ecu.startPty());
+
+        BitmapCanvasSystemSettings::Init(-1);
+        TempDir temp;
+        CheckLinkController link(ecu.slavePath(), ECUInfo::MODE_BOOT);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        auto* wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        const std::vector<unsigned> pages{504, 505, 506, 507, 508, 509, 510, 511};
+        wizard->bootloaderPath() = temp.write("bl.hex", endToEndHex(pages));
+        auto* page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
+        ASSERT_TRUE(wizard->ShowPage(page));
+        EXPECT_TRUE(page->uploadRunning());
+        ASSERT_TRUE(runEventLoopUntil([&] { return !page->uploadRunning(); }, 60000));
+        EXPECT_EQ(!silent, wizard->restartAfterFinish());
+        EXPECT_EQ(!silent, wizard->FindWindow(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(wizard->FindWindow(wxID_CANCEL)->IsEnabled());
+        if (!silent)
+            EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages()) << "last page first";
         wizard->Destroy();
         frame->Destroy();
         runEventLoopFor(0);

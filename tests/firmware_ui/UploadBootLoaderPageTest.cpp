@@ -186,6 +186,7 @@ TEST(UploadBootLoaderPage, SuccessArmsTheRestartAndFailureLeavesThroughDetection
         EXPECT_EQ(succeeds ? "Upload Bootloader succeeded." : "Upload Bootloader failed.", f.status());
         EXPECT_EQ(succeeds, f.wizard->restartAfterFinish());
         EXPECT_EQ(succeeds, f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled()) << "the client has ended";
         if (!succeeds)
         {
             EXPECT_EQ("Finish", f.button(wxID_CANCEL)->GetLabelText());
