@@ -1,0 +1,264 @@
+#include "firmware/ui/SessionPage.h"
+
+#include "canvas/bcParentPanel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcWrapper.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "common/DirHelper.h"
+#include "common/EventSupport.h"
+#include "common/Logger.h"
+#include "firmware/config/web/BootloaderWebUpdater.h"
+#include "web/WebHelper.h"
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+wxBEGIN_EVENT_TABLE(SessionPage, wxWizardPageSimple)
+    EVT_QUOR(wxEVT_GENERAL, SessionPage::idWebUpdater, GeneralEvent, SessionPage::OnWebUpdater)
+    EVT_WIZARD_PAGE_SHOWN(wxID_ANY, SessionPage::OnPageShown)
+    EVT_WIZARD_CANCEL(wxID_ANY, SessionPage::OnCancel)
+    EVT_BUTTON(SessionPage::idOpen, SessionPage::OnOpenButton)
+    EVT_BUTTON(SessionPage::idCopyUrl, SessionPage::OnCopyToClipboardButton)
+wxEND_EVENT_TABLE()
+
+namespace {
+wxFont sessionBold(int points = 0)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (points > 0)
+        font.SetPointSize(points);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+
+wxBitmap sessionIcon(const char* name)
+{
+    wxBitmap bitmap;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
+    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        bitmap = wxBitmap(16, 16);
+    return bitmap;
+}
+} // namespace
+
+SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller, wxString& bootloaderPath)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
+      m_updater(std::make_unique<BootloaderWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true), idWebUpdater)),
+      m_okImage(sessionIcon("ul-ok-l.png")), m_errorImage(sessionIcon("ul-error-l.png"))
+{
+    m_chooser = [](wxWindow* parent) -> wxString {
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_PROGRAM, false), wxEmptyString,
+                            "Bootloader files (*.shex;*.lhex;*.uhex;*.vhex;*.hex;*.phex)|"
+                            "*.shex;*.lhex;*.uhex;*.vhex;*.hex;*.phex|Any files (*.*)|*.*",
+                            wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return wxString();
+        return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
+    };
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
+    title->SetFont(sessionBold(12));
+    sizer->Add(title, 0, wxALL | wxEXPAND, 3);
+    sizer->Add(10, 10);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    m_downloadImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_downloadImage->Hide();
+    grid->Add(m_downloadImage, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_downloadLine = new wxStaticText(this, wxID_ANY, "Downloading Bootloader");
+    m_downloadLine->Hide();
+    grid->Add(m_downloadLine, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* manual = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* manualSizer = new wxBoxSizer(wxVERTICAL);
+    m_manualStatus = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_manualStatus, 0, wxALL | wxEXPAND, 3);
+    manualSizer->Add(new wxStaticText(manual, wxID_ANY, "You can download the new bootloader manually with this link."),
+                     0, wxALL | wxEXPAND, 3);
+    m_urlLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_urlLine, 0, wxALL | wxEXPAND, 3);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(manual, idCopyUrl, "Copy URL to clipboard"), 0, wxALL, 3);
+    row->Add(new wxButton(manual, idOpen, "Open"), 0, wxALL, 3);
+    manualSizer->Add(row, 0, wxALL | wxEXPAND, 3);
+    m_fileLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    m_fileLine->Hide();
+    manualSizer->Add(m_fileLine, 0, wxALL | wxEXPAND, 3);
+    manual->SetSizer(manualSizer);
+    manual->Hide();
+    m_manualPanel = manual;
+    grid->AddStretchSpacer();
+    grid->Add(manual, 1, wxALL | wxEXPAND, 5);
+
+    auto* next = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* nextSizer = new wxBoxSizer(wxVERTICAL);
+    auto* nextText =
+        new wxStaticText(next, wxID_ANY, "Next step will upload bootloader.\nPlease don't turn off the ECU.",
+                         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    nextText->SetFont(sessionBold(12));
+    nextSizer->Add(nextText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    next->SetSizer(nextSizer);
+    next->Hide();
+    m_nextPanel = next;
+    grid->AddStretchSpacer();
+    grid->Add(next, 1, wxALL | wxEXPAND, 5);
+
+    auto* bad = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* badSizer = new wxBoxSizer(wxVERTICAL);
+    m_badHeading = new wxStaticText(bad, wxID_ANY, wxEmptyString);
+    m_badHeading->SetFont(sessionBold(12));
+    badSizer->Add(m_badHeading, 0, wxALL | wxEXPAND, 5);
+    m_badDetails = new wxStaticText(bad, wxID_ANY, wxEmptyString);
+    m_badDetails->Hide();
+    badSizer->Add(m_badDetails, 0, wxALL | wxEXPAND, 5);
+    bad->SetSizer(badSizer);
+    bad->Hide();
+    m_badPanel = bad;
+    grid->AddStretchSpacer();
+    grid->Add(bad, 0);
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+
+    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
+    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
+    auto* barSizer = new wxBoxSizer(wxVERTICAL);
+    barSizer->Add(m_bar->W(), 1, wxEXPAND);
+    m_barPanel->SetSizer(barSizer);
+    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    sizer->AddStretchSpacer();
+    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_hint->Hide();
+    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+}
+
+SessionPage::~SessionPage()
+{
+    // The job's destructor cancels a running request and waits for its worker; it goes before the
+    // window it posts to.
+    m_updater.reset();
+}
+
+void SessionPage::enableButton(int id, bool on)
+{
+    if (wxWindow* b = GetParent()->FindWindow(id))
+        b->Enable(on);
+}
+
+void SessionPage::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    enableButton(wxID_BACKWARD, false);
+    enableButton(wxID_FORWARD, false);
+    m_bar->StartAnim();
+    m_downloadLine->Show();
+    Layout();
+    m_updater->Request(wxVariantHash());
+}
+
+void SessionPage::OnWebUpdater(GeneralEvent& event)
+{
+    const int state = event.GetInt();
+    LOG_HERE("bootloader request: " + m_updater->GetLink().m_host);
+    LOG_HERE("bootloader answer: " + WebUpdates::GetResponseStatusText(state));
+    if (state == 0)
+    {
+        m_downloadLine->SetLabel("Downloading bootloader succeeded.");
+        m_downloadLine->SetFont(sessionBold());
+        m_downloadImage->SetBitmap(m_okImage);
+        m_downloadImage->Show();
+        m_bootloaderPath = event.GetString();
+        LOG_HERE("bootloader image: " + m_bootloaderPath);
+        m_bar->StopAnim();
+        m_barPanel->Hide();
+        showReady();
+        return;
+    }
+    downloadFailed();
+    if (state == 1)
+    {
+        m_manualStatus->SetLabel(WebUpdates::GetResponseStatusText(state));
+        m_urlLine->SetLabel(m_updater->GetLink().m_host);
+        m_manualPanel->Show();
+        Layout();
+        return;
+    }
+    m_badHeading->SetLabel("Bad response from the server.");
+    m_badDetails->Hide();
+    if (state == 3)
+    {
+        const wxString text = event.GetString();
+        const int lineFeed = text.Find('\n');
+        const wxString details = lineFeed == wxNOT_FOUND ? wxString() : text.Mid(lineFeed + 1);
+        LOG_HERE("bootloader service says: " + details);
+        m_badDetails->SetLabel(details);
+        m_badDetails->Show();
+    }
+    m_badPanel->Show();
+    m_hint->SetLabel("Click Finish to exit");
+    m_hint->Show();
+    Layout();
+    if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
+    {
+        cancel->Enable();
+        cancel->SetLabel("Finish");
+    }
+}
+
+void SessionPage::downloadFailed()
+{
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_downloadLine->SetLabel("Downloading bootloader failed.");
+    m_downloadLine->SetFont(sessionBold());
+    m_downloadImage->SetBitmap(m_errorImage);
+    m_downloadImage->Show();
+}
+
+void SessionPage::showReady()
+{
+    m_nextPanel->Show();
+    m_hint->SetLabel("Click Next to continue");
+    m_hint->Show();
+    Layout();
+    enableButton(wxID_FORWARD, true);
+}
+
+void SessionPage::OnOpenButton(wxCommandEvent&)
+{
+    const wxString path = m_chooser(this);
+    if (path.empty())
+        return;
+    m_bootloaderPath = path;
+    LOG_HERE("bootloader image chosen: " + path);
+    m_fileLine->SetLabel("You have a valid bootloader.");
+    m_fileLine->SetForegroundColour(wxColour(0, 128, 64));
+    m_fileLine->Show();
+    m_manualPanel->Layout();
+    showReady();
+}
+
+void SessionPage::OnCopyToClipboardButton(wxCommandEvent&)
+{
+    const wxString url = m_updater->GetLink().m_host;
+    if (wxTheClipboard->Open())
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(url));
+        wxTheClipboard->Close();
+    }
+}
+
+void SessionPage::OnCancel(wxWizardEvent& event)
+{
+    m_controller->resume(0);
+    event.Skip();
+}

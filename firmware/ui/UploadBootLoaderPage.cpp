@@ -1,0 +1,198 @@
+#include "firmware/ui/UploadBootLoaderPage.h"
+
+#include "canvas/bcParentPanel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcWrapper.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareData.h"
+#include "comm/device/boot/FirmwareUploader.h"
+#include "comm/device/boot/IHexParser.h"
+#include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+namespace {
+wxBitmap uploadIcon(const char* name)
+{
+    wxBitmap bitmap;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
+    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        bitmap = wxBitmap(16, 16);
+    return bitmap;
+}
+
+wxFont uploadBold(int points = 0)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (points > 0)
+        font.SetPointSize(points);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+} // namespace
+
+UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                                           wxString& bootloaderPath)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
+      m_okImage(uploadIcon("ul-ok-l.png")), m_errorImage(uploadIcon("ul-error-l.png"))
+{
+    m_showMessage = [this](const wxString& title, const wxString& text) {
+        wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
+    };
+    m_starter = [this](CommunicationControllerClient* client) {
+        m_controller->registerClient(client);
+        m_controller->startCommControllerNow();
+    };
+    Bind(wxEVT_WIZARD_PAGE_SHOWN, &UploadBootLoaderPage::OnPageShown, this);
+    Bind(wxEVT_WIZARD_CANCEL, &UploadBootLoaderPage::OnCancel, this);
+    Bind(wxEVT_FIRMWARE_UPLOAD, &UploadBootLoaderPage::OnUploadEvent, this);
+    Bind(wxEVT_COMMUNICATION, &UploadBootLoaderPage::OnCommunicationEvent, this);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
+    title->SetFont(uploadBold(12));
+    sizer->Add(title, 0, wxALL | wxEXPAND, 3);
+    sizer->Add(10, 10);
+    auto* grid = new wxFlexGridSizer(1, 2, 0, 0);
+    m_statusImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_statusImage->Hide();
+    grid->Add(m_statusImage, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_status = new wxStaticText(this, wxID_ANY, "Uploading bootloader");
+    grid->Add(m_status, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
+    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
+    auto* barSizer = new wxBoxSizer(wxVERTICAL);
+    barSizer->Add(m_bar->W(), 1, wxEXPAND | wxALL, 5);
+    m_barPanel->SetSizer(barSizer);
+    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    sizer->AddStretchSpacer();
+    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_hint->Hide();
+    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+}
+
+UploadBootLoaderPage::~UploadBootLoaderPage()
+{
+    // Cancel is off while the client runs; should the wizard go anyway, stop the client before the
+    // image it reads goes away.
+    if (m_running)
+        m_controller->abortClient();
+}
+
+void UploadBootLoaderPage::enableButton(int id, bool on)
+{
+    if (wxWindow* b = GetParent()->FindWindow(id))
+        b->Enable(on);
+}
+
+void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    enableButton(wxID_BACKWARD, false);
+    enableButton(wxID_FORWARD, false);
+    LOG_HERE("bootloader image: " + m_bootloaderPath);
+
+    IHexParser reader(m_controller->getDevice());
+    const int read = reader.parse(m_bootloaderPath, true);
+    if (read != 0 && read != IHexParser::ERROR_BAD_RECORD)
+    {
+        LOG_HERE("Error: hex File does not exist!");
+        m_showMessage("Upload bootloader", "File not found!\n" + m_bootloaderPath);
+        return;
+    }
+    m_image.reset(reader.getFirmwareData());
+    // Every page must lie in the bootloader's own pages, and every record must be good, before a
+    // single byte goes out: a half-written bootloader leaves the ECU without one.
+    wxString error;
+    if (read != 0 || !m_image)
+        error = reader.getError().empty() ? wxString("the image cannot be read") : reader.getError();
+    else
+    {
+        m_image->m_ascending = false;
+        m_image->m_firstValidPage = FirstBootloaderPage;
+        m_image->m_lastValidPage = LastBootloaderPage;
+        m_image->m_eraseBeforeUpload = false;
+        m_image->validateForUpload(error);
+    }
+    if (!error.empty())
+    {
+        LOG_HERE("bootloader image refused: " + error);
+        m_ended = true;
+        showOutcome(false, "Upload Bootloader failed.");
+        return;
+    }
+    enableButton(wxID_CANCEL, false);
+    m_bar->StartAnim();
+    m_running = true;
+    m_starter(new FirmwareUploader(this, this, m_image.get(), m_controller->getFirmwareInfo().getBootType()));
+}
+
+void UploadBootLoaderPage::OnFirmwareUploaderEvent(FirmwareUploadEvent& event) { AddPendingEvent(event); }
+
+void UploadBootLoaderPage::OnTimeout()
+{
+    CommunicationEvent event(CommunicationEvent::TIMEOUT);
+    AddPendingEvent(event);
+}
+
+void UploadBootLoaderPage::OnUploadEvent(FirmwareUploadEvent& event)
+{
+    LOG_HERE(wxString::Format("Page index: %d / %d, event: %d", event.GetPageIndex(), event.GetPageCount(),
+                              event.GetId()));
+    if (event.GetId() != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)
+        return;
+    m_running = false;
+    m_ended = true;
+    showOutcome(true, "Upload Bootloader succeeded.");
+    if (auto* wizard = dynamic_cast<BootLoaderUpgradeWizard*>(GetParent()))
+        wizard->setRestartAfterFinish(true);
+    enableButton(wxID_FORWARD, true);
+    enableButton(wxID_CANCEL, true);
+}
+
+void UploadBootLoaderPage::OnCommunicationEvent(CommunicationEvent&)
+{
+    m_running = false;
+    m_ended = true;
+    showOutcome(false, "Upload Bootloader failed.");
+}
+
+void UploadBootLoaderPage::showOutcome(bool ok, const wxString& text)
+{
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_status->SetLabel(text);
+    m_status->SetFont(uploadBold());
+    m_statusImage->SetBitmap(ok ? m_okImage : m_errorImage);
+    m_statusImage->Show();
+    m_hint->SetLabel("Click Finish to exit");
+    m_hint->Show();
+    Layout();
+    if (!ok)
+    {
+        enableButton(wxID_CANCEL, true);
+        if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
+            cancel->SetLabel("Finish");
+    }
+}
+
+void UploadBootLoaderPage::OnCancel(wxWizardEvent& event)
+{
+    // After a failure (or before anything was sent) the link would otherwise stay stopped.
+    if (!m_running)
+        m_controller->resume(0);
+    event.Skip();
+}

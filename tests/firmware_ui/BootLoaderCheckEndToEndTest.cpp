@@ -1,0 +1,189 @@
+// The bootloader wizard's device check against the simulated k7 ECU over a pty, under Xvfb: the page
+// switches the running firmware into its menu mode with the real mode switch and asks for the page
+// loader; the simulated menu starts it, starts another boot state, or ignores the request.
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/DeviceLinkConstants.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "config/SerialConfig.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firmware/ui/CheckDevicePage.h"
+#include "firmware/ui/UploadBootLoaderPage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The device controller's base with a real worker over the ECU's pty.
+class CheckLinkController : public QuorDeviceControllerBase
+{
+public:
+    explicit CheckLinkController(const std::string& path, ECUInfo::EcuMode mode = ECUInfo::MODE_MEGATUNE)
+    {
+        m_config.setPortName(path);
+        m_config.setBaudRate(115200);
+        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
+        m_commBase = m_port.get();
+        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
+        m_commController = m_worker.get();
+        m_timeout = 300;
+        m_supportedBaudrates = {115200};
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(mode);
+        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX);
+    }
+    ~CheckLinkController() override
+    {
+        m_worker->stop();
+        registerClient(nullptr);
+        deleteRetiredClients();
+    }
+    void start(int) override {}
+    void stop(int) override { ++stops; }
+    void resume(int) override { ++resumes; }
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+
+    std::atomic<int> stops{0};
+    std::atomic<int> resumes{0};
+
+private:
+    SerialConfig m_config;
+    std::unique_ptr<SerialPortHandlerSFile> m_port;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+
+TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)
+{
+    struct Case
+    {
+        SimK7Ecu::PageLoaderAnswer answer;
+        const char* status;
+        const char* cancelLabel;
+    };
+    const Case cases[] = {
+        {SimK7Ecu::PAGE_LOADER_STARTS, "Firmware is capable for bootloader upgrade: OK", "Cancel"},
+        {SimK7Ecu::PAGE_LOADER_OTHER, "Firmware is capable for bootloader upgrade: NO", "Finish"},
+        {SimK7Ecu::PAGE_LOADER_NONE, "Firmware is capable for bootloader upgrade: NO", "Finish"},
+    };
+    for (const Case& c : cases)
+    {
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MEGATUNE);
+        ecu.setBootloader(&boot);
+        ecu.setPageLoaderAnswer(c.answer);
+        ASSERT_TRUE(ecu.startPty());
+
+        BitmapCanvasSystemSettings::Init(-1);
+        CheckLinkController link(ecu.slavePath());
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        auto* wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        EXPECT_EQ(1, link.stops.load());
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(1)));
+        auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
+        ASSERT_NE(nullptr, status);
+        EXPECT_TRUE(runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000))
+            << c.status;
+        EXPECT_EQ(c.status, status->GetLabel());
+        auto* cancel = dynamic_cast<wxButton*>(wizard->FindWindow(wxID_CANCEL));
+        EXPECT_TRUE(cancel->IsEnabled()) << c.status;
+        EXPECT_EQ(c.cancelLabel, cancel->GetLabelText()) << c.status;
+        EXPECT_EQ(c.answer == SimK7Ecu::PAGE_LOADER_STARTS, wizard->FindWindow(wxID_FORWARD)->IsEnabled());
+        EXPECT_EQ(c.answer == SimK7Ecu::PAGE_LOADER_NONE ? SimK7Ecu::MAN : SimK7Ecu::BOOT, ecu.mode());
+
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(1, link.resumes.load()) << "leaving the check starts detection again";
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+}
+
+// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
+std::string endToEndHex(const std::vector<unsigned>& pages)
+{
+    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
+        unsigned sum = data.size() + (address >> 8) + (address & 0xFF) + type;
+        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
+        for (unsigned char b : data)
+        {
+            line += wxString::Format("%02X", b);
+            sum += b;
+        }
+        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        return std::string(line.utf8_str());
+    };
+    std::string text;
+    for (unsigned page : pages)
+    {
+        const unsigned base = page * 256;
+        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
+        for (unsigned offset = 0; offset < 256; offset += 16)
+            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
+    }
+    return text + ":00000001FF\n";
+}
+
+TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLoader)
+{
+    for (bool silent : {false, true})
+    {
+        SCOPED_TRACE(silent);
+        SimBootloader::Options options;
+        options.firstWritablePage = 504;
+        options.lastWritablePage = 511;
+        SimBootloader boot(options);
+        boot.setBootState(DeviceLink::PageLoaderBootState);
+        boot.setSilent(silent);
+        SimK7Ecu ecu;
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::BOOT);
+        ecu.setBootloader(&boot);
+        ASSERT_TRUE(ecu.startPty());
+
+        BitmapCanvasSystemSettings::Init(-1);
+        TempDir temp;
+        CheckLinkController link(ecu.slavePath(), ECUInfo::MODE_BOOT);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        auto* wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        const std::vector<unsigned> pages{504, 505, 506, 507, 508, 509, 510, 511};
+        wizard->bootloaderPath() = temp.write("bl.hex", endToEndHex(pages));
+        auto* page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
+        ASSERT_TRUE(wizard->ShowPage(page));
+        EXPECT_TRUE(page->uploadRunning());
+        ASSERT_TRUE(runEventLoopUntil([&] { return !page->uploadRunning(); }, 60000));
+        EXPECT_EQ(!silent, wizard->restartAfterFinish());
+        EXPECT_EQ(!silent, wizard->FindWindow(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(wizard->FindWindow(wxID_CANCEL)->IsEnabled());
+        if (!silent)
+            EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages()) << "last page first";
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+}
+
+} // namespace

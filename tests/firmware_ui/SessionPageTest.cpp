@@ -1,0 +1,162 @@
+// The bootloader wizard's download page against the local web test server, under Xvfb: a saved image
+// hands its path on, an unreachable service leaves the address and "Open", a bad answer leaves only
+// "Finish", and a page destroyed mid-download takes its job with it.
+#include "firmware/ui/SessionPage.h"
+
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/WebTestServer.h"
+#include "tests/support/WebTestSettings.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SessionLink : public QuorDeviceControllerBase
+{
+public:
+    SessionLink() { m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX); }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override { ++resumes; }
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+    int resumes = 0;
+};
+
+bool sessionShows(wxWindow* window, const wxString& text)
+{
+    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->IsShown() && label->GetLabel() == text)
+        return true;
+    for (wxWindow* child : window->GetChildren())
+        if (child->IsShown() && sessionShows(child, text))
+            return true;
+    return false;
+}
+
+struct SessionFixture
+{
+    explicit SessionFixture(const std::string& service, long timeout = 15) : settings(server.caFile(), timeout)
+    {
+        BitmapCanvasSystemSettings::Init(-1);
+        DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
+        settings.writeConfigFile("k7update.ini", "bootloader=" + service + "\n");
+        frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        page = dynamic_cast<SessionPage*>(wizard->GetPage(2));
+    }
+    ~SessionFixture()
+    {
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+    wxButton* button(int id) const { return dynamic_cast<wxButton*>(wizard->FindWindow(id)); }
+    bool waitForOutcome()
+    {
+        return runEventLoopUntil([&] {
+            return sessionShows(page, "Downloading bootloader succeeded.") ||
+                   sessionShows(page, "Downloading bootloader failed.");
+        }, 30000);
+    }
+
+    WebTestServer server;
+    WebTestSettings settings;
+    SessionLink link;
+    wxFrame* frame = nullptr;
+    BootLoaderUpgradeWizard* wizard = nullptr;
+    SessionPage* page = nullptr;
+};
+
+TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
+{
+    struct Case
+    {
+        const char* scenario; ///< path on the test server; "" for a service nobody answers
+        const char* line;
+        bool next;
+        const char* cancelLabel;
+        const char* details; ///< shown under "Bad response from the server.", or null
+    };
+    const Case cases[] = {
+        {"/hex", "Downloading bootloader succeeded.", true, "Cancel", nullptr},
+        {"", "Downloading bootloader failed.", false, "Cancel", nullptr},
+        {"/body404", "Downloading bootloader failed.", false, "Finish", "ask again later"},
+        {"/empty404", "Downloading bootloader failed.", false, "Finish", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scenario);
+        WebTestServer probe; // only for its address when the case needs a live server
+        const std::string service =
+            *c.scenario ? std::string(probe.base().utf8_str()) + c.scenario : std::string("http://127.0.0.1:1/none");
+        SessionFixture f(service);
+        ASSERT_TRUE(f.server.ok());
+        ASSERT_NE(nullptr, f.page);
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled());
+        ASSERT_TRUE(f.waitForOutcome());
+        EXPECT_TRUE(sessionShows(f.page, c.line));
+        EXPECT_EQ(c.next, f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_EQ(c.cancelLabel, f.button(wxID_CANCEL)->GetLabelText());
+        if (c.next)
+        {
+            EXPECT_EQ(f.settings.folder() + "bl.hex", f.wizard->bootloaderPath());
+            EXPECT_TRUE(wxFileName::FileExists(f.wizard->bootloaderPath()));
+            EXPECT_TRUE(sessionShows(f.page, "Click Next to continue"));
+        }
+        if (c.details)
+        {
+            EXPECT_TRUE(sessionShows(f.page, "Bad response from the server."));
+            if (*c.details)
+                EXPECT_TRUE(sessionShows(f.page, c.details));
+            EXPECT_TRUE(sessionShows(f.page, "Click Finish to exit"));
+        }
+        if (!*c.scenario)
+        {
+            // Unreachable: the bare service address is shown; "Open" with a declined dialog changes
+            // nothing, a chosen file makes the page ready.
+            EXPECT_TRUE(sessionShows(f.page, wxString(service)));
+            wxString answer;
+            f.page->setFileChooser([&](wxWindow*) { return answer; });
+            wxCommandEvent open(wxEVT_BUTTON, SessionPage::idOpen);
+            f.page->GetEventHandler()->ProcessEvent(open);
+            EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+            EXPECT_TRUE(f.wizard->bootloaderPath().empty());
+            answer = "/tmp/own.hex";
+            f.page->GetEventHandler()->ProcessEvent(open);
+            EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
+            EXPECT_EQ("/tmp/own.hex", f.wizard->bootloaderPath());
+            EXPECT_TRUE(sessionShows(f.page, "You have a valid bootloader."));
+            EXPECT_TRUE(sessionShows(f.page, "Downloading bootloader failed.")) << "the failure stays told";
+        }
+    }
+}
+
+TEST(SessionPage, AWizardClosedMidDownloadTakesTheJobWithIt)
+{
+    WebTestServer probe;
+    SessionFixture f(std::string(probe.base().utf8_str()) + "/silent", 60);
+    ASSERT_TRUE(f.wizard->ShowPage(f.page));
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(f.button(wxID_CANCEL));
+    f.button(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(1, f.link.resumes);
+    // Destroying the wizard cancels the request and waits for its worker; nothing arrives afterwards.
+    f.wizard->Destroy();
+    f.wizard = new BootLoaderUpgradeWizard(f.frame, &f.link);
+    runEventLoopFor(200);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The bootloader wizard's upload page under Xvfb: the image is checked whole against the bootloader's
+// pages before anything is sent, Cancel stays off while the upload client runs, a success arms the
+// wizard's restart, and leaving after a failure restarts detection.
+#include "firmware/ui/UploadBootLoaderPage.h"
+
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareUploader.h"
+#include "common/DeviceEvents.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class UploadLink : public QuorDeviceControllerBase
+{
+public:
+    UploadLink()
+    {
+        m_deviceInfo.m_deviceKind = ECUInfo::DEVICE_K7;
+        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX);
+    }
+    void start(int flags) override { calls.push_back("start " + std::to_string(flags)); }
+    void stop(int flags) override { calls.push_back("stop " + std::to_string(flags)); }
+    void resume(int flags) override { calls.push_back("resume " + std::to_string(flags)); }
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+    std::vector<std::string> calls;
+};
+
+// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
+std::string uploadHex(const std::vector<unsigned>& pages)
+{
+    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
+        unsigned sum = data.size() + (address >> 8) + (address & 0xFF) + type;
+        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
+        for (unsigned char b : data)
+        {
+            line += wxString::Format("%02X", b);
+            sum += b;
+        }
+        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        return std::string(line.utf8_str());
+    };
+    std::string text;
+    for (unsigned page : pages)
+    {
+        const unsigned base = page * 256;
+        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
+        for (unsigned offset = 0; offset < 256; offset += 16)
+            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
+    }
+    return text + ":00000001FF\n";
+}
+
+struct UploadFixture
+{
+    UploadFixture()
+    {
+        BitmapCanvasSystemSettings::Init(-1);
+        frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
+        page->setClientStarter([this](CommunicationControllerClient* client) { clients.emplace_back(client); });
+        page->setMessageShower([this](const wxString& title, const wxString& text) {
+            messages.push_back(title + "|" + text);
+        });
+    }
+    ~UploadFixture()
+    {
+        // The recorded client never runs: end it as a failed one would, before the link goes.
+        if (page->uploadRunning())
+        {
+            page->OnTimeout();
+            runEventLoopUntil([&] { return !page->uploadRunning(); }, 10000);
+        }
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+    wxButton* button(int id) const { return dynamic_cast<wxButton*>(wizard->FindWindow(id)); }
+    wxString status() const
+    {
+        for (wxWindow* child : page->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child);
+                label && label->GetLabel().StartsWith("Upload Bootloader"))
+                return label->GetLabel();
+        return wxString();
+    }
+    void clickCancel()
+    {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(button(wxID_CANCEL));
+        button(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+    }
+
+    TempDir temp;
+    UploadLink link;
+    wxFrame* frame = nullptr;
+    BootLoaderUpgradeWizard* wizard = nullptr;
+    UploadBootLoaderPage* page = nullptr;
+    std::vector<std::unique_ptr<CommunicationControllerClient>> clients;
+    std::vector<wxString> messages;
+};
+
+TEST(UploadBootLoaderPage, TheWholeImageIsCheckedBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned> pages; ///< empty: no file at all
+        bool starts;
+    };
+    const Case cases[] = {
+        {"the bootloader's eight pages", {504, 505, 506, 507, 508, 509, 510, 511}, true},
+        {"one application page among them", {504, 505, 100}, false},
+        {"a page past the flash", {511, 512}, false},
+        {"no file", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UploadFixture f;
+        f.wizard->bootloaderPath() =
+            c.pages.empty() ? f.temp.file("missing.hex") : f.temp.write("bl.hex", uploadHex(c.pages));
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled());
+        EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_EQ(c.starts ? 1u : 0u, f.clients.size());
+        EXPECT_EQ(c.starts, f.page->uploadRunning());
+        if (c.pages.empty())
+        {
+            ASSERT_EQ(1u, f.messages.size());
+            EXPECT_EQ("Upload bootloader|File not found!\n" + f.wizard->bootloaderPath(), f.messages[0]);
+            EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled());
+        }
+        else if (c.starts)
+        {
+            EXPECT_FALSE(f.button(wxID_CANCEL)->IsEnabled()) << "Cancel is off while the client runs";
+            EXPECT_NE(nullptr, dynamic_cast<FirmwareUploader*>(f.clients[0].get()));
+        }
+        else
+        {
+            EXPECT_EQ("Upload Bootloader failed.", f.status());
+            EXPECT_EQ("Finish", f.button(wxID_CANCEL)->GetLabelText());
+            EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled());
+        }
+    }
+}
+
+TEST(UploadBootLoaderPage, SuccessArmsTheRestartAndFailureLeavesThroughDetection)
+{
+    for (bool succeeds : {true, false})
+    {
+        SCOPED_TRACE(succeeds);
+        UploadFixture f;
+        f.wizard->bootloaderPath() = f.temp.write("bl.hex", uploadHex({510, 511}));
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        ASSERT_EQ(1u, f.clients.size());
+        FirmwareUploadEvent progress(FirmwareUploadEvent::UPLOADING_PAGES_STARTED);
+        f.page->OnFirmwareUploaderEvent(progress);
+        runEventLoopFor(0);
+        EXPECT_EQ("", f.status()) << "progress only goes to the log";
+        EXPECT_FALSE(f.button(wxID_CANCEL)->IsEnabled());
+        if (succeeds)
+        {
+            FirmwareUploadEvent done(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+            f.page->OnFirmwareUploaderEvent(done);
+        }
+        else
+            f.page->OnTimeout();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !f.status().empty(); }, 10000));
+        EXPECT_EQ(succeeds ? "Upload Bootloader succeeded." : "Upload Bootloader failed.", f.status());
+        EXPECT_EQ(succeeds, f.wizard->restartAfterFinish());
+        EXPECT_EQ(succeeds, f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled()) << "the client has ended";
+        if (!succeeds)
+        {
+            EXPECT_EQ("Finish", f.button(wxID_CANCEL)->GetLabelText());
+            f.clickCancel();
+            EXPECT_EQ((std::vector<std::string>{"stop 1", "resume 0"}), f.link.calls);
+        }
+    }
+}
+
+} // namespace
