@@ -3,6 +3,7 @@
 #include "common/Logger.h"
 #include "dialogs/core/UserDialogTemplate.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
+#include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "editors/CurveEditor.h"
 #include "editors/InterpolationWidget.h"
 #include "editors/SuperCurveEditor.h"
@@ -156,6 +157,8 @@ void UserDialogFrame::registerStandardCreators()
                                                 &sources.description->getSymbolTable(), frame.getMarkedSymbols(),
                                                 {sources.connected, sources.rpm});
             frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            panel->controller()->setUserDialogManager(frame.getManager());
+            frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
             frame.setLayout("Output channels");
             panel->update();
             return true;

@@ -1,4 +1,5 @@
 #include "dialogs/outputs/OutputChannelsCfg.h"
+#include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -62,8 +63,10 @@ OutputChannelsCfg::OutputChannelsCfg(wxWindow* parent, STDataMgrBase* dataMgr, C
         if (m_rows[i]->m_name == kAudiHallScope)
             m_audiHallScopeRow = static_cast<int>(i);
     buildGUI();
-    if (m_dataMgr)
-        m_dataMgr->RegisterViewer(this);
+    m_ctrl = new OutputChannelsCfgCtrl(parent, m_symbolTable, &m_rows);
+    m_ctrl->setController(m_dataMgr);
+    // Registers the panel with the data manager.
+    m_ctrl->addViewer(this);
 }
 
 OutputChannelsCfg::~OutputChannelsCfg()
@@ -74,6 +77,8 @@ OutputChannelsCfg::~OutputChannelsCfg()
     m_guard.stop();
     if (m_dataMgr)
         m_dataMgr->UnRegisterViewer(this);
+    m_ctrl->removeViewer(this);
+    delete m_ctrl;
     if (m_hasConflict || m_hasInvalid)
         Logger::log(LOG_WARNING, "Output channels: there were invalid settings and/or conflicts");
 }

@@ -17,6 +17,7 @@
 
 class CommandRequestBase;
 class EconosealPanel;
+class OutputChannelsCfgCtrl;
 
 class wxCheckBox;
 class wxComboBox;
@@ -67,6 +68,8 @@ public:
     bool hasConflict() const { return m_hasConflict; }
     bool hasInvalid() const { return m_hasInvalid; }
     bool isTesting() const { return m_guard.isTesting(); }
+    /// The controller of the panel's button row and of files dropped on its frame; the panel owns it.
+    OutputChannelsCfgCtrl* controller() const { return m_ctrl; }
 
     /// The code a row's Hex field holds; -1 when it holds no hex number.
     int rowCode(unsigned row) const;
@@ -99,6 +102,7 @@ private:
     OutputLabels m_choices;
     int m_audiHallScopeRow = -1;
     OutputTestGuard m_guard;
+    OutputChannelsCfgCtrl* m_ctrl = nullptr;
     wxWindow* m_frame = nullptr;
 
     wxScrolledWindow* m_scrolled = nullptr;

@@ -7,6 +7,7 @@
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
+#include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "parsers/EditorDescs.h"
 #include "tests/dialogs_core/DialogTestSupport.h"
@@ -313,6 +314,19 @@ TEST(UserDialogFrame, TheOutputChannelsEntryOpensTheOutputChannelsPanel)
             panel = found;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getRowCount(), 0u);
+    // The button row serves the panel's controller: Refresh, Send, Burn, Close and the steps, no Import.
+    ASSERT_NE(panel->controller(), nullptr);
+    EXPECT_EQ(frame->getStaticViewersController(), panel->controller());
+    ASSERT_NE(frame->getControlPanel(), nullptr);
+    for (int bit : {StaticControlPanel::REFRESH, StaticControlPanel::SEND, StaticControlPanel::BURN,
+                    StaticControlPanel::CLOSE, StaticControlPanel::PREV, StaticControlPanel::NEXT})
+        EXPECT_NE(frame->getControlPanel()->findButton(bit), nullptr) << bit;
+    EXPECT_EQ(frame->getControlPanel()->findButton(StaticControlPanel::IMPORT), nullptr);
+    // A dropped file reaches the controller: two at once are refused.
+    wxArrayString two;
+    two.Add(dir.write("a.quorcfg", "x"));
+    two.Add(dir.write("b.quorcfg", "x"));
+    EXPECT_FALSE(panel->controller()->dropFiles(two));
     // Choosing the entry again raises the same frame.
     m.showDialog(id);
     EXPECT_EQ(m.getOpenFrame(id), frame);

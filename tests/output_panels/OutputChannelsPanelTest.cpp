@@ -8,6 +8,10 @@
 #include "data/STDataModel.h"
 #include "dialogs/outputs/EconosealPanel.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
+#include "dialogs/outputs/OutputChannelsCfgCtrl.h"
+#include "common/QuorContext.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -398,4 +403,119 @@ TEST(OutputChannelsPanel, AnOutputLeftOnIsSwitchedOffWhenThePanelGoes)
     rig.frame->Destroy();
     wxTheApp->ProcessIdle();
     rig.frame = nullptr;
+}
+
+namespace {
+
+struct HeaderWarnings : FirmwareUiPrompter
+{
+    HeaderWarnings() : previous(FirmwareUiPrompter::install(this)) {}
+    ~HeaderWarnings() override { FirmwareUiPrompter::install(previous); }
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    std::vector<wxString> versions;
+    FirmwareUiPrompter* previous;
+};
+
+/// The panel's rig with a device firmware in the registry whose header is (or is not) in the folders.
+struct ImportRig : PanelRig
+{
+    explicit ImportRig(bool deviceHeader)
+    {
+        const wxString projects = dir.path() + "/projects";
+        wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        if (deviceHeader)
+            dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t vvti_channel;\n};\n");
+        DirHelper::SetPath(DH_PROJECTS, projects);
+        DirHelper::SetPath(DH_FW_DESC, projects);
+        firmware.setFirmwareVersion("1.4.0");
+        QuorContextHelper::setObject("FirmwareInfo", &firmware);
+        load(0x11, 0x12, 0x21);
+        mgr.m_writingQueue.clear();
+    }
+    void expectUnchanged()
+    {
+        EXPECT_EQ(value("vvti_channel"), 0x11);
+        EXPECT_EQ(value("fan_channel"), 0x12);
+        EXPECT_EQ(value("pump_channel"), 0x21);
+        EXPECT_TRUE(mgr.m_writingQueue.empty());
+        EXPECT_TRUE(sent().empty()) << "nothing goes to the ECU before Send";
+    }
+    QuorContextHelper::Scope registry;
+    FirmwareInfo firmware;
+    HeaderWarnings warnings;
+};
+
+} // namespace
+
+TEST(OutputChannelsImport, TheControllerServesThePanelUnderItsDialogName)
+{
+    PanelRig rig;
+    OutputChannelsCfgCtrl* ctrl = rig.panel->controller();
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->getDialogName(), "outputChannels");
+    EXPECT_EQ(ctrl->getController(), &rig.mgr);
+    ASSERT_EQ(ctrl->getViewers().size(), 1u);
+    EXPECT_EQ(ctrl->getViewers()[0], rig.panel);
+}
+
+TEST(OutputChannelsImport, OnlyOneExistingConfigurationFileIsTakenAndNothingElseIsImported)
+{
+    ImportRig rig(true);
+    const wxString a = rig.dir.write("a.quorcfg", "#Version: 1.4.0\n");
+    const wxString b = rig.dir.write("b.quorcfg", "#Version: 1.4.0\n");
+    const wxString upper = rig.dir.write("c.QUORCFG", "#Version: 1.4.0\n");
+    const wxString msq = rig.dir.write("d.msq", "<msq/>");
+    struct Case
+    {
+        std::vector<wxString> names;
+        bool taken;
+    } cases[] = {
+        {{a, b}, false},
+        {{rig.dir.file("missing.quorcfg")}, false},
+        {{}, false},
+        {{upper}, true},
+        {{msq}, true},
+    };
+    for (const Case& c : cases)
+    {
+        wxArrayString names;
+        for (const wxString& n : c.names)
+            names.Add(n);
+        EXPECT_EQ(rig.panel->controller()->dropFiles(names), c.taken) << (names.empty() ? wxString() : names[0]);
+        rig.expectUnchanged();
+    }
+    EXPECT_TRUE(rig.warnings.versions.empty());
+    EXPECT_TRUE(rig.boxes.asked.empty()) << "an ignored file says nothing";
+}
+
+TEST(OutputChannelsImport, WithoutTheDevicesHeaderTheWarningNamesItsVersionAndNothingChanges)
+{
+    ImportRig rig(false);
+    const wxString file = rig.dir.write("cfg.quorcfg", "#Version: 1.4.0\nvvti_channel=22\n");
+    wxArrayString names;
+    names.Add(file);
+    EXPECT_TRUE(rig.panel->controller()->dropFiles(names));
+    ASSERT_EQ(rig.warnings.versions.size(), 1u);
+    EXPECT_EQ(rig.warnings.versions[0], "1.4.0");
+    rig.expectUnchanged();
+}
+
+TEST(OutputChannelsImport, AFileThatCannotBeReadIsReportedAndChangesNothing)
+{
+    ImportRig rig(true);
+    const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\n%%% not a setting\nvvti_channel\n");
+    EXPECT_FALSE(rig.panel->controller()->importConfig(file));
+    EXPECT_EQ(rig.boxes.asked.size() + rig.warnings.versions.size(), 1u) << "the failure is reported once";
+    rig.expectUnchanged();
+}
+
+TEST(OutputChannelsImport, WithoutFirmwareInformationTheImportDoesNothing)
+{
+    PanelRig rig;
+    QuorContextHelper::Scope registry;
+    rig.load(0x11, 0x12, 0x21);
+    const wxString file = rig.dir.write("cfg.quorcfg", "#Version: 1.4.0\n");
+    EXPECT_FALSE(rig.panel->controller()->importConfig(file));
+    EXPECT_EQ(rig.value("vvti_channel"), 0x11);
+    EXPECT_TRUE(rig.boxes.asked.empty());
 }

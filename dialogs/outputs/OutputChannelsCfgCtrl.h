@@ -1,0 +1,42 @@
+// The controller behind the output channels panel's button row: Refresh, Send and Burn of the panel's
+// settings, and the import of those settings from a configuration file dropped on its frame. The import
+// only changes the edited configuration; nothing reaches the ECU before Send.
+#pragma once
+#include "data/STDataMgr.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
+#include "widgets/table/StaticViewersController.h"
+
+#include <wx/arrstr.h>
+
+#include <memory>
+#include <vector>
+
+class FirmwareInfo;
+class SymbolTable;
+
+class OutputChannelsCfgCtrl : public StaticViewersController
+{
+public:
+    using Rows = std::vector<std::unique_ptr<dbsymbol>>;
+
+    /// `symbols` and `rows` stay the panel's.
+    OutputChannelsCfgCtrl(wxWindow* parent, SymbolTable* symbols, const Rows* rows);
+
+    void importFromFile(const wxString& path) override;
+    void onDropFiles(const wxArrayString& names) override { dropFiles(names); }
+    /// Whether the drop is taken: one existing file; only ".quorcfg" and ".txt" are imported.
+    bool dropFiles(const wxArrayString& names);
+    /// Imports the panel's symbols; false (reported, nothing changed) when the file could not be used.
+    bool importConfig(const wxString& path);
+
+    /// The panel's symbols from the edited configuration into `model`.
+    void loadModelFromDialog(STDataModelBase& model);
+    /// The panel's symbols from `model` into the edited configuration; nothing is queued for writing.
+    void updateDialogFromModel(STDataModelBase& model);
+
+private:
+    std::vector<Symbol*> panelSymbols() const;
+
+    SymbolTable* m_symbolTable;
+    const Rows* m_outputSymbols;
+};
