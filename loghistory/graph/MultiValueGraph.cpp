@@ -1180,6 +1180,7 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
 {
     m_profileMenu.clear();
     m_themeMenu.clear();
+    m_markerMenu.clear();
     auto* profiles = new wxMenu;
     auto* themes = new wxMenu;
     if (m_profiles)
@@ -1201,6 +1202,14 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
     }
     menu.AppendSubMenu(profiles, "Profiles");
     menu.AppendSubMenu(themes, "Themes");
+    auto* markers = new wxMenu;
+    for (const auto& kind : m_markers)
+    {
+        const int item = wxNewId();
+        m_markerMenu[item] = kind.first;
+        markers->AppendCheckItem(item, kind.second.title)->Check(kind.second.show);
+    }
+    menu.AppendSubMenu(markers, "Markers");
     menu.Append(ID_STAT_ALL, "Stat for all symbols in whole log");
     menu.AppendSeparator();
     auto* scroll = new wxMenu;
@@ -1251,6 +1260,12 @@ void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
             m_groupManager->SaveDesc(m_gaugeProperties.m_id, m_gaugeProperties.m_descName);
         m_changeFlags |= CHANGED_DESC_PROFILE;
         RedrawWidget();
+        return;
+    }
+    const auto marker = m_markerMenu.find(id);
+    if (marker != m_markerMenu.end())
+    {
+        ShowMarkers(marker->second, event.IsChecked());
         return;
     }
     const auto theme = m_themeMenu.find(id);

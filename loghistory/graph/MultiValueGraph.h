@@ -293,6 +293,7 @@ private:
     int m_panLeft = -1;
 
     std::map<int, MarkerKind> m_markers;
+    std::map<int, int> m_markerMenu; // popup item id -> marker kind, for the current build
     std::map<int, unsigned> m_profileMenu;
     std::map<int, unsigned> m_themeMenu;
 

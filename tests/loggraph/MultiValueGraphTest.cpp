@@ -778,7 +778,22 @@ TEST(MultiValueGraph, MarkerJumpsWrapAndHiddenMarkersAreNeitherJumpedToNorDrawn)
     const wxColour line(0, 200, 255);
     EXPECT_TRUE(Near(Snapshot(g), lx, ly, line, 40));
 
-    g->ShowMarkers(MultiValueGraph::kUserMarker, false);
+    // Unchecking the user markers' item of the popup menu hides their lines; static ones stay shown.
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu);
+        wxMenuItem* sub = menu.FindItem(menu.FindItem("Markers"));
+        ASSERT_TRUE(sub && sub->GetSubMenu());
+        const int item = sub->GetSubMenu()->FindItem("User marker");
+        ASSERT_NE(item, wxNOT_FOUND);
+        EXPECT_TRUE(sub->GetSubMenu()->IsChecked(item));
+        wxCommandEvent e(wxEVT_MENU, item);
+        e.SetInt(0);
+        e.SetEventObject(g);
+        g->GetEventHandler()->ProcessEvent(e);
+    }
+    EXPECT_FALSE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    EXPECT_TRUE(g->Markers().at(MultiValueGraph::kStaticMarker).show);
     EXPECT_FALSE(Near(Snapshot(g), lx, ly, line, 40));
     g->MoveCursorTo(30);
     EXPECT_TRUE(g->RunHotKeySymbol("MG_JUMP_NEXT_MARKER", false));
