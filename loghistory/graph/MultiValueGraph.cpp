@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 
 namespace {
 
@@ -424,6 +426,29 @@ void MultiValueGraph::ShowMarkers(int kind, bool show)
     if (it == m_markers.end())
         return;
     it->second.show = show;
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::OpenMarkerSettingsDialog()
+{
+    wxDialog dialog(this, wxID_ANY, "Show or hide markers:", wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    std::map<int, wxCheckBox*> boxes;
+    for (const auto& kind : m_markers)
+    {
+        auto* box = new wxCheckBox(&dialog, wxID_ANY, kind.second.title);
+        box->SetValue(kind.second.show);
+        sizer->Add(box, 0, wxALL, 5);
+        boxes[kind.first] = box;
+    }
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    const int answer = m_markerDialogAnswer ? m_markerDialogAnswer(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK)
+        return;
+    for (const auto& box : boxes)
+        m_markers[box.first].show = box.second->GetValue();
     m_needRepaint = true;
 }
 
@@ -948,6 +973,8 @@ bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
     }
     else if (symbol == "MG_JUMP_NEXT_MARKER" || symbol == "MG_JUMP_PREV_MARKER")
         JumpCursorToMarker(symbol == "MG_JUMP_NEXT_MARKER");
+    else if (symbol == "MG_MARKER_SETTINGS_DIALOG")
+        OpenMarkerSettingsDialog();
     else if (symbol == "MG_SAVE_SELECTED_AREA")
         SaveSelectedArea();
     else if (symbol == "MG_LOCK_UNLOCK")
@@ -1020,6 +1047,8 @@ bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& 
             return false;
         MagnifyGraphTo(z, true);
     }
+    else if (name == "openmarkersdlg")
+        OpenMarkerSettingsDialog();
     else if (name == "deltazoom")
     {
         long d = 0;

@@ -13,6 +13,7 @@
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/bitmap.h>
+#include <wx/dialog.h>
 #include <wx/scrolbar.h>
 #include <wx/timer.h>
 
@@ -149,6 +150,11 @@ public:
     // The cursor to the next (previous) shown marker after (before) it, wrapping round the log; the
     // selection ends. Nothing without shown markers.
     void JumpCursorToMarker(bool next);
+
+    // The marker settings dialog over the graph; `answer` shows it and returns its end code (the
+    // program shows it modally; tests answer it themselves). OK writes the boxes back, Cancel keeps all.
+    void SetMarkerDialogAnswer(std::function<int(wxDialog&)> answer) { m_markerDialogAnswer = std::move(answer); }
+    void OpenMarkerSettingsDialog();
 
     // Commands: a hot-key symbol as the key map runs it (false when the symbol is not the graph's), and
     // the toolbar panel's commands.
@@ -293,6 +299,7 @@ private:
     int m_panLeft = -1;
 
     std::map<int, MarkerKind> m_markers;
+    std::function<int(wxDialog&)> m_markerDialogAnswer;
     std::map<int, int> m_markerMenu; // popup item id -> marker kind, for the current build
     std::map<int, unsigned> m_profileMenu;
     std::map<int, unsigned> m_themeMenu;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -798,6 +799,23 @@ TEST(MultiValueGraph, MarkerJumpsWrapAndHiddenMarkersAreNeitherJumpedToNorDrawn)
     g->MoveCursorTo(30);
     EXPECT_TRUE(g->RunHotKeySymbol("MG_JUMP_NEXT_MARKER", false));
     EXPECT_EQ(g->GetCursorIdx(), 30);
+
+    // The settings dialog: boxes toggled then Cancel change nothing; OK writes them back.
+    for (const int answer : {wxID_CANCEL, wxID_OK})
+    {
+        g->SetMarkerDialogAnswer([answer](wxDialog& d) {
+            for (wxWindow* child : d.GetChildren())
+                if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == "User marker")
+                    box->SetValue(true);
+            return answer;
+        });
+        EXPECT_TRUE(g->RunHotKeySymbol("MG_MARKER_SETTINGS_DIALOG", false));
+        EXPECT_EQ(g->Markers().at(MultiValueGraph::kUserMarker).show, answer == wxID_OK);
+    }
+    g->ShowMarkers(MultiValueGraph::kUserMarker, false);
+    EXPECT_TRUE(g->SendToolBarCommand("openmarkersdlg", wxVariant()));
+    EXPECT_TRUE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    g->ShowMarkers(MultiValueGraph::kUserMarker, false);
 
     // Each kind's visibility survives recreation.
     world.remove(g);
