@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 
 namespace {
 
@@ -227,6 +229,7 @@ void MultiValueGraph::SetVariables()
     m_toolbar->Show(showToolbar);
     m_toolbar->SendCommand("refreshgauges", refreshGauges);
     m_scrollBarPos = readInt("scrollbarpos") == 1 ? 1 : 0;
+    InitMarkerDesc(settings, failed != 0);
     SetThemeVars();
     m_zoom.magnify = std::min(m_zoom.magnify, m_maxMagnify);
     if (m_zoom.magnify <= 0)
@@ -242,6 +245,8 @@ void MultiValueGraph::SaveSettings()
     settings["refreshgauges"] = m_toolbar->RefreshGauges();
     settings["showtoolbar"] = m_toolbar->IsShown();
     settings["scrollbarpos"] = static_cast<long>(m_scrollBarPos);
+    settings["showusermarker"] = m_markers[kUserMarker].show;
+    settings["showstaticmarker"] = m_markers[kStaticMarker].show;
     SaveSettingsBase(settings);
 }
 
@@ -372,10 +377,129 @@ bool MultiValueGraph::IsSlimData()
 // ---------------------------------------------------------------------------------------------------
 // Life cycle and layout
 
+// ---------------------------------------------------------------------------------------------------
+// Markers
+
+void MultiValueGraph::InitMarkerDesc(const wxVariantHash& stored, bool loadFailed)
+{
+    struct Names
+    {
+        int kind;
+        const char* title;
+        const char* prefix;
+        const char* key;
+    };
+    for (const Names& n : {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
+                           Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
+    {
+        MarkerKind& m = m_markers[n.kind];
+        m.title = n.title;
+        m.color = wxString(n.prefix) + "color";
+        m.width = wxString(n.prefix) + "width";
+        m.graphColor = wxString(n.prefix) + "graphcolor";
+        m.graphWidth = wxString(n.prefix) + "graphwidth";
+        bool show = loadFailed;
+        const auto it = stored.find(n.key);
+        if (!loadFailed && it != stored.end() && !it->second.IsNull())
+            it->second.Convert(&show);
+        m.show = show;
+    }
+}
+
+void MultiValueGraph::ReadMarkers()
+{
+    for (auto& kind : m_markers)
+    {
+        kind.second.indices.clear();
+        if (!m_history)
+            continue;
+        IntArray list;
+        m_history->getMarkers(list, static_cast<unsigned char>(kind.first));
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            kind.second.indices.push_back(list[i]);
+    }
+}
+
+void MultiValueGraph::ShowMarkers(int kind, bool show)
+{
+    const auto it = m_markers.find(kind);
+    if (it == m_markers.end())
+        return;
+    it->second.show = show;
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::OpenMarkerSettingsDialog()
+{
+    wxDialog dialog(this, wxID_ANY, "Show or hide markers:", wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    std::map<int, wxCheckBox*> boxes;
+    for (const auto& kind : m_markers)
+    {
+        auto* box = new wxCheckBox(&dialog, wxID_ANY, kind.second.title);
+        box->SetValue(kind.second.show);
+        sizer->Add(box, 0, wxALL, 5);
+        boxes[kind.first] = box;
+    }
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    const int answer = m_markerDialogAnswer ? m_markerDialogAnswer(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK)
+        return;
+    for (const auto& box : boxes)
+        m_markers[box.first].show = box.second->GetValue();
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::JumpCursorToMarker(bool next)
+{
+    if (IsSlimData())
+        return;
+    std::vector<int> all;
+    for (const auto& kind : m_markers)
+        if (kind.second.show)
+            all.insert(all.end(), kind.second.indices.begin(), kind.second.indices.end());
+    const int target = loggraph::MarkerJumpTarget(all, m_cursor, next);
+    if (target < 0)
+        return;
+    m_anchor = -1;
+    MoveCursorTo(target);
+    m_needRepaint = true;
+}
+
+// Each shown marker on screen is a line at its record's column right edge, across the lanes.
+void MultiValueGraph::PaintMarkers(wxDC& dc, int first, int last)
+{
+    const MultiGraphTheme& theme = Theme();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (const auto& kind : m_markers)
+    {
+        if (!kind.second.show)
+            continue;
+        const int w = static_cast<int>(std::ceil(theme.GetDouble(kind.second.graphWidth, 1.0)));
+        const wxColour fallback = kind.first == kUserMarker ? wxColour(0, 200, 255) : wxColour(255, 0, 255);
+        const wxColour colour = theme.GetColor(kind.second.graphColor, fallback);
+        if (w < 1 || !colour.IsOk())
+            continue; // a theme width below one pixel hides this kind's lines
+        dc.SetBrush(wxBrush(colour));
+        for (const int i : kind.second.indices)
+        {
+            if (i < first || i > last)
+                continue;
+            const int x = RecordX(i);
+            if (x < 0)
+                continue;
+            dc.DrawRectangle(x - w, m_lanesArea.y, w, m_lanesArea.height + m_cellSeparator);
+        }
+    }
+}
+
 void MultiValueGraph::InitGauge()
 {
     if (m_history)
         m_historyLen = static_cast<int>(m_history->getHistoryCount(1));
+    ReadMarkers();
     RefreshGUILayout();
     ConfigureLanes();
     RegisterSymbols();
@@ -847,6 +971,10 @@ bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
             }
         ShowRange(L, R);
     }
+    else if (symbol == "MG_JUMP_NEXT_MARKER" || symbol == "MG_JUMP_PREV_MARKER")
+        JumpCursorToMarker(symbol == "MG_JUMP_NEXT_MARKER");
+    else if (symbol == "MG_MARKER_SETTINGS_DIALOG")
+        OpenMarkerSettingsDialog();
     else if (symbol == "MG_SAVE_SELECTED_AREA")
         SaveSelectedArea();
     else if (symbol == "MG_LOCK_UNLOCK")
@@ -919,6 +1047,8 @@ bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& 
             return false;
         MagnifyGraphTo(z, true);
     }
+    else if (name == "openmarkersdlg")
+        OpenMarkerSettingsDialog();
     else if (name == "deltazoom")
     {
         long d = 0;
@@ -1079,6 +1209,7 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
 {
     m_profileMenu.clear();
     m_themeMenu.clear();
+    m_markerMenu.clear();
     auto* profiles = new wxMenu;
     auto* themes = new wxMenu;
     if (m_profiles)
@@ -1100,6 +1231,14 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
     }
     menu.AppendSubMenu(profiles, "Profiles");
     menu.AppendSubMenu(themes, "Themes");
+    auto* markers = new wxMenu;
+    for (const auto& kind : m_markers)
+    {
+        const int item = wxNewId();
+        m_markerMenu[item] = kind.first;
+        markers->AppendCheckItem(item, kind.second.title)->Check(kind.second.show);
+    }
+    menu.AppendSubMenu(markers, "Markers");
     menu.Append(ID_STAT_ALL, "Stat for all symbols in whole log");
     menu.AppendSeparator();
     auto* scroll = new wxMenu;
@@ -1150,6 +1289,12 @@ void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
             m_groupManager->SaveDesc(m_gaugeProperties.m_id, m_gaugeProperties.m_descName);
         m_changeFlags |= CHANGED_DESC_PROFILE;
         RedrawWidget();
+        return;
+    }
+    const auto marker = m_markerMenu.find(id);
+    if (marker != m_markerMenu.end())
+    {
+        ShowMarkers(marker->second, event.IsChecked());
         return;
     }
     const auto theme = m_themeMenu.find(id);
@@ -1423,6 +1568,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             dc.DrawBitmap(wxBitmap(shade, 32), x1, m_lanesArea.y, true);
         }
     }
+    PaintMarkers(dc, GetLeftIdx(), GetRightIdx());
     const int cx = RecordX(m_cursor);
     if (cx >= 0)
     {
@@ -1472,6 +1618,11 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     s.cursorColour = theme.GetColor("cursorcolor", wxColour(255, 255, 0));
     s.frameColour = fg;
     s.selectColour = theme.GetColor("selectcolor", wxColour(60, 120, 255));
+    for (const auto& kind : m_markers)
+        if (kind.second.show)
+            s.markers.push_back({theme.GetColor(kind.second.color, kind.first == kUserMarker ? wxColour(0, 200, 255)
+                                                                                               : wxColour(255, 0, 255)),
+                                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
     const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
     if (summary.image.IsOk())
         dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);

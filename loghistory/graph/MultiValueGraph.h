@@ -13,6 +13,7 @@
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/bitmap.h>
+#include <wx/dialog.h>
 #include <wx/scrolbar.h>
 #include <wx/timer.h>
 
@@ -132,6 +133,29 @@ public:
     loggraph::Zoom GetMaxZoom();
     int getCursorDelta(int dir);
 
+    // Markers: kind 1 the user's, put into the log while logging; kind 2 the static ones, where a
+    // configuration page was recorded. Each kind is drawn as a line across the lanes and as ticks on the
+    // summary bar while shown, and only shown kinds are jumped to.
+    static constexpr int kUserMarker = 1;
+    static constexpr int kStaticMarker = 2;
+    struct MarkerKind
+    {
+        wxString title;
+        wxString color, width, graphColor, graphWidth; // theme names of the ticks and of the line
+        bool show = true;
+        std::vector<int> indices; // ascending record indices, read from the history by InitGauge
+    };
+    const std::map<int, MarkerKind>& Markers() const { return m_markers; }
+    void ShowMarkers(int kind, bool show);
+    // The cursor to the next (previous) shown marker after (before) it, wrapping round the log; the
+    // selection ends. Nothing without shown markers.
+    void JumpCursorToMarker(bool next);
+
+    // The marker settings dialog over the graph; `answer` shows it and returns its end code (the
+    // program shows it modally; tests answer it themselves). OK writes the boxes back, Cancel keeps all.
+    void SetMarkerDialogAnswer(std::function<int(wxDialog&)> answer) { m_markerDialogAnswer = std::move(answer); }
+    void OpenMarkerSettingsDialog();
+
     // Commands: a hot-key symbol as the key map runs it (false when the symbol is not the graph's), and
     // the toolbar panel's commands.
     bool RunHotKeySymbol(const wxString& symbol, bool selecting);
@@ -199,6 +223,9 @@ private:
     void SaveSettings();
     int RecordTimeMs(int index) const;
     void SelectSymbolStep(int dir);
+    void InitMarkerDesc(const wxVariantHash& stored, bool loadFailed);
+    void ReadMarkers();
+    void PaintMarkers(wxDC& dc, int first, int last);
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -271,6 +298,9 @@ private:
     wxPoint m_mouseDown = wxDefaultPosition;
     int m_panLeft = -1;
 
+    std::map<int, MarkerKind> m_markers;
+    std::function<int(wxDialog&)> m_markerDialogAnswer;
+    std::map<int, int> m_markerMenu; // popup item id -> marker kind, for the current build
     std::map<int, unsigned> m_profileMenu;
     std::map<int, unsigned> m_themeMenu;
 

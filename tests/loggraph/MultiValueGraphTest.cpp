@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,7 +72,7 @@ void AddProfiles(MultiGraphDescManager& profiles)
 class GraphWorld
 {
 public:
-    explicit GraphWorld(int records, bool withProfiles = true)
+    explicit GraphWorld(int records, bool withProfiles = true, std::vector<int> userMarkers = {})
     {
         for (int i = 0; i < 2; ++i)
         {
@@ -87,6 +89,11 @@ public:
         VezaPacketGenerator generator(&symbols);
         for (int r = 0; r < records; ++r)
         {
+            if (std::find(userMarkers.begin(), userMarkers.end(), r) != userMarkers.end())
+            {
+                const unsigned char code = 1;
+                history->process(VEZAPacket(0, VezaTypesHelper::VEZA_LOG_MARKER, 1, &code, 0), -1);
+            }
             generator.setScalarValue(symbols.getSymbol("ch0"), r % 1000);
             generator.setScalarValue(symbols.getSymbol("ch1"), 500);
             history->process(generator.createVezaPacket(), -1);
@@ -715,5 +722,106 @@ TEST(MultiValueGraph, SavingTheSelectedAreaAsksOnceOnTheFinalNameAndWritesExactl
     while (reader.getNext(p) == QuorLogReader::NEXT_OK)
         ++packets;
     EXPECT_EQ(packets, sel.second - sel.first + 1);
+    world.remove(g);
+}
+
+// User markers written into the log at records 10, 50 and 90: the jump keys go from marker to marker and
+// wrap round the log, hidden markers are neither jumped to nor drawn, and the visibility is kept.
+TEST(MultiValueGraph, MarkerJumpsWrapAndHiddenMarkersAreNeitherJumpedToNorDrawn)
+{
+    GraphWorld world(200, true, {10, 50, 90});
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Markers().at(MultiValueGraph::kUserMarker).indices, (std::vector<int>{10, 50, 90}));
+    // Stored settings without the visibility keys: both kinds start hidden and are not jumped to.
+    EXPECT_FALSE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    EXPECT_FALSE(g->Markers().at(MultiValueGraph::kStaticMarker).show);
+    g->MoveCursorTo(30);
+    EXPECT_TRUE(g->RunHotKeySymbol("MG_JUMP_NEXT_MARKER", false));
+    EXPECT_EQ(g->GetCursorIdx(), 30);
+    world.remove(g);
+    world.store.stored["MultiGraph/9"]["showusermarker"] = true;
+    world.store.stored["MultiGraph/9"]["showstaticmarker"] = true;
+    g = world.make();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+
+    struct Jump
+    {
+        int from;
+        const char* symbol;
+        int to;
+    };
+    for (const Jump& j : {Jump{50, "MG_JUMP_NEXT_MARKER", 90}, Jump{50, "MG_JUMP_PREV_MARKER", 10},
+                          Jump{95, "MG_JUMP_NEXT_MARKER", 10}, Jump{5, "MG_JUMP_PREV_MARKER", 90},
+                          Jump{10, "MG_JUMP_PREV_MARKER", 90}})
+    {
+        g->MoveCursorTo(j.from);
+        ASSERT_EQ(g->GetCursorIdx(), j.from);
+        EXPECT_TRUE(g->RunHotKeySymbol(j.symbol, false));
+        EXPECT_EQ(g->GetCursorIdx(), j.to) << j.from << " " << j.symbol;
+        EXPECT_EQ(g->GetAnchor(), -1);
+    }
+
+    // The default keys: '.' next, ',' previous.
+    g->MoveCursorTo(20);
+    Key(g, '.');
+    EXPECT_EQ(g->GetCursorIdx(), 50);
+    Key(g, ',');
+    EXPECT_EQ(g->GetCursorIdx(), 10);
+
+    // The line of a marker on screen stands at its column's right edge across the lanes.
+    g->MoveCursorTo(10);
+    ASSERT_LE(g->GetLeftIdx(), 50);
+    ASSERT_GE(g->GetRightIdx(), 50);
+    const int lx = g->RecordX(50) - 1;
+    const int ly = g->GetLanesArea().y + g->GetLanesArea().height - 3;
+    const wxColour line(0, 200, 255);
+    EXPECT_TRUE(Near(Snapshot(g), lx, ly, line, 40));
+
+    // Unchecking the user markers' item of the popup menu hides their lines; static ones stay shown.
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu);
+        wxMenuItem* sub = menu.FindItem(menu.FindItem("Markers"));
+        ASSERT_TRUE(sub && sub->GetSubMenu());
+        const int item = sub->GetSubMenu()->FindItem("User marker");
+        ASSERT_NE(item, wxNOT_FOUND);
+        EXPECT_TRUE(sub->GetSubMenu()->IsChecked(item));
+        wxCommandEvent e(wxEVT_MENU, item);
+        e.SetInt(0);
+        e.SetEventObject(g);
+        g->GetEventHandler()->ProcessEvent(e);
+    }
+    EXPECT_FALSE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    EXPECT_TRUE(g->Markers().at(MultiValueGraph::kStaticMarker).show);
+    EXPECT_FALSE(Near(Snapshot(g), lx, ly, line, 40));
+    g->MoveCursorTo(30);
+    EXPECT_TRUE(g->RunHotKeySymbol("MG_JUMP_NEXT_MARKER", false));
+    EXPECT_EQ(g->GetCursorIdx(), 30);
+
+    // The settings dialog: boxes toggled then Cancel change nothing; OK writes them back.
+    for (const int answer : {wxID_CANCEL, wxID_OK})
+    {
+        g->SetMarkerDialogAnswer([answer](wxDialog& d) {
+            for (wxWindow* child : d.GetChildren())
+                if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == "User marker")
+                    box->SetValue(true);
+            return answer;
+        });
+        EXPECT_TRUE(g->RunHotKeySymbol("MG_MARKER_SETTINGS_DIALOG", false));
+        EXPECT_EQ(g->Markers().at(MultiValueGraph::kUserMarker).show, answer == wxID_OK);
+    }
+    g->ShowMarkers(MultiValueGraph::kUserMarker, false);
+    EXPECT_TRUE(g->SendToolBarCommand("openmarkersdlg", wxVariant()));
+    EXPECT_TRUE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    g->ShowMarkers(MultiValueGraph::kUserMarker, false);
+
+    // Each kind's visibility survives recreation.
+    world.remove(g);
+    g = world.make();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->Markers().at(MultiValueGraph::kUserMarker).show);
+    EXPECT_TRUE(g->Markers().at(MultiValueGraph::kStaticMarker).show);
     world.remove(g);
 }
