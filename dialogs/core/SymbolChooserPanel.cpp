@@ -1,10 +1,10 @@
 #include "dialogs/core/SymbolChooserPanel.h"
 
 #include "common/EditorEvents.h"
+#include "descriptors/FlagDescStore.h"
 #include "dialogs/core/DialogLook.h"
 #include "drawing/DrawHelper.h"
 #include "widgets/GaugeProperties.h"
-#include "widgets/gauges/FlagDescStore.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>

@@ -1,9 +1,9 @@
 // The symbol chooser over a small descriptor store and a real flag store: titles, the menu's groups and
 // columns, the check mark and the change event.
 #include "common/EditorEvents.h"
+#include "descriptors/FlagDescStore.h"
 #include "dialogs/core/SymbolChooserPanel.h"
 #include "widgets/GaugeProperties.h"
-#include "widgets/gauges/FlagDescStore.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
