@@ -21,8 +21,10 @@
 #include "config/FileListHistory.h"
 #include "config/GuiSettings.h"
 #include "config/LogDirManager.h"
+#include "config/ProjectHelper.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
+#include "config/UpdateImporter.h"
 #include "drawing/DrawVariantHooks.h"
 #include "drawing/IconSetsHelper.h"
 #include "drawing/wxImageHelper.h"
@@ -182,6 +184,9 @@ bool MyApp::Start(const wxArrayString& args)
         wxDynamicCast(QuorContextHelper::initObject("QuorMessageHashClass"), QuorMessageHashClass);
     if (catalogue)
         QuorMessageHashHelper::Parse(*catalogue);
+
+    ProjectHelper::Init();
+    Logger::log(LOG_MESSAGE, "MyApp::OnInit() after ProjectHelper::Init()");
 
     m_mainFrame = new MainFrame(L"QuorDesk", position.x, position.y, saved.width, saved.height, m_options);
     // The framework destroys the window when it closes; events after that must not reach it.
@@ -425,6 +430,12 @@ int MyApp::OnExit()
     ConfigHelper2::cleanup();
     QuorDeskController::releaseRetainedModules();
     MTConfigHelper::cleanup();
+    // At most one of the two runs.
+    UpdateImporter& importer = UpdateImporter::getInstance();
+    if (importer.NeedsBackupRestore())
+        importer.DoRestore();
+    else if (importer.NeedsUpdate())
+        importer.ApplyUpdate();
     ErrorPresenter::install(nullptr);
     m_validationLinks.reset();
     return 0;

@@ -17,6 +17,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
 #include "config/LogDirManager.h"
+#include "config/ProjectHelper.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
@@ -438,6 +439,7 @@ TEST_F(OfflineStart, ShowsTheStoredToolbarsAndClosingLeavesASoundPerspective)
     ASSERT_TRUE(frame->GetController());
     EXPECT_EQ(QuorContextHelper::getObject("QuorDeskController"), frame->GetController());
     EXPECT_FALSE(frame->GetController()->isOnline()) << "-triggerlog with a file starts offline";
+    EXPECT_TRUE(ProjectHelper::IsInitialized()) << "the project manager starts before the main window";
 
     const AuiPaneToolBarHash& bars = frame->GetLayoutHandler()->GetToolBars();
     std::vector<wxString> names;

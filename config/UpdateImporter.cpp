@@ -1,0 +1,7 @@
+#include "config/UpdateImporter.h"
+
+UpdateImporter& UpdateImporter::getInstance()
+{
+    static UpdateImporter importer;
+    return importer;
+}
