@@ -111,8 +111,11 @@ void MainFrame::OnActivate(wxActivateEvent& event)
     const auto convert = m_options.find("-convert");
     if (convert != m_options.end())
     {
+        // The converter opens centred with the one log in its list; it converts when the user says so.
         wxVariantHash args;
-        args["file"] = convert->second;
+        const wxString log = convert->second;
+        args["inputs"] = wxVariant(wxArrayString(1, &log));
+        args["centre"] = true;
         openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
         return;
     }

@@ -16,11 +16,20 @@ for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; 
 done
 
 settings="$root/config/v7azu.cfg"
+fresh=0
+if [ ! -e "$settings" ]; then
+    # A fresh root gets the shipped dashboard: the k7's groups and its gauges for a 4:3 screen (the
+    # nearest ratio is chosen on other screens).
+    fresh=1
+    tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
+    printf '[devices/k7]\ngroupFile=groups.db\n[devices/k7/defaultgaugesfiles]\nr_4_3=gauges-1024x768.db\n' >"$tmp"
+    mv "$tmp" "$settings"
+fi
 # Sets a key of the settings' root section (before the first "[section]"), keeping every other line.
 set_key() {
     local key=$1 value=$2 tmp
     tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
-    if [ -e "$settings" ]; then
+    if [ -s "$settings" ]; then
         awk -v k="$key" -v v="$value" '
             BEGIN { done = 0 }
             !done && /^\[/ { print k "=" v; done = 1 }
@@ -35,7 +44,7 @@ set_key() {
 if [ -n "$port" ]; then
     set_key port "$port"
     set_key comm_enabled 1
-elif [ ! -e "$settings" ]; then
+elif [ "$fresh" = 1 ]; then
     # No ECU named: the first start replays the sample without probing a port that is not there.
     set_key comm_enabled 0
 fi

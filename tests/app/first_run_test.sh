@@ -16,7 +16,9 @@ sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
     cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
 done
-[ "$(cat "$root/config/v7azu.cfg")" = "comm_enabled=0" ] || fail "a fresh root without a port: link not off"
+dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\n[devices/k7/defaultgaugesfiles]\nr_4_3=gauges-1024x768.db')
+[ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=0\n%s' "$dashboard")" ] ||
+    fail "a fresh root without a port: link not off or no dashboard: $(cat "$root/config/v7azu.cfg")"
 
 # A second run keeps what is there.
 echo "changed by the user" >>"$root/config/GDDesc.xml"
@@ -28,7 +30,7 @@ tail -n 1 "$root/config/GDDesc.xml" | grep -q "changed by the user" || fail "use
 
 # The port: set with the link switched on, then changed; the other lines and sections kept.
 bash "$repo/scripts/first-run.sh" "$root" "$tool" /dev/ttyUSB0 >/dev/null
-[ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=1\nport=/dev/ttyUSB0')" ] ||
+[ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=1\nport=/dev/ttyUSB0\n%s' "$dashboard")" ] ||
     fail "port not set: $(cat "$root/config/v7azu.cfg")"
 printf 'x=1\nport=/dev/ttyUSB0\n[devices/k7]\nport=keep\n' >"$root/config/v7azu.cfg"
 bash "$repo/scripts/first-run.sh" "$root" "$tool" /dev/ttyACM1 >/dev/null
