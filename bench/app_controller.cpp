@@ -17,22 +17,10 @@
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "widgets/WidgetFactory.h"
 
 namespace {
-/// Keeps the last packets as a bounded history does.
-class RingHistory : public LogHistoryBase
-{
-public:
-    RingHistory() : m_packets(4096) {}
-    void process(const VEZAPacket& packet, int) override { m_packets[m_next++ & 4095] = packet; }
-    unsigned getHistoryCount(unsigned) override { return m_next < 4096 ? m_next : 4096; }
-
-private:
-    std::vector<VEZAPacket> m_packets;
-    unsigned m_next = 0;
-};
-
 void BM_ControllerPacketRoadWithEcuLog(benchmark::State& state)
 {
     wxInitializer init;
@@ -49,8 +37,9 @@ void BM_ControllerPacketRoadWithEcuLog(benchmark::State& state)
     QuorContextHelper::Scope registry;
 
     QuorDeskControllerHooks hooks;
-    hooks.logHistory = [](RTDataMgrBase*, STDataMgrBase*, SymbolMgr*) {
-        return std::unique_ptr<LogHistoryBase>(new RingHistory());
+    // The program's own history: every packet of the run is kept, as in a drive.
+    hooks.logHistory = [](RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols) {
+        return std::unique_ptr<LogHistoryBase>(new LogHistoryMgr(rt, st, symbols));
     };
     hooks.gaugeDescManager = [](MTConfigData*) { return std::unique_ptr<GaugeDescManager>(); };
     QuorDeskController::setHooks(hooks);
