@@ -303,6 +303,12 @@ void LogHistoryMgr::fillDiffValues(int record, DoubleHash& values)
     }
     const double now = values[TimeName];
     double threshold = kDiffThreshold;
+    // A record without a time has no rate; looking back would walk the whole history for every record.
+    if (now < 0)
+    {
+        zeroRest(threshold);
+        return;
+    }
     double distance = 0.0;
     VEZAPacket compare;
     bool found = false;
