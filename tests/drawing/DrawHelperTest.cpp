@@ -50,7 +50,9 @@ TEST(DrawHelper, ParseExtColorStr)
         const wxColour colour = DrawHelper::ParseExtColorStr(c.text);
         ASSERT_EQ(colour.IsOk(), c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(colour, wxColour(c.r, c.g, c.b, c.a));
+        }
     }
 }
 

@@ -179,7 +179,9 @@ TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLo
         EXPECT_EQ(!silent, wizard->FindWindow(wxID_FORWARD)->IsEnabled());
         EXPECT_TRUE(wizard->FindWindow(wxID_CANCEL)->IsEnabled());
         if (!silent)
+        {
             EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages()) << "last page first";
+        }
         wizard->Destroy();
         frame->Destroy();
         runEventLoopFor(0);

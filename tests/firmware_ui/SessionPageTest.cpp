@@ -120,7 +120,9 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
         {
             EXPECT_TRUE(sessionShows(f.page, "Bad response from the server."));
             if (*c.details)
+            {
                 EXPECT_TRUE(sessionShows(f.page, c.details));
+            }
             EXPECT_TRUE(sessionShows(f.page, "Click Finish to exit"));
         }
         if (!*c.scenario)

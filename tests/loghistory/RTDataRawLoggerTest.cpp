@@ -102,7 +102,9 @@ TEST(RTDataRawLoggerTest, RecordsFillWholeBlocks)
         EXPECT_EQ(second.substr(left * 56, 511 - left * 56), std::string(511 - left * 56, '\0'))
             << "Close writes no fix";
         if (c.gpsOffset + c.gpsLength < 512)
+        {
             EXPECT_EQ(first[511], '\n');
+        }
         EXPECT_EQ(second[511], '\n');
         if (c.gpsOffset < 0)
             continue;
