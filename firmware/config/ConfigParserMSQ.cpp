@@ -168,6 +168,9 @@ void ConfigParserMSQ::endConstant()
     switch (m_state)
     {
     case IN_MAP:
+        // A map without values would be taken for a map and leave the configuration without its table.
+        if (m_row == 0)
+            report(ConfigReadError::MISSING_PART, wxString("constant ") + MAP_NAME + " has no values");
         m_haveMap = true;
         break;
     case IN_RPM_AXIS:

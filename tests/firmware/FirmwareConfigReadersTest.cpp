@@ -245,6 +245,8 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         {"name differing in case", msq({constant("vetable", {"1"}), rpmAxis(), loadAxis()}),
          ConfigReadError::MISSING_PART},
         {"cut inside the map", "<constant name=\"veTable\">\n1 2 3\n", ConfigReadError::MISSING_PART},
+        {"a map without values", msq({constant("veTable", {}), rpmAxis(), loadAxis()}),
+         ConfigReadError::MISSING_PART},
     };
     for (const Case& c : cases)
     {
