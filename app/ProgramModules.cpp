@@ -2,8 +2,10 @@
 
 #include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
+#include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "editors/CurveEditors.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
@@ -42,6 +44,18 @@ void InstallProgramModules()
         if (given.count("centre"))
             window->Centre();
         window->Show();
+        return true;
+    });
+
+    // The boot loader upgrade: a modal wizard over the main window's device link, which it stops while it
+    // runs and restarts on Finish after a successful upload.
+    LaterWindows::RegisterWindow("BootLoaderUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
+        auto* frame = dynamic_cast<MainFrame*>(parent);
+        QuorDeskController* controller = frame ? frame->GetController() : nullptr;
+        if (!controller || !controller->getDeviceController())
+            return false;
+        BootLoaderUpgradeWizard wizard(parent, controller->getDeviceController());
+        wizard.RunWizard(wizard.GetPage(0));
         return true;
     });
 
