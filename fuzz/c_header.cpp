@@ -1,53 +1,41 @@
-// Feeds arbitrary bytes to the C header reader, the configuration-struct reader and the linker map readers.
-#include "common/Logger.h"
+// Feeds arbitrary bytes to the C header reader (with the same bytes as its build options), the
+// configuration-struct reader and the linker map readers. The readers take the text from memory: writing
+// and reading back a file per reader would cost more than the reading itself.
 #include "fuzz/FuzzFiles.h"
 #include "parsers/HeaderParser.h"
 #include "parsers/MapFileParser.h"
 #include "parsers/ParseHeader.h"
 
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-wxString g_folder;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    g_folder = fuzzfiles::folder("h");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString path = g_folder + "/x.h";
-    FILE* file = fopen(path.utf8_str(), "wb");
-    if (!file)
-        return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    const char* text = reinterpret_cast<const char*>(data);
 
-    HeaderParser headers(path);
-    headers.parse(path, true);
+    MyMakeParser options;
+    options.parseText("my_make", text, size, true);
+    HeaderParser headers(wxEmptyString);
+    headers.addBuildOptions(options);
+    headers.parseText("x.h", text, size, true);
     for (const auto& s : headers.m_structs)
         s->toString();
 
     SymbolTable table;
-    ParseHeader(table).parse(path, true);
+    ParseHeader(table).parseText("x.h", text, size, true);
     for (auto& entry : table)
         delete entry.second;
 
     InsertionOrderHash<wxString, int> sram, eeprom;
     wxArrayString wanted;
     wanted.Add("status");
-    SramMapParser(sram, wanted).parse(path, true);
-    EepromMapParser(eeprom).parse(path, true);
+    SramMapParser(sram, wanted).parseText("quor.map", text, size, true);
+    EepromMapParser(eeprom).parseText("quor.map", text, size, true);
     return 0;
 }

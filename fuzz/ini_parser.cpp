@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -29,22 +30,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString path = g_folder + "/main.ini";
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzzfiles::put(path, bytes);
-    // The same bytes also stand as an include target, so includes and cycles are exercised. Only an
-    // input with the directive can open it (spelt in UTF-8, or in a wide encoding after its byte order
-    // mark), so the others leave the file as it was.
+    // The description is read from memory; the same bytes also stand as the include file, so includes
+    // and cycles are exercised. Only an input with the directive can open it (spelt in UTF-8, or in a
+    // wide encoding after its byte order mark), so the others leave the file as it was.
+    const char* text = reinterpret_cast<const char*>(data);
     const bool wide = size >= 2 && (data[0] == 0xFF || data[0] == 0xFE || data[0] == 0);
-    if (wide || bytes.find("include") != std::string::npos)
-        fuzzfiles::put(g_folder + "/inc.ini", bytes);
+    if (wide || std::string_view(text, size).find("include") != std::string_view::npos)
+        fuzzfiles::put(g_folder + "/inc.ini", std::string(text, size));
 
     MTConfigData description;
     BoolHash flags;
     flags["ON"] = true;
     K7iniParser parser(&description, &flags);
     parser.setIncludeDir(g_folder);
-    parser.parse(path, true);
+    parser.parseText(g_folder + "/main.ini", text, size, true);
     for (auto& entry : description.getSymbolTable())
     {
         description.getSymbolMgr().getSymbolType(entry.first);

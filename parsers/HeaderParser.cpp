@@ -54,7 +54,8 @@ bool isWholeDecimal(const wxString& text)
 
 void MyMakeParser::parseLine()
 {
-    if (m_line.StartsWith("#"))
+    // Only a line naming the option variable can match: the others skip the expression engine.
+    if (m_line.StartsWith("#") || m_line.find(wxS("MY_CONF")) == wxString::npos)
         return;
     static wxRegEx option("^\\s*MY_CONF\\s*\\+=\\s*\\-D\\s([A-Za-z0-9_=]*)", wxRE_ADVANCED);
     if (!option.IsValid() || !option.Matches(m_line))
@@ -74,11 +75,16 @@ HeaderParser::HeaderParser(const wxString& myMakePath)
     {
         MyMakeParser options;
         options.parse(myMakePath, true);
-        for (auto& entry : options.m_options)
-            m_defines.add(entry.first, double(entry.second));
+        addBuildOptions(options);
     }
     m_exprParser.setVariableList(&m_defines);
     init();
+}
+
+void HeaderParser::addBuildOptions(const MyMakeParser& options)
+{
+    for (const auto& entry : options.m_options)
+        m_defines.add(entry.first, double(entry.second));
 }
 
 int HeaderParser::parse(const wxString& path, bool parseAll)

@@ -25,6 +25,9 @@ public:
     /// Reads the build options of `myMakePath` (when given) into the defines.
     explicit HeaderParser(const wxString& myMakePath);
 
+    /// Adds build options read by a MyMakeParser to the defines.
+    void addBuildOptions(const MyMakeParser& options);
+
     int parse(const wxString& path, bool parseAll) override;
     void init() override;
     void parseLine() override;

@@ -137,9 +137,21 @@ void K7iniParser::setIncludeDir(const wxString& folder)
 
 int K7iniParser::parse(const wxString& path, bool parseAll)
 {
+    return parseFrom(path, false, nullptr, 0, parseAll);
+}
+
+int K7iniParser::parseText(const wxString& name, const char* bytes, size_t size, bool parseAll)
+{
+    return parseFrom(name, true, bytes, size, parseAll);
+}
+
+int K7iniParser::parseFrom(const wxString& path, bool inMemory, const char* bytes, size_t size,
+                           bool parseAll)
+{
     const wxString full = wxFileName(path).GetFullPath();
     m_priv->m_openFiles.Add(full);
-    const int result = ParserBase::parse(path, parseAll);
+    const int result =
+        inMemory ? ParserBase::parseText(path, bytes, size, parseAll) : ParserBase::parse(path, parseAll);
     m_priv->m_openFiles.RemoveAt(m_priv->m_openFiles.GetCount() - 1);
     // A conditional block left open by the whole description means a cut or broken file.
     if (m_ownsPriv && parseAll && m_priv->m_condTree && !m_priv->m_fatal)
@@ -281,12 +293,14 @@ void K7iniParser::parseLine()
         Abort();
         return;
     }
-    wxString line = m_line;
-    line.Trim(false);
-    if (line.empty() || line[0] == ';')
+    // Blank and comment lines are skipped without copying the line: the tokenizer passes over the
+    // leading blanks itself.
+    const size_t first = m_line.find_first_not_of(wxS(" \t\n\v\f\r"));
+    if (first == wxString::npos || m_line[first] == ';')
         return;
-    Tokenizer tok;
-    tok.tokenize(line);
+    m_tok.m_tokens.clear();
+    m_tok.tokenize(m_line);
+    const Tokenizer& tok = m_tok;
     if (handleDirective(tok))
         return;
     if (m_priv->m_fatal)

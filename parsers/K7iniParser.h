@@ -8,6 +8,8 @@
 
 #include <wx/arrstr.h>
 
+#include <cstddef>
+
 class MTConfigData;
 class Symbol;
 class ExpressionGridDescriptor;
@@ -68,6 +70,9 @@ public:
     K7iniParser& operator=(const K7iniParser&) = delete;
 
     int parse(const wxString& path, bool parseAll) override;
+    /// As parse, on a description already in memory; its #include names are still files of the include
+    /// folder. `name` stands for the file in messages and include cycles.
+    int parseText(const wxString& name, const char* bytes, size_t size, bool parseAll);
     void parseLine() override;
 
     K7iniParserPriv* getPriv() { return m_priv; }
@@ -123,7 +128,12 @@ private:
     /// The file in the include folder named exactly `name`, else one whose name differs only in case.
     wxString findIncludeFile(const wxString& name) const;
 
+    /// Reads the description `path`: from `bytes` when `inMemory`, else from its file.
+    int parseFrom(const wxString& path, bool inMemory, const char* bytes, size_t size, bool parseAll);
+
     bool m_ownsPriv;
     K7iniParserPriv* m_priv;
     StringSet m_specialDialogs;
+    /// The current line's tokens; one per parser, so its storage serves every line.
+    Tokenizer m_tok;
 };

@@ -2,29 +2,48 @@
 
 #include <wx/convauto.h>
 #include <wx/dir.h>
-#include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+// A line of bytes 1-127 only (the common case) is its own wide text; widening it directly skips the
+// UTF-8 decoder, which costs a buffer and a copy per line and gives the same characters.
+bool isPlainAscii(const char* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) - 1u >= 0x7Fu)
+            return false;
+    return true;
+}
+} // namespace
 
 int ParserBase::openFile(const wxString& path)
 {
     closeFile();
     if (path.empty())
         return -1;
-    wxFFile file;
+    wxFile file;
     {
         wxLogNull quiet;
-        if (!file.Open(path, "rb"))
+        if (!file.Open(path, wxFile::read))
             return -2;
     }
     const wxFileOffset size = file.Length();
     if (size < 0 || size_t(size) > MaxFileBytes)
         return -2;
-    std::vector<char> bytes(size_t(size) + 1, 0);
-    if (size > 0 && file.Read(bytes.data(), size_t(size)) != size_t(size))
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (size > 0 && file.Read(bytes.data(), size_t(size)) != ssize_t(size))
         return -2;
-    const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    loadBytes(bytes.data(), bytes.size());
+    return 0;
+}
+
+void ParserBase::loadBytes(const char* bytes, size_t size)
+{
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes);
     size_t start = 0;
     const bool utf16or32 =
         size >= 2 && ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF) ||
@@ -32,37 +51,57 @@ int ParserBase::openFile(const wxString& path)
     if (utf16or32)
     {
         wxConvAuto conv;
-        splitLines(wxString(bytes.data(), conv, size_t(size)));
+        splitLines(wxString(bytes, conv, size));
     }
     else
     {
         if (size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF)
             start = 3;
+        m_lineEnds.reserve(size_t(std::count(bytes + start, bytes + size, '\n')) + 1);
+        m_text.reserve(size - start);
         // Each line is UTF-8 when it decodes as such, else Latin-1: one stray byte costs one line's
         // accents, never the file.
         size_t lineStart = start;
-        const size_t end = size_t(size);
-        for (size_t i = start; i <= end; ++i)
+        for (size_t i = start; i <= size; ++i)
         {
-            if (i < end && raw[i] != '\n' && raw[i] != '\r')
+            if (i < size && raw[i] != '\n' && raw[i] != '\r')
                 continue;
-            if (i < end || i > lineStart)
+            if (i < size || i > lineStart)
             {
-                const char* p = bytes.data() + lineStart;
+                const char* p = bytes + lineStart;
                 const size_t n = i - lineStart;
-                wxString line = wxString::FromUTF8(p, n);
-                if (line.empty() && n > 0)
-                    line = wxString(p, wxConvISO8859_1, n);
-                m_lines.Add(line);
+                if (isPlainAscii(p, n))
+                {
+                    m_text.append(p, p + n);
+                    m_lineEnds.push_back(m_text.size());
+                }
+                else
+                {
+                    wxString line = wxString::FromUTF8(p, n);
+                    if (line.empty() && n > 0)
+                        line = wxString(p, wxConvISO8859_1, n);
+                    addLine(line.wc_str(), line.length());
+                }
             }
-            if (i < end && raw[i] == '\r' && i + 1 < end && raw[i + 1] == '\n')
+            if (i < size && raw[i] == '\r' && i + 1 < size && raw[i + 1] == '\n')
                 ++i;
             lineStart = i + 1;
         }
     }
     m_loaded = true;
     m_cursor = 0;
-    return 0;
+}
+
+void ParserBase::addLine(const wchar_t* chars, size_t length)
+{
+    m_text.append(chars, length);
+    m_lineEnds.push_back(m_text.size());
+}
+
+void ParserBase::takeLine(size_t index)
+{
+    const size_t begin = index == 0 ? 0 : m_lineEnds[index - 1];
+    m_line.assign(m_text.data() + begin, m_lineEnds[index] - begin);
 }
 
 void ParserBase::splitLines(const wxString& text)
@@ -74,7 +113,7 @@ void ParserBase::splitLines(const wxString& text)
         const wxUniChar ch = text[i];
         if (ch == '\n' || ch == '\r')
         {
-            m_lines.Add(line);
+            addLine(line.wc_str(), line.length());
             line.clear();
             if (ch == '\r' && i + 1 < length && text[i + 1] == '\n')
                 ++i;
@@ -83,12 +122,13 @@ void ParserBase::splitLines(const wxString& text)
             line += ch;
     }
     if (!line.empty())
-        m_lines.Add(line);
+        addLine(line.wc_str(), line.length());
 }
 
 int ParserBase::closeFile()
 {
-    m_lines.Clear();
+    m_text.clear();
+    m_lineEnds.clear();
     m_loaded = false;
     m_cursor = 0;
     return 0;
@@ -100,28 +140,41 @@ int ParserBase::parse(const wxString& path, bool parseAll)
     m_parseAll = parseAll;
     const int result = openFile(path);
     m_fileName = path;
-    if (!parseAll || result != 0)
-        return result;
-    m_lineCount = int(m_lines.GetCount());
-    if (m_lineCount == 0)
+    if (parseAll && result == 0)
+        parseLoaded();
+    return result;
+}
+
+int ParserBase::parseText(const wxString& name, const char* bytes, size_t size, bool parseAll)
+{
+    init();
+    m_parseAll = parseAll;
+    closeFile();
+    m_fileName = name;
+    if (size > MaxFileBytes)
+        return -2;
+    loadBytes(bytes, size);
+    if (parseAll)
+        parseLoaded();
+    return 0;
+}
+
+void ParserBase::parseLoaded()
+{
+    m_lineCount = int(m_lineEnds.size());
+    for (m_cursor = 0; m_cursor < m_lineEnds.size() && !IsAborted(); ++m_cursor)
     {
-        closeFile();
-        return result;
-    }
-    for (m_cursor = 0; m_cursor < m_lines.GetCount() && !IsAborted(); ++m_cursor)
-    {
-        m_line = m_lines[m_cursor];
+        takeLine(m_cursor);
         m_lineNumber = int(m_cursor);
         parseLine();
         notifyObservers(m_lineNumber, m_lineCount);
     }
     closeFile();
-    return result;
 }
 
 bool ParserBase::parseNextLine()
 {
-    const size_t count = m_lines.GetCount();
+    const size_t count = m_lineEnds.size();
     if (m_cursor >= count)
     {
         closeFile();
@@ -131,12 +184,15 @@ bool ParserBase::parseNextLine()
     {
         m_firstLine = false;
         m_cursor = 0;
-        m_line = m_lines[0];
+        takeLine(0);
     }
     else
     {
         ++m_cursor;
-        m_line = m_cursor < count ? m_lines[m_cursor] : wxString();
+        if (m_cursor < count)
+            takeLine(m_cursor);
+        else
+            m_line.clear();
     }
     m_lineNumber = int(m_cursor);
     parseLine();

@@ -7,6 +7,10 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 class ParserException
 {
 public:
@@ -32,6 +36,8 @@ public:
     /// Reads the file and, with `parseAll`, hands every line to parseLine. 0 read, -1 empty path, -2
     /// unreadable.
     virtual int parse(const wxString& path, bool parseAll);
+    /// As parse, on text already in memory (`name` stands for its file in messages); -2 when too large.
+    int parseText(const wxString& name, const char* bytes, size_t size, bool parseAll);
     /// Parses every file below `dir` matching `fileSpec`; returns the number of files.
     virtual int parseDir(const wxString& dir, const wxString& fileSpec);
     /// Parses `files` first, then the other matches below `dir` that are not in `excluded`.
@@ -59,7 +65,10 @@ protected:
     wxString m_line;
     wxArrayString m_fileList;
     wxString m_fileName;
-    wxArrayString m_lines;
+    /// The loaded lines' characters one after another, and where each line ends in them: one buffer for
+    /// the whole file instead of a string per line.
+    std::wstring m_text;
+    std::vector<size_t> m_lineEnds;
     bool m_loaded = false;
     size_t m_cursor = 0;
     bool m_parseAll = false;
@@ -67,6 +76,12 @@ protected:
 
 private:
     void splitLines(const wxString& text);
+    /// Decodes `bytes` into the lines, as openFile does with a file's contents.
+    void loadBytes(const char* bytes, size_t size);
+    void addLine(const wchar_t* chars, size_t length);
+    /// Copies line `index` into m_line (reusing its storage).
+    void takeLine(size_t index);
+    void parseLoaded();
 
     bool m_aborted = false;
 };

@@ -24,9 +24,10 @@ bool isDigit(wxUniChar c)
 // The longest leading part of `text` that reads as a decimal number with "." as point, correctly
 // rounded whatever the locale: "0.3" must be the double nearest to 0.3, as every other reader of the
 // description's numbers takes it, or Scale factors drift by an ulp and values land on the wrong raw step.
-double leadingNumber(const wxString& text)
+double leadingNumber(const wchar_t* text, size_t length)
 {
-    const std::string ascii = text.utf8_string();
+    // The token holds only '-', digits and points: narrowing each character loses nothing.
+    const std::string ascii(text, text + length);
     const char* first = ascii.data();
     const char* last = first + ascii.size();
     double value = 0;
@@ -53,9 +54,10 @@ bool CondTree::isActive() const
     return true;
 }
 
-wxString Tokenizer::operator[](unsigned index) const
+const wxString& Tokenizer::operator[](unsigned index) const
 {
-    return index < m_tokens.size() ? m_tokens[index].m_text : wxString();
+    static const wxString none;
+    return index < m_tokens.size() ? m_tokens[index].m_text : none;
 }
 
 double Tokenizer::value(size_t index) const
@@ -78,8 +80,13 @@ int Tokenizer::intValue(size_t index) const
 
 int Tokenizer::tokenize(const wxString& line)
 {
-    const std::wstring text = line.ToStdWstring();
+    const std::wstring& text = line.ToStdWstring();
     const size_t n = text.size();
+    // Tokens are cut straight from the line: a piece of it becomes the token's text without a copy
+    // in between (readers call this once per line, and most lines hold a handful of tokens).
+    auto piece = [&](size_t from, size_t length) { return wxString(text.data() + from, length); };
+    if (m_tokens.empty())
+        m_tokens.reserve(8);
     size_t i = 0;
     auto closeAt = [&](wchar_t closer, size_t from) {
         size_t end = text.find(closer, from);
@@ -117,7 +124,7 @@ int Tokenizer::tokenize(const wxString& line)
                 while (i < n && !isBlank(text[i]))
                     ++i;
                 if (i > start)
-                    m_tokens.emplace_back(wxString(text.substr(start, i - start)), Token::TT_WORD, 0.0);
+                    m_tokens.emplace_back(piece(start, i - start), Token::TT_WORD, 0.0);
             }
             break;
         }
@@ -126,15 +133,15 @@ int Tokenizer::tokenize(const wxString& line)
             size_t start = i;
             while (i < n && (isLetter(text[i]) || isDigit(text[i]) || text[i] == '_'))
                 ++i;
-            m_tokens.emplace_back(wxString(text.substr(start, i - start)), Token::TT_WORD, 0.0);
+            m_tokens.emplace_back(piece(start, i - start), Token::TT_WORD, 0.0);
         }
         else if (isDigit(c) || c == '-')
         {
             size_t start = i++;
             while (i < n && (isDigit(text[i]) || text[i] == '.'))
                 ++i;
-            wxString number(text.substr(start, i - start));
-            m_tokens.emplace_back(number, Token::TT_NUMBER, leadingNumber(number));
+            m_tokens.emplace_back(piece(start, i - start), Token::TT_NUMBER,
+                                  leadingNumber(text.data() + start, i - start));
         }
         else if (c == '"')
         {
@@ -142,17 +149,17 @@ int Tokenizer::tokenize(const wxString& line)
             if (end == std::wstring::npos)
             {
                 Logger::log(LOG_MESSAGE, "Tokenizer::tokenize() Closing quote not found: " + line);
-                m_tokens.emplace_back(wxString(text.substr(i + 1)), Token::TT_STRING, 0.0);
+                m_tokens.emplace_back(piece(i + 1, n - i - 1), Token::TT_STRING, 0.0);
                 break;
             }
-            m_tokens.emplace_back(wxString(text.substr(i + 1, end - i - 1)), Token::TT_STRING, 0.0);
+            m_tokens.emplace_back(piece(i + 1, end - i - 1), Token::TT_STRING, 0.0);
             i = end + 1;
         }
         else if (c == '[' || c == '{')
         {
             const wchar_t closer = c == '[' ? ']' : '}';
             size_t end = closeAt(closer, i + 1);
-            m_tokens.emplace_back(wxString(text.substr(i + 1, end - i - 1)),
+            m_tokens.emplace_back(piece(i + 1, end > i ? end - i - 1 : 0),
                                   c == '[' ? Token::TT_BRACKET : Token::TT_BRACE, 0.0);
             i = end + 1;
         }

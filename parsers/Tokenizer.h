@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 class Token
@@ -20,7 +21,7 @@ public:
         TT_COLON = 6
     };
 
-    Token(wxString text, type kind, double value) : m_text(text), m_type(kind), m_value(value) {}
+    Token(wxString text, type kind, double value) : m_text(std::move(text)), m_type(kind), m_value(value) {}
 
     wxString m_text;
     type m_type;
@@ -36,7 +37,7 @@ public:
     /// Appends the tokens of `line`; returns the number of tokens now held.
     int tokenize(const wxString& line);
     /// The text of token `index`, empty beyond the end.
-    wxString operator[](unsigned index) const;
+    const wxString& operator[](unsigned index) const;
     size_t count() const { return m_tokens.size(); }
     /// The token at `index`; null beyond the end.
     const Token* at(size_t index) const { return index < m_tokens.size() ? &m_tokens[index] : nullptr; }

@@ -141,4 +141,44 @@ const wxImage& LaneComposer::MakeGraphBitmap(bool placeFirst)
     return m_layer;
 }
 
+bool LaneComposer::ScrollGraph(int firstIndex, std::vector<std::unique_ptr<DoubleHash>> records)
+{
+    const auto first = std::find_if(m_columns.begin(), m_columns.end(),
+                                    [firstIndex](const auto& c) { return c->recordIndex == firstIndex; });
+    if (first == m_columns.end() || first == m_columns.begin())
+        return false;
+    const size_t oldCount = m_columns.size();
+    const size_t dropped = static_cast<size_t>(first - m_columns.begin());
+    m_columns.erase(m_columns.begin(), first);
+    const size_t kept = m_columns.size();
+    DrawGraph(std::move(records));
+    CalculateGraphDataPositions();
+    // Only while every kept column moves by the same whole columns is the moved layer what a fresh
+    // composition would give; the columns never overlap, so each one's pixels move with it.
+    const long shift = static_cast<long>(dropped) * m_columnWidth;
+    const bool sameLayer = m_layer.IsOk() && m_layer.GetWidth() == m_width &&
+                           m_layer.GetHeight() == m_areaHeight && m_layer.HasAlpha();
+    if (!sameLayer || m_columns.size() != oldCount || kept > m_columns.size() || shift >= m_width)
+    {
+        MakeGraphBitmap(false);
+        return true;
+    }
+    const size_t w = static_cast<size_t>(m_width);
+    const size_t dx = static_cast<size_t>(shift);
+    unsigned char* rgb = m_layer.GetData();
+    unsigned char* alpha = m_layer.GetAlpha();
+    for (size_t y = 0; y < static_cast<size_t>(m_areaHeight); ++y)
+    {
+        unsigned char* row = rgb + y * w * 3;
+        std::memmove(row, row + dx * 3, (w - dx) * 3);
+        std::memset(row + (w - dx) * 3, 0, dx * 3);
+        unsigned char* arow = alpha + y * w;
+        std::memmove(arow, arow + dx, w - dx);
+        std::memset(arow + (w - dx), 0, dx);
+    }
+    for (size_t i = kept; i < m_columns.size(); ++i)
+        m_columns[i]->MergeToImage(m_layer);
+    return true;
+}
+
 } // namespace loggraph

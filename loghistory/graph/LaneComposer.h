@@ -65,6 +65,13 @@ public:
     std::unique_ptr<GraphDataDescriptor> DrawData(wxAgg& canvas, std::unique_ptr<DoubleHash> cur,
                                                   const DoubleHash& prev);
 
+    // The screen moved right along the cached columns' grid: the columns before the one of record
+    // `firstIndex` go and `records` (the last cached column's predecessor copy first, then the new
+    // records) add columns on the right. The layer is moved by the dropped columns and only the new ones
+    // are composed into it. False, with nothing changed, when no cached column but the first has that
+    // record.
+    bool ScrollGraph(int firstIndex, std::vector<std::unique_ptr<DoubleHash>> records);
+
     void CalculateGraphDataPositions();
     void ClearGraphDataArray() { m_columns.clear(); }
     // The lane layer (width x area height, transparent where no lane image lies).

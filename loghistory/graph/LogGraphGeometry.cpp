@@ -267,4 +267,19 @@ RepaintPacer::Action RepaintPacer::Tick(bool& needRepaint, int& changeFlags, con
     return Action::Repaint;
 }
 
+double TooltipPointerFraction(double x, int boxWidth, int clientWidth)
+{
+    if (boxWidth <= 0 || x == -2000.0)
+        return 0.5;
+    const double w = boxWidth;
+    if (x < 0)
+        return std::min(1.0, std::fabs(x) / w);
+    if (x > clientWidth - w)
+        return std::min(1.0, (std::trunc(x) + w - clientWidth) / w);
+    // Near the left edge a centred box would stick out of the graph: it is pinned to the edge instead.
+    if (x < w / 2)
+        return x / w;
+    return 0.5;
+}
+
 } // namespace loggraph

@@ -104,6 +104,10 @@ bool IsChangedValue(double& last, double v);
 // Marker jumps: the next (or previous) index after (before) the cursor, wrapping around; -1 when the list
 // is empty.
 int MarkerJumpTarget(std::vector<int> markers, int cursor, bool next);
+// Where a tooltip box of width `boxWidth` puts its pointer (a fraction of its width) so that the pointer
+// shows graph column x and the box stays inside the client width: centred, or pinned to an edge.
+// x -2000 means no anchor (centred).
+double TooltipPointerFraction(double x, int boxWidth, int clientWidth);
 
 // The repaint pacer of the refresh timer.
 class RepaintPacer

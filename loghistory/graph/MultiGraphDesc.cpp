@@ -129,3 +129,22 @@ std::vector<std::pair<unsigned, wxString>> MultiGraphDescManager::GetMultiGraphT
 {
     return profilesByTitle(m_themes);
 }
+
+bool MultiGraphDescManager::UpdateSymbol(unsigned descId, const wxVariantHash& entry)
+{
+    const auto desc = m_descs.find(descId);
+    const auto id = entry.find("id");
+    if (desc == m_descs.end() || id == entry.end())
+        return false;
+    for (MultiGraphDescNode& node : desc->second->nodes)
+        for (wxVariantHash& stored : node.symbols)
+        {
+            const auto storedId = stored.find("id");
+            if (storedId != stored.end() && storedId->second == id->second)
+            {
+                stored = entry;
+                return true;
+            }
+        }
+    return false;
+}

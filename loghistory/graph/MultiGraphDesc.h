@@ -54,6 +54,10 @@ public:
     const MultiGraphDesc* GetMultiGraphDesc(unsigned id) const;
     const MultiGraphTheme* GetMultiGraphTheme(unsigned id) const;
 
+    // Replaces the entry of profile `descId` that has the same "id" by `entry` as it is (keys it lacks are
+    // gone from the stored entry); false when the profile or the entry is not there.
+    bool UpdateSymbol(unsigned descId, const wxVariantHash& entry);
+
     // Loaded profiles as (id, title), ordered by title; the popup menu lists them.
     std::vector<std::pair<unsigned, wxString>> GetMultiGraphDescProfiles() const;
     std::vector<std::pair<unsigned, wxString>> GetMultiGraphThemeProfiles() const;

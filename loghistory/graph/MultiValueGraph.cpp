@@ -1,7 +1,16 @@
 #include "loghistory/graph/MultiValueGraph.h"
 
 #include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "config/ConfigHelper2.h"
+#include "config/DeviceSettings.h"
+#include "descriptors/FlagDescStore.h"
+#include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
+#include "loghistory/ui/SearchDialog.h"
+#include "loghistory/ui/SearchResultDialog.h"
+#include "widgets/QUORGaugeDesc.h"
+#include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneGeometry.h"
 #include "loghistory/graph/LogGraphNavigation.h"
 #include "loghistory/graph/NumValueBoxes.h"
@@ -28,7 +37,6 @@
 
 namespace {
 
-const wxString kNoBubble;
 
 bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
 {
@@ -92,6 +100,13 @@ wxBitmap mvgOpaqueLanes(const wxImage& layer, const wxColour& bg)
     return wxBitmap(out, 24);
 }
 
+wxFont mvgHelpFont()
+{
+    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
+    font.SetPixelSize(wxSize(0, 13));
+    return font;
+}
+
 unsigned mvgProfileId(const wxString& text)
 {
     unsigned long id = 0;
@@ -130,9 +145,48 @@ bool MVG_ToolbarPanel::SendCommand(const wxString& name, const wxVariant& value)
     return true;
 }
 
+// The graph's companion viewer on the main realtime data manager: it learns the record the rest of the
+// program shows and hands it to the graph.
+class MultiValueGraphTimeObserver : public RTDataViewerBase
+{
+public:
+    explicit MultiValueGraphTimeObserver(MultiValueGraph* graph) : m_graph(graph) {}
+    void SetValue(double) override {}
+    void refresh(DoubleHash* values) override { m_graph->refreshFromMainLogHistory(values); }
+    void require() override
+    {
+        if (m_registered || !m_mgr)
+            return;
+        m_mgr->registerSymbol("time");
+        m_mgr->registerSymbol("rtidx");
+        m_registered = true;
+    }
+    void unregisterSymbols() override
+    {
+        if (!m_registered || !m_mgr)
+            return;
+        m_mgr->unregisterSymbol("time");
+        m_mgr->unregisterSymbol("rtidx");
+        m_registered = false;
+    }
+    void SetValueIdx(int) override {}
+
+private:
+    MultiValueGraph* m_graph;
+};
+
+namespace {
+MVG_EditorsIF* g_mvgEditors = nullptr;
+} // namespace
+
+void MultiValueGraph::SetEditors(MVG_EditorsIF* editors)
+{
+    g_mvgEditors = editors;
+}
+
 MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* groups,
                                  GaugeDescManager* descs, GaugeProperties& record, LogHistoryBase* history,
-                                 const MultiGraphDescManager* profiles)
+                                 MultiGraphDescManager* profiles)
     : QuorWidgetBase(parent, id, groups, descs, record), m_history(history), m_profiles(profiles),
       m_timer(this, 2)
 {
@@ -146,6 +200,10 @@ MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* 
     m_toolbar = std::make_unique<MVG_ToolbarPanel>();
     m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
     m_scrollBar->Hide();
+    m_timeObserver = std::make_unique<MultiValueGraphTimeObserver>(this);
+    m_ask = [this](const wxString& text, const wxString& caption) {
+        return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    };
 
     Bind(wxEVT_PAINT, &MultiValueGraph::OnPaint, this);
     Bind(wxEVT_SIZE, &MultiValueGraph::OnSize, this);
@@ -164,12 +222,20 @@ MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* 
     m_scrollBar->Bind(wxEVT_SCROLL_THUMBTRACK, &MultiValueGraph::OnScrollBar, this);
 
     SetVariables();
+    DrawHelpPanel();
     m_constructed = true;
 }
 
 MultiValueGraph::~MultiValueGraph()
 {
     m_timer.Stop();
+    // The main manager keeps calling its viewers: the observer leaves it before the graph goes.
+    if (m_timeObserver->m_mgr)
+    {
+        m_timeObserver->unregisterSymbols();
+        m_timeObserver->m_mgr->UnRegisterViewer(m_timeObserver.get());
+        m_timeObserver->m_mgr = nullptr;
+    }
     SaveSettings();
     // The worker ends before the graph it reports to goes.
     m_statJob.reset();
@@ -362,6 +428,12 @@ void MultiValueGraph::RegisterSymbols()
     m_mgr->getRequiredSymbols();
 }
 
+void MultiValueGraph::RefreshRTSymbols()
+{
+    unregisterSymbols();
+    RegisterSymbols();
+}
+
 int MultiValueGraph::getHistoryLen()
 {
     if (!m_history)
@@ -468,6 +540,104 @@ void MultiValueGraph::JumpCursorToMarker(bool next)
     m_needRepaint = true;
 }
 
+// The tooltip takes the theme's colours: the graph's background inside, its text colour for text and
+// border. A theme without them keeps the tooltip's own, so that the text never vanishes.
+void MultiValueGraph::InitToolTipper()
+{
+    const MultiGraphTheme& theme = Theme();
+    std::map<int, wxVariant> table;
+    table[AggToolTip::PROP_ARROW_POS] = 0.5;
+    table[AggToolTip::PROP_BORDER_WIDTH] = 1.5;
+    table[AggToolTip::PROP_TEXT_HEIGHT] = 11L;
+    table[AggToolTip::PROP_CORNER_RADIUS] = 3.5;
+    const wxColour fill = theme.GetColor("bgcolor", wxNullColour);
+    const wxColour text = theme.GetColor("textcolor", wxNullColour);
+    if (fill.IsOk())
+        table[AggToolTip::PROP_FILL_COLOUR] = AggToolTip::ColourValue(fill);
+    if (text.IsOk())
+    {
+        table[AggToolTip::PROP_BORDER_COLOUR] = AggToolTip::ColourValue(text);
+        table[AggToolTip::PROP_TEXT_COLOUR] = AggToolTip::ColourValue(text);
+    }
+    m_toolTip.SetProperties(table);
+}
+
+// The key list of the graph's hot-key profile, as it was when the graph was made: a translucent white box
+// in the middle of the graph, titles on the left, their keys 5 pixels after the widest title.
+void MultiValueGraph::DrawHelpPanel()
+{
+    HotKeyDescArray list;
+    m_hotKeys->GetHotKeyList(list, nullptr);
+    std::vector<std::pair<wxString, wxString>> bindings;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        bindings.emplace_back(list[i].title, list[i].keyString);
+    m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
+}
+
+wxRect MultiValueGraph::GetHelpPanelRect() const
+{
+    wxBitmap probe(1, 1);
+    wxMemoryDC dc(probe);
+    dc.SetFont(mvgHelpFont());
+    int lw = 0, lh = 0, rw = 0, rh = 0;
+    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
+    dc.GetMultiLineTextExtent(m_helpText.keys, &rw, &rh);
+    const wxSize size(lw + rw + 15, std::max(lh, rh) + 5);
+    const wxSize c = GetClientSize();
+    return wxRect((c.x - size.x) / 2, (c.y - size.y) / 2, size.x, size.y);
+}
+
+void MultiValueGraph::PaintHelpPanel(wxDC& dc)
+{
+    const wxRect box = GetHelpPanelRect();
+    if (box.width <= 0 || box.height <= 0)
+        return;
+    wxImage back(box.width, box.height);
+    back.SetRGB(wxRect(0, 0, box.width, box.height), 255, 255, 255);
+    back.InitAlpha();
+    std::fill(back.GetAlpha(), back.GetAlpha() + box.width * box.height, static_cast<unsigned char>(240));
+    dc.DrawBitmap(wxBitmap(back, 32), box.x, box.y, true);
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(box, 3.0);
+    dc.SetFont(mvgHelpFont());
+    dc.SetTextForeground(*wxBLACK);
+    int lw = 0, lh = 0;
+    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
+    dc.DrawText(m_helpText.titles, box.x + 5, box.y + 2);
+    dc.DrawText(m_helpText.keys, box.x + 5 + lw + 5, box.y + 2);
+}
+
+void MultiValueGraph::DrawMarkerToolTip(int index)
+{
+    if (index < 0)
+    {
+        m_toolTipLayer = wxBitmap();
+        return;
+    }
+    if (!m_history || index >= getHistoryLen())
+        return;
+    IntArray wanted;
+    wanted.push_back(index);
+    DoubleHashArray fetched;
+    m_history->getHistory(wanted, fetched, true);
+    std::vector<std::unique_ptr<DoubleHash>> owned;
+    for (DoubleHash* d : fetched)
+        owned.emplace_back(d);
+    if (owned.size() != 1 || !owned.front())
+        return;
+    const auto time = owned.front()->find("time");
+    if (time == owned.front()->end())
+        return;
+    const int ms = static_cast<int>(std::lround(time->second * 1000.0));
+    m_toolTip.SetProperty(AggToolTip::PROP_TEXT,
+                          wxString::Format("Idx: %i\nTime: ", index) + loggraph::FormatTimeSpan(ms, true));
+    const double x = m_toolTip.GetProperty(AggToolTip::PROP_ANCHOR_X, -2000.0).GetDouble();
+    m_toolTip.SetProperty(AggToolTip::PROP_ARROW_POS,
+                          loggraph::TooltipPointerFraction(x, m_toolTip.CalcSize(), GetClientSize().x));
+    m_toolTipLayer = m_toolTip.DrawBox();
+}
+
 // Each shown marker on screen is a line at its record's column right edge, across the lanes.
 void MultiValueGraph::PaintMarkers(wxDC& dc, int first, int last)
 {
@@ -500,6 +670,8 @@ void MultiValueGraph::InitGauge()
     if (m_history)
         m_historyLen = static_cast<int>(m_history->getHistoryCount(1));
     ReadMarkers();
+    InitToolTipper();
+    InitStatusBar();
     RefreshGUILayout();
     ConfigureLanes();
     RegisterSymbols();
@@ -627,6 +799,33 @@ void MultiValueGraph::ShowRange(int from, int to)
     to = std::max(0, std::min(to, n - 1));
     from = std::max(0, std::min(from, to));
     std::vector<int> needed = loggraph::ColumnRecordIdxs(from, to, r);
+    // A move to the right along the cached columns (a cursor step past the screen's edge): only the new
+    // records are fetched and drawn, and the lane picture moves instead of being composed again.
+    const auto& columns = m_lanes.Columns();
+    const int cachedRight = GetRightIdx();
+    if (needed.size() >= 2 && !columns.empty() && columns.back()->GetValues() && needed[1] > GetLeftIdx() &&
+        needed[1] <= cachedRight && needed.back() > cachedRight)
+    {
+        const auto next = std::upper_bound(needed.begin(), needed.end(), cachedRight);
+        if (*next - cachedRight == r && *(next - 1) == cachedRight)
+        {
+            IntArray fresh;
+            for (auto it = next; it != needed.end(); ++it)
+                fresh.push_back(*it);
+            DoubleHashArray fetched;
+            m_history->getHistory(fresh, fetched, true);
+            std::vector<std::unique_ptr<DoubleHash>> records;
+            records.push_back(std::make_unique<DoubleHash>(*columns.back()->GetValues()));
+            for (DoubleHash* d : fetched)
+                records.emplace_back(d);
+            if (m_lanes.ScrollGraph(needed[1], std::move(records)))
+            {
+                m_lanesPictureStale = true;
+                m_needRepaint = true;
+                return;
+            }
+        }
+    }
     IntArray indices;
     for (int i : needed)
         if (i >= 0)
@@ -813,31 +1012,82 @@ int MultiValueGraph::RecordAtX(int x) const
     return local < columns.front()->x ? columns.front()->recordIndex : columns.back()->recordIndex;
 }
 
-int MultiValueGraph::RecordTimeMs(int index) const
+// From the column cache when the record is on screen, else from the history; none when the record has
+// no time (or cannot be fetched).
+std::optional<int> MultiValueGraph::RecordTimeMs(int index) const
 {
+    auto fromValues = [](const DoubleHash& values) -> std::optional<int> {
+        const auto t = values.find("time");
+        if (t == values.end())
+            return std::nullopt;
+        return static_cast<int>(std::lround(t->second * 1000.0));
+    };
     for (const auto& c : const_cast<loggraph::LaneComposer&>(m_lanes).Columns())
         if (c->recordIndex == index && c->GetValues())
-        {
-            const auto t = c->GetValues()->find("time");
-            if (t != c->GetValues()->end())
-                return static_cast<int>(std::lround(t->second * 1000.0));
-        }
-    return 0;
+            return fromValues(*c->GetValues());
+    if (!m_history || index < 0)
+        return std::nullopt;
+    IntArray wanted;
+    wanted.push_back(index);
+    DoubleHashArray fetched;
+    m_history->getHistory(wanted, fetched, true);
+    std::vector<std::unique_ptr<DoubleHash>> owned;
+    for (DoubleHash* d : fetched)
+        owned.emplace_back(d);
+    if (owned.size() != 1 || !owned.front())
+        return std::nullopt;
+    return fromValues(*owned.front());
+}
+
+void MultiValueGraph::InitStatusBar()
+{
+    SetStatusBarLayout();
+    m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
+    BubbleStateDescHash states;
+    states["disabled"] = BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128),
+                                         1.0, 2.0};
+    states["enabled"] = DefaultBubbleState();
+    m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
+    if (IsSlimData())
+    {
+        m_statusBar.SetBubbleStateAndText("time_selected", "disabled", "ERROR");
+        m_statusBar.SetBubbleText("magnify", "ERROR");
+    }
+}
+
+void MultiValueGraph::SetStatusBarLayout()
+{
+    const wxSize c = GetClientSize();
+    const wxRect rect(0, c.y - m_statusBarSize, c.x, m_statusBarSize);
+    if (rect == m_statusBar.GetRect())
+        return;
+    m_statusBar.SetRect(rect);
+    m_statusBar.SetMargin(2);
+    m_statusBar.ReDrawBubbles();
 }
 
 void MultiValueGraph::RefreshSelectedTimeInfoBar()
 {
+    if (IsSlimData())
+        return;
+    m_statusBar.SetBubbleText("magnify", loggraph::MagnifyBubbleText(m_zoom));
     const auto sel = GetSelection();
-    m_bubbles["time_selected"] =
-        sel.first < 0 ? wxString()
-                      : loggraph::SelectedTimeText(RecordTimeMs(sel.first), RecordTimeMs(sel.second));
-    m_bubbles["magnify"] = loggraph::MagnifyBubbleText(m_zoom);
+    if (sel.first < 0 || sel.first == sel.second)
+    {
+        m_statusBar.SetBubbleStateAndText("time_selected", "disabled", "No selection");
+        return;
+    }
+    const std::optional<int> t1 = RecordTimeMs(sel.first);
+    const std::optional<int> t2 = RecordTimeMs(sel.second);
+    // A selection end without a time keeps what the bubble said.
+    if (!t1 || !t2)
+        return;
+    m_statusBar.SetBubbleStateAndText("time_selected", "enabled", loggraph::SelectedTimeText(*t1, *t2));
 }
 
 const wxString& MultiValueGraph::GetBubble(const wxString& name) const
 {
-    const auto it = m_bubbles.find(name);
-    return it == m_bubbles.end() ? kNoBubble : it->second;
+    return m_statusBar.GetBubbleText(name);
 }
 
 void MultiValueGraph::SetZoomBox()
@@ -977,9 +1227,21 @@ bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
         OpenMarkerSettingsDialog();
     else if (symbol == "MG_SAVE_SELECTED_AREA")
         SaveSelectedArea();
+    else if (symbol == "MG_OPEN_SEARCH_DLG")
+        SearchDlg(wxString());
+    else if (symbol == "MG_CLEAR_SEARCH_RESULT")
+        m_searchResults.Clear();
+    else if (symbol == "MG_OPEN_DESC_EDITOR_ALL")
+        OpenDescEditor(0);
+    else if (symbol == "MG_OPEN_DESC_EDITOR_SELECTED_NODE")
+        OpenDescEditor(1);
+    else if (symbol == "MG_OPEN_DESC_EDITOR_SELECTED_SYMBOL")
+        OpenDescEditor(2);
     else if (symbol == "MG_LOCK_UNLOCK")
         m_cursorKeysEnabled = !m_cursorKeysEnabled;
-    else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG" || symbol == "MG_HELP")
+    else if (symbol == "MG_HELP")
+        m_helpShown = !m_helpShown;
+    else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG")
         ;
     else
         return false;
@@ -1031,7 +1293,7 @@ void MultiValueGraph::OnKeyUp(wxKeyEvent& event)
     if (m_pendingGaugeRefresh)
     {
         if (m_constructed && m_toolbar->RefreshGauges() && m_history && m_cursor >= 0)
-            m_history->refresh(static_cast<unsigned>(m_cursor), true);
+            RefreshHistory();
         m_pendingGaugeRefresh = false;
     }
 }
@@ -1072,6 +1334,12 @@ bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& 
     }
     else if (name == "save_selected_area")
         SaveSelectedArea();
+    else if (name == "startsearch")
+        SearchDlg(wxString());
+    else if (name == "opendesceditor")
+        OpenDescEditor(0);
+    else if (name == "openthemeeditor")
+        OpenThemeEditor();
     else
         return false;
     m_needRepaint = true;
@@ -1165,6 +1433,33 @@ void MultiValueGraph::OnMouseMove(wxMouseEvent& event)
             MoveScreenTo(m_panLeft - columns * std::max(1, m_zoom.resolution));
         return;
     }
+    // Resting on a marker tick of the summary bar shows its tooltip; moving off removes it.
+    int over = -1;
+    for (const auto& [index, rect] : m_summaryHits)
+        if (rect.Contains(p))
+        {
+            over = index;
+            break;
+        }
+    if (over != m_hoverMarker)
+    {
+        m_hoverMarker = over;
+        if (over >= 0)
+        {
+            m_cursorState |= loggraph::MGCS_OVER_MARKER;
+            const int n = getHistoryLen();
+            const wxRect bar = GetSummaryBarRect();
+            m_toolTip.SetProperty(AggToolTip::PROP_ANCHOR_X,
+                                  n > 0 ? bar.x + static_cast<double>(over) / n * bar.width : -2000.0);
+        }
+        else
+        {
+            m_cursorState &= ~loggraph::MGCS_OVER_MARKER;
+            m_toolTip.RemoveProperty(AggToolTip::PROP_ANCHOR_X);
+        }
+        DrawMarkerToolTip(over);
+        m_needRepaint = true;
+    }
     event.Skip();
 }
 
@@ -1176,7 +1471,7 @@ void MultiValueGraph::OnLeftUp(wxMouseEvent& event)
         m_cursorState = 0;
     m_mouseDown = wxDefaultPosition;
     if (m_pendingGaugeRefresh && m_toolbar->RefreshGauges() && m_history && m_cursor >= 0)
-        m_history->refresh(static_cast<unsigned>(m_cursor), true);
+        RefreshHistory();
     m_pendingGaugeRefresh = false;
     event.Skip();
 }
@@ -1205,11 +1500,207 @@ void MultiValueGraph::OnMouseWheel(wxMouseEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // Popup menu
 
-void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
+wxString MultiValueGraph::GetHoverSymbolByPos(const wxPoint& p) const
+{
+    for (const auto& [name, rect] : m_titleRects)
+        if (rect.Contains(p))
+            return name;
+    return wxString();
+}
+
+bool MultiValueGraph::SearchSymbolByName(const wxString& name, wxVariantHash& entry) const
+{
+    for (const MultiGraphDescNode& node : Desc().nodes)
+        for (const wxVariantHash& e : node.symbols)
+        {
+            const auto n = e.find("name");
+            if (n != e.end() && n->second.MakeString() == name)
+            {
+                entry = e;
+                return true;
+            }
+        }
+    return false;
+}
+
+void MultiValueGraph::OpenDescEditor(long mode)
+{
+    long nodeId = 0, entryId = 0;
+    wxVariantHash entry;
+    if (SearchSymbolByName(m_popupSymbol.empty() ? m_selectedSymbol : m_popupSymbol, entry))
+    {
+        long value = 0;
+        const auto node = entry.find("node_id");
+        if ((mode & 3) && node != entry.end() && node->second.Convert(&value))
+            nodeId = value;
+        const auto id = entry.find("id");
+        if ((mode & 2) && id != entry.end() && id->second.Convert(&value))
+            entryId = value;
+    }
+    if (!g_mvgEditors)
+    {
+        Logger::log(LOG_MESSAGE, "MultiValueGraph: no profile editor in this program");
+        return;
+    }
+    g_mvgEditors->OpenDescEditor(*this, m_descId, nodeId, entryId);
+}
+
+void MultiValueGraph::OpenThemeEditor()
+{
+    if (!g_mvgEditors)
+    {
+        Logger::log(LOG_MESSAGE, "MultiValueGraph: no theme editor in this program");
+        return;
+    }
+    g_mvgEditors->OpenThemeEditor(*this, m_themeId);
+}
+
+// Every indexed symbol by its group, 20 to a column, then the flags by their group; the symbol the lane
+// shows is checked.
+wxMenu* MultiValueGraph::GetSymbolChooserMenu()
+{
+    auto* menu = new wxMenu;
+    m_symbolMenu.clear();
+    std::vector<wxMenuItem*> items;
+    auto add = [&](wxMenu* sub, const wxString& label, const wxString& name) {
+        if (sub->GetMenuItemCount() > 0 && sub->GetMenuItemCount() % 20 == 0)
+            sub->Break();
+        const int id = wxNewId();
+        m_symbolMenu[id] = name;
+        wxMenuItem* item = sub->AppendCheckItem(id, label);
+        if (name == m_popupSymbol)
+            items.push_back(item);
+    };
+    if (GaugeDescManager* descs = GetDescManager())
+    {
+        wxSortedArrayString groups;
+        descs->GetSymbolGroupListM(groups);
+        for (const wxString& group : groups)
+        {
+            auto* sub = new wxMenu;
+            SymbolGaugeDescArray list;
+            descs->GetSymbolDescs(group, list);
+            for (size_t j = 0; j < list.GetCount(); ++j)
+                add(sub, list[j].m_title, list[j].m_symbolName);
+            menu->AppendSubMenu(sub, group);
+        }
+        if (const QuorFlagDescManager* flags = descs->m_flagDescs)
+        {
+            auto* flagMenu = new wxMenu;
+            std::map<wxString, wxMenu*> byGroup;
+            for (size_t g = 0; g < flags->m_flagGroups.GetCount(); ++g)
+            {
+                const wxVariantHash& group = flags->m_flagGroups[g];
+                const auto title = group.find("title");
+                if (title == group.end() || byGroup.count(title->second.MakeString()))
+                    continue;
+                auto* sub = new wxMenu;
+                byGroup[title->second.MakeString()] = sub;
+                flagMenu->AppendSubMenu(sub, title->second.MakeString());
+            }
+            QuorFlagDescArray all;
+            flags->GetAllDesc(all);
+            std::vector<std::pair<wxString, wxString>> named; // name, group
+            for (const QuorFlagDesc* f : all)
+                named.emplace_back(f->GetText("name"), f->GetText("group_title"));
+            std::sort(named.begin(), named.end());
+            for (const auto& [name, group] : named)
+            {
+                const auto sub = byGroup.find(group);
+                if (sub != byGroup.end())
+                    add(sub->second, name, name);
+            }
+            menu->AppendSubMenu(flagMenu, "Flags");
+        }
+    }
+    if (!items.empty())
+        items.back()->Check(true);
+    return menu;
+}
+
+wxMenu* MultiValueGraph::GetSymbolDescChooserMenu()
+{
+    auto* menu = new wxMenu;
+    GaugeDescManager* descs = GetDescManager();
+    if (!descs)
+        return menu;
+    const wxString type = descs->GetGaugeSymbolType(m_popupSymbol);
+    wxVariantHash entry;
+    long current = -1;
+    if (SearchSymbolByName(m_popupSymbol, entry))
+    {
+        const auto id = entry.find("gaugedesc_id");
+        if (id == entry.end() || !id->second.Convert(&current))
+            current = -1;
+    }
+    for (QUORGaugeDesc* desc : descs->m_gaugeDescs)
+    {
+        if (!desc || desc->GetType() != type)
+            continue;
+        long descId = -1;
+        const auto id = desc->find("id");
+        if (id == desc->end() || !id->second.Convert(&descId))
+            continue;
+        const int item = wxNewId();
+        m_gaugeDescMenu[item] = descId;
+        menu->AppendRadioItem(item, desc->GetName())->Check(descId == current);
+    }
+    return menu;
+}
+
+void MultiValueGraph::SelectSymbol(const wxString& name)
+{
+    if (name == m_popupSymbol || !m_profiles)
+        return;
+    wxVariantHash entry;
+    if (!SearchSymbolByName(m_popupSymbol, entry))
+        return;
+    wxVariantHash other;
+    if (SearchSymbolByName(name, other) &&
+        !(m_ask && m_ask("The selected symbolname is alredy used.\nDo you really want to use for this item?",
+                         "Symbolname collision")))
+        return;
+    unregisterSymbols();
+    entry["name"] = name;
+    // The new symbol starts with its own default gauge descriptor.
+    entry.erase("gaugedesc_id");
+    m_profiles->UpdateSymbol(m_drawnDescId, entry);
+    m_popupSymbol = name;
+    RegisterSymbols();
+    m_changeFlags |= CHANGED_SYMBOL;
+    RedrawWidget();
+}
+
+void MultiValueGraph::SelectSymbolDesc(long descId)
+{
+    wxVariantHash entry;
+    if (!m_profiles || !SearchSymbolByName(m_popupSymbol, entry))
+        return;
+    entry["gaugedesc_id"] = descId;
+    m_profiles->UpdateSymbol(m_drawnDescId, entry);
+    m_changeFlags |= CHANGED_SYMBOL_DESC;
+    RedrawWidget();
+}
+
+void MultiValueGraph::CreatePopupMenu(wxMenu& menu, wxPoint at)
 {
     m_profileMenu.clear();
     m_themeMenu.clear();
     m_markerMenu.clear();
+    if (at == wxDefaultPosition)
+        at = ScreenToClient(wxGetMousePosition());
+    m_popupSymbol = GetHoverSymbolByPos(at);
+    const bool overTitle = !m_popupSymbol.empty();
+    if (overTitle)
+        m_cursorState |= loggraph::MGCS_OVER_SYMBOL_TITLE;
+    else
+        m_cursorState &= ~loggraph::MGCS_OVER_SYMBOL_TITLE;
+    if (overTitle)
+    {
+        menu.AppendSubMenu(GetSymbolChooserMenu(), "Select symbol");
+        menu.AppendSubMenu(GetSymbolDescChooserMenu(), "Select symbol descriptor");
+        menu.AppendSeparator();
+    }
     auto* profiles = new wxMenu;
     auto* themes = new wxMenu;
     if (m_profiles)
@@ -1231,6 +1722,34 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
     }
     menu.AppendSubMenu(profiles, "Profiles");
     menu.AppendSubMenu(themes, "Themes");
+    auto* editors = new wxMenu;
+    editors->Append(ID_DESC_EDITOR_PROFILE, "Open descriptor editor with the current profile");
+    editors->Append(ID_DESC_EDITOR_NODE, "Open descriptor editor with the selected node");
+    editors->Append(ID_DESC_EDITOR_SYMBOL, "Open descriptor editor with the selected symbol");
+    editors->AppendSeparator();
+    editors->Append(ID_THEME_EDITOR, "Open theme editor with the current profile");
+    menu.AppendSubMenu(editors, "Editors");
+    if (overTitle)
+    {
+        wxVariantHash entry;
+        wxString title = m_popupSymbol;
+        if (SearchSymbolByName(m_popupSymbol, entry))
+        {
+            const auto t = entry.find("e_title");
+            if (t != entry.end() && !t->second.MakeString().empty())
+                title = t->second.MakeString();
+        }
+        menu.AppendSeparator();
+        menu.Append(ID_SEARCH_SYMBOL, "Search for " + title);
+        auto* stats = new wxMenu;
+        if (m_anchor != -1 && m_anchor != m_cursor)
+            stats->Append(ID_STAT_SELECTED, "In selected");
+        stats->Append(ID_STAT_SCREEN, "In visible screen");
+        stats->Append(ID_STAT_WHOLE, "In whole log");
+        menu.AppendSubMenu(stats, "Statistics for " + title);
+    }
+    menu.Append(ID_STAT_ALL, "Stat for all symbols in whole log");
+    menu.AppendSeparator();
     auto* markers = new wxMenu;
     for (const auto& kind : m_markers)
     {
@@ -1239,7 +1758,6 @@ void MultiValueGraph::CreatePopupMenu(wxMenu& menu)
         markers->AppendCheckItem(item, kind.second.title)->Check(kind.second.show);
     }
     menu.AppendSubMenu(markers, "Markers");
-    menu.Append(ID_STAT_ALL, "Stat for all symbols in whole log");
     menu.AppendSeparator();
     auto* scroll = new wxMenu;
     scroll->AppendRadioItem(ID_SCROLLBAR_CAPTION, "Caption")->Check(m_scrollBarPos == 0);
@@ -1257,16 +1775,54 @@ void MultiValueGraph::OnMouseRightDown(wxMouseEvent& event)
         return;
     }
     wxMenu menu;
-    CreatePopupMenu(menu);
+    CreatePopupMenu(menu, event.GetPosition());
     PopupMenu(&menu);
 }
 
 void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == ID_STAT_ALL)
+    switch (id)
     {
+    case ID_DESC_EDITOR_PROFILE:
+    case ID_DESC_EDITOR_NODE:
+    case ID_DESC_EDITOR_SYMBOL:
+        OpenDescEditor(id - ID_DESC_EDITOR_PROFILE);
+        return;
+    case ID_THEME_EDITOR:
+        OpenThemeEditor();
+        return;
+    case ID_SEARCH_SYMBOL:
+        SearchDlg(m_popupSymbol);
+        return;
+    case ID_STAT_SELECTED:
+        if (m_anchor != -1 && m_anchor != m_cursor)
+            CalcStat(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor), m_popupSymbol,
+                     "In selected:");
+        return;
+    case ID_STAT_SCREEN:
+        if (GetLeftIdx() >= 0)
+            CalcStat(GetLeftIdx(), GetRightIdx(), m_popupSymbol, "In visible screen:");
+        return;
+    case ID_STAT_WHOLE:
+        CalcStat(0, getHistoryLen() - 1, m_popupSymbol, "In whole log:");
+        return;
+    case ID_STAT_ALL:
         startOverallStatisticsCalculationProcess();
+        return;
+    default:
+        break;
+    }
+    const auto symbol = m_symbolMenu.find(id);
+    if (symbol != m_symbolMenu.end())
+    {
+        SelectSymbol(symbol->second);
+        return;
+    }
+    const auto gaugeDesc = m_gaugeDescMenu.find(id);
+    if (gaugeDesc != m_gaugeDescMenu.end())
+    {
+        SelectSymbolDesc(gaugeDesc->second);
         return;
     }
     if (id == ID_SCROLLBAR_CAPTION || id == ID_SCROLLBAR_FOOTER)
@@ -1316,6 +1872,118 @@ void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Search
+
+void MultiValueGraph::SearchDlg(const wxString& symbol)
+{
+    if (!m_history || m_statJob || m_searching)
+        return;
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    wxArrayString past;
+    LogSearchHistoryHelper::Load("/MultiGraph", past, settings);
+    wxArrayString symbols;
+    for (const MultiGraphDescNode& node : Desc().nodes)
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            const auto name = entry.find("name");
+            if (name != entry.end())
+                symbols.Add(name->second.MakeString());
+        }
+    // The search's worker reads the graph's history: the graph fetches nothing until the dialog is gone.
+    m_searching = true;
+    m_timer.Stop();
+    int code = wxID_CANCEL;
+    {
+        SearchDialog dialog(this, m_history, "Search in log with expression...", past, symbols);
+        if (!symbol.empty())
+            dialog.SetSearchString(symbol);
+        const auto sel = GetSelection();
+        if (sel.first >= 0 && sel.first != sel.second)
+            dialog.SetSearchSection(Section(sel.first, sel.second));
+        code = m_searchRun ? m_searchRun(dialog) : dialog.ShowModal();
+        if (code == wxID_OK)
+        {
+            m_searchResults = dialog.m_results;
+            past = dialog.m_pastSearches;
+        }
+    }
+    m_searching = false;
+    if (m_initialised)
+        m_timer.Start(100);
+    if (code != wxID_OK)
+    {
+        SetFocus();
+        return;
+    }
+    LogSearchHistoryHelper::Save("/MultiGraph", past, settings);
+    m_needRepaint = true;
+    if (m_searchResults.IsEmpty())
+        return;
+    const int id = wxNewId();
+    auto* results = new SearchResultDialog(this, id, m_searchResults, "Search result");
+    Bind(wxEVT_GENERAL, &MultiValueGraph::OnSearchResultBox, this, id);
+    results->m_graph = this;
+    results->Show();
+    m_lastResultWindow = results;
+}
+
+void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
+{
+    const wxVariantHash values = event.GetValues();
+    const auto start = values.find("start_idx");
+    const auto end = values.find("end_idx");
+    long a = 0, b = 0;
+    if (start == values.end() || end == values.end() || !start->second.Convert(&a) || !end->second.Convert(&b))
+        return;
+    const int n = getHistoryLen();
+    if (m_statJob || m_searching || a < 0 || b < 0 || a >= n || b >= n)
+        return;
+    m_anchor = static_cast<int>(a);
+    m_cursor = static_cast<int>(b);
+    m_changeFlags |= CHANGED_SELECTION;
+    MagnifyGraphBetween(m_anchor, m_cursor);
+    RefreshSelectedTimeInfoBar();
+    m_needRepaint = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Following the program's record
+
+void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
+{
+    if (!m_constructed || !m_toolbar->RefreshGauges() || !values)
+        return;
+    if (m_followSkip)
+    {
+        m_followSkip = false;
+        return;
+    }
+    const auto idx = values->find("rtidx");
+    if (idx == values->end() || !m_history)
+        return;
+    const double index = std::trunc(idx->second);
+    if (index < 0 || index >= static_cast<double>(m_history->getHistoryCount(1)))
+        return;
+    GeneralEvent event(kCursorPositionEventId);
+    event.SetInt(static_cast<int>(index));
+    wxPostEvent(this, event);
+}
+
+void MultiValueGraph::RefreshHistory()
+{
+    if (!m_history || m_cursor < 0)
+        return;
+    m_followSkip = true;
+    m_history->refresh(static_cast<unsigned>(m_cursor), m_toolbar->RefreshGauges());
+}
+
+void MultiValueGraph::DisableLogPlay()
+{
+    if (auto* player = dynamic_cast<FilePlayCommander*>(QuorContextHelper::getObject("FilePlayCommander")))
+        player->Stop();
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Statistics and saving
 
 void MultiValueGraph::ShowStatProgress(bool show)
@@ -1339,6 +2007,7 @@ bool MultiValueGraph::startOverallStatisticsCalculationProcess()
         Logger::log(LOG_MESSAGE, "MultiValueGraph: statistics already running");
         return false;
     }
+    DisableLogPlay();
     ShowStatProgress(true);
     m_statJob.reset(loggraph::StatisticsJob::StartOverall(this, m_history, m_historyLen));
     return true;
@@ -1356,6 +2025,7 @@ bool MultiValueGraph::CalcStat(int start, int end, const wxString& symbol, const
     params["endidx"] = static_cast<long>(std::max(start, end));
     params["target_symbol"] = symbol;
     params["title"] = title;
+    DisableLogPlay();
     ShowStatProgress(true);
     m_statJob.reset(loggraph::StatisticsJob::StartRange(this, m_history, params, wxString2Int2DoubleHash()));
     return true;
@@ -1364,6 +2034,16 @@ bool MultiValueGraph::CalcStat(int start, int end, const wxString& symbol, const
 void MultiValueGraph::OnStatEvent(GeneralEvent& event)
 {
     const int id = event.GetId();
+    if (id == kCursorPositionEventId)
+    {
+        // The record the rest of the program shows; not while a worker reads the history.
+        if (!m_initialised || m_statJob || m_searching || IsSlimData())
+            return;
+        const int r = std::max(1, m_zoom.resolution);
+        MoveCursor((event.GetInt() - m_cursor) / r, false);
+        m_needRepaint = true;
+        return;
+    }
     if (id != loggraph::StatisticsJob::kRangeEventId && id != loggraph::StatisticsJob::kOverallEventId)
     {
         event.Skip();
@@ -1496,6 +2176,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         if (col->recordIndex == m_cursor)
             atCursor = col->GetValues();
     int lane = 0;
+    m_titleRects.clear();
     for (const MultiGraphDescNode& node : Desc().nodes)
     {
         const loggraph::LaneSpan span =
@@ -1544,7 +2225,9 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             if (name == m_selectedSymbol)
                 text = "> " + text;
             dc.DrawText(text, x, m_lanesArea.y + span.top + 2);
-            x += dc.GetTextExtent(text).x + 12;
+            const wxSize extent = dc.GetTextExtent(text);
+            m_titleRects.emplace_back(name, wxRect(x, m_lanesArea.y + span.top + 2, extent.x, extent.y));
+            x += extent.x + 12;
         }
     }
 
@@ -1618,6 +2301,9 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     s.cursorColour = theme.GetColor("cursorcolor", wxColour(255, 255, 0));
     s.frameColour = fg;
     s.selectColour = theme.GetColor("selectcolor", wxColour(60, 120, 255));
+    s.hoverIndex = m_hoverMarker;
+    for (size_t i = 0; i < m_searchResults.GetCount(); ++i)
+        s.searchHits.emplace_back(m_searchResults[i].begin, m_searchResults[i].end);
     for (const auto& kind : m_markers)
         if (kind.second.show)
             s.markers.push_back({theme.GetColor(kind.second.color, kind.first == kUserMarker ? wxColour(0, 200, 255)
@@ -1626,13 +2312,26 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
     if (summary.image.IsOk())
         dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);
+    m_summaryHits = summary.hitRects;
+    for (auto& hit : m_summaryHits)
+        hit.second.x += bar.x;
 
     // Status bar.
     dc.SetTextForeground(fg);
-    wxString status = GetBubble("magnify");
-    if (!GetBubble("time_selected").empty())
-        status += "   " + GetBubble("time_selected");
-    dc.DrawText(status, 5, c.y - m_statusBarSize + 2);
+    SetStatusBarLayout();
+    m_statusBar.DrawStatusBar(dc);
+
+    if (m_helpShown)
+        PaintHelpPanel(dc);
+
+    // The marker tooltip last, over everything, its pointer on the marker's tick.
+    if (m_toolTipLayer.IsOk())
+    {
+        const double ax = m_toolTip.GetProperty(AggToolTip::PROP_ANCHOR_X, -2000.0).GetDouble();
+        const wxPoint tip = m_toolTip.GetArrowPoint();
+        const int x = ax == -2000.0 ? (c.x - m_toolTipLayer.GetWidth()) / 2 : static_cast<int>(ax) - tip.x;
+        dc.DrawBitmap(m_toolTipLayer, x, std::max(0, bar.y - m_toolTipLayer.GetHeight()), true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1690,7 +2389,7 @@ void MultiValueGraph::RegisterHotKeys()
     wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys);
 }
 
-void MultiValueGraph::Register(const MultiGraphDescManager* profiles)
+void MultiValueGraph::Register(MultiGraphDescManager* profiles)
 {
     RegisterHotKeys();
     QuorWidgetBaseFactory::SetCreator(
@@ -1709,5 +2408,13 @@ void MultiValueGraph::Register(const MultiGraphDescManager* profiles)
                 mgr->RegisterViewer(widget);
                 widget->m_mgr = mgr;
                 mgr->requireChanged();
+                // The record the rest of the program shows comes from the main manager.
+                auto* graph = static_cast<MultiValueGraph*>(widget);
+                if (s.rtData && graph->m_timeObserver)
+                {
+                    s.rtData->RegisterViewer(graph->m_timeObserver.get());
+                    graph->m_timeObserver->m_mgr = s.rtData;
+                    s.rtData->requireChanged();
+                }
             }});
 }

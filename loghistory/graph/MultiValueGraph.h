@@ -5,7 +5,11 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
+#include "common/Section.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "loghistory/graph/AggToolTip.h"
+#include "loghistory/graph/BubbleStatusBar.h"
+#include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneComposer.h"
 #include "loghistory/graph/LogGraphGeometry.h"
 #include "loghistory/graph/LogGraphStatistics.h"
@@ -20,10 +24,24 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LogHistoryBase;
+class MultiValueGraph;
+class SearchDialog;
 class wxHotKeyManager;
+class wxMenu;
+
+// The log graph's profile editors as the graph sees them: opened (or, when one is open, focused) on a
+// profile, at a lane and a symbol entry (0: none). Until a program installs its editors nothing opens.
+class MVG_EditorsIF
+{
+public:
+    virtual ~MVG_EditorsIF() = default;
+    virtual void OpenDescEditor(MultiValueGraph& graph, unsigned profileId, long nodeId, long entryId) = 0;
+    virtual void OpenThemeEditor(MultiValueGraph& graph, unsigned themeId) = 0;
+};
 
 // The graph's side of its toolbar panel: the commands the graph sends it and the toggle it reads.
 class MVG_ToolbarPanel
@@ -64,7 +82,7 @@ public:
     };
 
     MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
-                    GaugeProperties& record, LogHistoryBase* history, const MultiGraphDescManager* profiles);
+                    GaugeProperties& record, LogHistoryBase* history, MultiGraphDescManager* profiles);
     // Saves the gauge's settings first.
     ~MultiValueGraph() override;
 
@@ -75,6 +93,8 @@ public:
     void unregisterSymbols() override;
     // Has the graph's manager collect the symbols again, so that its history decodes the profile's.
     void RegisterSymbols();
+    // After the profile was edited: the symbols of the old profile out, those of the new one in.
+    void RefreshRTSymbols();
     void refresh(DoubleHash*) override {}
     void SetValue(double) override {}
     void InitGauge() override;
@@ -105,6 +125,11 @@ public:
     const loggraph::LaneComposer& Lanes() const { return m_lanes; }
     wxHotKeyManager& HotKeys() { return *m_hotKeys; }
     const wxString& GetBubble(const wxString& name) const;
+    const BubbleStatusBar& StatusBar() const { return m_statusBar; }
+    // The hot-key list over the middle of the graph, toggled by the help key.
+    bool IsHelpShown() const { return m_helpShown; }
+    wxRect GetHelpPanelRect() const;
+    const loggraph::HelpPanelText& HelpText() const { return m_helpText; }
     bool IsCursorKeysEnabled() const { return m_cursorKeysEnabled; }
     int GetCursorStateFlags() const { return m_cursorState; }
 
@@ -155,6 +180,12 @@ public:
     // program shows it modally; tests answer it themselves). OK writes the boxes back, Cancel keeps all.
     void SetMarkerDialogAnswer(std::function<int(wxDialog&)> answer) { m_markerDialogAnswer = std::move(answer); }
     void OpenMarkerSettingsDialog();
+    // Builds the tooltip of the summary-bar marker at record `index` (its record number and time), or
+    // removes it (-1). A record that cannot be fetched or has no time leaves the tooltip as it was.
+    void DrawMarkerToolTip(int index);
+    int GetHoverMarker() const { return m_hoverMarker; }
+    const AggToolTip& MarkerToolTip() const { return m_toolTip; }
+    bool HasMarkerToolTip() const { return m_toolTipLayer.IsOk(); }
 
     // Commands: a hot-key symbol as the key map runs it (false when the symbol is not the graph's), and
     // the toolbar panel's commands.
@@ -162,9 +193,52 @@ public:
     bool SendToolBarCommand(const wxString& name, const wxVariant& value);
     void KlappeToolbar();
 
+    // Symbol titles and the choosers of the popup menu. The symbol whose title covers p, or empty.
+    wxString GetHoverSymbolByPos(const wxPoint& p) const;
+    const wxString& GetPopupSymbol() const { return m_popupSymbol; }
+    // The first entry of the current profile showing `name`; false when none does.
+    bool SearchSymbolByName(const wxString& name, wxVariantHash& entry) const;
+    // Mode 0: the current profile; 1: at the hovered symbol's lane; 2: at its lane and entry.
+    void OpenDescEditor(long mode);
+    void OpenThemeEditor();
+    static void SetEditors(MVG_EditorsIF* editors);
+    // Answers the graph's yes/no questions (the program asks the user; tests answer themselves).
+    void SetQuestionHook(std::function<bool(const wxString& text, const wxString& caption)> ask)
+    {
+        m_ask = std::move(ask);
+    }
+
+    // The expression search over the graph's history, preset with `symbol` and the selection; `run` shows
+    // the dialog and returns its end code (the program runs it modally). Found stretches are marked on the
+    // summary bar and listed in a result window whose lines select and zoom to their stretch.
+    void SetSearchDialogHook(std::function<int(SearchDialog&)> run) { m_searchRun = std::move(run); }
+    void SearchDlg(const wxString& symbol);
+    const SectionArray& GetSearchResults() const { return m_searchResults; }
+    wxWindow* GetLastSearchResultWindow() const { return m_lastResultWindow; }
+
+    // Following the rest of the program: the record it shows (a replayed one, or the newest live one) comes
+    // through the time observer; with the refresh toggle on the cursor moves there. Moving the graph's own
+    // cursor shows its record to the rest of the program, and the echo of that is not followed.
+    void refreshFromMainLogHistory(DoubleHash* values);
+    void RefreshHistory();
+    // Stops a running replay: the statistics jobs read the history that the replay feeds.
+    static void DisableLogPlay();
+    RTDataViewerBase* TimeObserver() const { return m_timeObserver.get(); }
+    static constexpr int kCursorPositionEventId = 6;
+
     // The context menu, built afresh for every right click. One handler, bound once, serves every
     // build: the item ids of a build map to what they choose until the next build.
-    void CreatePopupMenu(wxMenu& menu);
+    // `at` is where the menu was asked for, in client pixels (default: the mouse's position); a symbol
+    // title there adds the symbol's choosers, search and statistics.
+    void CreatePopupMenu(wxMenu& menu, wxPoint at = wxDefaultPosition);
+    static constexpr int ID_DESC_EDITOR_PROFILE = 7;
+    static constexpr int ID_DESC_EDITOR_NODE = 8;
+    static constexpr int ID_DESC_EDITOR_SYMBOL = 9;
+    static constexpr int ID_THEME_EDITOR = 10;
+    static constexpr int ID_SEARCH_SYMBOL = 11;
+    static constexpr int ID_STAT_SELECTED = 12;
+    static constexpr int ID_STAT_SCREEN = 13;
+    static constexpr int ID_STAT_WHOLE = 14;
     static constexpr int ID_STAT_ALL = 15;
     static constexpr int ID_SCROLLBAR_CAPTION = 16;
     static constexpr int ID_SCROLLBAR_FOOTER = 17;
@@ -203,7 +277,7 @@ public:
 
     // Installs the graph's creator in the realtime gauge factory and its default hot-key profile; the
     // profiles come from `profiles`, which outlives every graph.
-    static void Register(const MultiGraphDescManager* profiles);
+    static void Register(MultiGraphDescManager* profiles);
     static void RegisterHotKeys();
 
 private:
@@ -221,10 +295,15 @@ private:
     void SetZoomBox();
     void SetScrollBar();
     void SaveSettings();
-    int RecordTimeMs(int index) const;
+    std::optional<int> RecordTimeMs(int index) const;
+    void InitStatusBar();
+    void SetStatusBarLayout();
     void SelectSymbolStep(int dir);
     void InitMarkerDesc(const wxVariantHash& stored, bool loadFailed);
     void ReadMarkers();
+    void InitToolTipper();
+    void DrawHelpPanel();
+    void PaintHelpPanel(wxDC& dc);
     void PaintMarkers(wxDC& dc, int first, int last);
 
     void OnPaint(wxPaintEvent& event);
@@ -241,10 +320,15 @@ private:
     void OnMouseRightDown(wxMouseEvent& event);
     void OnPopupMenu(wxCommandEvent& event);
     void OnStatEvent(GeneralEvent& event);
+    void OnSearchResultBox(GeneralEvent& event);
+    wxMenu* GetSymbolChooserMenu();
+    wxMenu* GetSymbolDescChooserMenu();
+    void SelectSymbol(const wxString& name);
+    void SelectSymbolDesc(long descId);
     void ShowStatProgress(bool show);
 
     LogHistoryBase* m_history = nullptr;
-    const MultiGraphDescManager* m_profiles = nullptr;
+    MultiGraphDescManager* m_profiles = nullptr;
     unsigned m_descId = 1;
     unsigned m_themeId = 1;
     unsigned m_drawnDescId = 0; // the loaded profile drawn; 0: the built-in empty one
@@ -278,7 +362,7 @@ private:
     wxBitmap m_lanesPicture; // the lane layer over the background, rebuilt when the layer changes
     bool m_lanesPictureStale = true;
     wxSize m_lastClientSize;
-    std::map<wxString, wxString> m_bubbles;
+    BubbleStatusBar m_statusBar;
     std::vector<wxString> m_titles;
 
     bool m_constructed = false;
@@ -299,10 +383,27 @@ private:
     int m_panLeft = -1;
 
     std::map<int, MarkerKind> m_markers;
+    std::map<int, wxRect> m_summaryHits; // marker record -> its tick on the summary bar, from the last paint
+    int m_hoverMarker = -1;
+    SectionArray m_searchResults; // the newest search's stretches, marked on the summary bar
+    AggToolTip m_toolTip;
+    wxBitmap m_toolTipLayer;
     std::function<int(wxDialog&)> m_markerDialogAnswer;
     std::map<int, int> m_markerMenu; // popup item id -> marker kind, for the current build
     std::map<int, unsigned> m_profileMenu;
     std::map<int, unsigned> m_themeMenu;
+    std::map<int, wxString> m_symbolMenu;  // emptied at every build of the symbol chooser
+    std::map<int, long> m_gaugeDescMenu;   // only grows: its ids never come again
+    std::vector<std::pair<wxString, wxRect>> m_titleRects; // symbol titles on the lanes, from the last paint
+    wxString m_popupSymbol;
+    std::function<bool(const wxString&, const wxString&)> m_ask;
+    std::function<int(SearchDialog&)> m_searchRun;
+    wxWindow* m_lastResultWindow = nullptr;
+    bool m_searching = false;
+    bool m_helpShown = false;
+    loggraph::HelpPanelText m_helpText;
+    bool m_followSkip = false;
+    std::unique_ptr<RTDataViewerBase> m_timeObserver;
 
     std::unique_ptr<loggraph::StatisticsJob> m_statJob;
     wxWindow* m_statProgress = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace loggraph;
 
@@ -114,4 +115,54 @@ TEST(LaneComposer, ShiftedLanesAndTinyAreas)
     tiny.Configure(SmallProfile(), Theme(), 40, 9);
     tiny.DrawGraph(Records(0, 12));
     EXPECT_TRUE(tiny.Columns().empty());
+}
+
+// A scroll to the right along the cached columns moves the layer and composes only the new columns: the
+// picture is the one a full composition of the new range gives, pixel for pixel, for steps of one column,
+// of several, and of a width that is no whole number of columns (the leftmost column partly shown).
+TEST(LaneComposer, AScrolledLayerEqualsAFreshlyComposedOne)
+{
+    struct Case
+    {
+        int width;
+        int step;
+    };
+    for (const Case& c : std::vector<Case>{{160, 1}, {160, 8}, {158, 5}, {158, 39}})
+    {
+        LaneComposer scrolled;
+        scrolled.Configure(SmallProfile(), Theme(), c.width, 100);
+        scrolled.SetColumnWidth(4);
+        scrolled.DrawGraph(Records(0, 40));
+        scrolled.MakeGraphBitmap(true);
+        const int left = scrolled.GetLeftIdx();
+        const int right = scrolled.GetRightIdx();
+        const int oldCount = static_cast<int>(scrolled.Columns().size());
+        std::vector<std::unique_ptr<DoubleHash>> fresh = Records(right, right + c.step);
+        ASSERT_TRUE(scrolled.ScrollGraph(left + c.step, std::move(fresh))) << c.width << "/" << c.step;
+        EXPECT_EQ(scrolled.GetLeftIdx(), left + c.step);
+        EXPECT_EQ(scrolled.GetRightIdx(), right + c.step);
+        EXPECT_EQ(static_cast<int>(scrolled.Columns().size()), oldCount);
+
+        LaneComposer full;
+        full.Configure(SmallProfile(), Theme(), c.width, 100);
+        full.SetColumnWidth(4);
+        full.DrawGraph(Records(left + c.step - 1, right + c.step));
+        const wxImage& expected = full.MakeGraphBitmap(true);
+        const wxImage& actual = scrolled.Layer();
+        ASSERT_EQ(actual.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(actual.GetHeight(), expected.GetHeight());
+        const size_t px = static_cast<size_t>(actual.GetWidth()) * actual.GetHeight();
+        EXPECT_EQ(std::memcmp(actual.GetAlpha(), expected.GetAlpha(), px), 0) << c.width << "/" << c.step;
+        EXPECT_EQ(std::memcmp(actual.GetData(), expected.GetData(), px * 3), 0) << c.width << "/" << c.step;
+    }
+
+    // A record no cached column holds (or the first one): nothing changes.
+    LaneComposer composer;
+    composer.Configure(SmallProfile(), Theme(), 160, 100);
+    composer.SetColumnWidth(4);
+    composer.DrawGraph(Records(0, 40));
+    composer.MakeGraphBitmap(true);
+    EXPECT_FALSE(composer.ScrollGraph(composer.GetLeftIdx(), Records(40, 41)));
+    EXPECT_FALSE(composer.ScrollGraph(500, Records(40, 41)));
+    EXPECT_EQ(composer.GetRightIdx(), 40);
 }

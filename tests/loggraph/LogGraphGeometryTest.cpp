@@ -251,3 +251,32 @@ TEST(LogGraphPacer, RepaintsOnChangeOrAge)
     need = true;
     EXPECT_EQ(p.Tick(need, flags, st), RepaintPacer::Action::Nothing);
 }
+
+// The tooltip pointer: centred in the middle of the graph, pinned to either edge near it, centred
+// without an anchor.
+TEST(LogGraphMarkers, TooltipPointerKeepsTheBoxInsideTheGraph)
+{
+    struct Case
+    {
+        double x;
+        int box, client;
+        double fraction;
+    };
+    for (const Case& c : std::vector<Case>{{320, 100, 640, 0.5},
+                                           {-2000, 100, 640, 0.5},
+                                           {600, 100, 640, 0.6},
+                                           {640, 100, 640, 1.0},
+                                           {20, 100, 640, 0.2},
+                                           {0, 100, 640, 0.0},
+                                           {-30, 100, 640, 0.3}})
+    {
+        const double f = TooltipPointerFraction(c.x, c.box, c.client);
+        EXPECT_NEAR(f, c.fraction, 1e-9) << c.x;
+        if (c.x >= 0 && c.x <= c.client)
+        {
+            const double left = c.x - f * c.box;
+            EXPECT_GE(left, -1e-9) << c.x;
+            EXPECT_LE(left + c.box, c.client + 1e-9) << c.x;
+        }
+    }
+}

@@ -1,9 +1,15 @@
 // The log graph gauge as the program makes it: the real widget factory over a generated log history,
 // a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
 #include "loghistory/graph/MultiValueGraph.h"
+#include "loghistory/graph/TimeRulerLayout.h"
 #include "comm/packets/QuorLogReader.h"
+#include "config/ConfigHelper2.h"
+#include "config/DeviceSettings.h"
+#include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/ui/SearchDialog.h"
+#include "loghistory/ui/SearchResultDialog.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
@@ -13,6 +19,8 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -66,6 +74,7 @@ void AddProfiles(MultiGraphDescManager& profiles)
     theme->props["linewidth"] = 1.0;
     theme->props["bgcolor"] = "rgb(0, 0, 0)";
     theme->props["cursorcolor"] = "rgb(255, 255, 0)";
+    theme->props["textcolor"] = "rgb(255, 255, 255)";
     profiles.AddTheme(std::move(theme));
 }
 
@@ -823,5 +832,465 @@ TEST(MultiValueGraph, MarkerJumpsWrapAndHiddenMarkersAreNeitherJumpedToNorDrawn)
     ASSERT_NE(g, nullptr);
     EXPECT_FALSE(g->Markers().at(MultiValueGraph::kUserMarker).show);
     EXPECT_TRUE(g->Markers().at(MultiValueGraph::kStaticMarker).show);
+    world.remove(g);
+}
+
+// Resting the mouse on a marker tick of the summary bar shows a tooltip with the record and its time,
+// its pointer on the tick; moving off removes it.
+TEST(MultiValueGraph, SummaryBarMarkerShowsItsRecordAndTimeInATooltip)
+{
+    GraphWorld world(200, true, {10, 50, 90});
+    world.store.stored["MultiGraph/9"]["showusermarker"] = true;
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Snapshot(g); // the ticks' hit rectangles come from a paint
+    const wxRect bar = g->GetSummaryBarRect();
+    const int tickX = bar.x + static_cast<int>(50.0 / 200 * bar.width);
+    Mouse(g, wxEVT_MOTION, tickX, bar.y + bar.height / 2);
+    EXPECT_EQ(g->GetHoverMarker(), 50);
+    ASSERT_TRUE(g->HasMarkerToolTip());
+
+    IntArray wanted;
+    wanted.push_back(50);
+    DoubleHashArray fetched;
+    world.graphHistory->getHistory(wanted, fetched, true);
+    ASSERT_EQ(fetched.size(), 1u);
+    const double seconds = (*fetched[0])["time"];
+    for (DoubleHash* d : fetched)
+        delete d;
+    EXPECT_EQ(g->MarkerToolTip().GetProperty(AggToolTip::PROP_TEXT, wxString()).MakeString(),
+              "Idx: 50\nTime: " + loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
+
+    // The box in the theme's colours (filled with the background, bordered and written in the text
+    // colour, which nothing else above the bar uses) over the tick, the pointer's tip at the bar's top.
+    auto whiteAboveTick = [&](const wxImage& shot) {
+        int white = 0;
+        for (int y = std::max(0, bar.y - 40); y < bar.y; ++y)
+            for (int x = tickX - 30; x <= tickX + 30; ++x)
+                white += Near(shot, x, y, wxColour(255, 255, 255), 40) ? 1 : 0;
+        return white;
+    };
+    const wxImage shot = Snapshot(g);
+    EXPECT_GT(whiteAboveTick(shot), 20);
+    bool tipAtBar = false;
+    for (int x = tickX - 2; x <= tickX + 2; ++x)
+        for (int y = bar.y - 3; y < bar.y; ++y)
+            tipAtBar = tipAtBar || Near(shot, x, y, wxColour(255, 255, 255), 100);
+    EXPECT_TRUE(tipAtBar);
+
+    // Off the tick: no tooltip.
+    Mouse(g, wxEVT_MOTION, bar.x + bar.width - 5, bar.y - 40);
+    EXPECT_EQ(g->GetHoverMarker(), -1);
+    EXPECT_FALSE(g->HasMarkerToolTip());
+    EXPECT_EQ(whiteAboveTick(Snapshot(g)), 0);
+    world.remove(g);
+}
+
+namespace {
+
+struct RecordingEditors : MVG_EditorsIF
+{
+    std::vector<std::vector<long>> opened; // desc: {profile, node, entry}; theme: {theme}
+    void OpenDescEditor(MultiValueGraph&, unsigned profileId, long nodeId, long entryId) override
+    {
+        opened.push_back({static_cast<long>(profileId), nodeId, entryId});
+    }
+    void OpenThemeEditor(MultiValueGraph&, unsigned themeId) override
+    {
+        opened.push_back({static_cast<long>(themeId)});
+    }
+};
+
+wxMenu* SubMenu(wxMenu& menu, const wxString& label)
+{
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->GetItemLabelText() == label)
+            return item->GetSubMenu();
+    return nullptr;
+}
+
+std::vector<wxString> Labels(wxMenu& menu)
+{
+    std::vector<wxString> out;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        out.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    return out;
+}
+
+void Choose(MultiValueGraph* g, int id)
+{
+    wxCommandEvent e(wxEVT_MENU, id);
+    e.SetEventObject(g);
+    g->GetEventHandler()->ProcessEvent(e);
+}
+
+wxVariantHash StoredEntry(GraphWorld& world, long id)
+{
+    for (const MultiGraphDescNode& node : world.profiles.GetMultiGraphDesc(1)->nodes)
+        for (const wxVariantHash& e : node.symbols)
+            if (e.find("id") != e.end() && e.find("id")->second.GetLong() == id)
+                return e;
+    return {};
+}
+
+} // namespace
+
+// A right click on a symbol title offers the symbol's choosers, search and statistics; elsewhere the menu
+// starts at the profiles. Choosing a symbol swaps the lane's entry (asking first when another entry shows
+// it), choosing a gauge descriptor sets the entry's; the editors open at the entry's lane and symbol.
+TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditorsThere)
+{
+    GraphWorld world(300);
+    wxVariantHash ch0 = StoredEntry(world, 10);
+    ch0["node_id"] = 3L;
+    ch0["gaugedesc_id"] = 4L;
+    ASSERT_TRUE(world.profiles.UpdateSymbol(1, ch0));
+    for (int i = 0; i < 45; ++i)
+        world.store.index(wxString::Format("sym%02d", i), "temp", wxString::Format("Symbol %02d", i), "Engine");
+    world.store.index("ch0", "rpm", "Channel zero", "Inputs");
+    world.store.index("ch1", "rpm", "Channel one", "Inputs");
+    for (long id : {4L, 5L})
+    {
+        world.store.addDesc(wxString::Format("rpm look %ld", id), "rpm");
+        (*world.store.m_gaugeDescs.Last())["id"] = id;
+    }
+    world.store.addDesc("temp look", "temp");
+    (*world.store.m_gaugeDescs.Last())["id"] = 6L;
+
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Snapshot(g); // the titles' rectangles come from a paint
+    const wxPoint outside(g->GetLanesArea().x + g->GetLanesArea().width / 2, g->GetLanesArea().GetBottom() - 5);
+    ASSERT_TRUE(g->GetHoverSymbolByPos(outside).empty());
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu, outside);
+        const std::vector<wxString> labels = Labels(menu);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), "Profiles");
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "Select symbol"), 0);
+    }
+
+    // Over ch0's title, no selection: statistics of the screen and of the whole log only.
+    wxPoint title = wxDefaultPosition;
+    for (int x = 0; x < 200 && title == wxDefaultPosition; ++x)
+        for (int y = g->GetLanesArea().y; y < g->GetLanesArea().y + 30; ++y)
+            if (g->GetHoverSymbolByPos(wxPoint(x, y)) == "ch0")
+            {
+                title = wxPoint(x + 2, y + 2);
+                break;
+            }
+    ASSERT_NE(title, wxDefaultPosition);
+    Key(g, WXK_RIGHT);
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu, title);
+        EXPECT_EQ(g->GetPopupSymbol(), "ch0");
+        const std::vector<wxString> labels = Labels(menu);
+        ASSERT_GE(labels.size(), 3u);
+        EXPECT_EQ(labels[0], "Select symbol");
+        EXPECT_EQ(labels[1], "Select symbol descriptor");
+        EXPECT_EQ(labels[2], "-");
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Search for ch0"), labels.end());
+        wxMenu* stats = SubMenu(menu, "Statistics for ch0");
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(Labels(*stats), (std::vector<wxString>{"In visible screen", "In whole log"}));
+
+        // The symbol chooser: a submenu per group, the lane's symbol checked.
+        wxMenu* symbols = SubMenu(menu, "Select symbol");
+        ASSERT_NE(symbols, nullptr);
+        wxMenu* engine = SubMenu(*symbols, "Engine");
+        wxMenu* inputs = SubMenu(*symbols, "Inputs");
+        ASSERT_TRUE(engine && inputs);
+        EXPECT_EQ(engine->GetMenuItemCount(), 45u);
+        EXPECT_TRUE(inputs->IsChecked(inputs->FindItem("Channel zero")));
+        EXPECT_FALSE(inputs->IsChecked(inputs->FindItem("Channel one")));
+
+        // The descriptor chooser: the descriptors of the symbol's type, the entry's one checked.
+        wxMenu* descs = SubMenu(menu, "Select symbol descriptor");
+        ASSERT_NE(descs, nullptr);
+        EXPECT_EQ(Labels(*descs), (std::vector<wxString>{"rpm look 4", "rpm look 5"}));
+        EXPECT_TRUE(descs->IsChecked(descs->FindItem("rpm look 4")));
+        Choose(g, descs->FindItem("rpm look 5"));
+        EXPECT_EQ(StoredEntry(world, 10)["gaugedesc_id"].GetLong(), 5L);
+
+        // The editors, at the entry's lane and symbol as each item says.
+        RecordingEditors editors;
+        MultiValueGraph::SetEditors(&editors);
+        for (int id : {MultiValueGraph::ID_DESC_EDITOR_PROFILE, MultiValueGraph::ID_DESC_EDITOR_NODE,
+                       MultiValueGraph::ID_DESC_EDITOR_SYMBOL, MultiValueGraph::ID_THEME_EDITOR})
+            Choose(g, id);
+        MultiValueGraph::SetEditors(nullptr);
+        EXPECT_EQ(editors.opened, (std::vector<std::vector<long>>{{1, 0, 0}, {1, 3, 0}, {1, 3, 10}, {1}}));
+        Choose(g, MultiValueGraph::ID_DESC_EDITOR_SYMBOL); // none installed: nothing opens, nothing breaks
+    }
+
+    // Another entry shows ch1: the collision question; No keeps the profile, Yes swaps and drops the
+    // entry's gauge descriptor.
+    std::vector<wxString> asked;
+    for (const bool yes : {false, true})
+    {
+        g->SetQuestionHook([&asked, yes](const wxString& text, const wxString& caption) {
+            asked.push_back(caption + ": " + text);
+            return yes;
+        });
+        wxMenu menu;
+        g->CreatePopupMenu(menu, title);
+        wxMenu* inputs = SubMenu(*SubMenu(menu, "Select symbol"), "Inputs");
+        ASSERT_NE(inputs, nullptr);
+        Choose(g, inputs->FindItem("Channel one"));
+        EXPECT_EQ(StoredEntry(world, 10)["name"].GetString(), yes ? "ch1" : "ch0");
+        EXPECT_EQ(StoredEntry(world, 10).count("gaugedesc_id"), yes ? 0u : 1u);
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Symbolname collision: The selected symbolname is alredy used.\n"
+                        "Do you really want to use for this item?");
+
+    // A symbol no entry shows: swapped without a question; the lane's own symbol changes nothing.
+    asked.clear();
+    Snapshot(g);
+    wxPoint title1 = wxDefaultPosition;
+    for (int x = 0; x < 200 && title1 == wxDefaultPosition; ++x)
+        for (int y = g->GetLanesArea().y; y < g->GetLanesArea().y + 30; ++y)
+            if (!g->GetHoverSymbolByPos(wxPoint(x, y)).empty())
+            {
+                title1 = wxPoint(x + 2, y + 2);
+                break;
+            }
+    ASSERT_NE(title1, wxDefaultPosition);
+    {
+        wxMenu menu;
+        g->CreatePopupMenu(menu, title1);
+        ASSERT_EQ(g->GetPopupSymbol(), "ch1");
+        wxMenu* symbols = SubMenu(menu, "Select symbol");
+        Choose(g, SubMenu(*symbols, "Inputs")->FindItem("Channel one"));
+        EXPECT_EQ(StoredEntry(world, 10)["name"].GetString(), "ch1");
+        Choose(g, SubMenu(*symbols, "Engine")->FindItem("Symbol 07"));
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(StoredEntry(world, 10)["name"].GetString(), "sym07");
+    world.remove(g);
+}
+
+// The expression search from the graph: preset with the symbol and the selection, its hits marked red on
+// the summary bar, the expression kept in the search history, and a line of the result window selecting
+// and zooming to its stretch.
+TEST(MultiValueGraph, SearchMarksHitsAndAResultLineSelectsAndZoomsToItsStretch)
+{
+    GraphWorld world(300);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    g->MoveCursorTo(20);
+    Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    const auto sel = g->GetSelection();
+    ASSERT_NE(sel.first, sel.second);
+
+    // Cancelled: nothing found, nothing kept, the selection preset into the range fields.
+    wxString presetText, presetStart;
+    g->SetSearchDialogHook([&](SearchDialog& d) {
+        presetText = d.m_searchBox->GetValue();
+        presetStart = d.m_startCtrl->GetValue();
+        return static_cast<int>(wxID_CANCEL);
+    });
+    g->SearchDlg("ch0");
+    EXPECT_EQ(presetText, "ch0");
+    EXPECT_EQ(presetStart, wxString::Format("%d", sel.first));
+    EXPECT_TRUE(g->GetSearchResults().IsEmpty());
+    EXPECT_EQ(g->GetLastSearchResultWindow(), nullptr);
+
+    // ch0 = record % 1000: above 250 from record 251 to the end. The dialog closes itself with OK once
+    // its search found something.
+    // Without a selection the dialog keeps its own range (the whole log).
+    Key(g, WXK_LEFT);
+    ASSERT_EQ(g->GetSelection().first, -1);
+    g->SetSearchDialogHook([](SearchDialog& d) {
+        EXPECT_FALSE(d.m_rangeCheck->GetValue());
+        d.SetSearchString("ch0 > 250");
+        wxTheApp->CallAfter([&d] { d.Search(); });
+        return d.ShowModal();
+    });
+    EXPECT_TRUE(g->RunHotKeySymbol("MG_OPEN_SEARCH_DLG", false));
+    ASSERT_EQ(g->GetSearchResults().GetCount(), 1u);
+    EXPECT_EQ(g->GetSearchResults()[0].begin, 251);
+    EXPECT_EQ(g->GetSearchResults()[0].end, 299);
+    wxArrayString kept;
+    LogSearchHistoryHelper::Load("/MultiGraph", kept, ConfigHelper2::getConfig(0));
+    EXPECT_NE(kept.Index("ch0 > 250"), wxNOT_FOUND);
+
+    // Red over the stretch on the summary bar, not before it.
+    const wxRect bar = g->GetSummaryBarRect();
+    const wxImage shot = Snapshot(g);
+    const int hitX = bar.x + static_cast<int>(275.0 / 300 * bar.width);
+    const int clearX = bar.x + static_cast<int>(100.0 / 300 * bar.width);
+    // The hit colour is translucent over the bar's black background: a dark red.
+    const int midY = bar.y + bar.height / 2;
+    const wxColour hitRed(140, 0, 0);
+    EXPECT_TRUE(Near(shot, hitX, midY, hitRed, 45))
+        << int(shot.GetRed(hitX, midY)) << "," << int(shot.GetGreen(hitX, midY)) << ","
+        << int(shot.GetBlue(hitX, midY));
+    EXPECT_FALSE(Near(shot, clearX, midY, hitRed, 45));
+
+    // A result line: its stretch becomes the selection and fills the screen.
+    auto* results = dynamic_cast<SearchResultDialog*>(g->GetLastSearchResultWindow());
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->IsShown());
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, results->m_list->GetId());
+    activate.m_itemIndex = 0;
+    results->OnListActivated(activate);
+    ASSERT_TRUE(runEventLoopUntil([g] { return g->GetAnchor() == 251; }, 20000));
+    EXPECT_EQ(g->GetCursorIdx(), 299);
+    EXPECT_LE(g->GetLeftIdx(), 251);
+    EXPECT_GE(g->GetRightIdx(), 299);
+    EXPECT_LT(g->GetRightIdx() - g->GetLeftIdx(), 120);
+
+    // A result event without its end changes nothing; clearing the results unmarks the bar.
+    GeneralEvent partial(results->GetId());
+    wxVariantHash onlyStart;
+    onlyStart["start_idx"] = 10L;
+    partial.SetValues(onlyStart);
+    g->GetEventHandler()->ProcessEvent(partial);
+    EXPECT_EQ(g->GetAnchor(), 251);
+    EXPECT_TRUE(g->RunHotKeySymbol("MG_CLEAR_SEARCH_RESULT", false));
+    EXPECT_FALSE(Near(Snapshot(g), hitX, midY, hitRed, 45));
+    world.remove(g);
+}
+
+namespace {
+
+struct CountingPlayer : FilePlayCommander
+{
+    int stops = 0;
+    void Stop() override { ++stops; }
+};
+
+} // namespace
+
+// The graph follows the record the rest of the program shows (through the main manager) while its
+// refresh toggle is on; indices outside the log are not followed; a statistics job stops the replay first.
+TEST(MultiValueGraph, FollowsTheProgramsRecordWhenRefreshIsOnAndStatisticsStopTheReplay)
+{
+    GraphWorld world(400);
+    CountingPlayer player;
+    world.context().setObject("FilePlayCommander", &player);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    g->MoveCursorTo(40);
+    auto show = [&](double index) {
+        world.rt.getValueTable()["rtidx"] = index;
+        world.rt.notifyViewers();
+        wxTheApp->ProcessPendingEvents();
+    };
+    show(120);
+    EXPECT_EQ(g->GetCursorIdx(), 40) << "refresh toggle off";
+
+    g->Toolbar().SendCommand("refreshgauges", true);
+    show(120);
+    EXPECT_EQ(g->GetCursorIdx(), 120);
+    for (const double outside : {400.0, 5000.0, -3.0})
+    {
+        show(outside);
+        EXPECT_EQ(g->GetCursorIdx(), 120) << outside;
+    }
+    show(77.9);
+    EXPECT_EQ(g->GetCursorIdx(), 77);
+
+    ASSERT_TRUE(g->CalcStat(10, 20, "ch0", "In selected:"));
+    EXPECT_EQ(player.stops, 1);
+    ASSERT_TRUE(runEventLoopUntil([g] { return !g->IsStatRunning(); }, 60000));
+    world.remove(g);
+    // The observer left the main manager with its graph: a later record reaches no one.
+    show(150);
+}
+
+// The help key shows the profile's key list over the middle of the graph and hides it again.
+TEST(MultiValueGraph, HelpKeyTogglesTheKeyListInTheMiddle)
+{
+    GraphWorld world(300);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const wxArrayString titles = wxSplit(g->HelpText().titles, '\n');
+    const wxArrayString keys = wxSplit(g->HelpText().keys, '\n');
+    ASSERT_GT(titles.size(), 10u);
+    EXPECT_EQ(titles.size(), keys.size());
+    EXPECT_NE(titles.Index("Help"), wxNOT_FOUND);
+    EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end()));
+
+    auto panelShare = [&](const wxImage& shot) {
+        // A long key list may be taller than the graph: only its visible part counts.
+        const wxRect box = g->GetHelpPanelRect().Intersect(wxRect(g->GetClientSize()));
+        int light = 0;
+        for (int y = box.y + 3; y < box.GetBottom() - 3; ++y)
+            for (int x = box.x + 3; x < box.GetRight() - 3; ++x)
+                light += Near(shot, x, y, wxColour(240, 240, 240), 20) ? 1 : 0;
+        return static_cast<double>(light) / std::max(1, (box.width - 6) * (box.height - 6));
+    };
+    const wxRect box = g->GetHelpPanelRect();
+    const wxSize client = g->GetClientSize();
+    EXPECT_NEAR(box.x + box.width / 2, client.x / 2, 1);
+    EXPECT_NEAR(box.y + box.height / 2, client.y / 2, 1);
+    EXPECT_LT(panelShare(Snapshot(g)), 0.05);
+    Key(g, WXK_F1);
+    EXPECT_TRUE(g->IsHelpShown());
+    EXPECT_GT(panelShare(Snapshot(g)), 0.5);
+    Key(g, WXK_F1);
+    EXPECT_FALSE(g->IsHelpShown());
+    EXPECT_LT(panelShare(Snapshot(g)), 0.05);
+    world.remove(g);
+}
+
+namespace {
+int HistoryTimeMs(GraphWorld& world, int index)
+{
+    IntArray wanted;
+    wanted.push_back(index);
+    DoubleHashArray fetched;
+    world.graphHistory->getHistory(wanted, fetched, true);
+    int ms = -1;
+    if (fetched.size() == 1 && fetched[0]->find("time") != fetched[0]->end())
+        ms = static_cast<int>(std::lround((*fetched[0])["time"] * 1000));
+    for (DoubleHash* d : fetched)
+        delete d;
+    return ms;
+}
+} // namespace
+
+// The status bar's bubbles: the selected time span in the light state, "No selection" in grey without
+// one; a selection end scrolled off the screen still gives its own time.
+TEST(MultiValueGraph, StatusBarBubblesShowTheSelectedSpan)
+{
+    GraphWorld world(3000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const BubbleStatusBar& bar = g->StatusBar();
+    EXPECT_EQ(bar.GetRect(), wxRect(0, g->GetClientSize().y - 20, g->GetClientSize().x, 20));
+    EXPECT_EQ(bar.GetBubbleHeight(), 16);
+    EXPECT_EQ(g->GetBubble("time_selected"), "No selection");
+    EXPECT_EQ(bar.GetBubbleState("time_selected"), "disabled");
+    EXPECT_FALSE(g->GetBubble("magnify").empty());
+
+    g->MoveCursorTo(10);
+    for (int i = 0; i < 10; ++i)
+        Key(g, WXK_RIGHT, wxMOD_SHIFT);
+    ASSERT_EQ(g->GetSelection(), std::make_pair(10, 20));
+    EXPECT_EQ(bar.GetBubbleState("time_selected"), "enabled");
+    EXPECT_EQ(g->GetBubble("time_selected"),
+              loggraph::SelectedTimeText(HistoryTimeMs(world, 10), HistoryTimeMs(world, 20)));
+    const wxImage shot = Snapshot(g);
+    const wxRect bubble = bar.GetBubbleRect("time_selected");
+    ASSERT_FALSE(bubble.IsEmpty());
+    EXPECT_TRUE(Near(shot, bubble.x + 2, bubble.y + bubble.height / 2, DefaultBubbleState().fill, 30));
+
+    // The screen far to the right: the anchor's record is no longer cached, its time comes from the log.
+    ASSERT_TRUE(g->MoveScreenTo(2000));
+    ASSERT_GT(g->GetLeftIdx(), 10);
+    EXPECT_EQ(g->GetAnchor(), 10);
+    EXPECT_EQ(g->GetBubble("time_selected"),
+              loggraph::SelectedTimeText(HistoryTimeMs(world, 10), HistoryTimeMs(world, g->GetCursorIdx())));
+
+    Key(g, WXK_LEFT);
+    EXPECT_EQ(g->GetBubble("time_selected"), "No selection");
+    EXPECT_TRUE(Near(Snapshot(g), bar.GetBubbleRect("time_selected").x + 2, bubble.y + bubble.height / 2,
+                     wxColour(128, 128, 128), 30));
     world.remove(g);
 }

@@ -80,6 +80,42 @@ TEST(ParserBase, StepsAndAborts)
     EXPECT_EQ(ParserException("Type field error!", 4).toString(), "Type field error! in line :4");
 }
 
+// Text from memory decodes line for line as the same bytes read from a file, and both give the expected
+// characters: plain ASCII, UTF-8, a stray Latin-1 byte, a control character, a NUL inside a line, every
+// kind of line end, a byte order mark, UTF-16.
+TEST(ParserBase, TextFromMemoryReadsAsTheSameFile)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::vector<wxString> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"\n", {""}},
+        {"a b\tc\r\nx=1\ry\n\nlast", {"a b\tc", "x=1", "y", "", "last"}},
+        {"caf\xC3\xA9 \x7F\x01", {wxString::FromUTF8("caf\xC3\xA9 \x7F\x01")}},
+        {"Gr\xFC\xDF" "e\nok", {wxString("Gr\xFC\xDF" "e", wxConvISO8859_1), "ok"}},
+        {std::string("a\0b\nc", 5), {wxString::FromUTF8("a\0b", 3), "c"}},
+        {"\xEF\xBB\xBFhead\n", {"head"}},
+        {std::string("\xFF\xFEh\0i\0\n\0j\0", 10), {"hi", "j"}},
+    };
+    TempDir dir;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        Recorder fromFile, fromMemory;
+        ASSERT_EQ(fromFile.parse(dir.write(wxString::Format("c%zu.txt", i), c.bytes), true), 0);
+        ASSERT_EQ(fromMemory.parseText("mem.txt", c.bytes.data(), c.bytes.size(), true), 0);
+        EXPECT_EQ(fromMemory.getFileName(), "mem.txt");
+        EXPECT_EQ(fromMemory.inits, 1);
+        ASSERT_EQ(fromMemory.seen.size(), c.lines.size()) << "case " << i;
+        EXPECT_EQ(fromFile.seen, fromMemory.seen) << "case " << i;
+        for (size_t l = 0; l < c.lines.size(); ++l)
+            EXPECT_EQ(fromMemory.seen[l].second, c.lines[l]) << "case " << i << " line " << l;
+    }
+}
+
 TEST(ParserBase, DirectoryListsGivenFilesFirst)
 {
     TempDir dir;

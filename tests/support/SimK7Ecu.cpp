@@ -119,6 +119,56 @@ void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand,
     m_stored[TABLE_B].push_back(bytes);
 }
 
+void SimK7Ecu::setNewImage(const std::string& version, const std::vector<std::vector<unsigned char>>& defaults)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_hasNewImage = true;
+    m_newVersion = version;
+    m_newDefaults = defaults;
+}
+
+void SimK7Ecu::setConfigDump(const std::vector<std::string>& mcd, const std::vector<std::string>& mct)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_hasDump = true;
+    m_dumpMcd = mcd;
+    m_dumpMct = mct;
+}
+
+void SimK7Ecu::leaveBootloader()
+{
+    m_command.clear();
+    m_mode = MEGATUNE;
+    if (m_faults.silentAfterLeavingBoot)
+        m_faults.silent = true;
+    if (!m_hasNewImage)
+        return;
+    ++m_newImageStarts;
+    m_version = m_newVersion;
+    for (size_t page = 0; page < m_pages.size() && page < m_newDefaults.size(); ++page)
+    {
+        m_pages[page].ram = m_newDefaults[page];
+        m_pages[page].flash = m_newDefaults[page];
+        m_stored[TABLE_A][page] = m_newDefaults[page];
+        m_stored[TABLE_B][page] = m_newDefaults[page];
+    }
+}
+
+void SimK7Ecu::dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out)
+{
+    const int stall = m_faults.dumpStallAfter;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (stall >= 0 && int(i) >= stall)
+        {
+            // The menu hangs in the middle of its dump.
+            m_faults.silent = true;
+            return;
+        }
+        append(out, lines[i] + "\r\n");
+    }
+}
+
 void SimK7Ecu::setStoredTable(Table table, size_t page, const std::vector<unsigned char>& bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -462,7 +512,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn", "mcd", "mct"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
                   pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
@@ -498,6 +548,11 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
         append(out, m_version + "\r\n");
     else if (text == "mci")
         append(out, SerialText);
+    else if (text == "mcd" || text == "mct")
+    {
+        if (m_hasDump)
+            dump(text == "mcd" ? m_dumpMcd : m_dumpMct, out);
+    }
     else if (text == "bye")
     {
         append(out, "bye\r\n");
@@ -546,8 +601,7 @@ void SimK7Ecu::processBoot(unsigned char byte, std::vector<unsigned char>& out)
     if (byte == 'E')
     {
         // Leaving the bootloader starts the firmware, which reads what follows.
-        m_command.clear();
-        m_mode = MEGATUNE;
+        leaveBootloader();
         return;
     }
     m_command.push_back(byte);
@@ -848,8 +902,7 @@ void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
             const std::vector<unsigned char> rest = m_bootloader->takeUnread();
             {
                 std::lock_guard<std::mutex> guard(m_lock);
-                m_command.clear();
-                m_mode = MEGATUNE;
+                leaveBootloader();
             }
             send(receive(rest.data(), rest.size()));
             return;

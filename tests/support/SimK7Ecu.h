@@ -55,6 +55,10 @@ public:
         std::atomic<int> dropWritePage{-1};
         std::atomic<int> dropWriteOffset{-1};
         std::atomic<int> dropWrites{0};
+        /// The configuration dump stops after this many of its lines and the menu falls silent (-1: none).
+        std::atomic<int> dumpStallAfter{-1};
+        /// After the bootloader's "E" the firmware does not start: the ECU answers nothing any more.
+        std::atomic<bool> silentAfterLeavingBoot{false};
     };
 
     /// The two stored configurations of the menu's table commands.
@@ -104,6 +108,15 @@ public:
         PAGE_LOADER_NONE    ///< the request is ignored: the menu stays and answers nothing
     };
     void setPageLoaderAnswer(PageLoaderAnswer answer) { m_pageLoaderAnswer = answer; }
+    /// After the bootloader's "E" the ECU runs a newly flashed image: it reports `version` and its pages
+    /// (working, flash and both stored tables) start again from `defaults`, one byte vector per page in
+    /// addPage order. Without this call leaving the bootloader changes neither.
+    void setNewImage(const std::string& version, const std::vector<std::vector<unsigned char>>& defaults);
+    /// The Man-mode configuration dump: the menu's "mcd" answers `mcd`, its "mct" answers `mct`, each
+    /// line followed by CR LF. Without this call both commands are ignored.
+    void setConfigDump(const std::vector<std::string>& mcd, const std::vector<std::string>& mct);
+    /// How many times the ECU started a newly flashed image.
+    int newImageStarts() const { return m_newImageStarts; }
 
     /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".
     static constexpr const char* SerialText = "v1.1_u482913";
@@ -166,6 +179,9 @@ private:
     void processMan(unsigned char byte, std::vector<unsigned char>& out);
     void processBoot(unsigned char byte, std::vector<unsigned char>& out);
     void processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out);
+    /// The firmware starts after the bootloader (m_lock held).
+    void leaveBootloader();
+    void dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out);
     void banner(std::vector<unsigned char>& out) const;
     void realtime(std::vector<unsigned char>& out);
     void pageTable(std::vector<unsigned char>& out);
@@ -225,6 +241,13 @@ private:
     Faults m_faults;
     SimBootloader* m_bootloader = nullptr;
     std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
+    bool m_hasNewImage = false;
+    std::string m_newVersion;
+    std::vector<std::vector<unsigned char>> m_newDefaults;
+    std::atomic<int> m_newImageStarts{0};
+    bool m_hasDump = false;
+    std::vector<std::string> m_dumpMcd;
+    std::vector<std::string> m_dumpMct;
     // Where the next realtime record stalls, as an index into the answer receive() builds (-1: none).
     long m_stallAt = -1;
     int m_stallMs = 0;

@@ -1,0 +1,136 @@
+// The configuration download director against the simulated k7 ECU's Man-mode dump over a pty: the
+// handlers bound to it see every line and then the end, once the file holds the whole dump; a dump that
+// stalls ends as a failure with no file left behind; a stopped download passes nothing on.
+#include "wizards/ConfigDownloadDirector.h"
+
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/LinkEvents.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+#include "tests/wizards/QuickTestSupport.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+class QuickCfgListener : public wxEvtHandler
+{
+public:
+    explicit QuickCfgListener(ConfigDownloadDirector& director)
+    {
+        director.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            e.Skip();
+            types.push_back(e.GetPacket().getType());
+        });
+        director.Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+            e.Skip();
+            failures.push_back(e.GetId());
+        });
+    }
+    bool ended() const
+    {
+        return !failures.empty() || (!types.empty() && types.back() == VezaTypesHelper::VEZA_TABLES_END);
+    }
+    std::vector<int> types, failures;
+};
+
+std::vector<std::string> quickDumpLines(const char* prefix, int count)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(std::string(prefix) + std::to_string(i) + "=0A 0B 0C");
+    return lines;
+}
+
+wxArrayString quickCfgFiles(const wxString& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, "*.quorcfg");
+    return files;
+}
+} // namespace
+
+TEST(QuickConfigDownloadDirector, TheWholeDumpIsSavedOrNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int stallAfter;
+    };
+    for (const Case& c : {Case{"complete dump", -1}, Case{"dump stalls after three lines", 3}})
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        SimK7Ecu ecu;
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MAN);
+        ecu.setConfigDump(quickDumpLines("d", 5), quickDumpLines("t", 4));
+        ecu.faults().dumpStallAfter = c.stallAfter;
+        ASSERT_TRUE(ecu.startPty());
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MAN);
+        device.m_deviceInfo.m_firmwareInfo.setSerialNumber("v1.1_u482913");
+        ConfigDownloadDirector director(nullptr, &device);
+        director.m_showMessages = false;
+        QuickCfgListener listener(director);
+
+        ASSERT_TRUE(director.saveDeviceConfig(false, false));
+        ASSERT_TRUE(runEventLoopUntil([&] { return listener.ended(); }, 60000));
+        const int lines = int(std::count(listener.types.begin(), listener.types.end(),
+                                         int(VezaTypesHelper::VEZA_CONFIG_LINE)));
+        if (c.stallAfter < 0)
+        {
+            EXPECT_TRUE(listener.failures.empty());
+            EXPECT_EQ(lines, 9);
+            ASSERT_TRUE(wxFileName::FileExists(director.m_fileName));
+            const std::string text = TempDir::read(director.m_fileName);
+            for (const std::string& line : quickDumpLines("d", 5))
+                EXPECT_NE(text.find(line), std::string::npos) << line;
+            for (const std::string& line : quickDumpLines("t", 4))
+                EXPECT_NE(text.find(line), std::string::npos) << line;
+            EXPECT_TRUE(wxFileName(director.m_fileName).GetFullName().StartsWith("v1.1_u482913"));
+        }
+        else
+        {
+            EXPECT_FALSE(listener.failures.empty());
+            EXPECT_EQ(lines, 3);
+            EXPECT_TRUE(quickCfgFiles(dir.path()).empty()) << "a partial configuration is never left behind";
+        }
+        EXPECT_FALSE(director.isRunning());
+        EXPECT_GT(device.resumes, 0);
+        device.idle();
+    }
+}
+
+TEST(QuickConfigDownloadDirector, NoDownloadWithoutAConnectedK7)
+{
+    class Recorder : public FirmwareUiPrompter
+    {
+    public:
+        void userLogMessage(const wxString& key) override { keys.push_back(key); }
+        std::vector<wxString> keys;
+    } prompter;
+    FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&prompter);
+    std::vector<wxString> boxes;
+    auto previousBoxes = ConfigDownloadDirector::SetNotifier(
+        [&](const wxString& text, const wxString&, long) { boxes.push_back(text); });
+    SimK7Ecu ecu;
+    ASSERT_TRUE(ecu.startPty());
+    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    device.m_deviceInfo.setDevice(ECUInfo::DEVICE_ZELTA);
+    ConfigDownloadDirector director(nullptr, &device);
+    EXPECT_FALSE(director.saveDeviceConfig(false, false));
+    EXPECT_EQ(prompter.keys, std::vector<wxString>({"ecu_not_found_1"}));
+    EXPECT_EQ(boxes, std::vector<wxString>({"ECU is not detected!"}));
+    director.m_showMessages = false;
+    EXPECT_FALSE(director.saveDeviceConfig(false, false));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ecu.bytesReceived(), 0);
+    ConfigDownloadDirector::SetNotifier(previousBoxes);
+    FirmwareUiPrompter::install(previous);
+}

@@ -1,0 +1,181 @@
+// The firmware director against the simulated k7 ECU over a pty: an upload is verified by itself, every
+// notice reaches the registered windows, and every way it can fail ends with a notice they can act on.
+#include "wizards/FirmwareDirector.h"
+
+#include "common/DeviceEvents.h"
+#include "common/LinkEvents.h"
+#include "firmware/config/FirmwareConfigItem.h"
+#include "tests/support/SimBootloader.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+#include "tests/wizards/QuickTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+/// A window registered with the director: every notice, in order.
+class QuickNoticeRecorder : public wxEvtHandler
+{
+public:
+    QuickNoticeRecorder()
+    {
+        Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) { uploads.push_back(e.GetId()); });
+        Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
+        Bind(wxEVT_FWUPLOADED, [this](FirmwareUploadedEvent&) { ++uploaded; });
+    }
+    bool ended() const
+    {
+        auto last = [](const std::vector<int>& ids, int a, int b) {
+            return !ids.empty() && (ids.back() == a || ids.back() == b);
+        };
+        return last(verifies, FirmwareVerifyEvent::SUCCEEDED, FirmwareVerifyEvent::FAILED) ||
+               last(verifies, FirmwareVerifyEvent::DISCONNECTED, FirmwareVerifyEvent::DISCONNECTED) ||
+               last(uploads, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, FirmwareUploadEvent::DISCONNECTED) ||
+               last(uploads, FirmwareUploadEvent::ERASING_PAGES_FAILED, FirmwareUploadEvent::ERASING_PAGES_FAILED);
+    }
+    std::vector<int> uploads, verifies;
+    int uploaded = 0;
+};
+
+struct QuickBoxes
+{
+    QuickBoxes()
+    {
+        previous = FirmwareDirector::SetNotifier(
+            [this](const wxString& text, const wxString& caption, long) { shown.push_back(caption + ": " + text); });
+    }
+    ~QuickBoxes() { FirmwareDirector::SetNotifier(previous); }
+    FirmwareDirector::Notifier previous;
+    std::vector<wxString> shown;
+};
+
+/// The items of an upload of the hex file at `path`.
+struct QuickItems
+{
+    explicit QuickItems(const wxString& path)
+    {
+        firmware.m_type = "firmware";
+        firmware.m_name = "Hex file";
+        firmware.m_value = path;
+        firmware.m_isFile = true;
+        items.Add(&firmware);
+    }
+    FirmwareConfigItem firmware;
+    FirmwareConfigItemArray items;
+};
+
+void quickStartEcu(SimK7Ecu& ecu, SimBootloader& boot)
+{
+    ecu.setBaudRate(115200);
+    ecu.setMode(SimK7Ecu::MEGATUNE);
+    ecu.setBootloader(&boot);
+    ASSERT_TRUE(ecu.startPty());
+}
+} // namespace
+
+TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
+{
+    for (bool skip : {false, true})
+    {
+        SCOPED_TRACE(skip ? "uploaded notice skipped" : "uploaded notice posted");
+        TempDir dir;
+        const std::vector<unsigned> pages = {4, 5, 9};
+        const wxString hex = dir.write("quor.hex", quickHexText(pages));
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        director.m_showDialogs = false;
+        director.m_skipUploadedEvent = skip;
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        ASSERT_FALSE(window.verifies.empty());
+        EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::SUCCEEDED) << director.getFailureReason();
+        ASSERT_FALSE(window.uploads.empty());
+        EXPECT_EQ(window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+        EXPECT_EQ(boot.writtenPages(), pages);
+        for (unsigned page : pages)
+            EXPECT_EQ(boot.page(page), quickPageBytes(page)) << "page " << page;
+        // The main window hears of the new firmware unless the caller asked otherwise, and only once.
+        EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
+        runEventLoopUntil([&] { return parent.uploaded > 0; }, skip ? 200 : 20000);
+        EXPECT_EQ(parent.uploaded, skip ? 0 : 1);
+        EXPECT_FALSE(director.m_skipUploadedEvent);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(director.getFailureReason().empty());
+        ASSERT_TRUE(device.idle());
+    }
+}
+
+TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
+{
+    struct Case
+    {
+        const char* name;
+        bool missingFile;
+        int disconnectAfterPages;
+        int expectedUpload;
+        const char* reason;
+        bool bootMode;
+    };
+    const Case cases[] = {
+        {"missing hex file", true, -1, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "File not found!", false},
+        {"cable pulled mid-upload", false, 2, FirmwareUploadEvent::DISCONNECTED, "Device disconnected.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString hex = c.missingFile ? dir.path() + "/absent/quor.hex"
+                                           : dir.write("quor.hex", quickHexText({4, 5, 6, 7, 8}));
+        SimBootloader::Options options;
+        options.disconnectAfterPages = c.disconnectAfterPages;
+        SimBootloader boot(options);
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        // The link's failures reach the director as the main window's dispatcher hands them on.
+        wxEvtHandler link;
+        FirmwareDirector* target = nullptr;
+        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
+            if (target)
+                target->onCommunicationEvent(e);
+        });
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        target = &director;
+        director.m_showDialogs = false;
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        EXPECT_EQ(window.uploads.back(), c.expectedUpload);
+        EXPECT_TRUE(std::find(window.uploads.begin(), window.uploads.end(),
+                              int(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)) == window.uploads.end());
+        EXPECT_TRUE(window.verifies.empty());
+        EXPECT_TRUE(director.getFailureReason().Contains(c.reason)) << director.getFailureReason();
+        EXPECT_EQ(director.isLeftInBootMode(), c.bootMode);
+        EXPECT_EQ(parent.uploaded, 0);
+        // Detection starts again so the device is looked for anew.
+        EXPECT_GT(device.resumes, 0);
+        ASSERT_FALSE(boxes.shown.empty());
+        if (c.missingFile)
+        {
+            // The device never heard a byte: it runs its old firmware.
+            EXPECT_TRUE(boxes.shown.front().StartsWith("Upload Firmware: File not found!"));
+            EXPECT_EQ(ecu.bytesReceived(), 0);
+            EXPECT_TRUE(boot.writtenPages().empty());
+        }
+        else
+            EXPECT_TRUE(boxes.shown.front().StartsWith("Communication Error")) << boxes.shown.front();
+        device.idle();
+    }
+}

@@ -1,0 +1,186 @@
+#include "wizards/ConfigDownloadDirector.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/ConfigDownloader.h"
+#include "comm/device/boot/FirmwareVerifyController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "data/RawLogHelper.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+
+#include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
+
+wxDEFINE_EVENT(QUOR_CONFIG_DOWNLOADED, wxCommandEvent);
+
+namespace {
+ConfigDownloadDirector::Notifier& cfgDirectorNotifier()
+{
+    static ConfigDownloadDirector::Notifier notifier;
+    return notifier;
+}
+ConfigDownloadDirector::FolderChooser& cfgDirectorFolderChooser()
+{
+    static ConfigDownloadDirector::FolderChooser chooser;
+    return chooser;
+}
+} // namespace
+
+ConfigDownloadDirector::ConfigDownloadDirector(wxEvtHandler* window, QuorDeviceControllerBase* controller)
+    : m_window(window), m_controller(controller)
+{
+    m_relay.Bind(wxEVT_INPUT, &ConfigDownloadDirector::onControllerInput, this);
+    m_relay.Bind(wxEVT_COMMUNICATION, &ConfigDownloadDirector::onControllerCommunication, this);
+}
+
+ConfigDownloadDirector::~ConfigDownloadDirector()
+{
+    if (m_running)
+        stopDownload();
+}
+
+ConfigDownloadDirector::Notifier ConfigDownloadDirector::SetNotifier(Notifier notifier)
+{
+    Notifier previous = cfgDirectorNotifier();
+    cfgDirectorNotifier() = std::move(notifier);
+    return previous;
+}
+
+ConfigDownloadDirector::FolderChooser ConfigDownloadDirector::SetFolderChooser(FolderChooser chooser)
+{
+    FolderChooser previous = cfgDirectorFolderChooser();
+    cfgDirectorFolderChooser() = std::move(chooser);
+    return previous;
+}
+
+void ConfigDownloadDirector::notify(const wxString& text, const wxString& caption, long style)
+{
+    if (cfgDirectorNotifier())
+        cfgDirectorNotifier()(text, caption, style);
+    else
+        wxMessageBox(text, caption, style);
+}
+
+bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProgress)
+{
+    if (m_running)
+        return false;
+    if (!m_controller || !m_controller->isConnected() || !m_controller->isK7())
+    {
+        FirmwareUiPrompter::get().userLogMessage("ecu_not_found_1");
+        if (m_showMessages)
+            notify("ECU is not detected!", "Error", wxOK | wxICON_ERROR);
+        return false;
+    }
+    wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
+    if (showFileDialog)
+    {
+        wxString chosen;
+        if (cfgDirectorFolderChooser())
+            chosen = cfgDirectorFolderChooser()(folder);
+        else
+        {
+            wxDirDialog dialog(nullptr, "Choose a folder for the configuration", folder);
+            if (dialog.ShowModal() == wxID_OK)
+                chosen = dialog.GetPath();
+        }
+        if (chosen.empty())
+            return false;
+        folder = chosen + DirHelper::Separ();
+    }
+    wxString serial = m_controller->getFirmwareInfo().getSerialNumber();
+    serial.Trim(true).Trim(false);
+    if (serial.empty())
+        serial = "UNKNOWN";
+    // A serial number never names another folder.
+    serial.Replace("/", "_");
+    serial.Replace("\\", "_");
+    m_fileName = DirHelper::CreateNewFileName(serial + ".quorcfg", folder, true, true);
+    m_saver = std::make_unique<ConfigSaver2>();
+    m_saver->m_showProgress = showProgress;
+    m_saver->init(m_fileName, RawLogHelper::getQuorCfgHeader(m_controller->getFirmwareInfo()));
+    m_download = std::make_unique<ConfigDownloadController>(m_controller, &m_relay);
+    m_running = true;
+    m_download->start();
+    return true;
+}
+
+void ConfigDownloadDirector::stopDownload()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_controller->abortClient();
+    if (m_saver)
+        m_saver->close();
+    m_saver.reset();
+    m_controller->resume(0);
+}
+
+void ConfigDownloadDirector::onControllerInput(InputEvent& event)
+{
+    if (!m_running || !m_saver)
+        return;
+    const int type = event.GetPacket().getType();
+    m_saver->onInputEvent(event);
+    if (type != VezaTypesHelper::VEZA_TABLES_END)
+    {
+        ProcessEvent(event);
+        return;
+    }
+    m_running = false;
+    const bool written = m_saver->close();
+    if (!written)
+    {
+        Logger::log(LOG_MESSAGE, "configuration download: " + m_saver->getError());
+        m_running = true;
+        failDownload(CommunicationEvent::COMMUNICATION_ERROR);
+        return;
+    }
+    m_saver.reset();
+    m_controller->resume(0);
+    if (m_showMessages)
+        notify("Config download completed successfully!\n" + m_fileName, "Information",
+               wxOK | wxICON_INFORMATION);
+    ProcessEvent(event);
+    if (m_window)
+    {
+        wxCommandEvent done(QUOR_CONFIG_DOWNLOADED, 0);
+        done.SetString(m_fileName);
+        m_window->AddPendingEvent(done);
+    }
+}
+
+void ConfigDownloadDirector::onControllerCommunication(CommunicationEvent& event)
+{
+    failDownload(event.GetId());
+}
+
+void ConfigDownloadDirector::onCommunicationEvent(CommunicationEvent& event)
+{
+    event.Skip();
+    failDownload(event.GetId());
+}
+
+void ConfigDownloadDirector::failDownload(int code)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_controller->abortClient();
+    if (m_saver)
+    {
+        m_saver->close();
+        m_saver->deleteFile();
+    }
+    m_saver.reset();
+    m_controller->resume(0);
+    if (m_showMessages)
+        notify("Config download failed!", "Error", wxOK | wxICON_ERROR);
+    CommunicationEvent failed(code);
+    failed.SetEventObject(this);
+    ProcessEvent(failed);
+}

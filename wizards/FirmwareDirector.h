@@ -1,0 +1,86 @@
+// FirmwareDirector: runs a firmware upload (followed by its verification), or a patch check, on the
+// connected device through the verify controller, and hands every notice on to the windows registered in
+// its container. Whatever way an operation ends, the registered windows hear the end: a lost link is a
+// DISCONNECTED notice, any other failure a FAILED one whose reason getFailureReason() tells.
+#pragma once
+
+#include "common/EventHandlerContainer.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+
+class CommunicationEvent;
+class FirmwareConfigItemArray;
+class FirmwareData;
+class FirmwareUploadEvent;
+class FirmwareVerifyController;
+class FirmwareVerifyEvent;
+class QuorDeviceControllerBase;
+
+class FirmwareDirector : public wxEvtHandler, public EventHandlerContainer
+{
+public:
+    enum Operation
+    {
+        OP_NONE = 0,
+        OP_UPLOAD,
+        OP_VERIFY,
+        OP_PATCH_CHECK
+    };
+    /// How long the link's worker may take to finish the upload's client before the verification starts.
+    static constexpr int WorkerEndBoundMs = 20000;
+
+    /// Shows a message box (text, caption, wx icon style); replaceable so no box blocks a test.
+    using Notifier = std::function<void(const wxString& text, const wxString& caption, long style)>;
+
+    /// `parent` receives the FirmwareUploadedEvent after a verified upload; neither pointer is owned.
+    FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller);
+    ~FirmwareDirector() override;
+
+    /// Reads the image and the patches of the items, uploads them and then verifies the flash.
+    void uploadFirmware(FirmwareConfigItemArray& items);
+    /// Finds which sensor patches the device's flash carries.
+    void checkFirmwarePatches();
+
+    /// The link's events (the owner hands them on); a link error ends a running operation.
+    void onCommunicationEvent(CommunicationEvent& event);
+
+    Operation getOperation() const { return m_operation; }
+    /// Why the last operation failed; empty after a success.
+    const wxString& getFailureReason() const { return m_failureReason; }
+    /// Whether the last failed operation left the device in its bootloader.
+    bool isLeftInBootMode() const { return m_leftInBootMode; }
+
+    static Notifier SetNotifier(Notifier notifier);
+
+    /// Shows the own result boxes ("Firmware verify"); the error boxes are always shown.
+    bool m_showDialogs = true;
+    /// Set: the next verified upload posts no FirmwareUploadedEvent (the flag clears itself then).
+    bool m_skipUploadedEvent = false;
+
+private:
+    void OnFirmwareUpload(FirmwareUploadEvent& event);
+    void OnFirmwareVerify(FirmwareVerifyEvent& event);
+    void OnCommunication(CommunicationEvent& event);
+    void OnWorkerTimer(wxTimerEvent& event);
+    /// Ends the operation with the reason; the registered windows get `notice` (a clone is sent).
+    void fail(const wxString& reason, wxEvent& notice);
+    /// The operation is over: detection starts again so the device is connected anew.
+    void finish();
+    static void notify(const wxString& text, const wxString& caption, long style);
+
+    wxEvtHandler* m_parent;
+    QuorDeviceControllerBase* m_controller;
+    std::unique_ptr<FirmwareVerifyController> m_verifyController;
+    std::unique_ptr<FirmwareData> m_image;
+    Operation m_operation = OP_NONE;
+    wxString m_failureReason;
+    bool m_leftInBootMode = false;
+    bool m_reachedBoot = false;
+    wxTimer m_workerTimer;
+    wxLongLong m_workerWaitStart;
+};

@@ -1,0 +1,162 @@
+#include "common/Descriptors.h"
+#include "common/DeviceEvents.h"
+#include "wizard/core/StateWizardBase.h"
+#include "wizards/FirmwareDirector.h"
+#include "wizards/quick/QFU_Steps.h"
+
+#include <wx/sizer.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(QFU_PatchFilesCheck, wxPanel);
+
+QFU_PatchFilesCheck::QFU_PatchFilesCheck() : StateWizardPageBase(nullptr, nullptr) {}
+
+QFU_PatchFilesCheck::QFU_PatchFilesCheck(wxWindow* parent, FirmwareDirector* director)
+    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareDirector(director)
+{
+    createGUI();
+}
+
+QFU_PatchFilesCheck::~QFU_PatchFilesCheck()
+{
+    if (m_connected)
+    {
+        DisconnectEvents();
+        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+    }
+}
+
+void QFU_PatchFilesCheck::createGUI()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Checking for firmware patches. Please wait..."), 0, wxALL, 3);
+    m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(250, 15), wxGA_HORIZONTAL);
+    sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
+    m_statusText = new wxStaticText(this, wxID_ANY, wxString());
+    sizer->Add(m_statusText, 0, wxEXPAND | wxALL, 5);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+}
+
+StateWizardPageDesc QFU_PatchFilesCheck::GetDesc() const
+{
+    return StateWizardPageDesc("Checking for firmware patches", "Fw patch check", 1);
+}
+
+StateWizardStepResult QFU_PatchFilesCheck::OnStepEnter(const StateWizardStepResult&)
+{
+    if (m_wizard)
+        m_wizard->EnableNext(false);
+    if (!m_firmwareDirector)
+    {
+        giveUp("No firmware director: patches unknown.");
+        return StateWizardStepResult(4, "patches unknown");
+    }
+    m_savedShowDialogs = m_firmwareDirector->m_showDialogs;
+    m_firmwareDirector->m_showDialogs = false;
+    ConnectEvents();
+    m_firmwareDirector->checkFirmwarePatches();
+    return StateWizardStepResult(2);
+}
+
+StateWizardStepResult QFU_PatchFilesCheck::OnStepLeave()
+{
+    return StateWizardStepResult(3);
+}
+
+void QFU_PatchFilesCheck::ConnectEvents()
+{
+    m_firmwareDirector->AddEvtHandler(this);
+    Bind(wxEVT_FIRMWARE_VERIFY, &QFU_PatchFilesCheck::OnFirmwareVerifyEvent, this, 0, 6);
+    m_connected = true;
+}
+
+void QFU_PatchFilesCheck::DisconnectEvents()
+{
+    Unbind(wxEVT_FIRMWARE_VERIFY, &QFU_PatchFilesCheck::OnFirmwareVerifyEvent, this, 0, 6);
+    m_firmwareDirector->RemoveEvtHandler(this);
+    m_connected = false;
+}
+
+wxString QFU_PatchFilesCheck::PatchLine(const wxString& name)
+{
+    PatchDesc patch;
+    if (!patch.ParseFileNameStr(name))
+        return wxString();
+    return wxString(patch.m_airFactor ? "Air Patch: " : "Coolant Patch: ") +
+           wxString::FromUTF8(patch.m_celsius ? "C\xC2\xB0" : "F\xC2\xB0") + ", " + patch.m_kind + ", " +
+           "RRef = " + patch.m_rref + ", " + "ARef = " + patch.m_aref;
+}
+
+void QFU_PatchFilesCheck::giveUp(const wxString& text)
+{
+    if (m_connected)
+        DisconnectEvents();
+    if (m_firmwareDirector)
+        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+    m_statusText->SetLabel(text);
+    Layout();
+    if (m_wizard)
+        m_wizard->EnableNext(true);
+    m_done = true;
+    SetState(4);
+    // The patches stay unknown; the step is not a failure, the user's own choice of patches counts.
+    EndStep(StateWizardStepResult(4, "patches unknown\n" + text));
+}
+
+void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
+{
+    if (m_done)
+        return;
+    const wxString text = event.GetMessage();
+    if (!text.empty())
+        m_patchNames.insert(text);
+    const unsigned total = unsigned(event.GetPageCount());
+    switch (event.GetId())
+    {
+    case FirmwareVerifyEvent::PAGE_VERIFIED:
+    case FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED:
+        if (total > 0)
+            m_gauge->SetValue(int(unsigned(event.GetPageIndex()) * 100u / total));
+        break;
+    case FirmwareVerifyEvent::FAILED:
+        giveUp("Timeout. Could not obtain patches.");
+        break;
+    case FirmwareVerifyEvent::DISCONNECTED:
+        giveUp("Device disconnected. Could not obtain patches.");
+        break;
+    case FirmwareVerifyEvent::SUCCEEDED: {
+        DisconnectEvents();
+        m_done = true;
+        m_gauge->SetValue(100);
+        wxString message;
+        wxVariantHash values;
+        if (m_patchNames.empty())
+            message = "Firmware is not patched";
+        else
+        {
+            wxArrayString found;
+            for (const wxString& name : m_patchNames)
+            {
+                const wxString line = PatchLine(name);
+                if (line.empty())
+                    continue;
+                found.Add(name);
+                message += line + "\n";
+            }
+            if (!message.empty())
+                message.RemoveLast();
+            values["foundPatches"] = found;
+        }
+        if (m_wizard)
+            m_wizard->EnableNext(true);
+        m_statusText->SetLabel(message);
+        Layout();
+        GetSizer()->SetSizeHints(this);
+        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+        EndStep(StateWizardStepResult(3, message, false, values));
+        break;
+    }
+    default:
+        break;
+    }
+}
