@@ -6,52 +6,59 @@
 #include <map>
 
 namespace {
-std::map<wxString, LaterWindows::Creator>& creators()
-{
-    static std::map<wxString, LaterWindows::Creator> all;
-    return all;
-}
-std::map<wxString, LaterWindows::WindowCreator>& windowCreators()
+/// One registry for both kinds of window: those opened for a command id and those given arguments.
+std::map<wxString, LaterWindows::WindowCreator>& laterWindowCreators()
 {
     static std::map<wxString, LaterWindows::WindowCreator> all;
     return all;
 }
+const char* const kCommandIdArg = "id";
 } // namespace
 
 void LaterWindows::RegisterWindow(const wxString& name, WindowCreator creator)
 {
-    windowCreators()[name] = std::move(creator);
+    if (creator)
+        laterWindowCreators()[name] = std::move(creator);
+    else
+        laterWindowCreators().erase(name);
 }
 
 bool LaterWindows::OpenWindow(const wxString& name, wxWindow* parent, const wxVariantHash& args)
 {
-    auto found = windowCreators().find(name);
-    return found != windowCreators().end() && found->second && found->second(parent, args);
+    auto found = laterWindowCreators().find(name);
+    return found != laterWindowCreators().end() && found->second(parent, args);
 }
 
 void LaterWindows::Register(const wxString& name, Creator creator)
 {
-    creators()[name] = std::move(creator);
+    if (!creator)
+    {
+        Unregister(name);
+        return;
+    }
+    RegisterWindow(name, [creator = std::move(creator)](wxWindow* parent, const wxVariantHash& args) {
+        auto id = args.find(kCommandIdArg);
+        creator(parent, id == args.end() ? wxID_ANY : int(id->second.GetLong()));
+        return true;
+    });
 }
 
 void LaterWindows::Unregister(const wxString& name)
 {
-    creators().erase(name);
+    laterWindowCreators().erase(name);
 }
 
 bool LaterWindows::IsRegistered(const wxString& name)
 {
-    return creators().count(name) != 0;
+    return laterWindowCreators().count(name) != 0;
 }
 
 bool LaterWindows::Open(const wxString& name, wxWindow* parent, int id)
 {
-    auto found = creators().find(name);
-    if (found != creators().end() && found->second)
-    {
-        found->second(parent, id);
+    wxVariantHash args;
+    args[kCommandIdArg] = long(id);
+    if (OpenWindow(name, parent, args))
         return true;
-    }
     ErrorPresenter::get().userLog(UL_INFO, LaterText(name));
     return false;
 }

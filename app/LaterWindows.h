@@ -1,7 +1,7 @@
 // The windows of the main window's commands that belong to parts of the program not in this build (SD card,
 // trigger logger, statistics, Modbus consoles, calibration panels, ...). Each is opened through a creator
-// registered under its name; while none is registered, the command opens nothing and the user log says
-// that the window comes with a later version.
+// registered under its name in one registry, whether it is opened for a command id or with arguments;
+// while none is registered, the command opens nothing and the user log says that the window comes later.
 #pragma once
 
 #include "common/wxVariantHash.h"
@@ -20,14 +20,17 @@ public:
     /// Opens the window for the command `id` with `parent` as parent.
     using Creator = std::function<void(wxWindow* parent, int id)>;
 
+    /// Registers a window opened for a command id (it finds the id under "id" when opened with arguments).
     static void Register(const wxString& name, Creator creator);
     static void Unregister(const wxString& name);
     static bool IsRegistered(const wxString& name);
 
-    /// Runs the creator of `name`; without one writes the user-log line and returns false.
+    /// Runs the creator of `name` with the command id; without one writes the user-log line and returns
+    /// false.
     static bool Open(const wxString& name, wxWindow* parent, int id);
     /// Opens a window that takes arguments (input files, ...); false when it could not.
     using WindowCreator = std::function<bool(wxWindow* parent, const wxVariantHash& args)>;
+    /// Registers (an empty creator: removes) a window opened with arguments.
     static void RegisterWindow(const wxString& name, WindowCreator creator);
     /// Runs the window creator of `name`; false, writing nothing, when none is registered.
     static bool OpenWindow(const wxString& name, wxWindow* parent, const wxVariantHash& args);

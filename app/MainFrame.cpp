@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
 #include "app/AppRules.h"
+#include "app/ConfigBackup.h"
+#include "app/DialogValidator.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
 #include "app/MainFrameIds.h"
@@ -11,11 +13,13 @@
 #include "app/QuorDeskInfo.h"
 #include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
+#include "app/SDCardDirectorIF.h"
 #include "app/WindowReg.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/MulticastManager.h"
 #include "common/DirHelper.h"
+#include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
@@ -28,6 +32,9 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "dialogs/UserDialogManager.h"
+#include "dialogs/core/DialogsLayoutManager.h"
+#include "dialogs/core/UserDialogFrameBase.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
@@ -102,9 +109,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         m_statusBar->SetStatus(first, true);
     SetStatusBar(m_statusBar);
 
-    // The stored serial port is checked with the device events. The error-report store itself comes with
-    // the error reports; its folder is made now, readable by the user alone: the reports carry
-    // configurations and system details.
+    checkCommPort();
+
+    // The error-report store itself comes with the error reports; its folder is made now, readable by the
+    // user alone: the reports carry configurations and system details.
     const wxString reports = ErrorReportsDir();
     if (!wxFileName::DirExists(reports) && !wxFileName::Mkdir(reports, 0700, wxPATH_MKDIR_FULL))
         Logger::log(LOG_ERROR, "MainFrame: cannot create " + reports);
@@ -195,8 +203,20 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
-    // The widget factories, the data-defined menus and dialogs and their refresher come with the
-    // description-defined windows.
+    // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
+    // ECU link, only while it is up and the engine stands.
+    m_dialogLayouts = new DialogsLayoutManager;
+    m_dialogLayouts->OpenDB();
+    m_configValidator = DialogValidator::create();
+    m_userDialogManager =
+        new UserDialogManager(this, MTConfigHelper::getMTConfigData(), m_stDataMgr, m_rtDataMgr, nullptr,
+                              GaugeDescHelper::GetGDMgr(), m_dialogLayouts, m_configValidator);
+    m_userDialogManager->setCommandLink(
+        m_controller->getECUController(),
+        [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
+        [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
+    QuorContextHelper::setObject("UserDialogBase", m_userDialogManager);
+    Bind(RefreshUserMenuEvent, &MainFrame::OnRefreshUserMenu, this);
 
     m_taskBarIcon = QuorTaskBarIcon::create(this).release();
     if (m_taskBarIcon)
@@ -221,8 +241,14 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
 
-    // The configuration switch watcher, the transfer directors, the drop target, the data-file check, the
-    // configuration backups and the release and report checks come with their subsystems.
+    m_configBackup = new ConfigBackup(
+        [this]() -> const FirmwareInfo* { return m_controller ? m_controller->getFirmwareInfo() : nullptr; },
+        m_stDataMgr);
+    if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
+        facade->setBurnListener(m_configBackup);
+
+    // The configuration switch watcher, the transfer directors, the drop target, the data-file check and
+    // the release and report checks come with their subsystems.
 
     BindMenuCommands();
     BindDeviceEvents();
@@ -250,6 +276,27 @@ MainFrame::~MainFrame()
                 delete tab;
             }
     }
+    // The dialog frames save their places into the layout store as they go, so they go first.
+    const wxWindowList frames = GetChildren();
+    for (wxWindow* child : frames)
+        if (dynamic_cast<UserDialogFrameBase*>(child))
+        {
+            wxPendingDelete.DeleteObject(child);
+            delete child;
+        }
+    if (QuorContextHelper::getContext() &&
+        QuorContextHelper::getObject("UserDialogBase") == m_userDialogManager)
+        QuorContextHelper::removeObject("UserDialogBase");
+    delete m_userDialogManager;
+    m_userDialogManager = nullptr;
+    DialogValidator::destroy(m_configValidator);
+    delete m_dialogLayouts;
+    if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
+        facade->setBurnListener(nullptr);
+    delete m_configBackup;
+    m_configBackup = nullptr;
+    delete m_sdCardDirector;
+    m_sdCardDirector = nullptr;
     // The group manager saves its open groups while the description and the log history still exist,
     // and takes itself off the window's handler chain.
     if (QuorContextHelper::getContext() &&

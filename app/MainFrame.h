@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class ConfigSwitchState;
 class FirmwareConfigManager;
@@ -75,6 +76,7 @@ public:
     void createOrUpdateToolsMenu();
     /// Bit 1 rebuilds "Recent Log files", bit 2 "Recent Config files".
     void CreateRecentFilesMenu(unsigned char which);
+    /// Fills "Recent ECUs" from the database, numbered from 1; each slot keeps its command id.
     void CreateRecentECUsMenu();
     /// The Tools-menu state the controller's link gives now (all false without a controller).
     struct ToolsMenuState CurrentToolsState();
@@ -86,6 +88,11 @@ public:
     wxMenu* GetRecentConfigsMenu() const { return m_recentConfigsMenu; }
     wxMenu* GetRecentECUsMenu() const { return m_recentECUsMenu; }
     class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager; }
+    /// The manager of the description's menus and the dialogs they open.
+    class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager; }
+    class ConfigBackup* GetConfigBackup() const { return m_configBackup; }
+    /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
+    class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector; }
     class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher; }
     class bcStatusBar* GetQuorStatusBar() const { return m_statusBar; }
     class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo; }
@@ -110,6 +117,9 @@ public:
     void clearStatusBar();
     /// Selects the log folder of the connected ECU, asking for a name when the ECU is new.
     void refreshLogDir();
+    /// Makes the ECU and GPS ports from the settings; without an ECU port the user is sent to the serial
+    /// settings.
+    void checkCommPort();
     /// Warns when the connected firmware was built after this program.
     void CompareFWCompTimeAndQDTime();
     /// Counts realtime packets, CRC errors and time-outs and shows the update rate.
@@ -218,6 +228,8 @@ private:
     /// Runs one closing step; what it throws is logged and the close goes on.
     void RunCloseStep(const char* step, const std::function<void()>& call);
     void OnGeneralEvent(class GeneralEvent& event);
+    /// A configuration combo box of a data-defined dialog changed: the menus' conditions are read again.
+    void OnRefreshUserMenu(wxCommandEvent& event);
 
     // ---- Opening, saving and uploading logs, configurations and firmware ----
     void BindFileCommands();
@@ -282,7 +294,6 @@ private:
     void OnAddECUDir(wxCommandEvent& event);
     void OnRecentECU(wxCommandEvent& event);
     void OnSetDefWorkingDir(wxCommandEvent& event);
-    void RefreshRecentEcus();
     void OnFullScreenMenu(wxCommandEvent& event);
     void OnResetLayout(wxCommandEvent& event);
     void OnResetToolBars(wxCommandEvent& event);
@@ -328,6 +339,16 @@ private:
     class RTDataMgrBase* m_rtDataMgr = nullptr;
     class STDataMgrBase* m_stDataMgr = nullptr;
     class GaugeGroupManagerSQL* m_gaugeGroupManager = nullptr;
+    class UserDialogManager* m_userDialogManager = nullptr;
+    /// Where the data-defined dialogs were placed ("dialogLayout.db") and the rules their fields are
+    /// checked against; both outlive every dialog frame.
+    class DialogsLayoutManager* m_dialogLayouts = nullptr;
+    class ConfigValidatorBase* m_configValidator = nullptr;
+    /// The start-up copy of the configuration and one after every burn.
+    class ConfigBackup* m_configBackup = nullptr;
+    class SDCardDirectorIF* m_sdCardDirector = nullptr;
+    /// The recent-ECU entry ids this window handles: each is bound once, however often the list is filled.
+    std::set<int> m_recentEcuIds;
     class QuorTaskBarIcon* m_taskBarIcon = nullptr;
     class WindowReg* m_windowReg = nullptr;
     wxMenu* m_inputMenu = nullptr;

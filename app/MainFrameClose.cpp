@@ -7,27 +7,28 @@
 #include "app/AppRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/MainFrameIds.h"
-#include "app/QuorTaskBarIcon.h"
-#include "app/WindowReg.h"
 #include "app/KeyText.h"
+#include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
+#include "app/WindowReg.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
-#include "firmware/id/ECUInfo.h"
-#include "config/QDPreferences.h"
-#include "data/RTDataMgr.h"
-#include "data/STDataMgr.h"
-#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
+#include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "dialogs/UserDialogManager.h"
+#include "firmware/id/ECUInfo.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
@@ -234,6 +235,10 @@ void MainFrame::OnClose(wxCloseEvent& event)
     RunCloseStep("saveAllGroup", [this] {
         if (m_gaugeGroupManager)
             m_gaugeGroupManager->saveAllGroup(wxString());
+    });
+    RunCloseStep("closeAllDialog", [this] {
+        if (m_userDialogManager)
+            m_userDialogManager->closeAllDialog();
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     RunCloseStep("unregisterViewers", [this] {

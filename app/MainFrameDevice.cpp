@@ -5,9 +5,11 @@
 // device events run in the middle of its work. What needs the user runs right after the handler returned
 // (CallAfter).
 
+#include "app/ConfigBackup.h"
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
@@ -16,6 +18,7 @@
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Descriptors.h"
@@ -27,6 +30,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
 #include "config/QDPreferences.h"
+#include "config/SerialConfig.h"
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
 #include "parsers/MTConfigData.h"
@@ -291,7 +295,8 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     RefreshStateFields(" Online: " + LogDirManager::selectedECU());
     if (m_controller)
         m_controller->enableRealtime();
-    // The start-up configuration backup comes with the projects and backups.
+    if (m_configBackup && m_controller && m_controller->isECUOnline() && !m_controller->isBootMode())
+        m_configBackup->createBackup(true);
     if (m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 && m_wasDisconnected &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
         validateConfig();
@@ -502,6 +507,20 @@ void MainFrame::OnGUICommand(QuorGUICommandEvent& event)
     default:
         break;
     }
+}
+
+void MainFrame::checkCommPort()
+{
+    SerialHelper::getECUComm();
+    SerialHelper::getGPSComm();
+    const SerialConfig* ecu = SerialHelper::getECUConfig();
+    if (!ecu || ecu->getPortName().empty())
+    {
+        // Only the program log: the framework's error log would put up a box of its own.
+        Logger::log(LOG_ERROR, "Serial Port has not been set \n");
+        LaterWindows::Open("Serial port settings", this, wxID_ANY);
+    }
+    Logger::log(LOG_MESSAGE, "MainFrame::checkCommPort()");
 }
 
 // ---- firmware build date ------------------------------------------------------------------------

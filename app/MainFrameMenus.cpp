@@ -190,22 +190,21 @@ void MainFrame::CreateRecentECUsMenu()
 {
     if (!m_recentECUsMenu)
         return;
-    for (int i = 0; i < 10; ++i)
+    while (m_recentECUsMenu->GetMenuItemCount() > 0)
+        m_recentECUsMenu->Destroy(m_recentECUsMenu->FindItemByPosition(0));
+    const wxArrayString ecus = LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
+    for (size_t i = 0; i < ecus.size() && i < size_t(LogDirManager::RECENT_ECU_COUNT); ++i)
     {
-        const int id = LogDirManager::GetRecentECU(i).menuId;
-        if (id > 0 && m_recentECUsMenu->FindItem(id))
-            m_recentECUsMenu->Destroy(id);
-    }
-    const wxArrayString ecus = LogDirManager::GetRecentECUs(10);
-    for (size_t i = 0; i < ecus.size() && i < 10; ++i)
-    {
-        const int id = wxNewId();
-        m_recentECUsMenu->Append(id, MainMenus::RecentECULabel(static_cast<int>(i), ecus[i]), ecus[i]);
-        RecentECUs record;
-        record.ecu = ecus[i];
-        record.menuId = id;
-        LogDirManager::SetRecentECU(static_cast<int>(i), record);
-        Bind(wxEVT_MENU, &MainFrame::OnRecentECU, this, id);
+        // A slot keeps its id from fill to fill, and the id is bound once: a choice runs its handler once.
+        RecentECUs slot = LogDirManager::GetRecentECU(static_cast<int>(i));
+        if (slot.menuId <= 0)
+            slot.menuId = wxNewId();
+        if (m_recentEcuIds.insert(slot.menuId).second)
+            Bind(wxEVT_MENU, &MainFrame::OnRecentECU, this, slot.menuId);
+        slot.ecu = ecus[i];
+        LogDirManager::SetRecentECU(static_cast<int>(i), slot);
+        m_recentECUsMenu->Append(slot.menuId, MainMenus::RecentECULabel(static_cast<int>(i), ecus[i]),
+                                 ecus[i]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "app/SDCardDirectorIF.h"
 #include "app/ToolBarTools.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -16,6 +17,7 @@
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "dialogs/UserDialogManager.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
@@ -73,9 +75,15 @@ void MainFrame::SendAllObjectsToTools()
     m_layoutHandler->SendObject(TBN_CONFIG_MODEL, model, "");
     m_layoutHandler->SendObject(TBN_FIRMWARE_INFO, m_controller->getFirmwareInfo(), "");
     m_layoutHandler->SendObject(TBN_CONFIG_DATA_MANAGER, m_stDataMgr, "");
-    // The data-defined dialog manager (need 23) comes with those dialogs.
+    m_layoutHandler->SendObject(TBN_USER_DIALOGS, m_userDialogManager, "");
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
     m_layoutHandler->SendObject(TBN_MAIN_FRAME, this, "");
+}
+
+void MainFrame::OnRefreshUserMenu(wxCommandEvent&)
+{
+    if (m_userDialogManager)
+        m_userDialogManager->refreshMenu(GetMenuBar());
 }
 
 void MainFrame::RegenerateMenus()
@@ -133,7 +141,16 @@ void MainFrame::RebuildGUI()
     const bool changed = BeginRebuild(device);
     if (changed)
         LoadDeviceGauges(device);
-    // The data-defined menus and dialogs come with those dialogs.
+    // The open dialogs were built on the previous description: they close now and reopen on the new one
+    // once the groups are back.
+    if (m_userDialogManager)
+    {
+        wxMenuBar* bar = GetMenuBar();
+        m_userDialogManager->closeAllDialog();
+        m_userDialogManager->removeMenu(bar);
+        m_userDialogManager->createMenu(bar, -1);
+        m_userDialogManager->refreshMenu(bar);
+    }
     setStatusBarFieldText(SB_FIELD_CONFIG, wxString());
     if (m_controllerReady)
     {
@@ -170,6 +187,8 @@ void MainFrame::RebuildGUI()
                     UserDataLoader::loadToModel(description->m_userData, description->getSymbolMgr(), model);
     if (!m_bGaugesStartup && !changed && GroupsReady())
         m_gaugeGroupManager->restoreGroups();
+    if (m_userDialogManager)
+        m_userDialogManager->restoreDialogs();
     m_bGaugesStartup = false;
     // The configuration prompts after a firmware upload come with the firmware upload windows; the flag
     // is cleared so that the next rebuild does not take this one's upload for its own, and the rest of
@@ -190,6 +209,8 @@ void MainFrame::RebuildGUI()
             player->Reset();
         }
     RegenerateMenus();
+    delete m_sdCardDirector;
+    m_sdCardDirector = SDCardDirectorIF::Create(this, m_controller->getDeviceController()).release();
 }
 
 void MainFrame::BuildAimGui()
@@ -202,6 +223,12 @@ void MainFrame::BuildAimGui()
     {
         m_prevDevice = device;
         LoadDeviceGauges(device);
+        // The dash has no description menus: the open dialogs close and the menus go.
+        if (m_userDialogManager)
+        {
+            m_userDialogManager->closeAllDialog();
+            m_userDialogManager->removeMenu(GetMenuBar());
+        }
         m_layoutHandler->SendEvent(TBN_GPS_STATE, m_controller->getGPSState());
         m_layoutHandler->SendEvent(TBN_GPS_ONLINE, m_controller->isGPSOnline() ? 1 : 0);
         SendAllObjectsToTools();

@@ -10,6 +10,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
+#include "app/SDCardDirectorIF.h"
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
@@ -185,7 +186,7 @@ void MainFrame::SelectEcuEntry(const wxString& entry)
     const wxString folder = DirHelper::GetPath(DH_WORKDIR_BASE, true) + LogDirManager::selectedECU();
     DirHelper::CheckDir(folder);
     DirHelper::SetPath(DH_WORKDIR, folder);
-    RefreshRecentEcus();
+    CreateRecentECUsMenu();
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(MENU_ID_CURRENT_ECU))
             bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
@@ -211,42 +212,14 @@ void MainFrame::OnRecentECU(wxCommandEvent& event)
     DirHelper::SetPath(DH_WORKDIR, folder);
     Logger::log(LOG_MESSAGE,
                 "MainFrame::OnRecentECU(): currlog dir: " + DirHelper::GetPath(DH_WORKDIR, true));
-    RefreshRecentEcus();
+    CreateRecentECUsMenu();
     if (bar->FindItem(MENU_ID_CURRENT_ECU))
         bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
 }
 
-void MainFrame::RefreshRecentEcus()
-{
-    // The submenu itself belongs to the File menu's builder; here its entries follow the database.
-    wxMenuBar* bar = GetMenuBar();
-    const int fileIndex = bar ? bar->FindMenu("File") : wxNOT_FOUND;
-    if (fileIndex == wxNOT_FOUND)
-        return;
-    wxMenu* file = bar->GetMenu(static_cast<size_t>(fileIndex));
-    const int itemId = file->FindItem("Recent ECUs");
-    wxMenuItem* item = itemId == wxNOT_FOUND ? nullptr : file->FindItem(itemId);
-    wxMenu* recent = item ? item->GetSubMenu() : nullptr;
-    if (!recent)
-        return;
-    while (recent->GetMenuItemCount() > 0)
-        recent->Destroy(recent->FindItemByPosition(0));
-    const wxArrayString ecus = LogDirManager::GetRecentECUs(LogDirManager::RECENT_ECU_COUNT);
-    for (size_t i = 0; i < ecus.size(); ++i)
-    {
-        RecentECUs slot = LogDirManager::GetRecentECU(static_cast<int>(i));
-        if (slot.menuId < 0)
-            slot.menuId = wxNewId();
-        slot.ecu = ecus[i];
-        LogDirManager::SetRecentECU(static_cast<int>(i), slot);
-        recent->Append(slot.menuId, wxString::Format("&%d  ", static_cast<int>(i) + 1) + ecus[i]);
-        Bind(wxEVT_MENU, &MainFrame::OnRecentECU, this, slot.menuId);
-    }
-}
-
 void MainFrame::EnableSelectECUMenus(bool enable)
 {
-    RefreshRecentEcus();
+    CreateRecentECUsMenu();
     wxMenuBar* bar = GetMenuBar();
     if (!bar)
         return;
@@ -477,7 +450,19 @@ void MainFrame::OnMMCLog(wxCommandEvent& event)
     {
         if (!m_controller || !m_controller->isK7Online())
             return;
-        LaterWindows::Open("SD Card log", this, id);
+        setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+        const bool logging = id == idMenuMMCLogStart || id == idMenuMMCLogStop || id == idMenuMMCLogErase;
+        if (!logging || !m_sdCardDirector)
+        {
+            LaterWindows::Open("SD Card log", this, id);
+            return;
+        }
+        if (id == idMenuMMCLogStart)
+            m_sdCardDirector->startLog();
+        else if (id == idMenuMMCLogStop)
+            m_sdCardDirector->stopLog();
+        else
+            m_sdCardDirector->erase();
         return;
     }
     if (!m_controller || m_controller->getFirmwareInfo()->getFirmwareVersionText().empty())

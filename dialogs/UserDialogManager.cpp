@@ -38,15 +38,23 @@ UserDialogManager::UserDialogManager(wxWindow* parent, MTConfigData* description
         m_parent->PushEventHandler(this);
     if (menuBar)
         createMenu(menuBar, menuPos);
-    m_menuBar = menuBar;
     Bind(wxEVT_TIMER, &UserDialogManager::OnTimer, this, m_timer.GetId());
 }
 
 UserDialogManager::~UserDialogManager()
 {
     m_timer.Stop();
+    // Removed by name: another handler may have been pushed on the chain after this one.
     if (m_parent)
-        m_parent->PopEventHandler(false);
+        m_parent->RemoveEventHandler(this);
+}
+
+void UserDialogManager::setCommandLink(CommandRequestBase* request, std::function<bool()> connected,
+                                       std::function<double()> rpm)
+{
+    m_request = request;
+    m_connected = std::move(connected);
+    m_rpm = std::move(rpm);
 }
 
 void UserDialogManager::createMenu(wxMenuBar* menuBar, int pos)
@@ -55,6 +63,8 @@ void UserDialogManager::createMenu(wxMenuBar* menuBar, int pos)
     m_dialogNameToMenuId.clear();
     m_menuIds.clear();
     m_conditionalEntries.clear();
+    // Stepping between dialogs reads the entries' states on the bar the menus were last built on.
+    m_menuBar = menuBar;
     if (!menuBar || !m_configData || !m_configData->m_userMenus)
         return;
     if (pos == -1)
@@ -205,7 +215,14 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
     auto* frame = new UserDialogFrame(m_parent, m_validator, this, m_layoutManager);
     m_lastFrame = frame;
     frame->setMarkedSymbols(m_markedSymbols);
-    UserDialogFrame::Sources sources{m_stDataMgr, m_rtDataMgr, m_configData, m_gaugeDescMgr, nullptr, {}, {}};
+    UserDialogFrame::Sources sources;
+    sources.stData = m_stDataMgr;
+    sources.rtData = m_rtDataMgr;
+    sources.description = m_configData;
+    sources.gauges = m_gaugeDescMgr;
+    sources.request = m_request;
+    sources.connected = m_connected;
+    sources.rpm = m_rpm;
     bool shown = true;
     if (auto* dialog = dynamic_cast<UserDialog*>(definition))
     {

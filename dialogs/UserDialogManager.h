@@ -9,10 +9,12 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+class CommandRequestBase;
 class ConfigValidatorBase;
 class DialogsLayoutManager;
 class GaugeDescManager;
@@ -30,8 +32,13 @@ public:
     UserDialogManager(wxWindow* parent, MTConfigData* description, STDataMgrBase* stData, RTDataMgrBase* rtData,
                       wxMenuBar* menuBar, GaugeDescManager* gauges, DialogsLayoutManager* layouts,
                       ConfigValidatorBase* validator, int menuPos = -1);
-    /// Pops itself from the parent's chain; open frames stay.
+    /// Takes itself off the parent's chain; open frames stay.
     ~UserDialogManager() override;
+
+    /// The link the frames' test commands go to, whether it is up, and the engine speed (negative when
+    /// unknown); without them the output channels panel refuses its testing mode.
+    void setCommandLink(CommandRequestBase* request, std::function<bool()> connected,
+                        std::function<double()> rpm);
 
     /// Puts the description's menus on the bar from `pos` (-1: 2), skipping a menu whose title is there.
     void createMenu(wxMenuBar* menuBar, int pos);
@@ -95,6 +102,9 @@ private:
     UserDialogFrame* m_lastFrame = nullptr;
     wxTimer m_timer;
     int m_pendingMenuId = 0;
+    CommandRequestBase* m_request = nullptr;
+    std::function<bool()> m_connected;
+    std::function<double()> m_rpm;
     /// The entries with a condition, in menu order, for refreshMenu.
     struct ConditionalEntry
     {

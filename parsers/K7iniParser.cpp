@@ -176,8 +176,11 @@ wxString K7iniParser::findIncludeFile(const wxString& name) const
     const wxString exact = m_priv->m_includeDir + name;
     if (wxFileName::FileExists(exact))
         return exact;
+    // Without an include folder there is nothing to search (a directory object on an empty name asserts).
+    if (m_priv->m_includeDir.empty() || !wxDir::Exists(m_priv->m_includeDir))
+        return wxString();
     wxDir dir(m_priv->m_includeDir);
-    if (!m_priv->m_includeDir.empty() && wxDir::Exists(m_priv->m_includeDir) && dir.IsOpened())
+    if (dir.IsOpened())
     {
         wxString found;
         for (bool more = dir.GetFirst(&found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;

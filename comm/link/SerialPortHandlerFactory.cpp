@@ -72,6 +72,11 @@ CommunicationBase* SerialHelper::getECUComm()
     return ecuPort<SerialPortHandlerSFile>("getECUComm");
 }
 
+SerialConfig* SerialHelper::getECUConfig()
+{
+    return s_ports->ecuConfig.get();
+}
+
 CommunicationBase* SerialHelper::getECUCommCTB()
 {
     return ecuPort<SerialPortHandlerCTB>("getECUCommCTB");

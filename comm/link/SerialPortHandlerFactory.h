@@ -26,6 +26,8 @@ public:
 
     /// The ECU port (a SerialPortHandlerSFile on the settings of group "/"), created on first use.
     static CommunicationBase* getECUComm();
+    /// The settings the ECU port was made from; null until the port exists.
+    static SerialConfig* getECUConfig();
     /// The same port when it exists; otherwise created as the second serial transport.
     static CommunicationBase* getECUCommCTB();
     /// The GPS port on the settings of group "/gps", created on first use.

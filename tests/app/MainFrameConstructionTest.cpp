@@ -1,14 +1,18 @@
 // What the main window's construction leaves behind: the registered controller, the order in which the
 // device events reach their handlers, the gauge groups on the window's handler chain, the status bar,
 // the menu bar and the View menu, the error-report folder and the smallest client area.
+#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/link/SerialPortHandlerFactory.h"
+#include "config/SerialConfig.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
+#include <wx/dir.h>
 #include <wx/menu.h>
 
 #include <memory>
@@ -160,3 +164,40 @@ TEST_F(MainFrameStart, MenuBarAndViewMenuStandInTheirOrder)
 }
 
 } // namespace
+
+namespace {
+
+/// What the program log holds so far (the program writes it into the logs folder of its root).
+wxString programLog(const TempDir& temp)
+{
+    wxArrayString logs;
+    wxDir::GetAllFiles(temp.file("logs"), &logs, "filelog-*.log");
+    return logs.empty() ? wxString() : wxString::FromUTF8(TempDir::read(logs.back()));
+}
+
+} // namespace
+
+TEST_F(MainFrameStart, AStoredPortMakesTheEcuPortAtStartWithoutSendingTheUserToTheSettings)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_NE(SerialHelper::getECUConfig(), nullptr);
+    EXPECT_EQ(SerialHelper::getECUConfig()->getPortName(), temp.file("none"));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return programLog(temp).Contains("MainFrame::checkCommPort()"); }, 20000));
+    const wxString log = programLog(temp);
+    EXPECT_FALSE(log.Contains("Serial Port has not been set")) << log;
+    EXPECT_FALSE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
+}
+
+TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings)
+{
+    ASSERT_NE(start(false), nullptr);
+    ASSERT_NE(SerialHelper::getECUConfig(), nullptr);
+    EXPECT_TRUE(SerialHelper::getECUConfig()->getPortName().empty());
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return programLog(temp).Contains("MainFrame::checkCommPort()"); }, 20000));
+    const wxString log = programLog(temp);
+    EXPECT_TRUE(log.Contains("Serial Port has not been set")) << log;
+    // The settings window is not in this build: the user is told where it would have opened.
+    EXPECT_TRUE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
+}

@@ -6,16 +6,19 @@
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/MainFrameIds.h"
 #include "app/QuorDeskInfo.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
-#include "app/MainFrameIds.h"
+#include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -60,7 +63,10 @@ protected:
             offered = choices;
             return chosen;
         };
-        services.differentConfig = [](wxWindow*) { return -1; };
+        services.differentConfig = [this](wxWindow*) {
+            ++differentAsked;
+            return differentAnswer;
+        };
         services.bootMode = [this](wxWindow*, const FirmwareInfo&) {
             ++modeQuestions;
             return -1;
@@ -122,6 +128,8 @@ protected:
     wxArrayString offered;
     int chosen = -1;
     int modeQuestions = 0;
+    int differentAnswer = -1;
+    int differentAsked = 0;
     std::vector<Notice> notices;
 private:
     std::shared_ptr<std::vector<int>> m_forwarded = std::make_shared<std::vector<int>>();
@@ -425,8 +433,9 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     frame->Close(false);
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
-    EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "stopLinks",
-                                                "unregisterViewers", "writeResourceLog", "closeTabs"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog", "stopLinks",
+                                        "unregisterViewers", "writeResourceLog", "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 
@@ -472,4 +481,74 @@ TEST_F(DeviceFrame, AReleaseAddressIsOfferedOnlyAsAnEscapedWebLink)
     deliver(frame, upToDate);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "You are using the newest version of QuorDesk!");
+}
+
+TEST_F(DeviceFrame, CommandsOfTheToolsRunTheWindowsOwnMenuCommands)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_NE(frame, nullptr);
+    struct Row
+    {
+        int command;
+        int menu;
+    };
+    const Row rows[] = {
+        {QuorGUICommandEvent::CMD_OPEN_LOG, MENU_ID_OPEN_QUORLOG},
+        {QuorGUICommandEvent::CMD_OPEN_CONFIG, MENU_ID_OPEN_QUORCFG},
+        {QuorGUICommandEvent::CMD_OPEN_FILE, MENU_ID_FILEOPEN2},
+        {QuorGUICommandEvent::CMD_OPEN_LOG_SEPARATELY, MENU_ID_OPEN_QUORLOG_SEPARATED},
+    };
+    // Bound last, so they run before (and instead of) the file dialogs of the real handlers; the list
+    // outlives the test body, as events may still arrive while the window closes.
+    auto ran = std::make_shared<std::vector<int>>();
+    for (const Row& row : rows)
+        frame->Bind(
+            wxEVT_MENU, [ran](wxCommandEvent& e) { ran->push_back(e.GetId()); }, row.menu);
+    for (const Row& row : rows)
+    {
+        ran->clear();
+        QuorGUICommandEvent command(row.command);
+        deliver(frame, command);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !ran->empty(); }, 20000)) << row.command;
+        EXPECT_EQ(*ran, std::vector<int>{row.menu}) << row.command;
+    }
+    // The trigger log window is not in this build: the user is told so.
+    QuorGUICommandEvent trigger(QuorGUICommandEvent::CMD_SHOW_TRIGGER_LOG);
+    deliver(frame, trigger);
+    EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [](const wxString& line) {
+        return line.Contains("The trigger log window comes with a later version.");
+    }));
+}
+
+TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldInABoxAndTheWindowStaysUp)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_NE(frame, nullptr);
+    boxes.texts.clear();
+    wxThreadEvent missing(PROPER_INIFILE_NOT_FOUND);
+    deliver(frame, missing);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Real Time Data not available!\nProper quorDesk-k7-X.Y.Z.ini file not found!\n"
+                              "This means that your firmware version is older than 1.0.73 or 1.1.27!");
+    EXPECT_EQ(boxes.styles[0] & (wxOK | wxCENTRE), wxOK | wxCENTRE);
+    // The window stays up and usable.
+    EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(DeviceFrame, AConnectedAimDashGetsTheReducedRebuildAndNoEcuQuestions)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_NE(frame, nullptr);
+    forwarded.clear();
+    QuorDeviceControllerEvent connected = deviceEvent(QDC_EVENT_DEVICE_CONNECTED, ECUInfo::DEVICE_AIM);
+    deliver(frame, connected);
+    // Handled at once, not deferred like an ECU's connection: no name prompt, no folder.
+    EXPECT_EQ(field(frame, MainFrame::SB_FIELD_STATE), "AIM Device");
+    EXPECT_EQ(field(frame, MainFrame::SB_FIELD_RT_FLOW), " RT flow: N/A");
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::count(forwarded.begin(), forwarded.end(), QDC_EVENT_DEVICE_CONNECTED) == 1; },
+        20000));
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(modeQuestions, 0);
+    EXPECT_EQ(differentAsked, 0);
 }

@@ -259,8 +259,17 @@ TEST_F(MainFrameStart, RecentECUsAreNumberedFromOneAndARebuildKeepsEachOnce)
     ASSERT_TRUE(frame);
     ASSERT_TRUE(LogDirManager::insertSerialNumber("K7_u1001", "first", 100));
     ASSERT_TRUE(LogDirManager::insertSerialNumber("K7_u1002", "second", 200));
+    auto ids = [&] {
+        std::vector<int> out;
+        for (wxMenuItem* item : frame->GetRecentECUsMenu()->GetMenuItems())
+            out.push_back(item->GetId());
+        return out;
+    };
     frame->CreateRecentECUsMenu();
+    const std::vector<int> first = ids();
     frame->CreateRecentECUsMenu();
+    // Each entry keeps its command from fill to fill.
+    EXPECT_EQ(ids(), first);
     const wxArrayString recent = LogDirManager::GetRecentECUs(10);
     ASSERT_EQ(recent.size(), 2u);
     EXPECT_EQ(

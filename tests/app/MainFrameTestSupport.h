@@ -7,6 +7,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "comm/link/SerialPortHandlerFactory.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -85,13 +86,14 @@ protected:
         wxFileName::SetCwd(m_cwd);
     }
 
-    /// Starts the program offline; null (with a failure) when the window did not come up.
-    MainFrame* start()
+    /// Starts the program offline; null (with a failure) when the window did not come up. Without
+    /// `withPort` the settings name no ECU port.
+    MainFrame* start(bool withPort = true)
     {
         // No device link: the start must not probe the machine's ports.
+        const wxString port = withPort ? temp.file("none") : wxString();
         temp.write("config/v7azu.cfg",
-                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
-                       .ToStdString());
+                   ("comm_enabled=0\nport=" + port + "\n[devices/k7]\nlayoutFile=layout.db\n").ToStdString());
         wxSQLite3Database db;
         db.Open(temp.file("config/layout.db"));
         for (const char* script : {"schema.sql", "start.sql"})
@@ -113,6 +115,8 @@ protected:
     }
 
     TempDir temp;
+    /// The ECU and GPS ports are made from this test's settings, not from an earlier test's.
+    SerialHelper::Scope ports;
     DirHelper::Scope dirs;
     ConfigHelper2::Scope settings;
     QDPreferences::Scope preferences;

@@ -8,6 +8,7 @@
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
+#include "dialogs/outputs/OutputPanelPrompt.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "parsers/EditorDescs.h"
 #include "tests/dialogs_core/DialogTestSupport.h"
@@ -17,10 +18,14 @@
 #include "tests/support/TempDir.h"
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -79,6 +84,36 @@ struct ManagerRig
     wxFrame* frame;
     wxMenuBar* bar;
     std::unique_ptr<UserDialogManager> manager;
+};
+
+/// An output channel database without channels in the configuration folder `dir`.
+bool buildEmptyOutputChannelDb(const TempDir& dir)
+{
+    OutputChannelSQL::closeDB();
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    return OutputChannelSQL::buildFromSql(
+        dir.file(OutputChannelSQL::s_dbFilename),
+        "CREATE TABLE symbols (name TEXT, fullname TEXT, dualsymbol TEXT, s_order INTEGER);"
+        "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
+        "CREATE TABLE output_types (types_id INTEGER, connector_type INTEGER, current TEXT, name TEXT,"
+        " title TEXT, type TEXT);"
+        "CREATE TABLE ignitionmap (h2x INTEGER, dual INTEGER, type_id INTEGER, channel_id INTEGER);"
+        "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);");
+}
+
+OutputChannelsCfg* outputPanelOf(wxWindow* frame)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<OutputChannelsCfg*>(child))
+            return found;
+    return nullptr;
+}
+
+/// Keeps every command the panels send.
+struct SentCommands : CommandRequestBase
+{
+    void request(std::unique_ptr<QuorCommand> command) override { sent.push_back(std::move(command)); }
+    std::vector<std::unique_ptr<QuorCommand>> sent;
 };
 
 } // namespace
@@ -289,16 +324,7 @@ TEST(UserDialogFrame, TheOutputChannelsEntryOpensTheOutputChannelsPanel)
 {
     ManagerRig rig;
     TempDir dir;
-    OutputChannelSQL::closeDB();
-    DirHelper::SetPath(DH_CONFIG, dir.path());
-    ASSERT_TRUE(OutputChannelSQL::buildFromSql(
-        dir.file(OutputChannelSQL::s_dbFilename),
-        "CREATE TABLE symbols (name TEXT, fullname TEXT, dualsymbol TEXT, s_order INTEGER);"
-        "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
-        "CREATE TABLE output_types (types_id INTEGER, connector_type INTEGER, current TEXT, name TEXT,"
-        " title TEXT, type TEXT);"
-        "CREATE TABLE ignitionmap (h2x INTEGER, dual INTEGER, type_id INTEGER, channel_id INTEGER);"
-        "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);"));
+    ASSERT_TRUE(buildEmptyOutputChannelDb(dir));
     rig.d.data.registerEditor("outputChannels", "dialog", new StringObject("outputChannels"));
     rig.d.data.m_userMenus->addUserMenuItem("Extra", "outputChannels", "outputChannels", 0, "");
     UserDialogManager& m = rig.start();
@@ -308,10 +334,7 @@ TEST(UserDialogFrame, TheOutputChannelsEntryOpensTheOutputChannelsPanel)
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Output channels");
-    OutputChannelsCfg* panel = nullptr;
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* found = dynamic_cast<OutputChannelsCfg*>(child))
-            panel = found;
+    OutputChannelsCfg* panel = outputPanelOf(frame);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getRowCount(), 0u);
     // The button row serves the panel's controller: Refresh, Send, Burn, Close and the steps, no Import.
@@ -333,6 +356,67 @@ TEST(UserDialogFrame, TheOutputChannelsEntryOpensTheOutputChannelsPanel)
     m.closeAllDialog();
     wxTheApp->ProcessIdle();
     OutputChannelSQL::closeDB();
+}
+
+TEST(UserDialogFrame, OutputTestingFromTheMenuUsesTheLinkAndEngineStateTheManagerWasGiven)
+{
+    struct Case
+    {
+        const char* what;
+        bool linkGiven;
+        bool connected;
+        double rpm;
+        bool testing;
+        const char* told;
+    };
+    const char* notConnected = "Outputs can only be tested while the ECU is connected.";
+    const char* running = "Outputs cannot be tested while the engine is running.";
+    const Case cases[] = {
+        {"no link given", false, true, 0.0, false, notConnected},
+        {"link down", true, false, 0.0, false, notConnected},
+        {"engine turning", true, true, 850.0, false, running},
+        {"engine speed unknown", true, true, -1.0, false, running},
+        {"connected, engine stopped", true, true, 0.0, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ManagerRig rig;
+        TempDir dir;
+        ASSERT_TRUE(buildEmptyOutputChannelDb(dir));
+        std::vector<wxString> asked;
+        const OutputPanelPrompt::Asker previous =
+            OutputPanelPrompt::install([&](wxWindow*, const wxString& message, const wxString&, long) {
+                asked.push_back(message);
+                return wxYES;
+            });
+        rig.d.data.registerEditor("outputChannels", "dialog", new StringObject("outputChannels"));
+        rig.d.data.m_userMenus->addUserMenuItem("Extra", "outputChannels", "outputChannels", 0, "");
+        UserDialogManager& m = rig.start();
+        SentCommands link;
+        if (c.linkGiven)
+            m.setCommandLink(
+                &link, [&c] { return c.connected; }, [&c] { return c.rpm; });
+        rig.choose(m.menuIdOf("outputChannels"));
+        UserDialogFrame* frame = m.getOpenFrame(m.menuIdOf("outputChannels"));
+        ASSERT_NE(frame, nullptr) << c.what;
+        OutputChannelsCfg* panel = outputPanelOf(frame);
+        ASSERT_NE(panel, nullptr) << c.what;
+        wxComboBox* mode = panel->testingModeBox();
+        mode->SetValue("ON");
+        wxCommandEvent chosen(wxEVT_COMBOBOX, mode->GetId());
+        chosen.SetEventObject(mode);
+        mode->GetEventHandler()->ProcessEvent(chosen);
+        EXPECT_EQ(panel->isTesting(), c.testing) << c.what;
+        EXPECT_EQ(mode->GetValue(), c.testing ? "ON" : "OFF") << c.what;
+        if (*c.told)
+            EXPECT_NE(std::find(asked.begin(), asked.end(), wxString(c.told)), asked.end()) << c.what;
+        else
+            EXPECT_EQ(asked, std::vector<wxString>{OutputTestGuard::ENGINE_STOPPED_QUESTION}) << c.what;
+        m.closeAllDialog();
+        wxTheApp->ProcessIdle();
+        OutputPanelPrompt::install(previous);
+        OutputChannelSQL::closeDB();
+    }
 }
 
 TEST(UserDialogFrame, TableButtonRowsFollowTheDefinition)

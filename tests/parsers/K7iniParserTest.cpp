@@ -113,6 +113,21 @@ public:
 };
 } // namespace
 
+TEST(K7iniParser, AnIncludeWithoutAnIncludeFolderIsReportedMissing)
+{
+    UserLogLines userLog;
+    ErrorPresenter::Scoped presenter(userLog);
+    TempDir dir;
+    MTConfigData data;
+    K7iniParser parser(&data, nullptr);
+    parser.setIncludeDir(wxString());
+    parser.parse(
+        dir.write("main.ini", "#include \"extra.ini\"\n[Constants]\nkept = scalar, U08, 1, \"\", 1\n"), true);
+    EXPECT_NE(data.getSymbol("kept"), nullptr);
+    EXPECT_TRUE(hasProblem(parser.getProblems(), "Include not found: extra.ini"))
+        << joined(parser.getProblems());
+}
+
 TEST(K7iniParser, IncludesAreConfinedAndBounded)
 {
     UserLogLines userLog;

@@ -1,0 +1,26 @@
+// SD-card logging on the connected ECU: start, stop and erase. The SD-card module registers the maker of
+// its director here; until one is registered the main window has no director and its commands tell the
+// user that the window comes later.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QuorDeviceController;
+class wxWindow;
+
+class SDCardDirectorIF
+{
+public:
+    virtual ~SDCardDirectorIF() = default;
+    virtual void startLog() = 0;
+    virtual void stopLog() = 0;
+    virtual void erase() = 0;
+
+    using Maker =
+        std::function<std::unique_ptr<SDCardDirectorIF>(wxWindow* parent, QuorDeviceController* device)>;
+    /// Installs the maker (empty: none); returns the one it replaces.
+    static Maker SetMaker(Maker maker);
+    /// A new director for the window and the ECU's device controller; null without a maker.
+    static std::unique_ptr<SDCardDirectorIF> Create(wxWindow* parent, QuorDeviceController* device);
+};
