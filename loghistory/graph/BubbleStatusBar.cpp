@@ -55,6 +55,9 @@ bool BubbleStatusBar::SetBubbleStateAndText(const wxString& name, const wxString
     Bubble* b = Find(name);
     if (!b || b->states.find(state) == b->states.end())
         return false;
+    // Every cursor move sets the bubbles again; an unchanged one keeps its image.
+    if (b->state == state && b->text == text && b->image.IsOk())
+        return true;
     b->state = state;
     b->text = text;
     Render(*b);
@@ -66,6 +69,8 @@ bool BubbleStatusBar::SetBubbleText(const wxString& name, const wxString& text)
     Bubble* b = Find(name);
     if (!b)
         return false;
+    if (b->text == text && b->image.IsOk())
+        return true;
     b->text = text;
     Render(*b);
     return true;

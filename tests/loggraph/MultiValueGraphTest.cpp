@@ -5,6 +5,7 @@
 #include "comm/packets/QuorLogReader.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
+#include "descriptors/FlagDescStore.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
@@ -304,6 +305,9 @@ TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
         ASSERT_NE(g, nullptr) << records;
         EXPECT_EQ(g->IsInitialised(), live) << records;
         EXPECT_EQ(g->IsSlimData(), !live) << records;
+        // Both bubbles say so while the log is too short.
+        EXPECT_EQ(g->GetBubble("time_selected"), live ? "No selection" : "ERROR") << records;
+        EXPECT_EQ(g->GetBubble("magnify") == "ERROR", !live) << records;
         // Keys do nothing on a slim graph; a paint shows the error text on the background.
         Key(g, WXK_RIGHT);
         const wxImage shot = Snapshot(g);
@@ -956,6 +960,18 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     }
     world.store.addDesc("temp look", "temp");
     (*world.store.m_gaugeDescs.Last())["id"] = 6L;
+    // Flags by group; a flag of a group the store does not hold is left out.
+    QuorFlagDescManager flags;
+    flags.AddGroup("Engine flags");
+    for (const auto& [name, group] : std::vector<std::pair<const char*, const char*>>{
+             {"knock", "Engine flags"}, {"idle", "Engine flags"}, {"orphan", "No such group"}})
+    {
+        QuorFlagDesc flag;
+        flag["name"] = name;
+        flag["group_title"] = group;
+        flags.AddFlag(flag);
+    }
+    world.store.m_flagDescs = &flags;
 
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
@@ -1005,6 +1021,10 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
         EXPECT_EQ(engine->GetMenuItemCount(), 45u);
         EXPECT_TRUE(inputs->IsChecked(inputs->FindItem("Channel zero")));
         EXPECT_FALSE(inputs->IsChecked(inputs->FindItem("Channel one")));
+        EXPECT_EQ(Labels(*symbols).back(), "Flags");
+        wxMenu* engineFlags = SubMenu(*SubMenu(*symbols, "Flags"), "Engine flags");
+        ASSERT_NE(engineFlags, nullptr);
+        EXPECT_EQ(Labels(*engineFlags), (std::vector<wxString>{"idle", "knock"}));
 
         // The descriptor chooser: the descriptors of the symbol's type, the entry's one checked.
         wxMenu* descs = SubMenu(menu, "Select symbol descriptor");
