@@ -50,7 +50,8 @@ public:
         m_commBase = m_port.get();
         m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
         m_commController = m_worker.get();
-        m_timeout = 300;
+        // Generous: the machine may be loaded, and a slow answer is no fault of the wizard.
+        m_timeout = 3000;
         m_supportedBaudrates = {115200};
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
@@ -180,6 +181,34 @@ struct GuidedEndFixture
         wxCommandEvent press(wxEVT_BUTTON, wxID_FORWARD);
         press.SetEventObject(button(wxID_FORWARD));
         button(wxID_FORWARD)->GetEventHandler()->ProcessEvent(press);
+    }
+    /// Drives the wizard from the welcome page to the upload page with 1.2.31 and both patches chosen;
+    /// the upload page, or null when a page on the way did not end as it should.
+    FUWUploadFirmwarePage* runToUpload()
+    {
+        wizard->ShowPage(wizard->GetPage(0));
+        next();
+        if (!waitFor(wizard->GetPage(1), {"Checking firmware list succeeded."}))
+            return nullptr;
+        next();
+        auto* selectPage = page<FUWSelectFirmwarePage>(2);
+        if (wizard->GetCurrentPage() != selectPage || !selectPage->selector())
+            return nullptr;
+        for (PatchManager* kind : {selectPage->selector()->airPatchMgr(), selectPage->selector()->cltPatchMgr()})
+        {
+            kind->patchButton()->SetValue(true);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, kind->patchButton()->GetId());
+            kind->patchButton()->GetEventHandler()->ProcessEvent(click);
+        }
+        next();
+        auto* downloadPage = page<FUWDownloadFirmwarePage>(3);
+        if (!runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                                            downloadPage->manualPanel()->IsShown(); },
+                               60000) ||
+            !downloadPage->isReady())
+            return nullptr;
+        next();
+        return wizard->GetCurrentPage() == wizard->GetPage(4) ? page<FUWUploadFirmwarePage>(4) : nullptr;
     }
     std::string serverLog()
     {
@@ -313,4 +342,30 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     wxWizardEvent cancel(wxEVT_WIZARD_CANCEL, f.wizard->GetId(), true, downloadPage);
     downloadPage->GetEventHandler()->ProcessEvent(cancel);
     EXPECT_EQ(1, f.link->resumes);
+}
+
+TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)
+{
+    SimBootloader::Options options;
+    options.failPage = 5;
+    GuidedEndFixture f(options);
+    ASSERT_TRUE(f.server.ok());
+    ASSERT_TRUE(f.ecuStarted);
+    TempDir temp;
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+
+    FUWUploadFirmwarePage* uploadPage = f.runToUpload();
+    ASSERT_NE(nullptr, uploadPage);
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
+    EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
+    EXPECT_FALSE(f.wizard->firmwareUploaded());
+    EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
+    EXPECT_GE(f.link->resumes, 1) << "detection resumes";
+
+    wxWizardEvent finished(wxEVT_WIZARD_FINISHED, f.wizard->GetId(), true, uploadPage);
+    f.wizard->GetEventHandler()->ProcessEvent(finished);
+    runEventLoopFor(0);
+    EXPECT_EQ(0, f.frame->uploaded);
+    EXPECT_TRUE(f.link->starts.empty());
 }

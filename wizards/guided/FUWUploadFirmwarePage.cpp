@@ -20,6 +20,48 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <mutex>
+
+class FUWUploadFirmwarePage::Relay : public TimeoutListener,
+                                    public FirmwareUploaderListener,
+                                    public FirmwareVerifierListener
+{
+public:
+    explicit Relay(wxEvtHandler* page) : m_page(page) {}
+
+    // Called on the controller's worker: they only post.
+    void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override { post(event); }
+    void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override
+    {
+        Logger::log(LOG_MESSAGE, "Firmware verify: " + event.ToString());
+        post(event);
+    }
+    void OnTimeout() override
+    {
+        Logger::log(LOG_WARNING, "Firmware upload or verify timed out");
+        CommunicationEvent event(CommunicationEvent::TIMEOUT);
+        post(event);
+    }
+    void detach()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_page = nullptr;
+    }
+
+    std::unique_ptr<FirmwareData> m_image;
+
+private:
+    void post(wxEvent& event)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_page)
+            m_page->AddPendingEvent(event);
+    }
+
+    std::mutex m_lock;
+    wxEvtHandler* m_page;
+};
+
 namespace {
 wxBitmap fuwuIcon(const char* name)
 {
@@ -42,7 +84,7 @@ wxFont fuwuBold(int points = 0)
 
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
+    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
       m_okImage(fuwuIcon("ul-ok-m.png")), m_errorImage(fuwuIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {
@@ -95,8 +137,14 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
 
 FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
 {
-    // Cancel is off while a client runs; should the wizard go anyway, stop the client before the image it
-    // reads goes away.
+    m_relay->detach();
+    if (!m_clientStarted)
+    {
+        delete m_relay;
+        return;
+    }
+    // Cancel is off while a client runs; should the wizard go anyway, the client is told to stop and its
+    // listener and image stay for it.
     if (m_running)
         m_controller->abortClient();
 }
@@ -129,33 +177,17 @@ void FUWUploadFirmwarePage::uploadFirmware()
         showFailed("The firmware file cannot be read.");
         return;
     }
-    m_image.reset(reader.getFirmwareData());
-    if (read != 0 || !m_image)
+    m_relay->m_image.reset(reader.getFirmwareData());
+    if (read != 0 || !m_relay->m_image)
     {
         // A damaged image is never sent: nothing has been erased yet.
         showFailed(reader.getError().empty() ? wxString("The firmware file cannot be read.") : reader.getError());
         return;
     }
     m_running = true;
-    m_starter(new FirmwareUploader(this, this, m_image.get(), m_controller->getFirmwareInfo().getBootType()));
-}
-
-void FUWUploadFirmwarePage::OnFirmwareUploaderEvent(FirmwareUploadEvent& event)
-{
-    AddPendingEvent(event);
-}
-
-void FUWUploadFirmwarePage::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
-{
-    Logger::log(LOG_MESSAGE, "Firmware verify: " + event.ToString());
-    AddPendingEvent(event);
-}
-
-void FUWUploadFirmwarePage::OnTimeout()
-{
-    Logger::log(LOG_WARNING, "Firmware upload or verify timed out");
-    CommunicationEvent event(CommunicationEvent::TIMEOUT);
-    AddPendingEvent(event);
+    m_clientStarted = true;
+    m_starter(new FirmwareUploader(m_relay, m_relay, m_relay->m_image.get(),
+                                   m_controller->getFirmwareInfo().getBootType()));
 }
 
 void FUWUploadFirmwarePage::OnFirmwareUploadEvent(FirmwareUploadEvent& event)
@@ -187,7 +219,7 @@ void FUWUploadFirmwarePage::OnUploadSucceeded()
     m_verifying = true;
     m_status->SetLabel("Verifying firmware .");
     Layout();
-    m_starter(new FirmwareVerifier(this, this, m_image.get()));
+    m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
 }
 
 void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
@@ -239,11 +271,8 @@ void FUWUploadFirmwarePage::showSucceeded()
 
 void FUWUploadFirmwarePage::showFailed(const wxString& reason)
 {
-    const bool wasRunning = m_running;
     m_running = false;
     m_ended = true;
-    if (wasRunning)
-        m_controller->abortClient();
     Logger::log(LOG_ERROR, "Upload firmware failed: " + reason);
     m_bar->StopAnim();
     m_barPanel->Hide();

@@ -20,19 +20,11 @@ class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
-class FUWUploadFirmwarePage : public wxWizardPageSimple,
-                              public TimeoutListener,
-                              public FirmwareUploaderListener,
-                              public FirmwareVerifierListener
+class FUWUploadFirmwarePage : public wxWizardPageSimple
 {
 public:
     FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
     ~FUWUploadFirmwarePage() override;
-
-    // Listener calls on the controller's worker: they only post to the page.
-    void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override;
-    void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override;
-    void OnTimeout() override;
 
     /// Shows a message box (title, text); tests answer it.
     using MessageShower = std::function<void(const wxString& title, const wxString& text)>;
@@ -59,9 +51,15 @@ private:
     void showFailed(const wxString& reason);
     void enableButton(int id, bool on);
 
+    /// The clients' listener: it posts to the page while the page lives and holds the image the clients
+    /// read. A client may outlive the page on the link's worker, so once one was started the relay is
+    /// left to outlive the page too, answering no one.
+    class Relay;
+
     QuorDeviceControllerBase* m_controller;
     const wxString& m_firmwareFile;
-    std::unique_ptr<FirmwareData> m_image;
+    Relay* m_relay = nullptr;
+    bool m_clientStarted = false;
     MessageShower m_showMessage;
     ClientStarter m_starter;
     bool m_running = false;
