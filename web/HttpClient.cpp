@@ -60,12 +60,19 @@ size_t httpCollectHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-int httpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int httpProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<TransferState*>(user);
-    return state->client->isCancelled() ? 1 : 0;
+    return httpClientProgress(*state->client, received, announced);
 }
 } // namespace
+
+int httpClientProgress(HttpClient& client, int64_t received, int64_t announced)
+{
+    if (client.m_progress)
+        client.m_progress(received, announced);
+    return client.isCancelled() ? 1 : 0;
+}
 
 HttpClient::HttpClient()
 {

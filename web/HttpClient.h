@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 /// What one transfer brought back.
@@ -52,6 +54,11 @@ public:
     void setTimeoutSeconds(long seconds) { m_timeoutSeconds = seconds > 0 ? seconds : 15; }
     /// A CA bundle that replaces the system's (tests); verification itself stays on.
     void setCaFile(const wxString& path) { m_caFile = path; }
+    /// Called on the transfer's thread with the body bytes received and announced (0 while unknown).
+    void setProgress(std::function<void(int64_t received, int64_t announced)> progress)
+    {
+        m_progress = std::move(progress);
+    }
 
     /// Time-out from "/webservice" "timeout_insec" (15 s when unset or not a positive number) and the CA
     /// bundle from "/webservice" "ca_file" (system CAs when empty).
@@ -71,10 +78,12 @@ public:
     static bool IsWebUrl(const wxString& url);
 
 private:
+    friend int httpClientProgress(HttpClient& client, int64_t received, int64_t announced);
     HttpResult perform(const URLDesc& desc, FILE* file);
 
     size_t m_maxBody = DEFAULT_MAX_BODY;
     long m_timeoutSeconds = 15;
     wxString m_caFile;
+    std::function<void(int64_t, int64_t)> m_progress;
     std::atomic<bool> m_cancel{false};
 };

@@ -3,7 +3,8 @@
 
 Usage: web_test_server.py <work folder>
 Prints "<http port> <https port> <trusted CA file> <untrusted CA file>" as its first stdout line.
-The first path segment picks the answer; requests with an absolute URI (a proxy's view) are recorded
+The first path segment picks the answer ("pkg" the firmware package service, "pkgfiles" its files, "fwsvc" the
+firmware list and image service, each answering from files the test wrote into the work folder); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
 import http.server
@@ -129,8 +130,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 body = b""
             self.answer(200 if body else 404, body, [("Content-Type", "application/json")])
+        elif scenario == "pkg":
+            # The package service: its list ("pkg-list.txt") and the base address of its files.
+            command = query.get("command", [""])[0]
+            if query.get("type") != ["k7firmware"]:
+                self.answer(400, b"unknown type")
+            elif command == "list":
+                self.answer_work_file("pkg-list.txt", [("Content-Type", "text/plain")])
+            elif command == "url":
+                host = self.headers.get("Host", "127.0.0.1")
+                self.answer(200, ("http://%s/pkgfiles" % host).encode(), [("Content-Type", "text/plain")])
+            else:
+                self.answer(400, b"unknown command")
+        elif scenario == "pkgfiles":
+            self.answer_work_file("pkg-" + (parts[1] if len(parts) == 2 else ""),
+                                  [("Content-Type", "application/zip")])
+        elif scenario == "fwsvc":
+            # The firmware service: "cmd=list" answers "fwsvc-list.json"; "cmd=gethex" the image
+            # "fwsvc-<version>.zip", announced under the package's name.
+            command = query.get("cmd", [""])[0]
+            if command == "list":
+                self.answer_work_file("fwsvc-list.json", [("Content-Type", "application/json")])
+            elif command == "gethex":
+                version = query.get("version", [""])[0]
+                self.answer_work_file("fwsvc-" + version + ".zip",
+                                      [("Content-Disposition", 'attachment; filename="k7_firmware_%s.zip"' % version)])
+            else:
+                self.answer(400, b"unknown command")
         else:
             self.answer(404, b"unknown scenario " + scenario.encode())
+
+    def answer_work_file(self, name, headers):
+        if not name or "/" in name or "\\" in name or name.startswith("."):
+            self.answer(404, b"no such file")
+            return
+        try:
+            with open(os.path.join(WORK, name), "rb") as f:
+                body = f.read()
+        except OSError:
+            self.answer(404, b"no such file")
+            return
+        self.answer(200, body, headers)
 
     def hold(self):
         # Longer than any test waits; the thread is a daemon and ends with the server.

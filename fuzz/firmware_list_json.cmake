@@ -1,0 +1,1 @@
+quor_fuzz(firmware_list_json wizards)

@@ -1,0 +1,229 @@
+#include "wizards/FirmwarePackageService.h"
+
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/ZipJobs.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/regex.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+const wxString PACKAGE_HEX_NAME = "quor.hex";
+
+/// Entry names of an archive in its order (unix form); false when the file is no zip archive.
+bool packageEntryNames(const wxString& archive, std::vector<wxString>& names)
+{
+    wxLogNull quiet;
+    wxFFileInputStream file(archive);
+    if (!file.IsOk())
+        return false;
+    wxZipInputStream zip(file);
+    if (!zip.IsOk())
+        return false;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        names.push_back(entry->GetName(wxPATH_UNIX));
+    return !names.empty();
+}
+
+wxString packageLastComponent(const wxString& entryName)
+{
+    return entryName.AfterLast('/');
+}
+} // namespace
+
+// ---- checker
+
+wxString FirmwarePackChecker::GetStatus(const wxString& name, const WIPDesc& desc) const
+{
+    const wxString path = FirmwarePackageService::GetCacheFolder(desc) + name;
+    if (name.empty() || name.Contains("/") || name.Contains("\\") || !wxFileName::FileExists(path))
+        return "file not found";
+    std::vector<wxString> names;
+    if (!packageEntryNames(path, names))
+        return "Zip archive error";
+    const wxString top = names.front().BeforeFirst('/');
+    if (top.empty() || top == "." || top == ".." || !IsSafeZipEntryName(top))
+        return "Not installed";
+    return wxFileName::DirExists(DirHelper::GetPath(DH_PROJECTS, true) + top) ? "Installed" : "Not installed";
+}
+
+int FirmwarePackChecker::StatusChecker(const wxString& status)
+{
+    if (status == "Not installed")
+        return 0;
+    if (status == "Installed")
+        return 1;
+    return -1;
+}
+
+bool FirmwarePackChecker::ParsePackageName(const wxString& name, const wxString& prefix, FirmwareVersion& version)
+{
+    if (name.Contains("/") || name.Contains("\\"))
+        return false;
+    wxRegEx form("^" + prefix + "_firmware_([0-9]{1})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.zip$", wxRE_EXTENDED);
+    if (!form.IsValid() || !form.Matches(name))
+        return false;
+    long numbers[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        form.GetMatch(name, i + 1).ToLong(&numbers[i]);
+    version = FirmwareVersion(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                              static_cast<int>(numbers[2]));
+    return true;
+}
+
+wxString FirmwarePackChecker::ChooseNewest(const FirmwareWebListItemObjArray& items, const wxString& prefix)
+{
+    wxString best;
+    FirmwareVersion bestVersion;
+    for (const FirmwareWebListItem& item : items)
+    {
+        FirmwareVersion version;
+        if (!ParsePackageName(item.m_filename, prefix, version))
+            continue;
+        if (best.empty() ? version >= bestVersion : version > bestVersion)
+        {
+            best = item.m_filename;
+            bestVersion = version;
+        }
+    }
+    return best;
+}
+
+wxString FirmwarePackChecker::GetLatestLocal(const wxString& folder, const wxString& prefix)
+{
+    if (!wxFileName::DirExists(folder))
+        return wxString();
+    wxArrayString files;
+    {
+        wxLogNull quiet;
+        wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    }
+    files.Sort();
+    wxString best;
+    FirmwareVersion bestVersion;
+    for (const wxString& path : files)
+    {
+        FirmwareVersion version;
+        if (!ParsePackageName(wxFileName(path).GetFullName(), prefix, version))
+            continue;
+        if (best.empty() ? version >= bestVersion : version > bestVersion)
+        {
+            best = path;
+            bestVersion = version;
+        }
+    }
+    return best;
+}
+
+// ---- installer
+
+FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& archive, const wxString& targetFolder)
+{
+    FirmwareUnpackResult result;
+    std::vector<wxString> names;
+    if (!packageEntryNames(archive, names))
+    {
+        result.error = "The file " + wxFileName(archive).GetFullName() + " is not a zip archive.";
+        return result;
+    }
+    const bool hasImage = std::any_of(names.begin(), names.end(), [](const wxString& entry) {
+        return packageLastComponent(entry) == PACKAGE_HEX_NAME;
+    });
+    if (!hasImage)
+    {
+        result.error = "The archive " + wxFileName(archive).GetFullName() + " holds no firmware image (" +
+                       PACKAGE_HEX_NAME + ").";
+        return result;
+    }
+    if (!wxFileName::Mkdir(targetFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && !wxFileName::DirExists(targetFolder))
+    {
+        result.error = "Cannot create the folder " + targetFolder + ".";
+        return result;
+    }
+    wxFFileInputStream file(archive);
+    size_t hexDepth = 0;
+    result.written = ExtractZipStream(file, targetFolder, [&](const ZipExtractedFile& written) {
+        const wxFileName target(written.target);
+        if (target.GetFullName() != PACKAGE_HEX_NAME || !target.FileExists())
+            return;
+        if (result.hexFile.empty() || target.GetDirCount() < hexDepth)
+        {
+            result.hexFile = written.target;
+            hexDepth = target.GetDirCount();
+        }
+    });
+    result.ok = !result.hexFile.empty();
+    if (!result.ok)
+        result.error = "The firmware image (" + PACKAGE_HEX_NAME + ") of " + wxFileName(archive).GetFullName() +
+                       " could not be written.";
+    return result;
+}
+
+int FirmwareInstallService::DoInstall(const wxString& name, const WIPDesc& desc, wxString* error)
+{
+    wxString reason;
+    int answer = -1;
+    if (!FirmwarePackageService::IsUsable(desc))
+        reason = "The firmware package service is not set up.";
+    else if (name.empty() || name.Contains("/") || name.Contains("\\"))
+        reason = "Not a package name: " + name;
+    else
+    {
+        const FirmwareUnpackResult unpacked =
+            UnpackFirmwareZip(FirmwarePackageService::GetCacheFolder(desc) + name, DirHelper::GetPath(DH_PROJECTS, true));
+        if (unpacked.ok)
+            answer = 1;
+        else
+            reason = unpacked.error;
+    }
+    if (answer < 0)
+        Logger::log(LOG_ERROR, "Firmware package not installed: " + reason);
+    if (error)
+        *error = reason;
+    return answer;
+}
+
+// ---- descriptor
+
+namespace {
+wxString packageServer(const WIPDesc& desc)
+{
+    wxString server = desc.m_server;
+    while (server.EndsWith("/"))
+        server.RemoveLast();
+    return server;
+}
+} // namespace
+
+bool FirmwarePackageService::IsUsable(const WIPDesc& desc)
+{
+    return !packageServer(desc).empty() && !desc.m_fileType.empty() && !desc.m_packageNamePattern.empty() &&
+           !desc.m_packageType.empty();
+}
+
+wxString FirmwarePackageService::GetCacheFolder(const WIPDesc& desc)
+{
+    return DirHelper::GetPath(DH_WEBCACHE, true) + desc.m_fileType + DirHelper::Separ();
+}
+
+wxString FirmwarePackageService::GetListAddress(const WIPDesc& desc)
+{
+    if (desc.m_handler.empty())
+        return packageServer(desc);
+    return packageServer(desc) + "/" + desc.m_handler + "?command=list&type=" + desc.m_packageType;
+}
+
+wxString FirmwarePackageService::GetUrlAddress(const WIPDesc& desc)
+{
+    if (desc.m_handler.empty())
+        return wxString();
+    return packageServer(desc) + "/" + desc.m_handler + "?command=url&type=" + desc.m_packageType;
+}

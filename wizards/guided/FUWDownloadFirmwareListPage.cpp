@@ -1,0 +1,308 @@
+#include "wizards/guided/FUWDownloadFirmwareListPage.h"
+
+#include "canvas/bcParentPanel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcWrapper.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "common/DirHelper.h"
+#include "common/EventSupport.h"
+#include "common/Logger.h"
+#include "firmware/config/web/FirmwareWebUpdater.h"
+#include "web/WebHelper.h"
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+const int idDownloadFirmwareListFLP = wxNewId();
+const int idCopyToClipboardButtonFLP = wxNewId();
+const int idBrowseButtonFLP = wxNewId();
+
+wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, wxWizardPageSimple)
+    EVT_QUOR(wxEVT_GENERAL, idDownloadFirmwareListFLP, GeneralEvent, FUWDownloadFirmwareListPage::OnDownloadFirmwareList)
+    EVT_WIZARD_PAGE_SHOWN(wxID_ANY, FUWDownloadFirmwareListPage::OnPageShown)
+    EVT_WIZARD_CANCEL(wxID_ANY, FUWDownloadFirmwareListPage::OnCancel)
+    EVT_BUTTON(idBrowseButtonFLP, FUWDownloadFirmwareListPage::OnOpenButton)
+    EVT_BUTTON(idCopyToClipboardButtonFLP, FUWDownloadFirmwareListPage::OnCopyToClipboardButton)
+wxEND_EVENT_TABLE()
+
+namespace {
+wxFont fuwlBold(int points = 0)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (points > 0)
+        font.SetPointSize(points);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+
+wxBitmap fuwlIcon(const char* name)
+{
+    wxBitmap bitmap;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
+    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        bitmap = wxBitmap(16, 16);
+    return bitmap;
+}
+
+/// The whole file when it is at most `limit` bytes; false when it cannot be read or is longer.
+bool fuwlReadBounded(const wxString& path, size_t limit, std::string& bytes, wxString& why)
+{
+    wxFFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path, "rb"))
+    {
+        why = "The file cannot be opened.";
+        return false;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0 || static_cast<unsigned long long>(length) > limit)
+    {
+        why = "The file is too large for a firmware list.";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
+    {
+        why = "The file cannot be read.";
+        return false;
+    }
+    // A byte-order mark of a UTF-8 file is no part of the list.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    return true;
+}
+} // namespace
+
+FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                                                         FirmwaresAndPatchesDescs& descs)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_descs(descs),
+      m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
+      m_okImage(fuwlIcon("ul-ok-l.png")), m_errorImage(fuwlIcon("ul-error-l.png"))
+{
+    m_chooser = [](wxWindow* parent) -> wxString {
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false), wxEmptyString,
+                            "Any files (*.*)|*.*", wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return wxString();
+        return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
+    };
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
+    title->SetFont(fuwlBold(12));
+    sizer->Add(title, 0, wxALL | wxEXPAND, 3);
+    sizer->Add(10, 10);
+
+    auto* grid = new wxFlexGridSizer(3, 2, 6, 6);
+    grid->AddGrowableCol(1);
+    m_listImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_listImage->Hide();
+    grid->Add(m_listImage, 0, wxEXPAND);
+    m_listLine = new wxStaticText(this, wxID_ANY, "Downloading available firmwares and patches");
+    grid->Add(m_listLine, 0, wxALL | wxEXPAND, 3);
+    m_checkImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_checkImage->Hide();
+    grid->Add(m_checkImage, 0, wxEXPAND);
+    m_checkLine = new wxStaticText(this, wxID_ANY, "Checking available firmwares and patches");
+    m_checkLine->Hide();
+    grid->Add(m_checkLine, 0, wxALL | wxEXPAND, 3);
+
+    auto* manual = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* manualSizer = new wxBoxSizer(wxVERTICAL);
+    m_stateLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_stateLine, 1, wxALL | wxEXPAND, 5);
+    manualSizer->Add(new wxStaticText(manual, wxID_ANY, "You can download the new bootloader manually with this link."),
+                     1, wxALL | wxEXPAND, 5);
+    m_urlLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_urlLine, 1, wxALL | wxEXPAND, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(manual, idCopyToClipboardButtonFLP, "Copy URL to clipboard"), 0, wxALL, 3);
+    row->Add(new wxButton(manual, idBrowseButtonFLP, "Open"), 0, wxALL, 3);
+    manualSizer->Add(row, 1, wxALL | wxEXPAND, 5);
+    manual->SetSizer(manualSizer);
+    manual->Hide();
+    m_manualPanel = manual;
+    grid->AddStretchSpacer();
+    grid->Add(manual, 0, wxALL | wxEXPAND, 5);
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+
+    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
+    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
+    auto* barSizer = new wxBoxSizer(wxVERTICAL);
+    barSizer->Add(m_bar->W(), 1, wxEXPAND);
+    m_barPanel->SetSizer(barSizer);
+    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    sizer->AddStretchSpacer();
+    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_hint->Hide();
+    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+}
+
+FUWDownloadFirmwareListPage::~FUWDownloadFirmwareListPage()
+{
+    // The job cancels a running request and waits for its worker before the page it posts to goes.
+    m_updater.reset();
+}
+
+void FUWDownloadFirmwareListPage::enableButton(int id, bool on)
+{
+    if (wxWindow* button = GetParent()->FindWindow(id))
+        button->Enable(on);
+}
+
+void FUWDownloadFirmwareListPage::labelCancel(const wxString& label)
+{
+    if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
+    {
+        cancel->SetLabel(label);
+        cancel->Enable();
+    }
+}
+
+wxString FUWDownloadFirmwareListPage::GetManualUrl() const
+{
+    return m_updater->GetLink().m_host + "&file";
+}
+
+void FUWDownloadFirmwareListPage::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    enableButton(wxID_BACKWARD, false);
+    enableButton(wxID_FORWARD, false);
+    m_bar->StartAnim();
+    m_updater->Request(wxVariantHash(), idDownloadFirmwareListFLP, FirmwareWebUpdater::CMD_LIST);
+}
+
+void FUWDownloadFirmwareListPage::OnCancel(wxWizardEvent& event)
+{
+    m_controller->resume(0);
+    event.Skip();
+}
+
+void FUWDownloadFirmwareListPage::OnDownloadFirmwareList(GeneralEvent& event)
+{
+    if (event.GetInt() == 0)
+        OnDownloadSucceeded(event);
+    else
+        OnDownloadFailed(event);
+}
+
+size_t FUWDownloadFirmwareListPage::loadList(const std::string& json)
+{
+    // The list replaces what an earlier answer or file brought: a second load never doubles the choices.
+    m_descs.Clear();
+    wxString why;
+    if (!FirmwareDescJSONLoader::loadUtf8(json, m_descs, &why))
+        Logger::log(LOG_ERROR, "Firmware list not read: " + why);
+    return m_descs.m_firmwares.size();
+}
+
+void FUWDownloadFirmwareListPage::OnDownloadSucceeded(GeneralEvent& event)
+{
+    m_listLine->SetLabel("Downloading list of available firmwares succeeded.");
+    m_listLine->SetFont(fuwlBold());
+    m_listImage->SetBitmap(m_okImage);
+    m_listImage->Show();
+    m_checkLine->Show();
+    // The text must outlive its UTF-8 form, which may point into it.
+    const wxString answer = event.GetString();
+    const wxScopedCharBuffer text = answer.utf8_str();
+    const size_t count = loadList(std::string(text.data(), text.length()));
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_checkLine->SetFont(fuwlBold());
+    if (count > 0)
+    {
+        m_checkLine->SetLabel("Checking firmware list succeeded.");
+        m_checkImage->SetBitmap(m_okImage);
+        m_checkImage->Show();
+        m_hint->SetLabel("Click Next to continue");
+        m_hint->Show();
+        enableButton(wxID_FORWARD, true);
+    }
+    else
+    {
+        m_checkLine->SetLabel("No firmware is available.");
+        m_checkImage->SetBitmap(m_errorImage);
+        m_checkImage->Show();
+        m_hint->SetLabel("Click Finish");
+        m_hint->Show();
+        labelCancel("Finish");
+    }
+    Layout();
+}
+
+void FUWDownloadFirmwareListPage::OnDownloadFailed(GeneralEvent& event)
+{
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_listLine->SetLabel("Downloading list of available firmwares failed.");
+    m_listLine->SetFont(fuwlBold());
+    m_listImage->SetBitmap(m_errorImage);
+    m_listImage->Show();
+    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
+    m_urlLine->SetLabel(GetManualUrl());
+    m_manualPanel->Show();
+    Layout();
+}
+
+void FUWDownloadFirmwareListPage::OnCopyToClipboardButton(wxCommandEvent&)
+{
+    if (wxTheClipboard->Open())
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(GetManualUrl()));
+        wxTheClipboard->Close();
+    }
+}
+
+void FUWDownloadFirmwareListPage::OnOpenButton(wxCommandEvent&)
+{
+    const wxString path = m_chooser(this);
+    if (path.empty())
+        return;
+    std::string bytes;
+    wxString why;
+    if (!fuwlReadBounded(path, MAX_SAVED_LIST_BYTES, bytes, why))
+    {
+        // Nothing already listed is lost: the descriptions stay as they were.
+        Logger::log(LOG_ERROR, "Firmware list " + path + " not opened: " + why);
+        m_stateLine->SetLabel(why);
+        m_manualPanel->Layout();
+        Layout();
+        return;
+    }
+    m_manualPanel->Hide();
+    const size_t count = loadList(bytes);
+    m_checkLine->SetFont(fuwlBold());
+    m_checkLine->Show();
+    m_hint->Show();
+    if (count > 0)
+    {
+        m_checkLine->SetLabel("Opening and Checking firmware list succeeded.");
+        m_checkImage->SetBitmap(m_okImage);
+        m_checkImage->Show();
+        m_hint->SetLabel("Click Next to continue");
+        enableButton(wxID_FORWARD, true);
+        labelCancel("Cancel");
+    }
+    else
+    {
+        m_checkLine->SetLabel("No firmware is available.");
+        m_checkImage->SetBitmap(m_errorImage);
+        m_checkImage->Show();
+        m_hint->SetLabel("Click Finish");
+        labelCancel("Finish");
+        enableButton(wxID_FORWARD, false);
+        m_manualPanel->Show();
+    }
+    Layout();
+}

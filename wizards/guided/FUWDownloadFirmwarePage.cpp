@@ -1,0 +1,372 @@
+#include "wizards/guided/FUWDownloadFirmwarePage.h"
+
+#include "canvas/bcParentPanel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcWrapper.h"
+#include "comm/device/DeviceModeSelectorHelper.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "common/DirHelper.h"
+#include "common/EventSupport.h"
+#include "common/Logger.h"
+#include "firmware/config/web/FirmwareWebUpdater.h"
+#include "web/WebHelper.h"
+#include "wizards/FirmwarePackageService.h"
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+const int idSelectBootModeDFP = wxNewId();
+const int idDownloadFirmware = wxNewId();
+const int idCopyToClipboardButtonFP = wxNewId();
+const int idBrowseButtonFP = wxNewId();
+
+wxBEGIN_EVENT_TABLE(FUWDownloadFirmwarePage, wxWizardPageSimple)
+    EVT_QUOR(wxEVT_GENERAL, idSelectBootModeDFP, GeneralEvent, FUWDownloadFirmwarePage::OnSelectBootMode)
+    EVT_QUOR(wxEVT_GENERAL, idDownloadFirmware, GeneralEvent, FUWDownloadFirmwarePage::OnDownloadFirmware)
+    EVT_WIZARD_PAGE_SHOWN(wxID_ANY, FUWDownloadFirmwarePage::OnPageShown)
+    EVT_WIZARD_PAGE_CHANGING(wxID_ANY, FUWDownloadFirmwarePage::OnPageChanging)
+    EVT_WIZARD_CANCEL(wxID_ANY, FUWDownloadFirmwarePage::OnCancel)
+    EVT_BUTTON(idBrowseButtonFP, FUWDownloadFirmwarePage::OnOpenButton)
+    EVT_BUTTON(idCopyToClipboardButtonFP, FUWDownloadFirmwarePage::OnCopyToClipboardButton)
+wxEND_EVENT_TABLE()
+
+/// The mode selector posts to this handler; it hands the answer to the page, or drops it once the page is gone.
+class FUWDownloadFirmwarePage::Relay : public wxEvtHandler
+{
+public:
+    explicit Relay(FUWDownloadFirmwarePage* page) : m_page(page)
+    {
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
+            if (m_page)
+                m_page->OnSelectBootMode(event);
+        });
+    }
+    FUWDownloadFirmwarePage* m_page;
+};
+
+namespace {
+wxFont fuwdBold(int points = 0)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (points > 0)
+        font.SetPointSize(points);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+
+wxBitmap fuwdIcon(const char* name)
+{
+    wxBitmap bitmap;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
+    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        bitmap = wxBitmap(16, 16);
+    return bitmap;
+}
+} // namespace
+
+FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                                                 wxString& firmwareFile, wxVariantHash& selectedParams)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
+      m_selectedParams(selectedParams), m_relay(new Relay(this)),
+      m_modeSelector(std::make_unique<DeviceModeSelectorHelper>(m_relay, idSelectBootModeDFP, controller)),
+      m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
+      m_okImage(fuwdIcon("ul-ok-l.png")), m_errorImage(fuwdIcon("ul-error-l.png"))
+{
+    m_chooser = [](wxWindow* parent) -> wxString {
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, true), wxEmptyString,
+                            "Any files (*.*)|*.*", wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return wxString();
+        return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
+    };
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
+    title->SetFont(fuwdBold(12));
+    sizer->Add(title, 0, wxALL | wxEXPAND, 3);
+    sizer->Add(10, 10);
+
+    auto* grid = new wxFlexGridSizer(2, 10, 10);
+    grid->AddGrowableCol(1);
+    m_bootImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_bootImage->Hide();
+    grid->Add(m_bootImage, 0, wxALIGN_CENTER);
+    m_bootLine = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    grid->Add(m_bootLine, 0, wxEXPAND);
+    m_downloadImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_downloadImage->Hide();
+    grid->Add(m_downloadImage, 0, wxALIGN_CENTER);
+    m_downloadLine = new wxStaticText(this, wxID_ANY, "Downloading firmware");
+    m_downloadLine->Hide();
+    grid->Add(m_downloadLine, 0, wxEXPAND);
+
+    auto* manual = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* manualSizer = new wxBoxSizer(wxVERTICAL);
+    m_stateLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_stateLine, 0, wxALL | wxEXPAND, 3);
+    manualSizer->Add(new wxStaticText(manual, wxID_ANY, "You can download the new bootloader manually with this link."),
+                     0, wxALL | wxEXPAND, 3);
+    m_urlLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    manualSizer->Add(m_urlLine, 0, wxALL | wxEXPAND, 3);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(manual, idCopyToClipboardButtonFP, "Copy URL to clipboard"), 0, wxALL, 3);
+    row->Add(new wxButton(manual, idBrowseButtonFP, "Open"), 0, wxALL, 3);
+    manualSizer->Add(row, 0, wxALL | wxEXPAND, 3);
+    manual->SetSizer(manualSizer);
+    manual->Hide();
+    m_manualPanel = manual;
+    grid->AddStretchSpacer();
+    grid->Add(manual, 1, wxALL | wxEXPAND, 5);
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+
+    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 65);
+    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
+    auto* barSizer = new wxBoxSizer(wxVERTICAL);
+    barSizer->Add(m_bar->W(), 1, wxEXPAND);
+    m_barPanel->SetSizer(barSizer);
+    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    sizer->AddStretchSpacer();
+    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_hint->Hide();
+    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+}
+
+FUWDownloadFirmwarePage::~FUWDownloadFirmwarePage()
+{
+    // The web job cancels its request and waits for its worker before the page it posts to goes.
+    m_updater.reset();
+    m_relay->m_page = nullptr;
+    if (m_switching)
+    {
+        // The selector still runs on the link's worker and will call its helper: both stay, answering no one.
+        m_controller->abortClient();
+        m_modeSelector.release();
+        return;
+    }
+    m_modeSelector.reset();
+    delete m_relay;
+}
+
+void FUWDownloadFirmwarePage::enableButton(int id, bool on)
+{
+    if (wxWindow* button = GetParent()->FindWindow(id))
+        button->Enable(on);
+}
+
+void FUWDownloadFirmwarePage::labelNext(const wxString& label, bool enable)
+{
+    if (auto* next = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_FORWARD)))
+    {
+        next->SetLabel(label);
+        next->Enable(enable);
+    }
+}
+
+void FUWDownloadFirmwarePage::stopBar()
+{
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+}
+
+void FUWDownloadFirmwarePage::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    enableButton(wxID_BACKWARD, false);
+    enableButton(wxID_FORWARD, false);
+    m_bar->StartAnim();
+    m_ready = false;
+    m_imageReady = false;
+    startDownload();
+}
+
+void FUWDownloadFirmwarePage::startDownload()
+{
+    // A press of "Try again" while the request runs must not start a second one.
+    if (m_requestRunning)
+        return;
+    m_downloadLine->SetLabel("Downloading firmware");
+    m_downloadLine->SetFont(*wxNORMAL_FONT);
+    m_downloadLine->Show();
+    Layout();
+    m_requestRunning = true;
+    m_updater->Request(m_selectedParams, idDownloadFirmware, FirmwareWebUpdater::CMD_GETHEX);
+}
+
+void FUWDownloadFirmwarePage::OnDownloadFirmware(GeneralEvent& event)
+{
+    m_requestRunning = false;
+    if (event.GetInt() == 0)
+        OnDownloadSucceeded(event);
+    else
+        OnDownloadFailed(event);
+}
+
+void FUWDownloadFirmwarePage::OnDownloadSucceeded(GeneralEvent& event)
+{
+    m_downloadLine->SetLabel("Downloading firmware succeeded.");
+    m_downloadLine->SetFont(fuwdBold());
+    m_downloadImage->SetBitmap(m_okImage);
+    m_downloadImage->Show();
+    Layout();
+    unpackAndSwitch(event.GetString());
+}
+
+void FUWDownloadFirmwarePage::OnDownloadFailed(GeneralEvent& event)
+{
+    stopBar();
+    m_downloadLine->SetLabel("Downloading firmware failed.");
+    m_downloadLine->SetFont(fuwdBold());
+    m_downloadImage->SetBitmap(m_errorImage);
+    m_downloadImage->Show();
+    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
+    m_urlLine->SetLabel(m_updater->GetLink().m_host);
+    m_manualPanel->Show();
+    Layout();
+}
+
+void FUWDownloadFirmwarePage::unpackAndSwitch(const wxString& archive)
+{
+    wxString error;
+    if (!unzip(archive, &error))
+    {
+        // No image, no boot mode: the ECU stays as it is, and another package may be opened.
+        stopBar();
+        m_downloadLine->SetLabel("The firmware package cannot be used.");
+        m_downloadLine->SetFont(fuwdBold());
+        m_downloadImage->SetBitmap(m_errorImage);
+        m_downloadImage->Show();
+        m_stateLine->SetLabel(error);
+        m_urlLine->SetLabel(m_updater->GetLink().m_host);
+        m_manualPanel->Show();
+        Layout();
+        return;
+    }
+    switchToBootMode();
+}
+
+bool FUWDownloadFirmwarePage::unzip(const wxString& archive, wxString* error)
+{
+    const wxString target =
+        DirHelper::GetPath(DH_WEBCACHE, true) + wxFileName(archive).GetName() + DirHelper::Separ();
+    const FirmwareUnpackResult result = FirmwareInstallService::UnpackFirmwareZip(archive, target);
+    m_firmwareFile = result.ok ? result.hexFile : wxString();
+    m_imageReady = result.ok;
+    if (!result.ok)
+        Logger::log(LOG_ERROR, "Firmware package " + archive + " refused: " + result.error);
+    if (error)
+        *error = result.error;
+    return result.ok;
+}
+
+void FUWDownloadFirmwarePage::switchToBootMode()
+{
+    if (m_switching)
+        return;
+    m_switching = true;
+    m_modeSelector->changeDeviceModeTo(ECUInfo::MODE_BOOT);
+}
+
+void FUWDownloadFirmwarePage::OnSelectBootMode(GeneralEvent& event)
+{
+    m_switching = false;
+    if (event.GetString() != "RESULT_OK")
+    {
+        OnSelectBootModeFailed();
+        return;
+    }
+    m_bootLine->SetLabel("The ECU is in boot mode.");
+    m_bootImage->SetBitmap(m_okImage);
+    m_bootImage->Show();
+    enterReady();
+}
+
+void FUWDownloadFirmwarePage::OnSelectBootModeFailed()
+{
+    stopBar();
+    m_bootLine->SetLabel("Comm error.");
+    m_bootLine->SetFont(fuwdBold());
+    m_bootImage->SetBitmap(m_errorImage);
+    m_bootImage->Show();
+    labelNext("Try again", true);
+    Layout();
+}
+
+void FUWDownloadFirmwarePage::enterReady()
+{
+    stopBar();
+    m_hint->SetLabel("Click Next to continue");
+    m_hint->Show();
+    labelNext("Next", true);
+    Layout();
+    m_ready = true;
+}
+
+void FUWDownloadFirmwarePage::OnPageChanging(wxWizardEvent& event)
+{
+    if (m_ready || !event.GetDirection())
+    {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    // "Try again": ignored while a request or a switch still runs.
+    if (m_requestRunning || m_switching)
+        return;
+    m_bar->StartAnim();
+    m_barPanel->Show();
+    m_bootLine->SetLabel(wxEmptyString);
+    m_bootLine->SetFont(*wxNORMAL_FONT);
+    m_bootImage->SetBitmap(m_okImage);
+    m_bootImage->Hide();
+    Layout();
+    if (m_imageReady)
+        switchToBootMode();
+    else
+    {
+        m_downloadImage->Hide();
+        startDownload();
+    }
+}
+
+void FUWDownloadFirmwarePage::OnCancel(wxWizardEvent& event)
+{
+    m_controller->resume(0);
+    event.Skip();
+}
+
+void FUWDownloadFirmwarePage::OnOpenButton(wxCommandEvent&)
+{
+    if (m_requestRunning || m_switching)
+        return;
+    const wxString path = m_chooser(this);
+    if (path.empty())
+        return;
+    m_downloadImage->SetBitmap(m_okImage);
+    m_downloadImage->Show();
+    m_downloadLine->SetLabel("Select firmware succeeded.");
+    m_downloadLine->SetFont(fuwdBold());
+    m_downloadLine->Show();
+    m_manualPanel->Hide();
+    m_bar->StartAnim();
+    m_barPanel->Show();
+    Layout();
+    unpackAndSwitch(path);
+}
+
+void FUWDownloadFirmwarePage::OnCopyToClipboardButton(wxCommandEvent&)
+{
+    if (wxTheClipboard->Open())
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(m_updater->GetLink().m_host));
+        wxTheClipboard->Close();
+    }
+}

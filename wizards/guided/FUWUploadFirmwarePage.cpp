@@ -1,0 +1,297 @@
+#include "wizards/guided/FUWUploadFirmwarePage.h"
+
+#include "canvas/bcParentPanel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcWrapper.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareData.h"
+#include "comm/device/boot/FirmwareUploader.h"
+#include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/device/boot/IHexParser.h"
+#include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "wizards/guided/FirmwareUpgradeWizard.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <mutex>
+
+class FUWUploadFirmwarePage::Relay : public TimeoutListener,
+                                    public FirmwareUploaderListener,
+                                    public FirmwareVerifierListener
+{
+public:
+    explicit Relay(wxEvtHandler* page) : m_page(page) {}
+
+    // Called on the controller's worker: they only post.
+    void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override { post(event); }
+    void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override
+    {
+        Logger::log(LOG_MESSAGE, "Firmware verify: " + event.ToString());
+        post(event);
+    }
+    void OnTimeout() override
+    {
+        Logger::log(LOG_WARNING, "Firmware upload or verify timed out");
+        CommunicationEvent event(CommunicationEvent::TIMEOUT);
+        post(event);
+    }
+    void detach()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_page = nullptr;
+    }
+
+    std::unique_ptr<FirmwareData> m_image;
+
+private:
+    void post(wxEvent& event)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_page)
+            m_page->AddPendingEvent(event);
+    }
+
+    std::mutex m_lock;
+    wxEvtHandler* m_page;
+};
+
+namespace {
+wxBitmap fuwuIcon(const char* name)
+{
+    wxBitmap bitmap;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
+    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        bitmap = wxBitmap(16, 16);
+    return bitmap;
+}
+
+wxFont fuwuBold(int points = 0)
+{
+    wxFont font = *wxNORMAL_FONT;
+    if (points > 0)
+        font.SetPointSize(points);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+} // namespace
+
+FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                                             const wxString& firmwareFile)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
+      m_okImage(fuwuIcon("ul-ok-m.png")), m_errorImage(fuwuIcon("ul-error-m.png"))
+{
+    m_showMessage = [](const wxString& title, const wxString& text) {
+        wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    };
+    m_starter = [this](CommunicationControllerClient* client) {
+        m_controller->registerClient(client);
+        m_controller->startCommControllerNow();
+    };
+    Bind(wxEVT_WIZARD_PAGE_SHOWN, &FUWUploadFirmwarePage::OnPageShown, this);
+    Bind(wxEVT_WIZARD_CANCEL, &FUWUploadFirmwarePage::OnCancel, this);
+    Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
+    Bind(wxEVT_FIRMWARE_VERIFY, &FUWUploadFirmwarePage::OnFirmwareVerifyEvt, this);
+    Bind(wxEVT_COMMUNICATION, &FUWUploadFirmwarePage::OnCommunicationEvent, this);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
+    title->SetFont(fuwuBold(12));
+    sizer->Add(title, 0, wxALL | wxEXPAND, 3);
+    sizer->Add(10, 10);
+    auto* grid = new wxFlexGridSizer(2, 3, 3);
+    grid->AddGrowableCol(1);
+    m_resultImage = new wxStaticBitmap(this, wxID_ANY, m_okImage);
+    m_resultImage->Hide();
+    grid->Add(m_resultImage, 0, wxEXPAND);
+    m_status = new wxStaticText(this, wxID_ANY, "Uploading firmware");
+    grid->Add(m_status, 0, wxEXPAND);
+    grid->AddStretchSpacer();
+    m_counter = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    grid->Add(m_counter, 1, wxEXPAND);
+    grid->AddStretchSpacer();
+    m_reason = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_reason->Hide();
+    grid->Add(m_reason, 1, wxEXPAND);
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 65);
+    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
+    auto* barSizer = new wxBoxSizer(wxVERTICAL);
+    barSizer->Add(m_bar->W(), 1, wxEXPAND);
+    m_barPanel->SetSizer(barSizer);
+    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    sizer->AddStretchSpacer();
+    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_hint->Hide();
+    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+}
+
+FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
+{
+    m_relay->detach();
+    if (!m_clientStarted)
+    {
+        delete m_relay;
+        return;
+    }
+    // Cancel is off while a client runs; should the wizard go anyway, the client is told to stop and its
+    // listener and image stay for it.
+    if (m_running)
+        m_controller->abortClient();
+}
+
+void FUWUploadFirmwarePage::enableButton(int id, bool on)
+{
+    if (wxWindow* button = GetParent()->FindWindow(id))
+        button->Enable(on);
+}
+
+void FUWUploadFirmwarePage::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    enableButton(wxID_BACKWARD, false);
+    enableButton(wxID_FORWARD, false);
+    enableButton(wxID_CANCEL, false);
+    m_bar->StartAnim();
+    uploadFirmware();
+}
+
+void FUWUploadFirmwarePage::uploadFirmware()
+{
+    Logger::log(LOG_MESSAGE, "Firmware file: " + m_firmwareFile);
+    IHexParser reader(m_controller->getDevice());
+    const int read = m_firmwareFile.empty() ? -1 : reader.parse(m_firmwareFile, true);
+    if (read != 0 && read != IHexParser::ERROR_BAD_RECORD)
+    {
+        Logger::log(LOG_ERROR, "Error: hex File does not exist!");
+        m_showMessage("Upload bootloader", "File not found!\n" + m_firmwareFile);
+        showFailed("The firmware file cannot be read.");
+        return;
+    }
+    m_relay->m_image.reset(reader.getFirmwareData());
+    if (read != 0 || !m_relay->m_image)
+    {
+        // A damaged image is never sent: nothing has been erased yet.
+        showFailed(reader.getError().empty() ? wxString("The firmware file cannot be read.") : reader.getError());
+        return;
+    }
+    m_running = true;
+    m_clientStarted = true;
+    m_starter(new FirmwareUploader(m_relay, m_relay, m_relay->m_image.get(),
+                                   m_controller->getFirmwareInfo().getBootType()));
+}
+
+void FUWUploadFirmwarePage::OnFirmwareUploadEvent(FirmwareUploadEvent& event)
+{
+    if (m_ended || m_verifying)
+        return;
+    m_counter->SetLabel(wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+    switch (event.GetId())
+    {
+    case FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED:
+        OnUploadSucceeded();
+        break;
+    case FirmwareUploadEvent::ERASING_PAGES_FAILED:
+        showFailed("Erasing the flash failed; the ECU stays in boot mode.");
+        break;
+    case FirmwareUploadEvent::UPLOADING_PAGES_FAILED:
+        showFailed("Writing the flash failed; the ECU stays in boot mode.");
+        break;
+    case FirmwareUploadEvent::DISCONNECTED:
+        showFailed("Device disconnected.");
+        break;
+    default:
+        break;
+    }
+}
+
+void FUWUploadFirmwarePage::OnUploadSucceeded()
+{
+    m_verifying = true;
+    m_status->SetLabel("Verifying firmware .");
+    Layout();
+    m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
+}
+
+void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
+{
+    if (m_ended)
+        return;
+    m_counter->SetLabel(wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+    switch (event.GetId())
+    {
+    case FirmwareVerifyEvent::SUCCEEDED:
+        showSucceeded();
+        break;
+    case FirmwareVerifyEvent::FAILED:
+        showFailed("The firmware in the ECU differs from the file.");
+        break;
+    case FirmwareVerifyEvent::DISCONNECTED:
+        showFailed("Device disconnected.");
+        break;
+    default:
+        break;
+    }
+}
+
+void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent&)
+{
+    if (m_ended)
+        return;
+    showFailed(m_verifying ? "The verification timed out." : "The upload timed out; the ECU stays in boot mode.");
+}
+
+void FUWUploadFirmwarePage::showSucceeded()
+{
+    m_running = false;
+    m_ended = true;
+    m_status->SetLabel("Upload firmware succeeded.");
+    m_status->SetFont(fuwuBold());
+    m_resultImage->SetBitmap(m_okImage);
+    m_resultImage->Show();
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_hint->SetLabel("Click Finish");
+    m_hint->Show();
+    m_counter->Hide();
+    enableButton(wxID_FORWARD, true);
+    if (auto* wizard = dynamic_cast<FirmwareUpgradeWizard*>(GetParent()))
+        wizard->setFirmwareUploaded(true);
+    Layout();
+}
+
+void FUWUploadFirmwarePage::showFailed(const wxString& reason)
+{
+    m_running = false;
+    m_ended = true;
+    Logger::log(LOG_ERROR, "Upload firmware failed: " + reason);
+    m_bar->StopAnim();
+    m_barPanel->Hide();
+    m_status->SetLabel("Upload firmware failed.");
+    m_status->SetFont(fuwuBold());
+    m_resultImage->SetBitmap(m_errorImage);
+    m_resultImage->Show();
+    m_reason->SetLabel(reason);
+    m_reason->Show();
+    m_hint->SetLabel("Click Finish");
+    m_hint->Show();
+    enableButton(wxID_FORWARD, true);
+    Layout();
+    // Nothing more happens on this page: the link goes back to finding the device.
+    m_controller->resume(0);
+}
+
+void FUWUploadFirmwarePage::OnCancel(wxWizardEvent& event)
+{
+    m_controller->resume(0);
+    event.Skip();
+}

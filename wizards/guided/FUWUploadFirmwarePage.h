@@ -1,0 +1,78 @@
+// The guided upgrade's last page: writes the unpacked image into the ECU through its bootloader, verifies the
+// flash against it, and ends every way (verified, different, time-out, link lost, no image) with Finish on.
+// Only a verified upload marks the wizard's firmware as uploaded; any other end resumes device detection.
+#pragma once
+
+#include "comm/link/CommunicationControllerClient.h"
+
+#include <wx/wizard.h>
+
+#include <functional>
+#include <memory>
+
+class CommunicationEvent;
+class FirmwareData;
+class FirmwareUploadEvent;
+class FirmwareVerifyEvent;
+class QuorDeviceControllerBase;
+class bcParentPanel;
+class bcProgressBar;
+class wxStaticBitmap;
+class wxStaticText;
+
+class FUWUploadFirmwarePage : public wxWizardPageSimple
+{
+public:
+    FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
+    ~FUWUploadFirmwarePage() override;
+
+    /// Shows a message box (title, text); tests answer it.
+    using MessageShower = std::function<void(const wxString& title, const wxString& text)>;
+    void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+    /// Hands a client to the controller and starts it; tests replace it to watch.
+    using ClientStarter = std::function<void(CommunicationControllerClient*)>;
+    void setClientStarter(ClientStarter starter) { m_starter = std::move(starter); }
+
+    wxStaticText* statusLine() const { return m_status; }
+    wxStaticText* counterLine() const { return m_counter; }
+    bool hasEnded() const { return m_ended; }
+
+private:
+    void OnFirmwareUploadEvent(FirmwareUploadEvent& event);
+    void OnFirmwareVerifyEvt(FirmwareVerifyEvent& event);
+    void OnCommunicationEvent(CommunicationEvent& event);
+    void OnPageShown(wxWizardEvent& event);
+    void OnCancel(wxWizardEvent& event);
+
+    void uploadFirmware();
+    void OnUploadSucceeded();
+    void showSucceeded();
+    /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
+    void showFailed(const wxString& reason);
+    void enableButton(int id, bool on);
+
+    /// The clients' listener: it posts to the page while the page lives and holds the image the clients
+    /// read. A client may outlive the page on the link's worker, so once one was started the relay is
+    /// left to outlive the page too, answering no one.
+    class Relay;
+
+    QuorDeviceControllerBase* m_controller;
+    const wxString& m_firmwareFile;
+    Relay* m_relay = nullptr;
+    bool m_clientStarted = false;
+    MessageShower m_showMessage;
+    ClientStarter m_starter;
+    bool m_running = false;
+    bool m_verifying = false;
+    bool m_ended = false;
+
+    wxBitmap m_okImage;
+    wxBitmap m_errorImage;
+    wxStaticBitmap* m_resultImage = nullptr;
+    wxStaticText* m_status = nullptr;
+    wxStaticText* m_counter = nullptr;
+    wxStaticText* m_reason = nullptr;
+    bcParentPanel* m_barPanel = nullptr;
+    bcProgressBar* m_bar = nullptr;
+    wxStaticText* m_hint = nullptr;
+};
