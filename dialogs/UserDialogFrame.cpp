@@ -4,6 +4,10 @@
 #include "dialogs/core/UserDialogTemplate.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
+#include "dialogs/outputs/IgnitionOutputPanel.h"
+#include "dialogs/outputs/CheckBoxMatrixViewer2.h"
+#include "common/QuorContext.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "editors/CurveEditor.h"
 #include "editors/InterpolationWidget.h"
 #include "editors/SuperCurveEditor.h"
@@ -161,6 +165,34 @@ void UserDialogFrame::registerStandardCreators()
             frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
             frame.setLayout("Output channels");
             panel->update();
+            return true;
+        });
+    if (!findCreator("ignitionOutputsVisual"))
+        registerCreator("ignitionOutputsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+            if (!sources.stData || !sources.description)
+                return false;
+            auto* panel = new IgnitionOutputPanel(&frame, sources.stData, &sources.description->getSymbolTable(),
+                                                  sources.request, {sources.connected, sources.rpm});
+            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            panel->controller()->setUserDialogManager(frame.getManager());
+            frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
+            frame.setLayout("Ignition outputs visual");
+            panel->update();
+            return true;
+        });
+    if (!findCreator("injOutVisual"))
+        registerCreator("injOutVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+            if (!sources.stData || !sources.description)
+                return false;
+            FirmwareVersion version;
+            if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
+                version = device->getFirmwareVersion();
+            auto* panel = new CheckBoxMatrixViewer2(&frame, sources.stData, &sources.description->getSymbolTable(),
+                                                    sources.request, version, {sources.connected, sources.rpm});
+            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            panel->setUserDialogManager(frame.getManager());
+            frame.addControlPanel(panel, BUTTONS_NO_IMPORT);
+            frame.setLayout("Injector outputs");
             return true;
         });
 }

@@ -13,31 +13,35 @@
 
 #include <wx/msgdlg.h>
 
-OutputChannelsCfgCtrl::OutputChannelsCfgCtrl(wxWindow* parent, SymbolTable* symbols, const Rows* rows)
-    : StaticViewersController(parent, "Assign output channels"), m_symbolTable(symbols), m_outputSymbols(rows)
+OutputChannelsCfgCtrl::OutputChannelsCfgCtrl(wxWindow* parent, SymbolTable* table, const Rows* rows)
+    : OutputChannelsCfgCtrl(parent, "Assign output channels", "outputChannels",
+                            [table, rows](STDataModelBase*) {
+                                std::vector<Symbol*> symbols;
+                                if (!table || !rows)
+                                    return symbols;
+                                for (const auto& row : *rows)
+                                {
+                                    auto found = table->find(row->m_name);
+                                    if (found != table->end() && found->second)
+                                        symbols.push_back(found->second);
+                                }
+                                return symbols;
+                            })
 {
-    setDialogName("outputChannels");
 }
 
-std::vector<Symbol*> OutputChannelsCfgCtrl::panelSymbols() const
+OutputChannelsCfgCtrl::OutputChannelsCfgCtrl(wxWindow* parent, const wxString& title,
+                                             const wxString& dialogName, SymbolSource source)
+    : StaticViewersController(parent, title), m_source(std::move(source)), m_title(title)
 {
-    std::vector<Symbol*> symbols;
-    if (!m_symbolTable || !m_outputSymbols)
-        return symbols;
-    for (const auto& row : *m_outputSymbols)
-    {
-        auto found = m_symbolTable->find(row->m_name);
-        if (found != m_symbolTable->end() && found->second)
-            symbols.push_back(found->second);
-    }
-    return symbols;
+    setDialogName(dialogName);
 }
 
 void OutputChannelsCfgCtrl::loadModelFromDialog(STDataModelBase& model)
 {
     if (!m_dataMgr)
         return;
-    for (Symbol* symbol : panelSymbols())
+    for (Symbol* symbol : m_source(nullptr))
         model.setModelData(*symbol, 0, 0, m_dataMgr->getDataFromViewerModel(*symbol, 0, 0));
 }
 
@@ -45,7 +49,7 @@ void OutputChannelsCfgCtrl::updateDialogFromModel(STDataModelBase& model)
 {
     if (!m_dataMgr)
         return;
-    for (Symbol* symbol : panelSymbols())
+    for (Symbol* symbol : m_source(&model))
         m_dataMgr->setModelData(*symbol, 0, 0, model.getViewerData(*symbol, 0, 0));
 }
 
@@ -96,7 +100,7 @@ bool OutputChannelsCfgCtrl::importConfig(const wxString& path)
     {
         wxString why = loader.getErrors().toString();
         why.Trim();
-        Logger::log(LOG_WARNING, "Output channels: import of " + path + " refused: " + why);
+        Logger::log(LOG_WARNING, m_title + ": import of " + path + " refused: " + why);
         OutputPanelPrompt::ask(m_ownerWindow, "The file " + path + " could not be imported.\n" + why, "Import",
                                wxOK | wxICON_ERROR);
         return false;

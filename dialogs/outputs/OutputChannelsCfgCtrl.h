@@ -1,6 +1,6 @@
-// The controller behind the output channels panel's button row: Refresh, Send and Burn of the panel's
-// settings, and the import of those settings from a configuration file dropped on its frame. The import
-// only changes the edited configuration; nothing reaches the ECU before Send.
+// The controller behind an output panel's button row: Refresh, Send and Burn of the panel's settings, and
+// the import of those settings from a configuration file dropped on its frame. The import only changes the
+// edited configuration; nothing reaches the ECU before Send.
 #pragma once
 #include "data/STDataMgr.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
@@ -8,6 +8,7 @@
 
 #include <wx/arrstr.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,15 @@ class OutputChannelsCfgCtrl : public StaticViewersController
 {
 public:
     using Rows = std::vector<std::unique_ptr<dbsymbol>>;
+    /// The panel's symbols. With a model, those to take from it (a file may switch the panel's mode);
+    /// without, every symbol the panel may need from the edited configuration.
+    using SymbolSource = std::function<std::vector<Symbol*>(STDataModelBase* from)>;
 
-    /// `symbols` and `rows` stay the panel's.
+    /// The output channels panel's controller; `symbols` and `rows` stay the panel's.
     OutputChannelsCfgCtrl(wxWindow* parent, SymbolTable* symbols, const Rows* rows);
+    /// Another panel's controller: its help title, dialog name and symbols.
+    OutputChannelsCfgCtrl(wxWindow* parent, const wxString& title, const wxString& dialogName,
+                          SymbolSource source);
 
     void importFromFile(const wxString& path) override;
     void onDropFiles(const wxArrayString& names) override { dropFiles(names); }
@@ -35,8 +42,6 @@ public:
     void updateDialogFromModel(STDataModelBase& model);
 
 private:
-    std::vector<Symbol*> panelSymbols() const;
-
-    SymbolTable* m_symbolTable;
-    const Rows* m_outputSymbols;
+    SymbolSource m_source;
+    wxString m_title;
 };

@@ -59,6 +59,16 @@ OutputTestGuard::Refusal OutputTestGuard::switchOn(int key, const wxString& onCo
     return Refusal::None;
 }
 
+OutputTestGuard::Refusal OutputTestGuard::pulse(const wxString& command)
+{
+    if (!m_testing)
+        return Refusal::TestingOff;
+    const Refusal r = interlock();
+    if (r == Refusal::None)
+        send(command);
+    return r;
+}
+
 bool OutputTestGuard::switchOff(int key)
 {
     auto found = m_active.find(key);

@@ -50,6 +50,9 @@ public:
     /// Switches the output `key` on with `onCommand`; `offCommand` is remembered to switch it off. Refused
     /// (nothing sent) unless testing is on, the ECU connected and the engine stopped.
     Refusal switchOn(int key, const wxString& onCommand, const wxString& offCommand);
+    /// Sends a command that switches nothing on for good (the ignition panel's single spark), under the same
+    /// interlocks as switchOn.
+    Refusal pulse(const wxString& command);
     /// Switches the output off when it is on; true when a command went out.
     bool switchOff(int key);
     /// Sends the off command of every output that is on.

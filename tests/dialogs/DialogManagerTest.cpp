@@ -280,10 +280,10 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     ghost->name = "ghost";
     rig.d.data.m_superTables["ghost"] = ghost;
     rig.d.data.registerEditor("ghostST", "supertable", ghost);
-    rig.d.data.registerEditor("injOutVisual", "dialog", new StringObject("injOutVisual"));
+    rig.d.data.registerEditor("zeltaMainDisplay", "dialog", new StringObject("zeltaMainDisplay"));
     auto* curve = new QuorCurveDialogDesc;
     rig.d.data.registerEditor("aCurve", "curve", curve);
-    for (const char* name : {"ghostST", "injOutVisual", "aCurve"})
+    for (const char* name : {"ghostST", "zeltaMainDisplay", "aCurve"})
         rig.d.data.m_userMenus->addUserMenuItem("Extra", name, name, 0, "");
     int created = 0;
     UserDialogFrame::registerCreator("curve", [&](UserDialogFrame& frame, wxObject* definition,
@@ -297,12 +297,12 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     LogCapture log;
     UserDialogManager& m = rig.start();
     m.showDialog(m.menuIdOf("ghostST"));
-    m.showDialog(m.menuIdOf("injOutVisual"));
+    m.showDialog(m.menuIdOf("zeltaMainDisplay"));
     wxTheApp->ProcessIdle();
     EXPECT_EQ(m.getOpenFrame(m.menuIdOf("ghostST")), nullptr);
-    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("injOutVisual")), nullptr);
+    EXPECT_EQ(m.getOpenFrame(m.menuIdOf("zeltaMainDisplay")), nullptr);
     EXPECT_EQ(log.count("\"ghost\" has no current table"), 1);
-    EXPECT_EQ(log.count("\"injOutVisual\" is not available"), 1);
+    EXPECT_EQ(log.count("\"zeltaMainDisplay\" is not available"), 1);
     // No hidden frame is left behind.
     size_t frames = 0;
     for (wxWindow* w : wxTopLevelWindows)
