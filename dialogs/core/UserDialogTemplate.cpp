@@ -106,7 +106,8 @@ bool UserDialogTemplate::Create(wxWindow* parent, const UserDialog& dialog, Symb
                                 ConfigValidatorBase* validator, wxWindowID id, const wxPoint& pos,
                                 const wxSize& size, long style)
 {
-    m_helpTopic = dialog.m_helpID;
+    // The help opens beside the frame that holds the dialog.
+    setHelpTopic(dialog.m_helpID);
     m_ownerWindow = parent;
     m_validator = validator;
     loadRowIcon(s_markedIcon, MarkedIconFile);
