@@ -122,9 +122,21 @@ bool STDataMgrBase::wasDataWritten(const wxString& name, unsigned index)
 
 double STDataMgrBase::calculate(const wxString& formula)
 {
-    RPNParser parser;
-    parser.setVariableData(m_model);
-    return parser.calculate(formula);
+    if (!m_formulaParser)
+        m_formulaParser = std::make_unique<RPNParser>();
+    if (m_formulaSource != m_model)
+    {
+        m_formulaParser->clearCache();
+        m_formulaParser->setVariableData(m_model);
+        m_formulaSource = m_model;
+    }
+    return m_formulaParser->calculate(formula);
+}
+
+void STDataMgrBase::clearFormulaCache()
+{
+    if (m_formulaParser)
+        m_formulaParser->clearCache();
 }
 
 double STDataMgrBase::getDataFromViewerModel(const Symbol& symbol, unsigned row, unsigned col)
@@ -281,6 +293,7 @@ void STDataMgrFacade::clear()
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     m_unconfirmedFilter.clear();
+    clearFormulaCache();
     resumeRefresh();
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class RPNParser;
 class Symbol;
 class STDataMgrBase;
 class VEZAPacket;
@@ -115,8 +116,10 @@ public:
     bool wasDataWritten(const Symbol& symbol, unsigned row, unsigned col);
     bool wasDataWritten(const Symbol& symbol, unsigned index);
     bool wasDataWritten(const wxString& name, unsigned index);
-    /// Evaluates a formula over the edited copy.
+    /// Evaluates a formula over the edited copy; each formula text is parsed once (GUI thread only).
     double calculate(const wxString& formula);
+    /// Forgets the parsed formulas; called when the description changes under the same edited copy.
+    void clearFormulaCache();
     double getDataFromViewerModel(const Symbol& symbol, unsigned row, unsigned col);
     double getDataFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col);
     void setTablePosition(const wxString& table, const wxPoint& cell);
@@ -140,6 +143,13 @@ public:
     StringToPosition m_tablePositions;
     IntSet m_pagesToRead;
     ConfigValidatorBase* m_validator = nullptr;
+
+private:
+    // The conditions of every open dialog are evaluated on each refresh of its viewers; parsing them
+    // afresh each time cost more than all the rest of a refresh. The parsed forms name the copy they
+    // read, so a change of edited copy starts a new cache.
+    std::unique_ptr<RPNParser> m_formulaParser;
+    STDataModelBase* m_formulaSource = nullptr;
 
     wxDECLARE_ABSTRACT_CLASS(STDataMgrBase);
 };

@@ -206,6 +206,7 @@ void UserDialogManager::showDialog(int menuId)
     frame->setMenuId(menuId);
     m_openFrames[menuId] = frame;
     m_openDialogNames.insert(name->second);
+    frame->showHelp();
     Logger::logf(LOG_MESSAGE, "UserDialogManager::showDialog() - menuId: %d, dialogId: %s", menuId,
                  static_cast<const char*>(name->second.utf8_str()));
 }

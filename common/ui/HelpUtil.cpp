@@ -11,6 +11,7 @@
 #include <wx/webview.h>
 
 bool HelpUtil::m_helpshown = false;
+HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
 
 namespace
 {
@@ -49,10 +50,22 @@ void HelpUtil::showHelp(const wxString& topic)
     mainController().Display(topic);
 }
 
+HelpUtil::DialogHelpHook HelpUtil::setDialogHelpHook(DialogHelpHook hook)
+{
+    DialogHelpHook previous = std::move(s_dialogHelpHook);
+    s_dialogHelpHook = std::move(hook);
+    return previous;
+}
+
 bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
 {
     if (!parent)
         return false;
+    if (s_dialogHelpHook)
+    {
+        m_helpshown = s_dialogHelpHook(parent, topic);
+        return m_helpshown;
+    }
     const wxString title = parent->GetLabel() + " Help";
     for (wxWindow* child : parent->GetChildren())
     {

@@ -5,6 +5,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxCloseEvent;
 class wxFrame;
 class wxHtmlHelpController;
@@ -21,6 +23,10 @@ public:
     static void showHelp(const wxString& topic);
     /// Opens the dialog help frame beside `parent` (true), or closes the open one (false).
     static bool showDialogHelp(wxWindow* parent, const wxString& topic);
+    /// What toggles the dialog help instead of the help frame: true when it now shows the help.
+    using DialogHelpHook = std::function<bool(wxWindow* parent, const wxString& topic)>;
+    /// Installs a hook (an empty one restores the help frame); returns the one it replaces.
+    static DialogHelpHook setDialogHelpHook(DialogHelpHook hook);
     /// A help frame's rectangle beside a window, on the primary display.
     static wxRect calculateHelpWindowRect(const wxRect& rect);
     /// The same for a display of the given size.
@@ -33,6 +39,7 @@ public:
 
 private:
     static bool m_helpshown;
+    static DialogHelpHook s_dialogHelpHook;
 };
 
 class wxHtmlHelpTools

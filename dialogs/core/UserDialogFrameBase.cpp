@@ -1,6 +1,7 @@
 #include "dialogs/core/UserDialogFrameBase.h"
 
 #include "common/Logger.h"
+#include "common/ui/HelpUtil.h"
 #include "common/ui/ProgramIcon.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/FileDropTarget.h"
@@ -188,7 +189,10 @@ bool UserDialogFrameBase::runHotKey(HotKey action)
     switch (action)
     {
     case NONE:
+        return false;
     case HELP:
+        if (c)
+            c->showHelp();
         return false;
     case READ:
         if (c)
@@ -225,6 +229,12 @@ bool UserDialogFrameBase::runHotKey(HotKey action)
         return true;
     }
     return false;
+}
+
+void UserDialogFrameBase::showHelp()
+{
+    if (HelpUtil::isHelpShown() && m_stViewersCtrl)
+        m_stViewersCtrl->showHelp();
 }
 
 void UserDialogFrameBase::OnKeyDown(wxKeyEvent& event)

@@ -60,7 +60,11 @@ public:
     /// Unregisters the editor's viewers at once, before the windows go.
     bool Destroy() override;
 
-    /// Runs a hot-key action; false for NONE and HELP, which let the key go on.
+    /// While the dialog help is shown, the controller's help: an open help follows a newly opened frame.
+    void showHelp();
+
+    /// Runs a hot-key action; false for NONE and HELP, which let the key go on (HELP toggles the
+    /// controller's help first).
     bool runHotKey(HotKey action);
 
 protected:

@@ -46,8 +46,12 @@ void loadRowIcon(wxBitmap& bitmap, const char* file)
     if (bitmap.IsOk())
         return;
     const wxString path = DirHelper::GetPath(DH_ICONS, true) + file;
-    if (wxFileExists(path))
-        bitmap.LoadFile(path, wxBITMAP_TYPE_PNG);
+    // A missing or unreadable icon leaves its rows without a mark; say which file, the next dialog
+    // tries again.
+    if (!wxFileExists(path))
+        Logger::log(LOG_MESSAGE, "UserDialogTemplate: row icon missing: " + path);
+    else if (!bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
+        Logger::log(LOG_MESSAGE, "UserDialogTemplate: row icon unreadable: " + path);
 }
 
 /// The label without its leading "!", and whether that mark asked for red.
@@ -106,7 +110,8 @@ bool UserDialogTemplate::Create(wxWindow* parent, const UserDialog& dialog, Symb
                                 ConfigValidatorBase* validator, wxWindowID id, const wxPoint& pos,
                                 const wxSize& size, long style)
 {
-    m_helpTopic = dialog.m_helpID;
+    // The help opens beside the frame that holds the dialog.
+    setHelpTopic(dialog.m_helpID);
     m_ownerWindow = parent;
     m_validator = validator;
     loadRowIcon(s_markedIcon, MarkedIconFile);

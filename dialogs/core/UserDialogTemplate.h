@@ -123,7 +123,6 @@ private:
     std::map<wxString, wxStaticText*> m_labels;
     wxArrayString m_markedSymbols;
     std::map<wxWindow*, int> m_rowOfControl;
-    wxString m_helpTopic;
     CalibrationBase* m_calibration = nullptr;
     int m_rows = 0;
 };

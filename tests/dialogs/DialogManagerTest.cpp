@@ -2,10 +2,12 @@
 // go, which entries the conditions enable, one frame per entry, closing and reopening around a rebuild,
 // stepping along the menu order, and what a definition without a window does.
 #include "common/DirHelper.h"
+#include "common/ui/HelpUtil.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
+#include "dialogs/UserMenuRefresher.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
@@ -21,6 +23,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +119,106 @@ struct SentCommands : CommandRequestBase
     std::vector<std::unique_ptr<QuorCommand>> sent;
 };
 
+wxTextCtrl* firstTextField(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            return field;
+        if (wxTextCtrl* found = firstTextField(child))
+            return found;
+    }
+    return nullptr;
+}
+
+/// True when a handler consumed the key without letting it go on.
+bool pressKey(wxWindow* target, int code)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetEventObject(target);
+    key.SetId(target->GetId());
+    return target->GetEventHandler()->ProcessEvent(key);
+}
+
 } // namespace
+
+TEST(UserMenuRefresher, EveryChangeOfTheConfigurationReevaluatesTheMenuConditions)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    // "Boost" is enabled by {injMode == 1}; it starts enabled, as built.
+    const int boost = m.menuIdOf("boostDlg");
+    ASSERT_TRUE(rig.bar->FindItem(boost)->IsEnabled());
+    const int before = rig.mgr.getRegisteredCount();
+    {
+        UserMenuRefresher refresher(&m, rig.bar);
+        rig.mgr.RegisterViewer(&refresher);
+        EXPECT_EQ(rig.mgr.getRegisteredCount(), before + 1);
+        for (int value : {0, 1, 0})
+        {
+            rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, value);
+            rig.mgr.updateRegisteredViewers();
+            EXPECT_TRUE(runEventLoopUntil([&] { return rig.bar->FindItem(boost)->IsEnabled() == (value == 1); },
+                                          10000))
+                << value;
+        }
+    }
+    // Gone with its owner: the next refresh of the viewers reaches nothing freed and changes no entry.
+    EXPECT_EQ(rig.mgr.getRegisteredCount(), before);
+    rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, 1);
+    rig.mgr.updateRegisteredViewers();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(rig.bar->FindItem(boost)->IsEnabled());
+}
+
+TEST(UserDialogManager, F1ShowsTheDialogsHelpAndAnOpenHelpFollowsTheNextDialog)
+{
+    ManagerRig rig;
+    rig.d.data.m_userDialogs->setHelpID("boostDlg", "boost_help");
+    std::vector<std::pair<wxWindow*, wxString>> helps;
+    std::set<wxWindow*> open;
+    auto previous = HelpUtil::setDialogHelpHook([&](wxWindow* window, const wxString& topic) {
+        helps.emplace_back(window, topic);
+        if (open.erase(window))
+            return false;
+        open.insert(window);
+        return true;
+    });
+    UserDialogManager& m = rig.start();
+    const int fuel = m.menuIdOf("fuel");
+    // No help is shown: opening a dialog opens none.
+    rig.choose(fuel);
+    UserDialogFrame* fuelFrame = m.getOpenFrame(fuel);
+    ASSERT_NE(fuelFrame, nullptr);
+    EXPECT_TRUE(helps.empty());
+
+    // F1 in a field: the dialog's topic beside its frame, and the key still reaches the field.
+    wxTextCtrl* field = firstTextField(fuelFrame);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(pressKey(field, WXK_F1));
+    ASSERT_EQ(helps.size(), 1u);
+    EXPECT_EQ(helps[0].first, fuelFrame);
+    EXPECT_EQ(helps[0].second, "fuel_help");
+    EXPECT_TRUE(HelpUtil::isHelpShown());
+
+    // While it is shown, the next dialog opened brings its own help.
+    const int boost = m.menuIdOf("boostDlg");
+    m.showDialog(boost);
+    ASSERT_NE(m.getOpenFrame(boost), nullptr);
+    ASSERT_EQ(helps.size(), 2u);
+    EXPECT_EQ(helps[1].first, m.getOpenFrame(boost));
+    EXPECT_EQ(helps[1].second, "boost_help");
+
+    // F1 again closes the first; with no help shown a dialog opens alone.
+    EXPECT_FALSE(pressKey(field, WXK_F1));
+    EXPECT_FALSE(HelpUtil::isHelpShown());
+    m.closeDialog(boost, false);
+    m.showDialog(boost);
+    EXPECT_EQ(helps.size(), 3u);
+    HelpUtil::setDialogHelpHook(previous);
+}
 
 TEST(UserDialogManager, MenusGoFromPositionTwoAndAnExistingTitleIsSkipped)
 {

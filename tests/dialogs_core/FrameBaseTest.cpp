@@ -1,5 +1,6 @@
 // The frame that hosts every data-defined editor: hot keys to controller calls, closing told to the
 // dialog manager, viewers unregistered on destruction, dropped files, and the stored layout.
+#include "common/ui/HelpUtil.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
@@ -111,7 +112,24 @@ TEST(UserDialogFrameBase, KeysOfEveryChildReachTheController)
     EXPECT_TRUE(sendKey(field, wxEVT_KEY_DOWN, WXK_PAGEDOWN, false));
     EXPECT_TRUE(sendKey(field, wxEVT_KEY_UP, WXK_PAGEDOWN, false));
     EXPECT_TRUE(sendKey(field, wxEVT_KEY_UP, WXK_PAGEUP, false));
+    // F1 toggles the controller's help beside its window, and the key still reaches the field.
+    std::vector<std::pair<wxWindow*, wxString>> helps;
+    auto previous = HelpUtil::setDialogHelpHook([&](wxWindow* window, const wxString& topic) {
+        helps.emplace_back(window, topic);
+        return helps.size() % 2 == 1;
+    });
     EXPECT_FALSE(sendKey(field, wxEVT_KEY_DOWN, WXK_F1, false));
+    EXPECT_TRUE(HelpUtil::isHelpShown());
+    EXPECT_FALSE(sendKey(editor, wxEVT_KEY_DOWN, WXK_F1, false));
+    EXPECT_FALSE(HelpUtil::isHelpShown());
+    ASSERT_EQ(helps.size(), 2u);
+    EXPECT_EQ(helps[0].first, editor);
+    EXPECT_EQ(helps[0].second, "fuel");
+    // Without a topic F1 shows nothing.
+    controller.setHelpTopic("");
+    EXPECT_FALSE(sendKey(field, wxEVT_KEY_DOWN, WXK_F1, false));
+    EXPECT_EQ(helps.size(), 2u);
+    HelpUtil::setDialogHelpHook(previous);
     EXPECT_EQ(controller.calls, "send read burn next prev ");
 
     frame->setStaticViewersController(nullptr);

@@ -32,7 +32,8 @@ STViewerTextCtrl* field(ViewerRig& rig, StaticViewersController& controller, con
 TEST(StaticViewersController, StepsSendPendingEditsEvenOffline)
 {
     ViewerRig rig;
-    StaticViewersController controller(rig.host, "fuel");
+    StaticViewersController controller(rig.host, "fuel_help");
+    controller.setDialogName("fuel");
     controller.setController(&rig.mgr);
     STViewerTextCtrl* boost = field(rig, controller, *rig.boost);
     controller.updateData(true);
@@ -61,7 +62,8 @@ TEST(StaticViewersController, SendOfEveryWindowIsLogged)
     QDPreferences::Scope prefs(nullptr);
     ViewerRig rig;
     rig.mgr.setLinkState(true, true);
-    StaticViewersController controller(rig.host, "fuel");
+    StaticViewersController controller(rig.host, "fuel_help");
+    controller.setDialogName("fuel");
     controller.setController(&rig.mgr);
     field(rig, controller, *rig.boost);
     LogCapture log;

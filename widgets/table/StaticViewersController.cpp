@@ -1,6 +1,7 @@
 #include "widgets/table/StaticViewersController.h"
 
 #include "common/Logger.h"
+#include "common/ui/HelpUtil.h"
 #include "config/QDPreferences.h"
 
 #include <wx/button.h>
@@ -49,6 +50,12 @@ void StaticViewersController::updateData(bool)
 {
     for (STDataViewerBase* v : m_viewers)
         v->update();
+}
+
+void StaticViewersController::showHelp()
+{
+    if (!m_helpTopic.empty() && m_ownerWindow)
+        HelpUtil::showDialogHelp(m_ownerWindow, m_helpTopic);
 }
 
 void StaticViewersController::refreshData()

@@ -15,8 +15,9 @@ class wxButton;
 class StaticViewersController
 {
 public:
-    StaticViewersController(wxWindow* parent, const wxString& name)
-        : m_ownerWindow(parent), m_dialogName(name)
+    /// `parent` is the window beside which the help on `helpTopic` is shown; the host sets the dialog name.
+    StaticViewersController(wxWindow* parent, const wxString& helpTopic)
+        : m_ownerWindow(parent), m_helpTopic(helpTopic)
     {
     }
     /// Unregisters its viewers; deleting them is the owner's business (clearViewers).
@@ -30,6 +31,11 @@ public:
     DialogStepperIF* getUserDialogManager() const { return m_dialogMgr; }
     void setDialogName(const wxString& name) { m_dialogName = name; }
     const wxString& getDialogName() const { return m_dialogName; }
+    void setHelpTopic(const wxString& topic) { m_helpTopic = topic; }
+    const wxString& getHelpTopic() const { return m_helpTopic; }
+    /// Opens the dialog help on the topic beside the owner window, or closes it when open; nothing
+    /// without a topic or an owner window.
+    void showHelp();
 
     /// Appends the viewer and registers it with the data manager (when there is one).
     void addViewer(STDataViewerBase* viewer);
@@ -69,6 +75,7 @@ protected:
     void sendBeforeStep();
 
     wxWindow* m_ownerWindow;
+    wxString m_helpTopic;
     wxString m_dialogName;
     STDataMgrBase* m_dataMgr = nullptr;
     DialogStepperIF* m_dialogMgr = nullptr;

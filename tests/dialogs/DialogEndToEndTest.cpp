@@ -1,0 +1,308 @@
+// A data-defined dialog opened from the description's menu by the dialog manager, its configuration
+// manager sending through the real device controller on a pseudo-terminal to the simulated ECU: typed
+// values go to the ECU's page RAM, stay red until the ECU's page shows them, Send reads them back (black)
+// and Burn puts them into flash.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "dialogs/UserDialogFrame.h"
+#include "dialogs/UserDialogManager.h"
+#include "dialogs/UserMenuRefresher.h"
+#include "dialogs/core/STViewerTextCtrl.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/UserDialogs.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+#include "widgets/table/StaticViewersController.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+/// The main window's side of the link: the controller's events, and the ECU's pages handed to the
+/// configuration manager as the program's packet road does.
+class LinkEvents : public wxEvtHandler
+{
+public:
+    explicit LinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+    }
+    /// The packets come as the controller's own input events.
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            m_mgr.process(e.GetPacket());
+            e.Skip();
+        });
+    }
+    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
+    std::vector<int> events;
+
+private:
+    STDataMgrFacade& m_mgr;
+};
+
+STViewerTextCtrl* fieldOf(wxWindow* window, const wxString& symbol)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* field = dynamic_cast<STViewerTextCtrl*>(child))
+            if (field->getSymbol().getName() == symbol)
+                return field;
+        if (STViewerTextCtrl* found = fieldOf(child, symbol))
+            return found;
+    }
+    return nullptr;
+}
+
+bool isRed(wxWindow* field)
+{
+    return field->GetForegroundColour() == wxColour(255, 0, 0);
+}
+
+class DialogEndToEnd : public ::testing::Test
+{
+protected:
+    DialogEndToEnd() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_ICONS, m_dir.path());
+        DirHelper::SetPath(DH_CONFIGLETS, m_dir.file("configlets"));
+        DeviceControllerHooks hooks;
+        VEZADescriptor* descriptor = layout.get();
+        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
+        QuorDeviceController::setHooks(hooks);
+        addTestPages(ecu);
+        config.mode = "SERIAL";
+        config.port = m_dir.file("ecu");
+        config.serialBaudrate = 57600;
+        config.preferredBaudrate = 57600;
+        config.timeout = 100;
+        config.rterrorcount = 3;
+        ecu.setBaudRate(57600);
+
+        // Two fields on two pages: "reqFuel" in tenths at page 0 byte 5, "idleRpm" in tens at page 1
+        // byte 3; "mode" (page 2 byte 0) enables the Idle entry of the menu.
+        define(symbols.scalar("reqFuel", 0, 5), 0.1, 0, 25, 1);
+        define(symbols.scalar("idleRpm", 1, 3), 10, 0, 2550, 0);
+        define(symbols.scalar("mode", 2, 0), 1, 0, 255, 0);
+        desc.m_userDialogs->add("fuel", "Fuel settings", 1);
+        desc.m_userDialogs->add("fuel", "Required fuel", "reqFuel", "");
+        desc.m_userDialogs->add("idle", "Idle", 2);
+        desc.m_userDialogs->add("idle", "Idle speed", "idleRpm", "");
+        desc.registerEditor("fuel", "dialog", desc.m_userDialogs->find("fuel"));
+        desc.registerEditor("idle", "dialog", desc.m_userDialogs->find("idle"));
+        desc.m_userMenus->addUserMenuItem("Tune", "fuel", "Fuel settings", 0, "");
+        desc.m_userMenus->addUserMenuItem("Tune", "idle", "Idle", 0, "mode == 3");
+    }
+    ~DialogEndToEnd() override
+    {
+        if (manager)
+            manager->closeAllDialog();
+        wxTheApp->ProcessIdle();
+        refresher.reset();
+        manager.reset();
+        mgr.UnregisterAll(false);
+        if (main)
+            main->Destroy();
+        wxTheApp->ProcessIdle();
+        if (controller)
+            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+    }
+
+    void define(Symbol& s, double scale, double lo, double hi, int digits)
+    {
+        s.setFormat(scale, 0, lo, hi, digits);
+        desc.getSymbolMgr().addSymbol(new Symbol(s));
+    }
+    bool waitFor(int event, int ms = 30000)
+    {
+        return runEventLoopUntil([&] { return link.has(event); }, ms);
+    }
+
+    /// Connects, takes the ECU's pages as both copies and puts the description's menus on a main window.
+    void connectAndStart()
+    {
+        ASSERT_TRUE(ecu.startPty());
+        const wxString path = m_dir.file("ecu");
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&link);
+        link.listenTo(*controller);
+        controller->start(config, 0);
+        ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED));
+        // The realtime client serves the configuration reads and writes and hands their pages back.
+        controller->enableRealtime();
+        for (int p = 0; p < TestPageCount; ++p)
+        {
+            const std::vector<unsigned char> page = testPageBytes(p);
+            std::copy(page.begin(), page.end(), device.getRawBuffer(p));
+            std::copy(page.begin(), page.end(), edited.getRawBuffer(p));
+        }
+        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(io.get());
+        mgr.setLinkState(true, true);
+
+        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
+        bar = new wxMenuBar;
+        for (const char* title : {"&File", "&Edit", "&Help"})
+            bar->Append(new wxMenu, title);
+        main->SetMenuBar(bar);
+        main->Show();
+        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, nullptr, nullptr,
+                                                      -1);
+        refresher = std::make_unique<UserMenuRefresher>(manager.get(), bar);
+        mgr.RegisterViewer(refresher.get());
+    }
+    /// The menu entry chosen on the main window; the frame it opened.
+    UserDialogFrame* choose(const wxString& dialog)
+    {
+        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
+        event.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(event);
+        return manager->getOpenFrame(manager->menuIdOf(dialog));
+    }
+    /// Types a value and leaves the field, as the user does.
+    static void type(STViewerTextCtrl* field, const wxString& text)
+    {
+        field->ChangeValue(text);
+        wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+        leave.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(leave);
+    }
+    static bool pressAlt(wxWindow* target, int code)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetAltDown(true);
+        key.SetEventObject(target);
+        key.SetId(target->GetId());
+        return target->GetEventHandler()->ProcessEvent(key);
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+    SimK7Ecu ecu;
+    std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
+    CommunicationConfig config;
+    Symbols symbols;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    STDataMgrFacade mgr;
+    LinkEvents link{mgr};
+    std::unique_ptr<QuorDeviceController> controller;
+    std::unique_ptr<STDataIOSIPR> io;
+    MTConfigData desc;
+    wxFrame* main = nullptr;
+    wxMenuBar* bar = nullptr;
+    std::unique_ptr<UserDialogManager> manager;
+    std::unique_ptr<UserMenuRefresher> refresher;
+};
+
+} // namespace
+
+TEST_F(DialogEndToEnd, TypedValuesReachRamSendReadsThemBackAndBurnReachesFlash)
+{
+    connectAndStart();
+    // The menu is on the bar at position 2; Idle waits for its condition.
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Tune");
+    const int idleId = manager->menuIdOf("idle");
+    mgr.updateRegisteredViewers();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !bar->FindItem(idleId)->IsEnabled(); }, 20000));
+
+    UserDialogFrame* fuel = choose("fuel");
+    ASSERT_NE(fuel, nullptr);
+    STViewerTextCtrl* reqFuel = fieldOf(fuel, "reqFuel");
+    ASSERT_NE(reqFuel, nullptr);
+    // Page 0 byte 5 holds 5: 0.5 in tenths.
+    EXPECT_EQ(reqFuel->GetValue(), "0.5");
+    EXPECT_FALSE(isRed(reqFuel));
+
+    type(reqFuel, "12.5");
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[5] == 125; }, 20000));
+    EXPECT_EQ(ecu.pageFlash(0)[5], 5);
+
+    // A configuration change that the ECU takes enables Idle through the menu refresher.
+    mgr.setModelData(*desc.getSymbol("mode"), 0, 0, 3);
+    mgr.requestWrite(*desc.getSymbol("mode"), 0, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return bar->FindItem(idleId)->IsEnabled(); }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(2)[0] == 3; }, 20000));
+
+    UserDialogFrame* idle = choose("idle");
+    ASSERT_NE(idle, nullptr);
+    STViewerTextCtrl* idleRpm = fieldOf(idle, "idleRpm");
+    ASSERT_NE(idleRpm, nullptr);
+    type(idleRpm, "900");
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(1)[3] == 90; }, 20000));
+
+    // Send (Alt+W in the field) writes the window's values and reads their page back: black once the
+    // ECU's page shows them.
+    EXPECT_TRUE(pressAlt(idleRpm, 'W'));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !isRed(idleRpm) && !isRed(reqFuel); }, 30000));
+    EXPECT_EQ(mgr.getDataFromDeviceModel(*desc.getSymbol("idleRpm"), 0, 0), 900);
+
+    // Burn from the fuel dialog's button row: every written value goes to flash.
+    const int burnsBefore = ecu.burns();
+    wxButton* burn = fuel->getControlPanel()->findButton(StaticControlPanel::BURN);
+    ASSERT_NE(burn, nullptr);
+    ASSERT_TRUE(burn->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, burn->GetId());
+    click.SetEventObject(burn);
+    burn->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burnsBefore; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return ecu.pageFlash(0)[5] == 125 && ecu.pageFlash(1)[3] == 90 && ecu.pageFlash(2)[0] == 3; },
+        20000));
+    // Nothing else of the pages was touched.
+    EXPECT_EQ(ecu.pageFlash(0)[4], testPageBytes(0)[4]);
+    EXPECT_EQ(ecu.pageRam(1)[4], testPageBytes(1)[4]);
+}
+
+TEST_F(DialogEndToEnd, TheDialogsOpenBeforeARebuildOpenAgainOverTheLink)
+{
+    connectAndStart();
+    UserDialogFrame* fuel = choose("fuel");
+    ASSERT_NE(fuel, nullptr);
+    type(fieldOf(fuel, "reqFuel"), "7.5");
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[5] == 75; }, 20000));
+
+    // The main window's rebuild order.
+    manager->closeAllDialog();
+    wxTheApp->ProcessIdle();
+    manager->removeMenu(bar);
+    EXPECT_EQ(bar->GetMenuCount(), 3u);
+    manager->createMenu(bar, -1);
+    manager->refreshMenu(bar);
+    manager->restoreDialogs();
+    UserDialogFrame* again = manager->getOpenFrame(manager->menuIdOf("fuel"));
+    ASSERT_NE(again, nullptr);
+    STViewerTextCtrl* reqFuel = fieldOf(again, "reqFuel");
+    ASSERT_NE(reqFuel, nullptr);
+    EXPECT_EQ(reqFuel->GetValue(), "7.5");
+    // The reopened dialog still sends: Alt+W reads the page back and the value shows black.
+    EXPECT_TRUE(pressAlt(reqFuel, 'W'));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !isRed(reqFuel); }, 30000));
+    EXPECT_EQ(ecu.pageRam(0)[5], 75);
+}
