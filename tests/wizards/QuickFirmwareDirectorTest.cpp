@@ -120,13 +120,15 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         const char* name;
         bool missingFile;
         int disconnectAfterPages;
+        int failPage;
         int expectedUpload;
         const char* reason;
         bool bootMode;
     };
     const Case cases[] = {
-        {"missing hex file", true, -1, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "File not found!", false},
-        {"cable pulled mid-upload", false, 2, FirmwareUploadEvent::DISCONNECTED, "Device disconnected.", true},
+        {"missing hex file", true, -1, -1, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "File not found!", false},
+        {"cable pulled mid-upload", false, 2, -1, FirmwareUploadEvent::DISCONNECTED, "Device disconnected.", true},
+        {"page refused", false, -1, 6, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "", true},
     };
     for (const Case& c : cases)
     {
@@ -136,6 +138,7 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
                                            : dir.write("quor.hex", quickHexText({4, 5, 6, 7, 8}));
         SimBootloader::Options options;
         options.disconnectAfterPages = c.disconnectAfterPages;
+        options.failPage = c.failPage;
         SimBootloader boot(options);
         SimK7Ecu ecu;
         quickStartEcu(ecu, boot);
@@ -161,21 +164,30 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         EXPECT_TRUE(std::find(window.uploads.begin(), window.uploads.end(),
                               int(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)) == window.uploads.end());
         EXPECT_TRUE(window.verifies.empty());
+        EXPECT_FALSE(director.getFailureReason().empty());
         EXPECT_TRUE(director.getFailureReason().Contains(c.reason)) << director.getFailureReason();
         EXPECT_EQ(director.isLeftInBootMode(), c.bootMode);
         EXPECT_EQ(parent.uploaded, 0);
         // Detection starts again so the device is looked for anew.
         EXPECT_GT(device.resumes, 0);
-        ASSERT_FALSE(boxes.shown.empty());
         if (c.missingFile)
         {
             // The device never heard a byte: it runs its old firmware.
+            ASSERT_FALSE(boxes.shown.empty());
             EXPECT_TRUE(boxes.shown.front().StartsWith("Upload Firmware: File not found!"));
             EXPECT_EQ(ecu.bytesReceived(), 0);
             EXPECT_TRUE(boot.writtenPages().empty());
         }
+        else if (c.failPage >= 0)
+        {
+            const std::vector<unsigned> written = boot.writtenPages();
+            EXPECT_TRUE(std::find(written.begin(), written.end(), unsigned(c.failPage)) == written.end());
+        }
         else
+        {
+            ASSERT_FALSE(boxes.shown.empty());
             EXPECT_TRUE(boxes.shown.front().StartsWith("Communication Error")) << boxes.shown.front();
+        }
         device.idle();
     }
 }

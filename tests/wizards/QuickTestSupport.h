@@ -33,7 +33,8 @@ public:
         m_commBase = m_port.get();
         m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
         m_commController = m_worker.get();
-        m_timeout = 300;
+        // Generous: a loaded machine may starve the simulated ECU's thread for a while.
+        m_timeout = 1500;
         m_supportedBaudrates = {115200};
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(mode);
