@@ -8,13 +8,6 @@
 
 using namespace BootloaderProtocol;
 
-namespace {
-/// Idle polls of about a millisecond in a row that make a quiet line.
-constexpr unsigned UploaderQuietPolls = 64;
-/// Reads with bytes after which a line that never falls quiet is taken as it is.
-constexpr unsigned UploaderMaxClearRestarts = 4096;
-} // namespace
-
 FirmwareUploader::FirmwareUploader(FirmwareUploaderListener* listener, TimeoutListener* timeoutListener,
                                    FirmwareData* image, int bootType)
     : m_listener(listener), m_timeoutListener(timeoutListener), m_image(image), m_state(FIRST_PAGE_EVENT)
@@ -144,10 +137,7 @@ void FirmwareUploader::write(unsigned char* buffer, int& length)
         LOG_HERE("UPLOADING_PAGES_STARTED");
         sendEvent(FirmwareUploadEvent::UPLOADING_PAGES_STARTED);
         m_interWriteDelay = 0;
-        m_clearCount = 0;
-        m_clearLimit = UploaderQuietPolls;
-        m_idleReads = 0;
-        m_state = CLEARING;
+        m_state = SEND_PAGE_ADDRESS;
         break;
     case SEND_PAGE_ADDRESS: {
         m_idleReads = 0;
@@ -254,19 +244,10 @@ void FirmwareUploader::read(unsigned char* data, int length)
     case WAIT_AUTO_ENTER_BOOT_MODE:
         sleepMs(20);
         m_clearCount = 0;
-        m_clearLimit = UploaderQuietPolls;
-        m_idleReads = 0;
+        m_clearLimit = 64;
         m_state = CLEARING;
         break;
     case CLEARING:
-        // The line must fall quiet before the first page address: answers still on their way (the
-        // banners of a flood of queries, a restart's greeting) would be taken for its acknowledgement.
-        // Bytes start the count again (m_idleReads counts the restarts here), up to a bound for a line
-        // that never stops talking.
-        if (!idle && ++m_idleReads < UploaderMaxClearRestarts)
-            m_clearCount = 0;
-        else if (idle)
-            sleepMs(1);
         if (++m_clearCount >= m_clearLimit)
             m_state = SEND_PAGE_ADDRESS;
         break;
