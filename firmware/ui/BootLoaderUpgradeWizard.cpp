@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "common/QuorMessage.h"
 #include "common/ui/HelpUtil.h"
+#include "drawing/wxAgg2.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/SessionPage.h"
 #include "firmware/ui/UploadBootLoaderPage.h"
@@ -14,6 +15,8 @@
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <memory>
 
 wxBEGIN_EVENT_TABLE(WelcomePage, wxWizardPageSimple)
     EVT_WIZARD_CANCEL(wxID_ANY, WelcomePage::OnCancel)
@@ -129,8 +132,21 @@ wxWizardPage* BootLoaderUpgradeWizard::GetPage(unsigned index) const
 
 void BootLoaderUpgradeWizard::createBitmap(wxBitmap& bitmap)
 {
-    // The title is drawn by the canvas layer once its fonts are installed; the picture is used as is.
-    (void)bitmap;
+    wxAgg2 canvas(&bitmap);
+    if (!canvas.IsCreated())
+        return;
+    // Without the title's font the picture is shown as it is.
+    if (!canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "HFutura2.ttf", 26.0, 0.5, 0))
+        return;
+    const wxString title = "BootLoader\nUpgrade";
+    // White one pixel up and left of the red: a light edge that keeps the title readable on a dark banner.
+    canvas.setPen(wxColour(255, 255, 255, 255));
+    canvas.drawTTFText(72, 240, title, 270);
+    canvas.setPen(wxColour(190, 0, 0, 255));
+    canvas.drawTTFText(73, 241, title, 270);
+    std::unique_ptr<wxBitmap> drawn(canvas.renderToBitmap(true));
+    if (drawn && drawn->IsOk())
+        bitmap = *drawn;
 }
 
 void BootLoaderUpgradeWizard::OnPageChanged(wxWizardEvent& event) { event.Skip(); }

@@ -1,20 +1,28 @@
 // The bootloader upgrade wizard under Xvfb: the welcome page by bootloader type, the device check's
-// retry rule and result table, and what each way out does to the device controller.
+// retry rule and result table, what each way out does to the device controller, and the title drawn on
+// the side picture.
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 
 #include "comm/device/ModeSelectors.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/PageLoaderCheck.h"
+#include "common/DirHelper.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
 
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -222,6 +230,87 @@ TEST(BootLoaderUpgradeWizard, TheDeviceCheckAnswerDecidesTheWayOn)
             f.clickCancel();
             EXPECT_EQ((std::vector<std::string>{"stop 1", "resume 0"}), f.link.calls) << c.result;
         }
+    }
+}
+
+// Pixels of one kind on the side picture and the box around them.
+struct PixelBox
+{
+    int count = 0;
+    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
+    void add(int x, int y)
+    {
+        ++count;
+        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    }
+};
+
+bool near(const wxImage& image, int x, int y, int r, int g, int b, int tolerance)
+{
+    return std::abs(image.GetRed(x, y) - r) <= tolerance && std::abs(image.GetGreen(x, y) - g) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - b) <= tolerance;
+}
+
+TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
+{
+    const wxString systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    ASSERT_TRUE(wxFileName::FileExists(systemFont)) << "the title needs a TrueType face to stand in for the program's";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const int width = 164, height = 312;
+    const unsigned char banner[3] = {20, 30, 60};
+
+    for (bool withFont : {true, false})
+    {
+        SCOPED_TRACE(withFont);
+        DirHelper::Scope dirs;
+        TempDir folders;
+        wxFileName::Mkdir(folders.file("icons"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(folders.file("fonts"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        DirHelper::SetPath(DH_ICONS, folders.file("icons"));
+        DirHelper::SetPath(DH_FONTS, folders.file("fonts"));
+        if (withFont)
+            ASSERT_TRUE(wxCopyFile(systemFont, folders.file("fonts/HFutura2.ttf")));
+        wxImage plain(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                plain.SetRGB(x, y, banner[0], banner[1], banner[2]);
+        ASSERT_TRUE(plain.SaveFile(folders.file("icons/quordesk-banner-dlg.png"), wxBITMAP_TYPE_PNG));
+
+        WizardFixture f(ECUInfo::BOOT_HEX);
+        const wxImage side = f.wizard->GetBitmap().ConvertToImage();
+        ASSERT_EQ(width, side.GetWidth());
+        ASSERT_EQ(height, side.GetHeight());
+        PixelBox red, white;
+        int changed = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (near(side, x, y, 190, 0, 0, 40))
+                    red.add(x, y);
+                else if (near(side, x, y, 255, 255, 255, 40))
+                    white.add(x, y);
+                if (!near(side, x, y, banner[0], banner[1], banner[2], 2))
+                    ++changed;
+            }
+        if (!withFont)
+        {
+            EXPECT_EQ(0, changed) << "without its font the picture is shown as it is";
+            continue;
+        }
+        // Two lines of 26-pixel letters turned upright: a tall narrow block that ends at the baseline
+        // point near y 240, inside the picture's left part.
+        EXPECT_GT(red.count, 500);
+        EXPECT_GT(red.maxY - red.minY, 2 * (red.maxX - red.minX)) << "the title runs upwards";
+        EXPECT_LE(red.maxY, 245);
+        EXPECT_GE(red.minX, 20);
+        EXPECT_LE(red.maxX, 110);
+        // The white copy one pixel up and left shows as an edge along the red's top and left sides.
+        EXPECT_GT(white.count, 20);
+        EXPECT_NEAR(red.minX - 1, white.minX, 1);
+        EXPECT_NEAR(red.minY - 1, white.minY, 1);
+        EXPECT_TRUE(near(side, width - 5, 5, banner[0], banner[1], banner[2], 2)) << "the rest is untouched";
+        EXPECT_TRUE(near(side, width - 5, height - 5, banner[0], banner[1], banner[2], 2));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/WebTestSettings.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
@@ -130,6 +131,13 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
             // Unreachable: the bare service address is shown; "Open" with a declined dialog changes
             // nothing, a chosen file makes the page ready.
             EXPECT_TRUE(sessionShows(f.page, wxString(service)));
+            wxCommandEvent copy(wxEVT_BUTTON, SessionPage::idCopyUrl);
+            f.page->GetEventHandler()->ProcessEvent(copy);
+            wxTextDataObject copied;
+            ASSERT_TRUE(wxTheClipboard->Open());
+            EXPECT_TRUE(wxTheClipboard->GetData(copied));
+            wxTheClipboard->Close();
+            EXPECT_EQ(wxString(service), copied.GetText()) << "the address to fetch the image by other means";
             wxString answer;
             f.page->setFileChooser([&](wxWindow*) { return answer; });
             wxCommandEvent open(wxEVT_BUTTON, SessionPage::idOpen);

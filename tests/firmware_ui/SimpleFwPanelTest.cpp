@@ -1,9 +1,12 @@
 // The firmware selection panel and dialog and their sensor patch choosers over a real store and patch
 // folders in a temporary program folder, under Xvfb: modes, table variants into items, restrictions,
-// package names, the shared descriptor table, cascades, the outside-patch warning and "gui.cfg" keys.
+// package names, the shared descriptor table, cascades, the outside-patch warning and "gui.cfg" keys; and
+// the dialog as the firmware transfers and the project wizard run it.
 #include "firmware/ui/SimpleFwPanel.h"
 
+#include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
+#include "firmware/ui/FirmwareChoice.h"
 #include "firmware/id/ECUInfo.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -349,6 +352,143 @@ TEST_F(SimpleFwPanelTest, AnEmptyPatchFolderGivesNoPatchRow)
     FirmwareConfigItemArray items;
     panel->getFirmwareConfigItemArray(items);
     EXPECT_EQ(2u, items.size()) << "no coolant item without a coolant patch";
+}
+
+// The connected device as the transfers see it; counts how often the link is handed back to detection.
+class ChoiceLink : public QuorDeviceControllerBase
+{
+public:
+    explicit ChoiceLink(const FirmwareInfo& info) { m_deviceInfo.m_firmwareInfo = info; }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override { ++resumes; }
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+    int resumes = 0;
+};
+
+// A project made for a release, with no files of its own.
+class ReleaseProject : public ProjectIF
+{
+public:
+    explicit ReleaseProject(const wxString& version) { SetFirmwareVersionText(version); }
+    bool CreateFirmwareConfigItems(FirmwareConfigItemArray&, wxArrayString&) override { return true; }
+};
+
+// Answers the real dialog: records what it showed, optionally picks a table variant, then ends it.
+class ChoiceAnswer
+{
+public:
+    explicit ChoiceAnswer(int end, const wxString& variant = wxString())
+    {
+        m_before = FirmwareChoice::setShower([this, end, variant](SimpleFwDlg& dialog) {
+            title = dialog.GetTitle();
+            version = dialog.panel()->versionCombo()->GetValue();
+            locked = !dialog.panel()->versionCombo()->IsEnabled();
+            if (!variant.empty())
+            {
+                wxComboBox* tables = dialog.panel()->tableCombo();
+                tables->SetSelection(tables->FindString(variant, true));
+                wxCommandEvent picked(wxEVT_COMBOBOX, tables->GetId());
+                picked.SetEventObject(tables);
+                picked.SetString(variant);
+                picked.SetInt(tables->GetSelection());
+                tables->GetEventHandler()->ProcessEvent(picked);
+            }
+            return end;
+        });
+    }
+    ~ChoiceAnswer() { FirmwareChoice::setShower(m_before); }
+    wxString title;
+    wxString version;
+    bool locked = false;
+
+private:
+    FirmwareChoice::Shower m_before;
+};
+
+TEST_F(SimpleFwPanelTest, TheTransfersAskForTheReleaseInTheirModeAndGiveTheLinkBackWhenNoneIsChosen)
+{
+    const wxString separ = DirHelper::Separ();
+    ReleaseProject project("1.1.60");
+    struct Case
+    {
+        FirmwareChoice::Transfer transfer;
+        bool withProject;
+        int device;
+        int end;
+        const char* title;
+        const char* preselected;
+        bool locked;
+        const char* base; ///< the chosen release folder; null when nothing is to be transferred
+    };
+    const Case cases[] = {
+        {FirmwareChoice::UPLOAD, true, ECUInfo::DEVICE_K7, wxID_OK, "Firmware upload", "1.1.60", false,
+         "firmware_1.1.60"},
+        {FirmwareChoice::PATCH_UPLOAD, true, ECUInfo::DEVICE_K7, wxID_OK, "Firmware patch upload", "1.2.31", true,
+         "firmware_1.2.31"},
+        {FirmwareChoice::VERIFY, false, ECUInfo::DEVICE_K7, wxID_OK, "Firmware verify", "1.2.31", false,
+         "firmware_1.2.31"},
+        {FirmwareChoice::UPLOAD, true, ECUInfo::DEVICE_K7, wxID_CANCEL, "Firmware upload", "1.1.60", false, nullptr},
+        {FirmwareChoice::UPLOAD, false, ECUInfo::DEVICE_MODBUS, wxID_OK, "Firmware upload", "", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title + wxString::Format(" %d", c.end));
+        ChoiceLink link(device(c.device, "1.2.31"));
+        ChoiceAnswer answer(c.end);
+        FirmwareConfigItemArray items;
+        FirmwareConfigItemOwner owner;
+        const bool chosen = FirmwareChoice::chooseForTransfer(frame, link, c.transfer, c.withProject ? &project : nullptr,
+                                                              items, owner);
+        EXPECT_EQ(c.title, answer.title);
+        EXPECT_EQ(c.preselected, answer.version);
+        EXPECT_EQ(c.locked, answer.locked);
+        EXPECT_EQ(c.base != nullptr, chosen);
+        EXPECT_EQ(c.base ? 0 : 1, link.resumes) << "the link goes back to detection only when nothing follows";
+        if (c.base)
+        {
+            ASSERT_GE(items.size(), 2u);
+            EXPECT_TRUE(items[0]->m_value.StartsWith(DirHelper::GetPath(DH_PROJECTS, true) + c.base + separ))
+                << items[0]->m_value;
+            EXPECT_EQ("Hex file", items[1]->m_name);
+            EXPECT_EQ(owner.size(), items.size()) << "the caller owns what it was given";
+        }
+        else
+            EXPECT_TRUE(items.empty());
+    }
+}
+
+TEST_F(SimpleFwPanelTest, TheProjectWizardTakesVersionTablesAndItemsOfTheChosenRelease)
+{
+    const FirmwareInfo k7 = device(ECUInfo::DEVICE_K7, "1.2.31");
+    ReleaseProject project("1.1.40");
+    {
+        ChoiceAnswer answer(wxID_OK, "12X12");
+        FirmwareChoice::ProjectRelease release;
+        ASSERT_TRUE(FirmwareChoice::chooseForProject(frame, "New project", k7, &project, release));
+        EXPECT_EQ("New project", answer.title);
+        EXPECT_EQ("1.1.40", answer.version) << "the project's release is preselected";
+        EXPECT_EQ("1.1.40", release.version);
+        EXPECT_FALSE(release.use16x14);
+        ASSERT_GE(release.items.size(), 2u);
+        EXPECT_EQ(DirHelper::GetPath(DH_PROJECTS, true) + "firmware_1.1.40" + DirHelper::Separ(),
+                  release.items[0]->m_value);
+    }
+    {
+        ChoiceAnswer answer(wxID_OK, "16X14");
+        FirmwareChoice::ProjectRelease release;
+        ASSERT_TRUE(FirmwareChoice::chooseForProject(frame, "New project", k7, &project, release));
+        EXPECT_TRUE(release.use16x14);
+    }
+    {
+        ChoiceAnswer answer(wxID_CANCEL);
+        FirmwareChoice::ProjectRelease release;
+        EXPECT_FALSE(FirmwareChoice::chooseForProject(frame, "New project", k7, nullptr, release));
+        EXPECT_TRUE(release.items.empty());
+    }
 }
 
 } // namespace

@@ -389,7 +389,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             append(out, "pwOK");
         }
         else
-            append(out, std::string("BAD pw\r\n") + SerialText);
+            append(out, std::string("BAD pw\r\n") + m_serial);
         m_password.clear();
         return;
     }
@@ -404,7 +404,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
     {
         if (m_locked)
         {
-            append(out, std::string("BAD pw\r\n") + SerialText);
+            append(out, std::string("BAD pw\r\n") + m_serial);
             m_awaitPassword = true;
             m_password.clear();
         }
@@ -547,7 +547,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     else if (text == "mdV")
         append(out, m_version + "\r\n");
     else if (text == "mci")
-        append(out, SerialText);
+        append(out, m_serial);
     else if (text == "mcd" || text == "mct")
     {
         if (m_hasDump)

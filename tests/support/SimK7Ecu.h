@@ -84,6 +84,9 @@ public:
     /// Locks the ECU with the password whose low half is `low` (the lock scheme derives the rest).
     void lock(unsigned low) { m_locked = true, m_passwordLow = low; }
     void setFirmwareVersion(const std::string& version) { m_version = version; }
+    /// The 12-character serial text the identity and the lock prompt carry (SerialText by default); its
+    /// letter after "_" tells the bootloader kind ('u' universal, 'h' the old one).
+    void setSerialText(const std::string& serial) { m_serial = serial; }
     void setRealtimeLength(int length) { m_realtimeLength = length; }
     void setChecks(bool realtimeCrc, bool pageCrc, bool pageTable)
     {
@@ -215,6 +218,7 @@ private:
     std::atomic<bool> m_locked{false};
     unsigned m_passwordLow = 0;
     std::string m_version = "1.1.90";
+    std::string m_serial = SerialText;
     int m_realtimeLength = 75;
     bool m_realtimeCrc = true;
     bool m_pageCrc = true;

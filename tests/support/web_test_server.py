@@ -67,6 +67,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(200, IMAGE, [("Content-Disposition", 'attachment; filename="k7_firmware_1.2.31.zip"')])
         elif scenario == "hex":
             self.answer(200, HEX, [("Content-Disposition", 'attachment; filename="bl.hex"')])
+        elif scenario == "served":
+            # A file the test put into the work folder, named in the headers as it is named there.
+            name = parts[1] if len(parts) == 2 else ""
+            path = os.path.join(WORK, "served-" + name)
+            try:
+                with open(path, "rb") as f:
+                    body = f.read()
+            except OSError:
+                body = None
+            if body is None or name in ("", ".", ".."):
+                self.answer(404, b"no such file " + name.encode())
+            else:
+                self.answer(200, body, [("Content-Disposition", 'attachment; filename="%s"' % name)])
         elif scenario == "noname":
             self.answer(200, IMAGE, [("Content-Disposition", "attachment; filename=bl.hex")])
         elif scenario == "slash":

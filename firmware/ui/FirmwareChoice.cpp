@@ -1,0 +1,65 @@
+#include "firmware/ui/FirmwareChoice.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+
+namespace {
+FirmwareChoice::Shower& installedShower()
+{
+    static FirmwareChoice::Shower shower;
+    return shower;
+}
+
+int showChoiceDialog(SimpleFwDlg& dialog)
+{
+    const FirmwareChoice::Shower& shower = installedShower();
+    return shower ? shower(dialog) : dialog.ShowModal();
+}
+} // namespace
+
+FirmwareChoice::Shower FirmwareChoice::setShower(Shower shower)
+{
+    Shower before = std::move(installedShower());
+    installedShower() = std::move(shower);
+    return before;
+}
+
+bool FirmwareChoice::chooseForTransfer(wxWindow* parent, QuorDeviceControllerBase& controller, Transfer transfer,
+                                       ProjectIF* project, FirmwareConfigItemArray& items,
+                                       FirmwareConfigItemOwner& owner)
+{
+    const FirmwareInfo info = controller.getFirmwareInfo();
+    SimpleFwDlg dialog(parent, transfer, info);
+    if (project && transfer != PATCH_UPLOAD)
+        dialog.Init(project);
+    else
+        dialog.Init(&info);
+    FirmwareConfigItemArray chosen;
+    if (showChoiceDialog(dialog) == wxID_OK)
+        dialog.getFirmwareConfigItemArray(chosen, &owner);
+    // Confirming a store without any release leaves nothing to transfer: the link goes back as on Cancel.
+    if (chosen.empty())
+    {
+        controller.resume(0);
+        return false;
+    }
+    items = chosen;
+    return true;
+}
+
+bool FirmwareChoice::chooseForProject(wxWindow* parent, const wxString& title, const FirmwareInfo& info,
+                                      ProjectIF* project, ProjectRelease& release)
+{
+    SimpleFwDlg dialog(parent, title, info);
+    dialog.Init(project);
+    if (showChoiceDialog(dialog) != wxID_OK)
+        return false;
+    FwPath* record = dialog.GetFwPath();
+    if (!record)
+        return false;
+    release.version = record->m_versionStr;
+    release.use16x14 = record->m_use16x14;
+    release.items.clear();
+    release.owner.clear();
+    dialog.getFirmwareConfigItemArray(release.items, &release.owner);
+    return true;
+}
