@@ -17,6 +17,7 @@
 #include "widgets/gauges/QuorGaugeDescDialog.h"
 #include "widgets/table/SuperTable.h"
 #include "widgets/table/TableEditor.h"
+#include "wizards/guided/FirmwareUpgradeWizard.h"
 
 void InstallProgramModules()
 {
@@ -55,6 +56,18 @@ void InstallProgramModules()
         if (!controller || !controller->getDeviceController())
             return false;
         BootLoaderUpgradeWizard wizard(parent, controller->getDeviceController());
+        wizard.RunWizard(wizard.GetPage(0));
+        return true;
+    });
+
+    // The guided firmware upgrade, for devices whose boot loader takes it (boot types 4 and 5): a modal
+    // wizard over the same link; after a verified upload it tells the main window and restarts detection.
+    LaterWindows::RegisterWindow("FirmwareUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
+        auto* frame = dynamic_cast<MainFrame*>(parent);
+        QuorDeskController* controller = frame ? frame->GetController() : nullptr;
+        if (!controller || !controller->getDeviceController())
+            return false;
+        FirmwareUpgradeWizard wizard(parent, controller->getDeviceController());
         wizard.RunWizard(wizard.GetPage(0));
         return true;
     });

@@ -51,6 +51,7 @@ TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
     EXPECT_FALSE(window->isConverting());
     window->Destroy();
     EXPECT_FALSE(LaterWindows::OpenWindow("No such window", nullptr, args));
-    // The boot loader wizard runs over the main window's device link: without one it opens nothing.
-    EXPECT_FALSE(LaterWindows::OpenWindow("BootLoaderUpgradeWizard", nullptr, args));
+    // The upgrade wizards run over the main window's device link: without one it opens nothing.
+    for (const char* wizard : {"BootLoaderUpgradeWizard", "FirmwareUpgradeWizard"})
+        EXPECT_FALSE(LaterWindows::OpenWindow(wizard, nullptr, args)) << wizard;
 }

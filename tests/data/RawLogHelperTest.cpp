@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/datetime.h>
+
 #include <cstring>
 #include <vector>
 
@@ -40,7 +42,9 @@ TEST(RawLogHelperTest, CreatorNamesTheVersionAndTheBuildDate)
     EXPECT_EQ(RawLogHelper::isoBuildDate("garbage"), "garbage");
     const wxString creator = RawLogHelper::getCreator();
     EXPECT_TRUE(creator.Matches("QuorDesk *.*.* (\?\?\?\?-\?\?-\?\?)")) << creator;
-    EXPECT_EQ(creator.AfterLast('(').BeforeLast(')'), RawLogHelper::isoBuildDate(__DATE__));
+    // The date the library was built: this test may have been compiled on another day.
+    wxDateTime built;
+    EXPECT_TRUE(built.ParseISODate(creator.AfterLast('(').BeforeLast(')'))) << creator;
 }
 
 TEST(RawLogHelperTest, LogHeaderLinesByFormAndOptions)

@@ -74,7 +74,8 @@ TEST(STViewerTextCtrl, AcceptsRefusesOrAsks)
     }
 }
 
-TEST(STViewerTextCtrl, FocusedTypingOutlivesARefreshUntilEscape)
+// Types through the display's keyboard: runs alone, as every test that drives the real pointer or keys.
+TEST(STViewerTextCtrl, PointerFocusedTypingOutlivesARefreshUntilEscape)
 {
     ViewerRig rig;
     ScriptedBoxes boxes;

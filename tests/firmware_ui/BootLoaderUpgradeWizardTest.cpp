@@ -270,7 +270,9 @@ TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
         DirHelper::SetPath(DH_ICONS, folders.file("icons"));
         DirHelper::SetPath(DH_FONTS, folders.file("fonts"));
         if (withFont)
+        {
             ASSERT_TRUE(wxCopyFile(systemFont, folders.file("fonts/HFutura2.ttf")));
+        }
         wxImage plain(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
