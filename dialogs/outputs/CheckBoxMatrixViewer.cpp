@@ -154,6 +154,7 @@ void CheckBoxMatrixViewer::clearOutputPins()
     for (int c = 0; c < m_matrix->size(); ++c)
         m_econosealPanel->SetPinColor(static_cast<unsigned>(m_desc->m_pinNumbers[c]), wxColour("#FFFFFF"),
                                       false);
+    m_econosealPanel->Refresh(false);
 }
 
 void CheckBoxMatrixViewer::setOutputName(int output, const wxString& name, bool conflicted,

@@ -41,7 +41,7 @@ public:
     int getValue(int row) const { return m_matrix->getValue(row); }
     /// Shows a row value in the matrix and the ticked outputs' pins in the row's colour.
     void setValue(unsigned int row, int bits);
-    /// Fills the pins of every output column white (no repaint).
+    /// Fills the pins of every output column white.
     void clearOutputPins();
     void setOutputName(int output, const wxString& name, bool conflicted, const wxString& other);
     unsigned char getRealCylinderOrder() const { return m_matrix->getRealCylinderOrder(); }
