@@ -234,11 +234,7 @@ protected:
 
 } // namespace
 
-// Off for now: on a loaded machine about one run in eight sees the loader's answer to an earlier
-// query (a piece of its banner) where the first page address expects its acknowledgement, and the
-// upload fails; whether the simulated loader answers the device check's flood of queries late, or the
-// program leaves them on the line, is not settled yet.
-TEST_F(BootLoaderWizardEndToEnd, DISABLED_EveryPageInTurnThenFinishFindsTheEcuAgain)
+TEST_F(BootLoaderWizardEndToEnd, EveryPageInTurnThenFinishFindsTheEcuAgain)
 {
     walkToUploadOutcome();
     if (HasFatalFailure())
@@ -267,7 +263,7 @@ TEST_F(BootLoaderWizardEndToEnd, DISABLED_EveryPageInTurnThenFinishFindsTheEcuAg
     EXPECT_TRUE(m_controller->isConnected());
 }
 
-TEST_F(BootLoaderWizardRefusedPage, DISABLED_TheFailureIsShownAndFinishHandsTheLinkBackToDetection)
+TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackToDetection)
 {
     walkToUploadOutcome();
     if (HasFatalFailure())
