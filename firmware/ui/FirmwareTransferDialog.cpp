@@ -37,13 +37,13 @@ FirmwareTransferDialog* FirmwareTransferDialog::Open(wxWindow* parent, QuorDevic
     }
     // The transfer takes the link over from the moment the release is chosen.
     controller.stop(1);
-    auto* window = new FirmwareTransferDialog(parent, controller, transfer);
-    if (!FirmwareChoice::chooseForTransfer(parent, controller, transfer, project, window->m_items,
-                                           window->m_owner))
-    {
-        window->Destroy();
+    FirmwareConfigItemArray items;
+    FirmwareConfigItemOwner owner;
+    if (!FirmwareChoice::chooseForTransfer(parent, controller, transfer, project, items, owner))
         return nullptr;
-    }
+    auto* window = new FirmwareTransferDialog(parent, controller, transfer);
+    window->m_items = items;
+    window->m_owner = std::move(owner);
     window->Show();
     window->m_job = start(window->m_items, window);
     if (!window->m_job)

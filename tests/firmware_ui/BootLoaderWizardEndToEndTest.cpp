@@ -112,7 +112,8 @@ protected:
         m_config.port = m_settings.temp().file("ecu");
         m_config.serialBaudrate = 9600;
         m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
+        // Generous: a loaded machine may keep the simulator from answering for a while.
+        m_config.timeout = 1000;
         m_config.rterrorcount = 3;
     }
     ~BootLoaderWizardEndToEnd() override

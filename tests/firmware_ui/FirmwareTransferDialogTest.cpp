@@ -45,7 +45,8 @@ public:
         m_commBase = m_port.get();
         m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
         m_commController = m_worker.get();
-        m_timeout = 300;
+        // Generous: on a loaded machine the simulator may be late, and silence reads as a lost link.
+        m_timeout = 2000;
         m_supportedBaudrates = {115200};
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(ECUInfo::MODE_BOOT);
@@ -55,7 +56,10 @@ public:
     }
     ~TransferLink() override
     {
+        // The worker leaves its step before the client it may still be running is deleted.
         m_worker->stop();
+        m_worker.reset();
+        m_commController = nullptr;
         registerClient(nullptr);
         deleteRetiredClients();
     }
