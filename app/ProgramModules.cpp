@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 
+#include "app/FirmwareTransferWindows.h"
 #include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
@@ -32,6 +33,7 @@ void InstallProgramModules()
     SuperTable::RegisterCreators();
     InstallCurveEditors();
     RegisterGroupToolBarTools();
+    RegisterFirmwareTransferWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".

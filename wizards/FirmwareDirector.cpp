@@ -103,6 +103,35 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_verifyController->upload(m_image.get());
 }
 
+void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
+{
+    m_failureReason.clear();
+    m_leftInBootMode = false;
+    m_reachedBoot = false;
+    m_operation = OP_VERIFY;
+    wxString hexPath;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] && items[i]->m_type == "firmware")
+            hexPath = items[i]->getAbsolutePath();
+    wxString error;
+    if (hexPath.empty())
+        error = "File not found!\n(no firmware file was chosen)";
+    else
+        m_image = directorReadHex(m_controller->getDevice(), hexPath, error);
+    if (!error.empty())
+    {
+        // Nothing was asked of the device: the link goes back to detecting it.
+        notify(error, "Firmware verify", wxOK | wxICON_ERROR);
+        FirmwareVerifyEvent notice(FirmwareVerifyEvent::FAILED);
+        m_operation = OP_NONE;
+        m_failureReason = error;
+        SendEvent(notice);
+        finish();
+        return;
+    }
+    m_verifyController->verify(m_image.get());
+}
+
 void FirmwareDirector::checkFirmwarePatches()
 {
     m_failureReason.clear();

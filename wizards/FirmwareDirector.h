@@ -43,6 +43,9 @@ public:
 
     /// Reads the image and the patches of the items, uploads them and then verifies the flash.
     void uploadFirmware(FirmwareConfigItemArray& items);
+    /// Reads the image of the items and compares the device's flash with it ("Result: Firmware is
+    /// identical." or "... different."); after a match the parent hears FirmwareUploadedEvent.
+    void verifyFirmware(FirmwareConfigItemArray& items);
     /// Finds which sensor patches the device's flash carries.
     void checkFirmwarePatches();
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -182,6 +183,62 @@ TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLo
         {
             EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages()) << "last page first";
         }
+        wizard->Destroy();
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The device check floods the loader with queries until its first answer; a loader that is slow to
+// start answers every one of them. The upload that follows on the same line must find its own
+// acknowledgements, not the rest of those banners.
+TEST(BootLoaderCheckEndToEnd, TheUploadAfterTheCheckFindsNoBannerOfItsQueriesLeftOnTheLine)
+{
+    for (const char deviceChar : {'3', 'E'})
+    {
+        SCOPED_TRACE(deviceChar);
+        SimBootloader::Options options;
+        options.firstWritablePage = 504;
+        options.lastWritablePage = 511;
+        options.firstQueryDelayMs = 40;
+        options.deviceChar = deviceChar;
+        SimBootloader boot(options);
+        SimK7Ecu ecu;
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MEGATUNE);
+        ecu.setBootloader(&boot);
+        ecu.setPageLoaderAnswer(SimK7Ecu::PAGE_LOADER_STARTS);
+        ASSERT_TRUE(ecu.startPty());
+
+        BitmapCanvasSystemSettings::Init(-1);
+        TempDir temp;
+        CheckLinkController link(ecu.slavePath());
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        auto* wizard = new BootLoaderUpgradeWizard(frame, &link);
+        wizard->Show();
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(1)));
+        auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
+        ASSERT_NE(nullptr, status);
+        ASSERT_TRUE(runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000));
+        // The older loader reports no boot state: its check answers NO, and the line is drained all the same.
+        EXPECT_EQ(deviceChar == '3' ? "Firmware is capable for bootloader upgrade: OK"
+                                    : "Firmware is capable for bootloader upgrade: NO",
+                  status->GetLabel());
+        const std::vector<std::string> asked = boot.commands();
+        ASSERT_LT(1, std::count(asked.begin(), asked.end(), "S")) << "the flood sent one query only";
+
+        const std::vector<unsigned> pages{504, 505, 506, 507, 508, 509, 510, 511};
+        wizard->bootloaderPath() = temp.write("bl.hex", endToEndHex(pages));
+        auto* page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
+        ASSERT_TRUE(wizard->ShowPage(page));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !page->uploadRunning(); }, 60000));
+        EXPECT_TRUE(wizard->restartAfterFinish());
+        EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages());
         wizard->Destroy();
         frame->Destroy();
         runEventLoopFor(0);

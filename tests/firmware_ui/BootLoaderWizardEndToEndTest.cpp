@@ -112,7 +112,8 @@ protected:
         m_config.port = m_settings.temp().file("ecu");
         m_config.serialBaudrate = 9600;
         m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
+        // Generous: a loaded machine may keep the simulator from answering for a while.
+        m_config.timeout = 1000;
         m_config.rterrorcount = 3;
     }
     ~BootLoaderWizardEndToEnd() override
@@ -234,11 +235,7 @@ protected:
 
 } // namespace
 
-// Off for now: on a loaded machine about one run in eight sees the loader's answer to an earlier
-// query (a piece of its banner) where the first page address expects its acknowledgement, and the
-// upload fails; whether the simulated loader answers the device check's flood of queries late, or the
-// program leaves them on the line, is not settled yet.
-TEST_F(BootLoaderWizardEndToEnd, DISABLED_EveryPageInTurnThenFinishFindsTheEcuAgain)
+TEST_F(BootLoaderWizardEndToEnd, EveryPageInTurnThenFinishFindsTheEcuAgain)
 {
     walkToUploadOutcome();
     if (HasFatalFailure())
@@ -267,7 +264,7 @@ TEST_F(BootLoaderWizardEndToEnd, DISABLED_EveryPageInTurnThenFinishFindsTheEcuAg
     EXPECT_TRUE(m_controller->isConnected());
 }
 
-TEST_F(BootLoaderWizardRefusedPage, DISABLED_TheFailureIsShownAndFinishHandsTheLinkBackToDetection)
+TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackToDetection)
 {
     walkToUploadOutcome();
     if (HasFatalFailure())

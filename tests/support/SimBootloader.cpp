@@ -149,6 +149,9 @@ bool SimBootloader::parseOne(Step& step)
         if (c == 'S')
         {
             m_commands.push_back("S");
+            if (!m_queried)
+                step.delayMs = o.firstQueryDelayMs;
+            m_queried = true;
             std::string text = "AVR";
             text += o.deviceChar;
             text += o.deviceChar == 'E' ? std::string("FI1") : o.bootStateChar + o.serial;

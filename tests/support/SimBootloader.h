@@ -36,6 +36,9 @@ public:
         std::vector<unsigned char> eraseGuard = {0xE5, 0x7A, 0x3C, 0x96};
         /// Marker-page erases answered 'n' before one succeeds.
         int markerEraseRefusals = 0;
+        /// How long the first "S" waits for its answer, as a loader that has just started; the queries
+        /// that arrive meanwhile are answered after it, each in turn.
+        int firstQueryDelayMs = 0;
         /// How long a page write takes before its acknowledgement.
         int pageWriteDelayMs = 0;
         /// A page whose write is answered with `failAnswer` (and not written).
@@ -108,6 +111,7 @@ private:
     std::vector<unsigned char> m_pending;
     unsigned m_address = 0;
     int m_markerRefusalsLeft;
+    bool m_queried = false;
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_left{false};
     std::atomic<bool> m_stop{false};

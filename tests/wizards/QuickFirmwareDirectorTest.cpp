@@ -191,3 +191,55 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         device.idle();
     }
 }
+
+TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNothingWithoutOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool missingFile;
+        bool flashMatches;
+        int expected;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"identical", false, true, FirmwareVerifyEvent::SUCCEEDED, "Firmware verify: Result: Firmware is identical."},
+        {"different", false, false, FirmwareVerifyEvent::FAILED, "Firmware verify: Result: Firmware is different."},
+        {"missing hex file", true, false, FirmwareVerifyEvent::FAILED, "Firmware verify: File not found!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::vector<unsigned> pages = {4, 5, 9};
+        const wxString hex = c.missingFile ? dir.path() + "/absent/quor.hex" : dir.write("quor.hex", quickHexText(pages));
+        SimBootloader boot(SimBootloader::Options{});
+        for (unsigned page : pages)
+            boot.setPage(page, c.flashMatches ? quickPageBytes(page) : std::vector<unsigned char>(256, 0x11));
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.verifyFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        EXPECT_EQ(window.verifies.back(), c.expected) << director.getFailureReason();
+        EXPECT_TRUE(window.uploads.empty());
+        EXPECT_TRUE(boot.writtenPages().empty()) << "a verify writes nothing";
+        ASSERT_EQ(1u, boxes.shown.size());
+        EXPECT_TRUE(boxes.shown[0].StartsWith(c.box)) << boxes.shown[0];
+        // Detection starts again whatever the result; a match tells the main window once.
+        EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
+        runEventLoopUntil([&] { return parent.uploaded > 0; }, c.expected == FirmwareVerifyEvent::SUCCEEDED ? 20000 : 200);
+        EXPECT_EQ(parent.uploaded, c.expected == FirmwareVerifyEvent::SUCCEEDED ? 1 : 0);
+        if (c.missingFile)
+        {
+            EXPECT_TRUE(boot.commands().empty()) << "the device never heard a byte";
+        }
+        ASSERT_TRUE(device.idle());
+    }
+}

@@ -19,6 +19,9 @@ public:
     static constexpr int SettleMs = 200;
     /// How long the bootloader is asked, again and again, before the check gives up.
     static constexpr int AnswerTimeoutMs = 3000;
+    /// After the first answer the loader still owes one banner to every other query of the flood; a
+    /// line this long quiet has no more of them on the way (queries sent before the loader listened).
+    static constexpr int DrainQuietMs = 500;
 
     PageLoaderCheck(wxEvtHandler* handler, int eventId);
 
@@ -36,13 +39,24 @@ private:
         SEND_REQUEST,
         SETTLE,
         ASK,
+        DRAIN,
         DONE
     };
     void post(const char* result);
+    /// Counts a byte of the loader's answers; tells the answers' form from the first banner.
+    void countAnswer(unsigned char byte);
+    /// Bytes the loader owes for all the queries sent (0 until the first answer told its form).
+    unsigned owedBytes() const;
 
     wxEvtHandler* m_handler;
     int m_eventId;
     Step m_step = SEND_REQUEST;
     std::unique_ptr<BootStateDetector> m_detector;
     const char* m_result = ResultTimeout;
+    unsigned m_queries = 0;
+    /// Answer bytes read from the first 'A' of the first banner on.
+    unsigned m_answerBytes = 0;
+    /// Banner length of this loader: 17 ("AVR", device, boot state, 12 serial bytes) or 7 for the
+    /// older form ("AVR", 'E', "FI1").
+    unsigned m_bannerLength = 0;
 };
