@@ -1,8 +1,8 @@
 #include "loghistory/graph/BubbleStatusBar.h"
 
 #include "drawing/wxAgg.h"
+#include "loghistory/graph/GraphText.h"
 
-#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,11 +11,11 @@ namespace {
 
 const wxString kNoBubbleText;
 
-wxFont bubbleFont(int height)
+loggraph::GraphText& bubbleFace(int height)
 {
-    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
-    font.SetPixelSize(wxSize(0, std::max(6, height)));
-    return font;
+    static loggraph::GraphText face;
+    face.SetHeight(static_cast<double>(std::max(6, height)));
+    return face;
 }
 
 } // namespace
@@ -110,15 +110,9 @@ void BubbleStatusBar::Render(Bubble& b) const
     }
     const auto found = b.states.find(b.state);
     const BubbleStateDesc& look = found == b.states.end() ? DefaultBubbleState() : found->second;
-    const wxFont font = bubbleFont(h - 4);
-    int tw = 0, th = 0;
-    {
-        wxBitmap probe(1, 1);
-        wxMemoryDC dc(probe);
-        dc.SetFont(font);
-        dc.GetTextExtent(b.text, &tw, &th);
-    }
-    const int w = tw + 10;
+    loggraph::GraphText& face = bubbleFace(h - 4);
+    const wxSize text = face.Measure(b.text);
+    const int w = text.x + 10;
     wxAgg canvas(w, h);
     canvas.clear(wxColour(0, 0, 0, 0));
     canvas.setBrush(look.fill);
@@ -130,12 +124,8 @@ void BubbleStatusBar::Render(Bubble& b) const
         b.image = wxBitmap();
         return;
     }
+    face.DrawOn(*image, b.text, 5, (h - text.y) / 2, look.text);
     b.image = wxBitmap(*image, 32);
-    wxMemoryDC dc(b.image);
-    dc.SetFont(font);
-    dc.SetTextForeground(look.text);
-    dc.SetBackgroundMode(wxTRANSPARENT);
-    dc.DrawText(b.text, 5, (h - th) / 2);
 }
 
 void BubbleStatusBar::DrawStatusBar(wxDC& dc)

@@ -100,13 +100,6 @@ wxBitmap mvgOpaqueLanes(const wxImage& layer, const wxColour& bg)
     return wxBitmap(out, 24);
 }
 
-wxFont mvgHelpFont()
-{
-    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
-    font.SetPixelSize(wxSize(0, 13));
-    return font;
-}
-
 unsigned mvgProfileId(const wxString& text)
 {
     unsigned long id = 0;
@@ -576,13 +569,9 @@ void MultiValueGraph::DrawHelpPanel()
 
 wxRect MultiValueGraph::GetHelpPanelRect() const
 {
-    wxBitmap probe(1, 1);
-    wxMemoryDC dc(probe);
-    dc.SetFont(mvgHelpFont());
-    int lw = 0, lh = 0, rw = 0, rh = 0;
-    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
-    dc.GetMultiLineTextExtent(m_helpText.keys, &rw, &rh);
-    const wxSize size(lw + rw + 15, std::max(lh, rh) + 5);
+    const wxSize titles = m_helpFace.Measure(m_helpText.titles);
+    const wxSize keys = m_helpFace.Measure(m_helpText.keys);
+    const wxSize size(titles.x + keys.x + 15, std::max(titles.y, keys.y) + 5);
     const wxSize c = GetClientSize();
     return wxRect((c.x - size.x) / 2, (c.y - size.y) / 2, size.x, size.y);
 }
@@ -600,12 +589,8 @@ void MultiValueGraph::PaintHelpPanel(wxDC& dc)
     dc.SetPen(wxPen(*wxBLACK, 2));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRoundedRectangle(box, 3.0);
-    dc.SetFont(mvgHelpFont());
-    dc.SetTextForeground(*wxBLACK);
-    int lw = 0, lh = 0;
-    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
-    dc.DrawText(m_helpText.titles, box.x + 5, box.y + 2);
-    dc.DrawText(m_helpText.keys, box.x + 5 + lw + 5, box.y + 2);
+    const wxRect titles = m_helpFace.Draw(dc, m_helpText.titles, box.x + 5, box.y + 2, *wxBLACK);
+    m_helpFace.Draw(dc, m_helpText.keys, titles.GetRight() + 1 + 5, box.y + 2, *wxBLACK);
 }
 
 void MultiValueGraph::DrawMarkerToolTip(int index)
@@ -1645,6 +1630,8 @@ wxMenu* MultiValueGraph::GetSymbolDescChooserMenu()
         m_gaugeDescMenu[item] = descId;
         menu->AppendRadioItem(item, desc->GetName())->Check(descId == current);
     }
+    // Bound on the chooser itself, so a miss is known to be the chooser's; the menu goes with its popup.
+    menu->Bind(wxEVT_MENU, &MultiValueGraph::OnPopupMenuSelectSymbolDesc, this);
     return menu;
 }
 
@@ -1776,7 +1763,21 @@ void MultiValueGraph::OnMouseRightDown(wxMouseEvent& event)
     }
     wxMenu menu;
     CreatePopupMenu(menu, event.GetPosition());
-    PopupMenu(&menu);
+    if (m_popupRun)
+        m_popupRun(menu);
+    else
+        PopupMenu(&menu);
+}
+
+void MultiValueGraph::OnPopupMenuSelectSymbolDesc(wxCommandEvent& event)
+{
+    const auto found = m_gaugeDescMenu.find(event.GetId());
+    if (found == m_gaugeDescMenu.end())
+    {
+        Logger::logf(LOG_MESSAGE, "symbol id not found. menuid=%i", event.GetId());
+        return;
+    }
+    SelectSymbolDesc(found->second);
 }
 
 void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
@@ -2141,12 +2142,11 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     const wxColour fg = theme.GetColor("fgcolor", wxColour(255, 255, 255));
     dc.SetBackground(wxBrush(bg));
     dc.Clear();
-    dc.SetTextForeground(fg);
     if (IsSlimData())
     {
         const wxString text = "Error: not enough data!";
-        const wxSize t = dc.GetTextExtent(text);
-        dc.DrawText(text, (c.x - t.x) / 2, (c.y - t.y) / 2);
+        const wxSize t = m_graphText.Measure(text);
+        m_graphText.Draw(dc, text, (c.x - t.x) / 2, (c.y - t.y) / 2, fg);
         return;
     }
 
@@ -2188,8 +2188,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             if (nameIt == entry.end())
                 continue;
             const wxString name = nameIt->second.MakeString();
-            wxColour colour = mvgReadColour(entry, "color");
-            dc.SetTextForeground(colour.IsOk() ? colour : fg);
+            const wxColour colour = mvgReadColour(entry, "color");
             wxString text = name;
             if (atCursor)
             {
@@ -2224,10 +2223,10 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             text.Replace("\n", " ");
             if (name == m_selectedSymbol)
                 text = "> " + text;
-            dc.DrawText(text, x, m_lanesArea.y + span.top + 2);
-            const wxSize extent = dc.GetTextExtent(text);
-            m_titleRects.emplace_back(name, wxRect(x, m_lanesArea.y + span.top + 2, extent.x, extent.y));
-            x += extent.x + 12;
+            const wxRect drawn =
+                m_graphText.Draw(dc, text, x, m_lanesArea.y + span.top + 2, colour.IsOk() ? colour : fg);
+            m_titleRects.emplace_back(name, drawn);
+            x += drawn.width + 12;
         }
     }
 
@@ -2278,14 +2277,13 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     if (!m_lanes.Columns().empty())
     {
         const int rulerY = m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
-        dc.SetTextForeground(fg);
         dc.SetPen(wxPen(fg));
         for (const loggraph::RulerTick& tick : loggraph::LayoutRulerTicks(
                  times, m_lanes.Columns().front()->x, c.x, theme.GetInt("timeruler_majordiv", 5)))
         {
             dc.DrawLine(static_cast<int>(tick.x), rulerY + m_timeRulerSize - 4, static_cast<int>(tick.x),
                         rulerY + m_timeRulerSize);
-            dc.DrawText(tick.label, static_cast<int>(tick.x) + 2, rulerY);
+            m_graphText.Draw(dc, tick.label, static_cast<int>(tick.x) + 2, rulerY, fg);
         }
     }
 
@@ -2317,7 +2315,6 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         hit.second.x += bar.x;
 
     // Status bar.
-    dc.SetTextForeground(fg);
     SetStatusBarLayout();
     m_statusBar.DrawStatusBar(dc);
 

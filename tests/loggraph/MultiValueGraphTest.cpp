@@ -11,7 +11,10 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/SearchDialog.h"
 #include "loghistory/ui/SearchResultDialog.h"
+#include "tests/drawing/GoldenImage.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
 #include "widgets/HotKeyManager.h"
@@ -22,6 +25,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -293,6 +297,20 @@ TEST(MultiValueGraph, FactoryMakesALiveGraphOverTheLogAndDrawsItsLanes)
     const int cx = g->RecordX(g->GetCursorIdx());
     ASSERT_GT(cx, 0);
     EXPECT_TRUE(Near(shot, cx - 1, area.y + 5, wxColour(255, 255, 0), 10));
+    world.remove(g);
+}
+
+// The lanes of a generated log (a ramp lane, a flat red lane) at the gauge's fixed size and first zoom,
+// as the reference keeps them.
+TEST(MultiValueGraph, LanesOfAGeneratedLogMatchTheirReference)
+{
+    GraphWorld world(300);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Snapshot(g);
+    const wxImage& layer = g->Lanes().Layer();
+    ASSERT_TRUE(layer.IsOk());
+    EXPECT_TRUE(golden::MatchesGolden(layer, "lanes_generated_log"));
     world.remove(g);
 }
 
@@ -1089,6 +1107,68 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     }
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(StoredEntry(world, 10)["name"].GetString(), "sym07");
+    world.remove(g);
+}
+
+// A real right click on a lane title (the display's pointer through XTest) builds the title's menu; the
+// descriptor chooser takes its own items: an id it never mapped is logged and changes nothing, a mapped
+// one sets the entry's gauge descriptor.
+TEST(MultiValueGraph, PointerRightClickOnALaneTitleOffersItsChoosersAndTheDescriptorChooserLogsAMiss)
+{
+    DisplayInputLock turn;
+    GraphWorld world(300);
+    wxVariantHash ch0 = StoredEntry(world, 10);
+    ch0["gaugedesc_id"] = 4L;
+    ASSERT_TRUE(world.profiles.UpdateSymbol(1, ch0));
+    world.store.index("ch0", "rpm", "Channel zero", "Inputs");
+    for (long id : {4L, 5L})
+    {
+        world.store.addDesc(wxString::Format("rpm look %ld", id), "rpm");
+        (*world.store.m_gaugeDescs.Last())["id"] = id;
+    }
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    world.frame->Raise();
+    ASSERT_TRUE(runEventLoopUntil([g] { return g->IsShownOnScreen(); }, 20000));
+    Snapshot(g); // the titles' rectangles come from a paint
+    wxPoint title = wxDefaultPosition;
+    for (int x = 0; x < 200 && title == wxDefaultPosition; ++x)
+        for (int y = g->GetLanesArea().y; y < g->GetLanesArea().y + 30; ++y)
+            if (g->GetHoverSymbolByPos(wxPoint(x, y)) == "ch0")
+            {
+                title = wxPoint(x + 2, y + 2);
+                break;
+            }
+    ASSERT_NE(title, wxDefaultPosition);
+
+    LogCapture log;
+    constexpr int kUnmapped = 31987;
+    std::vector<wxString> labels;
+    long storedAfterMiss = -1;
+    g->SetPopupHook([&](wxMenu& menu) {
+        labels = Labels(menu);
+        wxMenu* descs = SubMenu(menu, "Select symbol descriptor");
+        if (!descs)
+            return;
+        descs->SendEvent(kUnmapped);
+        storedAfterMiss = StoredEntry(world, 10)["gaugedesc_id"].GetLong();
+        descs->SendEvent(descs->FindItem("rpm look 5"));
+    });
+    wxUIActionSimulator sim;
+    const wxPoint target = g->ClientToScreen(title);
+    sim.MouseMove(target);
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxGetMousePosition() == target; }, 20000));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !labels.empty(); }, 20000));
+    g->SetPopupHook(nullptr);
+
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[0], "Select symbol");
+    EXPECT_EQ(labels[1], "Select symbol descriptor");
+    EXPECT_EQ(g->GetPopupSymbol(), "ch0");
+    EXPECT_EQ(log.count(wxString::Format("symbol id not found. menuid=%i", kUnmapped).ToStdString()), 1);
+    EXPECT_EQ(storedAfterMiss, 4L);
+    EXPECT_EQ(StoredEntry(world, 10)["gaugedesc_id"].GetLong(), 5L);
     world.remove(g);
 }
 
