@@ -1295,6 +1295,17 @@ TEST(MultiValueGraph, FollowsTheProgramsRecordWhenRefreshIsOnAndStatisticsStopTh
     show(77.9);
     EXPECT_EQ(g->GetCursorIdx(), 77);
 
+    // Releasing a key hands the graph's own record to the program through the main manager, whose
+    // viewers are told at once. That echo is not followed: a move made before the event loop runs again
+    // stays where it went. The next record the program shows is followed.
+    g->MoveCursorTo(100);
+    Key(g, WXK_RIGHT, wxMOD_NONE, wxEVT_KEY_UP);
+    g->MoveCursorTo(130);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(g->GetCursorIdx(), 130);
+    show(150);
+    EXPECT_EQ(g->GetCursorIdx(), 150);
+
     ASSERT_TRUE(g->CalcStat(10, 20, "ch0", "In selected:"));
     EXPECT_EQ(player.stops, 1);
     ASSERT_TRUE(runEventLoopUntil([g] { return !g->IsStatRunning(); }, 60000));
