@@ -1,5 +1,7 @@
 #include "loghistory/graph/MultiValueGraph.h"
 
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcLabel.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
@@ -555,8 +557,8 @@ void MultiValueGraph::InitToolTipper()
     m_toolTip.SetProperties(table);
 }
 
-// The key list of the graph's hot-key profile, as it was when the graph was made: a translucent white box
-// in the middle of the graph, titles on the left, their keys 5 pixels after the widest title.
+// The key list of the graph's hot-key profile, as it was when the graph was made: a label with a
+// translucent white rounded box, titles on the left, their keys 5 pixels after the widest title.
 void MultiValueGraph::DrawHelpPanel()
 {
     HotKeyDescArray list;
@@ -565,32 +567,47 @@ void MultiValueGraph::DrawHelpPanel()
     for (size_t i = 0; i < list.GetCount(); ++i)
         bindings.emplace_back(list[i].title, list[i].keyString);
     m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
+
+    TextDesc titles;
+    titles.m_text = m_helpText.titles;
+    titles.m_level = 0;
+    titles.m_height = 13.0;
+    titles.m_colour = *wxBLACK;
+    titles.m_fontFile = "arial.ttf";
+    if (!m_helpPanel)
+        m_helpPanel = new bcLabel(&m_canvasHost, wxID_ANY, titles, wxPoint(0, 0), wxDefaultSize,
+                                  BCL_AUTOSIZE | BCL_CURVED, false);
+    m_helpPanel->ChangeLabel(titles);
+    TextDesc keys = titles;
+    keys.m_text = m_helpText.keys;
+    keys.m_level = 1;
+    keys.m_position.x = m_helpPanel->GetTextBox(titles).width + 5;
+    m_helpPanel->ChangeLabel(keys);
+    m_helpPanel->SetProperty(BCS_BACKGROUND_COLOR, wxColour(255, 255, 255, 240), false);
+    m_helpPanel->SetProperty(BCS_BORDER_COLOR, *wxBLACK, false);
+    m_helpPanel->SetProperty(BCS_BORDER_WIDTH, 2.0, false);
+    m_helpPanel->SetProperty(BCS_CORNER_RADIUS, 3.0, false);
+    m_helpPanel->SetProperty(BCS_PADDING, 3.0, false);
+    m_helpPanel->DrawWidget();
+    m_helpPanel->Show(m_helpShown);
 }
 
 wxRect MultiValueGraph::GetHelpPanelRect() const
 {
-    const wxSize titles = m_helpFace.Measure(m_helpText.titles);
-    const wxSize keys = m_helpFace.Measure(m_helpText.keys);
-    const wxSize size(titles.x + keys.x + 15, std::max(titles.y, keys.y) + 5);
+    if (!m_helpPanel)
+        return wxRect();
+    const wxSize size = m_helpPanel->GetSize().Ceil();
     const wxSize c = GetClientSize();
     return wxRect((c.x - size.x) / 2, (c.y - size.y) / 2, size.x, size.y);
 }
 
 void MultiValueGraph::PaintHelpPanel(wxDC& dc)
 {
-    const wxRect box = GetHelpPanelRect();
-    if (box.width <= 0 || box.height <= 0)
+    if (!m_helpPanel)
         return;
-    wxImage back(box.width, box.height);
-    back.SetRGB(wxRect(0, 0, box.width, box.height), 255, 255, 255);
-    back.InitAlpha();
-    std::fill(back.GetAlpha(), back.GetAlpha() + box.width * box.height, static_cast<unsigned char>(240));
-    dc.DrawBitmap(wxBitmap(back, 32), box.x, box.y, true);
-    dc.SetPen(wxPen(*wxBLACK, 2));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRoundedRectangle(box, 3.0);
-    const wxRect titles = m_helpFace.Draw(dc, m_helpText.titles, box.x + 5, box.y + 2, *wxBLACK);
-    m_helpFace.Draw(dc, m_helpText.keys, titles.GetRight() + 1 + 5, box.y + 2, *wxBLACK);
+    m_helpPanel->Show(m_helpShown);
+    m_helpPanel->SetPosition(GetHelpPanelRect().GetPosition());
+    m_canvasHost.PaintWidgets(dc, wxRect(GetClientSize()));
 }
 
 void MultiValueGraph::DrawMarkerToolTip(int index)
@@ -2318,8 +2335,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     SetStatusBarLayout();
     m_statusBar.DrawStatusBar(dc);
 
-    if (m_helpShown)
-        PaintHelpPanel(dc);
+    PaintHelpPanel(dc);
 
     // The marker tooltip last, over everything, its pointer on the marker's tick.
     if (m_toolTipLayer.IsOk())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
+#include "canvas/BitmapCanvasParentBase.h"
 #include "common/Section.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/graph/AggToolTip.h"
@@ -30,6 +31,7 @@
 
 class LogHistoryBase;
 class MultiValueGraph;
+class bcLabel;
 class SearchDialog;
 class wxHotKeyManager;
 class wxMenu;
@@ -410,7 +412,10 @@ private:
     bool m_helpShown = false;
     loggraph::HelpPanelText m_helpText;
     loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels
-    loggraph::GraphText m_helpFace{13.0};
+    // Canvas widgets drawn over the graph's picture; the graph routes its own input, so the host is
+    // attached to no window. It owns (and deletes) its widgets.
+    BitmapCanvasParentBase m_canvasHost;
+    bcLabel* m_helpPanel = nullptr; // the key list, shown in the middle while m_helpShown
     bool m_followSkip = false;
     std::unique_ptr<RTDataViewerBase> m_timeObserver;
 
