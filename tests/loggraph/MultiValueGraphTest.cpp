@@ -326,14 +326,37 @@ TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
         // Both bubbles say so while the log is too short.
         EXPECT_EQ(g->GetBubble("time_selected"), live ? "No selection" : "ERROR") << records;
         EXPECT_EQ(g->GetBubble("magnify") == "ERROR", !live) << records;
-        // Keys do nothing on a slim graph; a paint shows the error text on the background.
+        // Keys do nothing on a slim graph; a paint shows the error text, centred, on the background and
+        // nothing else.
         Key(g, WXK_RIGHT);
         const wxImage shot = Snapshot(g);
-        bool drawn = false;
-        for (int y = 0; y < shot.GetHeight() && !drawn; ++y)
-            for (int x = 0; x < shot.GetWidth() && !drawn; ++x)
-                drawn = shot.GetRed(x, y) > 128;
-        EXPECT_TRUE(drawn) << records;
+        const wxPoint centre(shot.GetWidth() / 2, shot.GetHeight() / 2);
+        int light = 0, elsewhere = 0, left = shot.GetWidth(), right = -1, top = shot.GetHeight(), bottom = -1;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+            {
+                if (shot.GetRed(x, y) <= 128 || shot.GetGreen(x, y) <= 128 || shot.GetBlue(x, y) <= 128)
+                    continue;
+                ++light;
+                if (std::abs(x - centre.x) > 130 || std::abs(y - centre.y) > 12)
+                    ++elsewhere;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (!live)
+        {
+            EXPECT_GT(light, 100) << "the error text in the theme's white";
+            EXPECT_EQ(elsewhere, 0);
+            EXPECT_NEAR((left + right) / 2, centre.x, 4);
+            EXPECT_NEAR((top + bottom) / 2, centre.y, 5);
+            EXPECT_GT(right - left, 80);
+        }
+        else
+        {
+            EXPECT_GT(light, 0) << "the live graph's picture";
+        }
         world.remove(g);
     }
 }
