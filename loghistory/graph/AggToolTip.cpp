@@ -1,8 +1,8 @@
 #include "loghistory/graph/AggToolTip.h"
 
 #include "drawing/wxAgg.h"
+#include "loghistory/graph/GraphText.h"
 
-#include <wx/dcmemory.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
@@ -25,11 +25,11 @@ wxColour aggTipColour(const wxVariant& v, const wxColour& fallback)
     return c.IsOk() ? c : fallback;
 }
 
-wxFont aggTipFont(int height)
+loggraph::GraphText& aggTipFace(long height)
 {
-    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
-    font.SetPixelSize(wxSize(0, std::max(6, height)));
-    return font;
+    static loggraph::GraphText face;
+    face.SetHeight(static_cast<double>(std::max(6L, height)));
+    return face;
 }
 
 } // namespace
@@ -60,12 +60,9 @@ wxVariant AggToolTip::GetProperty(int id, const wxVariant& fallback) const
 
 wxSize AggToolTip::CalcBoxSize() const
 {
-    wxBitmap probe(1, 1);
-    wxMemoryDC dc(probe);
-    dc.SetFont(aggTipFont(static_cast<int>(GetProperty(PROP_TEXT_HEIGHT, 11L).GetLong())));
-    int w = 0, h = 0;
-    dc.GetMultiLineTextExtent(GetProperty(PROP_TEXT, wxString()).MakeString(), &w, &h);
-    return wxSize(w + 2 * kPadding, h + 2 * kPadding);
+    const wxSize text = aggTipFace(GetProperty(PROP_TEXT_HEIGHT, 11L).GetLong())
+                            .Measure(GetProperty(PROP_TEXT, wxString()).MakeString());
+    return wxSize(text.x + 2 * kPadding, text.y + 2 * kPadding);
 }
 
 wxPoint AggToolTip::GetArrowPoint() const
@@ -103,13 +100,8 @@ wxBitmap AggToolTip::DrawBox() const
     std::unique_ptr<wxImage> image(canvas.renderCopyToImage());
     if (!image)
         return wxBitmap();
-    wxBitmap bitmap(*image, 32);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetFont(aggTipFont(static_cast<int>(GetProperty(PROP_TEXT_HEIGHT, 11L).GetLong())));
-        dc.SetTextForeground(aggTipColour(GetProperty(PROP_TEXT_COLOUR, wxVariant()), *wxBLACK));
-        dc.SetBackgroundMode(wxTRANSPARENT);
-        dc.DrawText(GetProperty(PROP_TEXT, wxString()).MakeString(), kPadding, kPadding);
-    }
-    return bitmap;
+    aggTipFace(GetProperty(PROP_TEXT_HEIGHT, 11L).GetLong())
+        .DrawOn(*image, GetProperty(PROP_TEXT, wxString()).MakeString(), kPadding, kPadding,
+                aggTipColour(GetProperty(PROP_TEXT_COLOUR, wxVariant()), *wxBLACK));
+    return wxBitmap(*image, 32);
 }

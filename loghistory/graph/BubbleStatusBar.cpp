@@ -1,21 +1,23 @@
 #include "loghistory/graph/BubbleStatusBar.h"
 
-#include "drawing/wxAgg.h"
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcLabel.h"
+#include "loghistory/graph/GraphText.h"
 
-#include <wx/dcmemory.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 const wxString kNoBubbleText;
 
-wxFont bubbleFont(int height)
+loggraph::GraphText& bubbleFace(int height)
 {
-    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
-    font.SetPixelSize(wxSize(0, std::max(6, height)));
-    return font;
+    static loggraph::GraphText face;
+    face.SetHeight(static_cast<double>(std::max(6, height)));
+    return face;
 }
 
 } // namespace
@@ -56,7 +58,7 @@ bool BubbleStatusBar::SetBubbleStateAndText(const wxString& name, const wxString
     if (!b || b->states.find(state) == b->states.end())
         return false;
     // Every cursor move sets the bubbles again; an unchanged one keeps its image.
-    if (b->state == state && b->text == text && b->image.IsOk())
+    if (b->state == state && b->text == text && b->visible)
         return true;
     b->state = state;
     b->text = text;
@@ -69,7 +71,7 @@ bool BubbleStatusBar::SetBubbleText(const wxString& name, const wxString& text)
     Bubble* b = Find(name);
     if (!b)
         return false;
-    if (b->text == text && b->image.IsOk())
+    if (b->text == text && b->visible)
         return true;
     b->text = text;
     Render(*b);
@@ -100,42 +102,38 @@ void BubbleStatusBar::ReDrawBubbles()
         Render(b);
 }
 
-void BubbleStatusBar::Render(Bubble& b) const
+void BubbleStatusBar::Render(Bubble& b)
 {
     const int h = GetBubbleHeight();
-    if (h < 2 || b.text.empty())
+    b.visible = h >= 2 && !b.text.empty();
+    if (!b.visible)
     {
-        b.image = wxBitmap();
+        if (b.label)
+            b.label->Hide();
         return;
     }
     const auto found = b.states.find(b.state);
     const BubbleStateDesc& look = found == b.states.end() ? DefaultBubbleState() : found->second;
-    const wxFont font = bubbleFont(h - 4);
-    int tw = 0, th = 0;
-    {
-        wxBitmap probe(1, 1);
-        wxMemoryDC dc(probe);
-        dc.SetFont(font);
-        dc.GetTextExtent(b.text, &tw, &th);
-    }
-    const int w = tw + 10;
-    wxAgg canvas(w, h);
-    canvas.clear(wxColour(0, 0, 0, 0));
-    canvas.setBrush(look.fill);
-    canvas.setPen(look.border);
-    canvas.drawFilledRoundedRectangle(0.5, 0.5, w - 1, h - 1, look.radius, look.borderWidth);
-    std::unique_ptr<wxImage> image(canvas.renderCopyToImage());
-    if (!image)
-    {
-        b.image = wxBitmap();
-        return;
-    }
-    b.image = wxBitmap(*image, 32);
-    wxMemoryDC dc(b.image);
-    dc.SetFont(font);
-    dc.SetTextForeground(look.text);
-    dc.SetBackgroundMode(wxTRANSPARENT);
-    dc.DrawText(b.text, 5, (h - th) / 2);
+    loggraph::GraphText& face = bubbleFace(h - 4);
+    TextDesc desc;
+    desc.m_text = b.text;
+    desc.m_height = face.GetHeight();
+    desc.m_colour = look.text;
+    desc.m_fontFile = "arial.ttf";
+    // The label puts the first base line one font height under the text's y: the line box is centred.
+    const double top = std::floor((h - face.GetLineHeight()) / 2.0);
+    desc.m_position = wxRealPoint(5.0 - look.borderWidth, top + std::round(face.GetHeight() * 0.95) - face.GetHeight());
+    if (!b.label)
+        b.label = new bcLabel(&m_host, wxID_ANY, desc, wxPoint(0, 0), wxSize(10, h), BCL_CURVED, false);
+    b.label->ChangeLabel(desc);
+    b.label->SetProperty(BCS_BACKGROUND_COLOR, look.fill, false);
+    b.label->SetProperty(BCS_BORDER_COLOR, look.border, false);
+    b.label->SetProperty(BCS_BORDER_WIDTH, look.borderWidth, false);
+    b.label->SetProperty(BCS_CORNER_RADIUS, look.radius, false);
+    b.label->SetProperty(BCS_PADDING, 0.0, false);
+    b.label->SetSize(face.Measure(b.text).x + 10, h);
+    b.label->DrawWidget();
+    b.label->Show(true);
 }
 
 void BubbleStatusBar::DrawStatusBar(wxDC& dc)
@@ -146,9 +144,9 @@ void BubbleStatusBar::DrawStatusBar(wxDC& dc)
     for (Bubble& b : m_bubbles)
     {
         b.drawn = wxRect();
-        if (!b.image.IsOk())
+        if (!b.visible || !b.label)
             continue;
-        const int w = b.image.GetWidth();
+        const int w = b.label->GetSize().Ceil().x;
         int x;
         if (b.alignment == ALIGN_RIGHT)
         {
@@ -161,7 +159,8 @@ void BubbleStatusBar::DrawStatusBar(wxDC& dc)
             x = left;
             left += w + m_spacing;
         }
-        dc.DrawBitmap(b.image, x, y, true);
-        b.drawn = wxRect(x, y, w, b.image.GetHeight());
+        b.label->SetPosition(x, y);
+        b.drawn = wxRect(x, y, w, b.label->GetSize().Ceil().y);
     }
+    m_host.PaintWidgets(dc, m_rect);
 }

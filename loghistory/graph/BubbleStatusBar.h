@@ -1,7 +1,9 @@
 // BubbleStatusBar: a status bar of text bubbles drawn onto its owner's device context. Each bubble has
-// a name, a side (left or right) and a look per named state; its image is rebuilt whenever its text or
-// state changes.
+// a name, a side (left or right) and a look per named state; it is a canvas label of the bar's own host,
+// drawn again whenever its text or state changes.
 #pragma once
+
+#include "canvas/BitmapCanvasParentBase.h"
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -25,9 +27,15 @@ using BubbleStateDescHash = std::map<wxString, BubbleStateDesc>;
 // The look of a bubble whose state its table does not hold.
 const BubbleStateDesc& DefaultBubbleState();
 
+class bcLabel;
+
 class BubbleStatusBar
 {
 public:
+    BubbleStatusBar() = default;
+    BubbleStatusBar(const BubbleStatusBar&) = delete;
+    BubbleStatusBar& operator=(const BubbleStatusBar&) = delete;
+
     static constexpr int ALIGN_LEFT = 0;
     static constexpr int ALIGN_RIGHT = 512;
 
@@ -57,15 +65,18 @@ private:
         BubbleStateDescHash states;
         wxString state;
         wxString text;
-        wxBitmap image;
+        bcLabel* label = nullptr; // owned by the host; hidden while there is nothing to show
+        bool visible = false;
         wxRect drawn;
     };
     Bubble* Find(const wxString& name);
     const Bubble* Find(const wxString& name) const;
-    void Render(Bubble& bubble) const;
+    void Render(Bubble& bubble);
 
     wxRect m_rect;
     int m_margin = 1;
     int m_spacing = 2;
+    // Attached to no window: the owner routes its input and paints the labels through DrawStatusBar.
+    BitmapCanvasParentBase m_host;
     std::vector<Bubble> m_bubbles;
 };

@@ -1,5 +1,7 @@
 #include "loghistory/graph/MultiValueGraph.h"
 
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcLabel.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
@@ -98,13 +100,6 @@ wxBitmap mvgOpaqueLanes(const wxImage& layer, const wxColour& bg)
                 static_cast<unsigned char>((src[i * 3 + c] * a + back[c] * (255u - a) + 127u) / 255u);
     }
     return wxBitmap(out, 24);
-}
-
-wxFont mvgHelpFont()
-{
-    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS));
-    font.SetPixelSize(wxSize(0, 13));
-    return font;
 }
 
 unsigned mvgProfileId(const wxString& text)
@@ -562,8 +557,8 @@ void MultiValueGraph::InitToolTipper()
     m_toolTip.SetProperties(table);
 }
 
-// The key list of the graph's hot-key profile, as it was when the graph was made: a translucent white box
-// in the middle of the graph, titles on the left, their keys 5 pixels after the widest title.
+// The key list of the graph's hot-key profile, as it was when the graph was made: a label with a
+// translucent white rounded box, titles on the left, their keys 5 pixels after the widest title.
 void MultiValueGraph::DrawHelpPanel()
 {
     HotKeyDescArray list;
@@ -572,40 +567,47 @@ void MultiValueGraph::DrawHelpPanel()
     for (size_t i = 0; i < list.GetCount(); ++i)
         bindings.emplace_back(list[i].title, list[i].keyString);
     m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
+
+    TextDesc titles;
+    titles.m_text = m_helpText.titles;
+    titles.m_level = 0;
+    titles.m_height = 13.0;
+    titles.m_colour = *wxBLACK;
+    titles.m_fontFile = "arial.ttf";
+    if (!m_helpPanel)
+        m_helpPanel = new bcLabel(&m_canvasHost, wxID_ANY, titles, wxPoint(0, 0), wxDefaultSize,
+                                  BCL_AUTOSIZE | BCL_CURVED, false);
+    m_helpPanel->ChangeLabel(titles);
+    TextDesc keys = titles;
+    keys.m_text = m_helpText.keys;
+    keys.m_level = 1;
+    keys.m_position.x = m_helpPanel->GetTextBox(titles).width + 5;
+    m_helpPanel->ChangeLabel(keys);
+    m_helpPanel->SetProperty(BCS_BACKGROUND_COLOR, wxColour(255, 255, 255, 240), false);
+    m_helpPanel->SetProperty(BCS_BORDER_COLOR, *wxBLACK, false);
+    m_helpPanel->SetProperty(BCS_BORDER_WIDTH, 2.0, false);
+    m_helpPanel->SetProperty(BCS_CORNER_RADIUS, 3.0, false);
+    m_helpPanel->SetProperty(BCS_PADDING, 3.0, false);
+    m_helpPanel->DrawWidget();
+    m_helpPanel->Show(m_helpShown);
 }
 
 wxRect MultiValueGraph::GetHelpPanelRect() const
 {
-    wxBitmap probe(1, 1);
-    wxMemoryDC dc(probe);
-    dc.SetFont(mvgHelpFont());
-    int lw = 0, lh = 0, rw = 0, rh = 0;
-    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
-    dc.GetMultiLineTextExtent(m_helpText.keys, &rw, &rh);
-    const wxSize size(lw + rw + 15, std::max(lh, rh) + 5);
+    if (!m_helpPanel)
+        return wxRect();
+    const wxSize size = m_helpPanel->GetSize().Ceil();
     const wxSize c = GetClientSize();
     return wxRect((c.x - size.x) / 2, (c.y - size.y) / 2, size.x, size.y);
 }
 
 void MultiValueGraph::PaintHelpPanel(wxDC& dc)
 {
-    const wxRect box = GetHelpPanelRect();
-    if (box.width <= 0 || box.height <= 0)
+    if (!m_helpPanel)
         return;
-    wxImage back(box.width, box.height);
-    back.SetRGB(wxRect(0, 0, box.width, box.height), 255, 255, 255);
-    back.InitAlpha();
-    std::fill(back.GetAlpha(), back.GetAlpha() + box.width * box.height, static_cast<unsigned char>(240));
-    dc.DrawBitmap(wxBitmap(back, 32), box.x, box.y, true);
-    dc.SetPen(wxPen(*wxBLACK, 2));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRoundedRectangle(box, 3.0);
-    dc.SetFont(mvgHelpFont());
-    dc.SetTextForeground(*wxBLACK);
-    int lw = 0, lh = 0;
-    dc.GetMultiLineTextExtent(m_helpText.titles, &lw, &lh);
-    dc.DrawText(m_helpText.titles, box.x + 5, box.y + 2);
-    dc.DrawText(m_helpText.keys, box.x + 5 + lw + 5, box.y + 2);
+    m_helpPanel->Show(m_helpShown);
+    m_helpPanel->SetPosition(GetHelpPanelRect().GetPosition());
+    m_canvasHost.PaintWidgets(dc, wxRect(GetClientSize()));
 }
 
 void MultiValueGraph::DrawMarkerToolTip(int index)
@@ -1645,6 +1647,8 @@ wxMenu* MultiValueGraph::GetSymbolDescChooserMenu()
         m_gaugeDescMenu[item] = descId;
         menu->AppendRadioItem(item, desc->GetName())->Check(descId == current);
     }
+    // Bound on the chooser itself, so a miss is known to be the chooser's; the menu goes with its popup.
+    menu->Bind(wxEVT_MENU, &MultiValueGraph::OnPopupMenuSelectSymbolDesc, this);
     return menu;
 }
 
@@ -1776,7 +1780,21 @@ void MultiValueGraph::OnMouseRightDown(wxMouseEvent& event)
     }
     wxMenu menu;
     CreatePopupMenu(menu, event.GetPosition());
-    PopupMenu(&menu);
+    if (m_popupRun)
+        m_popupRun(menu);
+    else
+        PopupMenu(&menu);
+}
+
+void MultiValueGraph::OnPopupMenuSelectSymbolDesc(wxCommandEvent& event)
+{
+    const auto found = m_gaugeDescMenu.find(event.GetId());
+    if (found == m_gaugeDescMenu.end())
+    {
+        Logger::logf(LOG_MESSAGE, "symbol id not found. menuid=%i", event.GetId());
+        return;
+    }
+    SelectSymbolDesc(found->second);
 }
 
 void MultiValueGraph::OnPopupMenu(wxCommandEvent& event)
@@ -2141,12 +2159,11 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     const wxColour fg = theme.GetColor("fgcolor", wxColour(255, 255, 255));
     dc.SetBackground(wxBrush(bg));
     dc.Clear();
-    dc.SetTextForeground(fg);
     if (IsSlimData())
     {
         const wxString text = "Error: not enough data!";
-        const wxSize t = dc.GetTextExtent(text);
-        dc.DrawText(text, (c.x - t.x) / 2, (c.y - t.y) / 2);
+        const wxSize t = m_graphText.Measure(text);
+        m_graphText.Draw(dc, text, (c.x - t.x) / 2, (c.y - t.y) / 2, fg);
         return;
     }
 
@@ -2188,8 +2205,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             if (nameIt == entry.end())
                 continue;
             const wxString name = nameIt->second.MakeString();
-            wxColour colour = mvgReadColour(entry, "color");
-            dc.SetTextForeground(colour.IsOk() ? colour : fg);
+            const wxColour colour = mvgReadColour(entry, "color");
             wxString text = name;
             if (atCursor)
             {
@@ -2224,10 +2240,10 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             text.Replace("\n", " ");
             if (name == m_selectedSymbol)
                 text = "> " + text;
-            dc.DrawText(text, x, m_lanesArea.y + span.top + 2);
-            const wxSize extent = dc.GetTextExtent(text);
-            m_titleRects.emplace_back(name, wxRect(x, m_lanesArea.y + span.top + 2, extent.x, extent.y));
-            x += extent.x + 12;
+            const wxRect drawn =
+                m_graphText.Draw(dc, text, x, m_lanesArea.y + span.top + 2, colour.IsOk() ? colour : fg);
+            m_titleRects.emplace_back(name, drawn);
+            x += drawn.width + 12;
         }
     }
 
@@ -2278,14 +2294,13 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     if (!m_lanes.Columns().empty())
     {
         const int rulerY = m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
-        dc.SetTextForeground(fg);
         dc.SetPen(wxPen(fg));
         for (const loggraph::RulerTick& tick : loggraph::LayoutRulerTicks(
                  times, m_lanes.Columns().front()->x, c.x, theme.GetInt("timeruler_majordiv", 5)))
         {
             dc.DrawLine(static_cast<int>(tick.x), rulerY + m_timeRulerSize - 4, static_cast<int>(tick.x),
                         rulerY + m_timeRulerSize);
-            dc.DrawText(tick.label, static_cast<int>(tick.x) + 2, rulerY);
+            m_graphText.Draw(dc, tick.label, static_cast<int>(tick.x) + 2, rulerY, fg);
         }
     }
 
@@ -2317,12 +2332,10 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         hit.second.x += bar.x;
 
     // Status bar.
-    dc.SetTextForeground(fg);
     SetStatusBarLayout();
     m_statusBar.DrawStatusBar(dc);
 
-    if (m_helpShown)
-        PaintHelpPanel(dc);
+    PaintHelpPanel(dc);
 
     // The marker tooltip last, over everything, its pointer on the marker's tick.
     if (m_toolTipLayer.IsOk())

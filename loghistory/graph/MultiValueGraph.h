@@ -5,10 +5,12 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
+#include "canvas/BitmapCanvasParentBase.h"
 #include "common/Section.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/graph/AggToolTip.h"
 #include "loghistory/graph/BubbleStatusBar.h"
+#include "loghistory/graph/GraphText.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneComposer.h"
 #include "loghistory/graph/LogGraphGeometry.h"
@@ -29,6 +31,7 @@
 
 class LogHistoryBase;
 class MultiValueGraph;
+class bcLabel;
 class SearchDialog;
 class wxHotKeyManager;
 class wxMenu;
@@ -212,6 +215,9 @@ public:
     // the dialog and returns its end code (the program runs it modally). Found stretches are marked on the
     // summary bar and listed in a result window whose lines select and zoom to their stretch.
     void SetSearchDialogHook(std::function<int(SearchDialog&)> run) { m_searchRun = std::move(run); }
+    // Shows the right-click menu the graph built (the program pops it up at the pointer; tests pick an item
+    // through the graph's own handlers and return).
+    void SetPopupHook(std::function<void(wxMenu&)> run) { m_popupRun = std::move(run); }
     void SearchDlg(const wxString& symbol);
     const SectionArray& GetSearchResults() const { return m_searchResults; }
     wxWindow* GetLastSearchResultWindow() const { return m_lastResultWindow; }
@@ -319,6 +325,8 @@ private:
     void OnScrollBar(wxScrollEvent& event);
     void OnMouseRightDown(wxMouseEvent& event);
     void OnPopupMenu(wxCommandEvent& event);
+    // The descriptor chooser's own items: an id it did not map is logged and changes nothing.
+    void OnPopupMenuSelectSymbolDesc(wxCommandEvent& event);
     void OnStatEvent(GeneralEvent& event);
     void OnSearchResultBox(GeneralEvent& event);
     wxMenu* GetSymbolChooserMenu();
@@ -398,10 +406,16 @@ private:
     wxString m_popupSymbol;
     std::function<bool(const wxString&, const wxString&)> m_ask;
     std::function<int(SearchDialog&)> m_searchRun;
+    std::function<void(wxMenu&)> m_popupRun;
     wxWindow* m_lastResultWindow = nullptr;
     bool m_searching = false;
     bool m_helpShown = false;
     loggraph::HelpPanelText m_helpText;
+    loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels
+    // Canvas widgets drawn over the graph's picture; the graph routes its own input, so the host is
+    // attached to no window. It owns (and deletes) its widgets.
+    BitmapCanvasParentBase m_canvasHost;
+    bcLabel* m_helpPanel = nullptr; // the key list, shown in the middle while m_helpShown
     bool m_followSkip = false;
     std::unique_ptr<RTDataViewerBase> m_timeObserver;
 

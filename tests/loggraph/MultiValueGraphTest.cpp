@@ -11,7 +11,10 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/SearchDialog.h"
 #include "loghistory/ui/SearchResultDialog.h"
+#include "tests/drawing/GoldenImage.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
 #include "widgets/HotKeyManager.h"
@@ -22,6 +25,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -296,6 +300,20 @@ TEST(MultiValueGraph, FactoryMakesALiveGraphOverTheLogAndDrawsItsLanes)
     world.remove(g);
 }
 
+// The lanes of a generated log (a ramp lane, a flat red lane) at the gauge's fixed size and first zoom,
+// as the reference keeps them.
+TEST(MultiValueGraph, LanesOfAGeneratedLogMatchTheirReference)
+{
+    GraphWorld world(300);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    Snapshot(g);
+    const wxImage& layer = g->Lanes().Layer();
+    ASSERT_TRUE(layer.IsOk());
+    EXPECT_TRUE(golden::MatchesGolden(layer, "lanes_generated_log"));
+    world.remove(g);
+}
+
 TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
 {
     for (const auto& [records, live] : std::vector<std::pair<int, bool>>{{3, false}, {4, true}})
@@ -308,14 +326,37 @@ TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
         // Both bubbles say so while the log is too short.
         EXPECT_EQ(g->GetBubble("time_selected"), live ? "No selection" : "ERROR") << records;
         EXPECT_EQ(g->GetBubble("magnify") == "ERROR", !live) << records;
-        // Keys do nothing on a slim graph; a paint shows the error text on the background.
+        // Keys do nothing on a slim graph; a paint shows the error text, centred, on the background and
+        // nothing else.
         Key(g, WXK_RIGHT);
         const wxImage shot = Snapshot(g);
-        bool drawn = false;
-        for (int y = 0; y < shot.GetHeight() && !drawn; ++y)
-            for (int x = 0; x < shot.GetWidth() && !drawn; ++x)
-                drawn = shot.GetRed(x, y) > 128;
-        EXPECT_TRUE(drawn) << records;
+        const wxPoint centre(shot.GetWidth() / 2, shot.GetHeight() / 2);
+        int light = 0, elsewhere = 0, left = shot.GetWidth(), right = -1, top = shot.GetHeight(), bottom = -1;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+            {
+                if (shot.GetRed(x, y) <= 128 || shot.GetGreen(x, y) <= 128 || shot.GetBlue(x, y) <= 128)
+                    continue;
+                ++light;
+                if (std::abs(x - centre.x) > 130 || std::abs(y - centre.y) > 12)
+                    ++elsewhere;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (!live)
+        {
+            EXPECT_GT(light, 100) << "the error text in the theme's white";
+            EXPECT_EQ(elsewhere, 0);
+            EXPECT_NEAR((left + right) / 2, centre.x, 4);
+            EXPECT_NEAR((top + bottom) / 2, centre.y, 5);
+            EXPECT_GT(right - left, 80);
+        }
+        else
+        {
+            EXPECT_GT(light, 0) << "the live graph's picture";
+        }
         world.remove(g);
     }
 }
@@ -1092,6 +1133,68 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     world.remove(g);
 }
 
+// A real right click on a lane title (the display's pointer through XTest) builds the title's menu; the
+// descriptor chooser takes its own items: an id it never mapped is logged and changes nothing, a mapped
+// one sets the entry's gauge descriptor.
+TEST(MultiValueGraph, PointerRightClickOnALaneTitleOffersItsChoosersAndTheDescriptorChooserLogsAMiss)
+{
+    DisplayInputLock turn;
+    GraphWorld world(300);
+    wxVariantHash ch0 = StoredEntry(world, 10);
+    ch0["gaugedesc_id"] = 4L;
+    ASSERT_TRUE(world.profiles.UpdateSymbol(1, ch0));
+    world.store.index("ch0", "rpm", "Channel zero", "Inputs");
+    for (long id : {4L, 5L})
+    {
+        world.store.addDesc(wxString::Format("rpm look %ld", id), "rpm");
+        (*world.store.m_gaugeDescs.Last())["id"] = id;
+    }
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    world.frame->Raise();
+    ASSERT_TRUE(runEventLoopUntil([g] { return g->IsShownOnScreen(); }, 20000));
+    Snapshot(g); // the titles' rectangles come from a paint
+    wxPoint title = wxDefaultPosition;
+    for (int x = 0; x < 200 && title == wxDefaultPosition; ++x)
+        for (int y = g->GetLanesArea().y; y < g->GetLanesArea().y + 30; ++y)
+            if (g->GetHoverSymbolByPos(wxPoint(x, y)) == "ch0")
+            {
+                title = wxPoint(x + 2, y + 2);
+                break;
+            }
+    ASSERT_NE(title, wxDefaultPosition);
+
+    LogCapture log;
+    constexpr int kUnmapped = 31987;
+    std::vector<wxString> labels;
+    long storedAfterMiss = -1;
+    g->SetPopupHook([&](wxMenu& menu) {
+        labels = Labels(menu);
+        wxMenu* descs = SubMenu(menu, "Select symbol descriptor");
+        if (!descs)
+            return;
+        descs->SendEvent(kUnmapped);
+        storedAfterMiss = StoredEntry(world, 10)["gaugedesc_id"].GetLong();
+        descs->SendEvent(descs->FindItem("rpm look 5"));
+    });
+    wxUIActionSimulator sim;
+    const wxPoint target = g->ClientToScreen(title);
+    sim.MouseMove(target);
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxGetMousePosition() == target; }, 20000));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !labels.empty(); }, 20000));
+    g->SetPopupHook(nullptr);
+
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[0], "Select symbol");
+    EXPECT_EQ(labels[1], "Select symbol descriptor");
+    EXPECT_EQ(g->GetPopupSymbol(), "ch0");
+    EXPECT_EQ(log.count(wxString::Format("symbol id not found. menuid=%i", kUnmapped).ToStdString()), 1);
+    EXPECT_EQ(storedAfterMiss, 4L);
+    EXPECT_EQ(StoredEntry(world, 10)["gaugedesc_id"].GetLong(), 5L);
+    world.remove(g);
+}
+
 // The expression search from the graph: preset with the symbol and the selection, its hits marked red on
 // the summary bar, the expression kept in the search history, and a line of the result window selecting
 // and zooming to its stretch.
@@ -1214,6 +1317,17 @@ TEST(MultiValueGraph, FollowsTheProgramsRecordWhenRefreshIsOnAndStatisticsStopTh
     }
     show(77.9);
     EXPECT_EQ(g->GetCursorIdx(), 77);
+
+    // Releasing a key hands the graph's own record to the program through the main manager, whose
+    // viewers are told at once. That echo is not followed: a move made before the event loop runs again
+    // stays where it went. The next record the program shows is followed.
+    g->MoveCursorTo(100);
+    Key(g, WXK_RIGHT, wxMOD_NONE, wxEVT_KEY_UP);
+    g->MoveCursorTo(130);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(g->GetCursorIdx(), 130);
+    show(150);
+    EXPECT_EQ(g->GetCursorIdx(), 150);
 
     ASSERT_TRUE(g->CalcStat(10, 20, "ch0", "In selected:"));
     EXPECT_EQ(player.stops, 1);
