@@ -140,14 +140,16 @@ public:
             return;
         const long cmd = quickNoticeValue(values, "cmd").GetLong();
         if (cmd == 3 && m_progress)
-            m_progress(quickNoticeValue(values, "data").GetDouble(), quickNoticeValue(values, "all").GetDouble());
+            m_progress(quickNoticeValue(values, "data").GetDouble(),
+                       quickNoticeValue(values, "all").GetDouble());
         else if (cmd == 1)
         {
             m_live = false;
             const bool ok = quickNoticeValue(values, "successfull").GetBool() &&
                             quickNoticeValue(values, "response_code").GetLong() == 200;
             if (!ok)
-                Logger::log(LOG_MESSAGE, "Package service: " + quickNoticeValue(values, "error_string").GetString());
+                Logger::log(LOG_MESSAGE,
+                            "Package service: " + quickNoticeValue(values, "error_string").GetString());
             m_owner->onEnded(this, ok);
         }
     }
@@ -243,7 +245,8 @@ void QuickPackageServiceAdapter::requestList(ListDone done)
 void QuickPackageServiceAdapter::download(const wxString& name, const wxString& target, Progress progress,
                                           DownloadDone done)
 {
-    if (!FirmwarePackageService::IsUsable(m_desc) || name.empty() || name.Contains("/") || name.Contains("\\"))
+    if (!FirmwarePackageService::IsUsable(m_desc) || name.empty() || name.Contains("/") ||
+        name.Contains("\\"))
     {
         done(false, target);
         return;
@@ -257,7 +260,8 @@ void QuickPackageServiceAdapter::download(const wxString& name, const wxString& 
         }
         if (!folder.EndsWith("/"))
             folder += "/";
-        fetch(folder + name, target, true, progress, [done](bool ok, const wxString& file) { done(ok, file); });
+        fetch(folder + name, target, true, progress,
+              [done](bool ok, const wxString& file) { done(ok, file); });
     };
     const wxString urlAddress = FirmwarePackageService::GetUrlAddress(m_desc);
     if (urlAddress.empty())
@@ -266,15 +270,16 @@ void QuickPackageServiceAdapter::download(const wxString& name, const wxString& 
         fetchPackage(m_desc.m_server);
         return;
     }
-    fetch(urlAddress, m_scratch, false, Progress(), [fetchPackage, done, target](bool ok, const wxString& file) {
-        wxString base;
-        if (!ok || !quickReadAnswer(file, base))
-        {
-            done(false, target);
-            return;
-        }
-        fetchPackage(base.BeforeFirst('\n'));
-    });
+    fetch(urlAddress, m_scratch, false, Progress(),
+          [fetchPackage, done, target](bool ok, const wxString& file) {
+              wxString base;
+              if (!ok || !quickReadAnswer(file, base))
+              {
+                  done(false, target);
+                  return;
+              }
+              fetchPackage(base.BeforeFirst('\n'));
+          });
 }
 
 void QuickPackageServiceAdapter::cancel()
@@ -304,8 +309,8 @@ QuickUpgradeServices::QuickUpgradeServices(wxEvtHandler* window, QuorDeviceContr
       m_configDirector(std::make_unique<ConfigDownloadDirector>(window, device)),
       m_configManager(
           std::make_unique<FirmwareConfigManager>(device, stDataMgr ? stDataMgr->m_deviceModel : nullptr)),
-      m_eventSource(
-          std::make_unique<QuickEventSourceAdapter>(dispatcher, m_firmwareDirector.get(), m_configDirector.get())),
+      m_eventSource(std::make_unique<QuickEventSourceAdapter>(dispatcher, m_firmwareDirector.get(),
+                                                              m_configDirector.get())),
       m_packageService(std::make_unique<QuickPackageServiceAdapter>(webDesc))
 {
     m_desc.m_controller = m_deviceSource.get();

@@ -63,7 +63,8 @@ public:
     ~QuickPackageServiceAdapter() override;
 
     void requestList(ListDone done) override;
-    void download(const wxString& name, const wxString& target, Progress progress, DownloadDone done) override;
+    void download(const wxString& name, const wxString& target, Progress progress,
+                  DownloadDone done) override;
     void cancel() override;
     bool isInstalled(const wxString& name) override;
     bool install(const wxString& name, wxString& error) override;
