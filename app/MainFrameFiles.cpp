@@ -841,7 +841,8 @@ void MainFrame::startUploadFirmwareWizard()
     // The flag says the window is open; the window's closed event clears it.
     const auto& open = FileCommandServices::get().openWindow;
     m_firmwareWizardOpen = true;
-    if (open && open("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
+    if (open ? open("QuickFirmwareUpgradeDialog", this, wxVariantHash())
+             : LaterWindows::OpenWindow("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
         return;
     m_firmwareWizardOpen = false;
     userLog(UL_INFO, "The firmware upgrade wizard comes with a later version.");

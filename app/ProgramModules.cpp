@@ -4,6 +4,7 @@
 #include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
+#include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
@@ -74,6 +75,7 @@ void InstallProgramModules()
         return true;
     });
 
+    RegisterQuickUpgradeWindow();
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)
         hooks.logHistory = [](RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols) {

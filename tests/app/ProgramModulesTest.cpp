@@ -52,6 +52,7 @@ TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
     window->Destroy();
     EXPECT_FALSE(LaterWindows::OpenWindow("No such window", nullptr, args));
     // The upgrade wizards run over the main window's device link: without one it opens nothing.
-    for (const char* wizard : {"BootLoaderUpgradeWizard", "FirmwareUpgradeWizard"})
+    for (const char* wizard :
+         {"BootLoaderUpgradeWizard", "FirmwareUpgradeWizard", "QuickFirmwareUpgradeDialog"})
         EXPECT_FALSE(LaterWindows::OpenWindow(wizard, nullptr, args)) << wizard;
 }

@@ -11,6 +11,7 @@
 #include "common/LinkEvents.h"
 #include "config/SerialConfig.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 
@@ -30,49 +31,14 @@
 #include <vector>
 
 namespace {
-/// The device controller's base with a worker over the ECU's port; the worker reports link failures
-/// to `linkEvents`.
-class EcuDeviceController : public QuorDeviceControllerBase
+/// The link over the ECU's pty with a short answer bound: the "not at all" cases wait it out.
+class EcuDeviceController : public PtyDeviceController
 {
 public:
     EcuDeviceController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr)
+        : PtyDeviceController(path, mode, linkEvents, 300)
     {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        m_timeout = 300;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(mode);
-        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
     }
-    ~EcuDeviceController() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-
-    /// Waits until the worker has ended its client's run.
-    bool idle()
-    {
-        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
-    }
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
 };
 
 /// The dialog's side: every event the firmware controller posts, in order.

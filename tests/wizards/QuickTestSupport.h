@@ -1,14 +1,10 @@
-// Helpers of the quick upgrade's tests: the device controller's base with a worker over the simulated
-// ECU's pty, recording stand-ins of the application's device source and notice fan-out, and a writer of
-// firmware images as Intel HEX text.
+// Helpers of the quick upgrade's tests: the device link over the simulated ECU's pty, recording stand-ins
+// of the application's device source and notice fan-out, and a writer of firmware images as Intel HEX text.
 #pragma once
 
-#include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/link/CommunicationController2.h"
-#include "comm/link/SerialPortHandlerSFile.h"
-#include "config/SerialConfig.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
 #include "wizards/quick/QFU_Desc.h"
 
 #include <wx/event.h>
@@ -20,56 +16,9 @@
 #include <string>
 #include <vector>
 
-/// The device controller's base over the ECU's port; link failures go to `linkEvents`. Counts the
-/// detection restarts (resume).
-class QuickEcuController : public QuorDeviceControllerBase
-{
-public:
-    QuickEcuController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr)
-    {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        // Generous: a loaded machine may starve the simulated ECU's thread for a while.
-        m_timeout = 1500;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(mode);
-        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
-    }
-    ~QuickEcuController() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override
-    {
-        ++resumes;
-        if (onResume)
-            onResume();
-    }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-
-    bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
-
-    int resumes = 0;
-    /// What a real controller's detection would find again (the test sets the mode it finds).
-    std::function<void()> onResume;
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
-};
+/// The tests' device link over the simulated ECU's pty (generous answer bound: a loaded machine may
+/// starve the simulated ECU's thread for a while).
+using QuickEcuController = PtyDeviceController;
 
 /// The application controller's identity of the device, set by the test.
 class QuickDeviceSource : public QFU_DeviceSourceIF

@@ -1,0 +1,68 @@
+// The device controller's base with a link worker over a serial port (the simulated ECU's pty): what a
+// device client needs to run against a real line, without the detection of the full controller. Link
+// failures go to `linkEvents`; start, stop and mode changes do nothing, and a restart of the detection
+// (resume) is counted and handed to `onResume`, where a test sets what a real detection would find.
+#pragma once
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "config/SerialConfig.h"
+#include "tests/support/EventLoop.h"
+
+#include <wx/event.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class PtyDeviceController : public QuorDeviceControllerBase
+{
+public:
+    /// A k7 ECU in `mode` at 115200 baud whose boot loader takes verified images; `timeoutMs` bounds each
+    /// answer the clients wait for.
+    PtyDeviceController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr,
+                        int timeoutMs = 1500)
+    {
+        m_config.setPortName(path);
+        m_config.setBaudRate(115200);
+        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
+        m_commBase = m_port.get();
+        m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
+        m_commController = m_worker.get();
+        m_timeout = timeoutMs;
+        m_supportedBaudrates = {115200};
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(mode);
+        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
+    }
+    ~PtyDeviceController() override
+    {
+        m_worker->stop();
+        registerClient(nullptr);
+        deleteRetiredClients();
+    }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override
+    {
+        ++resumes;
+        if (onResume)
+            onResume();
+    }
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned int) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+
+    /// Waits until the worker has ended its client's run.
+    bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
+
+    int resumes = 0;
+    std::function<void()> onResume;
+
+private:
+    SerialConfig m_config;
+    std::unique_ptr<SerialPortHandlerSFile> m_port;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
