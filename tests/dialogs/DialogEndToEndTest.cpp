@@ -232,20 +232,21 @@ protected:
         manager->removeMenu(bar);
         manager.reset();
     }
-    /// The line back after a pulled cable: the controller finds the ECU again.
+    /// The line back after a pulled cable: the controller finds the ECU again (as the same ECU, or,
+    /// when its identity read differently, as a new connection).
     void plugBackAndWaitForTheLink()
     {
-        const size_t before = std::count(link.events.begin(), link.events.end(), QDC_EVENT_DEVICE_RECONNECTED);
+        const auto links = [this] {
+            return std::count_if(link.events.begin(), link.events.end(), [](int id) {
+                return id == QDC_EVENT_DEVICE_RECONNECTED || id == QDC_EVENT_DEVICE_CONNECTED;
+            });
+        };
+        const auto before = links();
         ASSERT_TRUE(ecu.plugCable());
         const wxString path = m_dir.file("ecu");
         ::unlink(path.c_str());
         ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                return size_t(std::count(link.events.begin(), link.events.end(), QDC_EVENT_DEVICE_RECONNECTED)) >
-                       before;
-            },
-            60000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return links() > before; }, 60000));
         controller->enableRealtime();
     }
     /// The menu visits of the ECU that carried a calibration command.
