@@ -185,7 +185,9 @@ void UserDialogFrame::registerStandardCreators()
             if (!sources.stData || !sources.description)
                 return false;
             FirmwareVersion version;
-            if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
+            if (!sources.firmwareVersion.empty())
+                version = FirmwareVersion(sources.firmwareVersion);
+            else if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
                 version = device->getFirmwareVersion();
             auto* panel = new CheckBoxMatrixViewer2(&frame, sources.stData, &sources.description->getSymbolTable(),
                                                     sources.request, version, {sources.connected, sources.rpm});

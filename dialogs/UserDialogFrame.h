@@ -50,6 +50,8 @@ public:
         CommandRequestBase* request = nullptr;
         std::function<bool()> connected;
         std::function<double()> rpm;
+        /// The firmware version text the manager was given; empty when it was given none.
+        wxString firmwareVersion;
     };
     /// Builds the editor of a definition of one kind in the frame and shows it; false leaves the frame
     /// unshown (the caller destroys it).

@@ -224,6 +224,7 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
     sources.request = m_request;
     sources.connected = m_connected;
     sources.rpm = m_rpm;
+    sources.firmwareVersion = m_firmwareVersion;
     bool shown = true;
     if (auto* dialog = dynamic_cast<UserDialog*>(definition))
     {

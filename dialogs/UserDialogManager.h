@@ -39,6 +39,10 @@ public:
     /// unknown); without them the output channels panel refuses its testing mode.
     void setCommandLink(CommandRequestBase* request, std::function<bool()> connected,
                         std::function<double()> rpm);
+    /// The firmware version text of the connected ECU ("1.2.13"); the panels that depend on the
+    /// firmware (the injector outputs matrix) are built for it. Empty: the registry's firmware info.
+    void setFirmwareVersion(const wxString& version) { m_firmwareVersion = version; }
+    const wxString& getFirmwareVersion() const { return m_firmwareVersion; }
 
     /// Puts the description's menus on the bar from `pos` (-1: 2), skipping a menu whose title is there.
     void createMenu(wxMenuBar* menuBar, int pos);
@@ -105,6 +109,7 @@ private:
     CommandRequestBase* m_request = nullptr;
     std::function<bool()> m_connected;
     std::function<double()> m_rpm;
+    wxString m_firmwareVersion;
     /// The entries with a condition, in menu order, for refreshMenu.
     struct ConditionalEntry
     {

@@ -41,11 +41,17 @@ UserDialogFrameBase::UserDialogFrameBase(wxWindow* parent, ConfigValidatorBase* 
 
 UserDialogFrameBase::~UserDialogFrameBase()
 {
-    if (!m_layouts)
+    saveLayout();
+}
+
+void UserDialogFrameBase::saveLayout()
+{
+    if (!m_layouts || m_layoutSaved)
         return;
+    m_layoutSaved = true;
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    // The store logs its own errors; nothing may escape a destructor.
+    // The store logs its own errors; nothing may escape, as this also runs in the destructor.
     try
     {
         m_layouts->SaveLayout(GetTitle(), position.x, position.y, size.x, size.y, IsMaximized());
@@ -144,6 +150,9 @@ bool UserDialogFrameBase::onDropFiles(const wxArrayString& files)
 
 bool UserDialogFrameBase::Destroy()
 {
+    // Stored now, not when the frame is deleted at the next idle time: a rebuild closes and reopens
+    // its dialogs in one go, and the reopened frame must find the layout this one leaves.
+    saveLayout();
     if (m_stViewersCtrl)
         m_stViewersCtrl->unregisterViewers();
     return wxFrame::Destroy();
@@ -237,15 +246,33 @@ void UserDialogFrameBase::showHelp()
         m_stViewersCtrl->showHelp();
 }
 
+void UserDialogFrameBase::leaveFieldFor(HotKey action, wxKeyEvent& event)
+{
+    if (action != SEND && action != BURN && action != PREVIOUS && action != NEXT)
+        return;
+    // Text typed into the field and not yet accepted would be lost (a step closes the frame) or left
+    // out (Send, Burn): the field is left first, as the user would leave it, with its own checks.
+    auto* field = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!field || field == this || wxGetTopLevelParent(field) != this)
+        return;
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+    leave.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(leave);
+}
+
 void UserDialogFrameBase::OnKeyDown(wxKeyEvent& event)
 {
-    if (!runHotKey(hotKeyFor(true, event.GetKeyCode(), event.AltDown())))
+    const HotKey action = hotKeyFor(true, event.GetKeyCode(), event.AltDown());
+    leaveFieldFor(action, event);
+    if (!runHotKey(action))
         event.Skip();
 }
 
 void UserDialogFrameBase::OnKeyUp(wxKeyEvent& event)
 {
-    if (!runHotKey(hotKeyFor(false, event.GetKeyCode(), event.AltDown())))
+    const HotKey action = hotKeyFor(false, event.GetKeyCode(), event.AltDown());
+    leaveFieldFor(action, event);
+    if (!runHotKey(action))
         event.Skip();
 }
 

@@ -73,8 +73,13 @@ protected:
     DialogsLayoutManager* m_layouts;
     int m_menuId = 0;
     StaticControlPanel* m_controlPanel = nullptr;
+    bool m_layoutSaved = false;
 
 private:
+    /// Stores the frame's place and size under its title, once.
+    void saveLayout();
+    /// Before a hot key that sends or steps, the field the key came from takes its typed text.
+    void leaveFieldFor(HotKey action, wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnKeyDown(wxKeyEvent& event);

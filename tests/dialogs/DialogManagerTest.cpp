@@ -8,6 +8,7 @@
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/UserMenuRefresher.h"
+#include "dialogs/outputs/CheckBoxMatrixViewer2.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
@@ -529,4 +530,38 @@ TEST(UserDialogFrame, TableButtonRowsFollowTheDefinition)
     EXPECT_EQ(UserDialogFrame::tableButtons(table), UserDialogFrame::BUTTONS_NO_IMPORT);
     table.useTableMapper = true;
     EXPECT_EQ(UserDialogFrame::tableButtons(table), UserDialogFrame::BUTTONS_TABLE_MAPPER);
+}
+
+TEST(UserDialogManager, TheInjectorMatrixIsBuiltForTheFirmwareVersionTheManagerWasLastGiven)
+{
+    TempDir dir;
+    ASSERT_TRUE(buildEmptyOutputChannelDb(dir));
+    // The second sensor's channels need firmware 1.2.13 or later.
+    struct Case
+    {
+        const char* version;
+        bool wbo2Channels;
+    };
+    ManagerRig rig;
+    rig.d.data.registerEditor("injOutVisual", "dialog", new StringObject("injOutVisual"));
+    rig.d.data.m_userMenus->addUserMenuItem("Extra", "injOutVisual", "Injector outputs", 0, "");
+    UserDialogManager& m = rig.start();
+    for (const Case& c : {Case{"1.2.13", true}, Case{"1.2.12", false}, Case{"1.3.0", true}, Case{"1.1.90", false}})
+    {
+        // As the main window's rebuild hands over the version of a newly connected ECU.
+        m.closeAllDialog();
+        m.setFirmwareVersion(c.version);
+        EXPECT_EQ(m.getFirmwareVersion(), c.version);
+        const int id = m.menuIdOf("injOutVisual");
+        m.showDialog(id);
+        UserDialogFrame* frame = m.getOpenFrame(id);
+        ASSERT_NE(frame, nullptr) << c.version;
+        CheckBoxMatrixViewer2* matrix = nullptr;
+        for (wxWindow* child : frame->GetChildren())
+            if (!matrix)
+                matrix = dynamic_cast<CheckBoxMatrixViewer2*>(child);
+        ASSERT_NE(matrix, nullptr) << c.version;
+        matrix->setSecondWBO2Enabled(true);
+        EXPECT_EQ(matrix->isWBO2ChannelsEnabled(), c.wbo2Channels) << c.version;
+    }
 }

@@ -202,6 +202,12 @@ std::vector<std::string> SimK7Ecu::outputTests() const
     return m_outputTests;
 }
 
+std::vector<std::string> SimK7Ecu::menuVisits() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_menuVisits;
+}
+
 std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -422,6 +428,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             if (m_command[1] == 'a' && m_command[2] == 'n')
             {
                 m_mode = MAN;
+                m_menuVisit = "Man";
                 append(out, "Man mode");
             }
             else if (m_command[1] == 'a' && m_command[2] == 't')
@@ -512,7 +519,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn", "mcd", "mct"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn", "mde", "mcd", "mct"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
                   pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
@@ -582,6 +589,10 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
         // Output tests: one output code (h) or ignition output (n) in two hex digits; no answer.
         m_outputTests.push_back(text.substr(2));
     }
+    else if (text.size() == 5 && text.compare(0, 3, "mde") == 0)
+    {
+        // The calibration run switch (two hex digits, "02" starts it, "00" ends it); no answer.
+    }
     else if (text.size() == 5 && text.compare(0, 3, "mcB") == 0)
     {
         unsigned divisor = 0;
@@ -593,6 +604,12 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     }
     else
         return;
+    m_menuVisit += text;
+    if (text == "bye")
+    {
+        m_menuVisits.push_back(m_menuVisit);
+        m_menuVisit.clear();
+    }
     m_command.clear();
 }
 

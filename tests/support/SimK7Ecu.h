@@ -170,6 +170,9 @@ public:
     /// The menu's output test commands in arrival order, without "md": "h92" (output code), "n01"
     /// (ignition output).
     std::vector<std::string> outputTests() const;
+    /// Every visit to the menu that ended with "bye", as the menu understood it: "Man", its commands,
+    /// "bye" ("Manmde02bye", "ManmcS0bye").
+    std::vector<std::string> menuVisits() const;
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
@@ -229,6 +232,8 @@ private:
     std::atomic<Table> m_switch{TABLE_A};
     std::vector<std::string> m_tableCommands;
     std::vector<std::string> m_outputTests;
+    std::string m_menuVisit;
+    std::vector<std::string> m_menuVisits;
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';
     std::string m_pending;

@@ -1,0 +1,14 @@
+// The dialog column of the calibration frame: a data-defined dialog's fields over a Send, Burn,
+// Start Cal., Stop Cal. row, whose calibration buttons reach the frame's calibration hook.
+#pragma once
+
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
+
+class CalibrationBase;
+class ConfigValidatorBase;
+
+/// The maker to install with GaugeCarrierAdvFrame::SetDialogMaker for a calibration frame: the dialog
+/// template on the given data manager, given `hook` (not owned, outliving the frame; may be null: the
+/// calibration buttons then do nothing) and validated by `validator` (may be null).
+GaugeCarrierAdvFrame::DialogMaker calibrationDialogMaker(CalibrationBase* hook,
+                                                         ConfigValidatorBase* validator = nullptr);
