@@ -288,3 +288,39 @@ TEST(IgnitionOutputPanel, TestButtonsShowOnlyOnRowsInUse)
     EXPECT_TRUE(rig.panel->testButton(0)->IsShown()) << "a refresh keeps testing mode";
     EXPECT_EQ(rig.panel->controller()->getDialogName(), "ignitionOutputsVisual");
 }
+
+TEST(IgnitionOutputPanel, ClosingThePanelWhileTestingClosesItsDialogUnlessTheDialogRefuses)
+{
+    for (const bool dialogRefuses : {true, false})
+    {
+        SCOPED_TRACE(dialogRefuses ? "refused" : "closed");
+        IgnPanelRig rig;
+        if (dialogRefuses)
+            rig.frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+                if (event.CanVeto())
+                    event.Veto();
+                else
+                    event.Skip();
+            });
+        rig.load({{1, 3}});
+        rig.choose(rig.panel->testingCombo(), "ON");
+        ASSERT_TRUE(rig.panel->isTesting());
+        rig.fire(rig.panel->testButton(0), wxEVT_BUTTON);
+
+        EXPECT_EQ(rig.panel->Close(), !dialogRefuses);
+        if (dialogRefuses)
+        {
+            EXPECT_TRUE(rig.frame->IsShown());
+            EXPECT_TRUE(rig.panel->isTesting()) << "the dialog stays, and so does its testing mode";
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(rig.frame));
+        }
+        else
+        {
+            EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(rig.frame));
+            wxTheApp->ProcessIdle();
+            rig.frame = nullptr;
+        }
+        // A test pulse switches nothing on for good: closing sends nothing more.
+        EXPECT_EQ(rig.sent(), (std::vector<wxString>{"Manmdn00bye"}));
+    }
+}
