@@ -30,6 +30,7 @@
 #include <wx/tglbtn.h>
 
 #include <deque>
+#include <map>
 
 namespace {
 
@@ -350,10 +351,19 @@ struct ImportRig : PanelRig
     {
         const wxString projects = dir.path() + "/projects";
         wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        // The firmware's own layout: its header puts the panel's symbols on the rig's page in the rig's order,
+        // and its description is found beside the output database.
         if (deviceHeader)
-            dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t vvti_channel;\n};\n");
+            dir.write("projects/firmware_1.4.0/global.h",
+                      "struct config_t {\n    uint8_t vvti_channel;\n    uint8_t fan_channel;\n"
+                      "    uint8_t pump_channel;\n    uint8_t audi_hall_scope;\n"
+                      "    uint8_t isAudiHallScopeActive;\n};\n");
+        dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                           "j = array, U08, 0, [4x4], \"%\", 1, 0, 0, 255, 0\n");
         DirHelper::SetPath(DH_PROJECTS, projects);
         DirHelper::SetPath(DH_FW_DESC, projects);
+        // A k7 by its serial number: a file is only taken for the device it was saved from.
+        firmware.setSerialNumber("v1_77");
         firmware.setFirmwareVersion("1.4.0");
         QuorContextHelper::setObject("FirmwareInfo", &firmware);
         load(0x11, 0x12, 0x21);
@@ -430,7 +440,7 @@ TEST(OutputChannelsImport, WithoutTheDevicesHeaderTheWarningNamesItsVersionAndNo
 TEST(OutputChannelsImport, AFileThatCannotBeReadIsReportedAndChangesNothing)
 {
     ImportRig rig(true);
-    const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\n%%% not a setting\nvvti_channel\n");
+    const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\nfan_channel=22\nvvti_channel=zz\n");
     EXPECT_FALSE(rig.panel->controller()->importConfig(file));
     EXPECT_EQ(rig.answers.asked.size() + rig.warnings.versions.size(), 1u) << "the failure is reported once";
     rig.expectUnchanged();
@@ -445,4 +455,38 @@ TEST(OutputChannelsImport, WithoutFirmwareInformationTheImportDoesNothing)
     EXPECT_FALSE(rig.panel->controller()->importConfig(file));
     EXPECT_EQ(rig.value("vvti_channel"), 0x11);
     EXPECT_TRUE(rig.answers.asked.empty());
+}
+
+TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
+{
+    ImportRig rig(true);
+    // Codes in the file's hex; the pump's line is missing, so the pump keeps its output.
+    const wxString file = rig.dir.write("outputs.quorcfg", "#Version: 1.4.0\nvvti_channel=22\nfan_channel=91\n");
+    wxArrayString names;
+    names.Add(file);
+    ASSERT_TRUE(rig.panel->controller()->dropFiles(names));
+    EXPECT_TRUE(rig.answers.asked.empty()) << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
+    EXPECT_TRUE(rig.warnings.versions.empty());
+
+    EXPECT_EQ(rig.value("vvti_channel"), 0x22);
+    EXPECT_EQ(rig.value("fan_channel"), 0x91);
+    EXPECT_EQ(rig.value("pump_channel"), 0x21);
+    EXPECT_EQ(rig.panel->typeBox(0)->GetValue(), kHigh2) << "the panel shows what was imported";
+    EXPECT_TRUE(rig.panel->invBox(1)->GetValue());
+    EXPECT_EQ(rig.device.getRawData(OutputPanelRig::kPage, 0), 0) << "the device copy is the ECU's";
+    EXPECT_TRUE(rig.sink.commands.empty()) << "nothing goes to the ECU before Send";
+    EXPECT_TRUE(rig.sent().empty());
+
+    rig.mgr.m_online = true;
+    rig.panel->controller()->writeData();
+    std::map<unsigned, int> written;
+    for (const WritePageCommand* w : rig.sink.all<WritePageCommand>())
+    {
+        EXPECT_EQ(w->page, static_cast<unsigned>(OutputPanelRig::kPage));
+        written[w->offset] = w->value;
+    }
+    EXPECT_EQ(written[0], 0x22);
+    EXPECT_EQ(written[1], 0x91);
+    EXPECT_EQ(written.count(2), 1u) << "Send writes every row the panel shows";
+    EXPECT_EQ(written[2], 0x21);
 }
