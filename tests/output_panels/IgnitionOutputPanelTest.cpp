@@ -324,3 +324,39 @@ TEST(IgnitionOutputPanel, ClosingThePanelWhileTestingClosesItsDialogUnlessTheDia
         EXPECT_EQ(rig.sent(), (std::vector<wxString>{"Manmdn00bye"}));
     }
 }
+
+TEST(IgnitionOutputPanel, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
+{
+    IgnPanelRig rig;
+    std::vector<wxString> layout = {"ign_out_dual", "ignchmax", "real_cylinder_order", "fan_channel",
+                                    "spare4",       "spare5",   "spare6",              "spare7"};
+    for (const char* table : {"h2%d", "h2d%d"})
+        for (int i = 0; i < 8; ++i)
+            layout.push_back(wxString::Format(table, i));
+    DeviceFirmware firmware(rig, layout);
+    rig.load({{1, 3}, {8, 0}, {9, 1}, {10, 2}, {11, 3}});
+    rig.mgr.clearWritingQueue();
+    ASSERT_EQ(rig.panel->outputCombo(0)->GetValue(), kIgn0);
+
+    // Index 0 fires output 2 and index 1 output 0; the rest of the file is as the ECU has it.
+    const wxString file = rig.dir.write("ignition.quorcfg", "#Version: 1.4.0\nignchmax=03\nh20=02\nh21=00\n");
+    wxArrayString names;
+    names.Add(file);
+    ASSERT_TRUE(rig.panel->controller()->dropFiles(names));
+    EXPECT_TRUE(rig.answers.asked.empty()) << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
+    EXPECT_TRUE(firmware.warnings.versions.empty());
+    EXPECT_EQ(rig.value("h20"), 2);
+    EXPECT_EQ(rig.value("h21"), 0);
+    EXPECT_EQ(rig.value("h22"), 2);
+    EXPECT_EQ(rig.panel->outputCombo(0)->GetValue(), kIgn2) << "row 0 shows index 0";
+    EXPECT_EQ(rig.panel->outputCombo(7)->GetValue(), kIgn0) << "row 7 shows index 1";
+    EXPECT_TRUE(rig.sink.commands.empty()) << "nothing goes to the ECU before Send";
+    EXPECT_TRUE(rig.sent().empty());
+
+    rig.mgr.m_online = true;
+    rig.panel->controller()->writeData();
+    std::map<unsigned, int> written = pageWrites(rig.sink);
+    EXPECT_EQ(written[8], 2);
+    EXPECT_EQ(written[9], 0);
+    EXPECT_EQ(rig.edited.getRawData(OutputPanelRig::kPage, 10), 2) << "untouched by the import";
+}

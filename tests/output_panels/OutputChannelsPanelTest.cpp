@@ -335,37 +335,14 @@ TEST(OutputChannelsPanel, AnOutputLeftOnIsSwitchedOffWhenThePanelGoes)
 
 namespace {
 
-struct HeaderWarnings : FirmwareUiPrompter
-{
-    HeaderWarnings() : previous(FirmwareUiPrompter::install(this)) {}
-    ~HeaderWarnings() override { FirmwareUiPrompter::install(previous); }
-    void headerNotFound(const wxString& version) override { versions.push_back(version); }
-    std::vector<wxString> versions;
-    FirmwareUiPrompter* previous;
-};
-
 /// The panel's rig with a device firmware in the registry whose header is (or is not) in the folders.
 struct ImportRig : PanelRig
 {
     explicit ImportRig(bool deviceHeader)
+        : firmwareOnDisk(*this, deviceHeader ? std::vector<wxString>{"vvti_channel", "fan_channel", "pump_channel",
+                                                             "audi_hall_scope", "isAudiHallScopeActive"}
+                                     : std::vector<wxString>{})
     {
-        const wxString projects = dir.path() + "/projects";
-        wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        // The firmware's own layout: its header puts the panel's symbols on the rig's page in the rig's order,
-        // and its description is found beside the output database.
-        if (deviceHeader)
-            dir.write("projects/firmware_1.4.0/global.h",
-                      "struct config_t {\n    uint8_t vvti_channel;\n    uint8_t fan_channel;\n"
-                      "    uint8_t pump_channel;\n    uint8_t audi_hall_scope;\n"
-                      "    uint8_t isAudiHallScopeActive;\n};\n");
-        dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
-                                           "j = array, U08, 0, [4x4], \"%\", 1, 0, 0, 255, 0\n");
-        DirHelper::SetPath(DH_PROJECTS, projects);
-        DirHelper::SetPath(DH_FW_DESC, projects);
-        // A k7 by its serial number: a file is only taken for the device it was saved from.
-        firmware.setSerialNumber("v1_77");
-        firmware.setFirmwareVersion("1.4.0");
-        QuorContextHelper::setObject("FirmwareInfo", &firmware);
         load(0x11, 0x12, 0x21);
         mgr.m_writingQueue.clear();
     }
@@ -377,9 +354,8 @@ struct ImportRig : PanelRig
         EXPECT_TRUE(mgr.m_writingQueue.empty());
         EXPECT_TRUE(sent().empty()) << "nothing goes to the ECU before Send";
     }
-    QuorContextHelper::Scope registry;
-    FirmwareInfo firmware;
-    HeaderWarnings warnings;
+    DeviceFirmware firmwareOnDisk;
+    std::vector<wxString>& warnings = firmwareOnDisk.warnings.versions;
 };
 
 } // namespace
@@ -421,7 +397,7 @@ TEST(OutputChannelsImport, OnlyOneExistingConfigurationFileIsTakenAndNothingElse
         EXPECT_EQ(rig.panel->controller()->dropFiles(names), c.taken) << (names.empty() ? wxString() : names[0]);
         rig.expectUnchanged();
     }
-    EXPECT_TRUE(rig.warnings.versions.empty());
+    EXPECT_TRUE(rig.warnings.empty());
     EXPECT_TRUE(rig.answers.asked.empty()) << "an ignored file says nothing";
 }
 
@@ -432,8 +408,8 @@ TEST(OutputChannelsImport, WithoutTheDevicesHeaderTheWarningNamesItsVersionAndNo
     wxArrayString names;
     names.Add(file);
     EXPECT_TRUE(rig.panel->controller()->dropFiles(names));
-    ASSERT_EQ(rig.warnings.versions.size(), 1u);
-    EXPECT_EQ(rig.warnings.versions[0], "1.4.0");
+    ASSERT_EQ(rig.warnings.size(), 1u);
+    EXPECT_EQ(rig.warnings[0], "1.4.0");
     rig.expectUnchanged();
 }
 
@@ -442,7 +418,7 @@ TEST(OutputChannelsImport, AFileThatCannotBeReadIsReportedAndChangesNothing)
     ImportRig rig(true);
     const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\nfan_channel=22\nvvti_channel=zz\n");
     EXPECT_FALSE(rig.panel->controller()->importConfig(file));
-    EXPECT_EQ(rig.answers.asked.size() + rig.warnings.versions.size(), 1u) << "the failure is reported once";
+    EXPECT_EQ(rig.answers.asked.size() + rig.warnings.size(), 1u) << "the failure is reported once";
     rig.expectUnchanged();
 }
 
@@ -466,7 +442,7 @@ TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
     names.Add(file);
     ASSERT_TRUE(rig.panel->controller()->dropFiles(names));
     EXPECT_TRUE(rig.answers.asked.empty()) << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
-    EXPECT_TRUE(rig.warnings.versions.empty());
+    EXPECT_TRUE(rig.warnings.empty());
 
     EXPECT_EQ(rig.value("vvti_channel"), 0x22);
     EXPECT_EQ(rig.value("fan_channel"), 0x91);
@@ -479,12 +455,7 @@ TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
 
     rig.mgr.m_online = true;
     rig.panel->controller()->writeData();
-    std::map<unsigned, int> written;
-    for (const WritePageCommand* w : rig.sink.all<WritePageCommand>())
-    {
-        EXPECT_EQ(w->page, static_cast<unsigned>(OutputPanelRig::kPage));
-        written[w->offset] = w->value;
-    }
+    std::map<unsigned, int> written = pageWrites(rig.sink);
     EXPECT_EQ(written[0], 0x22);
     EXPECT_EQ(written[1], 0x91);
     EXPECT_EQ(written.count(2), 1u) << "Send writes every row the panel shows";

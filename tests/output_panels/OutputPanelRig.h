@@ -11,6 +11,9 @@
 #include "data/STDataModel.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "dialogs/outputs/OutputTestGuard.h"
+#include "common/QuorContext.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -19,10 +22,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
 #include <functional>
+#include <map>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -141,3 +146,56 @@ private:
         define(symbols);
     }
 };
+
+/// Keeps the versions whose firmware header was missing instead of telling the user.
+struct HeaderWarnings : FirmwareUiPrompter
+{
+    HeaderWarnings() : previous(FirmwareUiPrompter::install(this)) {}
+    ~HeaderWarnings() override { FirmwareUiPrompter::install(previous); }
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    std::vector<wxString> versions;
+    FirmwareUiPrompter* previous;
+};
+
+/// The connected device for an import: a k7 (by its serial number) of firmware 1.4.0 in the registry, its
+/// description beside the rig's output database and, unless `configBytes` is empty, its header laying out
+/// those one-byte settings from offset 0 of the rig's page in the order given.
+struct DeviceFirmware
+{
+    DeviceFirmware(OutputPanelRig& rig, const std::vector<wxString>& configBytes)
+    {
+        const wxString projects = rig.dir.path() + "/projects";
+        wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        if (!configBytes.empty())
+        {
+            static_assert(OutputPanelRig::kPage == 5, "the header's config_t is page 5");
+            wxString header = "struct config_t {\n";
+            for (const wxString& name : configBytes)
+                header += "    uint8_t " + name + ";\n";
+            rig.dir.write("projects/firmware_1.4.0/global.h", (header + "};\n").ToStdString());
+        }
+        rig.dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                               "j = array, U08, 0, [4x4], \"%\", 1, 0, 0, 255, 0\n");
+        DirHelper::SetPath(DH_PROJECTS, projects);
+        DirHelper::SetPath(DH_FW_DESC, projects);
+        firmware.setSerialNumber("v1_77");
+        firmware.setFirmwareVersion("1.4.0");
+        QuorContextHelper::setObject("FirmwareInfo", &firmware);
+    }
+
+    QuorContextHelper::Scope registry;
+    FirmwareInfo firmware;
+    HeaderWarnings warnings;
+};
+
+/// The page writes a Send handed to the link, by offset; every one must be on the rig's page.
+inline std::map<unsigned, int> pageWrites(const RecordingSink& sink)
+{
+    std::map<unsigned, int> written;
+    for (const WritePageCommand* w : sink.all<WritePageCommand>())
+    {
+        EXPECT_EQ(w->page, static_cast<unsigned>(OutputPanelRig::kPage));
+        written[w->offset] = w->value;
+    }
+    return written;
+}
