@@ -132,6 +132,7 @@ void IgnitionOutputPanel::buildGUI()
     m_cylOrderCombo = new wxComboBox(this, wxID_ANY, "Not Selected", wxDefaultPosition, wxDefaultSize, 0,
                                      nullptr, wxCB_READONLY | wxCB_DROPDOWN);
     m_cylOrderCombo->Bind(wxEVT_COMBOBOX, &IgnitionOutputPanel::OnCylOrderCombo, this);
+    Bind(wxEVT_CLOSE_WINDOW, &IgnitionOutputPanel::OnClose, this);
     orderRow->Add(m_cylOrderCombo, 0, wxLEFT | wxRIGHT, 5);
     orderRow->Add(new wxStaticText(this, wxID_ANY, "rotate:"), 0, wxALIGN_CENTER_VERTICAL);
     auto* left = new wxButton(this, wxID_ANY, "<", wxDefaultPosition, wxSize(30, -1));
@@ -544,6 +545,15 @@ void IgnitionOutputPanel::OnTestButton(wxCommandEvent& event)
                                        wxOK | wxICON_INFORMATION);
             return;
         }
+}
+
+void IgnitionOutputPanel::OnClose(wxCloseEvent& event)
+{
+    // Closing the panel (the button row's "Close") closes its dialog; the dialog may refuse, and the caller
+    // hears so. A test pulse leaves nothing switched on, and the panel's destruction ends the testing mode.
+    wxWindow* parent = GetParent();
+    if (parent && !parent->Close(false) && event.CanVeto())
+        event.Veto();
 }
 
 void IgnitionOutputPanel::OnCylOrderCombo(wxCommandEvent& event)

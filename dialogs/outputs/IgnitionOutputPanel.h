@@ -91,6 +91,7 @@ private:
     void OnTestButton(wxCommandEvent& event);
     void OnCylOrderCombo(wxCommandEvent& event);
     void OnCylRotButton(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     SymbolTable* m_symbolTable;
     CommandRequestBase* m_commandRequest;

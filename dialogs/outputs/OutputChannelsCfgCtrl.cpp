@@ -49,8 +49,13 @@ void OutputChannelsCfgCtrl::updateDialogFromModel(STDataModelBase& model)
 {
     if (!m_dataMgr)
         return;
+    // Only what the file changes: a value set again would be marked as an edit though it is not one.
     for (Symbol* symbol : m_source(&model))
-        m_dataMgr->setModelData(*symbol, 0, 0, model.getViewerData(*symbol, 0, 0));
+    {
+        const double value = model.getViewerData(*symbol, 0, 0);
+        if (value != m_dataMgr->getDataFromViewerModel(*symbol, 0, 0))
+            m_dataMgr->setModelData(*symbol, 0, 0, value);
+    }
 }
 
 bool OutputChannelsCfgCtrl::dropFiles(const wxArrayString& names)
@@ -106,6 +111,9 @@ bool OutputChannelsCfgCtrl::importConfig(const wxString& path)
         return false;
     }
     updateDialogFromModel(scratch);
+    // The panel shows the imported values at once: its Send writes what it shows, and a Send before the
+    // manager's deferred refresh would otherwise put the old codes back.
+    updateData(true);
     if (m_dataMgr)
         m_dataMgr->updateRegisteredViewers();
     return true;

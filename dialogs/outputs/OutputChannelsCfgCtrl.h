@@ -38,7 +38,8 @@ public:
 
     /// The panel's symbols from the edited configuration into `model`.
     void loadModelFromDialog(STDataModelBase& model);
-    /// The panel's symbols from `model` into the edited configuration; nothing is queued for writing.
+    /// The panel's symbols from `model` into the edited configuration: the values that differ become edits
+    /// waiting for Send; nothing is sent.
     void updateDialogFromModel(STDataModelBase& model);
 
 private:

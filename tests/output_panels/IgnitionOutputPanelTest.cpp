@@ -13,6 +13,7 @@
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
+#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -56,78 +57,32 @@ const wxString kIgn0 = "Ign 0 (0.1A) logic, EC36 pin 25";
 const wxString kIgn1 = "Ign 1 (0.1A) logic, EC36 pin 26";
 const wxString kIgn2 = "Ign 2 (0.1A) logic, EC36 pin 27";
 
-class IgnAnswers
-{
-public:
-    IgnAnswers()
-        : m_previous(OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
-              asked.push_back(message);
-              return answer;
-          }))
-    {
-    }
-    ~IgnAnswers() { OutputPanelPrompt::install(m_previous); }
-    std::vector<wxString> asked;
-    int answer = wxYES;
-
-private:
-    OutputPanelPrompt::Asker m_previous;
-};
-
 /// Offsets: ign_out_dual 0, ignchmax 1, real_cylinder_order 2, fan_channel 3, h20-h27 8-15, h2d0-h2d7 16-23.
-struct IgnPanelRig
+struct IgnPanelRig : OutputPanelRig
 {
-    IgnPanelRig() : edited((setUp(), symbols.table), &layout), device(symbols.table, &layout), io(&sink, nullptr)
+    IgnPanelRig()
+        : OutputPanelRig(kIgnitionDb,
+                         [](Symbols& s) {
+                             s.scalar("ign_out_dual", kPage, 0);
+                             s.scalar("ignchmax", kPage, 1);
+                             s.scalar("real_cylinder_order", kPage, 2);
+                             s.scalar("fan_channel", kPage, 3);
+                             for (int i = 0; i < 8; ++i)
+                             {
+                                 s.scalar(wxString::Format("h2%d", i), kPage, 8 + i);
+                                 s.scalar(wxString::Format("h2d%d", i), kPage, 16 + i);
+                             }
+                         },
+                         "Ignition outputs")
     {
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(&io);
-        frame = new wxFrame(nullptr, wxID_ANY, "Ignition outputs", wxPoint(0, 0), wxSize(900, 700));
-        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
-        panel = new IgnitionOutputPanel(frame, &mgr, &symbols.table, &commands,
-                                        {[this] { return connected; }, [this] { return rpm; }});
-        frame->GetSizer()->Add(panel, 1, wxEXPAND);
-        frame->Show();
-    }
-    ~IgnPanelRig()
-    {
-        mgr.UnregisterAll(false);
-        frame->Destroy();
-        wxTheApp->ProcessIdle();
-        OutputChannelSQL::closeDB();
-    }
-    void setUp()
-    {
-        OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        EXPECT_TRUE(OutputChannelSQL::buildFromSql(dir.file(OutputChannelSQL::s_dbFilename), kIgnitionDb));
-        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
-        symbols.scalar("ign_out_dual", 1, 0);
-        symbols.scalar("ignchmax", 1, 1);
-        symbols.scalar("real_cylinder_order", 1, 2);
-        symbols.scalar("fan_channel", 1, 3);
-        for (int i = 0; i < 8; ++i)
-        {
-            symbols.scalar(wxString::Format("h2%d", i), 1, 8 + i);
-            symbols.scalar(wxString::Format("h2d%d", i), 1, 16 + i);
-        }
+        panel = new IgnitionOutputPanel(frame, &mgr, &symbols.table, &commands, engine());
+        show(panel);
     }
     /// Puts values into the edited copy by offset and refreshes the panel as the manager does after a read.
     void load(std::initializer_list<std::pair<int, int>> bytes)
     {
-        unsigned char* page = edited.getRawBuffer(1);
-        for (auto [offset, value] : bytes)
-            page[offset] = static_cast<unsigned char>(value);
+        poke(bytes);
         panel->update();
-    }
-    int value(const wxString& name) { return static_cast<int>(mgr.getDataFromViewerModel(*symbols.table[name], 0, 0)); }
-    bool queued(const wxString& name) { return mgr.m_writingQueue.count(name) != 0; }
-    void fire(wxWindow* control, wxEventType type)
-    {
-        wxCommandEvent event(type, control->GetId());
-        event.SetEventObject(control);
-        event.SetInt(1);
-        control->GetEventHandler()->ProcessEvent(event);
     }
     void choose(wxComboBox* combo, const wxString& text)
     {
@@ -139,28 +94,7 @@ struct IgnPanelRig
         combo->SetSelection(index);
         fire(combo, wxEVT_COMBOBOX);
     }
-    std::vector<wxString> sent() const
-    {
-        std::vector<wxString> out;
-        for (const StringCommand* c : commands.all<StringCommand>())
-            out.push_back(c->text);
-        return out;
-    }
 
-    DirHelper::Scope scope;
-    TempDir dir;
-    VEZADescriptor layout;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    RecordingSink sink;
-    STDataIOSIPR io;
-    STDataMgrFacade mgr;
-    RecordingSink commands;
-    IgnAnswers answers;
-    bool connected = true;
-    double rpm = 0;
-    wxFrame* frame;
     IgnitionOutputPanel* panel;
 };
 
@@ -353,4 +287,76 @@ TEST(IgnitionOutputPanel, TestButtonsShowOnlyOnRowsInUse)
     rig.panel->update();
     EXPECT_TRUE(rig.panel->testButton(0)->IsShown()) << "a refresh keeps testing mode";
     EXPECT_EQ(rig.panel->controller()->getDialogName(), "ignitionOutputsVisual");
+}
+
+TEST(IgnitionOutputPanel, ClosingThePanelWhileTestingClosesItsDialogUnlessTheDialogRefuses)
+{
+    for (const bool dialogRefuses : {true, false})
+    {
+        SCOPED_TRACE(dialogRefuses ? "refused" : "closed");
+        IgnPanelRig rig;
+        if (dialogRefuses)
+            rig.frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+                if (event.CanVeto())
+                    event.Veto();
+                else
+                    event.Skip();
+            });
+        rig.load({{1, 3}});
+        rig.choose(rig.panel->testingCombo(), "ON");
+        ASSERT_TRUE(rig.panel->isTesting());
+        rig.fire(rig.panel->testButton(0), wxEVT_BUTTON);
+
+        EXPECT_EQ(rig.panel->Close(), !dialogRefuses);
+        if (dialogRefuses)
+        {
+            EXPECT_TRUE(rig.frame->IsShown());
+            EXPECT_TRUE(rig.panel->isTesting()) << "the dialog stays, and so does its testing mode";
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(rig.frame));
+        }
+        else
+        {
+            EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(rig.frame));
+            wxTheApp->ProcessIdle();
+            rig.frame = nullptr;
+        }
+        // A test pulse switches nothing on for good: closing sends nothing more.
+        EXPECT_EQ(rig.sent(), (std::vector<wxString>{"Manmdn00bye"}));
+    }
+}
+
+TEST(IgnitionOutputPanel, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
+{
+    IgnPanelRig rig;
+    std::vector<wxString> layout = {"ign_out_dual", "ignchmax", "real_cylinder_order", "fan_channel",
+                                    "spare4",       "spare5",   "spare6",              "spare7"};
+    for (const char* table : {"h2%d", "h2d%d"})
+        for (int i = 0; i < 8; ++i)
+            layout.push_back(wxString::Format(table, i));
+    DeviceFirmware firmware(rig, layout);
+    rig.load({{1, 3}, {8, 0}, {9, 1}, {10, 2}, {11, 3}});
+    rig.mgr.clearWritingQueue();
+    ASSERT_EQ(rig.panel->outputCombo(0)->GetValue(), kIgn0);
+
+    // Index 0 fires output 2 and index 1 output 0; the rest of the file is as the ECU has it.
+    const wxString file = rig.dir.write("ignition.quorcfg", "#Version: 1.4.0\nignchmax=03\nh20=02\nh21=00\n");
+    wxArrayString names;
+    names.Add(file);
+    ASSERT_TRUE(rig.panel->controller()->dropFiles(names));
+    EXPECT_TRUE(rig.answers.asked.empty()) << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
+    EXPECT_TRUE(firmware.warnings.versions.empty());
+    EXPECT_EQ(rig.value("h20"), 2);
+    EXPECT_EQ(rig.value("h21"), 0);
+    EXPECT_EQ(rig.value("h22"), 2);
+    EXPECT_EQ(rig.panel->outputCombo(0)->GetValue(), kIgn2) << "row 0 shows index 0";
+    EXPECT_EQ(rig.panel->outputCombo(7)->GetValue(), kIgn0) << "row 7 shows index 1";
+    EXPECT_TRUE(rig.sink.commands.empty()) << "nothing goes to the ECU before Send";
+    EXPECT_TRUE(rig.sent().empty());
+
+    rig.mgr.m_online = true;
+    rig.panel->controller()->writeData();
+    std::map<unsigned, int> written = pageWrites(rig.sink);
+    EXPECT_EQ(written[8], 2);
+    EXPECT_EQ(written[9], 0);
+    EXPECT_EQ(rig.edited.getRawData(OutputPanelRig::kPage, 10), 2) << "untouched by the import";
 }

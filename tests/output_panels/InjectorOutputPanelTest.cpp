@@ -16,6 +16,7 @@
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
+#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -30,24 +31,6 @@
 #include <map>
 
 namespace {
-
-class InjAnswers
-{
-public:
-    InjAnswers()
-        : m_previous(OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
-              asked.push_back(message);
-              return answer;
-          }))
-    {
-    }
-    ~InjAnswers() { OutputPanelPrompt::install(m_previous); }
-    std::vector<wxString> asked;
-    int answer = wxYES;
-
-private:
-    OutputPanelPrompt::Asker m_previous;
-};
 
 /// The events a matrix posts to its parent.
 struct MatrixEvents : wxPanel
@@ -107,105 +90,54 @@ const char* kInjDb = "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(1
 
 /// Offsets: alternateCyl 0, ignchmax 1, real_cylinder_order 2, fan_channel 3, pump_channel 4,
 /// wbo2_2_enable 5, inj_stage2_start_tps 6, ego_inj0-7 8-15, h0 16-23.
-struct InjRig
+struct InjRig : OutputPanelRig
 {
     explicit InjRig(const FirmwareVersion& version = FirmwareVersion(1, 2, 13))
-        : edited((setUp(), symbols.table), &layout), device(symbols.table, &layout), io(&sink, nullptr)
+        : OutputPanelRig(kInjDb,
+                         [](Symbols& s) {
+                             s.scalar("alternateCyl", kPage, 0);
+                             s.scalar("ignchmax", kPage, 1);
+                             s.scalar("real_cylinder_order", kPage, 2);
+                             s.scalar("fan_channel", kPage, 3);
+                             s.scalar("pump_channel", kPage, 4);
+                             s.scalar("wbo2_2_enable", kPage, 5);
+                             s.scalar("inj_stage2_start_tps", kPage, 6);
+                             for (int i = 0; i < 8; ++i)
+                                 s.scalar(wxString::Format("ego_inj%d", i), kPage, 8 + i);
+                             s.array("h0", kPage, 16, 8, 1);
+                         },
+                         "Injector outputs")
     {
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(&io);
-        unsigned char* page = edited.getRawBuffer(1);
-        page[0] = 3;
-        page[1] = 3;
-        page[2] = 255;
-        page[3] = 0xFF;
-        page[4] = 0xFF;
-        page[6] = 100;
-        frame = new wxFrame(nullptr, wxID_ANY, "Injector outputs", wxPoint(0, 0), wxSize(900, 800));
-        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
-        panel = new CheckBoxMatrixViewer2(frame, &mgr, &symbols.table, &commands, version,
-                                          {[this] { return connected; }, [this] { return rpm; }});
-        frame->GetSizer()->Add(panel, 1, wxEXPAND);
-        frame->Show();
-    }
-    ~InjRig()
-    {
-        if (frame)
-        {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        mgr.UnregisterAll(false);
-        OutputChannelSQL::closeDB();
-    }
-    void setUp()
-    {
-        OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        EXPECT_TRUE(OutputChannelSQL::buildFromSql(dir.file(OutputChannelSQL::s_dbFilename), kInjDb));
-        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
-        symbols.scalar("alternateCyl", 1, 0);
-        symbols.scalar("ignchmax", 1, 1);
-        symbols.scalar("real_cylinder_order", 1, 2);
-        symbols.scalar("fan_channel", 1, 3);
-        symbols.scalar("pump_channel", 1, 4);
-        symbols.scalar("wbo2_2_enable", 1, 5);
-        symbols.scalar("inj_stage2_start_tps", 1, 6);
-        for (int i = 0; i < 8; ++i)
-            symbols.scalar(wxString::Format("ego_inj%d", i), 1, 8 + i);
-        symbols.array("h0", 1, 16, 8, 1);
+        poke({{0, 3}, {1, 3}, {2, 255}, {3, 0xFF}, {4, 0xFF}, {6, 100}});
+        panel = new CheckBoxMatrixViewer2(frame, &mgr, &symbols.table, &commands, version, engine());
+        show(panel);
     }
     void load(std::initializer_list<std::pair<int, int>> bytes)
     {
-        unsigned char* page = edited.getRawBuffer(1);
-        for (auto [offset, value] : bytes)
-            page[offset] = static_cast<unsigned char>(value);
+        poke(bytes);
         panel->binding()->update();
     }
-    int mask(int group) { return static_cast<int>(mgr.getDataFromViewerModel(*symbols.table["h0"], 0, group)); }
-    int value(const wxString& name) { return static_cast<int>(mgr.getDataFromViewerModel(*symbols.table[name], 0, 0)); }
+    int mask(int group) { return value("h0", group); }
     void click(unsigned row, unsigned col)
     {
         wxCheckBox* box = panel->matrix()->checkBox(row, col);
         box->SetValue(!box->GetValue());
-        injFire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
+        fire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
         injDeliver();
     }
     void toggle(unsigned row)
     {
         wxToggleButton* button = panel->matrix()->testButton(row);
         button->SetValue(!button->GetValue());
-        injFire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
+        fire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
         injDeliver();
     }
     void testing(const wxString& mode)
     {
         panel->testModeCombo()->SetValue(mode);
-        injFire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
-    }
-    std::vector<wxString> sent() const
-    {
-        std::vector<wxString> out;
-        for (const StringCommand* c : commands.all<StringCommand>())
-            out.push_back(c->text);
-        return out;
+        fire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
     }
 
-    DirHelper::Scope scope;
-    TempDir dir;
-    VEZADescriptor layout;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    RecordingSink sink;
-    STDataIOSIPR io;
-    STDataMgrFacade mgr;
-    RecordingSink commands;
-    InjAnswers answers;
-    bool connected = true;
-    double rpm = 0;
-    wxFrame* frame;
     CheckBoxMatrixViewer2* panel;
 };
 

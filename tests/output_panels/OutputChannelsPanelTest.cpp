@@ -17,6 +17,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
+#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -29,27 +30,9 @@
 #include <wx/tglbtn.h>
 
 #include <deque>
+#include <map>
 
 namespace {
-
-class AnsweringBoxes
-{
-public:
-    AnsweringBoxes()
-        : m_previous(
-              OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
-                  asked.push_back(message);
-                  return answer;
-              }))
-    {
-    }
-    ~AnsweringBoxes() { OutputPanelPrompt::install(m_previous); }
-    std::vector<wxString> asked;
-    int answer = wxYES;
-
-private:
-    OutputPanelPrompt::Asker m_previous;
-};
 
 const char* kOutputDb =
     "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
@@ -71,63 +54,29 @@ const char* kOutputDb =
     "INSERT INTO output_channels VALUES (2, 1, '5');"
     "INSERT INTO output_channels VALUES (2, 2, '6');";
 
-struct PanelRig
+struct PanelRig : OutputPanelRig
 {
-    PanelRig() : edited((setUp(), symbols.table), &layout), device(symbols.table, &layout), io(&sink, nullptr)
+    PanelRig()
+        : OutputPanelRig(kOutputDb,
+                         [](Symbols& s) {
+                             s.scalar("vvti_channel", kPage, 0);
+                             s.scalar("fan_channel", kPage, 1);
+                             s.scalar("pump_channel", kPage, 2);
+                             s.scalar("audi_hall_scope", kPage, 3);
+                             s.scalar("isAudiHallScopeActive", kPage, 4);
+                         },
+                         "Output channels")
     {
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(&io);
-        frame = new wxFrame(nullptr, wxID_ANY, "Output channels", wxPoint(0, 0), wxSize(900, 700));
         wxArrayString highlight;
         highlight.Add("fan_channel");
-        panel = new OutputChannelsCfg(frame, &mgr, &commands, &symbols.table, highlight,
-                                      {[this] { return connected; }, [this] { return rpm; }});
+        panel = new OutputChannelsCfg(frame, &mgr, &commands, &symbols.table, highlight, engine());
         frame->Show();
-    }
-    ~PanelRig()
-    {
-        mgr.UnregisterAll(false);
-        if (frame)
-        {
-            panel->GetParent()->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        OutputChannelSQL::closeDB();
-    }
-    void setUp()
-    {
-        OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        EXPECT_TRUE(OutputChannelSQL::buildFromSql(dir.file(OutputChannelSQL::s_dbFilename), kOutputDb));
-        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
-        symbols.scalar("vvti_channel", 1, 0);
-        symbols.scalar("fan_channel", 1, 1);
-        symbols.scalar("pump_channel", 1, 2);
-        symbols.scalar("audi_hall_scope", 1, 3);
-        symbols.scalar("isAudiHallScopeActive", 1, 4);
     }
     /// Puts the codes into the edited copy and refreshes the panel as the manager does after a read.
     void load(int vvti, int fan, int pump)
     {
-        unsigned char* page = edited.getRawBuffer(1);
-        page[0] = static_cast<unsigned char>(vvti);
-        page[1] = static_cast<unsigned char>(fan);
-        page[2] = static_cast<unsigned char>(pump);
-        page[4] = 0xFF;
+        poke({{0, vvti}, {1, fan}, {2, pump}, {4, 0xFF}});
         panel->update();
-    }
-    int value(const wxString& name)
-    {
-        return static_cast<int>(mgr.getDataFromViewerModel(*symbols.table[name], 0, 0));
-    }
-    bool queued(const wxString& name) { return mgr.m_writingQueue.count(name) != 0; }
-    template <class Control> void fire(Control* control, wxEventType type)
-    {
-        wxCommandEvent event(type, control->GetId());
-        event.SetEventObject(control);
-        event.SetInt(1);
-        control->GetEventHandler()->ProcessEvent(event);
     }
     void choose(unsigned row, const wxString& label)
     {
@@ -150,28 +99,7 @@ struct PanelRig
         panel->testingModeBox()->SetValue(mode);
         fire(panel->testingModeBox(), wxEVT_COMBOBOX);
     }
-    std::vector<wxString> sent() const
-    {
-        std::vector<wxString> out;
-        for (const StringCommand* c : commands.all<StringCommand>())
-            out.push_back(c->text);
-        return out;
-    }
 
-    DirHelper::Scope scope;
-    TempDir dir;
-    VEZADescriptor layout;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    RecordingSink sink;
-    STDataIOSIPR io;
-    STDataMgrFacade mgr;
-    RecordingSink commands;
-    AnsweringBoxes boxes;
-    bool connected = true;
-    double rpm = 0;
-    wxFrame* frame;
     OutputChannelsCfg* panel;
 };
 
@@ -307,7 +235,7 @@ TEST(OutputChannelsPanel, TestingModeIsRefusedUnlessConnectedAndTheEngineStopped
         PanelRig rig;
         rig.connected = c.connected;
         rig.rpm = c.rpm;
-        rig.boxes.answer = c.answer;
+        rig.answers.answer = c.answer;
         rig.load(0x11, 0x22, 0xFF);
         rig.testing("ON");
         EXPECT_EQ(rig.panel->isTesting(), c.on);
@@ -378,8 +306,8 @@ TEST(OutputChannelsPanel, ClosingInTestingModeIsRefusedAndLinkLossEndsIt)
     rig.click(rig.panel->testBox(0));
     rig.toggle(0);
     EXPECT_FALSE(rig.frame->Close());
-    ASSERT_FALSE(rig.boxes.asked.empty());
-    EXPECT_EQ(rig.boxes.asked.back(), OutputChannelsCfg::CLOSE_IN_TESTING_MODE);
+    ASSERT_FALSE(rig.answers.asked.empty());
+    EXPECT_EQ(rig.answers.asked.back(), OutputChannelsCfg::CLOSE_IN_TESTING_MODE);
     EXPECT_TRUE(rig.frame->IsShown());
 
     rig.connected = false;
@@ -407,28 +335,14 @@ TEST(OutputChannelsPanel, AnOutputLeftOnIsSwitchedOffWhenThePanelGoes)
 
 namespace {
 
-struct HeaderWarnings : FirmwareUiPrompter
-{
-    HeaderWarnings() : previous(FirmwareUiPrompter::install(this)) {}
-    ~HeaderWarnings() override { FirmwareUiPrompter::install(previous); }
-    void headerNotFound(const wxString& version) override { versions.push_back(version); }
-    std::vector<wxString> versions;
-    FirmwareUiPrompter* previous;
-};
-
 /// The panel's rig with a device firmware in the registry whose header is (or is not) in the folders.
 struct ImportRig : PanelRig
 {
     explicit ImportRig(bool deviceHeader)
+        : firmwareOnDisk(*this, deviceHeader ? std::vector<wxString>{"vvti_channel", "fan_channel", "pump_channel",
+                                                             "audi_hall_scope", "isAudiHallScopeActive"}
+                                     : std::vector<wxString>{})
     {
-        const wxString projects = dir.path() + "/projects";
-        wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        if (deviceHeader)
-            dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t vvti_channel;\n};\n");
-        DirHelper::SetPath(DH_PROJECTS, projects);
-        DirHelper::SetPath(DH_FW_DESC, projects);
-        firmware.setFirmwareVersion("1.4.0");
-        QuorContextHelper::setObject("FirmwareInfo", &firmware);
         load(0x11, 0x12, 0x21);
         mgr.m_writingQueue.clear();
     }
@@ -440,9 +354,8 @@ struct ImportRig : PanelRig
         EXPECT_TRUE(mgr.m_writingQueue.empty());
         EXPECT_TRUE(sent().empty()) << "nothing goes to the ECU before Send";
     }
-    QuorContextHelper::Scope registry;
-    FirmwareInfo firmware;
-    HeaderWarnings warnings;
+    DeviceFirmware firmwareOnDisk;
+    std::vector<wxString>& warnings = firmwareOnDisk.warnings.versions;
 };
 
 } // namespace
@@ -484,8 +397,8 @@ TEST(OutputChannelsImport, OnlyOneExistingConfigurationFileIsTakenAndNothingElse
         EXPECT_EQ(rig.panel->controller()->dropFiles(names), c.taken) << (names.empty() ? wxString() : names[0]);
         rig.expectUnchanged();
     }
-    EXPECT_TRUE(rig.warnings.versions.empty());
-    EXPECT_TRUE(rig.boxes.asked.empty()) << "an ignored file says nothing";
+    EXPECT_TRUE(rig.warnings.empty());
+    EXPECT_TRUE(rig.answers.asked.empty()) << "an ignored file says nothing";
 }
 
 TEST(OutputChannelsImport, WithoutTheDevicesHeaderTheWarningNamesItsVersionAndNothingChanges)
@@ -495,17 +408,17 @@ TEST(OutputChannelsImport, WithoutTheDevicesHeaderTheWarningNamesItsVersionAndNo
     wxArrayString names;
     names.Add(file);
     EXPECT_TRUE(rig.panel->controller()->dropFiles(names));
-    ASSERT_EQ(rig.warnings.versions.size(), 1u);
-    EXPECT_EQ(rig.warnings.versions[0], "1.4.0");
+    ASSERT_EQ(rig.warnings.size(), 1u);
+    EXPECT_EQ(rig.warnings[0], "1.4.0");
     rig.expectUnchanged();
 }
 
 TEST(OutputChannelsImport, AFileThatCannotBeReadIsReportedAndChangesNothing)
 {
     ImportRig rig(true);
-    const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\n%%% not a setting\nvvti_channel\n");
+    const wxString file = rig.dir.write("broken.txt", "#Version: 1.4.0\nfan_channel=22\nvvti_channel=zz\n");
     EXPECT_FALSE(rig.panel->controller()->importConfig(file));
-    EXPECT_EQ(rig.boxes.asked.size() + rig.warnings.versions.size(), 1u) << "the failure is reported once";
+    EXPECT_EQ(rig.answers.asked.size() + rig.warnings.size(), 1u) << "the failure is reported once";
     rig.expectUnchanged();
 }
 
@@ -517,5 +430,34 @@ TEST(OutputChannelsImport, WithoutFirmwareInformationTheImportDoesNothing)
     const wxString file = rig.dir.write("cfg.quorcfg", "#Version: 1.4.0\n");
     EXPECT_FALSE(rig.panel->controller()->importConfig(file));
     EXPECT_EQ(rig.value("vvti_channel"), 0x11);
-    EXPECT_TRUE(rig.boxes.asked.empty());
+    EXPECT_TRUE(rig.answers.asked.empty());
+}
+
+TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
+{
+    ImportRig rig(true);
+    // Codes in the file's hex; the pump's line is missing, so the pump keeps its output.
+    const wxString file = rig.dir.write("outputs.quorcfg", "#Version: 1.4.0\nvvti_channel=22\nfan_channel=91\n");
+    wxArrayString names;
+    names.Add(file);
+    ASSERT_TRUE(rig.panel->controller()->dropFiles(names));
+    EXPECT_TRUE(rig.answers.asked.empty()) << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
+    EXPECT_TRUE(rig.warnings.empty());
+
+    EXPECT_EQ(rig.value("vvti_channel"), 0x22);
+    EXPECT_EQ(rig.value("fan_channel"), 0x91);
+    EXPECT_EQ(rig.value("pump_channel"), 0x21);
+    EXPECT_EQ(rig.panel->typeBox(0)->GetValue(), kHigh2) << "the panel shows what was imported";
+    EXPECT_TRUE(rig.panel->invBox(1)->GetValue());
+    EXPECT_EQ(rig.device.getRawData(OutputPanelRig::kPage, 0), 0) << "the device copy is the ECU's";
+    EXPECT_TRUE(rig.sink.commands.empty()) << "nothing goes to the ECU before Send";
+    EXPECT_TRUE(rig.sent().empty());
+
+    rig.mgr.m_online = true;
+    rig.panel->controller()->writeData();
+    std::map<unsigned, int> written = pageWrites(rig.sink);
+    EXPECT_EQ(written[0], 0x22);
+    EXPECT_EQ(written[1], 0x91);
+    EXPECT_EQ(written.count(2), 1u) << "Send writes every row the panel shows";
+    EXPECT_EQ(written[2], 0x21);
 }
