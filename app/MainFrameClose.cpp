@@ -194,7 +194,10 @@ void MainFrame::SaveSettings()
 
 bool MainFrame::HasUnwrittenEdits() const
 {
-    if (!m_stDataMgr || !m_controller || !m_controllerReady || !m_controller->isECUOnline())
+    // While the link waits for the ECU to come back the edits are still meant for it (the reconnection
+    // offers to write them), so they count as much as those of a connected ECU.
+    if (!m_stDataMgr || !m_controller || !m_controllerReady ||
+        !(m_controller->isECUOnline() || m_controller->isOnline()))
         return false;
     return !m_stDataMgr->m_writingQueue.empty() || !m_stDataMgr->m_burningQueue.empty();
 }

@@ -334,3 +334,27 @@ TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
     EXPECT_TRUE(runEventLoopUntil([&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; },
                                   30000));
 }
+
+TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheEcuLater)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 0L);
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+    manager()->setModelData(ve(), 1, 2, 44);
+
+    boxes.answer(wxID_NO);
+    frame->Close(false);
+    runEventLoopFor(200);
+    ASSERT_EQ(boxes.captions.size(), 1u) << "the edit waiting for the ECU was dropped unasked";
+    EXPECT_TRUE(boxes.texts[0].Contains("not been written to the ECU")) << boxes.texts[0];
+    ASSERT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
+
+    // The ECU comes back: the kept edit is offered and written.
+    differentAnswer = 0;
+    ASSERT_TRUE(ecu.plugCable());
+    link();
+    ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 44; }, 30000));
+}
