@@ -123,9 +123,8 @@ void MainFrame::OnActivate(wxActivateEvent& event)
     const auto play = m_options.find("-play");
     if (play != m_options.end())
     {
-        if (OpenLogFile(play->second) && m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
-            QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
-            validateConfig();
+        // Opening the log rebuilds the window for it and runs the configuration check where it applies.
+        OpenLogFile(play->second);
         return;
     }
     const auto triggerLog = m_options.find("triggerlog_file");

@@ -11,6 +11,7 @@
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "canvas/bcStatusBar.h"
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/button.h>
@@ -108,6 +109,8 @@ TEST_F(CommandLine, PlayOpensTheLogWithItsDescriptionAndPlayMovesTheRealtimeValu
     EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("ve"), nullptr)
         << "the description of the log's firmware was not loaded";
     EXPECT_FALSE(controller->isECUOnline());
+    // The window is rebuilt for the log, as for a log opened from the menu.
+    EXPECT_EQ(frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE), " Log: sample");
 
     // Play, as the replay tool does; the engine speed the gauges read goes through its values.
     SpeedViewer viewer;
