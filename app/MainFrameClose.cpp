@@ -123,9 +123,8 @@ void MainFrame::OnActivate(wxActivateEvent& event)
     const auto play = m_options.find("-play");
     if (play != m_options.end())
     {
-        if (OpenLogFile(play->second) && m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
-            QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
-            validateConfig();
+        // Opening the log rebuilds the window for it and runs the configuration check where it applies.
+        OpenLogFile(play->second);
         return;
     }
     const auto triggerLog = m_options.find("triggerlog_file");
@@ -194,7 +193,10 @@ void MainFrame::SaveSettings()
 
 bool MainFrame::HasUnwrittenEdits() const
 {
-    if (!m_stDataMgr || !m_controller || !m_controllerReady || !m_controller->isECUOnline())
+    // While the link waits for the ECU to come back the edits are still meant for it (the reconnection
+    // offers to write them), so they count as much as those of a connected ECU.
+    if (!m_stDataMgr || !m_controller || !m_controllerReady ||
+        !(m_controller->isECUOnline() || m_controller->isOnline()))
         return false;
     return !m_stDataMgr->m_writingQueue.empty() || !m_stDataMgr->m_burningQueue.empty();
 }

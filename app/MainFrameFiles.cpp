@@ -188,6 +188,8 @@ bool MainFrame::OpenLogFile(const wxString& path)
     m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
     m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
+    // The window is rebuilt for the log's description, so its gauge groups show and follow the replay.
+    afterFileInput(" Log: " + wxFileName(path).GetName());
     return true;
 }
 

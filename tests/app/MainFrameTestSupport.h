@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
@@ -69,12 +70,7 @@ protected:
     ~MainFrameStart() override
     {
         m_presenterScope.reset();
-        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
-        if (alive())
-            m_frame->Close(true);
-        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
-        // The window itself goes on the next idle pass; it is gone before the next test starts.
-        runEventLoopFor(50);
+        closeWindow();
         QuorDeskController::releaseRetainedModules();
         Logger::closeLog();
         ErrorPresenter::install(nullptr);
@@ -92,8 +88,16 @@ protected:
     {
         // No device link: the start must not probe the machine's ports.
         const wxString port = withPort ? temp.file("none") : wxString();
-        temp.write("config/v7azu.cfg",
-                   ("comm_enabled=0\nport=" + port + "\n[devices/k7]\nlayoutFile=layout.db\n").ToStdString());
+        return startWith("comm_enabled=0\nport=" + port + "\n", {"-triggerlog"}); // offline, no file
+    }
+
+    /// Starts the program with `settings` (the global lines of the settings file) and the command-line
+    /// arguments `args` after the program's path.
+    MainFrame* startWith(const wxString& settings, const std::vector<wxString>& args)
+    {
+        temp.write("config/v7azu.cfg", (settings + "[devices/k7]\nlayoutFile=layout.db\n").ToStdString());
+        // A start after an earlier one in the same test begins from the same layout again.
+        wxRemoveFile(temp.file("config/layout.db"));
         wxSQLite3Database db;
         db.Open(temp.file("config/layout.db"));
         for (const char* script : {"schema.sql", "start.sql"})
@@ -105,13 +109,27 @@ protected:
         LogDirManager::SetDefaultWorkDir(temp.file("work"));
         wxArrayString line;
         line.Add(temp.file("quordesk"));
-        line.Add("-triggerlog"); // offline, no file
+        for (const wxString& arg : args)
+            line.Add(arg);
         auto* app = dynamic_cast<MyApp*>(wxTheApp);
         EXPECT_TRUE(app && app->Start(line));
         m_frame = app ? app->getMainFrame() : nullptr;
         EXPECT_TRUE(m_frame);
         m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
         return static_cast<MainFrame*>(m_frame);
+    }
+
+    /// Closes the window (if it is still up) and waits until it is gone.
+    void closeWindow()
+    {
+        m_presenterScope.reset();
+        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
+        if (alive())
+            m_frame->Close(true);
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        // The window itself goes on the next idle pass; it is gone before the next test starts.
+        runEventLoopFor(50);
+        m_frame = nullptr;
     }
 
     TempDir temp;

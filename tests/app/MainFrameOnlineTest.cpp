@@ -1,0 +1,360 @@
+// The main window online: the program started with its link on a pseudo-terminal to the simulated ECU,
+// the ECU's description found in the settings folder as for a real firmware. A reconnection after an
+// edit made while the cable was out puts the changed-configuration question, and each answer does what it
+// says to the ECU and to the edits; closing the window with edits not yet on the ECU asks first.
+
+#include "app/DeviceEventServices.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <unistd.h>
+
+#include <set>
+
+using namespace mainframetest;
+
+namespace {
+
+/// The description of the simulated ECU's firmware: one configuration page of 64 bytes holding a small
+/// VE table with its bins, and the realtime values the table follows.
+const char* const OnlineDescription = R"([MegaTune]
+signature = "QK7 1.1.90"
+
+[Constants]
+page = 0
+reqFuel = scalar, U08, 0, "ms", 0.1, 0.0, 0.0, 25.5, 1
+rpmBins = array, U08, 2, [4], "rpm", 100, 0, 0, 25500, 0
+mapBins = array, U08, 6, [4], "kPa", 1, 0, 0, 255, 0
+ve = array, U08, 10, [4x4], "%", 1, 0, 0, 255, 0
+
+[OutputChannels]
+ochGetCommand = "A"
+rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
+mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
+rpm = {rpmVHR}, "rpm", ""
+map = {mapADC / 4}, "kPa", ""
+
+[TableEditor]
+table = veTable, veTable3D, "VE Table"
+xBins = rpmBins, rpm
+yBins = mapBins, map
+zBins = ve
+
+[VEZA]
+burnCommand = "B"
+veza_table = VEZA_TABLE_VE, 0, 64, "t0"
+page = 0, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
+qd_2_ecu_id = 0, 0
+)";
+
+/// Offset of the VE cell at row 1, column 2 in the page (the table starts at 10, four columns a row).
+constexpr int VeCellOffset = 10 + 1 * 4 + 2;
+
+/// Keeps every engine speed the realtime data manager hands out, as a gauge on it would show them.
+class LiveSpeeds : public RTDataViewerBase
+{
+public:
+    void SetValue(double) override {}
+    void refresh(DoubleHash* values) override
+    {
+        auto it = values->find("rpmVHR");
+        if (it != values->end())
+            speeds.insert(it->second);
+    }
+    void require() override { m_mgr->registerSymbol("rpmVHR"); }
+    void unregisterSymbols() override {}
+    void SetValueIdx(int) override {}
+    std::set<double> speeds;
+};
+
+class OnlineFrame : public MainFrameStart
+{
+protected:
+    OnlineFrame() : m_services(makeServices())
+    {
+        ecu.addPage(0xE0, 0xD0, testPageBytes(0));
+        ecu.setBurnCommand('B');
+        ecu.setBaudRate(57600);
+        temp.write("config/quorDesk-k7-1.1.90.ini", OnlineDescription);
+        // The ECU's name is asked once; the folder it gets stays inside the test's folder.
+        answers = {"sim_car"};
+    }
+
+    ~OnlineFrame() override
+    {
+        // The window goes before the ECU, so the link stops on a line that is still there.
+        closeWindow();
+        ecu.stop();
+    }
+
+    DeviceEventServices makeServices()
+    {
+        DeviceEventServices services;
+        services.askText = [this](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+            answer = answers.empty() ? wxString() : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return true;
+        };
+        services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
+        services.differentConfig = [this](wxWindow*) {
+            ++differentAsked;
+            if (duringQuestion)
+                duringQuestion();
+            return differentAnswer;
+        };
+        services.notify = [](const wxString&, const wxString&, bool, int) {};
+        return services;
+    }
+
+    /// Points the configured port at the simulator's current line.
+    void link()
+    {
+        const wxString path = temp.file("ecu");
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
+    }
+
+    /// Starts the program with its link on the simulator and waits until the ECU's pages are in.
+    MainFrame* startOnline()
+    {
+        if (!ecu.startPty())
+        {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return nullptr;
+        }
+        link();
+        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\n"
+                                                      "preferredBaudrate=57600\n"
+                                                      "[communication/serial]\nbaudrate=57600\n",
+                                                      temp.file("ecu")),
+                                     {});
+        if (!frame)
+            return nullptr;
+        controller = frame->GetController();
+        const bool up = runEventLoopUntil(
+            [&] {
+                return controller->isK7Online() && stateField(frame).Contains("Online: sim_car") &&
+                       manager() && manager()->m_deviceModel &&
+                       manager()->m_deviceModel->getRawData(0, VeCellOffset) == testPageBytes(0)[VeCellOffset];
+            },
+            60000);
+        if (!up)
+        {
+            ADD_FAILURE() << "the window did not come online; state field: " << stateField(frame);
+            return nullptr;
+        }
+        return frame;
+    }
+
+    static wxString stateField(MainFrame* frame)
+    {
+        return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE);
+    }
+
+    STDataMgrFacade* manager() const { return controller ? controller->getSTDataMgr() : nullptr; }
+
+    const Symbol& ve() const
+    {
+        const Symbol* symbol = MTConfigHelper::getMTConfigData()->getSymbol("ve");
+        EXPECT_NE(symbol, nullptr) << "the description was not loaded";
+        static Symbol none;
+        return symbol ? *symbol : none;
+    }
+
+    /// The cable goes and comes back; the window sees the reconnection.
+    void pullCable(const std::function<void()>& whileOut)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+        whileOut();
+        ASSERT_TRUE(ecu.plugCable());
+        link();
+    }
+
+    size_t queued() const
+    {
+        auto it = manager()->m_writingQueue.find("ve");
+        return it == manager()->m_writingQueue.end() ? 0 : it->second.size();
+    }
+
+    SimK7Ecu ecu;
+    QuorDeskController* controller = nullptr;
+    std::vector<wxString> answers;
+    int differentAnswer = -1;
+    int differentAsked = 0;
+    std::function<void()> duringQuestion;
+
+private:
+    DeviceEventServices::Scope m_services;
+};
+
+} // namespace
+
+TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEachAnswerHolds)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const unsigned char original = testPageBytes(0)[VeCellOffset];
+    ASSERT_EQ(differentAsked, 0) << "nothing was edited: no question at the first connection";
+
+    struct Step
+    {
+        const char* what;
+        int answer;          ///< 0 write, 1 take the ECU's, -1 the question closed
+        double edit;         ///< the value typed while the cable was out (negative: no new edit)
+        int shownAfter;      ///< the cell's value in the window afterwards
+        int ecuAfter;        ///< the ECU's byte afterwards
+        bool queuedAfter;    ///< the edit still waits to be written
+    };
+    const Step steps[] = {
+        {"closed", -1, 77, 77, original, true},
+        {"closed again: the kept edit is still the difference", -1, -1, 77, original, true},
+        {"take the ECU's", 1, -1, original, original, false},
+        {"write", 0, 91, 91, 91, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const int asked = differentAsked;
+        differentAnswer = step.answer;
+        pullCable([&] {
+            if (step.edit >= 0)
+                manager()->setModelData(ve(), 1, 2, step.edit);
+        });
+        ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked > asked; }, 60000))
+            << "the reconnection never put the question";
+        EXPECT_EQ(differentAsked, asked + 1);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == step.ecuAfter; }, 30000))
+            << int(ecu.pageRam(0)[VeCellOffset]);
+        if (step.answer == 0)
+            EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[VeCellOffset] == step.ecuAfter; }, 30000))
+                << "the written difference is burnt as well";
+        else
+            EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+        EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), step.shownAfter);
+        EXPECT_EQ(queued() > 0, step.queuedAfter);
+        // The rest of the page is the ECU's as it was.
+        for (int offset = 0; offset < TestPageSize; ++offset)
+            if (offset != VeCellOffset)
+                ASSERT_EQ(ecu.pageRam(0)[offset], testPageBytes(0)[offset]) << offset;
+    }
+}
+
+TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAsksAndNoKeepsThemAndTheWindow)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 0L);
+    const unsigned char original = testPageBytes(0)[VeCellOffset];
+
+    // An edit waiting for Send.
+    manager()->setModelData(ve(), 1, 2, 55);
+    ASSERT_GT(queued(), 0u);
+    boxes.answer(wxID_NO);
+    frame->Close(false);
+    runEventLoopFor(200);
+    ASSERT_EQ(boxes.captions.size(), 1u);
+    EXPECT_EQ(boxes.captions[0], "Confirm exit");
+    EXPECT_TRUE(boxes.texts[0].Contains("not been written to the ECU")) << boxes.texts[0];
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
+    EXPECT_TRUE(controller->isK7Online()) << "the link was stopped although the user stayed";
+    EXPECT_GT(queued(), 0u);
+    EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), 55);
+
+    // Sent: on the ECU, but not burnt yet; closing still asks.
+    manager()->requestWrite(ve(), 1, 2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 55; }, 30000));
+    EXPECT_EQ(queued(), 0u);
+    frame->Close(false);
+    runEventLoopFor(200);
+    ASSERT_EQ(boxes.captions.size(), 2u);
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+
+    // Burnt: nothing is left to lose, the window closes without a question.
+    const int burns = ecu.burns();
+    manager()->requestBurn();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 55);
+    frame->Close(false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(frame); }, 20000));
+    EXPECT_EQ(boxes.captions.size(), 2u);
+}
+
+TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 0L);
+    manager()->setModelData(ve(), 1, 2, 66);
+    boxes.answer(wxID_YES);
+    frame->Close(false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(frame); }, 20000));
+    ASSERT_EQ(boxes.captions.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].Contains("not been written to the ECU")) << boxes.texts[0];
+    // The user chose to leave them: the ECU keeps its own bytes.
+    EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], testPageBytes(0)[VeCellOffset]);
+}
+
+TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    LiveSpeeds viewer;
+    viewer.m_mgr = controller->getRTDataMgr();
+    controller->getRTDataMgr()->RegisterViewer(&viewer);
+    const int served = ecu.realtimeServed();
+    const bool moving = runEventLoopUntil([&] { return viewer.speeds.size() >= 5; }, 30000);
+    controller->getRTDataMgr()->UnRegisterViewer(&viewer);
+    ASSERT_TRUE(moving) << "records served: " << ecu.realtimeServed() - served;
+
+    // Typed, sent, burnt: the ECU's RAM then its flash hold the value, and nothing else changed.
+    manager()->setModelData(ve(), 1, 2, 123);
+    EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], testPageBytes(0)[VeCellOffset]) << "nothing goes before Send";
+    manager()->requestWrite(ve(), 1, 2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 123; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], testPageBytes(0)[VeCellOffset]);
+    const int burns = ecu.burns();
+    manager()->requestBurn();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 123);
+    for (int offset = 0; offset < TestPageSize; ++offset)
+        if (offset != VeCellOffset)
+            ASSERT_EQ(ecu.pageFlash(0)[offset], testPageBytes(0)[offset]) << offset;
+    // The device copy follows once the ECU's page shows the write.
+    EXPECT_TRUE(runEventLoopUntil([&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; },
+                                  30000));
+}
+
+TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheEcuLater)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 0L);
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+    manager()->setModelData(ve(), 1, 2, 44);
+
+    boxes.answer(wxID_NO);
+    frame->Close(false);
+    runEventLoopFor(200);
+    ASSERT_EQ(boxes.captions.size(), 1u) << "the edit waiting for the ECU was dropped unasked";
+    EXPECT_TRUE(boxes.texts[0].Contains("not been written to the ECU")) << boxes.texts[0];
+    ASSERT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
+
+    // The ECU comes back: the kept edit is offered and written.
+    differentAnswer = 0;
+    ASSERT_TRUE(ecu.plugCable());
+    link();
+    ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 44; }, 30000));
+}
