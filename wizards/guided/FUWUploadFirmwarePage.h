@@ -4,8 +4,7 @@
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
-
-#include <wx/wizard.h>
+#include "firmware/ui/ProgressWizardPage.h"
 
 #include <functional>
 #include <memory>
@@ -15,12 +14,10 @@ class FirmwareData;
 class FirmwareUploadEvent;
 class FirmwareVerifyEvent;
 class QuorDeviceControllerBase;
-class bcParentPanel;
-class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
-class FUWUploadFirmwarePage : public wxWizardPageSimple
+class FUWUploadFirmwarePage : public ProgressWizardPage
 {
 public:
     FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
@@ -49,7 +46,6 @@ private:
     void showSucceeded();
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
-    void enableButton(int id, bool on);
 
     /// The clients' listener: it posts to the page while the page lives and holds the image the clients
     /// read. A client may outlive the page on the link's worker, so once one was started the relay is
@@ -72,7 +68,5 @@ private:
     wxStaticText* m_status = nullptr;
     wxStaticText* m_counter = nullptr;
     wxStaticText* m_reason = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 };
