@@ -5,6 +5,7 @@
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
 #include "comm/device/boot/IHexParser.h"
+#include "comm/link/CommunicationController2.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
@@ -16,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <mutex>
 
@@ -62,6 +64,7 @@ private:
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
     : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
+      m_workerTimer(this),
       m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {
@@ -76,6 +79,7 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FUWUploadFirmwarePage::OnFirmwareVerifyEvt, this);
     Bind(wxEVT_COMMUNICATION, &FUWUploadFirmwarePage::OnCommunicationEvent, this);
+    Bind(wxEVT_TIMER, &FUWUploadFirmwarePage::OnWorkerTimer, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
@@ -108,6 +112,7 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
 
 FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
 {
+    m_workerTimer.Stop();
     m_relay->detach();
     if (!m_clientStarted)
     {
@@ -184,7 +189,21 @@ void FUWUploadFirmwarePage::OnUploadSucceeded()
     m_verifying = true;
     m_status->SetLabel("Verifying firmware .");
     Layout();
-    m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
+    // A verifier registered while the worker still finishes the uploader loses its first answers and times
+    // out: it starts once the worker has let go.
+    m_workerWaitStart = wxGetLocalTimeMillis();
+    m_workerTimer.Start(20);
+}
+
+void FUWUploadFirmwarePage::OnWorkerTimer(wxTimerEvent&)
+{
+    CommunicationController2* worker = m_controller->m_commController;
+    const bool ended = !worker || worker->hasEnded();
+    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
+        return;
+    m_workerTimer.Stop();
+    if (!m_ended)
+        m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
 }
 
 void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)

@@ -6,6 +6,8 @@
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
 
+#include <wx/timer.h>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,9 @@ class wxStaticText;
 class FUWUploadFirmwarePage : public ProgressWizardPage
 {
 public:
+    /// How long the link's worker may take to let go of the uploader before the verification starts.
+    static constexpr int WorkerEndBoundMs = 20000;
+
     FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
     ~FUWUploadFirmwarePage() override;
 
@@ -43,6 +48,7 @@ private:
 
     void uploadFirmware();
     void OnUploadSucceeded();
+    void OnWorkerTimer(wxTimerEvent& event);
     void showSucceeded();
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
@@ -61,6 +67,8 @@ private:
     bool m_running = false;
     bool m_verifying = false;
     bool m_ended = false;
+    wxTimer m_workerTimer;
+    wxLongLong m_workerWaitStart;
 
     wxBitmap m_okImage;
     wxBitmap m_errorImage;
