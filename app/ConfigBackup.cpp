@@ -1,6 +1,6 @@
 #include "app/ConfigBackup.h"
 
-#include "app/ConfigFileSaver.h"
+#include "data/ConfigFileSaver.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "firmware/id/FirmwareInfo.h"

@@ -3,7 +3,7 @@
 #include "app/MainFrame.h"
 #include "loghistory/FilePlayCommander.h"
 
-#include "app/ConfigFileSaver.h"
+#include "data/ConfigFileSaver.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"

@@ -3,6 +3,7 @@
 // a plain socket client and control. The file-name combo box lives with the file selector in widgets.
 #pragma once
 
+#include "common/ui/wxGaugeEx.h"
 #include "widgets/QuorFileSelector.h"
 #include <wx/bitmap.h>
 
@@ -31,27 +32,6 @@ public:
 private:
     signed char m_depth = 0;
     wxString m_name;
-};
-
-/// A gauge that shows indeterminate progress on its own while its timer runs.
-class wxGaugeEx : public wxGauge
-{
-public:
-    wxGaugeEx(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos = wxDefaultPosition,
-              const wxSize& size = wxDefaultSize, long style = wxGA_HORIZONTAL,
-              const wxValidator& validator = wxDefaultValidator, const wxString& name = wxGaugeNameStr);
-    ~wxGaugeEx() override;
-
-    void StartContinuouslyPulse(int periodMs);
-    void StopContinuouslyPulse();
-    bool IsPulsing() const { return m_timer.IsRunning(); }
-
-private:
-    void OnTimer(wxTimerEvent& event);
-
-    wxTimer m_timer;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 /// A static text whose mouse events reach its parent in the parent's coordinates, so a parent that draws

@@ -1,16 +1,21 @@
 #include "wizards/FirmwareDirector.h"
 
+#include "canvas/bcProgressDialog.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/device/boot/IHexParser.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "firmware/config/FirmwareConfigItem.h"
 
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
+
+#include <algorithm>
 
 namespace {
 FirmwareDirector::Notifier& directorNotifier()
@@ -48,6 +53,27 @@ FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBas
 FirmwareDirector::~FirmwareDirector()
 {
     m_workerTimer.Stop();
+    closeProgress();
+}
+
+wxString FirmwareDirector::markerImagePath(int bootType)
+{
+    const char* extension = nullptr;
+    switch (bootType)
+    {
+    case ECUInfo::BOOT_CHEX:
+        extension = "chex";
+        break;
+    case ECUInfo::BOOT_CHEX2:
+        extension = "chex2";
+        break;
+    case ECUInfo::BOOT_UHEX:
+        extension = "uhex";
+        break;
+    default:
+        return wxString();
+    }
+    return DirHelper::GetPath(DH_CONFIG, true) + "fw" + DirHelper::Separ() + "markerword_erase." + extension;
 }
 
 FirmwareDirector::Notifier FirmwareDirector::SetNotifier(Notifier notifier)
@@ -70,6 +96,9 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_failureReason.clear();
     m_leftInBootMode = false;
     m_reachedBoot = false;
+    m_markerPending = false;
+    m_markerImage.reset();
+    m_foundPatches.clear();
     m_operation = OP_UPLOAD;
     const ECUInfo::Device device = m_controller->getDevice();
     wxString hexPath;
@@ -100,7 +129,67 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
         fail(error, notice);
         return;
     }
-    m_verifyController->upload(m_image.get());
+    const wxString markerPath = markerImagePath(m_controller->getFirmwareInfo().getBootType());
+    if (!markerPath.empty())
+    {
+        wxString markerError;
+        if (wxFileName::FileExists(markerPath))
+            m_markerImage = directorReadHex(device, markerPath, markerError);
+        if (m_markerImage)
+        {
+            LOG_HERE("Marker file: " + markerPath);
+            m_markerPending = true;
+        }
+        else
+            LOG_HERE("Error: hex File does not exist: " + markerPath + " " + markerError);
+    }
+    startUpload(m_markerPending ? m_markerImage.get() : m_image.get());
+}
+
+void FirmwareDirector::startUpload(FirmwareData* image)
+{
+    // The marker image travels without a window of its own: the firmware's follows it.
+    if (!m_markerPending)
+        openProgress(true, image->pageCount());
+    m_verifyController->upload(image);
+}
+
+void FirmwareDirector::startVerify()
+{
+    openProgress(false, m_image->pageCount());
+    m_progressWatch.Start();
+    m_verifyController->verify(m_image.get());
+}
+
+void FirmwareDirector::openProgress(bool upload, int maximum)
+{
+    closeProgress();
+    if (!m_showDialogs)
+        return;
+    const wxString title = "ECU ( " + m_controller->getDeviceAsString() +
+                           (upload ? " ) flash upload progress!" : " ) flash verify progress!");
+    m_progressDlg = new bcProgressDialog(title, "Page index: ", std::max(maximum, 1),
+                                         dynamic_cast<wxWindow*>(m_parent),
+                                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME |
+                                             wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME | wxPD_SMOOTH);
+    m_progressDlg->DisableAbortButton();
+}
+
+void FirmwareDirector::closeProgress()
+{
+    if (!m_progressDlg)
+        return;
+    m_progressDlg->Destroy();
+    m_progressDlg = nullptr;
+}
+
+void FirmwareDirector::showPage(int index, int count)
+{
+    if (!m_progressDlg)
+        return;
+    if (!m_progressDlg->Update(std::min(index, m_progressDlg->GetMaxValue()),
+                               wxString::Format("Page index: %d / %d", index, count)))
+        m_verifyController->abort();
 }
 
 void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
@@ -157,6 +246,7 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
     const int code = event.GetId();
     if (code == FirmwareUploadEvent::ERASING_PAGES_FAILED || code == FirmwareUploadEvent::UPLOADING_PAGES_FAILED)
     {
+        closeProgress();
         m_failureReason = code == FirmwareUploadEvent::ERASING_PAGES_FAILED ? "Erasing the flash pages failed."
                                                                            : "Uploading the flash pages failed.";
         m_leftInBootMode = true;
@@ -165,16 +255,46 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
         finish();
         return;
     }
-    SendEvent(event);
-    if (code == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED &&
-        !event.GetParam("marker_uploaded", false).GetBool())
+    if (code == FirmwareUploadEvent::ERASING_PAGES && m_progressDlg)
+        m_progressDlg->Pulse("Erasing pages... ");
+    else if (code == FirmwareUploadEvent::PAGE_UPLOADED && m_progressDlg)
     {
-        // The verification runs on the same line once the worker has let go of the uploader.
-        m_operation = OP_VERIFY;
-        m_controller->SetDeviceMode(ECUInfo::MODE_BOOT);
-        m_workerWaitStart = wxGetLocalTimeMillis();
-        m_workerTimer.Start(20);
+        showPage(event.GetPageIndex(), event.GetPageCount());
+        m_progressDlg->DisableAbortButton();
     }
+    else if (code == FirmwareUploadEvent::DISCONNECTED && m_progressDlg)
+    {
+        m_progressDlg->Pulse("Device disconnected.\n" +
+                             wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+        m_progressDlg->EnableAbortButton();
+    }
+    if (code != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)
+    {
+        SendEvent(event);
+        return;
+    }
+    if (m_markerPending)
+    {
+        // The marker-word erase image is in: the firmware follows on the same line.
+        m_markerPending = false;
+        event.SetParam("marker_uploaded", true);
+        SendEvent(event);
+    }
+    else
+    {
+        SendEvent(event);
+        // The verification runs on the same line once the worker has let go of the uploader.
+        closeProgress();
+        m_operation = OP_VERIFY;
+    }
+    m_controller->SetDeviceMode(ECUInfo::MODE_BOOT);
+    afterWorker();
+}
+
+void FirmwareDirector::afterWorker()
+{
+    m_workerWaitStart = wxGetLocalTimeMillis();
+    m_workerTimer.Start(20);
 }
 
 void FirmwareDirector::OnWorkerTimer(wxTimerEvent&)
@@ -185,7 +305,9 @@ void FirmwareDirector::OnWorkerTimer(wxTimerEvent&)
         return;
     m_workerTimer.Stop();
     if (m_operation == OP_VERIFY)
-        m_verifyController->verify(m_image.get());
+        startVerify();
+    else if (m_operation == OP_UPLOAD)
+        startUpload(m_image.get());
 }
 
 void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
@@ -194,9 +316,26 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         return;
     const int code = event.GetId();
     const bool verify = m_operation == OP_VERIFY;
+    if (code == FirmwareVerifyEvent::PAGE_VERIFIED || code == FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED)
+    {
+        if (code == FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED && !event.GetMessage().empty())
+            m_foundPatches.insert(event.GetMessage());
+        if (m_progressWatch.Time() >= ProgressIntervalMs || event.GetPageIndex() == 0)
+        {
+            m_progressWatch.Start();
+            showPage(event.GetPageIndex(), event.GetPageCount());
+        }
+    }
+    else if (code == FirmwareVerifyEvent::DISCONNECTED && m_progressDlg)
+    {
+        m_progressDlg->Pulse("Device disconnected.\n" +
+                             wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+        m_progressDlg->EnableAbortButton();
+    }
     if (code == FirmwareVerifyEvent::FAILED || code == FirmwareVerifyEvent::SUCCEEDED ||
         code == FirmwareVerifyEvent::DISCONNECTED)
     {
+        closeProgress();
         m_operation = OP_NONE;
         if (code != FirmwareVerifyEvent::SUCCEEDED)
         {
@@ -207,9 +346,18 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
             m_leftInBootMode = verify;
         }
         if (verify && m_showDialogs)
-            notify(code == FirmwareVerifyEvent::SUCCEEDED ? "Result: Firmware is identical."
-                                                          : "Result: Firmware is different.",
-                   "Firmware verify", wxOK | wxICON_INFORMATION);
+        {
+            const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
+            wxString text = same ? "Result: Firmware is identical." : "Result: Firmware is different.";
+            if (!m_foundPatches.empty())
+            {
+                text += "\n\nFound patches:\n";
+                for (const wxString& name : m_foundPatches)
+                    text += name + "\n";
+            }
+            notify(text, "Firmware verify", wxOK | (same ? wxICON_INFORMATION : wxICON_ERROR));
+        }
+        m_foundPatches.clear();
         SendEvent(event);
         if (verify && code == FirmwareVerifyEvent::SUCCEEDED)
         {
@@ -263,7 +411,9 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
     // Once the device went into its bootloader for an upload or a verify, it stays there on failure.
     m_leftInBootMode = m_reachedBoot || m_operation == OP_VERIFY;
     m_operation = OP_NONE;
+    m_markerPending = false;
     m_workerTimer.Stop();
+    closeProgress();
     SendEvent(notice);
     finish();
 }

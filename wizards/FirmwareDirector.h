@@ -1,13 +1,17 @@
 // FirmwareDirector: runs a firmware upload (followed by its verification), or a patch check, on the
 // connected device through the verify controller, and hands every notice on to the windows registered in
 // its container. Whatever way an operation ends, the registered windows hear the end: a lost link is a
-// DISCONNECTED notice, any other failure a FAILED one whose reason getFailureReason() tells.
+// DISCONNECTED notice, any other failure a FAILED one whose reason getFailureReason() tells. On bootloaders
+// that need it a marker-word erase image travels before the firmware; with its dialogs on, the director shows
+// its own progress window while pages are written and verified.
 #pragma once
 
 #include "common/EventHandlerContainer.h"
+#include <set>
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -20,6 +24,7 @@ class FirmwareUploadEvent;
 class FirmwareVerifyController;
 class FirmwareVerifyEvent;
 class QuorDeviceControllerBase;
+class bcProgressDialog;
 
 class FirmwareDirector : public wxEvtHandler, public EventHandlerContainer
 {
@@ -31,8 +36,10 @@ public:
         OP_VERIFY,
         OP_PATCH_CHECK
     };
-    /// How long the link's worker may take to finish the upload's client before the verification starts.
+    /// How long the link's worker may take to finish the upload's client before the next transfer starts.
     static constexpr int WorkerEndBoundMs = 20000;
+    /// Least time between two page read-outs of the verification in the progress window.
+    static constexpr int ProgressIntervalMs = 100;
 
     /// Shows a message box (text, caption, wx icon style); replaceable so no box blocks a test.
     using Notifier = std::function<void(const wxString& text, const wxString& caption, long style)>;
@@ -60,6 +67,12 @@ public:
 
     static Notifier SetNotifier(Notifier notifier);
 
+    /// The marker-word erase image a bootloader of this boot type needs before a firmware ("fw" under the
+    /// configuration folder); empty for the boot types that need none.
+    static wxString markerImagePath(int bootType);
+    /// The progress window while one is open (dialogs on, pages travelling), else null.
+    bcProgressDialog* progressDialog() const { return m_progressDlg; }
+
     /// Shows the own result boxes ("Firmware verify"); the error boxes are always shown.
     bool m_showDialogs = true;
     /// Set: the next verified upload posts no FirmwareUploadedEvent (the flag clears itself then).
@@ -70,6 +83,15 @@ private:
     void OnFirmwareVerify(FirmwareVerifyEvent& event);
     void OnCommunication(CommunicationEvent& event);
     void OnWorkerTimer(wxTimerEvent& event);
+    /// The next transfer starts once the link's worker has let go of the client before.
+    void afterWorker();
+    void startUpload(FirmwareData* image);
+    void startVerify();
+    /// Opens the progress window (dialogs on only) for `maximum` pages.
+    void openProgress(bool upload, int maximum);
+    void closeProgress();
+    /// Shows the page in the progress window; asks the running client to stop once the user aborted.
+    void showPage(int index, int count);
     /// Ends the operation with the reason; the registered windows get `notice` (a clone is sent).
     void fail(const wxString& reason, wxEvent& notice);
     /// The operation is over: detection starts again so the device is connected anew.
@@ -80,6 +102,12 @@ private:
     QuorDeviceControllerBase* m_controller;
     std::unique_ptr<FirmwareVerifyController> m_verifyController;
     std::unique_ptr<FirmwareData> m_image;
+    std::unique_ptr<FirmwareData> m_markerImage;
+    /// The image now travelling is the marker-word erase image; the firmware follows it.
+    bool m_markerPending = false;
+    bcProgressDialog* m_progressDlg = nullptr;
+    wxStopWatch m_progressWatch;
+    std::set<wxString> m_foundPatches;
     Operation m_operation = OP_NONE;
     wxString m_failureReason;
     bool m_leftInBootMode = false;

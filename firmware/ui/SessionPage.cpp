@@ -1,8 +1,5 @@
 #include "firmware/ui/SessionPage.h"
 
-#include "canvas/bcParentPanel.h"
-#include "canvas/bcProgressBar.h"
-#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
@@ -19,7 +16,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(SessionPage, wxWizardPageSimple)
+wxBEGIN_EVENT_TABLE(SessionPage, ProgressWizardPage)
     EVT_QUOR(wxEVT_GENERAL, SessionPage::idWebUpdater, GeneralEvent, SessionPage::OnWebUpdater)
     EVT_WIZARD_PAGE_SHOWN(wxID_ANY, SessionPage::OnPageShown)
     EVT_WIZARD_CANCEL(wxID_ANY, SessionPage::OnCancel)
@@ -27,30 +24,10 @@ wxBEGIN_EVENT_TABLE(SessionPage, wxWizardPageSimple)
     EVT_BUTTON(SessionPage::idCopyUrl, SessionPage::OnCopyToClipboardButton)
 wxEND_EVENT_TABLE()
 
-namespace {
-wxFont sessionBold(int points = 0)
-{
-    wxFont font = *wxNORMAL_FONT;
-    if (points > 0)
-        font.SetPointSize(points);
-    font.SetWeight(wxFONTWEIGHT_BOLD);
-    return font;
-}
-
-wxBitmap sessionIcon(const char* name)
-{
-    wxBitmap bitmap;
-    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
-    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
-        bitmap = wxBitmap(16, 16);
-    return bitmap;
-}
-} // namespace
-
 SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller, wxString& bootloaderPath)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
+    : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
       m_updater(std::make_unique<BootloaderWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true), idWebUpdater)),
-      m_okImage(sessionIcon("ul-ok-l.png")), m_errorImage(sessionIcon("ul-error-l.png"))
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
         wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_PROGRAM, false), wxEmptyString,
@@ -64,7 +41,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
-    title->SetFont(sessionBold(12));
+    title->SetFont(boldFont(12));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(10, 10);
 
@@ -103,7 +80,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     auto* nextText =
         new wxStaticText(next, wxID_ANY, "Next step will upload bootloader.\nPlease don't turn off the ECU.",
                          wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
-    nextText->SetFont(sessionBold(12));
+    nextText->SetFont(boldFont(12));
     nextSizer->Add(nextText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     next->SetSizer(nextSizer);
     next->Hide();
@@ -114,7 +91,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     auto* bad = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     auto* badSizer = new wxBoxSizer(wxVERTICAL);
     m_badHeading = new wxStaticText(bad, wxID_ANY, wxEmptyString);
-    m_badHeading->SetFont(sessionBold(12));
+    m_badHeading->SetFont(boldFont(12));
     badSizer->Add(m_badHeading, 0, wxALL | wxEXPAND, 5);
     m_badDetails = new wxStaticText(bad, wxID_ANY, wxEmptyString);
     m_badDetails->Hide();
@@ -127,13 +104,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     sizer->Add(grid, 0, wxEXPAND);
     sizer->Add(10, 10);
 
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
-    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
-    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
-    auto* barSizer = new wxBoxSizer(wxVERTICAL);
-    barSizer->Add(m_bar->W(), 1, wxEXPAND);
-    m_barPanel->SetSizer(barSizer);
-    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    addProgressBar(sizer);
     sizer->AddStretchSpacer();
     m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_hint->Hide();
@@ -148,18 +119,12 @@ SessionPage::~SessionPage()
     m_updater.reset();
 }
 
-void SessionPage::enableButton(int id, bool on)
-{
-    if (wxWindow* b = GetParent()->FindWindow(id))
-        b->Enable(on);
-}
-
 void SessionPage::OnPageShown(wxWizardEvent& event)
 {
     event.Skip();
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
-    m_bar->StartAnim();
+    startBar();
     m_downloadLine->Show();
     Layout();
     m_updater->Request(wxVariantHash());
@@ -173,13 +138,12 @@ void SessionPage::OnWebUpdater(GeneralEvent& event)
     if (state == 0)
     {
         m_downloadLine->SetLabel("Downloading bootloader succeeded.");
-        m_downloadLine->SetFont(sessionBold());
+        m_downloadLine->SetFont(boldFont());
         m_downloadImage->SetBitmap(m_okImage);
         m_downloadImage->Show();
         m_bootloaderPath = event.GetString();
         LOG_HERE("bootloader image: " + m_bootloaderPath);
-        m_bar->StopAnim();
-        m_barPanel->Hide();
+        stopBar();
         showReady();
         return;
     }
@@ -207,19 +171,14 @@ void SessionPage::OnWebUpdater(GeneralEvent& event)
     m_hint->SetLabel("Click Finish to exit");
     m_hint->Show();
     Layout();
-    if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
-    {
-        cancel->Enable();
-        cancel->SetLabel("Finish");
-    }
+    labelButton(wxID_CANCEL, "Finish", true);
 }
 
 void SessionPage::downloadFailed()
 {
-    m_bar->StopAnim();
-    m_barPanel->Hide();
+    stopBar();
     m_downloadLine->SetLabel("Downloading bootloader failed.");
-    m_downloadLine->SetFont(sessionBold());
+    m_downloadLine->SetFont(boldFont());
     m_downloadImage->SetBitmap(m_errorImage);
     m_downloadImage->Show();
 }

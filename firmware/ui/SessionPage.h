@@ -5,21 +5,18 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
-
-#include <wx/wizard.h>
+#include "firmware/ui/ProgressWizardPage.h"
 
 #include <functional>
 #include <memory>
 
 class BootloaderWebUpdater;
 class QuorDeviceControllerBase;
-class bcProgressBar;
-class bcParentPanel;
 class wxFlexGridSizer;
 class wxStaticBitmap;
 class wxStaticText;
 
-class SessionPage : public wxWizardPageSimple
+class SessionPage : public ProgressWizardPage
 {
 public:
     static constexpr int idCopyUrl = 1000;
@@ -42,7 +39,6 @@ private:
 
     void downloadFailed();
     void showReady();
-    void enableButton(int id, bool on);
 
     QuorDeviceControllerBase* m_controller;
     wxString& m_bootloaderPath;
@@ -61,8 +57,6 @@ private:
     wxWindow* m_badPanel = nullptr;
     wxStaticText* m_badHeading = nullptr;
     wxStaticText* m_badDetails = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 
     wxDECLARE_EVENT_TABLE();

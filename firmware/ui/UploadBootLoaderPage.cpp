@@ -1,49 +1,23 @@
 #include "firmware/ui/UploadBootLoaderPage.h"
 
-#include "canvas/bcParentPanel.h"
-#include "canvas/bcProgressBar.h"
-#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareData.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/IHexParser.h"
 #include "common/DeviceEvents.h"
-#include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 
-#include <wx/button.h>
-#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-namespace {
-wxBitmap uploadIcon(const char* name)
-{
-    wxBitmap bitmap;
-    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
-    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
-        bitmap = wxBitmap(16, 16);
-    return bitmap;
-}
-
-wxFont uploadBold(int points = 0)
-{
-    wxFont font = *wxNORMAL_FONT;
-    if (points > 0)
-        font.SetPointSize(points);
-    font.SetWeight(wxFONTWEIGHT_BOLD);
-    return font;
-}
-} // namespace
-
 UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                            wxString& bootloaderPath)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
-      m_okImage(uploadIcon("ul-ok-l.png")), m_errorImage(uploadIcon("ul-error-l.png"))
+    : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
@@ -59,7 +33,7 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
-    title->SetFont(uploadBold(12));
+    title->SetFont(boldFont(12));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(10, 10);
     auto* grid = new wxFlexGridSizer(1, 2, 0, 0);
@@ -70,13 +44,7 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
     grid->Add(m_status, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     sizer->Add(grid, 0, wxEXPAND);
     sizer->Add(10, 10);
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
-    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
-    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
-    auto* barSizer = new wxBoxSizer(wxVERTICAL);
-    barSizer->Add(m_bar->W(), 1, wxEXPAND | wxALL, 5);
-    m_barPanel->SetSizer(barSizer);
-    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    addProgressBar(sizer, 5);
     sizer->AddStretchSpacer();
     m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_hint->Hide();
@@ -90,12 +58,6 @@ UploadBootLoaderPage::~UploadBootLoaderPage()
     // image it reads goes away.
     if (m_running)
         m_controller->abortClient();
-}
-
-void UploadBootLoaderPage::enableButton(int id, bool on)
-{
-    if (wxWindow* b = GetParent()->FindWindow(id))
-        b->Enable(on);
 }
 
 void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
@@ -135,7 +97,7 @@ void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
         return;
     }
     enableButton(wxID_CANCEL, false);
-    m_bar->StartAnim();
+    startBar();
     m_running = true;
     m_starter(new FirmwareUploader(this, this, m_image.get(), m_controller->getFirmwareInfo().getBootType()));
 }
@@ -172,21 +134,16 @@ void UploadBootLoaderPage::OnCommunicationEvent(CommunicationEvent&)
 
 void UploadBootLoaderPage::showOutcome(bool ok, const wxString& text)
 {
-    m_bar->StopAnim();
-    m_barPanel->Hide();
+    stopBar();
     m_status->SetLabel(text);
-    m_status->SetFont(uploadBold());
+    m_status->SetFont(boldFont());
     m_statusImage->SetBitmap(ok ? m_okImage : m_errorImage);
     m_statusImage->Show();
     m_hint->SetLabel("Click Finish to exit");
     m_hint->Show();
     Layout();
     if (!ok)
-    {
-        enableButton(wxID_CANCEL, true);
-        if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
-            cancel->SetLabel("Finish");
-    }
+        labelButton(wxID_CANCEL, "Finish", true);
 }
 
 void UploadBootLoaderPage::OnCancel(wxWizardEvent& event)

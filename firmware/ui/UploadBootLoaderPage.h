@@ -5,8 +5,7 @@
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
-
-#include <wx/wizard.h>
+#include "firmware/ui/ProgressWizardPage.h"
 
 #include <functional>
 #include <memory>
@@ -15,12 +14,10 @@ class CommunicationEvent;
 class FirmwareData;
 class FirmwareUploadEvent;
 class QuorDeviceControllerBase;
-class bcParentPanel;
-class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
-class UploadBootLoaderPage : public wxWizardPageSimple, public TimeoutListener, public FirmwareUploaderListener
+class UploadBootLoaderPage : public ProgressWizardPage, public TimeoutListener, public FirmwareUploaderListener
 {
 public:
     /// The k7's bootloader pages: the last eight of its 512 flash pages (0 to 511).
@@ -49,7 +46,6 @@ private:
     void OnUploadEvent(FirmwareUploadEvent& event);
     void OnCommunicationEvent(CommunicationEvent& event);
     void showOutcome(bool ok, const wxString& text);
-    void enableButton(int id, bool on);
 
     QuorDeviceControllerBase* m_controller;
     wxString& m_bootloaderPath;
@@ -63,7 +59,5 @@ private:
     wxBitmap m_errorImage;
     wxStaticText* m_status = nullptr;
     wxStaticBitmap* m_statusImage = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 };

@@ -234,6 +234,8 @@ bool SimBootloader::parseOne(Step& step)
                 else
                 {
                     m_flash[pageNumber] = data;
+                    if (int(pageNumber) == o.decayPage)
+                        m_flash[pageNumber][0] ^= 0xFF;
                     m_written.push_back(pageNumber);
                     step.delayMs = o.pageWriteDelayMs;
                     answer(step, {0x0D});

@@ -48,6 +48,9 @@ public:
         int firstWritablePage = -1;
         int lastWritablePage = -1;
         unsigned char failAnswer = 'N';
+        /// A page whose write is taken and acknowledged, but whose first byte the flash does not keep:
+        /// only a verification finds it.
+        int decayPage = -1;
         /// After this many written pages the bootloader answers nothing more.
         int silentAfterPages = -1;
         /// After this many written pages the device side of the pty is closed.

@@ -1,14 +1,19 @@
 // The guided upgrade from end to end under Xvfb: the firmware service on the local test server, the device
 // link over a pty to the simulated k7 ECU and its bootloader. The user's choice reaches the service, the
 // package is unpacked, the ECU switched to boot mode only then, the image written and verified, and Finish
-// tells the main window once and restarts detection.
+// tells the main window once and restarts detection. Variants: the service down (a saved list and package
+// opened instead), boot mode refused and tried again, a flash the verification finds different, and the ECU
+// starting the new firmware afterwards.
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/DeviceModeSelectorHelper.h"
+#include "comm/device/FirmwareFetchers.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/DeviceEvents.h"
+#include "common/GeneralEvent.h"
 #include "common/ZipJobs.h"
 #include "config/SerialConfig.h"
 #include "tests/support/EventLoop.h"
@@ -17,6 +22,7 @@
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
 #include "web/HttpClient.h"
+#include "web/WebHelper.h"
 #include "wizards/guided/FUWDownloadFirmwareListPage.h"
 #include "wizards/guided/FUWDownloadFirmwarePage.h"
 #include "wizards/guided/FUWSelectFirmwarePage.h"
@@ -30,10 +36,13 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,6 +79,8 @@ public:
     bool isConnected() const override { return true; }
     void changeBaudRate(unsigned int) override {}
     void request(std::unique_ptr<QuorCommand>) override {}
+    /// Waits until the link's worker has let go of its last client, so no client calls a listener that is gone.
+    bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
 
     std::vector<int> starts;
     std::vector<int> stops;
@@ -141,14 +152,20 @@ const char* const GUIDED_END_LIST =
     R"({"firmwares":[{"version":"1.2.9"},{"version":"1.2.31","my_make.16x14":true}],)"
     R"("matfactors":["airXfactor_2252_256_Celsius"],"coolants":["cltfactor_2252_256_Celsius"]})";
 
+/// The address of a firmware service that is not there: nothing listens on the discard port of this machine.
+const char* const GUIDED_END_NO_SERVICE = "http://127.0.0.1:9/fwsvc";
+
 struct GuidedEndFixture
 {
-    explicit GuidedEndFixture(SimBootloader::Options bootOptions = SimBootloader::Options{})
+    explicit GuidedEndFixture(SimBootloader::Options bootOptions = SimBootloader::Options{},
+                              bool serviceDown = false)
         : settings(server.caFile()), boot(bootOptions)
     {
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
-        settings.writeConfigFile("k7update.ini", "firmware=" + std::string(server.base().utf8_str()) + "/fwsvc\n");
+        const std::string service =
+            serviceDown ? std::string(GUIDED_END_NO_SERVICE) : std::string(server.base().utf8_str()) + "/fwsvc";
+        settings.writeConfigFile("k7update.ini", "firmware=" + service + "\n");
         ecu.setBaudRate(115200);
         ecu.setMode(SimK7Ecu::MEGATUNE);
         ecu.setBootloader(&boot);
@@ -156,11 +173,14 @@ struct GuidedEndFixture
         link = std::make_unique<GuidedEcuLink>(ecu.slavePath());
         frame = new GuidedEndMainWindow();
         wizard = new FirmwareUpgradeWizard(frame, link.get());
+        wizardAlive = wizard;
         wizard->Show();
     }
     ~GuidedEndFixture()
     {
-        wizard->Destroy();
+        // A modeless wizard destroys itself once finished or cancelled.
+        if (wizardAlive)
+            wizard->Destroy();
         frame->Destroy();
         runEventLoopFor(0);
     }
@@ -182,6 +202,20 @@ struct GuidedEndFixture
         press.SetEventObject(button(wxID_FORWARD));
         button(wxID_FORWARD)->GetEventHandler()->ProcessEvent(press);
     }
+    /// On the selection page: both patches chosen by their buttons; false when the page is not there.
+    bool choosePatches()
+    {
+        auto* selectPage = page<FUWSelectFirmwarePage>(2);
+        if (wizard->GetCurrentPage() != selectPage || !selectPage->selector())
+            return false;
+        for (PatchManager* kind : {selectPage->selector()->airPatchMgr(), selectPage->selector()->cltPatchMgr()})
+        {
+            kind->patchButton()->SetValue(true);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, kind->patchButton()->GetId());
+            kind->patchButton()->GetEventHandler()->ProcessEvent(click);
+        }
+        return true;
+    }
     /// Drives the wizard from the welcome page to the upload page with 1.2.31 and both patches chosen;
     /// the upload page, or null when a page on the way did not end as it should.
     FUWUploadFirmwarePage* runToUpload()
@@ -191,15 +225,8 @@ struct GuidedEndFixture
         if (!waitFor(wizard->GetPage(1), {"Checking firmware list succeeded."}))
             return nullptr;
         next();
-        auto* selectPage = page<FUWSelectFirmwarePage>(2);
-        if (wizard->GetCurrentPage() != selectPage || !selectPage->selector())
+        if (!choosePatches())
             return nullptr;
-        for (PatchManager* kind : {selectPage->selector()->airPatchMgr(), selectPage->selector()->cltPatchMgr()})
-        {
-            kind->patchButton()->SetValue(true);
-            wxCommandEvent click(wxEVT_RADIOBUTTON, kind->patchButton()->GetId());
-            kind->patchButton()->GetEventHandler()->ProcessEvent(click);
-        }
         next();
         auto* downloadPage = page<FUWDownloadFirmwarePage>(3);
         if (!runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
@@ -226,6 +253,7 @@ struct GuidedEndFixture
     std::unique_ptr<GuidedEcuLink> link;
     GuidedEndMainWindow* frame = nullptr;
     FirmwareUpgradeWizard* wizard = nullptr;
+    wxWeakRef<FirmwareUpgradeWizard> wizardAlive;
 };
 } // namespace
 
@@ -359,6 +387,192 @@ TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)
     ASSERT_NE(nullptr, uploadPage);
     ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
     EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
+    EXPECT_FALSE(f.wizard->firmwareUploaded());
+    EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
+    EXPECT_GE(f.link->resumes, 1) << "detection resumes";
+
+    wxWizardEvent finished(wxEVT_WIZARD_FINISHED, f.wizard->GetId(), true, uploadPage);
+    f.wizard->GetEventHandler()->ProcessEvent(finished);
+    runEventLoopFor(0);
+    EXPECT_EQ(0, f.frame->uploaded);
+    EXPECT_TRUE(f.link->starts.empty());
+}
+
+namespace {
+/// Plays detection after the wizard: leaves boot mode over the link and reads the running firmware's version.
+class GuidedEndVersionReader : public wxEvtHandler, public FirmwareVersionFetcherListener, public TimeoutListener
+{
+public:
+    explicit GuidedEndVersionReader(QuorDeviceControllerBase* link) : m_link(link), m_selector(this, 1, link)
+    {
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& event) { m_modeResult = event.GetString(); });
+    }
+    /// The version the ECU reports once it left its bootloader; empty when either step failed.
+    wxString read()
+    {
+        m_link->SetDeviceMode(ECUInfo::MODE_BOOT);
+        m_selector.changeDeviceModeTo(ECUInfo::MODE_MEGATUNE);
+        if (!runEventLoopUntil([&] { return !m_modeResult.empty(); }, 60000) || m_modeResult != "RESULT_OK")
+            return wxString();
+        m_link->registerClient(new K7FirmwareVersionFetcher(this, this));
+        m_link->startCommControllerNow();
+        if (!runEventLoopUntil([&] { return m_done.load(); }, 60000))
+            return wxString();
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_version;
+    }
+    void OnFirmwareVersion(const FirmwareVersion& version) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_version = wxString::Format("%d.%d.%d", version.getMajor(), version.getMinor(), version.getPatch());
+        m_done = true;
+    }
+    void OnTimeout() override { m_done = true; }
+
+private:
+    QuorDeviceControllerBase* m_link;
+    DeviceModeSelectorHelper m_selector;
+    wxString m_modeResult;
+    std::mutex m_lock;
+    wxString m_version;
+    std::atomic<bool> m_done{false};
+};
+} // namespace
+
+TEST(GuidedEndToEnd, AfterTheUpgradeTheEcuRunsTheNewFirmware)
+{
+    GuidedEndFixture f;
+    ASSERT_TRUE(f.server.ok());
+    TempDir temp;
+    f.ecu.setNewImage("1.2.31", {});
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+
+    FUWUploadFirmwarePage* uploadPage = f.runToUpload();
+    ASSERT_NE(nullptr, uploadPage);
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
+    ASSERT_EQ("Upload firmware succeeded.", uploadPage->statusLine()->GetLabel());
+    EXPECT_EQ(0, f.ecu.newImageStarts()) << "the ECU stays in its bootloader until detection takes it out";
+
+    wxWizardEvent finished(wxEVT_WIZARD_FINISHED, f.wizard->GetId(), true, uploadPage);
+    f.wizard->GetEventHandler()->ProcessEvent(finished);
+    EXPECT_EQ(std::vector<int>{6}, f.link->starts);
+    GuidedEndVersionReader reader(f.link.get());
+    EXPECT_EQ("1.2.31", reader.read());
+    ASSERT_TRUE(f.link->idle());
+    EXPECT_EQ(1, f.ecu.newImageStarts());
+}
+
+TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
+{
+    GuidedEndFixture f(SimBootloader::Options{}, true);
+    ASSERT_TRUE(f.ecuStarted);
+    TempDir temp;
+    const std::vector<unsigned> pages = {4, 5, 9};
+    const wxString list = temp.write("saved-list.json", GUIDED_END_LIST);
+    const wxString package =
+        temp.write("k7_firmware_1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex(pages)}}));
+
+    ASSERT_TRUE(f.wizard->ShowPage(f.wizard->GetPage(0)));
+    f.next();
+    auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
+    ASSERT_TRUE(f.waitFor(listPage, {"Downloading list of available firmwares failed.",
+                                     "Checking firmware list succeeded."}));
+    ASSERT_TRUE(listPage->manualPanel()->IsShown());
+    EXPECT_EQ(WebUpdates::GetResponseStatusText(1), listPage->stateLine()->GetLabel());
+    EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+    listPage->setFileChooser([&](wxWindow*) { return list; });
+    wxCommandEvent openList(wxEVT_BUTTON, idBrowseButtonFLP);
+    listPage->GetEventHandler()->ProcessEvent(openList);
+    EXPECT_TRUE(guidedEndShows(listPage, "Opening and Checking firmware list succeeded."));
+    ASSERT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
+
+    f.next();
+    ASSERT_TRUE(f.choosePatches());
+    EXPECT_EQ("1.2.31", f.page<FUWSelectFirmwarePage>(2)->selector()->versionCombo()->GetValue());
+    f.next();
+    auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
+    ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
+    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->manualPanel()->IsShown() || downloadPage->isReady(); },
+                                  60000));
+    EXPECT_TRUE(guidedEndShows(downloadPage, "Downloading firmware failed."));
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode()) << "a failed download leaves the ECU as it was";
+
+    downloadPage->setFileChooser([&](wxWindow*) { return package; });
+    wxCommandEvent openPackage(wxEVT_BUTTON, idBrowseButtonFP);
+    downloadPage->GetEventHandler()->ProcessEvent(openPackage);
+    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); },
+                                  60000));
+    ASSERT_TRUE(downloadPage->isReady());
+    EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
+    EXPECT_EQ(f.settings.folder() + "k7_firmware_1.2.31/quor.hex", f.wizard->firmwareFile());
+
+    f.next();
+    auto* uploadPage = f.page<FUWUploadFirmwarePage>(4);
+    ASSERT_EQ(uploadPage, f.wizard->GetCurrentPage());
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
+    EXPECT_EQ("Upload firmware succeeded.", uploadPage->statusLine()->GetLabel());
+    for (unsigned page : pages)
+        EXPECT_EQ(page * 7 % 256, f.boot.page(page).at(0)) << "page " << page;
+}
+
+TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
+{
+    GuidedEndFixture f;
+    ASSERT_TRUE(f.server.ok());
+    TempDir temp;
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+
+    f.wizard->ShowPage(f.wizard->GetPage(0));
+    f.next();
+    ASSERT_TRUE(f.waitFor(f.wizard->GetPage(1), {"Checking firmware list succeeded."}));
+    f.next();
+    ASSERT_TRUE(f.choosePatches());
+    // The ECU takes nothing from the line: the switch to boot mode cannot happen.
+    f.ecu.faults().silent = true;
+    f.next();
+    auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
+    ASSERT_TRUE(f.waitFor(downloadPage, {"Comm error."}));
+    EXPECT_FALSE(downloadPage->isReady());
+    EXPECT_EQ("Try again", f.button(wxID_FORWARD)->GetLabel());
+    EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode());
+    const std::string log = f.serverLog();
+    EXPECT_NE(std::string::npos, log.find("cmd=gethex")) << "the image is fetched before the switch";
+
+    f.ecu.faults().silent = false;
+    f.next();
+    EXPECT_EQ(downloadPage, f.wizard->GetCurrentPage()) << "Try again stays on the page";
+    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); },
+                                  60000));
+    ASSERT_TRUE(downloadPage->isReady());
+    EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
+    EXPECT_EQ("Next", f.button(wxID_FORWARD)->GetLabel());
+    const std::string after = f.serverLog();
+    size_t fetches = 0;
+    for (size_t at = after.find("cmd=gethex"); at != std::string::npos; at = after.find("cmd=gethex", at + 1))
+        ++fetches;
+    EXPECT_EQ(1u, fetches) << "the unpacked image is not fetched again";
+}
+
+TEST(GuidedEndToEnd, AFlashTheVerificationFindsDifferentEndsAsFailed)
+{
+    SimBootloader::Options options;
+    options.decayPage = 9;
+    GuidedEndFixture f(options);
+    ASSERT_TRUE(f.server.ok());
+    TempDir temp;
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+
+    FUWUploadFirmwarePage* uploadPage = f.runToUpload();
+    ASSERT_NE(nullptr, uploadPage);
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
+    EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
+    EXPECT_TRUE(guidedEndShows(uploadPage, "The firmware in the ECU differs from the file."));
+    const std::vector<unsigned> written = f.boot.writtenPages();
+    EXPECT_NE(written.end(), std::find(written.begin(), written.end(), 9u)) << "every page was written";
     EXPECT_FALSE(f.wizard->firmwareUploaded());
     EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
     EXPECT_GE(f.link->resumes, 1) << "detection resumes";

@@ -1,8 +1,15 @@
 // The firmware director against the simulated k7 ECU over a pty: an upload is verified by itself, every
-// notice reaches the registered windows, and every way it can fail ends with a notice they can act on.
+// notice reaches the registered windows, and every way it can fail ends with a notice they can act on; the
+// marker-word erase image goes first where the bootloader needs it; with its dialogs on the director shows
+// its own progress window and result.
 #include "wizards/FirmwareDirector.h"
 
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcLabel.h"
+#include "canvas/bcProgressBar.h"
+#include "canvas/bcProgressDialog.h"
 #include "common/DeviceEvents.h"
+#include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "tests/support/SimBootloader.h"
@@ -12,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
 namespace {
 /// A window registered with the director: every notice, in order.
 class QuickNoticeRecorder : public wxEvtHandler
@@ -19,7 +30,11 @@ class QuickNoticeRecorder : public wxEvtHandler
 public:
     QuickNoticeRecorder()
     {
-        Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) { uploads.push_back(e.GetId()); });
+        Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) {
+            uploads.push_back(e.GetId());
+            if (e.GetId() == FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)
+                markers.push_back(e.GetParam("marker_uploaded", false).GetBool());
+        });
         Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
         Bind(wxEVT_FWUPLOADED, [this](FirmwareUploadedEvent&) { ++uploaded; });
     }
@@ -34,6 +49,8 @@ public:
                last(uploads, FirmwareUploadEvent::ERASING_PAGES_FAILED, FirmwareUploadEvent::ERASING_PAGES_FAILED);
     }
     std::vector<int> uploads, verifies;
+    /// "marker_uploaded" of every UPLOADING_PAGES_SUCCEEDED, in order.
+    std::vector<bool> markers;
     int uploaded = 0;
 };
 
@@ -62,6 +79,17 @@ struct QuickItems
     }
     FirmwareConfigItem firmware;
     FirmwareConfigItemArray items;
+};
+
+/// The ECU's controller with the bootloader of the given boot type.
+class QuickBootTypeController : public QuickEcuController
+{
+public:
+    QuickBootTypeController(const std::string& path, int bootType)
+        : QuickEcuController(path, ECUInfo::MODE_MEGATUNE)
+    {
+        m_deviceInfo.m_firmwareInfo.setBootType(bootType);
+    }
 };
 
 void quickStartEcu(SimK7Ecu& ecu, SimBootloader& boot)
@@ -190,6 +218,110 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         }
         device.idle();
     }
+}
+
+TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNeedsIt)
+{
+    struct Case
+    {
+        const char* name;
+        int bootType;
+        bool markerFile;
+        std::vector<unsigned> written;
+        std::vector<bool> markers;
+    };
+    const std::vector<Case> cases = {
+        {"universal bootloader with its image", ECUInfo::BOOT_UHEX, true, {2, 4, 5, 9}, {true, false}},
+        {"universal bootloader, image missing", ECUInfo::BOOT_UHEX, false, {4, 5, 9}, {false}},
+        {"a bootloader that needs none", ECUInfo::BOOT_VHEX, true, {4, 5, 9}, {false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+        wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        if (c.markerFile)
+            for (const char* ext : {"uhex", "chex", "chex2"})
+                dir.write(wxString("config/fw/markerword_erase.") + ext, quickHexText({2}, 3));
+        EXPECT_EQ(c.bootType == ECUInfo::BOOT_UHEX ? dir.file("config/fw/markerword_erase.uhex") : wxString(),
+                  FirmwareDirector::markerImagePath(c.bootType));
+        const std::vector<unsigned> pages = {4, 5, 9};
+        const wxString hex = dir.write("quor.hex", quickHexText(pages));
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        QuickBootTypeController device(ecu.slavePath(), c.bootType);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        director.m_showDialogs = false;
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        ASSERT_FALSE(window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back()) << director.getFailureReason();
+        EXPECT_EQ(c.written, boot.writtenPages());
+        EXPECT_EQ(c.markers, window.markers);
+        for (unsigned page : pages)
+            EXPECT_EQ(quickPageBytes(page), boot.page(page)) << "page " << page;
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(runEventLoopUntil([&] { return parent.uploaded > 0; }, 20000)) << "the firmware is in once";
+        ASSERT_TRUE(device.idle());
+    }
+}
+
+TEST(QuickFirmwareDirector, WithItsDialogsOnItShowsItsOwnProgressAndResult)
+{
+    BitmapCanvasSystemSettings::Init(-1);
+    TempDir dir;
+    const std::vector<unsigned> pages = {4, 5, 9};
+    const wxString hex = dir.write("quor.hex", quickHexText(pages));
+    SimBootloader::Options options;
+    // Each page takes its time, so the window can be watched while it counts.
+    options.pageWriteDelayMs = 300;
+    SimBootloader boot(options);
+    SimK7Ecu ecu;
+    quickStartEcu(ecu, boot);
+    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    QuickNoticeRecorder window;
+    QuickBoxes boxes;
+    {
+        FirmwareDirector director(frame, &device);
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.uploadFirmware(items.items);
+        bcProgressDialog* progress = director.progressDialog();
+        ASSERT_NE(nullptr, progress);
+        EXPECT_EQ("ECU ( " + device.getDeviceAsString() + " ) flash upload progress!", progress->GetTitle());
+        EXPECT_EQ(3, progress->GetMaxValue());
+        EXPECT_FALSE(frame->IsEnabled()) << "the window holds the program while pages travel";
+        wxString counted;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                if (director.progressDialog() != progress)
+                    return true;
+                counted = progress->GetMessageLabel()->GetLabel(0);
+                return counted == "Page index: 1 / 3";
+            },
+            60000));
+        EXPECT_EQ("Page index: 1 / 3", counted);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        EXPECT_EQ(nullptr, director.progressDialog());
+        ASSERT_FALSE(window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back());
+        EXPECT_EQ(std::vector<wxString>{"Firmware verify: Result: Firmware is identical."}, boxes.shown);
+        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000)) << "the program is given back";
+        ASSERT_TRUE(device.idle());
+    }
+    frame->Destroy();
+    runEventLoopFor(0);
 }
 
 TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNothingWithoutOne)

@@ -1,8 +1,5 @@
 #include "wizards/guided/FUWDownloadFirmwareListPage.h"
 
-#include "canvas/bcParentPanel.h"
-#include "canvas/bcProgressBar.h"
-#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
@@ -24,7 +21,7 @@ const int idDownloadFirmwareListFLP = wxNewId();
 const int idCopyToClipboardButtonFLP = wxNewId();
 const int idBrowseButtonFLP = wxNewId();
 
-wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, wxWizardPageSimple)
+wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, ProgressWizardPage)
     EVT_QUOR(wxEVT_GENERAL, idDownloadFirmwareListFLP, GeneralEvent, FUWDownloadFirmwareListPage::OnDownloadFirmwareList)
     EVT_WIZARD_PAGE_SHOWN(wxID_ANY, FUWDownloadFirmwareListPage::OnPageShown)
     EVT_WIZARD_CANCEL(wxID_ANY, FUWDownloadFirmwareListPage::OnCancel)
@@ -33,24 +30,6 @@ wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, wxWizardPageSimple)
 wxEND_EVENT_TABLE()
 
 namespace {
-wxFont fuwlBold(int points = 0)
-{
-    wxFont font = *wxNORMAL_FONT;
-    if (points > 0)
-        font.SetPointSize(points);
-    font.SetWeight(wxFONTWEIGHT_BOLD);
-    return font;
-}
-
-wxBitmap fuwlIcon(const char* name)
-{
-    wxBitmap bitmap;
-    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
-    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
-        bitmap = wxBitmap(16, 16);
-    return bitmap;
-}
-
 /// The whole file when it is at most `limit` bytes; false when it cannot be read or is longer.
 bool fuwlReadBounded(const wxString& path, size_t limit, std::string& bytes, wxString& why)
 {
@@ -81,9 +60,9 @@ bool fuwlReadBounded(const wxString& path, size_t limit, std::string& bytes, wxS
 
 FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                                          FirmwaresAndPatchesDescs& descs)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_descs(descs),
+    : ProgressWizardPage(wizard), m_controller(controller), m_descs(descs),
       m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
-      m_okImage(fuwlIcon("ul-ok-l.png")), m_errorImage(fuwlIcon("ul-error-l.png"))
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
         wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false), wxEmptyString,
@@ -95,7 +74,7 @@ FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorD
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
-    title->SetFont(fuwlBold(12));
+    title->SetFont(boldFont(12));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(10, 10);
 
@@ -133,13 +112,7 @@ FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorD
     sizer->Add(grid, 0, wxEXPAND);
     sizer->Add(10, 10);
 
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
-    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
-    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
-    auto* barSizer = new wxBoxSizer(wxVERTICAL);
-    barSizer->Add(m_bar->W(), 1, wxEXPAND);
-    m_barPanel->SetSizer(barSizer);
-    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    addProgressBar(sizer);
     sizer->AddStretchSpacer();
     m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_hint->Hide();
@@ -153,21 +126,6 @@ FUWDownloadFirmwareListPage::~FUWDownloadFirmwareListPage()
     m_updater.reset();
 }
 
-void FUWDownloadFirmwareListPage::enableButton(int id, bool on)
-{
-    if (wxWindow* button = GetParent()->FindWindow(id))
-        button->Enable(on);
-}
-
-void FUWDownloadFirmwareListPage::labelCancel(const wxString& label)
-{
-    if (auto* cancel = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_CANCEL)))
-    {
-        cancel->SetLabel(label);
-        cancel->Enable();
-    }
-}
-
 wxString FUWDownloadFirmwareListPage::GetManualUrl() const
 {
     return m_updater->GetLink().m_host + "&file";
@@ -178,7 +136,7 @@ void FUWDownloadFirmwareListPage::OnPageShown(wxWizardEvent& event)
     event.Skip();
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
-    m_bar->StartAnim();
+    startBar();
     m_updater->Request(wxVariantHash(), idDownloadFirmwareListFLP, FirmwareWebUpdater::CMD_LIST);
 }
 
@@ -209,7 +167,7 @@ size_t FUWDownloadFirmwareListPage::loadList(const std::string& json)
 void FUWDownloadFirmwareListPage::OnDownloadSucceeded(GeneralEvent& event)
 {
     m_listLine->SetLabel("Downloading list of available firmwares succeeded.");
-    m_listLine->SetFont(fuwlBold());
+    m_listLine->SetFont(boldFont());
     m_listImage->SetBitmap(m_okImage);
     m_listImage->Show();
     m_checkLine->Show();
@@ -217,9 +175,8 @@ void FUWDownloadFirmwareListPage::OnDownloadSucceeded(GeneralEvent& event)
     const wxString answer = event.GetString();
     const wxScopedCharBuffer text = answer.utf8_str();
     const size_t count = loadList(std::string(text.data(), text.length()));
-    m_bar->StopAnim();
-    m_barPanel->Hide();
-    m_checkLine->SetFont(fuwlBold());
+    stopBar();
+    m_checkLine->SetFont(boldFont());
     if (count > 0)
     {
         m_checkLine->SetLabel("Checking firmware list succeeded.");
@@ -236,17 +193,16 @@ void FUWDownloadFirmwareListPage::OnDownloadSucceeded(GeneralEvent& event)
         m_checkImage->Show();
         m_hint->SetLabel("Click Finish");
         m_hint->Show();
-        labelCancel("Finish");
+        labelButton(wxID_CANCEL, "Finish", true);
     }
     Layout();
 }
 
 void FUWDownloadFirmwareListPage::OnDownloadFailed(GeneralEvent& event)
 {
-    m_bar->StopAnim();
-    m_barPanel->Hide();
+    stopBar();
     m_listLine->SetLabel("Downloading list of available firmwares failed.");
-    m_listLine->SetFont(fuwlBold());
+    m_listLine->SetFont(boldFont());
     m_listImage->SetBitmap(m_errorImage);
     m_listImage->Show();
     m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
@@ -282,7 +238,7 @@ void FUWDownloadFirmwareListPage::OnOpenButton(wxCommandEvent&)
     }
     m_manualPanel->Hide();
     const size_t count = loadList(bytes);
-    m_checkLine->SetFont(fuwlBold());
+    m_checkLine->SetFont(boldFont());
     m_checkLine->Show();
     m_hint->Show();
     if (count > 0)
@@ -292,7 +248,7 @@ void FUWDownloadFirmwareListPage::OnOpenButton(wxCommandEvent&)
         m_checkImage->Show();
         m_hint->SetLabel("Click Next to continue");
         enableButton(wxID_FORWARD, true);
-        labelCancel("Cancel");
+        labelButton(wxID_CANCEL, "Cancel", true);
     }
     else
     {
@@ -300,7 +256,7 @@ void FUWDownloadFirmwareListPage::OnOpenButton(wxCommandEvent&)
         m_checkImage->SetBitmap(m_errorImage);
         m_checkImage->Show();
         m_hint->SetLabel("Click Finish");
-        labelCancel("Finish");
+        labelButton(wxID_CANCEL, "Finish", true);
         enableButton(wxID_FORWARD, false);
         m_manualPanel->Show();
     }

@@ -3,17 +3,14 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
+#include "firmware/ui/ProgressWizardPage.h"
 #include "wizards/guided/FirmwareDescs.h"
-
-#include <wx/wizard.h>
 
 #include <functional>
 #include <memory>
 
 class FirmwareWebUpdater;
 class QuorDeviceControllerBase;
-class bcParentPanel;
-class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
@@ -21,7 +18,7 @@ extern const int idDownloadFirmwareListFLP;
 extern const int idCopyToClipboardButtonFLP;
 extern const int idBrowseButtonFLP;
 
-class FUWDownloadFirmwareListPage : public wxWizardPageSimple
+class FUWDownloadFirmwareListPage : public ProgressWizardPage
 {
 public:
     /// A saved list longer than this is refused unread.
@@ -56,8 +53,6 @@ private:
 
     /// Replaces the descriptions with the list's; the number of firmwares read.
     size_t loadList(const std::string& json);
-    void enableButton(int id, bool on);
-    void labelCancel(const wxString& label);
 
     QuorDeviceControllerBase* m_controller;
     FirmwaresAndPatchesDescs& m_descs;
@@ -73,8 +68,6 @@ private:
     wxWindow* m_manualPanel = nullptr;
     wxStaticText* m_stateLine = nullptr;
     wxStaticText* m_urlLine = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 
     wxDECLARE_EVENT_TABLE();

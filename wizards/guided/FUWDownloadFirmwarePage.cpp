@@ -1,8 +1,5 @@
 #include "wizards/guided/FUWDownloadFirmwarePage.h"
 
-#include "canvas/bcParentPanel.h"
-#include "canvas/bcProgressBar.h"
-#include "canvas/bcWrapper.h"
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
@@ -26,7 +23,7 @@ const int idDownloadFirmware = wxNewId();
 const int idCopyToClipboardButtonFP = wxNewId();
 const int idBrowseButtonFP = wxNewId();
 
-wxBEGIN_EVENT_TABLE(FUWDownloadFirmwarePage, wxWizardPageSimple)
+wxBEGIN_EVENT_TABLE(FUWDownloadFirmwarePage, ProgressWizardPage)
     EVT_QUOR(wxEVT_GENERAL, idSelectBootModeDFP, GeneralEvent, FUWDownloadFirmwarePage::OnSelectBootMode)
     EVT_QUOR(wxEVT_GENERAL, idDownloadFirmware, GeneralEvent, FUWDownloadFirmwarePage::OnDownloadFirmware)
     EVT_WIZARD_PAGE_SHOWN(wxID_ANY, FUWDownloadFirmwarePage::OnPageShown)
@@ -50,33 +47,13 @@ public:
     FUWDownloadFirmwarePage* m_page;
 };
 
-namespace {
-wxFont fuwdBold(int points = 0)
-{
-    wxFont font = *wxNORMAL_FONT;
-    if (points > 0)
-        font.SetPointSize(points);
-    font.SetWeight(wxFONTWEIGHT_BOLD);
-    return font;
-}
-
-wxBitmap fuwdIcon(const char* name)
-{
-    wxBitmap bitmap;
-    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
-    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
-        bitmap = wxBitmap(16, 16);
-    return bitmap;
-}
-} // namespace
-
 FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                                  wxString& firmwareFile, wxVariantHash& selectedParams)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
+    : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
       m_selectedParams(selectedParams), m_relay(new Relay(this)),
       m_modeSelector(std::make_unique<DeviceModeSelectorHelper>(m_relay, idSelectBootModeDFP, controller)),
       m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
-      m_okImage(fuwdIcon("ul-ok-l.png")), m_errorImage(fuwdIcon("ul-error-l.png"))
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
         wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, true), wxEmptyString,
@@ -88,7 +65,7 @@ FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceCon
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
-    title->SetFont(fuwdBold(12));
+    title->SetFont(boldFont(12));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(10, 10);
 
@@ -126,13 +103,7 @@ FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceCon
     sizer->Add(grid, 0, wxEXPAND);
     sizer->Add(10, 10);
 
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
-    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 65);
-    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
-    auto* barSizer = new wxBoxSizer(wxVERTICAL);
-    barSizer->Add(m_bar->W(), 1, wxEXPAND);
-    m_barPanel->SetSizer(barSizer);
-    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    addProgressBar(sizer);
     sizer->AddStretchSpacer();
     m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_hint->Hide();
@@ -156,33 +127,12 @@ FUWDownloadFirmwarePage::~FUWDownloadFirmwarePage()
     delete m_relay;
 }
 
-void FUWDownloadFirmwarePage::enableButton(int id, bool on)
-{
-    if (wxWindow* button = GetParent()->FindWindow(id))
-        button->Enable(on);
-}
-
-void FUWDownloadFirmwarePage::labelNext(const wxString& label, bool enable)
-{
-    if (auto* next = dynamic_cast<wxButton*>(GetParent()->FindWindow(wxID_FORWARD)))
-    {
-        next->SetLabel(label);
-        next->Enable(enable);
-    }
-}
-
-void FUWDownloadFirmwarePage::stopBar()
-{
-    m_bar->StopAnim();
-    m_barPanel->Hide();
-}
-
 void FUWDownloadFirmwarePage::OnPageShown(wxWizardEvent& event)
 {
     event.Skip();
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
-    m_bar->StartAnim();
+    startBar();
     m_ready = false;
     m_imageReady = false;
     startDownload();
@@ -213,7 +163,7 @@ void FUWDownloadFirmwarePage::OnDownloadFirmware(GeneralEvent& event)
 void FUWDownloadFirmwarePage::OnDownloadSucceeded(GeneralEvent& event)
 {
     m_downloadLine->SetLabel("Downloading firmware succeeded.");
-    m_downloadLine->SetFont(fuwdBold());
+    m_downloadLine->SetFont(boldFont());
     m_downloadImage->SetBitmap(m_okImage);
     m_downloadImage->Show();
     Layout();
@@ -224,7 +174,7 @@ void FUWDownloadFirmwarePage::OnDownloadFailed(GeneralEvent& event)
 {
     stopBar();
     m_downloadLine->SetLabel("Downloading firmware failed.");
-    m_downloadLine->SetFont(fuwdBold());
+    m_downloadLine->SetFont(boldFont());
     m_downloadImage->SetBitmap(m_errorImage);
     m_downloadImage->Show();
     m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
@@ -241,7 +191,7 @@ void FUWDownloadFirmwarePage::unpackAndSwitch(const wxString& archive)
         // No image, no boot mode: the ECU stays as it is, and another package may be opened.
         stopBar();
         m_downloadLine->SetLabel("The firmware package cannot be used.");
-        m_downloadLine->SetFont(fuwdBold());
+        m_downloadLine->SetFont(boldFont());
         m_downloadImage->SetBitmap(m_errorImage);
         m_downloadImage->Show();
         m_stateLine->SetLabel(error);
@@ -293,10 +243,10 @@ void FUWDownloadFirmwarePage::OnSelectBootModeFailed()
 {
     stopBar();
     m_bootLine->SetLabel("Comm error.");
-    m_bootLine->SetFont(fuwdBold());
+    m_bootLine->SetFont(boldFont());
     m_bootImage->SetBitmap(m_errorImage);
     m_bootImage->Show();
-    labelNext("Try again", true);
+    labelButton(wxID_FORWARD, "Try again", true);
     Layout();
 }
 
@@ -305,7 +255,7 @@ void FUWDownloadFirmwarePage::enterReady()
     stopBar();
     m_hint->SetLabel("Click Next to continue");
     m_hint->Show();
-    labelNext("Next", true);
+    labelButton(wxID_FORWARD, "Next", true);
     Layout();
     m_ready = true;
 }
@@ -321,8 +271,7 @@ void FUWDownloadFirmwarePage::OnPageChanging(wxWizardEvent& event)
     // "Try again": ignored while a request or a switch still runs.
     if (m_requestRunning || m_switching)
         return;
-    m_bar->StartAnim();
-    m_barPanel->Show();
+    startBar();
     m_bootLine->SetLabel(wxEmptyString);
     m_bootLine->SetFont(*wxNORMAL_FONT);
     m_bootImage->SetBitmap(m_okImage);
@@ -353,11 +302,10 @@ void FUWDownloadFirmwarePage::OnOpenButton(wxCommandEvent&)
     m_downloadImage->SetBitmap(m_okImage);
     m_downloadImage->Show();
     m_downloadLine->SetLabel("Select firmware succeeded.");
-    m_downloadLine->SetFont(fuwdBold());
+    m_downloadLine->SetFont(boldFont());
     m_downloadLine->Show();
     m_manualPanel->Hide();
-    m_bar->StartAnim();
-    m_barPanel->Show();
+    startBar();
     Layout();
     unpackAndSwitch(path);
 }

@@ -5,8 +5,7 @@
 
 #include "common/GeneralEvent.h"
 #include "common/wxVariantHash.h"
-
-#include <wx/wizard.h>
+#include "firmware/ui/ProgressWizardPage.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +13,6 @@
 class DeviceModeSelectorHelper;
 class FirmwareWebUpdater;
 class QuorDeviceControllerBase;
-class bcParentPanel;
-class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
@@ -24,7 +21,7 @@ extern const int idDownloadFirmware;
 extern const int idCopyToClipboardButtonFP;
 extern const int idBrowseButtonFP;
 
-class FUWDownloadFirmwarePage : public wxWizardPageSimple
+class FUWDownloadFirmwarePage : public ProgressWizardPage
 {
 public:
     FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, wxString& firmwareFile,
@@ -63,9 +60,6 @@ private:
     void unpackAndSwitch(const wxString& archive);
     void switchToBootMode();
     void enterReady();
-    void stopBar();
-    void enableButton(int id, bool on);
-    void labelNext(const wxString& label, bool enable);
 
     QuorDeviceControllerBase* m_controller;
     wxString& m_firmwareFile;
@@ -91,8 +85,6 @@ private:
     wxWindow* m_manualPanel = nullptr;
     wxStaticText* m_stateLine = nullptr;
     wxStaticText* m_urlLine = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -1,13 +1,11 @@
 #include "wizards/guided/FUWUploadFirmwarePage.h"
 
-#include "canvas/bcParentPanel.h"
-#include "canvas/bcProgressBar.h"
-#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareData.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
 #include "comm/device/boot/IHexParser.h"
+#include "comm/link/CommunicationController2.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
@@ -19,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <mutex>
 
@@ -62,30 +61,11 @@ private:
     wxEvtHandler* m_page;
 };
 
-namespace {
-wxBitmap fuwuIcon(const char* name)
-{
-    wxBitmap bitmap;
-    const wxString path = DirHelper::GetPath(DH_ICONS, true) + name;
-    if (!wxFileName::FileExists(path) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG))
-        bitmap = wxBitmap(16, 16);
-    return bitmap;
-}
-
-wxFont fuwuBold(int points = 0)
-{
-    wxFont font = *wxNORMAL_FONT;
-    if (points > 0)
-        font.SetPointSize(points);
-    font.SetWeight(wxFONTWEIGHT_BOLD);
-    return font;
-}
-} // namespace
-
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
-      m_okImage(fuwuIcon("ul-ok-m.png")), m_errorImage(fuwuIcon("ul-error-m.png"))
+    : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
+      m_workerTimer(this),
+      m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, nullptr);
@@ -99,10 +79,11 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FUWUploadFirmwarePage::OnFirmwareVerifyEvt, this);
     Bind(wxEVT_COMMUNICATION, &FUWUploadFirmwarePage::OnCommunicationEvent, this);
+    Bind(wxEVT_TIMER, &FUWUploadFirmwarePage::OnWorkerTimer, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
-    title->SetFont(fuwuBold(12));
+    title->SetFont(boldFont(12));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(10, 10);
     auto* grid = new wxFlexGridSizer(2, 3, 3);
@@ -121,13 +102,7 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     grid->Add(m_reason, 1, wxEXPAND);
     sizer->Add(grid, 0, wxEXPAND);
     sizer->Add(10, 10);
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
-    m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 65);
-    m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
-    auto* barSizer = new wxBoxSizer(wxVERTICAL);
-    barSizer->Add(m_bar->W(), 1, wxEXPAND);
-    m_barPanel->SetSizer(barSizer);
-    sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+    addProgressBar(sizer);
     sizer->AddStretchSpacer();
     m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_hint->Hide();
@@ -137,6 +112,7 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
 
 FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
 {
+    m_workerTimer.Stop();
     m_relay->detach();
     if (!m_clientStarted)
     {
@@ -149,19 +125,13 @@ FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
         m_controller->abortClient();
 }
 
-void FUWUploadFirmwarePage::enableButton(int id, bool on)
-{
-    if (wxWindow* button = GetParent()->FindWindow(id))
-        button->Enable(on);
-}
-
 void FUWUploadFirmwarePage::OnPageShown(wxWizardEvent& event)
 {
     event.Skip();
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
     enableButton(wxID_CANCEL, false);
-    m_bar->StartAnim();
+    startBar();
     uploadFirmware();
 }
 
@@ -219,7 +189,21 @@ void FUWUploadFirmwarePage::OnUploadSucceeded()
     m_verifying = true;
     m_status->SetLabel("Verifying firmware .");
     Layout();
-    m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
+    // A verifier registered while the worker still finishes the uploader loses its first answers and times
+    // out: it starts once the worker has let go.
+    m_workerWaitStart = wxGetLocalTimeMillis();
+    m_workerTimer.Start(20);
+}
+
+void FUWUploadFirmwarePage::OnWorkerTimer(wxTimerEvent&)
+{
+    CommunicationController2* worker = m_controller->m_commController;
+    const bool ended = !worker || worker->hasEnded();
+    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
+        return;
+    m_workerTimer.Stop();
+    if (!m_ended)
+        m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
 }
 
 void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
@@ -255,11 +239,10 @@ void FUWUploadFirmwarePage::showSucceeded()
     m_running = false;
     m_ended = true;
     m_status->SetLabel("Upload firmware succeeded.");
-    m_status->SetFont(fuwuBold());
+    m_status->SetFont(boldFont());
     m_resultImage->SetBitmap(m_okImage);
     m_resultImage->Show();
-    m_bar->StopAnim();
-    m_barPanel->Hide();
+    stopBar();
     m_hint->SetLabel("Click Finish");
     m_hint->Show();
     m_counter->Hide();
@@ -274,10 +257,9 @@ void FUWUploadFirmwarePage::showFailed(const wxString& reason)
     m_running = false;
     m_ended = true;
     Logger::log(LOG_ERROR, "Upload firmware failed: " + reason);
-    m_bar->StopAnim();
-    m_barPanel->Hide();
+    stopBar();
     m_status->SetLabel("Upload firmware failed.");
-    m_status->SetFont(fuwuBold());
+    m_status->SetFont(boldFont());
     m_resultImage->SetBitmap(m_errorImage);
     m_resultImage->Show();
     m_reason->SetLabel(reason);

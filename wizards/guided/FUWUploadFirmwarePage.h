@@ -4,8 +4,9 @@
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
+#include "firmware/ui/ProgressWizardPage.h"
 
-#include <wx/wizard.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -15,14 +16,15 @@ class FirmwareData;
 class FirmwareUploadEvent;
 class FirmwareVerifyEvent;
 class QuorDeviceControllerBase;
-class bcParentPanel;
-class bcProgressBar;
 class wxStaticBitmap;
 class wxStaticText;
 
-class FUWUploadFirmwarePage : public wxWizardPageSimple
+class FUWUploadFirmwarePage : public ProgressWizardPage
 {
 public:
+    /// How long the link's worker may take to let go of the uploader before the verification starts.
+    static constexpr int WorkerEndBoundMs = 20000;
+
     FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
     ~FUWUploadFirmwarePage() override;
 
@@ -46,10 +48,10 @@ private:
 
     void uploadFirmware();
     void OnUploadSucceeded();
+    void OnWorkerTimer(wxTimerEvent& event);
     void showSucceeded();
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
-    void enableButton(int id, bool on);
 
     /// The clients' listener: it posts to the page while the page lives and holds the image the clients
     /// read. A client may outlive the page on the link's worker, so once one was started the relay is
@@ -65,6 +67,8 @@ private:
     bool m_running = false;
     bool m_verifying = false;
     bool m_ended = false;
+    wxTimer m_workerTimer;
+    wxLongLong m_workerWaitStart;
 
     wxBitmap m_okImage;
     wxBitmap m_errorImage;
@@ -72,7 +76,5 @@ private:
     wxStaticText* m_status = nullptr;
     wxStaticText* m_counter = nullptr;
     wxStaticText* m_reason = nullptr;
-    bcParentPanel* m_barPanel = nullptr;
-    bcProgressBar* m_bar = nullptr;
     wxStaticText* m_hint = nullptr;
 };

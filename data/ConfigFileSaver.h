@@ -1,6 +1,7 @@
 // Writes the edited ECU configuration as a configuration text file (".quorcfg"): the header of the
 // firmware identity, the scalar lines of the firmware's configuration structure, the table lines and the
-// EEPROM area, in one step beside the target and renamed over it.
+// EEPROM area, in one step beside the target and renamed over it. The main window's save command, its
+// backups and the quick upgrade's save from memory all write through it.
 #pragma once
 
 #include <wx/string.h>

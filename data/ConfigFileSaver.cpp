@@ -1,4 +1,4 @@
-#include "app/ConfigFileSaver.h"
+#include "data/ConfigFileSaver.h"
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -39,6 +39,7 @@ wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& 
         serial = "UNKNOWN";
     // A serial number never names another folder.
     serial.Replace("/", "_");
+    serial.Replace("\\", "_");
     return DirHelper::CreateNewFileName(serial + setSuffix + ".quorcfg", DirHelper::GetPath(DH_WORKDIR, true),
                                         true, true);
 }
