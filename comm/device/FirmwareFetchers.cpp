@@ -98,6 +98,7 @@ void K7FirmwareInfoFetcher::write(unsigned char* buffer, int& length)
         return;
     putCommand(buffer, length, m_commands[static_cast<size_t>(m_step)]->m_command);
     m_timer2.start(NoisyAnswerLimitMs);
+    m_answerBytes = 0;
     m_state = STATE_WAIT;
 }
 
@@ -121,9 +122,21 @@ void K7FirmwareInfoFetcher::read(unsigned char* data, int length)
             budgetSpent(row);
         return;
     }
-    if (row.feed(static_cast<char>(data[0])))
-        answerComplete(row);
-    else if (m_timer2.isTimedout())
+    // The serial number record never starts with a line end, but the line end closing the version
+    // answer can arrive late, after the quiet pass that let "mci" go: taken as the record's first byte
+    // it would shift the record, lose its last digit and make the same ECU look like another one.
+    const bool staleLineEnd =
+        m_step == SerialRow && m_answerBytes == 0 && (data[0] == '\r' || data[0] == '\n');
+    if (!staleLineEnd)
+    {
+        ++m_answerBytes;
+        if (row.feed(static_cast<char>(data[0])))
+        {
+            answerComplete(row);
+            return;
+        }
+    }
+    if (m_timer2.isTimedout())
         budgetSpent(row);
 }
 

@@ -74,8 +74,13 @@ private:
     void store(int step, const TxData* answer);
     void nextRow();
 
+    /// The row whose answer is the serial number record.
+    static constexpr int SerialRow = 3;
+
     int m_step = 0;
     int m_state = STATE_QUIET;
+    /// Bytes of the current row's answer taken so far.
+    unsigned m_answerBytes = 0;
     std::vector<std::unique_ptr<ResponseRecognizer>> m_commands;
     std::unique_ptr<FirmwareInfo> m_info;
     FirmwareInfoFetcherListener* m_listener;

@@ -399,6 +399,25 @@ TEST(K7FirmwareInfoFetcher, ReadsTheSimulatedEcuIdentity)
         EXPECT_EQ(worker.writes()[i], bytesOf(commands[i]));
 }
 
+TEST(K7FirmwareInfoFetcher, ALineEndLeftBeforeTheSerialAnswerIsNotTakenIntoTheIdentity)
+{
+    // -1: a clean line; a late line end of the version answer; a stray carriage return.
+    for (int stray : {-1, int('\n'), int('\r')})
+    {
+        FakeClock clock;
+        SimK7Ecu ecu;
+        ecu.faults().strayBeforeSerial = stray;
+        RecordingListener listener;
+        K7FirmwareInfoFetcher fetcher(&listener, &listener);
+        ScriptedWorker worker(fetcher, simDevice(ecu), &clock);
+        ASSERT_TRUE(worker.run()) << stray;
+        ASSERT_EQ(listener.last(), "info") << stray;
+        EXPECT_EQ(listener.info.getSerialNumber(), SimK7Ecu::SerialText) << stray;
+        EXPECT_EQ(listener.info.getSerialNumberRaw(), SimK7Ecu::SerialText) << stray;
+        EXPECT_EQ(listener.info.getSignature(), "QUOR Tarvel k7 fw 1.1.90 x") << stray;
+    }
+}
+
 TEST(K7FirmwareInfoFetcher, SignatureLengthRule)
 {
     for (size_t length : {26u, 23u, 22u})

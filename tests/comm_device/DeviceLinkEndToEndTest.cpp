@@ -262,6 +262,31 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
     EXPECT_EQ(m_ecu.pageFlash(0)[9], testPageBytes(0)[9]);
 }
 
+TEST_F(EndToEnd, ALineEndLeftBeforeTheSerialAnswerStillFindsTheSameEcuAfterAReplug)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), SimK7Ecu::SerialText);
+
+    // The tail of an earlier answer reaches the host just before the serial number on the new line.
+    m_ecu.faults().strayBeforeSerial = '\n';
+    m_ecu.pullCable();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 10000));
+    m_app.events.clear();
+    ASSERT_TRUE(m_ecu.plugCable());
+    link();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return m_app.has(QDC_EVENT_DEVICE_RECONNECTED) || m_app.has(QDC_EVENT_DEVICE_CONNECTED); },
+        60000));
+    EXPECT_TRUE(m_app.has(QDC_EVENT_DEVICE_RECONNECTED));
+    EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_CONNECTED));
+    EXPECT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), SimK7Ecu::SerialText);
+}
+
 TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
 {
     constexpr int Replugs = 20;

@@ -554,7 +554,11 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     else if (text == "mdV")
         append(out, m_version + "\r\n");
     else if (text == "mci")
+    {
+        if (m_faults.strayBeforeSerial >= 0)
+            out.push_back(static_cast<unsigned char>(m_faults.strayBeforeSerial.load()));
         append(out, m_serial);
+    }
     else if (text == "mcd" || text == "mct")
     {
         if (m_hasDump)

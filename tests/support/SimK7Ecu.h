@@ -59,6 +59,9 @@ public:
         std::atomic<int> dumpStallAfter{-1};
         /// After the bootloader's "E" the firmware does not start: the ECU answers nothing any more.
         std::atomic<bool> silentAfterLeavingBoot{false};
+        /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
+        /// each serial number answer (-1: none).
+        std::atomic<int> strayBeforeSerial{-1};
     };
 
     /// The two stored configurations of the menu's table commands.
