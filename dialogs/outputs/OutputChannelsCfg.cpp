@@ -356,6 +356,15 @@ void OutputChannelsCfg::markPin(int code)
 
 void OutputChannelsCfg::showRowPins(unsigned row, int code)
 {
+    // Every page or realtime update asks again: the pictures are redrawn only when what they show changes,
+    // or a busy link would keep the window drawing the same pins.
+    const bool dual = m_dualBoxes[row]->GetValue();
+    if (m_pinsShownValid && m_pinsShownRow == row && m_pinsShownCode == code && m_pinsShownDual == dual)
+        return;
+    m_pinsShownValid = true;
+    m_pinsShownRow = row;
+    m_pinsShownCode = code;
+    m_pinsShownDual = dual;
     m_pins18->ClearAllPin();
     m_pins36->ClearAllPin();
     if (code < 0 || code == 0xFF || (code & 15) == 15 || !m_choices.typeCache[code & 0x7F])

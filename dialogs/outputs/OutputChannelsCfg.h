@@ -121,6 +121,10 @@ private:
     wxBitmap m_warningBitmap;
     EconosealPanel* m_pins36 = nullptr;
     EconosealPanel* m_pins18 = nullptr;
+    bool m_pinsShownValid = false;
+    unsigned m_pinsShownRow = 0;
+    int m_pinsShownCode = -1;
+    bool m_pinsShownDual = false;
     bool m_hasInvalid = false;
     bool m_hasConflict = false;
 };

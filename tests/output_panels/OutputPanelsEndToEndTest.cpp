@@ -1,0 +1,215 @@
+// The output channels panel over the real device controller on a pseudo-terminal to the simulated ECU:
+// Refresh reads the outputs the ECU holds, a changed output reaches the ECU's page RAM and Burn its flash,
+// and an output switched on in testing mode is switched off again when the link's panel goes.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "dialogs/outputs/OutputChannelsCfg.h"
+#include "dialogs/outputs/OutputChannelsCfgCtrl.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelRig.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/tglbtn.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* kLinkDb =
+    "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
+    " s_order INTEGER);"
+    "CREATE TABLE output_types (types_id INTEGER, name TEXT, title TEXT, type TEXT, \"current\" TEXT,"
+    " connector_type INTEGER);"
+    "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
+    "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);"
+    "CREATE TABLE ignitionmap (dual INTEGER, h2x INTEGER, type_id INTEGER, channel_id INTEGER);"
+    "INSERT INTO symbols VALUES ('vvti_channel', 'VVTi', '', 0);"
+    "INSERT INTO symbols VALUES ('fan_channel', 'Fan', '', 1);"
+    "INSERT INTO output_types VALUES (1, 'lo', 'Lowside', 'logic', '1', 36);"
+    "INSERT INTO output_types VALUES (2, 'hi', 'Highside', 'power', '3', 18);"
+    "INSERT INTO output_channels VALUES (1, 1, '11');"
+    "INSERT INTO output_channels VALUES (1, 2, '12');"
+    "INSERT INTO output_channels VALUES (2, 1, '5');"
+    "INSERT INTO output_channels VALUES (2, 2, '6');";
+
+const wxString kLinkLow1 = "Lowside 1 (1A) logic, EC36 pin 11";
+const wxString kLinkHigh1 = "Highside 1 (3A) power, EC18 pin 5";
+const wxString kLinkHigh2 = "Highside 2 (3A) power, EC18 pin 6";
+
+/// The main window's side of the link: the controller's events, and its pages handed to the manager.
+class PanelLinkEvents : public wxEvtHandler
+{
+public:
+    explicit PanelLinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+    }
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            m_mgr.process(e.GetPacket());
+            e.Skip();
+        });
+    }
+    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
+    std::vector<int> events;
+
+private:
+    STDataMgrFacade& m_mgr;
+};
+
+class OutputPanelsEndToEnd : public ::testing::Test
+{
+protected:
+    // The test pages hold byte i at offset i of page 0: offset 0x11 reads as Lowside 1, 0x22 as Highside 2.
+    // A code keeps the output type in its low nibble and the channel in the high one.
+    static constexpr int kVvti = 0x11;
+    static constexpr int kFan = 0x22;
+    static constexpr int kHigh1Code = 0x12;
+
+    OutputPanelsEndToEnd() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    {
+        OutputChannelSQL::closeDB();
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        EXPECT_TRUE(OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename), kLinkDb));
+        DeviceControllerHooks hooks;
+        VEZADescriptor* descriptor = layout.get();
+        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
+        QuorDeviceController::setHooks(hooks);
+        addTestPages(ecu);
+        config.mode = "SERIAL";
+        config.port = m_dir.file("ecu");
+        config.serialBaudrate = 57600;
+        config.preferredBaudrate = 57600;
+        // A loaded machine answers late now and then: the link must not drop for it.
+        config.timeout = 1000;
+        config.rterrorcount = 10;
+        ecu.setBaudRate(57600);
+        symbols.scalar("vvti_channel", 0, kVvti);
+        symbols.scalar("fan_channel", 0, kFan);
+    }
+    ~OutputPanelsEndToEnd() override
+    {
+        mgr.UnregisterAll(false);
+        if (frame)
+            frame->Destroy();
+        wxTheApp->ProcessIdle();
+        if (controller)
+            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+        OutputChannelSQL::closeDB();
+    }
+
+    /// Connects with both copies still empty and opens the panel on the link.
+    void connectAndOpen()
+    {
+        ASSERT_TRUE(ecu.startPty());
+        const wxString path = m_dir.file("ecu");
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&link);
+        link.listenTo(*controller);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return link.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        controller->enableRealtime();
+        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(io.get());
+        mgr.setLinkState(true, true);
+
+        frame = new wxFrame(nullptr, wxID_ANY, "Output channels", wxPoint(0, 0), wxSize(900, 700));
+        panel = new OutputChannelsCfg(frame, &mgr, controller.get(), &symbols.table, wxArrayString(),
+                                      {[this] { return controller && controller->isConnected(); },
+                                       [this] { return rpm; }});
+        frame->Show();
+    }
+    bool shows(unsigned row, const wxString& label)
+    {
+        return runEventLoopUntil([&] { return panel->typeBox(row)->GetValue() == label; }, 20000);
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+    SimK7Ecu ecu;
+    std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
+    CommunicationConfig config;
+    Symbols symbols;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    STDataMgrFacade mgr;
+    PanelLinkEvents link{mgr};
+    std::unique_ptr<QuorDeviceController> controller;
+    std::unique_ptr<STDataIOSIPR> io;
+    PanelAnswers answers;
+    double rpm = 0;
+    wxFrame* frame = nullptr;
+    OutputChannelsCfg* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(OutputPanelsEndToEnd, RefreshReadsTheOutputsAChangeReachesRamAndBurnReachesFlash)
+{
+    connectAndOpen();
+    ASSERT_EQ(panel->getRowCount(), 2u);
+    panel->controller()->refreshData();
+    ASSERT_TRUE(shows(0, kLinkLow1));
+    ASSERT_TRUE(shows(1, kLinkHigh2));
+
+    panel->typeBox(0)->SetValue(kLinkHigh1);
+    OutputPanelRig::fire(panel->typeBox(0), wxEVT_COMBOBOX);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[kVvti] == kHigh1Code; }, 20000));
+    EXPECT_EQ(ecu.pageFlash(0)[kVvti], kVvti) << "not burnt yet";
+
+    const int burnsBefore = ecu.burns();
+    panel->controller()->burnData();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burnsBefore; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[kVvti] == kHigh1Code; }, 20000));
+    EXPECT_EQ(ecu.pageRam(0)[kFan], kFan);
+    EXPECT_EQ(ecu.pageRam(0)[kVvti + 1], kVvti + 1) << "nothing else of the page was touched";
+    EXPECT_TRUE(ecu.outputTests().empty());
+}
+
+TEST_F(OutputPanelsEndToEnd, AnOutputLeftOnIsSwitchedOffWhenThePanelGoes)
+{
+    connectAndOpen();
+    panel->controller()->refreshData();
+    ASSERT_TRUE(shows(1, kLinkHigh2));
+    panel->testingModeBox()->SetValue("ON");
+    OutputPanelRig::fire(panel->testingModeBox(), wxEVT_COMBOBOX);
+    ASSERT_TRUE(panel->isTesting());
+    wxCheckBox* test = panel->testBox(1);
+    test->SetValue(true);
+    OutputPanelRig::fire(test, wxEVT_CHECKBOX);
+    // Testing writes 0xFF to the row's output so that the ECU leaves it to the menu commands.
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[kFan] == 0xFF; }, 20000));
+    wxToggleButton* signal = panel->signalButton(1);
+    signal->SetValue(true);
+    OutputPanelRig::fire(signal, wxEVT_TOGGLEBUTTON);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.outputTests().size() >= 1; }, 20000));
+    EXPECT_EQ(ecu.outputTests()[0], "ha2");
+
+    mgr.UnregisterAll(false);
+    panel->Destroy();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.outputTests().size() >= 2; }, 20000));
+    EXPECT_EQ(ecu.outputTests(), (std::vector<std::string>{"ha2", "h22"}));
+}
