@@ -363,3 +363,42 @@ TEST(BootUpload, DisplayPagesAboveTheFirst256LandAtTheirOwnNumbers)
         EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_SUCCEEDED);
     }
 }
+
+TEST(BootUpload, APageBeyondTheWordAddressIsRefusedNotWrappedOntoTheFirstPages)
+{
+    // Display pages have no upper bound in the image, but page 1024's word address (65536) would go
+    // out as 0000 and write over page 0.
+    SimBootloader::Options options;
+    options.deviceChar = '2';
+    options.pageSize = 128;
+    options.seedWithWordAddress = false;
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimBootloader boot(pty, options);
+    const std::vector<unsigned char> kept(128, 0x5A);
+    boot.setPage(0, kept);
+    Link link(pty);
+    FirmwareData image(ECUInfo::DEVICE_ZELTA);
+    const std::vector<unsigned char> bytes(128, 0x11);
+    for (unsigned page : {1023u, 1024u})
+        image.setPageData(page, 0, bytes.data(), 128);
+
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, &image, ECUInfo::BOOT_CHEX);
+    ASSERT_TRUE(link.run(uploader));
+    EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+    EXPECT_EQ(recorder.uploads, Kinds({FirmwareUploadEvent::UPLOADING_PAGES_FAILED}));
+    EXPECT_EQ(boot.page(0), kept);
+
+    // The flash already holds the bytes at 0000: a wrapped address would make the check pass.
+    boot.setPage(1023, bytes);
+    boot.setPage(0, bytes);
+    BootRecorder verifyRecorder;
+    FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, &image, NTCFinder());
+    ASSERT_TRUE(link.run(verifier));
+    EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_DIFFERENT);
+    EXPECT_EQ(verifyRecorder.verifies.back(), FirmwareVerifyEvent::FAILED);
+    const std::vector<std::string> commands = boot.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "A 0000"), 0);
+    EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>());
+}
