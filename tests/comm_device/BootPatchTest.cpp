@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -27,11 +28,14 @@ std::vector<unsigned char> filled(unsigned char value)
 /// An Intel HEX patch file filling whole pages with one value each.
 std::string patchFile(const std::vector<std::pair<unsigned, unsigned char>>& pages)
 {
-    std::string text;
+    std::vector<unsigned> numbers;
+    std::map<unsigned, unsigned char> values;
     for (const auto& page : pages)
-        for (unsigned offset = 0; offset < 256; offset += 16)
-            text += hexRecord(page.first * 256 + offset, 0, std::vector<unsigned char>(16, page.second));
-    return text + hexRecord(0, 1, {});
+    {
+        numbers.push_back(page.first);
+        values[page.first] = page.second;
+    }
+    return hexPages(numbers, 256, [&](unsigned page) { return filled(values[page]); });
 }
 
 uint32_t checksumOf(unsigned page, unsigned char value)

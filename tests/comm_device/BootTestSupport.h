@@ -9,12 +9,16 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-/// One ":" record with its count and checksum.
+/// One ":" record with its count and checksum. A record carries 16 address bits only: a larger
+/// address would silently land 64 KiB lower, so it is refused (see hexPages for whole images).
 inline std::string hexRecord(unsigned address, unsigned type, const std::vector<unsigned char>& data)
 {
+    if (address > 0xFFFF)
+        throw std::invalid_argument("a record address has 16 bits; use a segment record above 64 KiB");
     std::vector<unsigned char> bytes = {
         static_cast<unsigned char>(data.size()), static_cast<unsigned char>(address >> 8),
         static_cast<unsigned char>(address), static_cast<unsigned char>(type)};
@@ -31,6 +35,32 @@ inline std::string hexRecord(unsigned address, unsigned type, const std::vector<
         line += digits;
     }
     return line + "\n";
+}
+
+/// Intel HEX of whole pages in the given order, 16 bytes a record, with an extended segment address
+/// record wherever the next record lies in another 64 KiB window, then the end-of-file record.
+template <typename BytesOf>
+std::string hexPages(const std::vector<unsigned>& pages, unsigned pageSize, BytesOf bytesOf)
+{
+    std::string text;
+    unsigned window = 0;
+    for (unsigned page : pages)
+    {
+        const std::vector<unsigned char> bytes = bytesOf(page);
+        for (unsigned offset = 0; offset < pageSize; offset += 16)
+        {
+            const unsigned address = page * pageSize + offset;
+            if (address >> 16 != window)
+            {
+                window = address >> 16;
+                const unsigned segment = window << 12;
+                text += hexRecord(0, 2, {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)});
+            }
+            text += hexRecord(address & 0xFFFF, 0,
+                              std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 16));
+        }
+    }
+    return text + hexRecord(0, 1, {});
 }
 
 /// Everything the bootloader clients report, from whatever thread they report on.

@@ -2,6 +2,7 @@
 // simulated bootloader, with its faults.
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/device/boot/IHexParser.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "config/SerialConfig.h"
@@ -9,9 +10,11 @@
 #include "tests/comm_link/LinkTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,6 +61,16 @@ struct Link
     CommunicationEventSink sink;
     std::unique_ptr<CommunicationController2> worker;
 };
+
+/// The image as the program reads it from an Intel HEX file written for these pages.
+std::unique_ptr<FirmwareData> readImage(ECUInfo::Device device, const std::string& text)
+{
+    TempDir dir;
+    IHexParser parser(device);
+    if (parser.parse(dir.write("image.hex", text), true) != 0)
+        return nullptr;
+    return std::unique_ptr<FirmwareData>(parser.getFirmwareData());
+}
 
 using Kinds = std::vector<int>;
 } // namespace
@@ -249,4 +262,143 @@ TEST(BootVerify, AnyUnexplainedDifferenceFails)
     FirmwareVerifier emptyVerifier(&empty, &empty, &nothing, NTCFinder());
     ASSERT_TRUE(link.run(emptyVerifier));
     EXPECT_EQ(empty.verifies, Kinds({FirmwareVerifyEvent::FAILED}));
+}
+
+TEST(BootUpload, PagesAboveTheFirst256LandAtTheirOwnNumbers)
+{
+    // Pages 44 and 247 share their low address byte with 300 and 503: a high page that lost its
+    // upper address bits would overwrite them, which the flash check below catches.
+    const std::vector<unsigned> pages = {0, 44, 247, 255, 256, 300, 502, 503};
+    struct Case
+    {
+        const char* name;
+        int bootType;
+        const char* firstCommand;
+    };
+    const std::vector<Case> cases = {{"BOOT_HEX", ECUInfo::BOOT_HEX, "e"},
+                                     {"BOOT_UHEX", ECUInfo::BOOT_UHEX, "e"},
+                                     {"BOOT_SHEX", ECUInfo::BOOT_SHEX, "A 01F7"},
+                                     {"BOOT_LHEX", ECUInfo::BOOT_LHEX, "A 01F7"},
+                                     {"BOOT_VHEX", ECUInfo::BOOT_VHEX, "A 01F7"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SimPty pty;
+        ASSERT_TRUE(pty.ok());
+        SimBootloader boot(pty, {});
+        Link link(pty);
+        // Read from a file whose upper pages sit behind a segment record, as a large firmware's do.
+        std::unique_ptr<FirmwareData> image = readImage(ECUInfo::DEVICE_K7, hexPages(pages, 256, pageBytes));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->m_pages, std::vector<int>(pages.begin(), pages.end()));
+
+        BootRecorder recorder;
+        FirmwareUploader uploader(&recorder, &recorder, image.get(), c.bootType);
+        ASSERT_TRUE(link.run(uploader, 60000));
+        EXPECT_EQ(uploader.getState(), FirmwareUploader::FINISHED);
+        EXPECT_EQ(recorder.timeouts, 0);
+        const std::vector<std::string> commands = boot.commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands[0], c.firstCommand);
+        // 300 × 256 / 2 and 503 × 256 / 2: the full 16-bit word address goes out.
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "A 9600"), commands.end());
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "A FB80"), commands.end());
+
+        EXPECT_EQ(boot.writtenPages(), pages);
+        for (unsigned page : pages)
+            EXPECT_EQ(boot.page(page), pageBytes(page)) << "page " << page;
+
+        BootRecorder verifyRecorder;
+        FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, image.get(), NTCFinder());
+        ASSERT_TRUE(link.run(verifier, 60000));
+        ASSERT_FALSE(verifyRecorder.verifies.empty());
+        EXPECT_EQ(verifyRecorder.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);
+        EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_SUCCEEDED);
+    }
+}
+
+TEST(BootUpload, DisplayPagesAboveTheFirst256LandAtTheirOwnNumbers)
+{
+    // The display's 128-byte pages: its images run well past page 255 and are written without an erase.
+    const std::vector<unsigned> pages = {0, 44, 247, 300, 503, 700};
+    auto bytesOf = [](unsigned page) {
+        std::vector<unsigned char> bytes(128);
+        for (unsigned i = 0; i < 128; ++i)
+            bytes[i] = static_cast<unsigned char>(page * 11 + i * 5 + (page >> 8));
+        return bytes;
+    };
+    for (int bootType : {int(ECUInfo::BOOT_CHEX), int(ECUInfo::BOOT_CHEX2)})
+    {
+        SCOPED_TRACE(bootType);
+        SimBootloader::Options options;
+        options.deviceChar = '2';
+        options.pageSize = 128;
+        options.seedWithWordAddress = false;
+        SimPty pty;
+        ASSERT_TRUE(pty.ok());
+        SimBootloader boot(pty, options);
+        Link link(pty);
+        // Page 700 lies beyond the first 64 KiB of the file.
+        std::unique_ptr<FirmwareData> file = readImage(ECUInfo::DEVICE_ZELTA, hexPages(pages, 128, bytesOf));
+        ASSERT_TRUE(file);
+        FirmwareData& image = *file;
+        ASSERT_EQ(image.m_pageSize, 128u);
+        ASSERT_EQ(image.m_pages, std::vector<int>(pages.begin(), pages.end()));
+
+        BootRecorder recorder;
+        FirmwareUploader uploader(&recorder, &recorder, &image, bootType);
+        ASSERT_TRUE(link.run(uploader, 60000));
+        EXPECT_EQ(uploader.getState(), FirmwareUploader::FINISHED);
+        const std::vector<std::string> commands = boot.commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "e"), 0);
+        // 700 × 128 / 2: the word address needs both bytes.
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "A AF00"), commands.end());
+        EXPECT_EQ(boot.writtenPages(), pages);
+        for (unsigned page : pages)
+            EXPECT_EQ(boot.page(page), bytesOf(page)) << "page " << page;
+
+        BootRecorder verifyRecorder;
+        FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, &image, NTCFinder());
+        ASSERT_TRUE(link.run(verifier, 60000));
+        EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_SUCCEEDED);
+    }
+}
+
+TEST(BootUpload, APageBeyondTheWordAddressIsRefusedNotWrappedOntoTheFirstPages)
+{
+    // Display pages have no upper bound in the image, but page 1024's word address (65536) would go
+    // out as 0000 and write over page 0.
+    SimBootloader::Options options;
+    options.deviceChar = '2';
+    options.pageSize = 128;
+    options.seedWithWordAddress = false;
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimBootloader boot(pty, options);
+    const std::vector<unsigned char> kept(128, 0x5A);
+    boot.setPage(0, kept);
+    Link link(pty);
+    FirmwareData image(ECUInfo::DEVICE_ZELTA);
+    const std::vector<unsigned char> bytes(128, 0x11);
+    for (unsigned page : {1023u, 1024u})
+        image.setPageData(page, 0, bytes.data(), 128);
+
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, &image, ECUInfo::BOOT_CHEX);
+    ASSERT_TRUE(link.run(uploader));
+    EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
+    EXPECT_EQ(recorder.uploads, Kinds({FirmwareUploadEvent::UPLOADING_PAGES_FAILED}));
+    EXPECT_EQ(boot.page(0), kept);
+
+    // The flash already holds the bytes at 0000: a wrapped address would make the check pass.
+    boot.setPage(1023, bytes);
+    boot.setPage(0, bytes);
+    BootRecorder verifyRecorder;
+    FirmwareVerifier verifier(&verifyRecorder, &verifyRecorder, &image, NTCFinder());
+    ASSERT_TRUE(link.run(verifier));
+    EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_DIFFERENT);
+    EXPECT_EQ(verifyRecorder.verifies.back(), FirmwareVerifyEvent::FAILED);
+    const std::vector<std::string> commands = boot.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "A 0000"), 0);
+    EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>());
 }

@@ -79,8 +79,9 @@ std::vector<unsigned char> SimBootloader::takeUnread()
 
 uint32_t SimBootloader::checksumOf(unsigned page, const std::vector<unsigned char>& bytes) const
 {
-    // Seeded with the page's word address; a 16-bit sum and a 16-bit xor of the little-endian words.
-    const uint16_t seed = static_cast<uint16_t>(page * m_options.pageSize / 2);
+    // Seeded with the page's word address (or 0); a 16-bit sum and a 16-bit xor of the little-endian words.
+    const uint16_t seed =
+        m_options.seedWithWordAddress ? static_cast<uint16_t>(page * m_options.pageSize / 2) : uint16_t(0);
     uint16_t sum = seed;
     uint16_t exor = seed;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)

@@ -30,6 +30,8 @@ public:
         /// What the older form reports as its marker page's checksum.
         uint32_t oldMarkerChecksum = 0;
         unsigned pageSize = 256;
+        /// Page checksums start from the page's word address (k7); a display's loader starts from 0.
+        bool seedWithWordAddress = true;
         /// How long "e" takes before its acknowledgement.
         int eraseDelayMs = 250;
         /// Guard word that must follow "D" to erase the addressed page.

@@ -16,6 +16,13 @@ constexpr unsigned MarkerPage = 503;
 /// Follows "D" to erase the addressed page, so that no stray byte can erase flash.
 constexpr unsigned char MarkerEraseGuard[4] = {0xE5, 0x7A, 0x3C, 0x96};
 
+/// Whether the page's word address fits the 16 bits of the address command; a page beyond would
+/// wrap round onto the first pages of the flash.
+inline bool hasWordAddress(unsigned page, unsigned pageSize)
+{
+    return uint64_t(page) * pageSize / 2 <= 0xFFFF;
+}
+
 /// The 16-bit word address of a page, most significant byte first.
 inline void wordAddress(unsigned page, unsigned pageSize, unsigned char out[2])
 {

@@ -1,5 +1,6 @@
 #include "comm/device/boot/FirmwareData.h"
 
+#include "comm/device/boot/BootloaderProtocol.h"
 #include "common/Logger.h"
 
 FirmwareData::FirmwareData(ECUInfo::Device device) : m_device(device)
@@ -112,6 +113,12 @@ bool FirmwareData::validateForUpload(wxString& error)
     {
         if (!isPageValid(page))
         {
+            error = m_lastError;
+            return false;
+        }
+        if (page < 0 || !BootloaderProtocol::hasWordAddress(unsigned(page), m_pageSize))
+        {
+            m_lastError = wxString::Format("Page %i lies beyond what the bootloader can address", page);
             error = m_lastError;
             return false;
         }

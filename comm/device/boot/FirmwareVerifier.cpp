@@ -57,6 +57,16 @@ void FirmwareVerifier::write(unsigned char* buffer, int& length)
             m_state = FV_FINISHED;
             break;
         }
+        if (m_image->m_pages[m_pageIndex] < 0 ||
+            !BootloaderProtocol::hasWordAddress(unsigned(m_image->m_pages[m_pageIndex]), m_image->m_pageSize))
+        {
+            // Its address would wrap onto another page, whose checksum proves nothing about this one.
+            LOG_HERE(wxString::Format("page %i lies beyond what the bootloader can address",
+                                      m_image->m_pages[m_pageIndex]));
+            m_result = RESULT_DIFFERENT;
+            m_state = FV_FINISHED;
+            break;
+        }
         buffer[0] = 'A';
         BootloaderProtocol::wordAddress(unsigned(m_image->m_pages[m_pageIndex]), m_image->m_pageSize,
                                         buffer + 1);
