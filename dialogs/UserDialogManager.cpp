@@ -1,6 +1,7 @@
 #include "dialogs/UserDialogManager.h"
 
 #include "common/Logger.h"
+#include "common/ui/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogFrame.h"
 #include "parsers/EditorDescs.h"
@@ -386,5 +387,9 @@ void UserDialogManager::step(const wxString& name, int direction)
         }
         Logger::log(LOG_MESSAGE, "Could not find the dialog \"" + nextName + "\" " +
                                      (direction > 0 ? "after" : "before") + " the \"" + name + "\" dialog.");
+        InfoWindow::Display(nullptr, "Warning",
+                            direction > 0 ? "Could not find dialog after the " + name + " dialog"
+                                          : "Could not find dialog before\nthe " + name + " dialog",
+                            0x43, 3500, 1);
     }
 }

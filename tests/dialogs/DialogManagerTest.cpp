@@ -3,6 +3,7 @@
 // stepping along the menu order, and what a definition without a window does.
 #include "common/DirHelper.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/UserDialogFrame.h"
@@ -372,6 +373,36 @@ TEST(UserDialogManager, SteppingSkipsDisabledEntriesAndOpensAfterTheDelay)
     m.changeToPreviousDialog("boostDlg");
     EXPECT_TRUE(runEventLoopUntil([&] { return m.getOpenFrame(fuel) != nullptr; }, 10000));
     EXPECT_EQ(m.getOpenDialogNames().size(), 1u);
+}
+
+TEST(UserDialogManager, SteppingOntoAnEntryWithoutADialogWarnsAndKeepsTheDialogOpen)
+{
+    ManagerRig rig;
+    UserDialogManager& m = rig.start();
+    const int fuel = m.menuIdOf("fuel");
+    const int boost = m.menuIdOf("boostDlg");
+    m.showDialog(boost);
+    rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, 1);
+    m.refreshMenu(rig.bar);
+    // The entry before stays on the menu but its definition is gone.
+    auto& descs = rig.d.data.m_userConfigGaugeDescs;
+    auto kept = descs.find("fuel");
+    ASSERT_NE(kept, descs.end());
+    auto definition = kept->second;
+    descs.erase(kept);
+    LogCapture log;
+    m.changeToPreviousDialog("boostDlg");
+    const wxString message = "Could not find dialog before\nthe boostDlg dialog";
+    InfoWindow* warning = InfoWindow::FindShown(message);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->GetTitle(), "Warning");
+    EXPECT_EQ(warning->GetFlags(), 0x43u);
+    EXPECT_EQ(log.count("Could not find the dialog \"fuel\" before the \"boostDlg\" dialog."), 1);
+    EXPECT_NE(m.getOpenFrame(boost), nullptr);
+    EXPECT_EQ(m.getOpenFrame(fuel), nullptr);
+    warning->Destroy();
+    wxTheApp->ProcessIdle();
+    descs["fuel"] = definition;
 }
 
 TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
