@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace frame_layout_tests {
+
 namespace {
 const wxString kData = QUOR_TEST_DATA_DIR "/layout/";
 
@@ -501,3 +503,5 @@ TEST(LayoutHandlerWithoutTabs, TheLogBecomesTheCentralPane)
     frame->Destroy();
 }
 } // namespace
+
+} // namespace frame_layout_tests

@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+namespace main_frame_menus_tests {
+
 namespace {
 
 using mainframetest::MainFrameStart;
@@ -414,3 +416,5 @@ TEST_F(MainFrameStart, AKeyReleaseOnTheWindowResetsTheShownGaugesOnF12)
 }
 
 } // namespace
+
+} // namespace main_frame_menus_tests

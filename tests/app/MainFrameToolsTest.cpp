@@ -36,6 +36,8 @@
 
 #include <vector>
 
+namespace main_frame_tools_tests {
+
 namespace {
 
 TEST(EcuFolders, EntryTextsSerialsAndMenuLabels)
@@ -415,3 +417,5 @@ TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecon
 }
 
 } // namespace
+
+} // namespace main_frame_tools_tests

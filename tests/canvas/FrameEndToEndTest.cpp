@@ -33,6 +33,8 @@
 #include <cmath>
 #include <vector>
 
+namespace frame_end_to_end_tests {
+
 using namespace canvastest;
 
 namespace {
@@ -367,3 +369,5 @@ TEST(FrameEndToEnd, PointerReachesToolBarStatusBarAndWidgets)
 }
 
 } // namespace
+
+} // namespace frame_end_to_end_tests

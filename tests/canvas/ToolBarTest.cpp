@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace tool_bar_tests {
+
 using namespace canvastest;
 
 namespace {
@@ -320,3 +322,5 @@ TEST(ToolBar, GradientAndGrippers)
 }
 
 } // namespace
+
+} // namespace tool_bar_tests

@@ -20,6 +20,8 @@
 #include <memory>
 #include <thread>
 
+namespace boot_controller_tests {
+
 namespace {
 /// The device controller's base with a worker over a pty; the device is in the mode the test sets.
 class PtyDeviceController : public QuorDeviceControllerBase
@@ -202,3 +204,5 @@ TEST(BootController, AbortMeetsTheClientTheWorkerJustRegistered)
     controller.abort();
     EXPECT_TRUE(last->IsAborted());
 }
+
+} // namespace boot_controller_tests

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace boot_entry_tests {
+
 namespace {
 /// The link over the ECU's pty with a short answer bound: the "not at all" cases wait it out.
 class EcuDeviceController : public PtyDeviceController
@@ -316,3 +318,5 @@ TEST(BootEntryEndToEnd, ABootloaderWithAPageWindowRefusesPagesOutsideIt)
         ASSERT_TRUE(device.idle());
     }
 }
+
+} // namespace boot_entry_tests

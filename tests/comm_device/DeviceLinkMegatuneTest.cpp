@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace megatune_link_tests {
+
 namespace {
 /// Collects the packets and controller events posted to it.
 class Sink : public wxEvtHandler
@@ -466,3 +468,5 @@ TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)
         EXPECT_FALSE(listener.calls.empty()) << crc;
     }
 }
+
+} // namespace megatune_link_tests

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace sdcard_manmode_tests {
+
 namespace {
 
 struct SettingsScope
@@ -259,3 +261,5 @@ TEST(SDCardManMode, FailuresAndClientEventsReachTheHandler)
     EXPECT_EQ(sink.types.back(), static_cast<unsigned>(SDCardEvent::SEARCHING_FINISHED));
     EXPECT_EQ(sink.texts.back(), "3 files");
 }
+
+} // namespace sdcard_manmode_tests

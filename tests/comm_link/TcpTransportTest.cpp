@@ -14,6 +14,8 @@
 
 #include <termios.h>
 
+namespace tcp_transport_tests {
+
 namespace {
 
 int openCode(CommunicationBase& link)
@@ -301,3 +303,5 @@ TEST(RemoteSerialPort, ThroughARealRfc2217Server)
     ASSERT_TRUE(pty.write(answer));
     EXPECT_EQ(readAll(port, answer.size()), answer);
 }
+
+} // namespace tcp_transport_tests

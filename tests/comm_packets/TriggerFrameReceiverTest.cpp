@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace trigger_frame_receiver_tests {
+
 namespace {
 using Bytes = std::vector<int>;
 
@@ -236,3 +238,5 @@ TEST(VEZAPacketFactory, PagePacketsFromReadAnswers)
     EXPECT_EQ(packets[0][1], 30);
     EXPECT_EQ(packets[0][2], 0x33);
 }
+
+} // namespace trigger_frame_receiver_tests

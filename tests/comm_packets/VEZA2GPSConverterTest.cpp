@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace gps_converter_tests {
+
 namespace {
 /// A GPS payload laid out as the receiver packs it: big-endian fields after 0, 0, 32.
 VEZAPacket gpsPacket(int32_t lat, int32_t lon, uint32_t altitudeField = 10000, unsigned speed = 0,
@@ -115,3 +117,5 @@ TEST(VEZA2GPSConverterTest, DistancesFollowTheHaversineAndItsZeroRules)
     EXPECT_EQ(minLat, 0); // every decoded fix widens the box, a fix at 0, 0 too
     EXPECT_NEAR(maxLat, 47.002, 1e-6);
 }
+
+} // namespace gps_converter_tests

@@ -8,6 +8,8 @@
 #include "comm/packets/VEZAPacketHelper.h"
 #include "tests/support/LogCapture.h"
 
+namespace descriptor_tests {
+
 namespace {
 using Bytes = std::vector<unsigned char>;
 
@@ -180,3 +182,5 @@ TEST(VEZAPacketHelper, PagesCutIntoPackets)
     EXPECT_EQ(take(VEZAPacketHelper::createVEZAPackets(descriptor, big.data(), 2)).size(), 2u)
         << "a table too large for one packet is refused";
 }
+
+} // namespace descriptor_tests

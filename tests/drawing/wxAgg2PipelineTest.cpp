@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace agg_pipeline_tests {
+
 namespace {
 
 struct Rgba
@@ -482,3 +484,5 @@ TEST(wxAgg2Pipeline, GoldenGradients)
 }
 
 } // namespace
+
+} // namespace agg_pipeline_tests

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace agg_text_tests {
+
 namespace {
 
 const wxColour clear(0, 0, 0, 0);
@@ -281,3 +283,5 @@ TEST(wxAgg2VectorText, DrawsWithThePenAndMeasuresWidth)
     EXPECT_NEAR(wxAgg2::getTextWidth("Quor 7", 24), 2 * width, 1e-9);
     EXPECT_EQ(wxAgg2::getTextWidth("", 12), 0.0);
 }
+
+} // namespace agg_text_tests

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace rules_validator_tests {
+
 namespace {
 
 class RecordingViewer : public QuorMessageViewerBase
@@ -447,3 +449,5 @@ TEST(RuleValidation, BitFieldReportsLinkTheDialogsAndNameDescriptionGaps)
     EXPECT_TRUE(contains(gaps[0].m_html, "<b>mode</b> symbol"));
     EXPECT_TRUE(contains(gaps[0].m_html, "<b>off</b> symbol")) << "disabled fields are still listed as gaps";
 }
+
+} // namespace rules_validator_tests

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace upload_manager_tests {
+
 namespace {
 /// A device controller that records the requests it is given and is connected while the test says so.
 class RecordingController : public QuorDeviceControllerBase
@@ -458,3 +460,5 @@ TEST_F(ManagerFixture, VerifyOnlyComparesTheDevicesImageWithTheFile)
             changed ? "Verify config failed!\n" : "Verify config was successful!\n"));
     }
 }
+
+} // namespace upload_manager_tests

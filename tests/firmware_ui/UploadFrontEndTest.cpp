@@ -29,6 +29,8 @@
 #include <array>
 #include <map>
 
+namespace upload_front_end_tests {
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -390,3 +392,5 @@ TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
         ecu.silent = false;
     }
 }
+
+} // namespace upload_front_end_tests

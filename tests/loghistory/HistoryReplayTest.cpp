@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace history_replay_tests {
+
 using namespace lhtest;
 
 namespace {
@@ -135,3 +137,5 @@ TEST(HistoryReplayTest, FactoryNeedsTheStoreOwningHistory)
     auto factory = HistoryLogPlayer::factory();
     EXPECT_EQ(factory(nullptr, nullptr, nullptr), nullptr);
 }
+
+} // namespace history_replay_tests

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace thread_log_player_tests {
+
 namespace {
 constexpr auto kBound = std::chrono::seconds(20);
 
@@ -374,3 +376,5 @@ TEST_F(ThreadLogPlayerTest, SeekMovesToTheRecordsPacket)
     player.setPosition(2);
     EXPECT_EQ(player.getPosition(), 0u);
 }
+
+} // namespace thread_log_player_tests

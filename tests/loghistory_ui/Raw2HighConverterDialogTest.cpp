@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace raw_to_high_dialog_tests {
+
 namespace {
 constexpr int kBoundMs = 30000;
 
@@ -163,3 +165,5 @@ TEST_F(Raw2HighConverterDialogTest, LogWithoutADescriptionIsReportedNotWritten)
     EXPECT_EQ(shown.lines[0].second, "Quorlog 2 csv converter: ini file is not found  for: " + log);
     EXPECT_FALSE(wxFileExists(dir.file("unknown.csv")));
 }
+
+} // namespace raw_to_high_dialog_tests

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <functional>
 
+namespace search_dialog_tests {
+
 using namespace lhtest;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(SearchDialogTest, ASearchThatFindsStretchesClosesWithOk)
     EXPECT_EQ(d->m_results[0].begin, 21);
     EXPECT_EQ(d->m_results[0].end, 99);
 }
+
+} // namespace search_dialog_tests

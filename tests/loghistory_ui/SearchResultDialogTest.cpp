@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace search_result_dialog_tests {
+
 using namespace lhtest;
 
 namespace {
@@ -227,3 +229,5 @@ TEST(SearchResultDialogTest, ActivationSendsTheShownStretchAndSelectsItsRecord)
     EXPECT_DOUBLE_EQ(shown.seen.back()["rpm"], 304.0);
     d->Destroy();
 }
+
+} // namespace search_result_dialog_tests

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace grid_model_tests {
+
 using gridtest::GridFixture;
 
 TEST(GridModel, LabelsAreStoredAsRoundedIntegers)
@@ -299,3 +301,5 @@ TEST(GridModel, DefaultsAndAppearance)
     EXPECT_TRUE(f.grid->HasFlag(wxWANTS_CHARS));
     EXPECT_EQ(QUORTableEditor().GetClassInfo()->GetClassName(), wxString("QUORTableEditor"));
 }
+
+} // namespace grid_model_tests
