@@ -38,6 +38,7 @@
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/accel.h>
@@ -201,6 +202,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_gaugeGroupManager->m_mdiParent = this;
     m_gaugeGroupManager->m_objectSender = m_layoutHandler;
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
+    // The pages and floating frames of the groups are real windows; without a maker no gauge would show.
+    static GaugeCarrierWindowMaker mainFrameCarrierWindows;
+    m_gaugeGroupManager->SetCarrierMaker(&mainFrameCarrierWindows);
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
     // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
