@@ -38,6 +38,7 @@
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
+#include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -79,6 +80,20 @@ wxString MainFrame::ErrorReportsDir()
 {
     return DirHelper::GetPath(DH_WORKDIR_BASE, true) + "errorreports";
 }
+
+/// The realtime gauges and the configuration editors of the group windows, by the names the factory
+/// registry looks them up under.
+struct MainFrameWidgetFactories
+{
+    explicit MainFrameWidgetFactories(QuorContext* context) : gauges(context), editors(context)
+    {
+        registry.SetFactory(&gauges);
+        registry.SetFactory(&editors);
+    }
+    WidgetFactoryManager registry;
+    QuorWidgetBaseFactory gauges;
+    UserConfigGaugeFactory editors;
+};
 
 MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
@@ -205,6 +220,12 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     // The pages and floating frames of the groups are real windows; without a maker no gauge would show.
     static GaugeCarrierWindowMaker mainFrameCarrierWindows;
     m_gaugeGroupManager->SetCarrierMaker(&mainFrameCarrierWindows);
+    if (QuorContext* context = QuorContextHelper::getContext())
+        if (!context->getObject("WidgetFactoryManager"))
+        {
+            m_widgetFactories = std::make_unique<MainFrameWidgetFactories>(context);
+            context->setObject("WidgetFactoryManager", &m_widgetFactories->registry);
+        }
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
     // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
@@ -308,6 +329,10 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("GaugeGroupManager");
     delete m_gaugeGroupManager;
     m_gaugeGroupManager = nullptr;
+    if (m_widgetFactories && QuorContextHelper::getContext() &&
+        QuorContextHelper::getObject("WidgetFactoryManager") == &m_widgetFactories->registry)
+        QuorContextHelper::removeObject("WidgetFactoryManager");
+    m_widgetFactories.reset();
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);
