@@ -39,5 +39,10 @@ for gauge in QuorGauge Digital Text ArcBar Graph veTable; do
         fail "the start-up group shows no $gauge window"
 done
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-grep -q "input: Log: sample" "$work"/root/logs/filelog-*.log || fail "the program log does not name the played log"
+# The log line follows the group's building; it is awaited.
+timeout 120 bash -c 'until grep -q "input: Log: sample" "$0"/root/logs/filelog-*.log 2>/dev/null; do sleep 0.2; done' \
+    "$work" || fail "the program log does not name the played log"
+# Each window holds its gauge: no item was refused for want of a factory.
+if grep -q "WidgetFactoryManager: no" "$work"/root/logs/filelog-*.log; then fail "gauges not built"; fi
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
 echo "first start gauges: ok"
