@@ -39,6 +39,9 @@
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
+
+#include <map>
+#include <memory>
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -94,6 +97,14 @@ struct MainFrameWidgetFactories
     QuorWidgetBaseFactory gauges;
     UserConfigGaugeFactory editors;
 };
+
+/// The factories of each main window, while no other part of the program has put its own into the
+/// context.
+std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>>& mainFrameWidgetFactories()
+{
+    static std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>> factories;
+    return factories;
+}
 
 MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
@@ -223,8 +234,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (QuorContext* context = QuorContextHelper::getContext())
         if (!context->getObject("WidgetFactoryManager"))
         {
-            m_widgetFactories = std::make_unique<MainFrameWidgetFactories>(context);
-            context->setObject("WidgetFactoryManager", &m_widgetFactories->registry);
+            auto& made = mainFrameWidgetFactories()[this];
+            made = std::make_unique<MainFrameWidgetFactories>(context);
+            context->setObject("WidgetFactoryManager", &made->registry);
         }
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
@@ -329,10 +341,14 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("GaugeGroupManager");
     delete m_gaugeGroupManager;
     m_gaugeGroupManager = nullptr;
-    if (m_widgetFactories && QuorContextHelper::getContext() &&
-        QuorContextHelper::getObject("WidgetFactoryManager") == &m_widgetFactories->registry)
-        QuorContextHelper::removeObject("WidgetFactoryManager");
-    m_widgetFactories.reset();
+    const auto made = mainFrameWidgetFactories().find(this);
+    if (made != mainFrameWidgetFactories().end())
+    {
+        if (QuorContextHelper::getContext() &&
+            QuorContextHelper::getObject("WidgetFactoryManager") == &made->second->registry)
+            QuorContextHelper::removeObject("WidgetFactoryManager");
+        mainFrameWidgetFactories().erase(made);
+    }
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);

@@ -377,9 +377,6 @@ private:
     bool m_firmwareWizardOpen = false;
     class bcStatusBar* m_statusBar = nullptr;
     std::unique_ptr<QuorDeviceControllerEvent> m_pendingConnected;
-    /// The gauge and editor factories the group windows build their items with, while no other part of
-    /// the program has put its own into the context.
-    std::unique_ptr<struct MainFrameWidgetFactories> m_widgetFactories;
 
     // ---- Members ----
 
