@@ -38,6 +38,11 @@
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
+#include "widgets/WidgetFactory.h"
+
+#include <map>
+#include <memory>
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/accel.h>
@@ -77,6 +82,28 @@ void startTriggerFrameRelay()
 wxString MainFrame::ErrorReportsDir()
 {
     return DirHelper::GetPath(DH_WORKDIR_BASE, true) + "errorreports";
+}
+
+/// The realtime gauges and the configuration editors of the group windows, by the names the factory
+/// registry looks them up under.
+struct MainFrameWidgetFactories
+{
+    explicit MainFrameWidgetFactories(QuorContext* context) : gauges(context), editors(context)
+    {
+        registry.SetFactory(&gauges);
+        registry.SetFactory(&editors);
+    }
+    WidgetFactoryManager registry;
+    QuorWidgetBaseFactory gauges;
+    UserConfigGaugeFactory editors;
+};
+
+/// The factories of each main window, while no other part of the program has put its own into the
+/// context.
+std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>>& mainFrameWidgetFactories()
+{
+    static std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>> factories;
+    return factories;
 }
 
 MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
@@ -201,6 +228,16 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_gaugeGroupManager->m_mdiParent = this;
     m_gaugeGroupManager->m_objectSender = m_layoutHandler;
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
+    // The pages and floating frames of the groups are real windows; without a maker no gauge would show.
+    static GaugeCarrierWindowMaker mainFrameCarrierWindows;
+    m_gaugeGroupManager->SetCarrierMaker(&mainFrameCarrierWindows);
+    if (QuorContext* context = QuorContextHelper::getContext())
+        if (!context->getObject("WidgetFactoryManager"))
+        {
+            auto& made = mainFrameWidgetFactories()[this];
+            made = std::make_unique<MainFrameWidgetFactories>(context);
+            context->setObject("WidgetFactoryManager", &made->registry);
+        }
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
     // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
@@ -304,6 +341,14 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("GaugeGroupManager");
     delete m_gaugeGroupManager;
     m_gaugeGroupManager = nullptr;
+    const auto made = mainFrameWidgetFactories().find(this);
+    if (made != mainFrameWidgetFactories().end())
+    {
+        if (QuorContextHelper::getContext() &&
+            QuorContextHelper::getObject("WidgetFactoryManager") == &made->second->registry)
+            QuorContextHelper::removeObject("WidgetFactoryManager");
+        mainFrameWidgetFactories().erase(made);
+    }
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);

@@ -223,6 +223,13 @@ private:
     void OnGUICommand(class QuorGUICommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnActivate(wxActivateEvent& event);
+
+public:
+    /// Carries out the command-line action (converter, played log, trigger log) once: on the first
+    /// activation, or once the event loop runs where nothing activates the window (no window manager).
+    void RunCommandLineOnce();
+
+private:
     void OnExit(wxCommandEvent& event);
     void SaveSettings();
     /// Runs one closing step; what it throws is logged and the close goes on.

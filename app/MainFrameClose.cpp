@@ -104,6 +104,11 @@ void MainFrame::OnActivate(wxActivateEvent& event)
     }
     if (event.GetActive() && m_layoutHandler)
         m_layoutHandler->UpdateAUI();
+    RunCommandLineOnce();
+}
+
+void MainFrame::RunCommandLineOnce()
+{
     if (m_activated)
         return;
     m_activated = true;

@@ -40,12 +40,11 @@ void MainFrame::initFrameLayout()
 
 void MainFrame::LoadDeviceGauges(int device)
 {
-    const wxString descriptorFile = DatabaseHelper::getDescriptorFile(device);
     const wxString gauges = DatabaseHelper::getGaugesFile(device);
     const wxString groups = DatabaseHelper::getGroupFile(device);
-    // A device kind without its gauge databases keeps the window usable: its pages stay empty.
-    if (!wxFileName::FileExists(descriptorFile) || !wxFileName::FileExists(gauges) ||
-        !wxFileName::FileExists(groups))
+    // A device kind without its gauge and group databases keeps the window usable: its pages stay empty.
+    // The gauge descriptor store is optional: gauges without a named descriptor take their symbol's.
+    if (!wxFileName::FileExists(gauges) || !wxFileName::FileExists(groups))
     {
         Logger::log(LOG_MESSAGE, wxString::Format("MainFrame: no gauge databases for device %d", device));
         return;

@@ -200,6 +200,9 @@ bool MyApp::Start(const wxArrayString& args)
     m_mainFrame->SetFullScreen(saved.fullscreen);
     m_mainFrame->SetRootDir(wxFileName(argument0).GetPath());
     m_mainFrame->SendSizeEvent();
+    // The window's first activation carries out the command line; a display without a window manager
+    // never activates it, so the action also runs once the loop starts.
+    m_mainFrame->CallAfter(&MainFrame::RunCommandLineOnce);
     ReportMissingOptionFile();
 
     if (m_splash)

@@ -151,7 +151,12 @@ WidgetThemeTableArray* GaugeDescManagerSQL::GetWidgetThemes()
 
 void GaugeDescManagerSQL::LoadDescriptors(int device)
 {
-    LoadDescriptors(DatabaseHelper::getDescriptorFile(device));
+    // A device's settings may name none of the optional stores (a fresh installation's dashboard draws
+    // its gauges from the description alone): an unnamed store is left as it is, without a message.
+    const auto named = [](const wxString& path) { return !wxFileName(path).GetFullName().empty(); };
+    const wxString descriptors = DatabaseHelper::getDescriptorFile(device);
+    if (named(descriptors))
+        LoadDescriptors(descriptors);
     // A refused flag file keeps the flags shown so far; the store logs why.
     if (m_ownFlagDescs)
         m_ownFlagDescs->LoadDescriptorFromFile(DatabaseHelper::getFlagDescriptorFile(device));
@@ -161,7 +166,7 @@ void GaugeDescManagerSQL::LoadDescriptors(int device)
         {m_colsGaugeDescMgr, {DatabaseHelper::getColsGaugeFile(device), path + "/colsGaugeFile"}}};
     for (const auto& store : stores)
     {
-        if (store.first == nullptr)
+        if (store.first == nullptr || !named(store.second.first))
             continue;
         // Each store reports its own failure; the next one is still loaded.
         try

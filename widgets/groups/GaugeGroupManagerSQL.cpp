@@ -506,7 +506,8 @@ void GaugeGroupManagerSQL::showOnStartup(ShowOnStartupFlags situation)
         return;
     const wxString name = textOrEmpty(rows, 0);
     rows.Finalize();
-    if (showGroup(name, true) == 1)
+    // Not a user's click: the guard against repeated clicks would refuse the group on a fast start.
+    if (showGroup(name, false) == 1)
         CheckGroupItem(name, true);
 }
 
