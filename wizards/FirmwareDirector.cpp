@@ -38,6 +38,23 @@ std::unique_ptr<FirmwareData> directorReadHex(ECUInfo::Device device, const wxSt
         return image;
     return nullptr;
 }
+
+/// Reads the image of the last "firmware" item of the chosen items; null with the reason when none was
+/// chosen or it cannot be used.
+std::unique_ptr<FirmwareData> directorReadChosenImage(ECUInfo::Device device, FirmwareConfigItemArray& items,
+                                                      wxString& error)
+{
+    wxString hexPath;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] && items[i]->m_type == "firmware")
+            hexPath = items[i]->getAbsolutePath();
+    if (hexPath.empty())
+    {
+        error = "File not found!\n(no firmware file was chosen)";
+        return nullptr;
+    }
+    return directorReadHex(device, hexPath, error);
+}
 } // namespace
 
 FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller)
@@ -101,15 +118,8 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_foundPatches.clear();
     m_operation = OP_UPLOAD;
     const ECUInfo::Device device = m_controller->getDevice();
-    wxString hexPath;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] && items[i]->m_type == "firmware")
-            hexPath = items[i]->getAbsolutePath();
     wxString error;
-    if (hexPath.empty())
-        error = "File not found!\n(no firmware file was chosen)";
-    else
-        m_image = directorReadHex(device, hexPath, error);
+    m_image = directorReadChosenImage(device, items, error);
     for (size_t i = 0; error.empty() && i < items.size(); ++i)
     {
         FirmwareConfigItem* item = items[i];
@@ -198,15 +208,8 @@ void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
     m_leftInBootMode = false;
     m_reachedBoot = false;
     m_operation = OP_VERIFY;
-    wxString hexPath;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] && items[i]->m_type == "firmware")
-            hexPath = items[i]->getAbsolutePath();
     wxString error;
-    if (hexPath.empty())
-        error = "File not found!\n(no firmware file was chosen)";
-    else
-        m_image = directorReadHex(m_controller->getDevice(), hexPath, error);
+    m_image = directorReadChosenImage(m_controller->getDevice(), items, error);
     if (!error.empty())
     {
         // Nothing was asked of the device: the link goes back to detecting it.

@@ -272,12 +272,7 @@ void CheckBoxMatrixViewer::onLinkLost()
 
 bool CheckBoxMatrixViewer::dropFiles(const wxArrayString& names)
 {
-    const PanelDrop::Decision decision = PanelDrop::decide(names);
-    if (decision == PanelDrop::Decision::Refused)
-        return false;
-    if (decision == PanelDrop::Decision::Import)
-        importFromFile(names[0]);
-    return true;
+    return PanelDrop::take(names, [this](const wxString& path) { importFromFile(path); });
 }
 
 bool CheckBoxMatrixViewer::importTable(const wxString& path)

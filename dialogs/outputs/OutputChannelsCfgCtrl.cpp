@@ -60,12 +60,7 @@ void OutputChannelsCfgCtrl::updateDialogFromModel(STDataModelBase& model)
 
 bool OutputChannelsCfgCtrl::dropFiles(const wxArrayString& names)
 {
-    const PanelDrop::Decision decision = PanelDrop::decide(names);
-    if (decision == PanelDrop::Decision::Refused)
-        return false;
-    if (decision == PanelDrop::Decision::Import)
-        importFromFile(names[0]);
-    return true;
+    return PanelDrop::take(names, [this](const wxString& path) { importFromFile(path); });
 }
 
 void OutputChannelsCfgCtrl::importFromFile(const wxString& path)

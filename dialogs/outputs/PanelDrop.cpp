@@ -15,4 +15,14 @@ Decision decide(const wxArrayString& names)
     return Decision::Ignored;
 }
 
+bool take(const wxArrayString& names, const std::function<void(const wxString&)>& import)
+{
+    const Decision decision = decide(names);
+    if (decision == Decision::Refused)
+        return false;
+    if (decision == Decision::Import)
+        import(names[0]);
+    return true;
+}
+
 } // namespace PanelDrop

@@ -2,6 +2,8 @@
 #pragma once
 #include <wx/arrstr.h>
 
+#include <functional>
+
 namespace PanelDrop {
 
 enum class Decision
@@ -15,5 +17,8 @@ enum class Decision
 };
 
 Decision decide(const wxArrayString& names);
+
+/// A panel's drop: false when refused; a configuration file goes to `import`, another file is left alone.
+bool take(const wxArrayString& names, const std::function<void(const wxString&)>& import);
 
 } // namespace PanelDrop
