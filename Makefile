@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 BUILD ?= build
 CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_MAXSIZE ?= 5G
+export CCACHE_MAXSIZE ?= 12G
 
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
@@ -69,7 +69,7 @@ build-fuzz/build.ninja: | deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF
 
 fuzz: deps build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	@bash scripts/run-fuzz.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 build-bench/build.ninja: | deps

@@ -1,1 +1,1 @@
-quor_fuzz(layout_arrangement app)
+quor_fuzz(layout_arrangement common SOURCES app/LayoutRules.cpp)

@@ -1,1 +1,1 @@
-quor_fuzz(preferences_description firstwindows)
+quor_fuzz(preferences_description common SOURCES firstwindows/PreferencesDescription.cpp)
