@@ -80,35 +80,43 @@ eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
 eval "$(xdotool getwindowgeometry --shell "$needle" | sed 's/^/NEEDLE_/')"
 needle_area="$NEEDLE_X $NEEDLE_Y $NEEDLE_WIDTH $NEEDLE_HEIGHT"
 
+# The main window moves below the gauges' row, so nothing covers or uncovers the needle from here on:
+# every change inside its window is its own drawing.
+xdotool windowmove --sync "$main" "$MAIN_X" $((NEEDLE_Y + NEEDLE_HEIGHT + 20))
+xdotool windowraise "$main"
+eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+
 # Play is enabled once the log is in: its green picture shows on the toolbar at the window's top.
 play=
 deadline=$((SECONDS + 120))
 while [ -z "$play" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    xdotool windowraise "$main"
     "$python" "$screen" shot "$work/toolbar.ppm"
     play=$("$python" "$screen" find "$work/toolbar.ppm" 30 200 80 "$MAIN_X" "$MAIN_Y" "$MAIN_WIDTH" 200) || play=
     [ -n "$play" ] || sleep 0.5
 done
 [ -n "$play" ] || fail "no enabled Play button"
 
-# Before Play the needle rests on the log's first record.
-xdotool windowraise "$needle"
-"$python" "$screen" shot "$work/a.ppm"
-sleep 1
-"$python" "$screen" shot "$work/b.ppm"
-if "$python" "$screen" differ "$work/a.ppm" "$work/b.ppm" $needle_area; then fail "the needle moves before Play"; fi
-
-xdotool windowraise "$main"
-read -r play_x play_y <<<"$play"
-xdotool mousemove --sync "$play_x" "$play_y" click 1
-xdotool windowraise "$needle"
-moved=
-deadline=$((SECONDS + 120))
-while [ -z "$moved" ] && [ "$SECONDS" -lt "$deadline" ]; do
+# Two screenshots a second apart, into a.ppm and b.ppm; true when they differ inside the needle's window.
+needle_changed() {
     "$python" "$screen" shot "$work/a.ppm"
     sleep 1
     "$python" "$screen" shot "$work/b.ppm"
-    if "$python" "$screen" differ "$work/a.ppm" "$work/b.ppm" $needle_area; then moved=1; fi
+    "$python" "$screen" differ "$work/a.ppm" "$work/b.ppm" $needle_area
+}
+# Before Play the needle comes to rest on the log's first record.
+still=
+deadline=$((SECONDS + 120))
+while [ -z "$still" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    needle_changed || still=1
+done
+[ -n "$still" ] || fail "the needle moves before Play"
+
+read -r play_x play_y <<<"$play"
+xdotool mousemove --sync "$play_x" "$play_y" click 1
+moved=
+deadline=$((SECONDS + 120))
+while [ -z "$moved" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    ! needle_changed || moved=1
 done
 [ -n "$moved" ] || fail "the needle does not move after Play"
 
