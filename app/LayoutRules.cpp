@@ -2,6 +2,7 @@
 
 #include <wx/arrstr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -292,5 +293,17 @@ wxPoint CorrectFramePosition(const wxPoint& position, const wxSize& size, const 
     if (p.y < -size.y)
         p.y = 50;
     return p;
+}
+
+wxRect FirstStartFrameRect(const wxRect& workArea)
+{
+    const auto share = [](int whole, int least) {
+        const int most = whole * 9 / 10;
+        return std::max(0, std::min(whole, std::max(most, least)));
+    };
+    const int width = share(workArea.width, 510);
+    const int height = share(workArea.height, 33);
+    return wxRect(workArea.x + (workArea.width - width) / 2, workArea.y + (workArea.height - height) / 2,
+                  width, height);
 }
 } // namespace LayoutRules

@@ -53,4 +53,9 @@ bool ComputeToolBarSizes(bool horizontal, int flagSize, int iconWidth, int iconH
 /// far: x at or beyond the display's width, y at or beyond its height, x more than one window width left of
 /// the display or y more than one window height above it each become 50. The size never changes.
 wxPoint CorrectFramePosition(const wxPoint& position, const wxSize& size, const wxSize& display);
+
+/// The main window's rectangle when no size was saved (a first start): nine tenths of the display's work
+/// area in each direction, centred in it, so the start-up gauges have room; never below the 510 x 33
+/// client minimum unless the work area itself is smaller.
+wxRect FirstStartFrameRect(const wxRect& workArea);
 } // namespace LayoutRules

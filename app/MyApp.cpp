@@ -34,6 +34,7 @@
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -174,6 +175,20 @@ bool MyApp::Start(const wxArrayString& args)
     ConfigHelper2::init();
     MainGuiConfig saved;
     ConfigMgrMainGui(ConfigHelper2::getConfig(1)).load(&saved);
+    // Without a saved size (a first start, or the last close was maximized) the window takes most of the
+    // screen rather than the settings' small default; a saved rectangle always wins.
+    if (ConfigBase* gui = ConfigHelper2::getConfig(1))
+        if (gui->getValue("/layout/maingui", "width", "").empty() ||
+            gui->getValue("/layout/maingui", "height", "").empty())
+        {
+            const wxRect first = LayoutRules::FirstStartFrameRect(wxDisplay(0u).GetClientArea());
+            saved.x = first.x;
+            saved.y = first.y;
+            saved.width = first.width;
+            saved.height = first.height;
+            Logger::log(LOG_MESSAGE, wxString::Format("MyApp::OnInit() no saved window size: %d,%d %dx%d",
+                                                      first.x, first.y, first.width, first.height));
+        }
     const wxPoint position = LayoutRules::CorrectFramePosition(
         wxPoint(saved.x, saved.y), wxSize(saved.width, saved.height), DisplayHelper::GetDisplaySize(0));
 

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
+#include "app/ReplayToolBarTools.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "loghistory/FilePlayCommander.h"
@@ -34,6 +35,7 @@ void InstallProgramModules()
     SuperTable::RegisterCreators();
     InstallCurveEditors();
     RegisterGroupToolBarTools();
+    RegisterReplayToolBarTools();
     RegisterFirmwareTransferWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts

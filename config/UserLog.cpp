@@ -2,6 +2,8 @@
 // outside the lock so that it may log again.
 #include "config/UserLog.h"
 
+#include "common/Logger.h"
+
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -59,8 +61,9 @@ void UserLog::Init(UserLogSinkIF* win, UserLogLineSize defaultSize)
         if (win)
             waiting.swap(s_userLogQueue);
     }
+    // The program log has them already, from the moment they were reported.
     for (const UserLogEntry& e : waiting)
-        vLog(e.message, e.size, e.policy);
+        deliver(e.message, e.size, e.policy);
 }
 
 void UserLog::uLog(UserLogType type, const wxString& text, UserLogLineSize size, ShowPolicy policy)
@@ -70,6 +73,13 @@ void UserLog::uLog(UserLogType type, const wxString& text, UserLogLineSize size,
 }
 
 void UserLog::vLog(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy)
+{
+    // What the user was told stays in the program log too, where a report of a problem finds it.
+    Logger::log(LOG_MESSAGE, "User log: " + message.m_name + ": " + message.m_message);
+    deliver(message, size, policy);
+}
+
+void UserLog::deliver(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy)
 {
     UserLogSinkIF* win;
     {

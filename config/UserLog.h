@@ -116,4 +116,8 @@ public:
         struct Saved;
         Saved* m_saved;
     };
+
+private:
+    /// Shows the message in the registered window, or queues it while there is none.
+    static void deliver(const QuorMessage& message, UserLogLineSize size, ShowPolicy policy);
 };

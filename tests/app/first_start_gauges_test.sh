@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real program started as "make run" starts it: a fresh writable root filled by the first-run script,
 # the sample log played from the command line, on a display without a window manager. The start-up group
-# of the shipped dashboard must come up with its six gauge windows mapped, and the program log must name
-# the played log.
+# of the shipped dashboard must come up with its six gauge windows mapped, their descriptors and theme
+# found, and the program log must name the played log. The window takes most of the screen; the Play
+# button of its toolbar, pressed through XTest, makes the needle move; a window manager's close request
+# ends the program with 0, its window layout and the group's rows saved.
 #   first_start_gauges_test.sh <repository> <quordesk_sample_log> <quordesk>
 set -euo pipefail
 repo=$1
@@ -38,15 +40,19 @@ pid=$!
 await_window() {
     local deadline=$((SECONDS + 120))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        xdotool search --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 && return 0
+        xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 && return 0
         sleep 0.2
     done
     return 1
 }
 await_window QuorDesk || fail "no main window"
-for gauge in QuorGauge Digital Text ArcBar Graph veTable; do
+for gauge in QuorGauge Digital Text ArcBar Graph; do
     await_window "$gauge" || fail "the start-up group shows no $gauge window"
 done
+# The table editor's frame does not carry the table's name as its title: it counts as the program's
+# seventh mapped window, beside the main window and the five gauges.
+timeout 120 bash -c 'until [ "$(xdotool search --onlyvisible --pid "$0" 2>/dev/null | wc -l)" -ge 7 ]; do
+    sleep 0.2; done' "$pid" || fail "the start-up group shows no table window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 # The log line follows the group's building; it is awaited.
 timeout 120 bash -c 'until grep -q "input: Log: sample" "$0"/root/logs/filelog-*.log 2>/dev/null; do sleep 0.2; done' \
@@ -54,4 +60,84 @@ timeout 120 bash -c 'until grep -q "input: Log: sample" "$0"/root/logs/filelog-*
 # Each window holds its gauge: no item was refused for want of a factory.
 if grep -q "WidgetFactoryManager: no" "$work"/root/logs/filelog-*.log; then fail "gauges not built"; fi
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
+# Each gauge found its descriptor and the theme file was read.
+logs=("$work"/root/logs/filelog-*.log)
+grep -q "LoadDescriptors .*db name: $work/root/config/k7desc.db" "${logs[@]}" || fail "no descriptor database"
+if grep -E "User log: (gdesc_not_found|symbol_not_found|theme_file_error|db_file_bad_ext)" "${logs[@]}"; then
+    fail "a gauge misses its descriptor or theme"
+fi
+
+screen=$(dirname "$0")/xscreen.py
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+window_of() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1; }
+main=$(window_of QuorDesk)
+needle=$(window_of QuorGauge)
+[ -n "$main" ] && [ -n "$needle" ] || fail "main or needle window gone"
+eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+# A fresh root has no saved size: most of the 1280x1024 screen, not the settings' small default.
+[ "$MAIN_WIDTH" -ge 1000 ] && [ "$MAIN_HEIGHT" -ge 800 ] || fail "main window ${MAIN_WIDTH}x$MAIN_HEIGHT"
+eval "$(xdotool getwindowgeometry --shell "$needle" | sed 's/^/NEEDLE_/')"
+needle_area="$NEEDLE_X $NEEDLE_Y $NEEDLE_WIDTH $NEEDLE_HEIGHT"
+
+# The main window moves below the gauges' row, so nothing covers or uncovers the needle from here on:
+# every change inside its window is its own drawing.
+xdotool windowmove --sync "$main" "$MAIN_X" $((NEEDLE_Y + NEEDLE_HEIGHT + 20))
+xdotool windowraise "$main"
+eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+
+# Play is enabled once the log is in: its green picture shows on the toolbar at the window's top.
+play=
+deadline=$((SECONDS + 120))
+while [ -z "$play" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    "$python" "$screen" shot "$work/toolbar.ppm"
+    play=$("$python" "$screen" find "$work/toolbar.ppm" 30 200 80 "$MAIN_X" "$MAIN_Y" "$MAIN_WIDTH" 200) || play=
+    [ -n "$play" ] || sleep 0.5
+done
+[ -n "$play" ] || fail "no enabled Play button"
+
+# Two screenshots a second apart, into a.ppm and b.ppm; true when they differ inside the needle's window.
+needle_changed() {
+    "$python" "$screen" shot "$work/a.ppm"
+    sleep 1
+    "$python" "$screen" shot "$work/b.ppm"
+    "$python" "$screen" differ "$work/a.ppm" "$work/b.ppm" $needle_area
+}
+# Before Play the needle comes to rest on the log's first record.
+still=
+deadline=$((SECONDS + 120))
+while [ -z "$still" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    needle_changed || still=1
+done
+[ -n "$still" ] || fail "the needle moves before Play"
+
+read -r play_x play_y <<<"$play"
+xdotool mousemove --sync "$play_x" "$play_y" click 1
+moved=
+deadline=$((SECONDS + 120))
+while [ -z "$moved" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    ! needle_changed || moved=1
+done
+[ -n "$moved" ] || fail "the needle does not move after Play"
+
+# The window manager's close: the program saves and ends by itself.
+gauges="$work/root/config/gauges-1024x768.db"
+cp "$gauges" "$work/gauges-before.db"
+"$python" "$screen" close "$main"
+deadline=$((SECONDS + 120))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+kill -0 "$pid" 2>/dev/null && fail "the program does not end after the close request"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status"
+gui="$work/root/config/gui.cfg"
+grep -q '^\[layout/maingui\]' "$gui" || fail "no window layout in gui.cfg"
+grep -q "^width=$MAIN_WIDTH\$" "$gui" || fail "window width not saved: $(cat "$gui")"
+# The start-up group's rows were written (a committed write changes the database's change counter) and
+# every gauge of the group is still there.
+cmp -s "$gauges" "$work/gauges-before.db" && fail "the group's rows were not written"
+rows=$("$python" -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(
+    "select count(*) from gauges where group_id = 1 and width > 0 and height > 0").fetchone()[0])' "$gauges")
+[ "$rows" = 6 ] || fail "the group has $rows gauge rows"
 echo "first start gauges: ok"

@@ -1,0 +1,43 @@
+-- Gauge descriptors of the k7: how each realtime symbol of the shipped description is drawn (scale,
+-- divisions, dial angles, text sizes and places, coloured ranges). Source of resources/config/k7desc.db,
+-- made by resources/seed/make-databases.py; the settings name the database under [devices/k7] descriptorFile.
+-- Text sizes and the scale-number radius are fractions of the dial's outer radius; "Pos" values are
+-- percent of its inner radius at an angle counted from straight down. Range colours name the colours
+-- that every shipped widget theme defines.
+create table descriptors (id integer primary key autoincrement, name text unique, type text,
+    numformat text, unit text, Lo float, Hi float, MajorDiv integer, MinorDiv integer, scale integer,
+    StartAngle integer, EndAngle integer, VD integer, LD integer, TickTextRadius float,
+    TickTextHeight float, TitleAngle integer, TitlePos integer, TitleTextHeight float,
+    UnitAngle integer, UnitPos integer, UnitTextHeight float, ValueAngle integer, ValuePos integer,
+    ValueTextHeight float, TitleTextHeightDigi float);
+create table colored_areas (id integer primary key autoincrement, min float, max float, colorname text,
+    desc_id integer);
+create table symbolgroups (id integer primary key, title text);
+create table symbols (id integer primary key, name text unique, type text, title text, group_id integer);
+
+insert into descriptors (name, type, numformat, unit, Lo, Hi, MajorDiv, MinorDiv, scale, StartAngle,
+    EndAngle, VD, LD, TickTextRadius, TickTextHeight, TitleAngle, TitlePos, TitleTextHeight, UnitAngle,
+    UnitPos, UnitTextHeight, ValueAngle, ValuePos, ValueTextHeight, TitleTextHeightDigi) values
+    ('Engine speed', 'rpm', '%.0f', 'rpm', 0, 9000, 9, 5, 1000, 135, 405, 0, 0, 0.62, 0.11,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Manifold pressure', 'pressure', '%.1f', 'kPa', 0, 250, 5, 5, 1, 135, 405, 1, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Knock level', 'knock', '%.0f', '', 0, 1000, 5, 4, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12);
+
+insert into colored_areas (min, max, colorname, desc_id) values
+    (7000, 8000, 'warning', 1),
+    (8000, 9000, 'danger', 1),
+    (200, 250, 'danger', 2),
+    (600, 800, 'warning', 3),
+    (800, 1000, 'danger', 3);
+
+insert into symbolgroups (id, title) values (1, 'Engine'), (2, 'Knock');
+
+insert into symbols (name, type, title, group_id) values
+    ('rpm', 'rpm', 'Engine speed', 1),
+    ('map', 'pressure', 'Manifold pressure', 1),
+    ('rknock0', 'knock', 'Knock cylinder 1', 2),
+    ('rknock1', 'knock', 'Knock cylinder 2', 2),
+    ('rknock2', 'knock', 'Knock cylinder 3', 2),
+    ('rknock3', 'knock', 'Knock cylinder 4', 2);

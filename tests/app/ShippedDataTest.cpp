@@ -1,0 +1,119 @@
+// The data a fresh installation ships in resources/config, read by the program's own readers: the widget
+// themes and their default, a descriptor for every gauge of the shipped dashboard, range colours that
+// every theme defines, and toolbars whose every tool the program can make.
+#include "app/GroupToolBarTools.h"
+#include "app/ReplayToolBarTools.h"
+#include "common/DirHelper.h"
+#include "descriptors/GaugeDescManagerSQL.h"
+#include "drawing/WidgetThemes.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/wxsqlite3.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+wxString ShippedConfig()
+{
+    return QUOR_TEST_DATA_DIR "/../../../resources/config/";
+}
+
+std::vector<wxString> Column(const wxString& file, const char* sql)
+{
+    wxSQLite3Database db;
+    db.Open(file, wxString(), WXSQLITE_OPEN_READONLY);
+    std::vector<wxString> values;
+    wxSQLite3ResultSet rows = db.ExecuteQuery(sql);
+    while (rows.NextRow())
+        values.push_back(rows.GetAsString(0));
+    return values;
+}
+
+struct ShippedData : ::testing::Test
+{
+    ShippedData()
+    {
+        DirHelper::SetPath(DH_CONFIG, ShippedConfig());
+        EXPECT_TRUE(ThemesHelper::parseWidgetThemeFile(error)) << error;
+        // The store opens its database for writing: it works on a copy, as the program on the root's.
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        EXPECT_TRUE(wxCopyFile(ShippedConfig() + "k7desc.db", dir.file("k7desc.db")));
+        store = std::make_unique<GaugeDescManagerSQL>(nullptr);
+        EXPECT_TRUE(store->LoadDescriptors(dir.file("k7desc.db")));
+    }
+
+    DirHelper::Scope scope;
+    TempDir dir;
+    wxString error;
+    std::unique_ptr<GaugeDescManagerSQL> store;
+};
+
+TEST_F(ShippedData, ThemesHaveTheirDefaultAndEveryRangeColour)
+{
+    EXPECT_EQ(ThemesHelper::m_defaultThemeName, "Gold");
+    ASSERT_FALSE(ThemesHelper::m_widgetThemes.IsEmpty());
+    std::set<wxString> names;
+    for (WidgetThemeTable* theme : ThemesHelper::m_widgetThemes)
+    {
+        EXPECT_TRUE(names.insert(theme->name).second) << theme->name;
+        for (const wxColour* colour : {&theme->background, &theme->pointer, &theme->scaleDivisions,
+                                       &theme->titleText, &theme->divisionText, &theme->valueText})
+            EXPECT_TRUE(colour->IsOk()) << theme->name;
+        for (const wxString& used :
+             Column(dir.file("k7desc.db"), "select distinct colorname from colored_areas"))
+        {
+            const auto found = theme->definedColors.find(used);
+            EXPECT_TRUE(found != theme->definedColors.end() && found->second.IsOk())
+                << theme->name << " " << used;
+        }
+    }
+    EXPECT_EQ(names.count("Gold"), 1u);
+}
+
+TEST_F(ShippedData, EveryDashboardGaugeFindsItsDescriptor)
+{
+    // The table editor shows a configuration table, not a realtime symbol.
+    const auto symbols = Column(ShippedConfig() + "gauges-1024x768.db",
+                                "select distinct name from gauges where type <> 'table'");
+    ASSERT_FALSE(symbols.empty());
+    for (const wxString& symbol : symbols)
+    {
+        const wxString type = store->GetGaugeSymbolType(symbol);
+        EXPECT_FALSE(type.empty()) << symbol;
+        bool found = false;
+        for (QUORGaugeDesc* desc : store->m_gaugeDescs)
+            if (desc->GetType() == type)
+            {
+                found = true;
+                // A scale the needle and the graph can draw: a range, divisions, a sweep.
+                EXPECT_LT(desc->GetMinValue(), desc->GetMaxValue()) << symbol;
+                EXPECT_GT(desc->GetMajorDivisions(), 0) << symbol;
+                EXPECT_GT(desc->GetGaugeAngle(), 0) << symbol;
+                EXPECT_GT(desc->GetReal("TickTextHeight"), 0.0) << symbol;
+                EXPECT_GT(desc->GetReal("ValueTextHeight"), 0.0) << symbol;
+            }
+        EXPECT_TRUE(found) << symbol;
+    }
+}
+
+TEST_F(ShippedData, EveryToolOfTheToolbarsCanBeMade)
+{
+    RegisterGroupToolBarTools();
+    RegisterReplayToolBarTools();
+    const auto types = Column(ShippedConfig() + "k7layout.db", "select name from items where type = 'Icon'");
+    ASSERT_FALSE(types.empty());
+    for (const wxString& type : types)
+    {
+        ToolBarToolArgs args;
+        args.param = "1";
+        args.gaugeGroup = 1;
+        std::unique_ptr<QuorToolBarToolBase> tool(ToolBarToolFactory::Create(type, 1, args));
+        EXPECT_TRUE(tool) << type;
+    }
+}
+
+} // namespace
