@@ -7,6 +7,9 @@
 #   make run    install what is missing, build the program and start it
 
 JOBS ?= $(shell nproc)
+# Most tests wait on ptys, sockets and timers rather than compute, so twice as many run as there are
+# processors (a whole run takes about half the time; every wait in a test is bounded generously).
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
 CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -30,7 +33,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(TEST_JOBS)
 
 # The program starts from its build folder with the shipped files beside it; its settings, logs and the
 # sample log live in RUN_ROOT (filled on the first run). PORT=/dev/ttyUSB0 sets the ECU's serial port.
@@ -50,7 +53,7 @@ build-asan/build.ninja: | deps
 check: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		$(XRUN) ctest --output-on-failure -j $(JOBS)
+		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS)
 
 # ThreadSanitizer: the modules with worker threads, ptys and sockets. Races reported inside the
 # uninstrumented system libraries (GLib, GTK) are listed in scripts/tsan.supp.
