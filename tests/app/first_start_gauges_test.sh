@@ -33,18 +33,20 @@ sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
 
 QUORDIR_RW="$work/root" "$work/app/quordesk" -play "$sample" >"$work/out.txt" 2>&1 &
 pid=$!
-# Waits up to two minutes for a mapped window of the program with that title. A window the program
-# replaces while the search looks at it makes one search fail; the next one is tried.
+# Waits up to two minutes for a mapped window of the program with that title ("--all": both the pid and
+# the title must match; xdotool's default takes a window matching either). A window the program replaces
+# while the search looks at it makes one search fail; the next one is tried.
 await_window() {
     local deadline=$((SECONDS + 120))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        xdotool search --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 && return 0
+        xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 && return 0
         sleep 0.2
     done
     return 1
 }
 await_window QuorDesk || fail "no main window"
-for gauge in QuorGauge Digital Text ArcBar Graph veTable; do
+# The table editor's frame takes the table's title from the description once the editor is built.
+for gauge in QuorGauge Digital Text ArcBar Graph "VE Table"; do
     await_window "$gauge" || fail "the start-up group shows no $gauge window"
 done
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
