@@ -39,9 +39,7 @@
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
-
-#include <map>
-#include <memory>
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -85,11 +83,14 @@ wxString MainFrame::ErrorReportsDir()
 }
 
 /// The realtime gauges and the configuration editors of the group windows, by the names the factory
-/// registry looks them up under.
+/// registry looks them up under. The editors find their tables in the program's ECU description (one
+/// object for the program's life, filled anew for each firmware): without it a table editor builds no grid.
 struct MainFrameWidgetFactories
 {
-    explicit MainFrameWidgetFactories(QuorContext* context) : gauges(context), editors(context)
+    MainFrameWidgetFactories(QuorContext* context, MTConfigData* description)
+        : gauges(context), editors(context)
     {
+        editors.m_config = description;
         registry.SetFactory(&gauges);
         registry.SetFactory(&editors);
     }
@@ -97,14 +98,6 @@ struct MainFrameWidgetFactories
     QuorWidgetBaseFactory gauges;
     UserConfigGaugeFactory editors;
 };
-
-/// The factories of each main window, while no other part of the program has put its own into the
-/// context.
-std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>>& mainFrameWidgetFactories()
-{
-    static std::map<const MainFrame*, std::unique_ptr<MainFrameWidgetFactories>> factories;
-    return factories;
-}
 
 MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
@@ -234,9 +227,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (QuorContext* context = QuorContextHelper::getContext())
         if (!context->getObject("WidgetFactoryManager"))
         {
-            auto& made = mainFrameWidgetFactories()[this];
-            made = std::make_unique<MainFrameWidgetFactories>(context);
-            context->setObject("WidgetFactoryManager", &made->registry);
+            m_widgetFactories =
+                std::make_unique<MainFrameWidgetFactories>(context, MTConfigHelper::getMTConfigData());
+            context->setObject("WidgetFactoryManager", &m_widgetFactories->registry);
         }
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
 
@@ -313,10 +306,11 @@ MainFrame::~MainFrame()
                 delete tab;
             }
     }
-    // The dialog frames save their places into the layout store as they go, so they go first.
+    // The dialog frames save their places into the layout store as they go, so they go first; the
+    // calibration frames end a run through the device controller as they go, so they go before it.
     const wxWindowList frames = GetChildren();
     for (wxWindow* child : frames)
-        if (dynamic_cast<UserDialogFrameBase*>(child))
+        if (dynamic_cast<UserDialogFrameBase*>(child) || dynamic_cast<GaugeCarrierAdvFrame*>(child))
         {
             wxPendingDelete.DeleteObject(child);
             delete child;
@@ -341,13 +335,12 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("GaugeGroupManager");
     delete m_gaugeGroupManager;
     m_gaugeGroupManager = nullptr;
-    const auto made = mainFrameWidgetFactories().find(this);
-    if (made != mainFrameWidgetFactories().end())
+    if (m_widgetFactories)
     {
         if (QuorContextHelper::getContext() &&
-            QuorContextHelper::getObject("WidgetFactoryManager") == &made->second->registry)
+            QuorContextHelper::getObject("WidgetFactoryManager") == &m_widgetFactories->registry)
             QuorContextHelper::removeObject("WidgetFactoryManager");
-        mainFrameWidgetFactories().erase(made);
+        m_widgetFactories.reset();
     }
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())

@@ -17,6 +17,7 @@ class ConfigSwitchState;
 class FirmwareConfigManager;
 class FirmwareConfigUIManager;
 class FrameLayoutHandler;
+struct MainFrameWidgetFactories;
 class SymbolMgr;
 class QuorDeskController;
 class wxMenu;
@@ -316,6 +317,9 @@ private:
     /// them, else the user log says they come later.
     void OnLaterWindow(wxCommandEvent& event);
     void OnWizards(wxCommandEvent& event);
+    /// The wideband calibration frame: the description's "widebandCalibration" dialog beside the live
+    /// "stallO2" gauge, its Start and Stop buttons sending through `request`.
+    void OpenWidebandCalibration(class CommandRequestBase* request);
     void OnGaugeGroupEditor(wxCommandEvent& event);
     void OnGlobalGaugeGroupBgImage(wxCommandEvent& event);
     void OnQuorCommTerminal(wxCommandEvent& event);
@@ -354,6 +358,8 @@ private:
     /// The start-up copy of the configuration and one after every burn.
     class ConfigBackup* m_configBackup = nullptr;
     class SDCardDirectorIF* m_sdCardDirector = nullptr;
+    /// The gauge and editor factories of the group windows, made when the context had none of its own.
+    std::unique_ptr<MainFrameWidgetFactories> m_widgetFactories;
     /// The recent-ECU entry ids this window handles: each is bound once, however often the list is filled.
     std::set<int> m_recentEcuIds;
     class QuorTaskBarIcon* m_taskBarIcon = nullptr;

@@ -18,6 +18,7 @@
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
@@ -144,6 +145,9 @@ void MainFrame::RebuildGUI()
     // once the groups are back.
     if (m_userDialogManager)
     {
+        // The dialogs reopened below pick their layouts by the firmware of the new input, not by whatever
+        // the registry held before it.
+        m_userDialogManager->setFirmwareVersion(m_controller->getFirmwareInfo()->getFirmwareVersionText());
         wxMenuBar* bar = GetMenuBar();
         m_userDialogManager->closeAllDialog();
         m_userDialogManager->removeMenu(bar);

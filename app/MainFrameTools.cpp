@@ -24,6 +24,8 @@
 #include "config/LogDirManager.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
+#include "dialogs/CalibrationDialogMaker.h"
+#include "dialogs/core/CalibrationHook.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firstwindows/QDPreferencesDialog.h"
@@ -31,11 +33,14 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
+#include "widgets/GaugeProperties.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeGroupEditor.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/clntdata.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
@@ -97,6 +102,18 @@ QuorDeviceController* deviceOf(QuorDeskController* controller)
 {
     return controller ? controller->getDeviceController() : nullptr;
 }
+
+/// The title and window name of the wideband calibration frame, by which the command finds it again.
+const char* const WidebandCalibrationTitle = "WBO2 Calibration (new)";
+
+/// What the wideband calibration frame owns beyond its windows: the hook its dialog's Start and Stop
+/// buttons reach and the configuration symbol the hook names.
+struct WidebandCalibrationParts : wxClientData
+{
+    explicit WidebandCalibrationParts(const Symbol& symbol) : viewer(symbol) {}
+    STDataViewerCalibration viewer;
+    CalibrationWBO2 hook;
+};
 
 /// The trigger-frame builder's input: the bytes as text and whether the result goes to the clipboard.
 class EntryDialog : public wxDialog
@@ -284,15 +301,66 @@ void MainFrame::OnWizards(wxCommandEvent& event)
         Logger::log(LOG_MESSAGE, "MainFrame::OnWizards(): Cannot cast to CommandRequestBase*");
         return;
     }
-    if (event.GetId() == idMenuWBO2CalibrationNew)
-        if (wxWindow* open = wxWindow::FindWindowByName("WBO2 Calibration (new)"))
-        {
-            open->Show(true);
-            return;
-        }
-    LaterWindows::Open(event.GetId() == idMenuWBO2CalibrationNew ? "WBO2 Calibration"
-                                                                 : "TPS Calibration Wizard",
-                       this, event.GetId());
+    if (event.GetId() != idMenuWBO2CalibrationNew)
+    {
+        LaterWindows::Open("TPS Calibration Wizard", this, event.GetId());
+        return;
+    }
+    if (wxWindow* open = wxWindow::FindWindowByName(WidebandCalibrationTitle))
+    {
+        open->Show(true);
+        return;
+    }
+    OpenWidebandCalibration(deviceOf(m_controller));
+}
+
+void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
+{
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    const wxString dialogName = "widebandCalibration";
+    UserDialog* dialog =
+        description && description->m_userDialogs ? description->m_userDialogs->find(dialogName) : nullptr;
+    if (!dialog)
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: " + dialogName);
+        return;
+    }
+    const wxString symbolName = "wbo2_calibration";
+    const Symbol* symbol = description->getSymbol(symbolName);
+    if (!symbol)
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() SYMBOL not found: " + symbolName);
+        return;
+    }
+    // The hook and its viewer live as long as the frame: they go with its client object, after every
+    // window of the frame (the dialog's buttons reach the hook) has gone. The hook's destructor ends a
+    // run still going, so the frame must go before the device controller (see ~MainFrame).
+    auto* owned = new WidebandCalibrationParts(*symbol);
+    owned->hook.AddSTViewer(symbolName, &owned->viewer);
+    owned->hook.SetDataMgrObj(m_stDataMgr);
+    owned->hook.SetCommandRequest(request);
+
+    auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, WidebandCalibrationTitle, wxDefaultPosition, 1);
+    frame->SetName(WidebandCalibrationTitle);
+    frame->SetClientObject(owned);
+    frame->SetDataMgrObj(m_rtDataMgr);
+    frame->SetDataMgrObj(m_stDataMgr);
+    GaugeProperties gauge;
+    gauge.m_x = 0;
+    gauge.m_y = 0;
+    gauge.m_width = 205;
+    gauge.m_height = 205;
+    gauge.m_symbolName = "stallO2";
+    gauge.m_type = 0;
+    gauge.m_descName = "wbo2Cal";
+    gauge.m_properties["showBorder"] = false;
+    frame->addGauge(gauge);
+    frame->SetCalibrationBase(&owned->hook);
+    const GaugeCarrierAdvFrame::DialogMaker previous =
+        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(&owned->hook, m_configValidator));
+    frame->addDialog(dialog, &description->getSymbolMgr());
+    GaugeCarrierAdvFrame::SetDialogMaker(previous);
+    frame->Show();
 }
 
 // ---- Editors and developer windows ----

@@ -1,36 +1,48 @@
 // The main window online: the program started with its link on a pseudo-terminal to the simulated ECU,
 // the ECU's description found in the settings folder as for a real firmware. A reconnection after an
 // edit made while the cable was out puts the changed-configuration question, and each answer does what it
-// says to the ECU and to the edits; closing the window with edits not yet on the ECU asks first.
+// says to the ECU and to the edits; closing the window with edits not yet on the ECU asks first. The
+// wideband calibration command opens its frame on the ECU's link.
 
 #include "app/DeviceEventServices.h"
+#include "app/MainFrameIds.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "dialogs/core/STViewerTextCtrl.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/SimK7Ecu.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "widgets/table/StaticViewersController.h"
+
+#include <wx/button.h>
 
 #include <unistd.h>
 
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace mainframetest;
 
 namespace {
 
 /// The description of the simulated ECU's firmware: one configuration page of 64 bytes holding a small
-/// VE table with its bins, and the realtime values the table follows.
+/// VE table with its bins and the wideband calibration byte, the realtime values the table follows, and
+/// the wideband calibration dialog.
 const char* const OnlineDescription = R"([MegaTune]
 signature = "QK7 1.1.90"
 
 [Constants]
 page = 0
 reqFuel = scalar, U08, 0, "ms", 0.1, 0.0, 0.0, 25.5, 1
+wbo2_calibration = scalar, U08, 1, "", 1, 0, 0, 255, 0
 rpmBins = array, U08, 2, [4], "rpm", 100, 0, 0, 25500, 0
 mapBins = array, U08, 6, [4], "kPa", 1, 0, 0, 255, 0
 ve = array, U08, 10, [4x4], "%", 1, 0, 0, 255, 0
@@ -40,6 +52,7 @@ ochGetCommand = "A"
 rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
 mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
 rpm = {rpmVHR}, "rpm", ""
+stallO2 = scalar, U16, 4, "", 1, 0, 0, 1023, 0
 map = {mapADC / 4}, "kPa", ""
 
 [TableEditor]
@@ -47,6 +60,10 @@ table = veTable, veTable3D, "VE Table"
 xBins = rpmBins, rpm
 yBins = mapBins, map
 zBins = ve
+
+[UserDefined]
+dialog = widebandCalibration, "Wideband calibration", 3
+field = "Calibration", wbo2_calibration
 
 [VEZA]
 burnCommand = "B"
@@ -357,4 +374,92 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
     link();
     ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));
     EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 44; }, 30000));
+}
+
+namespace {
+
+/// The first window of that kind below `window` that is `wanted`, depth first.
+template <class T>
+T* findChild(wxWindow* window, const std::function<bool(T*)>& wanted)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* found = dynamic_cast<T*>(child))
+            if (wanted(found))
+                return found;
+        if (T* deeper = findChild<T>(child, wanted))
+            return deeper;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* findChild(wxWindow* window)
+{
+    return findChild<T>(window, [](T*) { return true; });
+}
+
+/// The calibration commands the ECU's menu received, in order.
+std::vector<std::string> calibrationRuns(const SimK7Ecu& ecu)
+{
+    std::vector<std::string> out;
+    for (const std::string& visit : ecu.menuVisits())
+        if (visit.find("mde") != std::string::npos)
+            out.push_back(visit);
+    return out;
+}
+
+} // namespace
+
+TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAndClosingReachTheEcu)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    auto command = [&] {
+        wxCommandEvent chosen(wxEVT_MENU, idMenuWBO2CalibrationNew);
+        chosen.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+    };
+    command();
+    auto* calibration =
+        dynamic_cast<GaugeCarrierAdvFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration->GetParent(), frame);
+    EXPECT_TRUE(calibration->IsShown());
+    EXPECT_EQ(calibration->GetCalibrationBase()->m_mgr, controller->getRTDataMgr());
+    // The description's dialog shows the ECU's byte.
+    auto* field = findChild<STViewerTextCtrl>(
+        calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "wbo2_calibration"; });
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), wxString::Format("%d", testPageBytes(0)[1]));
+
+    // Asked again, the same window comes back.
+    calibration->Hide();
+    command();
+    EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), calibration);
+    EXPECT_TRUE(calibration->IsShown());
+    int frames = 0;
+    for (wxWindow* child : frame->GetChildren())
+        frames += dynamic_cast<GaugeCarrierAdvFrame*>(child) != nullptr;
+    EXPECT_EQ(frames, 1);
+
+    // Start and Stop reach the ECU through the window's link; closing the window ends the run too.
+    auto* row = findChild<StaticControlPanel>(calibration);
+    ASSERT_NE(row, nullptr);
+    wxButton* start = row->findButton(StaticControlPanel::START_CAL);
+    wxButton* stop = row->findButton(StaticControlPanel::STOP_CAL);
+    ASSERT_TRUE(start && stop);
+    for (wxButton* button : {start, stop, start})
+    {
+        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
+        pressed.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(pressed);
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 3; }, 30000));
+    calibration->Close(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 4; }, 30000));
+    EXPECT_EQ(calibrationRuns(ecu),
+              (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde02bye", "Manmde00bye"}));
+    EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), nullptr);
+    EXPECT_TRUE(boxes.texts.empty());
 }

@@ -1,10 +1,12 @@
 // What every rebuild of the main window makes anew: the description's menus on the bar (opening their
 // dialogs through the window's own menu commands; an open dialog closed before the rebuild and opened
-// again after it on the new description) and the SD-card director.
+// again after it on the new description), the SD-card director and the firmware version the dialogs are
+// laid out for.
 #include "app/SDCardDirectorIF.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
@@ -152,4 +154,22 @@ TEST_F(MainFrameStart, EveryRebuildReplacesTheSDCardDirectorOfTheWindowAndTheEcu
     frame->RebuildGUI();
     EXPECT_EQ(frame->GetSDCardDirector(), nullptr);
     EXPECT_EQ(s_directorsAlive, 0);
+}
+
+TEST_F(MainFrameStart, EveryRebuildHandsTheDialogsTheFirmwareOfTheNewInput)
+{
+    MainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    UserDialogManager* dialogs = frame->GetUserDialogManager();
+    ASSERT_NE(dialogs, nullptr);
+    FirmwareInfo* firmware = frame->GetController()->getFirmwareInfo();
+    // A stale version in the manager is replaced by the input's, and an input without one clears it, so
+    // the dialogs fall back to the device's own then.
+    dialogs->setFirmwareVersion("0.0.1");
+    for (const char* version : {"1.5.24", "1.6.2", ""})
+    {
+        firmware->setFirmwareVersion(version);
+        frame->RebuildGUI();
+        EXPECT_EQ(dialogs->getFirmwareVersion(), version);
+    }
 }

@@ -35,8 +35,9 @@ sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
 
 QUORDIR_RW="$work/root" "$work/app/quordesk" -play "$sample" >"$work/out.txt" 2>&1 &
 pid=$!
-# Waits up to two minutes for a mapped window of the program with that title. A window the program
-# replaces while the search looks at it makes one search fail; the next one is tried.
+# Waits up to two minutes for a mapped window of the program with that title ("--all": both the pid and
+# the title must match; xdotool's default takes a window matching either). A window the program replaces
+# while the search looks at it makes one search fail; the next one is tried.
 await_window() {
     local deadline=$((SECONDS + 120))
     while [ "$SECONDS" -lt "$deadline" ]; do
@@ -46,13 +47,10 @@ await_window() {
     return 1
 }
 await_window QuorDesk || fail "no main window"
-for gauge in QuorGauge Digital Text ArcBar Graph; do
+# The table editor's frame takes the table's title from the description once the editor is built.
+for gauge in QuorGauge Digital Text ArcBar Graph "VE Table"; do
     await_window "$gauge" || fail "the start-up group shows no $gauge window"
 done
-# The table editor's frame does not carry the table's name as its title: it counts as the program's
-# seventh mapped window, beside the main window and the five gauges.
-timeout 120 bash -c 'until [ "$(xdotool search --onlyvisible --pid "$0" 2>/dev/null | wc -l)" -ge 7 ]; do
-    sleep 0.2; done' "$pid" || fail "the start-up group shows no table window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 # The log line follows the group's building; it is awaited.
 timeout 120 bash -c 'until grep -q "input: Log: sample" "$0"/root/logs/filelog-*.log 2>/dev/null; do sleep 0.2; done' \

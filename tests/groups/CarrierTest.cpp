@@ -587,6 +587,16 @@ struct ListedViewers : RTDataMgrBase
         return std::find(list.begin(), list.end(), viewer) != list.end();
     }
 };
+
+/// A calibration hook as the frame sees it: a realtime viewer it does not own.
+struct CalibrationStandIn : RTDataViewerBase
+{
+    void SetValue(double) override {}
+    void refresh(DoubleHash*) override {}
+    void require() override {}
+    void unregisterSymbols() override {}
+    void SetValueIdx(int) override {}
+};
 } // namespace
 
 TEST_F(CarrierTest, AdvFrameDialogColumnThenOneColumnPerGaugeAndNoViewerLeftBehind)
@@ -627,6 +637,15 @@ TEST_F(CarrierTest, AdvFrameDialogColumnThenOneColumnPerGaugeAndNoViewerLeftBehi
     auto* viewer = dynamic_cast<RTDataViewerBase*>(adv->GetGaugeWindows().begin()->second);
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(ListedViewers::lists(world.rt, viewer));
+    // The calibration hook (not the frame's) is listed on the frame's manager, and a second hook
+    // replaces the first there.
+    CalibrationStandIn first, hook;
+    adv->SetCalibrationBase(&first);
+    adv->SetCalibrationBase(&hook);
+    EXPECT_EQ(adv->GetCalibrationBase(), &hook);
+    EXPECT_EQ(hook.m_mgr, &world.rt);
+    EXPECT_TRUE(ListedViewers::lists(world.rt, &hook));
+    EXPECT_FALSE(ListedViewers::lists(world.rt, &first));
     adv->Show(true);
 
     wxWeakRef<wxWindow> alive(adv);
@@ -638,6 +657,8 @@ TEST_F(CarrierTest, AdvFrameDialogColumnThenOneColumnPerGaugeAndNoViewerLeftBehi
         },
         20000));
     EXPECT_FALSE(ListedViewers::lists(world.rt, viewer)) << "closing the frame leaves no gauge registered";
+    EXPECT_FALSE(ListedViewers::lists(world.rt, &hook)) << "nor the hook, which outlives it";
+    EXPECT_EQ(hook.m_mgr, nullptr);
     GaugeCarrierAdvFrame::SetDialogMaker(saved);
     EXPECT_TRUE(madeDialog);
 }

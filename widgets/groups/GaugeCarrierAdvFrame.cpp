@@ -37,6 +37,7 @@ GaugeCarrierAdvFrame::GaugeCarrierAdvFrame(wxWindow* parent, int id, const wxStr
 
 GaugeCarrierAdvFrame::~GaugeCarrierAdvFrame()
 {
+    SetCalibrationBase(nullptr);
     for (auto& entry : m_gaugeWindows)
     {
         auto* viewer = dynamic_cast<RTDataViewerBase*>(entry.second);
@@ -47,6 +48,20 @@ GaugeCarrierAdvFrame::~GaugeCarrierAdvFrame()
         viewer->onUnRegisterviewer();
     }
     m_gaugeWindows.clear();
+}
+
+void GaugeCarrierAdvFrame::SetCalibrationBase(RTDataViewerBase* hook)
+{
+    if (m_calibration && m_calibration->m_mgr)
+    {
+        m_calibration->m_mgr->UnRegisterViewer(m_calibration);
+        m_calibration->m_mgr = nullptr;
+    }
+    m_calibration = hook;
+    if (!hook || !m_rtDataMgr)
+        return;
+    hook->m_mgr = m_rtDataMgr;
+    m_rtDataMgr->RegisterViewer(hook);
 }
 
 bool GaugeCarrierAdvFrame::addDialog(UserDialog* dialog, SymbolMgr* symbols)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class RTDataMgrBase;
+class RTDataViewerBase;
 class STDataMgrBase;
 class SymbolMgr;
 class UserDialog;
@@ -41,6 +42,12 @@ public:
                                                     STDataMgrBase* manager)>;
     static DialogMaker SetDialogMaker(DialogMaker maker);
 
+    /// Keeps the calibration hook (not owned: it must outlive the frame), registers it as a realtime
+    /// viewer with the frame's realtime data manager and gives it that manager; the frame takes it off
+    /// the manager again when it goes. Null takes the current hook off.
+    void SetCalibrationBase(RTDataViewerBase* hook);
+    RTDataViewerBase* GetCalibrationBase() const { return m_calibration; }
+
     /// Puts the dialog with its button row into the first column; always true.
     bool addDialog(UserDialog* dialog, SymbolMgr* symbols);
     /// Adds one gauge in a panel of its own as the next column; false when no gauge was made.
@@ -56,4 +63,5 @@ public:
 
 private:
     wxFlexGridSizer* m_gridSizer = nullptr;
+    RTDataViewerBase* m_calibration = nullptr;
 };
