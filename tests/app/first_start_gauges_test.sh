@@ -82,6 +82,12 @@ needle_area="$NEEDLE_X $NEEDLE_Y $NEEDLE_WIDTH $NEEDLE_HEIGHT"
 # every change inside its window is its own drawing.
 xdotool windowmove --sync "$main" "$MAIN_X" $((NEEDLE_Y + NEEDLE_HEIGHT + 20))
 xdotool windowraise "$main"
+# The table editor's frame floats over its parent: it goes to the screen's bottom, off the toolbar.
+table=$(window_of "VE Table")
+[ -n "$table" ] || fail "table window gone"
+eval "$(xdotool getwindowgeometry --shell "$table" | sed 's/^/TABLE_/')"
+eval "$(xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/')"
+xdotool windowmove --sync "$table" "$TABLE_X" $((SCREEN_HEIGHT - TABLE_HEIGHT))
 eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
 
 # Play is enabled once the log is in: its green picture shows on the toolbar at the window's top.
