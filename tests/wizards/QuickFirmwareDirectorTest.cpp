@@ -130,8 +130,11 @@ TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
         EXPECT_EQ(boot.writtenPages(), pages);
         for (unsigned page : pages)
             EXPECT_EQ(boot.page(page), quickPageBytes(page)) << "page " << page;
+        // The device runs new firmware: detection starts from scratch (leaving the bootloader, without the
+        // reconnection shortcut that would keep the old identity), not the link's resume.
+        EXPECT_EQ(device.starts, std::vector<int>{6});
+        EXPECT_EQ(device.resumes, 0);
         // The main window hears of the new firmware unless the caller asked otherwise, and only once.
-        EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
         runEventLoopUntil([&] { return parent.uploaded > 0; }, skip ? 200 : 20000);
         EXPECT_EQ(parent.uploaded, skip ? 0 : 1);
         EXPECT_FALSE(director.m_skipUploadedEvent);
