@@ -361,7 +361,11 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         if (verify && m_showDialogs)
         {
             const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
-            wxString text = same ? "Result: Firmware is identical." : "Result: Firmware is different.";
+            // A verify the lost device cut short compared nothing: it must not read as a different flash.
+            wxString text = same ? "Result: Firmware is identical."
+                            : code == FirmwareVerifyEvent::DISCONNECTED
+                                ? "Result: Device disconnected. The firmware could not be verified."
+                                : "Result: Firmware is different.";
             if (!m_foundPatches.empty())
             {
                 text += "\n\nFound patches:\n";
