@@ -316,7 +316,12 @@ void FirmwareDirector::OnWorkerTimer(wxTimerEvent&)
     if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
         return;
     m_workerTimer.Stop();
-    if (m_operation == OP_VERIFY)
+    if (m_resumeAfterWorker)
+    {
+        m_resumeAfterWorker = false;
+        finish();
+    }
+    else if (m_operation == OP_VERIFY)
         startVerify();
     else if (m_operation == OP_UPLOAD)
         startUpload(m_image.get());
@@ -348,6 +353,9 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
     if (code == FirmwareVerifyEvent::FAILED || code == FirmwareVerifyEvent::SUCCEEDED ||
         code == FirmwareVerifyEvent::DISCONNECTED)
     {
+        // The verifier goes on looking for a lost device by itself: the operation ends here, so it stops.
+        if (code == FirmwareVerifyEvent::DISCONNECTED)
+            m_verifyController->abort();
         closeProgress();
         m_operation = OP_NONE;
         if (code != FirmwareVerifyEvent::SUCCEEDED)
@@ -376,6 +384,15 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         }
         m_foundPatches.clear();
         SendEvent(event);
+        if (code == FirmwareVerifyEvent::DISCONNECTED)
+        {
+            // The link goes back to detection only once the aborted verifier has left the worker: a client
+            // replaced while it is still in its step would be deleted under it.
+            m_verifyAfterUpload = false;
+            m_resumeAfterWorker = true;
+            afterWorker();
+            return;
+        }
         if (verify && code == FirmwareVerifyEvent::SUCCEEDED)
         {
             if (m_skipUploadedEvent)
@@ -443,6 +460,7 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
     m_operation = OP_NONE;
     m_markerPending = false;
     m_verifyAfterUpload = false;
+    m_resumeAfterWorker = false;
     m_workerTimer.Stop();
     closeProgress();
     SendEvent(notice);

@@ -110,6 +110,8 @@ private:
     bool m_markerPending = false;
     /// The running verification follows this director's upload: a match means the device runs new firmware.
     bool m_verifyAfterUpload = false;
+    /// The link is resumed once the worker has let go of the aborted client.
+    bool m_resumeAfterWorker = false;
     bcProgressDialog* m_progressDlg = nullptr;
     wxStopWatch m_progressWatch;
     std::set<wxString> m_foundPatches;

@@ -9,6 +9,7 @@
 #include "canvas/bcLabel.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
@@ -269,7 +270,12 @@ protected:
         window->configDirector = nullptr;
         manager.reset();
         if (controller)
+        {
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+            // The link's worker may be inside a step (probing a silent ECU): the controller goes only after it.
+            CommunicationController2* worker = controller->m_commController;
+            runEventLoopUntil([&] { return !worker || worker->hasEnded(); }, 60000);
+        }
         runEventLoopFor(50);
         firmwareDirector.reset();
         configDirector.reset();
@@ -493,6 +499,7 @@ struct QuickEndFault
     const char* name;
     int decayPage;            // a page that does not keep its first byte (-1: none)
     int disconnectAfterPages; // the line goes after this many written pages (-1: never)
+    int silentAfterPages;     // the bootloader answers nothing after this many written pages (-1: never)
     int failedStep;
     const char* message;
     /// The director's own box, shown whatever its dialogs setting says ("" none).
@@ -509,6 +516,7 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
     const QuickEndFault& fault = GetParam();
     bootOptions.decayPage = fault.decayPage;
     bootOptions.disconnectAfterPages = fault.disconnectAfterPages;
+    bootOptions.silentAfterPages = fault.silentAfterPages;
     offerPackage();
     connect();
     open();
@@ -529,10 +537,10 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
 // Pages 2 (the air patch), 4, 5 and 9 are written.
 INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
-    ::testing::Values(QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, 5, "Firmware verify failed", ""},
-                      QuickEndFault{"CablePulledInTheUpload", -1, 2, 4, "Device disconnected.",
-                                    "Communication Error: Firmware upload has been "
-                                    "cancelled."}),
+    ::testing::Values(QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
+                      QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
+                                    "Communication Error: Firmware upload has been cancelled."},
+                      QuickEndFault{"DeviceLostInTheVerify", -1, -1, 4, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
 
 TEST_F(QuickEndToEnd, AnEcuThatDoesNotComeBackAfterTheFlashEndsTheConfigurationUploadFailedInTime)
@@ -555,4 +563,43 @@ TEST_F(QuickEndToEnd, AnEcuThatDoesNotComeBackAfterTheFlashEndsTheConfigurationU
     EXPECT_EQ(caption(), "Firmware upgrade: Failed");
     EXPECT_EQ(ecu.burns(), 0);
     EXPECT_TRUE(ecu.tableCommands().empty());
+}
+
+TEST_F(QuickEndToEnd, AZeltaDisplayGetsSixStepsFromTheWebCheckOnAndItsOwnPackage)
+{
+    ASSERT_TRUE(server.ok());
+    settings.setting("baseserver", server.base() + "/pkg/");
+    settings.setting("handler", "service.php");
+    TempDir zipTemp;
+    const std::string package = qeZip(zipTemp, {{"zelta_1.1.91/quor.hex", quickHexText(flashPages)}});
+    // A newer k7 package is listed too: the display takes its own kind only.
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.1.95.zip|10|2014-01-07 00:00:00\n"
+                                         "zelta_firmware_1.1.91.zip|" +
+                                             std::to_string(package.size()) + "|2014-01-06 12:30:05\n");
+    server.writeWorkFile("pkg-zelta_firmware_1.1.91.zip", package);
+    QuickDeviceSource zelta(ECUInfo::DEVICE_ZELTA);
+    QuickPackageServiceAdapter service(WIPDescHelper::GetDefaultDesc());
+    desc.m_controller = &zelta;
+    desc.m_eventDispatcher = &window->fanOut;
+    desc.m_packageService = &service;
+    desc.m_packageCacheDir = service.cacheFolder();
+    open();
+
+    ASSERT_EQ(dialog->GetPageCount(), 6u);
+    EXPECT_EQ(dialog->GetPage(0)->GetDesc().GetListText(), "Web check");
+    ASSERT_TRUE(reach(2)) << summary(0) << "\n" << summary(1);
+    EXPECT_EQ(dialog->GetSummary(0).m_state, 3) << summary(0);
+    EXPECT_TRUE(summary(0).EndsWith("zelta_firmware_1.1.91.zip")) << summary(0);
+    EXPECT_TRUE(wxFileName::FileExists(settings.temp().file("projects/zelta_1.1.91/quor.hex")));
+    EXPECT_FALSE(wxFileName::Exists(settings.temp().file("webcache/fw/k7_firmware_1.1.95.zip")));
+    // Nothing is known of the display's firmware: nothing can be saved, and the step says so.
+    EXPECT_EQ(dialog->GetSummary(1).m_state, 6);
+    EXPECT_EQ(summary(1), "Firmware version is not available!");
+    auto* settingsPage = dynamic_cast<QFU_FirmwareUploadSettings*>(dialog->GetPage(2));
+    ASSERT_NE(settingsPage, nullptr);
+    EXPECT_EQ(settingsPage->GetPanel()->versionCombo()->GetValue(), "1.1.91");
+    dialog->Close();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(dialog); }, 20000));
+    dialog = nullptr;
+    EXPECT_EQ(window->fanOut.count(), 0u) << "nothing of the dialog stays registered";
 }

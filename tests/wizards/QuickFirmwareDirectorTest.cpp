@@ -347,8 +347,8 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
     SimK7Ecu ecu;
     quickStartEcu(ecu, boot);
     QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
-    // The verifier goes on looking for the device until the link is taken back, as a resume does.
-    device.onResume = [&] { device.abortClient(); };
+    bool workerFreeAtResume = false;
+    device.onResume = [&] { workerFreeAtResume = device.m_commController->hasEnded(); };
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
     frame->Show();
     QuickNoticeRecorder window;
@@ -377,10 +377,11 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
         EXPECT_EQ(director.getFailureReason(), "Device disconnected.");
         EXPECT_TRUE(director.isLeftInBootMode());
         EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
-        // Nothing claims the new firmware is in; the link is resumed, not restarted for a new one.
-        runEventLoopFor(200);
+        // The link is resumed, not restarted for new firmware, and only once the verifier (which would go on
+        // looking for the lost device) has left the worker: a client replaced in its step is deleted under it.
+        ASSERT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 30000));
+        EXPECT_TRUE(workerFreeAtResume);
         EXPECT_EQ(uploaded, 0);
-        EXPECT_GT(device.resumes, 0);
         EXPECT_TRUE(device.starts.empty());
         ASSERT_TRUE(device.idle());
     }
