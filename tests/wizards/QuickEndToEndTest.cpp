@@ -432,10 +432,25 @@ TEST_F(QuickEndToEnd, SevenStepsBringTheEcuToTheNewestFirmwareWithItsOwnConfigur
     ASSERT_NE(settingsPage, nullptr);
     EXPECT_EQ(settingsPage->GetPanel()->versionCombo()->GetValue(), "1.1.91");
 
+    auto* web = dynamic_cast<QFU_WebCheckPage*>(dialog->GetPage(1));
+    ASSERT_NE(web, nullptr);
+    EXPECT_FALSE(web->GetGauge()->IsPulsing()) << "the web check's gauge stops with the step";
+
+    auto* back = dynamic_cast<QFU_FwConfigUpload*>(dialog->GetPage(6));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->GetGauge()->IsPulsing()) << "still before the ECU's return";
     dialog->StepNext(StateWizardStepResult(-1));
-    ASSERT_TRUE(runEventLoopUntil([&] { return dialog->IsFinished(); }, 300000)) << summary(4) << "\n"
-                                                                                 << summary(5) << "\n"
-                                                                                 << summary(6);
+    // While the configuration goes back its gauge pulses by itself; it stops with the step.
+    bool pulsed = false;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            pulsed = pulsed || (back->IsUploading() && back->GetGauge()->IsPulsing());
+            return dialog->IsFinished();
+        },
+        300000))
+        << summary(4) << "\n" << summary(5) << "\n" << summary(6);
+    EXPECT_TRUE(pulsed);
+    EXPECT_FALSE(back->GetGauge()->IsPulsing());
     EXPECT_TRUE(questions.empty());
     for (int step = 0; step < 7; ++step)
         EXPECT_EQ(dialog->GetSummary(step).m_state, 3) << step << ": " << summary(step);
