@@ -18,6 +18,9 @@
 #include <algorithm>
 
 namespace {
+/// Start flags of the device controller: leave the bootloader (2) and skip the reconnection shortcut (4).
+constexpr int directorStartFromScratch = 6;
+
 FirmwareDirector::Notifier& directorNotifier()
 {
     static FirmwareDirector::Notifier notifier;
@@ -114,6 +117,7 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_leftInBootMode = false;
     m_reachedBoot = false;
     m_markerPending = false;
+    m_verifyAfterUpload = false;
     m_markerImage.reset();
     m_foundPatches.clear();
     m_operation = OP_UPLOAD;
@@ -178,10 +182,10 @@ void FirmwareDirector::openProgress(bool upload, int maximum)
         return;
     const wxString title = "ECU ( " + m_controller->getDeviceAsString() +
                            (upload ? " ) flash upload progress!" : " ) flash verify progress!");
-    m_progressDlg = new bcProgressDialog(title, "Page index: ", std::max(maximum, 1),
-                                         dynamic_cast<wxWindow*>(m_parent),
-                                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME |
-                                             wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME | wxPD_SMOOTH);
+    m_progressDlg =
+        new bcProgressDialog(title, "Page index: ", std::max(maximum, 1), dynamic_cast<wxWindow*>(m_parent),
+                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME |
+                                 wxPD_REMAINING_TIME | wxPD_SMOOTH);
     m_progressDlg->DisableAbortButton();
 }
 
@@ -208,6 +212,7 @@ void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
     m_leftInBootMode = false;
     m_reachedBoot = false;
     m_operation = OP_VERIFY;
+    m_verifyAfterUpload = false;
     wxString error;
     m_image = directorReadChosenImage(m_controller->getDevice(), items, error);
     if (!error.empty())
@@ -247,11 +252,13 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
         return;
     m_reachedBoot = true;
     const int code = event.GetId();
-    if (code == FirmwareUploadEvent::ERASING_PAGES_FAILED || code == FirmwareUploadEvent::UPLOADING_PAGES_FAILED)
+    if (code == FirmwareUploadEvent::ERASING_PAGES_FAILED ||
+        code == FirmwareUploadEvent::UPLOADING_PAGES_FAILED)
     {
         closeProgress();
-        m_failureReason = code == FirmwareUploadEvent::ERASING_PAGES_FAILED ? "Erasing the flash pages failed."
-                                                                           : "Uploading the flash pages failed.";
+        m_failureReason = code == FirmwareUploadEvent::ERASING_PAGES_FAILED
+                              ? "Erasing the flash pages failed."
+                              : "Uploading the flash pages failed.";
         m_leftInBootMode = true;
         m_operation = OP_NONE;
         SendEvent(event);
@@ -267,8 +274,9 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
     }
     else if (code == FirmwareUploadEvent::DISCONNECTED && m_progressDlg)
     {
-        m_progressDlg->Pulse("Device disconnected.\n" +
-                             wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+        m_progressDlg->Pulse("Device disconnected.\n" + wxString::Format("Page index: %d / %d",
+                                                                         event.GetPageIndex(),
+                                                                         event.GetPageCount()));
         m_progressDlg->EnableAbortButton();
     }
     if (code != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)
@@ -289,6 +297,7 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
         // The verification runs on the same line once the worker has let go of the uploader.
         closeProgress();
         m_operation = OP_VERIFY;
+        m_verifyAfterUpload = true;
     }
     m_controller->SetDeviceMode(ECUInfo::MODE_BOOT);
     afterWorker();
@@ -307,7 +316,12 @@ void FirmwareDirector::OnWorkerTimer(wxTimerEvent&)
     if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
         return;
     m_workerTimer.Stop();
-    if (m_operation == OP_VERIFY)
+    if (m_resumeAfterWorker)
+    {
+        m_resumeAfterWorker = false;
+        finish();
+    }
+    else if (m_operation == OP_VERIFY)
         startVerify();
     else if (m_operation == OP_UPLOAD)
         startUpload(m_image.get());
@@ -331,13 +345,17 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
     }
     else if (code == FirmwareVerifyEvent::DISCONNECTED && m_progressDlg)
     {
-        m_progressDlg->Pulse("Device disconnected.\n" +
-                             wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
+        m_progressDlg->Pulse("Device disconnected.\n" + wxString::Format("Page index: %d / %d",
+                                                                         event.GetPageIndex(),
+                                                                         event.GetPageCount()));
         m_progressDlg->EnableAbortButton();
     }
     if (code == FirmwareVerifyEvent::FAILED || code == FirmwareVerifyEvent::SUCCEEDED ||
         code == FirmwareVerifyEvent::DISCONNECTED)
     {
+        // The verifier goes on looking for a lost device by itself: the operation ends here, so it stops.
+        if (code == FirmwareVerifyEvent::DISCONNECTED)
+            m_verifyController->abort();
         closeProgress();
         m_operation = OP_NONE;
         if (code != FirmwareVerifyEvent::SUCCEEDED)
@@ -351,7 +369,11 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         if (verify && m_showDialogs)
         {
             const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
-            wxString text = same ? "Result: Firmware is identical." : "Result: Firmware is different.";
+            // A verify the lost device cut short compared nothing: it must not read as a different flash.
+            wxString text = same ? "Result: Firmware is identical."
+                            : code == FirmwareVerifyEvent::DISCONNECTED
+                                ? "Result: Device disconnected. The firmware could not be verified."
+                                : "Result: Firmware is different.";
             if (!m_foundPatches.empty())
             {
                 text += "\n\nFound patches:\n";
@@ -362,6 +384,15 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         }
         m_foundPatches.clear();
         SendEvent(event);
+        if (code == FirmwareVerifyEvent::DISCONNECTED)
+        {
+            // The link goes back to detection only once the aborted verifier has left the worker: a client
+            // replaced while it is still in its step would be deleted under it.
+            m_verifyAfterUpload = false;
+            m_resumeAfterWorker = true;
+            afterWorker();
+            return;
+        }
         if (verify && code == FirmwareVerifyEvent::SUCCEEDED)
         {
             if (m_skipUploadedEvent)
@@ -371,7 +402,16 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
                 FirmwareUploadedEvent uploaded;
                 m_parent->AddPendingEvent(uploaded);
             }
+            // The device runs another firmware now: it is detected and identified from scratch, leaving its
+            // bootloader, so that its new version and description are taken and a connect is announced.
+            if (m_verifyAfterUpload)
+            {
+                m_verifyAfterUpload = false;
+                m_controller->start(directorStartFromScratch);
+                return;
+            }
         }
+        m_verifyAfterUpload = false;
         finish();
         return;
     }
@@ -383,15 +423,19 @@ void FirmwareDirector::OnCommunication(CommunicationEvent& event)
     onCommunicationEvent(event);
 }
 
+bool FirmwareDirector::isDeviceConnected() const
+{
+    return m_controller && m_controller->isConnected();
+}
+
 void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
 {
     event.Skip();
     if (m_operation == OP_NONE)
         return;
     const bool lost = event.GetId() != CommunicationEvent::TIMEOUT;
-    const wxString what = m_operation == OP_UPLOAD ? "Firmware upload has been cancelled."
-                                                    : m_operation == OP_PATCH_CHECK
-                                                          ? "The firmware patch check has been cancelled."
+    const wxString what = m_operation == OP_UPLOAD        ? "Firmware upload has been cancelled."
+                          : m_operation == OP_PATCH_CHECK ? "The firmware patch check has been cancelled."
                                                           : "Firmware verify has been cancelled.";
     notify(what, "Communication Error", wxOK | wxICON_ERROR);
     if (m_operation == OP_UPLOAD)
@@ -415,6 +459,8 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
     m_leftInBootMode = m_reachedBoot || m_operation == OP_VERIFY;
     m_operation = OP_NONE;
     m_markerPending = false;
+    m_verifyAfterUpload = false;
+    m_resumeAfterWorker = false;
     m_workerTimer.Stop();
     closeProgress();
     SendEvent(notice);

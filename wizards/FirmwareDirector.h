@@ -3,15 +3,16 @@
 // its container. Whatever way an operation ends, the registered windows hear the end: a lost link is a
 // DISCONNECTED notice, any other failure a FAILED one whose reason getFailureReason() tells. On bootloaders
 // that need it a marker-word erase image travels before the firmware; with its dialogs on, the director shows
-// its own progress window while pages are written and verified.
+// its own progress window while pages are written and verified. After a verified upload the device controller
+// detects the device from scratch (its firmware changed); after anything else it resumes the link.
 #pragma once
 
 #include "common/EventHandlerContainer.h"
 #include <set>
 
 #include <wx/event.h>
-#include <wx/string.h>
 #include <wx/stopwatch.h>
+#include <wx/string.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -60,6 +61,8 @@ public:
     void onCommunicationEvent(CommunicationEvent& event);
 
     Operation getOperation() const { return m_operation; }
+    /// Whether the device controller holds a connected device now (not detecting, not mid-reconnection).
+    bool isDeviceConnected() const;
     /// Why the last operation failed; empty after a success.
     const wxString& getFailureReason() const { return m_failureReason; }
     /// Whether the last failed operation left the device in its bootloader.
@@ -105,6 +108,10 @@ private:
     std::unique_ptr<FirmwareData> m_markerImage;
     /// The image now travelling is the marker-word erase image; the firmware follows it.
     bool m_markerPending = false;
+    /// The running verification follows this director's upload: a match means the device runs new firmware.
+    bool m_verifyAfterUpload = false;
+    /// The link is resumed once the worker has let go of the aborted client.
+    bool m_resumeAfterWorker = false;
     bcProgressDialog* m_progressDlg = nullptr;
     wxStopWatch m_progressWatch;
     std::set<wxString> m_foundPatches;

@@ -1,7 +1,8 @@
 // The device controller's base with a link worker over a serial port (the simulated ECU's pty): what a
 // device client needs to run against a real line, without the detection of the full controller. Link
-// failures go to `linkEvents`; start, stop and mode changes do nothing, and a restart of the detection
-// (resume) is counted and handed to `onResume`, where a test sets what a real detection would find.
+// failures go to `linkEvents`; stop and mode changes do nothing, a start's flags are recorded, and a restart
+// of the detection (resume) is counted and handed to `onResume`, where a test sets what a real detection
+// would find.
 #pragma once
 
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PtyDeviceController : public QuorDeviceControllerBase
 {
@@ -42,7 +44,7 @@ public:
         registerClient(nullptr);
         deleteRetiredClients();
     }
-    void start(int) override {}
+    void start(int flags) override { starts.push_back(flags); }
     void stop(int) override {}
     void resume(int) override
     {
@@ -59,6 +61,7 @@ public:
     bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
 
     int resumes = 0;
+    std::vector<int> starts;
     std::function<void()> onResume;
 
 private:

@@ -141,7 +141,11 @@ void SimK7Ecu::leaveBootloader()
     m_mode = MEGATUNE;
     if (m_faults.silentAfterLeavingBoot)
         m_faults.silent = true;
-    if (!m_hasNewImage)
+    // Only a bootloader visit that wrote the flash starts a new image (a patch check only reads it).
+    const size_t written = m_bootloader ? m_bootloader->writtenPages().size() : 0;
+    const bool flashed = written != m_pagesWrittenAtLeave;
+    m_pagesWrittenAtLeave = written;
+    if (!m_hasNewImage || !flashed)
         return;
     ++m_newImageStarts;
     m_version = m_newVersion;

@@ -114,9 +114,10 @@ public:
         PAGE_LOADER_NONE    ///< the request is ignored: the menu stays and answers nothing
     };
     void setPageLoaderAnswer(PageLoaderAnswer answer) { m_pageLoaderAnswer = answer; }
-    /// After the bootloader's "E" the ECU runs a newly flashed image: it reports `version` and its pages
-    /// (working, flash and both stored tables) start again from `defaults`, one byte vector per page in
-    /// addPage order. Without this call leaving the bootloader changes neither.
+    /// After the bootloader's "E" that follows written flash pages the ECU runs a newly flashed image: it
+    /// reports `version` and its pages (working, flash and both stored tables) start again from `defaults`,
+    /// one byte vector per page in addPage order. A visit that wrote nothing (a patch check, a verify)
+    /// changes neither; nor does leaving the bootloader without this call.
     void setNewImage(const std::string& version, const std::vector<std::vector<unsigned char>>& defaults);
     /// The Man-mode configuration dump: the menu's "mcd" answers `mcd`, its "mct" answers `mct`, each
     /// line followed by CR LF. Without this call both commands are ignored.
@@ -257,6 +258,8 @@ private:
     std::string m_newVersion;
     std::vector<std::vector<unsigned char>> m_newDefaults;
     std::atomic<int> m_newImageStarts{0};
+    /// The bootloader's written pages when it was last left.
+    size_t m_pagesWrittenAtLeave = 0;
     bool m_hasDump = false;
     std::vector<std::string> m_dumpMcd;
     std::vector<std::string> m_dumpMct;

@@ -45,8 +45,10 @@ public:
         };
         return last(verifies, FirmwareVerifyEvent::SUCCEEDED, FirmwareVerifyEvent::FAILED) ||
                last(verifies, FirmwareVerifyEvent::DISCONNECTED, FirmwareVerifyEvent::DISCONNECTED) ||
-               last(uploads, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, FirmwareUploadEvent::DISCONNECTED) ||
-               last(uploads, FirmwareUploadEvent::ERASING_PAGES_FAILED, FirmwareUploadEvent::ERASING_PAGES_FAILED);
+               last(uploads, FirmwareUploadEvent::UPLOADING_PAGES_FAILED,
+                    FirmwareUploadEvent::DISCONNECTED) ||
+               last(uploads, FirmwareUploadEvent::ERASING_PAGES_FAILED,
+                    FirmwareUploadEvent::ERASING_PAGES_FAILED);
     }
     std::vector<int> uploads, verifies;
     /// "marker_uploaded" of every UPLOADING_PAGES_SUCCEEDED, in order.
@@ -58,8 +60,9 @@ struct QuickBoxes
 {
     QuickBoxes()
     {
-        previous = FirmwareDirector::SetNotifier(
-            [this](const wxString& text, const wxString& caption, long) { shown.push_back(caption + ": " + text); });
+        previous = FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+            shown.push_back(caption + ": " + text);
+        });
     }
     ~QuickBoxes() { FirmwareDirector::SetNotifier(previous); }
     FirmwareDirector::Notifier previous;
@@ -130,8 +133,11 @@ TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
         EXPECT_EQ(boot.writtenPages(), pages);
         for (unsigned page : pages)
             EXPECT_EQ(boot.page(page), quickPageBytes(page)) << "page " << page;
+        // The device runs new firmware: detection starts from scratch (leaving the bootloader, without the
+        // reconnection shortcut that would keep the old identity), not the link's resume.
+        EXPECT_EQ(device.starts, std::vector<int>{6});
+        EXPECT_EQ(device.resumes, 0);
         // The main window hears of the new firmware unless the caller asked otherwise, and only once.
-        EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
         runEventLoopUntil([&] { return parent.uploaded > 0; }, skip ? 200 : 20000);
         EXPECT_EQ(parent.uploaded, skip ? 0 : 1);
         EXPECT_FALSE(director.m_skipUploadedEvent);
@@ -154,8 +160,10 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         bool bootMode;
     };
     const Case cases[] = {
-        {"missing hex file", true, -1, -1, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "File not found!", false},
-        {"cable pulled mid-upload", false, 2, -1, FirmwareUploadEvent::DISCONNECTED, "Device disconnected.", true},
+        {"missing hex file", true, -1, -1, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "File not found!",
+         false},
+        {"cable pulled mid-upload", false, 2, -1, FirmwareUploadEvent::DISCONNECTED, "Device disconnected.",
+         true},
         {"page refused", false, -1, 6, FirmwareUploadEvent::UPLOADING_PAGES_FAILED, "", true},
     };
     for (const Case& c : cases)
@@ -269,7 +277,8 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
         for (unsigned page : pages)
             EXPECT_EQ(quickPageBytes(page), boot.page(page)) << "page " << page;
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_TRUE(runEventLoopUntil([&] { return parent.uploaded > 0; }, 20000)) << "the firmware is in once";
+        EXPECT_TRUE(runEventLoopUntil([&] { return parent.uploaded > 0; }, 20000))
+            << "the firmware is in once";
         ASSERT_TRUE(device.idle());
     }
 }
@@ -317,7 +326,63 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnItShowsItsOwnProgressAndResult)
         ASSERT_FALSE(window.verifies.empty());
         EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back());
         EXPECT_EQ(std::vector<wxString>{"Firmware verify: Result: Firmware is identical."}, boxes.shown);
-        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000)) << "the program is given back";
+        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000))
+            << "the program is given back";
+        ASSERT_TRUE(device.idle());
+    }
+    frame->Destroy();
+    runEventLoopFor(0);
+}
+
+TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgressAndSaysSo)
+{
+    BitmapCanvasSystemSettings::Init(-1);
+    TempDir dir;
+    const std::vector<unsigned> pages = {4, 5, 9};
+    const wxString hex = dir.write("quor.hex", quickHexText(pages));
+    SimBootloader::Options options;
+    // Every page is written, then the bootloader answers nothing more: the verify finds no device.
+    options.silentAfterPages = 3;
+    SimBootloader boot(options);
+    SimK7Ecu ecu;
+    quickStartEcu(ecu, boot);
+    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    bool workerFreeAtResume = false;
+    device.onResume = [&] { workerFreeAtResume = device.m_commController->hasEnded(); };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    QuickNoticeRecorder window;
+    QuickBoxes boxes;
+    {
+        FirmwareDirector director(frame, &device);
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+        int uploaded = 0;
+        frame->Bind(wxEVT_FWUPLOADED, [&](FirmwareUploadedEvent&) { ++uploaded; });
+
+        director.uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        ASSERT_FALSE(window.uploads.empty());
+        EXPECT_EQ(window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+        ASSERT_FALSE(window.verifies.empty());
+        EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
+        // The progress window is gone and the program given back; the box tells what happened, not a
+        // difference the verify never found.
+        EXPECT_EQ(nullptr, director.progressDialog());
+        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000));
+        EXPECT_EQ(
+            std::vector<wxString>{"Firmware verify: Result: Device disconnected. The firmware could not be "
+                                  "verified."},
+            boxes.shown);
+        EXPECT_EQ(director.getFailureReason(), "Device disconnected.");
+        EXPECT_TRUE(director.isLeftInBootMode());
+        EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
+        // The link is resumed, not restarted for new firmware, and only once the verifier (which would go on
+        // looking for the lost device) has left the worker: a client replaced in its step is deleted under it.
+        ASSERT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 30000));
+        EXPECT_TRUE(workerFreeAtResume);
+        EXPECT_EQ(uploaded, 0);
+        EXPECT_TRUE(device.starts.empty());
         ASSERT_TRUE(device.idle());
     }
     frame->Destroy();
@@ -335,8 +400,10 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         const char* box;
     };
     const Case cases[] = {
-        {"identical", false, true, FirmwareVerifyEvent::SUCCEEDED, "Firmware verify: Result: Firmware is identical."},
-        {"different", false, false, FirmwareVerifyEvent::FAILED, "Firmware verify: Result: Firmware is different."},
+        {"identical", false, true, FirmwareVerifyEvent::SUCCEEDED,
+         "Firmware verify: Result: Firmware is identical."},
+        {"different", false, false, FirmwareVerifyEvent::FAILED,
+         "Firmware verify: Result: Firmware is different."},
         {"missing hex file", true, false, FirmwareVerifyEvent::FAILED, "Firmware verify: File not found!"},
     };
     for (const Case& c : cases)
@@ -344,7 +411,8 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::vector<unsigned> pages = {4, 5, 9};
-        const wxString hex = c.missingFile ? dir.path() + "/absent/quor.hex" : dir.write("quor.hex", quickHexText(pages));
+        const wxString hex =
+            c.missingFile ? dir.path() + "/absent/quor.hex" : dir.write("quor.hex", quickHexText(pages));
         SimBootloader boot(SimBootloader::Options{});
         for (unsigned page : pages)
             boot.setPage(page, c.flashMatches ? quickPageBytes(page) : std::vector<unsigned char>(256, 0x11));
@@ -366,7 +434,8 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         EXPECT_TRUE(boxes.shown[0].StartsWith(c.box)) << boxes.shown[0];
         // Detection starts again whatever the result; a match tells the main window once.
         EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
-        runEventLoopUntil([&] { return parent.uploaded > 0; }, c.expected == FirmwareVerifyEvent::SUCCEEDED ? 20000 : 200);
+        runEventLoopUntil([&] { return parent.uploaded > 0; },
+                          c.expected == FirmwareVerifyEvent::SUCCEEDED ? 20000 : 200);
         EXPECT_EQ(parent.uploaded, c.expected == FirmwareVerifyEvent::SUCCEEDED ? 1 : 0);
         if (c.missingFile)
         {

@@ -1,5 +1,6 @@
 #include "common/DeviceEvents.h"
 #include "common/StringHelper.h"
+#include "common/ui/TaskBarHelper.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/FirmwareDirector.h"
@@ -12,6 +13,8 @@
 namespace {
 /// Id of the command that starts the upload from the event loop, after the step is shown.
 constexpr int quickUploadStartId = 1;
+/// Id of the timer that waits for the device controller to hold a connected device.
+constexpr int quickUploadConnectTimerId = 2;
 } // namespace
 
 QFU_FirmwareProgressPage::QFU_FirmwareProgressPage(wxWindow* parent, FirmwareDirector* director)
@@ -77,6 +80,7 @@ void QFU_FirmwareProgressPage::showProgress(const wxString& format, int current,
     const double ratio = double(current) / double(total);
     m_progressText->SetLabel(wxString::Format(format, ratio * 100.0, current, total));
     m_gauge->SetValue(int(ratio * m_gaugeRange));
+    TaskBarHelper::SetValue(current, total, nullptr);
     if (ratio > 0.01 && current > 0)
     {
         const long remaining = long((total - current) * (double(m_stopWatch.Time()) / current));
@@ -87,6 +91,7 @@ void QFU_FirmwareProgressPage::showProgress(const wxString& format, int current,
 void QFU_FirmwareProgressPage::failWizard(const wxString& message)
 {
     DisconnectEvents();
+    TaskBarHelper::SetState(0, nullptr);
     wxString text = message;
     const wxString reason = m_firmwareDirector ? m_firmwareDirector->getFailureReason() : wxString();
     if (!reason.empty() && reason != message)
@@ -97,13 +102,15 @@ void QFU_FirmwareProgressPage::failWizard(const wxString& message)
 }
 
 QFU_FirmwareUpload::QFU_FirmwareUpload(wxWindow* parent, FirmwareDirector* director)
-    : QFU_FirmwareProgressPage(parent, director)
+    : QFU_FirmwareProgressPage(parent, director), m_connectTimer(this, quickUploadConnectTimerId)
 {
     Bind(wxEVT_COMMAND_ENTER, &QFU_FirmwareUpload::OnStart, this, quickUploadStartId);
+    Bind(wxEVT_TIMER, &QFU_FirmwareUpload::OnConnectWait, this, quickUploadConnectTimerId);
 }
 
 QFU_FirmwareUpload::~QFU_FirmwareUpload()
 {
+    m_connectTimer.Stop();
     if (m_entered && m_firmwareDirector)
         m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
 }
@@ -147,7 +154,8 @@ void QFU_FirmwareUpload::OnStart(wxCommandEvent&)
     {
         if (QuickFirmwareUpgradeDialog::Ask("The ECU's configuration was not saved. Its settings are lost by "
                                             "the upload.\nFlash without a saved configuration?",
-                                            "Firmware upload", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
+                                            "Firmware upload",
+                                            wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
         {
             EndWizard(StateWizardStepResult(6, "Nothing was flashed: the configuration was not saved."));
             return;
@@ -161,6 +169,35 @@ void QFU_FirmwareUpload::OnStart(wxCommandEvent&)
         EndWizard(StateWizardStepResult(6, "Nothing was flashed: no firmware was selected."));
         return;
     }
+    if (!m_firmwareDirector->isDeviceConnected())
+    {
+        // The link is still finding the ECU again (the patch check left its bootloader): an upload started
+        // now would talk to a device in an unknown mode.
+        m_progressText->SetLabel("Waiting for the ECU to connect...");
+        m_connectWatch.Start();
+        m_connectTimer.Start(100);
+        return;
+    }
+    startUpload();
+}
+
+void QFU_FirmwareUpload::OnConnectWait(wxTimerEvent&)
+{
+    if (m_firmwareDirector->isDeviceConnected())
+    {
+        m_connectTimer.Stop();
+        m_progressText->SetLabel(wxString());
+        startUpload();
+    }
+    else if (m_connectWatch.Time() >= m_connectBoundMs)
+    {
+        m_connectTimer.Stop();
+        EndWizard(StateWizardStepResult(6, "Nothing was flashed: the ECU is not connected."));
+    }
+}
+
+void QFU_FirmwareUpload::startUpload()
+{
     m_entered = true;
     m_savedShowDialogs = m_firmwareDirector->m_showDialogs;
     m_firmwareDirector->m_showDialogs = false;
@@ -236,6 +273,7 @@ void QFU_FirmwareVerify::onNotice(wxEvent& event)
         if (m_wizard)
             m_wizard->EnableNext(true);
         DisconnectEvents();
+        TaskBarHelper::SetState(0, nullptr);
         EndStep(StateWizardStepResult(3, "Firmware is identical."));
         break;
     case FirmwareVerifyEvent::FAILED:

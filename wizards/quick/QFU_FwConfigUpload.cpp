@@ -1,6 +1,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "common/DeviceEvents.h"
 #include "common/Logger.h"
+#include "common/ui/TaskBarHelper.h"
 #include "firmware/config/FirmwareConfigManager.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/quick/QFU_Steps.h"
@@ -11,8 +12,9 @@
 wxIMPLEMENT_DYNAMIC_CLASS(QFU_FwConfigUpload, wxPanel);
 
 namespace {
-constexpr int cfgUploadPulseId = 1;
 constexpr int cfgUploadBoundId = 2;
+/// Id of the command that writes the configuration once the ECU's pages were read.
+constexpr int cfgUploadWriteId = 3;
 } // namespace
 
 QFU_FwConfigUpload::QFU_FwConfigUpload() : StateWizardPageBase(nullptr, nullptr) {}
@@ -20,12 +22,13 @@ QFU_FwConfigUpload::QFU_FwConfigUpload() : StateWizardPageBase(nullptr, nullptr)
 QFU_FwConfigUpload::QFU_FwConfigUpload(wxWindow* parent, FirmwareConfigManager* manager,
                                        QFU_EventSourceIF* dispatcher)
     : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareConfigManager(manager),
-      m_eventDispatcher(dispatcher), m_pulse(this, cfgUploadPulseId), m_boundTimer(this, cfgUploadBoundId)
+      m_eventDispatcher(dispatcher), m_boundTimer(this, cfgUploadBoundId)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Uploading and verifying config...\nPlease wait."), 0, wxALL, 5);
-    m_gauge = new wxGauge(this, wxID_ANY, 10, wxDefaultPosition, wxSize(250, 15), wxGA_HORIZONTAL,
-                          wxDefaultValidator, "gauge");
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Uploading and verifying config...\nPlease wait."), 0, wxALL,
+               5);
+    m_gauge = new wxGaugeEx(this, wxID_ANY, 10, wxDefaultPosition, wxSize(250, 15), wxGA_HORIZONTAL,
+                            wxDefaultValidator, "gauge");
     sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
     sizer->SetSizeHints(this);
@@ -34,8 +37,8 @@ QFU_FwConfigUpload::QFU_FwConfigUpload(wxWindow* parent, FirmwareConfigManager* 
     Bind(FCM_VERIFY_CONFIG_SUCCESFULL, &QFU_FwConfigUpload::OnConfig, this);
     Bind(FCM_VERIFY_CONFIG_FAILED, &QFU_FwConfigUpload::OnConfig, this);
     Bind(wxEVT_COMMAND_ENTER, &QFU_FwConfigUpload::OnCommand, this, 0);
+    Bind(wxEVT_COMMAND_ENTER, &QFU_FwConfigUpload::OnUpload, this, cfgUploadWriteId);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QFU_FwConfigUpload::OnDeviceConnected, this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_gauge->Pulse(); }, cfgUploadPulseId);
     Bind(wxEVT_TIMER, &QFU_FwConfigUpload::onBound, this, cfgUploadBoundId);
     if (m_eventDispatcher)
         m_eventDispatcher->addEventHandler(this);
@@ -43,8 +46,9 @@ QFU_FwConfigUpload::QFU_FwConfigUpload(wxWindow* parent, FirmwareConfigManager* 
 
 QFU_FwConfigUpload::~QFU_FwConfigUpload()
 {
-    m_pulse.Stop();
     m_boundTimer.Stop();
+    if (m_uploading)
+        TaskBarHelper::SetState(0, nullptr);
     if (m_firmwareConfigManager)
         m_firmwareConfigManager->RemoveEvtHandler(this);
     if (m_eventDispatcher)
@@ -116,30 +120,51 @@ void QFU_FwConfigUpload::OnCommand(wxCommandEvent& event)
         finish(6, "No configuration manager: nothing was uploaded.");
         return;
     }
+    m_file = file;
+    if (!prepare())
+        return;
+    // The manager writes only what differs from the program's copy of the ECU's pages, and that copy still
+    // holds the pages from before the upgrade: the pages are read first, then the differences written.
+    m_uploading = true;
+    m_reading = true;
+    TaskBarHelper::SetState(1, nullptr);
+    m_gauge->StartContinuouslyPulse(50);
+    m_firmwareConfigManager->AddEvtHandler(this);
+    m_firmwareConfigManager->verifyConfigFromECU();
+}
+
+bool QFU_FwConfigUpload::prepare()
+{
     const int ready = m_firmwareConfigManager->init(-1, FirmwareConfigManager::CONFIG_BOTH);
     if (ready != FirmwareConfigManager::INIT_READY)
     {
         finish(6, ready == FirmwareConfigManager::INIT_HEADER_MISSING
                       ? "The new firmware's header file is missing: nothing was uploaded."
                       : "The ECU cannot take the configuration: nothing was uploaded.");
-        return;
+        return false;
     }
-    m_firmwareConfigManager->createUploadConfig(file);
+    m_firmwareConfigManager->createUploadConfig(m_file);
     if (m_firmwareConfigManager->isConfigRefused() || !m_firmwareConfigManager->getCreateConfigResultFlag())
     {
         const wxString reason = m_firmwareConfigManager->getRefusalReason();
         finish(6, "The saved configuration cannot be uploaded: nothing was uploaded." +
                       (reason.empty() ? wxString() : "\n" + reason));
-        return;
+        return false;
     }
+    return true;
+}
+
+void QFU_FwConfigUpload::OnUpload(wxCommandEvent&)
+{
+    if (m_ended || !m_uploading)
+        return;
+    if (!prepare())
+        return;
     if (!m_firmwareConfigManager->createUploadConfigData())
     {
         finish(6, "The saved configuration holds nothing to upload: nothing was uploaded.");
         return;
     }
-    m_uploading = true;
-    m_pulse.Start(50);
-    m_firmwareConfigManager->AddEvtHandler(this);
     m_firmwareConfigManager->uploadConfigToECU();
 }
 
@@ -148,6 +173,24 @@ void QFU_FwConfigUpload::OnConfig(wxThreadEvent& event)
     if (!m_uploading || m_ended)
         return;
     const wxEventType type = event.GetEventType();
+    if (m_reading)
+    {
+        if (type != FCM_VERIFY_CONFIG_SUCCESFULL && type != FCM_VERIFY_CONFIG_FAILED)
+            return;
+        m_reading = false;
+        const wxString reason = m_firmwareConfigManager->getFailureReason();
+        if (type == FCM_VERIFY_CONFIG_SUCCESFULL)
+            finish(3, "The ECU holds the saved configuration already.");
+        else if (!reason.empty())
+            finish(6, "The ECU's configuration could not be read: nothing was uploaded.\n" + reason);
+        else
+        {
+            // The upload starts from the event loop, once the manager has finished its read.
+            wxCommandEvent upload(wxEVT_COMMAND_ENTER, cfgUploadWriteId);
+            AddPendingEvent(upload);
+        }
+        return;
+    }
     if (type == FCM_CONFIG_BURNT)
     {
         Logger::log(LOG_MESSAGE, "FCM_CONFIG_BURNT");
@@ -164,9 +207,11 @@ void QFU_FwConfigUpload::OnConfig(wxThreadEvent& event)
 
 void QFU_FwConfigUpload::finish(int state, const wxString& message)
 {
+    if (m_uploading)
+        TaskBarHelper::SetState(0, nullptr);
     m_ended = true;
     m_uploading = false;
-    m_pulse.Stop();
+    m_gauge->StopContinuouslyPulse();
     m_boundTimer.Stop();
     if (m_wizard)
         m_wizard->EnableNext(true);

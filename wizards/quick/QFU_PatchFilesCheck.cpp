@@ -11,13 +11,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(QFU_PatchFilesCheck, wxPanel);
 QFU_PatchFilesCheck::QFU_PatchFilesCheck() : StateWizardPageBase(nullptr, nullptr) {}
 
 QFU_PatchFilesCheck::QFU_PatchFilesCheck(wxWindow* parent, FirmwareDirector* director)
-    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareDirector(director)
+    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareDirector(director),
+      m_linkTimer(this)
 {
     createGUI();
+    Bind(wxEVT_TIMER, &QFU_PatchFilesCheck::OnLinkWait, this);
 }
 
 QFU_PatchFilesCheck::~QFU_PatchFilesCheck()
 {
+    m_linkTimer.Stop();
     if (m_connected)
     {
         DisconnectEvents();
@@ -28,7 +31,8 @@ QFU_PatchFilesCheck::~QFU_PatchFilesCheck()
 void QFU_PatchFilesCheck::createGUI()
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Checking for firmware patches. Please wait..."), 0, wxALL, 3);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Checking for firmware patches. Please wait..."), 0, wxALL,
+               3);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(250, 15), wxGA_HORIZONTAL);
     sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
     m_statusText = new wxStaticText(this, wxID_ANY, wxString());
@@ -100,7 +104,38 @@ void QFU_PatchFilesCheck::giveUp(const wxString& text)
     m_done = true;
     SetState(4);
     // The patches stay unknown; the step is not a failure, the user's own choice of patches counts.
-    EndStep(StateWizardStepResult(4, "patches unknown\n" + text));
+    endWhenLinked(StateWizardStepResult(4, "patches unknown\n" + text));
+}
+
+void QFU_PatchFilesCheck::endWhenLinked(const StateWizardStepResult& result)
+{
+    if (!m_firmwareDirector)
+    {
+        EndStep(result);
+        return;
+    }
+    // The director hands the link back to detection right after its last notice: the next steps save the
+    // configuration and flash, and need the ECU connected again first.
+    m_pendingEnd = result;
+    m_linkWatch.Start();
+    m_linkTimer.Start(100);
+}
+
+void QFU_PatchFilesCheck::OnLinkWait(wxTimerEvent&)
+{
+    if (m_firmwareDirector->isDeviceConnected())
+    {
+        m_linkTimer.Stop();
+        EndStep(m_pendingEnd);
+    }
+    else if (m_linkWatch.Time() >= m_linkBoundMs)
+    {
+        m_linkTimer.Stop();
+        StateWizardStepResult result = m_pendingEnd;
+        result.m_state = 4;
+        result.m_message += "\nThe ECU did not connect again.";
+        EndStep(result);
+    }
 }
 
 void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
@@ -153,7 +188,7 @@ void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
         Layout();
         GetSizer()->SetSizeHints(this);
         m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
-        EndStep(StateWizardStepResult(3, message, false, values));
+        endWhenLinked(StateWizardStepResult(3, message, false, values));
         break;
     }
     default:

@@ -9,6 +9,8 @@
 #include "wizard/core/StateWizardPageBase.h"
 #include "wizards/quick/QFU_Desc.h"
 
+#include "common/ui/wxGaugeEx.h"
+
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
@@ -35,8 +37,12 @@ public:
     StateWizardStepResult OnStepLeave() override;
     StateWizardPageDesc GetDesc() const override;
 
+    /// How long the step waits, after the check, for the device controller to hold the ECU again.
+    static constexpr int DefaultLinkBoundMs = 60000;
+
     /// The summary line of one patch name; empty when the name does not parse.
     static wxString PatchLine(const wxString& name);
+    void setLinkBound(int ms) { m_linkBoundMs = ms; }
 
     wxGauge* GetGauge() const { return m_gauge; }
     wxStaticText* GetStatusText() const { return m_statusText; }
@@ -48,6 +54,9 @@ private:
     void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event);
     /// The check could not be done: the patches stay unknown and the user goes on by hand.
     void giveUp(const wxString& text);
+    /// Ends the step with `result` once the device controller holds the ECU again (Warning after the bound).
+    void endWhenLinked(const StateWizardStepResult& result);
+    void OnLinkWait(wxTimerEvent& event);
 
     FirmwareDirector* m_firmwareDirector = nullptr;
     bool m_savedShowDialogs = true;
@@ -56,6 +65,10 @@ private:
     std::set<wxString> m_patchNames;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_statusText = nullptr;
+    wxTimer m_linkTimer;
+    wxStopWatch m_linkWatch;
+    int m_linkBoundMs = DefaultLinkBoundMs;
+    StateWizardStepResult m_pendingEnd;
 
     wxDECLARE_DYNAMIC_CLASS(QFU_PatchFilesCheck);
 };
@@ -79,7 +92,7 @@ public:
     /// The newest cached package's full path; empty when none.
     wxString GetLatestLocalFw() const;
 
-    wxGauge* GetGauge() const { return m_gauge; }
+    wxGaugeEx* GetGauge() const { return m_gauge; }
     wxStaticText* GetStatusText() const { return m_statusText; }
 
 private:
@@ -94,9 +107,8 @@ private:
     wxString m_cacheDir;
     bool m_running = false;
     bool m_downloading = false;
-    wxGauge* m_gauge = nullptr;
+    wxGaugeEx* m_gauge = nullptr;
     wxStaticText* m_statusText = nullptr;
-    wxTimer m_pulse;
 
     wxDECLARE_DYNAMIC_CLASS(QFU_WebCheckPage);
 };
@@ -202,19 +214,30 @@ private:
 class QFU_FirmwareUpload : public QFU_FirmwareProgressPage
 {
 public:
+    /// How long the upload waits for the device controller to hold a connected device (after the patch
+    /// check it detects the ECU anew) before it gives up without flashing.
+    static constexpr int DefaultConnectBoundMs = 60000;
+
     QFU_FirmwareUpload(wxWindow* parent, FirmwareDirector* director);
     ~QFU_FirmwareUpload() override;
 
     StateWizardStepResult OnStepEnter(const StateWizardStepResult& previous) override;
     StateWizardPageDesc GetDesc() const override;
 
+    void setConnectBound(int ms) { m_connectBoundMs = ms; }
+
 private:
     void onNotice(wxEvent& event) override;
     void OnStart(wxCommandEvent& event);
+    void OnConnectWait(wxTimerEvent& event);
+    void startUpload();
 
     bool m_savedShowDialogs = true;
     bool m_entered = false;
     FirmwareConfigItemArray m_items;
+    wxTimer m_connectTimer;
+    wxStopWatch m_connectWatch;
+    int m_connectBoundMs = DefaultConnectBoundMs;
 };
 
 /// Follows the verification the director runs after the upload.
@@ -247,24 +270,30 @@ public:
 
     void setReconnectBound(int ms) { m_reconnectBoundMs = ms; }
     bool IsUploading() const { return m_uploading; }
+    wxGaugeEx* GetGauge() const { return m_gauge; }
 
 private:
     void OnDeviceConnected(QuorDeviceControllerEvent& event);
     void OnCommand(wxCommandEvent& event);
+    /// Checks the manager and reads the saved file into it; false (the step ended Failed) when it cannot.
+    bool prepare();
+    void OnUpload(wxCommandEvent& event);
     void OnConfig(wxThreadEvent& event);
     void onBound(wxTimerEvent& event);
     void finish(int state, const wxString& message);
 
     FirmwareConfigManager* m_firmwareConfigManager = nullptr;
     QFU_EventSourceIF* m_eventDispatcher = nullptr;
-    wxGauge* m_gauge = nullptr;
-    wxTimer m_pulse;
+    wxGaugeEx* m_gauge = nullptr;
     wxTimer m_boundTimer;
     int m_reconnectBoundMs = DefaultReconnectBoundMs;
     bool m_current = false;
     bool m_started = false;
     bool m_uploading = false;
+    /// The ECU's pages are being read before the upload.
+    bool m_reading = false;
     bool m_ended = false;
+    wxString m_file;
 
     wxDECLARE_DYNAMIC_CLASS(QFU_FwConfigUpload);
 };

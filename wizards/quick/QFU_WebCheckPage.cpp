@@ -1,5 +1,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/ui/TaskBarHelper.h"
+#include "common/ui/wxGaugeEx.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/quick/QFU_Steps.h"
@@ -23,7 +25,8 @@ bool webPackageVersion(const wxString& name, const wxString& prefix, QuickVersio
     // A name with a folder part would land outside the cache.
     if (name.Contains("/") || name.Contains("\\"))
         return false;
-    wxRegEx pattern("^" + prefix + "_firmware_([0-9]{1})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.zip$", wxRE_EXTENDED);
+    wxRegEx pattern("^" + prefix + "_firmware_([0-9]{1})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.zip$",
+                    wxRE_EXTENDED);
     if (!pattern.IsValid() || !pattern.Matches(name))
         return false;
     long major = 0, minor = 0, patch = 0;
@@ -40,7 +43,7 @@ QFU_WebCheckPage::QFU_WebCheckPage() : StateWizardPageBase(nullptr, nullptr) {}
 QFU_WebCheckPage::QFU_WebCheckPage(wxWindow* parent, QFU_DeviceSourceIF* controller,
                                    QFU_PackageServiceIF* service, const wxString& cacheDir)
     : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_controller(controller),
-      m_service(service), m_cacheDir(cacheDir), m_pulse(this)
+      m_service(service), m_cacheDir(cacheDir)
 {
     if (m_cacheDir.empty())
         m_cacheDir = DirHelper::GetPath(DH_WEBCACHE, true) + "fw" + DirHelper::Separ();
@@ -49,21 +52,21 @@ QFU_WebCheckPage::QFU_WebCheckPage(wxWindow* parent, QFU_DeviceSourceIF* control
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Checking the QUOR web for new firmwares..."), 0,
                wxEXPAND | wxALL, 5);
-    m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(300, 15), wxGA_HORIZONTAL, wxDefaultValidator,
-                          "gauge");
+    m_gauge = new wxGaugeEx(this, wxID_ANY, 100, wxDefaultPosition, wxSize(300, 15), wxGA_HORIZONTAL,
+                            wxDefaultValidator, "gauge");
     sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
     m_statusText = new wxStaticText(this, wxID_ANY, wxString());
     sizer->Add(m_statusText, 0, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
     sizer->SetSizeHints(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_gauge->Pulse(); });
 }
 
 QFU_WebCheckPage::~QFU_WebCheckPage()
 {
-    m_pulse.Stop();
     if (m_running && m_service)
         m_service->cancel();
+    if (m_downloading)
+        TaskBarHelper::SetState(0, nullptr);
 }
 
 StateWizardPageDesc QFU_WebCheckPage::GetDesc() const
@@ -115,16 +118,18 @@ StateWizardStepResult QFU_WebCheckPage::OnStepEnter(const StateWizardStepResult&
         return StateWizardStepResult(2);
     }
     m_running = true;
-    m_pulse.Start(50);
+    m_gauge->StartContinuouslyPulse(50);
     m_service->requestList([this](bool reached, const wxArrayString& names) { onList(reached, names); });
     return StateWizardStepResult(2);
 }
 
 void QFU_WebCheckPage::endWithLocal(const wxString& message)
 {
+    if (m_downloading)
+        TaskBarHelper::SetState(0, nullptr);
     m_running = false;
     m_downloading = false;
-    m_pulse.Stop();
+    m_gauge->StopContinuouslyPulse();
     const wxString local = GetLatestLocalFw();
     wxVariantHash values;
     values["firmware_file"] = local;
@@ -135,7 +140,7 @@ void QFU_WebCheckPage::onList(bool reached, const wxArrayString& names)
 {
     if (!m_running)
         return;
-    m_pulse.Stop();
+    m_gauge->StopContinuouslyPulse();
     if (!reached)
     {
         endWithLocal("The server is not available. Using the latest firmware from local.");
@@ -160,11 +165,13 @@ void QFU_WebCheckPage::onList(bool reached, const wxArrayString& names)
         wxString error;
         if (!m_service->isInstalled(best) && !m_service->install(best, error))
         {
-            endWithLocal("The cached firmware could not be installed: " + error + "\nUsing the latest firmware "
+            endWithLocal("The cached firmware could not be installed: " + error +
+                         "\nUsing the latest firmware "
                          "from local.");
             return;
         }
-        EndStep(StateWizardStepResult(3, "Your firmware list is up to date already.\nFile: " + best, false, values));
+        EndStep(StateWizardStepResult(3, "Your firmware list is up to date already.\nFile: " + best, false,
+                                      values));
         return;
     }
     m_downloading = true;
@@ -172,12 +179,16 @@ void QFU_WebCheckPage::onList(bool reached, const wxArrayString& names)
     m_service->download(
         best, m_cacheDir + best,
         [this](double done, double total) {
+            if (!m_downloading)
+                return;
             if (total > 0)
                 m_gauge->SetValue(int(done / total * 100));
+            TaskBarHelper::SetValue(long(done), long(total), nullptr);
             const wxString none = _("Not available");
             m_statusText->SetLabel(
                 "Downloading new firmware: " +
-                wxFileName::GetHumanReadableSize(wxULongLong(static_cast<wxULongLong_t>(done)), none, 1) + " / " +
+                wxFileName::GetHumanReadableSize(wxULongLong(static_cast<wxULongLong_t>(done)), none, 1) +
+                " / " +
                 wxFileName::GetHumanReadableSize(wxULongLong(static_cast<wxULongLong_t>(total)), none, 1));
         },
         [this](bool ok, const wxString& path) { onDownloaded(ok, path); });
@@ -187,6 +198,7 @@ void QFU_WebCheckPage::onDownloaded(bool ok, const wxString& path)
 {
     if (!m_running)
         return;
+    TaskBarHelper::SetState(0, nullptr);
     if (!ok)
     {
         endWithLocal("Could not download the newest firmware. Use the latest firmware from local cache.");
@@ -204,8 +216,8 @@ void QFU_WebCheckPage::onDownloaded(bool ok, const wxString& path)
     }
     wxVariantHash values;
     values["firmware_file"] = path;
-    EndStep(StateWizardStepResult(3, "New firmware successfully downloaded.\nFile: " + wxFileName(path).GetFullName(),
-                                  false, values));
+    EndStep(StateWizardStepResult(
+        3, "New firmware successfully downloaded.\nFile: " + wxFileName(path).GetFullName(), false, values));
 }
 
 StateWizardStepResult QFU_WebCheckPage::OnStepLeave()
@@ -219,13 +231,16 @@ StateWizardStepResult QFU_WebCheckPage::OnStepLeave()
     }
     if (m_running && m_service)
         m_service->cancel();
+    if (m_downloading)
+        TaskBarHelper::SetState(0, nullptr);
     m_running = false;
     m_downloading = false;
-    m_pulse.Stop();
+    m_gauge->StopContinuouslyPulse();
     const wxString local = GetLatestLocalFw();
     wxVariantHash values;
     values["firmware_file"] = local;
-    return StateWizardStepResult(5, "Step skipped. Use the latest firmware from local cache.\nFile: " +
-                                        wxFileName(local).GetFullName(),
+    return StateWizardStepResult(5,
+                                 "Step skipped. Use the latest firmware from local cache.\nFile: " +
+                                     wxFileName(local).GetFullName(),
                                  false, values);
 }
