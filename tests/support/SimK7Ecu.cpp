@@ -321,6 +321,15 @@ void SimK7Ecu::options(std::vector<unsigned char>& out) const
     out.insert(out.end(), Options, Options + 26);
 }
 
+void SimK7Ecu::setRealtimeByte(size_t offset, int value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (value < 0)
+        m_realtimeFixed.erase(offset);
+    else
+        m_realtimeFixed[offset] = static_cast<unsigned char>(value);
+}
+
 void SimK7Ecu::realtime(std::vector<unsigned char>& out)
 {
     const size_t dataLength = static_cast<size_t>(m_realtimeLength - (m_realtimeCrc ? 2 : 0));
@@ -328,6 +337,9 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
     for (size_t i = 0; i < dataLength; ++i)
         record.push_back(static_cast<unsigned char>((m_counter + i) & 0xFF));
     ++m_counter;
+    for (const auto& [offset, value] : m_realtimeFixed)
+        if (offset < record.size())
+            record[offset] = value;
     if (m_realtimeCrc)
     {
         unsigned short crc = crc16(record, record.size());

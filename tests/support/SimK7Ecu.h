@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -91,6 +92,8 @@ public:
     /// letter after "_" tells the bootloader kind ('u' universal, 'h' the old one).
     void setSerialText(const std::string& serial) { m_serial = serial; }
     void setRealtimeLength(int length) { m_realtimeLength = length; }
+    /// Pins a byte of every realtime record from now on (the engine's speed, a sensor); -1 frees it again.
+    void setRealtimeByte(size_t offset, int value);
     void setChecks(bool realtimeCrc, bool pageCrc, bool pageTable)
     {
         m_realtimeCrc = realtimeCrc, m_pageCrc = pageCrc, m_pageTable = pageTable;
@@ -228,6 +231,7 @@ private:
     std::string m_serial = SerialText;
     int m_realtimeLength = 75;
     bool m_realtimeCrc = true;
+    std::map<size_t, unsigned char> m_realtimeFixed;
     bool m_pageCrc = true;
     bool m_pageTable = true;
     std::vector<Page> m_pages;
