@@ -270,9 +270,18 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
         m_unconfirmedQueue.clear();
         m_unconfirmedFilter.clear();
     }
+    const bool lost = m_online && !online;
     m_connected = connected;
     m_online = online;
     resumeRefresh();
+    if (lost && m_viewers)
+    {
+        // A viewer may take another off the set while it ends its own work.
+        const STDataViewerBaseSet viewers = *m_viewers;
+        for (STDataViewerBase* viewer : viewers)
+            if (m_viewers->find(viewer) != m_viewers->end())
+                viewer->onLinkLost();
+    }
 }
 
 void STDataMgrFacade::setDeviceOnly(bool deviceOnly)
@@ -559,7 +568,11 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
 {
     if (!m_model || !m_deviceModel)
         return;
-    if (wasDataWritten(symbol, row, col))
+    // An element equal to the device copy needs no write, unless a write of another value to it is still
+    // unconfirmed: the ECU then holds that value, and going back to the old one must reach it too.
+    const unsigned index = elementIndex(symbol, row, col);
+    const bool unconfirmed = m_pendingWrites.count(std::make_pair(symbol.getName(), index)) != 0;
+    if (!unconfirmed && wasDataWritten(symbol, row, col))
     {
         removeFromWritingQueue(symbol, row, col);
         return;
@@ -568,7 +581,6 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         return;
     // The device copy changes only when the ECU's page shows the bytes: until then the element is
     // unconfirmed, its bytes shielded in the edited copy, and its page read back after a time-out.
-    const unsigned index = elementIndex(symbol, row, col);
     PendingWrite pending;
     pending.positions = elementPositions(symbol, index);
     for (const auto& position : pending.positions)

@@ -55,6 +55,9 @@ public:
     virtual std::vector<Symbol*> getSymbols() { return {}; }
     /// True for the viewers that keep the two camshaft angle tables locked together.
     virtual bool isCamshaftLockViewer() const { return false; }
+    /// The link to the ECU went: a viewer that started something on the ECU (a hand test of an output)
+    /// ends it on its side. Called on the thread that reports the link state.
+    virtual void onLinkLost() {}
 
     void SetDataMgr(STDataMgrBase* manager) { m_dataMgr = manager; }
     void unregisterViewer();

@@ -343,6 +343,11 @@ Symbol* STViewerCBMatrix::orderToStore() const
     return m_orderLoaded ? find("real_cylinder_order") : nullptr;
 }
 
+void STViewerCBMatrix::onLinkLost()
+{
+    m_panel->onLinkLost();
+}
+
 void STViewerCBMatrix::update()
 {
     if (!m_dataMgr)

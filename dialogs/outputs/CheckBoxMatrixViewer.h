@@ -102,6 +102,7 @@ public:
     void updateModel() override;
     void requestWrite() override;
     wxString toString() override { return "STViewerCBMatrix - " + m_symbol.getName(); }
+    void onLinkLost() override;
     void updateRealCylinderOrder();
 
 private:

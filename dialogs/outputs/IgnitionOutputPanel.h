@@ -44,7 +44,7 @@ public:
     wxString toString() override { return "IgnitionOutputPanel"; }
 
     /// The link went away: testing mode ends.
-    void onLinkLost();
+    void onLinkLost() override;
 
     /// The h[2] index a row shows: (8 - row) mod 8.
     static int rowIdxToIgnOrder(unsigned row) { return static_cast<int>((8 - row % 8) % 8); }

@@ -50,7 +50,7 @@ public:
     wxString toString() override { return "OutputChannelsCfg"; }
 
     /// The link went away: every output on is switched off, testing mode ends and the codes go back.
-    void onLinkLost();
+    void onLinkLost() override;
 
     unsigned getRowCount() const { return static_cast<unsigned>(m_rows.size()); }
     const wxString& rowSymbol(unsigned row) const { return m_rows[row]->m_name; }

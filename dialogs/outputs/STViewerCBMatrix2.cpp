@@ -179,6 +179,11 @@ unsigned STViewerCBMatrix2::elementCount() const
     return count > 0 ? static_cast<unsigned>(count) : 0u;
 }
 
+void STViewerCBMatrix2::onLinkLost()
+{
+    m_panel->onLinkLost();
+}
+
 void STViewerCBMatrix2::update()
 {
     if (!m_dataMgr)

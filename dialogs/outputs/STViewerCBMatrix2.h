@@ -39,6 +39,7 @@ public:
     void updateModel() override;
     void requestWrite() override;
     wxString toString() override { return "STViewerCBMatrix2 - " + m_symbol.getName(); }
+    void onLinkLost() override;
 
 private:
     Symbol* find(const wxString& name) const;

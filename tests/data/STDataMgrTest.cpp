@@ -154,6 +154,31 @@ TEST_F(STDataMgrTest, UnconfirmedWriteIsReadBackAfterTheTimeOut)
     EXPECT_TRUE(mgr.wasDataWritten(*wide, 0, 0));
 }
 
+TEST_F(STDataMgrTest, GoingBackBeforeTheWriteIsConfirmedReachesTheEcu)
+{
+    // A hand test sets an output to 0xFF and ends at once: the old value must be written again though
+    // the device copy still holds it, or the ECU keeps the output disabled.
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 0x00FF);
+    mgr.requestWrite(*wide, 0, 0);
+    sink.commands.clear();
+    mgr.setModelData(*wide, 0, 0, 0);
+    mgr.requestWrite(*wide, 0, 0);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1]->offset, 21u);
+    EXPECT_EQ(writes[1]->value, 0);
+    EXPECT_TRUE(queued(mgr.getUnconfirmedWrites(), "w"));
+
+    // The page showing the old value confirms the second write; nothing is sent once it is confirmed.
+    mgr.process(page1());
+    EXPECT_TRUE(mgr.getUnconfirmedWrites().empty());
+    EXPECT_EQ(edited.getRawData(1, 21), 0);
+    sink.commands.clear();
+    mgr.requestWrite(*wide, 0, 0);
+    EXPECT_TRUE(sink.all<WritePageCommand>().empty());
+}
+
 TEST_F(STDataMgrTest, OnlinePageReplacesAnUnwrittenEdit)
 {
     mgr.setLinkState(true, true);

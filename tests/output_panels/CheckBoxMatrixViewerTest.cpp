@@ -385,8 +385,7 @@ TEST(CheckBoxMatrixViewer, TestingIsGuardedAndEveryGroupGoesOffAgain)
     // Link loss ends testing with the group off.
     rig.testing("ON");
     rig.toggle(0);
-    rig.connected = false;
-    rig.panel->onLinkLost();
+    rig.loseLink();
     EXPECT_EQ(rig.sent().back(), "Manmdh00bye");
     EXPECT_FALSE(rig.panel->isTesting());
     EXPECT_EQ(rig.panel->testModeCombo()->GetValue(), "OFF");

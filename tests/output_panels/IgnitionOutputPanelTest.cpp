@@ -267,7 +267,7 @@ TEST(IgnitionOutputPanel, TestPulsesNeedTestingModeAConnectionAndAStoppedEngine)
         EXPECT_EQ(rig.sent().size(), 3u);
         ASSERT_FALSE(rig.answers.asked.empty());
         EXPECT_EQ(rig.answers.asked.back(), OutputTestGuard::describe(OutputTestGuard::Refusal::EngineRunning));
-        rig.panel->onLinkLost();
+        rig.loseLink();
         EXPECT_FALSE(rig.panel->testButton(0)->IsShown());
         EXPECT_EQ(rig.panel->testingCombo()->GetValue(), "OFF");
     }

@@ -424,8 +424,7 @@ TEST(InjectorOutputPanel, TestingIsGuardedAndEveryGroupGoesOffAgain)
     // Link loss ends testing with the group off.
     rig.testing("ON");
     rig.toggle(0);
-    rig.connected = false;
-    rig.panel->onLinkLost();
+    rig.loseLink();
     EXPECT_EQ(rig.sent().back(), "Manmdh00bye");
     EXPECT_FALSE(rig.panel->isTesting());
     EXPECT_EQ(rig.panel->testModeCombo()->GetValue(), "OFF");

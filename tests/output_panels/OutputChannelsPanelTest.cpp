@@ -310,8 +310,7 @@ TEST(OutputChannelsPanel, ClosingInTestingModeIsRefusedAndLinkLossEndsIt)
     EXPECT_EQ(rig.answers.asked.back(), OutputChannelsCfg::CLOSE_IN_TESTING_MODE);
     EXPECT_TRUE(rig.frame->IsShown());
 
-    rig.connected = false;
-    rig.panel->onLinkLost();
+    rig.loseLink();
     EXPECT_FALSE(rig.panel->isTesting());
     EXPECT_EQ(rig.panel->testingModeBox()->GetValue(), "OFF");
     EXPECT_EQ(rig.sent(), (std::vector<wxString>{"Manmdh92bye", "Manmdh12bye"}));

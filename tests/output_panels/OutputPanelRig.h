@@ -136,6 +136,14 @@ struct OutputPanelRig
     double rpm = 0;
     wxFrame* frame = nullptr;
 
+    /// The link goes as the program reports it: the data manager hears it and tells its viewers.
+    void loseLink()
+    {
+        connected = false;
+        mgr.setLinkState(true, true);
+        mgr.setLinkState(false, false);
+    }
+
 private:
     void prepare(const char* databaseSql, const DefineSymbols& define)
     {
