@@ -227,6 +227,14 @@ struct CbmvRig
     double rpm = 0;
     wxFrame* frame;
     CheckBoxMatrixViewer* panel;
+
+    /// The link goes as the program reports it: the data manager hears it and tells its viewers.
+    void loseLink()
+    {
+        connected = false;
+        mgr.setLinkState(true, true);
+        mgr.setLinkState(false, false);
+    }
 };
 
 } // namespace
