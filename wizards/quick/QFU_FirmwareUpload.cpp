@@ -14,7 +14,6 @@ namespace {
 /// Id of the command that starts the upload from the event loop, after the step is shown.
 constexpr int quickUploadStartId = 1;
 /// Id of the timer that waits for the device controller to hold a connected device.
-constexpr int quickUploadConnectTimerId = 2;
 } // namespace
 
 QFU_FirmwareProgressPage::QFU_FirmwareProgressPage(wxWindow* parent, FirmwareDirector* director)
@@ -102,15 +101,14 @@ void QFU_FirmwareProgressPage::failWizard(const wxString& message)
 }
 
 QFU_FirmwareUpload::QFU_FirmwareUpload(wxWindow* parent, FirmwareDirector* director)
-    : QFU_FirmwareProgressPage(parent, director), m_connectTimer(this, quickUploadConnectTimerId)
+    : QFU_FirmwareProgressPage(parent, director)
 {
     Bind(wxEVT_COMMAND_ENTER, &QFU_FirmwareUpload::OnStart, this, quickUploadStartId);
-    Bind(wxEVT_TIMER, &QFU_FirmwareUpload::OnConnectWait, this, quickUploadConnectTimerId);
 }
 
 QFU_FirmwareUpload::~QFU_FirmwareUpload()
 {
-    m_connectTimer.Stop();
+    m_connectWait.Stop();
     if (m_entered && m_firmwareDirector)
         m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
 }
@@ -174,26 +172,18 @@ void QFU_FirmwareUpload::OnStart(wxCommandEvent&)
         // The link is still finding the ECU again (the patch check left its bootloader): an upload started
         // now would talk to a device in an unknown mode.
         m_progressText->SetLabel("Waiting for the ECU to connect...");
-        m_connectWatch.Start();
-        m_connectTimer.Start(100);
+        m_connectWait.start(m_firmwareDirector, m_connectBoundMs, [this](bool connected) {
+            if (!connected)
+            {
+                EndWizard(StateWizardStepResult(6, "Nothing was flashed: the ECU is not connected."));
+                return;
+            }
+            m_progressText->SetLabel(wxString());
+            startUpload();
+        });
         return;
     }
     startUpload();
-}
-
-void QFU_FirmwareUpload::OnConnectWait(wxTimerEvent&)
-{
-    if (m_firmwareDirector->isDeviceConnected())
-    {
-        m_connectTimer.Stop();
-        m_progressText->SetLabel(wxString());
-        startUpload();
-    }
-    else if (m_connectWatch.Time() >= m_connectBoundMs)
-    {
-        m_connectTimer.Stop();
-        EndWizard(StateWizardStepResult(6, "Nothing was flashed: the ECU is not connected."));
-    }
 }
 
 void QFU_FirmwareUpload::startUpload()

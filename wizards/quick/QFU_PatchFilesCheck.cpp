@@ -11,16 +11,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(QFU_PatchFilesCheck, wxPanel);
 QFU_PatchFilesCheck::QFU_PatchFilesCheck() : StateWizardPageBase(nullptr, nullptr) {}
 
 QFU_PatchFilesCheck::QFU_PatchFilesCheck(wxWindow* parent, FirmwareDirector* director)
-    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareDirector(director),
-      m_linkTimer(this)
+    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_firmwareDirector(director)
 {
     createGUI();
-    Bind(wxEVT_TIMER, &QFU_PatchFilesCheck::OnLinkWait, this);
 }
 
 QFU_PatchFilesCheck::~QFU_PatchFilesCheck()
 {
-    m_linkTimer.Stop();
+    m_linkWait.Stop();
     if (m_connected)
     {
         DisconnectEvents();
@@ -117,25 +115,15 @@ void QFU_PatchFilesCheck::endWhenLinked(const StateWizardStepResult& result)
     // The director hands the link back to detection right after its last notice: the next steps save the
     // configuration and flash, and need the ECU connected again first.
     m_pendingEnd = result;
-    m_linkWatch.Start();
-    m_linkTimer.Start(100);
-}
-
-void QFU_PatchFilesCheck::OnLinkWait(wxTimerEvent&)
-{
-    if (m_firmwareDirector->isDeviceConnected())
-    {
-        m_linkTimer.Stop();
-        EndStep(m_pendingEnd);
-    }
-    else if (m_linkWatch.Time() >= m_linkBoundMs)
-    {
-        m_linkTimer.Stop();
-        StateWizardStepResult result = m_pendingEnd;
-        result.m_state = 4;
-        result.m_message += "\nThe ECU did not connect again.";
-        EndStep(result);
-    }
+    m_linkWait.start(m_firmwareDirector, m_linkBoundMs, [this](bool connected) {
+        StateWizardStepResult end = m_pendingEnd;
+        if (!connected)
+        {
+            end.m_state = 4;
+            end.m_message += "\nThe ECU did not connect again.";
+        }
+        EndStep(end);
+    });
 }
 
 void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)

@@ -16,6 +16,7 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <set>
 
 class CommunicationEvent;
@@ -24,6 +25,23 @@ class FirmwareVerifyEvent;
 class InputEvent;
 class QuorDeviceControllerEvent;
 class wxThreadEvent;
+
+/// Waits, bounded, until the device controller holds a connected ECU again (after a bootloader visit it
+/// detects the ECU anew), then calls back once with whether it does. Polls every 100 ms on the GUI thread.
+class QFU_LinkWait : public wxTimer
+{
+public:
+    using Done = std::function<void(bool connected)>;
+
+    void start(FirmwareDirector* director, int boundMs, Done done);
+    void Notify() override;
+
+private:
+    FirmwareDirector* m_director = nullptr;
+    wxStopWatch m_watch;
+    int m_boundMs = 0;
+    Done m_done;
+};
 
 /// Reads which sensor patches the ECU's flash carries (k7 only).
 class QFU_PatchFilesCheck : public StateWizardPageBase
@@ -56,7 +74,6 @@ private:
     void giveUp(const wxString& text);
     /// Ends the step with `result` once the device controller holds the ECU again (Warning after the bound).
     void endWhenLinked(const StateWizardStepResult& result);
-    void OnLinkWait(wxTimerEvent& event);
 
     FirmwareDirector* m_firmwareDirector = nullptr;
     bool m_savedShowDialogs = true;
@@ -65,8 +82,7 @@ private:
     std::set<wxString> m_patchNames;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_statusText = nullptr;
-    wxTimer m_linkTimer;
-    wxStopWatch m_linkWatch;
+    QFU_LinkWait m_linkWait;
     int m_linkBoundMs = DefaultLinkBoundMs;
     StateWizardStepResult m_pendingEnd;
 
@@ -229,14 +245,12 @@ public:
 private:
     void onNotice(wxEvent& event) override;
     void OnStart(wxCommandEvent& event);
-    void OnConnectWait(wxTimerEvent& event);
     void startUpload();
 
     bool m_savedShowDialogs = true;
     bool m_entered = false;
     FirmwareConfigItemArray m_items;
-    wxTimer m_connectTimer;
-    wxStopWatch m_connectWatch;
+    QFU_LinkWait m_connectWait;
     int m_connectBoundMs = DefaultConnectBoundMs;
 };
 
