@@ -23,6 +23,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include <memory>
+
 namespace {
 /// A window registered with the director: every notice, in order.
 class QuickNoticeRecorder : public wxEvtHandler
@@ -102,6 +104,35 @@ void quickStartEcu(SimK7Ecu& ecu, SimBootloader& boot)
     ecu.setBootloader(&boot);
     ASSERT_TRUE(ecu.startPty());
 }
+
+/// The director with its own dialogs on: a shown main window, an ECU with a bootloader of the given
+/// options behind a pty, and an image of pages 4, 5 and 9.
+struct DialogsOnRig
+{
+    explicit DialogsOnRig(const SimBootloader::Options& options) : boot(options)
+    {
+        BitmapCanvasSystemSettings::Init(-1);
+        quickStartEcu(ecu, boot);
+        device = std::make_unique<QuickEcuController>(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        frame = new wxFrame(nullptr, wxID_ANY, "main");
+        frame->Show();
+    }
+    ~DialogsOnRig()
+    {
+        frame->Destroy();
+        runEventLoopFor(0);
+    }
+
+    TempDir dir;
+    const std::vector<unsigned> pages = {4, 5, 9};
+    const wxString hex = dir.write("quor.hex", quickHexText(pages));
+    SimBootloader boot;
+    SimK7Ecu ecu;
+    std::unique_ptr<QuickEcuController> device;
+    wxFrame* frame = nullptr;
+    QuickNoticeRecorder window;
+    QuickBoxes boxes;
+};
 } // namespace
 
 TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
@@ -285,32 +316,22 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
 
 TEST(QuickFirmwareDirector, WithItsDialogsOnItShowsItsOwnProgressAndResult)
 {
-    BitmapCanvasSystemSettings::Init(-1);
-    TempDir dir;
-    const std::vector<unsigned> pages = {4, 5, 9};
-    const wxString hex = dir.write("quor.hex", quickHexText(pages));
     SimBootloader::Options options;
     // Each page takes its time, so the window can be watched while it counts.
     options.pageWriteDelayMs = 300;
-    SimBootloader boot(options);
-    SimK7Ecu ecu;
-    quickStartEcu(ecu, boot);
-    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
-    frame->Show();
-    QuickNoticeRecorder window;
-    QuickBoxes boxes;
+    DialogsOnRig rig(options);
+    QuickEcuController& device = *rig.device;
     {
-        FirmwareDirector director(frame, &device);
-        director.AddEvtHandler(&window);
-        QuickItems items(hex);
+        FirmwareDirector director(rig.frame, &device);
+        director.AddEvtHandler(&rig.window);
+        QuickItems items(rig.hex);
 
         director.uploadFirmware(items.items);
         bcProgressDialog* progress = director.progressDialog();
         ASSERT_NE(nullptr, progress);
         EXPECT_EQ("ECU ( " + device.getDeviceAsString() + " ) flash upload progress!", progress->GetTitle());
         EXPECT_EQ(3, progress->GetMaxValue());
-        EXPECT_FALSE(frame->IsEnabled()) << "the window holds the program while pages travel";
+        EXPECT_FALSE(rig.frame->IsEnabled()) << "the window holds the program while pages travel";
         wxString counted;
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
@@ -321,59 +342,47 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnItShowsItsOwnProgressAndResult)
             },
             60000));
         EXPECT_EQ("Page index: 1 / 3", counted);
-        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 120000));
         EXPECT_EQ(nullptr, director.progressDialog());
-        ASSERT_FALSE(window.verifies.empty());
-        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back());
-        EXPECT_EQ(std::vector<wxString>{"Firmware verify: Result: Firmware is identical."}, boxes.shown);
-        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000))
+        ASSERT_FALSE(rig.window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, rig.window.verifies.back());
+        EXPECT_EQ(std::vector<wxString>{"Firmware verify: Result: Firmware is identical."}, rig.boxes.shown);
+        EXPECT_TRUE(runEventLoopUntil([&] { return rig.frame->IsEnabled(); }, 10000))
             << "the program is given back";
         ASSERT_TRUE(device.idle());
     }
-    frame->Destroy();
-    runEventLoopFor(0);
 }
 
 TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgressAndSaysSo)
 {
-    BitmapCanvasSystemSettings::Init(-1);
-    TempDir dir;
-    const std::vector<unsigned> pages = {4, 5, 9};
-    const wxString hex = dir.write("quor.hex", quickHexText(pages));
     SimBootloader::Options options;
     // Every page is written, then the bootloader answers nothing more: the verify finds no device.
     options.silentAfterPages = 3;
-    SimBootloader boot(options);
-    SimK7Ecu ecu;
-    quickStartEcu(ecu, boot);
-    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    DialogsOnRig rig(options);
+    QuickEcuController& device = *rig.device;
     bool workerFreeAtResume = false;
     device.onResume = [&] { workerFreeAtResume = device.m_commController->hasEnded(); };
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
-    frame->Show();
-    QuickNoticeRecorder window;
-    QuickBoxes boxes;
     {
-        FirmwareDirector director(frame, &device);
-        director.AddEvtHandler(&window);
-        QuickItems items(hex);
+        FirmwareDirector director(rig.frame, &device);
+        director.AddEvtHandler(&rig.window);
+        QuickItems items(rig.hex);
         int uploaded = 0;
-        frame->Bind(wxEVT_FWUPLOADED, [&](FirmwareUploadedEvent&) { ++uploaded; });
+        rig.frame->Bind(wxEVT_FWUPLOADED, [&](FirmwareUploadedEvent&) { ++uploaded; });
 
         director.uploadFirmware(items.items);
-        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
-        ASSERT_FALSE(window.uploads.empty());
-        EXPECT_EQ(window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
-        ASSERT_FALSE(window.verifies.empty());
-        EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 120000));
+        ASSERT_FALSE(rig.window.uploads.empty());
+        EXPECT_EQ(rig.window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+        ASSERT_FALSE(rig.window.verifies.empty());
+        EXPECT_EQ(rig.window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
         // The progress window is gone and the program given back; the box tells what happened, not a
         // difference the verify never found.
         EXPECT_EQ(nullptr, director.progressDialog());
-        EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000));
+        EXPECT_TRUE(runEventLoopUntil([&] { return rig.frame->IsEnabled(); }, 10000));
         EXPECT_EQ(
             std::vector<wxString>{"Firmware verify: Result: Device disconnected. The firmware could not be "
                                   "verified."},
-            boxes.shown);
+            rig.boxes.shown);
         EXPECT_EQ(director.getFailureReason(), "Device disconnected.");
         EXPECT_TRUE(director.isLeftInBootMode());
         EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
@@ -385,8 +394,6 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
         EXPECT_TRUE(device.starts.empty());
         ASSERT_TRUE(device.idle());
     }
-    frame->Destroy();
-    runEventLoopFor(0);
 }
 
 TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNothingWithoutOne)
