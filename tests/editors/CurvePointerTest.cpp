@@ -8,7 +8,7 @@
 
 using curvetest::CurveRig;
 
-TEST(CurvePointer, DraggingAPointWritesInBatchesAndReadsBackOnce)
+TEST(CurvePointer, PointerDraggingAPointWritesInBatchesAndReadsBackOnce)
 {
     DisplayInputLock turn;
     CurveRig rig;
