@@ -12,7 +12,12 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
-CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# The optimised builds with debug information carry line tables only: backtraces and sanitizer and fuzzer
+# reports still name file and line, compiling takes about a quarter less time and the objects a third of the
+# space. DEBUG_INFO=-g gives full information for a debugger (or configure with CMAKE_BUILD_TYPE=Debug).
+DEBUG_INFO ?= -g1
+CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 12G
 

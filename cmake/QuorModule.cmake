@@ -35,6 +35,18 @@ set(QUOR_DEFAULT_PCH
     <wx/datetime.h> <wx/filename.h>
     <string> <vector> <map> <memory> <functional> <algorithm> <mutex> <atomic>)
 
+# One precompiled header for every module that takes the default list, built once from an anchor file
+# instead of once per module. The modules differ only in flags the compilers do not check a precompiled
+# header against (include folders, the drawing modules' -fno-sanitize=shift-base).
+function(_quor_module_pch)
+    add_library(quor_module_pch STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(quor_module_pch PRIVATE wx::base)
+    target_precompile_headers(quor_module_pch PRIVATE ${QUOR_DEFAULT_PCH})
+    if(QUOR_FUZZ)
+        set_target_properties(quor_module_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+endfunction()
+
 define_property(GLOBAL PROPERTY QUOR_MODULES BRIEF_DOCS "declared modules" FULL_DOCS "declared modules")
 set_property(GLOBAL PROPERTY QUOR_MODULES "")
 
@@ -67,11 +79,13 @@ function(quor_module name)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
-    if(NOT M_NO_PCH)
-        if(NOT M_PCH)
-            set(M_PCH ${QUOR_DEFAULT_PCH})
-        endif()
+    if(M_PCH)
         target_precompile_headers(${name} PRIVATE ${M_PCH})
+    elseif(NOT M_NO_PCH)
+        if(NOT TARGET quor_module_pch)
+            _quor_module_pch()
+        endif()
+        target_precompile_headers(${name} REUSE_FROM quor_module_pch)
     endif()
     set(_solo "")
     foreach(s IN LISTS M_NO_UNITY)
