@@ -1,7 +1,8 @@
 // Settings file: parsed once from memory, every save a complete atomic rewrite.
 #include "config/ConfigFile.h"
-#include "common/Logger.h"
 #include "common/AtomicFile.h"
+#include "common/Logger.h"
+#include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -48,7 +49,16 @@ bool ConfigFile::load()
         }
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
-    m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    if (SettingsText::isUtf8(bytes))
+        m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    else
+    {
+        // Not UTF-8 (edited by hand or written in an 8-bit code page): decoded as UTF-8 it would read as
+        // empty, or lose the line, and the next save would write that loss over the file. Every byte is a
+        // character in ISO-8859-1, so all entries are kept; the file is saved back in UTF-8.
+        Logger::log(0, "ConfigFile::load() " + m_path + " is not UTF-8 text; read as ISO-8859-1");
+        m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
+    }
     // Stored values are the user's text: a "$HOME" in a path must come back as typed.
     m_config->SetExpandEnvVars(false);
     return true;

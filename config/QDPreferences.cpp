@@ -1,9 +1,10 @@
 // Preferences store. Every access holds the store's mutex: worker threads read the proxy settings
 // while the GUI thread may write, and wxFileConfig moves its current group on every read.
 #include "config/QDPreferences.h"
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "common/AtomicFile.h"
+#include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -18,6 +19,18 @@
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
+
+namespace {
+// A byte-order mark chooses the file's Unicode encoding (UTF-8, UTF-16 or UTF-32).
+bool hasByteOrderMark(const std::string& bytes)
+{
+    auto starts = [&](const char* mark, size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
+    };
+    return starts("\xEF\xBB\xBF", 3) || starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) ||
+           starts("\x00\x00\xFE\xFF", 4);
+}
+} // namespace
 
 class Store
 {
@@ -61,7 +74,15 @@ public:
             Logger::log(0, "QDPreferences: " + error);
         }
         wxMemoryInputStream stream(bytes.data(), bytes.size());
-        m_config = std::make_unique<wxFileConfig>(stream, wxConvAuto());
+        if (hasByteOrderMark(bytes) || SettingsText::isUtf8(bytes))
+            m_config = std::make_unique<wxFileConfig>(stream, wxConvAuto());
+        else
+        {
+            // Bytes that are no UTF-8 could lose their line at the next save: read as ISO-8859-1, every
+            // entry is kept and saved back in UTF-8.
+            Logger::log(0, "QDPreferences: " + m_filename + " is not UTF-8 text; read as ISO-8859-1");
+            m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
+        }
         // Values are the user's text; a "$" in a path or password must stay as typed.
         m_config->SetExpandEnvVars(false);
         return *m_config;

@@ -215,3 +215,38 @@ TEST(ConfigFile, UnreadableFileIsNeverOverwritten)
     EXPECT_FALSE(cfg.save());
     EXPECT_TRUE(wxFileName::DirExists(dir.file("v7azu.cfg")));
 }
+
+// A settings file that is not UTF-8 (edited by hand, or written in an 8-bit code page) once read as empty
+// and the next save wiped every entry. Each line is kept through a save, and reads back as it was read.
+TEST(ConfigFile, BytesThatAreNoUtf8LoseNoEntryThroughASave)
+{
+    struct Case
+    {
+        const char* name;
+        const char* value;    // bytes of the value of "b"
+        const char* expected; // what "b" reads as, in UTF-8
+    } cases[] = {
+        {"Latin-1 letter", "caf\xE9", "caf\xC3\xA9"},
+        {"byte 0xFF", "\xFF", "\xC3\xBF"},
+        {"four bytes above U+10FFFF", "\xF4\xA4\x9C\x90x", "\xC3\xB4\xC2\xA4\xC2\x9C\xC2\x90x"},
+        {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"UTF-8 as it should be", "caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.write("v7azu.cfg", std::string("port=COM3\nb=") + c.value +
+                                                         "\n[communication/serial]\nbaudrate=38400\n");
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read("b", wxString()), wxString::FromUTF8(c.expected));
+            cfg.write("port", wxString("COM4"));
+            ASSERT_TRUE(cfg.save());
+        }
+        ConfigFile again(path);
+        EXPECT_EQ(again.read("port", wxString()), "COM4");
+        EXPECT_EQ(again.read("b", wxString()), wxString::FromUTF8(c.expected));
+        EXPECT_EQ(again.read("/communication/serial/baudrate", 0L), 38400);
+    }
+}

@@ -95,6 +95,29 @@ TEST(QDPreferences, SetValueAndSaveRoundTrip)
     }
 }
 
+// Bytes that are no UTF-8 in "qdsettings.ini" keep their entries through a save (a value whose bytes the
+// UTF-8 reader took but the writer could not encode again lost its line).
+TEST(QDPreferences, BytesThatAreNoUtf8LoseNoEntryThroughASave)
+{
+    for (const char* value : {"caf\xE9", "\xF4\xA4\x9C\x90x"})
+    {
+        SCOPED_TRACE(value);
+        PreferencesFixture f;
+        f.folders.temp().write("config/qdsettings.ini", std::string("[general]\nmaxbackuped=7\nnote=") +
+                                                            value + "\n[web]\nproxy_port=8080\n");
+        const wxString read = QDPreferences::GetValue("/general/note");
+        EXPECT_EQ(read, wxString(value, wxConvISO8859_1));
+        QDPreferences::SetValue("/general/maxbackuped", 9L);
+        ASSERT_TRUE(QDPreferences::Save());
+
+        QDPreferences::Scope fresh(
+            std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+        EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 0L), 9);
+        EXPECT_EQ(QDPreferences::GetValue("/general/note"), read);
+        EXPECT_EQ(QDPreferences::GetValueLong("/web/proxy_port", 0L), 8080);
+    }
+}
+
 TEST(QDPreferences, FailedSaveKeepsOldFile)
 {
     PreferencesFixture f;
