@@ -387,7 +387,8 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
         EXPECT_TRUE(director.isLeftInBootMode());
         EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
         // The link is resumed, not restarted for new firmware, and only once the verifier (which would go on
-        // looking for the lost device) has left the worker: a client replaced in its step is deleted under it.
+        // looking for the lost device) has left the worker: a client replaced in its step is deleted under
+        // it.
         ASSERT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 30000));
         EXPECT_TRUE(workerFreeAtResume);
         EXPECT_EQ(uploaded, 0);
