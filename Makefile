@@ -20,6 +20,10 @@ CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_
 	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 12G
+# Paths under the checkout are hashed relative to it, so a second checkout (a worktree, CI's clean clone)
+# finds the objects another one compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
@@ -41,7 +45,8 @@ test: build
 	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(TEST_JOBS)
 
 # The program starts from its build folder with the shipped files beside it; its settings, logs and the
-# sample log live in RUN_ROOT (filled on the first run). PORT=/dev/ttyUSB0 sets the ECU's serial port.
+# sample log live in RUN_ROOT (filled on the first run). PORT=/dev/ttyUSB0 sets the ECU's serial port and
+# starts the program on the ECU; without a port it replays the sample (opening a log takes the link down).
 RUN_ROOT ?= $(HOME)/.quordesk
 PORT ?=
 run: configure
@@ -50,7 +55,7 @@ run: configure
 	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp $$f $(BUILD)/app/config/; done
 	@[ -e $(BUILD)/app/graphics ] || cp -r resources/graphics $(BUILD)/app/graphics
 	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \
-		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk -play "$$sample" $(ARGS)
+		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk $(if $(PORT),,-play "$$sample") $(ARGS)
 
 build-asan/build.ninja: | deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
