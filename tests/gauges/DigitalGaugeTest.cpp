@@ -145,3 +145,29 @@ TEST_F(DigitalGaugeTest, ReferencePicture)
     world.feed({{"rpm", 2500}});
     EXPECT_TRUE(golden::MatchesGolden(Snapshot(g), "digital-2500", {16, 500}));
 }
+
+TEST_F(DigitalGaugeTest, WideReadingsAreShownWhole)
+{
+    // The face left of the bar shows no digit: compared column by column with a one-digit reading.
+    auto leftMarginOf = [](const wxImage& image, int width) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.insert(pixels.end(), {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+        return pixels;
+    };
+    for (const wxRect& rect : {wxRect(10, 10, 300, 150), wxRect(10, 10, 200, 100), wxRect(10, 10, 120, 200)})
+    {
+        auto* g = world.make<CountingDigital>(1, "rpm", rect);
+        ASSERT_TRUE(g);
+        world.feed({{"rpm", 1}});
+        const auto margin = leftMarginOf(Snapshot(g), g->GetBarRect().x);
+        for (double reading : {2500.0, 80000.0})
+        {
+            world.feed({{"rpm", reading}});
+            ASSERT_EQ(wxString::Format("%g", reading), g->GetValueText());
+            EXPECT_TRUE(margin == leftMarginOf(Snapshot(g), g->GetBarRect().x))
+                << reading << " at " << rect.width;
+        }
+    }
+}

@@ -258,12 +258,27 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
                     static_cast<int>(size.y - 1.5 * m_unit - uh));
 
     const wxString value = m_valueValid ? m_valueText : wxString("N/A ");
-    dc.SetFont(m_valueFont);
+    wxFont valueFont = m_valueFont;
+    dc.SetFont(valueFont);
     dc.SetTextForeground(m_theme ? m_theme->valueText : *wxWHITE);
-    const int p = m_valueFont.GetPointSize();
-    const wxSize valueExtent = dc.GetTextExtent(value);
+    int p = valueFont.GetPointSize();
+    wxSize valueExtent = dc.GetTextExtent(value);
     // The spacing term has no value at 10 points; the gap there is the one of 11 points.
-    const int gap = p == 10 ? 45 : static_cast<int>(std::fabs(45.0 / (p - 10)));
+    auto gapAt = [](int points) {
+        return points == 10 ? 45 : static_cast<int>(std::fabs(45.0 / (points - 10)));
+    };
+    int gap = gapAt(p);
+    // The size from the height alone lets a wide reading run off the left edge (2500 showed as "500"): a
+    // reading is shown whole, in a smaller font where it must be.
+    for (int room = size.x - uw - gap - m_barX; valueExtent.x > room && p > 1;
+         room = size.x - uw - gap - m_barX)
+    {
+        p = std::max(1, std::min(p - 1, static_cast<int>(p * double(room) / valueExtent.x)));
+        valueFont.SetPointSize(p);
+        dc.SetFont(valueFont);
+        valueExtent = dc.GetTextExtent(value);
+        gap = gapAt(p);
+    }
     dc.DrawText(value, size.x - valueExtent.x - uw - gap,
                 static_cast<int>(size.y - 1.14 * p - 1.5 * m_unit - 0.05 * size.y));
     DrawExtraLayer(dc);
