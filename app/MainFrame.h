@@ -129,7 +129,7 @@ public:
     static std::function<void(const char*)> SetCloseStepHook(std::function<void(const char*)> hook);
     /// Whether a release check's address may be offered as a link: http or https with a server.
     static bool IsReleaseAddress(const wxString& address);
-    /// The ECU is online and edits still wait to be written or burnt.
+    /// The ECU is online (or coming back) and edits still wait to be written to its RAM.
     bool HasUnwrittenEdits() const;
     /// Rebuilds what depends on the device kind and the ECU description after the input changed.
     void RebuildGUI();

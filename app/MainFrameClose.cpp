@@ -162,10 +162,9 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
             return;
         }
         const wxString shown = UserLog::escapeHtml(address);
-        DeviceEventServices::get().notify("New release now available!",
-                                          "Click on this link to download:<br><a href=\"" + shown + "\">" +
-                                              shown + "</a>",
-                                          false, 5000);
+        DeviceEventServices::get().notify(
+            "New release now available!",
+            "Click on this link to download:<br><a href=\"" + shown + "\">" + shown + "</a>", false, 5000);
     }
     // The error-report list comes with the error reports.
 }
@@ -199,11 +198,12 @@ void MainFrame::SaveSettings()
 bool MainFrame::HasUnwrittenEdits() const
 {
     // While the link waits for the ECU to come back the edits are still meant for it (the reconnection
-    // offers to write them), so they count as much as those of a connected ECU.
+    // offers to write them), so they count as much as those of a connected ECU. Edits already in the
+    // ECU's RAM are not lost with the close; only those never written are.
     if (!m_stDataMgr || !m_controller || !m_controllerReady ||
         !(m_controller->isECUOnline() || m_controller->isOnline()))
         return false;
-    return !m_stDataMgr->m_writingQueue.empty() || !m_stDataMgr->m_burningQueue.empty();
+    return !m_stDataMgr->m_writingQueue.empty();
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
@@ -229,8 +229,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
         }
     }
     RunCloseStep("enableAim", [this, &noButtons] {
-        if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller || !m_controllerReady ||
-            !m_controller->isK7Online() || !m_controller->isAimEnabled())
+        if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller ||
+            !m_controllerReady || !m_controller->isK7Online() || !m_controller->isAimEnabled())
             return;
         if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
             MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",

@@ -121,7 +121,9 @@ protected:
                 answers.erase(answers.begin());
             return true;
         };
-        services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
+        services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
+            return -1;
+        };
         services.differentConfig = [this](wxWindow*) {
             ++differentAsked;
             if (duringQuestion)
@@ -161,7 +163,8 @@ protected:
             [&] {
                 return controller->isK7Online() && stateField(frame).Contains("Online: sim_car") &&
                        manager() && manager()->m_deviceModel &&
-                       manager()->m_deviceModel->getRawData(0, VeCellOffset) == testPageBytes(0)[VeCellOffset];
+                       manager()->m_deviceModel->getRawData(0, VeCellOffset) ==
+                           testPageBytes(0)[VeCellOffset];
             },
             60000);
         if (!up)
@@ -226,11 +229,11 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     struct Step
     {
         const char* what;
-        int answer;          ///< 0 write, 1 take the ECU's, -1 the question closed
-        double edit;         ///< the value typed while the cable was out (negative: no new edit)
-        int shownAfter;      ///< the cell's value in the window afterwards
-        int ecuAfter;        ///< the ECU's byte afterwards
-        bool queuedAfter;    ///< the edit still waits to be written
+        int answer;       ///< 0 write, 1 take the ECU's, -1 the question closed
+        double edit;      ///< the value typed while the cable was out (negative: no new edit)
+        int shownAfter;   ///< the cell's value in the window afterwards
+        int ecuAfter;     ///< the ECU's byte afterwards
+        bool queuedAfter; ///< the edit still waits to be written
     };
     const Step steps[] = {
         {"closed", -1, 77, 77, original, true},
@@ -253,7 +256,8 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == step.ecuAfter; }, 30000))
             << int(ecu.pageRam(0)[VeCellOffset]);
         if (step.answer == 0)
-            EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[VeCellOffset] == step.ecuAfter; }, 30000))
+            EXPECT_TRUE(
+                runEventLoopUntil([&] { return ecu.pageFlash(0)[VeCellOffset] == step.ecuAfter; }, 30000))
                 << "the written difference is burnt as well";
         else
             EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
@@ -266,14 +270,14 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     }
 }
 
-TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAsksAndNoKeepsThemAndTheWindow)
+TEST_F(OnlineFrame, ClosingAsksOnlyAboutEditsNeverWrittenToTheEcu)
 {
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     QDPreferences::SetValue("/general/exitquestion", 0L);
     const unsigned char original = testPageBytes(0)[VeCellOffset];
 
-    // An edit waiting for Send.
+    // An edit waiting for Send would be lost: the close asks, and No keeps the edit, the link and the window.
     manager()->setModelData(ve(), 1, 2, 55);
     ASSERT_GT(queued(), 0u);
     boxes.answer(wxID_NO);
@@ -287,24 +291,15 @@ TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAsksAndNoKeepsThemAndTheWindow)
     EXPECT_GT(queued(), 0u);
     EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), 55);
 
-    // Sent: on the ECU, but not burnt yet; closing still asks.
+    // Sent but not burnt: the ECU's RAM holds it, nothing is lost with the close, so nothing is asked.
     manager()->requestWrite(ve(), 1, 2);
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 55; }, 30000));
     EXPECT_EQ(queued(), 0u);
     frame->Close(false);
-    runEventLoopFor(200);
-    ASSERT_EQ(boxes.captions.size(), 2u);
-    EXPECT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
-    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
-
-    // Burnt: nothing is left to lose, the window closes without a question.
-    const int burns = ecu.burns();
-    manager()->requestBurn();
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
-    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 55);
-    frame->Close(false);
     ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(frame); }, 20000));
-    EXPECT_EQ(boxes.captions.size(), 2u);
+    EXPECT_EQ(boxes.captions.size(), 1u);
+    EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], 55);
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
 }
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
@@ -348,8 +343,8 @@ TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
         if (offset != VeCellOffset)
             ASSERT_EQ(ecu.pageFlash(0)[offset], testPageBytes(0)[offset]) << offset;
     // The device copy follows once the ECU's page shows the write.
-    EXPECT_TRUE(runEventLoopUntil([&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; },
-                                  30000));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; }, 30000));
 }
 
 TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheEcuLater)
@@ -379,8 +374,7 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
 namespace {
 
 /// The first window of that kind below `window` that is `wanted`, depth first.
-template <class T>
-T* findChild(wxWindow* window, const std::function<bool(T*)>& wanted)
+template <class T> T* findChild(wxWindow* window, const std::function<bool(T*)>& wanted)
 {
     for (wxWindow* child : window->GetChildren())
     {
@@ -393,8 +387,7 @@ T* findChild(wxWindow* window, const std::function<bool(T*)>& wanted)
     return nullptr;
 }
 
-template <class T>
-T* findChild(wxWindow* window)
+template <class T> T* findChild(wxWindow* window)
 {
     return findChild<T>(window, [](T*) { return true; });
 }
