@@ -102,6 +102,7 @@ void FirmwareConfigLoader::takeDestinationIdentity()
 bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
+    m_headerless = false;
     const wxString file = files.empty() ? wxString() : files[0];
     if (isMSQ(files))
     {
@@ -117,12 +118,6 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
         const bool valid = parseCfg(files);
         if (!m_errors.empty())
             return false;
-        if (m_configData->m_header.empty())
-        {
-            // Without its identity nothing tells whose layout the file's bytes follow.
-            m_errors.add(ConfigReadError::MISSING_PART, file, 0, "no header");
-            return false;
-        }
         if (valid && m_cfgFwInfo.getDevice() != m_destFwInfo->getDevice())
         {
             m_errors.add(ConfigReadError::OTHER_DEVICE, file, 0,
@@ -174,7 +169,8 @@ bool FirmwareConfigLoader::parseCfg(const wxArrayString& files)
     for (const wxString& file : files)
         reader.parse(file, true);
     m_errors.append(reader.getErrors());
-    if (!m_configData->m_header.empty())
+    m_headerless = m_configData->m_header.empty();
+    if (!m_headerless)
         RawLogHelper::fillFirmwareInfo(m_cfgFwInfo, m_configData->m_header);
     else
     {
@@ -211,7 +207,9 @@ bool FirmwareConfigLoader::parseIni()
 
 bool FirmwareConfigLoader::isAlienConfig()
 {
-    if (!m_cfgFwInfo.isValid() || !m_destFwInfo->isValid())
+    // A text without header borrowed the destination's identity: nothing shows it was written by this ECU,
+    // so its calibrations must not replace the ECU's own.
+    if (m_headerless || !m_cfgFwInfo.isValid() || !m_destFwInfo->isValid())
         return true;
     const long cfg = m_cfgFwInfo.getSerialNumberAsLong();
     const long ecu = m_destFwInfo->getSerialNumberAsLong();

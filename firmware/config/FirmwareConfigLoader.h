@@ -95,5 +95,7 @@ private:
     QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
 
     MTConfigLoadOptions m_loadOptions;
+    /// The last configuration text read had no header lines and took the destination's identity.
+    bool m_headerless = false;
     ConfigReadErrors m_errors;
 };

@@ -225,7 +225,6 @@ TEST_F(LoaderFixture, RefusedFilesGiveFalseWithTheReason)
     };
     const Case cases[] = {
         {"unreadable", "", ConfigReadError::UNREADABLE_FILE, "cannot be read"},
-        {"no header", "rpm_limit=3C\n", ConfigReadError::MISSING_PART, "no header"},
         {"other device", "#Version: 1.4.0\n#SerialNumber: r2.1_5\nrpm_limit=3C\n",
          ConfigReadError::OTHER_DEVICE, "device"},
         {"malformed hex", "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3Q\n",
@@ -290,6 +289,24 @@ TEST_F(LoaderFixture, AlienConfigurations)
             << fresh.getErrors().toString();
         EXPECT_EQ(c.alien, fresh.isAlienConfig()) << c.fileSerial << " / " << c.ecuSerial;
     }
+}
+
+TEST_F(LoaderFixture, AConfigurationWithoutHeaderLoadsForTheCurrentFirmwareAsAnAlienOne)
+{
+    std::string text = twelveByTwelve("v1_77");
+    text.erase(0, text.find("rpm_limit")); // no "#" lines
+    ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
+    EXPECT_EQ(destination.getFirmwareVersionText(), loader.m_cfgFwInfo.getFirmwareVersionText());
+    EXPECT_EQ(destination.getSerialNumber(), loader.m_cfgFwInfo.getSerialNumber());
+    // The identity is borrowed, not proven: the file's calibrations stay protected.
+    EXPECT_TRUE(loader.isAlienConfig());
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&model)) << loader.getErrors().toString();
+    EXPECT_NE(nullptr, loader.m_configData->getConvertedTable("j"));
+
+    // The same loader reading a file with its header judges that file by its own identity.
+    ASSERT_TRUE(loader.parse(oneFile(write(twelveByTwelve("v1_77"), "own.quorcfg"))));
+    EXPECT_FALSE(loader.isAlienConfig());
 }
 
 TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)

@@ -93,6 +93,20 @@ TEST_F(CreatorFixture, SameEcuKeepsCalibrationsAndIButtonModeKeepsItsBytes)
     EXPECT_FALSE(creator.m_defaultConfigLoaded) << "nothing was missing";
 }
 
+TEST_F(CreatorFixture, FileWithoutHeaderIsTakenForTheCurrentFirmwareWithoutItsCalibrations)
+{
+    // The ECU's own serial number, but no "#" lines to prove the file is this ECU's.
+    std::string text = uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}});
+    text.erase(0, text.find('\n', text.find("#SerialNumber")) + 1);
+    ASSERT_EQ(std::string::npos, text.find('#'));
+    create(text);
+    ASSERT_FALSE(creator.isRefused()) << creator.getRefusals()[0];
+    EXPECT_EQ(0x64, scalar("rpm_limit"));
+    for (const char* calibration : {"cal_000", "cal_003"})
+        EXPECT_EQ(-1, scalar(calibration)) << calibration << ": an unproven file's calibration";
+    ASSERT_TRUE(creator.updateModel());
+}
+
 TEST_F(CreatorFixture, PartialFileGetsTheSafetyCodeButNoDefaultsNorCalibrationFilter)
 {
     create(uploadConfigText("v1.1_u111111",
@@ -158,7 +172,6 @@ TEST_F(CreatorFixture, UnusableFilesAreRefusedWithTheReason)
     const Case cases[] = {
         {"missing file", "", "cannot be read"},
         {"malformed number", "#Version: 1.1.90\n#SerialNumber: v1.1_u482913\nrpm_limit=Q1\n", "rpm_limit"},
-        {"no header", "rpm_limit=10\n", "no header"},
     };
     for (const Case& c : cases)
     {
