@@ -247,8 +247,8 @@ void FirmwareConfigCreator::validateVariables(ConfigCriteriaData& rules)
     m_validationWarnings = validator.getWarningCount();
     for (const wxString& failure : validator.getEvaluationFailures())
         m_findings.Add("Rule could not be evaluated: " + failure);
-    if (m_validationErrors > 0)
-        refuse(wxString::Format("the configuration breaks %d rule(s) of the rules file", m_validationErrors));
+    // Broken rules do not stop the pipeline: the findings go to the user, who decides before anything is
+    // sent.
 }
 
 void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const wxArrayString& tables)

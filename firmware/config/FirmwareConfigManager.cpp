@@ -146,6 +146,17 @@ wxString FirmwareConfigManager::getRefusalReason() const
     return text;
 }
 
+wxString FirmwareConfigManager::getRuleQuestion() const
+{
+    const int broken = m_creator->getValidationErrorCount();
+    if (broken <= 0)
+        return wxString();
+    wxString text = wxString::Format("The configuration breaks %d rule(s) of the rules file:\n", broken);
+    for (const wxString& line : m_creator->getFindings())
+        text += "  " + line + "\n";
+    return text + "\nUpload it anyway?";
+}
+
 // --- building -----------------------------------------------------------------------------------------
 
 void FirmwareConfigManager::createUploadConfig(const wxString& file)

@@ -149,6 +149,9 @@ public:
     /// errors); getRefusalReason() says why. Upload and verification refuse to start then.
     bool isConfigRefused() const;
     wxString getRefusalReason() const;
+    /// The question put to the user before anything is sent when the configuration breaks rules of the
+    /// rules file: the findings and "Upload it anyway?". Empty when it breaks none.
+    wxString getRuleQuestion() const;
     /// Why the last operation failed other than by a mismatch (empty otherwise): time-out, lost link,
     /// link error, refused configuration, undetermined table.
     const wxString& getFailureReason() const { return m_failureReason; }

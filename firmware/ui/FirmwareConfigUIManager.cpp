@@ -136,6 +136,14 @@ void FirmwareConfigUIManager::startUpload()
         m_observer->notify(m_configManager->getCreateConfigResultHtml());
     if (refuseWhenRefused("Upload config"))
         return;
+    const wxString rules = m_configManager->getRuleQuestion();
+    if (!rules.empty() && !FirmwareUiPrompter::get().askYesNo(rules, "Upload config"))
+    {
+        // Nothing was sent: the ECU keeps its configuration.
+        m_configManager->RemoveEvtHandler(this);
+        m_configManager->reset();
+        return;
+    }
     FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
                                          FirmwareUiPrompter::BOX_PLAIN);
     if (m_configManager->createUploadConfigData())

@@ -75,6 +75,11 @@ void FirmwareUiPrompter::messageBox(const wxString& text, const wxString& captio
     wxMessageBox(text, caption.empty() ? wxString(wxMessageBoxCaptionStr) : caption, flags);
 }
 
+bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
+{
+    return wxMessageBox(text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES;
+}
+
 bool FirmwareUiPrompter::chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,
                                     wxString& path)
 {

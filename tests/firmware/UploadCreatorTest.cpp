@@ -133,26 +133,26 @@ TEST_F(CreatorFixture, ValidationJudgesTheValuesThatAreUploaded)
     {
         const char* what;
         int rpmLimit; // -1: not in the file, the default (0x50) fills it
-        bool refused;
+        int errors;
         int warnings;
     };
     const Case cases[] = {
-        {"error value refuses the upload", 0xFA, true, 0},
-        {"warning value is reported and uploads", 0xAA, false, 1},
-        {"missing value is checked as the default fills it", -1, false, 0},
+        {"error value is a finding for the user, no refusal", 0xFA, 1, 0},
+        {"warning value is reported and uploads", 0xAA, 0, 1},
+        {"missing value is checked as the default fills it", -1, 0, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         creator.clear();
         create(uploadConfigText("v1.1_u482913", {{"rpm_limit", c.rpmLimit}}));
-        EXPECT_EQ(c.refused, creator.isRefused());
-        EXPECT_EQ(c.refused ? 1 : 0, creator.getValidationErrorCount());
+        EXPECT_FALSE(creator.isRefused());
+        EXPECT_EQ(c.errors, creator.getValidationErrorCount());
         EXPECT_EQ(c.warnings, creator.getValidationWarningCount());
         EXPECT_FALSE(hasFinding("could not be evaluated"));
-        if (c.refused)
+        if (c.errors)
         {
-            EXPECT_TRUE(creator.getRefusals()[0].Contains("rule"));
+            EXPECT_TRUE(hasFinding("rpm limit"));
         }
         if (c.warnings)
         {

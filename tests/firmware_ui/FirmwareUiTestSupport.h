@@ -69,6 +69,11 @@ public:
         if (onBox)
             onBox();
     }
+    bool askYesNo(const wxString& text, const wxString& caption) override
+    {
+        questions.push_back({text, caption, BOX_WARNING});
+        return answerYes;
+    }
     bool chooseFile(const wxString& message, const wxString&, const wxString&, wxString& path) override
     {
         chooserMessages.push_back(message);
@@ -96,6 +101,8 @@ public:
         BoxStyle style;
     };
     std::vector<Box> boxes;
+    std::vector<Box> questions; ///< the yes/no questions, answered with `answerYes`
+    bool answerYes = true;
     std::deque<wxString> files; ///< answers of the file choosers in order; an empty one cancels
     wxArrayString projectFiles; ///< the project dialog's choice; none cancels
     std::vector<wxString> chooserMessages;

@@ -333,6 +333,32 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
     }
 }
 
+TEST_F(FrontEnd, BrokenRulesAreShownAndOnlyTheUsersYesUploads)
+{
+    // 0xFA breaks the rpm limit rule of the rules file.
+    const std::string text = uploadConfigText("v1.1_u482913", {{"rpm_limit", 0xFA}});
+    const auto ramBefore = ecu.ram;
+    prompter.answerYes = false;
+    frontEnd.uploadConfigFile(file(text), -1, 2);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(1u, prompter.questions.size());
+    EXPECT_EQ("Upload config", prompter.questions[0].caption);
+    EXPECT_TRUE(prompter.questions[0].text.Contains("rpm limit")) << prompter.questions[0].text;
+    EXPECT_TRUE(prompter.questions[0].text.EndsWith("Upload it anyway?"));
+    EXPECT_TRUE(ecu.requests.empty()) << "the ECU was sent " << ecu.requests.front();
+    EXPECT_EQ(ramBefore, ecu.ram);
+    EXPECT_TRUE(ecu.tables[0].empty() && ecu.tables[1].empty()) << "a table was stored";
+    EXPECT_EQ(0, main->uploadedNotices);
+
+    prompter.answerYes = true;
+    frontEnd.uploadConfigFile(file(text), -1, 2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(2u, prompter.questions.size());
+    ASSERT_TRUE(runEventLoopUntil([this] { return main->uploadedNotices > 0; }, kWaitMs));
+    EXPECT_EQ(0xFA, ecu.tables[0][UploadScalarPage][uploadScalarOffset("rpm_limit")]);
+    EXPECT_EQ(ecu.tables[0], ecu.tables[1]);
+}
+
 TEST_F(FrontEnd, AVerificationComparesWithoutWriting)
 {
     ecu.ram[UploadScalarPage][uploadScalarOffset("rpm_limit")] = 0x10;

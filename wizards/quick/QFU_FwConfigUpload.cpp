@@ -3,6 +3,7 @@
 #include "common/Logger.h"
 #include "common/ui/TaskBarHelper.h"
 #include "firmware/config/FirmwareConfigManager.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/quick/QFU_Steps.h"
 
@@ -149,6 +150,12 @@ bool QFU_FwConfigUpload::prepare()
         const wxString reason = m_firmwareConfigManager->getRefusalReason();
         finish(6, "The saved configuration cannot be uploaded: nothing was uploaded." +
                       (reason.empty() ? wxString() : "\n" + reason));
+        return false;
+    }
+    const wxString rules = m_firmwareConfigManager->getRuleQuestion();
+    if (!rules.empty() && !FirmwareUiPrompter::get().askYesNo(rules, "Upload config"))
+    {
+        finish(6, "The saved configuration breaks rules of the rules file: nothing was uploaded.");
         return false;
     }
     return true;
