@@ -89,13 +89,29 @@ TEST(ResourcesLoggerTest, LostBatchWhenTheFileCannotBeOpened)
     EXPECT_FALSE(wxFileExists(logger.GetPath()));
 }
 
-TEST(ResourcesLoggerTest, NothingHappensBeforeInit)
+TEST(ResourcesLoggerTest, SamplesBeforeInitAreDroppedAndNeverReachTheLog)
 {
     ResourcesLoggerHelper::Reset();
-    ResourceUsage sample(1, 2);
-    ResourcesLoggerHelper::AddEntry(sample);
+    for (int i = 0; i < 25; ++i)
+    {
+        ResourceUsage early(99, 99, 1600000000 + i);
+        ResourcesLoggerHelper::AddEntry(early);
+    }
     ResourcesLoggerHelper::WriteLog();
-    EXPECT_EQ(ResourcesLoggerHelper::GetLogger(), nullptr);
+
+    // The log started later holds its own samples only.
+    TempDir temp;
+    const wxString path = temp.file("resourcelog-3.txt");
+    ResourcesLoggerHelper::Init(path);
+    std::vector<std::string> expected = {"#TimeStamp\tCPU\tMemory"};
+    for (int i = 0; i < 10; ++i)
+    {
+        ResourceUsage sample(static_cast<short>(i), 2000u + i, 1700000000 + i);
+        ResourcesLoggerHelper::AddEntry(sample);
+        expected.push_back(wxString::Format("%d\t%d\t%d", 1700000000 + i, i, 2000 + i).ToStdString());
+    }
+    EXPECT_EQ(lines(TempDir::read(path)), expected);
+    ResourcesLoggerHelper::Reset();
 }
 
 TEST(ResourcesLoggerTest, TicksSampleTheOwnProcessFromProc)
