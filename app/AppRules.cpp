@@ -2,14 +2,14 @@
 
 #include "app/KeyText.h"
 #include "common/QuorException.h"
+#include "common/Version.h"
 
 #include <wx/defs.h>
 #include <wx/wxsqlite3.h>
 
 wxString AppRules::FullVersion()
 {
-    const wxString date = wxString("2014") + "-" + "01" + "-" + "06";
-    return wxString("QuorDesk") + " " + wxString::Format("%u.%u.%u", 1u, 5u, 24u) + " (" + date + ")";
+    return QuorVersion::FullText();
 }
 
 StringHash AppRules::ParseCommandLine(const wxArrayString& args)

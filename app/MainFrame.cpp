@@ -22,6 +22,7 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/Version.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
@@ -257,7 +258,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         if (wxFileName::FileExists(iconFile) && bitmap.LoadFile(iconFile, wxBITMAP_TYPE_PNG))
             icon.CopyFromBitmap(bitmap);
         const bool set =
-            icon.IsOk() && m_taskBarIcon->SetIcon(icon, wxString::Format("QuorDesk: %u.%u.%u", 1u, 5u, 24u));
+            icon.IsOk() && m_taskBarIcon->SetIcon(icon, wxString("QuorDesk: ") + QuorVersion::Text);
         Logger::log(LOG_MESSAGE, wxString::Format("Taskbaricon init result = %i", set ? 1 : 0));
     }
 

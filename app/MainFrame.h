@@ -369,6 +369,8 @@ private:
     wxMenu* m_sdCardMenu = nullptr;
     bool m_firstActivation = true;
     bool m_bGaugesStartup = true;
+    /// The missing-description messages already shown: each load of the same firmware retries and reports.
+    wxArrayString m_missingIniTold;
     int m_prevDevice = -1;
     int m_rtDataStatWindowId = 0;
     int m_sparkStatWindowId = 0;

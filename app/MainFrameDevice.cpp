@@ -410,11 +410,23 @@ void MainFrame::OnDeviceProtected(QuorDeviceControllerEvent& event)
 void MainFrame::OnDeviceCannotConnect(QuorDeviceControllerEvent& event)
 {
     event.Skip();
-    CallAfter([] {
-        MyApp::ShowMessageBox("Device cannot connect!\nIf firmware is too old, firmware upgrade might help.\n"
-                              "( On zelta try Tools/Firmware/Zelta emergency revival )",
-                              "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
-    });
+    const DeviceInfo& device = event.getDeviceInfo();
+    wxString text = "Device cannot connect!\n";
+    if (device.m_deviceKind == ECUInfo::DEVICE_MODBUS)
+        text += "This program was built without the Modbus link.";
+    else
+    {
+        // The controller gives up after the ECU was found three times and each time stopped answering:
+        // a time-out, which says nothing about the firmware's age.
+        const wxString port = device.m_serialConfig.getPortName();
+        text += "The ECU" + (port.empty() ? wxString() : " on " + port) +
+                " was found, but stopped answering while connecting (time-out).\n"
+                "Check the cable and the ECU's power, then connect again.";
+        if (device.m_deviceKind == ECUInfo::DEVICE_ZELTA)
+            text += "\n( On zelta try Tools/Firmware/Zelta emergency revival )";
+    }
+    CallAfter(
+        [text] { MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray()); });
 }
 
 void MainFrame::OnDeviceCannotLeaveBootMode(QuorDeviceControllerEvent& event)
@@ -449,15 +461,23 @@ void MainFrame::OnFirmwareTransferStarted(wxEvent& event)
     setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
 }
 
-void MainFrame::OnProperIniFileNotFound(wxThreadEvent&)
+void MainFrame::OnProperIniFileNotFound(wxThreadEvent& event)
 {
     Logger::log(LOG_MESSAGE, "MainFrame::OnProperIniFileNotFound");
     m_bGaugesStartup = false;
     if (m_controller)
         m_controller->registerSTConst();
-    MyApp::ShowMessageBox("Real Time Data not available!\nProper quorDesk-k7-X.Y.Z.ini file not found!\n"
-                          "This means that your firmware version is older than 1.0.73 or 1.1.27!",
-                          wxMessageBoxCaptionStr, wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
+    const wxString text =
+        event.GetString().empty()
+            ? wxString("Real Time Data not available!\nNo description file fits the ECU's firmware!")
+            : event.GetString();
+    if (m_missingIniTold.Index(text) != wxNOT_FOUND)
+        return;
+    m_missingIniTold.Add(text);
+    CallAfter([text] {
+        MyApp::ShowMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE | wxICON_INFORMATION,
+                              MsgDlgExtraButtonsObjArray());
+    });
 }
 
 void MainFrame::OnGUICommand(QuorGUICommandEvent& event)

@@ -287,13 +287,30 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
             return;
     }
 
-    if (auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager"))
-        groups->hideAndSaveGroups();
-
-    // A missing, truncated or foreign file: the controller refuses it and gives the previous input back.
-    if (!m_controller->selectInputFile(path))
+    // Only a file that is gone is offered for removal from the recent list; one that is there but empty
+    // or unreadable is told as such, and the input and the dashboard stay as they were.
+    if (!wxFileName::FileExists(path))
     {
         askToForgetFile(path, true);
+        return;
+    }
+    if (wxFileName::GetSize(path) == 0)
+    {
+        box("The log file is empty:\n" + path, "Error", wxOK | wxICON_ERROR);
+        return;
+    }
+
+    auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager");
+    if (groups)
+        groups->hideAndSaveGroups();
+
+    // A truncated or foreign file: the controller refuses it and gives the previous input back.
+    if (!m_controller->selectInputFile(path))
+    {
+        if (groups)
+            groups->restoreGroups();
+        box("The log file cannot be read:\n" + path + "\nIt is damaged or no log of this program.", "Error",
+            wxOK | wxICON_ERROR);
         return;
     }
 
@@ -951,6 +968,14 @@ void MainFrame::OnQuorLogStartNew(wxCommandEvent&)
 {
     if (!m_controllerReady)
         return;
+    // A quorlog records the ECU's data: a replayed log or a configuration file has none to give, and a
+    // log started from it would hold a header of an unknown ECU and nothing else.
+    if (m_controller->getInputKind() != QuorDeskController::INPUT_KIND_ECU || !m_controller->isECUOnline())
+    {
+        box("A new quorlog records the ECU's data: connect to the ECU to start one.", "Start new quorlog",
+            wxOK | wxICON_INFORMATION);
+        return;
+    }
     if (m_controller->isECULog())
         m_controller->setECULog(false, false);
     m_controller->setECULog(true, false);

@@ -35,16 +35,6 @@ std::function<long long()>& runningTimeSource()
     static std::function<long long()> source;
     return source;
 }
-
-wxString buildDate()
-{
-    const wxString text = __DATE__; // "Mmm dd yyyy"
-    wxDateTime date;
-    wxString::const_iterator end;
-    if (!date.ParseFormat(text, "%b %d %Y", &end))
-        return text;
-    return date.Format("%Y-%m-%d");
-}
 } // namespace
 
 void SystemInfoPacker::SetRunningTimeSource(std::function<long long()> source)
@@ -73,7 +63,7 @@ void SystemInfoPacker::GetPack(wxConfigBase& config)
     const FirmwareVersion version(QuorVersion::Text);
     config.Write("Version",
                  wxString::Format("%u.%u.%u", version.getMajor(), version.getMinor(), version.getPatch()));
-    config.Write("Date", buildDate());
+    config.Write("Date", QuorVersion::BuildDate);
     const int memory = wxSystemHelper::GetMemoryUsage(0);
     config.Write("CurrentMemoryUsage", memory > 0
                                            ? wxFileName::GetHumanReadableSize(wxULongLong(memory), "", 1)

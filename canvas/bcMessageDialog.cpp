@@ -5,8 +5,11 @@
 #include "canvas/bcLinkLabel.h"
 #include "canvas/bcStaticBitmap.h"
 #include "canvas/bcWrapper.h"
+#include "common/DirHelper.h"
 #include "drawing/DrawHelper.h"
 
+#include <wx/artprov.h>
+#include <wx/filename.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
 
@@ -36,6 +39,24 @@ int runMessageBox(const wxString& message, const bcLinkInfo& link, const wxStrin
     bcMessageDialog dialog(parent, message, caption, link, wxDefaultPosition, kMessageBoxStyle);
     dialog.BuildDialog(style, extraButtons, iconFile);
     return dialog.ShowModal();
+}
+
+// The icon files are optional (a look can bring its own); without one the desktop theme's message-box icon
+// of the same kind is drawn, so a box never stands without its icon.
+wxImage messageIcon(const wxString& iconFile, long style)
+{
+    const wxString file = iconFile.empty() ? bcMessageDialog::IconFileFor(style) : iconFile;
+    if (wxFileName::FileExists(DirHelper::GetPath(DH_ICONS, true) + file))
+        return DrawHelper::GetIconImg(file);
+    wxArtID art = wxART_INFORMATION;
+    if (style & wxICON_HAND)
+        art = wxART_ERROR;
+    if (style & wxICON_EXCLAMATION)
+        art = wxART_WARNING;
+    if (style & wxICON_QUESTION)
+        art = wxART_QUESTION;
+    const wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(48, 48));
+    return bitmap.IsOk() ? bitmap.ConvertToImage() : DrawHelper::GetIconImg(file);
 }
 
 } // namespace
@@ -74,7 +95,7 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
         return;
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
-    const wxImage icon = DrawHelper::GetIconImg(iconFile.empty() ? IconFileFor(style) : iconFile);
+    const wxImage icon = messageIcon(iconFile, style);
     auto* iconWidget = new bcStaticBitmap(this, -1, icon, wxDefaultPosition, wxDefaultSize, 0);
 
     wxWindow* element = nullptr;

@@ -185,7 +185,11 @@ wxString LogDirManager::GetDefaultWorkDir()
     }
     if (!found)
     {
-        wxString folder = wxStandardPaths::Get().GetDocumentsDir() + DirHelper::Separ() + "QUOR_Files";
+        // The program's own working folder (below QUORDIR_RW when that is set), where its other files and the
+        // sample log are: one folder for every log. The documents folder only when the program has none.
+        wxString folder = DirHelper::GetPath(DH_WORKDIR_BASE, false);
+        if (!wxIsAbsolutePath(folder))
+            folder = wxStandardPaths::Get().GetDocumentsDir() + DirHelper::Separ() + "QUOR_Files";
         if (!wxFileName::DirExists(folder))
             DirHelper::MkDir(folder, 0777);
         SetDefaultWorkDir(folder);

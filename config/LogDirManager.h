@@ -20,7 +20,8 @@ public:
     LogDirManager() = delete;
 
     static void SetDbPath(const wxString& folder);
-    /// The newest default working folder; stores "<documents>/QUOR_Files" the first time.
+    /// The newest default working folder; the first time stores the program's working folder (DirHelper's
+    /// DH_WORKDIR_BASE, "<documents>/QUOR_Files" when it has none).
     static wxString GetDefaultWorkDir();
     /// Records the folder and registers it and the current ECU's folder with DirHelper.
     static void SetDefaultWorkDir(const wxString& folder);

@@ -39,7 +39,7 @@ wxString RawLogHelper::isoBuildDate(const char* compilerDate)
 
 wxString RawLogHelper::getCreator()
 {
-    return wxString(QuorVersion::Name) + " " + QuorVersion::Text + " (" + isoBuildDate(__DATE__) + ")";
+    return QuorVersion::FullText();
 }
 
 wxString RawLogHelper::getValue(const StringHash& header, const wxString& key)

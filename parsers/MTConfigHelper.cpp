@@ -117,6 +117,28 @@ wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
     return wxString();
 }
 
+wxString MTConfigHelper::missingIniText(const FirmwareInfo& info)
+{
+    const FirmwareVersion version = info.getFirmwareVersion();
+    const wxString name = FirmwareInfo::getIniFilePlatformPrefix() +
+                          FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + "-" + version.toString() +
+                          ".ini";
+    wxString text = "Real Time Data not available!\nProper " + name + " file not found";
+    const wxString folder = DatabaseHelper::getDataBaseDir(info.getDevice());
+    if (!folder.empty())
+        text += " in " + folder;
+    text += "!\n";
+    // Descriptions exist from 1.0.73 on the 1.0 line and from 1.1.27 on the 1.1 line.
+    const bool older =
+        version.m_major < 1 || (version.m_major == 1 && ((version.m_minor == 0 && version.m_patch < 73) ||
+                                                         (version.m_minor == 1 && version.m_patch < 27)));
+    if (older)
+        text += "This means that your firmware version is older than 1.0.73 or 1.1.27!";
+    else
+        text += "The description of firmware " + version.toString() + " is not installed.";
+    return text;
+}
+
 bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,
                                        const MTConfigLoadOptions& options)
 {
@@ -130,7 +152,11 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
     if (iniFile.empty())
     {
         if (processWide && s_eventHandler)
-            s_eventHandler->AddPendingEvent(wxThreadEvent(PROPER_INIFILE_NOT_FOUND, -1));
+        {
+            wxThreadEvent missing(PROPER_INIFILE_NOT_FOUND, -1);
+            missing.SetString(missingIniText(info));
+            s_eventHandler->AddPendingEvent(missing);
+        }
         data->m_valid = false;
         return false;
     }

@@ -36,6 +36,9 @@ public:
     /// ini file fits or the file's #if nesting is broken; the description is then not valid.
     static bool parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,
                                   const MTConfigLoadOptions& options = MTConfigLoadOptions());
+    /// What the user is told when no description file fits `info`'s firmware: the file that was looked
+    /// for and where; the firmware is called too old only when it is older than the first described ones.
+    static wxString missingIniText(const FirmwareInfo& info);
     /// The ini part of the load. False when the parse stopped at broken nesting.
     static bool commonParse(BoolHash* params, MTConfigData* data, const wxString& iniFile,
                             const FirmwareVersion& version, int device,

@@ -434,9 +434,7 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     if (m_operation == OP_NONE)
         return;
     const bool lost = event.GetId() != CommunicationEvent::TIMEOUT;
-    const wxString what = m_operation == OP_UPLOAD        ? "Firmware upload has been cancelled."
-                          : m_operation == OP_PATCH_CHECK ? "The firmware patch check has been cancelled."
-                                                          : "Firmware verify has been cancelled.";
+    const wxString what = linkStopText(m_operation, event.GetId());
     notify(what, "Communication Error", wxOK | wxICON_ERROR);
     if (m_operation == OP_UPLOAD)
     {
@@ -448,6 +446,22 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     {
         FirmwareVerifyEvent notice(lost ? FirmwareVerifyEvent::DISCONNECTED : FirmwareVerifyEvent::FAILED);
         fail(lost ? wxString("Device disconnected.") : what, notice);
+    }
+}
+
+wxString FirmwareDirector::linkStopText(Operation operation, int communicationEventId)
+{
+    const wxString what = operation == OP_UPLOAD        ? "Firmware upload"
+                          : operation == OP_PATCH_CHECK ? "Firmware patch check"
+                                                        : "Firmware verify";
+    switch (communicationEventId)
+    {
+    case CommunicationEvent::TIMEOUT:
+        return what + " stopped: the ECU did not answer in time.";
+    case CommunicationEvent::COMMUNICATION_ERROR:
+        return what + " stopped: the link to the ECU reported an error.";
+    default:
+        return what + " stopped: the connection to the ECU was lost.";
     }
 }
 

@@ -61,6 +61,9 @@ public:
     void onCommunicationEvent(CommunicationEvent& event);
 
     Operation getOperation() const { return m_operation; }
+    /// What the user is told when the link's event (a CommunicationEvent id) ends the operation: what
+    /// stopped and why; nobody cancelled it.
+    static wxString linkStopText(Operation operation, int communicationEventId);
     /// Whether the device controller holds a connected device now (not detecting, not mid-reconnection).
     bool isDeviceConnected() const;
     /// Why the last operation failed; empty after a success.

@@ -47,7 +47,7 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
 {
     if (!desc.isUsable())
     {
-        Show();
+        // An empty window would only stand in the way of the box.
         FirmwareUiPrompter::get().messageBox("Wrong panel descriptor!", "Error",
                                              FirmwareUiPrompter::BOX_ERROR);
         return;
@@ -66,9 +66,18 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
 WebInterfacePanel* FwWebToolHelper::OpenFwWebTool(wxWindow* parent)
 {
     const WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    if (desc.m_server.empty())
+    {
+        // Nothing to show without the service: the user learns which setting is missing, and no window opens.
+        FirmwareUiPrompter::get().messageBox(
+            "No firmware package server is set.\nEnter its address as \"baseserver\" in the \"webservice\" "
+            "group of the program settings.",
+            "Firmware packages", FirmwareUiPrompter::BOX_ERROR);
+        return nullptr;
+    }
     if (!parent && wxTheApp)
         parent = wxTheApp->GetTopWindow();
-    auto* panel = new WebInterfacePanel(parent, -1, "tolvex", wxDefaultPosition, wxDefaultSize,
+    auto* panel = new WebInterfacePanel(parent, -1, desc.m_title, wxDefaultPosition, wxDefaultSize,
                                         wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN);
     panel->Init(desc);
     return panel;

@@ -42,7 +42,7 @@ public:
                       long style);
 
     /// Takes a usable descriptor, titles and shows the window and asks for the package list; otherwise
-    /// shows the window and the box "Wrong panel descriptor!".
+    /// leaves the window hidden and shows the box "Wrong panel descriptor!".
     void Init(const WIPDesc& desc);
     const WIPDesc& getDesc() const { return m_desc; }
 
@@ -55,6 +55,7 @@ class FwWebToolHelper
 public:
     FwWebToolHelper() = delete;
     /// Opens the package downloader for firmware packages; a null parent means the application's top
-    /// window. The window lives on its own.
+    /// window. The window lives on its own. Without a package server in the settings the user is told so
+    /// and no window opens (null).
     static WebInterfacePanel* OpenFwWebTool(wxWindow* parent);
 };

@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/UserLog.h"
 #include "data/RawLogHelper.h"
@@ -285,13 +286,17 @@ void Raw2HighConverterDialog::OnBrwInput(wxCommandEvent&)
     m_fileDialog->SetDirectory(m_lastInputFolder);
     if (m_fileDialog->ShowModal() != wxID_OK)
         return;
-    m_lastInputFolder = m_fileDialog->GetDirectory();
-    wxArrayString names;
-    m_fileDialog->GetFilenames(names);
     wxArrayString paths;
-    for (const wxString& name : names)
-        paths.Add(m_lastInputFolder + wxFileName::GetPathSeparator() + name);
+    m_fileDialog->GetPaths(paths);
+    addChosenInputs(paths);
+}
+
+void Raw2HighConverterDialog::addChosenInputs(const wxArrayString& paths)
+{
+    if (paths.IsEmpty())
+        return;
     addInputs(paths);
+    m_lastInputFolder = wxFileName(paths[0]).GetPath();
     m_outputFolder->SetValue(m_lastInputFolder);
 }
 
@@ -317,6 +322,7 @@ void Raw2HighConverterDialog::OnConvert(wxCommandEvent&)
         m_convert->Enable(!m_running);
         return;
     }
+    m_failures.Clear();
     m_pause->Enable();
     m_progress->ProgressBar::Update(0, false);
     updateOutput();
@@ -376,6 +382,8 @@ void Raw2HighConverterDialog::OnJobEvent(GeneralEvent& event)
         const wxString line = report.GetCount() > 0 ? report[0].GetString() : wxString();
         const wxString input = report.GetCount() > 1 ? report[1].GetString() : wxString();
         UserLog::uLog(event.GetInt() == 1 ? UL_INFO : UL_ERROR, line);
+        if (event.GetInt() != 1)
+            m_failures.Add(line);
         if (!m_queue.IsEmpty() && m_queue[0] == input)
         {
             m_queue.RemoveAt(0);
@@ -393,6 +401,17 @@ void Raw2HighConverterDialog::OnJobEvent(GeneralEvent& event)
     m_stop->Disable();
     m_pause->Disable();
     m_convert->Enable();
+    // A batch with failures is told in a box and keeps the window open, "Auto close" or not: the user
+    // must not be left with a window that vanished and files that were never written.
+    if (!m_failures.IsEmpty())
+    {
+        const wxString text = wxString::Format("%d of the logs could not be converted:\n",
+                                               static_cast<int>(m_failures.GetCount())) +
+                              wxJoin(m_failures, '\n', 0);
+        m_failures.Clear();
+        ErrorPresenter::get().showError("Quorlog to csv converter", text);
+        return;
+    }
     if (m_autoClose->GetValue())
         Destroy();
 }

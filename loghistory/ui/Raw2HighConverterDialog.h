@@ -76,6 +76,10 @@ public:
 
     /// Appends the log to the input list and sets the output folder to its folder.
     void setInputFile(const wxString& path);
+    /// Appends the files chosen in the file dialog, as the full paths it gives (a typed name may lie in
+    /// another folder than the one the dialog shows); the first one's folder becomes the next start folder
+    /// and the output folder.
+    void addChosenInputs(const wxArrayString& paths);
 
     /// The logs waiting or being converted, in order (as the input list shows them).
     const wxArrayString& queued() const { return m_queue; }
@@ -115,6 +119,8 @@ private:
     wxDirDialog* m_dirDialog = nullptr;
 
     wxArrayString m_queue;
+    /// The report lines of the logs of this batch that could not be converted.
+    wxArrayString m_failures;
     wxString m_lastInputFolder;
     /// The extension as last loaded or stored.
     wxString m_storedExtension;

@@ -9,6 +9,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "app/ShellServices.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -21,8 +22,10 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
+#include "data/RawLogHelper.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "web/WebHelper.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -82,6 +85,17 @@ TEST(AppStart, CommandLineExaminesOnlyTheFirstArgumentAndItsValue)
         EXPECT_EQ(options(AppRules::ParseCommandLine(c.line)), c.expected);
     }
     EXPECT_EQ(AppRules::FullVersion(), "QuorDesk 1.5.24 (2014-01-06)");
+}
+
+TEST(AppStart, EveryVersionTextOfTheProgramNamesTheSameVersion)
+{
+    // The banner, the log headers' creator, the system report and the web client's name.
+    EXPECT_EQ(RawLogHelper::getCreator(), AppRules::FullVersion());
+    wxFileConfig report;
+    SystemInfoPacker::GetPack(report);
+    EXPECT_EQ(report.Read("/QuorDesk/Version", ""), "1.5.24");
+    EXPECT_EQ(report.Read("/QuorDesk/Date", ""), "2014-01-06");
+    EXPECT_TRUE(WebHelper::GetUserAgent().StartsWith("QuorDesk/1.5.24 ")) << WebHelper::GetUserAgent();
 }
 
 TEST(AppStart, KeyTextsFollowTheDocumentedTable)

@@ -15,6 +15,7 @@
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 
@@ -520,19 +521,70 @@ TEST_F(DeviceFrame, CommandsOfTheToolsRunTheWindowsOwnMenuCommands)
     }));
 }
 
-TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldInABoxAndTheWindowStaysUp)
+TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldOnceByNameAndTheWindowStaysUp)
 {
     MainFrame* frame = startWithRecorder();
     ASSERT_NE(frame, nullptr);
-    boxes.texts.clear();
-    wxThreadEvent missing(PROPER_INIFILE_NOT_FOUND);
-    deliver(frame, missing);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "Real Time Data not available!\nProper quorDesk-k7-X.Y.Z.ini file not found!\n"
-                              "This means that your firmware version is older than 1.0.73 or 1.1.27!");
-    EXPECT_EQ(boxes.styles[0] & (wxOK | wxCENTRE), wxOK | wxCENTRE);
+    ASSERT_NE(MTConfigHelper::getMTConfigData(), nullptr);
+    struct Case
+    {
+        const char* version;
+        const char* fileLine; ///< the file the box names
+        const char* reason;   ///< the last line
+    };
+    const Case cases[] = {
+        {"1.7.99", "Proper quorDesk-k7-1.7.99.ini file not found",
+         "The description of firmware 1.7.99 is not installed."},
+        {"1.0.12", "Proper quorDesk-k7-1.0.12.ini file not found",
+         "This means that your firmware version is older than 1.0.73 or 1.1.27!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        boxes.texts.clear();
+        boxes.styles.clear();
+        FirmwareInfo info;
+        info.setDevice(ECUInfo::DEVICE_K7);
+        info.setFirmwareVersion(c.version);
+        // Every retry of the connection loads again and reports again: the user hears of it once.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_FALSE(MTConfigHelper::parseMTConfigData(info, nullptr, true));
+        settle();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const wxString& text = boxes.texts[0];
+        EXPECT_TRUE(text.StartsWith("Real Time Data not available!\n")) << text;
+        EXPECT_TRUE(text.Contains(c.fileLine)) << text;
+        EXPECT_TRUE(text.EndsWith(c.reason)) << text;
+        EXPECT_FALSE(text.Contains("X.Y.Z")) << text;
+        EXPECT_EQ(boxes.styles[0] & (wxOK | wxCENTRE | wxICON_INFORMATION),
+                  wxOK | wxCENTRE | wxICON_INFORMATION);
+    }
     // The window stays up and usable.
     EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(DeviceFrame, AnEcuThatStopsAnsweringIsToldAsATimeOutNotAsOldFirmware)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_NE(frame, nullptr);
+    const std::pair<int, const char*> cases[] = {
+        {ECUInfo::DEVICE_K7,
+         "The ECU on /dev/ttyQ7 was found, but stopped answering while connecting (time-out)."},
+        {ECUInfo::DEVICE_ZELTA, "( On zelta try Tools/Firmware/Zelta emergency revival )"},
+    };
+    for (const auto& [kind, line] : cases)
+    {
+        SCOPED_TRACE(kind);
+        boxes.texts.clear();
+        QuorDeviceControllerEvent event = deviceEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT, kind);
+        deliver(frame, event);
+        settle();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].StartsWith("Device cannot connect!\n")) << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].Contains(line)) << boxes.texts[0];
+        EXPECT_FALSE(boxes.texts[0].Lower().Contains("firmware upgrade")) << boxes.texts[0];
+        EXPECT_EQ(boxes.styles[0] & wxICON_ERROR, wxICON_ERROR);
+    }
 }
 
 TEST_F(DeviceFrame, AConnectedAimDashGetsTheReducedRebuildAndNoEcuQuestions)

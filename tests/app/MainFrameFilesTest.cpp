@@ -23,8 +23,10 @@
 #include "tests/loghistory/LogWorld.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "widgets/groups/GaugeGroupManager.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
@@ -101,12 +103,26 @@ protected:
         wxFileName::SetCwd(m_cwd);
     }
 
-    /// The window in the temporary program folder, without a device link; the user log is recorded.
-    void start()
+    /// The window in the temporary program folder, without a device link; the user log is recorded. With
+    /// `dashboard` the shipped gauge groups are installed.
+    void start(bool dashboard = false)
     {
-        temp.write("config/v7azu.cfg",
-                   ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
-                       .ToStdString());
+        wxString settings = "comm_enabled=0\nport=" + temp.file("none") + "\n";
+        if (dashboard)
+        {
+            wxFileName::Mkdir(temp.file("config"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+            for (const char* name : {"gauges-1024x768.db", "groups.db"})
+                ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(name),
+                                       temp.file("config/" + wxString(name))));
+            // The generated logs' firmware gets a description, without which no group shows.
+            ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/tests/parsers/data/config/quorDesk-k7-1.2.3.ini",
+                                   temp.file("config/quorDesk-k7-1.2.3.ini")));
+            settings += "debug_gaugesfile=gauges-1024x768.db\n";
+        }
+        settings += "[devices/k7]\nlayoutFile=layout.db\n";
+        if (dashboard)
+            settings += "groupFile=groups.db\n";
+        temp.write("config/v7azu.cfg", settings.ToStdString());
         wxSQLite3Database db;
         db.Open(temp.file("config/layout.db"));
         for (const char* script : {"schema.sql", "start.sql"})
@@ -176,41 +192,92 @@ TEST_F(FilesFrame, AGeneratedLogOpenedFromTheMenuBecomesTheInputAndTheNewestRece
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(FilesFrame, AMissingOrCutLogIsRefusedAndForgottenOnlyWhenTheUserSaysYes)
+TEST_F(FilesFrame, ALogThatCannotBeOpenedIsToldByItsReasonAndLeavesInputAndDashboardAsTheyWere)
 {
-    start();
+    start(true);
     const wxString good = world.rampLog("good.quorlog");
     ASSERT_FALSE(good.empty());
     const std::string bytes = TempDir::read(good);
     const wxString cut = temp.write("cut.quorlog", bytes.substr(0, 300));
+    const wxString empty = temp.write("empty.quorlog", "");
     const wxString missing = temp.file("gone.quorlog");
+    const wxString notAvailable = "File is not available any more.\nRemove it from database?";
     struct Case
     {
         const char* name;
         wxString path;
         int answer;
         bool forgotten;
+        wxString box;
     } cases[] = {
-        {"missing, No", missing, wxNO, false},
-        {"cut, No", cut, wxNO, false},
-        {"missing, Yes", missing, wxYES, true},
+        {"missing, No", missing, wxNO, false, notAvailable},
+        {"missing, Yes", missing, wxYES, true, notAvailable},
+        {"cut", cut, wxYES, false,
+         "The log file cannot be read:\n" + cut + "\nIt is damaged or no log of this program."},
+        {"empty", empty, wxYES, false, "The log file is empty:\n" + empty},
     };
+    auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager");
+    ASSERT_NE(groups, nullptr);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         frame->OnOpenQuorLog(good);
+        const wxArrayString open = groups->GetOpenGroups();
+        ASSERT_FALSE(open.IsEmpty()) << "the dashboard shows a group";
         RecentQuorFiles::updateFile(c.path, true);
         boxes.texts.clear();
         boxes.answers["Error"] = c.answer;
         frame->OnOpenQuorLog(c.path);
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "File is not available any more.\nRemove it from database?");
-        // The previous input stays and the program goes on offline.
+        EXPECT_EQ(boxes.texts[0], c.box);
+        // The previous input stays, the program goes on offline and every group is still on screen.
         EXPECT_EQ(frame->GetController()->getInputFileName(), good);
         EXPECT_FALSE(frame->GetController()->isOnline());
+        EXPECT_EQ(groups->GetOpenGroups(), open);
+        for (const wxString& name : open)
+        {
+            GaugeCarrierBaseArray* carriers = groups->GetGroupCarriers(name);
+            EXPECT_TRUE(carriers && !carriers->empty()) << name;
+        }
         const wxArrayString logs = recentLogs();
         EXPECT_EQ(logs.Index(c.path) == wxNOT_FOUND, c.forgotten);
         EXPECT_EQ(TempDir::read(cut), bytes.substr(0, 300));
+    }
+}
+
+TEST_F(FilesFrame, StartNewQuorlogWithoutAnEcuWritesNoFileAndSaysWhy)
+{
+    start();
+    const wxString log = world.rampLog("replayed.quorlog");
+    ASSERT_FALSE(log.empty());
+    auto quorlogs = [&] {
+        wxArrayString found;
+        for (const wxString& root : {temp.file(""), wxFileName(log).GetPath()})
+            if (wxDirExists(root))
+                wxDir::GetAllFiles(root, &found, "*.quorlog");
+        return found.size();
+    };
+    struct Case
+    {
+        const char* name;
+        bool replay;
+    } cases[] = {{"no input", false}, {"replaying a log", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.replay)
+        {
+            frame->OnOpenQuorLog(log);
+            ASSERT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+        }
+        const size_t before = quorlogs();
+        boxes.texts.clear();
+        command(MENU_ID_QUORLOG_START_NEW);
+        command(MENU_ID_QUORLOG_START_NEW);
+        EXPECT_FALSE(frame->GetController()->isECULog());
+        EXPECT_EQ(quorlogs(), before);
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[0], "A new quorlog records the ECU's data: connect to the ECU to start one.");
     }
 }
 

@@ -168,8 +168,8 @@ TEST(SystemInfoPackerTest, PackHoldsTimeVersionMemoryAndDisplay)
     EXPECT_LE(created, before + 60);
     EXPECT_EQ(config.Read("/Created", ""),
               wxDateTime(static_cast<time_t>(created)).Format("%Y-%m-%d %H:%M:%S"));
-    EXPECT_EQ(config.Read("/QuorDesk/Version", ""), "0.1.0");
-    EXPECT_TRUE(wxDateTime().ParseFormat(config.Read("/QuorDesk/Date", ""), "%Y-%m-%d"));
+    EXPECT_EQ(config.Read("/QuorDesk/Version", ""), "1.5.24");
+    EXPECT_EQ(config.Read("/QuorDesk/Date", ""), "2014-01-06");
     EXPECT_GT(config.ReadLong("/QuorDesk/CurrentMemoryUsageRaw", 0), 0);
     EXPECT_NE(config.Read("/QuorDesk/CurrentMemoryUsage", ""), "Not available");
     EXPECT_EQ(config.Read("/QuorDesk/RunningTime", ""), "01:02:03");

@@ -15,6 +15,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/stopwatch.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -122,6 +123,34 @@ TEST(MessageDialogIcons, QuestionBeatsWarningBeatsError)
     };
     for (const auto& [style, icon] : cases)
         EXPECT_EQ(bcMessageDialog::IconFileFor(style), icon) << style;
+}
+
+TEST_F(Dialogs, EveryKindOfMessageBoxDrawsItsOwnIcon)
+{
+    // No icon files are installed here: the boxes still show one icon each, of the message's kind.
+    std::vector<wxImage> icons;
+    for (long style :
+         {long(wxICON_INFORMATION), long(wxICON_ERROR), long(wxICON_WARNING), long(wxICON_QUESTION)})
+    {
+        SCOPED_TRACE(style);
+        bcMessageDialog dialog(frame, "Message", "Caption");
+        dialog.BuildDialog(wxOK | style);
+        const std::vector<bcStaticBitmap*> bitmaps = widgetsOf<bcStaticBitmap>(dialog);
+        ASSERT_EQ(bitmaps.size(), 1u);
+        const wxImage& icon = bitmaps[0]->GetLabel();
+        ASSERT_TRUE(icon.IsOk());
+        // Larger than the 16-pixel stand-in of a missing picture.
+        EXPECT_GE(icon.GetWidth(), 32);
+        EXPECT_GE(icon.GetHeight(), 32);
+        icons.push_back(icon.Copy());
+    }
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    };
+    for (size_t i = 0; i < icons.size(); ++i)
+        for (size_t j = i + 1; j < icons.size(); ++j)
+            EXPECT_FALSE(same(icons[i], icons[j])) << i << " " << j;
 }
 
 TEST_F(Dialogs, MessageDialogBuildsItsButtonsLinkAndMessageOnce)

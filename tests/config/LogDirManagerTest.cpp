@@ -71,6 +71,31 @@ TEST(LogDirManager, FreshStoreUsesDocumentsFolder)
     EXPECT_FALSE(LogDirManager::checkForUsedECU());
 }
 
+TEST(LogDirManager, FreshStoreUsesTheProgramsWritableWorkingFolderForEveryLog)
+{
+    WorkDirFixture f;
+    const wxString program = f.folders.temp().file("program");
+    const wxString writable = f.folders.temp().file("rw");
+    wxFileName::Mkdir(program, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxString savedRw;
+    const bool hadRw = wxGetEnv("QUORDIR_RW", &savedRw);
+    wxSetEnv("QUORDIR_RW", writable);
+    DirHelper::SetProgramRootDir(program);
+    DirHelper::SetPath(DH_CONFIG, f.folders.config());
+    const wxString expected = writable + "/QUOR_Files";
+    EXPECT_EQ(LogDirManager::GetDefaultWorkDir(), expected);
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("1234", "car", -1));
+    LogDirManager::SetDefaultWorkDir(LogDirManager::GetDefaultWorkDir());
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), expected + "/car-1234");
+    EXPECT_TRUE(wxFileName::DirExists(expected + "/car-1234"));
+    EXPECT_FALSE(wxFileName::DirExists(f.folders.temp().file("home/Documents/QUOR_Files")));
+    EXPECT_FALSE(wxFileName::DirExists(f.folders.temp().file("home/QUOR_Files")));
+    if (hadRw)
+        wxSetEnv("QUORDIR_RW", savedRw);
+    else
+        wxUnsetEnv("QUORDIR_RW");
+}
+
 TEST(LogDirManager, StoredFolderThatIsNoFullPathFallsBackToDocuments)
 {
     // A damaged store: the newest working folder empty or relative. The ECU folders must not land in the

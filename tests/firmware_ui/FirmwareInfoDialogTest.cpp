@@ -46,11 +46,22 @@ TEST(FirmwareInfoDialog, TheWebToolTakesTheServiceFromTheSettings)
     RecordingPages pages;
     wxFrame top(nullptr, wxID_ANY, "top");
     wxTheApp->SetTopWindow(&top);
-    WebInterfacePanel* unset = FwWebToolHelper::OpenFwWebTool(nullptr);
-    EXPECT_EQ(&top, unset->GetParent());
-    ASSERT_EQ(1u, prompter.boxes.size()) << "no server configured";
-    EXPECT_EQ("Wrong panel descriptor!", prompter.boxes[0].text);
-    delete unset;
+    const size_t windows = wxTopLevelWindows.GetCount();
+    EXPECT_EQ(nullptr, FwWebToolHelper::OpenFwWebTool(nullptr)) << "no server configured: no window";
+    EXPECT_EQ(windows, wxTopLevelWindows.GetCount());
+    ASSERT_EQ(1u, prompter.boxes.size());
+    EXPECT_EQ("No firmware package server is set.\nEnter its address as \"baseserver\" in the \"webservice\" "
+              "group of the program settings.",
+              prompter.boxes[0].text);
+
+    // A descriptor a caller got wrong is told as such, without an empty window behind the box.
+    auto* wrong =
+        new WebInterfacePanel(&top, -1, "Packages", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    wrong->Init(WIPDesc());
+    EXPECT_FALSE(wrong->IsShown());
+    ASSERT_EQ(2u, prompter.boxes.size());
+    EXPECT_EQ("Wrong panel descriptor!", prompter.boxes[1].text);
+    delete wrong;
 
     ConfigBase* settings = ConfigHelper2::getConfig(0);
     settings->saveValue("/webservice", "baseserver", "https://packages.example.org");
@@ -59,9 +70,11 @@ TEST(FirmwareInfoDialog, TheWebToolTakesTheServiceFromTheSettings)
     EXPECT_EQ("https://packages.example.org/list.php?command=list&type=k7firmware", desc.getListAddress());
     EXPECT_EQ(15, desc.m_timeoutInSec);
     WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(&top);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(&top, panel->GetParent());
     EXPECT_EQ("Firmware package downloader and installer", panel->GetTitle());
     EXPECT_TRUE(panel->IsShown());
-    EXPECT_EQ(1u, prompter.boxes.size());
+    EXPECT_EQ(2u, prompter.boxes.size());
     delete panel;
     wxTheApp->SetTopWindow(nullptr);
 }

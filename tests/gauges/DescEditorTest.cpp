@@ -1,6 +1,7 @@
 // The descriptor editor on a live needle: rows from a layout, slider and text edits going into the
 // descriptor while the gauge repaints, "Ok" storing the row of a real descriptor file, "Cancel" and
 // "Reset" restoring, "Save As" adding a row and switching the gauge.
+#include "common/QuorMessage.h"
 #include "tests/descriptors/DescriptorStoreSupport.h"
 #include "tests/gauges/GaugesTestSupport.h"
 #include "tests/support/DisplayInputLock.h"
@@ -13,6 +14,7 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -152,6 +154,36 @@ TEST(DescEditor, RowsFollowTheLayoutAndTheGaugeType)
     EXPECT_TRUE(w.dialog->IsRefreshButton());
     w.click(QuorGaugeDescDialog::ID_CANCEL);
     EXPECT_TRUE(w.isClosed());
+}
+
+TEST(DescEditor, TheNoteUnderTheRowsIsShownAsTextNotAsMarkup)
+{
+    EditorWorld w;
+    QuorMessageHashClass catalogue;
+    const std::string document =
+        "<ErrorMessages><Message name=\"QuorGaugeDescDialogNote\" type=\"info\" message=\"Changes apply to "
+        "every gauge.\"><![CDATA[<i>Changes apply to every gauge.</i>]]></Message></ErrorMessages>";
+    wxString error;
+    ASSERT_TRUE(QuorMessageHashHelper::ParseData(catalogue, document.data(), document.size(), error))
+        << error;
+    w.world.context().setObject("QuorMessageHashClass", &catalogue);
+    w.open();
+    bool found = false;
+    for (wxWindow* child : w.dialog->GetChildren())
+    {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (!text)
+            continue;
+        EXPECT_FALSE(text->GetLabel().Contains("<")) << text->GetLabel();
+        if (text->GetLabel() == "Changes apply to every gauge.")
+        {
+            found = true;
+            EXPECT_EQ(text->GetFont().GetStyle(), wxFONTSTYLE_ITALIC);
+        }
+    }
+    EXPECT_TRUE(found);
+    w.click(QuorGaugeDescDialog::ID_CANCEL);
+    w.world.context().setObject("QuorMessageHashClass", &w.world.messages);
 }
 
 TEST(DescEditor, TextsGoInScaledBackAndLettersStoreNothing)

@@ -5,6 +5,7 @@
 
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "tests/loghistory/CsvLogFixture.h"
 #include "tests/support/EventLoop.h"
@@ -15,9 +16,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <map>
 #include <vector>
 
 namespace raw_to_high_dialog_tests {
@@ -32,6 +35,17 @@ struct ShownLines : UserLogSinkIF
         lines.push_back({type, html});
     }
     std::vector<std::pair<UserLogType, wxString>> lines;
+};
+
+struct ShownErrors : ErrorPresenterIF
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        boxes.push_back(caption + ": " + text);
+    }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes;
 };
 
 class Raw2HighConverterDialogTest : public ::testing::Test, public CsvLogFixture
@@ -76,6 +90,8 @@ protected:
     TempDir out;
     ShownLines shown;
     UserLog::Scoped userLog{&shown};
+    ShownErrors errors;
+    ErrorPresenter::Scoped presenter{errors};
     wxWeakRef<Raw2HighConverterDialog> window;
 };
 } // namespace
@@ -133,6 +149,42 @@ TEST_F(Raw2HighConverterDialogTest, AutoCloseEndsTheWindowAndStoresNothingMore)
     ASSERT_TRUE(runEventLoopUntil([&] { return !window; }, kBoundMs)) << "the window closes itself";
     EXPECT_TRUE(wxFileExists(dir.file("run.txt")));
     EXPECT_EQ(stored("extension"), "csv") << "the edited extension is not stored by the end of a batch";
+}
+
+TEST_F(Raw2HighConverterDialogTest, AChosenFileInAnotherFolderThanTheDialogShowedIsConvertedWhereItIs)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(dir.file("typed"), wxS_DIR_DEFAULT));
+    const wxString log = generate("typed/run 1.quorlog");
+    ASSERT_TRUE(wxFileExists(log));
+    open(lookup());
+    toggleAutoClose(false);
+    window->addChosenInputs(wxArrayString(1, &log));
+    ASSERT_EQ(window->queued().GetCount(), 1u);
+    EXPECT_EQ(window->queued()[0], log);
+    EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditOutputPath)->GetValue(), dir.file("typed"));
+    click(Raw2HighConverterDialog::idBtnConvert);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->isConverting(); }, kBoundMs));
+    EXPECT_TRUE(wxFileExists(dir.file("typed/run 1.csv")));
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+TEST_F(Raw2HighConverterDialogTest, AFailedLogIsToldInABoxAndKeepsTheAutoClosingWindowOpen)
+{
+    const wxString good = generate("good.quorlog");
+    const wxString damaged = dir.write("damaged.quorlog", std::string(1024, 'x'));
+    open(lookup());
+    toggleAutoClose(true);
+    window->setInputFile(good);
+    window->setInputFile(damaged);
+    click(Raw2HighConverterDialog::idBtnConvert);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window || !window->isConverting(); }, kBoundMs));
+    runEventLoopFor(200);
+    ASSERT_TRUE(window) << "the window stays open to tell what went wrong";
+    EXPECT_TRUE(wxFileExists(dir.file("good.csv")));
+    ASSERT_EQ(errors.boxes.size(), 1u);
+    EXPECT_EQ(errors.boxes[0], "Quorlog to csv converter: 1 of the logs could not be converted:\n"
+                               "Convert failed: corrupted header found in: " +
+                                   damaged);
 }
 
 TEST_F(Raw2HighConverterDialogTest, SettingsFollowTheBoxAndTheClose)

@@ -253,9 +253,38 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         else
         {
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_TRUE(boxes.shown.front().StartsWith("Communication Error")) << boxes.shown.front();
+            EXPECT_EQ(boxes.shown.front(),
+                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost.");
         }
         device.idle();
+    }
+}
+
+TEST(QuickFirmwareDirector, ALinkThatEndsAnOperationIsToldAsWhatHappenedNotAsACancel)
+{
+    struct Case
+    {
+        FirmwareDirector::Operation operation;
+        int event;
+        const char* text;
+    };
+    const Case cases[] = {
+        {FirmwareDirector::OP_PATCH_CHECK, CommunicationEvent::TIMEOUT,
+         "Firmware patch check stopped: the ECU did not answer in time."},
+        {FirmwareDirector::OP_PATCH_CHECK, CommunicationEvent::PORT_CLOSED,
+         "Firmware patch check stopped: the connection to the ECU was lost."},
+        {FirmwareDirector::OP_UPLOAD, CommunicationEvent::REMOVE_USB,
+         "Firmware upload stopped: the connection to the ECU was lost."},
+        {FirmwareDirector::OP_UPLOAD, CommunicationEvent::TIMEOUT,
+         "Firmware upload stopped: the ECU did not answer in time."},
+        {FirmwareDirector::OP_VERIFY, CommunicationEvent::COMMUNICATION_ERROR,
+         "Firmware verify stopped: the link to the ECU reported an error."},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString text = FirmwareDirector::linkStopText(c.operation, c.event);
+        EXPECT_EQ(text, c.text);
+        EXPECT_FALSE(text.Lower().Contains("cancel")) << text;
     }
 }
 

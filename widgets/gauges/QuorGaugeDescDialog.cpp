@@ -119,9 +119,11 @@ void QuorGaugeDescDialog::CreateDialog(const std::vector<GDDesc>* layout)
     AddLines(*layout);
     m_box->Add(m_notebook, 1, wxALL | wxEXPAND, 5);
     m_box->Add(new wxStaticLine(this), 0, wxALL | wxEXPAND, 2);
-    m_box->Add(new wxStaticText(this, wxID_ANY,
-                                QuorMessageHashHelper::GetQuorMsg("QuorGaugeDescDialogNote", nullptr).m_html),
-               0, wxALL, 5);
+    // A static text shows no HTML: the note's plain wording, set in italics as the catalogue's html has it.
+    auto* note = new wxStaticText(
+        this, wxID_ANY, QuorMessageHashHelper::GetQuorMsg("QuorGaugeDescDialogNote", nullptr).m_message);
+    note->SetFont(note->GetFont().Italic());
+    m_box->Add(note, 0, wxALL, 5);
     CreateButtons(m_box);
     SetSizerAndFit(m_box);
     m_box->SetSizeHints(this);
