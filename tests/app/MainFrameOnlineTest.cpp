@@ -256,11 +256,15 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == step.ecuAfter; }, 30000))
             << int(ecu.pageRam(0)[VeCellOffset]);
         if (step.answer == 0)
+        {
             EXPECT_TRUE(
                 runEventLoopUntil([&] { return ecu.pageFlash(0)[VeCellOffset] == step.ecuAfter; }, 30000))
                 << "the written difference is burnt as well";
+        }
         else
+        {
             EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+        }
         EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), step.shownAfter);
         EXPECT_EQ(queued() > 0, step.queuedAfter);
         // The rest of the page is the ECU's as it was.
