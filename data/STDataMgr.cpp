@@ -214,6 +214,7 @@ void STDataMgrFacade::sendEvent()
 
 void STDataMgrFacade::OnUpdateViewers(QuorControlEvent&)
 {
+    m_writeRefreshPending = false;
     // A viewer may unregister itself or others while it updates.
     const STDataViewerBaseSet viewers = *m_viewers;
     for (STDataViewerBase* viewer : viewers)
@@ -613,6 +614,12 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
     }
     removeFromWritingQueue(symbol, row, col);
     addToBurningQueue(symbol, row, col);
+    // The viewers show at once that the value is no longer unsent; a Send of a whole table asks once.
+    if (!m_writeRefreshPending)
+    {
+        m_writeRefreshPending = true;
+        sendEvent();
+    }
 }
 
 void STDataMgrFacade::storeSent(const std::vector<std::pair<int, int>>& positions,

@@ -276,11 +276,14 @@ private:
     void updateSharedBytes(const PendingWrite& latest);
     /// The device copy takes bytes as they are sent; the flash keeps the bytes it had before the first
     /// write after a burn.
-    void storeSent(const std::vector<std::pair<int, int>>& positions, const std::vector<unsigned char>& bytes);
+    void storeSent(const std::vector<std::pair<int, int>>& positions,
+                   const std::vector<unsigned char>& bytes);
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
 
     bool m_updateEnabled = true;
+    /// A refresh asked for by a write is posted and not yet delivered.
+    bool m_writeRefreshPending = false;
     wxLongLong m_suspendedSince = -1;
     /// Written elements keyed by symbol name and index; their bytes are shielded in the edited copy
     /// until the ECU's page shows whether the write was taken.

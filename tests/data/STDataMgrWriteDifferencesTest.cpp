@@ -1,6 +1,6 @@
 // Writing the differences of the edited copy after a reconnect: the device copy takes the bytes as they
-// are sent and the ECU's page confirms them, a page without them brings the ECU's values back, a silent ECU is read back, and
-// without a link the edited bytes survive replayed pages.
+// are sent and the ECU's page confirms them, a page without them brings the ECU's values back, a silent ECU
+// is read back, and without a link the edited bytes survive replayed pages.
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
