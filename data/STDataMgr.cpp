@@ -7,6 +7,7 @@
 #include <wx/thread.h>
 
 #include <cmath>
+#include <functional>
 
 wxDEFINE_EVENT(wxEVT_QUOR_CONTROL, QuorControlEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(QuorControlEvent, wxEvent);
@@ -25,6 +26,20 @@ bool isArraySymbol(const Symbol& s)
 unsigned elementIndex(const Symbol& s, unsigned row, unsigned col)
 {
     return isArraySymbol(s) ? col + row * static_cast<unsigned>(s.m_shape[0]) : 0;
+}
+
+/// Every element of an array in row order, element (0, 0) of a plain scalar; bit fields and computed
+/// symbols have none of their own.
+void forEachStoredElement(const Symbol& s, const std::function<void(unsigned, unsigned)>& visit)
+{
+    if (isArraySymbol(s))
+    {
+        for (int row = 0; row < s.m_shape[1]; ++row)
+            for (int col = 0; col < s.m_shape[0]; ++col)
+                visit(static_cast<unsigned>(row), static_cast<unsigned>(col));
+    }
+    else if (s.m_bitLo == -1 && s.m_expr.empty())
+        visit(0, 0);
 }
 
 wxString elementName(const wxString& name, unsigned index)
@@ -562,14 +577,8 @@ void STDataMgrFacade::updateRawFromDeviceModel(const Symbol& symbol, unsigned ro
 
 void STDataMgrFacade::updateFromDeviceModel(const Symbol& symbol)
 {
-    if (isArraySymbol(symbol))
-    {
-        for (int row = 0; row < symbol.m_shape[1]; ++row)
-            for (int col = 0; col < symbol.m_shape[0]; ++col)
-                updateFromDeviceModel(symbol, row, col);
-    }
-    else if (symbol.m_bitLo == -1 && symbol.m_expr.empty())
-        updateFromDeviceModel(symbol, 0, 0);
+    forEachStoredElement(symbol,
+                         [&](unsigned row, unsigned col) { updateFromDeviceModel(symbol, row, col); });
 }
 
 void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned col)
@@ -668,14 +677,7 @@ void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol, unsigned row, u
 
 void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol)
 {
-    if (isArraySymbol(symbol))
-    {
-        for (int row = 0; row < symbol.m_shape[1]; ++row)
-            for (int col = 0; col < symbol.m_shape[0]; ++col)
-                updateFromBurntModel(symbol, row, col);
-    }
-    else if (symbol.m_bitLo == -1 && symbol.m_expr.empty())
-        updateFromBurntModel(symbol, 0, 0);
+    forEachStoredElement(symbol, [&](unsigned row, unsigned col) { updateFromBurntModel(symbol, row, col); });
 }
 
 void STDataMgrFacade::requestWriteAll()
