@@ -7,6 +7,7 @@
 #include <wx/thread.h>
 
 #include <cmath>
+#include <functional>
 
 wxDEFINE_EVENT(wxEVT_QUOR_CONTROL, QuorControlEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(QuorControlEvent, wxEvent);
@@ -25,6 +26,20 @@ bool isArraySymbol(const Symbol& s)
 unsigned elementIndex(const Symbol& s, unsigned row, unsigned col)
 {
     return isArraySymbol(s) ? col + row * static_cast<unsigned>(s.m_shape[0]) : 0;
+}
+
+/// Every element of an array in row order, element (0, 0) of a plain scalar; bit fields and computed
+/// symbols have none of their own.
+void forEachStoredElement(const Symbol& s, const std::function<void(unsigned, unsigned)>& visit)
+{
+    if (isArraySymbol(s))
+    {
+        for (int row = 0; row < s.m_shape[1]; ++row)
+            for (int col = 0; col < s.m_shape[0]; ++col)
+                visit(static_cast<unsigned>(row), static_cast<unsigned>(col));
+    }
+    else if (s.m_bitLo == -1 && s.m_expr.empty())
+        visit(0, 0);
 }
 
 wxString elementName(const wxString& name, unsigned index)
@@ -214,6 +229,7 @@ void STDataMgrFacade::sendEvent()
 
 void STDataMgrFacade::OnUpdateViewers(QuorControlEvent&)
 {
+    m_writeRefreshPending = false;
     // A viewer may unregister itself or others while it updates.
     const STDataViewerBaseSet viewers = *m_viewers;
     for (STDataViewerBase* viewer : viewers)
@@ -256,13 +272,19 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
     if (m_online && !online && !m_pendingWrites.empty())
     {
         // The link went before the ECU showed whether it took these writes: they count as unwritten
-        // again, and their bytes join the offline shield so replayed pages do not undo them.
+        // again (the device copy goes back to what the ECU was known to hold), and their bytes join the
+        // offline shield so replayed pages do not undo them.
         for (const auto& entry : m_pendingWrites)
         {
             if (entry.second.element)
                 addIndex(m_writingQueue, entry.first.first, entry.first.second);
-            for (const auto& position : entry.second.positions)
+            for (size_t i = 0; i < entry.second.positions.size(); ++i)
+            {
+                const auto& position = entry.second.positions[i];
                 m_filter.add(position.first, position.second);
+                if (m_deviceModel && i < entry.second.before.size())
+                    m_deviceModel->setRawData(entry.second.before[i], position.first, position.second, ECU);
+            }
         }
         Logger::logf(LOG_ERROR, "STDataMgrFacade - link lost with %d unconfirmed writes; kept as unwritten",
                      static_cast<int>(m_pendingWrites.size()));
@@ -302,6 +324,7 @@ void STDataMgrFacade::clear()
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     m_unconfirmedFilter.clear();
+    m_flashBytes.clear();
     clearFormulaCache();
     resumeRefresh();
 }
@@ -554,50 +577,107 @@ void STDataMgrFacade::updateRawFromDeviceModel(const Symbol& symbol, unsigned ro
 
 void STDataMgrFacade::updateFromDeviceModel(const Symbol& symbol)
 {
-    if (isArraySymbol(symbol))
-    {
-        for (int row = 0; row < symbol.m_shape[1]; ++row)
-            for (int col = 0; col < symbol.m_shape[0]; ++col)
-                updateFromDeviceModel(symbol, row, col);
-    }
-    else if (symbol.m_bitLo == -1 && symbol.m_expr.empty())
-        updateFromDeviceModel(symbol, 0, 0);
+    forEachStoredElement(symbol,
+                         [&](unsigned row, unsigned col) { updateFromDeviceModel(symbol, row, col); });
 }
 
 void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned col)
 {
     if (!m_model || !m_deviceModel)
         return;
-    // An element equal to the device copy needs no write, unless a write of another value to it is still
-    // unconfirmed: the ECU then holds that value, and going back to the old one must reach it too.
-    const unsigned index = elementIndex(symbol, row, col);
-    const bool unconfirmed = m_pendingWrites.count(std::make_pair(symbol.getName(), index)) != 0;
-    if (!unconfirmed && wasDataWritten(symbol, row, col))
+    // The device copy takes every value as it is sent, so an element equal to it is on the ECU already
+    // (or on its way there) and is never sent a second time.
+    if (wasDataWritten(symbol, row, col))
     {
         removeFromWritingQueue(symbol, row, col);
         return;
     }
     if (!m_online || !m_input)
         return;
-    // The device copy changes only when the ECU's page shows the bytes: until then the element is
-    // unconfirmed, its bytes shielded in the edited copy, and its page read back after a time-out.
+    // Until the ECU's page shows the bytes the write is unconfirmed: its bytes are shielded in the edited
+    // copy, its page is read back after a time-out, and a page without them takes the device copy back.
+    const unsigned index = elementIndex(symbol, row, col);
     PendingWrite pending;
     pending.positions = elementPositions(symbol, index);
     for (const auto& position : pending.positions)
+    {
         pending.bytes.push_back(m_model->getRawData(position.first, position.second));
+        pending.before.push_back(m_deviceModel->getRawData(position.first, position.second));
+    }
     m_model->writeViewerData(symbol, m_input, row, col);
+    storeSent(pending.positions, pending.bytes);
     if (!pending.positions.empty())
     {
+        const auto key = std::make_pair(symbol.getName(), index);
+        // A write over an unconfirmed one goes back, on link loss, to what the ECU held before both.
+        auto earlier = m_pendingWrites.find(key);
+        if (earlier != m_pendingWrites.end() && earlier->second.positions == pending.positions)
+            pending.before = earlier->second.before;
         updateSharedBytes(pending);
         for (const auto& position : pending.positions)
             m_unconfirmedFilter.add(position.first, position.second);
         pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
-        m_pendingWrites[std::make_pair(symbol.getName(), index)] = pending;
+        m_pendingWrites[key] = pending;
         addIndex(m_unconfirmedQueue, symbol.getName(), index);
         updateTimer();
     }
     removeFromWritingQueue(symbol, row, col);
     addToBurningQueue(symbol, row, col);
+    // The viewers show at once that the value is no longer unsent; a Send of a whole table asks once.
+    if (!m_writeRefreshPending)
+    {
+        m_writeRefreshPending = true;
+        sendEvent();
+    }
+}
+
+void STDataMgrFacade::storeSent(const std::vector<std::pair<int, int>>& positions,
+                                const std::vector<unsigned char>& bytes)
+{
+    for (size_t i = 0; i < positions.size() && i < bytes.size(); ++i)
+    {
+        const int page = positions[i].first;
+        const int offset = positions[i].second;
+        if (!m_deviceModel->isPageValid(page) || offset < 0 || offset >= m_deviceModel->getPageSize(page))
+            continue;
+        m_flashBytes.emplace(positions[i], m_deviceModel->getRawData(page, offset));
+        m_deviceModel->setRawData(bytes[i], page, offset, ECU);
+    }
+}
+
+double STDataMgrFacade::getDataFromBurntModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_deviceModel)
+        return 0;
+    // The flash bytes are put in place for the reading only: the device copy stays what the RAM holds.
+    std::vector<std::pair<unsigned char*, unsigned char>> swapped;
+    for (const auto& position : elementPositions(symbol, elementIndex(symbol, row, col)))
+    {
+        auto flash = m_flashBytes.find(position);
+        unsigned char* buffer = m_deviceModel->getRawBuffer(position.first);
+        if (flash == m_flashBytes.end() || !buffer)
+            continue;
+        unsigned char& byte = buffer[position.second];
+        swapped.emplace_back(&byte, byte);
+        byte = flash->second;
+    }
+    const double value = m_deviceModel->getViewerData(symbol, row, col);
+    for (const auto& entry : swapped)
+        *entry.first = entry.second;
+    return value;
+}
+
+void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol, unsigned row, unsigned col)
+{
+    if (!m_model || !m_deviceModel)
+        return;
+    // An edit like any other: unsent while the ECU's RAM holds something else.
+    setModelData(symbol, row, col, getDataFromBurntModel(symbol, row, col));
+}
+
+void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol)
+{
+    forEachStoredElement(symbol, [&](unsigned row, unsigned col) { updateFromBurntModel(symbol, row, col); });
 }
 
 void STDataMgrFacade::requestWriteAll()
@@ -639,6 +719,7 @@ void STDataMgrFacade::requestBurn()
     {
         m_input->burnData();
         clearBurningQueue();
+        m_flashBytes.clear();
         if (m_burnListener)
             m_burnListener->onBurn();
     }
@@ -667,8 +748,8 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         m_model->copyTo(m_deviceModel);
         return;
     }
-    // The edited bytes are sent, but the device copy takes them only when the ECU's page shows them:
-    // until then they are unconfirmed and shielded like element writes, and read back after a time-out.
+    // Online the device copy takes the edited bytes as they are sent; until the ECU's page shows them
+    // they are unconfirmed and shielded like element writes, and read back after a time-out.
     m_model->writeDifferences(m_input, list);
     m_input->burnData();
     const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
@@ -681,6 +762,7 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         {
             written.positions.emplace_back(entry.first, offset);
             written.bytes.push_back(m_model->getRawData(entry.first, offset));
+            written.before.push_back(m_deviceModel->getRawData(entry.first, offset));
         }
         if (written.positions.empty())
             continue;
@@ -691,6 +773,7 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
                 m_filter.add(position.first, position.second);
             continue;
         }
+        storeSent(written.positions, written.bytes);
         updateSharedBytes(written);
         PendingWrite& pending =
             m_pendingWrites[std::make_pair(wxString(), static_cast<unsigned>(entry.first))];
@@ -706,9 +789,13 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
             {
                 pending.positions.push_back(written.positions[j]);
                 pending.bytes.push_back(written.bytes[j]);
+                pending.before.push_back(written.before[j]);
             }
         }
     }
+    // The burn follows the writes: the flash holds what the RAM holds.
+    if (m_online)
+        m_flashBytes.clear();
     updateTimer();
 }
 

@@ -104,6 +104,18 @@ public:
     virtual void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void requestWriteAll() = 0;
     virtual void requestWriteCamshaftLocker() = 0;
+    /// The element's value as the ECU's flash holds it: the device copy where nothing written since the
+    /// last burn changed it. A manager that writes nothing has no other flash than its device copy.
+    virtual double getDataFromBurntModel(const Symbol& symbol, unsigned row, unsigned col)
+    {
+        return getDataFromDeviceModel(symbol, row, col);
+    }
+    /// Takes the burnt value back into the edited copy (an undo); it is queued when the ECU's RAM differs.
+    virtual void updateFromBurntModel(const Symbol& symbol, unsigned row, unsigned col)
+    {
+        updateFromDeviceModel(symbol, row, col);
+    }
+    virtual void updateFromBurntModel(const Symbol& symbol) { updateFromDeviceModel(symbol); }
 
     void setModel(STDataModelBase* model) { m_model = model; }
     void setDeviceModel(STDataModelBase* model) { m_deviceModel = model; }
@@ -213,6 +225,9 @@ public:
     void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) override;
     void requestWriteAll() override;
     void requestWriteCamshaftLocker() override;
+    double getDataFromBurntModel(const Symbol& symbol, unsigned row, unsigned col) override;
+    void updateFromBurntModel(const Symbol& symbol, unsigned row, unsigned col) override;
+    void updateFromBurntModel(const Symbol& symbol) override;
 
     void addToWritingQueue(const Symbol& symbol, unsigned row, unsigned col);
     void removeFromWritingQueue(const Symbol& symbol, unsigned row, unsigned col);
@@ -240,6 +255,9 @@ private:
         std::vector<std::pair<int, int>> positions;
         /// The bytes sent, one per position.
         std::vector<unsigned char> bytes;
+        /// The device copy's bytes before the write: what the ECU is known to hold if the link goes
+        /// before the write is confirmed.
+        std::vector<unsigned char> before;
         wxLongLong deadline;
         /// False for the listed bytes of a whole-image write, which belong to no element and no queue;
         /// those are keyed by an empty name and their page.
@@ -256,16 +274,25 @@ private:
     void confirmWrites(const IntSet& pages);
     /// Records what the ECU should now hold at these positions in the other unconfirmed writes.
     void updateSharedBytes(const PendingWrite& latest);
+    /// The device copy takes bytes as they are sent; the flash keeps the bytes it had before the first
+    /// write after a burn.
+    void storeSent(const std::vector<std::pair<int, int>>& positions,
+                   const std::vector<unsigned char>& bytes);
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
 
     bool m_updateEnabled = true;
+    /// A refresh asked for by a write is posted and not yet delivered.
+    bool m_writeRefreshPending = false;
     wxLongLong m_suspendedSince = -1;
     /// Written elements keyed by symbol name and index; their bytes are shielded in the edited copy
     /// until the ECU's page shows whether the write was taken.
     std::map<std::pair<wxString, unsigned>, PendingWrite> m_pendingWrites;
     StringToIntSetH m_unconfirmedQueue;
     ModelFilter m_unconfirmedFilter;
+    /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
+    /// whose device byte equals its flash byte is burnt again.
+    std::map<std::pair<int, int>, unsigned char> m_flashBytes;
     wxTimer m_timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);

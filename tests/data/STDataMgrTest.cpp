@@ -104,9 +104,13 @@ TEST_F(STDataMgrTest, OnlineWriteSendsEachByteThenOneBurn)
     EXPECT_EQ(writes[1]->value, 0x34);
     EXPECT_FALSE(queued(mgr.m_writingQueue, "w"));
     EXPECT_TRUE(queued(mgr.m_burningQueue, "w"));
-    // Not in the device copy until the ECU's page shows it.
+    // The device copy takes the value as it is sent; the ECU's page has yet to confirm it.
     EXPECT_TRUE(queued(mgr.getUnconfirmedWrites(), "w"));
-    EXPECT_EQ(device.getRawData(1, 20), 0);
+    EXPECT_EQ(device.getRawData(1, 20), 0x12);
+    EXPECT_EQ(device.getRawData(1, 21), 0x34);
+    sink.commands.clear();
+    mgr.requestWrite(*wide, 0, 0);
+    EXPECT_TRUE(sink.all<WritePageCommand>().empty()) << "a written value was sent again";
 
     mgr.requestBurn();
     EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
@@ -122,8 +126,8 @@ TEST_F(STDataMgrTest, ReadBackConfirmsOrRevertsAWrite)
     mgr.requestWrite(*table, 1, 2);
     mgr.requestWrite(*wide, 0, 0);
 
-    // A stale page answered before the writes: the edits stay shielded until it is judged.
-    mgr.process(page1({{6, 9}}));
+    // A page without the wide write: the edits stay shielded until it is judged.
+    mgr.process(page1({{6, 9}, {20, 0}, {21, 0}}));
     EXPECT_EQ(device.getRawData(1, 6), 9);
     EXPECT_TRUE(mgr.wasDataWritten(*table, 1, 2));
     EXPECT_FALSE(queued(mgr.getUnconfirmedWrites(), "t"));
@@ -340,4 +344,46 @@ TEST_F(STDataMgrTest, WriteDifferencesCopiesWritesAndBurns)
     EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
     // The device copy waits for the ECU's page.
     EXPECT_EQ(device.getRawData(1, 30), 0);
+}
+
+TEST_F(STDataMgrTest, FlashValueStaysUntilABurnAndAnUndoToItIsWrittenOnce)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*table, 1, 2, 9); // index 6
+    mgr.requestWrite(*table, 1, 2);
+    mgr.setModelData(*table, 1, 2, 12);
+    mgr.requestWrite(*table, 1, 2);
+    EXPECT_EQ(mgr.getDataFromDeviceModel(*table, 1, 2), 12);
+    EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 0) << "the flash holds what it held before both";
+
+    // Undo: the flash value is an edit the RAM does not have yet; it goes out once.
+    mgr.updateFromBurntModel(*table, 1, 2);
+    EXPECT_EQ(edited.getRawData(1, 6), 0);
+    EXPECT_TRUE(queued(mgr.m_writingQueue, "t"));
+    sink.commands.clear();
+    mgr.requestWrite(*table, 1, 2);
+    mgr.requestWrite(*table, 1, 2);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0]->value, 0);
+    EXPECT_EQ(mgr.getDataFromDeviceModel(*table, 1, 2), 0);
+
+    // A burn makes the RAM's value the flash's.
+    mgr.setModelData(*table, 1, 2, 7);
+    mgr.requestWrite(*table, 1, 2);
+    EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 0);
+    mgr.requestBurn();
+    EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 7);
+}
+
+TEST_F(STDataMgrTest, LinkLostBeforeTheReadBackLeavesTheWriteUnsent)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 0x0506);
+    mgr.requestWrite(*wide, 0, 0);
+    mgr.setLinkState(false, false);
+    EXPECT_EQ(device.getRawData(1, 20), 0);
+    EXPECT_EQ(device.getRawData(1, 21), 0);
+    EXPECT_FALSE(mgr.wasDataWritten(*wide, 0, 0));
+    EXPECT_TRUE(queued(mgr.m_writingQueue, "w"));
 }

@@ -1,6 +1,6 @@
-// Writing the differences of the edited copy after a reconnect: the device copy takes the bytes only
-// from the ECU's page, a page without them brings the ECU's values back, a silent ECU is read back, and
-// without a link the edited bytes survive replayed pages.
+// Writing the differences of the edited copy after a reconnect: the device copy takes the bytes as they
+// are sent and the ECU's page confirms them, a page without them brings the ECU's values back, a silent ECU
+// is read back, and without a link the edited bytes survive replayed pages.
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
@@ -63,7 +63,8 @@ TEST_F(WriteDifferencesTest, DeviceCopyFollowsTheEcusPage)
         mgr.requestWriteDifferences(list);
         ASSERT_EQ(sink.all<WritePageCommand>().size(), 2u);
         EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
-        EXPECT_EQ(device.getRawData(1, 30), 0);
+        EXPECT_EQ(device.getRawData(1, 30), 5);
+        EXPECT_EQ(device.getRawData(1, 31), 6);
 
         mgr.process(page1(c.answer));
         EXPECT_EQ(device.getRawData(1, 30), c.answer.at(30));
@@ -90,7 +91,7 @@ TEST_F(WriteDifferencesTest, SilentEcuIsReadBackAndEditsStayShielded)
     mgr.process(page1({}));
     EXPECT_EQ(edited.getRawData(1, 30), 5);
     EXPECT_EQ(edited.getRawData(1, 31), 6);
-    EXPECT_EQ(device.getRawData(1, 30), 0);
+    EXPECT_EQ(device.getRawData(1, 30), 0) << "an unconfirmed write still counts as taken";
 }
 
 TEST_F(WriteDifferencesTest, WithoutAnIoTheEditedValuesAreTheDeviceCopy)

@@ -1,5 +1,5 @@
 // Layout and painting of a real grid window, probed on the picture the window shows: the geometry, the
-// gradient, the modified text, the load marker and its removal, and one reference image.
+// gradient, the unsent and unburnt text, the load marker and its removal, and one reference image.
 #include "tests/drawing/GoldenImage.h"
 #include "tests/tableeditor/GridTestSupport.h"
 
@@ -141,6 +141,34 @@ TEST(GridPaint, PictureShowsGradientModifiedTextLocksAndSelection)
     // The cursor frame on cell (0, 0).
     EXPECT_EQ(pixel(image, f.grid->GetCellRectPix(0, 0).GetTopLeft() + wxPoint(1, 5)),
               f.grid->GetCursorColor());
+}
+
+TEST(GridPaint, UnsentCellsAreRedAndUnburntOnesHaveTheirOwnColour)
+{
+    GridFixture f(2, 3, wxSize(480, 200), true);
+    for (int c = 0; c < 3; ++c)
+        f.grid->SetCellValue(0, c, 40);
+    f.grid->AcceptAllModifiedCells();
+    // Cell 0: the RAM holds the shown 42, the flash 40. Cell 1: shown and flash 40, the RAM 42 (an undo
+    // not yet sent). Cell 2: burnt.
+    f.grid->SetCellValue(0, 0, 42);
+    f.grid->SetCellDeviceValue(0, 0, 42);
+    f.grid->SetCellDeviceValue(0, 1, 42);
+    const wxImage image = f.paintedImage();
+    ASSERT_TRUE(image.IsOk());
+    const wxColour unsent = f.grid->GetModifiedCellTextColor();
+    const wxColour unburnt = f.grid->GetUnburntCellTextColor();
+    struct Case
+    {
+        int col;
+        bool red, blue;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{1, true, false}, Case{2, false, false}})
+    {
+        const wxRect cell = f.grid->GetCellRectPix(0, c.col);
+        EXPECT_EQ(countColour(image, cell, unsent) > 5, c.red) << c.col;
+        EXPECT_EQ(countColour(image, cell, unburnt) > 5, c.blue) << c.col;
+    }
 }
 
 TEST(GridPaint, LoadMarkerIsDrawnAndLeavesNoGhost)

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int N = 4;
@@ -257,6 +258,126 @@ TEST_F(TableEndToEnd, UnsentBlockEditSurvivesAPulledCable)
 }
 
 namespace {
+enum class Mark
+{
+    Burnt,
+    Unburnt,
+    Unsent
+};
+
+const char* markName(Mark m)
+{
+    return m == Mark::Burnt ? "burnt" : m == Mark::Unburnt ? "unburnt" : "unsent";
+}
+
+/// One step on the top-left cell (data row 3, byte 12 of page 0) and what must hold after it.
+struct Step
+{
+    const char* what;
+    std::function<void()> act;
+    double shown;
+    Mark mark;
+    int ram;
+    int flash;
+    /// Writes the ECU took since the fixture connected.
+    int writes;
+};
+} // namespace
+
+class TableWriteRoad : public TableEndToEnd
+{
+protected:
+    void press(int code, bool ctrl = false)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_controlDown = ctrl;
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+    }
+    Mark markOf(int row, int col) const
+    {
+        if (grid->IsCellUnsent(row, col))
+            return Mark::Unsent;
+        return grid->IsCellUnburnt(row, col) ? Mark::Unburnt : Mark::Burnt;
+    }
+    /// Runs each step and waits until the ECU shows its RAM, flash and write count and the cell its value
+    /// and mark; then checks each of them.
+    void run(const std::vector<Step>& steps)
+    {
+        const int writesBefore = ecu.writesApplied();
+        for (const Step& step : steps)
+        {
+            step.act();
+            const bool reached = runEventLoopUntil(
+                [&] {
+                    return ecu.pageRam(0)[12] == step.ram && ecu.pageFlash(0)[12] == step.flash &&
+                           ecu.writesApplied() - writesBefore == step.writes &&
+                           grid->GetCellValue(0, 0) == step.shown && markOf(0, 0) == step.mark;
+                },
+                20000);
+            deliverPendingEvents();
+            EXPECT_TRUE(reached) << step.what << ": RAM " << int(ecu.pageRam(0)[12]) << ", flash "
+                                 << int(ecu.pageFlash(0)[12]) << ", writes "
+                                 << ecu.writesApplied() - writesBefore;
+            EXPECT_EQ(grid->GetCellValue(0, 0), step.shown) << step.what;
+            EXPECT_STREQ(markName(markOf(0, 0)), markName(step.mark)) << step.what;
+        }
+    }
+};
+
+TEST_F(TableWriteRoad, EveryStepShowsTheRamsValueWithATrueMarkAndEachWriteGoesOnce)
+{
+    connectAndOpen();
+    grid->SetFocus();
+    ASSERT_EQ(grid->GetCursor(), wxPoint(0, 0));
+    const int v = testPageBytes(0)[12];
+    auto key = [this](int code, bool ctrl) { return [this, code, ctrl] { press(code, ctrl); }; };
+    auto send = [this] { editor->writeData(); };
+    auto burn = [this] { editor->burnData(); };
+    const int burnsBefore = ecu.burns();
+    run({
+        {"increment (written at once)", key('E', false), v + 1.0, Mark::Unburnt, v + 1, v, 1},
+        {"undo all: back to the flash's value, not sent", key('U', true), v + 0.0, Mark::Unsent, v + 1, v, 1},
+        {"send", send, v + 0.0, Mark::Burnt, v, v, 2},
+        {"send again at once: nothing goes", send, v + 0.0, Mark::Burnt, v, v, 2},
+        // A duplicate of the last write would reach the ECU before this one.
+        {"increment again", key('E', false), v + 1.0, Mark::Unburnt, v + 1, v, 3},
+        {"send after the write", send, v + 1.0, Mark::Unburnt, v + 1, v, 3},
+        {"burn", burn, v + 1.0, Mark::Burnt, v + 1, v + 1, 3},
+        {"increment after the burn", key('E', false), v + 2.0, Mark::Unburnt, v + 2, v + 1, 4},
+        {"undo the cell: the flash's value, written at once", key('U', false), v + 1.0, Mark::Burnt, v + 1,
+         v + 1, 5},
+        {"undo all with nothing to undo", key('U', true), v + 1.0, Mark::Burnt, v + 1, v + 1, 5},
+        {"send with nothing changed", send, v + 1.0, Mark::Burnt, v + 1, v + 1, 5},
+        {"a last increment shows that nothing else went", key('E', false), v + 2.0, Mark::Unburnt, v + 2,
+         v + 1, 6},
+    });
+    EXPECT_EQ(ecu.burns(), burnsBefore + 1);
+}
+
+TEST_F(TableWriteRoad, OfflineUndoGoesBackToTheEcusValueAndLeavesNothingToSend)
+{
+    connectAndOpen();
+    grid->SetFocus();
+    const int v = testPageBytes(0)[12];
+    mgr.setLinkState(true, false);
+    auto key = [this](int code, bool ctrl) { return [this, code, ctrl] { press(code, ctrl); }; };
+    run({
+        {"increment offline", key('E', false), v + 1.0, Mark::Unsent, v, v, 0},
+        {"undo all", key('U', true), v + 0.0, Mark::Burnt, v, v, 0},
+        {"increment offline again", key('E', false), v + 1.0, Mark::Unsent, v, v, 0},
+        {"undo the cell", key('U', false), v + 0.0, Mark::Burnt, v, v, 0},
+    });
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+    mgr.setLinkState(true, true);
+    run({
+        {"send once online", [this] { editor->writeData(); }, v + 0.0, Mark::Burnt, v, v, 0},
+        {"an edit online shows that nothing else went", key('E', false), v + 1.0, Mark::Unburnt, v + 1, v, 1},
+    });
+}
+
+namespace {
 std::string hexBytes(std::vector<int> const& values)
 {
     std::string text;
@@ -276,9 +397,9 @@ TEST_F(TableEndToEnd, ConfigurationWithOtherBinsImportsResampledAndSendsOnlyWhat
     DirHelper::SetPath(DH_PROJECTS, projects);
     DirHelper::SetPath(DH_FW_DESC, projects);
     m_dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
-                                        "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
-                                        "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
-                                        "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+                                         "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
+                                         "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
+                                         "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
 
     // The file's map is 16 x 16 on 16 bins of its own; the loader resamples it onto 8 of them (every
     // second bin), so the map keeps its shape. Its row 2k is the grid's data row k.

@@ -188,6 +188,13 @@ void FilteredTableEditor::AcceptSingleModifiedCell(int row, int col)
         m_view->AcceptSingleModifiedCell(viewRow, col);
 }
 
+void FilteredTableEditor::SetCellDeviceValue(int row, int col, double value)
+{
+    const int viewRow = GetViewRow(row);
+    if (viewRow >= 0 && GetViewCol(col) >= 0)
+        m_view->SetCellDeviceValue(viewRow, col, value);
+}
+
 bool FilteredTableEditor::CreateCells(int rows, int cols)
 {
     m_numberRows = rows;

@@ -61,6 +61,7 @@ public:
     bool AreCellsModified() const override { return m_view->AreCellsModified(); }
     void AcceptAllModifiedCells() override { m_view->AcceptAllModifiedCells(); }
     void AcceptSingleModifiedCell(int row, int col) override;
+    void SetCellDeviceValue(int row, int col, double value) override;
     bool CreateCells(int rows, int cols) override;
     void UseTargetMarker(bool use) override { m_view->UseTargetMarker(use); }
     void SetRowNumberDigits(unsigned int digits) override { m_view->SetRowNumberDigits(digits); }

@@ -6,8 +6,8 @@
 #include "config/ConfigHelper2.h"
 #include "config/GuiSettings.h"
 #include "config/TableEditorDesc.h"
-#include "widgets/QuorControlBase.h"
 #include "widgets/HotKeyManager.h"
+#include "widgets/QuorControlBase.h"
 
 #include <wx/arrimpl.cpp>
 #include <wx/settings.h>
@@ -144,6 +144,7 @@ void QUORTableEditor::SetDefaults()
     m_labelBackgroundColor = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     m_zoomboxTextColor = wxColour(0, 0, 0);
     m_modifiedCellTextColor = wxColour(255, 0, 0);
+    m_unburntCellTextColor = wxColour(0, 0, 220);
     m_lockedCellBackgroundColor = wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK);
     m_gridLinesColor = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
     m_highlightedCellTextColor = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);

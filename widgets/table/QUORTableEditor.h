@@ -86,6 +86,8 @@ public:
     bool AreCellsModified() const override;
     void AcceptAllModifiedCells() override;
     void AcceptSingleModifiedCell(int row, int col) override;
+    /// Accepting a cell takes its value as the RAM's too; a later call tells the RAM's value apart.
+    void SetCellDeviceValue(int row, int col, double value) override;
     bool CreateCells(int rows, int cols) override;
     void ResizeCells(int rows, int cols) override;
     void UseTargetMarker(bool) override {}
@@ -99,6 +101,10 @@ public:
 
     // Cells and labels
     void DeleteAllCells();
+    /// The shown value is not what the ECU's RAM holds: it waits to be sent.
+    bool IsCellUnsent(int row, int col) const;
+    /// The ECU's RAM holds the shown value but its flash another (the accepted value).
+    bool IsCellUnburnt(int row, int col) const;
     void UndoCellModification(int row, int col);
     void UndoAllCellsModification();
     void UndoHighlightedCellsModification();
@@ -162,6 +168,8 @@ public:
     wxColour GetLockedCellBackgroundColor() const { return m_lockedCellBackgroundColor; }
     void SetModifiedCellTextColor(const wxColour& c) { m_modifiedCellTextColor = c; }
     wxColour GetModifiedCellTextColor() const { return m_modifiedCellTextColor; }
+    void SetUnburntCellTextColor(const wxColour& c) { m_unburntCellTextColor = c; }
+    wxColour GetUnburntCellTextColor() const { return m_unburntCellTextColor; }
     void SetGridLinesColor(const wxColour& c) { m_gridLinesColor = c; }
     wxColour GetGridLinesColor() const { return m_gridLinesColor; }
     void SetCurrentLoadMarkerColor(const wxColour& c) { m_currentLoadMarkerColor = c; }
@@ -370,6 +378,7 @@ private:
     QuorMatrix<int> m_colLabelsOriginal;
     QuorMatrix<double> m_cellValues;
     QuorMatrix<double> m_cellValuesOriginal;
+    QuorMatrix<double> m_cellValuesDevice;
     // Sized with the value matrices, so every grid they can hold has its flags.
     bool m_lockedCells[MaxSize][MaxSize] = {};
     bool m_highlightedCells[MaxSize][MaxSize] = {};
@@ -386,7 +395,8 @@ private:
     GradientColorArray m_cellBackgroundGradient;
     wxColour m_labelTextColor, m_labelBackgroundColor, m_zoomboxTextColor, m_modifiedCellTextColor,
         m_lockedCellBackgroundColor, m_gridLinesColor, m_highlightedCellTextColor, m_currentLoadMarkerColor,
-        m_widgetBackgroundColor, m_cursorColor, m_label3DLightColor, m_label3DDarkColor;
+        m_widgetBackgroundColor, m_cursorColor, m_label3DLightColor, m_label3DDarkColor,
+        m_unburntCellTextColor;
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     wxRect m_cellsRect;

@@ -78,6 +78,7 @@ void QUORTableEditor::ResetCellStore(int rows, int cols)
     m_numberCols = clampSize(cols);
     m_cellValues.init(m_numberRows, m_numberCols, 0.0);
     m_cellValuesOriginal.init(m_numberRows, m_numberCols, 0.0);
+    m_cellValuesDevice.init(m_numberRows, m_numberCols, 0.0);
     for (auto& row : m_lockedCells)
         std::fill(std::begin(row), std::end(row), false);
     for (auto& row : m_highlightedCells)
@@ -112,6 +113,7 @@ void QUORTableEditor::DeleteAllCells()
     m_numberRows = m_numberCols = 0;
     m_cellValues.fill(0.0);
     m_cellValuesOriginal.fill(0.0);
+    m_cellValuesDevice.fill(0.0);
 }
 
 bool QUORTableEditor::SetCellValue(int row, int col, double value)
@@ -142,6 +144,28 @@ bool QUORTableEditor::WasCellModified(int row, int col) const
     return wxString::Format(mask, current) != wxString::Format(mask, accepted);
 }
 
+bool QUORTableEditor::IsCellUnsent(int row, int col) const
+{
+    if (row < 0 || col < 0)
+        return false;
+    const wxString mask = GetValueFormatMask();
+    return wxString::Format(mask, m_cellValues.get(unsigned(row), unsigned(col))) !=
+           wxString::Format(mask, m_cellValuesDevice.get(unsigned(row), unsigned(col)));
+}
+
+bool QUORTableEditor::IsCellUnburnt(int row, int col) const
+{
+    return !IsCellUnsent(row, col) && WasCellModified(row, col);
+}
+
+void QUORTableEditor::SetCellDeviceValue(int row, int col, double value)
+{
+    if (row < 0 || col < 0)
+        return;
+    m_cellValuesDevice.set(unsigned(row), unsigned(col), value);
+    AddNewRefreshCell(row, col);
+}
+
 bool QUORTableEditor::AreCellsModified() const
 {
     for (int r = 0; r < m_numberRows; ++r)
@@ -153,14 +177,16 @@ bool QUORTableEditor::AreCellsModified() const
 
 void QUORTableEditor::AcceptSingleModifiedCell(int row, int col)
 {
-    if (row >= 0 && col >= 0)
-        m_cellValuesOriginal.set(unsigned(row), unsigned(col),
-                                 m_cellValues.get(unsigned(row), unsigned(col)));
+    if (row < 0 || col < 0)
+        return;
+    m_cellValuesOriginal.set(unsigned(row), unsigned(col), m_cellValues.get(unsigned(row), unsigned(col)));
+    m_cellValuesDevice.set(unsigned(row), unsigned(col), m_cellValues.get(unsigned(row), unsigned(col)));
 }
 
 void QUORTableEditor::AcceptAllModifiedCells()
 {
     QuorMatrixHelper::resize(m_cellValues, m_cellValuesOriginal);
+    QuorMatrixHelper::resize(m_cellValues, m_cellValuesDevice);
     m_redrawAll = true;
 }
 

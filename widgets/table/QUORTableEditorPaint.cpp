@@ -410,7 +410,8 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString text = wxString::Format(GetValueFormatMask(), GetCellValue(row, col));
     const wxRect rect = GetCellRectPix(row, col);
-    const wxColour& colour = WasCellModified(row, col)     ? m_modifiedCellTextColor
+    const wxColour& colour = IsCellUnsent(row, col)        ? m_modifiedCellTextColor
+                             : WasCellModified(row, col)   ? m_unburntCellTextColor
                              : IsCellHighlighted(row, col) ? m_highlightedCellTextColor
                                                            : m_cellTextColor;
     const wxSize extent = CellTextExtent(dc, text);

@@ -318,8 +318,10 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
     }
     else
     {
+        // Typing the accepted value back is a change too when the ECU's RAM holds another one.
+        const double before = GetCellValue(m_cursorRow, m_cursorCol);
         SetCellValue(m_cursorRow, m_cursorCol, value);
-        if (!WasCellModified(m_cursorRow, m_cursorCol))
+        if (!CellChangedFrom(m_cursorRow, m_cursorCol, before))
             return;
         Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol, value);
     }

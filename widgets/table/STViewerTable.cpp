@@ -50,20 +50,16 @@ void STViewerTable::update()
         const int shown = rows - 1 - i;
         for (int j = 0; j < cols; ++j)
         {
+            // The accepted value, to which an undo goes back, is the flash's; the RAM's tells an unsent
+            // value from one that is only unburnt.
             const double edited = m_dataMgr->getDataFromViewerModel(m_symbol, unsigned(i), unsigned(j));
-            bool taken;
-            if (m_dataMgr->wasDataWritten(m_symbol, unsigned(i), unsigned(j)))
-            {
-                taken = showValue(m_grid, shown, j, edited);
-                m_grid->AcceptSingleModifiedCell(shown, j);
-            }
-            else
-            {
-                const double device = m_dataMgr->getDataFromDeviceModel(m_symbol, unsigned(i), unsigned(j));
-                showValue(m_grid, shown, j, device);
-                m_grid->AcceptSingleModifiedCell(shown, j);
-                taken = showValue(m_grid, shown, j, edited);
-            }
+            const double device = m_dataMgr->getDataFromDeviceModel(m_symbol, unsigned(i), unsigned(j));
+            const double burnt = m_dataMgr->getDataFromBurntModel(m_symbol, unsigned(i), unsigned(j));
+            showValue(m_grid, shown, j, burnt);
+            m_grid->AcceptSingleModifiedCell(shown, j);
+            showValue(m_grid, shown, j, device);
+            m_grid->SetCellDeviceValue(shown, j, m_grid->GetCellValue(shown, j));
+            const bool taken = showValue(m_grid, shown, j, edited);
             const size_t at = size_t(shown) * size_t(cols) + size_t(j);
             m_refused[at] = taken ? 0 : 1;
             // A value outside the limits is shown locked, so that no block edit starts from it; the

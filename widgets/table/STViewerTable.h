@@ -17,8 +17,9 @@ class STViewerTable : public STDataViewerBase
 public:
     explicit STViewerTable(TableEditorControlBase* grid) : m_grid(grid) {}
 
-    /// Accepted = device value, current = edited value. A value the grid refuses (outside the cell limits)
-    /// leaves the cell as it was; such a cell is never copied back until the user changes it.
+    /// Accepted = burnt (flash) value, RAM = device value, current = edited value. A value the grid refuses
+    /// (outside the cell limits) leaves the cell as it was; such a cell is never copied back until the user
+    /// changes it.
     void update() override;
     /// Moves the grid cursor whatever the table name.
     void updateTable(const wxString& table, wxPoint cell) override;

@@ -293,7 +293,8 @@ void TableEditorController::undoAll()
     STDataMgrBase* mgr = dataMgr();
     if (!mgr || !m_cellViewer)
         return;
-    // The grid keeps locked cells edited: only the cells it took back return to the ECU's values.
+    // The grid keeps locked cells edited: only the cells it took back return to the burnt values, an
+    // edit like any other that waits for Send where the ECU's RAM holds something else.
     const int rows = m_grid->GetNumberRows();
     const Symbol cells = m_cellViewer->m_symbol;
     for (int r = 0; r < rows; ++r)
@@ -302,12 +303,12 @@ void TableEditorController::undoAll()
             if (m_grid->WasCellModified(r, c))
                 m_cellViewer->updateSingleData(r, c);
             else
-                mgr->updateFromDeviceModel(cells, unsigned(rows - 1 - r), unsigned(c));
+                mgr->updateFromBurntModel(cells, unsigned(rows - 1 - r), unsigned(c));
         }
     const Symbol rowsSymbol = m_rowViewer->m_symbol;
     const Symbol colsSymbol = m_colViewer->m_symbol;
-    mgr->updateFromDeviceModel(rowsSymbol);
-    mgr->updateFromDeviceModel(colsSymbol);
+    mgr->updateFromBurntModel(rowsSymbol);
+    mgr->updateFromBurntModel(colsSymbol);
 }
 
 void TableEditorController::HandleTableEvent(int kind, int row, int col)

@@ -59,6 +59,9 @@ public:
     virtual bool AreCellsModified() const = 0;
     virtual void AcceptAllModifiedCells() = 0;
     virtual void AcceptSingleModifiedCell(int row, int col) = 0;
+    /// The value the ECU's RAM holds for a cell, set after the accepted (burnt) value; a grid that
+    /// marks no difference between the two ignores it.
+    virtual void SetCellDeviceValue(int row, int col, double value) {}
     virtual bool CreateCells(int rows, int cols) = 0;
     virtual void ResizeCells(int rows, int cols) {}
     virtual void UseTargetMarker(bool use) = 0;
