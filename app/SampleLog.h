@@ -1,9 +1,16 @@
-// The sample log of the first start: the synthetic log written over a description file, with the
-// firmware identity that the description's file name gives, so that opening the log finds the
-// description again.
+// The sample log of the first start: a drive of a k7-driven engine (idle, a pull under load, cruise,
+// overrun, idle again, the coolant warming up) written over a description file, with the firmware identity
+// that the description's file name gives, so that opening the log finds the description again. Its
+// configuration pages carry tables of the k7's sizes: VE rising with load, lambda richer under load and
+// ignition advance falling with load, each over its engine-speed and pressure axes.
 #pragma once
 
+#include "common/Containers.h"
+
 #include <wx/string.h>
+
+class MTConfigData;
+class STDataModelBase;
 
 class SampleLog
 {
@@ -12,9 +19,16 @@ public:
 
     static constexpr long SECONDS = 64;
     static constexpr long PACKETS_PER_SECOND = 20;
+    /// The drive repeats with this period.
+    static constexpr long CYCLE_MS = 16000;
 
     /// The version in "quorDesk-k7-<version>.ini"; empty for another name.
     static wxString VersionOfDescription(const wxString& path);
+    /// Realtime channel to expression of "time" (milliseconds): the drive.
+    static StringHash Expressions();
+    /// Fills the description's tables and axes that the image holds; a table the description lacks is
+    /// left out.
+    static void FillTables(MTConfigData& description, STDataModelBase& model);
     /// Writes the log; false with `error` set when the description cannot be read or the writing failed.
     /// An existing log is left as it is.
     static bool Write(const wxString& description, const wxString& log, long seconds, wxString* error);

@@ -1,6 +1,6 @@
-// The synthetic log of the Dev menu's "Generate QuorLog" (and of the sample log that the first start
-// replays): fixed expressions of "time" for the engine speed, the manifold pressure and the four knock
-// channels, written by the log generator over a loaded ECU description.
+// The synthetic log of the Dev menu's "Generate QuorLog": fixed expressions of "time" for the engine speed,
+// the manifold pressure and the four knock channels, written by the log generator over a loaded ECU
+// description; the sample log of the first start shares its parameters.
 #pragma once
 
 #include "common/Containers.h"

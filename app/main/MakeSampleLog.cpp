@@ -1,5 +1,5 @@
-// Writes the sample log that the first start replays: the synthetic log of the Dev menu's "Generate
-// QuorLog", at 20 packets a second, over the sample ECU description.
+// Writes the sample log that the first start replays: a drive of the engine at 20 packets a second, with
+// the sample tables in its configuration pages, over the sample ECU description.
 //   quordesk_sample_log <description.ini> <log.quorlog> [seconds]
 // The firmware version is the one in the description's file name ("quorDesk-k7-<version>.ini").
 #include "app/SampleLog.h"

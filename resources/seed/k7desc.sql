@@ -23,6 +23,14 @@ insert into descriptors (name, type, numformat, unit, Lo, Hi, MajorDiv, MinorDiv
     ('Manifold pressure', 'pressure', '%.1f', 'kPa', 0, 250, 5, 5, 1, 135, 405, 1, 0, 0.62, 0.1,
         180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
     ('Knock level', 'knock', '%.0f', '', 0, 1000, 5, 4, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Throttle position', 'throttle', '%.0f', '%', 0, 100, 5, 4, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Temperature', 'temperature', '%.0f', 'C', -40, 140, 6, 3, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Battery voltage', 'voltage', '%.1f', 'V', 8, 16, 8, 2, 1, 135, 405, 1, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('Volumetric efficiency', 've', '%.0f', '%', 0, 150, 6, 5, 1, 135, 405, 0, 0, 0.62, 0.1,
         180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12);
 
 insert into colored_areas (min, max, colorname, desc_id) values
@@ -30,13 +38,22 @@ insert into colored_areas (min, max, colorname, desc_id) values
     (8000, 9000, 'danger', 1),
     (200, 250, 'danger', 2),
     (600, 800, 'warning', 3),
-    (800, 1000, 'danger', 3);
+    (800, 1000, 'danger', 3),
+    (100, 115, 'warning', 5),
+    (115, 140, 'danger', 5),
+    (8, 11.5, 'warning', 6),
+    (15, 16, 'warning', 6);
 
 insert into symbolgroups (id, title) values (1, 'Engine'), (2, 'Knock');
 
 insert into symbols (name, type, title, group_id) values
     ('rpm', 'rpm', 'Engine speed', 1),
     ('map', 'pressure', 'Manifold pressure', 1),
+    ('throttle', 'throttle', 'Throttle position', 1),
+    ('coolant', 'temperature', 'Coolant temperature', 1),
+    ('mat', 'temperature', 'Intake air temperature', 1),
+    ('batteryVoltage', 'voltage', 'Battery voltage', 1),
+    ('veCurr', 've', 'Current VE', 1),
     ('rknock0', 'knock', 'Knock cylinder 1', 2),
     ('rknock1', 'knock', 'Knock cylinder 2', 2),
     ('rknock2', 'knock', 'Knock cylinder 3', 2),

@@ -1,5 +1,5 @@
 // The real program online, as a user starts it: a fresh writable root filled by the first-run script with
-// the port of the simulated ECU (the sample description's page behind a pseudo-terminal), the ECU already
+// the port of the simulated ECU (the sample description's pages behind a pseudo-terminal), the ECU already
 // named in the working-folder database. The program connects, its start-up group shows the VE table
 // editor, and keys typed into that window through the display's keyboard change the ECU's page RAM and
 // burn it into flash.
@@ -32,18 +32,33 @@ extern char** environ;
 
 namespace {
 
-/// The sample description's configuration page (26 bytes, read with "r1", written with "w"): reqFuel,
-/// the flag byte, four engine-speed bins, four pressure bins and the 4x4 VE table from byte 10.
-std::vector<unsigned char> samplePage()
+/// The sample description's pages in the ECU's order, each read with its own command: the VE page (14 rows
+/// of 16 cells, then 16 engine-speed bins in hundreds of rpm and 14 pressure bins in kPa), the lambda page
+/// (8 x 8, then 8 + 8 bins) and the ignition page (12 x 12, then 12 + 12 bins).
+struct SamplePage
 {
-    std::vector<unsigned char> page = {60, 0, 10, 20, 30, 40, 30, 60, 90, 120};
-    for (int cell = 0; cell < 16; ++cell)
-        page.push_back(static_cast<unsigned char>(40 + cell));
+    unsigned char read;
+    unsigned char write;
+    int rows;
+    int columns;
+};
+constexpr SamplePage SamplePages[] = {{'r', 'w', 14, 16}, {'l', 'L', 8, 8}, {'i', 'I', 12, 12}};
+
+std::vector<unsigned char> samplePage(const SamplePage& layout)
+{
+    std::vector<unsigned char> page;
+    for (int row = 0; row < layout.rows; ++row)
+        for (int column = 0; column < layout.columns; ++column)
+            page.push_back(static_cast<unsigned char>(40 + row * 3 + column));
+    for (int column = 0; column < layout.columns; ++column)
+        page.push_back(static_cast<unsigned char>(5 + column * 4));
+    for (int row = 0; row < layout.rows; ++row)
+        page.push_back(static_cast<unsigned char>(20 + row * 12));
     return page;
 }
 
-/// The table's last data row comes first on the screen: Home puts the cursor on data row 3, column 0.
-constexpr size_t HomeCellOffset = 10 + 3 * 4 + 0;
+/// The table's last data row comes first on the screen: Home puts the cursor on data row 13, column 0.
+constexpr size_t HomeCellOffset = 13 * 16 + 0;
 
 struct Finished
 {
@@ -229,8 +244,9 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
         ASSERT_TRUE(wxCopyFile(file, app + "/config/" + wxFileName(file).GetFullName()));
 
     SimK7Ecu ecu;
-    const std::vector<unsigned char> page = samplePage();
-    ecu.addPage('r', 'w', page);
+    for (const SamplePage& layout : SamplePages)
+        ecu.addPage(layout.read, layout.write, samplePage(layout));
+    const std::vector<unsigned char> page = samplePage(SamplePages[0]);
     ecu.setBurnCommand('B');
     ASSERT_TRUE(ecu.startPty());
 
@@ -285,6 +301,8 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     std::vector<unsigned char> expected = page;
     expected[HomeCellOffset] = static_cast<unsigned char>(was + 1);
     EXPECT_EQ(ecu.pageRam(0), expected) << "only the cell under the cursor changes";
+    for (size_t other = 1; other < std::size(SamplePages); ++other)
+        EXPECT_EQ(ecu.pageRam(other), samplePage(SamplePages[other])) << "page " << other;
 
     const int burnsBefore = ecu.burns();
     ASSERT_EQ(runToEnd({"xdotool", "key", "alt+b"}).status, 0);
