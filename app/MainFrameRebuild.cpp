@@ -5,6 +5,7 @@
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardDirectorIF.h"
 #include "app/ToolBarTools.h"
@@ -21,6 +22,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
+#include "loghistory/graph/MultiGraphDescStore.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -54,6 +56,8 @@ void MainFrame::LoadDeviceGauges(int device)
     {
         if (GaugeDescManager* descriptors = GaugeDescHelper::GetGDMgr())
             descriptors->LoadDescriptors(device);
+        // The log graphs of the groups draw their lanes from the device's profiles.
+        MultiGraphDescStore::Load(DatabaseHelper::getMultiGraphDescriptorFile(device), LogGraphProfiles());
         if (m_gaugeGroupManager)
             m_gaugeGroupManager->load(gauges, groups);
     }

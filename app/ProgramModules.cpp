@@ -22,14 +22,18 @@
 #include "widgets/table/TableEditor.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
+MultiGraphDescManager& LogGraphProfiles()
+{
+    static MultiGraphDescManager* profiles = new MultiGraphDescManager;
+    return *profiles;
+}
+
 void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
-    // The log graphs' profiles and themes live as long as the program; until a store loads some, every
-    // graph draws with the built-in look.
-    static MultiGraphDescManager* logGraphProfiles = new MultiGraphDescManager;
-    MultiValueGraph::Register(logGraphProfiles);
+    // Until a device's profile database is loaded, every graph draws with the built-in look.
+    MultiValueGraph::Register(&LogGraphProfiles());
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();

@@ -2,6 +2,11 @@
 // descriptor editor in the widget factories, and the log histories the central controller keeps.
 #pragma once
 
+class MultiGraphDescManager;
+
 /// Fills the widget factories' creator tables and the controller's module hooks; a second call changes
 /// nothing.
 void InstallProgramModules();
+
+/// The log graphs' descriptor profiles; they live as long as the program.
+MultiGraphDescManager& LogGraphProfiles();

@@ -19,11 +19,12 @@ settings="$root/config/v7azu.cfg"
 fresh=0
 if [ ! -e "$settings" ]; then
     # A fresh root gets the shipped dashboard: the k7's groups and its gauges for a 4:3 screen (the
-    # nearest ratio is chosen on other screens), the descriptors that give its gauges their scales, and
-    # the toolbars with the replay buttons.
+    # nearest ratio is chosen on other screens), the descriptors that give its gauges their scales, the
+    # log graph's lanes, and the toolbars with the replay buttons.
     fresh=1
     tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
-    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n' \
+    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n' \
+        'multigraphDescFile=MultiGraphDesc.db' \
         '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' >"$tmp"
     mv "$tmp" "$settings"
 fi

@@ -52,6 +52,37 @@ bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
     return std::isfinite(out);
 }
 
+// A field of the gauge descriptor that draws an entry: the descriptor the entry names, else the one of its
+// symbol; null without a descriptor store or a descriptor.
+wxVariant mvgDescField(GaugeDescManager* descs, const wxVariantHash& entry, const wxString& field)
+{
+    if (!descs)
+        return wxVariant();
+    const auto id = entry.find("gaugedesc_id");
+    if (id != entry.end() && !id->second.IsNull())
+        return descs->GetGaugeDescFieldByAnyField("id", id->second, field);
+    const auto name = entry.find("name");
+    return name == entry.end() ? wxVariant()
+                               : descs->GetGaugeDescFieldBySymbolName(name->second.MakeString(), field);
+}
+
+// The entry with what its gauge descriptor gives where the entry has nothing of its own: the curve's
+// range ("min", "max" from the scale's "Lo" and "Hi"), the number format and the unit.
+wxVariantHash mvgWithDescFields(GaugeDescManager* descs, const wxVariantHash& entry)
+{
+    wxVariantHash filled(entry);
+    const std::pair<const char*, const char*> fields[] = {
+        {"min", "Lo"}, {"max", "Hi"}, {"numformat", "numformat"}, {"unit", "unit"}};
+    for (const auto& [key, field] : fields)
+        if (filled.find(key) == filled.end())
+        {
+            const wxVariant value = mvgDescField(descs, entry, field);
+            if (!value.IsNull())
+                filled[key] = value;
+        }
+    return filled;
+}
+
 wxColour mvgReadColour(const wxVariantHash& bag, const wxString& key)
 {
     const auto it = bag.find(key);
@@ -186,6 +217,9 @@ MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* 
       m_timer(this, 2)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The record's descriptor names the graph's profile; its lanes have no single symbol whose gauge
+    // descriptor could be missing.
+    m_noDesc = true;
     m_descId = mvgProfileId(record.m_descName);
     m_themeId = mvgProfileId(record.m_themeName);
     ResolveProfiles();
@@ -333,13 +367,22 @@ void MultiValueGraph::ConfigureLanes()
     const MultiGraphDesc& desc = Desc();
     std::vector<loggraph::Lane> lanes;
     m_titles.clear();
+    m_entryTexts.clear();
     for (const MultiGraphDescNode& node : desc.nodes)
     {
         loggraph::Lane lane;
         mvgReadDouble(node.props, "flagdisplayratio", lane.flagDisplayRatio);
-        for (const wxVariantHash& entry : node.symbols)
+        for (const wxVariantHash& stored : node.symbols)
         {
+            const wxVariantHash entry = mvgWithDescFields(GetDescManager(), stored);
             loggraph::LaneSymbol s;
+            for (const char* key : {"numformat", "unit"})
+            {
+                const auto name = entry.find("name");
+                const auto value = entry.find(key);
+                if (name != entry.end() && value != entry.end())
+                    m_entryTexts[name->second.MakeString()][key] = value->second;
+            }
             const auto name = entry.find("name");
             if (name == entry.end())
                 continue;
@@ -2199,12 +2242,17 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         const loggraph::LaneSpan span =
             loggraph::LaneBounds(m_lanesArea.height, lanes, lane++, m_cellSeparator);
         int x = 5;
-        for (const wxVariantHash& entry : node.symbols)
+        for (const wxVariantHash& stored : node.symbols)
         {
-            const auto nameIt = entry.find("name");
-            if (nameIt == entry.end())
+            const auto nameIt = stored.find("name");
+            if (nameIt == stored.end())
                 continue;
             const wxString name = nameIt->second.MakeString();
+            // The number format and unit of the symbol's gauge descriptor, as the lanes were configured.
+            wxVariantHash entry(stored);
+            for (const auto& [key, value] : m_entryTexts[name])
+                if (entry.find(key) == entry.end())
+                    entry[key] = value;
             const wxColour colour = mvgReadColour(entry, "color");
             wxString text = name;
             if (atCursor)

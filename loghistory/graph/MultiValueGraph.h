@@ -399,6 +399,8 @@ private:
     std::function<int(wxDialog&)> m_markerDialogAnswer;
     std::map<int, int> m_markerMenu; // popup item id -> marker kind, for the current build
     std::map<int, unsigned> m_profileMenu;
+    // Symbol name to the number format and unit its gauge descriptor gives (ConfigureLanes).
+    std::map<wxString, wxVariantHash> m_entryTexts;
     std::map<int, unsigned> m_themeMenu;
     std::map<int, wxString> m_symbolMenu;  // emptied at every build of the symbol chooser
     std::map<int, long> m_gaugeDescMenu;   // only grows: its ids never come again

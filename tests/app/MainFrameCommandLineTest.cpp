@@ -106,7 +106,7 @@ TEST_F(CommandLine, PlayOpensTheLogWithItsDescriptionAndPlayMovesTheRealtimeValu
         << "the log never became the input";
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors.front();
     ASSERT_TRUE(MTConfigHelper::getMTConfigData());
-    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("ve"), nullptr)
+    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("veTable"), nullptr)
         << "the description of the log's firmware was not loaded";
     EXPECT_FALSE(controller->isECUOnline());
     // The window is rebuilt for the log, as for a log opened from the menu.
@@ -126,11 +126,11 @@ TEST_F(CommandLine, PlayOpensTheLogWithItsDescriptionAndPlayMovesTheRealtimeValu
     replay->Stop();
     controller->getRTDataMgr()->UnRegisterViewer(&viewer);
     ASSERT_TRUE(moved) << viewer.speeds.size();
-    // The sample's engine speed is 900 rpm plus the time in ms within an 8 s sweep.
+    // The sample's engine idles at 900 rpm (give or take 15) for its first 3 s, then pulls.
     for (double speed : viewer.speeds)
     {
-        EXPECT_GE(speed, 900);
-        EXPECT_LE(speed, 900 + seconds * 1000);
+        EXPECT_GE(speed, 885);
+        EXPECT_LE(speed, 915);
     }
     // Deactivating and activating again repeats nothing; the log itself is never written.
     runEventLoopFor(100);

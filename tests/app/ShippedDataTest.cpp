@@ -1,11 +1,16 @@
 // The data a fresh installation ships in resources/config, read by the program's own readers: the widget
 // themes and their default, a descriptor for every gauge of the shipped dashboard, range colours that
-// every theme defines, and toolbars whose every tool the program can make.
+// every theme defines, toolbars whose every tool the program can make, and a log graph whose lanes show the
+// sample's channels on their gauges' scales.
 #include "app/GroupToolBarTools.h"
 #include "app/ReplayToolBarTools.h"
 #include "common/DirHelper.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "drawing/WidgetThemes.h"
+#include "loghistory/graph/MultiGraphDesc.h"
+#include "loghistory/graph/MultiGraphDescStore.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +103,41 @@ TEST_F(ShippedData, EveryDashboardGaugeFindsItsDescriptor)
             }
         EXPECT_TRUE(found) << symbol;
     }
+}
+
+TEST_F(ShippedData, TheDashboardsLogGraphShowsTheSampleChannelsOnTheirGaugesScales)
+{
+    const auto graphs = Column(ShippedConfig() + "gauges-1024x768.db",
+                               "select descriptor from gauges where type = 'MultiGraph' and group_id = 1");
+    ASSERT_EQ(graphs.size(), 1u) << "the start-up group has one log graph";
+    MultiGraphDescManager profiles;
+    ASSERT_TRUE(MultiGraphDescStore::Load(ShippedConfig() + "MultiGraphDesc.db", profiles));
+    unsigned long id = 0;
+    ASSERT_TRUE(graphs[0].ToULong(&id));
+    const MultiGraphDesc* profile = profiles.GetMultiGraphDesc(static_cast<unsigned>(id));
+    ASSERT_NE(profile, nullptr) << "the graph's profile is shipped";
+
+    MTConfigData description;
+    K7iniParser parser(&description, nullptr);
+    parser.parse(QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini", true);
+    std::set<wxString> shown;
+    for (const MultiGraphDescNode& lane : profile->nodes)
+    {
+        EXPECT_FALSE(lane.symbols.empty());
+        for (const wxVariantHash& entry : lane.symbols)
+        {
+            const wxString name = entry.find("name")->second.GetString();
+            shown.insert(name);
+            EXPECT_NE(description.getSymbol(name), nullptr) << name;
+            double low = 0, high = 0;
+            EXPECT_TRUE(store->GetGaugeDescFieldBySymbolName(name, "Lo").Convert(&low) &&
+                        store->GetGaugeDescFieldBySymbolName(name, "Hi").Convert(&high) && low < high)
+                << name << " has no scale";
+        }
+    }
+    // Every gauged channel of the sample has a lane.
+    for (const wxString& symbol : Column(dir.file("k7desc.db"), "select name from symbols"))
+        EXPECT_EQ(shown.count(symbol), 1u) << symbol;
 }
 
 TEST_F(ShippedData, EveryToolOfTheToolbarsCanBeMade)

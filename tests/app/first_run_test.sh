@@ -16,8 +16,8 @@ sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
     cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
 done
-dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s' \
-    '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db')
+dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s' \
+    'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db')
 [ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=0\n%s' "$dashboard")" ] ||
     fail "a fresh root without a port: link not off or no dashboard: $(cat "$root/config/v7azu.cfg")"
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real program started as "make run" starts it: a fresh writable root filled by the first-run script,
 # the sample log played from the command line, on a display without a window manager. The start-up group
-# of the shipped dashboard must come up with its six gauge windows mapped, their descriptors and theme
+# of the shipped dashboard must come up with its seven gauge windows mapped, their descriptors and theme
 # found, and the program log must name the played log. The window takes most of the screen; the Play
 # button of its toolbar, pressed through XTest, makes the needle move; a window manager's close request
 # ends the program with 0, its window layout and the group's rows saved.
@@ -48,7 +48,7 @@ await_window() {
 }
 await_window QuorDesk || fail "no main window"
 # The table editor's frame takes the table's title from the description once the editor is built.
-for gauge in QuorGauge Digital Text ArcBar Graph "VE Table"; do
+for gauge in QuorGauge Digital Text ArcBar Graph MultiGraph "VE Table"; do
     await_window "$gauge" || fail "the start-up group shows no $gauge window"
 done
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
@@ -157,5 +157,5 @@ grep -q "^width=$MAIN_WIDTH\$" "$gui" || fail "window width not saved: $(cat "$g
 cmp -s "$gauges" "$work/gauges-before.db" && fail "the group's rows were not written"
 rows=$("$python" -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(
     "select count(*) from gauges where group_id = 1 and width > 0 and height > 0").fetchone()[0])' "$gauges")
-[ "$rows" = 6 ] || fail "the group has $rows gauge rows"
+[ "$rows" = 7 ] || fail "the group has $rows gauge rows"
 echo "first start gauges: ok"

@@ -300,6 +300,40 @@ TEST(MultiValueGraph, FactoryMakesALiveGraphOverTheLogAndDrawsItsLanes)
     world.remove(g);
 }
 
+// A profile entry without a range of its own (as the profile database stores it) is drawn on the scale of
+// its symbol's gauge descriptor: the flat red curve at 500 of the descriptor's 0..1000 sits mid-lane.
+TEST(MultiValueGraph, AnEntryWithoutItsOwnRangeDrawsOnItsGaugeDescriptorsScale)
+{
+    GraphWorld world(2000);
+    auto desc = std::make_unique<MultiGraphDesc>(*world.profiles.GetMultiGraphDesc(1));
+    for (MultiGraphDescNode& node : desc->nodes)
+        for (wxVariantHash& entry : node.symbols)
+        {
+            entry.erase("min");
+            entry.erase("max");
+        }
+    world.profiles.AddDesc(std::move(desc));
+    for (const char* symbol : {"ch0", "ch1"})
+        world.store.fields[symbol] = {{"Lo", wxVariant(0.0)}, {"Hi", wxVariant(1000.0)}};
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const wxImage shot = Snapshot(g);
+    const wxRect area = g->GetLanesArea();
+    const loggraph::LaneSpan lane2 = loggraph::LaneBounds(area.height, 2, 1, 1);
+    const int row =
+        area.y + static_cast<int>(std::lround(loggraph::ValueRow(500, 0, 1000, lane2.top, lane2.bottom)));
+    int red = 0;
+    for (int x = 100; x < 500; x += 10)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (Near(shot, x, row + dy, wxColour(255, 0, 0)))
+            {
+                ++red;
+                break;
+            }
+    EXPECT_GE(red, 38) << "row " << row;
+    world.remove(g);
+}
+
 // The lanes of a generated log (a ramp lane, a flat red lane) at the gauge's fixed size and first zoom,
 // as the reference keeps them.
 TEST(MultiValueGraph, LanesOfAGeneratedLogMatchTheirReference)

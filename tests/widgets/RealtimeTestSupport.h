@@ -109,6 +109,14 @@ public:
             if (out.Index(entry.second.group) == wxNOT_FOUND)
                 out.Add(entry.second.group);
     }
+    wxVariant GetGaugeDescFieldBySymbolName(const wxString& symbol, const wxString& field) override
+    {
+        const auto it = fields.find(symbol);
+        if (it == fields.end())
+            return wxVariant();
+        const auto value = it->second.find(field);
+        return value == it->second.end() ? wxVariant() : value->second;
+    }
     int GetGaugeSettings(wxString typeName, int gaugeId, wxVariantHash& settings) override
     {
         settings = stored[typeName + wxString::Format("/%d", gaugeId)];
@@ -126,6 +134,8 @@ public:
     };
     std::map<wxString, Entry> symbols;
     std::map<wxString, wxVariantHash> stored;
+    /// Symbol to the fields of its descriptor ("Lo", "Hi", "unit", ...).
+    std::map<wxString, std::map<wxString, wxVariant>> fields;
     MTConfigData* config = nullptr;
 };
 
