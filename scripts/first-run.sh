@@ -10,8 +10,13 @@ tool=$2
 port=${3:-}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
+# The k7's own description, once the tree carries it, replaces the sample's.
+description=$(ls "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini 2>/dev/null | head -n 1) ||
+    description=
+[ -n "$description" ] || description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
+
 mkdir -p "$root/config" "$root/QUOR_Files" "$root/logs"
-for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
+for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description"; do
     [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
 done
 
@@ -52,7 +57,6 @@ elif [ "$fresh" = 1 ]; then
     set_key comm_enabled 0
 fi
 
-description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
 sample="$root/QUOR_Files/sample.quorlog"
 if [ ! -e "$sample" ]; then
     "$tool" "$root/config/$(basename "$description")" "$sample" >&2

@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
 [ "$sample" = "$root/QUOR_Files/sample.quorlog" ] || fail "sample path $sample"
 [ -s "$sample" ] || fail "no sample log"
+head -c 512 "$sample" | grep -a -q '^Version=1.1.90' || fail "the sample log is not over the sample description"
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
     cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
 done
@@ -45,4 +46,15 @@ grep -q '^port=/dev/ttyACM1$' "$root/config/v7azu.cfg" || fail "settings changed
 rm "$sample"
 if bash "$repo/scripts/first-run.sh" "$root" /bin/false >/dev/null 2>&1; then fail "failing tool not reported"; fi
 [ ! -e "$sample" ] || fail "sample left after a failure"
+# A tree that carries the k7's own description starts on it: the sample log is written over it.
+tree=$root/tree
+mkdir -p "$tree/scripts" "$tree/resources" "$tree/compiled/k7-1.2.23"
+cp "$repo/scripts/first-run.sh" "$tree/scripts/"
+cp -r "$repo/resources/config" "$repo/resources/sample" "$tree/resources/"
+sed 's/QK7 1.1.90/QK7 1.2.23/' "$repo"/resources/sample/quorDesk-k7-*.ini >"$tree/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"
+k7sample=$(bash "$tree/scripts/first-run.sh" "$root/k7root" "$tool")
+cmp -s "$tree/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini" "$root/k7root/config/quorDesk-k7-1.2.23.ini" ||
+    fail "the k7's description not copied"
+head -c 512 "$k7sample" | grep -a -q '^Version=1.2.23' || fail "the sample log is not over the k7's description"
+
 echo "first run: ok"
