@@ -301,7 +301,7 @@ TEST(MultiValueGraph, FactoryMakesALiveGraphOverTheLogAndDrawsItsLanes)
 }
 
 // A profile entry without a range of its own (as the profile database stores it) is drawn on the scale of
-// its symbol's gauge descriptor: the flat red curve at 500 of the descriptor's 0..1000 sits mid-lane.
+// its symbol's gauge descriptor: the flat red curve at 500 of the descriptor's 0..2000 sits a quarter up.
 TEST(MultiValueGraph, AnEntryWithoutItsOwnRangeDrawsOnItsGaugeDescriptorsScale)
 {
     GraphWorld world(2000);
@@ -314,18 +314,23 @@ TEST(MultiValueGraph, AnEntryWithoutItsOwnRangeDrawsOnItsGaugeDescriptorsScale)
         }
     world.profiles.AddDesc(std::move(desc));
     for (const char* symbol : {"ch0", "ch1"})
-        world.store.fields[symbol] = {{"Lo", wxVariant(0.0)}, {"Hi", wxVariant(1000.0)}};
+        world.store.fields[symbol] = {{"Lo", wxVariant(0.0)}, {"Hi", wxVariant(2000.0)}};
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
     const wxImage shot = Snapshot(g);
     const wxRect area = g->GetLanesArea();
     const loggraph::LaneSpan lane2 = loggraph::LaneBounds(area.height, 2, 1, 1);
     const int row =
-        area.y + static_cast<int>(std::lround(loggraph::ValueRow(500, 0, 1000, lane2.top, lane2.bottom)));
+        area.y + static_cast<int>(std::lround(loggraph::ValueRow(500, 0, 2000, lane2.top, lane2.bottom)));
+    ASSERT_GT(row, area.y + (lane2.top + lane2.bottom) / 2 + 5) << "the row tells the scales apart";
+    // The curve may fall between two pixel rows, each then drawn in a darker red.
+    const auto reddish = [&](int x, int y) {
+        return shot.GetRed(x, y) > 100 && shot.GetGreen(x, y) < 40 && shot.GetBlue(x, y) < 40;
+    };
     int red = 0;
     for (int x = 100; x < 500; x += 10)
         for (int dy = -1; dy <= 1; ++dy)
-            if (Near(shot, x, row + dy, wxColour(255, 0, 0)))
+            if (reddish(x, row + dy))
             {
                 ++red;
                 break;
