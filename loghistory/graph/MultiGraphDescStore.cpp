@@ -12,6 +12,14 @@
 
 namespace {
 
+/// The rows of a query with one bound id; the rows keep their statement alive.
+wxSQLite3ResultSet Query(wxSQLite3Database& db, const char* sql, int id)
+{
+    wxSQLite3Statement statement = db.PrepareStatement(sql);
+    statement.Bind(1, id);
+    return statement.ExecuteQuery();
+}
+
 /// The columns that a row sets only when they hold a value.
 void ReadOptional(wxSQLite3ResultSet& row, wxVariantHash& entry)
 {
@@ -36,10 +44,8 @@ std::unique_ptr<MultiGraphDesc> ReadProfile(wxSQLite3Database& db, int id, const
     auto desc = std::make_unique<MultiGraphDesc>();
     desc->id = static_cast<unsigned>(id);
     desc->title = title;
-    wxSQLite3Statement nodes =
-        db.PrepareStatement("select * from nodes where profile_id = ? order by ordernum;");
-    nodes.Bind(1, id);
-    wxSQLite3ResultSet nodeRows = nodes.ExecuteQuery();
+    wxSQLite3ResultSet nodeRows =
+        Query(db, "select * from nodes where profile_id = ? order by ordernum;", id);
     while (nodeRows.NextRow())
     {
         MultiGraphDescNode node;
@@ -48,10 +54,8 @@ std::unique_ptr<MultiGraphDesc> ReadProfile(wxSQLite3Database& db, int id, const
         for (const char* column : {"title", "ordernum", "profile_id"})
             node.props[column] = nodeRows.GetAsString(column);
         node.props["flagdisplayratio"] = nodeRows.GetDouble("flagdisplayratio");
-        wxSQLite3Statement symbols =
-            db.PrepareStatement("select * from symbols where node_id = ? order by ordernum;");
-        symbols.Bind(1, nodeId);
-        wxSQLite3ResultSet row = symbols.ExecuteQuery();
+        wxSQLite3ResultSet row =
+            Query(db, "select * from symbols where node_id = ? order by ordernum;", nodeId);
         while (row.NextRow())
         {
             wxVariantHash entry;
