@@ -394,7 +394,10 @@ void PasswordChecker::write(unsigned char* buffer, int& length)
     }
     else
         return;
-    m_timer.start(m_timeout);
+    // The prompt at a slow rate takes longer than the time-out itself: the wait counts from the moment
+    // it could have arrived.
+    m_answerBytes = 0;
+    m_timer.startAnswer(m_timeout, wireTimeMs(length + (m_state == STATE_WAIT_OK ? OkLength : PromptLength)));
     Logger::setTextAttrib(AnsiGreen);
     Logger::logf(LOG_MESSAGE, "m_timeout = %d", m_timeout);
 }
@@ -403,6 +406,9 @@ void PasswordChecker::read(unsigned char* data, int length)
 {
     if (m_state != STATE_WAIT_PROMPT && m_state != STATE_WAIT_OK)
         return;
+    // A talkative line extends the wait no further than a prompt's length.
+    if (length > 0 && ++m_answerBytes <= PromptLength)
+        m_timer.byteReceived();
     if (length < 1)
         sleepMs(m_sleepTime);
     else if (m_state == STATE_WAIT_PROMPT)

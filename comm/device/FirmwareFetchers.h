@@ -155,6 +155,10 @@ public:
     };
     static constexpr const char* PromptPattern = "BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})";
 
+    /// Bytes of the lock prompt ("BAD pw", CR LF and the 12-character serial) and of "pwOK".
+    static constexpr int PromptLength = 20;
+    static constexpr int OkLength = 4;
+
     explicit PasswordChecker(PasswordCheckerListener* listener);
 
     void write(unsigned char* buffer, int& length) override;
@@ -177,4 +181,6 @@ private:
     wxString m_passwordAnswer;
     wxString m_serial;
     CommunicationTimer m_noiseTimer;
+    // Bytes received since the last request.
+    int m_answerBytes = 0;
 };

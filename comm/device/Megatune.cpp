@@ -193,7 +193,8 @@ void Megatune::sendRealtimeRequest()
     m_expectedRxSize = m_config.realtimeLength;
     m_command = bytesOf(m_config.realtimeCommand);
     ++m_pendingRtRequests;
-    restartTimer(m_config.rtTimeout);
+    // The request, the rest of an answer still arriving and every answer owed go over the line first.
+    awaitAnswer(m_config.rtTimeout, static_cast<int>(m_command.size()) + owedRealtimeBytes());
     if (m_config.rtDelay > 0)
         m_rtDelayTimer.start(m_config.rtDelay);
     m_state = MT_WAIT_REALTIME;
@@ -273,7 +274,7 @@ bool Megatune::executeReadPage(int page)
     m_command.assign(command->data, command->data + command->size);
     activatePageRequest();
     m_rxDataLength = 0;
-    restartTimer(m_config.rtTimeout + 200);
+    awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
     Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
     m_pageTimeoutCount = 0;
     m_state = MT_WAIT_PAGE;
@@ -298,7 +299,7 @@ bool Megatune::executeCheckPage(int page)
     m_expectedRxSize = expected;
     m_command.assign(command->data, command->data + command->size);
     m_rxDataLength = 0;
-    m_timer.start(m_config.rtTimeout + 200);
+    awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
     m_pageTimeoutCount = 0;
     m_checkingPage = true;
     m_state = MT_WAIT_PAGE;
@@ -437,7 +438,10 @@ void Megatune::confirmWritesLocked()
 void Megatune::read(unsigned char* data, int length)
 {
     if (length > 0)
+    {
         m_expirySeen = false;
+        m_timer.byteReceived();
+    }
     switch (m_state)
     {
     case MT_WAIT_REALTIME:
@@ -481,6 +485,17 @@ void Megatune::restartTimer(int ms)
 {
     m_timer.start(ms);
     m_expirySeen = false;
+}
+
+void Megatune::awaitAnswer(int ms, int bytes)
+{
+    m_timer.startAnswer(ms, wireTimeMs(bytes));
+    m_expirySeen = false;
+}
+
+int Megatune::owedRealtimeBytes() const
+{
+    return std::max(0, m_config.realtimeLength * m_pendingRtRequests - m_rxDataLength);
 }
 
 bool Megatune::silentPastTimer()
@@ -574,7 +589,7 @@ void Megatune::readRealtime(unsigned char byte)
     m_rxCrc = 0;
     m_rxDataLength = 0;
     m_rtTimeoutCount = 0;
-    restartTimer(m_config.rtTimeout);
+    awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
     m_readyForNext = true;
 }
 
@@ -594,7 +609,7 @@ void Megatune::readRealtimeEmpty()
     // The request is not repeated: the late answer is still owed, and a second request would put its
     // answer behind the late one, so every byte after it would be read out of step. The bytes already
     // received stay, and nothing else is sent until the answer is in or the client gives up.
-    restartTimer(m_config.rtTimeout);
+    awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
 }
 
 void Megatune::realtimeCrcError()
@@ -622,7 +637,8 @@ void Megatune::realtimeCrcError()
         return;
     }
     m_rxDataLength = 0;
-    restartTimer(m_config.rtTimeout);
+    // The answers still owed are counted off at the line rate before the line counts as silent.
+    awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
     // A ready flag of this answer's 33rd byte (a short answer may end in the same pass) must not
     // take the client out of the recovery.
     m_readyForNext = false;
@@ -700,7 +716,7 @@ void Megatune::readPageEmpty()
     if (m_pageTimeoutCount < 3)
     {
         ++m_pageTimeoutCount;
-        restartTimer(m_config.rtTimeout + 200);
+        awaitAnswer(m_config.rtTimeout + 200, m_expectedRxSize - m_rxDataLength);
     }
     else
         m_state = MT_FINISHED;

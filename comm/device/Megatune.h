@@ -111,6 +111,10 @@ private:
     void readRecovery(const unsigned char* data, int length);
     void recoveryReset();
     void restartTimer(int ms);
+    /// Starts the wait for `bytes` more bytes at the line rate, then `ms` of silence.
+    void awaitAnswer(int ms, int bytes);
+    /// Bytes of realtime answers still owed: the rest of the one arriving and every later one.
+    int owedRealtimeBytes() const;
     bool silentPastTimer();
     void countFrequency();
     void activatePageRequest();
@@ -208,6 +212,8 @@ private:
     void afterRealtime();
     void pageDone(bool storeCrc);
     void postPageSynced();
+    /// Starts the wait for an answer of `bytes` bytes at the line rate, then `ms` of silence.
+    void awaitAnswer(int ms, int bytes);
 
     int m_rtRetryLimit = 3;
     int m_crcRetryLimit = 3;
@@ -231,4 +237,6 @@ private:
     int m_crcRetries = 0;
     DeviceFrameReceiver m_frameParser;
     bool m_resendPageTable = false;
+    // Bytes received since the last request.
+    int m_answerBytes = 0;
 };

@@ -44,7 +44,10 @@ void MegatuneSyncer::write(unsigned char* buffer, int& length)
         m_rxDataLength = 0;
         const std::vector<unsigned char> command = isoBytes(m_config->realtimeCommand);
         put(buffer, length, command.data(), command.size());
-        m_timer.start(m_timeout);
+        // A measuring pass expects the length known so far; the answer's end is found by the silence
+        // after its last byte.
+        const int expected = m_firstPass ? m_config->realtimeLength : m_realtimeLength;
+        awaitAnswer(m_timeout, static_cast<int>(command.size()) + expected);
         m_state = SYNC_WAIT_RT;
         break;
     }
@@ -81,7 +84,11 @@ void MegatuneSyncer::write(unsigned char* buffer, int& length)
             return;
         }
         put(buffer, length, command->data, command->size);
-        m_timer.start(m_timeout + 512);
+        const auto known = m_config->pageSizes.find(m_page);
+        const int expected = !m_firstPass                         ? m_pageSize
+                             : known == m_config->pageSizes.end() ? 0
+                                                                  : known->second;
+        awaitAnswer(m_timeout + 512, static_cast<int>(command->size) + expected);
         m_state = SYNC_WAIT_PAGE;
         break;
     }
@@ -97,8 +104,18 @@ void MegatuneSyncer::write(unsigned char* buffer, int& length)
     }
 }
 
+void MegatuneSyncer::awaitAnswer(int ms, int bytes)
+{
+    m_answerBytes = 0;
+    m_timer.startAnswer(ms, wireTimeMs(bytes));
+}
+
 void MegatuneSyncer::read(unsigned char* data, int length)
 {
+    // An answer still arriving keeps its wait open; a device that never stops sending still ends a
+    // measurement once more bytes came than any answer can hold.
+    if (length > 0 && ++m_answerBytes <= DeviceLink::RxBufferSize)
+        m_timer.byteReceived();
     switch (m_state)
     {
     case SYNC_WAIT_RT:

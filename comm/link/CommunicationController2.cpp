@@ -21,6 +21,12 @@ void sleepMs(unsigned ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+/// Start bit, data bits, parity bit and stop bits of one byte on the line.
+int bitsPerByte(const CommunicationBase& transport)
+{
+    return 1 + transport.getDataBits() + (transport.getParity() == 'N' ? 0 : 1) + transport.getStopBits();
+}
+
 } // namespace
 
 CommunicationControllerErrorHandler::CommunicationControllerErrorHandler(CommunicationController2* worker)
@@ -178,6 +184,8 @@ bool CommunicationController2::process()
             return true;
         }
 
+        // The client times its answers against the line as it is now (a rate change takes effect here).
+        client->setLine(transport->getBaudRate(), bitsPerByte(*transport));
         client->write(m_sendBuffer, length);
         if (length > CommunicationControllerClient::MaxWriteLength || length < 0)
         {

@@ -39,6 +39,7 @@ public:
     /// Stores the current time and the time-out; starting a running timer restarts it.
     void start(int ms)
     {
+        m_quietMs = -1;
         m_startTime = CommunicationClock::nowMs();
         m_timeout = ms < 0 ? 0u : static_cast<unsigned>(ms);
         m_started = true;
@@ -53,12 +54,34 @@ public:
     /// True once the time given to `start` has passed and the timer was not stopped since.
     bool isExpired() const { return m_running && isTimedout(); }
 
+    /// Starts the wait for an answer that needs `wireMs` on the line: the time-out `ms` counts from the
+    /// moment the whole answer could have arrived, and from every byte received after that (see
+    /// byteReceived), never from the request alone. An answer still arriving at the line rate is no
+    /// time-out.
+    void startAnswer(int ms, int wireMs)
+    {
+        start(ms + (wireMs < 0 ? 0 : wireMs));
+        m_quietMs = ms < 0 ? 0 : ms;
+    }
+    /// A byte of the awaited answer came: the time-out counts from now at the earliest. Has no effect on
+    /// a timer started with `start`, whose time is a bound of its own.
+    void byteReceived()
+    {
+        if (m_quietMs < 0 || !m_running)
+            return;
+        const int64_t due = CommunicationClock::nowMs() + m_quietMs;
+        if (due > m_startTime + static_cast<int64_t>(m_timeout))
+            m_timeout = static_cast<unsigned>(due - m_startTime);
+    }
+
     int64_t m_startTime = -1;
     unsigned m_timeout = 0;
     bool m_started = false;
 
 private:
     bool m_running = false;
+    // The silence after a byte that ends an answer wait; -1 for a plain time bound.
+    int m_quietMs = -1;
 };
 
 /// One conversation with a device, driven pass by pass by the worker (CommunicationController2).
@@ -93,6 +116,25 @@ public:
     virtual void setSleepTime(unsigned ms) { m_sleepTime = ms; }
     virtual unsigned getSleepTime() const { return m_sleepTime; }
 
+    /// The line the worker runs this client on: `baud` (0 or less when unknown, as on a plain TCP link)
+    /// and the bits that carry one byte (start, data, parity and stop bits). The worker sets it before
+    /// every pass, so a rate change reaches the next answer wait.
+    void setLine(int baud, int bitsPerByte)
+    {
+        m_lineRate = baud > 0 ? baud : 0;
+        m_bitsPerByte = bitsPerByte > 0 ? bitsPerByte : 10;
+    }
+    int getLineRate() const { return m_lineRate; }
+    /// Milliseconds the line needs for `bytes` bytes at its rate, rounded up; 0 on a line of unknown rate.
+    int wireTimeMs(int bytes) const
+    {
+        const int rate = m_lineRate;
+        if (rate <= 0 || bytes <= 0)
+            return 0;
+        const int64_t bits = static_cast<int64_t>(bytes) * m_bitsPerByte;
+        return static_cast<int>((bits * 1000 + rate - 1) / rate);
+    }
+
     void setTimeout(int ms) { m_timeout = ms; }
     void setInterWriteDelay(int ms) { m_interWriteDelay = ms; }
     void setBaseTimeout(int ms) { m_baseTimeout = ms; }
@@ -108,6 +150,8 @@ protected:
     static void put(unsigned char* buffer, int& length, const unsigned char* bytes, size_t count);
 
     std::atomic<unsigned> m_sleepTime{1};
+    std::atomic<int> m_lineRate{0};
+    std::atomic<int> m_bitsPerByte{10};
     CommunicationTimer m_timer;
     CommunicationTimer m_timer2;
 };

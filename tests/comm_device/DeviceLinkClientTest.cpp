@@ -556,3 +556,76 @@ TEST(K7FirmwareInfoFetcher, ANoisyLineEndsInATimeoutNotAWaitForever)
     ASSERT_TRUE(loud.run(20000));
     EXPECT_EQ(k7.last(), "timeout");
 }
+
+namespace {
+/// A client that only keeps the line it is given.
+class LineOnlyClient : public CommunicationControllerClient
+{
+public:
+    void write(unsigned char*, int& length) override { length = 0; }
+    void read(unsigned char*, int) override {}
+    bool isFinished() override { return true; }
+    void finish() override {}
+};
+} // namespace
+
+TEST(CommunicationTimer, WireTimeFollowsTheLinesRateAndFrame)
+{
+    struct Case
+    {
+        int baud;
+        int bits;
+        int bytes;
+        int ms;
+    } cases[] = {
+        {19200, 10, 75, 40}, // 39.06 ms, rounded up
+        {115200, 10, 75, 7}, // 6.5 ms
+        {9600, 11, 75, 86},  // a parity bit
+        {19200, 10, 0, 0},   //
+        {0, 10, 75, 0},      // a line of unknown rate (a plain TCP link)
+        {-1, 10, 75, 0},     //
+    };
+    LineOnlyClient client;
+    for (const Case& c : cases)
+    {
+        client.setLine(c.baud, c.bits);
+        EXPECT_EQ(client.wireTimeMs(c.bytes), c.ms) << c.baud << " baud, " << c.bytes << " bytes";
+    }
+}
+
+TEST(CommunicationTimer, AnAnswerWaitCountsFromTheAnswersEndAndFromItsLastByte)
+{
+    // Time-out 10 ms, 40 ms on the wire: times are ms after the start; -1 is no byte.
+    struct Case
+    {
+        const char* name;
+        bool answer; // startAnswer, else start(10): a plain bound
+        int byteAt;
+        int notYetAt;
+        int expiredAt;
+    } cases[] = {
+        {"silence", true, -1, 49, 50},
+        {"byte late in the answer", true, 45, 54, 55},
+        {"byte early does not shorten", true, 5, 49, 50},
+        {"plain bound ignores bytes", false, 8, 9, 10},
+    };
+    for (const Case& c : cases)
+    {
+        FakeClock clock;
+        CommunicationTimer timer;
+        const int64_t start = clock.now();
+        if (c.answer)
+            timer.startAnswer(10, 40);
+        else
+            timer.start(10);
+        if (c.byteAt >= 0)
+        {
+            clock.advance(c.byteAt);
+            timer.byteReceived();
+        }
+        clock.advance(start + c.notYetAt - clock.now());
+        EXPECT_FALSE(timer.isTimedout()) << c.name;
+        clock.advance(start + c.expiredAt - clock.now());
+        EXPECT_TRUE(timer.isTimedout()) << c.name;
+    }
+}

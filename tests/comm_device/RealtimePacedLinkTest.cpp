@@ -1,6 +1,7 @@
 // The connected MegaTune-style client with the real worker and serial transport against the simulated
 // ECU on a pseudo-terminal paced at 115200 baud: the realtime stream over a minute at the link's default
-// settings, a pause inside a record, a silent ECU, and a write queued while an answer is owed.
+// settings, the default time-out on lines of every rate, a pause inside a record, a silent ECU, and a
+// write queued while an answer is owed.
 #include "comm/device/Megatune.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
@@ -129,12 +130,19 @@ protected:
         m_ecu.stop();
     }
 
+    /// The line's rate on both ends, before start().
+    void setRate(int rate)
+    {
+        m_rate = rate;
+        m_ecu.setBaudRate(rate);
+    }
+
     void start()
     {
         ASSERT_TRUE(m_ecu.isPaced());
         ASSERT_TRUE(m_ecu.startPty());
         m_serial.setPortName(m_ecu.slavePath());
-        m_serial.setBaudRate(Rate);
+        m_serial.setBaudRate(m_rate);
         m_port.reset(SerialPortHandlerFactory::create(&m_serial));
         m_client = std::make_unique<Megatune>(&m_listener, &m_sink, m_config, m_descriptor.get());
         m_clientCreatedMs = CommunicationClock::nowMs();
@@ -153,6 +161,7 @@ protected:
     bool waitFor(const std::function<bool()>& done, int ms = 20000) { return runEventLoopUntil(done, ms); }
     int records() const { return m_sink.count(READ_SENSORS); }
 
+    int m_rate = Rate;
     long long m_clientCreatedMs = 0; ///< just after the client took its start time
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
@@ -300,3 +309,30 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerCompletesOrClientGivesUp, FrozenOutput, ::testing::Bool());
+
+/// The link's default settings on a line of each rate the program offers.
+class PacedRealtimeAtRate : public PacedRealtime, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PacedRealtimeAtRate, AnAnswerStillArrivingAtTheLineRateIsNoTimeOut)
+{
+    setRate(GetParam());
+    // At 9600 baud a record takes 78 ms on the wire, many times the default time-out.
+    ASSERT_GT(RecordLength * 10 * 1000 / 9600, m_config.rtTimeout * 5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return records() >= 40 || m_listener.finished; }, 30000));
+    stop();
+    EXPECT_FALSE(m_listener.finished);
+    EXPECT_GE(records(), 40);
+    EXPECT_EQ(m_sink.gaps(), 0);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+    // A time-out only where the ECU itself fell silent for longer than the time-out (its thread starved
+    // by a loaded machine).
+    if (m_ecu.maxLateMs() < m_config.rtTimeout)
+    {
+        EXPECT_EQ(m_sink.count(TIMEOUT), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineRates, PacedRealtimeAtRate, ::testing::Values(9600, 19200, 57600, 115200));
