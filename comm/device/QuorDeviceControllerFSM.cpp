@@ -39,6 +39,7 @@ void QuorDeviceControllerFSM::setState(QuorDeviceControllerState* state)
     if (m_state)
         m_retired.push_back(std::move(m_state));
     m_state.reset(state);
+    m_connected = dynamic_cast<Connected*>(state) != nullptr;
     if (m_depth == 0)
         m_retired.clear();
 }
@@ -61,7 +62,7 @@ void QuorDeviceControllerFSM::resume(bool flag)
 
 bool QuorDeviceControllerFSM::isConnected() const
 {
-    return dynamic_cast<Connected*>(m_state.get()) != nullptr;
+    return m_connected;
 }
 
 bool QuorDeviceControllerFSM::isDetecting() const
@@ -234,8 +235,9 @@ void Detecting::OnDeviceFound(PortScannerEvent& event)
     c->deviceFound();
     if (event.m_device == ECUInfo::DEVICE_AIM)
     {
-        c->connect();
+        // The state is set before the notice leaves: its handler finds the controller connected.
         m_fsm->setState(new Connected(m_fsm));
+        c->connect();
         return;
     }
     switch (event.m_mode)
@@ -328,8 +330,8 @@ void Resuming::OnDeviceFound(PortScannerEvent& event)
     }
     else
     {
-        c->deviceResumed();
         m_fsm->setState(new Connected(m_fsm));
+        c->deviceResumed();
     }
 }
 
@@ -344,8 +346,8 @@ void Resuming::OnDeviceModeSelected(ECUInfo::EcuMode mode)
         c->resumeBaudrate();
     else
     {
-        c->deviceResumed();
         m_fsm->setState(new Connected(m_fsm));
+        c->deviceResumed();
     }
 }
 
@@ -358,17 +360,18 @@ void Resuming::OnDeviceNotProtected(const wxString&)
         c->resumeBaudrate();
     else
     {
-        c->deviceResumed();
         m_fsm->setState(new Connected(m_fsm));
+        c->deviceResumed();
     }
 }
 
 void Resuming::OnBaudrateChanged(unsigned baudRate)
 {
     logLine(Green, wxString::Format("Resuming::OnBaudrateChanged %u", baudRate));
-    m_fsm->setBaudrate(baudRate);
-    m_fsm->steps()->deviceResumed();
-    m_fsm->setState(new Connected(m_fsm));
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setBaudrate(baudRate);
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->deviceResumed();
 }
 
 void Resuming::OnAllPageReceived()
@@ -459,9 +462,12 @@ void FetchingFirmwareInfo::OnFirmwareInfoFetched(const FirmwareInfo& info)
 
 void FetchingFirmwareInfo::OnAllPageReceived()
 {
-    m_fsm->steps()->reconnect();
-    m_fsm->sendDeviceReconnectedEvent();
-    m_fsm->setState(new Connected(m_fsm));
+    // The state is set before the notice leaves: its handler finds the controller connected. This state
+    // stays alive until the call returns.
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->reconnect();
+    fsm->sendDeviceReconnectedEvent();
 }
 
 void FetchingFirmwareInfo::OnDeviceModeSelected(ECUInfo::EcuMode)
@@ -479,15 +485,18 @@ void FetchingFirmwareInfo::OnTimeout()
 
 void Syncing::OnFirmwareDataSynced()
 {
-    m_fsm->steps()->connect();
-    m_fsm->setState(new Connected(m_fsm));
+    // The state is set before the notice leaves: its handler finds the controller connected.
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->connect();
 }
 
 void Syncing::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 {
-    m_fsm->setDeviceMode(mode);
-    m_fsm->steps()->connect();
-    m_fsm->setState(new Connected(m_fsm));
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setDeviceMode(mode);
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->connect();
 }
 
 void Syncing::OnTimeout()
@@ -516,24 +525,26 @@ void InitTriggerFrameMode::OnFirmwareDataSynced()
         c->changeToPreferredBaudrate();
         return;
     }
-    c->connectTriggerFrameMode();
     m_fsm->setState(new Connected(m_fsm));
+    c->connectTriggerFrameMode();
 }
 
 void InitTriggerFrameMode::OnBaudrateChanged(unsigned baudRate)
 {
     logLine(Green, wxString::Format("InitTriggerFrameMode::OnBaudrateChanged %u", baudRate));
-    m_fsm->setBaudrate(baudRate);
-    m_fsm->steps()->connectTriggerFrameMode();
-    m_fsm->setState(new Connected(m_fsm));
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setBaudrate(baudRate);
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->connectTriggerFrameMode();
 }
 
 void InitTriggerFrameMode::OnAllPageReceived()
 {
     logLine(Red, "InitTriggerFrameMode::OnAllPageReceived");
-    m_fsm->steps()->reconnect();
-    m_fsm->sendDeviceReconnectedEvent();
-    m_fsm->setState(new Connected(m_fsm));
+    QuorDeviceControllerFSM* fsm = m_fsm;
+    fsm->setState(new Connected(fsm));
+    fsm->steps()->reconnect();
+    fsm->sendDeviceReconnectedEvent();
 }
 
 void InitTriggerFrameMode::OnTimeout()

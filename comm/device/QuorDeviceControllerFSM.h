@@ -254,6 +254,8 @@ private:
     template <class Call> void forward(Call call);
 
     std::unique_ptr<QuorDeviceControllerState> m_state;
+    // Read by the GUI thread while the worker changes states: set with every state change.
+    std::atomic<bool> m_connected{false};
     DeviceControllerSteps* m_controller;
     std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
     std::atomic<int> m_depth{0};
