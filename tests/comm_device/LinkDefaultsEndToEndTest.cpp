@@ -236,7 +236,8 @@ TEST_F(LinkDefaults, ASilentEcuEndsTheLink)
 
 TEST_F(LinkDefaults, TheConnectAndReconnectNoticesLeaveWithTheControllerConnected)
 {
-    m_ecu.setBaudRate(19200);
+    m_config.preferredBaudrate = 115200;
+    m_ecu.setBaudRate(115200);
     ASSERT_TRUE(m_ecu.startPty());
     link();
     startController();
