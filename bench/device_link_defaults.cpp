@@ -2,8 +2,10 @@
 // pseudo-terminal (paced at the line rate), moves it to the preferred rate, synchronises and polls
 // realtime records. Reports records per second beside what the wire carries, with the records lost,
 // the time-outs, the drops of the link and the simulator's own worst lateness. Arguments: the seconds
-// of realtime, and the preferred rate (0: the settings' default, 19200 baud). Run it on a quiet machine
-// and beside a load (for instance `yes > /dev/null` started twice per core).
+// of realtime, the preferred rate (0: the settings' default, 19200 baud), and 1 to run the simulated ECU
+// ahead of the machine's other work, as a real ECU's own processor is (a simulator starved by a load
+// falls silent on the line, which no client may take for a healthy ECU). Run it on a quiet machine and
+// beside a load (for instance `yes > /dev/null` started twice per core).
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
@@ -49,6 +51,7 @@ void DefaultLinkRecordsPerSecond(benchmark::State& state)
     SimK7Ecu ecu;
     ecu.setBaudRate(rate);
     ecu.setRealtimeLength(RecordLength);
+    ecu.setOwnProcessor(state.range(2) != 0);
     addTestPages(ecu);
     if (!ecu.isPaced() || !ecu.startPty() || ::symlink(ecu.slavePath().c_str(), config.port.c_str()) != 0)
     {
@@ -113,13 +116,16 @@ void DefaultLinkRecordsPerSecond(benchmark::State& state)
     state.counters["link_drops"] = static_cast<double>(disconnects);
     state.counters["connects"] = static_cast<double>(connects);
     state.counters["ecu_max_late_ms"] = ecu.maxLateMs();
+    state.counters["ecu_own_processor"] = ecu.ranOnOwnProcessor() ? 1 : 0;
     ecu.stop();
     QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 } // namespace
 
 BENCHMARK(DefaultLinkRecordsPerSecond)
-    ->Args({20, 0})
-    ->Args({20, 115200})
+    ->Args({20, 0, 0})
+    ->Args({20, 115200, 0})
+    ->Args({20, 0, 1})
+    ->Args({20, 115200, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

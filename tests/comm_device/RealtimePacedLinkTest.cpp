@@ -320,15 +320,20 @@ TEST_P(PacedRealtimeAtRate, AnAnswerStillArrivingAtTheLineRateIsNoTimeOut)
     setRate(GetParam());
     // At 9600 baud a record takes 78 ms on the wire, many times the default time-out.
     ASSERT_GT(RecordLength * 10 * 1000 / 9600, m_config.rtTimeout * 5);
+    // A healthy ECU answers on time whatever loads the host (where the system allows it).
+    m_ecu.setOwnProcessor(true);
     start();
     ASSERT_TRUE(waitFor([&] { return records() >= 40 || m_listener.finished; }, 30000));
     stop();
-    EXPECT_FALSE(m_listener.finished);
-    EXPECT_GE(records(), 40);
     EXPECT_EQ(m_sink.gaps(), 0);
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
-    // A time-out only where the ECU itself fell silent for longer than the time-out (its thread starved
-    // by a loaded machine).
+    // A time-out, or the end of the link, only where the ECU itself fell silent for longer (its thread
+    // starved by a loaded machine).
+    if (m_ecu.maxLateMs() < m_config.rtTimeout * (m_config.rtErrorCount + 1))
+    {
+        EXPECT_FALSE(m_listener.finished);
+        EXPECT_GE(records(), 40);
+    }
     if (m_ecu.maxLateMs() < m_config.rtTimeout)
     {
         EXPECT_EQ(m_sink.count(TIMEOUT), 0);

@@ -7,6 +7,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -119,7 +121,8 @@ void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand,
     m_stored[TABLE_B].push_back(bytes);
 }
 
-void SimK7Ecu::setNewImage(const std::string& version, const std::vector<std::vector<unsigned char>>& defaults)
+void SimK7Ecu::setNewImage(const std::string& version,
+                           const std::vector<std::vector<unsigned char>>& defaults)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_hasNewImage = true;
@@ -535,7 +538,8 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh", "mdn", "mde", "mcd", "mct"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS",
+                              "mcL", "mdh", "mdn", "mde", "mcd", "mct"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
                   pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
@@ -949,6 +953,12 @@ void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
 
 void SimK7Ecu::run()
 {
+    if (m_ownProcessor)
+    {
+        sched_param param{};
+        param.sched_priority = 1;
+        m_ranOnOwnProcessor = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    }
     auto lastTick = Clock::now();
     while (m_running)
     {

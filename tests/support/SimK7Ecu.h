@@ -84,6 +84,11 @@ public:
     /// bit, eight data bits, stop bit), each byte readable once its stop bit has passed. On by default;
     /// tests that only need speed switch it off.
     void setPaced(bool paced) { m_paced = paced; }
+    /// Runs the ECU's thread ahead of the machine's ordinary work (a real-time class where the process may
+    /// use one), as a real ECU has its own processor that no load on the host can take. Off by default;
+    /// before the ECU starts. False when the system refused it (the ECU then runs as an ordinary thread).
+    void setOwnProcessor(bool own) { m_ownProcessor = own; }
+    bool ranOnOwnProcessor() const { return m_ranOnOwnProcessor; }
     bool isPaced() const { return m_paced; }
     /// Locks the ECU with the password whose low half is `low` (the lock scheme derives the rest).
     void lock(unsigned low) { m_locked = true, m_passwordLow = low; }
@@ -292,4 +297,6 @@ private:
     bool m_tcp = false;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
+    bool m_ownProcessor = false;
+    std::atomic<bool> m_ranOnOwnProcessor{false};
 };
