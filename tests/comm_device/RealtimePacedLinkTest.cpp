@@ -327,17 +327,26 @@ TEST_P(PacedRealtimeAtRate, AnAnswerStillArrivingAtTheLineRateIsNoTimeOut)
     stop();
     EXPECT_EQ(m_sink.gaps(), 0);
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
-    // A time-out, or the end of the link, only where the ECU itself fell silent for longer (its thread
-    // starved by a loaded machine).
-    if (m_ecu.maxLateMs() < m_config.rtTimeout * (m_config.rtErrorCount + 1))
+    // A loaded machine may hold the line's bytes (in the simulator or in the kernel's side of the pty),
+    // which is silence to the client. But an expiry needs a wait since the last record of at least the
+    // time-out beyond a record's time on the wire, and the end of the link that wait four times over.
+    const int rate = GetParam();
+    const long wire = (RecordLength * 10 * 1000 + rate - 1) / rate;
+    const long stampSlack = 2; // whole milliseconds on both clocks
+    int finalTimeouts = 0;
+    if (m_listener.finished)
     {
-        EXPECT_FALSE(m_listener.finished);
+        const long long lastRecordMs = m_clientCreatedMs + (m_sink.stamps.empty() ? 0 : m_sink.stamps.back());
+        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs,
+                  m_config.rtTimeout * (m_config.rtErrorCount + 1) + wire - stampSlack);
+        finalTimeouts = m_config.rtErrorCount;
+    }
+    else
+    {
         EXPECT_GE(records(), 40);
     }
-    if (m_ecu.maxLateMs() < m_config.rtTimeout)
-    {
-        EXPECT_EQ(m_sink.count(TIMEOUT), 0);
-    }
+    EXPECT_LE(m_sink.count(TIMEOUT) - finalTimeouts,
+              m_sink.waitsOver(m_config.rtTimeout + wire - stampSlack));
 }
 
 INSTANTIATE_TEST_SUITE_P(LineRates, PacedRealtimeAtRate, ::testing::Values(9600, 19200, 57600, 115200));
