@@ -124,10 +124,6 @@ protected:
     EndToEnd()
     {
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
         addTestPages(m_ecu);
         m_config.mode = "SERIAL";
         m_config.port = m_dir.file("ecu");
@@ -142,16 +138,10 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 
     /// Points the configured port name at the simulator's current line.
-    void link()
-    {
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
-    }
+    void link() { ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu)); }
 
     void startController(int flags = 0)
     {
@@ -170,6 +160,7 @@ protected:
     TempDir m_dir;
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    DescriptionHookScope m_hook{m_descriptor.get()};
     CommunicationConfig m_config;
     AppSink m_app;
     TrafficRecorder m_traffic;

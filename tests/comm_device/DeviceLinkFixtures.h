@@ -1,10 +1,14 @@
 // Shared fixtures of the device-link tests: a port stand-in that records its rate, the ECU description
-// that matches the simulated ECU's pages, and a simulated ECU set up with those pages.
+// that matches the simulated ECU's pages, a simulated ECU set up with those pages, and the device
+// controller's way to both (its description hook, a port name for the ECU's line).
 #pragma once
 
+#include "comm/device/QuorDeviceController.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "tests/support/SimK7Ecu.h"
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -64,4 +68,26 @@ inline void addTestPages(SimK7Ecu& ecu)
         ecu.addPage(static_cast<unsigned char>(0xE0 + page), static_cast<unsigned char>(0xD0 + page),
                     testPageBytes(page));
     ecu.setBurnCommand('B');
+}
+
+/// Hands every device controller that connects in the scope `descriptor` as the ECU's description.
+class DescriptionHookScope
+{
+public:
+    explicit DescriptionHookScope(VEZADescriptor* descriptor)
+    {
+        DeviceControllerHooks hooks;
+        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
+        QuorDeviceController::setHooks(hooks);
+    }
+    ~DescriptionHookScope() { QuorDeviceController::setHooks(DeviceControllerHooks()); }
+    DescriptionHookScope(const DescriptionHookScope&) = delete;
+    DescriptionHookScope& operator=(const DescriptionHookScope&) = delete;
+};
+
+/// Points the port name `path` at the simulated ECU's current line: one name across pulled cables.
+inline bool pointPortAt(const wxString& path, const SimK7Ecu& ecu)
+{
+    ::unlink(path.c_str());
+    return ::symlink(ecu.slavePath().c_str(), path.c_str()) == 0;
 }

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -108,10 +106,6 @@ protected:
     LinkDefaults()
     {
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
         addTestPages(m_ecu);
         // A healthy ECU answers on time whatever loads the host: where the system allows, the simulator
         // runs ahead of the machine's other work, as an ECU's own processor would.
@@ -127,15 +121,9 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 
-    void link()
-    {
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
-    }
+    void link() { ASSERT_TRUE(pointPortAt(m_config.port, m_ecu)); }
 
     void startController()
     {
@@ -154,6 +142,7 @@ protected:
     TempDir m_dir;
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    DescriptionHookScope m_hook{m_descriptor.get()};
     CommunicationConfig m_config;
     NoticeSink m_sink;
     std::unique_ptr<QuorDeviceController> m_controller;
