@@ -345,8 +345,19 @@ TEST_P(PacedRealtimeAtRate, AnAnswerStillArrivingAtTheLineRateIsNoTimeOut)
     {
         EXPECT_GE(records(), 40);
     }
-    EXPECT_LE(m_sink.count(TIMEOUT) - finalTimeouts,
-              m_sink.waitsOver(m_config.rtTimeout + wire - stampSlack));
+    // A wait holds a first expiry once it passed the time-out beyond the wire time, then one more per
+    // time-out (the client's start counts as the end of a record).
+    const long first = m_config.rtTimeout + wire - stampSlack;
+    int allowed = 0;
+    long previous = 0;
+    for (long stamp : m_sink.stamps)
+    {
+        const long waited = stamp - previous;
+        if (waited >= first)
+            allowed += 1 + static_cast<int>((waited - first) / (m_config.rtTimeout - stampSlack));
+        previous = stamp;
+    }
+    EXPECT_LE(m_sink.count(TIMEOUT) - finalTimeouts, allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(LineRates, PacedRealtimeAtRate, ::testing::Values(9600, 19200, 57600, 115200));
