@@ -269,8 +269,12 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
         EXPECT_EQ(queued() > 0, step.queuedAfter);
         // The rest of the page is the ECU's as it was.
         for (int offset = 0; offset < TestPageSize; ++offset)
+        {
             if (offset != VeCellOffset)
+            {
                 ASSERT_EQ(ecu.pageRam(0)[offset], testPageBytes(0)[offset]) << offset;
+            }
+        }
     }
 }
 
@@ -344,8 +348,12 @@ TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 123);
     for (int offset = 0; offset < TestPageSize; ++offset)
+    {
         if (offset != VeCellOffset)
+        {
             ASSERT_EQ(ecu.pageFlash(0)[offset], testPageBytes(0)[offset]) << offset;
+        }
+    }
     // The device copy follows once the ECU's page shows the write.
     EXPECT_TRUE(runEventLoopUntil(
         [&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; }, 30000));
