@@ -409,3 +409,41 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
         EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
     }
 }
+
+TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwnDownload)
+{
+    ASSERT_TRUE(wxRemoveFile(temp.file("quorprojects/firmware_1.1.90/global.h")));
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    chosenFile = temp.file("never.quorcfg");
+    constexpr int DownloadButton = 7301;
+    const struct
+    {
+        const char* what;
+        int answer;
+        bool downloads;
+    } cases[] = {{"cancelled", wxID_CANCEL, false}, {"Config Download", DownloadButton, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.texts.clear();
+        boxes.answer(c.answer);
+        command(frame, MENU_ID_SAVE_QUORCFG);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_TRUE(boxes.texts[0].StartsWith("Can't save config!\n")) << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].Contains("header file of firmware 1.1.90")) << boxes.texts[0];
+        boxes.answer(wxID_OK);
+        if (c.downloads)
+        {
+            ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
+            EXPECT_NE(TempDir::read(frame->GetDownloadedConfigFileName()).find(dumpOf(tunePage())[0]),
+                      std::string::npos);
+        }
+        else
+        {
+            runEventLoopFor(500);
+            EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
+        }
+        EXPECT_FALSE(wxFileName::FileExists(chosenFile));
+    }
+}
