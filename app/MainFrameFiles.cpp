@@ -36,7 +36,6 @@
 #include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
-#include "data/STDataIOMSQ.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
@@ -704,7 +703,8 @@ void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
 
 void MainFrame::FirmwareConfigDownloaded(wxCommandEvent& event)
 {
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    // The director has resumed the link when its download ended; a second resume here would start a
+    // second link on the port while the first one runs.
     m_downloadedConfigFileName = event.GetString();
     box("Config download completed successfully!\n" + m_downloadedConfigFileName, "Information",
         wxOK | wxICON_INFORMATION);
@@ -716,8 +716,6 @@ void MainFrame::FirmwareConfigDownloaded(wxCommandEvent& event)
     }
     if (m_compareAfterDownload)
         compareConfigs();
-    if (device)
-        device->resume(0);
 }
 
 void MainFrame::compareConfigs()

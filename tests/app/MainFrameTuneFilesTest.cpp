@@ -435,7 +435,8 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
         boxes.answer(wxID_OK);
         if (c.downloads)
         {
-            ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
             EXPECT_NE(TempDir::read(frame->GetDownloadedConfigFileName()).find(dumpOf(tunePage())[0]),
                       std::string::npos);
         }
