@@ -7,6 +7,7 @@
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/AtomicFile.h"
 #include "data/STDataMgr.h"
@@ -220,7 +221,13 @@ protected:
         const bool up = runEventLoopUntil(
             [&] {
                 STDataMgrFacade* st = controller->getSTDataMgr();
-                return controller->isK7Online() && st && st->m_model &&
+                // The state field is set once the window has rebuilt itself for the ECU and its link
+                // runs steadily: a command of the user comes after that.
+                return controller->isK7Online() &&
+                       frame->GetQuorStatusBar()
+                           ->GetStatusText(MainFrame::SB_FIELD_STATE)
+                           .Contains("Online: tune_car") &&
+                       st && st->m_model &&
                        st->m_model->getRawData(5, TunePageSize - 1) == page[TunePageSize - 1] &&
                        st->m_model->getRawData(5, 0) == page[0];
             },
