@@ -209,7 +209,9 @@ protected:
         ::unlink(port.c_str());
         if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
             return nullptr;
-        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\n"
+        // The ECU's dump ends by a silence of the answer time-out: on a busy machine a short one would cut
+        // the dump before its first line.
+        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=1000\n"
                                                       "preferredBaudrate=57600\n"
                                                       "[communication/serial]\nbaudrate=57600\n",
                                                       port),
