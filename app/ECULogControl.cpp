@@ -184,33 +184,42 @@ bool ECULogControl::process(const VEZAPacket& packet)
     return m_fileLogger.process(packet);
 }
 
-bool ECULogControl::saveMSQ(wxString& path)
+bool ECULogControl::saveMSQ(wxString& path, wxString* error, const ReplaceQuestion& mayReplace)
 {
     const wxString source = m_host.getStaticSourceAsString();
     const FirmwareInfo& info = m_host.getFirmwareInfo();
+    auto fail = [error](const wxString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     wxString target;
     if (!source.empty() && wxFileName::FileExists(source) && wxFileName::IsFileReadable(source))
     {
-        // Next to the source file with its base name; an MSQ file already there is kept.
-        const wxFileName file(source);
-        target = DirHelper::CreateNewFileName(file.GetName() + ".msq", file.GetPathWithSep(), false, false);
+        // Next to the source file with its base name. An MSQ file already there may be the user's own
+        // tune: it goes only when the user says so, and then in one step, so a failed write keeps it.
+        wxFileName file(source);
+        file.SetExt("msq");
+        target = file.GetFullPath();
+        if (wxFileName::FileExists(target) && !(mayReplace && mayReplace(target)))
+            return fail(mayReplace ? wxString() : "the file \"" + target + "\" exists already");
     }
     else if (info.getDevice() == ECUInfo::DEVICE_K7)
         target = DirHelper::CreateNewFileName(safeNamePart(info.getSerialNumber()) + ".msq",
                                               DirHelper::GetPath(DH_WORKDIR, true), true, true);
     else
-        return false;
+        return fail("Please connect QUOR or open a quorlog file!");
 
     MTConfigData* config = m_host.getConfigData();
     STDataModelBase* model = m_host.getViewerModel();
     if (!config || !model)
-        return false;
+        return fail("no configuration is loaded");
     wxArrayString names;
     names.Add(target);
     STDataIOMSQ writer(&config->getSymbolMgr(), &config->getVEZADescriptor(), names);
     writer.setModel(model);
     if (!writer.writeAllData())
-        return false;
+        return fail(writer.getError());
     path = target;
     return true;
 }

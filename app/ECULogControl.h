@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 class CommandRequestBase;
@@ -93,8 +94,12 @@ public:
     /// The packet road: every received packet, written while a log runs.
     bool process(const VEZAPacket& packet);
 
-    /// Writes the configuration as MSQ; `path` is the file written. False when nothing was written.
-    bool saveMSQ(wxString& path);
+    /// Asked whether the MSQ file already at the path may be replaced.
+    using ReplaceQuestion = std::function<bool(const wxString& path)>;
+    /// Writes the configuration as MSQ; `path` is the file written. False when nothing was written, with
+    /// the reason in `error` when one is given (empty when the user kept the existing file). An MSQ file
+    /// already at the target is replaced only when `mayReplace` says yes; without it, never.
+    bool saveMSQ(wxString& path, wxString* error = nullptr, const ReplaceQuestion& mayReplace = {});
     bool isSafetyModeActive();
     bool isAimEnabled();
     void enableAim();

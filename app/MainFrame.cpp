@@ -43,6 +43,7 @@
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "wizards/ConfigDownloadDirector.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibook.h>
@@ -343,6 +344,7 @@ MainFrame::~MainFrame()
             QuorContextHelper::removeObject("WidgetFactoryManager");
         m_widgetFactories.reset();
     }
+    releaseConfigDownloadDirector();
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);

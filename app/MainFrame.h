@@ -3,8 +3,8 @@
 // fixed tabs, and the central controller. It keeps its rectangle and toolbar places in "gui.cfg".
 #pragma once
 
-#include "common/ui/FullScreenableIF.h"
 #include "common/Containers.h"
+#include "common/ui/FullScreenableIF.h"
 #include "common/wxVariantHash.h"
 
 #include <wx/aui/tabmdi.h>
@@ -100,7 +100,6 @@ public:
     /// The folder of the error-report store, made by the constructor.
     static wxString ErrorReportsDir();
 
-
     // ---- GUI rebuild, command line, device events, status bar, closing (MainFrameDevice.cpp,
     //      MainFrameClose.cpp) ----
     /// The status fields the window writes itself; field 5 is the replay position of the slider.
@@ -156,6 +155,8 @@ public:
     bool savequorcfg(bool showErrors);
     /// Downloads the ECU's configuration into a file (`askForFile`: the user picks the folder).
     void downloadConfig(bool askForFile);
+    /// The file most recently written by a configuration download.
+    const wxString& GetDownloadedConfigFileName() const { return m_downloadedConfigFileName; }
     /// The configuration sanity check, with a notice when it finds much.
     void validateConfig();
     /// The firmware upload front end for the connected ECU's boot type.
@@ -247,6 +248,8 @@ private:
     void OnConfigDownload(wxCommandEvent& event);
     void OnCompareFirmwareConfigs(wxCommandEvent& event);
     void FirmwareConfigDownloaded(wxCommandEvent& event);
+    /// The director of the main window's configuration downloads, made on first use; null without a link.
+    class ConfigDownloadDirector* configDownloadDirector();
     void compareConfigs();
     void OnFirmwareConfigUploaded(wxThreadEvent& event);
     void OnFirmwareUploaded(wxEvent& event);
@@ -290,7 +293,8 @@ private:
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
     /// Opens a window that a later version brings, or tells the user that it comes later.
-    void openLaterWindow(const wxString& window, const wxString& what, const wxVariantHash& args = wxVariantHash());
+    void openLaterWindow(const wxString& window, const wxString& what,
+                         const wxVariantHash& args = wxVariantHash());
     /// The active configuration set, -1 when unknown.
     int activeConfigSet() const;
     /// The configuration transfer front end, made on first use.
@@ -404,6 +408,11 @@ private:
     ConfigSwitchState* m_configSwitchState = nullptr;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;
+    std::unique_ptr<class ConfigDownloadDirector> m_configDownloadDirector;
+    /// Hands the link's failures from the event fan-out to the download director.
+    std::unique_ptr<wxEvtHandler> m_configDownloadLinkRelay;
+    /// Gives the director and its relay up before the link they use goes.
+    void releaseConfigDownloadDirector();
 
     // ---- Members: folders, window and layout, tools, editors, reports ----
     std::shared_ptr<class ResourcesSampler> m_resourcesSampler;

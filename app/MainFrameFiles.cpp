@@ -3,7 +3,6 @@
 #include "app/MainFrame.h"
 #include "loghistory/FilePlayCommander.h"
 
-#include "data/ConfigFileSaver.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
@@ -17,9 +16,12 @@
 #include "canvas/bcStateWizardDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
 #include "common/Descriptors.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
+#include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
@@ -31,9 +33,9 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
-#include "data/STDataIOMSQ.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
@@ -50,6 +52,7 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/groups/GaugeGroupManager.h"
+#include "wizards/ConfigDownloadDirector.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/dir.h>
@@ -520,9 +523,9 @@ bool MainFrame::savequorcfg(bool showErrors)
 {
     if (!m_controllerReady)
         return false;
-    wxString file;
+    wxString file, reason;
     const long result = ConfigFileSaver::SaveFromMemory(*m_controller->getFirmwareInfo(),
-                                                        m_controller->getSTDataMgr()->m_model, file);
+                                                        m_controller->getSTDataMgr()->m_model, file, &reason);
     static const char* const notices[][2] = {
         {"Firmware version is not available!", "Can't save config: firmware version is not available!"},
         {"Detected firmware version is not supported!",
@@ -534,8 +537,8 @@ bool MainFrame::savequorcfg(bool showErrors)
     {
         if (showErrors)
         {
-            userLog(UL_ERROR, notices[result][0]);
             userLog(UL_ERROR, notices[result][1]);
+            ErrorPresenter::get().showError("Error", notices[result][0]);
         }
         return false;
     }
@@ -543,7 +546,10 @@ bool MainFrame::savequorcfg(bool showErrors)
     {
         // Reported as the failure it is: a compare or firmware upload must not go on without the file.
         if (showErrors)
-            userLog(UL_ERROR, "Can't save config: the file could not be written!");
+        {
+            userLog(UL_ERROR, "Can't save config: " + reason);
+            ErrorPresenter::get().showError("Error", "Can't save config!\n" + reason);
+        }
         return false;
     }
     userLog(UL_INFO, "Config has been saved as " + file);
@@ -556,16 +562,19 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
     if (!m_controllerReady)
         return;
     FirmwareInfo& info = *m_controller->getFirmwareInfo();
+    const auto refuse = [](const wxString& reason) {
+        userLog(UL_ERROR, "Can't save config!");
+        userLog(UL_ERROR, reason);
+        ErrorPresenter::get().showError("Error", "Can't save config!\n" + reason);
+    };
     if (info.isEmpty())
     {
-        userLog(UL_ERROR, "Can't save config!");
-        userLog(UL_ERROR, "Firmware version is not available!");
+        refuse("Firmware version is not available!");
         return;
     }
     if (!info.isValid())
     {
-        userLog(UL_ERROR, "Can't save config!");
-        userLog(UL_ERROR, "Detected firmware version is not supported!");
+        refuse("Detected firmware version is not supported!");
         return;
     }
     if (info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile()))
@@ -573,10 +582,24 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
         userLog(UL_ERROR, "Can't save config!");
         ErrorPresenter::get().userMessage("header_not_found",
                                           {{"firmware_version", info.getFirmwareVersionText()}});
-        wxVariantHash args;
-        args["firmware_version"] = info.getFirmwareVersionText();
-        args["online"] = m_controller->isECUOnline();
-        openLaterWindow("SaveConfigErrorDialog", "The configuration save warning window", args);
+        // Without the firmware's header the settings cannot be named in the file; the ECU can still
+        // write its whole configuration itself, so that is offered while it is online.
+        constexpr long ID_WEB_TOOL = 7300, ID_DOWNLOAD = 7301, ID_DOWNLOAD_TO = 7302;
+        MsgDlgExtraButtonsObjArray buttons;
+        buttons.Add(MsgDlgExtraButtons(ID_WEB_TOOL, "Firmware web tool"));
+        if (m_controller->isECUOnline())
+        {
+            buttons.Add(MsgDlgExtraButtons(ID_DOWNLOAD, "Config Download"));
+            buttons.Add(MsgDlgExtraButtons(ID_DOWNLOAD_TO, "Config Download To ..."));
+        }
+        const int answer =
+            box("Can't save config!\nThe header file of firmware " + info.getFirmwareVersionText() +
+                    " is not installed, so the configuration cannot be written as a config file.",
+                "Error", wxCANCEL | wxICON_ERROR, buttons);
+        if (answer == ID_WEB_TOOL)
+            showWebTool();
+        else if (answer == ID_DOWNLOAD || answer == ID_DOWNLOAD_TO)
+            downloadConfig(answer == ID_DOWNLOAD_TO);
         return;
     }
     const wxString name = ConfigFileSaver::DefaultName(
@@ -587,23 +610,82 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
                     wxFileName(name).GetFullName(), "Quor config file (*.quorcfg)|*.quorcfg", true, path))
         return;
     Logger::log(LOG_MESSAGE, "-----MainFrame::OnSaveQuorCfg() - " + path);
-    if (ConfigFileSaver::WriteTo(path, info, m_controller->getSTDataMgr()->m_model))
+    wxString reason;
+    if (ConfigFileSaver::WriteTo(path, info, m_controller->getSTDataMgr()->m_model, &reason))
+    {
         userLog(UL_INFO, "Config Saved!");
-    else
-        userLog(UL_ERROR, "Can't save config: the file could not be written!");
+        return;
+    }
+    userLog(UL_ERROR, "Can't save config: " + reason);
+    ErrorPresenter::get().showError("Error", "Can't save config!\n" + reason);
+}
+
+ConfigDownloadDirector* MainFrame::configDownloadDirector()
+{
+    if (m_configDownloadDirector)
+        return m_configDownloadDirector.get();
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    if (!device || !m_eventDispatcher)
+        return nullptr;
+    // The director reports to its own handlers: the quick upgrade's director posts its end to this
+    // window too, and that end must not continue a compare or an upload of this window.
+    // Its boxes go through the program's message boxes like every other of this window.
+    m_configDownloadDirector = std::make_unique<ConfigDownloadDirector>(nullptr, device);
+    m_configDownloadDirector->m_showMessages = false;
+    m_configDownloadDirector->Bind(wxEVT_INPUT, [this](InputEvent& event) {
+        event.Skip();
+        if (event.GetPacket().getType() != VezaTypesHelper::VEZA_TABLES_END)
+            return;
+        const wxString file = m_configDownloadDirector->m_fileName;
+        userLog(UL_INFO, "Config has been downloaded to " + file);
+        wxCommandEvent done(EVT_CONFIG_DOWNLOAD_FINISHED);
+        done.SetString(file);
+        AddPendingEvent(done);
+    });
+    m_configDownloadDirector->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
+        event.Skip();
+        // Nothing was downloaded: no chained step may wait for it.
+        m_compareAfterDownload = false;
+        m_uploadFirmwareAfterDownload = false;
+        userLog(UL_ERROR, "Config download failed!");
+        CallAfter([] { box("Config download failed!", "Error", wxOK | wxICON_ERROR); });
+    });
+    m_configDownloadLinkRelay = std::make_unique<wxEvtHandler>();
+    m_configDownloadLinkRelay->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
+        if (m_configDownloadDirector)
+            m_configDownloadDirector->onCommunicationEvent(event);
+        event.Skip();
+    });
+    m_eventDispatcher->addEventHandler(m_configDownloadLinkRelay.get());
+    return m_configDownloadDirector.get();
+}
+
+void MainFrame::releaseConfigDownloadDirector()
+{
+    if (m_configDownloadLinkRelay && m_eventDispatcher)
+        m_eventDispatcher->removeEventHandler(m_configDownloadLinkRelay.get());
+    m_configDownloadLinkRelay.reset();
+    m_configDownloadDirector.reset();
 }
 
 void MainFrame::downloadConfig(bool askForFile)
 {
-    wxVariantHash args;
-    args["ask_for_file"] = askForFile;
-    if (FileCommandServices::get().openWindow &&
-        FileCommandServices::get().openWindow("ConfigDownloadDirector", this, args))
+    ConfigDownloadDirector* director = configDownloadDirector();
+    // A download on its way already ends with the event the waiting steps need.
+    if (director && director->isRunning())
+        return;
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const bool k7 = device && device->isConnected() && device->isK7();
+    if (director && k7 && director->saveDeviceConfig(askForFile, true))
         return;
     // Nothing will finish: no chained step may wait for this download.
     m_compareAfterDownload = false;
     m_uploadFirmwareAfterDownload = false;
-    userLog(UL_INFO, "The configuration download comes with a later version.");
+    if (!k7)
+    {
+        ErrorPresenter::get().userMessage("ecu_not_found_1", {});
+        box(ECU_NOT_DETECTED, "Error", wxOK | wxICON_ERROR);
+    }
 }
 
 void MainFrame::OnConfigDownload(wxCommandEvent& event)
@@ -621,7 +703,11 @@ void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
 
 void MainFrame::FirmwareConfigDownloaded(wxCommandEvent& event)
 {
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    // The director has resumed the link when its download ended; a second resume here would start a
+    // second link on the port while the first one runs.
+    m_downloadedConfigFileName = event.GetString();
+    box("Config download completed successfully!\n" + m_downloadedConfigFileName, "Information",
+        wxOK | wxICON_INFORMATION);
     if (m_uploadFirmwareAfterDownload)
     {
         m_uploadFirmwareAfterDownload = false;
@@ -629,12 +715,7 @@ void MainFrame::FirmwareConfigDownloaded(wxCommandEvent& event)
         return;
     }
     if (m_compareAfterDownload)
-    {
-        m_downloadedConfigFileName = event.GetString();
         compareConfigs();
-    }
-    if (device)
-        device->resume(0);
 }
 
 void MainFrame::compareConfigs()
@@ -734,35 +815,17 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
 {
     if (!m_controllerReady)
         return;
-    const wxString failure = "Cant create MSQ file!\nPlease connect QUOR or open a quorlog file!";
-    const wxString source = m_controller->getStaticSourceAsString();
-    wxString written;
-    bool ok = false;
-    if (!source.empty() && wxFileName::FileExists(source) && wxFileName::IsFileReadable(source))
-    {
-        // Beside the source with its name: an MSQ file there is the user's and is replaced only when
-        // the user says so; the writer replaces it in one step, so a failure leaves it whole.
-        wxFileName target(source);
-        target.SetExt("msq");
-        written = target.GetFullPath();
-        if (wxFileName::FileExists(written) &&
-            box("The file \"" + written + "\" exists already.\nDo you want to replace it?", "Confirm",
-                wxYES_NO | wxICON_QUESTION) != wxYES)
-            return;
-        MTConfigData* config = m_controller->getConfigData();
-        STDataMgrBase* st = m_controller->getSTDataMgr();
-        if (config && st && st->m_model)
-        {
-            wxArrayString names;
-            names.Add(written);
-            STDataIOMSQ writer(&config->getSymbolMgr(), &config->getVEZADescriptor(), names);
-            writer.setModel(st->m_model);
-            ok = writer.writeAllData();
-        }
-    }
-    else
-        ok = m_controller->saveMSQ(written);
-    box(ok ? "MSQ file has been saved to: " + written : failure, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    // One road for both sources (an open file, the ECU): the controller names the file, and a file
+    // already there is replaced only when the user says so.
+    const auto mayReplace = [](const wxString& path) {
+        return box("The file \"" + path + "\" exists already.\nDo you want to replace it?", "Confirm",
+                   wxYES_NO | wxICON_QUESTION) == wxYES;
+    };
+    wxString written, reason;
+    if (m_controller->saveMSQ(written, &reason, mayReplace))
+        box("MSQ file has been saved to: " + written, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    else if (!reason.empty())
+        ErrorPresenter::get().showError("Error", "Cant create MSQ file!\n" + reason);
 }
 
 void MainFrame::OnSaveEepromCfg(wxCommandEvent&)

@@ -138,8 +138,9 @@ void ApplyToolsState(wxMenu* tools, wxMenuBar* bar, const ToolsMenuState& s)
     enable(tools, idMenuFirmwarePatchUpload, firmwareReachable && s.variant3);
     for (int id : {idMenuConfigUpload, idMenuFilteredConfigUpload, idMenuConfigVerify})
         enable(tools, id, s.online);
+    // The download reads the k7's own dump of its configuration.
     for (int id : {idMenuConfigDownload, idMenuConfigDownloadTo})
-        enable(tools, id, false);
+        enable(tools, id, s.k7Online);
     enable(tools, idMenuBootLoaderUpgradeWizard, s.k7Online || s.boot);
     for (int id : {idToolsLiveAnalyze, idMenuWBO2CalibrationNew, idMenuTPSCalibration,
                    idMenuTPSCalibrationWizard, idIgnitionLock, idIACLock, idTachoLock, idToolsTriggerLogK7,

@@ -561,9 +561,10 @@ bool QuorDeskController::logAllPages()
     return m_ecuLog->logAllPages();
 }
 
-bool QuorDeskController::saveMSQ(wxString& path)
+bool QuorDeskController::saveMSQ(wxString& path, wxString* error,
+                                 const std::function<bool(const wxString&)>& mayReplace)
 {
-    return m_ecuLog->saveMSQ(path);
+    return m_ecuLog->saveMSQ(path, error, mayReplace);
 }
 
 bool QuorDeskController::isSafetyModeActive()

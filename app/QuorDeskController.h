@@ -174,7 +174,9 @@ public:
     void setECULog(bool on, bool sd);
     void setECUAdvLog(bool on);
     bool logAllPages();
-    bool saveMSQ(wxString& path);
+    /// See ECULogControl::saveMSQ.
+    bool saveMSQ(wxString& path, wxString* error = nullptr,
+                 const std::function<bool(const wxString&)>& mayReplace = {});
     bool isSafetyModeActive();
     bool isAimEnabled();
     void enableAim();

@@ -16,7 +16,7 @@
 #include <vector>
 
 ConfigFileSaver::Result ConfigFileSaver::SaveFromMemory(const FirmwareInfo& info, STDataModelBase* model,
-                                                        wxString& file)
+                                                        wxString& file, wxString* error)
 {
     if (info.isEmpty())
         return NO_IDENTITY;
@@ -25,7 +25,7 @@ ConfigFileSaver::Result ConfigFileSaver::SaveFromMemory(const FirmwareInfo& info
     if (info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile()))
         return NO_HEADER;
     const wxString path = DefaultName(info, wxString());
-    if (!WriteTo(path, info, model))
+    if (!WriteTo(path, info, model, error))
         return WRITE_FAILED;
     file = path;
     return SAVED;
@@ -44,11 +44,16 @@ wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& 
                                         true, true);
 }
 
-bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model)
+bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model,
+                              wxString* error)
 {
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     if (!model || !description)
+    {
+        if (error)
+            *error = "no configuration is loaded";
         return false;
+    }
     SymbolTable table;
     ParseHeader reader(table);
     reader.parse(info.getHeaderFile(), true);
@@ -67,5 +72,7 @@ bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, ST
         writer.saveTo(header, scalars, &description->getSymbolMgr(), path, description->isRawLambdaUsed());
     for (auto& entry : table)
         delete entry.second;
+    if (!ok && error)
+        *error = writer.getError();
     return ok;
 }

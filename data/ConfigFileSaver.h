@@ -24,11 +24,14 @@ public:
     };
 
     /// Saves into the working folder under the default name without the configuration-set suffix;
-    /// `file` is the path written.
-    static Result SaveFromMemory(const FirmwareInfo& info, STDataModelBase* model, wxString& file);
+    /// `file` is the path written. Why a write failed goes to `error` when one is given.
+    static Result SaveFromMemory(const FirmwareInfo& info, STDataModelBase* model, wxString& file,
+                                 wxString* error = nullptr);
     /// The serial number ("UNKNOWN" without one) with the set suffix and ".quorcfg", made unique with
     /// date and time in the working folder.
     static wxString DefaultName(const FirmwareInfo& info, const wxString& setSuffix);
-    /// Writes the file; false when nothing was written (an existing file is left as it was).
-    static bool WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model);
+    /// Writes the file; false when nothing was written (an existing file is left as it was), with the
+    /// reason in `error` when one is given.
+    static bool WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model,
+                        wxString* error = nullptr);
 };

@@ -1,8 +1,8 @@
 // MSQ writer.
 #include "data/STDataIOMSQ.h"
 #include "comm/packets/VEZADescriptor.h"
-#include "common/Logger.h"
 #include "common/AtomicFile.h"
+#include "common/Logger.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 
@@ -18,18 +18,17 @@ const char* const ROW_BREAK = "\n     ";
 }
 
 STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const VEZADescriptor* layout, const wxArrayString& names)
-    : m_symbols(symbols), m_layout(layout),
-      m_names(names), m_exported{"veTable",     "rpmBinsVE",     "mapBinsVE",
-                                 "lambdaTable", "rpmBinsLambda", "mapBinsLambda",
-                                 "sparkTable",  "rpmBinsSpark",  "mapBinsSpark"}
+    : m_symbols(symbols), m_layout(layout), m_names(names)
 {
 }
 
 bool STDataIOMSQ::writeAllData()
 {
     Logger::log(LOG_MESSAGE, "STDataIOMSQ::writeAllData START");
+    m_error.clear();
     if (!m_symbols || !m_layout || !m_model || m_names.IsEmpty())
     {
+        m_error = "no configuration is loaded";
         Logger::log(LOG_ERROR, "STDataIOMSQ::writeAllData - no configuration or no file name");
         return false;
     }
@@ -62,16 +61,17 @@ bool STDataIOMSQ::makeXmlStructure(const wxString& fileName)
     Logger::log(LOG_MESSAGE, "STDataIOMSQ::makeXmlStructure before save ");
     wxMemoryOutputStream buffer;
     bool ok = doc.Save(buffer, 1);
-    wxString error;
-    if (ok)
+    if (!ok)
+        m_error = "the document could not be built";
+    else
     {
         std::string bytes(buffer.GetLength(), '\0');
         buffer.CopyTo(&bytes[0], bytes.size());
-        ok = AtomicFile::write(fileName, bytes, &error);
+        ok = AtomicFile::write(fileName, bytes, &m_error);
     }
     Logger::log(LOG_MESSAGE, "STDataIOMSQ::makeXmlStructure after save ");
     if (!ok)
-        Logger::log(LOG_ERROR, "STDataIOMSQ - cannot write " + fileName + ": " + error);
+        Logger::log(LOG_ERROR, "STDataIOMSQ - cannot write " + fileName + ": " + m_error);
     return ok;
 }
 
@@ -81,7 +81,8 @@ void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
         return;
     for (Symbol* symbol : *pageSymbols)
     {
-        if (!symbol || m_exported.find(symbol->getName()) == m_exported.end())
+        // Realtime channels share the page numbers; computed constants have no bytes of their own.
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
             continue;
         auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "constant");
         node->AddAttribute("name", symbol->getName());
@@ -109,10 +110,13 @@ wxString STDataIOMSQ::formatValue(double value) const
 
 wxString STDataIOMSQ::getSymbolValue(wxString kind, int rows, int columns, const wxString& name)
 {
-    if (kind == "SCALAR")
+    if (kind == "SCALAR" || kind == "BIT")
     {
         double value = 0;
         m_model->getValue(name, &value, nullptr);
+        // A bit setting is the number of its option, whatever digits the symbol carries.
+        if (kind == "BIT")
+            return wxString::Format("%d", static_cast<int>(value));
         return formatValue(value);
     }
     if (kind != "ARRAY")

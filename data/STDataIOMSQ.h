@@ -1,12 +1,10 @@
-// The MSQ tune file writer: the fuel, lambda and spark tables with their rpm and MAP axes as physical
-// values in the XML format of the MegaTune tuning tools.
+// The MSQ tune file writer: every constant of the configuration pages (scalars, bit settings, tables and
+// their axes) as physical values in the XML format of the MegaTune tuning tools.
 #pragma once
 #include "data/symbols/Symbol.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
-
-#include <set>
 
 class VEZADescriptor;
 class STDataModelBase;
@@ -25,8 +23,10 @@ public:
     virtual ~STDataIOMSQ() = default;
 
     void setModel(STDataModelBase* model) { m_model = model; }
-    /// Builds the document and writes it through the atomic file helper; false when nothing was written.
+    /// Builds the document and writes it through the atomic file helper; false when nothing was written,
+    /// with the reason in getError().
     bool writeAllData();
+    const wxString& getError() const { return m_error; }
     void makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode);
     wxString getSymbolValue(wxString kind, int rows, int columns, const wxString& name);
 
@@ -39,7 +39,7 @@ private:
     SymbolMgr* m_symbols;
     const VEZADescriptor* m_layout;
     wxArrayString m_names;
-    std::set<wxString> m_exported;
+    wxString m_error;
     /// Number of decimals of the symbol whose text is being built.
     int m_digits = 0;
 };

@@ -1,8 +1,8 @@
 // Configuration text writer.
 #include "data/STDataIOQuorCfg.h"
+#include "common/AtomicFile.h"
 #include "common/Logger.h"
 #include "common/Math.h"
-#include "common/AtomicFile.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 
@@ -122,18 +122,19 @@ bool STDataIOQuorCfg::saveTo(const wxString& header, const SymbolArray& scalars,
                              const wxString& fileName, bool rawLambda)
 {
     Logger::log(LOG_MESSAGE, "STDataIOQuorCfg::saveTo() - " + fileName);
+    m_error.clear();
     wxMemoryOutputStream buffer;
     if (!saveTo(header, scalars, symbols, buffer, rawLambda))
     {
+        m_error = "a line of the configuration cannot be written as text";
         Logger::log(LOG_ERROR, "stream error!!!!! " + fileName + " - text not convertible");
         return false;
     }
     std::string bytes(buffer.GetLength(), '\0');
     buffer.CopyTo(&bytes[0], bytes.size());
-    wxString error;
-    if (!AtomicFile::write(fileName, bytes, &error))
+    if (!AtomicFile::write(fileName, bytes, &m_error))
     {
-        Logger::log(LOG_ERROR, "stream error!!!!! " + fileName + " - " + error);
+        Logger::log(LOG_ERROR, "stream error!!!!! " + fileName + " - " + m_error);
         return false;
     }
     return true;

@@ -17,9 +17,10 @@ public:
     virtual ~STDataIOQuorCfg() = default;
 
     /// Writes the file in one piece beside the target and renames it over; false (old file kept, the
-    /// reason logged) when any step fails.
+    /// reason logged and in getError()) when any step fails.
     bool saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols,
                 const wxString& fileName, bool rawLambda);
+    const wxString& getError() const { return m_error; }
     /// False when a line could not be converted or was not written completely; the other lines are
     /// still written.
     bool saveTo(const wxString& header, const SymbolArray& scalars, SymbolMgr* symbols, wxOutputStream& out,
@@ -38,4 +39,5 @@ private:
 
     STDataModelBase* m_model;
     bool m_rawLambda = false;
+    wxString m_error;
 };

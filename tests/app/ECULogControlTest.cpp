@@ -363,12 +363,9 @@ TEST_F(ECULogControlTest, SafetyModeAndAimFollowFirmwareVersionAndConfiguration)
         double high, low, raw; // -1: not in the configuration
         bool safety;
     } cases[] = {
-        {"1.1.83", otherHigh, ownLow, 0, true},
-        {"1.1.82", otherHigh, ownLow, 0, false},
-        {"1.1.83", ownHigh, ownLow, 0, false},
-        {"1.1.83", 0xFF, 0xFF, 0, false},
-        {"1.1.83", otherHigh, ownLow, 0x80, false},
-        {"1.1.83", otherHigh, ownLow, -1, false},
+        {"1.1.83", otherHigh, ownLow, 0, true},     {"1.1.82", otherHigh, ownLow, 0, false},
+        {"1.1.83", ownHigh, ownLow, 0, false},      {"1.1.83", 0xFF, 0xFF, 0, false},
+        {"1.1.83", otherHigh, ownLow, 0x80, false}, {"1.1.83", otherHigh, ownLow, -1, false},
         {"1.1.83", -1, ownLow, 0, false},
     };
     for (const Case& c : cases)
@@ -429,11 +426,27 @@ TEST_F(ECULogControlTest, MsqGoesNextToTheSourceOrIntoTheWorkingFolder)
     EXPECT_EQ(path, temp.file("tune.msq"));
     EXPECT_TRUE(wxFileExists(path));
 
-    // An export already there is kept; the new one takes the counter name.
+    // An MSQ file already there goes only when the answer is yes; without a question it stays.
     temp.write("tune.msq", "mine");
-    ASSERT_TRUE(log.saveMSQ(path));
-    EXPECT_EQ(path, temp.file("tune-0.msq"));
+    std::vector<wxString> asked;
+    auto answer = [&asked](bool yes) {
+        return [&asked, yes](const wxString& file) {
+            asked.push_back(file);
+            return yes;
+        };
+    };
+    wxString error;
+    path = "untouched";
+    EXPECT_FALSE(log.saveMSQ(path, &error));
+    EXPECT_TRUE(error.Contains("exists already")) << error;
+    EXPECT_FALSE(log.saveMSQ(path, &error, answer(false)));
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(path, "untouched");
     EXPECT_EQ(TempDir::read(temp.file("tune.msq")), "mine");
+    ASSERT_TRUE(log.saveMSQ(path, &error, answer(true)));
+    EXPECT_EQ(path, temp.file("tune.msq"));
+    EXPECT_NE(TempDir::read(temp.file("tune.msq")).find("<msq"), std::string::npos);
+    EXPECT_EQ(asked, (std::vector<wxString>{temp.file("tune.msq"), temp.file("tune.msq")}));
 
     host.source = "ECU";
     ASSERT_TRUE(log.saveMSQ(path));
@@ -453,9 +466,10 @@ TEST_F(ECULogControlTest, AFailedMsqWriteIsReported)
     host.source = "ECU";
     DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
     ASSERT_TRUE(wxFileName::Rmdir(temp.file("work")));
-    wxString path = "untouched";
-    EXPECT_FALSE(log.saveMSQ(path));
+    wxString path = "untouched", error;
+    EXPECT_FALSE(log.saveMSQ(path, &error));
     EXPECT_EQ(path, "untouched");
+    EXPECT_TRUE(error.Contains("No such file or directory")) << error;
 }
 
 } // namespace

@@ -445,38 +445,39 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         std::vector<wxString> lines;
         std::vector<wxString> messages;
         std::vector<wxString> windows;
+        std::vector<wxString> errors;
     } cases[] = {
         {"compare",
          idCompareFirmwareConfigs,
          {},
-         {"Firmware version is not available!", "Can't save config: firmware version is not available!"},
+         {"Can't save config: firmware version is not available!"},
          {},
-         {}},
+         {},
+         {"Error: Firmware version is not available!"}},
         {"save",
          MENU_ID_SAVE_QUORCFG,
          {},
          {"Can't save config!", "Firmware version is not available!"},
          {},
-         {}},
+         {},
+         {"Error: Can't save config!\nFirmware version is not available!"}},
         {"firmware upload",
          idMenuFirmwareUpload,
          {"The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
           "ECU is not detected!"},
          {},
          {"ecu_not_found_1"},
+         {},
          {}},
         {"upgrade wizard",
          idMenuFirmwareUploadWizard,
          {},
          {"The firmware upgrade wizard comes with a later version."},
          {},
-         {"QuickFirmwareUpgradeDialog"}},
-        {"download",
-         idMenuConfigDownload,
-         {},
-         {"The configuration download comes with a later version."},
-         {},
-         {"ConfigDownloadDirector"}},
+         {"QuickFirmwareUpgradeDialog"},
+         {}},
+        {"download", idMenuConfigDownload, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
+        {"download to", idMenuConfigDownloadTo, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
     };
     for (const auto& c : cases)
     {
@@ -484,12 +485,14 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         boxes.texts.clear();
         user.lines.clear();
         user.messages.clear();
+        user.errors.clear();
         opened.clear();
         command(c.id);
         EXPECT_EQ(boxes.texts, c.boxes);
         EXPECT_EQ(user.lines, c.lines);
         EXPECT_EQ(user.messages, c.messages);
         EXPECT_EQ(opened, c.windows);
+        EXPECT_EQ(user.errors, c.errors);
         EXPECT_FALSE(frame->IsFirmwareWizardOpen());
         EXPECT_TRUE(frame->GetSavedConfigFileName().empty());
     }

@@ -54,8 +54,9 @@ const std::map<wxString, int>& stateItems()
 
 TEST(MainFrameMenus, ToolsFollowOnlineK7BootDeviceAndVersion)
 {
-    const std::set<wxString> k7Only = {"livevel", "wbo2",   "tps",      "tpsw",    "ign",    "iac",
-                                       "tacho",   "trglog", "sdsearch", "sdstart", "sdstop", "sderase"};
+    const std::set<wxString> k7Only = {"livevel", "wbo2",    "tps",     "tpsw",     "ign",
+                                       "iac",     "tacho",   "trglog",  "sdsearch", "sdstart",
+                                       "sdstop",  "sderase", "cfgdown", "cfgdownto"};
     auto with = [](std::set<wxString> a, std::initializer_list<const char*> more) {
         for (const char* m : more)
             a.insert(m);

@@ -1,4 +1,5 @@
-// MSQ writer: the whole document of a small configuration, and a failed write reported.
+// MSQ writer: the whole document of a small configuration (every constant of the pages, no realtime
+// channel), and a failed write reported with its reason.
 #include "data/STDataIOMSQ.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataModel.h"
@@ -25,6 +26,16 @@ protected:
         Symbol* map = registry.addSymbol(Symbol::createScalar("mapBinsVE", 0, 30, -1));
         map->setFormat(0.25, 0, 0, 0, 2);
         model.setRawData(7, 0, 30, ECU);
+        Symbol* mode = registry.addSymbol(Symbol::createScalar("injMode", 0, 31, -1));
+        mode->m_bitLo = 2;
+        mode->m_bitHi = 3;
+        model.setRawData(0x0C, 0, 31, ECU);
+        // A realtime channel numbered on the same page is no setting.
+        Symbol* rpm = registry.addSymbol(Symbol::createScalar("rpm", 0, 2, 1));
+        rpm->m_const = false;
+        Symbol* timing = registry.addSymbol(Symbol::createScalar("advance", 1, 4, -1));
+        timing->setFormat(0.5, -20, 0, 0, 1);
+        model.setRawData(60, 1, 4, ECU);
     }
     ~MSQTest() override { registry.clear(); }
 
@@ -44,7 +55,7 @@ protected:
 };
 } // namespace
 
-TEST_F(MSQTest, WritesTheExportedTablesAsPhysicalValues)
+TEST_F(MSQTest, WritesEveryConstantAsPhysicalValues)
 {
     const wxString path = dir.file("tune.msq");
     STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
@@ -63,9 +74,16 @@ TEST_F(MSQTest, WritesTheExportedTablesAsPhysicalValues)
         "     20\n"
         "     30\n"
         "     </constant>\n"
+        "  <constant name=\"other\" rows=\"2\" offset=\"20\">\n"
+        "     1\n"
+        "     2\n"
+        "     </constant>\n"
         "  <constant name=\"mapBinsVE\" offset=\"30\">1.75</constant>\n"
+        "  <constant name=\"injMode\" offset=\"31\">3</constant>\n"
         " </page>\n"
-        " <page number=\"1\"/>\n"
+        " <page number=\"1\">\n"
+        "  <constant name=\"advance\" offset=\"4\">20.0</constant>\n"
+        " </page>\n"
         "</msq>\n";
     EXPECT_EQ(TempDir::read(path), expected);
 }
@@ -77,4 +95,5 @@ TEST_F(MSQTest, FailedWriteIsReported)
     writer.setModel(&model);
     EXPECT_FALSE(writer.writeAllData());
     EXPECT_FALSE(wxFileExists(path));
+    EXPECT_TRUE(writer.getError().Contains("No such file or directory")) << writer.getError();
 }

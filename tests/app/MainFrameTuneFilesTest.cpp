@@ -1,0 +1,459 @@
+// The tune kept whole from the main window online: "Save Config file" and "MSQ export" write every item
+// their format holds (the header's settings, the fuel and ignition tables with their axes, the scalar and
+// bit settings), read back item by item and compared with the simulated ECU's page; a save or an export
+// that cannot be written says so in a box with its reason; "Config Download" is offered while the ECU is
+// online, downloads the ECU's own dump, and "Compare Firmware Configs" compares that with the saved tune.
+
+#include "app/DeviceEventServices.h"
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
+#include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
+#include "common/AtomicFile.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <wx/menu.h>
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace mainframetest;
+
+namespace {
+
+/// A k7 firmware whose configuration page (the firmware's page 5, its first structure) holds two header
+/// settings, a bit setting, a two-byte scalar, and the fuel ("j") and ignition ("i") tables with their
+/// rpm ("_r") and load ("_k") axes.
+const char* const TuneDescription = R"([MegaTune]
+signature = "QK7 1.1.90"
+
+[Constants]
+page = 5
+reqFuel = scalar, U08, 0, "ms", 0.1, 0.0, 0.0, 25.5, 1
+alphan = bits, U08, 1, [0:0], "off", "on"
+crank = scalar, U16, 2, "ms", 1, 0, 0, 65535, 0
+j = array, U08, 4, [4x4], "%", 1, 0, 0, 255, 0
+j_r = array, U08, 20, [4], "rpm", 100, 0, 0, 25500, 0
+j_k = array, U08, 24, [4], "kPa", 1, 0, 0, 255, 0
+i = array, U08, 28, [4x4], "deg", 0.5, 0, 0, 127.5, 1
+i_r = array, U08, 44, [4], "rpm", 100, 0, 0, 25500, 0
+i_k = array, U08, 48, [4], "kPa", 1, 0, 0, 255, 0
+
+[OutputChannels]
+ochGetCommand = "A"
+rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
+mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
+rpm = {rpmVHR}, "rpm", ""
+map = {mapADC / 4}, "kPa", ""
+
+[VEZA]
+burnCommand = "B"
+veza_table = VEZA_TABLE_VE, 0, 64, "t0"
+page = 5, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
+qd_2_ecu_id = 5, 0
+)";
+
+/// The firmware's header: its configuration structure names the first four bytes of page 5.
+const char* const TuneHeader = "struct config_t {\n"
+                               "    uint8_t req_fuel;\n"
+                               "    uint8_t flags;\n"
+                               "    uint16_t cranking;\n"
+                               "};\n";
+
+constexpr int TunePageSize = 64;
+
+/// The ECU's page: every byte different, so an item read from the wrong place shows.
+std::vector<unsigned char> tunePage()
+{
+    std::vector<unsigned char> page(TunePageSize);
+    for (int offset = 0; offset < TunePageSize; ++offset)
+        page[offset] = static_cast<unsigned char>((offset * 37 + 11) & 0xFF);
+    page[1] = 0x01; // alphan on
+    return page;
+}
+
+/// One item of the tune: where its bytes are on the page.
+struct TuneItem
+{
+    const char* name; ///< the name in the configuration file (table rows: without the row)
+    int offset;
+    int cols;
+    int rows;
+};
+
+/// Every item the configuration file holds for this firmware.
+const std::vector<TuneItem>& configFileItems()
+{
+    static const std::vector<TuneItem> items = {
+        {"req_fuel", 0, 1, 1}, {"flags", 1, 1, 1}, {"cranking[0]", 2, 1, 1}, {"cranking[1]", 3, 1, 1},
+        {"j", 4, 4, 4},        {"j_r", 20, 4, 1},  {"j_k", 24, 4, 1},        {"i", 28, 4, 4},
+        {"i_r", 44, 4, 1},     {"i_k", 48, 4, 1},
+    };
+    return items;
+}
+
+/// Every constant of the description, as the MSQ file names them.
+const std::vector<const char*>& msqConstants()
+{
+    static const std::vector<const char*> names = {"reqFuel", "alphan", "crank", "j",  "j_r",
+                                                   "j_k",     "i",      "i_r",   "i_k"};
+    return names;
+}
+
+/// The configuration-file lines the ECU's own dump carries for a page, one per item.
+std::vector<std::string> dumpOf(const std::vector<unsigned char>& page)
+{
+    std::vector<std::string> lines;
+    auto hex = [](unsigned char byte) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X", byte);
+        return std::string(text);
+    };
+    for (const TuneItem& item : configFileItems())
+    {
+        const std::string name = item.name;
+        const bool axis = name.size() == 3 && name[1] == '_';
+        for (int row = 0; row < item.rows; ++row)
+        {
+            std::string line = item.cols == 1 && item.rows == 1
+                                   ? name + "="
+                                   : (axis ? name.substr(0, 1) + "[" + name.substr(2) + "]="
+                                           : name + "[" + std::to_string(row) + "]=");
+            for (int col = 0; col < item.cols; ++col)
+                line += (col ? " " : "") + hex(page[item.offset + row * item.cols + col]);
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+/// The numbers of an MSQ constant's text, in file order.
+std::vector<double> msqNumbers(const wxString& text)
+{
+    std::vector<double> numbers;
+    wxStringTokenizer tokens(text, " \n\t", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+    {
+        double value = 0;
+        EXPECT_TRUE(tokens.GetNextToken().ToCDouble(&value)) << text;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+class TuneFilesFrame : public MainFrameStart
+{
+protected:
+    TuneFilesFrame() : m_services(makeServices())
+    {
+        ecu.addPage(0xE0, 0xD0, tunePage());
+        ecu.setBurnCommand('B');
+        ecu.setBaudRate(57600);
+        ecu.setConfigDump(dumpOf(tunePage()), {});
+        temp.write("config/quorDesk-k7-1.1.90.ini", TuneDescription);
+        temp.write("quorprojects/firmware_1.1.90/global.h", TuneHeader);
+        FileCommandServices files;
+        files.chooseFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = chosenFile;
+            return !path.empty();
+        };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+
+    ~TuneFilesFrame() override
+    {
+        closeWindow();
+        ecu.stop();
+    }
+
+    DeviceEventServices makeServices()
+    {
+        DeviceEventServices services;
+        services.askText = [](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+            answer = "tune_car";
+            return true;
+        };
+        services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
+            return -1;
+        };
+        services.differentConfig = [](wxWindow*) { return -1; };
+        services.notify = [](const wxString&, const wxString&, bool, int) {};
+        return services;
+    }
+
+    MainFrame* startOnline()
+    {
+        if (!ecu.startPty())
+        {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return nullptr;
+        }
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+            return nullptr;
+        // The ECU's dump ends by a silence of the answer time-out: on a busy machine a short one would cut
+        // the dump before its first line.
+        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=1000\n"
+                                                      "preferredBaudrate=57600\n"
+                                                      "[communication/serial]\nbaudrate=57600\n",
+                                                      port),
+                                     {});
+        if (!frame)
+            return nullptr;
+        controller = frame->GetController();
+        const std::vector<unsigned char> page = tunePage();
+        const bool up = runEventLoopUntil(
+            [&] {
+                STDataMgrFacade* st = controller->getSTDataMgr();
+                // The state field is set once the window has rebuilt itself for the ECU and its link
+                // runs steadily: a command of the user comes after that.
+                return controller->isK7Online() &&
+                       frame->GetQuorStatusBar()
+                           ->GetStatusText(MainFrame::SB_FIELD_STATE)
+                           .Contains("Online: tune_car") &&
+                       st && st->m_model &&
+                       st->m_model->getRawData(5, TunePageSize - 1) == page[TunePageSize - 1] &&
+                       st->m_model->getRawData(5, 0) == page[0];
+            },
+            60000);
+        if (!up)
+        {
+            ADD_FAILURE() << "the window did not come online with the ECU's page";
+            return nullptr;
+        }
+        return frame;
+    }
+
+    void command(MainFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    }
+
+    /// The path of the last "MSQ file has been saved to: " box; empty when there was none.
+    wxString exportedMsq() const
+    {
+        const wxString prefix = "MSQ file has been saved to: ";
+        for (auto it = boxes.texts.rbegin(); it != boxes.texts.rend(); ++it)
+            if (it->StartsWith(prefix))
+                return it->Mid(prefix.length());
+        return wxString();
+    }
+
+    SimK7Ecu ecu;
+    QuorDeskController* controller = nullptr;
+    wxString chosenFile;
+
+private:
+    DeviceEventServices::Scope m_services;
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+};
+
+} // namespace
+
+TEST_F(TuneFilesFrame, SavedAndExportedTuneReadsBackItemByItemAsTheEcuHoldsIt)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> page = ecu.pageRam(0);
+    ASSERT_EQ(page, tunePage());
+
+    chosenFile = temp.file("kept.quorcfg");
+    command(frame, MENU_ID_SAVE_QUORCFG);
+    command(frame, idMenuExportMSQ);
+    EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+
+    // The configuration file, through the program's own reader.
+    FirmwareConfigData saved(chosenFile);
+    ASSERT_EQ(FirmwareConfigParser(&saved).parse(chosenFile, true), 0);
+    for (const TuneItem& item : configFileItems())
+    {
+        SCOPED_TRACE(item.name);
+        if (item.cols == 1 && item.rows == 1)
+        {
+            int value = -1;
+            ASSERT_TRUE(saved.getScalar(item.name, value)) << "the setting is missing";
+            EXPECT_EQ(value, page[item.offset]);
+            continue;
+        }
+        QuorMatrix<unsigned char>* table = saved.getTable(item.name);
+        ASSERT_NE(table, nullptr) << "the table is missing";
+        ASSERT_EQ(table->getRowCount(), unsigned(item.rows));
+        ASSERT_EQ(table->getColCount(), unsigned(item.cols));
+        for (int row = 0; row < item.rows; ++row)
+            for (int col = 0; col < item.cols; ++col)
+                EXPECT_EQ(table->get(row, col), page[item.offset + row * item.cols + col])
+                    << row << "," << col;
+    }
+
+    // The MSQ file: every constant, its values the physical values of the ECU's bytes.
+    const wxString msq = exportedMsq();
+    ASSERT_FALSE(msq.empty()) << "no MSQ file was reported";
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load(msq));
+    std::map<wxString, wxString> constants;
+    for (wxXmlNode* pageNode = doc.GetRoot()->GetChildren(); pageNode; pageNode = pageNode->GetNext())
+        for (wxXmlNode* node = pageNode->GetChildren(); node; node = node->GetNext())
+            if (node->GetName() == "constant")
+                constants[node->GetAttribute("name")] = node->GetNodeContent();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_NE(description, nullptr);
+    for (const char* name : msqConstants())
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(constants.count(name), 1u) << "the constant is missing";
+        const Symbol* symbol = description->getSymbol(name);
+        ASSERT_NE(symbol, nullptr);
+        const std::vector<double> values = msqNumbers(constants[name]);
+        const int count = symbol->m_shape[0] * symbol->m_shape[1];
+        ASSERT_EQ(values.size(), size_t(count));
+        const double tolerance = 0.5 * std::pow(10.0, -symbol->m_digits) + 1e-9;
+        for (int element = 0; element < count; ++element)
+        {
+            double expected = 0;
+            ASSERT_TRUE(symbol->readValue(page.data(), page.size(), expected, element));
+            if (symbol->getType() == "BIT")
+                expected = (page[symbol->m_offset] >> symbol->m_bitLo) & 1;
+            EXPECT_NEAR(values[element], expected, tolerance) << "element " << element;
+        }
+    }
+    EXPECT_EQ(constants.size(), msqConstants().size()) << "only the description's constants are written";
+}
+
+TEST_F(TuneFilesFrame, ASaveOrExportThatCannotBeWrittenIsShownInABoxWithItsReason)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const wxString folder = temp.file("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const std::string before = "the tune of last week\n";
+    chosenFile = temp.write("locked/kept.quorcfg", before);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    DirHelper::SetPath(DH_WORKDIR, folder);
+    // Permissions do not stop the super-user: then the folder refuses the new file by the writer's hook.
+    std::unique_ptr<AtomicFile::ScopedFault> fault;
+    if (::geteuid() == 0)
+        fault = std::make_unique<AtomicFile::ScopedFault>(
+            [](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_CREATE; });
+
+    command(frame, MENU_ID_SAVE_QUORCFG);
+    command(frame, idMenuExportMSQ);
+    ::chmod(folder.c_str(), 0755);
+
+    ASSERT_EQ(presenter.errors.size(), 2u);
+    EXPECT_TRUE(presenter.errors[0].StartsWith("Error|Can't save config!\n")) << presenter.errors[0];
+    EXPECT_TRUE(presenter.errors[0].Contains(folder)) << "the reason names the file: " << presenter.errors[0];
+    EXPECT_TRUE(presenter.errors[1].StartsWith("Error|Cant create MSQ file!\n")) << presenter.errors[1];
+    EXPECT_TRUE(presenter.errors[1].Contains(folder)) << "the reason names the file: " << presenter.errors[1];
+    EXPECT_EQ(TempDir::read(chosenFile), before);
+    EXPECT_TRUE(exportedMsq().empty());
+    for (const wxString& text : boxes.texts)
+        EXPECT_FALSE(text.Contains("Saved")) << text;
+}
+
+TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCompares)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar && bar->FindItem(idMenuConfigDownload));
+    EXPECT_TRUE(bar->IsEnabled(idMenuConfigDownload));
+    EXPECT_TRUE(bar->IsEnabled(idMenuConfigDownloadTo));
+
+    command(frame, idMenuConfigDownload);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000))
+        << "the download never ended";
+    const std::string downloaded = TempDir::read(frame->GetDownloadedConfigFileName());
+    for (const std::string& line : dumpOf(tunePage()))
+        EXPECT_NE(downloaded.find(line + "\n"), std::string::npos) << line;
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000)) << "the link came back";
+
+    struct Case
+    {
+        const char* what;
+        int changedOffset; ///< the byte of the ECU's dump that differs from its page (-1: none)
+        wxString box;
+    };
+    const Case cases[] = {
+        {"the same tune", -1, "Config files are identical."},
+        {"one ignition cell differs", 33, "Config files aren't identical.\nSee log tab for details."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> dumped = tunePage();
+        if (c.changedOffset >= 0)
+            dumped[c.changedOffset] ^= 0x10;
+        ecu.setConfigDump(dumpOf(dumped), {});
+        boxes.texts.clear();
+        const wxString before = frame->GetDownloadedConfigFileName();
+        command(frame, idCompareFirmwareConfigs);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return std::find(boxes.texts.begin(), boxes.texts.end(), c.box) != boxes.texts.end() ||
+                       boxes.texts.size() > 2;
+            },
+            60000))
+            << "no comparison was shown";
+        EXPECT_NE(frame->GetDownloadedConfigFileName(), before);
+        EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), c.box), boxes.texts.end());
+        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
+    }
+}
+
+TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwnDownload)
+{
+    ASSERT_TRUE(wxRemoveFile(temp.file("quorprojects/firmware_1.1.90/global.h")));
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    chosenFile = temp.file("never.quorcfg");
+    constexpr int DownloadButton = 7301;
+    const struct
+    {
+        const char* what;
+        int answer;
+        bool downloads;
+    } cases[] = {{"cancelled", wxID_CANCEL, false}, {"Config Download", DownloadButton, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.texts.clear();
+        boxes.answer(c.answer);
+        command(frame, MENU_ID_SAVE_QUORCFG);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_TRUE(boxes.texts[0].StartsWith("Can't save config!\n")) << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].Contains("header file of firmware 1.1.90")) << boxes.texts[0];
+        boxes.answer(wxID_OK);
+        if (c.downloads)
+        {
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
+            EXPECT_NE(TempDir::read(frame->GetDownloadedConfigFileName()).find(dumpOf(tunePage())[0]),
+                      std::string::npos);
+        }
+        else
+        {
+            runEventLoopFor(500);
+            EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
+        }
+        EXPECT_FALSE(wxFileName::FileExists(chosenFile));
+    }
+}
