@@ -246,9 +246,9 @@ TEST(UploadCreatorDisplay, DisplayPipelineReturnsItsResult)
     {
         int rpmLimit;
         bool result;
-        bool refused;
+        int errors; // broken rules: the user's to judge, no refusal
     };
-    const Case cases[] = {{0x20, true, false}, {0xFA, false, true}};
+    const Case cases[] = {{0x20, true, 0}, {0xFA, false, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rpmLimit);
@@ -258,8 +258,8 @@ TEST(UploadCreatorDisplay, DisplayPipelineReturnsItsResult)
         const wxString file =
             work.write("display.quorcfg", uploadConfigText("r2.1_5", {{"rpm_limit", c.rpmLimit}}));
         EXPECT_EQ(c.result, creator.createUploadConfig(oneFile(file)));
-        EXPECT_EQ(c.refused, creator.isRefused());
-        EXPECT_EQ(c.refused ? 1 : 0, creator.getValidationErrorCount());
+        EXPECT_FALSE(creator.isRefused());
+        EXPECT_EQ(c.errors, creator.getValidationErrorCount());
         EXPECT_TRUE(creator.m_tableLines.empty()) << "the display's pipeline lists no tables";
     }
 }

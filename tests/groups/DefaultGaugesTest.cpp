@@ -1,5 +1,5 @@
 // The dashboard a fresh installation opens: the shipped files hold what the writer makes today, open in
-// the store and show their start-up group of six items at the display's ratio; the writer never
+// the store and show their start-up group of seven items at the display's ratio; the writer never
 // replaces a user's files.
 #include "config/wxSqliteHelper.h"
 #include "tests/groups/GroupsTestSupport.h"
@@ -59,7 +59,7 @@ TEST(DefaultGauges, ShippedFilesAreWhatTheWriterMakes)
     const std::vector<wxString> made = dumpDefaultGauges(folder);
     EXPECT_EQ(made, dumpDefaultGauges(ShippedConfig))
         << "write them anew with quordesk_default_gauges into an empty folder";
-    EXPECT_EQ(1 + 6 + 2u, made.size());
+    EXPECT_EQ(1 + 7 + 2u, made.size());
 }
 
 TEST(DefaultGauges, ExistingFilesAreNeverReplaced)
@@ -85,7 +85,7 @@ struct DefaultGaugesShown : groupstest::StoreFixture, ::testing::Test
     }
 };
 
-TEST_F(DefaultGaugesShown, StartUpGroupShowsSixItemsForEveryStartingSituation)
+TEST_F(DefaultGaugesShown, StartUpGroupShowsItsSevenItemsForEveryStartingSituation)
 {
     // The fixture's own files give way to copies of the shipped pair.
     ASSERT_TRUE(wxCopyFile(ShippedConfig + DefaultGaugesDb::GAUGES_FILE, gaugesFile, true));
@@ -106,7 +106,8 @@ TEST_F(DefaultGaugesShown, StartUpGroupShowsSixItemsForEveryStartingSituation)
         std::sort(types.begin(), types.end());
         std::vector<int> expected = {GaugeType::getType("QuorGauge"), GaugeType::getType("Digital"),
                                      GaugeType::getType("Text"),      GaugeType::getType("ArcBar"),
-                                     GaugeType::getType("Graph"),     GaugeType::getType("table")};
+                                     GaugeType::getType("Graph"),     GaugeType::getType("table"),
+                                     GaugeType::getType("MultiGraph")};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, types) << situation;
         s.hideAllGroup();

@@ -19,14 +19,16 @@ struct DefaultGaugeRow
     const char* type;
     const char* symbol;
     int x, y, width, height;
+    const char* descriptor;
 };
 
 // Reference pixels of 1024 x 768: the gauges across the top, the VE table editor of the sample
-// description below them.
+// description below them and beside it the log graph with the lanes of profile 1 of "MultiGraphDesc.db".
 const DefaultGaugeRow kDefaultGaugeRows[] = {
-    {"QuorGauge", "rpm", 8, 8, 250, 250}, {"Digital", "map", 266, 8, 240, 120},
-    {"Text", "rpm", 266, 136, 240, 122},  {"ArcBar", "map", 514, 8, 250, 250},
-    {"Graph", "rpm", 772, 8, 244, 250},   {"table", "veTable", 8, 266, 600, 420}};
+    {"QuorGauge", "rpm", 8, 8, 250, 250, ""},    {"Digital", "map", 266, 8, 240, 120, ""},
+    {"Text", "rpm", 266, 136, 240, 122, ""},     {"ArcBar", "map", 514, 8, 250, 250, ""},
+    {"Graph", "rpm", 772, 8, 244, 250, ""},      {"table", "veTable", 8, 266, 600, 420, ""},
+    {"MultiGraph", "rpm", 616, 266, 400, 420, "1"}};
 
 // The gauges table as the store reads and writes it; the store requires it and never makes it.
 ColumnDescArrayHash defaultGaugesTable()
@@ -82,7 +84,7 @@ bool writeDefaultGauges(const wxString& gaugesFile, const wxString& groupsFile, 
         {
             wxSQLite3Statement gauge = db.PrepareStatement(
                 "INSERT INTO gauges (group_id, name, type, x, y, width, height, descriptor, theme) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, '', '');");
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '');");
             gauge.Bind(1, groupId);
             gauge.Bind(2, wxString(row.symbol));
             gauge.Bind(3, wxString(row.type));
@@ -90,6 +92,7 @@ bool writeDefaultGauges(const wxString& gaugesFile, const wxString& groupsFile, 
             gauge.Bind(5, row.y);
             gauge.Bind(6, row.width);
             gauge.Bind(7, row.height);
+            gauge.Bind(8, wxString(row.descriptor));
             gauge.ExecuteUpdate();
         }
         db.Commit();
