@@ -24,7 +24,8 @@ PACKAGES=(
 )
 
 # One query for the whole list (a query per package took seconds at every build).
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+# dpkg-query exits non-zero when a package was never installed: that is the answer asked for, not a failure.
+installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true; } |
     awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
 missing=()
 for p in "${PACKAGES[@]}"; do
