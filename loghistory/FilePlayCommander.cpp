@@ -131,12 +131,14 @@ void FilePlayCommander::Play()
 {
     if (m_player)
     {
-        if (!m_paused)
-            m_player->start(50);
-        else if (m_player->isRunning())
+        if (m_paused && m_player->isRunning())
             m_player->resume();
         else
+        {
             m_player->start(50);
+            // A player begins each start with repeat off; the Repeat button's state is the one to follow.
+            m_player->setRepeat(m_repeat);
+        }
         m_paused = false;
     }
     enableStopTool(true);

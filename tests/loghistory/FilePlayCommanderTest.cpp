@@ -28,6 +28,7 @@ public:
     void start(int priority) override
     {
         m_log.calls.push_back("start" + std::to_string(priority));
+        m_log.repeat = 0; // as the thread player: every start begins with repeat off
         running = true;
     }
     void stop() override
@@ -204,4 +205,23 @@ TEST(FilePlayCommanderTest, EndEventSeekAndSettingsOfANewPlayer)
     r.stop.enabled = r.play.enabled = true;
     r.commander.Reset();
     EXPECT_FALSE(r.play.enabled || r.stop.enabled);
+}
+
+TEST(FilePlayCommanderTest, RepeatChosenBeforePlayHoldsForEveryStart)
+{
+    Rig r;
+    r.registerAll();
+    r.addRecords();
+    r.commander.Reset();
+    r.commander.setRepeat(true);
+    r.commander.Play();
+    EXPECT_EQ(r.log.repeat, 1) << "the player started by Play repeats as the button shows";
+    r.commander.Stop();
+    r.commander.Play();
+    EXPECT_EQ(r.log.repeat, 1) << "a start after Stop repeats too";
+    r.commander.Pause();
+    r.commander.setRepeat(false);
+    r.commander.Play();
+    EXPECT_EQ(r.log.repeat, 0) << "a resume keeps what was chosen while paused";
+    EXPECT_EQ(r.log.calls.back(), "resume");
 }
