@@ -177,7 +177,7 @@ short FrameLayoutHandler::isUseSQL() const
 
 void FrameLayoutHandler::openLayout(wxSQLite3Database& db) const
 {
-    db.Open(m_layoutFile, wxString(), WXSQLITE_OPEN_READWRITE);
+    wxSqliteHelper::Open(db, m_layoutFile, WXSQLITE_OPEN_READWRITE);
 }
 
 bool FrameLayoutHandler::Init(const wxString& perspective, const wxString& layoutFile)

@@ -162,7 +162,7 @@ void OperationChecker::CheckOperations()
         try
         {
             // Read only: a damaged previous file is reported, never rewritten.
-            db.Open(previous, wxEmptyString, WXSQLITE_OPEN_READONLY);
+            wxSqliteHelper::Open(db, previous, WXSQLITE_OPEN_READONLY);
             db.SetBusyTimeout(wxSqliteHelper::BUSY_TIMEOUT_MS);
             wxSQLite3ResultSet rs = db.ExecuteQuery(
                 "SELECT otime, opdescr FROM operations WHERE status = 'started' ORDER BY otime ASC;");

@@ -1,7 +1,9 @@
 // Schema checks and small SQLite services shared by the program's stores.
 #include "config/wxSqliteHelper.h"
+
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
+#include <sqlite3.h>
 
 #include <wx/arrimpl.cpp>
 #include <wx/ffile.h>
@@ -77,8 +79,33 @@ struct ConnectionCloser
 
 void wxSqliteHelper::OpenConnection(wxSQLite3Database& db, const wxString& fileName)
 {
-    db.Open(fileName, wxEmptyString, WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE);
+    Open(db, fileName, WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE);
     db.SetBusyTimeout(BUSY_TIMEOUT_MS);
+}
+
+void wxSqliteHelper::Open(wxSQLite3Database& db, const wxString& fileName, int flags)
+{
+    db.Open(fileName, wxEmptyString, flags);
+    Harden(db);
+}
+
+void wxSqliteHelper::Harden(wxSQLite3Database& db)
+{
+    // wxSQLite3 keeps the raw handle protected; a member pointer taken through a derived class reaches it.
+    struct HandleAccess : wxSQLite3Database
+    {
+        static void* Of(wxSQLite3Database& base) { return (base.*(&HandleAccess::GetDatabaseHandle))(); }
+    };
+    auto* handle = static_cast<sqlite3*>(HandleAccess::Of(db));
+    if (!handle)
+        return;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr) != SQLITE_OK)
+    {
+        db.Close();
+        throw wxSQLite3Exception(SQLITE_ERROR, "the connection to " + db.GetDatabaseFilename("main") +
+                                                   " cannot be made safe for files from outside");
+    }
 }
 
 wxArrayString wxSqliteHelper::GetColumnNames(wxSQLite3Database& db, const wxString& schema,
@@ -180,7 +207,8 @@ bool wxSqliteHelper::ColumnExists(wxSQLite3Database* db, const wxString& table, 
     {
         try
         {
-            db->ExecuteUpdate("alter table " + table + " add column " + column + " " + type + ";");
+            db->ExecuteUpdate("alter table " + QuoteIdentifier(table) + " add column " +
+                              QuoteIdentifier(column) + " " + type + ";");
         }
         catch (wxSQLite3Exception& e)
         {
@@ -199,7 +227,7 @@ bool wxSqliteHelper::CheckDBFile(const wxString& fileName)
     ConnectionCloser closer{db};
     try
     {
-        db.Open(fileName, wxEmptyString, WXSQLITE_OPEN_READWRITE);
+        Open(db, fileName, WXSQLITE_OPEN_READWRITE);
         db.SetBusyTimeout(BUSY_TIMEOUT_MS);
         db.ExecuteQuery("SELECT * FROM sqlite_master WHERE type='table';");
         return true;

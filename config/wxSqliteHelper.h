@@ -80,6 +80,12 @@ public:
 
     /// Opens a connection read-write, creating the file, with the store-wide busy wait.
     static void OpenConnection(wxSQLite3Database& db, const wxString& fileName);
+    /// Opens a connection with the given flags, hardened as `Harden` says; throws as wxSQLite3 does.
+    static void Open(wxSQLite3Database& db, const wxString& fileName,
+                     int flags = WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE);
+    /// Stores travel with log folders between users: a file's schema (views, triggers, defaults) may call
+    /// no function with side effects, and the FTS3 tokenizer pointer function stays off.
+    static void Harden(wxSQLite3Database& db);
 
     static const int BUSY_TIMEOUT_MS = 60000;
 };

@@ -58,7 +58,7 @@ void openDb()
         db.Close();
     try
     {
-        db.Open(databaseFile(), wxString(), WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE);
+        wxSqliteHelper::Open(db, databaseFile());
     }
     catch (const wxSQLite3Exception&)
     {

@@ -1,5 +1,6 @@
 #include "widgets/HotKeyManager.h"
 
+#include "config/wxSqliteHelper.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 
@@ -248,7 +249,7 @@ bool wxHotKeyManager::loadStored(const wxString& className)
         wxString eventsFile;
         {
             wxSQLite3Database db;
-            db.Open(profilesFile, wxString(), WXSQLITE_OPEN_READONLY);
+            wxSqliteHelper::Open(db, profilesFile, WXSQLITE_OPEN_READONLY);
             wxSQLite3Statement attach = db.PrepareStatement("ATTACH DATABASE ? AS targetdb");
             attach.Bind(1, targetsFile);
             attach.ExecuteUpdate();
@@ -278,7 +279,7 @@ bool wxHotKeyManager::loadStored(const wxString& className)
             return false;
         }
         wxSQLite3Database db;
-        db.Open(profileFile);
+        wxSqliteHelper::Open(db, profileFile);
         db.ExecuteUpdate("CREATE TABLE IF NOT EXISTS [hotkeys] ([id] INTEGER  NOT NULL PRIMARY KEY "
                          "AUTOINCREMENT,[event_id] INTEGER  NULL,[keystring] VARCHAR(64)  NULL);");
         wxSQLite3Statement attach = db.PrepareStatement("ATTACH DATABASE ? AS eventsdb");

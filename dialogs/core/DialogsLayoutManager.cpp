@@ -48,7 +48,7 @@ bool DialogsLayoutManager::OpenDB(const wxString& fileName)
         if (m_db.IsOpen())
             m_db.Close();
         m_open = false;
-        m_db.Open(m_fileName, wxEmptyString, WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE);
+        wxSqliteHelper::Open(m_db, m_fileName);
         m_db.SetBusyTimeout(LayoutBusyTimeoutMs);
         if (!m_db.TableExists("layout"))
             m_db.ExecuteUpdate(CreateStatement);

@@ -1,5 +1,6 @@
 #include "loghistory/graph/MultiGraphDescStore.h"
 
+#include "config/wxSqliteHelper.h"
 #include "common/Logger.h"
 #include "drawing/DrawHelper.h"
 #include "loghistory/graph/MultiGraphDesc.h"
@@ -84,7 +85,7 @@ bool MultiGraphDescStore::Load(const wxString& file, MultiGraphDescManager& prof
     try
     {
         wxSQLite3Database db;
-        db.Open(file, wxString(), WXSQLITE_OPEN_READONLY);
+        wxSqliteHelper::Open(db, file, WXSQLITE_OPEN_READONLY);
         wxSQLite3ResultSet rows = db.ExecuteQuery("select * from profiles;");
         while (rows.NextRow())
             read.push_back(ReadProfile(db, rows.GetInt("id"), rows.GetAsString("title")));

@@ -171,6 +171,54 @@ TEST(wxSqliteHelper, ColumnExists)
     EXPECT_TRUE(wxSqliteHelper::ColumnExists(&db, "t", "b"));
 }
 
+TEST(wxSqliteHelper, ColumnExistsTakesNamesAsNamesNotAsSql)
+{
+    wxSQLite3Database db;
+    db.Open(":memory:");
+    db.ExecuteUpdate("create table \"my \"\"odd\"\" table\" ( a INTEGER );");
+    db.ExecuteUpdate("create table victim ( a INTEGER );");
+    const wxString table = "my \"odd\" table";
+    EXPECT_FALSE(wxSqliteHelper::ColumnExists(&db, table, "new col", true, "TEXT"));
+    EXPECT_TRUE(wxSqliteHelper::ColumnExists(&db, table, "new col"));
+    // A column name carrying a statement adds a column of that odd name and runs nothing else.
+    EXPECT_FALSE(wxSqliteHelper::ColumnExists(&db, "victim", "b TEXT; drop table victim; --", true, "TEXT"));
+    EXPECT_TRUE(db.TableExists("victim"));
+}
+
+TEST(wxSqliteHelper, AStoreFromOutsideRunsNothingUnsafeFromItsSchema)
+{
+    // A store file that travelled with a log folder: its view and trigger reach a virtual table that the
+    // file itself declares.
+    TempDir dir;
+    const wxString file = dir.file("quordetails.db");
+    {
+        wxSQLite3Database maker;
+        maker.Open(file);
+        maker.ExecuteUpdate("create virtual table tok using fts3tokenize('simple');");
+        maker.ExecuteUpdate("create view files as select token from tok where input = 'a b';");
+        maker.ExecuteUpdate("create table logs ( a INTEGER );");
+        maker.ExecuteUpdate("create table copied ( a TEXT );");
+        maker.ExecuteUpdate("create trigger t after insert on logs begin "
+                            "insert into copied select token from tok where input = 'x'; end;");
+        // The library's own defaults let the schema run it.
+        EXPECT_NO_THROW(maker.ExecuteQuery("select * from files;"));
+        EXPECT_NO_THROW(maker.ExecuteUpdate("insert into logs values (0);"));
+    }
+
+    wxSQLite3Database db;
+    wxSqliteHelper::Open(db, file);
+    EXPECT_THROW(db.ExecuteQuery("select * from files;"), wxSQLite3Exception);
+    EXPECT_THROW(db.ExecuteUpdate("insert into logs values (1);"), wxSQLite3Exception);
+    EXPECT_THROW(db.ExecuteQuery("select fts3_tokenizer('mine', fts3_tokenizer('simple'));"),
+                 wxSQLite3Exception)
+        << "the tokenizer pointer function is off on the connection itself";
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from logs;"), 1) << "the store's own tables still read";
+
+    wxSQLite3Database shared;
+    wxSqliteHelper::OpenConnection(shared, file);
+    EXPECT_THROW(shared.ExecuteQuery("select * from files;"), wxSQLite3Exception);
+}
+
 TEST(wxSqliteHelper, FileChecksNeverCreateFiles)
 {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "firmware/config/rules/OutputChannelSQL.h"
 
+#include "config/wxSqliteHelper.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 
@@ -66,7 +67,7 @@ bool OutputChannelSQL::openDB()
     }
     try
     {
-        db().Open(path, wxString(), WXSQLITE_OPEN_READONLY);
+        wxSqliteHelper::Open(db(), path, WXSQLITE_OPEN_READONLY);
         s_hasDualColumn = false;
         wxSQLite3ResultSet columns = db().ExecuteQuery("PRAGMA table_info(symbols)");
         while (columns.NextRow())
@@ -102,7 +103,7 @@ bool OutputChannelSQL::buildFromSql(const wxString& dbPath, const wxString& sqlT
     {
         {
             wxSQLite3Database build;
-            build.Open(temp);
+            wxSqliteHelper::Open(build, temp);
             build.Begin();
             build.ExecuteUpdate(sqlText);
             build.Commit();
