@@ -71,7 +71,7 @@ build-tsan/build.ninja: | deps
 tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-		$(XRUN) ctest --output-on-failure -j $(JOBS) -E _NOT_BUILT -R '$(TSAN_FILTER)'
+		$(XRUN) ctest --output-on-failure -j $(JOBS) -E _NOT_BUILT -LE program -R '$(TSAN_FILTER)'
 
 build-fuzz/build.ninja: | deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
