@@ -7,10 +7,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <pthread.h>
-#include <sched.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -748,11 +748,12 @@ void SimK7Ecu::pullCable()
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_cable;
     // The serving thread may be writing to the old end right now; it closes it on its next pass, so the
-    // number cannot be reused under it by the next plug.
+    // number cannot be reused under it by the next plug. The thread object itself is not asked: a cable
+    // pulled from the serving thread's first steps would read it while the start is still assigning it.
     int& end = m_tcp ? m_peer : m_master;
     if (end >= 0)
     {
-        if (m_thread.joinable() && m_running)
+        if (m_running)
             m_retired.push_back(end);
         else
             ::close(end);
