@@ -207,7 +207,8 @@ TEST(TriggerFrameRealtime, PacketsAndRefill)
 {
     EventRecorder owner;
     TriggerFrameCommunicationController queue(nullptr);
-    RealtimeHandler handler(&owner, &queue);
+    long long now = 5'000'250; // a quarter second into a second: the whole first part stays inside it
+    RealtimeHandler handler(&owner, &queue, [&now] { return now; });
     handler.disableDelayedMode();
     EXPECT_EQ(handler.outstanding(), 3u);
     EXPECT_EQ(queue.queuedCount(), 3u);
@@ -222,6 +223,14 @@ TEST(TriggerFrameRealtime, PacketsAndRefill)
     EXPECT_EQ(inputs[1].payload, std::vector<int>({0, 0, 1, 0x11, 0x22}));
     EXPECT_EQ(inputs[3].packetType, 7);
     EXPECT_EQ(inputs[3].payload, std::vector<int>({0, 0, 1}));
+    EXPECT_EQ(owner.packetTypes(), std::vector<int>({147, 7, 147, 7}))
+        << "no frequency packet within a second";
+
+    // The first answer of the next second reports how many came in the one before.
+    owner.take();
+    now += 1000;
+    handler.onReceiveTriggerFrame(frameOf({0x20}));
+    EXPECT_EQ(owner.packetTypes(), std::vector<int>({147, 7, 148}));
 
     // A record too long for one packet is refused rather than cut.
     owner.take();
@@ -356,8 +365,8 @@ TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
     {
         int rate;
         int divisor;
-    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253},
-                 {3906, 255}, {3891, -1},  {300, -1},   {0, -1}, {500000, 1}, {1000000, -1}};
+    } cases[] = {{9600, 104}, {19200, 52}, {115200, 8}, {250000, 3}, {3922, 253},  {3906, 255},
+                 {3891, -1},  {300, -1},   {0, -1},     {500000, 1}, {1000000, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(DeviceLink::baudDivisor(c.rate), c.divisor) << c.rate;
 

@@ -9,11 +9,11 @@
 
 const int idTimerRTH = wxNewId();
 
-RealtimeHandler::RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue)
-    : m_owner(owner), m_queue(queue),
+RealtimeHandler::RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue, Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock([] { return wxGetUTCTimeMillis().GetValue(); })),
+      m_owner(owner), m_queue(queue),
       m_requestFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_REALTIME_REQUEST, nullptr, 0)),
-      m_lastSecond(wxGetLocalTime()), m_referenceTime(wxGetUTCTimeMillis().GetValue()),
-      m_timer(this, idTimerRTH)
+      m_lastSecond(static_cast<long>(m_clock() / 1000)), m_referenceTime(m_clock()), m_timer(this, idTimerRTH)
 {
     Bind(wxEVT_TIMER, &RealtimeHandler::OnTimer, this, idTimerRTH);
     sendRealtimeRequest();
@@ -92,7 +92,7 @@ void RealtimeHandler::sendRtPacket(const IntArray& body)
 
 void RealtimeHandler::sendRtTimePacket()
 {
-    const long long elapsed = wxGetUTCTimeMillis().GetValue() - m_referenceTime;
+    const long long elapsed = m_clock() - m_referenceTime;
     unsigned char bytes[4];
     Math::getBytes(static_cast<int>(static_cast<unsigned int>(elapsed & 0xFFFFFFFFLL)), bytes, 4);
     post(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, bytes, 0));
@@ -107,7 +107,7 @@ void RealtimeHandler::sendUpdateFrequencyPacket(int count)
 
 void RealtimeHandler::updateRealtimeFrequency()
 {
-    const long now = wxGetLocalTime();
+    const long now = static_cast<long>(m_clock() / 1000);
     if (now == m_lastSecond)
     {
         ++m_answersThisSecond;

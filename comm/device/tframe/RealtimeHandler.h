@@ -5,6 +5,8 @@
 #include "comm/packets/TriggerFrame.h"
 
 #include <wx/event.h>
+
+#include <functional>
 #include <wx/timer.h>
 
 class TriggerFrameCommunicationController;
@@ -15,7 +17,11 @@ extern const int idTimerRTH;
 class RealtimeHandler : public wxEvtHandler
 {
 public:
-    RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue);
+    /// Milliseconds of the UTC clock; the time and once-a-second frequency packets read it.
+    using Clock = std::function<long long()>;
+
+    /// Without a clock the system's UTC clock is read.
+    RealtimeHandler(wxEvtHandler* owner, TriggerFrameCommunicationController* queue, Clock clock = Clock());
     ~RealtimeHandler() override;
 
     void enableDelayedMode(unsigned int intervalMs);
@@ -33,6 +39,7 @@ private:
     void updateRealtimeFrequency();
     void post(const VEZAPacket& packet);
 
+    Clock m_clock;
     wxEvtHandler* m_owner;
     TriggerFrameCommunicationController* m_queue;
     TriggerFrameExPtr m_requestFrame;
