@@ -1,5 +1,7 @@
 #include "drawing/WidgetThemes.h"
 
+#include <algorithm>
+
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "drawing/DrawHelper.h"
@@ -231,6 +233,16 @@ bool ThemesHelper::ParseData(const char* data, size_t size, const wxString& sour
         widgetThemesOwned().push_back(std::move(t));
     }
     return true;
+}
+
+void ThemesHelper::ReleaseReplacedThemes()
+{
+    auto& owned = widgetThemesOwned();
+    owned.erase(std::remove_if(owned.begin(), owned.end(),
+                               [](const std::unique_ptr<WidgetThemeTable>& table) {
+                                   return m_widgetThemes.Index(table.get()) == wxNOT_FOUND;
+                               }),
+                owned.end());
 }
 
 void ThemesHelper::GetThemeNameList(wxArrayString& names)

@@ -82,6 +82,9 @@ public:
     /// The theme every search falls back to when neither the asked nor the default name is in a list,
     /// so that a widget always has a theme to draw with, even without a theme file.
     static WidgetThemeTable* GetBuiltInTheme();
+    /// Frees the tables that later readings replaced. Only for a process in which no widget holds a theme
+    /// (a reader run over many files): widgets keep their table's address for their whole life.
+    static void ReleaseReplacedThemes();
 
     static const size_t m_maxThemes = 255;
     static const wxString m_widgetThemeFile;

@@ -48,5 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ThemesHelper::GetThemeNameList(names);
     ThemesHelper::GetDefinedColornames(&ThemesHelper::m_widgetThemes, "Gold", names);
     theme->getMinMaxPointerColor();
+    // No widget holds a table here: what this input replaced goes, or the run grows without bound.
+    ThemesHelper::ReleaseReplacedThemes();
     return 0;
 }
