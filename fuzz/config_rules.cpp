@@ -3,6 +3,7 @@
 // crash the evaluation.
 #include "firmware/config/rules/ConfigCriteria.h"
 #include "firmware/config/rules/ConfigValidatorMgr.h"
+#include "fuzz/FuzzFiles.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/init.h>
@@ -19,8 +20,7 @@ const char kKnown[] = "<ConfigCriteria><Validate><Rule key=\"k\"><Item type=\"ok
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
+    fuzzfiles::quietStart();
     wxTheAssertHandler = nullptr;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "data/RT2ViewerConverter.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,13 @@ SymbolMgr* makeRegistry()
     return registry;
 }
 } // namespace
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,6 +6,7 @@
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/Megatune.h"
 #include "comm/packets/VEZADescriptor.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,13 @@ void drive(CommunicationControllerClient& client, const uint8_t* data, size_t si
     }
 }
 } // namespace
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

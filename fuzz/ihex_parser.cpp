@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the Intel HEX reader for both page sizes.
 #include "comm/device/boot/IHexParser.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -17,8 +18,7 @@ wxString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
+    fuzzfiles::quietStart();
     char folder[] = "/tmp/quorfuzz-ihex-XXXXXX";
     if (!mkdtemp(folder))
         abort();

@@ -1,11 +1,19 @@
 // Fuzzes the infix expression parser (strict and lenient), the desk calculator and the statement evaluator.
 #include "common/Eval.h"
 #include "common/ExpressionParser.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/log.h>
 
 #include <cstddef>
 #include <cstdint>
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,10 +3,18 @@
 #include "common/RPNParser.h"
 #include "common/Section.h"
 #include "common/VariableData.h"
+#include "fuzz/FuzzFiles.h"
 #include "loghistory/LogHistorySearch.h"
 
 #include <cstddef>
 #include <cstdint>
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

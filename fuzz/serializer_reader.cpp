@@ -1,11 +1,19 @@
 // Feeds arbitrary bytes to the serializer's reader: every read either succeeds or ends in an error,
 // never in a crash, a hang or an allocation larger than the input.
 #include "common/wxSerialize.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/mstream.h>
 
 #include <cstddef>
 #include <cstdint>
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

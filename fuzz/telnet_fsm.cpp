@@ -1,10 +1,18 @@
 // Feeds arbitrary server bytes to the Telnet receive machine of the RFC 2217 transport: it must never
 // crash, must pass plain bytes through, and must be back to data after IAC SE.
 #include "comm/link/RemoteSerialPort.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+// The program log stays silent: a line written per input would cost more than the reading.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
