@@ -15,6 +15,8 @@ public:
     ~ConfigFile() override;
 
     const wxString& getFileName() const { return m_path; }
+    /// What kept the last load from reading the whole file; empty when it was read whole.
+    const wxString& loadProblem() const { return m_problem; }
 
     bool save() override;
     bool load() override;
@@ -53,8 +55,14 @@ public:
     using ConfigBase::write;
 
 private:
+    void reportLoadProblem();
+
     wxString m_path;
+    wxString m_problem;
     std::unique_ptr<wxFileConfig> m_config;
     /// Set when an existing file could not be read: saving then would replace it with nothing.
     bool m_unreadable = false;
+    /// Set when the file was read but some of its lines were not entries (garbage, a cut group line): the
+    /// first save moves the file aside to a dated copy before writing what was read.
+    bool m_notWhole = false;
 };

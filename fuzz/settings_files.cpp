@@ -8,6 +8,7 @@
 #include "config/SecretProtector.h"
 #include "fuzz/FuzzFiles.h"
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -73,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (dump(again, "", 0) != first)
             abort();
     }
+    // A file the reader did not take whole was moved aside by the save, as the user's copy.
+    wxArrayString aside;
+    wxDir::GetAllFiles(folder, &aside, "v7azu.cfg.unreadable-*", wxDIR_FILES);
+    for (const wxString& copy : aside)
+        wxRemoveFile(copy);
 
     DirHelper::Scope dirs;
     DirHelper::SetPath(DH_CONFIG, folder);

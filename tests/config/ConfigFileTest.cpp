@@ -4,6 +4,7 @@
 #include "tests/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 TEST(ConfigFile, MissingFileIsCreatedEmptyAndReadsDefaults)
@@ -249,4 +250,93 @@ TEST(ConfigFile, BytesThatAreNoUtf8LoseNoEntryThroughASave)
         EXPECT_EQ(again.read("b", wxString()), wxString::FromUTF8(c.expected));
         EXPECT_EQ(again.read("/communication/serial/baudrate", 0L), 38400);
     }
+}
+
+// A settings file with lines the reader cannot take was read without a word, and a NUL byte (a garbage
+// file) stops the reader: the first save then lost every line after it. The user is told once, naming the
+// file; a file whose save would lose lines is kept as it was beside the new one.
+TEST(ConfigFile, AFileNotReadWholeIsToldOnceAndNothingOfItIsLost)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* problem; // part of what the user is told
+        bool lost;           // the reader drops lines: the first save keeps a copy
+        const char* kept;    // a line the saved file keeps when nothing is lost
+    } cases[] = {
+        {"a line without =", "port=COM3\n[layout]\nwidth=900\nthis garbage is no entry\nheight=700\n",
+         "line 4", false, "this garbage is no entry"},
+        {"garbage in a line", std::string("port=COM3\n\x01\x02\x03garbage\xFF\n", 22), "line 2", false,
+         "garbage"},
+        {"a cut group line", "port=COM3\n[layout\nwidth=900\n", "unexpected character", false, "[layout"},
+        // The reader takes text up to a NUL byte and not a line beyond it.
+        {"a NUL byte", std::string("port=COM3\n[a]\nwidth=1\x00\x07\nheight=2\n[b]\nx=1\n", 34), "line 3",
+         true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write("gui.cfg", c.bytes);
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read("port", wxString()), "COM3") << "what could be read is read";
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            EXPECT_NE(presenter.errors[0].find(path), wxString::npos) << presenter.errors[0];
+            EXPECT_NE(presenter.errors[0].find(c.problem), wxString::npos) << presenter.errors[0];
+            cfg.write("port", wxString("COM4"));
+            ASSERT_TRUE(cfg.save());
+            ASSERT_TRUE(cfg.save()) << "a second save writes over its own file only";
+        }
+        wxArrayString aside;
+        wxDir::GetAllFiles(dir.path(), &aside, "gui.cfg.unreadable-*");
+        if (c.lost)
+        {
+            ASSERT_EQ(aside.size(), 1u);
+            std::string kept;
+            ASSERT_TRUE(AtomicFile::readAll(aside[0], kept, 1 << 20, nullptr));
+            EXPECT_EQ(kept, c.bytes) << "the file as it was, byte for byte";
+        }
+        else
+        {
+            EXPECT_TRUE(aside.empty()) << "the lines it cannot take stay in the file";
+            std::string now;
+            ASSERT_TRUE(AtomicFile::readAll(path, now, 1 << 20, nullptr));
+            EXPECT_NE(now.find(c.kept), std::string::npos);
+        }
+
+        ConfigFile again(path);
+        EXPECT_EQ(again.read("port", wxString()), "COM4");
+        EXPECT_EQ(presenter.errors.size(), 1u) << "told once a run";
+    }
+
+    // A file read whole says nothing and leaves no copy.
+    TempDir dir;
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    const wxString path =
+        dir.write("v7azu.cfg", "; a comment\nport=COM3\n\n[communication/serial]\nbaudrate=19200\n");
+    ConfigFile cfg(path);
+    EXPECT_TRUE(cfg.save());
+    EXPECT_TRUE(presenter.errors.empty());
+    wxArrayString aside;
+    wxDir::GetAllFiles(dir.path(), &aside, "v7azu.cfg.*");
+    EXPECT_TRUE(aside.empty());
+}
+
+TEST(ConfigFile, AFileTooLargeToReadIsToldAndNeverWrittenOver)
+{
+    TempDir dir;
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    const wxString path = dir.write("v7azu.cfg", std::string(AtomicFile::MAX_SETTINGS_BYTES + 1, 'x'));
+    ConfigFile cfg(path);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_NE(presenter.errors[0].find(path), wxString::npos) << presenter.errors[0];
+    cfg.write("port", wxString("COM9"));
+    EXPECT_FALSE(cfg.save());
+    EXPECT_EQ(wxFileName::GetSize(path), wxULongLong(AtomicFile::MAX_SETTINGS_BYTES + 1));
 }
