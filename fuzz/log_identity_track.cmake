@@ -1,0 +1,1 @@
+quor_fuzz(log_identity_track data)

@@ -1,0 +1,1 @@
+quor_fuzz(update_server_ini web_core)
