@@ -1,0 +1,1 @@
+quor_fuzz(project_file firmware)
