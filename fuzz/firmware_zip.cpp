@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes as a downloaded firmware package to its installer: it must never crash, write
+// nothing for an archive it refuses, and write every file inside the folder it unpacks to.
+#include "fuzz/FuzzFiles.h"
+#include "wizards/FirmwarePackageService.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+wxString g_folder;
+
+size_t filesBelow(const wxString& folder)
+{
+    if (!wxDir::Exists(folder))
+        return 0;
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    return files.size();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    wxSetAssertHandler(nullptr);
+    g_folder = fuzzfiles::folder("firmware-zip");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The package lies in its own cache folder; the projects folder it unpacks to is a sibling of it.
+    const wxString cache = g_folder + "/cache/";
+    const wxString target = g_folder + "/out/projects/";
+    wxFileName::Mkdir(cache, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString package = cache + "k7_firmware_1.2.23.zip";
+    fuzzfiles::put(package, std::string(reinterpret_cast<const char*>(data), size));
+
+    const FirmwareUnpackResult result = FirmwareInstallService::UnpackFirmwareZip(package, target);
+    const size_t written = filesBelow(target);
+    if (result.ok == result.hexFile.empty() || result.ok != result.error.empty())
+        abort();
+    if (!result.ok && result.written == 0 && written != 0)
+        abort();
+    if (!result.hexFile.empty() && !result.hexFile.StartsWith(target))
+        abort();
+    // Nothing beside the package in its cache, nor beside the projects folder.
+    if (filesBelow(cache) != 1 || filesBelow(g_folder + "/out") != written)
+        abort();
+    wxFileName::Rmdir(g_folder + "/out", wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}
