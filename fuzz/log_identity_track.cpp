@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double distance = 0;
     for (const GPSData& fix : fixes)
     {
-        if (fix.latitude < minLat || fix.latitude > maxLat || fix.longitude < minLon || fix.longitude > maxLon)
+        if (fix.latitude < minLat || fix.latitude > maxLat || fix.longitude < minLon ||
+            fix.longitude > maxLon)
             abort();
         if (!(fix.distance >= distance) || !std::isfinite(fix.distance))
             abort();

@@ -6,6 +6,7 @@
 #include "config/LogDirManager.h"
 #include "config/RecentQuorFiles.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStores.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -23,14 +24,6 @@
 namespace {
 wxString g_recent, g_work;
 std::string g_recentTemplate, g_workTemplate;
-
-std::string slurp(const wxString& path)
-{
-    std::ifstream in(path.ToStdString(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void readBack()
 {
@@ -69,52 +62,6 @@ void readBack()
     }
 }
 
-/// Fills every table of the database with rows made of the fields.
-void fillRows(const wxString& file, const std::vector<std::string>& fields)
-{
-    wxSQLite3Database db;
-    db.Open(file);
-    wxArrayString tables;
-    {
-        wxSQLite3ResultSet rs = db.ExecuteQuery("SELECT name FROM sqlite_master WHERE type = 'table';");
-        while (rs.NextRow())
-            tables.Add(rs.GetAsString(0));
-    }
-    size_t next = 0;
-    for (const wxString& table : tables)
-    {
-        int columns = 0;
-        {
-            wxSQLite3ResultSet rs = db.ExecuteQuery("PRAGMA table_info(\"" + table + "\");");
-            while (rs.NextRow())
-                ++columns;
-        }
-        if (columns == 0)
-            continue;
-        wxString sql = "INSERT OR IGNORE INTO \"" + table + "\" VALUES (?";
-        for (int c = 1; c < columns; ++c)
-            sql += ", ?";
-        sql += ");";
-        for (int row = 0; row < 8 && next < fields.size(); ++row)
-        {
-            wxSQLite3Statement st = db.PrepareStatement(sql);
-            for (int c = 1; c <= columns && next < fields.size(); ++c)
-            {
-                const std::string& f = fields[next++];
-                if (!f.empty() && f[0] == '#')
-                    st.Bind(c, wxLongLong(strtoll(f.c_str() + 1, nullptr, 0)));
-                else if (!f.empty() && f[0] == '%')
-                    st.Bind(c, reinterpret_cast<const unsigned char*>(f.data() + 1), int(f.size() - 1));
-                else if (!f.empty() && f[0] == '~')
-                    st.BindNull(c);
-                else
-                    st.Bind(c, wxString::FromUTF8(f.data(), f.size()));
-            }
-            st.ExecuteUpdate();
-        }
-    }
-    db.Close();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -138,8 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_work = fuzzfiles::folder("workdirs");
     // The stores create their own empty databases; those are the templates the rows go into.
     readBack();
-    g_recentTemplate = slurp(g_recent + "/recentfiles.db");
-    g_workTemplate = slurp(g_work + "/workingdirs.db");
+    g_recentTemplate = fuzzstores::slurp(g_recent + "/recentfiles.db");
+    g_workTemplate = fuzzstores::slurp(g_work + "/workingdirs.db");
     if (g_recentTemplate.empty() || g_workTemplate.empty())
         abort();
     return 0;
@@ -156,16 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        std::vector<std::string> fields;
-        std::istringstream lines(input);
-        for (std::string line; fields.size() < 64 && std::getline(lines, line);)
-            fields.push_back(line);
+        const std::vector<std::string> fields = fuzzstores::fields(input);
         fuzzfiles::put(g_recent + "/recentfiles.db", g_recentTemplate);
         fuzzfiles::put(g_work + "/workingdirs.db", g_workTemplate);
         try
         {
-            fillRows(g_recent + "/recentfiles.db", fields);
-            fillRows(g_work + "/workingdirs.db", fields);
+            fuzzstores::fillRows(g_recent + "/recentfiles.db", fields);
+            fuzzstores::fillRows(g_work + "/workingdirs.db", fields);
         }
         catch (wxSQLite3Exception&)
         {
