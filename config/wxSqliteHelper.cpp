@@ -218,6 +218,23 @@ bool wxSqliteHelper::ColumnExists(wxSQLite3Database* db, const wxString& table, 
     return false;
 }
 
+bool wxSqliteHelper::EnsureIndex(wxSQLite3Database& db, const wxString& table, const wxString& column)
+{
+    try
+    {
+        if (!db.TableExists(table))
+            return false;
+        db.ExecuteUpdate("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(table + "_" + column) + " ON " +
+                         QuoteIdentifier(table) + " (" + QuoteIdentifier(column) + ");");
+        return true;
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        Logger::log(0, "wxSqliteHelper::EnsureIndex() " + table + "." + column + ": " + e.GetMessage());
+        return false;
+    }
+}
+
 bool wxSqliteHelper::CheckDBFile(const wxString& fileName)
 {
     // A check must not leave an empty database behind where the caller expected a file of its own.

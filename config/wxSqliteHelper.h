@@ -44,6 +44,9 @@ public:
 
     /// True when every listed table exists; each missing one is reported to the user.
     static bool TablesCheck(const wxArrayString& tables, wxString fileName);
+    /// Makes the index "<table>_<column>" over the column unless the file has it; false (logged) when it
+    /// cannot be made (a read-only file: the store still reads, only slower).
+    static bool EnsureIndex(wxSQLite3Database& db, const wxString& table, const wxString& column);
     /// True when the table (main database) has the column; adds a missing one when asked, still false.
     static bool ColumnExists(wxSQLite3Database* db, const wxString& table, const wxString& column,
                              bool addIfMissing = false, const wxString& type = wxEmptyString);

@@ -340,6 +340,8 @@ bool GaugeDescManagerSQL::LoadDescriptors(const wxString& file)
     }
     if (!db->IsOpen())
         return false;
+    // Every descriptor's ranges are looked up by its id; files made before the index gain it here.
+    wxSqliteHelper::EnsureIndex(*db, "colored_areas", "desc_id");
 
     QUORGaugeDescArray descs;
     String2SymbolGaugeDescHash symbols;

@@ -12,6 +12,7 @@ create table descriptors (id integer primary key autoincrement, name text unique
     ValueTextHeight float, TitleTextHeightDigi float);
 create table colored_areas (id integer primary key autoincrement, min float, max float, colorname text,
     desc_id integer);
+create index colored_areas_desc_id on colored_areas (desc_id);
 create table symbolgroups (id integer primary key, title text);
 create table symbols (id integer primary key, name text unique, type text, title text, group_id integer);
 

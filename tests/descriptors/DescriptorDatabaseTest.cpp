@@ -60,6 +60,17 @@ TEST_F(DescriptorDatabase, LoadsByNameWithRangesAndIndex)
     EXPECT_EQ(store->m_symbolDescs["lambda"]->m_group, "Fuel");
     EXPECT_EQ(store->m_symbolDescs.count("orphan"), 0u);
     EXPECT_EQ(store->GetGaugeSymbolType("nothing"), "");
+
+    // The ranges are found through an index over their descriptor's id, made on the first load.
+    wxSQLite3Database db;
+    db.Open(descFile);
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from sqlite_master where type = 'index' and "
+                               "tbl_name = 'colored_areas' and sql like '%desc_id%';"),
+              1);
+    wxSQLite3ResultSet plan =
+        db.ExecuteQuery("explain query plan select * from colored_areas where desc_id=1;");
+    ASSERT_TRUE(plan.NextRow());
+    EXPECT_NE(plan.GetAsString(3).Find("colored_areas_desc_id"), wxNOT_FOUND) << plan.GetAsString(3);
 }
 
 TEST_F(DescriptorDatabase, RefusedFileKeepsWhatLiveGaugesUse)

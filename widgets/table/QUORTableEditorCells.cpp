@@ -570,7 +570,6 @@ void QUORTableEditor::CopyFrom(int row, int col)
 
 void QUORTableEditor::MoveCursorToPosition(wxPoint const& p)
 {
-    wxLogMessage("QUORTableEditor::moveCursorToPosition");
     if (HasFocus())
         return;
     if (!InGrid(p.y, p.x) || (p.y == m_cursorRow && p.x == m_cursorCol))
