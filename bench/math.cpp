@@ -42,4 +42,24 @@ void BM_Crc16XmodemBlock(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_Crc16XmodemBlock);
+// The same blocks through the runs of eight bytes a step that packets, logs and card sectors use.
+void BM_Crc16VezaRun(benchmark::State& state)
+{
+    const auto bytes = block();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Math::crc16_veza(0xFFFF, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+    state.SetLabel("aim >= 1 GB/s");
+}
+BENCHMARK(BM_Crc16VezaRun);
+
+void BM_Crc16XmodemRun(benchmark::State& state)
+{
+    const auto bytes = block();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Math::crc16(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+    state.SetLabel("aim >= 1 GB/s");
+}
+BENCHMARK(BM_Crc16XmodemRun);
 } // namespace

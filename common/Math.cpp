@@ -186,8 +186,69 @@ int Math::powInt(int base, int exponent)
     return static_cast<std::int32_t>(result);
 }
 
+namespace {
+using CrcSlices = std::array<std::array<std::uint16_t, 256>, 8>;
+
+CrcSlices makeReflectedSlices(const std::array<std::uint16_t, 256>& table)
+{
+    CrcSlices slices{};
+    slices[0] = table;
+    for (size_t k = 1; k < slices.size(); ++k)
+        for (unsigned n = 0; n < 256; ++n)
+            slices[k][n] = static_cast<std::uint16_t>((slices[k - 1][n] >> 8) ^ table[slices[k - 1][n] & 0xFFu]);
+    return slices;
+}
+
+CrcSlices makeForwardSlices(const std::array<std::uint16_t, 256>& table)
+{
+    CrcSlices slices{};
+    slices[0] = table;
+    for (size_t k = 1; k < slices.size(); ++k)
+        for (unsigned n = 0; n < 256; ++n)
+            slices[k][n] =
+                static_cast<std::uint16_t>((slices[k - 1][n] << 8) ^ table[(slices[k - 1][n] >> 8) & 0xFFu]);
+    return slices;
+}
+} // namespace
+
 const std::array<std::uint16_t, 256> Math::s_crcModbusTable = makeReflectedTable(0xA001);
 const std::array<std::uint16_t, 256> Math::s_crcXmodemTable = makeForwardTable(0x1021);
+const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices(Math::s_crcModbusTable);
+const CrcSlices Math::s_crcXmodemSlices = makeForwardSlices(Math::s_crcXmodemTable);
+
+unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
+{
+    const CrcSlices& t = s_crcModbusSlices;
+    std::uint32_t c = crc;
+    for (; count >= 8; count -= 8, bytes += 8)
+    {
+        // Reflected: the register meets the first two bytes; the other six only shift through.
+        c ^= std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8);
+        c = t[7][c & 0xFFu] ^ t[6][c >> 8] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^
+            t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+    }
+    unsigned short rest = static_cast<unsigned short>(c);
+    for (size_t i = 0; i < count; ++i)
+        rest = crc16_veza(rest, bytes[i]);
+    return rest;
+}
+
+unsigned short Math::crc16(unsigned short crc, const unsigned char* bytes, size_t count)
+{
+    const CrcSlices& t = s_crcXmodemSlices;
+    std::uint32_t c = crc;
+    for (; count >= 8; count -= 8, bytes += 8)
+    {
+        // Most significant bit first: the register meets the first two bytes, high byte first.
+        c ^= (std::uint32_t(bytes[0]) << 8) | std::uint32_t(bytes[1]);
+        c = t[7][c >> 8] ^ t[6][c & 0xFFu] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^
+            t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+    }
+    unsigned short rest = static_cast<unsigned short>(c);
+    for (size_t i = 0; i < count; ++i)
+        rest = crc16(rest, bytes[i]);
+    return rest;
+}
 
 double Math::round(double x)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <wx/gdicmn.h>
@@ -57,6 +58,11 @@ public:
         return static_cast<unsigned short>((crc << 8) ^ s_crcXmodemTable[((crc >> 8) ^ byte) & 0xFFu]);
     }
 
+    // The same CRCs over a run of bytes, eight bytes a step (slicing tables): the result of one step per
+    // byte, at several times the speed, for whole packets, log blocks and card sectors.
+    static unsigned short crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count);
+    static unsigned short crc16(unsigned short crc, const unsigned char* bytes, size_t count);
+
     // Nearest integer value, halves towards +infinity.
     static double round(double x);
     // Nearest multiple of step (halves up), limited to min..max; a zero step only limits.
@@ -93,4 +99,7 @@ public:
 private:
     static const std::array<std::uint16_t, 256> s_crcModbusTable;
     static const std::array<std::uint16_t, 256> s_crcXmodemTable;
+    // Table k holds the effect of a byte followed by k zero bytes.
+    static const std::array<std::array<std::uint16_t, 256>, 8> s_crcModbusSlices;
+    static const std::array<std::array<std::uint16_t, 256>, 8> s_crcXmodemSlices;
 };

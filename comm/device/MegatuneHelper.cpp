@@ -4,10 +4,7 @@
 
 unsigned short MegatuneHelper::crcOf(const unsigned char* buffer, unsigned int length)
 {
-    unsigned short crc = 0xFFFF;
-    for (unsigned i = 0; i < length; ++i)
-        crc = Math::crc16_veza(crc, buffer[i]);
-    return crc;
+    return Math::crc16_veza(0xFFFF, buffer, length);
 }
 
 bool MegatuneHelper::checkCrc(const unsigned char* buffer, unsigned int length)

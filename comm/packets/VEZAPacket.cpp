@@ -134,10 +134,7 @@ bool VEZAPacket::isCRCValid() const
 
 unsigned short VEZAPacket::calculateCRC(const unsigned char* bytes, int count)
 {
-    unsigned short crc = 0xFFFF;
-    for (int i = 0; i < count; ++i)
-        crc = Math::crc16_veza(crc, bytes[i]);
-    return crc;
+    return count > 0 ? Math::crc16_veza(0xFFFF, bytes, static_cast<size_t>(count)) : 0xFFFF;
 }
 
 void VEZAPacket::start_timer()

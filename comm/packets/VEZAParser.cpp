@@ -27,10 +27,7 @@ char VEZAParser::feed(const unsigned char* bytes, size_t count, size_t& used)
             if (n > count - i)
                 n = count - i;
             std::memcpy(m_data + m_count, bytes + i, n);
-            unsigned short crc = m_crc;
-            for (size_t k = 0; k < n; ++k)
-                crc = Math::crc16_veza(crc, bytes[i + k]);
-            m_crc = crc;
+            m_crc = Math::crc16_veza(m_crc, bytes + i, n);
             m_count = static_cast<unsigned char>(m_count + n);
             i += n;
             if (m_count == m_length)

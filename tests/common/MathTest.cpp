@@ -32,6 +32,36 @@ TEST(Math, CrcStepsGiveTheStandardCheckValues)
     EXPECT_EQ(crc, 0x5070);
 }
 
+TEST(Math, CrcOverARunIsTheCrcOfItsBytesOneByOne)
+{
+    // Every length around the eight-byte steps, with starting values both CRCs use.
+    std::vector<unsigned char> bytes(600);
+    unsigned seed = 12345;
+    for (unsigned char& b : bytes)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    for (size_t length : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 258u, 512u, 600u})
+        for (unsigned short start : {0x0000, 0xFFFF, 0x1D0F})
+            for (size_t offset : {0u, 3u})
+            {
+                if (offset + length > bytes.size())
+                    continue;
+                unsigned short modbus = start, xmodem = start;
+                for (size_t i = 0; i < length; ++i)
+                {
+                    modbus = Math::crc16_veza(modbus, bytes[offset + i]);
+                    xmodem = Math::crc16(xmodem, bytes[offset + i]);
+                }
+                EXPECT_EQ(Math::crc16_veza(start, bytes.data() + offset, length), modbus) << length;
+                EXPECT_EQ(Math::crc16(start, bytes.data() + offset, length), xmodem) << length;
+            }
+    const unsigned char check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(Math::crc16_veza(0xFFFF, check, sizeof check), 0x4B37);
+    EXPECT_EQ(Math::crc16(0, check, sizeof check), 0x31C3);
+}
+
 TEST(Math, CrcTableStepsMatchTheBitwiseDefinition)
 {
     for (unsigned start : {0x0000u, 0xFFFFu, 0x1234u, 0x8001u})

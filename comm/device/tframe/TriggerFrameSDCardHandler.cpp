@@ -70,9 +70,7 @@ bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned 
 {
     if (!block || length < 2)
         return false;
-    unsigned short crc = 0;
-    for (unsigned int i = 0; i + 2 < length; ++i)
-        crc = Math::crc16(crc, block[i]);
+    const unsigned short crc = Math::crc16(0, block, length - 2);
     const unsigned received = (unsigned(block[length - 2]) << 8) | block[length - 1];
     if (crc == received)
         return true;
