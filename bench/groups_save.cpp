@@ -119,8 +119,19 @@ void BM_SaveGroupOf30Items(benchmark::State& state)
     }
     store->m_groupCarriers["bench"] = new GaugeCarrierBaseArray;
     store->m_groupCarriers["bench"]->Add(page.get());
+    // Each save finds every item a pixel away from where the last one stored it, as after a drag: saving
+    // unchanged places would let SQLite write nothing.
+    int pass = 0;
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        const wxPoint step((pass++ % 2) ? -1 : 1, 0);
+        for (auto& entry : page->GetIDControlHash())
+            entry.second->Move(entry.second->GetPosition() + step);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(store->saveGroup("bench"));
+    }
+    state.SetLabel("aim < 50 ms");
     store->m_groupCarriers["bench"]->Clear();
     store.reset();
     page.reset();
