@@ -140,6 +140,10 @@ bool QUORTableEditor::WasCellModified(int row, int col) const
     const bool inside = row >= 0 && col >= 0;
     const double current = inside ? m_cellValues.get(unsigned(row), unsigned(col)) : 0.0;
     const double accepted = inside ? m_cellValuesOriginal.get(unsigned(row), unsigned(col)) : 0.0;
+    // Cells are told apart as the grid shows them; equal values show alike, and most cells of a redraw
+    // are unchanged, so they need no text.
+    if (current == accepted)
+        return false;
     const wxString mask = GetValueFormatMask();
     return wxString::Format(mask, current) != wxString::Format(mask, accepted);
 }
@@ -148,9 +152,12 @@ bool QUORTableEditor::IsCellUnsent(int row, int col) const
 {
     if (row < 0 || col < 0)
         return false;
+    const double current = m_cellValues.get(unsigned(row), unsigned(col));
+    const double device = m_cellValuesDevice.get(unsigned(row), unsigned(col));
+    if (current == device)
+        return false;
     const wxString mask = GetValueFormatMask();
-    return wxString::Format(mask, m_cellValues.get(unsigned(row), unsigned(col))) !=
-           wxString::Format(mask, m_cellValuesDevice.get(unsigned(row), unsigned(col)));
+    return wxString::Format(mask, current) != wxString::Format(mask, device);
 }
 
 bool QUORTableEditor::IsCellUnburnt(int row, int col) const
