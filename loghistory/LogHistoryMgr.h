@@ -123,6 +123,8 @@ private:
     void notifyPositions();
     void calcgpsdist();
     void computeForCache(unsigned record, const DoubleHash& templ);
+    /// Sets the hand-coded pulse width and duty cycle (firmware 1.2.27 and later) among the record's values.
+    void addHandCodedValues(unsigned record, DoubleHash& values);
     void storeInCache(unsigned record, DoubleHash* set);
     /// `bulk`: the same value set is handed in record after record, so which of its names read other
     /// records is worked out once, not per record.
