@@ -124,6 +124,7 @@ def number(path, line, text):
 
 def read_ini(path):
     items, families, expect = [], [], {}
+    partial_line = None
     section, page, family = None, None, None
     conds = []  # stack of [define, state] with state True in the #if part, False after #else
     with open(path, encoding="latin-1") as f:
@@ -136,6 +137,9 @@ def read_ini(path):
                 raise GenError(path, number_, "a family needs a plain name")
             if family not in families:
                 families.append(family)
+            continue
+        if stripped == ";@partial":
+            partial_line = number_
             continue
         if stripped.startswith(";@expect"):
             for pair in stripped[len(";@expect"):].split():
@@ -244,6 +248,7 @@ def read_ini(path):
         items.append(item)
     if conds:
         raise GenError(path, len(lines), "missing #endif")
+    expect["partial"] = partial_line
     return items, families, expect
 
 
@@ -689,8 +694,18 @@ def generate(desc, cls, version):
     dep_arrays = sorted(n for n in desc.dependent if desc.is_array(n))
     total_values = len(values) + len(dep_values) + len(BASE_ITEMS)
     total_arrays = len(arrays) + len(dep_arrays)
-    complete = ("values" in desc.expect and desc.expect.get("values") == total_values and
-                desc.expect.get("arrays", 0) == total_arrays)
+    # A description that still lacks items says so (";@partial"): the program then computes logs from the
+    # ini file, and the first start does not take it for the firmware's description.
+    partial = desc.expect.get("partial")
+    complete = partial is None
+    if "values" in desc.expect:
+        counted = desc.expect["values"] == total_values and desc.expect.get("arrays", 0) == total_arrays
+        if counted and not complete:
+            raise GenError(desc.path, partial, "the description holds all its items: drop ;@partial")
+        if not counted and complete:
+            raise GenError(desc.path, 1, "the description holds %d values and %d tables of %d and %d: mark it "
+                           ";@partial" % (total_values, total_arrays, desc.expect["values"],
+                                          desc.expect.get("arrays", 0)))
 
     decl = []
     for name in sorted(desc.by_name):

@@ -87,6 +87,12 @@ kk = {2}, "", "", "", 0
         self.assertEqual(method(files, "tt"), 'return call(L"tt")')
         self.assertNotIn('{L"tt", &Self::', maps)
 
+    def test_a_partial_description_says_so(self):
+        _, files = generate(HEAD + ';@expect values=9\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n')
+        self.assertIn("bool isComplete() const override { return false; }", files["IniFile_T.h"])
+        _, files = generate(HEAD + ';@expect values=7\n[OutputChannels]\naa = {1}, "", ""\n')
+        self.assertIn("bool isComplete() const override { return true; }", files["IniFile_T.h"])
+
     def test_cases_and_manifest(self):
         _, files = generate(HEAD + "[Constants]\npage = 5\naa = scalar, U08, 0, \"\", 1, 0, 0, 1, 0\n",
                             "; c\nKNOCK_DEBUG=0 KNOCK_ALTERNATIVE=1\n-\n")
@@ -118,6 +124,8 @@ class Refusals(unittest.TestCase):
          '[OutputChannels]\nRpm = scalar, U08, 0, "", 1, 0, 0, 1, 0\nrpm = scalar, U08, 1, "", 1, 0, 0, 1, 0\n'),
         ("lacks its operands", 3, '[OutputChannels]\naa = {1 +}, "", ""\n'),
         ("missing #endif", 4, '[Constants]\n#if CELSIUS\n'),
+        ("mark it ;@partial", 1, ';@expect values=9 arrays=0\n[OutputChannels]\naa = {1}, "", ""\n'),
+        ("drop ;@partial", 3, ';@expect values=7 arrays=0\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n'),
     ]
 
     def test_each_refusal_names_its_line_and_writes_nothing(self):
