@@ -770,18 +770,13 @@ def generate(desc, cls, version):
     m += ['    {L"%s", &Self::%s},' % (n, n) for n in values]
     m += ["};", "", "const Self::ArrayRow kArrays[] = {"]
     m += ['    {L"%s", &Self::%s},' % (n, n) for n in arrays] or ["    {L\"\", nullptr},"]
-    m += ["};", "", "const Self::VariantRow<Self::ValueFunction> kValueVariants[] = {"]
-    rows = []
-    for n in dep_values:
-        for d in desc.by_name[n]:
-            rows.append('    {L"%s", 0x%x, 0x%x, &Self::%s},' % ((n,) + mask_of(d.condition) + (d.method,)))
-    m += rows or ['    {L"", 0, 0, nullptr},']
-    m += ["};", "", "const Self::VariantRow<Self::ArrayFunction> kArrayVariants[] = {"]
-    rows = []
-    for n in dep_arrays:
-        for d in desc.by_name[n]:
-            rows.append('    {L"%s", 0x%x, 0x%x, &Self::%s},' % ((n,) + mask_of(d.condition) + (d.method,)))
-    m += rows or ['    {L"", 0, 0, nullptr},']
+    def variant_rows(names):
+        rows = ['    {L"%s", 0x%x, 0x%x, &Self::%s},' % ((n,) + mask_of(d.condition) + (d.method,))
+                for n in names for d in desc.by_name[n]]
+        return rows or ['    {L"", 0, 0, nullptr},']
+
+    m += ["};", "", "const Self::VariantRow<Self::ValueFunction> kValueVariants[] = {"] + variant_rows(dep_values)
+    m += ["};", "", "const Self::VariantRow<Self::ArrayFunction> kArrayVariants[] = {"] + variant_rows(dep_arrays)
     m += ["};", "", "const Self::CaseRow kCases[] = {"]
     for case in desc.cases:
         ids = [c[0] for c in case] + [0] * (2 - len(case))

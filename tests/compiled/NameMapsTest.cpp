@@ -147,26 +147,22 @@ TEST(NameMaps, TheLastMatchingVariantIsChosenElseTheInvalidMethod)
     {
         IniFile_1_2_23 file(&log, &model.model, 23, set);
         const uint32_t bits = converter.convert(set);
-        for (const auto& entry : file.dependentFunctions())
-        {
-            const int expected = chosen(listed.at(key(entry.first)).variants, bits);
-            const auto selected = file.functions().at(entry.first);
-            if (expected < 0)
-                EXPECT_TRUE(selected == &inifiles::IniFileBase::invalidFunction) << entry.first;
-            else
-                EXPECT_TRUE(selected == entry.second[static_cast<size_t>(expected)].variantFunction)
-                    << entry.first;
-        }
-        for (const auto& entry : file.dependentArrayFunctions())
-        {
-            const int expected = chosen(listed.at(key(entry.first)).variants, bits);
-            const auto selected = file.arrayFunctions().at(entry.first);
-            if (expected < 0)
-                EXPECT_TRUE(selected == &inifiles::IniFileBase::invalidArrayFunction) << entry.first;
-            else
-                EXPECT_TRUE(selected == entry.second[static_cast<size_t>(expected)].variantFunction)
-                    << entry.first;
-        }
+        // The selection of both maps follows one rule: the chosen variant, else the invalid method.
+        const auto check = [&](const auto& variants, const auto& selected, auto invalid) {
+            for (const auto& entry : variants)
+            {
+                const int expected = chosen(listed.at(key(entry.first)).variants, bits);
+                const auto method = selected.at(entry.first);
+                if (expected < 0)
+                    EXPECT_TRUE(method == invalid) << entry.first;
+                else
+                    EXPECT_TRUE(method == entry.second[static_cast<size_t>(expected)].variantFunction)
+                        << entry.first;
+            }
+        };
+        check(file.dependentFunctions(), file.functions(), &inifiles::IniFileBase::invalidFunction);
+        check(file.dependentArrayFunctions(), file.arrayFunctions(),
+              &inifiles::IniFileBase::invalidArrayFunction);
     }
 }
 
