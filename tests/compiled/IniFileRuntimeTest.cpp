@@ -1,7 +1,9 @@
 #include "IniFile_Fixture.h"
+#include "common/DirHelper.h"
 #include "common/RPNParser.h"
 #include "tests/compiled/CompiledLog.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,22 @@ TEST(CompiledRuntime, EachGpsCallSiteKeepsItsOwnFix)
     EXPECT_NEAR(f.file->getGpsCourse(1, 48.001, 16.002), 90, 1e-6);
     EXPECT_EQ(f.file->getGpsDistance(3, 48.001, 16.002), 0.0); // another site has had no fix yet
     f.file->reset();
+}
+
+TEST(CompiledRuntime, TableFilesGiveTheSecondTokenOfTheirFourTokenLines)
+{
+    TempDir dir;
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    std::string text = "; a lambda table\n";
+    for (int i = 0; i < 10; ++i)
+        text += "  DB " + std::to_string(100 + i) + " ; raw " + std::to_string(i) + "\n";
+    text += "DB 1 2\n";
+    dir.write("fixture-afr.inc", text);
+    using B = inifiles::IniFileBase;
+    EXPECT_EQ(B::table(3.7, "fixture-afr.inc"), 103);
+    EXPECT_EQ(B::table(0, "fixture-afr.inc"), 100);
+    EXPECT_EQ(B::table(10, "fixture-afr.inc"), -1);
+    EXPECT_EQ(B::table(-1, "fixture-afr.inc"), -1);
+    EXPECT_EQ(B::table(1, "../fixture-afr.inc"), 0.0); // a name outside the config folder is no table
 }
