@@ -102,8 +102,6 @@ bool IniFileTester::test(unsigned records)
     mBaseDefines["USEAFR147"] = false;
     for (const auto& flag : mBaseDefines)
         Logger::log(LOG_MESSAGE, wxString::Format(" %s = %d", flag.first, flag.second ? 1 : 0));
-    mManager->update(mLogHistory->getLogBuffer(),
-                     dynamic_cast<STDataModelSerial*>(mLogHistory->getConfigModel()));
     mManager->update(mFirmwareInfo->getFirmwareVersion(), mBaseDefines);
     const DefinesConverter converter;
     const std::vector<BoolHash> cases = converter.convert(mManager->getDefinesTestCases());
