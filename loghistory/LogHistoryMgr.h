@@ -19,6 +19,9 @@
 
 class IniFileManager;
 class RTDataInputVEZA;
+namespace inifiles {
+class IniFile;
+}
 
 class LogHistoryMgr : public LogHistoryBase
 {
@@ -154,6 +157,11 @@ private:
     std::atomic<int> m_currentPacketIdx{0};
     wxArrayString m_usedVirtualSymbols;
     std::unique_ptr<IniFileManager> m_iniFileManager;
+    /// The hand-coded pulse-width evaluator of the configuration snapshot and log it was made for.
+    std::unique_ptr<inifiles::IniFile> m_handCoded;
+    bool m_handCodedReady = false;
+    int m_handCodedSnapshot = -1;
+    unsigned m_handCodedGeneration = 0;
     std::function<void()> m_beforeReplace;
     /// (record, name) pairs whose indexed references are being resolved: a reference that leads back
     /// to one of them is a cycle.

@@ -97,12 +97,20 @@ void LogHistoryMgr::computeForCache(unsigned record, const DoubleHash& templ)
 
 void LogHistoryMgr::addHandCodedValues(unsigned record, DoubleHash& values)
 {
-    inifiles::IniFile evaluator;
-    if (evaluator.initRequiredSymbols(values).IsEmpty() || !evaluator.set(m_configModel))
+    // One evaluator (with its copy of the configuration) serves every record of a snapshot.
+    const unsigned generation = m_store->generation.load();
+    if (!m_handCoded || m_handCodedSnapshot != m_lastModelSTIdx || m_handCodedGeneration != generation)
+    {
+        m_handCoded = std::make_unique<inifiles::IniFile>();
+        m_handCodedReady = m_handCoded->isEnabled() && m_handCoded->set(m_configModel);
+        m_handCodedSnapshot = m_lastModelSTIdx;
+        m_handCodedGeneration = generation;
+    }
+    if (!m_handCodedReady || m_handCoded->initRequiredSymbols(values).IsEmpty())
         return;
     std::shared_lock<std::shared_mutex> lock(m_store->lock);
-    if (evaluator.set(m_store->buffer.getPacketByType(record, LOG_CLASS_REALTIME)))
-        evaluator.calculateRequiredSymbols(values);
+    if (m_handCoded->set(m_store->buffer.getPacketByType(record, LOG_CLASS_REALTIME)))
+        m_handCoded->calculateRequiredSymbols(values);
 }
 
 void LogHistoryMgr::cacheHistory(const IntArray& records)

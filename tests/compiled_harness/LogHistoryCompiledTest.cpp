@@ -32,8 +32,9 @@ struct History
         record[0] = 42;   // secl
         record[9] = 255;  // battery ADC: 30 V
         record[17] = 250; // raw pulse width: 1 ms
-        for (const VEZAPacket& p :
-             {config(page(0)), rtTime(1000), realtime(record), rtTime(1100), realtime(record)})
+        // The second record follows a new configuration: an injector opening time of 10 × 16 µs.
+        for (const VEZAPacket& p : {config(page(0)), rtTime(1000), realtime(record),
+                                    config(page(0, {{32, 10}})), rtTime(1100), realtime(record)})
             logger.process(p);
         logger.enableLog(false);
         history = std::make_unique<LogHistoryMgr>(&rt, &st, &symbols);
@@ -85,6 +86,9 @@ TEST(LogHistoryCompiled, TheInterpretedWayTakesThePulseWidthOfTheHandCodedEvalua
     const DoubleHash values = h.record(0);
     EXPECT_NEAR(values.find("pulseWidth")->second, 1.0, 1e-12);
     EXPECT_NEAR(values.find("dutyCycle")->second, 1.0 * 100 / 120000, 1e-12);
+    // At 30 V the opening time adds in full, from the record's own configuration.
+    EXPECT_NEAR(h.record(1).find("pulseWidth")->second, 1.16, 1e-12);
+    EXPECT_NEAR(h.record(0).find("pulseWidth")->second, 1.0, 1e-12);
     // The history's own configuration keeps its bytes: the evaluator's curves went into its copy.
     EXPECT_EQ(h.model.model.getRawData(31, 101), 0);
 }
