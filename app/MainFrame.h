@@ -271,6 +271,8 @@ private:
     void OnPasswordProtection(wxCommandEvent& event);
     void OnQDFilesUpdaterSettings(wxCommandEvent& event);
     void OnConfigCheckerTest(wxCommandEvent& event);
+    /// Dev menu: compares the compiled firmware description with the interpreted one over a chosen log.
+    void OnTestingIniFiles(wxCommandEvent& event);
     void OnFirmwareUploadWizard(wxCommandEvent& event);
     void startUploadFirmwareWizard();
     void OnFirmwareUpload(wxCommandEvent& event);

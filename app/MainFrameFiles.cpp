@@ -24,6 +24,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "compiled/harness/IniFileTester.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
@@ -59,6 +60,7 @@
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -156,6 +158,7 @@ void MainFrame::BindFileCommands()
         {idMenuPasswordProtection, &MainFrame::OnPasswordProtection},
         {idQDFilesUpdateManually, &MainFrame::OnQDFilesUpdaterSettings},
         {idConfigCheckerTest, &MainFrame::OnConfigCheckerTest},
+        {idTestingIniFiles, &MainFrame::OnTestingIniFiles},
         {idMenuFirmwareUploadWizard, &MainFrame::OnFirmwareUploadWizard},
         {idMenuFirmwareUpload, &MainFrame::OnFirmwareUpload},
         {idMenuFirmwareWeb, &MainFrame::OnFirmwareWeb},
@@ -892,6 +895,25 @@ void MainFrame::OnPasswordProtection(wxCommandEvent&)
 void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
 {
     openLaterWindow("QDFilesUpdater", "The data file update");
+}
+
+void MainFrame::OnTestingIniFiles(wxCommandEvent&)
+{
+    wxString path;
+    if (!chooseFile(this, "The block log to compare the compiled description on",
+                    DirHelper::GetPath(DH_WORKDIR, true), wxString(), LOG_WILDCARD, false, path))
+        return;
+    wxBusyCursor busy;
+    inifiles::IniFileTester tester(path);
+    if (!tester.test())
+    {
+        box(tester.getError(), "Testing IniFiles", wxOK | wxICON_ERROR);
+        return;
+    }
+    box(wxString::Format("%d of %d define cases differ on the first record.\nThe result is in %s",
+                         tester.getMissedTests(), static_cast<int>(tester.getResults().size()),
+                         tester.getResultPath()),
+        "Testing IniFiles", wxOK | wxICON_INFORMATION);
 }
 
 void MainFrame::OnConfigCheckerTest(wxCommandEvent&)

@@ -237,6 +237,8 @@ void AppendDevTail(wxMenu* dev)
                         {idMenuDevToolBarLayout, "Print &Toolbar Layout", "Print Toolbar Layout"},
                         kSeparator,
                         {idCompareFirmwareConfigs, "Compare Firmware Configs", "Compare Firmware Configs"},
+                        {idTestingIniFiles, "Testing IniFiles",
+                         "Compare the compiled firmware description with the ini file over a log"},
                     });
 }
 

@@ -3,6 +3,7 @@
 #include "loghistory/LogHistoryMgr.h"
 
 #include "loghistory/IniFileManager.h"
+#include "compiled/IniFile.h"
 
 #include "comm/packets/VEZA2GPSConverter.h"
 #include "comm/packets/VEZAPacket.h"

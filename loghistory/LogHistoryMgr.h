@@ -19,6 +19,9 @@
 
 class IniFileManager;
 class RTDataInputVEZA;
+namespace inifiles {
+class IniFile;
+}
 
 class LogHistoryMgr : public LogHistoryBase
 {
@@ -123,6 +126,8 @@ private:
     void notifyPositions();
     void calcgpsdist();
     void computeForCache(unsigned record, const DoubleHash& templ);
+    /// Sets the hand-coded pulse width and duty cycle (firmware 1.2.27 and later) among the record's values.
+    void addHandCodedValues(unsigned record, DoubleHash& values);
     void storeInCache(unsigned record, DoubleHash* set);
     /// `bulk`: the same value set is handed in record after record, so which of its names read other
     /// records is worked out once, not per record.
@@ -152,6 +157,11 @@ private:
     std::atomic<int> m_currentPacketIdx{0};
     wxArrayString m_usedVirtualSymbols;
     std::unique_ptr<IniFileManager> m_iniFileManager;
+    /// The hand-coded pulse-width evaluator of the configuration snapshot and log it was made for.
+    std::unique_ptr<inifiles::IniFile> m_handCoded;
+    bool m_handCodedReady = false;
+    int m_handCodedSnapshot = -1;
+    unsigned m_handCodedGeneration = 0;
     std::function<void()> m_beforeReplace;
     /// (record, name) pairs whose indexed references are being resolved: a reference that leads back
     /// to one of them is a cycle.

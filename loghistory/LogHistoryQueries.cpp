@@ -4,10 +4,13 @@
 #include "loghistory/IniFileManager.h"
 
 #include "common/Logger.h"
+#include "compiled/IniFile.h"
 #include "data/RT2ViewerConverter.h"
 #include "data/RTDataMgr.h"
 
 #include <wx/stopwatch.h>
+
+#include <shared_mutex>
 
 namespace {
 /// Logs the run time of a query as the program's other timed functions do.
@@ -88,7 +91,26 @@ void LogHistoryMgr::computeForCache(unsigned record, const DoubleHash& templ)
 {
     auto* set = new DoubleHash(templ);
     calculateModel(record, *set, false);
+    addHandCodedValues(record, *set);
     storeInCache(record, set);
+}
+
+void LogHistoryMgr::addHandCodedValues(unsigned record, DoubleHash& values)
+{
+    // One evaluator (with its copy of the configuration) serves every record of a snapshot.
+    const unsigned generation = m_store->generation.load();
+    if (!m_handCoded || m_handCodedSnapshot != m_lastModelSTIdx || m_handCodedGeneration != generation)
+    {
+        m_handCoded = std::make_unique<inifiles::IniFile>();
+        m_handCodedReady = m_handCoded->isEnabled() && m_handCoded->set(m_configModel);
+        m_handCodedSnapshot = m_lastModelSTIdx;
+        m_handCodedGeneration = generation;
+    }
+    if (!m_handCodedReady || m_handCoded->initRequiredSymbols(values).IsEmpty())
+        return;
+    std::shared_lock<std::shared_mutex> lock(m_store->lock);
+    if (m_handCoded->set(m_store->buffer.getPacketByType(record, LOG_CLASS_REALTIME)))
+        m_handCoded->calculateRequiredSymbols(values);
 }
 
 void LogHistoryMgr::cacheHistory(const IntArray& records)
@@ -118,7 +140,10 @@ void LogHistoryMgr::getHistory(const IntArray& records, DoubleHashArray& out, bo
             auto* set =
                 cached != m_recordCache.end() ? new DoubleHash(*cached->second) : new DoubleHash(templ);
             if (cached == m_recordCache.end() && e >= 0 && e < count)
+            {
+                std::shared_lock<std::shared_mutex> lock(m_store->lock);
                 m_iniFileManager->calculate(static_cast<unsigned>(e), *set);
+            }
             out.Add(set);
         }
         return;
@@ -139,6 +164,7 @@ void LogHistoryMgr::getHistory(const IntArray& records, DoubleHashArray& out, bo
         {
             auto* set = new DoubleHash(full);
             calculateModel(static_cast<unsigned>(e), *set, false);
+            addHandCodedValues(static_cast<unsigned>(e), *set);
             out.Add(set);
             continue;
         }
@@ -237,7 +263,10 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
         if (m_store->generation.load() != generation)
             break;
         if (compiled)
+        {
+            std::shared_lock<std::shared_mutex> lock(m_store->lock);
             m_iniFileManager->calculate(a, record);
+        }
         else
             calculateModel(a, record, true);
         const auto rtidx = record.find(strLogIdxPos);

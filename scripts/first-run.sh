@@ -10,9 +10,14 @@ tool=$2
 port=${3:-}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-# The k7's own description, once the tree carries it, replaces the sample's.
-description=$(ls "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini 2>/dev/null | head -n 1) ||
-    description=
+# The k7's own description, once the tree carries it whole (not marked ";@partial"), replaces the sample's.
+description=
+for f in "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini; do
+    if [ -e "$f" ] && ! grep -q '^;@partial' "$f"; then
+        description=$f
+        break
+    fi
+done
 [ -n "$description" ] || description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
 
 mkdir -p "$root/config" "$root/QUOR_Files" "$root/logs"

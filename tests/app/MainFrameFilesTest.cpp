@@ -21,6 +21,7 @@
 #include "config/wxSqliteHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "tests/loghistory/LogWorld.h"
+#include "tests/support/CompiledLogWriter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "widgets/groups/GaugeGroupManager.h"
@@ -530,3 +531,32 @@ TEST_F(FilesFrame, ARecentLogItemOpensThePathOfItsLabelBlanksAndAll)
 }
 
 } // namespace
+
+TEST_F(FilesFrame, TestingIniFilesComparesBothDescriptionsOverTheChosenLog)
+{
+    start();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    const int devMenu = bar->FindMenu("Dev");
+    ASSERT_NE(devMenu, wxNOT_FOUND);
+    EXPECT_NE(bar->GetMenu(devMenu)->FindItem("Testing IniFiles"), wxNOT_FOUND);
+
+    temp.write("config/quorDesk-k7-1.2.23.ini",
+               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+    const wxString log = temp.file("drive.quorlog");
+    ASSERT_TRUE(CompiledLogWriter().write(log, 4));
+    wxFileName::Mkdir(DirHelper::GetPath(DH_LOGS, false), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString result = DirHelper::GetPath(DH_LOGS, true) + "IniFileTest.log";
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool save, wxString& path) {
+        EXPECT_FALSE(save);
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    command(idTestingIniFiles);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.back().Find("The result is in " + result), wxNOT_FOUND) << boxes.texts.back();
+    EXPECT_NE(TempDir::read(result).find("=== NUMBER OF TESTS: 43 ==="), std::string::npos);
+}

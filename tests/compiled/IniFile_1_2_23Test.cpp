@@ -1,0 +1,195 @@
+#include "IniFile_1_2_23.h"
+#include "tests/compiled/CompiledLog.h"
+
+#include <gtest/gtest.h>
+
+using namespace compiledtest;
+using inifiles::IniFile_1_2_23;
+using inifiles::InvalidDataSource;
+
+namespace {
+
+/// One record of the firmware's 75 realtime bytes, all `fill`, with the given bytes set.
+std::vector<unsigned char> rt(std::initializer_list<std::pair<int, int>> set, unsigned char fill = 0)
+{
+    std::vector<unsigned char> d(75, fill);
+    for (const auto& s : set)
+        d[static_cast<size_t>(s.first)] = static_cast<unsigned char>(s.second);
+    return d;
+}
+
+struct Log
+{
+    Model model;
+    QUORLogBuffer log;
+    double value(const BoolHash& set, const wxString& name, unsigned record = 0)
+    {
+        IniFile_1_2_23 file(&log, &model.model, 23, set);
+        EXPECT_TRUE(file.init(record));
+        const double v = file.call(name);
+        file.reset();
+        return v;
+    }
+};
+
+} // namespace
+
+TEST(IniFile_1_2_23, RealtimeChannelsAndTheirVariants)
+{
+    Log l;
+    l.log.addPacket(config(page(0, {{158, 1}})));
+    l.log.addPacket(realtime(rt({{56, 0x90},
+                                 {18, 128},
+                                 {13, 5},
+                                 {67, 0x40},
+                                 {68, 0x10},
+                                 {34, 0x12},
+                                 {35, 0x34},
+                                 {41, 3},
+                                 {45, 8},
+                                 {50, 200}})));
+    l.log.addPacket(config(page(0, {{158, 0}})));
+    l.log.addPacket(realtime(rt({{34, 0x12}, {35, 0x34}})));
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } cases[] = {
+        {BoolHash(), "rpmdiff3_raw", 64, 0},
+        {BoolHash(), "rknock3", 576, 0},
+        {BoolHash(), "baroCorrection", 100, 0},
+        {BoolHash(), "warmupEnrich", 100, 0},
+        {BoolHash(), "extrig_angle_raw", 90, 0},
+        {BoolHash(), "inj_stepper_pos", 16400, 0},
+        {BoolHash(), "boost_integral", 72, 0},
+        {BoolHash(), "radjust0", 0, 0},
+        {BoolHash(), "knock_cyl_0_knock_val", 768, 0},
+        {BoolHash(), "raw_adc_ch0", 0x1234, 0},
+        {BoolHash(), "kraw_adc_ch0", 0, 0},
+        {defines({"KNOCK_DEBUG"}), "radjust0", 0, 0},
+        {defines({"KNOCK_DEBUG"}), "radjust2", 0.25 * 0x12, 0},
+        {defines({"KNOCK_ALTERNATIVE", "KNOCK_DEBUG"}), "raw_adc_ch0", -1000, 0},
+        {defines({"KNOCK_ALTERNATIVE", "KNOCK_DEBUG"}), "raw_adc_ch0", 0x1234, 1},
+        {defines({"KNOCK_ALTERNATIVE"}), "raw_adc_ch0", 0x1234, 0},
+        {defines({"KNOCK_ALTERNATIVE"}), "knock_cyl_0_knock_val", 0, 0},
+        {defines({"KNOCK_ALTERNATIVE"}), "worst_knockval", 12, 0},
+        {defines({"KNOCK_ALTERNATIVE", "A340E"}), "worst_knockval", 0, 0},
+        {defines({"KNOCK_ALTERNATIVE", "A340E"}), "AT_Temp", -97, 0},
+        {defines({"A340E"}), "AT_Temp", 0, 0},
+        {defines({"KNOCK_ALTERNATIVE"}), "worst_knockadjust", 2, 0},
+        {BoolHash(), "knock_cyl_0_adjust", 2, 0},
+        {BoolHash(), "fw_major", 1, 0},
+        {BoolHash(), "fw_minor", 2, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(l.value(c.set, c.name, c.record), c.value) << c.name;
+}
+
+TEST(IniFile_1_2_23, GpsValuesFromTheirFix)
+{
+    const struct
+    {
+        int32_t lat;
+        std::vector<unsigned char> tail; // height (3), knots (2), index, date (2), time (2)
+        const char* name;
+        double value;
+    } cases[] = {
+        {48301200, {}, "latitude", 48.3012},
+        {48301200, {}, "latitudeDec", 48.502},
+        {-48301200, {}, "latitudeDec", -47.835333333333},
+        {48301200, {0, 0x30, 0x39}, "height", 234.5},
+        {48301200, {0, 0, 0, 0, 100}, "gpsSpeed", 18.52},
+        {48301200, {0, 0, 0, 0, 0, 0, 0x2C, 0x8E}, "gpsDateD", 5},
+        {48301200, {0, 0, 0, 0, 0, 0, 0x2C, 0x8E}, "gpsDateM", 9},
+        {48301200, {0, 0, 0, 0, 0, 0, 0x2C, 0x8E}, "gpsDateY", 14},
+        {48301200, {0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, "gpsTimeH", 12},
+        {48301200, {0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, "gpsTimeM", 34},
+        {48301200, {0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, "gpsTimeS", 50},
+    };
+    for (const auto& c : cases)
+    {
+        Log l;
+        l.log.addPacket(gps(c.lat, 16000000, c.tail));
+        l.log.addPacket(realtime(rt({})));
+        EXPECT_NEAR(l.value(BoolHash(), c.name), c.value, 1e-9) << c.name;
+    }
+    Log none;
+    none.log.addPacket(realtime(rt({})));
+    IniFile_1_2_23 file(&none.log, &none.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    EXPECT_THROW(file.call("latitude"), InvalidDataSource);
+    EXPECT_EQ(file.call("secl"), 0);
+}
+
+TEST(IniFile_1_2_23, DistanceCourseAndTheirSumDoNotDependOnTheOrderAsked)
+{
+    // A drive north-east, then east along one latitude.
+    const int32_t fixes[][2] = {{48000000, 16000000}, {48000600, 16000600}, {48000600, 16001200}};
+    Log l;
+    for (const auto& f : fixes)
+    {
+        l.log.addPacket(gps(f[0], f[1]));
+        l.log.addPacket(realtime(rt({})));
+    }
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    double total = 0;
+    for (unsigned r = 0; r < 3; ++r)
+    {
+        DoubleHash values;
+        values["distanceSum"] = 0;
+        values["course"] = 0;
+        values["distance"] = 0;
+        file.calculate(r, values);
+        total += values["distance"];
+        EXPECT_DOUBLE_EQ(values["distanceSum"], total) << r;
+        if (r > 0)
+        {
+            EXPECT_GT(values["distance"], 50) << r;
+        }
+        if (r == 2)
+        {
+            EXPECT_NEAR(values["course"], 90, 1e-6);
+        }
+    }
+}
+
+TEST(IniFile_1_2_23, Page5ClosedLoopKnockAndDisplaySettings)
+{
+    Log l;
+    l.log.addPacket(config(page(
+        0, {{115, 160}, {168, 20}, {155, 0x2C}, {149, 0xA5}, {128, 215}, {162, 4}, {126, 255}, {173, 7}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{155, 0x2D}})));
+    l.log.addPacket(realtime(rt({})));
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } cases[] = {
+        {defines({"CELSIUS"}), "ego_coolant", 60, 0},
+        {BoolHash(), "ego_coolant", 140.4, 0},
+        {defines({"HIGHBOOST"}), "ego_minmap", 40, 0},
+        {BoolHash(), "ego_minmap", 20, 0},
+        {defines({"HIGHBOOST"}), "iac_integral_lowmap", 14, 0},
+        {BoolHash(), "knock2_gain", 44, 0},
+        {BoolHash(), "knock_conf_retardall", 0, 0},
+        {BoolHash(), "knock2_gain", 45, 1},
+        {BoolHash(), "knock_conf_retardall", 1, 1},
+        {BoolHash(), "knock_chan", 165, 0},
+        {BoolHash(), "sdcard_choice", 165, 0},
+        {BoolHash(), "knock_chan_0", 1, 0},
+        {BoolHash(), "knock_chan_1", 0, 0},
+        {BoolHash(), "knock_chan_5", 1, 0},
+        {BoolHash(), "knock_chan_7", 1, 0},
+        {BoolHash(), "ignretard_clamp", -10, 0},
+        {BoolHash(), "knock_retard_delay", 60, 0},
+        {BoolHash(), "ego_target", 4.998, 0},
+        {BoolHash(), "cold_ignadj", -32, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name;
+}
