@@ -1,6 +1,12 @@
 #include "app/ToolBarTools.h"
 
 #include "canvas/bcToolBar.h"
+#include "common/DirHelper.h"
+
+#include <wx/aui/aui.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
 
 #include <map>
 
@@ -8,6 +14,120 @@ QuorToolBarToolBase::~QuorToolBarToolBase()
 {
     delete m_bitmap1;
     delete m_bitmap2;
+    for (auto& entry : m_icons)
+        delete entry.second;
+}
+
+void QuorToolBarToolBase::AddIconFile(int key, const wxString& file48, const wxString& file16)
+{
+    const wxString folder = DirHelper::GetPath(DH_ICONS, true);
+    wxArrayString paths;
+    paths.Add(folder + file48);
+    if (!file16.empty())
+        paths.Add(folder + file16);
+    m_iconFiles[key] = paths;
+}
+
+void QuorToolBarToolBase::InitBmpRes()
+{
+    if (!m_toolBar)
+        return;
+    const wxSize size = m_toolBar->GetToolBitmapSize();
+    for (const auto& entry : m_iconFiles)
+    {
+        auto found = m_icons.find(entry.first);
+        if (found != m_icons.end())
+            delete found->second;
+        const wxArrayString& paths = entry.second;
+        m_icons[entry.first] = paths.size() > 1 ? LoadAndResample(paths[0], size, true, paths[1], 20)
+                                                : LoadAndResample(paths[0], size, false, wxString(), 20);
+    }
+}
+
+namespace {
+/// A PNG image, or an invalid one (quietly) when the file is missing or not a PNG.
+wxImage LoadPng(const wxString& path)
+{
+    wxImage image;
+    if (!wxFileName::FileExists(path))
+        return image;
+    wxLogNull quiet;
+    image.LoadFile(path, wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+wxBitmap* ValidOrNull(wxBitmap* bitmap)
+{
+    if (bitmap->IsOk())
+        return bitmap;
+    delete bitmap;
+    return nullptr;
+}
+} // namespace
+
+wxBitmap* QuorToolBarToolBase::LoadAndResample(const wxString& path48, const wxSize& size, bool hasSmall,
+                                               const wxString& path16, unsigned short smallLimit)
+{
+    if (hasSmall && size.x <= smallLimit)
+    {
+        const wxImage small = LoadPng(path16);
+        return small.IsOk() ? ValidOrNull(new wxBitmap(small)) : nullptr;
+    }
+    wxImage image = LoadPng(path48);
+    if (!image.IsOk())
+        return nullptr;
+    if (image.GetWidth() != size.x && size.x > 0 && size.y > 0)
+        image.Rescale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC);
+    return ValidOrNull(new wxBitmap(image));
+}
+
+void QuorToolBarToolBase::SetToolBmp(const wxBitmap* bitmap, bool normal)
+{
+    if (!bitmap || !m_toolBar || !bitmap->IsOk())
+        return;
+    const wxImage image = bitmap->ConvertToImage();
+    if (normal)
+        m_toolBar->SetToolNormalBitmap(m_winId, image);
+    else
+        m_toolBar->SetToolDisabledBitmap(m_winId, image);
+    if (m_auiManager)
+        m_auiManager->Update();
+}
+
+void QuorToolBarToolBase::SetToolBmp(int key, bool normal)
+{
+    const auto found = m_icons.find(key);
+    if (found == m_icons.end())
+        return;
+    SetToolBmp(found->second, normal);
+    m_currentIcon = key;
+}
+
+void QuorToolBarToolBase::SetToolBmp(const wxString& file, bool normal)
+{
+    const wxImage image = LoadPng(file);
+    if (!image.IsOk())
+        return;
+    const wxBitmap bitmap(image);
+    SetToolBmp(&bitmap, normal);
+}
+
+const wxBitmap* QuorToolBarToolBase::GetIcon(int key) const
+{
+    const auto found = m_icons.find(key);
+    return found == m_icons.end() ? nullptr : found->second;
+}
+
+void QuorToolBarToolBase::SetInitialBitmaps(int normalKey, int disabledKey)
+{
+    delete m_bitmap1;
+    delete m_bitmap2;
+    const wxBitmap* normal = GetIcon(normalKey);
+    const wxBitmap* disabled = GetIcon(disabledKey);
+    m_bitmap1 = normal ? new wxBitmap(*normal) : nullptr;
+    m_bitmap2 = disabled ? new wxBitmap(*disabled) : nullptr;
+    if (normal)
+        m_currentIcon = normalKey;
 }
 
 void QuorToolBarToolBase::InitHelpStrings()

@@ -2,9 +2,11 @@
 // and driven through their toolbar's command events over the real replay controller with a recording
 // player: play, pause and resume in one button, stop back to the play picture, the speed cycle, repeat,
 // the hand-over of the controller and the button that stays disabled.
-#include "app/ReplayToolBarTools.h"
+#include "app/toolbar/ReplayToolBarTools.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/GroupToolBarTools.h"
+#include "app/toolbar/GroupToolBarTools.h"
+#include "app/toolbar/ToolBarToolCreators.h"
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcToolBar.h"
 #include "common/QuorContext.h"
 #include "data/RTDataMgr.h"
@@ -61,8 +63,8 @@ protected:
     {
         for (const char* type : {"Play", "Stop", "Pause", "PlaySpeed", "Repeat", "EditMode", "GaugeGroup"})
             m_saved.emplace_back(type, ToolBarToolFactory::SetCreator(type, nullptr));
-        RegisterReplayToolBarTools();
-        RegisterGroupToolBarTools();
+        RegisterToolBarTools();
+        BitmapCanvasSystemSettings::Init(-1);
         EXPECT_TRUE(wxCopyFile(QUOR_TEST_DATA_DIR "/../../../resources/config/k7layout.db", layout));
         frame = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(900, 600));
         handler = new FrameLayoutHandler(frame, &context, &realtime);
