@@ -147,6 +147,8 @@ void TbTbGaugeGroup::Init()
 
 bool TbTbGaugeGroup::SendObject(int need, wxObject* object, const wxString& text)
 {
+    if (need == TBN_GROUP_SHOWN || need == TBN_GROUP_HIDDEN)
+        TakeRecord();
     switch (need)
     {
     case TBN_GROUP_SHOWN:
@@ -184,7 +186,15 @@ GaugeGroupDesc TbTbGaugeGroup::Lookup(const wxString& column, const wxVariant& v
 void TbTbGaugeGroup::InitGaugeGroupMgr(GaugeGroupManager* manager)
 {
     m_manager = manager;
-    if (!m_manager)
+    if (m_manager)
+        TakeRecord();
+}
+
+void TbTbGaugeGroup::TakeRecord()
+{
+    // The main window hands the manager over before its store is loaded; the record is read once the
+    // store is open (at the first notice, click or menu of the tool).
+    if (!m_manager || m_groupId < 0 || !m_manager->IsOk())
         return;
     m_record = Lookup("id", wxVariant(m_groupId));
     InitBmpRes();
@@ -270,6 +280,7 @@ void TbTbGaugeGroup::OnTool(wxCommandEvent&)
     Logger::log(LOG_MESSAGE, "TbTbGaugeGroup::OnTool");
     if (!m_manager)
         return;
+    TakeRecord();
     wxMenu* groups = m_manager->GetGroupMenu();
     const int itemId = groups ? groups->FindItem(m_record.GetName()) : wxNOT_FOUND;
     wxMenuItem* item = itemId == wxNOT_FOUND ? nullptr : groups->FindItem(itemId);
@@ -291,6 +302,7 @@ void TbTbGaugeGroup::OnTool(wxCommandEvent&)
 
 void TbTbGaugeGroup::OnToolR(wxCommandEvent&)
 {
+    TakeRecord();
     if (m_toolBar)
         m_toolBar->PopupMenu(m_popupMenu);
 }

@@ -100,6 +100,8 @@ public:
     int GetStickId() const { return m_stickId; }
 
 private:
+    /// Reads the record of the group id once the manager's store is open; draws, labels, builds the menu.
+    void TakeRecord();
     void InitGGMenu();
     void DrawIconText();
     void ApplyLabel();

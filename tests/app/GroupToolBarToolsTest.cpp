@@ -224,6 +224,7 @@ TEST_F(GroupTools, AddAndRemoveIconKeepTheLayoutRows)
     FrameLayoutHandler alone(frame, &context, &realtime);
     TbTbGaugeGroup lonely(wxWindow::NewControlId(), &alone);
     lonely.m_toolBar = bar("Main");
+    lonely.SetGroupId(dash);
     lonely.Init();
     lonely.InitGaugeGroupMgr(store.get());
     menu(&lonely, lonely.GetPopupMenu(), lonely.GetAddId());
