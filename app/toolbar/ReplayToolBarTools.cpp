@@ -90,6 +90,8 @@ void TbTbPlay::SetStoppedLook()
 {
     SetToolBmp(PLAY, true);
     m_shortHelp = "Play";
+    // The tooltip says what the picture shows at once, not after the next click.
+    InitHelpStrings();
 }
 
 // ---- stop --------------------------------------------------------------------------------------------
