@@ -90,7 +90,8 @@ protected:
     ~ToolbarFixture() override
     {
         delete handler;
-        frame->Close(true);
+        if (frame)
+            frame->Close(true);
         runEventLoopFor(0);
         DirHelper::SetPath(DH_ICONS, m_oldIcons);
     }
