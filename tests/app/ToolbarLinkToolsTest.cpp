@@ -210,13 +210,13 @@ TEST_F(LinkTools, TheOnlineToolFollowsTheCommunicationStateAndSwitchesItsWorker)
     wxMenu menu;
     menu.AppendCheckItem(wxID_HIGHEST + 10, "Online");
     menu.AppendCheckItem(wxID_HIGHEST + 11, "Offline");
-    handler->SendObject(TBN_ECU_COMM_SOURCE, &source, "");
-    handler->SendObject(TBN_SERIAL_MODE_MENU, &menu, "");
     int othersSaw = 0;
     source.Bind(wxEVT_ECU_COMM, [&](ECUCommEvent& e) {
         ++othersSaw;
-        e.Skip();
+        e.Skip(); // bound first, so called after the tool
     });
+    handler->SendObject(TBN_ECU_COMM_SOURCE, &source, "");
+    handler->SendObject(TBN_SERIAL_MODE_MENU, &menu, "");
     ECUCommEvent offline(0, ECUCommEvent::OFFLINE);
     source.ProcessEvent(offline);
     EXPECT_EQ(shortHelp(tool), "Set online");
