@@ -185,6 +185,30 @@ TEST_F(ReplayTools, SpeedCyclesAndRepeatSwitches)
     }
 }
 
+TEST_F(ReplayTools, AHandOverAgainLeavesToolsPicturesAndReplayAgreeing)
+{
+    auto* speed = find<TbTbLogPlaySpeed>();
+    auto* repeat = find<TbTbLogRepeat>();
+    ASSERT_TRUE(speed && repeat);
+    handler->SendObject(TBN_REPLAY, &commander, "");
+    click(speed);
+    click(speed); // x4
+    click(repeat);
+    ASSERT_EQ(log.speed, 4);
+    ASSERT_EQ(log.repeat, 1);
+    // A log opened again hands the controller over again: x1 without repeat, shown and played alike.
+    handler->SendObject(TBN_REPLAY, &commander, "");
+    EXPECT_EQ(speed->GetSpeed(), 1);
+    EXPECT_EQ(speed->GetShownState(), 1);
+    EXPECT_EQ(log.speed, 1);
+    EXPECT_FALSE(repeat->GetRepeat());
+    EXPECT_EQ(repeat->GetShownState(), 0);
+    EXPECT_EQ(log.repeat, 0);
+    click(speed);
+    EXPECT_EQ(speed->GetSpeed(), 2) << "the next click steps from x1";
+    EXPECT_EQ(log.speed, 2);
+}
+
 TEST_F(ReplayTools, HandOverRegistersOnceAndAForeignObjectIsRefused)
 {
     auto* stop = find<TbTbStop>();
