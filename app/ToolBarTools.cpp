@@ -63,22 +63,40 @@ wxBitmap* ValidOrNull(wxBitmap* bitmap)
     delete bitmap;
     return nullptr;
 }
+
+/// The picture of a file at a size, decoded and resampled once per version of the file: every rebuild of
+/// the toolbars (each change of device kind) asks for the same few dozen pictures again.
+wxImage CachedPicture(const wxString& path, const wxSize& size)
+{
+    struct Entry
+    {
+        wxDateTime modified;
+        wxImage image;
+    };
+    static std::map<std::pair<wxString, std::pair<int, int>>, Entry> cache;
+    const wxFileName file(path);
+    if (!file.FileExists())
+        return wxImage();
+    const wxDateTime modified = file.GetModificationTime();
+    const auto key = std::make_pair(path, std::make_pair(size.x, size.y));
+    const auto found = cache.find(key);
+    if (found != cache.end() && found->second.modified.IsValid() && found->second.modified == modified)
+        return found->second.image;
+    wxImage image = LoadPng(path);
+    if (image.IsOk() && size.x > 0 && size.y > 0 && image.GetWidth() != size.x)
+        image.Rescale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC);
+    cache[key] = Entry{modified, image};
+    return image;
+}
 } // namespace
 
 wxBitmap* QuorToolBarToolBase::LoadAndResample(const wxString& path48, const wxSize& size, bool hasSmall,
                                                const wxString& path16, unsigned short smallLimit)
 {
-    if (hasSmall && size.x <= smallLimit)
-    {
-        const wxImage small = LoadPng(path16);
-        return small.IsOk() ? ValidOrNull(new wxBitmap(small)) : nullptr;
-    }
-    wxImage image = LoadPng(path48);
-    if (!image.IsOk())
-        return nullptr;
-    if (image.GetWidth() != size.x && size.x > 0 && size.y > 0)
-        image.Rescale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC);
-    return ValidOrNull(new wxBitmap(image));
+    // The small file is taken as it is, whatever its size.
+    const wxImage image =
+        hasSmall && size.x <= smallLimit ? CachedPicture(path16, wxDefaultSize) : CachedPicture(path48, size);
+    return image.IsOk() ? ValidOrNull(new wxBitmap(image)) : nullptr;
 }
 
 void QuorToolBarToolBase::SetToolBmp(const wxBitmap* bitmap, bool normal)
@@ -134,7 +152,9 @@ void QuorToolBarToolBase::InitHelpStrings()
 {
     if (!m_toolBar)
         return;
-    m_toolBar->SetToolShortHelp(m_winId, m_shortHelp);
+    // The toolbar draws a tip anew for each short help it is given; an unchanged one is left as it is.
+    if (m_toolBar->GetToolShortHelp(m_winId) != m_shortHelp)
+        m_toolBar->SetToolShortHelp(m_winId, m_shortHelp);
     m_toolBar->SetToolLongHelp(m_winId, m_longHelp);
 }
 
