@@ -8,8 +8,10 @@
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
+#include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/QuorLogReader.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -459,6 +461,49 @@ TEST_F(OnlineFrame, TheToolbarShowsTheLinkAndWritesAndBurnsAnEditToTheEcu)
     EXPECT_TRUE(
         runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
     manager()->UnRegisterViewer(&editor);
+}
+
+TEST_F(OnlineFrame, TheLoggingToolWritesALogNamedByTheSerialAndTheComment)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ConfigHelper2::getConfig(0)->saveValue("/environment/", "logComment", "track day");
+    FrameLayoutHandler* layout = frame->GetLayoutHandler();
+    TbTbIsLogging* logging = nullptr;
+    for (const auto& entry : layout->GetTools())
+        logging = logging ? logging : dynamic_cast<TbTbIsLogging*>(entry.second);
+    ASSERT_TRUE(logging);
+    auto* buffer = dynamic_cast<TbTbIsAdvLogging*>(
+        layout->AddNewToolBarTool(logging->m_toolBar, "Main", "isAdvLogging", -1, ""));
+    ASSERT_TRUE(buffer);
+    layout->SendObject(TBN_APP_CONTROLLER, controller, "");
+    bcToolBar* bar = logging->m_toolBar;
+    auto help = [&](QuorToolBarToolBase* tool) { return bar->GetToolShortHelp(tool->m_winId); };
+
+    wxCommandEvent click(wxEVT_MENU, logging->m_winId);
+    bar->ProcessWindowEvent(click);
+    ASSERT_TRUE(runEventLoopUntil([&] { return help(logging) == "Logging is On"; }, 30000));
+    EXPECT_TRUE(controller->isECULog());
+    EXPECT_EQ(help(buffer), "Disabled because normal log is activated");
+    EXPECT_FALSE(bar->GetToolEnabled(buffer->m_winId));
+    const wxString file = controller->getLogFileName();
+    EXPECT_TRUE(wxFileName(file).GetFullName().Contains("-track day")) << file;
+    EXPECT_TRUE(file.EndsWith(".quorlog")) << file;
+    const int served = ecu.realtimeServed();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() > served + 5; }, 30000));
+    bar->ProcessWindowEvent(click);
+    ASSERT_TRUE(runEventLoopUntil([&] { return help(logging) == "Logging is Off"; }, 30000));
+    EXPECT_FALSE(controller->isECULog());
+    EXPECT_TRUE(bar->GetToolEnabled(buffer->m_winId));
+
+    QuorLogReader reader;
+    reader.SetInputFile(file);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    VEZAPacket packet;
+    int realtime = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        realtime += packet.getType() == 7;
+    EXPECT_GT(realtime, 0) << "the live records are in the file";
 }
 
 namespace {
