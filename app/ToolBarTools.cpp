@@ -10,6 +10,8 @@
 
 #include <map>
 
+wxIMPLEMENT_ABSTRACT_CLASS(QuorToolBarToolBase, wxEvtHandler);
+
 QuorToolBarToolBase::~QuorToolBarToolBase()
 {
     delete m_bitmap1;

@@ -121,6 +121,8 @@ public:
     /// Owned; a null entry is an icon that failed to load.
     std::map<int, wxBitmap*> m_icons;
     int m_currentIcon = -1;
+
+    wxDECLARE_ABSTRACT_CLASS(QuorToolBarToolBase);
 };
 
 /// One need of one tool; the tool is not owned.

@@ -9,6 +9,9 @@
 
 #include <wx/window.h>
 
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbConfigValidate, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbStaticControl, QuorToolBarToolBase);
+
 // ---- configuration check -----------------------------------------------------------------------------
 
 TbTbConfigValidate::TbTbConfigValidate(int winId) : QuorToolBarToolBase(winId)

@@ -40,6 +40,8 @@ private:
     STDataModelBase* m_model = nullptr;
     FirmwareInfo* m_info = nullptr;
     UserDialogBase* m_dialogs = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbConfigValidate);
 };
 
 class TbTbStaticControl : public QuorToolBarToolBase, public STDataViewerBase, public RTDataViewerBase
@@ -92,4 +94,6 @@ private:
     wxTimer m_timer;
     bool m_valueValid = false;
     bool m_symbolRegistered = false;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbStaticControl);
 };

@@ -13,6 +13,9 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbEditMode, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbGaugeGroup, QuorToolBarToolBase);
+
 // ---- edit mode ---------------------------------------------------------------------------------------
 
 TbTbEditMode::TbTbEditMode(int winId) : QuorToolBarToolBase(winId), m_timer(this, wxWindow::NewControlId())
@@ -329,7 +332,7 @@ void TbTbGaugeGroup::OnMenu(wxCommandEvent& event)
                                             "There is no \"Gauge Groups\" toolbar to add the icon to.");
             return;
         }
-        if (auto* tool = dynamic_cast<TbTbGaugeGroup*>(made))
+        if (auto* tool = wxDynamicCast(made, TbTbGaugeGroup))
         {
             tool->InitGaugeGroupMgr(m_manager);
             tool->SetGroupInfo(m_record);

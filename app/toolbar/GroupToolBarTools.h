@@ -56,6 +56,8 @@ private:
     int m_saveAndViewId = wxID_NONE;
     wxMenu* m_popupMenu = nullptr;
     wxTimer m_timer;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbEditMode);
 };
 
 class TbTbGaugeGroup : public QuorToolBarToolBase
@@ -118,4 +120,6 @@ private:
     wxMenu* m_popupMenu;
     wxMenu* m_groupMenu = nullptr;
     FrameLayoutHandler* m_handler;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbGaugeGroup);
 };

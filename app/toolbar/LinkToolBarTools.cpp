@@ -14,6 +14,12 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbECUState, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbDevices, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbSerialMode, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbInputSource, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbGPS, QuorToolBarToolBase);
+
 namespace {
 QuorDeskController* ControllerOf(wxObject* object, const char* tool)
 {

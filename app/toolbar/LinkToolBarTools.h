@@ -46,6 +46,8 @@ private:
     wxMenu* m_popupMenu = nullptr;
     bool m_aim = false;
     QuorDeskController* m_controller = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbECUState);
 };
 
 class TbTbDevices : public QuorToolBarToolBase
@@ -74,6 +76,8 @@ private:
     void Show(int key, const wxString& help);
 
     QuorDeskController* m_controller = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbDevices);
 };
 
 class TbTbSerialMode : public QuorToolBarToolBase
@@ -96,6 +100,8 @@ private:
     wxEvtHandler* m_source = nullptr;
     ProcessBase* m_worker = nullptr;
     wxMenu* m_menu = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbSerialMode);
 };
 
 class TbTbInputSource : public QuorToolBarToolBase
@@ -121,6 +127,8 @@ public:
 
 private:
     wxMenu* m_inputMenu = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbInputSource);
 };
 
 class TbTbGPS : public QuorToolBarToolBase
@@ -154,4 +162,6 @@ private:
     int m_gpsState = 0;
     int m_commState = 0;
     bool m_offRequested = false;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbGPS);
 };

@@ -19,6 +19,9 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbIsLogging, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbIsAdvLogging, QuorToolBarToolBase);
+
 // ---- logging -----------------------------------------------------------------------------------------
 
 const wxString& TbTbIsLogging::ExcludedCommentChars()

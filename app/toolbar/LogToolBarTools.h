@@ -49,6 +49,8 @@ private:
     QuorDeskController* m_controller = nullptr;
     wxEvtHandler* m_mainFrame = nullptr;
     wxMenu* m_popupMenu;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbIsLogging);
 };
 
 class TbTbIsAdvLogging : public QuorToolBarToolBase
@@ -74,4 +76,6 @@ public:
 
 private:
     QuorDeskController* m_controller = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbIsAdvLogging);
 };

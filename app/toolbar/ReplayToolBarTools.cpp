@@ -4,6 +4,12 @@
 #include "common/Logger.h"
 #include "loghistory/FilePlayCommander.h"
 
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbPlay, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbStop, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbLogPlaySpeed, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbLogRepeat, QuorToolBarToolBase);
+wxIMPLEMENT_ABSTRACT_CLASS(TbTbPause, QuorToolBarToolBase);
+
 ReplayToolBase::ReplayToolBase(int winId, const wxString& registeredName)
     : QuorToolBarToolBase(winId), m_registeredName(registeredName)
 {

@@ -57,6 +57,8 @@ public:
 
 protected:
     void HandedOver() override { SetToolBmp(PLAY, true); }
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbPlay);
 };
 
 class TbTbStop : public ReplayToolBase
@@ -65,6 +67,8 @@ public:
     explicit TbTbStop(int winId);
     void Init() override;
     void OnTool(wxCommandEvent& event) override;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbStop);
 };
 
 class TbTbLogPlaySpeed : public ReplayToolBase
@@ -82,6 +86,8 @@ protected:
 
 private:
     unsigned char m_speed = 1;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbLogPlaySpeed);
 };
 
 class TbTbLogRepeat : public ReplayToolBase
@@ -99,6 +105,8 @@ protected:
 
 private:
     bool m_repeat = false;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbLogRepeat);
 };
 
 /// A button that stays disabled: pausing is done by the Play button.
@@ -109,4 +117,6 @@ public:
     void Init() override;
     /// Need 9 (the toolbars were built or a tool was added) disables it.
     bool SendObject(int need, wxObject* object, const wxString& text) override;
+
+    wxDECLARE_ABSTRACT_CLASS(TbTbPause);
 };

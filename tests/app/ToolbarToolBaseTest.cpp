@@ -77,6 +77,14 @@ TEST_F(ToolBase, ToolsAreMadeExactlyForTheirNamesAndShowTheirFirstPicture)
     EXPECT_EQ(shownPicture(input), "tbInputEcu.png");
     EXPECT_EQ(shortHelp(input), "Set the Input Source");
 
+    // Each tool is known to the framework by its class name.
+    EXPECT_EQ(wxString(state->GetClassInfo()->GetClassName()), "TbTbECUState");
+    for (const auto& entry : handler->GetTools())
+    {
+        EXPECT_TRUE(entry.second->IsKindOf(CLASSINFO(QuorToolBarToolBase)));
+        EXPECT_TRUE(wxString(entry.second->GetClassInfo()->GetClassName()).StartsWith("TbTb"));
+    }
+
     // Letter case counts; an unknown name makes nothing.
     for (const char* type : {"EcuState", "ecustate", "NoSuchTool", ""})
         EXPECT_FALSE(handler->AddToolBarTool(bar("Main"), type, 0, "", -1)) << type;
