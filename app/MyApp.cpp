@@ -70,7 +70,11 @@ wxString programFolder(const wxString& argument0)
     const wxString folder = wxFileName(argument0).GetPath(wxPATH_GET_VOLUME);
     if (folder.StartsWith(".") || folder.empty())
         return wxFileName::GetCwd();
-    return folder;
+    // Started by a relative path (as "make run" does): the folder must still hold after a change of the
+    // working folder.
+    wxFileName absolute = wxFileName::DirName(folder);
+    absolute.MakeAbsolute();
+    return absolute.GetPath(wxPATH_GET_VOLUME);
 }
 
 /// A settings store that cannot be opened leaves its feature without history; the user is told which.

@@ -1,12 +1,11 @@
 #include "app/ProgramModules.h"
 
 #include "app/FirmwareTransferWindows.h"
-#include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
-#include "app/ReplayToolBarTools.h"
+#include "app/toolbar/ToolBarToolCreators.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "loghistory/FilePlayCommander.h"
@@ -38,8 +37,7 @@ void InstallProgramModules()
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();
     InstallCurveEditors();
-    RegisterGroupToolBarTools();
-    RegisterReplayToolBarTools();
+    RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts

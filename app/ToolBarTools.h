@@ -11,7 +11,10 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <wx/arrstr.h>
+
 #include <functional>
+#include <map>
 #include <vector>
 
 class bcToolBar;
@@ -23,32 +26,42 @@ class wxAuiManager;
 enum ToolBarToolsNeedId
 {
     TBN_INPUT_MENU = 0,
-    TBN_INPUT_1 = 1,
-    TBN_INPUT_2 = 2,
-    TBN_INPUT_LOG_FILE = 3,
+    TBN_INPUT_NONE = 1,
+    TBN_INPUT_HIGH_FILE = 2,
+    TBN_INPUT_RAW_FILE = 3,
     TBN_INPUT_ECU = 4,
-    TBN_SERIAL_7 = 7,
-    TBN_SERIAL_8 = 8,
-    TBN_PAUSE_DISABLE = 9,
+    TBN_SERIAL_MODE_MENU = 7,
+    TBN_SERIAL_MODE_HELP = 8,
+    TBN_TOOLS_LOADED = 9,
     TBN_LOG_OPENED = 10,
-    TBN_CONTROLLER = 13,
+    TBN_APP_CONTROLLER = 13,
     TBN_GAUGE_GROUP_MANAGER = 15,
-    TBN_GAUGE_GROUP_16 = 16,
-    TBN_GAUGE_GROUP_17 = 17,
-    TBN_SERIAL_CONTROLLER = 18,
-    TBN_SERIAL_19 = 19,
+    TBN_GROUP_SHOWN = 16,
+    TBN_GROUP_HIDDEN = 17,
+    TBN_ECU_COMM_SOURCE = 18,
+    TBN_COMM_WORKER = 19,
     TBN_CONFIG_MODEL = 21,
     TBN_FIRMWARE_INFO = 22,
     TBN_USER_DIALOGS = 23,
-    TBN_CONFIG_DATA_MANAGER = 24,
+    TBN_CONFIG_DATA_MGR = 24,
     TBN_MAIN_FRAME = 25,
     TBN_GPS_STATE = 26,
     TBN_GPS_ONLINE = 27,
-    TBN_REPLAY = 28
+    TBN_FILE_PLAY_COMMANDER = 28,
+
+    // The names the main window's senders use.
+    TBN_INPUT_LOG_FILE = TBN_INPUT_RAW_FILE,
+    TBN_PAUSE_DISABLE = TBN_TOOLS_LOADED,
+    TBN_CONTROLLER = TBN_APP_CONTROLLER,
+    TBN_SERIAL_CONTROLLER = TBN_ECU_COMM_SOURCE,
+    TBN_CONFIG_DATA_MANAGER = TBN_CONFIG_DATA_MGR,
+    TBN_REPLAY = TBN_FILE_PLAY_COMMANDER
 };
 
 using TbNeedArray = std::vector<int>;
 
+/// Every toolbar button's object: its place on the toolbar, its icons by a small state key (loaded from
+/// the icons folder at the toolbar's icon size), its help texts and the needs it asked for.
 class QuorToolBarToolBase : public wxEvtHandler, public SendObjectBase
 {
 public:
@@ -68,6 +81,30 @@ public:
     /// Gives the tool's help texts to its toolbar button.
     void InitHelpStrings();
     void AddRequest(int need) { m_needs.push_back(need); }
+    void AddRequest(const TbNeedArray& needs) { m_needs.insert(m_needs.end(), needs.begin(), needs.end()); }
+
+    /// Registers the icon of a key: the 48-pixel master and, optionally, a 16-pixel file (names in the
+    /// icons folder).
+    void AddIconFile(int key, const wxString& file48, const wxString& file16 = wxString());
+    /// Loads every registered icon at the toolbar's icon size; a file that fails leaves a null icon.
+    /// Nothing without a toolbar.
+    void InitBmpRes();
+    /// A new bitmap of `size`: the 16-pixel file unscaled when there is one and the width is at most
+    /// `smallLimit`, else the master, resampled bicubically unless it has that width; null when the file
+    /// fails.
+    static wxBitmap* LoadAndResample(const wxString& path48, const wxSize& size, bool hasSmall,
+                                     const wxString& path16, unsigned short smallLimit = 20);
+    /// Shows the bitmap as the button's normal (or disabled) picture; a null or bad bitmap changes nothing.
+    void SetToolBmp(const wxBitmap* bitmap, bool normal);
+    /// Shows the icon of `key` and makes it the current key; nothing (the key kept) for a key without icon.
+    void SetToolBmp(int key, bool normal);
+    /// Shows a PNG file.
+    void SetToolBmp(const wxString& file, bool normal);
+    /// The icon of a key, null when it is missing or failed.
+    const wxBitmap* GetIcon(int key) const;
+    int GetCurrentIcon() const { return m_currentIcon; }
+    /// During Init: the placed pictures become copies of the icons of these keys (-1: none).
+    void SetInitialBitmaps(int normalKey, int disabledKey = -1);
 
     int m_itemId = -1;
     int m_winId;
@@ -79,6 +116,13 @@ public:
     TbNeedArray m_needs;
     wxString m_shortHelp;
     wxString m_longHelp;
+    /// Full paths per key: the master, then the 16-pixel file when there is one.
+    std::map<int, wxArrayString> m_iconFiles;
+    /// Owned; a null entry is an icon that failed to load.
+    std::map<int, wxBitmap*> m_icons;
+    int m_currentIcon = -1;
+
+    wxDECLARE_ABSTRACT_CLASS(QuorToolBarToolBase);
 };
 
 /// One need of one tool; the tool is not owned.

@@ -148,6 +148,8 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
         int i = record;
         if (!m_logMode)
             i = append();
+        else if (i >= 0)
+            reportReplayed(static_cast<unsigned>(i));
         if (!rt)
             break;
         DoubleHash& table = rt->getValueTable();
@@ -436,6 +438,14 @@ int LogHistoryMgr::getPacket(unsigned packetIdx, VEZAPacket** out)
             notifyObservers(static_cast<int>(pause.t0), this);
     }
     return pause.ms;
+}
+
+void LogHistoryMgr::reportReplayed(unsigned record)
+{
+    // The replay's record reaches the position slider (and any other observer) as a refresh would report it.
+    const unsigned count = getHistoryCount(LOG_CLASS_REALTIME);
+    notifyObservers(static_cast<int>(record), static_cast<int>(count));
+    notifyObservers(static_cast<int>(std::trunc(recordTime(record))), this);
 }
 
 int LogHistoryMgr::copyPacket(unsigned packetIdx, VEZAPacket& out)

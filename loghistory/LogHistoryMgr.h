@@ -134,6 +134,9 @@ private:
     void addIndexedReferences(unsigned record, DoubleHash& values, bool bulk = false);
     void fillDiffValues(int record, DoubleHash& values);
 
+    /// Tells the observers the record a replayed packet stands for, with its time in whole seconds.
+    void reportReplayed(unsigned record);
+
     std::shared_ptr<LogStore> m_store;
     bool m_ownsManagers = false;
     bool m_logMode = false;

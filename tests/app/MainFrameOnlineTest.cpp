@@ -6,8 +6,12 @@
 
 #include "app/DeviceEventServices.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/ConfigToolBarTools.h"
+#include "app/toolbar/LinkToolBarTools.h"
+#include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/QuorLogReader.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -381,6 +385,125 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
     link();
     ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));
     EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 44; }, 30000));
+}
+
+namespace {
+/// A table editor as the configuration data manager sees it: at a write of all edits it asks for its cell.
+class VeCellViewer : public STDataViewerBase
+{
+public:
+    explicit VeCellViewer(const Symbol& symbol) : m_symbol(symbol) {}
+    void update() override {}
+    void requestRead() override {}
+    void updateModel() override {}
+    void requestWrite() override { m_dataMgr->requestWrite(m_symbol, 1, 2); }
+    const Symbol& m_symbol;
+};
+} // namespace
+
+TEST_F(OnlineFrame, TheToolbarShowsTheLinkAndWritesAndBurnsAnEditToTheEcu)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    FrameLayoutHandler* layout = frame->GetLayoutHandler();
+    TbTbECUState* state = nullptr;
+    TbTbDevices* devices = nullptr;
+    for (const auto& entry : layout->GetTools())
+    {
+        state = state ? state : dynamic_cast<TbTbECUState*>(entry.second);
+        devices = devices ? devices : dynamic_cast<TbTbDevices*>(entry.second);
+    }
+    ASSERT_TRUE(state && devices);
+    EXPECT_TRUE(runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_RT; }, 30000));
+    EXPECT_EQ(devices->m_toolBar->GetToolShortHelp(devices->m_winId), "Device: K7");
+
+    // Read, Write and Burn added to the main toolbar, handed the configuration data manager.
+    bcToolBar* bar = state->m_toolBar;
+    std::map<wxString, TbTbStaticControl*> tools;
+    for (const char* name : {"Read", "Write", "Burn"})
+        tools[name] = dynamic_cast<TbTbStaticControl*>(
+            layout->AddNewToolBarTool(bar, "Main", "StaticControl", -1, name));
+    ASSERT_TRUE(tools["Read"] && tools["Write"] && tools["Burn"]);
+    layout->SendObject(TBN_CONFIG_DATA_MGR, manager(), "");
+    VeCellViewer editor(ve());
+    manager()->RegisterViewer(&editor);
+    auto icon = [&](const char* name) { return tools[name]->GetCurrentIcon(); };
+    auto enabled = [&](const char* name) { return bar->GetToolEnabled(tools[name]->m_winId); };
+    manager()->updateRegisteredViewers();
+    ASSERT_TRUE(runEventLoopUntil([&] { return enabled("Write") && icon("Write") == 1 && icon("Burn") == 1; },
+                                  30000));
+
+    manager()->setModelData(ve(), 1, 2, 77);
+    manager()->updateRegisteredViewers();
+    EXPECT_TRUE(runEventLoopUntil([&] { return icon("Write") == 2 && icon("Burn") == 2; }, 30000))
+        << "an edit waits to be written and burnt";
+    wxCommandEvent write(wxEVT_MENU, tools["Write"]->m_winId);
+    bar->ProcessWindowEvent(write);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 77; }, 30000));
+    manager()->updateRegisteredViewers();
+    EXPECT_TRUE(runEventLoopUntil([&] { return icon("Write") == 1 && icon("Burn") == 2; }, 30000))
+        << "written, not yet burnt";
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], testPageBytes(0)[VeCellOffset]);
+    const int burns = ecu.burns();
+    wxCommandEvent burn(wxEVT_MENU, tools["Burn"]->m_winId);
+    bar->ProcessWindowEvent(burn);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 77);
+    EXPECT_TRUE(runEventLoopUntil([&] { return icon("Write") == 1 && icon("Burn") == 1; }, 30000));
+
+    // The cable pulled: Write and Burn go grey and disabled, Read stays.
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !enabled("Write") && !enabled("Burn"); }, 30000));
+    EXPECT_EQ(icon("Write"), 0);
+    EXPECT_EQ(icon("Burn"), 0);
+    EXPECT_TRUE(enabled("Read"));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
+    manager()->UnRegisterViewer(&editor);
+}
+
+TEST_F(OnlineFrame, TheLoggingToolWritesALogNamedByTheSerialAndTheComment)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ConfigHelper2::getConfig(0)->saveValue("/environment/", "logComment", "track day");
+    FrameLayoutHandler* layout = frame->GetLayoutHandler();
+    TbTbIsLogging* logging = nullptr;
+    for (const auto& entry : layout->GetTools())
+        logging = logging ? logging : dynamic_cast<TbTbIsLogging*>(entry.second);
+    ASSERT_TRUE(logging);
+    auto* buffer = dynamic_cast<TbTbIsAdvLogging*>(
+        layout->AddNewToolBarTool(logging->m_toolBar, "Main", "isAdvLogging", -1, ""));
+    ASSERT_TRUE(buffer);
+    layout->SendObject(TBN_APP_CONTROLLER, controller, "");
+    bcToolBar* bar = logging->m_toolBar;
+    auto help = [&](QuorToolBarToolBase* tool) { return bar->GetToolShortHelp(tool->m_winId); };
+
+    wxCommandEvent click(wxEVT_MENU, logging->m_winId);
+    bar->ProcessWindowEvent(click);
+    ASSERT_TRUE(runEventLoopUntil([&] { return help(logging) == "Logging is On"; }, 30000));
+    EXPECT_TRUE(controller->isECULog());
+    EXPECT_EQ(help(buffer), "Disabled because normal log is activated");
+    EXPECT_FALSE(bar->GetToolEnabled(buffer->m_winId));
+    const wxString file = controller->getLogFileName();
+    EXPECT_TRUE(wxFileName(file).GetFullName().Contains("-track day")) << file;
+    EXPECT_TRUE(file.EndsWith(".quorlog")) << file;
+    const int served = ecu.realtimeServed();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() > served + 5; }, 30000));
+    bar->ProcessWindowEvent(click);
+    ASSERT_TRUE(runEventLoopUntil([&] { return help(logging) == "Logging is Off"; }, 30000));
+    EXPECT_FALSE(controller->isECULog());
+    EXPECT_TRUE(bar->GetToolEnabled(buffer->m_winId));
+
+    QuorLogReader reader;
+    reader.SetInputFile(file);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    VEZAPacket packet;
+    int realtime = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        realtime += packet.getType() == 7;
+    EXPECT_GT(realtime, 0) << "the live records are in the file";
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // and driven through their toolbar's command events over the real replay controller with a recording
 // player: play, pause and resume in one button, stop back to the play picture, the speed cycle, repeat,
 // the hand-over of the controller and the button that stays disabled.
-#include "app/ReplayToolBarTools.h"
+#include "app/toolbar/ReplayToolBarTools.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/GroupToolBarTools.h"
+#include "app/toolbar/GroupToolBarTools.h"
+#include "app/toolbar/ToolBarToolCreators.h"
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcToolBar.h"
 #include "common/QuorContext.h"
 #include "data/RTDataMgr.h"
@@ -61,8 +63,8 @@ protected:
     {
         for (const char* type : {"Play", "Stop", "Pause", "PlaySpeed", "Repeat", "EditMode", "GaugeGroup"})
             m_saved.emplace_back(type, ToolBarToolFactory::SetCreator(type, nullptr));
-        RegisterReplayToolBarTools();
-        RegisterGroupToolBarTools();
+        RegisterToolBarTools();
+        BitmapCanvasSystemSettings::Init(-1);
         EXPECT_TRUE(wxCopyFile(QUOR_TEST_DATA_DIR "/../../../resources/config/k7layout.db", layout));
         frame = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(900, 600));
         handler = new FrameLayoutHandler(frame, &context, &realtime);
@@ -181,6 +183,30 @@ TEST_F(ReplayTools, SpeedCyclesAndRepeatSwitches)
         EXPECT_EQ(repeat->GetShownState(), on);
         EXPECT_EQ(shortHelp(repeat), "Repeat on/off");
     }
+}
+
+TEST_F(ReplayTools, AHandOverAgainLeavesToolsPicturesAndReplayAgreeing)
+{
+    auto* speed = find<TbTbLogPlaySpeed>();
+    auto* repeat = find<TbTbLogRepeat>();
+    ASSERT_TRUE(speed && repeat);
+    handler->SendObject(TBN_REPLAY, &commander, "");
+    click(speed);
+    click(speed); // x4
+    click(repeat);
+    ASSERT_EQ(log.speed, 4);
+    ASSERT_EQ(log.repeat, 1);
+    // A log opened again hands the controller over again: x1 without repeat, shown and played alike.
+    handler->SendObject(TBN_REPLAY, &commander, "");
+    EXPECT_EQ(speed->GetSpeed(), 1);
+    EXPECT_EQ(speed->GetShownState(), 1);
+    EXPECT_EQ(log.speed, 1);
+    EXPECT_FALSE(repeat->GetRepeat());
+    EXPECT_EQ(repeat->GetShownState(), 0);
+    EXPECT_EQ(log.repeat, 0);
+    click(speed);
+    EXPECT_EQ(speed->GetSpeed(), 2) << "the next click steps from x1";
+    EXPECT_EQ(log.speed, 2);
 }
 
 TEST_F(ReplayTools, HandOverRegistersOnceAndAForeignObjectIsRefused)

@@ -2,8 +2,9 @@
 // themes and their default, a descriptor for every gauge of the shipped dashboard, range colours that
 // every theme defines, toolbars whose every tool the program can make, and a log graph whose lanes show the
 // sample's channels on their gauges' scales.
-#include "app/GroupToolBarTools.h"
-#include "app/ReplayToolBarTools.h"
+#include "app/toolbar/GroupToolBarTools.h"
+#include "app/toolbar/ReplayToolBarTools.h"
+#include "app/toolbar/ToolBarToolCreators.h"
 #include "common/DirHelper.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "drawing/WidgetThemes.h"
@@ -142,8 +143,7 @@ TEST_F(ShippedData, TheDashboardsLogGraphShowsTheSampleChannelsOnTheirGaugesScal
 
 TEST_F(ShippedData, EveryToolOfTheToolbarsCanBeMade)
 {
-    RegisterGroupToolBarTools();
-    RegisterReplayToolBarTools();
+    RegisterToolBarTools();
     const auto types = Column(ShippedConfig() + "k7layout.db", "select name from items where type = 'Icon'");
     ASSERT_FALSE(types.empty());
     for (const wxString& type : types)
