@@ -16,6 +16,7 @@
 #include <vector>
 
 class SimBootloader;
+class SimSdCardMenu;
 
 class SimK7Ecu
 {
@@ -114,6 +115,8 @@ public:
     /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
     /// ECU's boot mode answers only the probe.
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
+    /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
+    void setSdCard(SimSdCardMenu* card) { m_sdCard = card; }
     /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
     enum PageLoaderAnswer
     {
@@ -261,6 +264,7 @@ private:
     unsigned m_counter = 0;
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
+    SimSdCardMenu* m_sdCard = nullptr;
     SimBootloader* m_bootloader = nullptr;
     std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
     bool m_hasNewImage = false;
