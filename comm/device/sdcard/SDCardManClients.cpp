@@ -17,6 +17,20 @@ std::string SDCardManClient::sectorText(unsigned int sector, bool upper)
     return text;
 }
 
+bool SDCardManClient::drain(int length)
+{
+    if (m_quiet)
+        return true;
+    if (length > 0 || !m_silence.isStarted())
+    {
+        m_silence.start(QuietMs);
+        return false;
+    }
+    sleepMs(1);
+    m_quiet = m_silence.isTimedout();
+    return false;
+}
+
 void SDCardManClient::post(unsigned int type, int value)
 {
     if (!m_handler)
@@ -45,6 +59,12 @@ void SDCardManClient::send(unsigned char* buffer, int& length, const std::string
 
 // ---------------------------------------------------------------------------------------------------
 
+unsigned& SDCardK7Logger::defaultEraseWaitMs()
+{
+    static unsigned wait = 10000;
+    return wait;
+}
+
 SDCardK7Logger::SDCardK7Logger(SDLogCommand command, wxEvtHandler* handler)
     : SDCardManClient(handler), m_command(command)
 {
@@ -72,6 +92,8 @@ SDCardK7Logger::SDCardK7Logger(SDLogCommand command, wxEvtHandler* handler)
 
 void SDCardK7Logger::write(unsigned char* buffer, int& length)
 {
+    if (!lineQuiet())
+        return;
     switch (m_state)
     {
     case SEND_START:
@@ -139,6 +161,8 @@ void SDCardK7Logger::waitAfterErase()
 
 void SDCardK7Logger::read(unsigned char* data, int length)
 {
+    if (!drain(length))
+        return;
     switch (m_state)
     {
     case CHECK_START:
@@ -352,6 +376,8 @@ void SDCardFileSearch::request(unsigned char* buffer, int& length, unsigned int 
 void SDCardFileSearch::write(unsigned char* buffer, int& length)
 {
     m_timeout = AnswerReads;
+    if (!lineQuiet())
+        return;
     switch (m_state)
     {
     case GET_STATUS_BEFORE_GET:
@@ -405,6 +431,8 @@ void SDCardFileSearch::write(unsigned char* buffer, int& length)
 void SDCardFileSearch::read(unsigned char* data, int length)
 {
     setSleepTime(2);
+    if (!drain(length))
+        return;
     switch (m_state)
     {
     case CHECK_STATUS_BEFORE_GET:
@@ -693,7 +721,7 @@ double SDCardFileDownloader::progressSpan() const
 void SDCardFileDownloader::write(unsigned char* buffer, int& length)
 {
     m_timeout = AnswerReads;
-    if (m_aborted)
+    if (m_aborted || !lineQuiet())
         return;
     switch (m_state)
     {
@@ -728,7 +756,7 @@ void SDCardFileDownloader::write(unsigned char* buffer, int& length)
 void SDCardFileDownloader::read(unsigned char* data, int length)
 {
     setSleepTime(2);
-    if (m_aborted)
+    if (m_aborted || !drain(length))
         return;
     switch (m_state)
     {
@@ -896,7 +924,7 @@ void SDCardFileSummary::write(unsigned char* buffer, int& length)
 {
     m_timeout = 1000;
     m_interWriteDelay = 0;
-    if (m_aborted)
+    if (m_aborted || !lineQuiet())
         return;
     if (m_state == GET_STATUS)
     {
@@ -920,7 +948,7 @@ void SDCardFileSummary::write(unsigned char* buffer, int& length)
 
 void SDCardFileSummary::read(unsigned char* data, int length)
 {
-    if (m_aborted)
+    if (m_aborted || !drain(length))
         return;
     if (m_state == CHECK_STATUS)
         checkStatus(data, length);

@@ -25,6 +25,14 @@ public:
     static std::string sectorText(unsigned int sector, bool upper);
 
 protected:
+    /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
+    /// milliseconds apart.
+    static constexpr int QuietMs = 100;
+    /// True once the line has been quiet for a while: the rest of an answer to an aborted client must
+    /// not be taken for this client's answer, so a client sends nothing before.
+    bool lineQuiet() const { return m_quiet; }
+    /// Called first in read(): false (and the bytes dropped) while the line is not yet quiet.
+    bool drain(int length);
     /// Posts an SDCardEvent (id 0) of `type`, with `value` as its int unless it is -1.
     void post(unsigned int type, int value = -1);
     void postProgress(unsigned int type, double percent);
@@ -32,6 +40,8 @@ protected:
 
 private:
     wxEvtHandler* m_handler;
+    bool m_quiet = false;
+    CommunicationTimer m_silence;
 };
 
 enum SDLogCommand
@@ -79,8 +89,9 @@ public:
     SDLogCommand getCommand() const { return m_command; }
     int getState() const { return m_state; }
 
-    /// How long the card needs after "msc" before its status is asked.
-    unsigned m_eraseWaitMs = 10000;
+    /// How long the card needs after "msc" before its status is asked (10 s; tests shorten it).
+    static unsigned& defaultEraseWaitMs();
+    unsigned m_eraseWaitMs = defaultEraseWaitMs();
     /// How long a start may go without any answer before it counts as a time-out.
     unsigned m_startSilenceMs = 20000;
 
