@@ -10,6 +10,7 @@
 #include "sdcard/SDImageHandler.h"
 #include "sdcard/ui/SDCardDialog.h"
 #include "sdcard/ui/SDCardDirector.h"
+#include "sdcard/ui/SDCardSaveDialog.h"
 
 #include <wx/filedlg.h>
 
@@ -71,6 +72,23 @@ void RegisterSDCardWindows()
             return;
         SDCardDialog dialog(parent, controller->getFirmwareInfo(), viewerModel(), controller->getConfigData(),
                             new SDImageHandler(choose.GetPath()));
+        dialog.ShowModal();
+    });
+
+    // A card in this PC's card reader copied into an image, then shown like an image file.
+    LaterWindows::Register("SD Card Reader", [](wxWindow* parent, int) {
+        QuorDeskController* controller = controllerOf(parent);
+        if (!controller)
+            return;
+        wxString image;
+        {
+            SDCardSaveDialog reader(parent);
+            if (reader.ShowModal() != 1)
+                return;
+            image = reader.m_imageFileName;
+        }
+        SDCardDialog dialog(parent, controller->getFirmwareInfo(), viewerModel(), controller->getConfigData(),
+                            new SDImageHandler(image));
         dialog.ShowModal();
     });
 }

@@ -34,7 +34,13 @@ wxBitmap icon(const wxString& name)
     if (wxFileExists(path))
         bitmap.LoadFile(path, wxBITMAP_TYPE_PNG);
     if (!bitmap.IsOk())
-        bitmap.Create(16, 16);
+    {
+        // A missing icon leaves a clear space, not a black square.
+        wxImage clear(16, 16);
+        clear.InitAlpha();
+        memset(clear.GetAlpha(), 0, 16 * 16);
+        bitmap = wxBitmap(clear);
+    }
     return bitmap;
 }
 

@@ -423,9 +423,10 @@ TEST_F(ToolsStart, TheSDCardOverviewsOpenThroughTheirWindows)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    // The card overview of the ECU and of an image file; the card reader comes later.
+    // The card overview of the ECU and of an image file, and the card reader.
     EXPECT_TRUE(LaterWindows::IsRegistered("SD Card log"));
     EXPECT_TRUE(LaterWindows::IsRegistered("Open image file"));
+    EXPECT_TRUE(LaterWindows::IsRegistered("SD Card Reader"));
     frame->RebuildGUI();
     EXPECT_NE(frame->GetSDCardDirector(), nullptr);
 }

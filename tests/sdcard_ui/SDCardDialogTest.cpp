@@ -18,6 +18,7 @@
 #include "sdcard/SDImageHandler.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "sdcard/ui/SDCardPanels.h"
+#include "sdcard/ui/SDCardSaveDialog.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimK7Ecu.h"
@@ -29,7 +30,9 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
@@ -368,4 +371,34 @@ TEST(SDCardDirector, StartsAskingOnlyWhenVersionsDifferStopsAndErases)
     SDCardK7Logger::defaultEraseWaitMs() = 10000;
     EXPECT_EQ(notices.back(), "SDCard - SDCard empty");
     EXPECT_TRUE(rig.card.logs().empty());
+}
+
+TEST(SDCardSaveDialog, SavesAnImageOfACardGivenAsADevice)
+{
+    Rig rig;
+    DirHelper::SetPath(DH_WORKDIR_BASE, rig.dir.path());
+    const wxString device = rig.dir.file("sdz");
+    ASSERT_TRUE(rig.card.writeImage(device.ToStdString(), 600));
+    SDCardSaveDialog dialog(nullptr, rig.dir.file("no-sys"), rig.dir.file("no-mounts"));
+    EXPECT_EQ(dialog.m_deviceBox->GetCount(), 0u);
+    wxCommandEvent click;
+    dialog.OnSaveImg(click);
+    EXPECT_EQ(rig.boxes, std::vector<wxString>({"No device has been selected"}));
+    dialog.addDevice(rig.dir.write("plain", std::string(1024, 'x')), "plain");
+    dialog.addDevice(device, "card");
+    dialog.OnDetectSD(click);
+    EXPECT_EQ(dialog.m_deviceBox->GetSelection(), 1);
+    EXPECT_TRUE(dialog.m_messages->GetValue().Contains("Valid QUORlogs on: card"));
+
+    int result = -1;
+    dialog.Bind(wxEVT_SHOW, [](wxShowEvent& e) { e.Skip(); });
+    dialog.CallAfter([&] { dialog.OnSaveImg(click); });
+    result = dialog.ShowModal();
+    EXPECT_EQ(result, 1);
+    ASSERT_FALSE(dialog.m_imageFileName.empty());
+    EXPECT_TRUE(wxFileExists(dialog.m_imageFileName));
+    EXPECT_TRUE(wxFileName(dialog.m_imageFileName).GetFullName().Matches("20??????_??????.raw"));
+    EXPECT_EQ(SDCardSaveDialog::readText(1536), "Read: 1.50 kB (1536 bytes)");
+    EXPECT_EQ(SDCardSaveDialog::readText(1048576), "Read: 1024.00 kB (1048576 bytes)");
+    EXPECT_EQ(SDCardSaveDialog::readText(5ull << 32), "Read: 20.00 GB (21474836480 bytes)");
 }
