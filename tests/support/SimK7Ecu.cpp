@@ -1,7 +1,5 @@
 #include "tests/support/SimK7Ecu.h"
 
-#include "tests/support/SimSdCard.h"
-
 #include "comm/device/DeviceLinkConstants.h"
 #include "comm/device/PasswordHelper.h"
 #include "tests/support/SimBootloader.h"

@@ -16,7 +16,15 @@
 #include <vector>
 
 class SimBootloader;
-class SimSdCardMenu;
+
+/// Menu commands the ECU's menu hands on (the SD card's "ms" commands): the text so far of a command;
+/// false while it is incomplete, else its answer appended to `out`.
+class SimMenuCommands
+{
+public:
+    virtual ~SimMenuCommands() = default;
+    virtual bool command(const std::string& text, std::vector<uint8_t>& out) = 0;
+};
 
 class SimK7Ecu
 {
@@ -116,7 +124,7 @@ public:
     /// ECU's boot mode answers only the probe.
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
-    void setSdCard(SimSdCardMenu* card) { m_sdCard = card; }
+    void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
     /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
     enum PageLoaderAnswer
     {
@@ -264,7 +272,7 @@ private:
     unsigned m_counter = 0;
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
-    SimSdCardMenu* m_sdCard = nullptr;
+    SimMenuCommands* m_sdCard = nullptr;
     SimBootloader* m_bootloader = nullptr;
     std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
     bool m_hasNewImage = false;

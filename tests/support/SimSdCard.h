@@ -4,6 +4,8 @@
 // raw image file. Written from the card's layout with its own CRC and framing, not the program's.
 #pragma once
 
+#include "tests/support/SimK7Ecu.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -85,14 +87,14 @@ private:
 
 /// The ECU's Man-mode card commands on a simulated card: "mss" (status '0', '1' or 'u'), "mse", "msd",
 /// "msc", "msg" + six hex digits (one 514-byte block), "msG" + six hex digits (60 blocks), with faults.
-class SimSdCardMenu
+class SimSdCardMenu : public SimMenuCommands
 {
 public:
     explicit SimSdCardMenu(SimSdCard& card) : m_card(card) {}
 
     /// Takes the text of a menu command that begins with "ms"; false while it is still incomplete. A
     /// complete command's answer is appended to `out`.
-    bool command(const std::string& text, std::vector<uint8_t>& out);
+    bool command(const std::string& text, std::vector<uint8_t>& out) override;
 
     std::atomic<bool> logging{false};
     // Faults.

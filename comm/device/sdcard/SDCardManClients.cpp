@@ -272,12 +272,12 @@ void SDCardK7Logger::checkEraseStatus(unsigned char* data, int length)
     }
 }
 
-void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
+bool SDCardK7Logger::blockArrived(unsigned char* data, int length, int repeatState)
 {
     if (length == 0)
     {
         if (!m_timer.isExpired())
-            return;
+            return false;
         ++m_clockRetries;
         if (m_clockRetries > ClockRetryLimit)
         {
@@ -286,12 +286,18 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
         }
         else
         {
-            m_state = SEND_ERASE_STATUS;
+            m_state = repeatState;
         }
-        return;
+        return false;
     }
     m_block.insert(m_block.end(), data, data + length);
-    if (m_block.size() < SectorBytes)
+    return m_block.size() >= SectorBytes;
+}
+
+void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
+{
+    // Unanswered, status and sector 0 are asked again.
+    if (!blockArrived(data, length, SEND_ERASE_STATUS))
         return;
     if (SDCardFile::checkSectorIsEmpty(m_block.data(), SDCardFile::SectorSize))
     {
@@ -312,24 +318,7 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
 
 void SDCardK7Logger::checkFwVersion(unsigned char* data, int length)
 {
-    if (length == 0)
-    {
-        if (!m_timer.isExpired())
-            return;
-        ++m_clockRetries;
-        if (m_clockRetries > ClockRetryLimit)
-        {
-            post(SDCardEvent::TIMEOUT);
-            m_state = FAILED;
-        }
-        else
-        {
-            m_state = SEND_FW_VERSION;
-        }
-        return;
-    }
-    m_block.insert(m_block.end(), data, data + length);
-    if (m_block.size() < SectorBytes)
+    if (!blockArrived(data, length, SEND_FW_VERSION))
         return;
     const FirmwareVersion version = SDCardFile::getFwVersion(m_block.data());
     if (wxEvtHandler* handler = getHandler())

@@ -101,6 +101,9 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
+    /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
+    /// from `repeatState`, up to the retry limit.
+    bool blockArrived(unsigned char* data, int length, int repeatState);
 
     SDLogCommand m_command;
     int m_state;
