@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/FirmwareTransferWindows.h"
+#include "app/SDCardWindows.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
@@ -39,6 +40,7 @@ void InstallProgramModules()
     InstallCurveEditors();
     RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
+    RegisterSDCardWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".

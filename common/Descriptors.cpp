@@ -17,12 +17,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(URLDesc, wxObject);
 
 unsigned int MMCFilesDesc::blockCount() const
 {
-    return m_endBlock >= m_startBlock ? m_endBlock - m_startBlock + 1 : 1;
+    return m_endIdx >= m_startIdx ? m_endIdx - m_startIdx + 1 : 1;
 }
 
 unsigned int MMCFilesDesc::effectiveSummarySamples() const
 {
-    const unsigned int wanted = m_summarySamples != 0 ? m_summarySamples : DefaultSummarySamples;
+    const unsigned int wanted = m_readBlockCount != 0 ? m_readBlockCount : DefaultSummarySamples;
     return std::max(1u, std::min(wanted, blockCount()));
 }
 

@@ -24,23 +24,27 @@ struct MMCFilesDesc
     // Blocks per summary sample; at least 1.
     unsigned int summaryStep() const;
 
-    int m_identifier = -1;
-    unsigned int m_duration = 0;
-    bool m_durationEstimated = false;
-    // The version numbers the firmware identity is built from; 0.0.0 as the card searches fill them.
-    int m_firmwareMajor = 0;
-    int m_firmwareMinor = 0;
-    int m_firmwarePatch = 0;
-    unsigned char m_logType = 0;
-    unsigned int m_startBlock = 0;
-    unsigned int m_endBlock = 0;
-    unsigned int m_cardEndBlock = 0;
+    int m_spare = -1;
+    unsigned int m_timeLength = 0;
+    bool m_isTriggerLog = false;
+    // The version of the log's firmware; 0.0.0 as the card searches fill it. (The firmware identity's
+    // own version class lives above this folder; this is its plain triple.)
+    struct Version
+    {
+        int m_major = 0;
+        int m_minor = 0;
+        int m_patch = 0;
+    } m_fwVersion;
+    unsigned char m_dataType = 0;
+    unsigned int m_startIdx = 0;
+    unsigned int m_endIdx = 0;
+    unsigned int m_stopIdx = 0;
     wxVariantHash m_properties;
-    int m_formatCode = 0;
-    unsigned int m_summarySamples = 0;
+    int m_dataSize = 0;
+    unsigned int m_readBlockCount = 0;
     // Version of the writing ECU in the card's coded form; -1 when unknown.
-    int m_firmwareCode = -1;
-    int m_serialNumber = -1;
+    int m_fwWord = -1;
+    int m_serial = -1;
 };
 
 // Owned copies; Index compares addresses, not contents.

@@ -24,7 +24,7 @@ SDCardEvent::SDCardEvent(int id) : wxEvent(id, wxEVT_SDCARD) {}
 SDCardEvent::SDCardEvent(const SDCardEvent& other)
     : wxEvent(other), m_files(other.m_files), m_int(other.m_int), m_string(CloneString(other.m_string)),
       m_type(other.m_type), m_variant(DeepCopyVariant(other.m_variant)), m_dataType(other.m_dataType),
-      m_data(other.m_data)
+      m_data(other.m_data), m_summary(other.m_summary)
 {
 }
 

@@ -68,6 +68,10 @@ public:
     // freed with the last of them, so a dropped event leaks nothing and no receiver frees them.
     const SharedBytes& GetData() const { return m_data; }
     void SetData(const SharedBytes& data) { m_data = data; }
+    // The table of a finished summary (SUMMARY_FINISHED), shared the same way; its maker lets go of it
+    // when it posts the event.
+    const std::shared_ptr<const wxVariantHash>& GetSummary() const { return m_summary; }
+    void SetSummary(const std::shared_ptr<const wxVariantHash>& summary) { m_summary = summary; }
 
 private:
     SDCardEvent& operator=(const SDCardEvent&) = delete;
@@ -79,6 +83,7 @@ private:
     wxVariant m_variant;
     unsigned int m_dataType = 0;
     SharedBytes m_data;
+    std::shared_ptr<const wxVariantHash> m_summary;
 
     wxDECLARE_DYNAMIC_CLASS(SDCardEvent);
 };

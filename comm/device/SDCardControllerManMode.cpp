@@ -2,7 +2,7 @@
 
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/device/SDCardClients.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/Logger.h"
 #include "config/CommunicationConfig.h"
@@ -62,13 +62,13 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
         return new SDCardFileDownloader(m_file, this, 60);
     }
     case OP_START_LOG:
-        return new SDCardK7Logger(SDLOG_START, this);
+        return new SDCardK7Logger(SD_LOG_START, this);
     case OP_STOP_LOG:
-        return new SDCardK7Logger(SDLOG_STOP, this);
+        return new SDCardK7Logger(SD_LOG_STOP, this);
     case OP_ERASE:
-        return new SDCardK7Logger(SDLOG_ERASE, this);
+        return new SDCardK7Logger(SD_LOG_ERASE, this);
     case OP_FW_VERSION:
-        return new SDCardK7Logger(SDLOG_FW_VERSION, this);
+        return new SDCardK7Logger(SD_LOG_FW_VERSION, this);
     default:
         return nullptr;
     }

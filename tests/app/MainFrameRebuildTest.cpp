@@ -125,6 +125,9 @@ TEST_F(MainFrameStart, DescriptionMenusGoOnTheBarAndOpenDialogsComeBackAfterAReb
 
 TEST_F(MainFrameStart, EveryRebuildReplacesTheSDCardDirectorOfTheWindowAndTheEcu)
 {
+    // The start-up installs the card's own maker; the test's own takes its place for a while.
+    MainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
     std::vector<SDCardDirectorIF*> made;
     // The maker goes again however the test ends: it refers to this test's list.
     struct MakerScope
@@ -136,8 +139,6 @@ TEST_F(MainFrameStart, EveryRebuildReplacesTheSDCardDirectorOfTheWindowAndTheEcu
         made.push_back(director.get());
         return std::unique_ptr<SDCardDirectorIF>(std::move(director));
     })};
-    MainFrame* frame = start();
-    ASSERT_NE(frame, nullptr);
     for (int rebuild = 0; rebuild < 2; ++rebuild)
     {
         const size_t before = made.size();
@@ -149,8 +150,14 @@ TEST_F(MainFrameStart, EveryRebuildReplacesTheSDCardDirectorOfTheWindowAndTheEcu
         EXPECT_EQ(director->device, frame->GetController()->getDeviceController());
         EXPECT_EQ(s_directorsAlive, 1) << rebuild;
     }
+    // The program's own maker, installed at start-up, gives the window the card's real director.
     SDCardDirectorIF::SetMaker(scope.previous);
+    ASSERT_TRUE(scope.previous);
+    frame->RebuildGUI();
+    EXPECT_NE(frame->GetSDCardDirector(), nullptr);
+    EXPECT_EQ(s_directorsAlive, 0);
     // Without a maker the rebuild leaves the window without a director, and nothing is left over.
+    SDCardDirectorIF::SetMaker(nullptr);
     frame->RebuildGUI();
     EXPECT_EQ(frame->GetSDCardDirector(), nullptr);
     EXPECT_EQ(s_directorsAlive, 0);

@@ -394,7 +394,8 @@ TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecon
     const wxString second = frame->GenerateQuorLog();
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    EXPECT_EQ(wxFileName(first).GetPath(), wxFileName::DirName(DirHelper::GetPath(DH_WORKDIR, true)).GetPath());
+    EXPECT_EQ(wxFileName(first).GetPath(),
+              wxFileName::DirName(DirHelper::GetPath(DH_WORKDIR, true)).GetPath());
     EXPECT_EQ(wxFileName(first).GetExt(), "quorlog");
     // Both within one second (the usual case): the second name carries "-0"; across a second's turn
     // the time part differs instead.
@@ -417,5 +418,17 @@ TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecon
 }
 
 } // namespace
+
+TEST_F(ToolsStart, TheSDCardOverviewsOpenThroughTheirWindows)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    // The card overview of the ECU and of an image file, and the card reader.
+    EXPECT_TRUE(LaterWindows::IsRegistered("SD Card log"));
+    EXPECT_TRUE(LaterWindows::IsRegistered("Open image file"));
+    EXPECT_TRUE(LaterWindows::IsRegistered("SD Card Reader"));
+    frame->RebuildGUI();
+    EXPECT_NE(frame->GetSDCardDirector(), nullptr);
+}
 
 } // namespace main_frame_tools_tests

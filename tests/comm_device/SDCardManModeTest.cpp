@@ -3,7 +3,7 @@
 // events a failed switch posts. The callbacks are called here as the worker would call them.
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/device/SDCardClients.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
@@ -80,9 +80,9 @@ public:
 MMCFilesDesc fileNumbered(int identifier)
 {
     MMCFilesDesc file;
-    file.m_identifier = identifier;
-    file.m_startBlock = 100;
-    file.m_endBlock = 200;
+    file.m_spare = identifier;
+    file.m_startIdx = 100;
+    file.m_endIdx = 200;
     return file;
 }
 
@@ -160,7 +160,7 @@ TEST(SDCardManMode, DownloadKeepsTheFileAcrossTheSwitches)
     controller.OnDeviceModeSelected(ECUInfo::MODE_MAN);
     auto* downloader = device.client<SDCardFileDownloader>();
     ASSERT_NE(downloader, nullptr);
-    EXPECT_EQ(downloader->getFile().m_identifier, 7);
+    EXPECT_EQ(downloader->getFile().m_spare, 7);
     EXPECT_EQ(downloader->getSectorsPerRequest(), 60u);
     EXPECT_FALSE(controller.isBusy());
 
@@ -170,7 +170,7 @@ TEST(SDCardManMode, DownloadKeepsTheFileAcrossTheSwitches)
     controller.download(fileNumbered(9));
     downloader = device.client<SDCardFileDownloader>();
     ASSERT_NE(downloader, nullptr);
-    EXPECT_EQ(downloader->getFile().m_identifier, 9);
+    EXPECT_EQ(downloader->getFile().m_spare, 9);
     controller.abort();
     EXPECT_TRUE(downloader->IsAborted());
 }
@@ -203,17 +203,17 @@ TEST(SDCardManMode, SummaryAndLoggingCommands)
     controller.createSummary(fileNumbered(3));
     auto* summary = device.client<SDCardFileSummary>();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->getFile().m_identifier, 3);
+    EXPECT_EQ(summary->getFile().m_spare, 3);
 
     struct Case
     {
         void (SDCardControllerManMode::*operation)();
         SDLogCommand command;
     };
-    const Case cases[] = {{&SDCardControllerManMode::startLog, SDLOG_START},
-                          {&SDCardControllerManMode::stopLog, SDLOG_STOP},
-                          {&SDCardControllerManMode::erase, SDLOG_ERASE},
-                          {&SDCardControllerManMode::getFwVersion, SDLOG_FW_VERSION}};
+    const Case cases[] = {{&SDCardControllerManMode::startLog, SD_LOG_START},
+                          {&SDCardControllerManMode::stopLog, SD_LOG_STOP},
+                          {&SDCardControllerManMode::erase, SD_LOG_ERASE},
+                          {&SDCardControllerManMode::getFwVersion, SD_LOG_FW_VERSION}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);

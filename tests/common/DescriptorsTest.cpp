@@ -13,10 +13,10 @@
 TEST(MMCFilesDesc, FreshDescriptorAndSummaryNeverDividesByZero)
 {
     MMCFilesDesc desc;
-    EXPECT_EQ(desc.m_identifier, -1);
-    EXPECT_EQ(desc.m_firmwareCode, -1);
-    EXPECT_EQ(desc.m_serialNumber, -1);
-    EXPECT_EQ(desc.m_summarySamples, 0u);
+    EXPECT_EQ(desc.m_spare, -1);
+    EXPECT_EQ(desc.m_fwWord, -1);
+    EXPECT_EQ(desc.m_serial, -1);
+    EXPECT_EQ(desc.m_readBlockCount, 0u);
     EXPECT_TRUE(desc.m_properties.empty());
 
     struct Case
@@ -31,9 +31,9 @@ TEST(MMCFilesDesc, FreshDescriptorAndSummaryNeverDividesByZero)
     };
     for (const Case& c : cases)
     {
-        desc.m_startBlock = c.start;
-        desc.m_endBlock = c.end;
-        desc.m_summarySamples = c.samples;
+        desc.m_startIdx = c.start;
+        desc.m_endIdx = c.end;
+        desc.m_readBlockCount = c.samples;
         EXPECT_EQ(desc.effectiveSummarySamples(), c.expectedSamples) << c.start << "-" << c.end;
         EXPECT_EQ(desc.summaryStep(), c.expectedStep) << c.start << "-" << c.end;
     }

@@ -473,13 +473,13 @@ TEST(EventValues, FileListGetterReturnsACopy)
     SDCardEvent event;
     MMCFilesDescA files;
     MMCFilesDesc desc;
-    desc.m_startBlock = 10;
+    desc.m_startIdx = 10;
     files.Add(desc);
     event.SetFiles(files);
     const MMCFilesDescA copy = event.GetFiles();
     event.SetFiles(MMCFilesDescA());
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy[0].m_startBlock, 10u);
+    EXPECT_EQ(copy[0].m_startIdx, 10u);
 }
 
 TEST(EventSharing, ByteBlocksAreSharedWithClonesAndFreedOnceWithTheLast)

@@ -535,6 +535,14 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
 {
     m_command.push_back(byte);
     const std::string text(m_command.begin(), m_command.end());
+    // The card's commands: "ms" and one letter, the sector requests six hex digits more.
+    if (m_sdCard && text.compare(0, std::min<size_t>(2, text.size()), std::string("ms"), 0,
+                                 std::min<size_t>(2, text.size())) == 0)
+    {
+        if (m_sdCard->command(text, out))
+            m_command.clear();
+        return;
+    }
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));

@@ -17,6 +17,15 @@
 
 class SimBootloader;
 
+/// Menu commands the ECU's menu hands on (the SD card's "ms" commands): the text so far of a command;
+/// false while it is incomplete, else its answer appended to `out`.
+class SimMenuCommands
+{
+public:
+    virtual ~SimMenuCommands() = default;
+    virtual bool command(const std::string& text, std::vector<uint8_t>& out) = 0;
+};
+
 class SimK7Ecu
 {
 public:
@@ -114,6 +123,8 @@ public:
     /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
     /// ECU's boot mode answers only the probe.
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
+    /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
+    void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
     /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
     enum PageLoaderAnswer
     {
@@ -261,6 +272,7 @@ private:
     unsigned m_counter = 0;
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
+    SimMenuCommands* m_sdCard = nullptr;
     SimBootloader* m_bootloader = nullptr;
     std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
     bool m_hasNewImage = false;

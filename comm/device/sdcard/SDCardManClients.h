@@ -1,0 +1,286 @@
+// The Man-mode clients of the ECU's SD card: logging commands (start, stop, erase, firmware version),
+// the card file search, the log download and the log summary. Each speaks the menu's "ms" commands on
+// the link's worker and reports only by SDCardEvents posted to its handler.
+#pragma once
+
+#include "comm/device/sdcard/SDCardFile.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "common/Descriptors.h"
+#include "common/ProcessBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxEvtHandler;
+
+/// What the clients share: the handler of their events and the sending of a command.
+class SDCardManClient : public CommunicationControllerClient
+{
+public:
+    explicit SDCardManClient(wxEvtHandler* handler) : m_handler(handler) {}
+
+    wxEvtHandler* getHandler() const { return m_handler; }
+    /// "%06x" (or "%06X") of a sector masked to 24 bits.
+    static std::string sectorText(unsigned int sector, bool upper);
+
+protected:
+    /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
+    /// milliseconds apart.
+    static constexpr int QuietMs = 100;
+    /// True once the line has been quiet for a while: the rest of an answer to an aborted client must
+    /// not be taken for this client's answer, so a client sends nothing before.
+    bool lineQuiet() const { return m_quiet; }
+    /// Called first in read(): false (and the bytes dropped) while the line is not yet quiet.
+    bool drain(int length);
+    /// Posts an SDCardEvent (id 0) of `type`, with `value` as its int unless it is -1.
+    void post(unsigned int type, int value = -1);
+    void postProgress(unsigned int type, double percent);
+    static void send(unsigned char* buffer, int& length, const std::string& text);
+
+private:
+    wxEvtHandler* m_handler;
+    bool m_quiet = false;
+    CommunicationTimer m_silence;
+};
+
+enum SDLogCommand
+{
+    SD_LOG_START = 0,
+    SD_LOG_STOP = 1,
+    SD_LOG_ERASE = 2,
+    SD_LOG_FW_VERSION = 3
+};
+
+/// Start, stop and erase card logging; read the card's firmware version.
+class SDCardK7Logger : public SDCardManClient
+{
+public:
+    enum State
+    {
+        SEND_START,
+        SEND_STATUS,
+        CHECK_START,
+        SEND_STOP,
+        CHECK_STOP,
+        SEND_ERASE,
+        WAIT_AFTER_ERASE,
+        SEND_ERASE_STATUS,
+        CHECK_ERASE_STATUS,
+        SEND_BLOCK0,
+        CHECK_BLOCK0,
+        SEND_FW_VERSION,
+        CHECK_FW_VERSION,
+        DONE,
+        FAILED
+    };
+    static constexpr unsigned StartBusyLimit = 250;
+    static constexpr unsigned EraseBusyLimit = 10;
+    static constexpr unsigned EraseRetryLimit = 4;
+    static constexpr unsigned ClockRetryLimit = 7;
+
+    SDCardK7Logger(SDLogCommand command, wxEvtHandler* handler);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override { return m_state == DONE || m_state == FAILED; }
+    void finish() override {}
+
+    SDLogCommand getCommand() const { return m_command; }
+    int getState() const { return m_state; }
+
+    /// How long the card needs after "msc" before its status is asked (10 s; tests shorten it).
+    static unsigned& defaultEraseWaitMs();
+    unsigned m_eraseWaitMs = defaultEraseWaitMs();
+    /// How long a start may go without any answer before it counts as a time-out.
+    unsigned m_startSilenceMs = 20000;
+
+private:
+    void waitAfterErase();
+    void checkStart(unsigned char* data, int length);
+    void checkEraseStatus(unsigned char* data, int length);
+    void checkBlock0(unsigned char* data, int length);
+    void checkFwVersion(unsigned char* data, int length);
+    /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
+    /// from `repeatState`, up to the retry limit.
+    bool blockArrived(unsigned char* data, int length, int repeatState);
+
+    SDLogCommand m_command;
+    int m_state;
+    std::vector<unsigned char> m_block;
+    unsigned m_statusTries = 0;
+    unsigned m_clockRetries = 0;
+    unsigned m_busy = 0;
+    unsigned m_eraseRetries = 0;
+    CommunicationTimer m_eraseWatch;
+    CommunicationTimer m_startSilence;
+};
+
+/// Lists the logs on the card into SDStaticInfo::m_mmcdescarr.
+class SDCardFileSearch : public SDCardManClient
+{
+public:
+    enum State
+    {
+        GET_STATUS_BEFORE_GET,
+        CHECK_STATUS_BEFORE_GET,
+        SEND_DISABLE,
+        CHECK_DISABLE,
+        GET_LAST_START_IDX,
+        CHECK_LAST_START_IDX,
+        GET_STOP_IDX,
+        CHECK_STOP_IDX,
+        GET_DATA_SIZE,
+        CHECK_DATA_SIZE,
+        GET_INODE,
+        CHECK_INODE,
+        FINISH_INODE,
+        SEARCH_END,
+        DONE,
+        FAILED
+    };
+    static constexpr int AnswerReads = 800;
+    static constexpr unsigned RequestRetryLimit = 9;
+    static constexpr unsigned BusyLimit = 20;
+
+    explicit SDCardFileSearch(wxEvtHandler* handler);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override { return m_state == DONE || m_state == FAILED; }
+    void finish() override;
+
+    int getResult() const { return m_result; }
+
+private:
+    void request(unsigned char* buffer, int& length, unsigned int sector, bool upper, int checkState);
+    bool collect(unsigned char* data, int length);
+    void unanswered(int sendState);
+    void checkStatusBeforeGet(unsigned char* data, int length);
+    void checkLastStartIdx();
+    void startStopSearch();
+    void checkStopIdx();
+    void checkDataSize();
+    void checkInode();
+    void finishInode();
+
+    int m_state;
+    int m_returnState = GET_LAST_START_IDX;
+    unsigned int m_current = 0;
+    unsigned int m_lastStart = 0;
+    std::unique_ptr<SDStopIndexSearch> m_stopSearch;
+    unsigned int m_stopIdx = 0;
+    int m_dataSize = -2;
+    bool m_requestDue = true;
+    std::vector<unsigned char> m_block;
+    std::vector<SDIndexEntry> m_entries;
+    int m_result = 0;
+    int m_silentReads = 0;
+    unsigned m_requestRetries = 0;
+    unsigned m_busy = 0;
+    bool m_ran = false;
+};
+
+/// Fetches the sectors of one log.
+class SDCardFileDownloader : public SDCardManClient, public Interruptable
+{
+public:
+    enum State
+    {
+        GET_STATUS,
+        CHECK_STATUS,
+        SEND_DISABLE,
+        CHECK_DISABLE,
+        REQUEST_SECTORS,
+        READ_SECTORS,
+        TIMED_OUT,
+        DONE,
+        ABORTED
+    };
+    static constexpr int AnswerReads = 150;
+    static constexpr unsigned RetryLimit = 9;
+    static constexpr unsigned BusyLimit = 10;
+
+    /// `sectorsPerRequest` is 1 or 60; any other value counts as 1.
+    SDCardFileDownloader(const MMCFilesDesc& file, wxEvtHandler* handler, unsigned sectorsPerRequest);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    /// An abort wins over whatever state the worker moves to.
+    bool isFinished() override { return m_aborted || m_state == TIMED_OUT || m_state == DONE; }
+    void finish() override;
+    void Abort() override { m_aborted = true; }
+
+    const MMCFilesDesc& getFile() const { return m_file; }
+    unsigned getSectorsPerRequest() const { return m_sectorsPerRequest; }
+
+private:
+    void checkStatus(unsigned char* data, int length);
+    void readSectors(unsigned char* data, int length);
+    double progressSpan() const;
+
+    MMCFilesDesc m_file;
+    unsigned m_sectorsPerRequest;
+    int m_state = GET_STATUS;
+    std::vector<unsigned char> m_block;
+    unsigned int m_current;
+    unsigned int m_last;
+    std::vector<unsigned char> m_output;
+    bool m_requestDue = true;
+    uint16_t m_timeoutCounter = 0;
+    unsigned m_statusRetries = 0;
+    unsigned m_sectorRetries = 0;
+    unsigned m_busy = 0;
+};
+
+/// Samples one log and builds its summary.
+class SDCardFileSummary : public SDCardManClient, public Interruptable
+{
+public:
+    enum State
+    {
+        GET_STATUS,
+        CHECK_STATUS,
+        GET_SECTOR,
+        CHECK_SECTOR,
+        TIMED_OUT,
+        STATUS_FAILED,
+        DONE,
+        ABORTED
+    };
+    static constexpr unsigned ReadsPerSector = 5;
+    static constexpr unsigned TimeoutLimit = 5;
+    static constexpr unsigned BusyLimit = 10;
+
+    SDCardFileSummary(const MMCFilesDesc& file, wxEvtHandler* handler);
+
+    void write(unsigned char* buffer, int& length) override;
+    void read(unsigned char* data, int length) override;
+    bool isFinished() override
+    {
+        return m_aborted || m_state == TIMED_OUT || m_state == STATUS_FAILED || m_state == DONE;
+    }
+    void finish() override;
+    void Abort() override { m_aborted = true; }
+
+    const MMCFilesDesc& getFile() const { return m_file; }
+
+private:
+    void checkStatus(unsigned char* data, int length);
+    void checkSector(unsigned char* data, int length);
+    void advance();
+
+    MMCFilesDesc m_file;
+    int m_state = GET_STATUS;
+    unsigned int m_current;
+    unsigned int m_step;
+    std::vector<unsigned char> m_block;
+    bool m_requestDue = true;
+    bool m_skipFirst = true;
+    long m_samples = 0;
+    unsigned m_retries = 0;
+    unsigned m_busy = 0;
+    unsigned m_timeouts = 0;
+    std::unique_ptr<wxVariantHash> m_summary;
+    wxVariantHash m_totals;
+};

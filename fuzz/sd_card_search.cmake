@@ -1,0 +1,1 @@
+quor_fuzz(sd_card_search sdcard)

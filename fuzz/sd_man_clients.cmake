@@ -1,0 +1,1 @@
+quor_fuzz(sd_man_clients comm_device)

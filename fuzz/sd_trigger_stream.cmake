@@ -1,0 +1,1 @@
+quor_fuzz(sd_trigger_stream sdcard)

@@ -1,0 +1,457 @@
+#include "sdcard/ui/SDCardDialog.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/SDCardControllerManMode.h"
+#include "comm/device/sdcard/SDCardFile.h"
+#include "comm/link/CommunicationBase.h"
+#include "common/DirHelper.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "common/ui/InfoWindow.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "sdcard/SDCardLogConverter.h"
+#include "sdcard/SDCardSavedLogManager.h"
+#include "sdcard/SDImageHandler.h"
+#include "sdcard/ui/SDCardPanels.h"
+#include "sdcard/ui/SDCardResultDialog.h"
+#include "widgets/ProgressBar.h"
+
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+std::function<void(const wxString&, const wxString&, long)>& SDCardDialog::messageBox()
+{
+    static std::function<void(const wxString&, const wxString&, long)> show =
+        [](const wxString& text, const wxString& caption, long style) { wxMessageBox(text, caption, style); };
+    return show;
+}
+
+std::function<void(wxWindow*, const wxString&, const wxString&)>& SDCardDialog::resultShower()
+{
+    static std::function<void(wxWindow*, const wxString&, const wxString&)> show =
+        [](wxWindow* parent, const wxString& message, const wxString& folder) {
+            SDCardResultDialog(parent, message, folder).ShowModal();
+        };
+    return show;
+}
+
+void SDCardDialog::init(wxWindow* parent, FirmwareInfo* info, STDataModelBase* model, MTConfigData* config)
+{
+    auto* registered = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
+    m_firmwareInfo = registered ? registered : info;
+    m_dataModel = model;
+    m_configData = config;
+    m_converter = std::make_unique<SDCardLogConverter>(m_firmwareInfo, m_dataModel, m_configData);
+    m_activity = 3;
+    buildGUI(parent);
+    Bind(wxEVT_SDCARD, &SDCardDialog::OnSDCardEvent, this);
+    Bind(wxEVT_CLOSE_WINDOW, &SDCardDialog::OnClose, this);
+    Bind(wxEVT_BUTTON, &SDCardDialog::OnRescanButton, this, SDP_RESCAN);
+    Bind(wxEVT_BUTTON, &SDCardDialog::OnCreateSummary, this, SDP_SUMMARY);
+    Bind(wxEVT_BUTTON, &SDCardDialog::OnSaveSelected, this, SDP_SAVE);
+    Bind(wxEVT_BUTTON, &SDCardDialog::OnCancelButton, this, SDP_CANCEL);
+    Bind(wxEVT_BUTTON, &SDCardDialog::OnCloseButton, this, SDP_CLOSE);
+}
+
+SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase* model, MTConfigData* config,
+                           QuorDeviceControllerBase* controller)
+    : m_deviceController(controller)
+{
+    auto* registered = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
+    FirmwareInfo* identity = registered ? registered : info;
+    const long serial = identity ? identity->getSerialNumberAsLong() : -1;
+    if (SDStaticInfo::m_state != 1 || SDStaticInfo::m_ecuserialnum != serial)
+        SDStaticInfo::setDirty(true);
+    SDStaticInfo::m_ecuserialnum = static_cast<int>(serial);
+    SDStaticInfo::setState(1);
+    init(parent, info, model, config);
+    if (!m_deviceController)
+    {
+        LOG_HERE("QuorDeviceControllerBase is NULL!!");
+        return;
+    }
+    if (CommunicationBase* port = m_deviceController->getCommunicationBase())
+        m_restoreBaudRate = static_cast<unsigned>(port->getBaudRate());
+    createLiveController();
+    m_sdController->search();
+}
+
+SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase* model, MTConfigData* config,
+                           SDImageHandler* handler)
+    : m_imageHandler(handler), m_onImage(true)
+{
+    SDStaticInfo::setDirty(true);
+    SDStaticInfo::setState(2);
+    init(parent, info, model, config);
+    if (!m_imageHandler)
+    {
+        LOG_HERE("SDImageHandler is NULL!!");
+        return;
+    }
+    m_imageHandler->setEvtHandler(this);
+    m_imageHandler->searchFiles();
+}
+
+SDCardDialog::~SDCardDialog()
+{
+    giveBackLink();
+    retireController();
+}
+
+void SDCardDialog::retireController()
+{
+    if (!m_sdController)
+        return;
+    // No card event may reach a destroyed dialog. A client on the link's worker posts to its
+    // controller until the link replaces it, so the controller outlives the dialog, passing nothing on.
+    static std::vector<std::unique_ptr<SDCardControllerManMode>> retired;
+    m_sdController->setEventHandler(nullptr);
+    retired.push_back(std::move(m_sdController));
+}
+
+void SDCardDialog::createLiveController()
+{
+    // The card's text menu serves every mode the link can switch from; the controller brings the ECU
+    // into it.
+    m_deviceController->stop(1);
+    m_sdController = std::make_unique<SDCardControllerManMode>(m_deviceController, this);
+}
+
+void SDCardDialog::buildGUI(wxWindow* parent)
+{
+    Create(parent, wxID_ANY, "SD Card overview", wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    auto* a = new wxBoxSizer(wxVERTICAL);
+    m_searchPanel = new SDCardSearchPanel(this);
+    a->Add(m_searchPanel, 0, wxALL | wxEXPAND, 5);
+    auto* b = new wxBoxSizer(wxVERTICAL);
+    m_downloadPanel = new SDCardDownloadPanel(this);
+    b->Add(m_downloadPanel, 0, wxALL | wxEXPAND, 2);
+    m_downloadPanel->Hide();
+    if (m_onImage)
+        m_downloadPanel->disableRefreshButton();
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(a, 1, wxALL | wxEXPAND, 5);
+    main->Add(b, 0, wxALL | wxEXPAND, 5);
+    SetSizer(main);
+    fitToContents();
+}
+
+void SDCardDialog::fitToContents()
+{
+    GetSizer()->Layout();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+}
+
+void SDCardDialog::postToSelf(unsigned int type, int value)
+{
+    SDCardEvent event(0);
+    event.SetType(type);
+    if (value != -1)
+        event.SetInt(value);
+    AddPendingEvent(event);
+}
+
+void SDCardDialog::resetProgress()
+{
+    m_downloadPanel->setProgressTime(0, -1);
+    m_downloadPanel->m_summaryProgress->Update(0, false);
+    m_downloadPanel->m_overallProgress->Update(0, false);
+    m_downloadPanel->m_currentLogProgress->Update(0, false);
+    m_downloadPanel->enableButtons(true);
+}
+
+void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
+{
+    switch (event.GetType())
+    {
+    case SDCardEvent::FIRMWARE_VERSION:
+        InfoWindow::Display(
+            nullptr, "Different firmwares",
+            "K7 firmware version and SD Card\nfirmware version are different. Data may be invalid", 67, 5000,
+            1);
+        break;
+    case SDCardEvent::TIMEOUT:
+    case SDCardEvent::MSx_FAILED:
+        messageBox()(event.GetType() == SDCardEvent::TIMEOUT
+                         ? "Timeout. Check cables and connection then try again!"
+                         : "Unknown SD Card status!",
+                     "Error", wxOK | wxICON_ERROR);
+        if (event.GetType() == SDCardEvent::TIMEOUT && m_sdController)
+            m_sdController->resume();
+        if (m_activity == 1 || m_activity == 2)
+        {
+            resetProgress();
+            m_activity = 3;
+        }
+        else
+        {
+            Close(false);
+        }
+        break;
+    case SDCardEvent::INTERRUPTED:
+        messageBox()("Process aborted", "Information", wxOK);
+        m_downloadPanel->m_summaryProgress->Update(0, false);
+        m_downloadPanel->m_currentLogProgress->Update(0, false);
+        m_downloadPanel->m_overallProgress->Update(0, false);
+        m_downloadPanel->enableButtons(true);
+        m_activity = 3;
+        break;
+    case SDCardEvent::SEARCHING_PROGRESS:
+        if (m_searchPanel->m_state != 1)
+            m_searchPanel->setState(1, -1);
+        m_activity = 0;
+        break;
+    case SDCardEvent::SEARCHING_FINISHED:
+        m_searchPanel->setState(2, event.GetInt());
+        if (event.GetInt() == 0)
+        {
+            m_downloadPanel->Show();
+            m_files = event.GetFiles();
+            m_downloadPanel->UpdateFiles(m_files);
+            m_downloadPanel->GetSizer()->Layout();
+            m_downloadPanel->GetSizer()->Fit(m_downloadPanel);
+            m_downloadPanel->GetSizer()->SetSizeHints(m_downloadPanel);
+        }
+        fitToContents();
+        m_activity = 3;
+        break;
+    case SDCardEvent::DOWNLOADING_START:
+        downloadNext();
+        break;
+    case SDCardEvent::DOWNLOADING_PROGRESS:
+        downloadProgress(event.GetVariant().GetDouble());
+        break;
+    case SDCardEvent::DOWNLOADING_FINISHED:
+        downloadFinished(event);
+        break;
+    case SDCardEvent::SUMMARY_START:
+        startSummary(event.GetInt());
+        break;
+    case SDCardEvent::SUMMARY_PROGRESS:
+        wxSafeYield(this, true);
+        m_downloadPanel->m_summaryProgress->Update(event.GetVariant().GetDouble(), true);
+        break;
+    case SDCardEvent::SUMMARY_FINISHED:
+        m_downloadPanel->m_summaryProgress->Update(100, false);
+        m_downloadPanel->enableButtons(true);
+        if (event.GetSummary())
+            m_downloadPanel->showSummary(*event.GetSummary());
+        m_activity = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void SDCardDialog::OnSaveSelected(wxCommandEvent&)
+{
+    m_downloadPanel->m_summaryProgress->Update(0, false);
+    m_selected.Clear();
+    m_selectedCount = 0;
+    m_totalDuration = 0;
+    m_doneDuration = 0;
+    m_doneCount = 0;
+    const long items = m_downloadPanel->m_fileList->GetItemCount();
+    for (long i = 0; i < items && static_cast<size_t>(i) < m_files.size(); ++i)
+        if (m_downloadPanel->isChecked(i))
+        {
+            m_selected.Add(static_cast<int>(i));
+            ++m_selectedCount;
+            m_totalDuration += m_files[i].m_timeLength;
+        }
+    m_position =
+        m_downloadPanel->m_reverseOrderBox->IsChecked() ? static_cast<int>(m_selected.size()) - 1 : 0;
+    if (m_selectedCount == 0)
+    {
+        messageBox()("No files were selected", "Error", wxOK);
+        return;
+    }
+    SaveSelectedFiles();
+}
+
+void SDCardDialog::SaveSelectedFiles()
+{
+    m_downloadPanel->enableButtons(false);
+    m_downloadPanel->setProgressTime(0, -1);
+    m_progressWatch.Start();
+    m_saveStartTime = wxDateTime::Now();
+    postToSelf(SDCardEvent::DOWNLOADING_START);
+}
+
+void SDCardDialog::downloadNext()
+{
+    if (m_position < 0 || static_cast<size_t>(m_position) >= m_selected.size())
+        return;
+    const MMCFilesDesc file = m_files[m_selected[m_position]];
+    m_activity = 1;
+    m_logStartTime = wxDateTime::Now();
+    if (m_onImage)
+    {
+        m_imageHandler->Reset();
+        m_imageHandler->downloadSDFile(file);
+    }
+    else if (m_sdController)
+    {
+        m_sdController->download(file);
+    }
+}
+
+void SDCardDialog::downloadProgress(double percent)
+{
+    wxSafeYield(this, true);
+    if (m_position < 0 || static_cast<size_t>(m_position) >= m_selected.size())
+        return;
+    m_downloadPanel->m_currentLogProgress->Update(percent, true);
+    const double current = m_files[m_selected[m_position]].m_timeLength;
+    // Logs of no length count by number instead.
+    const double overall = m_totalDuration > 0
+                               ? (current * percent / 100.0 + m_doneDuration) * 100.0 / m_totalDuration
+                               : (m_doneCount + percent / 100.0) * 100.0 / std::max(1u, m_selectedCount);
+    m_downloadPanel->m_overallProgress->Update(overall, true);
+    if (m_progressWatch.Time() > 1000 && overall > 0)
+    {
+        const long elapsed =
+            static_cast<long>((wxDateTime::Now() - m_saveStartTime).GetMilliseconds().GetValue() / 1000);
+        m_downloadPanel->setProgressTime(elapsed, static_cast<long>(elapsed / overall * 100.0));
+        m_progressWatch.Start();
+    }
+}
+
+void SDCardDialog::downloadFinished(SDCardEvent& event)
+{
+    if (m_position < 0 || static_cast<size_t>(m_position) >= m_selected.size())
+        return;
+    const int position = m_selected[m_position];
+    const MMCFilesDesc& file = m_files[position];
+    m_converter->setPosition(position);
+    m_converter->setLogStartTime(m_logStartTime);
+    const SharedBytes data = event.GetData();
+    const unsigned char* bytes = data && !data->empty() ? data->data() : nullptr;
+    const unsigned int count = data ? static_cast<unsigned int>(data->size()) : 0;
+    const bool saved = event.GetDataType() == 2 ? m_converter->SaveTFDataToFile(bytes, count)
+                                                : m_converter->SaveDataToFile(bytes, count);
+    m_downloadPanel->setChecked(position, false);
+    // Only a log whose files were written completely counts as saved on this card.
+    if (saved && m_downloadPanel->m_savedLogManager)
+        m_downloadPanel->m_savedLogManager->saveFile(position);
+    m_activity = 3;
+    m_doneDuration += file.m_timeLength;
+    ++m_doneCount;
+    m_position += m_downloadPanel->m_reverseOrderBox->IsChecked() ? -1 : 1;
+    if (m_doneCount < m_selectedCount)
+    {
+        postToSelf(SDCardEvent::DOWNLOADING_START);
+        return;
+    }
+    m_downloadPanel->enableButtons(true);
+    const wxString message = m_doneCount == 1 ? wxString("1 log has been created")
+                                              : wxString::Format("%d logs have been created", m_doneCount);
+    resultShower()(this, message, DirHelper::GetPath(DH_WORKDIR, true));
+    m_downloadPanel->m_allChecked = false;
+}
+
+void SDCardDialog::OnCreateSummary(wxCommandEvent&)
+{
+    const long item = m_downloadPanel->selectedItem();
+    if (item < 0 || static_cast<size_t>(item) >= m_files.size())
+        return;
+    long count = 0;
+    if (!m_downloadPanel->m_blockCountCtrl->GetValue().ToLong(&count) || count <= 0)
+        return;
+    m_files[item].m_readBlockCount = static_cast<unsigned int>(count);
+    m_downloadPanel->enableButtons(false);
+    postToSelf(SDCardEvent::SUMMARY_START, static_cast<int>(item));
+}
+
+void SDCardDialog::startSummary(int position)
+{
+    m_downloadPanel->m_summaryProgress->Update(0, false);
+    if (position < 0 || static_cast<size_t>(position) >= m_files.size())
+        return;
+    m_activity = 2;
+    if (m_onImage)
+    {
+        m_imageHandler->Reset();
+        m_imageHandler->createSDSummary(m_files[position]);
+    }
+    else if (m_sdController)
+    {
+        m_sdController->createSummary(m_files[position]);
+    }
+}
+
+void SDCardDialog::OnRescanButton(wxCommandEvent&)
+{
+    SDStaticInfo::setDirty(true);
+    m_downloadPanel->ResetValues();
+    m_searchPanel->Show();
+    m_downloadPanel->Hide();
+    m_searchPanel->restart();
+    m_activity = 3;
+    fitToContents();
+    if (m_onImage)
+    {
+        m_imageHandler->setEvtHandler(this);
+        m_imageHandler->searchFiles();
+        return;
+    }
+    if (!m_deviceController)
+        return;
+    retireController();
+    createLiveController();
+    m_sdController->search();
+}
+
+void SDCardDialog::OnCancelButton(wxCommandEvent&)
+{
+    if (m_onImage && m_imageHandler)
+        m_imageHandler->Abort();
+    else if (m_sdController)
+        m_sdController->abort();
+}
+
+void SDCardDialog::giveBackLink()
+{
+    if (m_linkGivenBack || m_onImage || !m_deviceController)
+        return;
+    m_linkGivenBack = true;
+    if (m_sdController)
+        m_sdController->setEventHandler(nullptr);
+    if (m_restoreBaudRate > 0)
+        m_deviceController->changeBaudRate(m_restoreBaudRate);
+    m_deviceController->resume(0);
+}
+
+void SDCardDialog::ResetOriginalState()
+{
+    giveBackLink();
+    Show(false);
+}
+
+void SDCardDialog::OnCloseButton(wxCommandEvent&)
+{
+    if (!m_onImage)
+        InfoWindow::Display(nullptr, "Info", "Please wait till device resumes", 131, 1500, 1);
+    giveBackLink();
+    if (IsModal())
+        EndModal(0);
+    else
+        Hide();
+}
+
+void SDCardDialog::OnClose(wxCloseEvent&)
+{
+    if (!m_onImage)
+        InfoWindow::Display(nullptr, "Info", "Please wait till device resumes", 131, 2000, 1);
+    ResetOriginalState();
+    if (IsModal())
+        EndModal(0);
+}

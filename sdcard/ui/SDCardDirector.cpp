@@ -1,0 +1,191 @@
+#include "sdcard/ui/SDCardDirector.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/SDCardControllerManMode.h"
+#include "common/QuorContext.h"
+#include "common/ui/InfoWindow.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+
+namespace {
+const unsigned ErrorFlags = 35;
+const unsigned InfoFlags = 131;
+} // namespace
+
+std::function<int(const wxString&, const wxString&, long)>& SDCardDirector::ask()
+{
+    static std::function<int(const wxString&, const wxString&, long)> question =
+        [](const wxString& text, const wxString& caption, long style) {
+            return wxMessageBox(text, caption, style);
+        };
+    return question;
+}
+
+std::function<void(const wxString&, const wxString&, unsigned)>& SDCardDirector::notice()
+{
+    static std::function<void(const wxString&, const wxString&, unsigned)> show =
+        [](const wxString& title, const wxString& text, unsigned flags) {
+            InfoWindow::Display(nullptr, title, text, flags, 2000, 1);
+        };
+    return show;
+}
+
+SDCardDirector::SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* controller)
+    : m_deviceController(controller), m_parent(parent)
+{
+    if (!controller)
+        return;
+    // The card's text menu serves every mode the link can switch from.
+    m_sdController = std::make_unique<SDCardControllerManMode>(controller, this);
+    Bind(wxEVT_SDCARD, &SDCardDirector::onSDCardEvent, this);
+    m_ready = true;
+}
+
+SDCardDirector::~SDCardDirector()
+{
+    if (m_sdController)
+    {
+        // A client still on the link posts to the controller: it lives on, passing nothing on.
+        static std::vector<std::unique_ptr<SDCardControllerManMode>> retired;
+        m_sdController->setEventHandler(nullptr);
+        retired.push_back(std::move(m_sdController));
+    }
+    if (m_progressDialog)
+        m_progressDialog->Destroy();
+}
+
+void SDCardDirector::startLog()
+{
+    if (!m_ready)
+        return;
+    m_deviceController->stop(1);
+    m_pendingStart = 0;
+    m_sdController->getFwVersion();
+}
+
+void SDCardDirector::stopLog()
+{
+    if (!m_ready)
+        return;
+    m_pendingStart = 2;
+    m_deviceController->stop(1);
+    m_sdController->stopLog();
+}
+
+void SDCardDirector::erase()
+{
+    if (!m_ready)
+        return;
+    m_pendingStart = 2;
+    m_deviceController->stop(1);
+    m_sdController->erase();
+}
+
+bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int cardCode)
+{
+    auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
+    if (!info)
+        return ask()("Could not obtain firmware version. Continue?", "Warning", wxYES_NO | wxICON_ERROR) ==
+               wxYES;
+    const wxString ecuVersion = info->getFirmwareVersionText();
+    // Compared as numbers: as text 1.1.100 would count as older than 1.1.87 and skip the check.
+    if (parseVersionText(ecuVersion) < FirmwareVersion(1, 1, 87))
+        return true;
+    int ecuCode = 0;
+    info->getProhibit(ecuCode);
+    if (cardCode == 0 || cardVersion == "0.0.0" || static_cast<int>(cardCode) == ecuCode)
+        return true;
+    const wxString text =
+        "SD Card firmware version (" + cardVersion + wxString::Format(", %d)", cardCode) +
+        " and K7 firmware version (" + ecuVersion + wxString::Format(", %d)", ecuCode) +
+        " are different\n\nStart logging may corrupt your existing data on the SD Card!\n\n" +
+        "It is recommended to save all data from SD Card first and then erase the card\n" +
+        "NOTE: saving data from SD Card before firmware upgrade is always recommended\n\n" +
+        "Would you like to continue and start logging?";
+    return ask()(text, "Warning", wxYES_NO | wxICON_EXCLAMATION) == wxYES;
+}
+
+void SDCardDirector::reset()
+{
+    m_progressDialog->Update(0, "");
+    m_progressDialog->Hide();
+}
+
+void SDCardDirector::giveBack()
+{
+    m_deviceController->resume(0);
+}
+
+void SDCardDirector::done(const wxString& title, const wxString& text, unsigned flags)
+{
+    reset();
+    notice()(title, text, flags);
+    giveBack();
+}
+
+void SDCardDirector::onSDCardEvent(SDCardEvent& event)
+{
+    if (!m_progressDialog)
+    {
+        m_progressDialog =
+            new wxProgressDialog("SDCard Status", "", 100, m_parent, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        m_progressDialog->SetSize(250, 140);
+        m_progressDialog->Hide();
+    }
+    switch (event.GetType())
+    {
+    case SDCardEvent::TIMEOUT:
+        done("Error", "SDCard - Timeout", ErrorFlags);
+        break;
+    case SDCardEvent::COMM_FAILED:
+        done("Error", "SDCard - Communication failed", ErrorFlags);
+        break;
+    case SDCardEvent::STARTLOG_FAILED:
+        done("Error", "SDCard - Startlog failed", ErrorFlags);
+        break;
+    case SDCardEvent::STARTLOG_WAITING:
+    case SDCardEvent::ERASE_WAITING:
+        if (!m_progressDialog->IsShown())
+            m_progressDialog->Show();
+        m_progressDialog->Update(std::max(0, std::min(100, event.GetInt())),
+                                 event.GetType() == SDCardEvent::ERASE_WAITING
+                                     ? "Checking SD card"
+                                     : "SDCard startlog. Waiting...");
+        break;
+    case SDCardEvent::LOGGING_STARTED:
+        done("Info", "SDCard - Logging started", InfoFlags);
+        break;
+    case SDCardEvent::LOGGING_ALREADYRUNNING:
+        done("Info", "SDCard - Logging already running", InfoFlags);
+        break;
+    case SDCardEvent::STOPLOG_FAILED:
+        done("Error", "SDCard - Stoplog failed", ErrorFlags);
+        break;
+    case SDCardEvent::LOGGING_STOPPED:
+        done("Info", "SDCard - Logging stopped", InfoFlags);
+        break;
+    case SDCardEvent::ERASE_SUCCESS:
+        done("Info", "SDCard - SDCard empty", InfoFlags);
+        break;
+    case SDCardEvent::ERASE_FAILED:
+        done("Error", "SDCard - Erase failed", ErrorFlags);
+        break;
+    case SDCardEvent::FIRMWARE_VERSION: {
+        m_deviceController->stop(1);
+        const bool ok = checkDifferentFw(event.GetString(), static_cast<unsigned>(event.GetInt()));
+        if (ok && m_pendingStart == 0)
+            m_sdController->startLog();
+        else
+            giveBack();
+        break;
+    }
+    case SDCardEvent::FAIL_CHK_CARD:
+        done("Error", "SDCard - Operation failed\nCheck that SD Card is inserted in the ECU", ErrorFlags);
+        break;
+    default:
+        reset();
+        break;
+    }
+}

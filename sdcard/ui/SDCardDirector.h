@@ -1,0 +1,50 @@
+// Start, stop and erase the ECU's logging to its SD card from the main window's menu: checks before a
+// start that the card was written by the firmware running in the ECU, shows a progress window while the
+// card is busy and a short notice of how each command ended.
+#pragma once
+
+#include "common/DeviceEvents.h"
+
+#include <wx/event.h>
+
+#include <functional>
+#include <memory>
+
+class QuorDeviceControllerBase;
+class SDCardControllerManMode;
+class wxProgressDialog;
+class wxWindow;
+
+class SDCardDirector : public wxEvtHandler
+{
+public:
+    SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* controller);
+    ~SDCardDirector() override;
+
+    void startLog();
+    void stopLog();
+    void erase();
+    /// Whether logging may start on a card of this version and packed code.
+    bool checkDifferentFw(const wxString& cardVersion, unsigned int cardCode);
+    void onSDCardEvent(SDCardEvent& event);
+
+    bool isReady() const { return m_ready; }
+    wxProgressDialog* getProgressDialog() const { return m_progressDialog; }
+
+    /// How the director asks a yes/no question (text, caption, style; wxYES or wxNO); tests answer.
+    static std::function<int(const wxString&, const wxString&, long)>& ask();
+    /// How it shows a notice (title, text, flags); tests record them.
+    static std::function<void(const wxString&, const wxString&, unsigned)>& notice();
+
+private:
+    void reset();
+    void giveBack();
+    void done(const wxString& title, const wxString& text, unsigned flags);
+
+    QuorDeviceControllerBase* m_deviceController;
+    std::unique_ptr<SDCardControllerManMode> m_sdController;
+    wxWindow* m_parent;
+    wxProgressDialog* m_progressDialog = nullptr;
+    int m_pendingStart = 2;
+    bool m_ready = false;
+};

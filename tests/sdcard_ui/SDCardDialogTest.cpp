@@ -1,0 +1,404 @@
+// The SD-card dialog for real: on card image files and on the simulated ECU's card over a pty in Man
+// mode at the card rate. Search, summary, saving ticked logs as block and trigger logs that the log
+// reader reads back with the configuration pages, the saved-log store greying them at the next look,
+// cancel mid-download; the panels' texts; the logging director.
+#include "sdcard/ui/SDCardDialog.h"
+#include "comm/device/sdcard/SDCardFile.h"
+#include "comm/device/sdcard/SDCardManClients.h"
+#include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "common/QuorContext.h"
+#include "config/ConfigHelper2.h"
+#include "data/STDataModel.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "sdcard/SDCardSavedLogManager.h"
+#include "sdcard/SDImageHandler.h"
+#include "sdcard/ui/SDCardDirector.h"
+#include "sdcard/ui/SDCardPanels.h"
+#include "sdcard/ui/SDCardSaveDialog.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimSdCard.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+struct Rig
+{
+    Rig()
+    {
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");
+        DirHelper::SetPath(DH_GRAPHICS, QUOR_SOURCE_DIR "/resources/graphics");
+        ConfigHelper2::init();
+        dir.write("v7azu.cfg", "");
+        K7iniParser parser(&description, nullptr);
+        parser.parse(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", true);
+        model = std::make_unique<STDataModelSerial>(description.getSymbolTable(),
+                                                    &description.getVEZADescriptor());
+        info.setSerialNumber("v7.1_u000001");
+        info.setFirmwareVersion("1.1.96");
+        QuorContextHelper::setObject("FirmwareInfo", &info);
+        SDCardDialog::messageBox() = [this](const wxString& text, const wxString&, long) {
+            boxes.push_back(text);
+        };
+        SDCardDialog::resultShower() = [this](wxWindow*, const wxString& message, const wxString&) {
+            results.push_back(message);
+        };
+        card.addBlockLog(30, 69, 0, 1248, 4321);
+        card.addTriggerLog(120);
+    }
+    ~Rig() { QuorContextHelper::removeObject("FirmwareInfo"); }
+
+    wxArrayString logs(const wxString& pattern) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(dir.path(), &found, pattern, wxDIR_FILES);
+        found.Sort();
+        return found;
+    }
+    bool searched(SDCardDialog& dialog) const { return dialog.getSearchPanel()->m_state == 2; }
+    void tickAll(SDCardDialog& dialog)
+    {
+        for (long i = 0; i < dialog.getDownloadPanel()->m_fileList->GetItemCount(); ++i)
+            dialog.getDownloadPanel()->setChecked(i, true);
+    }
+    void click(SDCardDialog& dialog, int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(&dialog);
+        dialog.GetEventHandler()->ProcessEvent(event);
+    }
+
+    TempDir dir;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope configs;
+    QuorContextHelper::Scope registry;
+    MTConfigData description;
+    std::unique_ptr<STDataModelSerial> model;
+    FirmwareInfo info;
+    SimSdCard card;
+    std::vector<wxString> boxes;
+    std::vector<wxString> results;
+};
+
+std::vector<VEZAPacket> readLog(const wxString& path, StringHash* header = nullptr)
+{
+    QuorLogReader reader;
+    reader.SetInputFile(path);
+    EXPECT_EQ(reader.ParseHeader(), 0) << path;
+    if (header)
+        *header = reader.getHeader();
+    std::vector<VEZAPacket> packets;
+    VEZAPacket packet;
+    while (reader.getNext(packet) == 0)
+        packets.push_back(packet);
+    return packets;
+}
+
+/// What both saved logs of the rig's card must hold: identity, pages, one realtime packet per record.
+void checkSavedLogs(const Rig& rig)
+{
+    const wxArrayString blocks = rig.logs("*.quorlog");
+    const wxArrayString triggers = rig.logs("*.triggerlog");
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(triggers.size(), 1u);
+    const SimSdCard::Log& records = rig.card.logs()[0];
+    const SimSdCard::Log& frames = rig.card.logs()[1];
+    for (const wxString& path : blocks)
+    {
+        StringHash header;
+        const std::vector<VEZAPacket> packets = readLog(path, &header);
+        const bool trigger = path.Contains("v7.1_u054321-002-");
+        size_t pages = 0, realtime = 0, eeprom = 0, gps = 0, firstRealtime = 0;
+        for (size_t i = 0; i < packets.size(); ++i)
+        {
+            const VEZAPacket& p = packets[i];
+            if (p.getType() == 5 || p.getType() == 13 || p.getType() == 14)
+                ++pages;
+            else if (p.getType() == 160)
+            {
+                ++eeprom;
+                EXPECT_EQ(realtime, 0u) << "the EEPROM comes before the first sample";
+            }
+            else if (p.getType() == 7 && p.getSubType() == 32)
+                ++gps;
+            else if (p.getType() == 7 && p.getSubType() == 1)
+            {
+                if (realtime++ == 0)
+                    firstRealtime = i;
+                const SimSdCard::Bytes& body =
+                    trigger ? frames.records[realtime - 1] : records.records[realtime - 1];
+                ASSERT_GE(p.size(), body.size() + 3);
+                EXPECT_TRUE(std::equal(body.begin(), body.end(), p.data() + 3)) << path << " " << realtime;
+            }
+        }
+        EXPECT_GT(pages, 0u) << path;
+        EXPECT_GT(firstRealtime, pages - 1);
+        if (trigger)
+        {
+            EXPECT_EQ(header["SerialNumber"], SimSdCard::serialText());
+            EXPECT_EQ(header["Version"], "1.1.96");
+            EXPECT_EQ(realtime, frames.records.size());
+            EXPECT_EQ(eeprom, 22u);
+            EXPECT_EQ(gps, frames.gpsFrames.size());
+        }
+        else
+        {
+            EXPECT_EQ(header["SerialNumber"], "v7.1_u000001");
+            EXPECT_EQ(realtime, records.records.size());
+            EXPECT_EQ(eeprom, 0u);
+        }
+    }
+    const std::string trigger = TempDir::read(triggers[0]);
+    SimSdCard::Bytes bytes;
+    for (unsigned s = frames.start; s <= frames.end; ++s)
+    {
+        const SimSdCard::Bytes one = rig.card.sector(s);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(trigger.size(), 512 + bytes.size());
+    EXPECT_EQ(memcmp(trigger.data() + 512, bytes.data(), bytes.size()), 0);
+}
+
+} // namespace
+
+TEST(SDCardDialog, ACardImageIsListedSummarisedSavedAndGreyedTheNextTime)
+{
+    Rig rig;
+    for (int i = 0; i < 3; ++i)
+        rig.card.addBlockLog(5); // five logs give the card an identity
+    const wxString image = rig.dir.file("card.raw");
+    ASSERT_TRUE(rig.card.writeImage(image.ToStdString()));
+    {
+        SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, new SDImageHandler(image));
+        dialog.Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.searched(dialog); }, 10000));
+        SDCardDownloadPanel* panel = dialog.getDownloadPanel();
+        ASSERT_TRUE(panel->IsShown());
+        ASSERT_EQ(panel->m_fileList->GetItemCount(), 5);
+        EXPECT_EQ(panel->m_fileList->GetItemText(0), "1. 00:21[1]");
+        EXPECT_TRUE(panel->m_fileList->GetItemText(1).StartsWith("2. ~"));
+        EXPECT_FALSE(panel->m_rescanButton->IsEnabled()) << "an image is not rescanned";
+
+        // The summary of the highlighted log.
+        panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        panel->m_blockCountCtrl->SetValue("50");
+        rig.click(dialog, SDP_SUMMARY);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return dialog.getActivity() == 3 && panel->m_summaryGrid->GetNumberRows() > 0; }, 10000));
+        bool gps = false;
+        for (int row = 0; row < panel->m_summaryGrid->GetNumberRows(); ++row)
+            if (panel->m_summaryGrid->GetCellValue(row, 0) == "GPS DateTime")
+                gps = panel->m_summaryGrid->GetCellValue(row, 1) != "not present";
+        EXPECT_TRUE(gps);
+
+        // Nothing ticked; then the first two ticked, saved in reverse order.
+        rig.click(dialog, SDP_SAVE);
+        EXPECT_EQ(rig.boxes, std::vector<wxString>({"No files were selected"}));
+        panel->setChecked(0, true);
+        panel->setChecked(1, true);
+        panel->m_reverseOrderBox->SetValue(true);
+        rig.click(dialog, SDP_SAVE);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.results.empty(); }, 20000));
+        EXPECT_EQ(rig.results[0], "2 logs have been created");
+        EXPECT_FALSE(panel->isChecked(0));
+        checkSavedLogs(rig);
+        dialog.Close(true);
+    }
+    // The same card again: both saved logs are greyed, the others not.
+    SDCardDialog again(nullptr, &rig.info, rig.model.get(), &rig.description, new SDImageHandler(image));
+    again.Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return rig.searched(again); }, 10000));
+    SDCardDownloadPanel* panel = again.getDownloadPanel();
+    EXPECT_TRUE(panel->isGreyed(0));
+    EXPECT_TRUE(panel->isGreyed(1));
+    EXPECT_FALSE(panel->isGreyed(2));
+    again.Close(true);
+}
+
+TEST(SDCardDialog, TheLiveCardInManModeOverThePty)
+{
+    Rig rig;
+    SimSdCardMenu menu(rig.card);
+    SimK7Ecu ecu;
+    ecu.setBaudRate(115200);
+    ecu.setMode(SimK7Ecu::MAN);
+    ecu.setSdCard(&menu);
+    ASSERT_TRUE(ecu.startPty()); // paced at the line rate
+    PtyDeviceController device(ecu.slavePath(), ECUInfo::MODE_MAN);
+    {
+        SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, &device);
+        dialog.Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.searched(dialog); }, 60000));
+        SDCardDownloadPanel* panel = dialog.getDownloadPanel();
+        ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
+        EXPECT_TRUE(panel->m_rescanButton->IsEnabled());
+
+        // Cancel mid-download: aborted, nothing written, nothing recorded.
+        panel->setChecked(1, true);
+        rig.click(dialog, SDP_SAVE);
+        ASSERT_TRUE(runEventLoopUntil([&] { return menu.count("msG") > 0; }, 20000));
+        rig.click(dialog, SDP_CANCEL);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.boxes.empty(); }, 20000));
+        EXPECT_EQ(rig.boxes[0], "Process aborted");
+        EXPECT_TRUE(rig.logs("*.quorlog").empty());
+        EXPECT_TRUE(panel->m_saveButton->IsEnabled());
+
+        rig.tickAll(dialog);
+        rig.click(dialog, SDP_SAVE);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.results.empty(); }, 60000));
+        EXPECT_EQ(rig.results[0], "2 logs have been created");
+        checkSavedLogs(rig);
+        dialog.Close(true);
+    }
+    EXPECT_GE(device.resumes, 1) << "the link is given back";
+    // Two logs give the card no identity: nothing is greyed, and the store holds nothing.
+    wxArrayInt first;
+    for (const SimSdCard::Log& log : rig.card.logs())
+        first.Add(static_cast<int>(log.start));
+    EXPECT_TRUE(SDCardSavedLogManager(first).getSavedIds()->empty());
+}
+
+TEST(SDCardPanels, TextsOfTheListTheTimesAndTheSummary)
+{
+    MMCFilesDesc first;
+    first.m_timeLength = 0;
+    first.m_dataType = 1;
+    MMCFilesDesc third;
+    third.m_timeLength = 3725;
+    third.m_dataType = 2;
+    third.m_isTriggerLog = true;
+    EXPECT_EQ(SDCardDownloadPanel::itemText(0, first), "1. 00:00[1]");
+    EXPECT_EQ(SDCardDownloadPanel::itemText(2, third), "3. ~62:05[2]");
+    EXPECT_EQ(SDCardDownloadPanel::durationText(59), "00:59");
+    EXPECT_EQ(SDCardDownloadPanel::durationText(3661), "1:01:01");
+    EXPECT_EQ(SDCardDownloadPanel::durationText(7322), "2:02:02");
+    EXPECT_EQ(SDCardDownloadPanel::valueText("AVG RPM", 12.3456), "12.3");
+    EXPECT_EQ(SDCardDownloadPanel::valueText("AVG RPM", 12.39), "12.3");
+    EXPECT_EQ(SDCardDownloadPanel::valueText("Max RPM", 7L), "7");
+    EXPECT_EQ(SDCardDownloadPanel::valueText("FW version", wxString("1.1.96 (0)")), "1.1.96 (0)");
+    EXPECT_EQ(SDCardDownloadPanel::gpsInZone("not present", wxDateTime::GMT2), "not present");
+    EXPECT_EQ(SDCardDownloadPanel::gpsInZone("05/03/2014\n10:20:30", wxDateTime::GMT2),
+              "05/03/2014\n12:20:30");
+    EXPECT_EQ(SDCardDownloadPanel::gpsInZone("05/03/2014\n10:20:30", wxDateTime::GMT0),
+              "05/03/2014\n10:20:30");
+    EXPECT_EQ(SDCardSearchPanel::resultText(-41),
+              "Error while communicating with the ECU.\nCheck cables and/or the SD Card in the ECU");
+    EXPECT_EQ(SDCardSearchPanel::resultText(-5), "Unknown error");
+
+    wxFrame frame(nullptr, wxID_ANY, "host");
+    SDCardDownloadPanel panel(&frame);
+    panel.disableRefreshButton();
+    panel.enableButtons(true);
+    EXPECT_FALSE(panel.m_rescanButton->IsEnabled());
+    EXPECT_TRUE(panel.m_saveButton->IsEnabled());
+    wxVariantHash summary;
+    summary["AVG RPM"] = 1234.5678;
+    summary["#debug_datatype"] = 2L;
+    summary["GPS DateTime"] = wxString("05/03/2014\n10:20:30");
+    panel.showSummary(summary);
+    EXPECT_EQ(panel.m_summaryGrid->GetNumberRows(), 2);
+}
+
+TEST(SDCardDirector, StartsAskingOnlyWhenVersionsDifferStopsAndErases)
+{
+    Rig rig;
+    SimSdCardMenu menu(rig.card);
+    SimK7Ecu ecu;
+    ecu.setBaudRate(115200);
+    ecu.setMode(SimK7Ecu::MAN);
+    ecu.setPaced(false);
+    ecu.setSdCard(&menu);
+    ASSERT_TRUE(ecu.startPty());
+    PtyDeviceController device(ecu.slavePath(), ECUInfo::MODE_MAN);
+    std::vector<wxString> notices, questions;
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
+        notices.push_back(text);
+    };
+    int answer = wxNO;
+    SDCardDirector::ask() = [&](const wxString& text, const wxString&, long) {
+        questions.push_back(text);
+        return answer;
+    };
+    SDCardDirector director(nullptr, &device);
+    ASSERT_TRUE(director.isReady());
+
+    // The card's header says 1.1.96 (10196), the ECU runs 1.1.96 (code 1248): they differ, so the
+    // director asks; No starts nothing and gives the link back.
+    director.startLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !questions.empty(); }, 20000));
+    runEventLoopFor(300);
+    EXPECT_EQ(menu.count("mse"), 0u);
+    EXPECT_GE(device.resumes, 1);
+
+    // A card written by this firmware starts without a question.
+    SimSdCard::Bytes index = rig.card.sector(0);
+    index[4] = static_cast<uint8_t>(1248 >> 8), index[5] = static_cast<uint8_t>(1248 & 0xFF);
+    rig.card.setSector(0, index);
+    questions.clear();
+    director.startLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty(); }, 30000));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(notices.back(), "SDCard - Logging started");
+    EXPECT_TRUE(menu.logging);
+
+    director.stopLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 2; }, 20000));
+    EXPECT_EQ(notices.back(), "SDCard - Logging stopped");
+
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    director.erase();
+    ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 3; }, 20000));
+    SDCardK7Logger::defaultEraseWaitMs() = 10000;
+    EXPECT_EQ(notices.back(), "SDCard - SDCard empty");
+    EXPECT_TRUE(rig.card.logs().empty());
+}
+
+TEST(SDCardSaveDialog, SavesAnImageOfACardGivenAsADevice)
+{
+    Rig rig;
+    DirHelper::SetPath(DH_WORKDIR_BASE, rig.dir.path());
+    const wxString device = rig.dir.file("sdz");
+    ASSERT_TRUE(rig.card.writeImage(device.ToStdString(), 600));
+    SDCardSaveDialog dialog(nullptr, rig.dir.file("no-sys"), rig.dir.file("no-mounts"));
+    EXPECT_EQ(dialog.m_deviceBox->GetCount(), 0u);
+    wxCommandEvent click;
+    dialog.OnSaveImg(click);
+    EXPECT_EQ(rig.boxes, std::vector<wxString>({"No device has been selected"}));
+    dialog.addDevice(rig.dir.write("plain", std::string(1024, 'x')), "plain");
+    dialog.addDevice(device, "card");
+    dialog.OnDetectSD(click);
+    EXPECT_EQ(dialog.m_deviceBox->GetSelection(), 1);
+    EXPECT_TRUE(dialog.m_messages->GetValue().Contains("Valid QUORlogs on: card"));
+
+    int result = -1;
+    dialog.Bind(wxEVT_SHOW, [](wxShowEvent& e) { e.Skip(); });
+    dialog.CallAfter([&] { dialog.OnSaveImg(click); });
+    result = dialog.ShowModal();
+    EXPECT_EQ(result, 1);
+    ASSERT_FALSE(dialog.m_imageFileName.empty());
+    EXPECT_TRUE(wxFileExists(dialog.m_imageFileName));
+    EXPECT_TRUE(wxFileName(dialog.m_imageFileName).GetFullName().Matches("20??????_??????.raw"));
+    EXPECT_EQ(SDCardSaveDialog::readText(1536), "Read: 1.50 kB (1536 bytes)");
+    EXPECT_EQ(SDCardSaveDialog::readText(1048576), "Read: 1024.00 kB (1048576 bytes)");
+    EXPECT_EQ(SDCardSaveDialog::readText(5ull << 32), "Read: 20.00 GB (21474836480 bytes)");
+}
