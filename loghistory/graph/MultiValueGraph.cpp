@@ -7,11 +7,10 @@
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
-#include "loghistory/ui/SearchDialog.h"
-#include "loghistory/ui/SearchResultDialog.h"
-#include "widgets/QUORGaugeDesc.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneGeometry.h"
 #include "loghistory/graph/LogGraphNavigation.h"
@@ -19,8 +18,10 @@
 #include "loghistory/graph/SelectionSaver.h"
 #include "loghistory/graph/SummaryBar.h"
 #include "loghistory/graph/TimeRulerLayout.h"
+#include "loghistory/ui/SearchDialog.h"
+#include "loghistory/ui/SearchResultDialog.h"
 #include "widgets/GaugeType.h"
-#include "widgets/HotKeyManager.h"
+#include "widgets/QUORGaugeDesc.h"
 #include "widgets/WidgetFactory.h"
 
 #include <wx/dcbuffer.h>
@@ -38,7 +39,6 @@
 #include <wx/sizer.h>
 
 namespace {
-
 
 bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
 {
@@ -137,18 +137,6 @@ unsigned mvgProfileId(const wxString& text)
 {
     unsigned long id = 0;
     return text.ToULong(&id) && id > 0 ? static_cast<unsigned>(id) : 1u;
-}
-
-wxString mvgModifierText(int modifiers)
-{
-    wxString text;
-    if (modifiers & wxMOD_CONTROL)
-        text += "Ctrl";
-    if (modifiers & wxMOD_ALT)
-        text += text.empty() ? "Alt" : "+Alt";
-    if (modifiers & wxMOD_SHIFT)
-        text += text.empty() ? "Shift" : "+Shift";
-    return text;
 }
 
 } // namespace
@@ -499,8 +487,9 @@ void MultiValueGraph::InitMarkerDesc(const wxVariantHash& stored, bool loadFaile
         const char* prefix;
         const char* key;
     };
-    for (const Names& n : {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
-                           Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
+    for (const Names& n :
+         {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
+          Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
     {
         MarkerKind& m = m_markers[n.kind];
         m.title = n.title;
@@ -608,7 +597,7 @@ void MultiValueGraph::DrawHelpPanel()
     m_hotKeys->GetHotKeyList(list, nullptr);
     std::vector<std::pair<wxString, wxString>> bindings;
     for (size_t i = 0; i < list.GetCount(); ++i)
-        bindings.emplace_back(list[i].title, list[i].keyString);
+        bindings.emplace_back(list[i].m_title, list[i].m_keystring);
     m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
 
     TextDesc titles;
@@ -1089,8 +1078,8 @@ void MultiValueGraph::InitStatusBar()
     SetStatusBarLayout();
     m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
     BubbleStateDescHash states;
-    states["disabled"] = BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128),
-                                         1.0, 2.0};
+    states["disabled"] =
+        BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0};
     states["enabled"] = DefaultBubbleState();
     m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
     if (IsSlimData())
@@ -1316,10 +1305,11 @@ void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
-    // The select modifier is bound as its own key held down; its modifier text is what a key carries.
-    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
-    const bool selecting = mvgModifierText(event.GetModifiers()).Contains(sel);
+    // The select modifier is bound as a modifier text alone ("Shift+"): held, it selects while the key
+    // without it moves.
+    const wxString sel = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
+    const bool selecting =
+        !sel.empty() && wxKeyBind::KeyModifierToString(wxKeyBind::GetKeyModifier(event)).Contains(sel);
     const wxString symbol = m_hotKeys->GetEvent(event, sel);
     if (!RunHotKeySymbol(symbol, selecting))
         event.Skip();
@@ -1327,8 +1317,7 @@ void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
 
 void MultiValueGraph::OnKeyUp(wxKeyEvent& event)
 {
-    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
-    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
+    const wxString sel = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
     const wxString symbol = m_hotKeys->GetEvent(event, sel);
     if (symbol == "MG_MOVE_CURSOR_SIMPLE_LEFT" || symbol == "MG_MOVE_CURSOR_SIMPLE_RIGHT")
     {
@@ -1994,7 +1983,8 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
     const auto start = values.find("start_idx");
     const auto end = values.find("end_idx");
     long a = 0, b = 0;
-    if (start == values.end() || end == values.end() || !start->second.Convert(&a) || !end->second.Convert(&b))
+    if (start == values.end() || end == values.end() || !start->second.Convert(&a) ||
+        !end->second.Convert(&b))
         return;
     const int n = getHistoryLen();
     if (m_statJob || m_searching || a < 0 || b < 0 || a >= n || b >= n)
@@ -2369,9 +2359,10 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         s.searchHits.emplace_back(m_searchResults[i].begin, m_searchResults[i].end);
     for (const auto& kind : m_markers)
         if (kind.second.show)
-            s.markers.push_back({theme.GetColor(kind.second.color, kind.first == kUserMarker ? wxColour(0, 200, 255)
-                                                                                               : wxColour(255, 0, 255)),
-                                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
+            s.markers.push_back(
+                {theme.GetColor(kind.second.color,
+                                kind.first == kUserMarker ? wxColour(0, 200, 255) : wxColour(255, 0, 255)),
+                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
     const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
     if (summary.image.IsOk())
         dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);
@@ -2447,7 +2438,7 @@ void MultiValueGraph::RegisterHotKeys()
         {"MG_LOCK_UNLOCK", "Lock or unlock the cursor keys", 'L', wxMOD_NONE},
         {"MG_SAVE_SELECTED_AREA", "Save the selected area", 'S', wxMOD_CONTROL},
     };
-    wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys);
+    wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys, "Log graph");
 }
 
 void MultiValueGraph::Register(MultiGraphDescManager* profiles)
