@@ -29,6 +29,7 @@
 #include "drawing/IconSetsHelper.h"
 #include "drawing/wxImageHelper.h"
 #include "firmware/ui/ValidationLinks.h"
+#include "hotkeys/HotKeyStore.h"
 #include "parsers/MTConfigHelper.h"
 
 #include <wx/clipbrd.h>
@@ -148,6 +149,8 @@ bool MyApp::Start(const wxArrayString& args)
     openStore("store of working folders",
               [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
     openStore("list of recent files", [] { RecentQuorFiles::setDbDir(DirHelper::GetPath(DH_CONFIG, true)); });
+    // The hot-key profiles the widgets ship with, for a hot-keys folder that lacks them.
+    HotKeyStore::InstallAll();
 
     ShowSplashScreen();
 

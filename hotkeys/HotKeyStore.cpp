@@ -19,6 +19,13 @@
 
 namespace {
 
+// Temp files may or may not be there; the framework reports removing a missing one as an error.
+void removeIfThere(const wxString& path)
+{
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+}
+
 // Holds the folder's install lock for its lifetime: installs of other processes wait, so a reader that
 // installs first never sees half a store.
 class InstallLock
@@ -79,7 +86,7 @@ wxString freeName(const wxString& folder, const wxString& base)
 template <typename Fill> bool writeNewDatabase(const wxString& path, Fill fill)
 {
     const wxString temp = path + wxString::Format(".tmp%d", int(::getpid()));
-    wxRemoveFile(temp);
+    removeIfThere(temp);
     {
         wxSQLite3Database db;
         db.Open(temp);
@@ -90,7 +97,7 @@ template <typename Fill> bool writeNewDatabase(const wxString& path, Fill fill)
     }
     if (::rename(temp.fn_str(), path.fn_str()) != 0)
     {
-        wxRemoveFile(temp);
+        removeIfThere(temp);
         return false;
     }
     return true;
@@ -213,8 +220,8 @@ void HotKeyStore::Install(const wxString& folder, const wxArrayString& classes)
             // A fresh folder: both lists are built aside and put in place together, profiles last.
             const wxString tempTargets = targetsFile + wxString::Format(".tmp%d", int(::getpid()));
             const wxString tempProfiles = profilesFile + wxString::Format(".tmp%d", int(::getpid()));
-            wxRemoveFile(tempTargets);
-            wxRemoveFile(tempProfiles);
+            removeIfThere(tempTargets);
+            removeIfThere(tempProfiles);
             {
                 wxSQLite3Database targets, profiles;
                 targets.Open(tempTargets);
@@ -230,8 +237,8 @@ void HotKeyStore::Install(const wxString& folder, const wxArrayString& classes)
             if (::rename(tempTargets.fn_str(), targetsFile.fn_str()) != 0 ||
                 ::rename(tempProfiles.fn_str(), profilesFile.fn_str()) != 0)
                 Logger::logf(0, "HotKeyStore: could not install the hot-key lists in %s", folder);
-            wxRemoveFile(tempTargets);
-            wxRemoveFile(tempProfiles);
+            removeIfThere(tempTargets);
+            removeIfThere(tempProfiles);
             return;
         }
         // The user's lists: only targets they lack are added, nothing of theirs is touched. Files that are
