@@ -6,6 +6,7 @@
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/KeyBind.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
+#include "tests/hotkeys/HotKeyTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,9 @@
 #include <initializer_list>
 #include <map>
 
-namespace {
+using namespace hotkeytest;
 
-void RunSql(const wxString& file, std::initializer_list<wxString> statements)
-{
-    wxSQLite3Database db;
-    db.Open(file);
-    for (const wxString& sql : statements)
-        db.ExecuteUpdate(sql);
-    db.Close();
-}
+namespace {
 
 // A hot-keys folder of its own, with the program's registry of folders put back afterwards.
 class HotKeyFolder : public ::testing::Test
