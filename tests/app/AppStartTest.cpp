@@ -3,7 +3,6 @@
 // of the box, and an offline start in a temporary program folder that closes again.
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/KeyText.h"
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
@@ -24,6 +23,7 @@
 #include "config/wxSqliteHelper.h"
 #include "data/RawLogHelper.h"
 #include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "hotkeys/wxHotKeyManagerGUI.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/support/EventLoop.h"
@@ -108,7 +108,7 @@ TEST(AppStart, EveryVersionTextOfTheProgramNamesTheSameVersion)
 
 TEST(AppStart, KeyTextsFollowTheDocumentedTable)
 {
-    using K = KeyText;
+    using K = wxKeyBind;
     const struct
     {
         int modifiers;
@@ -123,7 +123,7 @@ TEST(AppStart, KeyTextsFollowTheDocumentedTable)
         {K::CTRL, WXK_F1, "Ctrl+F1"},
         {K::CTRL, WXK_F24, "Ctrl+F24"},
         {0, WXK_F11, "F11"},
-        {K::ALT, WXK_NUMPAD7, "Alt+Num7"},
+        {K::ALT, WXK_NUMPAD7, "Alt+NumPad 7"},
         {K::CTRL, WXK_PAGEDOWN, "Ctrl+PgDn"},
         {K::CTRL, ',', "Ctrl+,"},
         {K::CTRL, WXK_CONTROL, ""},
@@ -134,13 +134,13 @@ TEST(AppStart, KeyTextsFollowTheDocumentedTable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(KeyText::Text(c.modifiers, c.key), c.text);
+        EXPECT_EQ(wxKeyBind::Text(c.modifiers, c.key), c.text);
     }
 }
 
 TEST(AppStart, HotKeysActOnceWithinTheBlockerAndLeaveTextAndDialogsAlone)
 {
-    using K = KeyText;
+    using K = wxKeyBind;
     using A = HotKeyAction;
     auto key = [](int modifiers, int code) {
         HotKeyEvent e;
