@@ -5,8 +5,8 @@
 // The input is four parts cut at "=====" lines: targets.db, profiles.db, the events database
 // "events.db" and the profile database "mine.db". A part starting with "SQL\n" is a script run on a new
 // database (failing statements skipped); any other part is the file's bytes.
-#include "config/wxSqliteHelper.h"
 #include "common/DirHelper.h"
+#include "config/wxSqliteHelper.h"
 #include "fuzz/FuzzFiles.h"
 #include "hotkeys/HotKeyManager.h"
 
@@ -59,13 +59,11 @@ void make(const wxString& path, const std::string& part)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const wxString folder = fuzzfiles::folder("hotkeys") + "/";
-    static bool placed = false;
-    if (!placed)
-    {
-        DirHelper::SetPath(DH_HOTKEYS, folder);
-        placed = true;
-    }
+    static const wxString folder = [] {
+        const wxString made = fuzzfiles::folder("hotkeys");
+        DirHelper::SetPath(DH_HOTKEYS, made);
+        return made + "/";
+    }();
     const std::vector<std::string> parts = fuzzfiles::split(data, size, 4);
     const char* names[] = {"targets.db", "profiles.db", "events.db", "mine.db"};
     wxSQLite3DbManager::cleanUp();
@@ -77,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const wxString& file : {keys.GetProfileDbFile(), keys.GetEventsDbFile()})
         if (!file.empty() && (!file.StartsWith(folder) || file.Mid(folder.size()).Contains("/")))
             abort();
-    for (int code : {'E', 'K', WXK_NUMPAD0, WXK_F1, WXK_SHIFT})
+    for (int code : {int('E'), int('K'), int(WXK_NUMPAD0), int(WXK_F1), int(WXK_SHIFT)})
     {
         wxKeyEvent event(wxEVT_KEY_DOWN);
         event.m_keyCode = code;
