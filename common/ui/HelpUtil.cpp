@@ -12,9 +12,9 @@
 
 bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
+HelpUtil::ShowHelpHook HelpUtil::s_showHelpHook;
 
-namespace
-{
+namespace {
 
 // The dialog help's window is embedded in frames of our own; the main help may also open files.
 constexpr int DialogHelpStyle = wxHF_DEFAULT_STYLE | wxHF_EMBEDDED;
@@ -47,7 +47,17 @@ void HelpUtil::addBookToDialog(const wxString& path)
 
 void HelpUtil::showHelp(const wxString& topic)
 {
-    mainController().Display(topic);
+    if (s_showHelpHook)
+        s_showHelpHook(topic);
+    else
+        mainController().Display(topic);
+}
+
+HelpUtil::ShowHelpHook HelpUtil::setShowHelpHook(ShowHelpHook hook)
+{
+    ShowHelpHook previous = std::move(s_showHelpHook);
+    s_showHelpHook = std::move(hook);
+    return previous;
 }
 
 HelpUtil::DialogHelpHook HelpUtil::setDialogHelpHook(DialogHelpHook hook)
@@ -75,7 +85,8 @@ bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
         if (child->IsTopLevel() && child->GetLabel() == title)
         {
             child->Unbind(wxEVT_CLOSE_WINDOW, &HelpUtil::OnHelpWinClose);
-            if (dialogController().GetHelpWindow() && dialogController().GetHelpWindow()->GetParent() == child)
+            if (dialogController().GetHelpWindow() &&
+                dialogController().GetHelpWindow()->GetParent() == child)
                 dialogController().SetHelpWindow(nullptr);
             child->Destroy();
             m_helpshown = false;
@@ -154,7 +165,8 @@ wxWindow* wxHtmlHelpTools::ShowFileHelp(const wxString& url, wxWindow* parent)
     return view;
 }
 
-wxFrame* wxHtmlHelpTools::ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint&, const wxSize&)
+wxFrame* wxHtmlHelpTools::ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint&,
+                                            const wxSize&)
 {
     auto* frame = new wxFrame(parent, wxID_ANY, "Help");
     ShowFileHelp(url, frame);
