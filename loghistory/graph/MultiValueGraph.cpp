@@ -7,10 +7,11 @@
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
-#include "hotkeys/HotKeyManager.h"
-#include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
+#include "loghistory/ui/SearchDialog.h"
+#include "loghistory/ui/SearchResultDialog.h"
+#include "widgets/QUORGaugeDesc.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneGeometry.h"
 #include "loghistory/graph/LogGraphNavigation.h"
@@ -18,10 +19,9 @@
 #include "loghistory/graph/SelectionSaver.h"
 #include "loghistory/graph/SummaryBar.h"
 #include "loghistory/graph/TimeRulerLayout.h"
-#include "loghistory/ui/SearchDialog.h"
-#include "loghistory/ui/SearchResultDialog.h"
 #include "widgets/GaugeType.h"
-#include "widgets/QUORGaugeDesc.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "widgets/WidgetFactory.h"
 
 #include <wx/dcbuffer.h>
@@ -39,6 +39,7 @@
 #include <wx/sizer.h>
 
 namespace {
+
 
 bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
 {
@@ -487,9 +488,8 @@ void MultiValueGraph::InitMarkerDesc(const wxVariantHash& stored, bool loadFaile
         const char* prefix;
         const char* key;
     };
-    for (const Names& n :
-         {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
-          Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
+    for (const Names& n : {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
+                           Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
     {
         MarkerKind& m = m_markers[n.kind];
         m.title = n.title;
@@ -1078,8 +1078,8 @@ void MultiValueGraph::InitStatusBar()
     SetStatusBarLayout();
     m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
     BubbleStateDescHash states;
-    states["disabled"] =
-        BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0};
+    states["disabled"] = BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128),
+                                         1.0, 2.0};
     states["enabled"] = DefaultBubbleState();
     m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
     if (IsSlimData())
@@ -1983,8 +1983,7 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
     const auto start = values.find("start_idx");
     const auto end = values.find("end_idx");
     long a = 0, b = 0;
-    if (start == values.end() || end == values.end() || !start->second.Convert(&a) ||
-        !end->second.Convert(&b))
+    if (start == values.end() || end == values.end() || !start->second.Convert(&a) || !end->second.Convert(&b))
         return;
     const int n = getHistoryLen();
     if (m_statJob || m_searching || a < 0 || b < 0 || a >= n || b >= n)
@@ -2359,10 +2358,9 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         s.searchHits.emplace_back(m_searchResults[i].begin, m_searchResults[i].end);
     for (const auto& kind : m_markers)
         if (kind.second.show)
-            s.markers.push_back(
-                {theme.GetColor(kind.second.color,
-                                kind.first == kUserMarker ? wxColour(0, 200, 255) : wxColour(255, 0, 255)),
-                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
+            s.markers.push_back({theme.GetColor(kind.second.color, kind.first == kUserMarker ? wxColour(0, 200, 255)
+                                                                                               : wxColour(255, 0, 255)),
+                                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
     const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
     if (summary.image.IsOk())
         dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);

@@ -1,15 +1,14 @@
 // The log graph gauge as the program makes it: the real widget factory over a generated log history,
 // a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
 #include "loghistory/graph/MultiValueGraph.h"
+#include "loghistory/graph/TimeRulerLayout.h"
 #include "comm/packets/QuorLogReader.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
-#include "hotkeys/HotKeyManager.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
-#include "loghistory/graph/TimeRulerLayout.h"
 #include "loghistory/ui/SearchDialog.h"
 #include "loghistory/ui/SearchResultDialog.h"
 #include "tests/drawing/GoldenImage.h"
@@ -18,19 +17,20 @@
 #include "tests/support/LogCapture.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
+#include "hotkeys/HotKeyManager.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cmath>
@@ -943,8 +943,7 @@ TEST(MultiValueGraph, SummaryBarMarkerShowsItsRecordAndTimeInATooltip)
     for (DoubleHash* d : fetched)
         delete d;
     EXPECT_EQ(g->MarkerToolTip().GetProperty(AggToolTip::PROP_TEXT, wxString()).MakeString(),
-              "Idx: 50\nTime: " +
-                  loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
+              "Idx: 50\nTime: " + loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
 
     // The box in the theme's colours (filled with the background, bordered and written in the text
     // colour, which nothing else above the bar uses) over the tick, the pointer's tip at the bar's top.
@@ -1031,8 +1030,7 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     ch0["gaugedesc_id"] = 4L;
     ASSERT_TRUE(world.profiles.UpdateSymbol(1, ch0));
     for (int i = 0; i < 45; ++i)
-        world.store.index(wxString::Format("sym%02d", i), "temp", wxString::Format("Symbol %02d", i),
-                          "Engine");
+        world.store.index(wxString::Format("sym%02d", i), "temp", wxString::Format("Symbol %02d", i), "Engine");
     world.store.index("ch0", "rpm", "Channel zero", "Inputs");
     world.store.index("ch1", "rpm", "Channel one", "Inputs");
     for (long id : {4L, 5L})
@@ -1058,8 +1056,7 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
     Snapshot(g); // the titles' rectangles come from a paint
-    const wxPoint outside(g->GetLanesArea().x + g->GetLanesArea().width / 2,
-                          g->GetLanesArea().GetBottom() - 5);
+    const wxPoint outside(g->GetLanesArea().x + g->GetLanesArea().width / 2, g->GetLanesArea().GetBottom() - 5);
     ASSERT_TRUE(g->GetHoverSymbolByPos(outside).empty());
     {
         wxMenu menu;
