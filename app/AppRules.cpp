@@ -1,8 +1,8 @@
 #include "app/AppRules.h"
 
-#include "app/KeyText.h"
 #include "common/QuorException.h"
 #include "common/Version.h"
+#include "hotkeys/KeyBind.h"
 
 #include <wx/defs.h>
 #include <wx/wxsqlite3.h>
@@ -62,12 +62,12 @@ HotKeyResult AppRules::FilterHotKey(const HotKeyEvent& e, bool blockerRunning, c
     if (e.kind != HotKeyEvent::KEY_DOWN)
         return r;
     const int m = e.modifiers;
-    if (!(m & (KeyText::ALT | KeyText::CTRL | KeyText::SHIFT)) || e.keyCode == WXK_ALT)
+    if (!(m & (wxKeyBind::ALT | wxKeyBind::CTRL | wxKeyBind::SHIFT)) || e.keyCode == WXK_ALT)
         return r;
-    const wxString name = KeyText::KeyCodeToString(e.keyCode);
+    const wxString name = wxKeyBind::KeyCodeToString(e.keyCode);
     if (name.empty())
         return r;
-    r.keyText = KeyText::KeyModifierToString(m) + name;
+    r.keyText = wxKeyBind::KeyModifierToString(m) + name;
     auto consume = [&](HotKeyAction action, bool lookAtBlocker) {
         r.result = 1;
         if (lookAtBlocker && blockerRunning)
@@ -76,14 +76,14 @@ HotKeyResult AppRules::FilterHotKey(const HotKeyEvent& e, bool blockerRunning, c
         r.startBlocker = true;
         return r;
     };
-    if ((m & KeyText::ALT) && (e.keyCode & 0xff) == '0')
+    if ((m & wxKeyBind::ALT) && (e.keyCode & 0xff) == '0')
         return consume(HotKeyAction::LOAD_LAST_LOG, false);
     if (r.keyText == fullScreenKey)
         return consume(HotKeyAction::TOGGLE_FULL_SCREEN, true);
-    if ((m & KeyText::CTRL) && e.keyCode == WXK_F1)
+    if ((m & wxKeyBind::CTRL) && e.keyCode == WXK_F1)
         return consume(HotKeyAction::SHOW_PREFERENCES, false);
-    if ((m & KeyText::CTRL) && e.keyCode == WXK_TAB)
-        return consume((m & KeyText::SHIFT) ? HotKeyAction::PREVIOUS_PAGE : HotKeyAction::NEXT_PAGE, true);
+    if ((m & wxKeyBind::CTRL) && e.keyCode == WXK_TAB)
+        return consume((m & wxKeyBind::SHIFT) ? HotKeyAction::PREVIOUS_PAGE : HotKeyAction::NEXT_PAGE, true);
     if (showGroup && showGroup(r.keyText))
     {
         r.result = 1;

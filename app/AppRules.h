@@ -30,7 +30,7 @@ struct HotKeyEvent
     bool hasSource = true;
     /// The event comes from a text control or a combo box.
     bool sourceIsText = false;
-    /// KeyText::Modifier bits of a key press.
+    /// wxKeyBind::Modifier bits of a key press.
     int modifiers = 0;
     int keyCode = 0;
     /// A menu command whose accelerator is the key that last started the blocker: the key press and the

@@ -4,7 +4,6 @@
 #include "app/ConfigBackup.h"
 #include "app/DialogValidator.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/KeyText.h"
 #include "app/MainFrameIds.h"
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
@@ -36,6 +35,7 @@
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
@@ -383,9 +383,9 @@ bool MainFrame::IsAccelOf(int menuId, int modifiers, int keyCode) const
     if (!accel)
         return false;
     const int flags = accel->GetFlags();
-    const int accelModifiers = ((flags & wxACCEL_ALT) ? KeyText::ALT : 0) |
-                               ((flags & wxACCEL_CTRL) ? KeyText::CTRL : 0) |
-                               ((flags & wxACCEL_SHIFT) ? KeyText::SHIFT : 0);
-    return accelModifiers == (modifiers & ~KeyText::META) &&
+    const int accelModifiers = ((flags & wxACCEL_ALT) ? wxKeyBind::ALT : 0) |
+                               ((flags & wxACCEL_CTRL) ? wxKeyBind::CTRL : 0) |
+                               ((flags & wxACCEL_SHIFT) ? wxKeyBind::SHIFT : 0);
+    return accelModifiers == (modifiers & ~wxKeyBind::META) &&
            wxToupper(accel->GetKeyCode()) == wxToupper(keyCode);
 }

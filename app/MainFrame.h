@@ -52,7 +52,7 @@ public:
     void SlideFocusToNextTable();
     /// Stops the device links (the program ends without its usual close).
     void StopLinks();
-    /// Whether the menu command's accelerator is that key (KeyText modifier bits and key code).
+    /// Whether the menu command's accelerator is that key (wxKeyBind modifier bits and key code).
     bool IsAccelOf(int menuId, int modifiers, int keyCode) const;
     /// The command line named a file that is not there: the first activation opens nothing.
     void ForgetOptionFile();

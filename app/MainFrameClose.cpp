@@ -7,7 +7,6 @@
 #include "app/AppRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/KeyText.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
@@ -28,6 +27,7 @@
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogManager.h"
 #include "firmware/id/ECUInfo.h"
+#include "hotkeys/KeyBind.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/aui/auibook.h>

@@ -5,7 +5,6 @@
 
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/KeyText.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
@@ -49,6 +48,7 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/ui/FwWebToolHelper.h"
 #include "firstwindows/GeneralConfigFrame.h"
+#include "hotkeys/KeyBind.h"
 #include "parsers/MTConfigChecker.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"

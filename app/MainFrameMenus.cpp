@@ -17,6 +17,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FirmwareInfoDialog.h"
 #include "firstwindows/GeneralConfigFrame.h"
+#include "hotkeys/wxHotKeyProfileManager.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/filename.h>
@@ -63,7 +64,11 @@ void MainFrame::createMenu()
 
     m_inputMenu = MainMenus::BuildInput();
 
-    bar->Append(MainMenus::BuildPreferences(SVNHelper::IsQuorDesk_SVNVersioned()), _("&Preferences"));
+    // The hot-key targets' editors, after the Preferences item; the manager lives as long as the program.
+    bar->Append(
+        MainMenus::BuildPreferences(SVNHelper::IsQuorDesk_SVNVersioned(),
+                                    [this](wxMenu* prefs) { new wxHotKeyProfileManager(this, prefs); }),
+        _("&Preferences"));
     wxMenu* dev = MainMenus::BuildDevHead();
     bar->Append(dev, _("&Dev"));
     MainMenus::AppendDevTail(dev);
@@ -267,4 +272,3 @@ void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
 // ---- commands -----------------------------------------------------------------------------------
 
 void MainFrame::OnWinCETest(wxCommandEvent&) {}
-

@@ -5,7 +5,6 @@
 
 #include "app/FrameLayoutHandler.h"
 #include "app/FullScreenNotice.h"
-#include "app/KeyText.h"
 #include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
@@ -24,6 +23,7 @@
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
 #include "firstwindows/QDPreferencesDialog.h"
+#include "hotkeys/KeyBind.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
 #include <wx/aui/auibook.h>

@@ -160,7 +160,7 @@ wxMenu* BuildInput()
     return input;
 }
 
-wxMenu* BuildPreferences(bool versioned)
+wxMenu* BuildPreferences(bool versioned, const std::function<void(wxMenu*)>& extend)
 {
     auto* prefs = new wxMenu;
     appendRows(prefs, {
@@ -171,8 +171,8 @@ wxMenu* BuildPreferences(bool versioned)
                           {idMenuPreferencesDlg, "&Preferences\tCtrl+P", "Preferences"},
                           kSeparator,
                       });
-    // The hot-key profiles add their "Hotkey config" submenu here once that store is part of the
-    // program; without it the two separators stand next to each other.
+    if (extend)
+        extend(prefs);
     appendRows(prefs, {
                           kSeparator,
                           {idQDFilesUpdateManually, "Update ini files from web", "Update ini files from web"},

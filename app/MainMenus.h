@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class wxMenu;
 class wxMenuBar;
 
@@ -33,7 +35,8 @@ void ApplyToolsState(wxMenu* tools, wxMenuBar* bar, const ToolsMenuState& state)
 /// The three radio items of the input source.
 wxMenu* BuildInput();
 /// The Preferences menu; in a version-control working copy the data-file update is greyed.
-wxMenu* BuildPreferences(bool versioned);
+/// The Preferences menu; `extend` adds its items after the Preferences item and its separator.
+wxMenu* BuildPreferences(bool versioned, const std::function<void(wxMenu*)>& extend = {});
 /// The Dev menu up to the separator after "IAC Control"; the tail goes on once it is on the bar.
 wxMenu* BuildDevHead();
 void AppendDevTail(wxMenu* dev);

@@ -1,7 +1,6 @@
 #include "app/MyApp.h"
 
 #include "app/GuiErrorPresenter.h"
-#include "app/KeyText.h"
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
@@ -29,6 +28,8 @@
 #include "drawing/IconSetsHelper.h"
 #include "drawing/wxImageHelper.h"
 #include "firmware/ui/ValidationLinks.h"
+#include "hotkeys/HotKeyStore.h"
+#include "hotkeys/KeyBind.h"
 #include "parsers/MTConfigHelper.h"
 
 #include <wx/clipbrd.h>
@@ -152,6 +153,8 @@ bool MyApp::Start(const wxArrayString& args)
     openStore("store of working folders",
               [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
     openStore("list of recent files", [] { RecentQuorFiles::setDbDir(DirHelper::GetPath(DH_CONFIG, true)); });
+    // The hot-key profiles the widgets ship with, for a hot-keys folder that lacks them.
+    HotKeyStore::InstallAll();
 
     ShowSplashScreen();
 
@@ -311,8 +314,8 @@ int MyApp::FilterEvent(wxEvent& event)
         const auto& key = static_cast<wxKeyEvent&>(event);
         e.kind = HotKeyEvent::KEY_DOWN;
         e.keyCode = key.GetKeyCode();
-        e.modifiers = (key.AltDown() ? KeyText::ALT : 0) | (key.ControlDown() ? KeyText::CTRL : 0) |
-                      (key.ShiftDown() ? KeyText::SHIFT : 0) | (key.MetaDown() ? KeyText::META : 0);
+        e.modifiers = (key.AltDown() ? wxKeyBind::ALT : 0) | (key.ControlDown() ? wxKeyBind::CTRL : 0) |
+                      (key.ShiftDown() ? wxKeyBind::SHIFT : 0) | (key.MetaDown() ? wxKeyBind::META : 0);
     }
     if (e.kind == HotKeyEvent::OTHER || !e.hasFocus)
         return -1;

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
+#include "comm/device/QuorDeviceController.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"

@@ -7,10 +7,10 @@
 #include "common/Math.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
+#include "hotkeys/HotKeyManager.h"
 #include "parsers/CurveDescValidator.h"
 #include "parsers/MTConfigData.h"
 #include "widgets/GaugeGroupManagerIF.h"
-#include "widgets/HotKeyManager.h"
 #include "widgets/WidgetFactory.h"
 
 #include <wx/dnd.h>
@@ -69,7 +69,7 @@ wxBEGIN_EVENT_TABLE(CurveEditor, UserConfigGaugeBase) EVT_MOUSEWHEEL(CurveEditor
 
 void CurveEditor::RegisterCreator()
 {
-    wxHotKeyManager::RegisterDefaultProfile("CurveEditor", curveKeyProfile());
+    wxHotKeyManager::RegisterDefaultProfile("CurveEditor", curveKeyProfile(), "Curve editor");
     UserConfigGaugeFactory::SetCreator(
         GaugeTypeId,
         [](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& services,
@@ -105,7 +105,7 @@ CurveEditor::CurveEditor(wxWindow* parent, int id, QuorCurveDialogDesc* curve, S
 {
     SetDropTarget(new CurveFileDrop(this));
     if (wxHotKeyManager::DefaultBindings("CurveEditor").empty())
-        wxHotKeyManager::RegisterDefaultProfile("CurveEditor", curveKeyProfile());
+        wxHotKeyManager::RegisterDefaultProfile("CurveEditor", curveKeyProfile(), "Curve editor");
     m_hotKeys.reset(new wxHotKeyManager(this));
     Bind(EVT_UPDATE_VIEWER, &CurveEditor::OnUpdateValue, this);
     m_ecuUpdateTimer.Start(1000);

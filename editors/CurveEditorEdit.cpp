@@ -2,7 +2,7 @@
 #include "common/Math.h"
 #include "data/symbols/Symbol.h"
 #include "editors/CurveEditor.h"
-#include "widgets/HotKeyManager.h"
+#include "hotkeys/HotKeyManager.h"
 
 #include <wx/panel.h>
 

@@ -9,7 +9,7 @@
 #include "config/QDPreferences.h"
 #include "firstwindows/QuorConfigPanelBase.h"
 #include "firstwindows/wxRadioBoxEx.h"
-#include "firstwindows/wxTextCtrlHotKey.h"
+#include "hotkeys/wxTextCtrlHotKey.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -2,7 +2,7 @@
 #include "common/DirHelper.h"
 #include "common/ui/SizerHelper.h"
 #include "data/STDataMgr.h"
-#include "widgets/ProgressBar.h"
+#include "controls/ProgressBar.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/filename.h>
@@ -37,7 +37,7 @@ QuorInitialScreen::QuorInitialScreen(wxWindow* parent, int id, const wxString& t
                                       0, wxDefaultValidator, "progressBar");
     m_progress->SetValueLimits(0, 100, 2);
     m_progress->SetWindowStyle(wxBORDER_SUNKEN);
-    m_progress->SetProgressStyle(ProgressBar::PB_TEXT_CENTRE);
+    m_progress->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     m_progress->Update(0, false);
     m_loader = std::make_unique<ConfigLoaderThread>();
     const wxString logo = DirHelper::GetPath(DH_GRAPHICS, true) + "QuorLogo.png";

@@ -12,6 +12,7 @@
 
 bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
+HelpUtil::ShowHelpHook HelpUtil::s_showHelpHook;
 
 namespace
 {
@@ -47,7 +48,17 @@ void HelpUtil::addBookToDialog(const wxString& path)
 
 void HelpUtil::showHelp(const wxString& topic)
 {
-    mainController().Display(topic);
+    if (s_showHelpHook)
+        s_showHelpHook(topic);
+    else
+        mainController().Display(topic);
+}
+
+HelpUtil::ShowHelpHook HelpUtil::setShowHelpHook(ShowHelpHook hook)
+{
+    ShowHelpHook previous = std::move(s_showHelpHook);
+    s_showHelpHook = std::move(hook);
+    return previous;
 }
 
 HelpUtil::DialogHelpHook HelpUtil::setDialogHelpHook(DialogHelpHook hook)

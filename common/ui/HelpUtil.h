@@ -27,6 +27,9 @@ public:
     using DialogHelpHook = std::function<bool(wxWindow* parent, const wxString& topic)>;
     /// Installs a hook (an empty one restores the help frame); returns the one it replaces.
     static DialogHelpHook setDialogHelpHook(DialogHelpHook hook);
+    /// What shows a topic instead of the main help; returns the one it replaces (empty: the main help).
+    using ShowHelpHook = std::function<void(const wxString& topic)>;
+    static ShowHelpHook setShowHelpHook(ShowHelpHook hook);
     /// A help frame's rectangle beside a window, on the primary display.
     static wxRect calculateHelpWindowRect(const wxRect& rect);
     /// The same for a display of the given size.
@@ -40,6 +43,7 @@ public:
 private:
     static bool m_helpshown;
     static DialogHelpHook s_dialogHelpHook;
+    static ShowHelpHook s_showHelpHook;
 };
 
 class wxHtmlHelpTools

@@ -20,7 +20,8 @@
 #include "loghistory/graph/SummaryBar.h"
 #include "loghistory/graph/TimeRulerLayout.h"
 #include "widgets/GaugeType.h"
-#include "widgets/HotKeyManager.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "widgets/WidgetFactory.h"
 
 #include <wx/dcbuffer.h>
@@ -137,18 +138,6 @@ unsigned mvgProfileId(const wxString& text)
 {
     unsigned long id = 0;
     return text.ToULong(&id) && id > 0 ? static_cast<unsigned>(id) : 1u;
-}
-
-wxString mvgModifierText(int modifiers)
-{
-    wxString text;
-    if (modifiers & wxMOD_CONTROL)
-        text += "Ctrl";
-    if (modifiers & wxMOD_ALT)
-        text += text.empty() ? "Alt" : "+Alt";
-    if (modifiers & wxMOD_SHIFT)
-        text += text.empty() ? "Shift" : "+Shift";
-    return text;
 }
 
 } // namespace
@@ -608,7 +597,7 @@ void MultiValueGraph::DrawHelpPanel()
     m_hotKeys->GetHotKeyList(list, nullptr);
     std::vector<std::pair<wxString, wxString>> bindings;
     for (size_t i = 0; i < list.GetCount(); ++i)
-        bindings.emplace_back(list[i].title, list[i].keyString);
+        bindings.emplace_back(list[i].m_title, list[i].m_keystring);
     m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
 
     TextDesc titles;
@@ -1316,10 +1305,11 @@ void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
-    // The select modifier is bound as its own key held down; its modifier text is what a key carries.
-    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
-    const bool selecting = mvgModifierText(event.GetModifiers()).Contains(sel);
+    // The select modifier is bound as a modifier text alone ("Shift+"): held, it selects while the key
+    // without it moves.
+    const wxString sel = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
+    const bool selecting =
+        !sel.empty() && wxKeyBind::KeyModifierToString(wxKeyBind::GetKeyModifier(event)).Contains(sel);
     const wxString symbol = m_hotKeys->GetEvent(event, sel);
     if (!RunHotKeySymbol(symbol, selecting))
         event.Skip();
@@ -1327,8 +1317,7 @@ void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
 
 void MultiValueGraph::OnKeyUp(wxKeyEvent& event)
 {
-    const wxString bound = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
-    const wxString sel = bound.Contains("+") ? bound.BeforeLast('+') : bound;
+    const wxString sel = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
     const wxString symbol = m_hotKeys->GetEvent(event, sel);
     if (symbol == "MG_MOVE_CURSOR_SIMPLE_LEFT" || symbol == "MG_MOVE_CURSOR_SIMPLE_RIGHT")
     {
@@ -2447,7 +2436,7 @@ void MultiValueGraph::RegisterHotKeys()
         {"MG_LOCK_UNLOCK", "Lock or unlock the cursor keys", 'L', wxMOD_NONE},
         {"MG_SAVE_SELECTED_AREA", "Save the selected area", 'S', wxMOD_CONTROL},
     };
-    wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys);
+    wxHotKeyManager::RegisterDefaultProfile("MultiValueGraph", keys, "Log graph");
 }
 
 void MultiValueGraph::Register(MultiGraphDescManager* profiles)

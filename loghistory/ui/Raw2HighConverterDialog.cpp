@@ -13,7 +13,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
-#include "widgets/ProgressBar.h"
+#include "controls/ProgressBar.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -165,7 +165,7 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(300, 2)), 0, wxEXPAND | wxALL, 2);
     m_progress = new ProgressBarObserverWidget(this, wxID_ANY, wxDefaultPosition, wxSize(200, 20), wxBORDER_SUNKEN,
                                                wxDefaultValidator, "progress");
-    m_progress->SetProgressStyle(ProgressBar::PB_TEXT_CENTRE);
+    m_progress->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     m_progress->ProgressBar::Update(0, false);
     box->Add(m_progress, 0, wxEXPAND | wxALL, 2);
     box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(300, 2)), 0, wxEXPAND | wxALL, 2);

@@ -14,7 +14,7 @@
 #include "sdcard/SDImageHandler.h"
 #include "sdcard/ui/SDCardPanels.h"
 #include "sdcard/ui/SDCardResultDialog.h"
-#include "widgets/ProgressBar.h"
+#include "controls/ProgressBar.h"
 
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>

@@ -3,7 +3,7 @@
 #include "comm/device/sdcard/SDCardFile.h"
 #include "common/DirHelper.h"
 #include "sdcard/SDCardSavedLogManager.h"
-#include "widgets/ProgressBar.h"
+#include "controls/ProgressBar.h"
 
 #include <wx/animate.h>
 #include <wx/bmpbuttn.h>
@@ -56,8 +56,9 @@ wxStaticText* boldText(wxWindow* parent, const wxString& text)
 ProgressBar* progressBar(wxWindow* parent)
 {
     auto* bar =
-        new ProgressBar(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxBORDER_SUNKEN, "progress");
-    bar->SetProgressStyle(ProgressBar::PB_TEXT_CENTRE);
+        new ProgressBar(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxBORDER_SUNKEN, wxDefaultValidator,
+                        "progress");
+    bar->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     bar->Update(0, false);
     return bar;
 }

@@ -3,7 +3,6 @@
 // of the box, and an offline start in a temporary program folder that closes again.
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/KeyText.h"
 #include "app/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
@@ -23,16 +22,25 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "data/RawLogHelper.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
+#include "hotkeys/wxHotKeyManagerGUI.h"
+#include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "web/WebHelper.h"
+#include "widgets/table/QUORTableEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
 #include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/wxsqlite3.h>
 
 #include <vector>
@@ -100,7 +108,7 @@ TEST(AppStart, EveryVersionTextOfTheProgramNamesTheSameVersion)
 
 TEST(AppStart, KeyTextsFollowTheDocumentedTable)
 {
-    using K = KeyText;
+    using K = wxKeyBind;
     const struct
     {
         int modifiers;
@@ -115,7 +123,7 @@ TEST(AppStart, KeyTextsFollowTheDocumentedTable)
         {K::CTRL, WXK_F1, "Ctrl+F1"},
         {K::CTRL, WXK_F24, "Ctrl+F24"},
         {0, WXK_F11, "F11"},
-        {K::ALT, WXK_NUMPAD7, "Alt+Num7"},
+        {K::ALT, WXK_NUMPAD7, "Alt+NumPad 7"},
         {K::CTRL, WXK_PAGEDOWN, "Ctrl+PgDn"},
         {K::CTRL, ',', "Ctrl+,"},
         {K::CTRL, WXK_CONTROL, ""},
@@ -126,13 +134,13 @@ TEST(AppStart, KeyTextsFollowTheDocumentedTable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(KeyText::Text(c.modifiers, c.key), c.text);
+        EXPECT_EQ(wxKeyBind::Text(c.modifiers, c.key), c.text);
     }
 }
 
 TEST(AppStart, HotKeysActOnceWithinTheBlockerAndLeaveTextAndDialogsAlone)
 {
-    using K = KeyText;
+    using K = wxKeyBind;
     using A = HotKeyAction;
     auto key = [](int modifiers, int code) {
         HotKeyEvent e;
@@ -489,3 +497,65 @@ TEST_F(OfflineStart, AFileNamedOnTheCommandLineThatIsNotThereIsReported)
 }
 
 } // namespace
+
+// Preferences -> "Hotkey config" -> the table editor's target: a key bound there, copied into a new profile
+// that is then made the one in use, runs the command in table editors made afterwards.
+TEST_F(OfflineStart, HotKeyConfigBindsAKeyThatNewTableEditorsRun)
+{
+    prepare();
+    MainFrame* frame = start(args({temp.file("quordesk").utf8_str().data(), "-triggerlog"}));
+    ASSERT_TRUE(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    wxMenu* prefs = bar->GetMenu(bar->FindMenu("&Preferences"));
+    ASSERT_TRUE(prefs);
+    wxMenuItem* config = prefs->FindItem(prefs->FindItem("Hotkey config"));
+    ASSERT_TRUE(config && config->GetSubMenu());
+    const int grid = config->GetSubMenu()->FindItem("2D table editor");
+    ASSERT_NE(grid, wxNOT_FOUND);
+    wxCommandEvent choose(wxEVT_MENU, grid);
+    frame->GetEventHandler()->ProcessEvent(choose);
+    wxHotKeyManagerGUI* editor = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<wxHotKeyManagerGUI*>(window))
+            editor = found;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetTitle(), "HotKey managing for 2D table editor");
+
+    auto click = [editor](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        editor->GetEventHandler()->ProcessEvent(event);
+    };
+    ASSERT_TRUE(editor->GetCommandList()->SetStringSelection("Increase value (small step)"));
+    wxCommandEvent pick(wxEVT_LISTBOX, wxHotKeyManagerGUI::ID_COMMANDS);
+    editor->GetEventHandler()->ProcessEvent(pick);
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP})
+    {
+        wxKeyEvent key(type);
+        key.m_keyCode = 'K';
+        key.SetControlDown(true);
+        editor->GetKeyBox()->GetEventHandler()->ProcessEvent(key);
+    }
+    EXPECT_EQ(editor->GetKeyBox()->GetValue(), "Ctrl+K");
+    click(wxHotKeyManagerGUI::ID_ADD);
+    EXPECT_NE(editor->GetShortcutList()->FindString("Ctrl+K", true), wxNOT_FOUND);
+
+    editor->GetTitleText()->ChangeValue("Mine");
+    click(wxHotKeyManagerGUI::ID_MAKE);
+    ASSERT_TRUE(editor->GetProfileCombo()->SetStringSelection("Mine"));
+    wxCommandEvent choice(wxEVT_COMBOBOX, wxHotKeyManagerGUI::ID_PROFILES);
+    editor->GetEventHandler()->ProcessEvent(choice);
+    click(wxHotKeyManagerGUI::ID_ACTIVATE);
+    EXPECT_EQ(editor->GetUsedLabel()->GetLabel(), "Currently used profile on 2D table editor: Mine");
+
+    QUORTableEditor table;
+    wxHotKeyManager* keys = table.GetHotKeyManager();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->GetProfileDbFile(), DirHelper::GetPath(DH_HOTKEYS, true) + "2Dtableeditor_Mine.db");
+    wxKeyEvent ctrlK(wxEVT_KEY_DOWN);
+    ctrlK.m_keyCode = 'K';
+    ctrlK.SetControlDown(true);
+    EXPECT_EQ(keys->GetEvent(ctrlK, ""), "QUOR_TABLE_EDITOR_KEY_INC_SMALL");
+    EXPECT_EQ(keys->GetHotKeyStringBySymbol("QUOR_TABLE_EDITOR_KEY_INC_SMALL"), "E, Ctrl+K");
+    editor->Close();
+}

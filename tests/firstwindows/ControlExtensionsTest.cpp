@@ -3,7 +3,7 @@
 #include "firstwindows/ControlExtensions.h"
 #include "firstwindows/wxJSONHelper.h"
 #include "firstwindows/wxListCtrlHelper.h"
-#include "firstwindows/wxTextCtrlHotKey.h"
+#include "hotkeys/wxTextCtrlHotKey.h"
 
 #include "common/EditorEvents.h"
 #include "tests/support/EventLoop.h"

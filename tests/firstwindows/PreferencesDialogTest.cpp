@@ -10,7 +10,7 @@
 #include "config/QDPreferences.h"
 #include "firstwindows/QuorConfigPanelBase.h"
 #include "firstwindows/wxRadioBoxEx.h"
-#include "firstwindows/wxTextCtrlHotKey.h"
+#include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"

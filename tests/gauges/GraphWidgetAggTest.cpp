@@ -158,13 +158,14 @@ TEST_F(GraphWidgetAggTest, HotKeysToggleTheFaceAndPassOnInEditMode)
     EXPECT_TRUE(press(graph, 'Q'));
 
     // The help box lists the graph's own profile, ordered by title.
-    const wxHotKeyManager* keys = graph->GetHotKeyManager();
+    wxHotKeyManager* keys = graph->GetHotKeyManager();
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(keys->GetHotKeyStringBySymbol("TOGGLE_HELP"), "F1");
-    const std::vector<wxString> lines = HotkeyHelper::HelpLines(*keys);
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines.front(), "Set font sizes: F");
-    EXPECT_EQ(lines.back(), "Toggle marker line: K");
+    HotKeyDescArray lines;
+    keys->GetHotKeyList(lines);
+    ASSERT_EQ(lines.GetCount(), 7u);
+    EXPECT_EQ(lines[0].m_title + ": " + lines[0].m_keystring, "Set font sizes: F");
+    EXPECT_EQ(lines[6].m_title + ": " + lines[6].m_keystring, "Toggle marker line: K");
 }
 
 TEST_F(GraphWidgetAggTest, HistoryLengthIsSetThroughItsDialogWithinTenToThreeHundred)

@@ -1,17 +1,21 @@
 // Stored hot-key profiles: the profile in use that the hot-keys folder keeps for a class replaces the
 // class's default keys, on the real value-history graph and on managers made by class name; missing or
 // unreadable stores, and file names that leave the folder, keep the defaults.
+#include "hotkeys/HotKeyManager.h"
 #include "tests/gauges/FlagGraphTestSupport.h"
 #include "tests/gauges/GraphTestSupport.h"
-#include "widgets/HotKeyManager.h"
 #include "widgets/gauges/HotKeyDefaults.h"
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
 
+#include "config/wxSqliteHelper.h"
+
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/wxsqlite3.h>
 
 #include <functional>
+#include <map>
 
 using namespace gaugestest;
 
@@ -48,11 +52,13 @@ void MakeHotKeyStore(const wxString& folder, const char* profileFile = "graph_mi
     insert.ExecuteUpdate();
     db.Close();
     if (wxString(profileFile) == "graph_mine.db")
-        RunSql(folder + "graph_mine.db",
-               {"CREATE TABLE IF NOT EXISTS [hotkeys] ([id] INTEGER  NOT NULL PRIMARY KEY AUTOINCREMENT,[event_id] "
-                "INTEGER  NULL,[keystring] VARCHAR(64)  NULL);",
-                "insert into hotkeys (event_id, keystring) values (1, 'H'), (1, 'Ctrl+F1'), (2, 'Ctrl+L'), (9, "
-                "'X'), (3, NULL)"});
+        RunSql(
+            folder + "graph_mine.db",
+            {"CREATE TABLE IF NOT EXISTS [hotkeys] ([id] INTEGER  NOT NULL PRIMARY KEY "
+             "AUTOINCREMENT,[event_id] "
+             "INTEGER  NULL,[keystring] VARCHAR(64)  NULL);",
+             "insert into hotkeys (event_id, keystring) values (1, 'H'), (1, 'Ctrl+F1'), (2, 'Ctrl+L'), (9, "
+             "'X'), (3, NULL)"});
 }
 
 class HotKeyProfile : public ::testing::Test
@@ -67,6 +73,14 @@ protected:
         DirHelper::SetPath(DH_HOTKEYS, made);
         folder = DirHelper::GetPath(DH_HOTKEYS, true);
     }
+    ~HotKeyProfile() override
+    {
+        wxSQLite3DbManager::cleanUp();
+        if (!saved.empty())
+            DirHelper::SetPath(DH_HOTKEYS, saved);
+    }
+
+    const wxString saved = DirHelper::GetPath(DH_HOTKEYS, false);
 
     WidgetThemeTable theme = fixtureTheme();
     GaugePage page;
@@ -87,7 +101,7 @@ TEST_F(HotKeyProfile, TheGraphRunsTheKeysOfTheStoredProfileInUse)
     press(graph, 'H');
     EXPECT_TRUE(graph->IsHelpShown());
 
-    const wxHotKeyManager* keys = graph->GetHotKeyManager();
+    wxHotKeyManager* keys = graph->GetHotKeyManager();
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(folder + "graph_mine.db", keys->GetProfileDbFile());
     EXPECT_EQ("H, Ctrl+F1", keys->GetHotKeyStringBySymbol("TOGGLE_HELP"));
@@ -96,19 +110,24 @@ TEST_F(HotKeyProfile, TheGraphRunsTheKeysOfTheStoredProfileInUse)
     EXPECT_EQ("", keys->GetHotKeyStringBySymbol("TOGGLE_MARKER"));
     HotKeyDescArray list;
     keys->GetHotKeyList(list, nullptr);
-    ASSERT_EQ(3u, list.GetCount());
-    EXPECT_EQ("Grid lines", list[0].title);
-    EXPECT_EQ("Ctrl+L", list[0].keyString);
+    // The list reads the file: the binding without a key is listed too, the one of no event is not.
+    ASSERT_EQ(4u, list.GetCount());
+    EXPECT_EQ("Grid lines", list[0].m_title);
+    EXPECT_EQ("Ctrl+L", list[0].m_keystring);
 
     // The OpenGL graph's manager is made from the AGG graph's class name: same profile.
     wxHotKeyManager shared("QuorGraphWidgetAgg");
     EXPECT_EQ("Ctrl+L", shared.GetHotKeyStringBySymbol("TOGGLE_LINES"));
 }
 
-TEST_F(HotKeyProfile, WithoutAUsableStoreTheDefaultKeysStay)
+TEST_F(HotKeyProfile, AFreshFolderGetsTheShippedKeysADamagedOneNoKeysAndStaysAsItIs)
 {
-    const wxString defaults = wxHotKeyManager("QuorGraphWidgetAgg").GetHotKeyStringBySymbol("TOGGLE_HELP");
-    ASSERT_EQ("F1", defaults);
+    {
+        wxHotKeyManager fresh("QuorGraphWidgetAgg");
+        EXPECT_EQ("F1", fresh.GetHotKeyStringBySymbol("TOGGLE_HELP"));
+        EXPECT_EQ("Toggle help", fresh.GetHotKeyTitleBySymbol("TOGGLE_HELP"));
+        EXPECT_TRUE(wxFileExists(folder + "targets.db"));
+    }
 
     struct Case
     {
@@ -116,7 +135,6 @@ TEST_F(HotKeyProfile, WithoutAUsableStoreTheDefaultKeysStay)
         std::function<void()> make;
     };
     const Case cases[] = {
-        {"no store", [] {}},
         {"profile file missing", [&] { MakeHotKeyStore(folder, "gone.db"); }},
         {"profile file outside the folder", [&] { MakeHotKeyStore(folder, "../graph_mine.db"); }},
         {"absolute profile file", [&] { MakeHotKeyStore(folder, "/tmp/graph_mine.db"); }},
@@ -131,17 +149,43 @@ TEST_F(HotKeyProfile, WithoutAUsableStoreTheDefaultKeysStay)
              wxRemoveFile(folder + "profiles.db");
              wxFFile(folder + "profiles.db", "w").Write(wxString('x', 2048));
          }},
+        {"targets.db missing",
+         [&] {
+             MakeHotKeyStore(folder);
+             wxRemoveFile(folder + "targets.db");
+         }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"targets.db", "profiles.db", "graph_events.db", "graph_mine.db"})
-            wxRemoveFile(folder + name);
+        wxSQLite3DbManager::cleanUp();
+        wxArrayString files;
+        wxDir::GetAllFiles(folder, &files);
+        for (const wxString& name : files)
+            wxRemoveFile(name);
         c.make();
+        std::map<wxString, wxString> before;
+        files.clear();
+        wxDir::GetAllFiles(folder, &files);
+        for (const wxString& name : files)
+        {
+            wxFFile f(name, "rb");
+            f.ReadAll(&before[name], wxConvISO8859_1);
+        }
         wxHotKeyManager keys("QuorGraphWidgetAgg");
-        EXPECT_EQ(defaults, keys.GetHotKeyStringBySymbol("TOGGLE_HELP"));
-        EXPECT_EQ("", keys.GetProfileDbFile());
+        EXPECT_EQ("", keys.GetHotKeyStringBySymbol("TOGGLE_HELP"));
+        EXPECT_FALSE(keys.HasBindings());
+        // Nothing of the user's was rewritten, and no shipped profile was put beside it.
+        for (const auto& file : before)
+        {
+            wxString now;
+            wxFFile f(file.first, "rb");
+            ASSERT_TRUE(f.ReadAll(&now, wxConvISO8859_1)) << file.first;
+            EXPECT_EQ(file.second, now) << file.first;
+        }
+        EXPECT_FALSE(wxFileExists(folder + "QuorGraphWidgetAgg_default.db"));
     }
+    wxSQLite3DbManager::cleanUp();
 }
 
 TEST_F(HotKeyProfile, AProfileDatabaseWithoutItsTableGetsItAndNoKeys)

@@ -17,7 +17,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
-#include "widgets/HotKeyManager.h"
+#include "hotkeys/HotKeyManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The grid's keyboard: built-in keys and their texts, the hot-key profile that decides what a key does,
 // and the key functions run by key events delivered to the grid.
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "tests/tableeditor/GridTestSupport.h"
-#include "widgets/HotKeyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,10 @@ TEST(GridKeys, BuiltInKeysReadAsText)
                  {22, "Enter"},
                  {23, "Ctrl+A"},
                  {25, "Ctrl+U"},
-                 {26, "NUMPAD_MULTIPLY"},
-                 {27, "NUMPAD_DIVIDE"},
+                 {26, "NumPad Multiply"},
+                 {27, "NumPad Divide"},
                  {28, "Space"},
-                 {29, "???"},
+                 {29, ""},
                  {36, ""},
                  {-1, ""}};
     for (const Case& c : cases)
@@ -47,19 +48,21 @@ TEST(GridKeys, KeyNames)
     {
         int code;
         const char* name;
-    } cases[] = {{WXK_NUMPAD0, "NUMPAD0"},
-                 {WXK_NUMPAD9, "NUMPAD9"},
+    } cases[] = {{WXK_NUMPAD0, "NumPad 0"},
+                 {WXK_NUMPAD9, "NumPad 9"},
                  {WXK_F1, "F1"},
                  {WXK_F24, "F24"},
-                 {WXK_NUMPAD_F4, "NUMPAD_F4"},
+                 {WXK_NUMPAD_F4, "NumPad F4"},
                  {'%', "%"},
-                 {0, "???"},
-                 {WXK_PAGEUP, "PageUp"},
-                 {WXK_NUMPAD_HOME, "NUMPAD_HOME"},
+                 {'e', "E"},
+                 {0, ""},
+                 {WXK_PAGEUP, "PgUp"},
+                 {WXK_NUMPAD_HOME, "NumPad Home"},
                  {127, "Del"},
-                 {500, "???"}};
+                 {WXK_SHIFT, ""},
+                 {500, ""}};
     for (const Case& c : cases)
-        EXPECT_EQ(wxHotKeyManager::KeyName(c.code), c.name) << c.code;
+        EXPECT_EQ(wxKeyBind::KeyCodeToString(c.code), c.name) << c.code;
 }
 
 TEST(GridKeys, FunctionByKeyFoldsLettersAndIgnoresMeta)
@@ -86,7 +89,7 @@ TEST(GridKeys, ProfileGivesTitlesKeysAndSortedList)
     GridFixture f(2, 2);
     wxHotKeyManager* keys = f.grid->GetHotKeyManager();
     ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->GetProfileClassName(), "QUORTableEditor");
+    EXPECT_EQ(keys->GetClassName(), "QUORTableEditor");
     EXPECT_EQ(keys->GetHotKeyStringBySymbol("QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS"), "Ctrl+L");
     EXPECT_EQ(keys->GetHotKeyStringBySymbol("QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL"), "");
     EXPECT_FALSE(keys->GetHotKeyTitleBySymbol("QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL").empty());
@@ -94,19 +97,23 @@ TEST(GridKeys, ProfileGivesTitlesKeysAndSortedList)
     keys->GetHotKeyList(list, nullptr);
     EXPECT_EQ(list.GetCount(), 29u);
     for (size_t i = 1; i < list.GetCount(); ++i)
-        EXPECT_LE(list[i - 1].title, list[i].title);
-    wxArrayString only;
-    only.Add("QUOR_TABLE_EDITOR_KEY_INC_SMALL");
-    HotKeyDescArray one;
-    keys->GetHotKeyList(one, &only);
-    ASSERT_EQ(one.GetCount(), 1u);
-    EXPECT_EQ(one[0].keyString, "E");
+        EXPECT_LE(list[i - 1].m_title, list[i].m_title);
+    // A symbol left out takes all of its bindings with it; the list is appended to.
+    wxArrayString leaveOut;
+    leaveOut.Add("QUOR_TABLE_EDITOR_KEY_INC_SMALL");
+    HotKeyDescArray fewer;
+    fewer.Add(HotKeyDesc{"before", "X"});
+    keys->GetHotKeyList(fewer, &leaveOut);
+    ASSERT_EQ(fewer.GetCount(), list.GetCount());
+    EXPECT_EQ(fewer[0].m_title, "before");
+    for (size_t i = 1; i < fewer.GetCount(); ++i)
+        EXPECT_NE(fewer[i].m_keystring, "E");
 
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = 'L';
     event.SetControlDown(true);
     EXPECT_EQ(keys->GetEvent(event, ""), "QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS");
-    EXPECT_EQ(keys->GetEvent(event, "Ctrl"), "QUOR_TABLE_EDITOR_KEY_LOCK_CELLS");
+    EXPECT_EQ(keys->GetEvent(event, "Ctrl+"), "QUOR_TABLE_EDITOR_KEY_LOCK_CELLS");
     event.m_keyCode = 'Z';
     EXPECT_EQ(keys->GetEvent(event, ""), "");
 }

@@ -4,7 +4,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 #include "widgets/FontSizePanel.h"
-#include "widgets/ProgressBar.h"
+#include "controls/ProgressBar.h"
 #include "widgets/QuorFileSelector.h"
 #include "widgets/QuorInitialScreen.h"
 #include "widgets/QuorNumPad.h"

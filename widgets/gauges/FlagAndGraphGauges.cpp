@@ -2,12 +2,14 @@
 
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
+#include "widgets/gauges/HotKeyDefaults.h"
 #include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
 #include "widgets/gauges/QuorGraphWidgetOpenGL.h"
 
 void RegisterFlagAndGraphGauges()
 {
+    RegisterGraphHotKeys();
     QuorWidgetBaseFactory::SetCreator(
         GaugeType::Flag,
         RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {

@@ -157,35 +157,39 @@ wxRealSize OpenGLDrawer::getTTFTextSize(const wxString& text)
 }
 
 void HotkeyHelper::DrawHotkeyHelp_GL(OpenGLDrawer* drawer, double x, double y, wxHotKeyManager* manager,
-                                     wxVariantHash)
+                                     wxVariantHash style)
 {
-    if (!drawer || !manager || !manager->HasBindings())
-        return;
-    const std::vector<wxString> lines = HelpLines(*manager);
+    HotKeyDescArray list;
+    manager->GetHotKeyList(list);
     const double saved = drawer->getFontSize();
-    drawer->setFontSize(10);
-    double width = 0;
-    const double lineHeight = 14;
-    for (const wxString& line : lines)
-        width = std::max(width, drawer->getTTFTextSize(line).GetWidth());
-    const double pad = 6;
-    const double boxW = width + 2 * pad, boxH = lineHeight * lines.size() + 2 * pad;
-    const double left = x - boxW / 2, top = y - boxH / 2;
-    drawer->fillRectangle(left, top, boxW, boxH, wxColour(32, 32, 32));
-    RealPointArray frame;
-    frame.Add(wxRealPoint(left, top));
-    frame.Add(wxRealPoint(left + boxW, top));
-    frame.Add(wxRealPoint(left + boxW, top + boxH));
-    frame.Add(wxRealPoint(left, top + boxH));
-    drawer->setPen(wxColour(200, 200, 200));
-    drawer->setPenWidth(1);
-    drawer->drawLine(frame, true, wxColourArr());
-    drawer->setPen(*wxWHITE);
-    double baseline = top + pad + lineHeight - 3;
-    for (const wxString& line : lines)
+    const double h = TextHeight(style, 10);
+    drawer->setFontSize(h);
+    double t = 0, k = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i)
     {
-        drawer->drawTTFText(line, left + pad, baseline, 0);
-        baseline += lineHeight;
+        t = std::max(t, drawer->getTTFTextSize(list[i].m_title).GetWidth());
+        k = std::max(k, drawer->getTTFTextSize(list[i].m_keystring).GetWidth());
+    }
+    HotkeyHelpLayout l = HotkeyHelpLayout::Make(style, h, list.GetCount(), t, k, 0, 0);
+    // Centred on (x, y), not rounded: the texts keep the fractions, the box snaps to whole pixels.
+    l = HotkeyHelpLayout::Make(style, h, list.GetCount(), t, k, x - l.width / 2, y - l.height / 2);
+    const wxRect box = l.OuterBox();
+    wxRealRect outline(box);
+    outline.Inflate(l.borderWidth / 2, l.borderWidth / 2);
+    drawer->fillRectangle(outline.x, outline.y, outline.width, outline.height, l.backgroundColor);
+    RealPointArray frame;
+    frame.Add(wxRealPoint(outline.x, outline.y));
+    frame.Add(wxRealPoint(outline.x + outline.width, outline.y));
+    frame.Add(wxRealPoint(outline.x + outline.width, outline.y + outline.height));
+    frame.Add(wxRealPoint(outline.x, outline.y + outline.height));
+    drawer->setPen(l.borderColor);
+    drawer->setPenWidth(float(l.borderWidth));
+    drawer->drawLine(frame, true, wxColourArr());
+    drawer->setPen(l.textColor);
+    for (size_t i = 0; i < list.GetCount(); ++i)
+    {
+        drawer->drawTTFText(list[i].m_title, l.titleX, l.baselines[i], 0);
+        drawer->drawTTFText(list[i].m_keystring, l.keyX, l.baselines[i], 0);
     }
     drawer->setFontSize(saved);
 }

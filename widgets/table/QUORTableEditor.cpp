@@ -6,7 +6,7 @@
 #include "config/ConfigHelper2.h"
 #include "config/GuiSettings.h"
 #include "config/TableEditorDesc.h"
-#include "widgets/HotKeyManager.h"
+#include "hotkeys/HotKeyManager.h"
 #include "widgets/QuorControlBase.h"
 
 #include <wx/arrimpl.cpp>
@@ -91,6 +91,12 @@ bool QUORTableEditor::Create(wxWindow* parent, int id, const wxPoint& pos, const
     return true;
 }
 
+void QUORTableEditor::RegisterHotKeys()
+{
+    if (wxHotKeyManager::DefaultBindings("QUORTableEditor").empty())
+        wxHotKeyManager::RegisterDefaultProfile("QUORTableEditor", DefaultKeyProfile(), "2D table editor");
+}
+
 void QUORTableEditor::Init()
 {
     m_rowLabels.init(QuorMatrix<int>::MaxRows, QuorMatrix<int>::MaxCols, 0);
@@ -100,7 +106,7 @@ void QUORTableEditor::Init()
     SetDefaults();
     m_selectedRowLabel = m_selectedColLabel = -1;
     m_rowHeaderMinValue = m_rowHeaderMaxValue = m_colHeaderMinValue = m_colHeaderMaxValue = 0.0;
-    wxHotKeyManager::RegisterDefaultProfile("QUORTableEditor", DefaultKeyProfile());
+    RegisterHotKeys();
     m_hotKeyManager = new wxHotKeyManager(this);
     loadSettings();
     m_autoFollowLoad = m_showHelp = m_helpPanelStale = m_eraseTrailPending = false;

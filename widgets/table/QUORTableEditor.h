@@ -44,6 +44,8 @@ public:
 
     /// The default profile of the grid's built-in keys, indexed by function code.
     static const std::vector<HotKeyBinding>& DefaultKeyProfile();
+    /// Registers the grid's shipped hot-key profile (target "2D table editor").
+    static void RegisterHotKeys();
 
     // TableEditorIF
     bool SetValuePrecision(int width, int decimals) override;

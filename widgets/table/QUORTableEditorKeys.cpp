@@ -2,7 +2,8 @@
 // the hot-key profile, typed digits that open the value dialog, the built-in keys and the help panel.
 #include "common/EditorEvents.h"
 #include "drawing/wxAgg.h"
-#include "widgets/HotKeyManager.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/dc.h>
@@ -55,7 +56,10 @@ wxString QUORTableEditor::GetKeyTextualForFunction(int function) const
 {
     if (function < 0 || function >= FunctionCount)
         return wxString();
-    return wxHotKeyManager::KeyString(m_keyBindings[function].keyCode, m_keyBindings[function].modifiers);
+    // The grid's own keys ignore Meta, so their text leaves it out.
+    return wxKeyBind::Text(m_keyBindings[function].modifiers &
+                               (wxKeyBind::ALT | wxKeyBind::CTRL | wxKeyBind::SHIFT),
+                           m_keyBindings[function].keyCode);
 }
 
 void QUORTableEditor::OnKeyDown(wxKeyEvent& event)
@@ -312,8 +316,8 @@ void QUORTableEditor::createHelpPanel(int height)
     double w2 = 0;
     for (size_t i = 0; i < list.GetCount(); ++i)
     {
-        w1 = std::max(w1, wxAgg::getTextWidth(list[i].title, h));
-        w2 = std::max(w2, wxAgg::getTextWidth(list[i].keyString, h));
+        w1 = std::max(w1, wxAgg::getTextWidth(list[i].m_title, h));
+        w2 = std::max(w2, wxAgg::getTextWidth(list[i].m_keystring, h));
     }
     const double width = w1 + 20 + 20 + w2;
     const double panelHeight = rows * pitch + 20 + 2;
@@ -326,8 +330,8 @@ void QUORTableEditor::createHelpPanel(int height)
     for (unsigned i = 0; i < rows; ++i)
     {
         const double y = (i + 1) * pitch + 10;
-        canvas.drawText(list[i].title, 10, y, 0, h, 1);
-        canvas.drawText(list[i].keyString, w1 + 20, y, 0, h, 1);
+        canvas.drawText(list[i].m_title, 10, y, 0, h, 1);
+        canvas.drawText(list[i].m_keystring, w1 + 20, y, 0, h, 1);
     }
     delete m_helpPanel;
     m_helpPanel = canvas.renderToBitmap();

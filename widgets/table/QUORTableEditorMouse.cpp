@@ -1,8 +1,8 @@
 // The grid's mouse: cursor and selection by clicks, dialogs by double clicks, and the context menus with
 // the key functions under the titles and keys of the hot-key profile.
 #include "common/EditorEvents.h"
+#include "hotkeys/HotKeyManager.h"
 #include "widgets/QuorControlBase.h"
-#include "widgets/HotKeyManager.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/menu.h>

@@ -5,6 +5,7 @@
 #include "parsers/MTConfigData.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
+#include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/QuorOpenGLTable3D.h"
 #include "widgets/table/TableEditorController.h"
 
@@ -48,6 +49,7 @@ std::function<void(const wxString&)>& TableEditor::ImportErrorReporter()
 
 void TableEditor::RegisterCreator()
 {
+    QUORTableEditor::RegisterHotKeys();
     UserConfigGaugeFactory::SetCreator(
         GaugeTypeId,
         [](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& services,

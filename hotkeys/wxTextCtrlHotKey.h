@@ -1,4 +1,5 @@
-// A text box that shows the key combination being pressed ("Ctrl+A") instead of typed characters.
+// A text box that shows the key combination being pressed ("Ctrl+A", "NumPad 7") instead of typed
+// characters, in the text the hot-key lookup builds (wxKeyBind).
 #pragma once
 
 #include "common/Observable.h"

@@ -1,6 +1,6 @@
-#include "firstwindows/wxTextCtrlHotKey.h"
+#include "hotkeys/wxTextCtrlHotKey.h"
 
-#include "firstwindows/KeyStrokeNames.h"
+#include "hotkeys/KeyBind.h"
 
 wxBEGIN_EVENT_TABLE(wxTextCtrlHotKey, wxTextCtrl) EVT_KEY_DOWN(wxTextCtrlHotKey::OnKeyDown)
     EVT_KEY_UP(wxTextCtrlHotKey::OnKeyUp) EVT_CHAR(wxTextCtrlHotKey::OnChar) wxEND_EVENT_TABLE()
@@ -18,15 +18,12 @@ wxTextCtrlHotKey::~wxTextCtrlHotKey() = default;
 void wxTextCtrlHotKey::OnKeyDown(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();
-    wxString keyName;
-    if (code != WXK_SHIFT && code != WXK_ALT && code != WXK_CONTROL)
-    {
-        keyName = KeyStrokeNames::NumPadKeyStrokeToString(code);
-        if (keyName.empty())
-            keyName = KeyStrokeNames::KeyCodeToString(code);
-    }
+    // A modifier key has no name: the box shows the held modifiers alone until a key completes them.
+    const wxString keyName = code == WXK_SHIFT || code == WXK_ALT || code == WXK_CONTROL
+                                 ? wxString()
+                                 : wxKeyBind::KeyCodeToString(code);
     m_completeKey = !keyName.empty();
-    ChangeValue(KeyStrokeNames::KeyModifierToString(KeyStrokeNames::GetKeyModifier(event)) + keyName);
+    ChangeValue(wxKeyBind::KeyModifierToString(wxKeyBind::GetKeyModifier(event)) + keyName);
     SetInsertionPointEnd();
 }
 

@@ -1,0 +1,286 @@
+#include "hotkeys/HotKeyManager.h"
+
+#include "common/Logger.h"
+#include "common/QuorMessage.h"
+#include "config/UserLog.h"
+#include "config/wxSqliteHelper.h"
+#include "hotkeys/HotKeyStore.h"
+#include "hotkeys/KeyBind.h"
+
+#include <wx/arrimpl.cpp>
+#include <wx/event.h>
+#include <wx/filefn.h>
+#include <wx/object.h>
+
+#include <map>
+#include <memory>
+
+WX_DEFINE_OBJARRAY(HotKeyDescArray);
+
+Int2StringHash* wxHotKeyManager::m_numpadKeycodes = wxHotKeyManager::InitNumpadKeyCodes();
+
+namespace {
+struct Registered
+{
+    wxString title;
+    std::vector<HotKeyBinding> events;
+};
+
+std::map<wxString, Registered>& registry()
+{
+    static std::map<wxString, Registered> profiles;
+    return profiles;
+}
+
+void missingFile(const wxString& path)
+{
+    StringHash values;
+    values["filename"] = path;
+    UserLog::vLog(QuorMessageHashHelper::GetQuorMsg("db_file_not_exists", &values));
+}
+} // namespace
+
+void wxHotKeyManager::RegisterDefaultProfile(const wxString& className,
+                                             const std::vector<HotKeyBinding>& events, const wxString& title)
+{
+    registry()[className] = Registered{title.empty() ? className : title, events};
+}
+
+std::vector<HotKeyBinding> wxHotKeyManager::DefaultBindings(const wxString& className)
+{
+    const auto found = registry().find(className);
+    return found == registry().end() ? std::vector<HotKeyBinding>() : found->second.events;
+}
+
+wxString wxHotKeyManager::DefaultTitle(const wxString& className)
+{
+    const auto found = registry().find(className);
+    return found == registry().end() ? className : found->second.title;
+}
+
+wxArrayString wxHotKeyManager::RegisteredClasses()
+{
+    wxArrayString names;
+    for (const auto& entry : registry())
+        names.Add(entry.first);
+    return names;
+}
+
+Int2StringHash* wxHotKeyManager::InitNumpadKeyCodes()
+{
+    auto* table = new Int2StringHash;
+    for (int code = WXK_NUMPAD_SPACE; code <= WXK_NUMPAD_DIVIDE; ++code)
+        (*table)[code] = wxKeyBind::NumPadKeyStrokeToString(code);
+    for (int code = WXK_NUMPAD0; code <= WXK_NUMPAD9; ++code)
+        (*table)[code] = wxString::Format("NumPad %i", code - WXK_NUMPAD0);
+    return table;
+}
+
+wxString wxHotKeyManager::NumPadKeyStrokeToString(int keyCode)
+{
+    const auto found = m_numpadKeycodes->find(keyCode);
+    return found == m_numpadKeycodes->end() ? wxString() : found->second;
+}
+
+wxHotKeyManager::wxHotKeyManager(wxObject* widget)
+{
+    const wxClassInfo* info = widget ? widget->GetClassInfo() : nullptr;
+    loadByClassName(info && info->GetClassName() ? wxString(info->GetClassName()) : wxString());
+}
+
+wxHotKeyManager::wxHotKeyManager(const wxString& className)
+{
+    loadByClassName(className);
+}
+
+void wxHotKeyManager::loadByClassName(const wxString& className)
+{
+    m_className = className;
+    const wxString folder = HotKeyStore::Folder();
+    // A class that ships a profile finds it installed on first use of a fresh hot-keys folder.
+    if (!DefaultBindings(className).empty())
+        HotKeyStore::EnsureInstalled(folder, className);
+    const wxString profilesFile = folder + "profiles.db";
+    const wxString targetsFile = folder + "targets.db";
+    if (!wxFileExists(profilesFile))
+    {
+        missingFile(profilesFile);
+        return;
+    }
+    if (!wxFileExists(targetsFile))
+    {
+        missingFile(targetsFile);
+        return;
+    }
+    try
+    {
+        wxSQLite3Database* db = wxSQLite3DbManager::Open(profilesFile);
+        if (!db)
+            return;
+        wxSqliteHelper::AttachDB(db, "targetdb", targetsFile);
+        // Two profiles in use for one class: the oldest one counts.
+        wxSQLite3Statement query = db->PrepareStatement(
+            "SELECT profiles.filename, targets.symboltablefile FROM profiles INNER JOIN "
+            "targets ON profiles.target_id = targets.id WHERE targets.class_symbol = ? AND "
+            "profiles.isuse = 1 ORDER BY profiles.id, targets.id");
+        query.Bind(1, className);
+        wxSQLite3ResultSet row = query.ExecuteQuery();
+        if (!row.NextRow() || row.IsNull(0))
+        {
+            UserLog::uLog(UL_ERROR, "Cant find any hotkey profile this class.");
+            return;
+        }
+        const wxString profileName = row.GetString(0, wxString());
+        const wxString eventsName = row.GetString(1, wxString());
+        row.Finalize();
+        // The databases name files of the hot-keys folder; anything else is not followed.
+        if (!HotKeyStore::IsBareFileName(profileName) || !HotKeyStore::IsBareFileName(eventsName))
+        {
+            UserLog::uLog(UL_ERROR, "The hot-key profile of " + className +
+                                        " names a file outside the hot-keys "
+                                        "folder: " +
+                                        profileName + ", " + eventsName);
+            return;
+        }
+        m_eventsDbFile = folder + eventsName;
+        m_profileDbFile = folder + profileName;
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        // One damaged file must not break every widget of the class: no bindings, one line.
+        UserLog::uLog(UL_ERROR, e.GetMessage());
+        return;
+    }
+    catch (...)
+    {
+        Logger::logf(0, "something weird");
+        return;
+    }
+    ParseConfigFile(wxString());
+}
+
+void wxHotKeyManager::ParseConfigFile(const wxString& profileDbFile)
+{
+    if (!profileDbFile.empty())
+        m_profileDbFile = profileDbFile;
+    if (!wxFileExists(m_profileDbFile))
+    {
+        missingFile(m_profileDbFile);
+        return;
+    }
+    if (!wxFileExists(m_eventsDbFile))
+    {
+        missingFile(m_eventsDbFile);
+        return;
+    }
+    try
+    {
+        wxSQLite3Database* db = wxSQLite3DbManager::Open(m_profileDbFile);
+        if (!db)
+            return;
+        if (!db->TableExists("hotkeys"))
+            db->ExecuteUpdate(HotKeyStore::HotKeysTableSql());
+        wxSqliteHelper::AttachDB(db, "eventsdb", m_eventsDbFile);
+        // In the order the keys were bound: a key bound to two events runs the one bound first.
+        wxSQLite3ResultSet rows =
+            db->ExecuteQuery("SELECT hotkeyevent.symbol, hotkeys.keystring FROM hotkeys INNER "
+                             "JOIN hotkeyevent ON hotkeys.event_id = hotkeyevent.event_id "
+                             "ORDER BY hotkeys.id");
+        while (rows.NextRow())
+        {
+            const wxString key = rows.GetString(1, wxString());
+            if (key.empty() || m_hotkeys.find(key) != m_hotkeys.end())
+                continue;
+            m_hotkeys[key] = rows.GetString(0, wxString());
+            m_order.push_back(key);
+        }
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        UserLog::uLog(UL_ERROR, e.GetMessage());
+    }
+    catch (...)
+    {
+        Logger::logf(0, "unknown exception caught");
+    }
+}
+
+void wxHotKeyManager::RefreshHotKeys()
+{
+    m_hotkeys.clear();
+    m_order.clear();
+    ParseConfigFile(wxString());
+}
+
+wxString wxHotKeyManager::GetEvent(wxKeyEvent& event, const wxString& remove)
+{
+    wxString key = wxKeyBind::EventText(event);
+    if (key.empty())
+        return key;
+    if (!remove.empty())
+        key.Replace(remove, wxString());
+    const auto found = m_hotkeys.find(key);
+    return found == m_hotkeys.end() ? wxString() : found->second;
+}
+
+void wxHotKeyManager::GetHotKeyList(HotKeyDescArray& list, const wxArrayString* leaveOut)
+{
+    // A manager that found no profile told the user once; help panels painted from it list nothing.
+    if (m_profileDbFile.empty())
+        return;
+    try
+    {
+        wxSQLite3Database* db = wxSQLite3DbManager::Open(m_profileDbFile);
+        if (!db)
+            return;
+        wxSqliteHelper::AttachDB(db, "eventsdb", m_eventsDbFile);
+        wxSQLite3ResultSet rows = db->ExecuteQuery(
+            "SELECT hotkeyevent.symbol, hotkeyevent.title, hotkeys.keystring FROM hotkeys INNER JOIN "
+            "hotkeyevent ON hotkeys.event_id = hotkeyevent.event_id ORDER BY hotkeyevent.title, "
+            "hotkeys.id");
+        while (rows.NextRow())
+        {
+            if (leaveOut && leaveOut->Index(rows.GetString(0, wxString()), true) != wxNOT_FOUND)
+                continue;
+            list.Add(HotKeyDesc{rows.GetString(1, wxString()), rows.GetString(2, wxString())});
+        }
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        UserLog::uLog(UL_ERROR, e.GetMessage());
+    }
+}
+
+wxString wxHotKeyManager::GetHotKeyStringBySymbol(const wxString& symbol) const
+{
+    wxString keys;
+    for (const wxString& key : m_order)
+        if (m_hotkeys.find(key)->second == symbol)
+            keys += key + ", ";
+    return keys.empty() ? keys : keys.RemoveLast(2);
+}
+
+wxString wxHotKeyManager::GetHotKeyTitleBySymbol(const wxString& symbol)
+{
+    if (m_eventsDbFile.empty())
+        return wxString();
+    try
+    {
+        wxSQLite3Database* db = wxSQLite3DbManager::Open(m_eventsDbFile);
+        if (!db)
+            return wxString();
+        wxSQLite3Statement query = db->PrepareStatement("SELECT title FROM hotkeyevent WHERE symbol = ?");
+        query.Bind(1, symbol);
+        wxSQLite3ResultSet row = query.ExecuteQuery();
+        return row.NextRow() ? row.GetString(0, wxString()) : wxString();
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        UserLog::uLog(UL_ERROR, e.GetMessage());
+    }
+    catch (...)
+    {
+        Logger::logf(0, "unknown exception caught");
+    }
+    return wxString();
+}

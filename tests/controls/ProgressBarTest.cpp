@@ -1,0 +1,135 @@
+// The owner-drawn progress bar: which offered values are shown, its fill over the range (also an empty
+// one), its font after sizing, its observer form and the picture of a half-full bar with its value.
+#include "controls/ProgressBar.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+class ProgressBarTest : public ::testing::Test
+{
+protected:
+    ProgressBarTest()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bars", wxPoint(0, 0), wxSize(300, 100));
+        // A panel between: the frame would stretch a single child over its whole client area.
+        panel = new wxPanel(frame);
+        frame->Show();
+    }
+    ~ProgressBarTest() override { frame->Destroy(); }
+    wxFrame* frame;
+    wxPanel* panel;
+};
+} // namespace
+
+TEST_F(ProgressBarTest, OfferedValuesWithinTheRangeAndBeyondTheStepAreShown)
+{
+    auto* bar = new ProgressBar(panel, wxID_ANY, wxPoint(0, 0), wxSize(200, 20));
+    const struct
+    {
+        double from, value;
+        bool useStep;
+        double shown;
+    } cases[] = {
+        {50.0, 50.05, true, 50.0},
+        {50.0, 50.1, true, 50.1},
+        {99.99, 100, true, 100},
+        {50.0, 100.5, true, 50.0},
+        {50.0, 50.05, false, 50.05},
+        {50.0, -0.1, false, 50.0},
+        {50.0, std::numeric_limits<double>::quiet_NaN(), false, 50.0},
+        {0.05, 0, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        bar->Update(c.from, false);
+        bar->Update(c.value, c.useStep);
+        EXPECT_DOUBLE_EQ(bar->GetValue(), c.shown) << c.from << " -> " << c.value;
+    }
+    // Offered from a worker, shown by the GUI thread.
+    std::thread worker([bar] { bar->Update(42, false); });
+    worker.join();
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 42);
+}
+
+TEST_F(ProgressBarTest, TheFillFollowsTheRangeAndAnEmptyRangeShowsAnEmptyBar)
+{
+    const struct
+    {
+        double value, minimum, maximum;
+        int width, fill;
+    } cases[] = {{0, 0, 100, 200, 0}, {100, 0, 100, 200, 200}, {50, 0, 100, 201, 100},
+                 {5, 5, 5, 200, 0},   {7, 5, 5, 200, 0},       {-10, -20, 0, 100, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressBar::FillWidth(c.value, c.minimum, c.maximum, c.width), c.fill)
+            << c.value << " in " << c.minimum << ".." << c.maximum;
+}
+
+TEST_F(ProgressBarTest, AFontOfTheHeightAndObserversThatMoveTheBar)
+{
+    auto* bar = new ProgressBarObserverWidget(panel, wxID_ANY, wxPoint(0, 0), wxSize(200, 20));
+    EXPECT_EQ(bar->GetValueFont().GetPointSize(), 8);
+    // A new height takes 0.6 of it; the same height again keeps the font.
+    bar->SetSize(200, 30);
+    EXPECT_TRUE(runEventLoopUntil([bar] { return bar->GetClientSize().y > 20; }, 20000));
+    wxSizeEvent resized(bar->GetSize());
+    bar->GetEventHandler()->ProcessEvent(resized);
+    const int expected = int(0.6 * bar->GetClientSize().y);
+    EXPECT_EQ(bar->GetValueFont().GetPointSize(), expected);
+    bar->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_EQ(bar->GetValueFont().GetPointSize(), expected);
+
+    ObserverBase* observer = bar;
+    observer->notify(3, 4);
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 75);
+    observer->notify(5, 4);
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 75);
+    observer->notify(0, 0);
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 75);
+    observer->notify(100);
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 100);
+}
+
+TEST_F(ProgressBarTest, AHalfFullBarShowsBothColoursAndItsValueInTheOtherColour)
+{
+    auto* bar = new ProgressBar(panel, wxID_ANY, wxPoint(0, 0), wxSize(200, 24));
+    bar->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
+    bar->SetValueFormat("%.0f");
+    bar->Update(50, false);
+    wxBitmap shot(200, 24);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            bar->Refresh(false);
+            bar->wxWindow::Update();
+            wxClientDC screen(bar);
+            wxMemoryDC copy(shot);
+            copy.Blit(0, 0, 200, 24, &screen, 0, 0);
+            copy.SelectObject(wxNullBitmap);
+            const wxImage image = shot.ConvertToImage();
+            return image.GetRed(20, 2) == 0 && image.GetGreen(20, 2) == 102 && image.GetRed(180, 2) == 255;
+        },
+        20000));
+    const wxImage image = shot.ConvertToImage();
+    // The text "50" straddles the fill edge: white letters on the left half, blue ones on the right.
+    int whiteOnFill = 0, blueOnEmpty = 0;
+    for (int x = 80; x < 120; ++x)
+        for (int y = 4; y < 20; ++y)
+        {
+            const bool white = image.GetRed(x, y) > 200 && image.GetBlue(x, y) > 200;
+            const bool blue = image.GetRed(x, y) < 60 && image.GetBlue(x, y) > 100;
+            if (x < 100 && white)
+                ++whiteOnFill;
+            if (x >= 100 && blue)
+                ++blueOnEmpty;
+        }
+    EXPECT_GT(whiteOnFill, 5);
+    EXPECT_GT(blueOnEmpty, 5);
+}
