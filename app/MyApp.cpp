@@ -2,7 +2,7 @@
 
 #include "app/GuiErrorPresenter.h"
 #include "app/KeyText.h"
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"

@@ -4,7 +4,7 @@
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/KeyText.h"
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
