@@ -34,19 +34,21 @@ quor_label(wait "^(BootLoaderWizard[A-Za-z]*|BootLoaderCheckEndToEnd|GuidedEndTo
            "wizards run end to end over the link")
 quor_label(wait "^(QuickSaveGate|QuickConfigDownloadDirector|QuickFirmwareDirector|GuidedPackageDownload)\\."
            "wizard steps that wait on the link and the web server")
-quor_label(wait "^(TuneFilesFrame|DeviceFrame|TableEndToEnd|TableWriteRoad)\\."
+# (TuneFilesFrame waits too, but its comparison of a changed dump is lost now and then when it runs among
+# many others; it keeps the compute-bound slots until that is mended.)
+quor_label(wait "^(DeviceFrame|TableEndToEnd|TableWriteRoad)\\."
            "the main window and the table editors against the simulated ECU")
 quor_label(wait "^(SmallWindows\\.InitialScreenLoader|ControllerTest\\.TheProgramsReplay|DialogsLayoutManager\\.AStoreThatCannotServe)"
            "a loader thread, a replay or a busy store waited out")
 quor_label(wait "^(TipWindow\\.ShownAtOnce|WidgetBase\\.UnreachableFade|TipperTest\\.RepeatedMessages|FlagWidgetTest\\.AFlashingState)"
            "timers that run out in real time")
-quor_label(wait "^app_first_start_gauges$" "the real program started and watched until its gauges show")
 
 # The display's real pointer: the tests named Pointer* drive it (the house rule for such tests), and these
-# whose names do not say so. (app_first_start_gauges clicks one toolbar button of the real program through
-# XTest; it has always run beside the others and stays so.)
+# whose names do not say so.
 quor_label(pointer "\\.Pointer" "drives the display's pointer and keyboard")
 quor_label(pointer "^EditModeTest\\." "the fixture holds the display's pointer for each of its tests")
+quor_label(pointer "^app_first_start_gauges$"
+           "clicks the real program's Play button through XTest and compares screenshots of the whole screen")
 
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like
