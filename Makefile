@@ -7,9 +7,10 @@
 #   make run    install what is missing, build the program and start it
 
 JOBS ?= $(shell nproc)
-# Most tests wait on ptys, sockets and timers rather than compute, so twice as many run as there are
-# processors (a whole run takes about half the time; every wait in a test is bounded generously).
-TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
+# CTest slots: a test labelled "wait" in tests/TestLabels.cmake (ptys at the wire rate, web time-outs,
+# wizards end to end) takes one, any other two. So twice as many compute-bound tests run as there are
+# processors, and up to four times as many waiting ones (every wait in a test is bounded generously).
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
 # The optimised builds with debug information carry line tables only: backtraces and sanitizer and fuzzer
@@ -59,7 +60,7 @@ build-asan/build.ninja: | deps
 check: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS)
+		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^timing$$'
 
 # ThreadSanitizer: the modules with worker threads, ptys and sockets. Races reported inside the
 # uninstrumented system libraries (GLib, GTK) are listed in scripts/tsan.supp.
@@ -71,7 +72,7 @@ build-tsan/build.ninja: | deps
 tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-		$(XRUN) ctest --output-on-failure -j $(JOBS) -E _NOT_BUILT -LE program -R '$(TSAN_FILTER)'
+		$(XRUN) ctest --output-on-failure -j $(shell expr $(JOBS) \* 2) -E _NOT_BUILT -LE program -R '$(TSAN_FILTER)'
 
 build-fuzz/build.ninja: | deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,5 +1,5 @@
-// The rule checker the data-defined dialogs mark their fields with, made in a file of its own: the
-// configuration data manager's header declares a checker interface of the same name.
+// The rule checker the data-defined dialogs mark their fields with, made where the main window needs only
+// its declaration.
 #pragma once
 
 class ConfigValidatorBase;

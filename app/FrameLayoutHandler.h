@@ -3,7 +3,7 @@
 // the screen or gives it a stale size); the fixed tabs "Start here" and "Log". GUI thread only.
 #pragma once
 
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "app/ToolBarTools.h"
 #include "common/LayoutUpdaterBase.h"
 #include "canvas/bcToolBar.h"

@@ -1,7 +1,7 @@
 #include "app/MyApp.h"
 
 #include "app/GuiErrorPresenter.h"
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"

@@ -8,6 +8,8 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -18,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-class MenuBenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 struct MenuBar200
 {
@@ -44,9 +40,9 @@ struct MenuBar200
         for (int i = 0; i < 200; ++i)
         {
             const wxString title = wxString::Format("Menu %d", i / 40);
-            const wxString condition = i % 2 ? wxString::Format("mode%02d == %d", i % 20, i % 3)
-                                             : wxString::Format("mode%02d > 1 && mode%02d < 9", i % 20,
-                                                                (i + 7) % 20);
+            const wxString condition =
+                i % 2 ? wxString::Format("mode%02d == %d", i % 20, i % 3)
+                      : wxString::Format("mode%02d > 1 && mode%02d < 9", i % 20, (i + 7) % 20);
             desc.m_userMenus->addUserMenuItem(title, wxString::Format("dlg%03d", i),
                                               wxString::Format("Entry %03d", i), 0, condition);
         }
@@ -59,7 +55,8 @@ struct MenuBar200
         for (const char* title : {"&File", "&Edit", "&View"})
             bar->Append(new wxMenu, title);
         frame->SetMenuBar(bar);
-        manager = std::make_unique<UserDialogManager>(frame, &desc, &mgr, nullptr, bar, nullptr, nullptr, nullptr);
+        manager =
+            std::make_unique<UserDialogManager>(frame, &desc, &mgr, nullptr, bar, nullptr, nullptr, nullptr);
         frame->Show();
     }
     ~MenuBar200()
@@ -97,20 +94,4 @@ BENCHMARK(RefreshMenu200ConditionalEntries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(MenuBenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_menus;
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::PlainStart, [] { delete g_menus; })

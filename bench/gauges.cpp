@@ -24,6 +24,8 @@
 #include "widgets/gauges/QuorGraphWidgetOpenGL.h"
 #include "widgets/gauges/QuorTextWidget.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -38,12 +40,6 @@
 namespace {
 
 constexpr double WireRecordsPerSecond = 115200 / 10.0 / 75;
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 /// One descriptor per symbol and a plain theme; nothing else of a store is asked for here.
 class BenchStore : public GaugeDescManager
@@ -271,20 +267,4 @@ BENCHMARK(TwentyGaugesAtWireRate)->Arg(0)->Arg(20)->Iterations(3)->Unit(benchmar
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::WithImageHandlers, [] {})

@@ -10,6 +10,8 @@
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -19,12 +21,6 @@
 #include <memory>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 /// A plain gauge that paints a filled box: what a page pays per item without a gauge's own drawing.
 class BoxGauge : public QuorWidgetBase
@@ -145,19 +141,4 @@ BENCHMARK(BM_ShowGroupOf30Items)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::PlainStart, [] {})

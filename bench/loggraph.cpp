@@ -3,6 +3,8 @@
 // history's record cache warm (the same records again) and cold (purged before each redraw); then the
 // same through the graph gauge itself, from its whole-log key to one paint, and a cursor step that
 // scrolls the screen by a fifth.
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -265,26 +267,4 @@ BENCHMARK(BM_GaugeCursorStepScrollsAFifth)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-class LogGraphBenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-wxIMPLEMENT_APP_NO_MAIN(LogGraphBenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::WithImageHandlers, [] {})

@@ -5,8 +5,7 @@
 
 #include <array>
 
-namespace
-{
+namespace {
 std::array<unsigned char, 512> block()
 {
     std::array<unsigned char, 512> bytes{};

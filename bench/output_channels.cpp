@@ -1,8 +1,8 @@
 // One refresh check of the output channels panel with 40 rows over the shipped output channel database:
 // every row against every other, the settings outside the rows and the ignition map (goal: under 20 ms).
 #include "common/DirHelper.h"
-#include "firmware/config/rules/OutputChannelSQL.h"
 #include "dialogs/outputs/OutputConflictCheck.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/ffile.h>

@@ -4,6 +4,8 @@
 #include "common/EditorEvents.h"
 #include "widgets/table/QUORTableEditor.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -14,12 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 class Owner : public wxPanel, public EditManagerIF
 {
@@ -139,20 +135,4 @@ BENCHMARK(IncrementKeyToOwnerEvent)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_window;
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::PlainStart, [] { delete g_window; })

@@ -12,6 +12,8 @@
 #include "parsers/MTConfigData.h"
 #include "widgets/table/TableEditor.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -22,12 +24,6 @@
 #include <memory>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 /// Stands where the device controller takes commands; counts them.
 class CountingSink : public CommandRequestBase
@@ -142,20 +138,4 @@ BENCHMARK(IncrementKeyToDeviceWrite)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_rig;
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::PlainStart, [] { delete g_rig; })

@@ -2,6 +2,8 @@
 // the figure is the time per message, page update included.
 #include "app/UserLogWindow.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <wx/app.h>
@@ -9,12 +11,6 @@
 #include <wx/init.h>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 void UserLogBurstAtCap(benchmark::State& state)
 {
@@ -41,18 +37,4 @@ BENCHMARK(UserLogBurstAtCap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::PlainStart, [] {})

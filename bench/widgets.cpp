@@ -8,6 +8,8 @@
 #include "widgets/BackgroundImage.h"
 #include "widgets/QuorWidgetBase.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -19,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 
 /// Keeps the value and asks for a repaint, as a drawn gauge does.
 class ValueGauge : public QuorWidgetBase
@@ -192,20 +188,4 @@ BENCHMARK(BackgroundParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::WithImageHandlers, [] {})

@@ -2,6 +2,8 @@
 // each of forty gauges is cut out (goal: under 20 ms for the whole pass); and the slicing alone.
 #include "widgets/BackgroundImage.h"
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -9,16 +11,6 @@
 #include <wx/init.h>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        return true;
-    }
-};
 
 wxString writePicture()
 {
@@ -71,19 +63,4 @@ BENCHMARK(FortySlicesOfAFittedPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
-    {
-        fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->ProcessIdle();
-    wxEntryCleanup();
-    return 0;
-}
+QUOR_WINDOW_BENCH_MAIN(windowbench::WithImageHandlers, [] {})

@@ -1,10 +1,7 @@
 #include "canvas/bcCheckBox.h"
 
 #include "canvas/BitmapCanvasParentBase.h"
-#include "common/DirHelper.h"
-#include "drawing/DrawHelper.h"
-#include "drawing/wxAgg2.h"
-#include "drawing/wxAggBrush.h"
+#include "canvas/bcMarkedFace.h"
 
 #include <cmath>
 
@@ -22,15 +19,6 @@ wxEND_EVENT_TABLE()
     const wxColour kBoxCleared(0, 0, 0, 0);
     constexpr int kBoxPenSolid = 0;
     constexpr int kBoxPenTransparent = 1;
-
-    // A fresh gradient brush, so that its gradient spans the shape drawn with it and not an earlier one.
-    wxAggBrush boxGradient(const wxColour& start, double luminance, double orientation)
-    {
-        wxAggBrush brush(start, wxAggBrush::GRADIENT);
-        brush.SetEndColor(DrawHelper::ModLuminance(start, luminance));
-        brush.SetGradientOrientation(orientation);
-        return brush;
-    }
 
     void addBoxPoint(RealPointArray & points, const wxRealRect& r, double fx, double fy)
     {
@@ -99,8 +87,7 @@ void bcCheckBox::OnLeftUp(wxMouseEvent& event)
 
 bool bcCheckBox::loadFont(wxAgg2& canvas)
 {
-    return canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + GetSysString(2009), GetSysDouble(2010), 0,
-                             0);
+    return bcMarkedFace::loadFont(canvas, *this);
 }
 
 wxSize bcCheckBox::GetFitSize()
@@ -163,10 +150,10 @@ void bcCheckBox::DrawWidget()
     const wxRealRect box(2.5, 2.5, side, side);
 
     const bool pressed = (m_flags & BCCB_PRESSED) != 0;
-    const double faceAngle = ((style & BCCB_REVERSE_GRADIENT) ? 270 : 90) + (pressed ? 0 : 180);
     canvas.setPen(GetSysColor(2002));
     canvas.setPenWidth(1);
-    canvas.setBrush(boxGradient(GetSysColor(2000), -0.3, faceAngle));
+    canvas.setBrush(bcMarkedFace::gradient(GetSysColor(2000), -0.3,
+                                           bcMarkedFace::faceAngle(style & BCCB_REVERSE_GRADIENT, pressed)));
     canvas.drawRectangle(box.x, box.y, box.width, box.height);
 
     if (m_flags & BCCB_CHECKED)
@@ -181,13 +168,7 @@ void bcCheckBox::DrawWidget()
         y = size.height - (size.height - text.height) / 2 - 2;
     x = std::floor(x);
     y = std::floor(y);
-    if (style & BCCB_SHADOW)
-    {
-        canvas.setPen(GetSysColor(2014));
-        canvas.drawTTFText(x + 1, y + 1, m_label, 0);
-    }
-    canvas.setPen(GetSysColor(2012));
-    canvas.drawTTFText(x, y, m_label, 0);
+    bcMarkedFace::drawLabel(canvas, *this, x, y, m_label, style & BCCB_SHADOW);
     render(canvas);
 }
 
@@ -199,8 +180,8 @@ void bcCheckBox::paintCheckMarker(wxAgg2& canvas, const wxRealRect& box)
     canvas.getPen()->SetStyle(kBoxPenTransparent);
     const bool pressed = (m_flags & BCCB_PRESSED) != 0;
     // Always against the face's gradient.
-    const double angle = ((style & BCCB_REVERSE_GRADIENT) ? 90 : 270) + (pressed ? 0 : 180);
-    canvas.setBrush(boxGradient(GetSysColor(2018), -0.2, angle));
+    canvas.setBrush(bcMarkedFace::gradient(
+        GetSysColor(2018), -0.2, bcMarkedFace::faceAngle(!(style & BCCB_REVERSE_GRADIENT), pressed)));
 
     RealPointArray points;
     if (style & BCCB_MARK_TICK)

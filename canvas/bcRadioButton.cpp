@@ -1,10 +1,7 @@
 #include "canvas/bcRadioButton.h"
 
 #include "canvas/BitmapCanvasParentBase.h"
-#include "common/DirHelper.h"
-#include "drawing/DrawHelper.h"
-#include "drawing/wxAgg2.h"
-#include "drawing/wxAggBrush.h"
+#include "canvas/bcMarkedFace.h"
 
 #include <cmath>
 
@@ -23,13 +20,6 @@ wxEND_EVENT_TABLE()
     constexpr int kRadioPenSolid = 0;
     constexpr int kRadioPenTransparent = 1;
 
-    wxAggBrush radioGradient(const wxColour& start, double luminance, double orientation)
-    {
-        wxAggBrush brush(start, wxAggBrush::GRADIENT);
-        brush.SetEndColor(DrawHelper::ModLuminance(start, luminance));
-        brush.SetGradientOrientation(orientation);
-        return brush;
-    }
 } // namespace
 
 bcRadioButton::bcRadioButton() = default;
@@ -111,8 +101,7 @@ void bcRadioButton::OnLeftUp(wxMouseEvent& event)
 
 bool bcRadioButton::loadFont(wxAgg2& canvas)
 {
-    return canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + GetSysString(2009), GetSysDouble(2010), 0,
-                             0);
+    return bcMarkedFace::loadFont(canvas, *this);
 }
 
 wxSize bcRadioButton::GetFitSize()
@@ -156,18 +145,18 @@ void bcRadioButton::DrawWidget()
     const double cx = circle.x + d / 2;
     const double cy = circle.y + d / 2;
     const bool pressed = (m_flags & BCRB_PRESSED) != 0;
-    const double base = (style & BCRB_REVERSE_GRADIENT) ? 270 : 90;
+    const double face = bcMarkedFace::faceAngle(style & BCRB_REVERSE_GRADIENT, pressed);
 
     canvas.setPen(GetSysColor(2002));
     canvas.setPenWidth(1);
-    canvas.setBrush(radioGradient(GetSysColor(2000), -0.3, pressed ? base : base + 180));
+    canvas.setBrush(bcMarkedFace::gradient(GetSysColor(2000), -0.3, face));
     canvas.drawCircle(cx, cy, d / 2);
 
     if (m_flags & BCRB_SELECTED)
     {
         // Always against the face's gradient.
         canvas.getPen()->SetStyle(kRadioPenTransparent);
-        canvas.setBrush(radioGradient(GetSysColor(2018), -0.2, pressed ? base - 180 : base));
+        canvas.setBrush(bcMarkedFace::gradient(GetSysColor(2018), -0.2, face - 180));
         canvas.drawCircle(cx, cy, d / 4);
     }
 
@@ -179,12 +168,6 @@ void bcRadioButton::DrawWidget()
     const wxRealRect text = canvas.getTTFTextBound(m_label, 0, 0, 0);
     const double x = circle.x + d + 4;
     const double y = size.height - (size.height - text.height) / 2 - 2;
-    if (style & BCRB_SHADOW)
-    {
-        canvas.setPen(GetSysColor(2014));
-        canvas.drawTTFText(x + 1, y + 1, m_label, 0);
-        canvas.setPen(GetSysColor(2012));
-    }
-    canvas.drawTTFText(x, y, m_label, 0);
+    bcMarkedFace::drawLabel(canvas, *this, x, y, m_label, style & BCRB_SHADOW);
     render(canvas);
 }

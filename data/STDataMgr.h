@@ -1,6 +1,7 @@
 // The configuration viewers and the configuration-data manager: edited and device copies, write and burn
 // queues, the refresh event, the offline shield and the confirmation of writes by read-back.
 #pragma once
+#include "data/ConfigValidatorIF.h"
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"
 
@@ -19,14 +20,6 @@ class RPNParser;
 class Symbol;
 class STDataMgrBase;
 class VEZAPacket;
-
-/// Checks the configuration held in an image against its rules and reports to its own viewers.
-class ConfigValidatorBase
-{
-public:
-    virtual ~ConfigValidatorBase() = default;
-    virtual void validate(STDataModelBase* model) = 0;
-};
 
 /// Told after every burn the manager sends (the configuration backup writes one then).
 class onBurnListenerIF
@@ -157,7 +150,7 @@ public:
     bool m_deviceOnly = false;
     StringToPosition m_tablePositions;
     IntSet m_pagesToRead;
-    ConfigValidatorBase* m_validator = nullptr;
+    ConfigValidatorIF* m_validator = nullptr;
 
 private:
     // The conditions of every open dialog are evaluated on each refresh of its viewers; parsing them

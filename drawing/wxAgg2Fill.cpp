@@ -22,43 +22,6 @@
 
 namespace {
 
-// AGG's dash generator holds at most this many pairs.
-constexpr int maxDashPairs = 16;
-
-template <class Source> void addDashes(agg::conv_dash<Source>& dash, wxAggPen& pen)
-{
-    double* pairs = nullptr;
-    const int count = pen.GetDashes(&pairs);
-    if (count <= 0 || !pairs)
-    {
-        dash.add_dash(10, 10);
-        dash.dash_start(15);
-        return;
-    }
-    for (int i = 0; i < count && i < maxDashPairs; ++i)
-        dash.add_dash(pairs[2 * i], pairs[2 * i + 1]);
-    dash.dash_start(pairs[0] + pairs[1] / 2);
-}
-
-// True when the pairs make a pattern AGG can walk: a pattern of total length 0 (or with a negative or
-// non-finite length) never advances along the path, so such a pen strokes solid instead.
-bool walkableDashes(wxAggPen& pen)
-{
-    double* pairs = nullptr;
-    const int count = pen.GetDashes(&pairs);
-    if (count <= 0 || !pairs)
-        return true;
-    double total = 0;
-    for (int i = 0; i < count && i < maxDashPairs; ++i)
-    {
-        if (!std::isfinite(pairs[2 * i]) || !std::isfinite(pairs[2 * i + 1]) || pairs[2 * i] < 0 ||
-            pairs[2 * i + 1] < 0)
-            return false;
-        total += pairs[2 * i] + pairs[2 * i + 1];
-    }
-    return total > 0;
-}
-
 template <class Stroke> void setupStroke(Stroke& stroke, const wxAggPen& pen)
 {
     stroke.width(pen.GetWidth());
@@ -114,7 +77,7 @@ template <class VertexSource> void wxAgg2::Impl::drawPath(wxAgg2& canvas, Vertex
         impl.resetRasterizer();
         canvas.applyClipping();
         agg::conv_curve<VertexSource> curve(source);
-        if (pen.GetStyle() == 0 || !walkableDashes(pen))
+        if (pen.GetStyle() == 0 || !wxAgg2Dashes::walkable(pen))
         {
             agg::conv_stroke<agg::conv_curve<VertexSource>> stroke(curve);
             setupStroke(stroke, pen);
@@ -123,7 +86,7 @@ template <class VertexSource> void wxAgg2::Impl::drawPath(wxAgg2& canvas, Vertex
         else
         {
             agg::conv_dash<agg::conv_curve<VertexSource>> dash(curve);
-            addDashes(dash, pen);
+            wxAgg2Dashes::add(dash, pen);
             agg::conv_stroke<agg::conv_dash<agg::conv_curve<VertexSource>>> stroke(dash);
             setupStroke(stroke, pen);
             impl.rasterizer.add_path(stroke, 0);

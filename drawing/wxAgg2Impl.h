@@ -7,6 +7,7 @@
 #include <agg_array.h>
 #include <agg_basics.h>
 #include <agg_color_rgba.h>
+#include <agg_conv_dash.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -14,6 +15,7 @@
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_p.h>
 
+#include <cmath>
 #include <vector>
 
 struct wxAgg2::Impl
@@ -61,3 +63,45 @@ struct wxAgg2::Impl
     unsigned int patternWidth = 0;
     unsigned int patternHeight = 0;
 };
+
+// The pen's dash pattern as the stroke pipelines of the canvas use it.
+namespace wxAgg2Dashes {
+// AGG's dash generator holds at most this many pairs.
+constexpr int maxPairs = 16;
+
+// True when the pen's pairs make a pattern AGG can walk: a pattern of total length 0 (or with a negative or
+// non-finite length) never advances along the path, so such a pen strokes solid instead.
+inline bool walkable(wxAggPen& pen)
+{
+    double* pairs = nullptr;
+    const int count = pen.GetDashes(&pairs);
+    if (count <= 0 || !pairs)
+        return true;
+    double total = 0;
+    for (int i = 0; i < count && i < maxPairs; ++i)
+    {
+        const double dash = pairs[2 * i];
+        const double gap = pairs[2 * i + 1];
+        if (!std::isfinite(dash) || !std::isfinite(gap) || dash < 0 || gap < 0)
+            return false;
+        total += dash + gap;
+    }
+    return total > 0;
+}
+
+// Gives `dash` the pen's pairs (10 on, 10 off for a pen without its own), starting half a gap in.
+template <class Source> void add(agg::conv_dash<Source>& dash, wxAggPen& pen)
+{
+    double* pairs = nullptr;
+    const int count = pen.GetDashes(&pairs);
+    if (count <= 0 || !pairs)
+    {
+        dash.add_dash(10, 10);
+        dash.dash_start(15);
+        return;
+    }
+    for (int i = 0; i < count && i < maxPairs; ++i)
+        dash.add_dash(pairs[2 * i], pairs[2 * i + 1]);
+    dash.dash_start(pairs[0] + pairs[1] / 2);
+}
+} // namespace wxAgg2Dashes

@@ -23,37 +23,14 @@
 
 namespace {
 
-// AGG's dash generator holds at most this many pairs.
-constexpr int maxDashPairs = 16;
-
-// A pattern whose pairs add up to no length (or hold a negative or non-finite one) never advances along
-// the path; such a pen strokes solid, as drawPath does.
-bool walkableDashes(const double* pairs, int count)
-{
-    if (count <= 0 || !pairs)
-        return true;
-    double total = 0;
-    for (int i = 0; i < count && i < maxDashPairs; ++i)
-    {
-        const double dash = pairs[2 * i];
-        const double gap = pairs[2 * i + 1];
-        if (!std::isfinite(dash) || !std::isfinite(gap) || dash < 0 || gap < 0)
-            return false;
-        total += dash + gap;
-    }
-    return total > 0;
-}
-
 // Adds the pen's stroke of `source` to the rasterizer: straight through conv_stroke for a solid pen (the
 // source flattened first when it has curves), curves → dashes → stroke for a dashed one.
 template <class Source>
 void addStroke(agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip<agg::ras_conv_int>>& rasterizer,
                Source& source, wxAggPen& pen, bool hasCurves)
 {
-    double* pairs = nullptr;
-    const int count = pen.GetStyle() == 0 ? 0 : pen.GetDashes(&pairs);
     const auto cap = static_cast<agg::line_cap_e>(pen.GetCap());
-    if (pen.GetStyle() == 0 || !walkableDashes(pairs, count))
+    if (pen.GetStyle() == 0 || !wxAgg2Dashes::walkable(pen))
     {
         if (hasCurves)
         {
@@ -74,17 +51,7 @@ void addStroke(agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip<agg::ras_conv
     }
     agg::conv_curve<Source> curve(source);
     agg::conv_dash<agg::conv_curve<Source>> dash(curve);
-    if (count <= 0 || !pairs)
-    {
-        dash.add_dash(10, 10);
-        dash.dash_start(15);
-    }
-    else
-    {
-        for (int i = 0; i < count && i < maxDashPairs; ++i)
-            dash.add_dash(pairs[2 * i], pairs[2 * i + 1]);
-        dash.dash_start(pairs[0] + pairs[1] / 2);
-    }
+    wxAgg2Dashes::add(dash, pen);
     agg::conv_stroke<agg::conv_dash<agg::conv_curve<Source>>> stroke(dash);
     stroke.width(pen.GetWidth());
     stroke.line_cap(cap);

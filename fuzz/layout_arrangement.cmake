@@ -1,1 +1,1 @@
-quor_fuzz(layout_arrangement common SOURCES app/LayoutRules.cpp)
+quor_fuzz(layout_arrangement config)

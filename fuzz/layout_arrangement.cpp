@@ -1,7 +1,7 @@
 // Feeds arbitrary text as the saved main-window perspective: the correction for the loaded toolbars never
 // fails, is stable when run again, keeps a sound perspective sound and leaves no toolbar position beyond
 // the display.
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include "widgets/GaugeType.h"
 #include "widgets/PredefinedSymbolHelper.h"
 #include "widgets/SizePosDialog.h"
+#include "widgets/WidgetCommandKeys.h"
 #include "widgets/WindowHelper.h"
 #include "widgets/WindowTipper.h"
 
@@ -35,38 +36,6 @@ void showCatalogueMessage(const wxString& name, StringHash* values)
     UserLog::vLog(QuorMessageHashHelper::GetQuorMsg(name, values), 1, 1);
 }
 
-// A command key that must hold a whole number: a long, or text holding one (the "0" of "target_id").
-bool readLong(const wxVariantHash& command, const wxString& key, long& out)
-{
-    const auto it = command.find(key);
-    if (it == command.end() || it->second.IsNull())
-        return false;
-    const wxString type = it->second.GetType();
-    if (type == "long")
-    {
-        out = it->second.GetLong();
-        return true;
-    }
-    return type == "string" && it->second.GetString().ToCLong(&out);
-}
-
-bool readText(const wxVariantHash& command, const wxString& key, wxString& out)
-{
-    const auto it = command.find(key);
-    if (it == command.end() || it->second.GetType() != "string")
-        return false;
-    out = it->second.GetString();
-    return true;
-}
-
-template <class T> bool readValue(const wxVariantHash& command, const wxString& key, T& out)
-{
-    const auto it = command.find(key);
-    if (it == command.end() || it->second.GetType() != wxCLASSINFO(T)->GetClassName())
-        return false;
-    out << it->second;
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -1050,15 +1019,15 @@ void QuorWidgetBase::ProcessWidgetCommand(wxVariantHash& command)
 {
     wxString group;
     wxString cmd;
-    if (!readText(command, "groupname", group) || group != m_gaugeProperties.m_groupName ||
-        !readText(command, "cmd", cmd))
+    if (!WidgetCommandKeys::readText(command, "groupname", group) || group != m_gaugeProperties.m_groupName ||
+        !WidgetCommandKeys::readText(command, "cmd", cmd))
         return;
     long sender = 0;
-    const bool fromOther = readLong(command, "sender_id", sender) && sender != GetId();
+    const bool fromOther = WidgetCommandKeys::readLong(command, "sender_id", sender) && sender != GetId();
     if (cmd == "gauge_select")
     {
         long target = 0;
-        if (readLong(command, "target_id", target) && target == GetId())
+        if (WidgetCommandKeys::readLong(command, "target_id", target) && target == GetId())
         {
             SetSelected(true);
             DrawSelectionBitmap(this);
@@ -1068,14 +1037,14 @@ void QuorWidgetBase::ProcessWidgetCommand(wxVariantHash& command)
     else if (cmd == "gauge_move")
     {
         wxPointEx delta;
-        if (fromOther && IsSelected() && readValue(command, "deltapos", delta))
+        if (fromOther && IsSelected() && WidgetCommandKeys::readValue(command, "deltapos", delta))
             MoveTarget(delta);
     }
     else if (cmd == "gauge_size")
     {
         wxSizeEx delta;
         wxWindow* target = GetTargetWin();
-        if (fromOther && IsSelected() && target && readValue(command, "deltasize", delta))
+        if (fromOther && IsSelected() && target && WidgetCommandKeys::readValue(command, "deltasize", delta))
         {
             const wxSize size = target->GetSize();
             target->SetSize(size.GetWidth() + delta.GetWidth(), size.GetHeight() + delta.GetHeight());

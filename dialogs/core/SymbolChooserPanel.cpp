@@ -17,7 +17,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(SymbolChooserPanel, wxPanel);
 
 SymbolChooserPanel::SymbolChooserPanel(wxWindow* parent, GaugeDescManager* store)
-    : wxPanelWithCtrlExBase(parent, wxID_ANY), m_gaugeDescMgr(store)
+    : PropertyValuePanel(parent, wxID_ANY), m_gaugeDescMgr(store)
 {
     m_label = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxBORDER_SIMPLE | wxST_NO_AUTORESIZE);

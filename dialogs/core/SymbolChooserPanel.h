@@ -13,7 +13,7 @@ class wxMenu;
 class wxStaticText;
 
 /// The panel base of value controls in property lines: a value through a variant.
-class wxPanelWithCtrlExBase : public wxPanel
+class PropertyValuePanel : public wxPanel
 {
 public:
     using wxPanel::wxPanel;
@@ -21,7 +21,7 @@ public:
     virtual wxVariant GetValue() = 0;
 };
 
-class SymbolChooserPanel : public wxPanelWithCtrlExBase
+class SymbolChooserPanel : public PropertyValuePanel
 {
     wxDECLARE_DYNAMIC_CLASS(SymbolChooserPanel);
 

@@ -39,6 +39,22 @@ bool readDecimalByte(const wxString& token, unsigned char& value)
     value = static_cast<unsigned char>(static_cast<unsigned long long>(number) & 0xFF);
     return end != begin;
 }
+
+// Puts one line's tokens into the row, each read by `read`; a token it refuses is stored as 0. False when
+// any was refused.
+bool fillRow(QuorMatrix<unsigned char>* table, unsigned row, const wxArrayString& tokens,
+             bool (*read)(const wxString&, unsigned char&))
+{
+    bool allRead = true;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        unsigned char value = 0;
+        if (!read(tokens[i], value))
+            allRead = false;
+        table->set(row, static_cast<unsigned>(i), value);
+    }
+    return allRead;
+}
 } // namespace
 
 FirmwareConfigData::FirmwareConfigData(const wxString& fileName) : m_fileName(fileName) {}
@@ -176,32 +192,14 @@ bool FirmwareConfigData::addTableLine(const wxString& name, unsigned row, const 
                                       int unused)
 {
     (void)unused;
-    QuorMatrix<unsigned char>* table = tableForLine(name, row, tokens.size());
-    bool allRead = true;
-    for (size_t i = 0; i < tokens.size(); ++i)
-    {
-        unsigned char value = 0;
-        if (!readHexByte(tokens[i], value))
-            allRead = false;
-        table->set(row, static_cast<unsigned>(i), value);
-    }
-    return allRead;
+    return fillRow(tableForLine(name, row, tokens.size()), row, tokens, readHexByte);
 }
 
 bool FirmwareConfigData::addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens,
                                          int unused)
 {
     (void)unused;
-    QuorMatrix<unsigned char>* table = tableForLine(name, row, tokens.size());
-    bool allRead = true;
-    for (size_t i = 0; i < tokens.size(); ++i)
-    {
-        unsigned char value = 0;
-        if (!readDecimalByte(tokens[i], value))
-            allRead = false;
-        table->set(row, static_cast<unsigned>(i), value);
-    }
-    return allRead;
+    return fillRow(tableForLine(name, row, tokens.size()), row, tokens, readDecimalByte);
 }
 
 QuorMatrix<unsigned char>* FirmwareConfigData::getTable(const wxString& name) const

@@ -4,21 +4,22 @@
 #pragma once
 
 #include "common/Containers.h"
-#include "firmware/ui/ConfigValidatorViewerBase.h"
+#include "data/ConfigValidatorIF.h"
 #include "firmware/config/rules/ConfigCriteria.h"
+#include "firmware/ui/ConfigValidatorViewerBase.h"
 
 #include <vector>
 
 class FirmwareInfo;
 class STDataModelBase;
 
-
-class ConfigValidatorBase
+/// The validator with its viewers: the dialog pages and panels that mark their fields.
+class ConfigValidatorBase : public ConfigValidatorIF
 {
 public:
     /// Looks up the connected device's identity ("FirmwareInfo" in the registry); none is fine.
     ConfigValidatorBase();
-    virtual ~ConfigValidatorBase() = default;
+    ~ConfigValidatorBase() override = default;
     ConfigValidatorBase(const ConfigValidatorBase&) = delete;
     ConfigValidatorBase& operator=(const ConfigValidatorBase&) = delete;
 
@@ -26,7 +27,7 @@ public:
     void registerCfgValidatorViewer(ConfigValidatorViewerBase* viewer);
     /// Removes the viewer; an unknown one is ignored.
     void unregisterCfgValidatorViewer(ConfigValidatorViewerBase* viewer);
-    virtual void validate(STDataModelBase* model) = 0;
+    void validate(STDataModelBase* model) override = 0;
 
 protected:
     FirmwareInfo* m_info = nullptr;

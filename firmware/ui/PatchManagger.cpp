@@ -9,9 +9,6 @@
 #include <wx/gbsizer.h>
 #include <wx/radiobut.h>
 
-const wxString NTCSTR = "NTC";
-const wxString PTCSTR = "PTC";
-
 namespace {
 
 const wxString kCelsiusText = wxString::FromUTF8("C\xC2\xB0");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "firmware/config/FirmwareStore.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -18,10 +19,6 @@ class wxComboBox;
 class wxGridBagSizer;
 class wxRadioButton;
 class wxWindow;
-
-/// Sensor types of patch descriptions.
-extern const wxString NTCSTR;
-extern const wxString PTCSTR;
 
 /// Temperature units a row offers (bit values).
 enum RestrictState

@@ -56,7 +56,7 @@ wxString CursorStateToStr(int flags)
 
 int ColumnWidth(const LogGraphState& s)
 {
-    return std::max(s.zoom.magnify, SafeMinDataSize(s.minDataSize));
+    return ColumnWidth(s.zoom.magnify, s.minDataSize);
 }
 
 int ScreenDataCount(const LogGraphState& s)

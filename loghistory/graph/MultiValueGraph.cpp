@@ -9,9 +9,6 @@
 #include "descriptors/FlagDescStore.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
-#include "loghistory/ui/SearchDialog.h"
-#include "loghistory/ui/SearchResultDialog.h"
-#include "widgets/QUORGaugeDesc.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneGeometry.h"
 #include "loghistory/graph/LogGraphNavigation.h"
@@ -19,9 +16,12 @@
 #include "loghistory/graph/SelectionSaver.h"
 #include "loghistory/graph/SummaryBar.h"
 #include "loghistory/graph/TimeRulerLayout.h"
+#include "loghistory/ui/SearchDialog.h"
+#include "loghistory/ui/SearchResultDialog.h"
 #include "widgets/GaugeType.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/KeyBind.h"
+#include "widgets/QUORGaugeDesc.h"
 #include "widgets/WidgetFactory.h"
 
 #include <wx/dcbuffer.h>
@@ -39,7 +39,6 @@
 #include <wx/sizer.h>
 
 namespace {
-
 
 bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
 {
@@ -140,6 +139,17 @@ unsigned mvgProfileId(const wxString& text)
     return text.ToULong(&id) && id > 0 ? static_cast<unsigned>(id) : 1u;
 }
 
+// Calls `use` with the name of every symbol the description's nodes show.
+template <class Use> void forEachSymbolName(const MultiGraphDesc& desc, Use use)
+{
+    for (const MultiGraphDescNode& node : desc.nodes)
+        for (const wxVariantHash& entry : node.symbols)
+        {
+            const auto name = entry.find("name");
+            if (name != entry.end())
+                use(name->second.MakeString());
+        }
+}
 } // namespace
 
 bool MVG_ToolbarPanel::SendCommand(const wxString& name, const wxVariant& value)
@@ -418,13 +428,7 @@ void MultiValueGraph::require()
 {
     if (m_symbolsRegistered || !m_mgr)
         return;
-    for (const MultiGraphDescNode& node : Desc().nodes)
-        for (const wxVariantHash& entry : node.symbols)
-        {
-            const auto name = entry.find("name");
-            if (name != entry.end())
-                m_mgr->registerSymbol(name->second.MakeString());
-        }
+    forEachSymbolName(Desc(), [this](const wxString& name) { m_mgr->registerSymbol(name); });
     m_mgr->registerSymbol("secl");
     m_symbolsRegistered = true;
 }
@@ -433,13 +437,7 @@ void MultiValueGraph::unregisterSymbols()
 {
     if (!m_symbolsRegistered || !m_mgr)
         return;
-    for (const MultiGraphDescNode& node : Desc().nodes)
-        for (const wxVariantHash& entry : node.symbols)
-        {
-            const auto name = entry.find("name");
-            if (name != entry.end())
-                m_mgr->unregisterSymbol(name->second.MakeString());
-        }
+    forEachSymbolName(Desc(), [this](const wxString& name) { m_mgr->unregisterSymbol(name); });
     m_mgr->unregisterSymbol("secl");
     m_symbolsRegistered = false;
     if (m_history)
@@ -488,8 +486,9 @@ void MultiValueGraph::InitMarkerDesc(const wxVariantHash& stored, bool loadFaile
         const char* prefix;
         const char* key;
     };
-    for (const Names& n : {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
-                           Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
+    for (const Names& n :
+         {Names{kUserMarker, "User marker", "summarybar_usermarker_", "showusermarker"},
+          Names{kStaticMarker, "Static marker", "summarybar_staticmarker_", "showstaticmarker"}})
     {
         MarkerKind& m = m_markers[n.kind];
         m.title = n.title;
@@ -1078,8 +1077,8 @@ void MultiValueGraph::InitStatusBar()
     SetStatusBarLayout();
     m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
     BubbleStateDescHash states;
-    states["disabled"] = BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128),
-                                         1.0, 2.0};
+    states["disabled"] =
+        BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0};
     states["enabled"] = DefaultBubbleState();
     m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
     if (IsSlimData())
@@ -1983,7 +1982,8 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
     const auto start = values.find("start_idx");
     const auto end = values.find("end_idx");
     long a = 0, b = 0;
-    if (start == values.end() || end == values.end() || !start->second.Convert(&a) || !end->second.Convert(&b))
+    if (start == values.end() || end == values.end() || !start->second.Convert(&a) ||
+        !end->second.Convert(&b))
         return;
     const int n = getHistoryLen();
     if (m_statJob || m_searching || a < 0 || b < 0 || a >= n || b >= n)
@@ -2358,9 +2358,10 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         s.searchHits.emplace_back(m_searchResults[i].begin, m_searchResults[i].end);
     for (const auto& kind : m_markers)
         if (kind.second.show)
-            s.markers.push_back({theme.GetColor(kind.second.color, kind.first == kUserMarker ? wxColour(0, 200, 255)
-                                                                                               : wxColour(255, 0, 255)),
-                                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
+            s.markers.push_back(
+                {theme.GetColor(kind.second.color,
+                                kind.first == kUserMarker ? wxColour(0, 200, 255) : wxColour(255, 0, 255)),
+                 theme.GetDouble(kind.second.width, 1.0), kind.second.indices});
     const loggraph::SummaryBarImage summary = loggraph::DrawSummaryBar(s);
     if (summary.image.IsOk())
         dc.DrawBitmap(wxBitmap(summary.image, 32), bar.x, bar.y, true);

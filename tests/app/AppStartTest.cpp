@@ -3,7 +3,7 @@
 // of the box, and an offline start in a temporary program folder that closes again.
 #include "app/AppRules.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"

@@ -1,7 +1,7 @@
 // The connected MegaTune-style client with the real worker and serial transport against the simulated
-// ECU on a pseudo-terminal paced at 115200 baud: the realtime stream over a minute at the link's default
-// settings, the default time-out on lines of every rate, a pause inside a record, a silent ECU, and a
-// write queued while an answer is owed.
+// ECU on a pseudo-terminal paced at 115200 baud: twenty seconds of the realtime stream at the link's default
+// settings (the records-per-second figure over a minute is bench/device_link's), the default time-out on
+// lines of every rate, a pause inside a record, a silent ECU, and a write queued while an answer is owed.
 #include "comm/device/Megatune.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
@@ -175,12 +175,13 @@ protected:
 };
 } // namespace
 
-TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
+TEST_F(PacedRealtime, TwentySecondsAtTheDefaultSettingsLoseNoRecord)
 {
     start();
     ASSERT_TRUE(waitFor([&] { return records() > 0 || m_listener.finished; }));
-    // A minute of streaming, cut short by the first fault.
-    runEventLoopUntil([&] { return m_listener.finished || m_sink.count(RT_CRC_ERROR) > 0; }, 60000);
+    // Twenty seconds of streaming, cut short by the first fault: some thousand records, each checked for its
+    // CRC, its counter and its place in the sequence.
+    runEventLoopUntil([&] { return m_listener.finished || m_sink.count(RT_CRC_ERROR) > 0; }, 20000);
     stop();
     if (m_listener.finished)
     {
@@ -200,7 +201,8 @@ TEST_F(PacedRealtime, AMinuteAtTheDefaultSettingsLosesNoRecord)
     EXPECT_LE(m_ecu.realtimeServed() - records(), 2);
     if (!m_listener.finished)
     {
-        EXPECT_GT(records(), 1000);
+        // The same floor per second as the minute-long run had (1000 records).
+        EXPECT_GT(records(), 333);
     }
 }
 

@@ -1,46 +1,18 @@
 // Folder registry: the layout under the program folder and QUORDIR_RW, which folders start-up makes,
 // registering and device folders, and new file names with date, time and counter.
 #include "common/DirHelper.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-namespace {
-
-// Sets or clears an environment variable for its lifetime.
-class EnvScope
-{
-public:
-    EnvScope(const wxString& name, const wxString* value) : m_name(name)
-    {
-        m_had = wxGetEnv(name, &m_old);
-        if (value)
-            wxSetEnv(name, *value);
-        else
-            wxUnsetEnv(name);
-    }
-    ~EnvScope()
-    {
-        if (m_had)
-            wxSetEnv(m_name, m_old);
-        else
-            wxUnsetEnv(m_name);
-    }
-
-private:
-    wxString m_name, m_old;
-    bool m_had = false;
-};
-
-} // namespace
-
 TEST(DirHelper, LayoutUnderTheProgramFolder)
 {
     TempDir dir;
     DirHelper::Scope scope;
-    EnvScope env("QUORDIR_RW", nullptr);
+    EnvScope env("QUORDIR_RW");
     const wxString p = dir.path() + "/prog";
     DirHelper::SetProgramRootDir(p);
 
@@ -94,7 +66,7 @@ TEST(DirHelper, WritableRootMovesWithQuordirRw)
     DirHelper::Scope scope;
     const wxString p = dir.path() + "/prog";
     const wxString w = dir.path() + "/data";
-    EnvScope env("QUORDIR_RW", &w);
+    EnvScope env("QUORDIR_RW", w);
     DirHelper::SetProgramRootDir(p);
 
     EXPECT_EQ(DirHelper::GetPath(DH_CONFIG, false), w + "/config");
@@ -112,7 +84,7 @@ TEST(DirHelper, ScopeRestoresThePreviousRegistry)
 {
     TempDir dir;
     DirHelper::Scope outer;
-    EnvScope env("QUORDIR_RW", nullptr);
+    EnvScope env("QUORDIR_RW");
     DirHelper::SetProgramRootDir(dir.path());
     {
         DirHelper::Scope inner;

@@ -1,5 +1,6 @@
 #include "config/LogDirManager.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EnvScope.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -7,38 +8,14 @@
 
 namespace {
 // HOME and the XDG folders inside a temp folder, restored afterwards.
-class HomeScope
+struct HomeScope
 {
-public:
     explicit HomeScope(const wxString& home)
+        : home("HOME", home), config("XDG_CONFIG_HOME", home + "/.config")
     {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
-        {
-            wxString value;
-            m_saved.push_back({name, wxGetEnv(name, &value), value});
-        }
-        wxSetEnv("HOME", home);
-        wxSetEnv("XDG_CONFIG_HOME", home + "/.config");
     }
-    ~HomeScope()
-    {
-        for (const auto& s : m_saved)
-        {
-            if (s.had)
-                wxSetEnv(s.name, s.value);
-            else
-                wxUnsetEnv(s.name);
-        }
-    }
-
-private:
-    struct Saved
-    {
-        wxString name;
-        bool had;
-        wxString value;
-    };
-    std::vector<Saved> m_saved;
+    EnvScope home;
+    EnvScope config;
 };
 
 struct WorkDirFixture
@@ -77,9 +54,7 @@ TEST(LogDirManager, FreshStoreUsesTheProgramsWritableWorkingFolderForEveryLog)
     const wxString program = f.folders.temp().file("program");
     const wxString writable = f.folders.temp().file("rw");
     wxFileName::Mkdir(program, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString savedRw;
-    const bool hadRw = wxGetEnv("QUORDIR_RW", &savedRw);
-    wxSetEnv("QUORDIR_RW", writable);
+    EnvScope rw("QUORDIR_RW", writable);
     DirHelper::SetProgramRootDir(program);
     DirHelper::SetPath(DH_CONFIG, f.folders.config());
     const wxString expected = writable + "/QUOR_Files";
@@ -90,10 +65,6 @@ TEST(LogDirManager, FreshStoreUsesTheProgramsWritableWorkingFolderForEveryLog)
     EXPECT_TRUE(wxFileName::DirExists(expected + "/car-1234"));
     EXPECT_FALSE(wxFileName::DirExists(f.folders.temp().file("home/Documents/QUOR_Files")));
     EXPECT_FALSE(wxFileName::DirExists(f.folders.temp().file("home/QUOR_Files")));
-    if (hadRw)
-        wxSetEnv("QUORDIR_RW", savedRw);
-    else
-        wxUnsetEnv("QUORDIR_RW");
 }
 
 TEST(LogDirManager, StoredFolderThatIsNoFullPathFallsBackToDocuments)

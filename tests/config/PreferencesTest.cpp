@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 #include "config/QDPreferences.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EnvScope.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -158,19 +159,11 @@ TEST(QDPreferences, ProxyPasswordNeverInPlainText)
 TEST(QDPreferences, DefaultSecretFolderFollowsXdg)
 {
     TempDir dir;
-    wxString oldHome, oldXdg;
-    bool hadXdg = wxGetEnv("XDG_CONFIG_HOME", &oldXdg);
-    wxGetEnv("HOME", &oldHome);
-    wxSetEnv("HOME", dir.path());
-    wxUnsetEnv("XDG_CONFIG_HOME");
+    EnvScope home("HOME", dir.path());
+    EnvScope xdg("XDG_CONFIG_HOME");
     EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.path() + "/.config/QuorDesk");
-    wxSetEnv("XDG_CONFIG_HOME", dir.file("xdg"));
+    xdg.set(dir.file("xdg"));
     EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.file("xdg") + "/QuorDesk");
-    wxSetEnv("HOME", oldHome);
-    if (hadXdg)
-        wxSetEnv("XDG_CONFIG_HOME", oldXdg);
-    else
-        wxUnsetEnv("XDG_CONFIG_HOME");
 }
 
 TEST(QDPreferences, MissingOrForeignDescriptorIsParsedOnce)

@@ -29,6 +29,7 @@
 #include "parsers/UserDialogs.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelLinkSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -55,28 +56,13 @@ namespace {
 constexpr int kOplPage = 5;
 constexpr int kOplPageSize = 64;
 
-const char* const kOplTables =
-    "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
-    " s_order INTEGER);"
-    "CREATE TABLE output_types (types_id INTEGER, name TEXT, title TEXT, type TEXT, \"current\" TEXT,"
-    " connector_type INTEGER);"
-    "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
-    "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);"
-    "CREATE TABLE ignitionmap (dual INTEGER, h2x INTEGER, type_id INTEGER, channel_id INTEGER);";
+const char* const kOplTables = OutputPanelLink::tables();
 
 /// Two functions, two low-side and two high-side outputs.
-const std::string kOplChannelsDb = std::string(kOplTables) +
-                                   "INSERT INTO symbols VALUES ('vvti_channel', 'VVTi', '', 0);"
-                                   "INSERT INTO symbols VALUES ('fan_channel', 'Fan', '', 1);"
-                                   "INSERT INTO output_types VALUES (1, 'lo', 'Lowside', 'logic', '1', 36);"
-                                   "INSERT INTO output_types VALUES (2, 'hi', 'Highside', 'power', '3', 18);"
-                                   "INSERT INTO output_channels VALUES (1, 1, '11');"
-                                   "INSERT INTO output_channels VALUES (1, 2, '12');"
-                                   "INSERT INTO output_channels VALUES (2, 1, '5');"
-                                   "INSERT INTO output_channels VALUES (2, 2, '6');";
-const wxString kOplLow1 = "Lowside 1 (1A) logic, EC36 pin 11";
-const wxString kOplHigh1 = "Highside 1 (3A) power, EC18 pin 5";
-const wxString kOplHigh2 = "Highside 2 (3A) power, EC18 pin 6";
+const std::string kOplChannelsDb = OutputPanelLink::twoFunctionsDb();
+const wxString kOplLow1 = OutputPanelLink::Low1;
+const wxString kOplHigh1 = OutputPanelLink::High1;
+const wxString kOplHigh2 = OutputPanelLink::High2;
 
 /// Four ignition outputs; in dual mode h[2] values 0 and 1 drive output pairs.
 const std::string kOplIgnitionDb = std::string(kOplTables) +
@@ -111,7 +97,8 @@ class OplLinkEvents : public wxEvtHandler
 public:
     explicit OplLinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
     }
     void listenTo(wxEvtHandler& controller)
     {
@@ -145,11 +132,11 @@ class OplAnswers : public DialogPrompter
 public:
     OplAnswers()
         : m_previousBoxes(DialogPrompter::install(this)),
-          m_previousPanels(OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&,
-                                                             long) {
-              asked.push_back(message);
-              return wxYES;
-          }))
+          m_previousPanels(
+              OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
+                  asked.push_back(message);
+                  return wxYES;
+              }))
     {
     }
     ~OplAnswers() override
@@ -173,8 +160,7 @@ private:
     OutputPanelPrompt::Asker m_previousPanels;
 };
 
-template <class Panel>
-Panel* oplPanelOf(wxWindow* window)
+template <class Panel> Panel* oplPanelOf(wxWindow* window)
 {
     if (!window)
         return nullptr;
@@ -234,18 +220,7 @@ protected:
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
         DirHelper::SetPath(DH_ICONS, m_dir.path());
         layouts.OpenDB(m_dir.file("dialogLayout.db"));
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = layout.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
-        config.mode = "SERIAL";
-        config.port = m_dir.file("ecu");
-        config.serialBaudrate = 57600;
-        config.preferredBaudrate = 57600;
-        // A loaded machine answers late now and then: the link must not drop for it.
-        config.timeout = 1000;
-        config.rterrorcount = 10;
-        ecu.setBaudRate(57600);
+        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
         // The engine stands until a test says otherwise.
         ecu.setRealtimeByte(0, 0);
         ecu.setRealtimeByte(1, 0);
@@ -264,7 +239,6 @@ protected:
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
         ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
         OutputChannelSQL::closeDB();
     }
 
@@ -295,19 +269,11 @@ protected:
     /// whose dialog manager tests outputs over the controller.
     void connectAndStart(const std::string& database)
     {
-        ASSERT_TRUE(OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename), database.c_str()));
+        ASSERT_TRUE(
+            OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename), database.c_str()));
         ecu.addPage(0xE5, 0xD5, page);
         ecu.setBurnCommand('B');
-        ASSERT_TRUE(ecu.startPty());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
-        controller = std::make_unique<QuorDeviceController>(config);
-        controller->setEventHandler(&link);
-        link.listenTo(*controller);
-        controller->start(config, 0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return link.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
-        controller->enableRealtime();
+        ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
         std::copy(page.begin(), page.end(), device.getRawBuffer(kOplPage));
         std::copy(page.begin(), page.end(), edited.getRawBuffer(kOplPage));
         io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
@@ -321,8 +287,8 @@ protected:
         bar->Append(new wxMenu, "&File");
         main->SetMenuBar(bar);
         main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts, nullptr,
-                                                      -1);
+        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts,
+                                                      nullptr, -1);
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); },
             [this] { return link.rpm; });
@@ -338,12 +304,16 @@ protected:
         return manager->getOpenFrame(manager->menuIdOf(dialog));
     }
     int ram(int offset) const { return ecu.pageRam(0)[static_cast<size_t>(offset)]; }
-    bool ramBecomes(int offset, int value) { return runEventLoopUntil([&] { return ram(offset) == value; }, 20000); }
+    bool ramBecomes(int offset, int value)
+    {
+        return runEventLoopUntil([&] { return ram(offset) == value; }, 20000);
+    }
     /// The ECU's menu commands since `from`, without "md".
     std::vector<std::string> testsSince(size_t from) const
     {
         const std::vector<std::string> all = ecu.outputTests();
-        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())),
+                                        all.end());
     }
     bool testsReach(size_t count)
     {
@@ -373,6 +343,7 @@ protected:
     SimK7Ecu ecu;
     std::vector<unsigned char> page = std::vector<unsigned char>(kOplPageSize, 0);
     std::unique_ptr<VEZADescriptor> layout = makeOplDescriptor();
+    DescriptionHookScope descriptionHook{layout.get()};
     CommunicationConfig config;
     Symbols symbols;
     STDataModelSerial edited;
@@ -408,10 +379,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(panel->getRowCount(), 2u);
     }
-    void testing(const wxString& mode)
-    {
-        oplChoose(panel->testingModeBox(), mode);
-    }
+    void testing(const wxString& mode) { oplChoose(panel->testingModeBox(), mode); }
     bool shows(unsigned row, const wxString& label)
     {
         return runEventLoopUntil([&] { return panel->typeBox(row)->GetValue() == label; }, 20000);
@@ -453,8 +421,8 @@ TEST_F(OutputChannelsOverTheLink, AnOutputInUseIsNotOfferedTwiceAndTheEcusConfli
 
     // Send writes what the panel shows; the ECU's page then agrees with the edited copy.
     panel->controller()->writeData();
-    ASSERT_TRUE(runEventLoopUntil([&] { return mgr.wasDataWritten(*desc.getSymbol("fan_channel"), 0, 0); },
-                                  20000));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return mgr.wasDataWritten(*desc.getSymbol("fan_channel"), 0, 0); }, 20000));
     EXPECT_EQ(ram(kVvti), 0x11);
     EXPECT_EQ(ram(kFan), 0x12);
     EXPECT_EQ(ecu.pageFlash(0)[kFan], 0x11) << "nothing is burnt before Burn";
@@ -576,8 +544,8 @@ TEST_F(OutputChannelsOverTheLink, ADroppedConfigurationFileChangesTheEditedCopyO
     panel->controller()->writeData();
     ASSERT_TRUE(ramBecomes(kVvti, 0x21));
     EXPECT_EQ(ram(kFan), 0x22);
-    ASSERT_TRUE(runEventLoopUntil([&] { return mgr.wasDataWritten(*desc.getSymbol("vvti_channel"), 0, 0); },
-                                  20000));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return mgr.wasDataWritten(*desc.getSymbol("vvti_channel"), 0, 0); }, 20000));
 }
 
 namespace {
@@ -735,9 +703,7 @@ TEST_F(IgnitionOutputsOverTheLink, ShiftTurnsTheOutputsInUseOnTheEcu)
     oplFire(up, wxEVT_BUTTON);
     // Rows in firing order are h20, h27 .. h21: the four in use, h20, h23, h22, h21, move by one.
     ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return ram(kH2 + 0) == 3 && ram(kH2 + 3) == 2 && ram(kH2 + 2) == 1 && ram(kH2 + 1) == 0;
-        },
+        [&] { return ram(kH2 + 0) == 3 && ram(kH2 + 3) == 2 && ram(kH2 + 2) == 1 && ram(kH2 + 1) == 0; },
         20000));
     for (int i = 4; i < 8; ++i)
         EXPECT_EQ(ram(kH2 + i), 0) << "h2" << i << " is not in use";

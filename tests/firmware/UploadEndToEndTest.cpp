@@ -34,48 +34,6 @@ enum : int
     MARKER = 146
 };
 
-constexpr int MapIndex = 0;    // the simulated ECU's page of the map (program page 1)
-constexpr int ScalarIndex = 1; // its page of the scalars (program page 5)
-
-// What the ECU holds at the start: the image of uploadConfigText(serial, {}) with the prohibit bytes of
-// firmware 1.1.90, so that a whole file of it verifies.
-std::vector<unsigned char> initialMap()
-{
-    std::vector<unsigned char> bytes(UploadMapBytes);
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            bytes[static_cast<size_t>(r * 8 + c)] = static_cast<unsigned char>(0x60 + r);
-    const unsigned char axes[16] = {0x0A, 0x0F, 0x14, 0x19, 0x1E, 0x23, 0x28, 0x2D,
-                                    0x14, 0x1E, 0x28, 0x32, 0x3C, 0x46, 0x50, 0x5A};
-    std::copy(axes, axes + 16, bytes.begin() + 64);
-    return bytes;
-}
-
-std::vector<unsigned char> initialScalars()
-{
-    std::vector<unsigned char> bytes(UploadScalarBytes);
-    for (int i = 0; i < 236; ++i)
-        bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(0x20 + i);
-    bytes[static_cast<size_t>(uploadScalarOffset("prohibit_h"))] = 0x04;
-    bytes[static_cast<size_t>(uploadScalarOffset("prohibit_l"))] = 0xDA;
-    return bytes;
-}
-
-std::unique_ptr<VEZADescriptor> uploadDescriptor()
-{
-    auto descriptor = std::make_unique<VEZADescriptor>();
-    descriptor->addPage(UploadMapPage, "0xE1", "0xD1", "VEZA_GET_TABLEDATA", 0);
-    descriptor->addVEZATable("VEZA_TABLE_VE", 0, UploadMapBytes, "t1");
-    descriptor->addVEZATableToPage(UploadMapPage, "VEZA_TABLE_VE");
-    descriptor->addQd2EcuId(UploadMapPage, MapIndex);
-    descriptor->addPage(UploadScalarPage, "0xE5", "0xD5", "VEZA_GET_TABLEDATA", 0);
-    descriptor->addVEZATable("VEZA_TABLE_IGN", 0, UploadScalarBytes, "t5");
-    descriptor->addVEZATableToPage(UploadScalarPage, "VEZA_TABLE_IGN");
-    descriptor->addQd2EcuId(UploadScalarPage, ScalarIndex);
-    descriptor->m_burnCommand = "B";
-    return descriptor;
-}
-
 /// The application around the manager: the central controller's handling of the link's packets (pages
 /// into the device model, realtime counted), the dispatcher that hands link events to the manager, and
 /// the driver that starts the read-back on FCM_CONFIG_BURNT.
@@ -132,19 +90,7 @@ class UploadEndToEnd : public ::testing::Test
 protected:
     UploadEndToEnd() : m_device(m_symbols, m_descriptor.get()), m_app(m_device, m_managerRef)
     {
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
-        m_ecu.addPage(0xE1, 0xD1, initialMap());
-        m_ecu.addPage(0xE5, 0xD5, initialScalars());
-        m_ecu.setBurnCommand('B');
-        m_config.mode = "SERIAL";
-        m_config.port = m_dir.file("ecu");
-        m_config.serialBaudrate = 9600;
-        m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
-        m_config.rterrorcount = 3;
+        prepareUploadLink(m_ecu, m_config, m_dir.file("ecu"));
     }
     ~UploadEndToEnd() override
     {
@@ -154,7 +100,6 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 
     void link()
@@ -215,7 +160,8 @@ protected:
     unsigned char ecuScalar(const std::string& name, int table = -1) const
     {
         const std::vector<unsigned char> page =
-            table < 0 ? m_ecu.pageRam(ScalarIndex) : m_ecu.storedTable(SimK7Ecu::Table(table), ScalarIndex);
+            table < 0 ? m_ecu.pageRam(UploadEcuScalarIndex)
+                      : m_ecu.storedTable(SimK7Ecu::Table(table), UploadEcuScalarIndex);
         return page[static_cast<size_t>(uploadScalarOffset(name))];
     }
 
@@ -230,6 +176,7 @@ protected:
     TempDir m_dir;
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = uploadDescriptor();
+    DescriptionHookScope m_descriptionHook{m_descriptor.get()};
     SymbolTable m_symbols;
     STDataModelSerial m_device;
     FirmwareConfigManager* m_managerRef = nullptr;
@@ -273,7 +220,7 @@ TEST_F(UploadEndToEnd, DroppedWriteIsRetriedOnceAndFailsWhenItIsAlwaysDropped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.drops);
-        m_ecu.faults().dropWritePage = ScalarIndex;
+        m_ecu.faults().dropWritePage = UploadEcuScalarIndex;
         m_ecu.faults().dropWriteOffset = uploadScalarOffset("rpm_limit");
         m_ecu.faults().dropWrites = c.drops;
         const bool verified =

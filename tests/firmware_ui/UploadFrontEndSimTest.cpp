@@ -32,49 +32,10 @@
 namespace {
 
 constexpr int kMarker = 146;
-constexpr int kScalarIndex = 1; // the simulated ECU's page of the scalars (program page 5)
 
 wxString uploadData(const wxString& relative)
 {
     return wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/') + "/firmware/data/upload/" + relative;
-}
-
-// The simulated ECU's pages at the start: the image of uploadConfigText(serial, {}) of firmware 1.1.90.
-std::vector<unsigned char> initialMap()
-{
-    std::vector<unsigned char> bytes(UploadMapBytes);
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            bytes[size_t(r * 8 + c)] = (unsigned char)(0x60 + r);
-    const unsigned char axes[16] = {0x0A, 0x0F, 0x14, 0x19, 0x1E, 0x23, 0x28, 0x2D,
-                                    0x14, 0x1E, 0x28, 0x32, 0x3C, 0x46, 0x50, 0x5A};
-    std::copy(axes, axes + 16, bytes.begin() + 64);
-    return bytes;
-}
-
-std::vector<unsigned char> initialScalars()
-{
-    std::vector<unsigned char> bytes(UploadScalarBytes);
-    for (int i = 0; i < 236; ++i)
-        bytes[size_t(i)] = (unsigned char)(0x20 + i);
-    bytes[size_t(uploadScalarOffset("prohibit_h"))] = 0x04;
-    bytes[size_t(uploadScalarOffset("prohibit_l"))] = 0xDA;
-    return bytes;
-}
-
-std::unique_ptr<VEZADescriptor> uploadDescriptor()
-{
-    auto descriptor = std::make_unique<VEZADescriptor>();
-    descriptor->addPage(UploadMapPage, "0xE1", "0xD1", "VEZA_GET_TABLEDATA", 0);
-    descriptor->addVEZATable("VEZA_TABLE_VE", 0, UploadMapBytes, "t1");
-    descriptor->addVEZATableToPage(UploadMapPage, "VEZA_TABLE_VE");
-    descriptor->addQd2EcuId(UploadMapPage, 0);
-    descriptor->addPage(UploadScalarPage, "0xE5", "0xD5", "VEZA_GET_TABLEDATA", 0);
-    descriptor->addVEZATable("VEZA_TABLE_IGN", 0, UploadScalarBytes, "t5");
-    descriptor->addVEZATableToPage(UploadScalarPage, "VEZA_TABLE_IGN");
-    descriptor->addQd2EcuId(UploadScalarPage, kScalarIndex);
-    descriptor->m_burnCommand = "B";
-    return descriptor;
 }
 
 class RecordingObserver : public ObserverBase
@@ -135,19 +96,7 @@ protected:
         DirHelper::SetPath(DH_FW_DESC, uploadData("projects"));
         DirHelper::SetPath(DH_DEFAULT_FW_CONFIGS, uploadData("defaultfirmwareconfigs"));
         DirHelper::SetPath(DH_WORKDIR, m_dir.path());
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
-        m_ecu.addPage(0xE1, 0xD1, initialMap());
-        m_ecu.addPage(0xE5, 0xD5, initialScalars());
-        m_ecu.setBurnCommand('B');
-        m_config.mode = "SERIAL";
-        m_config.port = m_dir.file("ecu");
-        m_config.serialBaudrate = 9600;
-        m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
-        m_config.rterrorcount = 3;
+        prepareUploadLink(m_ecu, m_config, m_dir.file("ecu"));
     }
     ~FrontEndOverTheLink() override
     {
@@ -158,7 +107,6 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
         m_main->Destroy();
     }
 
@@ -185,7 +133,7 @@ protected:
 
     unsigned char stored(const std::string& name, SimK7Ecu::Table table) const
     {
-        return m_ecu.storedTable(table, kScalarIndex)[size_t(uploadScalarOffset(name))];
+        return m_ecu.storedTable(table, UploadEcuScalarIndex)[size_t(uploadScalarOffset(name))];
     }
 
     // The program's main loop: the progress dialog runs inside it.
@@ -197,6 +145,7 @@ protected:
     RecordingObserver m_observer;
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = uploadDescriptor();
+    DescriptionHookScope m_descriptionHook{m_descriptor.get()};
     SymbolTable m_symbols;
     STDataModelSerial m_device;
     MainWindow* m_main = new MainWindow(m_device);

@@ -13,6 +13,7 @@
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelLinkSupport.h"
 #include "tests/output_panels/OutputPanelRig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
@@ -30,26 +31,9 @@
 
 namespace {
 
-const char* kLinkDb =
-    "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
-    " s_order INTEGER);"
-    "CREATE TABLE output_types (types_id INTEGER, name TEXT, title TEXT, type TEXT, \"current\" TEXT,"
-    " connector_type INTEGER);"
-    "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
-    "CREATE TABLE injgrouppins (bit INTEGER, pin TEXT);"
-    "CREATE TABLE ignitionmap (dual INTEGER, h2x INTEGER, type_id INTEGER, channel_id INTEGER);"
-    "INSERT INTO symbols VALUES ('vvti_channel', 'VVTi', '', 0);"
-    "INSERT INTO symbols VALUES ('fan_channel', 'Fan', '', 1);"
-    "INSERT INTO output_types VALUES (1, 'lo', 'Lowside', 'logic', '1', 36);"
-    "INSERT INTO output_types VALUES (2, 'hi', 'Highside', 'power', '3', 18);"
-    "INSERT INTO output_channels VALUES (1, 1, '11');"
-    "INSERT INTO output_channels VALUES (1, 2, '12');"
-    "INSERT INTO output_channels VALUES (2, 1, '5');"
-    "INSERT INTO output_channels VALUES (2, 2, '6');";
-
-const wxString kLinkLow1 = "Lowside 1 (1A) logic, EC36 pin 11";
-const wxString kLinkHigh1 = "Highside 1 (3A) power, EC18 pin 5";
-const wxString kLinkHigh2 = "Highside 2 (3A) power, EC18 pin 6";
+const wxString kLinkLow1 = OutputPanelLink::Low1;
+const wxString kLinkHigh1 = OutputPanelLink::High1;
+const wxString kLinkHigh2 = OutputPanelLink::High2;
 
 /// The main window's side of the link: the controller's events, and its pages handed to the manager.
 class PanelLinkEvents : public wxEvtHandler
@@ -57,7 +41,8 @@ class PanelLinkEvents : public wxEvtHandler
 public:
     explicit PanelLinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
     }
     void listenTo(wxEvtHandler& controller)
     {
@@ -86,20 +71,10 @@ protected:
     {
         OutputChannelSQL::closeDB();
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        EXPECT_TRUE(OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename), kLinkDb));
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = layout.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
+        EXPECT_TRUE(OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename),
+                                                   OutputPanelLink::twoFunctionsDb().c_str()));
         addTestPages(ecu);
-        config.mode = "SERIAL";
-        config.port = m_dir.file("ecu");
-        config.serialBaudrate = 57600;
-        config.preferredBaudrate = 57600;
-        // A loaded machine answers late now and then: the link must not drop for it.
-        config.timeout = 1000;
-        config.rterrorcount = 10;
-        ecu.setBaudRate(57600);
+        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
         symbols.scalar("vvti_channel", 0, kVvti);
         symbols.scalar("fan_channel", 0, kFan);
     }
@@ -113,23 +88,13 @@ protected:
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
         ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
         OutputChannelSQL::closeDB();
     }
 
     /// Connects with both copies still empty and opens the panel on the link.
     void connectAndOpen()
     {
-        ASSERT_TRUE(ecu.startPty());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
-        controller = std::make_unique<QuorDeviceController>(config);
-        controller->setEventHandler(&link);
-        link.listenTo(*controller);
-        controller->start(config, 0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return link.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
-        controller->enableRealtime();
+        ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
         io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
         mgr.setModel(&edited);
         mgr.setDeviceModel(&device);
@@ -137,9 +102,9 @@ protected:
         mgr.setLinkState(true, true);
 
         frame = new wxFrame(nullptr, wxID_ANY, "Output channels", wxPoint(0, 0), wxSize(900, 700));
-        panel = new OutputChannelsCfg(frame, &mgr, controller.get(), &symbols.table, wxArrayString(),
-                                      {[this] { return controller && controller->isConnected(); },
-                                       [this] { return rpm; }});
+        panel = new OutputChannelsCfg(
+            frame, &mgr, controller.get(), &symbols.table, wxArrayString(),
+            {[this] { return controller && controller->isConnected(); }, [this] { return rpm; }});
         frame->Show();
     }
     bool shows(unsigned row, const wxString& label)
@@ -151,6 +116,7 @@ protected:
     TempDir m_dir;
     SimK7Ecu ecu;
     std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
+    DescriptionHookScope descriptionHook{layout.get()};
     CommunicationConfig config;
     Symbols symbols;
     STDataModelSerial edited;

@@ -13,6 +13,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/WxAssertHandler.h"
+
 // A module whose tests need the program's own application object names a header that defines
 // QuorTestAppBase; the others run on the plain framework application.
 #ifdef QUOR_TEST_APP_BASE
@@ -22,16 +24,6 @@ using QuorTestAppBase = wxApp;
 #endif
 
 namespace {
-
-// A failed library assertion fails the running test and goes on; its default dialog would wait for a
-// click that never comes under the virtual X server.
-void FailTestOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
-        << (msg.empty() ? "" : " - ") << msg.utf8_str().data();
-}
 
 class TestApp : public QuorTestAppBase
 {
@@ -57,6 +49,7 @@ int main(int argc, char** argv)
     // Simulated peers write to sockets the program under test may just have closed; that must end in an
     // error code, not in a signal that kills the test process.
     signal(SIGPIPE, SIG_IGN);
+    quor_test::InstallAssertHandler();
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
     {
         // Many test processes connect to one virtual X server at once; now and then a connection is
@@ -74,11 +67,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot initialise the window library (is there a display?)\n");
         return 2;
     }
-    wxSetAssertHandler(FailTestOnAssert);
     const int result = RUN_ALL_TESTS();
     // Windows the tests destroyed are deleted at idle time; let that happen before shutting down.
     wxTheApp->ProcessIdle();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return result;
+    return quor_test::ExitCode(result);
 }

@@ -1,6 +1,6 @@
 // The firmware and patch list of the guided upgrade: patch names read field by field, the list JSON read key
 // by key, strict but for comments, bounded, wrong-typed entries skipped.
-#include "wizards/guided/FirmwareDescs.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include "tests/support/LogCapture.h"
 

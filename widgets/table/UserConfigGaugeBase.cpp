@@ -3,6 +3,7 @@
 #include "common/Geometry.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/TitleBarControl.h"
+#include "widgets/WidgetCommandKeys.h"
 #include "widgets/WindowHelper.h"
 
 #include <wx/settings.h>
@@ -21,37 +22,6 @@ wxBEGIN_EVENT_TABLE(UserConfigGaugeBase, wxPanel) EVT_KEY_DOWN(UserConfigGaugeBa
         const auto it = properties.find(key);
         return it != properties.end() && !it->second.IsNull() && it->second.GetType() == "bool" &&
                it->second.GetBool();
-    }
-
-    bool readLong(const wxVariantHash& command, const wxString& key, long& out)
-    {
-        const auto it = command.find(key);
-        if (it == command.end() || it->second.IsNull())
-            return false;
-        if (it->second.GetType() == "long")
-        {
-            out = it->second.GetLong();
-            return true;
-        }
-        return it->second.GetType() == "string" && it->second.GetString().ToCLong(&out);
-    }
-
-    bool readText(const wxVariantHash& command, const wxString& key, wxString& out)
-    {
-        const auto it = command.find(key);
-        if (it == command.end() || it->second.GetType() != "string")
-            return false;
-        out = it->second.GetString();
-        return true;
-    }
-
-    template <class T> bool readValue(const wxVariantHash& command, const wxString& key, T& out)
-    {
-        const auto it = command.find(key);
-        if (it == command.end() || it->second.GetType() != wxCLASSINFO(T)->GetClassName())
-            return false;
-        out << it->second;
-        return true;
     }
 } // namespace
 
@@ -272,12 +242,13 @@ void UserConfigGaugeBase::OutFocus(wxFocusEvent& event)
 void UserConfigGaugeBase::ProcessWidgetCommand(wxVariantHash& command)
 {
     wxString group, cmd;
-    if (!readText(command, "groupname", group) || group != m_gaugeProperties.m_groupName)
+    if (!WidgetCommandKeys::readText(command, "groupname", group) || group != m_gaugeProperties.m_groupName)
         return;
-    readText(command, "cmd", cmd);
+    WidgetCommandKeys::readText(command, "cmd", cmd);
     long sender = 0, target = 0;
-    const bool fromOther = readLong(command, "sender_id", sender) && sender != GetId();
-    if (readLong(command, "target_id", target) && target == GetId() && cmd == "gauge_select")
+    const bool fromOther = WidgetCommandKeys::readLong(command, "sender_id", sender) && sender != GetId();
+    if (WidgetCommandKeys::readLong(command, "target_id", target) && target == GetId() &&
+        cmd == "gauge_select")
     {
         SetSelected(true);
         if (m_gauge)
@@ -287,14 +258,14 @@ void UserConfigGaugeBase::ProcessWidgetCommand(wxVariantHash& command)
     if (fromOther && cmd == "gauge_move" && IsSelected())
     {
         wxPointEx delta;
-        if (readValue(command, "deltapos", delta))
+        if (WidgetCommandKeys::readValue(command, "deltapos", delta))
             Move(GetPosition() + delta);
         return;
     }
     if (fromOther && cmd == "gauge_size" && IsSelected())
     {
         wxSizeEx delta;
-        if (readValue(command, "deltasize", delta))
+        if (WidgetCommandKeys::readValue(command, "deltasize", delta))
             SetSize(GetSize() + delta);
         return;
     }

@@ -4,7 +4,7 @@
 
 #include "common/GeneralEvent.h"
 #include "firmware/ui/ProgressWizardPage.h"
-#include "wizards/guided/FirmwareDescs.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include <functional>
 #include <memory>

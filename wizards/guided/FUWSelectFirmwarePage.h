@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/wxVariantHash.h"
-#include "wizards/guided/FirmwareDescs.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include <wx/wizard.h>
 

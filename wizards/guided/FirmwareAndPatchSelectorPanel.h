@@ -5,7 +5,7 @@
 #include "common/wxVariantHash.h"
 #include "firmware/id/FirmwareVersion.h"
 #include "firmware/ui/PatchManagger.h"
-#include "wizards/guided/FirmwareDescs.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include <wx/event.h>
 #include <wx/panel.h>

@@ -1,6 +1,6 @@
 // The pure layout rules: the saved window position, the perspective corrected for the loaded toolbars, the
 // test of a perspective text and the sizes of a stored toolbar.
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 
 #include <gtest/gtest.h>
 

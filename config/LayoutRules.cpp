@@ -1,4 +1,4 @@
-#include "app/LayoutRules.h"
+#include "config/LayoutRules.h"
 
 #include <wx/arrstr.h>
 

@@ -1,10 +1,13 @@
-#include "wizards/guided/FirmwareDescs.h"
+#include "firmware/config/web/FirmwareDescs.h"
 
 #include "common/Logger.h"
 
 #include <wx/arrstr.h>
 
 #include <nlohmann/json.hpp>
+
+const wxString NTCSTR = "NTC";
+const wxString PTCSTR = "PTC";
 
 namespace {
 const wxString GUIDED_CELSIUS = wxString::FromUTF8("C\xC2\xB0");

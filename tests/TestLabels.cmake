@@ -1,0 +1,55 @@
+# What CTest knows of the tests beyond their names: which ones mostly wait, which drive the display's real
+# pointer and which prove only a timing figure. CTest reads this file after it has listed each test
+# executable's tests (tests/CMakeLists.txt), so a new test that matches a line below carries its label
+# without a new configure.
+#
+#   quor_label(<label> <regex on the CTest name> <why>)
+#
+# wait     Mostly waits: ptys paced at the wire rate, the simulated devices' time-outs and replugs, the web
+#          server's stalls, wizards and windows run end to end over a link. Measured at 2-25 % of one
+#          processor while they run. They take one slot of `ctest -j`, the others two, so `make test`
+#          (twice as many slots as before) runs twice as many of them beside the compute-bound ones.
+# pointer  Drives the display's one pointer and keyboard (XTest): they run alone (RUN_SERIAL, and the
+#          resource lock "display_pointer"; DisplayInputLock when run by hand). Beside the other window
+#          tests their clicks and pop-up menus were lost on a loaded machine: a window of another test
+#          mapped under the pointer takes them.
+# timing   Proves only how long something takes (its figure is in bench/). Left out of the sanitizer
+#          stage (`make check`): instrumented code measures the instrumentation.
+
+# Device link over ptys and sockets, at the wire rate.
+quor_label(wait "^(EndToEnd|LinkDefaults|LinkFixture|PacedRealtime|LineRates/PacedRealtimeAtRate)\\."
+           "ptys paced at the wire rate, replugs, the ECU's silences")
+quor_label(wait "^(CommunicationWorker|SerialPortScanner|TcpPortScanner|EcuSession)\\."
+           "port scans and closes that wait on the simulated device's time-outs")
+quor_label(wait "^(Boot[A-Za-z]*|SramTfFixture)\\.(.*(Silence|Fault|Lost|Wrong|Crc|Scattered|Reads|Verif).*)$"
+           "bootloader and trigger-frame peers that stay silent until the time-out")
+quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
+           "uploads and dialogs end to end over a pty")
+quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|QuickLinkWait)\\."
+           "output panels and the main window against the simulated ECU")
+# Web server time-outs.
+quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
+# Wizards run end to end.
+quor_label(wait "^(BootLoaderWizard[A-Za-z]*|BootLoaderCheckEndToEnd|GuidedEndToEnd|QuickEndToEnd)\\."
+           "wizards run end to end over the link")
+quor_label(wait "^(QuickSaveGate|QuickConfigDownloadDirector|QuickFirmwareDirector|GuidedPackageDownload)\\."
+           "wizard steps that wait on the link and the web server")
+# (TuneFilesFrame waits too, but its comparison of a changed dump is lost now and then when it runs among
+# many others; it keeps the compute-bound slots until that is mended.)
+quor_label(wait "^(DeviceFrame|TableEndToEnd|TableWriteRoad)\\."
+           "the main window and the table editors against the simulated ECU")
+quor_label(wait "^(SmallWindows\\.InitialScreenLoader|ControllerTest\\.TheProgramsReplay|DialogsLayoutManager\\.AStoreThatCannotServe)"
+           "a loader thread, a replay or a busy store waited out")
+quor_label(wait "^(TipWindow\\.ShownAtOnce|WidgetBase\\.UnreachableFade|TipperTest\\.RepeatedMessages|FlagWidgetTest\\.AFlashingState)"
+           "timers that run out in real time")
+
+# The display's real pointer: the tests named Pointer* drive it (the house rule for such tests), and these
+# whose names do not say so.
+quor_label(pointer "\\.Pointer" "drives the display's pointer and keyboard")
+quor_label(pointer "^EditModeTest\\." "the fixture holds the display's pointer for each of its tests")
+quor_label(pointer "^app_first_start_gauges$"
+           "clicks the real program's Play button through XTest and compares screenshots of the whole screen")
+
+# Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
+# is named on a line like
+#   quor_label(timing "^Suite\\.Name$" "why it stays a test")
