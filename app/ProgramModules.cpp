@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 
+#include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/GroupToolBarTools.h"
 #include "app/LaterWindows.h"
@@ -41,6 +42,7 @@ void InstallProgramModules()
     RegisterGroupToolBarTools();
     RegisterReplayToolBarTools();
     RegisterFirmwareTransferWindows();
+    RegisterDeviceDialogWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".

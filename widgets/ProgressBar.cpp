@@ -49,7 +49,9 @@ void ProgressBar::OnPaint(wxPaintEvent&)
     dc.DrawRectangle(0, 0, static_cast<int>(size.x * part), size.y);
     if (m_progressStyle & PB_TEXT_CENTRE)
     {
-        const wxString text = wxString::Format("%d%%", static_cast<int>(std::lround(part * 100)));
+        const wxString text = m_valueFormat.empty()
+                                  ? wxString::Format("%d%%", static_cast<int>(std::lround(part * 100)))
+                                  : wxString::Format(m_valueFormat, double(m_value));
         const wxSize extent = dc.GetTextExtent(text);
         dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
     }

@@ -23,6 +23,8 @@ public:
     /// The range and the smallest change worth a repaint.
     void SetValueLimits(double minimum, double maximum, double step);
     void SetProgressStyle(long style) { m_progressStyle = style; }
+    /// The printf format of the centred value text (the value itself, "%.1f"); empty: the whole percent.
+    void SetValueFormat(const wxString& format) { m_valueFormat = format; }
     /// Shows a value; values outside the range are ignored, and with `skipSmall` so is a change smaller
     /// than the step. Callable from any thread: the repaint is requested by an event to the bar.
     void Update(double value, bool skipSmall);
@@ -38,6 +40,7 @@ private:
     std::atomic<double> m_step{0};
     std::atomic<double> m_value{0};
     long m_progressStyle = 0;
+    wxString m_valueFormat;
 };
 
 /// The bar as an observer: a progress number is shown as the bar's value.

@@ -300,8 +300,8 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
     };
     const std::vector<Case> cases = {
         {"universal bootloader with its image", ECUInfo::BOOT_UHEX, true, {2, 4, 5, 9}, {true, false}},
-        {"universal bootloader, image missing", ECUInfo::BOOT_UHEX, false, {4, 5, 9}, {false}},
         {"a bootloader that needs none", ECUInfo::BOOT_VHEX, true, {4, 5, 9}, {false}},
+        {"a bootloader that needs none, no image there", ECUInfo::BOOT_VHEX, false, {4, 5, 9}, {false}},
     };
     for (const Case& c : cases)
     {
@@ -480,4 +480,102 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         }
         ASSERT_TRUE(device.idle());
     }
+}
+
+TEST(QuickFirmwareDirector, AMissingMarkerImageIsRefusedBeforeAnythingIsSent)
+{
+    for (int bootType : {ECUInfo::BOOT_CHEX, ECUInfo::BOOT_CHEX2, ECUInfo::BOOT_UHEX})
+    {
+        SCOPED_TRACE(bootType);
+        TempDir dir;
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+        wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString hex = dir.write("quor.hex", quickHexText({4, 5, 9}));
+        SimBootloader boot(SimBootloader::Options{});
+        boot.setPage(4, quickPageBytes(40));
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        QuickBootTypeController device(ecu.slavePath(), bootType);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        director.m_showDialogs = false;
+        director.AddEvtHandler(&window);
+        QuickItems items(hex);
+
+        director.uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 20000));
+        EXPECT_EQ(window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        // The bootloader heard nothing: its flash holds the old firmware, byte for byte.
+        EXPECT_TRUE(boot.commands().empty());
+        EXPECT_EQ(boot.page(4), quickPageBytes(40));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].Contains(FirmwareDirector::markerImagePath(bootType))) << boxes.shown[0];
+        EXPECT_TRUE(director.getFailureReason().Contains("markerword_erase"));
+        EXPECT_EQ(device.resumes, 1);
+        EXPECT_EQ(parent.uploaded, 0);
+    }
+}
+
+TEST(QuickFirmwareDirector, APatchOnlyUploadWritesThePatchPagesAloneWithoutErasing)
+{
+    TempDir dir;
+    const std::vector<unsigned> firmware = {4, 5, 9};
+    SimBootloader boot(SimBootloader::Options{});
+    for (unsigned page : firmware)
+        boot.setPage(page, quickPageBytes(page));
+    SimK7Ecu ecu;
+    quickStartEcu(ecu, boot);
+    QuickBootTypeController device(ecu.slavePath(), ECUInfo::BOOT_UHEX);
+    QuickNoticeRecorder parent, window;
+    QuickBoxes boxes;
+    FirmwareDirector director(&parent, &device);
+    director.m_showDialogs = false;
+    director.AddEvtHandler(&window);
+    // The universal bootloader reads the patch from its ".uhex" twin; the ".hex" name is what was chosen.
+    dir.write("sensor.uhex", quickHexText({5, 7}, 9));
+    FirmwareConfigItem patch;
+    patch.m_type = "firmware_patch";
+    patch.m_name = "Sensor patch";
+    patch.m_value = dir.file("sensor.hex");
+    patch.m_isFile = true;
+    FirmwareConfigItemArray items;
+    items.Add(&patch);
+
+    director.uploadFirmwarePatch(items);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+    ASSERT_FALSE(window.verifies.empty());
+    EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::SUCCEEDED) << director.getFailureReason();
+    EXPECT_EQ(boot.writtenPages(), (std::vector<unsigned>{5, 7}));
+    for (const std::string& command : boot.commands())
+        EXPECT_NE(command.substr(0, 1), "e") << "the flash was erased";
+    // The firmware's other pages are as they were; the patch pages hold the patch.
+    EXPECT_EQ(boot.page(4), quickPageBytes(4));
+    EXPECT_EQ(boot.page(9), quickPageBytes(9));
+    EXPECT_EQ(boot.page(5), quickPageBytes(5, 9));
+    EXPECT_EQ(boot.page(7), quickPageBytes(7, 9));
+    // A patch is no new firmware: the link resumes, nothing is detected from scratch or announced.
+    EXPECT_TRUE(device.starts.empty());
+    EXPECT_EQ(device.resumes, 1);
+    runEventLoopFor(200);
+    EXPECT_EQ(parent.uploaded, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(device.idle());
+}
+
+TEST(QuickFirmwareDirector, PatchFilesOfTheUniversalBootloaderAreReadFromTheirUhexTwin)
+{
+    const struct
+    {
+        int bootType;
+        const char* chosen;
+        const char* read;
+    } cases[] = {
+        {ECUInfo::BOOT_UHEX, "/p/a.hex", "/p/a.uhex"},
+        {ECUInfo::BOOT_UHEX, "/p/a", "/p/a.u"},
+        {ECUInfo::BOOT_VHEX, "/p/a.hex", "/p/a.hex"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirmwareDirector::patchFilePath(c.bootType, c.chosen), c.read) << c.chosen;
 }
