@@ -4,13 +4,17 @@
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/boot/SFloodProcess.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/SerialPortHandlerFactory.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "common/GeneralEvent.h"
 #include "config/DialogFactory.h"
 #include "data/STDataMgr.h"
 #include "dialogs/device/ECUConfigPanel.h"
 #include "dialogs/device/ECULinkHost.h"
 #include "dialogs/device/PasswordProtectionDialog.h"
+#include "dialogs/device/SFloodDialog.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -92,6 +96,24 @@ void RegisterDeviceDialogWindows()
     CommsDialogFactory::SetPanelMaker("ECUCommunicationDialog", [](wxWindow* parent, wxObject* controller) {
         return static_cast<QuorConfigPanelBase*>(new ECUConfigPanel(
             parent, MakeECULinkHost(dynamic_cast<QuorDeskController*>(controller)), false));
+    });
+
+    // The Zelta display's revival: the bootloader search on the ECU's port at 19200 baud, while the opener
+    // keeps the link offline.
+    LaterWindows::RegisterWindow("SFloodDialog", [](wxWindow* parent, const wxVariantHash&) {
+        const SerialConfig* ecu = SerialHelper::getECUConfig();
+        if (!ecu || ecu->getPortName().empty())
+            return false;
+        SerialConfig config(*ecu);
+        config.setBaudRate(19200);
+        SerialPortHandlerSFile port(&config);
+        SFloodProcess search(&port);
+        SFloodDialog dialog(parent, &search);
+        search.m_observers.Add(&dialog);
+        dialog.ShowModal();
+        search.stop();
+        search.m_observers.Remove(&dialog);
+        return true;
     });
 
     // The communication lock of the connected ECU: "serial" is its serial number as "%06d".

@@ -169,6 +169,8 @@ wxMenu* BuildPreferences(bool versioned)
                           {idMenuPreferencesRestoreBackup, "Restore backup", "Restore backup files"},
                           kSeparator,
                           {idMenuPreferencesDlg, "&Preferences\tCtrl+P", "Preferences"},
+                          {idMenuECUCommunication, "ECU &Communication...",
+                           "Serial port, baud rates and TCP of the ECU link; detect the ECU"},
                           kSeparator,
                       });
     // The hot-key profiles add their "Hotkey config" submenu here once that store is part of the

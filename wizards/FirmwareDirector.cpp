@@ -111,7 +111,7 @@ void FirmwareDirector::notify(const wxString& text, const wxString& caption, lon
         wxMessageBox(text, caption, style);
 }
 
-void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
+void FirmwareDirector::beginUpload(bool patchOnly)
 {
     m_failureReason.clear();
     m_leftInBootMode = false;
@@ -119,9 +119,14 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_markerPending = false;
     m_verifyAfterUpload = false;
     m_markerImage.reset();
-    m_patchUpload = false;
+    m_patchUpload = patchOnly;
     m_foundPatches.clear();
     m_operation = OP_UPLOAD;
+}
+
+void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
+{
+    beginUpload(false);
     const ECUInfo::Device device = m_controller->getDevice();
     wxString error;
     m_image = directorReadChosenImage(device, items, error);
@@ -131,7 +136,7 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
         if (!item || item->m_type != "firmware_patch")
             continue;
         std::unique_ptr<FirmwareData> patch = directorReadHex(
-            device, patchFilePath(m_controller->getFirmwareInfo().getBootType(), item->getAbsolutePath()),
+            device, patchFileToRead(m_controller->getFirmwareInfo().getBootType(), item->getAbsolutePath()),
             error);
         if (patch)
             m_image->addPatch(patch.get());
@@ -183,17 +188,16 @@ wxString FirmwareDirector::patchFilePath(int bootType, const wxString& path)
     return name.GetFullPath();
 }
 
+wxString FirmwareDirector::patchFileToRead(int bootType, const wxString& path)
+{
+    // Patches shipped in one form only (the sensor-table files) are read as they were chosen.
+    const wxString twin = patchFilePath(bootType, path);
+    return wxFileName::FileExists(twin) ? twin : path;
+}
+
 void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
 {
-    m_failureReason.clear();
-    m_leftInBootMode = false;
-    m_reachedBoot = false;
-    m_markerPending = false;
-    m_verifyAfterUpload = false;
-    m_markerImage.reset();
-    m_foundPatches.clear();
-    m_operation = OP_UPLOAD;
-    m_patchUpload = true;
+    beginUpload(true);
     const int bootType = m_controller->getFirmwareInfo().getBootType();
     wxString error;
     if (bootType != ECUInfo::BOOT_UHEX)
@@ -208,7 +212,7 @@ void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
         FirmwareConfigItem* item = items[i];
         if (!item || item->m_type != "firmware_patch")
             continue;
-        const wxString path = patchFilePath(bootType, item->getAbsolutePath());
+        const wxString path = patchFileToRead(bootType, item->getAbsolutePath());
         LOG_HERE("Patch file: " + path);
         std::unique_ptr<FirmwareData> patch = directorReadHex(device, path, error);
         if (patch)

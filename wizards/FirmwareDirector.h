@@ -81,6 +81,8 @@ public:
     static wxString markerImagePath(int bootType);
     /// The file a patch is read from: on the universal bootloader "a.hex" becomes "a.uhex" ("a": "a.u").
     static wxString patchFilePath(int bootType, const wxString& path);
+    /// The twin of patchFilePath when it exists, else the chosen file.
+    static wxString patchFileToRead(int bootType, const wxString& path);
     /// The progress window while one is open (dialogs on, pages travelling), else null.
     bcProgressDialog* progressDialog() const { return m_progressDlg; }
 
@@ -90,6 +92,8 @@ public:
     bool m_skipUploadedEvent = false;
 
 private:
+    /// Forgets the last operation's outcome and state for a new upload.
+    void beginUpload(bool patchOnly);
     void OnFirmwareUpload(FirmwareUploadEvent& event);
     void OnFirmwareVerify(FirmwareVerifyEvent& event);
     void OnCommunication(CommunicationEvent& event);

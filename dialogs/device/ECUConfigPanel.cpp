@@ -60,6 +60,7 @@ wxComboBoxNullEx* readOnlyList(wxWindow* parent, int id, const wxArrayString& ch
     auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, choices, wxCB_READONLY);
     if (selection >= 0 && selection < int(choices.size()))
         list->SetSelection(selection);
+    list->SetStyleEx();
     return list;
 }
 
@@ -74,6 +75,7 @@ wxComboBoxNullEx* rateList(wxWindow* parent, int id, int rate, bool editable)
         list->SetSelection(index);
     else if (editable)
         list->ChangeValueEx(wxString::Format("%d", rate), false);
+    list->SetStyleEx();
     return list;
 }
 
@@ -186,6 +188,7 @@ void ECUConfigPanel::buildGUI()
                               fallbacks.Index(wxString::Format("%d", record.aimfallbacktime)));
     if (m_fallback->GetSelection() == wxNOT_FOUND)
         m_fallback->ChangeValueEx(wxString::Format("%d", record.aimfallbacktime), false);
+    m_fallback->SetStyleEx();
     auto* fallbackRow = new wxBoxSizer(wxHORIZONTAL);
     fallbackRow->Add(new wxStaticText(box, wxID_ANY, " seconds"), 0, wxALIGN_CENTER_VERTICAL);
     fallbackRow->Add(infoIcon(box,
@@ -758,25 +761,29 @@ void ECUConfigPanel::OnDeviceFound(SerialPortScannerEvent& event)
     }
 }
 
+void ECUConfigPanel::fullScanReport(SerialPortScannerEvent& event, double progress)
+{
+    m_progress->Update(progress, false);
+    if (!event.isLast())
+    {
+        m_detectText->SetLabel("Trying to connect on " + event.getPortName());
+        return;
+    }
+    m_progress->Update(100.0, false);
+    m_detectText->SetLabel("ECU not found");
+    endScan();
+    enablePanels(true);
+    DeviceBoxes::Show("Could not find ECU", "Information", wxOK | wxICON_ERROR, this);
+    SetFocus();
+}
+
 void ECUConfigPanel::OnDeviceNotFound(SerialPortScannerEvent& event)
 {
     LOG_HERE("");
     if (m_scanning)
     {
-        m_progress->Update(scanProgress(event.getPortIndex(), event.getBaudRateIndex(), event.getPortCount(),
-                                        event.getBaudRateCount(), false),
-                           false);
-        if (event.isLast())
-        {
-            m_progress->Update(100.0, false);
-            m_detectText->SetLabel("ECU not found");
-            endScan();
-            enablePanels(true);
-            DeviceBoxes::Show("Could not find ECU", "Information", wxOK | wxICON_ERROR, this);
-            SetFocus();
-        }
-        else
-            m_detectText->SetLabel("Trying to connect on " + event.getPortName());
+        fullScanReport(event, scanProgress(event.getPortIndex(), event.getBaudRateIndex(),
+                                           event.getPortCount(), event.getBaudRateCount(), false));
         return;
     }
     if (event.isLast())
@@ -788,18 +795,7 @@ void ECUConfigPanel::OnCannotOpenPort(SerialPortScannerEvent& event)
     LOG_HERE("");
     if (m_scanning)
     {
-        m_progress->Update(scanProgress(event.getPortIndex(), 0, event.getPortCount(), 1, true), false);
-        if (event.isLast())
-        {
-            m_progress->Update(100.0, false);
-            m_detectText->SetLabel("ECU not found");
-            endScan();
-            enablePanels(true);
-            DeviceBoxes::Show("Could not find ECU", "Information", wxOK | wxICON_ERROR, this);
-            SetFocus();
-        }
-        else
-            m_detectText->SetLabel("Trying to connect on " + event.getPortName());
+        fullScanReport(event, scanProgress(event.getPortIndex(), 0, event.getPortCount(), 1, true));
         return;
     }
     scanFailed("Could not open port: " + event.getDeviceInfo().m_serialConfig.getPortName() +

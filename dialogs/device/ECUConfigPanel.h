@@ -115,6 +115,8 @@ private:
     void stopScanners();
     void stopWiFly();
     void scanFailed(const wxString& text, const wxString& caption);
+    /// A failed pair or port of a full detection: the progress, and at the last report the end.
+    void fullScanReport(SerialPortScannerEvent& event, double progress);
     std::vector<int> scanBaudRates() const;
 
     void OnEnableComm(wxCommandEvent& event);

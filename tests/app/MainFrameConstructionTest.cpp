@@ -51,10 +51,10 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
     EXPECT_EQ(QuorContextHelper::getObject("GaugeGroupManager"), frame->GetGaugeGroupManager());
     EXPECT_TRUE(frame->GetWindowStyleFlag() & wxFRAME_NO_WINDOW_MENU);
 
-    // Device events: the controller first, then the window.
+    // Device events: the controller first, then the connection progress, then the window.
     QuorDeskEventDispatcher* dispatcher = frame->GetEventDispatcher();
     ASSERT_TRUE(dispatcher);
-    EXPECT_EQ(dispatcher->handlerCount(), 2u);
+    EXPECT_EQ(dispatcher->handlerCount(), 3u);
     // A code nobody handles (7), recorded where it arrives; the recorders stay bound until the window
     // goes, so the order lives as long.
     auto order = std::make_shared<std::vector<std::string>>();

@@ -4,11 +4,13 @@
 #include "dialogs/device/ECUConfigPanel.h"
 
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "common/ui/ControlNullEx.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/ECULinkHost.h"
+#include "firstwindows/WiflyDetectDialog.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
@@ -330,4 +332,43 @@ TEST_F(LinkSettings, ALiveLinkShowsItsTrafficWhileNoScanRuns)
     open(TelnetSettings);
     ASSERT_TRUE(runEventLoopUntil([&] { return panel->receivedLabel()->GetLabel() == "120"; }, 5000));
     EXPECT_EQ(panel->sentLabel()->GetLabel(), "34");
+}
+
+TEST_F(LinkSettings, AModuleTakenFromTheWiFiListFillsTheAddressAndTheDiscoveryEnds)
+{
+    for (bool taken : {false, true})
+    {
+        SCOPED_TRACE(taken ? "taken" : "cancelled");
+        open(TelnetSettings);
+        panel->DetectWiFlyModule();
+        WiflyDetectDialog* list = panel->wiflyDialog();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->IsShown());
+        panel->DetectWiFlyModule();
+        EXPECT_EQ(panel->wiflyDialog(), list) << "a second press shows the same list";
+        GeneralEvent answer(0);
+        answer.SetClientObject(list);
+        answer.SetInt(taken ? 1 : 0);
+        answer.SetString(taken ? "10.1.2.3:2000" : "");
+        panel->GetEventHandler()->ProcessEvent(answer);
+        EXPECT_EQ(panel->wiflyDialog(), nullptr) << "the list and its discovery are gone";
+        EXPECT_EQ(panel->tcpAddressText()->GetValue(), taken ? "10.1.2.3:2000" : "10.0.0.5:2000");
+        deliverPendingEvents();
+        EXPECT_EQ(panel->Save(), taken) << "a taken module is a change to store";
+        if (taken)
+            EXPECT_EQ(stored().tcpIp, "10.1.2.3:2000");
+        frame->Destroy();
+        frame = nullptr;
+        runEventLoopFor(0);
+    }
+}
+
+TEST_F(LinkSettings, TheDeviceManagerButtonListsThePortsAndWhoMayOpenThem)
+{
+    open(TelnetSettings);
+    wxCommandEvent press(wxEVT_BUTTON, ECUConfigPanel::ID_DEVICE_MANAGER);
+    panel->GetEventHandler()->ProcessEvent(press);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].StartsWith("Serial ports: Serial ports of this system:")) << boxes.shown[0];
+    EXPECT_TRUE(boxes.shown[0].Contains("\"dialout\"")) << boxes.shown[0];
 }

@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -132,6 +133,30 @@ struct DialogsOnRig
     wxFrame* frame = nullptr;
     QuickNoticeRecorder window;
     QuickBoxes boxes;
+};
+
+/// The director with its dialogs off over an ECU whose bootloader has the given boot type; `flash` is put
+/// into the bootloader's flash before the ECU starts.
+struct BootTypeRig
+{
+    BootTypeRig(int bootType, const std::map<unsigned, std::vector<unsigned char>>& flash = {})
+        : boot(SimBootloader::Options{})
+    {
+        for (const auto& page : flash)
+            boot.setPage(page.first, page.second);
+        quickStartEcu(ecu, boot);
+        device = std::make_unique<QuickBootTypeController>(ecu.slavePath(), bootType);
+        director = std::make_unique<FirmwareDirector>(&parent, device.get());
+        director->m_showDialogs = false;
+        director->AddEvtHandler(&window);
+    }
+
+    SimBootloader boot;
+    SimK7Ecu ecu;
+    std::unique_ptr<QuickBootTypeController> device;
+    QuickNoticeRecorder parent, window;
+    QuickBoxes boxes;
+    std::unique_ptr<FirmwareDirector> director;
 };
 } // namespace
 
@@ -317,29 +342,22 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
                   FirmwareDirector::markerImagePath(c.bootType));
         const std::vector<unsigned> pages = {4, 5, 9};
         const wxString hex = dir.write("quor.hex", quickHexText(pages));
-        SimBootloader boot(SimBootloader::Options{});
-        SimK7Ecu ecu;
-        quickStartEcu(ecu, boot);
-        QuickBootTypeController device(ecu.slavePath(), c.bootType);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        director.m_showDialogs = false;
-        director.AddEvtHandler(&window);
+        BootTypeRig rig(c.bootType);
         QuickItems items(hex);
 
-        director.uploadFirmware(items.items);
-        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
-        ASSERT_FALSE(window.verifies.empty());
-        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back()) << director.getFailureReason();
-        EXPECT_EQ(c.written, boot.writtenPages());
-        EXPECT_EQ(c.markers, window.markers);
+        rig.director->uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 120000));
+        ASSERT_FALSE(rig.window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, rig.window.verifies.back())
+            << rig.director->getFailureReason();
+        EXPECT_EQ(c.written, rig.boot.writtenPages());
+        EXPECT_EQ(c.markers, rig.window.markers);
         for (unsigned page : pages)
-            EXPECT_EQ(quickPageBytes(page), boot.page(page)) << "page " << page;
-        EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_TRUE(runEventLoopUntil([&] { return parent.uploaded > 0; }, 20000))
+            EXPECT_EQ(quickPageBytes(page), rig.boot.page(page)) << "page " << page;
+        EXPECT_TRUE(rig.boxes.shown.empty());
+        EXPECT_TRUE(runEventLoopUntil([&] { return rig.parent.uploaded > 0; }, 20000))
             << "the firmware is in once";
-        ASSERT_TRUE(device.idle());
+        ASSERT_TRUE(rig.device->idle());
     }
 }
 
@@ -492,47 +510,35 @@ TEST(QuickFirmwareDirector, AMissingMarkerImageIsRefusedBeforeAnythingIsSent)
         DirHelper::SetPath(DH_CONFIG, dir.file("config"));
         wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         const wxString hex = dir.write("quor.hex", quickHexText({4, 5, 9}));
-        SimBootloader boot(SimBootloader::Options{});
-        boot.setPage(4, quickPageBytes(40));
-        SimK7Ecu ecu;
-        quickStartEcu(ecu, boot);
-        QuickBootTypeController device(ecu.slavePath(), bootType);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        director.m_showDialogs = false;
-        director.AddEvtHandler(&window);
+        BootTypeRig rig(bootType, {{4, quickPageBytes(40)}});
         QuickItems items(hex);
 
-        director.uploadFirmware(items.items);
-        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 20000));
-        EXPECT_EQ(window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        rig.director->uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 20000));
+        EXPECT_EQ(rig.window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
         // The bootloader heard nothing: its flash holds the old firmware, byte for byte.
-        EXPECT_TRUE(boot.commands().empty());
-        EXPECT_EQ(boot.page(4), quickPageBytes(40));
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_TRUE(boxes.shown[0].Contains(FirmwareDirector::markerImagePath(bootType))) << boxes.shown[0];
-        EXPECT_TRUE(director.getFailureReason().Contains("markerword_erase"));
-        EXPECT_EQ(device.resumes, 1);
-        EXPECT_EQ(parent.uploaded, 0);
+        EXPECT_TRUE(rig.boot.commands().empty());
+        EXPECT_EQ(rig.boot.page(4), quickPageBytes(40));
+        ASSERT_EQ(rig.boxes.shown.size(), 1u);
+        EXPECT_TRUE(rig.boxes.shown[0].Contains(FirmwareDirector::markerImagePath(bootType)))
+            << rig.boxes.shown[0];
+        EXPECT_TRUE(rig.director->getFailureReason().Contains("markerword_erase"));
+        EXPECT_EQ(rig.device->resumes, 1);
+        EXPECT_EQ(rig.parent.uploaded, 0);
     }
 }
 
 TEST(QuickFirmwareDirector, APatchOnlyUploadWritesThePatchPagesAloneWithoutErasing)
 {
     TempDir dir;
-    const std::vector<unsigned> firmware = {4, 5, 9};
-    SimBootloader boot(SimBootloader::Options{});
-    for (unsigned page : firmware)
-        boot.setPage(page, quickPageBytes(page));
-    SimK7Ecu ecu;
-    quickStartEcu(ecu, boot);
-    QuickBootTypeController device(ecu.slavePath(), ECUInfo::BOOT_UHEX);
-    QuickNoticeRecorder parent, window;
-    QuickBoxes boxes;
-    FirmwareDirector director(&parent, &device);
-    director.m_showDialogs = false;
-    director.AddEvtHandler(&window);
+    BootTypeRig rig(ECUInfo::BOOT_UHEX,
+                    {{4, quickPageBytes(4)}, {5, quickPageBytes(5)}, {9, quickPageBytes(9)}});
+    SimBootloader& boot = rig.boot;
+    QuickBootTypeController& device = *rig.device;
+    QuickNoticeRecorder& parent = rig.parent;
+    QuickNoticeRecorder& window = rig.window;
+    QuickBoxes& boxes = rig.boxes;
+    FirmwareDirector& director = *rig.director;
     // The universal bootloader reads the patch from its ".uhex" twin; the ".hex" name is what was chosen.
     dir.write("sensor.uhex", quickHexText({5, 7}, 9));
     FirmwareConfigItem patch;
