@@ -134,7 +134,6 @@ ECUConfigPanel::~ECUConfigPanel()
 {
     m_timer.Stop();
     Stop();
-    stopWiFly();
 }
 
 void ECUConfigPanel::buildGUI()
@@ -507,6 +506,7 @@ bool ECUConfigPanel::saveValues()
 void ECUConfigPanel::Stop()
 {
     stopScanners();
+    stopWiFly();
     m_timer.Stop();
     if (m_linkStopped && m_enabled->GetSelection() == 1 && m_host)
     {

@@ -361,6 +361,12 @@ TEST_F(LinkSettings, AModuleTakenFromTheWiFiListFillsTheAddressAndTheDiscoveryEn
         frame = nullptr;
         runEventLoopFor(0);
     }
+    // The panel stopping with the list still open ends the discovery too: it reports to nothing left.
+    open(TelnetSettings);
+    panel->DetectWiFlyModule();
+    ASSERT_NE(panel->wiflyDialog(), nullptr);
+    panel->Stop();
+    EXPECT_EQ(panel->wiflyDialog(), nullptr);
 }
 
 TEST_F(LinkSettings, TheDeviceManagerButtonListsThePortsAndWhoMayOpenThem)
