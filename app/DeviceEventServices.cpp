@@ -1,8 +1,7 @@
 #include "app/DeviceEventServices.h"
 
-#include "app/MyApp.h"
-#include "common/Descriptors.h"
 #include "dialogs/core/DifferentConfigDialog.h"
+#include "dialogs/device/DevicePrompts.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/choicdlg.h>
@@ -46,30 +45,16 @@ int realDifferentConfig(wxWindow* parent)
     }
 }
 
-// The boot-mode and trigger-frame-mode windows come with the device dialogs; until then a message box
-// with the same two answers asks.
-constexpr long kModeButtonBase = 7200;
-
-int askModeBox(const wxString& text, const wxString& caption, const wxString& stay)
+int realBootMode(wxWindow* parent, const FirmwareInfo& info)
 {
-    MsgDlgExtraButtonsObjArray buttons;
-    buttons.Add(MsgDlgExtraButtons(kModeButtonBase, stay));
-    buttons.Add(MsgDlgExtraButtons(kModeButtonBase + 1, "Leave"));
-    const int pressed = MyApp::ShowMessageBox(text, caption, wxICON_QUESTION, buttons);
-    return pressed == kModeButtonBase ? 0 : pressed == kModeButtonBase + 1 ? 1 : -1;
+    BootModeDialog dialog(info, parent);
+    return dialog.ShowModal();
 }
 
-int realBootMode(wxWindow*, const FirmwareInfo& info)
+int realTriggerFrameMode(wxWindow* parent)
 {
-    return askModeBox("The ECU (serial number: " + info.getSerialNumber() +
-                          ") is in boot mode.\nStay in boot mode or leave it?",
-                      "Boot mode", "Stay");
-}
-
-int realTriggerFrameMode(wxWindow*)
-{
-    return askModeBox("The ECU is in trigger frame mode.\nLeave trigger frame mode?", "Trigger frame mode",
-                      "Stay");
+    TriggerFrameModeDialog dialog(parent);
+    return dialog.ShowModal();
 }
 
 void realNotify(const wxString& title, const wxString& html, bool warning, int shownMs)

@@ -1,10 +1,11 @@
 #include "app/FileCommandServices.h"
 
-#include "app/MyApp.h"
-#include "common/Descriptors.h"
+#include "common/DirHelper.h"
+#include "dialogs/device/DevicePrompts.h"
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -55,25 +56,48 @@ long execute(const std::vector<wxString>& argv)
     return wxExecute(pointers.data(), wxEXEC_ASYNC);
 }
 
-int connectedConfigPrompt(wxWindow*, int flags)
+int connectedConfigPrompt(wxWindow* parent, int flags)
 {
-    // The answers ride on extra buttons whose ids are far from the standard ones.
-    constexpr long BASE = 7100;
-    MsgDlgExtraButtonsObjArray buttons;
-    if (flags & 1)
-        buttons.Add(MsgDlgExtraButtons(BASE + 0, "Config upload"));
-    if (flags & 2)
+    OpenQuorCfgDialog dialog(parent, wxID_ANY, wxString(), flags);
+    return dialog.ShowModal();
+}
+
+int firmwareUploadPrompt(wxWindow* parent)
+{
+    AdvFirmwareUploadDialog dialog(parent, wxID_ANY, wxString(), 7);
+    return dialog.ShowModal();
+}
+
+int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online)
+{
+    SaveConfigErrorDialog dialog(parent, wxID_ANY, wxString(), firmwareVersion, online);
+    dialog.CentreOnScreen();
+    return dialog.ShowModal();
+}
+
+wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)
+{
+    if (zeltaUnsaved)
     {
-        buttons.Add(MsgDlgExtraButtons(BASE + 1, "Config Upload Advanced"));
-        buttons.Add(MsgDlgExtraButtons(BASE + 2, "Config Verify"));
+        ZeltaCfgUploadHelperDlg helper(parent);
+        const int choice = helper.ShowModal();
+        if (choice == 2)
+        {
+            wxString path;
+            return chooseFile(parent, "Select config file to upload",
+                              DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true), wxString(),
+                              "QUORCFG files (*.quorcfg)|zelta*.quorcfg|All files (*.*)|*.*", false, path)
+                       ? path
+                       : wxString();
+        }
+        if (choice != 1)
+            return wxString();
     }
-    if (flags & 4)
-        buttons.Add(MsgDlgExtraButtons(BASE + 3, "Go offline"));
-    if (flags & 8)
-        buttons.Add(MsgDlgExtraButtons(BASE + 4, "Cancel"));
-    const int pressed = MyApp::ShowMessageBox("ECU is connected. Please, choose an option.", "Confirm",
-                                              wxICON_QUESTION, buttons);
-    return pressed >= BASE && pressed <= BASE + 4 ? pressed - BASE : 4;
+    wxString latest = CfgUploadDlg::latestConfigFile(DirHelper::GetPath(DH_WORKDIR, true));
+    CfgUploadDlg dialog(parent, latest);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.m_fileNameText->GetValue();
 }
 
 int chooseUploadTarget(wxWindow* parent, int activeSet)

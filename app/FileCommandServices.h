@@ -35,6 +35,15 @@ struct FileCommandServices
     /// The table-set choice of the advanced upload for the active set: 0 A only, 1 B only, 2 both,
     /// -1 cancelled.
     std::function<int(wxWindow* parent, int activeSet)> chooseUploadTarget;
+    /// The question before a firmware upload without the wizard: 0 the wizard, 1 the plain upload, any
+    /// other answer nothing.
+    std::function<int(wxWindow* parent)> firmwareUploadPrompt;
+    /// The configuration cannot be saved from memory (no firmware header): 0 the web tool, 1 download
+    /// the configuration, 2 download it into a chosen folder, any other answer nothing.
+    std::function<int(wxWindow* parent, const wxString& firmwareVersion, bool online)> saveConfigErrorPrompt;
+    /// After a firmware upload: the configuration file to upload and burn (empty: none). `zeltaUnsaved`:
+    /// the Zelta display's configuration was not saved before the upload.
+    std::function<wxString(wxWindow* parent, bool zeltaUnsaved)> configAfterFirmwarePrompt;
     /// Opens a window of a part of the program that comes later, by its name, with its arguments;
     /// false when no such window is installed yet.
     std::function<bool(const wxString& window, wxWindow* parent, const wxVariantHash& args)> openWindow;
@@ -63,4 +72,7 @@ bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folde
 long execute(const std::vector<wxString>& argv);
 int connectedConfigPrompt(wxWindow* parent, int flags);
 int chooseUploadTarget(wxWindow* parent, int activeSet);
+int firmwareUploadPrompt(wxWindow* parent);
+int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online);
+wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved);
 } // namespace FileCommandDefaults

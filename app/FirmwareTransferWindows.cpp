@@ -25,6 +25,8 @@ void registerTransfer(const wxString& name, FirmwareChoice::Transfer transfer)
                 director->AddEvtHandler(window);
                 if (transfer == FirmwareChoice::VERIFY)
                     director->verifyFirmware(items);
+                else if (transfer == FirmwareChoice::PATCH_UPLOAD)
+                    director->uploadFirmwarePatch(items);
                 else
                     director->uploadFirmware(items);
                 return std::unique_ptr<wxEvtHandler>(std::move(director));

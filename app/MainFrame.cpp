@@ -35,6 +35,7 @@
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "dialogs/device/DeviceControllerProgressBarManager.h"
 #include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigHelper.h"
@@ -178,10 +179,11 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (!view)
         Logger::log(LOG_MESSAGE, "<-----MainFrame::MainFrame() - viewMenu is NULL!!!");
 
-    // Every device event reaches the controller first, then the window (the connection progress texts,
-    // which would stand between them, come with the device dialogs).
+    // Every device event reaches the controller first, then the connection progress, then the window.
     m_eventDispatcher = new QuorDeskEventDispatcher;
     m_eventDispatcher->addEventHandler(m_controller);
+    m_progressManager = new DeviceControllerProgressBarManager(this);
+    m_eventDispatcher->addEventHandler(m_progressManager);
     m_eventDispatcher->addEventHandler(this);
     if (QuorDeviceController* device = m_controller->getDeviceController())
         device->setEventHandler(m_eventDispatcher);
@@ -349,6 +351,7 @@ MainFrame::~MainFrame()
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);
     delete m_eventDispatcher;
+    delete m_progressManager;
     delete m_layoutHandler;
     if (MTConfigHelper::s_eventHandler == this)
         MTConfigHelper::s_eventHandler = nullptr;

@@ -382,6 +382,8 @@ private:
     int m_sparkStatWindowId = 0;
     bool m_logDirRefreshed = false;
     class QuorDeskEventDispatcher* m_eventDispatcher = nullptr;
+    /// The connection progress window, between the controller and the window in the event fan-out.
+    class DeviceControllerProgressBarManager* m_progressManager = nullptr;
     bool m_uploadFirmwareAfterDownload = false;
     class QuorDeskInfo* m_quorDeskInfo = nullptr;
     bool m_wasDisconnected = true;

@@ -587,22 +587,15 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
                                           {{"firmware_version", info.getFirmwareVersionText()}});
         // Without the firmware's header the settings cannot be named in the file; the ECU can still
         // write its whole configuration itself, so that is offered while it is online.
-        constexpr long ID_WEB_TOOL = 7300, ID_DOWNLOAD = 7301, ID_DOWNLOAD_TO = 7302;
-        MsgDlgExtraButtonsObjArray buttons;
-        buttons.Add(MsgDlgExtraButtons(ID_WEB_TOOL, "Firmware web tool"));
-        if (m_controller->isECUOnline())
-        {
-            buttons.Add(MsgDlgExtraButtons(ID_DOWNLOAD, "Config Download"));
-            buttons.Add(MsgDlgExtraButtons(ID_DOWNLOAD_TO, "Config Download To ..."));
-        }
-        const int answer =
-            box("Can't save config!\nThe header file of firmware " + info.getFirmwareVersionText() +
-                    " is not installed, so the configuration cannot be written as a config file.",
-                "Error", wxCANCEL | wxICON_ERROR, buttons);
-        if (answer == ID_WEB_TOOL)
+        const auto& prompt = FileCommandServices::get().saveConfigErrorPrompt;
+        const bool online = m_controller->isECUOnline();
+        const wxString version = info.getFirmwareVersionText();
+        const int answer = prompt ? prompt(this, version, online)
+                                  : FileCommandDefaults::saveConfigErrorPrompt(this, version, online);
+        if (answer == 0)
             showWebTool();
-        else if (answer == ID_DOWNLOAD || answer == ID_DOWNLOAD_TO)
-            downloadConfig(answer == ID_DOWNLOAD_TO);
+        else if (online && (answer == 1 || answer == 2))
+            downloadConfig(answer == 2);
         return;
     }
     const wxString name = ConfigFileSaver::DefaultName(
@@ -954,15 +947,11 @@ void MainFrame::startUploadFirmwareWizard()
 
 void MainFrame::OnFirmwareUpload(wxCommandEvent&)
 {
-    constexpr long ID_WIZARD = 7200, ID_PLAIN = 7201;
-    MsgDlgExtraButtonsObjArray buttons;
-    buttons.Add(MsgDlgExtraButtons(ID_WIZARD, "Firmware Upload Wizard"));
-    buttons.Add(MsgDlgExtraButtons(ID_PLAIN, "Firmware Upload"));
-    const int answer = box("The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
-                           "Firmware upload", wxCANCEL | wxICON_WARNING, buttons);
-    if (answer == ID_WIZARD)
+    const auto& prompt = FileCommandServices::get().firmwareUploadPrompt;
+    const int answer = prompt ? prompt(this) : FileCommandDefaults::firmwareUploadPrompt(this);
+    if (answer == 0)
         startUploadFirmwareWizard();
-    else if (answer == ID_PLAIN)
+    else if (answer == 1)
         uploadFirmwareOnly();
 }
 

@@ -73,6 +73,7 @@ const int idMenuPreferencesDlg = wxNewId();
 const int idMenuPreferencesImportUpdate = wxNewId();
 const int idMenuPreferencesRestoreBackup = wxNewId();
 const int idMenuQuorCommTerminal = wxNewId();
+const int idMenuECUCommunication = wxNewId();
 const int idMenuQuorDeskInfo = wxNewId();
 const int idMenuQuorFlagDescEditor = wxNewId();
 const int idMenuRaceAnalizer = wxNewId();

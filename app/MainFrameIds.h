@@ -73,6 +73,7 @@ extern const int idMenuPreferencesDlg;
 extern const int idMenuPreferencesImportUpdate;
 extern const int idMenuPreferencesRestoreBackup;
 extern const int idMenuQuorCommTerminal;
+extern const int idMenuECUCommunication;
 extern const int idMenuQuorDeskInfo;
 extern const int idMenuQuorFlagDescEditor;
 extern const int idMenuRaceAnalizer;

@@ -3,6 +3,7 @@
 // tools need, the start-up groups, the replay tools and the generated menus.
 
 #include "app/AppRules.h"
+#include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
@@ -20,6 +21,7 @@
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareConfigUIManager.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/graph/MultiGraphDescStore.h"
@@ -38,7 +40,8 @@ void MainFrame::initFrameLayout()
     const wxString file = DatabaseHelper::getLayoutFile(device);
     // The stored perspective belongs to the window's start; a rebuild lays the toolbars out afresh.
     m_layoutHandler->Init(wxString(), file);
-    Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::initFrameLayout() - device: %d, file: ", device) + file);
+    Logger::log(LOG_MESSAGE,
+                wxString::Format("MainFrame::initFrameLayout() - device: %d, file: ", device) + file);
 }
 
 void MainFrame::LoadDeviceGauges(int device)
@@ -116,8 +119,8 @@ bool MainFrame::BeginRebuild(int& device)
     if (device < 0)
         device = m_prevDevice < 0 ? DEVICE_KIND : m_prevDevice;
     const bool changed = device != m_prevDevice;
-    Logger::log(LOG_MESSAGE, wxString::Format("isDeviceChanged: %d, m_prevDevice: %d, device: %d", changed ? 1 : 0,
-                                              m_prevDevice, device));
+    Logger::log(LOG_MESSAGE, wxString::Format("isDeviceChanged: %d, m_prevDevice: %d, device: %d",
+                                              changed ? 1 : 0, m_prevDevice, device));
     if (!changed)
     {
         if (GroupsReady())
@@ -197,13 +200,19 @@ void MainFrame::RebuildGUI()
     if (m_userDialogManager)
         m_userDialogManager->restoreDialogs();
     m_bGaugesStartup = false;
-    // The configuration prompts after a firmware upload come with the firmware upload windows; the flag
-    // is cleared so that the next rebuild does not take this one's upload for its own, and the rest of
-    // the rebuild always runs.
+    // After a firmware upload the user picks the configuration that goes back to the device. The flag is
+    // cleared first so that the next rebuild does not take this one's upload for its own.
     if (m_firmwareJustUploaded)
     {
         m_firmwareJustUploaded = false;
         m_wasDisconnected = false;
+        const bool zeltaUnsaved =
+            m_controller->getDevice() == ECUInfo::DEVICE_ZELTA && !m_configSavedBeforeUpload;
+        const auto& prompt = FileCommandServices::get().configAfterFirmwarePrompt;
+        const wxString file = prompt ? prompt(this, zeltaUnsaved)
+                                     : FileCommandDefaults::configAfterFirmwarePrompt(this, zeltaUnsaved);
+        if (!file.empty())
+            getFirmwareConfigUIManager()->uploadConfigFile(file, -1, 2);
     }
     Logger::log(LOG_MESSAGE, "MainFrame::OnFileParsed() - END");
     if (!m_controller->isECUOnline() && m_controller->getLogHistory() &&

@@ -170,6 +170,10 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnGaugeGroupEditor, this, idMenuGaugeGroupEditor);
     Bind(wxEVT_MENU, &MainFrame::OnGlobalGaugeGroupBgImage, this, idMenuGlobalGroupBGImageEditor);
     Bind(wxEVT_MENU, &MainFrame::OnQuorCommTerminal, this, idMenuQuorCommTerminal);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) { LaterWindows::Open("ECU Communication", this, event.GetId()); },
+        idMenuECUCommunication);
     for (int id : {idMenuDevSRAMDlg, idMenuDevModbusDlg, idMenuDevModbusPlcDlg, idMenuDevSequencerDlg,
                    idMenuDevVirtualDevicesDlg})
         Bind(wxEVT_MENU, &MainFrame::OnDevOtherMenu, this, id);

@@ -169,6 +169,8 @@ wxMenu* BuildPreferences(bool versioned, const std::function<void(wxMenu*)>& ext
                           {idMenuPreferencesRestoreBackup, "Restore backup", "Restore backup files"},
                           kSeparator,
                           {idMenuPreferencesDlg, "&Preferences\tCtrl+P", "Preferences"},
+                          {idMenuECUCommunication, "ECU &Communication...",
+                           "Serial port, baud rates and TCP of the ECU link; detect the ECU"},
                           kSeparator,
                       });
     if (extend)

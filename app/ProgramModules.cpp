@@ -1,5 +1,6 @@
 #include "app/ProgramModules.h"
 
+#include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/SDCardWindows.h"
 #include "app/LaterWindows.h"
@@ -42,6 +43,7 @@ void InstallProgramModules()
     RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
+    RegisterDeviceDialogWindows();
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".

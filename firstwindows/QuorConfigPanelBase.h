@@ -11,6 +11,6 @@ public:
 
     /// Applies and stores the panel's settings when the user changed them; whether it did.
     virtual bool Save() = 0;
-    /// Ends whatever the panel runs in the background.
-    virtual void Stop() {}
+    /// Ends whatever the panel runs in the background (its host's cancelling button, its destruction).
+    virtual void Stop() = 0;
 };

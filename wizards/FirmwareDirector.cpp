@@ -111,7 +111,7 @@ void FirmwareDirector::notify(const wxString& text, const wxString& caption, lon
         wxMessageBox(text, caption, style);
 }
 
-void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
+void FirmwareDirector::beginUpload(bool patchOnly)
 {
     m_failureReason.clear();
     m_leftInBootMode = false;
@@ -119,8 +119,14 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     m_markerPending = false;
     m_verifyAfterUpload = false;
     m_markerImage.reset();
+    m_patchUpload = patchOnly;
     m_foundPatches.clear();
     m_operation = OP_UPLOAD;
+}
+
+void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
+{
+    beginUpload(false);
     const ECUInfo::Device device = m_controller->getDevice();
     wxString error;
     m_image = directorReadChosenImage(device, items, error);
@@ -129,7 +135,9 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
         FirmwareConfigItem* item = items[i];
         if (!item || item->m_type != "firmware_patch")
             continue;
-        std::unique_ptr<FirmwareData> patch = directorReadHex(device, item->getAbsolutePath(), error);
+        std::unique_ptr<FirmwareData> patch = directorReadHex(
+            device, patchFileToRead(m_controller->getFirmwareInfo().getBootType(), item->getAbsolutePath()),
+            error);
         if (patch)
             m_image->addPatch(patch.get());
     }
@@ -155,9 +163,73 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
             m_markerPending = true;
         }
         else
+        {
+            // These bootloaders take a firmware only over a flash whose marker word was erased first: without
+            // the image nothing is sent, so the device keeps its old firmware.
+            const wxString refusal = "The marker-word erase image this bootloader needs is missing or "
+                                     "unreadable:\n" +
+                                     markerPath + (markerError.empty() ? "" : "\n" + markerError);
             LOG_HERE("Error: hex File does not exist: " + markerPath + " " + markerError);
+            notify(refusal, "Upload Firmware", wxOK | wxICON_ERROR);
+            FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+            fail(refusal, notice);
+            return;
+        }
     }
     startUpload(m_markerPending ? m_markerImage.get() : m_image.get());
+}
+
+wxString FirmwareDirector::patchFilePath(int bootType, const wxString& path)
+{
+    if (bootType != ECUInfo::BOOT_UHEX)
+        return path;
+    wxFileName name(path);
+    name.SetExt("u" + name.GetExt());
+    return name.GetFullPath();
+}
+
+wxString FirmwareDirector::patchFileToRead(int bootType, const wxString& path)
+{
+    // Patches shipped in one form only (the sensor-table files) are read as they were chosen.
+    const wxString twin = patchFilePath(bootType, path);
+    return wxFileName::FileExists(twin) ? twin : path;
+}
+
+void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
+{
+    beginUpload(true);
+    const int bootType = m_controller->getFirmwareInfo().getBootType();
+    wxString error;
+    if (bootType != ECUInfo::BOOT_UHEX)
+        error = "uhex bootloader only!\n";
+    const ECUInfo::Device device = m_controller->getDevice();
+    // The patch pages go alone, addressed by page number, over the flash as it is: nothing is erased.
+    m_image = std::make_unique<FirmwareData>(device);
+    m_image->m_type = 2;
+    m_image->m_eraseBeforeUpload = false;
+    for (size_t i = 0; error.empty() && i < items.size(); ++i)
+    {
+        FirmwareConfigItem* item = items[i];
+        if (!item || item->m_type != "firmware_patch")
+            continue;
+        const wxString path = patchFileToRead(bootType, item->getAbsolutePath());
+        LOG_HERE("Patch file: " + path);
+        std::unique_ptr<FirmwareData> patch = directorReadHex(device, path, error);
+        if (patch)
+            m_image->addPatch(patch.get());
+    }
+    if (error.empty() && m_image->pageCount() == 0)
+        error = "No patch files selected";
+    if (error.empty())
+        m_image->validateForUpload(error);
+    if (!error.empty())
+    {
+        notify(error, "Upload Firmware Patch", wxOK | wxICON_ERROR);
+        FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        fail(error, notice);
+        return;
+    }
+    startUpload(m_image.get());
 }
 
 void FirmwareDirector::startUpload(FirmwareData* image)
@@ -213,6 +285,7 @@ void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
     m_reachedBoot = false;
     m_operation = OP_VERIFY;
     m_verifyAfterUpload = false;
+    m_patchUpload = false;
     wxString error;
     m_image = directorReadChosenImage(m_controller->getDevice(), items, error);
     if (!error.empty())
@@ -393,7 +466,7 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
             afterWorker();
             return;
         }
-        if (verify && code == FirmwareVerifyEvent::SUCCEEDED)
+        if (verify && code == FirmwareVerifyEvent::SUCCEEDED && !m_patchUpload)
         {
             if (m_skipUploadedEvent)
                 m_skipUploadedEvent = false;

@@ -51,6 +51,9 @@ public:
 
     /// Reads the image and the patches of the items, uploads them and then verifies the flash.
     void uploadFirmware(FirmwareConfigItemArray& items);
+    /// Uploads the patch files of the items alone (universal bootloader only): their pages are written
+    /// without erasing the flash, then verified; the link resumes afterwards.
+    void uploadFirmwarePatch(FirmwareConfigItemArray& items);
     /// Reads the image of the items and compares the device's flash with it ("Result: Firmware is
     /// identical." or "... different."); after a match the parent hears FirmwareUploadedEvent.
     void verifyFirmware(FirmwareConfigItemArray& items);
@@ -76,6 +79,10 @@ public:
     /// The marker-word erase image a bootloader of this boot type needs before a firmware ("fw" under the
     /// configuration folder); empty for the boot types that need none.
     static wxString markerImagePath(int bootType);
+    /// The file a patch is read from: on the universal bootloader "a.hex" becomes "a.uhex" ("a": "a.u").
+    static wxString patchFilePath(int bootType, const wxString& path);
+    /// The twin of patchFilePath when it exists, else the chosen file.
+    static wxString patchFileToRead(int bootType, const wxString& path);
     /// The progress window while one is open (dialogs on, pages travelling), else null.
     bcProgressDialog* progressDialog() const { return m_progressDlg; }
 
@@ -85,6 +92,8 @@ public:
     bool m_skipUploadedEvent = false;
 
 private:
+    /// Forgets the last operation's outcome and state for a new upload.
+    void beginUpload(bool patchOnly);
     void OnFirmwareUpload(FirmwareUploadEvent& event);
     void OnFirmwareVerify(FirmwareVerifyEvent& event);
     void OnCommunication(CommunicationEvent& event);
@@ -111,6 +120,8 @@ private:
     std::unique_ptr<FirmwareData> m_markerImage;
     /// The image now travelling is the marker-word erase image; the firmware follows it.
     bool m_markerPending = false;
+    /// The running upload holds patch pages only.
+    bool m_patchUpload = false;
     /// The running verification follows this director's upload: a match means the device runs new firmware.
     bool m_verifyAfterUpload = false;
     /// The link is resumed once the worker has let go of the aborted client.

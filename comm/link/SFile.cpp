@@ -55,6 +55,11 @@ int millisecondsUntil(SFile::Deadline deadline)
 
 } // namespace
 
+bool SFile::supportsBaudRate(unsigned long baudRate)
+{
+    return speedConstant(baudRate) != B0;
+}
+
 void makeRawLineSettings(struct termios& settings, unsigned char dataBits, char parity,
                          unsigned char stopBits)
 {

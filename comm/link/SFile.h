@@ -13,6 +13,9 @@ class SFile
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
+    /// Whether a serial line here can be set to `baudRate`.
+    static bool supportsBaudRate(unsigned long baudRate);
+
     SFile() = default;
     virtual ~SFile();
     SFile(const SFile&) = delete;

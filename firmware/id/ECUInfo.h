@@ -8,6 +8,10 @@
 class ECUInfo
 {
 public:
+    /// The value of the description symbol "pw_comm_lock0" with which the firmware arms its communication
+    /// lock (after a restart); 0 disarms it.
+    static constexpr int COMM_LOCK_ON = 0xA5;
+
     enum Device
     {
         DEVICE_INIT = -2,

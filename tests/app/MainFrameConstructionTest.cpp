@@ -3,17 +3,20 @@
 // the menu bar and the View menu, the error-report folder and the smallest client area.
 #include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
+#include "app/ProgramModules.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "config/SerialConfig.h"
+#include "dialogs/device/ECUConfigPanel.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/dir.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -48,10 +51,10 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
     EXPECT_EQ(QuorContextHelper::getObject("GaugeGroupManager"), frame->GetGaugeGroupManager());
     EXPECT_TRUE(frame->GetWindowStyleFlag() & wxFRAME_NO_WINDOW_MENU);
 
-    // Device events: the controller first, then the window.
+    // Device events: the controller first, then the connection progress, then the window.
     QuorDeskEventDispatcher* dispatcher = frame->GetEventDispatcher();
     ASSERT_TRUE(dispatcher);
-    EXPECT_EQ(dispatcher->handlerCount(), 2u);
+    EXPECT_EQ(dispatcher->handlerCount(), 3u);
     // A code nobody handles (7), recorded where it arrives; the recorders stay bound until the window
     // goes, so the order lives as long.
     auto order = std::make_shared<std::vector<std::string>>();
@@ -191,13 +194,30 @@ TEST_F(MainFrameStart, AStoredPortMakesTheEcuPortAtStartWithoutSendingTheUserToT
 
 TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings)
 {
+    // The program's own windows, as the real start-up installs them: the link settings open modally
+    // during the start; the user looks and closes them.
+    InstallProgramModules();
+    std::vector<wxString> shown;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* settings = dynamic_cast<ECUConfigDialog*>(top))
+                if (settings->IsModal())
+                {
+                    shown.push_back(settings->GetTitle());
+                    wxCommandEvent close(wxEVT_BUTTON, ECUConfigDialog::ID_CLOSE);
+                    settings->GetEventHandler()->ProcessEvent(close);
+                }
+    });
+    closer.Start(50);
     ASSERT_NE(start(false), nullptr);
+    closer.Stop();
+    EXPECT_EQ(shown, std::vector<wxString>{"ECU Communication"});
     ASSERT_NE(SerialHelper::getECUConfig(), nullptr);
     EXPECT_TRUE(SerialHelper::getECUConfig()->getPortName().empty());
     EXPECT_TRUE(
         runEventLoopUntil([&] { return programLog(temp).Contains("MainFrame::checkCommPort()"); }, 20000));
     const wxString log = programLog(temp);
     EXPECT_TRUE(log.Contains("Serial Port has not been set")) << log;
-    // The settings window is not in this build: the user is told where it would have opened.
-    EXPECT_TRUE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
+    EXPECT_FALSE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
 }

@@ -436,8 +436,12 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         opened.push_back(window);
         return false;
     };
+    std::vector<wxString> prompts;
+    services.firmwareUploadPrompt = [&](wxWindow*) {
+        prompts.push_back("Firmware Upload");
+        return 1; // the plain upload
+    };
     FileCommandServices::Scope scope(services);
-    boxes.answers["Firmware upload"] = 7201; // the plain upload button
     const struct
     {
         const char* name;
@@ -462,14 +466,7 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
          {},
          {},
          {"Error: Can't save config!\nFirmware version is not available!"}},
-        {"firmware upload",
-         idMenuFirmwareUpload,
-         {"The Firmware Upload Wizard is the recommended way to upgrade the firmware.",
-          "ECU is not detected!"},
-         {},
-         {"ecu_not_found_1"},
-         {},
-         {}},
+        {"firmware upload", idMenuFirmwareUpload, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
         {"upgrade wizard",
          idMenuFirmwareUploadWizard,
          {},
@@ -497,6 +494,7 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         EXPECT_FALSE(frame->IsFirmwareWizardOpen());
         EXPECT_TRUE(frame->GetSavedConfigFileName().empty());
     }
+    EXPECT_EQ(prompts, std::vector<wxString>{"Firmware Upload"}) << "the choice is asked once, by its dialog";
     FirmwareUploadedEvent uploaded;
     frame->ProcessWindowEvent(uploaded);
     EXPECT_TRUE(frame->IsFirmwareJustUploaded());

@@ -6,16 +6,20 @@
 
 #include "app/DeviceEventServices.h"
 #include "app/MainFrameIds.h"
+#include "app/ProgramModules.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/core/STViewerTextCtrl.h"
+#include "dialogs/device/PasswordProtectionDialog.h"
+#include "firmware/id/ECUInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
@@ -25,6 +29,8 @@
 #include "widgets/table/StaticViewersController.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/timer.h>
 
 #include <unistd.h>
 
@@ -50,6 +56,7 @@ wbo2_calibration = scalar, U08, 1, "", 1, 0, 0, 255, 0
 rpmBins = array, U08, 2, [4], "rpm", 100, 0, 0, 25500, 0
 mapBins = array, U08, 6, [4], "kPa", 1, 0, 0, 255, 0
 ve = array, U08, 10, [4x4], "%", 1, 0, 0, 255, 0
+pw_comm_lock0 = scalar, U08, 26, "", 1, 0, 0, 255, 0
 
 [OutputChannels]
 ochGetCommand = "A"
@@ -78,6 +85,8 @@ qd_2_ecu_id = 0, 0
 
 /// Offset of the VE cell at row 1, column 2 in the page (the table starts at 10, four columns a row).
 constexpr int VeCellOffset = 10 + 1 * 4 + 2;
+/// Offset of the communication lock value in the page.
+constexpr int LockOffset = 26;
 
 /// Keeps every engine speed the realtime data manager hands out, as a gauge on it would show them.
 class LiveSpeeds : public RTDataViewerBase
@@ -590,4 +599,51 @@ TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAn
               (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde02bye", "Manmde00bye"}));
     EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), nullptr);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OnlineFrame, TheLockDialogArmsTheEcusLockWithOneBurnAndAnUnchangedOkSendsNothing)
+{
+    // The password of the simulated ECU's serial number, as the user keeps it.
+    temp.write("config/password.txt",
+               "482913=" + wxString::Format("%08X", PasswordScheme::passwordFor(0x1234)).ToStdString() +
+                   "\n");
+    InstallProgramModules();
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ecu.pageRam(0)[LockOffset], LockOffset) << "the ECU starts unlocked";
+    // The user in the modal dialog: sets the box as asked and presses "Ok".
+    std::vector<bool> shownTicked;
+    bool tick = true;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* lock = dynamic_cast<PasswordProtectionDialog*>(top))
+                if (lock->IsModal())
+                {
+                    shownTicked.push_back(lock->checkBox()->GetValue());
+                    EXPECT_TRUE(lock->checkBox()->IsEnabled());
+                    lock->checkBox()->SetValue(tick);
+                    wxCommandEvent ok(wxEVT_BUTTON, PasswordProtectionDialog::ID_OK);
+                    lock->GetEventHandler()->ProcessEvent(ok);
+                }
+    });
+    auto open = [&] {
+        user.Start(50);
+        wxCommandEvent chosen(wxEVT_MENU, idMenuPasswordProtection);
+        chosen.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+        user.Stop();
+    };
+    const int burns = ecu.burns();
+    open();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return ecu.pageRam(0)[LockOffset] == ECUInfo::COMM_LOCK_ON && ecu.burns() == burns + 1; },
+        30000))
+        << int(ecu.pageRam(0)[LockOffset]) << ", burns " << ecu.burns() - burns;
+    // Opened again, it shows the lock armed; "Ok" without a change sends nothing at all.
+    open();
+    runEventLoopFor(500);
+    EXPECT_EQ(shownTicked, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ecu.burns(), burns + 1);
+    EXPECT_EQ(ecu.pageRam(0)[LockOffset], ECUInfo::COMM_LOCK_ON);
 }

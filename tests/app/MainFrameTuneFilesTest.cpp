@@ -174,6 +174,10 @@ protected:
             path = chosenFile;
             return !path.empty();
         };
+        files.saveConfigErrorPrompt = [this](wxWindow*, const wxString& version, bool online) {
+            saveErrors.push_back(version + (online ? " online" : " offline"));
+            return saveErrorAnswer;
+        };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }
 
@@ -261,6 +265,9 @@ protected:
     SimK7Ecu ecu;
     QuorDeskController* controller = nullptr;
     wxString chosenFile;
+    /// The firmware version and link state of every save-error prompt, and its answer.
+    std::vector<wxString> saveErrors;
+    int saveErrorAnswer = wxID_CANCEL;
 
 private:
     DeviceEventServices::Scope m_services;
@@ -425,7 +432,7 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     chosenFile = temp.file("never.quorcfg");
-    constexpr int DownloadButton = 7301;
+    constexpr int DownloadButton = 1;
     const struct
     {
         const char* what;
@@ -435,13 +442,11 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        boxes.texts.clear();
-        boxes.answer(c.answer);
-        command(frame, MENU_ID_SAVE_QUORCFG);
-        ASSERT_FALSE(boxes.texts.empty());
-        EXPECT_TRUE(boxes.texts[0].StartsWith("Can't save config!\n")) << boxes.texts[0];
-        EXPECT_TRUE(boxes.texts[0].Contains("header file of firmware 1.1.90")) << boxes.texts[0];
+        saveErrors.clear();
+        saveErrorAnswer = c.answer;
         boxes.answer(wxID_OK);
+        command(frame, MENU_ID_SAVE_QUORCFG);
+        EXPECT_EQ(saveErrors, std::vector<wxString>{"1.1.90 online"});
         if (c.downloads)
         {
             ASSERT_TRUE(

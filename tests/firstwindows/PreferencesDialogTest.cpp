@@ -56,6 +56,7 @@ public:
         ++*m_saves;
         return true;
     }
+    void Stop() override {}
     int* m_saves;
 };
 

@@ -229,6 +229,9 @@ protected:
             wxFileName::Mkdir(temp.file(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         // The air patch the program knows (the ECU's flash carries it, see connect()).
         temp.write("program/matfactor/airXfactor_2252_256_Celsius.air", quickFilledHex(2, 0x77));
+        // The installed marker-word erase image the universal bootloader takes before a firmware.
+        wxFileName::Mkdir(temp.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        temp.write("config/fw/markerword_erase.uhex", quickFilledHex(1, 0xFF));
 
         DeviceControllerHooks hooks;
         VEZADescriptor* layout = descriptor.get();
@@ -549,14 +552,14 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
     EXPECT_EQ(boxes, fault.box[0] ? std::vector<wxString>{fault.box} : std::vector<wxString>());
 }
 
-// Pages 2 (the air patch), 4, 5 and 9 are written.
+// Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 9 are written.
 INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
     ::testing::Values(
         QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
         QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
                       "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
-        QuickEndFault{"DeviceLostInTheVerify", -1, -1, 4, 5, "Device disconnected.", ""}),
+        QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
 
 TEST_F(QuickEndToEnd, AnEcuThatDoesNotComeBackAfterTheFlashEndsTheConfigurationUploadFailedInTime)

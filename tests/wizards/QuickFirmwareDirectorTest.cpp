@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -132,6 +133,30 @@ struct DialogsOnRig
     wxFrame* frame = nullptr;
     QuickNoticeRecorder window;
     QuickBoxes boxes;
+};
+
+/// The director with its dialogs off over an ECU whose bootloader has the given boot type; `flash` is put
+/// into the bootloader's flash before the ECU starts.
+struct BootTypeRig
+{
+    BootTypeRig(int bootType, const std::map<unsigned, std::vector<unsigned char>>& flash = {})
+        : boot(SimBootloader::Options{})
+    {
+        for (const auto& page : flash)
+            boot.setPage(page.first, page.second);
+        quickStartEcu(ecu, boot);
+        device = std::make_unique<QuickBootTypeController>(ecu.slavePath(), bootType);
+        director = std::make_unique<FirmwareDirector>(&parent, device.get());
+        director->m_showDialogs = false;
+        director->AddEvtHandler(&window);
+    }
+
+    SimBootloader boot;
+    SimK7Ecu ecu;
+    std::unique_ptr<QuickBootTypeController> device;
+    QuickNoticeRecorder parent, window;
+    QuickBoxes boxes;
+    std::unique_ptr<FirmwareDirector> director;
 };
 } // namespace
 
@@ -300,8 +325,8 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
     };
     const std::vector<Case> cases = {
         {"universal bootloader with its image", ECUInfo::BOOT_UHEX, true, {2, 4, 5, 9}, {true, false}},
-        {"universal bootloader, image missing", ECUInfo::BOOT_UHEX, false, {4, 5, 9}, {false}},
         {"a bootloader that needs none", ECUInfo::BOOT_VHEX, true, {4, 5, 9}, {false}},
+        {"a bootloader that needs none, no image there", ECUInfo::BOOT_VHEX, false, {4, 5, 9}, {false}},
     };
     for (const Case& c : cases)
     {
@@ -317,29 +342,22 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
                   FirmwareDirector::markerImagePath(c.bootType));
         const std::vector<unsigned> pages = {4, 5, 9};
         const wxString hex = dir.write("quor.hex", quickHexText(pages));
-        SimBootloader boot(SimBootloader::Options{});
-        SimK7Ecu ecu;
-        quickStartEcu(ecu, boot);
-        QuickBootTypeController device(ecu.slavePath(), c.bootType);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        director.m_showDialogs = false;
-        director.AddEvtHandler(&window);
+        BootTypeRig rig(c.bootType);
         QuickItems items(hex);
 
-        director.uploadFirmware(items.items);
-        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
-        ASSERT_FALSE(window.verifies.empty());
-        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, window.verifies.back()) << director.getFailureReason();
-        EXPECT_EQ(c.written, boot.writtenPages());
-        EXPECT_EQ(c.markers, window.markers);
+        rig.director->uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 120000));
+        ASSERT_FALSE(rig.window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, rig.window.verifies.back())
+            << rig.director->getFailureReason();
+        EXPECT_EQ(c.written, rig.boot.writtenPages());
+        EXPECT_EQ(c.markers, rig.window.markers);
         for (unsigned page : pages)
-            EXPECT_EQ(quickPageBytes(page), boot.page(page)) << "page " << page;
-        EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_TRUE(runEventLoopUntil([&] { return parent.uploaded > 0; }, 20000))
+            EXPECT_EQ(quickPageBytes(page), rig.boot.page(page)) << "page " << page;
+        EXPECT_TRUE(rig.boxes.shown.empty());
+        EXPECT_TRUE(runEventLoopUntil([&] { return rig.parent.uploaded > 0; }, 20000))
             << "the firmware is in once";
-        ASSERT_TRUE(device.idle());
+        ASSERT_TRUE(rig.device->idle());
     }
 }
 
@@ -480,4 +498,90 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         }
         ASSERT_TRUE(device.idle());
     }
+}
+
+TEST(QuickFirmwareDirector, AMissingMarkerImageIsRefusedBeforeAnythingIsSent)
+{
+    for (int bootType : {ECUInfo::BOOT_CHEX, ECUInfo::BOOT_CHEX2, ECUInfo::BOOT_UHEX})
+    {
+        SCOPED_TRACE(bootType);
+        TempDir dir;
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+        wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString hex = dir.write("quor.hex", quickHexText({4, 5, 9}));
+        BootTypeRig rig(bootType, {{4, quickPageBytes(40)}});
+        QuickItems items(hex);
+
+        rig.director->uploadFirmware(items.items);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 20000));
+        EXPECT_EQ(rig.window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        // The bootloader heard nothing: its flash holds the old firmware, byte for byte.
+        EXPECT_TRUE(rig.boot.commands().empty());
+        EXPECT_EQ(rig.boot.page(4), quickPageBytes(40));
+        ASSERT_EQ(rig.boxes.shown.size(), 1u);
+        EXPECT_TRUE(rig.boxes.shown[0].Contains(FirmwareDirector::markerImagePath(bootType)))
+            << rig.boxes.shown[0];
+        EXPECT_TRUE(rig.director->getFailureReason().Contains("markerword_erase"));
+        EXPECT_EQ(rig.device->resumes, 1);
+        EXPECT_EQ(rig.parent.uploaded, 0);
+    }
+}
+
+TEST(QuickFirmwareDirector, APatchOnlyUploadWritesThePatchPagesAloneWithoutErasing)
+{
+    TempDir dir;
+    BootTypeRig rig(ECUInfo::BOOT_UHEX,
+                    {{4, quickPageBytes(4)}, {5, quickPageBytes(5)}, {9, quickPageBytes(9)}});
+    SimBootloader& boot = rig.boot;
+    QuickBootTypeController& device = *rig.device;
+    QuickNoticeRecorder& parent = rig.parent;
+    QuickNoticeRecorder& window = rig.window;
+    QuickBoxes& boxes = rig.boxes;
+    FirmwareDirector& director = *rig.director;
+    // The universal bootloader reads the patch from its ".uhex" twin; the ".hex" name is what was chosen.
+    dir.write("sensor.uhex", quickHexText({5, 7}, 9));
+    FirmwareConfigItem patch;
+    patch.m_type = "firmware_patch";
+    patch.m_name = "Sensor patch";
+    patch.m_value = dir.file("sensor.hex");
+    patch.m_isFile = true;
+    FirmwareConfigItemArray items;
+    items.Add(&patch);
+
+    director.uploadFirmwarePatch(items);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+    ASSERT_FALSE(window.verifies.empty());
+    EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::SUCCEEDED) << director.getFailureReason();
+    EXPECT_EQ(boot.writtenPages(), (std::vector<unsigned>{5, 7}));
+    for (const std::string& command : boot.commands())
+        EXPECT_NE(command.substr(0, 1), "e") << "the flash was erased";
+    // The firmware's other pages are as they were; the patch pages hold the patch.
+    EXPECT_EQ(boot.page(4), quickPageBytes(4));
+    EXPECT_EQ(boot.page(9), quickPageBytes(9));
+    EXPECT_EQ(boot.page(5), quickPageBytes(5, 9));
+    EXPECT_EQ(boot.page(7), quickPageBytes(7, 9));
+    // A patch is no new firmware: the link resumes, nothing is detected from scratch or announced.
+    EXPECT_TRUE(device.starts.empty());
+    EXPECT_EQ(device.resumes, 1);
+    runEventLoopFor(200);
+    EXPECT_EQ(parent.uploaded, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(device.idle());
+}
+
+TEST(QuickFirmwareDirector, PatchFilesOfTheUniversalBootloaderAreReadFromTheirUhexTwin)
+{
+    const struct
+    {
+        int bootType;
+        const char* chosen;
+        const char* read;
+    } cases[] = {
+        {ECUInfo::BOOT_UHEX, "/p/a.hex", "/p/a.uhex"},
+        {ECUInfo::BOOT_UHEX, "/p/a", "/p/a.u"},
+        {ECUInfo::BOOT_VHEX, "/p/a.hex", "/p/a.hex"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirmwareDirector::patchFilePath(c.bootType, c.chosen), c.read) << c.chosen;
 }

@@ -1,0 +1,132 @@
+#include "app/DeviceDialogWindows.h"
+
+#include "app/LaterWindows.h"
+#include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/device/boot/SFloodProcess.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/SerialPortHandlerFactory.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "common/GeneralEvent.h"
+#include "config/DialogFactory.h"
+#include "data/STDataMgr.h"
+#include "dialogs/device/ECUConfigPanel.h"
+#include "dialogs/device/ECULinkHost.h"
+#include "dialogs/device/PasswordProtectionDialog.h"
+#include "dialogs/device/SFloodDialog.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+namespace {
+
+class QuorDeskLinkHost : public ECULinkHost
+{
+public:
+    explicit QuorDeskLinkHost(QuorDeskController* controller) : m_controller(controller) {}
+
+    void takeLinksOffline() override
+    {
+        m_controller->setECUOnline(false);
+        m_controller->setGPSOnline(false, false);
+    }
+    void requestLinkRestart() override
+    {
+        GeneralEvent restart(0);
+        restart.SetString("restartthreads");
+        m_controller->AddPendingEvent(restart);
+    }
+    bool isECUOnline() override { return m_controller->isECUOnline(); }
+    bool linkByteCounts(unsigned& received, unsigned& sent) override
+    {
+        QuorDeviceController* device = m_controller->getDeviceController();
+        CommunicationBase* transport = device ? device->getCommunicationBase() : nullptr;
+        if (!transport)
+            return false;
+        received = unsigned(std::max(0, transport->getIncomingBytes()));
+        sent = unsigned(std::max(0, transport->getOutgoingBytes()));
+        return true;
+    }
+    wxString currentBaudRate() override
+    {
+        return m_controller->getDeviceInfo().m_serialConfig.getBaudRateStr();
+    }
+    void applyDisabledLink(const CommunicationConfig& record) override
+    {
+        if (QuorDeviceController* device = m_controller->getDeviceController())
+            device->start(record, 0);
+    }
+    void setSupportedBaudrates(const std::vector<int>& rates) override
+    {
+        if (QuorDeviceController* device = m_controller->getDeviceController())
+            device->SetSupportedBaudrates(rates);
+    }
+
+private:
+    QuorDeskController* m_controller;
+};
+
+QuorDeskController* frameController(wxWindow* parent)
+{
+    auto* frame = dynamic_cast<MainFrame*>(parent);
+    return frame ? frame->GetController() : nullptr;
+}
+
+bool openLinkSettings(wxWindow* parent, const wxVariantHash&)
+{
+    ECUConfigDialog dialog(parent, MakeECULinkHost(frameController(parent)));
+    dialog.ShowModal();
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<ECULinkHost> MakeECULinkHost(QuorDeskController* controller)
+{
+    if (!controller)
+        return nullptr;
+    return std::make_shared<QuorDeskLinkHost>(controller);
+}
+
+void RegisterDeviceDialogWindows()
+{
+    // The link settings with the detection page: from the device tool, and at start-up when no port is set.
+    LaterWindows::RegisterWindow("Serial port settings", openLinkSettings);
+    LaterWindows::RegisterWindow("ECU Communication", openLinkSettings);
+    CommsDialogFactory::SetPanelMaker("ECUCommunicationDialog", [](wxWindow* parent, wxObject* controller) {
+        return static_cast<QuorConfigPanelBase*>(new ECUConfigPanel(
+            parent, MakeECULinkHost(dynamic_cast<QuorDeskController*>(controller)), false));
+    });
+
+    // The Zelta display's revival: the bootloader search on the ECU's port at 19200 baud, while the opener
+    // keeps the link offline.
+    LaterWindows::RegisterWindow("SFloodDialog", [](wxWindow* parent, const wxVariantHash&) {
+        const SerialConfig* ecu = SerialHelper::getECUConfig();
+        if (!ecu || ecu->getPortName().empty())
+            return false;
+        SerialConfig config(*ecu);
+        config.setBaudRate(19200);
+        SerialPortHandlerSFile port(&config);
+        SFloodProcess search(&port);
+        SFloodDialog dialog(parent, &search);
+        search.m_observers.Add(&dialog);
+        dialog.ShowModal();
+        search.stop();
+        search.m_observers.Remove(&dialog);
+        return true;
+    });
+
+    // The communication lock of the connected ECU: "serial" is its serial number as "%06d".
+    LaterWindows::RegisterWindow("PasswordProtectionDialog", [](wxWindow* parent, const wxVariantHash& args) {
+        QuorDeskController* controller = frameController(parent);
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        auto serial = args.find("serial");
+        if (!controller || serial == args.end())
+            return false;
+        PasswordProtectionDialog dialog(parent, controller->getSTDataMgr(),
+                                        description ? &description->getSymbolMgr() : nullptr,
+                                        serial->second.GetString());
+        dialog.ShowModal();
+        return true;
+    });
+}

@@ -1,0 +1,15 @@
+// The connection and device dialogs in the running program: the link settings ("Serial port settings",
+// "ECU Communication" and the preferences' "ECUCommunicationDialog" panel) over the application
+// controller's links, and the communication lock window ("PasswordProtectionDialog").
+#pragma once
+
+#include <memory>
+
+class ECULinkHost;
+class QuorDeskController;
+
+/// The application controller's links as the link settings panel sees them.
+std::shared_ptr<ECULinkHost> MakeECULinkHost(QuorDeskController* controller);
+
+/// Registers the windows and the panel maker (at start-up).
+void RegisterDeviceDialogWindows();

@@ -1,0 +1,302 @@
+#include "dialogs/device/DevicePrompts.h"
+
+#include "common/DirHelper.h"
+#include "common/QuorMessage.h"
+#include "firmware/id/ECUInfo.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/regex.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxString PlainCatalogueText(const wxString& html)
+{
+    wxString text = html;
+    static const wxRegEx lineBreak("<br[[:space:]]*/?>", wxRE_ICASE);
+    static const wxRegEx tag("<[^>]*>");
+    lineBreak.ReplaceAll(&text, "\n");
+    tag.ReplaceAll(&text, "");
+    text.Replace("\n    ", "\n");
+    return text.Trim().Trim(false);
+}
+
+// ---- the common layout --------------------------------------------------------------------------
+
+ChoicePromptDialog::ChoicePromptDialog(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
+                                       const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    // A choice is only made with a button: the close box and Escape give no choice.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            Hide();
+    });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            event.Skip();
+    });
+}
+
+wxWindow* ChoicePromptDialog::messageText(const wxString& text, int points, bool bold)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, text);
+    wxFont font = label->GetFont();
+    if (points > 0)
+        font.SetPointSize(points);
+    if (bold)
+        font.MakeBold();
+    label->SetFont(font);
+    return label;
+}
+
+void ChoicePromptDialog::build(const std::vector<wxWindow*>& messageRows, const std::vector<Choice>& choices,
+                               bool icon)
+{
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    auto* message = new wxBoxSizer(wxHORIZONTAL);
+    if (icon)
+        message->Add(
+            new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX)), 0,
+            wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    auto* texts = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* row : messageRows)
+        texts->Add(row, 1, wxALL, 5);
+    message->Add(texts, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    main->Add(message, 0, wxEXPAND);
+    main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    for (const Choice& choice : choices)
+    {
+        if (choice.label == "Cancel")
+            buttons->AddStretchSpacer(1);
+        buttons->Add(new wxButton(this, choice.id, choice.label), 0, wxALL, 5);
+        Bind(wxEVT_BUTTON, &ChoicePromptDialog::OnButton, this, choice.id);
+    }
+    main->Add(buttons, 0, wxEXPAND);
+    SetSizerAndFit(main);
+    SetInitialSize(GetBestSize());
+}
+
+void ChoicePromptDialog::OnButton(wxCommandEvent& event)
+{
+    if (IsModal())
+        EndModal(event.GetId());
+    else
+        SetReturnCode(event.GetId());
+}
+
+// ---- the prompts --------------------------------------------------------------------------------
+
+OpenQuorCfgDialog::OpenQuorCfgDialog(wxWindow* parent, int id, const wxString&, long flags,
+                                     const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    : ChoicePromptDialog(parent, id, "Open QuorCfg", pos, size, style, name)
+{
+    std::vector<Choice> choices;
+    if (flags & 1)
+        choices.push_back({0, "Config upload"});
+    if (flags & 2)
+    {
+        choices.push_back({1, "Config Upload Advanced"});
+        choices.push_back({2, "Config Verify"});
+    }
+    if (flags & 4)
+        choices.push_back({3, "Go offline"});
+    if (flags & 8)
+        choices.push_back({4, "Cancel"});
+    build({messageText("ECU is connected. Please, choose an option.", 12, true)}, choices);
+}
+
+AdvFirmwareUploadDialog::AdvFirmwareUploadDialog(wxWindow* parent, int id, const wxString&, long flags,
+                                                 const wxPoint& pos, const wxSize& size, long style,
+                                                 const wxString& name)
+    : ChoicePromptDialog(parent, id, "Firmware Upload", pos, size, style, name)
+{
+    std::vector<Choice> choices;
+    if (flags & 1)
+        choices.push_back({0, "Firmware Upload Wizard"});
+    if (flags & 2)
+        choices.push_back({1, "Firmware Upload"});
+    if (flags & 4)
+        choices.push_back({2, "Cancel"});
+    const wxString text =
+        wxString("Please preferrably  use the Firmware Update Wizard instead.\n") +
+        "With this dialog, after new firmware successfully uploaded,\n" +
+        "you must MANUALLY upload the saved .quorcfg with IDENTICAL DEVICE SERIALNUMBER.\n" +
+        "Uploading a full .quorcfg from a different device is not sufficient to get ECU calibrations "
+        "right.\n" +
+        "The  Firmware Update Wizard does it for you automatically.";
+    build({messageText(text, 0, false)}, choices);
+}
+
+SaveConfigErrorDialog::SaveConfigErrorDialog(wxWindow* parent, int id, const wxString&,
+                                             const wxString& firmwareVersion, bool online, const wxPoint& pos,
+                                             const wxSize& size, long style, const wxString& name)
+    : ChoicePromptDialog(parent, id, "Save Config Warning", pos, size, style, name)
+{
+    StringHash values;
+    values["firmware_version"] = firmwareVersion;
+    const QuorMessage message = QuorMessageHashHelper::GetQuorMsg(
+        online ? "online_save_config_str" : "offline_save_config_str", &values);
+    std::vector<Choice> choices = {{0, "Firmware web tool"}};
+    if (online)
+    {
+        choices.push_back({1, "Config Download"});
+        choices.push_back({2, "Config Download To ..."});
+    }
+    choices.push_back({3, "Cancel"});
+    auto* text = messageText(PlainCatalogueText(message.m_html), 0, false);
+    static_cast<wxStaticText*>(text)->Wrap(420);
+    build({text}, choices);
+}
+
+BootModeDialog::BootModeDialog(const FirmwareInfo& info, wxWindow* parent, int id, const wxString&,
+                               const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    : ChoicePromptDialog(parent, id, "Boot Mode Detected", pos, size, style, name), m_info(info)
+{
+    auto* detected = messageText(
+        PlainCatalogueText(QuorMessageHashHelper::GetQuorMsg("boot_mode_detected", nullptr).m_html), 12,
+        true);
+    static_cast<wxStaticText*>(detected)->Wrap(420);
+    auto* device = messageText("Device: " + ECUInfo::getDeviceAsString(m_info.getDevice()), 8, true);
+    auto* reason = messageText(stayReason(m_info), 8, true);
+    build({detected, device, reason}, {{0, "Stay"}, {1, "Leave"}});
+}
+
+wxString BootModeDialog::stayReason(const FirmwareInfo& info)
+{
+    // The byte as the bootloader sent it: a state without a text of its own still shows its code.
+    const unsigned raw = info.m_bootStateChar
+                             ? info.m_bootStateChar
+                             : (info.getBootState() >= 0 ? unsigned(info.getBootState()) & 0xFF : 0u);
+    return "Stay reason: " + ECUInfo::getBootStateAsString(info.getBootState()) +
+           wxString::Format(" (0x%02X)", raw);
+}
+
+TriggerFrameModeDialog::TriggerFrameModeDialog(wxWindow* parent)
+    : ChoicePromptDialog(parent, wxID_ANY, "Trigger Frame Mode detected", wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_DIALOG_STYLE, "dialogBox")
+{
+    StringHash none;
+    auto* text = messageText(
+        PlainCatalogueText(QuorMessageHashHelper::GetQuorMsg("tf_mode_detected", &none).m_html), 0, true);
+    static_cast<wxStaticText*>(text)->Wrap(420);
+    build({text}, {{0, "Stay"}, {1, "Leave"}});
+}
+
+// ---- the configuration upload choosers ----------------------------------------------------------
+
+CfgUploadDlg::CfgUploadDlg(wxWindow* parent, wxString& fileName)
+    : wxDialog(parent, wxID_ANY, "Select config file to upload")
+{
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(
+        new wxStaticText(this, wxID_ANY,
+                         "Select a config file to upload. Press now OK to upload the latest config file\n"
+                         "to the ECU or you can browse for another file and then press OK\n"
+                         "You can skip this step by pressing Cancel"),
+        0, wxEXPAND | wxALL, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_fileNameText =
+        new wxTextCtrl(this, wxID_ANY, fileName, wxDefaultPosition, wxSize(380, -1), wxTE_READONLY);
+    row->Add(m_fileNameText, 1, wxEXPAND | wxALL, 3);
+    auto* browse = new wxButton(this, wxID_ANY, "Browse");
+    row->Add(browse, 0, wxALL, 3);
+    main->Add(row, 0, wxEXPAND | wxALL, 5);
+    main->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 1, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(main);
+    browse->Bind(wxEVT_BUTTON, &CfgUploadDlg::onBrowseButtons, this);
+}
+
+void CfgUploadDlg::onBrowseButtons(wxCommandEvent&)
+{
+    const wxString current = m_fileNameText->GetValue();
+    wxString folder = current.empty() ? wxString() : wxFileName(current).GetPath(wxPATH_GET_VOLUME);
+    if (folder.empty())
+        folder = DirHelper::GetPath(DH_WORKDIR, true);
+    wxFileDialog chooser(this, "Choose quorcfg file", folder, wxFileName(current).GetFullName(),
+                         "QUOR Config files (*.quorcfg)|*.quorcfg", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() == wxID_OK)
+        m_fileNameText->SetValue(chooser.GetPath());
+    m_fileNameText->ShowPosition(0);
+}
+
+wxString CfgUploadDlg::latestConfigFile(const wxString& folder)
+{
+    wxArrayString files;
+    if (!wxDir::Exists(folder))
+        return wxString();
+    wxDir::GetAllFiles(folder, &files, "*.quorcfg", wxDIR_FILES);
+    wxString latest;
+    wxDateTime newest;
+    for (const wxString& file : files)
+    {
+        const wxDateTime changed = wxFileName(file).GetModificationTime();
+        if (changed.IsValid() && (!newest.IsValid() || changed > newest))
+        {
+            newest = changed;
+            latest = file;
+        }
+    }
+    return latest;
+}
+
+ZeltaCfgUploadHelperDlg::ZeltaCfgUploadHelperDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Warning")
+{
+    auto* panel =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    panel->SetBackgroundColour(wxColour(255, 255, 255));
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    const wxString picture = DirHelper::GetPath(DH_ICONS, true) + "ul-warning-xl.png";
+    wxBitmap warning = wxFileName::FileExists(picture)
+                           ? wxBitmap(picture, wxBITMAP_TYPE_PNG)
+                           : wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
+    grid->Add(new wxStaticBitmap(panel, wxID_ANY, warning), 0, wxALL, 15);
+    auto* text = new wxStaticText(
+        panel, wxID_ANY,
+        wxString("Config has not been saved before firmware upload,\nbecause files are missing from the "
+                 "appropriate directory.\n") +
+            "You can download them via the Firmware Webtool\n\nYou can now continue to upload an earlier "
+            "config "
+            "(NOT RECOMMENDED!) or " +
+            "you can upload the default firmware config. The default firmware configs can be found in the "
+            "'defaultfirmwareconfigs'" +
+            " directory of the QuorDesk installation.\n\n" + "Please choose!");
+    text->Wrap(300);
+    grid->Add(text, 0, wxALL, 5);
+    panel->SetSizer(grid);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    const char* const labels[] = {"Upload an\nearlier config", "Upload a default\nfirmware config",
+                                  "Skip config upload"};
+    for (int id = 0; id < 3; ++id)
+    {
+        buttons->Add(new wxButton(this, id, labels[id], wxDefaultPosition, wxSize(120, 40)), 0, wxALL, 3);
+        Bind(wxEVT_BUTTON, &ZeltaCfgUploadHelperDlg::OnButton, this, id);
+    }
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(panel, 0, wxEXPAND | wxALL, 2);
+    main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 3);
+    SetSizerAndFit(main);
+}
+
+void ZeltaCfgUploadHelperDlg::OnButton(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id < 0 || id > 2)
+        return;
+    if (IsModal())
+        EndModal(id + 1);
+    else
+        SetReturnCode(id + 1);
+}
