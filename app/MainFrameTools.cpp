@@ -66,13 +66,11 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuPreferencesImportUpdate, "Import configuration"},
     {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
-    {&idMenuReleaseCheck, "Check new QuorDesk releases"},
     {&idIACControl, "IAC Control"},
     {&idTachoLock, "Tachometer Lock"},
     {&idIgnitionLock, "Ignition Lock"},
     {&idIACLock, "IAC Lock"},
     {&idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard"},
-    {&idMenuTorqueConfig, "Torque config"},
     {&idMenuTriggerConfig, "Triggercalc Test"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
@@ -163,6 +161,7 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_SET_FOCUS, &MainFrame::OnSetFocus, this);
     Bind(wxEVT_MENU, &MainFrame::OnClearDebug, this, idMenuClearDebug);
     Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
+    Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
     Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
     Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
     Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuTPSCalibrationWizard);
