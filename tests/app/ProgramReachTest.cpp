@@ -9,6 +9,7 @@
 #include "app/QuorDeskController.h"
 #include "app/ToolBarFlags.h"
 #include "app/UserLogWindow.h"
+#include "common/EditorEvents.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -20,6 +21,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "widgets/gauges/QuorFlagWidget.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
@@ -270,4 +272,57 @@ TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].Contains("\"releaseserver\"")) << boxes.texts[0];
+}
+
+TEST_F(MainFrameStart, TheGlobalGroupBackgroundIsStoredAsTheDefaultOfEveryPage)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    GaugePagePrompter previous = GaugeCarrierAuiMDIChildFrame::Prompter();
+    int asked = 0;
+    GaugeCarrierAuiMDIChildFrame::Prompter().editBackground = [&](wxWindow* parent,
+                                                                  BackgroundImageSettings& s) {
+        ++asked;
+        EXPECT_EQ(parent, frame);
+        s.m_fileName = "/pictures/track.png";
+        s.m_posType = BackgroundImageSettings::Stretch;
+        s.m_align = 0x0100;
+        return true;
+    };
+    int changed = 0;
+    frame->Bind(wxEVT_BACKGROUND_IMAGE_CHANGED, [&](BackgroundImageEvent&) { ++changed; });
+    auto choose = [&] {
+        wxCommandEvent command(wxEVT_MENU, idMenuGlobalGroupBGImageEditor);
+        frame->ProcessWindowEvent(command);
+    };
+
+    // Before a store is open the user is told what to do first.
+    choose();
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Please open log/cfg or connect an ECU first, and try again.");
+
+    for (const char* store : {"groups.db", "gauges-1024x768.db"})
+        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    choose();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(runEventLoopUntil([&] { return changed == 1; }, 20000)) << "the pages are told to redraw";
+    const BackgroundImageSettings stored = groups->GetBackgroundSettings(-1);
+    EXPECT_EQ(stored.m_fileName, "/pictures/track.png");
+    EXPECT_EQ(stored.m_posType, BackgroundImageSettings::Stretch);
+    EXPECT_EQ(stored.m_align, 0x0100);
+
+    // Cancelled: nothing stored, nobody told.
+    GaugeCarrierAuiMDIChildFrame::Prompter().editBackground = [&](wxWindow*, BackgroundImageSettings& s) {
+        s.m_fileName = "/pictures/other.png";
+        return false;
+    };
+    choose();
+    runEventLoopFor(100);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(groups->GetBackgroundSettings(-1).m_fileName, "/pictures/track.png");
+    GaugeCarrierAuiMDIChildFrame::Prompter() = previous;
 }
