@@ -16,7 +16,11 @@ description=$(ls "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini 2>/dev/null | head
 [ -n "$description" ] || description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
 
 mkdir -p "$root/config" "$root/QUOR_Files" "$root/logs"
-for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description"; do
+# The databases the build makes from their SQL sources lie in the config folder beside the tool.
+built=$(cd "$(dirname "$tool")" && pwd)/config
+for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description" \
+    "$built"/*.s3db; do
+    [ -e "$f" ] || continue
     [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
 done
 
