@@ -187,7 +187,7 @@ void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
     if (!settings || settings->getValue("/webservice", "releaseserver", wxString()).empty())
     {
         MyApp::ShowMessageBox("No release service is set: the web service settings lack \"releaseserver\".",
-                              "Check new QuorDesk releases", wxOK | wxICON_ERROR,
+                              "Check new QuorDesk releases", wxOK | wxICON_WARNING,
                               MsgDlgExtraButtonsObjArray());
         return;
     }

@@ -24,6 +24,12 @@ for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "
     [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
 done
 
+# The firmware headers of the sample's firmware: configuration files are saved and converted over them.
+mkdir -p "$root/config/fw_desc"
+for d in "$repo"/resources/sample/fw_desc/*/; do
+    [ -e "$root/config/fw_desc/$(basename "$d")" ] || cp -r "$d" "$root/config/fw_desc/"
+done
+
 settings="$root/config/v7azu.cfg"
 fresh=0
 if [ ! -e "$settings" ]; then

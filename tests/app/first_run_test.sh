@@ -19,7 +19,8 @@ for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; 
 done
 # What the windows read on a first start: the preferences, the rules and the output channel database the
 # build made from its SQL source.
-for f in preferences.xml ConfigCriteria.xml Zelta-ConfigCriteria.xml outputchannels.s3db; do
+for f in preferences.xml ConfigCriteria.xml Zelta-ConfigCriteria.xml outputchannels.s3db \
+    fw_desc/firmware_1.1.90/global.h; do
     [ -s "$root/config/$f" ] || fail "$f not installed"
 done
 python3 - "$root/config/outputchannels.s3db" <<'PY' || fail "the output channel database holds no output types"
