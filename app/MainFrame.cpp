@@ -35,6 +35,7 @@
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
+#include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "loghistory/FilePlayCommander.h"
@@ -256,6 +257,12 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager);
+    // The description's menu entries follow the configuration: every read re-evaluates their conditions.
+    if (m_stDataMgr)
+    {
+        m_menuRefresher = new UserMenuRefresher(m_userDialogManager, GetMenuBar());
+        m_stDataMgr->RegisterViewer(m_menuRefresher);
+    }
     if (auto* log = dynamic_cast<DebugPanel*>(m_layoutHandler->GetLogPanel()))
         log->setUserDialog(m_userDialogManager);
     Bind(RefreshUserMenuEvent, &MainFrame::OnRefreshUserMenu, this);
@@ -332,6 +339,9 @@ MainFrame::~MainFrame()
     if (QuorContextHelper::getContext() &&
         QuorContextHelper::getObject("UserDialogBase") == m_userDialogManager)
         QuorContextHelper::removeObject("UserDialogBase");
+    // The refresher leaves the configuration's viewers before the manager it refreshes goes.
+    delete m_menuRefresher;
+    m_menuRefresher = nullptr;
     delete m_userDialogManager;
     m_userDialogManager = nullptr;
     DialogValidator::destroy(m_configValidator);

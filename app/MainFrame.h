@@ -91,6 +91,7 @@ public:
     class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager; }
     /// The manager of the description's menus and the dialogs they open.
     class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager; }
+    class UserMenuRefresher* GetMenuRefresher() const { return m_menuRefresher; }
     class ConfigBackup* GetConfigBackup() const { return m_configBackup; }
     /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
     class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector; }
@@ -357,6 +358,8 @@ private:
     class STDataMgrBase* m_stDataMgr = nullptr;
     class GaugeGroupManagerSQL* m_gaugeGroupManager = nullptr;
     class UserDialogManager* m_userDialogManager = nullptr;
+    /// Keeps the description's menu entries in step with the configuration.
+    class UserMenuRefresher* m_menuRefresher = nullptr;
     /// Where the data-defined dialogs were placed ("dialogLayout.db") and the rules their fields are
     /// checked against; both outlive every dialog frame.
     class DialogsLayoutManager* m_dialogLayouts = nullptr;

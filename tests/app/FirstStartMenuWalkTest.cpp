@@ -25,13 +25,11 @@ namespace {
 
 using mainframetest::MainFrameStart;
 
-/// One command of the menus: its id, its place ("File > Open log") and whether it is a check item.
+/// One command of the menus: its id and its place ("File > Open log").
 struct Command
 {
     int id;
     wxString place;
-    wxMenu* menu;
-    wxMenuItem* item;
 };
 
 void collect(wxMenu* menu, const wxString& place, std::vector<Command>& out)
@@ -44,7 +42,7 @@ void collect(wxMenu* menu, const wxString& place, std::vector<Command>& out)
         if (item->GetSubMenu())
             collect(item->GetSubMenu(), label, out);
         else
-            out.push_back({item->GetId(), label, menu, item});
+            out.push_back({item->GetId(), label});
     }
 }
 
@@ -131,12 +129,17 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandWorksOrWaitsForALaterPart)
         boxes.styles.clear();
         closer.titles.clear();
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        // Loading a file builds some menus again: the item is looked up as it stands now.
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(command.id, &menu);
+        if (!item || !menu)
+            continue;
         // A check item is turned over, and back again afterwards.
-        const bool checkable = command.item->IsCheckable();
-        const bool wasChecked = checkable && command.item->IsChecked();
+        const bool checkable = item->IsCheckable();
+        const bool wasChecked = checkable && item->IsChecked();
         if (checkable)
-            command.item->Check(!wasChecked);
-        command.menu->SendEvent(command.id, checkable ? !wasChecked : -1);
+            item->Check(!wasChecked);
+        menu->SendEvent(command.id, checkable ? !wasChecked : -1);
         runEventLoopFor(30);
 
         dialogs[command.place] = closer.titles;
@@ -159,10 +162,11 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandWorksOrWaitsForALaterPart)
             if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
                 top->Close(true);
         runEventLoopFor(10);
-        if (checkable && command.item->IsChecked() != wasChecked)
+        item = bar->FindItem(command.id, &menu);
+        if (checkable && item && menu && item->IsChecked() != wasChecked)
         {
-            command.item->Check(wasChecked);
-            command.menu->SendEvent(command.id, wasChecked);
+            item->Check(wasChecked);
+            menu->SendEvent(command.id, wasChecked);
             runEventLoopFor(10);
         }
     }

@@ -15,6 +15,7 @@
 #include "config/QDPreferences.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
+#include "dialogs/UserMenuRefresher.h"
 #include "firmware/config/web/ReleaseChecker.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/groups/GroupsTestSupport.h"
@@ -41,26 +42,27 @@ UserLogWindow* logWindowOf(MainFrame* frame)
     return panel ? panel->window() : nullptr;
 }
 
-/// A key press as the program's key filter sees it, with the main window holding the focus. A key that
-/// acted blocks the keys of the next half second: the press waits for that to pass.
-int pressKey(MainFrame* frame, int key, int modifiers)
-{
-    auto* app = dynamic_cast<MyApp*>(wxTheApp);
-    EXPECT_TRUE(runEventLoopUntil([app] { return !app->IsBlockerRunning(); }, 20000));
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_keyCode = key;
-    event.SetControlDown(modifiers & wxMOD_CONTROL);
-    event.SetShiftDown(modifiers & wxMOD_SHIFT);
-    event.SetEventObject(frame);
-    return wxTheApp->FilterEvent(event);
-}
-
 /// Gives the main window the keyboard focus; the key filter only acts on keys of a focused window.
 bool focus(MainFrame* frame)
 {
     frame->Raise();
     frame->SetFocus();
     return runEventLoopUntil([] { return wxWindow::FindFocus() != nullptr; }, 20000);
+}
+
+/// A key press as the program's key filter sees it, with the main window holding the focus. A key that
+/// acted blocks the keys of the next half second: the press waits for that to pass.
+int pressKey(MainFrame* frame, int key, int modifiers)
+{
+    auto* app = dynamic_cast<MyApp*>(wxTheApp);
+    EXPECT_TRUE(runEventLoopUntil([app] { return !app->IsBlockerRunning(); }, 20000));
+    EXPECT_TRUE(focus(frame));
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetControlDown(modifiers & wxMOD_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetEventObject(frame);
+    return wxTheApp->FilterEvent(event);
 }
 
 } // namespace
@@ -160,7 +162,7 @@ TEST_F(MainFrameStart, GroupHotKeysAndShiftTabReachTheGroupsThroughTheKeyFilter)
     delete list;
 }
 
-TEST_F(MainFrameStart, TheFlagToolbarShowsFlagGaugesAndTheCamshaftLockWatchesTheConfiguration)
+TEST_F(MainFrameStart, TheFlagToolbarShowsFlagGaugesAndTheConfigurationHasItsLockAndMenuViewers)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
@@ -171,6 +173,11 @@ TEST_F(MainFrameStart, TheFlagToolbarShowsFlagGaugesAndTheCamshaftLockWatchesThe
     ASSERT_TRUE(flag);
     EXPECT_EQ(flag->GetSelectedSymbol(), "rpm");
     EXPECT_TRUE(flag->IsShown());
+
+    // The description's menu entries follow every change of the configuration.
+    UserMenuRefresher* refresher = frame->GetMenuRefresher();
+    ASSERT_TRUE(refresher);
+    EXPECT_EQ(refresher->m_dataMgr, frame->GetController()->getSTDataMgr());
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     ASSERT_TRUE(hooks.camshaftLocker);
