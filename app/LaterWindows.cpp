@@ -1,5 +1,6 @@
 #include "app/LaterWindows.h"
 
+#include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 
@@ -14,6 +15,75 @@ std::map<wxString, LaterWindows::WindowCreator>& laterWindowCreators()
 }
 const char* const kCommandIdArg = "id";
 } // namespace
+
+const std::vector<LaterWindows::Row>& LaterWindows::Table()
+{
+    // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
+    static const std::vector<Row> rows = {
+        {"Serial port settings", "", 32},
+        {"Show Terminal", "", 32},
+        {"PasswordProtectionDialog", "The ECU communication lock window", 32},
+        {"QuorLogViewer", "The log packet viewer", 32},
+        {"SFloodDialog", "The Zelta emergency revival window", 32},
+        {"SD Card log", "", 33},
+        {"Open image file", "", 33},
+        {"SD Card Reader", "", 33},
+        {"Record triggerlog", "", 34},
+        {"Analyze triggerlog file", "", 34},
+        {"TriggerLogFrame", "The trigger log window", 34},
+        {"TriggerLogGraph", "The trigger log window", 34},
+        {"Triggercalc Test", "", 34},
+        {"VE Tune by statistics", "", 35},
+        {"Boost refDC Tune by statistics", "", 35},
+        {"Spark statistics", "", 35},
+        {"VE Live Analyze", "", 36},
+        {"Knock Tune", "", 36},
+        {"Multi Graph profiles", "", 38},
+        {"Add new symbol descriptor", "", 39},
+        {"Quor Flags descriptor editor", "", 39},
+        {"ModbusDialog", "", 44},
+        {"ModbusPlcDialog", "", 44},
+        {"SequencerDialog", "", 44},
+        {"VirtualDevicesDialog", "", 44},
+        {"TPS Calibration", "", 45},
+        {"TPS Calibration Wizard", "", 45},
+        {"AnalogInputCalibrationWizard", "", 45},
+        {"IAC Control", "", 45},
+        {"Tachometer Lock", "", 45},
+        {"Ignition Lock", "", 45},
+        {"IAC Lock", "", 45},
+        {"Import configuration", "", 46},
+        {"Restore backup", "", 46},
+        {"QuorCfg2Upload", "The EEPROM configuration upload", 46},
+        {"ProjectConfigUpload", "The project configuration upload", 46},
+        {"EepromCfgSaver", "The EEPROM configuration save", 46},
+        {"FileOpenDlg", "The file browser", 47},
+        {"QDFilesUpdater", "The data file update", 50},
+        {"Error reporting", "", 51},
+        {"Quor Sharing Center", "", 51},
+        {"Previously sent reports", "", 51},
+        {"Generate Trigger waw", "", 52},
+        {"Generate trigger WAV dialog", "", 52},
+        {"Trigger play", "", 52},
+        {"About", "", 53},
+        {"Select ECU from database", "", 53},
+        {"Add ECUs from directories to database", "", 53},
+        {"AIM test", "", 53},
+        {"Races Analyzer Test", "", 53},
+        {"Mixture Table View Test", "", 53},
+        {"SaveLogBufferDialog", "The log buffer save window", 53},
+        {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
+    };
+    return rows;
+}
+
+const LaterWindows::Row* LaterWindows::Find(const wxString& window)
+{
+    for (const Row& row : Table())
+        if (window == row.window)
+            return &row;
+    return nullptr;
+}
 
 void LaterWindows::RegisterWindow(const wxString& name, WindowCreator creator)
 {
@@ -59,11 +129,21 @@ bool LaterWindows::Open(const wxString& name, wxWindow* parent, int id)
     args[kCommandIdArg] = long(id);
     if (OpenWindow(name, parent, args))
         return true;
-    ErrorPresenter::get().userLog(UL_INFO, LaterText(name));
+    Tell(name);
     return false;
+}
+
+void LaterWindows::Tell(const wxString& name)
+{
+    if (IsRegistered(name) && !Find(name))
+        Logger::log(LOG_MESSAGE, "LaterWindows: the window \"" + name + "\" did not open");
+    else
+        ErrorPresenter::get().userLog(UL_INFO, LaterText(name));
 }
 
 wxString LaterWindows::LaterText(const wxString& name)
 {
-    return "\"" + name + "\" comes with a later version of QuorDesk.";
+    const Row* row = Find(name);
+    const wxString what = row && *row->what ? wxString(row->what) : "\"" + name + "\"";
+    return what + " comes with a later version of QuorDesk.";
 }

@@ -2,6 +2,8 @@
 // trigger logger, statistics, Modbus consoles, calibration panels, ...). Each is opened through a creator
 // registered under its name in one registry, whether it is opened for a command id or with arguments;
 // while none is registered, the command opens nothing and the user log says that the window comes later.
+// One table lists every such window with the number of the part that brings it; a part that builds its
+// window registers the creator and removes the window's row.
 #pragma once
 
 #include "common/wxVariantHash.h"
@@ -9,6 +11,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <vector>
 
 class wxWindow;
 
@@ -16,6 +19,19 @@ class LaterWindows
 {
 public:
     LaterWindows() = delete;
+
+    /// A window still waiting: its registry name, how the user log calls it and the number of the
+    /// part of the program that brings it.
+    struct Row
+    {
+        const char* window;
+        const char* what;
+        int subsystem;
+    };
+    /// Every window that still waits, one row each.
+    static const std::vector<Row>& Table();
+    /// The row of `window`, nullptr when it waits for nothing.
+    static const Row* Find(const wxString& window);
 
     /// Opens the window for the command `id` with `parent` as parent.
     using Creator = std::function<void(wxWindow* parent, int id)>;
@@ -25,7 +41,7 @@ public:
     static void Unregister(const wxString& name);
     static bool IsRegistered(const wxString& name);
 
-    /// Runs the creator of `name` with the command id; without one writes the user-log line and returns
+    /// Runs the creator of `name` with the command id; without one tells the user (Tell) and returns
     /// false.
     static bool Open(const wxString& name, wxWindow* parent, int id);
     /// Opens a window that takes arguments (input files, ...); false when it could not.
@@ -35,6 +51,10 @@ public:
     /// Runs the window creator of `name`; false, writing nothing, when none is registered.
     static bool OpenWindow(const wxString& name, wxWindow* parent, const wxVariantHash& args);
 
+    /// Writes the user-log line of a window that is not there: the later text when the window stands in
+    /// the table; a window that is registered but could not open has told its own reason, so only the
+    /// program log notes it.
+    static void Tell(const wxString& name);
     /// The user-log line for a window that is not there yet.
     static wxString LaterText(const wxString& name);
 };

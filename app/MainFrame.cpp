@@ -13,6 +13,7 @@
 #include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
 #include "app/SDCardDirectorIF.h"
+#include "app/UserLogWindow.h"
 #include "app/WindowReg.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
@@ -33,6 +34,7 @@
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
+#include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "dialogs/device/DeviceControllerProgressBarManager.h"
@@ -194,6 +196,13 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_fixedTabsMenu = new wxMenu;
     m_layoutHandler->SetToolBarMenu(m_toolBarsMenu);
     m_layoutHandler->SetFixedTabsMenu(m_fixedTabsMenu);
+    // The log tab shows the user log; its links open the description's dialogs once their manager is
+    // there (a log tab opened again later gets it at once).
+    m_layoutHandler->SetLogPanelFactory([this](wxWindow* parent) {
+        auto* panel = new DebugPanel(parent, wxID_ANY);
+        panel->setUserDialog(m_userDialogManager);
+        return panel;
+    });
 
     MainGuiConfig saved;
     saved.deviceKind = DEVICE_KIND;
@@ -250,6 +259,14 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager);
+    // The description's menu entries follow the configuration: every read re-evaluates their conditions.
+    if (m_stDataMgr)
+    {
+        m_menuRefresher = new UserMenuRefresher(m_userDialogManager, GetMenuBar());
+        m_stDataMgr->RegisterViewer(m_menuRefresher);
+    }
+    if (auto* log = dynamic_cast<DebugPanel*>(m_layoutHandler->GetLogPanel()))
+        log->setUserDialog(m_userDialogManager);
     Bind(RefreshUserMenuEvent, &MainFrame::OnRefreshUserMenu, this);
 
     m_taskBarIcon = QuorTaskBarIcon::create(this).release();
@@ -282,7 +299,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         facade->setBurnListener(m_configBackup);
 
     // The configuration switch watcher, the transfer directors, the drop target, the data-file check and
-    // the release and report checks come with their subsystems.
+    // the report check come with their subsystems.
+
+    StartReleaseCheck();
 
     BindMenuCommands();
     BindDeviceEvents();
@@ -322,6 +341,9 @@ MainFrame::~MainFrame()
     if (QuorContextHelper::getContext() &&
         QuorContextHelper::getObject("UserDialogBase") == m_userDialogManager)
         QuorContextHelper::removeObject("UserDialogBase");
+    // The refresher leaves the configuration's viewers before the manager it refreshes goes.
+    delete m_menuRefresher;
+    m_menuRefresher = nullptr;
     delete m_userDialogManager;
     m_userDialogManager = nullptr;
     DialogValidator::destroy(m_configValidator);

@@ -91,6 +91,7 @@ public:
     class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager; }
     /// The manager of the description's menus and the dialogs they open.
     class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager; }
+    class UserMenuRefresher* GetMenuRefresher() const { return m_menuRefresher; }
     class ConfigBackup* GetConfigBackup() const { return m_configBackup; }
     /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
     class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector; }
@@ -187,8 +188,6 @@ private:
     void BindMenuCommands();
     /// Hands the shared objects to the toolbar tools that asked for them.
     void SendObjectsToTools();
-    /// The user is told that the window of this command comes with a later version.
-    void TellComesLater(const wxString& what);
     /// The label of a recent entry; asks before a missing file leaves the list. True when it exists.
     bool RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path);
     /// Chosen recent ECU: the ECU folder commands take it over (the seam of the recent list).
@@ -237,6 +236,10 @@ private:
     /// Runs one closing step; what it throws is logged and the close goes on.
     void RunCloseStep(const char* step, const std::function<void()>& call);
     void OnGeneralEvent(class GeneralEvent& event);
+    /// The check for a newer program release asked from the menu: it answers also when there is none.
+    void OnMenuReleaseCheck(wxCommandEvent& event);
+    /// The silent check at start when the preferences ask for it: it tells only of a newer release.
+    void StartReleaseCheck();
     /// A configuration combo box of a data-defined dialog changed: the menus' conditions are read again.
     void OnRefreshUserMenu(wxCommandEvent& event);
 
@@ -264,6 +267,7 @@ private:
     void OnSaveEepromCfg(wxCommandEvent& event);
     void OnFirmwareInfo(wxCommandEvent& event);
     void OnEditConfig(wxCommandEvent& event);
+    void OnTorqueConfig(wxCommandEvent& event);
     void OnFirmwareVerify(wxCommandEvent& event);
     void OnFirmwarePatchUpload(wxCommandEvent& event);
     void OnBootLoaderUpgradeWizard(wxCommandEvent& event);
@@ -295,8 +299,7 @@ private:
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
     /// Opens a window that a later version brings, or tells the user that it comes later.
-    void openLaterWindow(const wxString& window, const wxString& what,
-                         const wxVariantHash& args = wxVariantHash());
+    void openLaterWindow(const wxString& window, const wxVariantHash& args = wxVariantHash());
     /// The active configuration set, -1 when unknown.
     int activeConfigSet() const;
     /// The configuration transfer front end, made on first use.
@@ -357,6 +360,8 @@ private:
     class STDataMgrBase* m_stDataMgr = nullptr;
     class GaugeGroupManagerSQL* m_gaugeGroupManager = nullptr;
     class UserDialogManager* m_userDialogManager = nullptr;
+    /// Keeps the description's menu entries in step with the configuration.
+    class UserMenuRefresher* m_menuRefresher = nullptr;
     /// Where the data-defined dialogs were placed ("dialogLayout.db") and the rules their fields are
     /// checked against; both outlive every dialog frame.
     class DialogsLayoutManager* m_dialogLayouts = nullptr;

@@ -16,6 +16,7 @@
 #include "app/WindowReg.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
@@ -26,8 +27,10 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogManager.h"
+#include "firmware/config/web/ReleaseChecker.h"
 #include "firmware/id/ECUInfo.h"
 #include "hotkeys/KeyBind.h"
+#include "web/WebHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/aui/auibook.h>
@@ -122,7 +125,7 @@ void MainFrame::RunCommandLineOnce()
         const wxString log = convert->second;
         args["inputs"] = wxVariant(wxArrayString(1, &log));
         args["centre"] = true;
-        openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+        openLaterWindow("Raw2HighConverterDialog", args);
         return;
     }
     const auto play = m_options.find("-play");
@@ -137,7 +140,7 @@ void MainFrame::RunCommandLineOnce()
     {
         wxVariantHash args;
         args["file"] = triggerLog->second;
-        openLaterWindow("TriggerLogGraph", "The trigger log window", args);
+        openLaterWindow("TriggerLogGraph", args);
     }
 }
 
@@ -148,6 +151,14 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
         return; // the data-file updater comes with the web services
     if (event.GetId() == idReleaseCheck)
     {
+        // Only the check from the menu reports a failure: the user asked and waits for an answer.
+        if (event.GetInt() != WebUpdates::STATE_OK)
+        {
+            MyApp::ShowMessageBox(
+                "The release check failed: " + WebUpdates::GetResponseStatusText(event.GetInt()),
+                "Check new QuorDesk releases", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+            return;
+        }
         const wxString address = event.GetString();
         if (address.empty())
         {
@@ -167,6 +178,29 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
             "Click on this link to download:<br><a href=\"" + shown + "\">" + shown + "</a>", false, 5000);
     }
     // The error-report list comes with the error reports.
+}
+
+void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
+{
+    // Without the service's address there is nobody to ask: say which setting is missing.
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    if (!settings || settings->getValue("/webservice", "releaseserver", wxString()).empty())
+    {
+        MyApp::ShowMessageBox("No release service is set: the web service settings lack \"releaseserver\".",
+                              "Check new QuorDesk releases", wxOK | wxICON_WARNING,
+                              MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    ReleaseCheckerHelper::Check(this, idReleaseCheck, true);
+}
+
+void MainFrame::StartReleaseCheck()
+{
+    if (QDPreferences::GetValueLong("/general/check_for_new_release") == 0)
+        return;
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    if (settings && !settings->getValue("/webservice", "releaseserver", wxString()).empty())
+        ReleaseCheckerHelper::Check(this, idReleaseCheck, false);
 }
 
 void MainFrame::OnExit(wxCommandEvent&)
@@ -248,6 +282,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
             m_userDialogManager->closeAllDialog();
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
+    // A release check still asking would answer a window that is gone.
+    RunCloseStep("endReleaseCheck", [] { ReleaseCheckerHelper::Cleanup(); });
     RunCloseStep("unregisterViewers", [this] {
         if (m_rtDataMgr)
             m_rtDataMgr->UnregisterAll();

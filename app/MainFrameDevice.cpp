@@ -519,7 +519,7 @@ void MainFrame::OnGUICommand(QuorGUICommandEvent& event)
             m_controller->forceRefreshRealtimeViewer();
         break;
     case 10:
-        openLaterWindow("TriggerLogFrame", "The trigger log window");
+        openLaterWindow("TriggerLogFrame");
         break;
     case 11:
         ShowPrefDialog(event.GetValues());

@@ -151,6 +151,7 @@ void MainFrame::BindFileCommands()
         {idMenuSaveEEpromCfg, &MainFrame::OnSaveEepromCfg},
         {idMenuFirmwareInfo, &MainFrame::OnFirmwareInfo},
         {idMenuEditConfig, &MainFrame::OnEditConfig},
+        {idMenuTorqueConfig, &MainFrame::OnTorqueConfig},
         {idMenuFirmwareVerify, &MainFrame::OnFirmwareVerify},
         {idMenuFirmwarePatchUpload, &MainFrame::OnFirmwarePatchUpload},
         {idMenuBootLoaderUpgradeWizard, &MainFrame::OnBootLoaderUpgradeWizard},
@@ -358,7 +359,7 @@ void MainFrame::OnFileOpenDlg(wxCommandEvent&)
     args["title"] = "Open QUOR related files";
     args["folder"] = folder;
     args["type"] = 7L;
-    openLaterWindow("FileOpenDlg", "The file browser", args);
+    openLaterWindow("FileOpenDlg", args);
 }
 
 bool MainFrame::DropFiles(const wxArrayString& files)
@@ -375,7 +376,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
     {
         wxVariantHash args;
         args["file"] = path;
-        openLaterWindow("TriggerLogGraph", "The trigger log window", args);
+        openLaterWindow("TriggerLogGraph", args);
     }
     else
         return false;
@@ -775,12 +776,12 @@ int MainFrame::helperIsAlphaN(SymbolMgr* symbols)
 
 void MainFrame::OnUploadQuorCfg2(wxCommandEvent&)
 {
-    openLaterWindow("QuorCfg2Upload", "The EEPROM configuration upload");
+    openLaterWindow("QuorCfg2Upload");
 }
 
 void MainFrame::OnAudiConfigUpload(wxCommandEvent&)
 {
-    openLaterWindow("ProjectConfigUpload", "The project configuration upload");
+    openLaterWindow("ProjectConfigUpload");
 }
 
 void MainFrame::OnConfigUpload(wxCommandEvent&)
@@ -826,7 +827,7 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
 
 void MainFrame::OnSaveEepromCfg(wxCommandEvent&)
 {
-    openLaterWindow("EepromCfgSaver", "The EEPROM configuration save");
+    openLaterWindow("EepromCfgSaver");
 }
 
 void MainFrame::OnFirmwareInfo(wxCommandEvent&)
@@ -846,19 +847,24 @@ void MainFrame::OnEditConfig(wxCommandEvent&)
         ConfigFrameHelper::EditConfigFrame(this, m_controller->getFirmwareInfo());
 }
 
+void MainFrame::OnTorqueConfig(wxCommandEvent&)
+{
+    ConfigFrameHelper::TorqueConfigFrame(this);
+}
+
 void MainFrame::OnFirmwareVerify(wxCommandEvent&)
 {
-    openLaterWindow("FirmwareVerify", "The firmware selection window");
+    openLaterWindow("FirmwareVerify");
 }
 
 void MainFrame::OnFirmwarePatchUpload(wxCommandEvent&)
 {
-    openLaterWindow("FirmwarePatchUpload", "The firmware selection window");
+    openLaterWindow("FirmwarePatchUpload");
 }
 
 void MainFrame::OnBootLoaderUpgradeWizard(wxCommandEvent&)
 {
-    openLaterWindow("BootLoaderUpgradeWizard", "The boot loader upgrade wizard");
+    openLaterWindow("BootLoaderUpgradeWizard");
 }
 
 void MainFrame::OnK7Reboot(wxCommandEvent&)
@@ -882,12 +888,12 @@ void MainFrame::OnPasswordProtection(wxCommandEvent&)
         return;
     wxVariantHash args;
     args["serial"] = wxString::Format("%06ld", m_controller->getFirmwareInfo()->getSerialNumberAsLong());
-    openLaterWindow("PasswordProtectionDialog", "The ECU communication lock window", args);
+    openLaterWindow("PasswordProtectionDialog", args);
 }
 
 void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
 {
-    openLaterWindow("QDFilesUpdater", "The data file update");
+    openLaterWindow("QDFilesUpdater");
 }
 
 void MainFrame::OnTestingIniFiles(wxCommandEvent&)
@@ -942,7 +948,7 @@ void MainFrame::startUploadFirmwareWizard()
              : LaterWindows::OpenWindow("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
         return;
     m_firmwareWizardOpen = false;
-    userLog(UL_INFO, "The firmware upgrade wizard comes with a later version.");
+    LaterWindows::Tell("QuickFirmwareUpgradeDialog");
 }
 
 void MainFrame::OnFirmwareUpload(wxCommandEvent&)
@@ -995,9 +1001,9 @@ void MainFrame::uploadFirmware()
         m_controllerReady ? m_controller->getDeviceController()->getFirmwareInfo().getBootType() : -1;
     Logger::logf(LOG_MESSAGE, "bootType: %d", bootType);
     if (bootType == 4 || bootType == 5)
-        openLaterWindow("FirmwareUpgradeWizard", "The firmware upgrade wizard");
+        openLaterWindow("FirmwareUpgradeWizard");
     else
-        openLaterWindow("FirmwareUpload", "The firmware selection window");
+        openLaterWindow("FirmwareUpload");
 }
 
 void MainFrame::showWebTool()
@@ -1015,13 +1021,13 @@ void MainFrame::OnSFlood(wxCommandEvent&)
     const auto& open = FileCommandServices::get().openWindow;
     if (!open || !m_controllerReady)
     {
-        userLog(UL_INFO, "The Zelta emergency revival window comes with a later version.");
+        LaterWindows::Tell("SFloodDialog");
         return;
     }
     // The revival owns the port while its window is open; the link comes back when it closes.
     m_controller->setECUOnline(false);
     if (!open("SFloodDialog", this, wxVariantHash()))
-        userLog(UL_INFO, "The Zelta emergency revival window comes with a later version.");
+        LaterWindows::Tell("SFloodDialog");
     m_controller->setECUOnline(true);
 }
 
@@ -1057,17 +1063,17 @@ void MainFrame::OnQuorLogStartNew(wxCommandEvent&)
 
 void MainFrame::OnSaveLogBuffer(wxCommandEvent&)
 {
-    openLaterWindow("SaveLogBufferDialog", "The log buffer save window");
+    openLaterWindow("SaveLogBufferDialog");
 }
 
 void MainFrame::OnQuorLogViewer(wxCommandEvent&)
 {
-    openLaterWindow("QuorLogViewer", "The log packet viewer");
+    openLaterWindow("QuorLogViewer");
 }
 
 void MainFrame::OnRawConvert(wxCommandEvent&)
 {
-    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window");
+    openLaterWindow("Raw2HighConverterDialog");
 }
 
 void MainFrame::OnConvertLastLog(wxCommandEvent&)
@@ -1081,7 +1087,7 @@ void MainFrame::OnConvertLastLog(wxCommandEvent&)
     }
     wxVariantHash args;
     args["inputs"] = wxVariant(wxArrayString(1, &newest));
-    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+    openLaterWindow("Raw2HighConverterDialog", args);
 }
 
 void MainFrame::OnConvertAllLog(wxCommandEvent&)
@@ -1108,7 +1114,7 @@ void MainFrame::OnConvertAllLog(wxCommandEvent&)
         return;
     wxVariantHash args;
     args["inputs"] = wxVariant(inputs);
-    openLaterWindow("Raw2HighConverterDialog", "The log to csv converter window", args);
+    openLaterWindow("Raw2HighConverterDialog", args);
 }
 
 void MainFrame::OnOpenLastLog(wxCommandEvent&)
@@ -1132,15 +1138,15 @@ void MainFrame::OnOpenLastLog(wxCommandEvent&)
 
 void MainFrame::OnConvertTriggerFrameToVeza(wxCommandEvent&)
 {
-    openLaterWindow("TriggerFrameLogConverterDialog", "The display log converter window");
+    openLaterWindow("TriggerFrameLogConverterDialog");
 }
 
 // ---- windows of later versions ------------------------------------------------------------------
 
-void MainFrame::openLaterWindow(const wxString& window, const wxString& what, const wxVariantHash& args)
+void MainFrame::openLaterWindow(const wxString& window, const wxVariantHash& args)
 {
     const auto& open = FileCommandServices::get().openWindow;
     if (open ? open(window, this, args) : LaterWindows::OpenWindow(window, this, args))
         return;
-    userLog(UL_INFO, what + " comes with a later version.");
+    LaterWindows::Tell(window);
 }

@@ -221,11 +221,6 @@ void MainFrame::BindMenuCommands()
         Bind(wxEVT_MENU, &MainFrame::OnWinCETest, this, id);
 }
 
-void MainFrame::TellComesLater(const wxString& what)
-{
-    ErrorPresenter::get().userLog(LOG_MESSAGE, what + " comes with a later version of QuorDesk.");
-}
-
 // ---- recent lists -------------------------------------------------------------------------------
 
 bool MainFrame::RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path)

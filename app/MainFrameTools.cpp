@@ -18,6 +18,7 @@
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
+#include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "config/ErrorPresenter.h"
@@ -35,6 +36,7 @@
 #include "parsers/UserDialogs.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupEditor.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
@@ -66,13 +68,11 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuPreferencesImportUpdate, "Import configuration"},
     {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
-    {&idMenuReleaseCheck, "Check new QuorDesk releases"},
     {&idIACControl, "IAC Control"},
     {&idTachoLock, "Tachometer Lock"},
     {&idIgnitionLock, "Ignition Lock"},
     {&idIACLock, "IAC Lock"},
     {&idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard"},
-    {&idMenuTorqueConfig, "Torque config"},
     {&idMenuTriggerConfig, "Triggercalc Test"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
@@ -163,6 +163,7 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_SET_FOCUS, &MainFrame::OnSetFocus, this);
     Bind(wxEVT_MENU, &MainFrame::OnClearDebug, this, idMenuClearDebug);
     Bind(wxEVT_MENU, &MainFrame::OnQuit, this, idMenuExit);
+    Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
     Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
     Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
     Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuTPSCalibrationWizard);
@@ -382,7 +383,7 @@ void MainFrame::OnGaugeGroupEditor(wxCommandEvent&)
     editor->Show();
 }
 
-void MainFrame::OnGlobalGaugeGroupBgImage(wxCommandEvent& event)
+void MainFrame::OnGlobalGaugeGroupBgImage(wxCommandEvent&)
 {
     auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManagerIF>("GaugeGroupManager");
     if (!groups || !groups->IsOk())
@@ -391,7 +392,17 @@ void MainFrame::OnGlobalGaugeGroupBgImage(wxCommandEvent& event)
                               wxMessageBoxCaptionStr, wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
         return;
     }
-    LaterWindows::Open("Set global group background image", this, event.GetId());
+    // Group -1 holds the background every page without one of its own shows.
+    BackgroundImageSettings settings = groups->GetBackgroundSettings(-1);
+    if (!GaugeCarrierAuiMDIChildFrame::Prompter().editBackground(this, settings))
+        return;
+    if (!groups->SaveBackgroundSettings(settings, -1))
+    {
+        ErrorPresenter::get().userLog(UL_ERROR,
+                                      "The default background of the gauge groups could not be saved.");
+        return;
+    }
+    wxPostEvent(this, BackgroundImageEvent(0));
 }
 
 void MainFrame::OnQuorCommTerminal(wxCommandEvent& event)

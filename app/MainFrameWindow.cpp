@@ -25,6 +25,7 @@
 #include "firstwindows/QDPreferencesDialog.h"
 #include "hotkeys/KeyBind.h"
 #include "widgets/groups/GaugeGroupManager.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
@@ -80,12 +81,19 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
                        mode == 1 ? idMenuSharingCenter : idMenuErrorReport);
 }
 
-bool MainFrame::ShowGroupByHotkey(const wxString&)
+bool MainFrame::ShowGroupByHotkey(const wxString& keyText)
 {
-    return false;
+    // Without an open group store there is no group to show (and the store would refuse with an error).
+    return m_gaugeGroupManager && m_gaugeGroupManager->IsOk() &&
+           m_gaugeGroupManager->showGroupByHotkey(keyText);
 }
 
-void MainFrame::SlideFocusToNextTable() {}
+void MainFrame::SlideFocusToNextTable()
+{
+    // After the last table the focus comes back to the main window; the next press starts again.
+    if (m_gaugeGroupManager)
+        m_gaugeGroupManager->SlideFocusToNextTable(this);
+}
 
 void MainFrame::OnFullScreenMenu(wxCommandEvent&)
 {

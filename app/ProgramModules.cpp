@@ -9,6 +9,8 @@
 #include "app/QuorDeskController.h"
 #include "comm/device/QuorDeviceController.h"
 #include "app/toolbar/ToolBarToolCreators.h"
+#include "app/ToolBarFlags.h"
+#include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "loghistory/FilePlayCommander.h"
@@ -19,10 +21,39 @@
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
+#include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
 #include "widgets/table/SuperTable.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
+
+namespace {
+
+/// The flags of the main window's toolbars are the dashboards' flag-state gauges.
+class QuorFlagToolBarKind : public ToolBarFlagKindIF
+{
+public:
+    QuorWidgetBase* Create(wxWindow* parent, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
+                           GaugeProperties& record) override
+    {
+        return new QuorFlagWidget(parent, -1, groups, descs, record);
+    }
+    bool IsFlag(wxObject* object) override { return dynamic_cast<QuorFlagWidget*>(object) != nullptr; }
+    void SetHooks(QuorWidgetBase* flag, SymbolNameSaverBase* saver, LayoutUpdaterBase* updater,
+                  MenuExtendsHandlerBase* extender) override
+    {
+        auto* widget = static_cast<QuorFlagWidget*>(flag);
+        widget->SetSymbolSaver(saver);
+        widget->SetLayoutUpdater(updater);
+        widget->SetMenuExtender(extender);
+    }
+    wxString GetSelectedSymbol(QuorWidgetBase* flag) override
+    {
+        return static_cast<QuorFlagWidget*>(flag)->GetSelectedSymbol();
+    }
+};
+
+} // namespace
 
 MultiGraphDescManager& LogGraphProfiles()
 {
@@ -44,6 +75,8 @@ void InstallProgramModules()
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
     RegisterDeviceDialogWindows();
+    static QuorFlagToolBarKind toolBarFlags;
+    ToolBarFlagKindIF::Install(&toolBarFlags);
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".
@@ -103,4 +136,8 @@ void InstallProgramModules()
         hooks.multigraph = [](LogHistoryBase* main) {
             return std::unique_ptr<LogHistoryBase>(new LogHistoryMultigraph(main));
         };
+    // The exhaust camshaft table follows the inlet one while the lock preference is on; the viewer looks
+    // at the preference itself, so it is always there.
+    if (!hooks.camshaftLocker)
+        hooks.camshaftLocker = [] { return std::unique_ptr<STDataViewerBase>(new CamshaftTableLockViewer); };
 }

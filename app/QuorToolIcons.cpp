@@ -1,5 +1,6 @@
 #include "app/QuorToolIcons.h"
 
+#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
 #include "app/WindowReg.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -214,7 +215,7 @@ void FileIcon::OnMenuFwInfo(wxCommandEvent&)
 
 void FileIcon::OnMenuAbout(wxCommandEvent&)
 {
-    ErrorPresenter::get().userLog(1, "The About window comes with a later version of QuorDesk.");
+    LaterWindows::Open("About", this, wxID_ANY);
 }
 
 void FileIcon::OnProtocolConfig(wxCommandEvent&)

@@ -21,8 +21,18 @@ done
 [ -n "$description" ] || description=$(ls "$repo"/resources/sample/quorDesk-k7-*.ini | head -n 1)
 
 mkdir -p "$root/config" "$root/QUOR_Files" "$root/logs"
-for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description"; do
+# The databases the build makes from their SQL sources lie in the config folder beside the tool.
+built=$(cd "$(dirname "$tool")" && pwd)/config
+for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description" \
+    "$built"/*.s3db; do
+    [ -e "$f" ] || continue
     [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
+done
+
+# The firmware headers of the sample's firmware: configuration files are saved and converted over them.
+mkdir -p "$root/config/fw_desc"
+for d in "$repo"/resources/sample/fw_desc/*/; do
+    [ -e "$root/config/fw_desc/$(basename "$d")" ] || cp -r "$d" "$root/config/fw_desc/"
 done
 
 settings="$root/config/v7azu.cfg"

@@ -3,6 +3,9 @@
 
     make-databases.py          write resources/config/<name>.db for every <name>.sql here
     make-databases.py --check  exit 1 when a shipped database does not hold what its source makes
+    make-databases.py --build SOURCE TARGET
+                               write the database that the SQL file SOURCE makes to TARGET (the build
+                               makes the databases that are not shipped this way)
 
 The databases are the program's data (the program opens them, never creates their tables); their sources
 are what a change is made and reviewed in.
@@ -30,8 +33,8 @@ def built(source):
     return connection
 
 
-def write(source):
-    target = os.path.join(TARGET, source[:-4] + ".db")
+def write(source, target=None):
+    target = target or os.path.join(TARGET, source[:-4] + ".db")
     temp = target + ".tmp"
     if os.path.exists(temp):
         os.remove(temp)
@@ -61,6 +64,9 @@ def main():
     if sys.argv[1:] == ["--check"]:
         results = [check(s) for s in sources()]
         return 0 if results and all(results) else 1
+    if len(sys.argv) == 4 and sys.argv[1] == "--build":
+        write(os.path.abspath(sys.argv[2]), sys.argv[3])
+        return 0
     if sys.argv[1:]:
         print(__doc__, file=sys.stderr)
         return 2

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 TEST(LaterWindows, BothKindsOfWindowLiveInOneRegistry)
@@ -56,4 +57,35 @@ TEST(LaterWindows, BothKindsOfWindowLiveInOneRegistry)
         (std::vector<wxString>{wxString::Format("%d|", UL_INFO) + LaterWindows::LaterText("Id window"),
                                wxString::Format("%d|", UL_INFO) + LaterWindows::LaterText("Args window")}));
     EXPECT_EQ(ids.size(), 3u);
+}
+
+TEST(LaterWindows, TheTableNamesEachWaitingWindowOnceWithThePartThatBringsIt)
+{
+    std::set<wxString> names;
+    for (const LaterWindows::Row& row : LaterWindows::Table())
+    {
+        SCOPED_TRACE(row.window);
+        EXPECT_TRUE(names.insert(row.window).second) << "twice in the table";
+        EXPECT_GE(row.subsystem, 28);
+        EXPECT_LE(row.subsystem, 54);
+        EXPECT_EQ(LaterWindows::Find(row.window), &row);
+        const wxString text = LaterWindows::LaterText(row.window);
+        EXPECT_TRUE(text.EndsWith(" comes with a later version of QuorDesk.")) << text;
+        EXPECT_TRUE(text.StartsWith(*row.what ? wxString(row.what) : "\"" + wxString(row.window) + "\""))
+            << text;
+    }
+    EXPECT_EQ(LaterWindows::Find("No such window"), nullptr);
+}
+
+TEST(LaterWindows, ARegisteredWindowThatDoesNotOpenLeavesTheUserLogToItsOwnReason)
+{
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    LaterWindows::RegisterWindow("Refusing window", [](wxWindow*, const wxVariantHash&) { return false; });
+    LaterWindows::Tell("Refusing window");
+    EXPECT_TRUE(presenter.lines.empty());
+    LaterWindows::RegisterWindow("Refusing window", LaterWindows::WindowCreator());
+    LaterWindows::Tell("About");
+    EXPECT_EQ(presenter.lines,
+              std::vector<wxString>{wxString::Format("%d|", UL_INFO) + LaterWindows::LaterText("About")});
 }

@@ -6,6 +6,7 @@
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskInfo.h"
 #include "canvas/bcStatusBar.h"
@@ -434,9 +435,9 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     frame->Close(false);
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog", "stopLinks",
-                                        "unregisterViewers", "writeResourceLog", "closeTabs"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
+                                               "stopLinks", "endReleaseCheck", "unregisterViewers",
+                                               "writeResourceLog", "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 
@@ -517,7 +518,7 @@ TEST_F(DeviceFrame, CommandsOfTheToolsRunTheWindowsOwnMenuCommands)
     QuorGUICommandEvent trigger(QuorGUICommandEvent::CMD_SHOW_TRIGGER_LOG);
     deliver(frame, trigger);
     EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [](const wxString& line) {
-        return line.Contains("The trigger log window comes with a later version.");
+        return line.EndsWith(LaterWindows::LaterText("TriggerLogFrame"));
     }));
 }
 

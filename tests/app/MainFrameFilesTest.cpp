@@ -470,7 +470,7 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         {"upgrade wizard",
          idMenuFirmwareUploadWizard,
          {},
-         {"The firmware upgrade wizard comes with a later version."},
+         {}, // the wizard is built: one that cannot open tells its own reason
          {},
          {"QuickFirmwareUpgradeDialog"},
          {}},

@@ -345,7 +345,6 @@ TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
         const char* text;
     } cases[] = {
         {idMenuAbout, "About"},
-        {idMenuReleaseCheck, "Check new QuorDesk releases"},
         {idMenuPreferencesImportUpdate, "Import configuration"},
         {idMenuPreferencesRestoreBackup, "Restore backup"},
     };

@@ -104,6 +104,12 @@ protected:
             EXPECT_TRUE(
                 wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
         db.Close();
+        return startAsItIs(args);
+    }
+
+    /// Starts the program on the test's folder as it stands (its settings files left alone).
+    MainFrame* startAsItIs(const std::vector<wxString>& args)
+    {
         // The working folders (and the error reports in them) stay inside the test's folder.
         LogDirManager::SetDbPath(temp.file("config") + "/");
         LogDirManager::SetDefaultWorkDir(temp.file("work"));

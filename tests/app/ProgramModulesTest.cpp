@@ -56,3 +56,11 @@ TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
          {"BootLoaderUpgradeWizard", "FirmwareUpgradeWizard", "QuickFirmwareUpgradeDialog"})
         EXPECT_FALSE(LaterWindows::OpenWindow(wizard, nullptr, args)) << wizard;
 }
+
+TEST(ProgramModules, NoWindowOfTheStartUpStillStandsInTheTableOfLaterWindows)
+{
+    InstallProgramModules();
+    for (const LaterWindows::Row& row : LaterWindows::Table())
+        EXPECT_FALSE(LaterWindows::IsRegistered(row.window))
+            << row.window << " is built: its row in the table of later windows goes";
+}

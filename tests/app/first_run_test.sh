@@ -17,6 +17,17 @@ head -c 512 "$sample" | grep -a -q '^Version=1.1.90' || fail "the sample log is 
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
     cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
 done
+# What the windows read on a first start: the preferences, the rules and the output channel database the
+# build made from its SQL source.
+for f in preferences.xml ConfigCriteria.xml Zelta-ConfigCriteria.xml outputchannels.s3db \
+    fw_desc/firmware_1.1.90/global.h; do
+    [ -s "$root/config/$f" ] || fail "$f not installed"
+done
+python3 - "$root/config/outputchannels.s3db" <<'PY' || fail "the output channel database holds no output types"
+import sqlite3, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+sys.exit(0 if db.execute("SELECT count(*) FROM output_types").fetchone()[0] > 0 else 1)
+PY
 dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s' \
     'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db')
 [ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=0\n%s' "$dashboard")" ] ||

@@ -1,0 +1,335 @@
+// What the program's own start-up puts in the user's reach: the user log in its tab, the group hot keys
+// and Shift+Tab through the program's key filter, the flags of the flag toolbar, the camshaft table lock,
+// the torque settings and the release check over the web service settings.
+#include "app/DeviceEventServices.h"
+#include "app/FrameLayoutHandler.h"
+#include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/MyApp.h"
+#include "app/QuorDeskController.h"
+#include "app/ToolBarFlags.h"
+#include "app/UserLogWindow.h"
+#include "common/EditorEvents.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
+#include "config/UserLog.h"
+#include "data/STDataMgr.h"
+#include "dialogs/UserMenuRefresher.h"
+#include "firmware/config/web/ReleaseChecker.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/groups/GroupsTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/WebTestServer.h"
+#include "widgets/gauges/QuorFlagWidget.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filefn.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+using mainframetest::MainFrameStart;
+
+/// The user log window of the log tab as the program made it; null when the tab shows something else.
+UserLogWindow* logWindowOf(MainFrame* frame)
+{
+    auto* panel = dynamic_cast<DebugPanel*>(frame->GetLayoutHandler()->GetLogPanel());
+    return panel ? panel->window() : nullptr;
+}
+
+/// Gives the main window the keyboard focus; the key filter only acts on keys of a focused window.
+bool focus(MainFrame* frame)
+{
+    frame->Raise();
+    frame->SetFocus();
+    return runEventLoopUntil([] { return wxWindow::FindFocus() != nullptr; }, 20000);
+}
+
+/// A key press as the program's key filter sees it, with the main window holding the focus. A key that
+/// acted blocks the keys of the next half second: the press waits for that to pass.
+int pressKey(MainFrame* frame, int key, int modifiers)
+{
+    auto* app = dynamic_cast<MyApp*>(wxTheApp);
+    EXPECT_TRUE(runEventLoopUntil([app] { return !app->IsBlockerRunning(); }, 20000));
+    EXPECT_TRUE(focus(frame));
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetControlDown(modifiers & wxMOD_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetEventObject(frame);
+    return wxTheApp->FilterEvent(event);
+}
+
+} // namespace
+
+TEST_F(MainFrameStart, TheLogTabShowsTheUserLogAgainWhenItIsOpenedAgain)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    UserLogWindow* window = logWindowOf(frame);
+    ASSERT_TRUE(window) << "the log tab holds the user log";
+    EXPECT_EQ(UserLog::registeredWindow(), window);
+    UserLog::uLog(UL_WARNING, "The port went away");
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return window->pageSource().Contains("The port went away"); }, 20000));
+
+    // Closed and opened again from "Fixed tabs": a new log window takes the messages.
+    wxMenu* tabs = frame->GetFixedTabsMenu();
+    ASSERT_TRUE(tabs);
+    const int item = tabs->FindItem("Log");
+    ASSERT_NE(item, wxNOT_FOUND);
+    auto choose = [&](bool checked) {
+        tabs->Check(item, checked);
+        wxCommandEvent command(wxEVT_MENU, item);
+        command.SetInt(checked ? 1 : 0);
+        frame->GetLayoutHandler()->ProcessEvent(command);
+    };
+    choose(false);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return !wxWindow::FindWindowById(FrameLayoutHandler::ID_LOG_TAB, frame); }, 20000));
+    EXPECT_EQ(UserLog::registeredWindow(), nullptr) << "a closed tab takes no messages";
+    choose(true);
+    UserLogWindow* again = logWindowOf(frame);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(UserLog::registeredWindow(), again);
+    UserLog::uLog(UL_INFO, "Connected to the ECU");
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return again->pageSource().Contains("Connected to the ECU"); }, 20000));
+}
+
+TEST_F(MainFrameStart, GroupHotKeysAndShiftTabReachTheGroupsThroughTheKeyFilter)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(focus(frame));
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+
+    // Before any group store is open a hot key shows nothing and goes on as a plain key.
+    groups->m_hotkeyGroups["Ctrl+5"] = "Boost";
+    EXPECT_EQ(pressKey(frame, '5', wxMOD_CONTROL), -1);
+
+    // The shipped stores, with a group that has a hot key: the key asks the manager to show it (offline,
+    // without a description, the manager says in the user log why it cannot).
+    for (const char* store : {"groups.db", "gauges-1024x768.db"})
+        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    groups->m_db.ExecuteUpdate("UPDATE groups SET hotkey = '' WHERE hotkey = 'Ctrl+5';");
+    groups->m_db.ExecuteUpdate("INSERT INTO groups (name, hotkey) VALUES ('Boost', 'Ctrl+5');");
+    groups->reloadHotkeys();
+    // The manager takes no group request in the first half second after it was made.
+    const wxDateTime made = wxDateTime::UNow();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return (wxDateTime::UNow() - made).GetMilliseconds() > 600; }, 20000));
+    UserLogWindow* window = logWindowOf(frame);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(pressKey(frame, '5', wxMOD_CONTROL), 1) << "the key was taken";
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return window->pageSource().Contains("Unable to show gauge group: Boost"); }, 20000));
+    EXPECT_EQ(pressKey(frame, '6', wxMOD_CONTROL), -1) << "a key of no group goes on";
+
+    // Shift+Tab visits each carrier holding a table once, then gives the focus back to the main window.
+    std::vector<groupstest::FakeCarrier*> carriers;
+    auto* list = new GaugeCarrierBaseArray;
+    for (const char* title : {"VE", "Ignition"})
+    {
+        auto* carrier =
+            new groupstest::FakeCarrier(groups, true, title, wxPoint(10, 10), wxSize(200, 200), nullptr);
+        GaugeProperties record;
+        record.m_width = record.m_height = 50;
+        carrier->AddGauge(record);
+        carriers.push_back(carrier);
+        list->Add(carrier);
+    }
+    groups->m_groupCarriers["Tables"] = list;
+    groups->m_openGroups.Add("Tables");
+    for (int press = 0; press < 3; ++press)
+        pressKey(frame, WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(carriers[0]->focused, std::vector<int>{-1});
+    EXPECT_EQ(carriers[1]->focused, std::vector<int>{-1});
+    pressKey(frame, WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(carriers[0]->focused, (std::vector<int>{-1, -1})) << "the round starts again";
+
+    groups->m_openGroups.Remove("Tables");
+    groups->m_groupCarriers.erase("Tables");
+    for (auto* carrier : carriers)
+        delete carrier;
+    delete list;
+}
+
+TEST_F(MainFrameStart, TheFlagToolbarShowsFlagGaugesAndTheConfigurationHasItsLockAndMenuViewers)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ToolBarFlagKindIF::Get());
+    const auto& flags = frame->GetLayoutHandler()->GetFlags();
+    ASSERT_EQ(flags.size(), 1u) << "the stored layout has one flag";
+    auto* flag = dynamic_cast<QuorFlagWidget*>(flags.begin()->second);
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->GetSelectedSymbol(), "rpm");
+    EXPECT_TRUE(flag->IsShown());
+
+    // The description's menu entries follow every change of the configuration.
+    UserMenuRefresher* refresher = frame->GetMenuRefresher();
+    ASSERT_TRUE(refresher);
+    EXPECT_EQ(refresher->m_dataMgr, frame->GetController()->getSTDataMgr());
+
+    QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
+    ASSERT_TRUE(hooks.camshaftLocker);
+    std::unique_ptr<STDataViewerBase> locker = hooks.camshaftLocker();
+    ASSERT_TRUE(locker);
+    EXPECT_TRUE(locker->isCamshaftLockViewer());
+}
+
+TEST_F(MainFrameStart, TorqueConfigOpensTheTorqueSettings)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxCommandEvent command(wxEVT_MENU, idMenuTorqueConfig);
+    frame->ProcessWindowEvent(command);
+    wxTopLevelWindow* torque = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<wxTopLevelWindow*>(top);
+            window && window->GetTitle() == "Torque Config")
+            torque = window;
+    ASSERT_TRUE(torque);
+    EXPECT_TRUE(torque->IsShown());
+    EXPECT_TRUE(presenter.lines.empty());
+    torque->Destroy();
+}
+
+TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    server.writeWorkFile("release-new.json",
+                         "{\"stable\": {\"dates\": 20990101, \"filename\": \"https://example.org/qd.zip\"}, "
+                         "\"nightly\": {\"dates\": 0}}");
+    server.writeWorkFile("release-old.json",
+                         "{\"stable\": {\"dates\": 20000101, \"filename\": \"https://x/\"}}");
+    struct Notice
+    {
+        wxString title, html;
+    };
+    std::vector<Notice> notices;
+    DeviceEventServices services;
+    services.notify = [&](const wxString& title, const wxString& html, bool, int) {
+        notices.push_back({title, html});
+    };
+    DeviceEventServices::Scope scope(services);
+
+    // At start, when the preferences ask for it: only a newer release is told.
+    QDPreferences::SetValue("/general/check_for_new_release", 1L);
+    MainFrame* frame =
+        startWith("comm_enabled=0\nport=" + temp.file("none") +
+                      "\n[webservice]\nreleaseserver=" + server.base() + "/release/new\ntimeout_insec=15\n",
+                  {"-triggerlog"});
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty(); }, 30000));
+    EXPECT_EQ(notices[0].title, "New release now available!");
+    EXPECT_TRUE(notices[0].html.Contains("https://example.org/qd.zip")) << notices[0].html;
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_TRUE(runEventLoopUntil([] { return !ReleaseCheckerHelper::m_checker->isRunning(); }, 30000));
+
+    // From the menu the answer comes also when there is nothing newer, or the check failed.
+    const struct
+    {
+        const char* name;
+        const char* service;
+        const char* notice;
+        const char* box;
+    } cases[] = {
+        {"newer release", "/release/new", "https://example.org/qd.zip", nullptr},
+        {"up to date", "/release/old", nullptr, "You are using the newest version of QuorDesk!"},
+        {"no answer", "/release/none", nullptr, "The release check failed: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        boxes.texts.clear();
+        ConfigHelper2::getConfig(0)->saveValue("/webservice", "releaseserver", server.base() + c.service);
+        wxCommandEvent command(wxEVT_MENU, idMenuReleaseCheck);
+        frame->ProcessWindowEvent(command);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty() || !boxes.texts.empty(); }, 30000));
+        if (c.notice)
+        {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_TRUE(notices[0].html.Contains(c.notice)) << notices[0].html;
+            EXPECT_TRUE(boxes.texts.empty());
+        }
+        else
+        {
+            ASSERT_EQ(boxes.texts.size(), 1u) << (notices.empty() ? wxString() : notices[0].html);
+            EXPECT_TRUE(boxes.texts[0].StartsWith(c.box)) << boxes.texts[0];
+            EXPECT_TRUE(notices.empty());
+        }
+        ASSERT_TRUE(runEventLoopUntil([] { return !ReleaseCheckerHelper::m_checker->isRunning(); }, 30000));
+    }
+
+    // Without the service's address the menu says which setting is missing and asks nobody.
+    boxes.texts.clear();
+    ConfigHelper2::getConfig(0)->saveValue("/webservice", "releaseserver", wxString());
+    wxCommandEvent command(wxEVT_MENU, idMenuReleaseCheck);
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].Contains("\"releaseserver\"")) << boxes.texts[0];
+}
+
+TEST_F(MainFrameStart, TheGlobalGroupBackgroundIsStoredAsTheDefaultOfEveryPage)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    GaugePagePrompter previous = GaugeCarrierAuiMDIChildFrame::Prompter();
+    int asked = 0;
+    GaugeCarrierAuiMDIChildFrame::Prompter().editBackground = [&](wxWindow* parent,
+                                                                  BackgroundImageSettings& s) {
+        ++asked;
+        EXPECT_EQ(parent, frame);
+        s.m_fileName = "/pictures/track.png";
+        s.m_posType = BackgroundImageSettings::Stretch;
+        s.m_align = 0x0100;
+        return true;
+    };
+    int changed = 0;
+    frame->Bind(wxEVT_BACKGROUND_IMAGE_CHANGED, [&](BackgroundImageEvent&) { ++changed; });
+    auto choose = [&] {
+        wxCommandEvent command(wxEVT_MENU, idMenuGlobalGroupBGImageEditor);
+        frame->ProcessWindowEvent(command);
+    };
+
+    // Before a store is open the user is told what to do first.
+    choose();
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Please open log/cfg or connect an ECU first, and try again.");
+
+    for (const char* store : {"groups.db", "gauges-1024x768.db"})
+        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    choose();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(runEventLoopUntil([&] { return changed == 1; }, 20000)) << "the pages are told to redraw";
+    const BackgroundImageSettings stored = groups->GetBackgroundSettings(-1);
+    EXPECT_EQ(stored.m_fileName, "/pictures/track.png");
+    EXPECT_EQ(stored.m_posType, BackgroundImageSettings::Stretch);
+    EXPECT_EQ(stored.m_align, 0x0100);
+
+    // Cancelled: nothing stored, nobody told.
+    GaugeCarrierAuiMDIChildFrame::Prompter().editBackground = [&](wxWindow*, BackgroundImageSettings& s) {
+        s.m_fileName = "/pictures/other.png";
+        return false;
+    };
+    choose();
+    runEventLoopFor(100);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(groups->GetBackgroundSettings(-1).m_fileName, "/pictures/track.png");
+    GaugeCarrierAuiMDIChildFrame::Prompter() = previous;
+}
