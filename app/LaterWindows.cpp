@@ -20,14 +20,8 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"Serial port settings", "", 32},
         {"Show Terminal", "", 32},
-        {"PasswordProtectionDialog", "The ECU communication lock window", 32},
         {"QuorLogViewer", "The log packet viewer", 32},
-        {"SFloodDialog", "The Zelta emergency revival window", 32},
-        {"SD Card log", "", 33},
-        {"Open image file", "", 33},
-        {"SD Card Reader", "", 33},
         {"Record triggerlog", "", 34},
         {"Analyze triggerlog file", "", 34},
         {"TriggerLogFrame", "The trigger log window", 34},
