@@ -43,9 +43,7 @@ bool PortScanner::startProcess()
         m_state = STATE_NOT_FOUND;
         return true;
     }
-    // A scan opens the serial port anew by its name: after a pulled cable the old handle stays on a line
-    // that is gone, while the plugged one is a new device behind the same name.
-    if (m_tryCount == 0 && m_rateIndex == 0 && m_port &&
+    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && m_port &&
         m_port->getPortKind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
         m_port->close();
     ++m_tryCount;

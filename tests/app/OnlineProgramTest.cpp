@@ -61,6 +61,14 @@ std::vector<unsigned char> samplePage(const SamplePage& layout)
     return page;
 }
 
+/// The ECU holds the sample description's pages and burns them with 'B'.
+void loadSamplePages(SimK7Ecu& ecu)
+{
+    for (const SamplePage& layout : SamplePages)
+        ecu.addPage(layout.read, layout.write, samplePage(layout));
+    ecu.setBurnCommand('B');
+}
+
 /// The table's last data row comes first on the screen: Home puts the cursor on data row 13, column 0.
 constexpr size_t HomeCellOffset = 13 * 16 + 0;
 
@@ -444,10 +452,8 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     ASSERT_FALSE(app.empty());
 
     SimK7Ecu ecu;
-    for (const SamplePage& layout : SamplePages)
-        ecu.addPage(layout.read, layout.write, samplePage(layout));
+    loadSamplePages(ecu);
     const std::vector<unsigned char> page = samplePage(SamplePages[0]);
-    ecu.setBurnCommand('B');
     ASSERT_TRUE(ecu.startPty());
 
     // The first start's root with the ECU's port in the settings.
@@ -525,9 +531,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     ASSERT_FALSE(app.empty());
 
     SimK7Ecu ecu;
-    for (const SamplePage& layout : SamplePages)
-        ecu.addPage(layout.read, layout.write, samplePage(layout));
-    ecu.setBurnCommand('B');
+    loadSamplePages(ecu);
     ecu.setOwnProcessor(true);
     ASSERT_TRUE(ecu.isPaced());
     ASSERT_TRUE(ecu.startPty());

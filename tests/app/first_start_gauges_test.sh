@@ -89,12 +89,16 @@ eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
 eval "$(xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/')"
 # The needle gauge, the group's top-left item, lies at the top-left corner of the page's black canvas below
 # the tab strip, 250 x 250 of the 1024-pixel reference scaled to the screen's width.
+# The page is laid out while the window settles: its place counts once two shots a second apart agree.
 canvas=
+previous=
 deadline=$((SECONDS + 120))
 while [ -z "$canvas" ] && [ "$SECONDS" -lt "$deadline" ]; do
     "$python" "$screen" shot "$work/page.ppm"
-    canvas=$("$python" "$screen" canvas "$work/page.ppm" "$MAIN_X" "$MAIN_Y" "$MAIN_HEIGHT") || canvas=
-    [ -n "$canvas" ] || sleep 0.5
+    found=$("$python" "$screen" canvas "$work/page.ppm" "$MAIN_X" "$MAIN_Y" "$MAIN_HEIGHT") || found=
+    if [ -n "$found" ] && [ "$found" = "$previous" ]; then canvas=$found; fi
+    previous=$found
+    [ -n "$canvas" ] || sleep 1
 done
 [ -n "$canvas" ] || fail "no dashboard page in the main window"
 read -r canvas_x canvas_y <<<"$canvas"
