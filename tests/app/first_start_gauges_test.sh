@@ -80,7 +80,8 @@ fi
 screen=$(dirname "$0")/xscreen.py
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-window_of() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1; }
+# A search that finds nothing for a moment (the window manager reparents the window) is no failure here.
+window_of() { { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null || true; } | head -n 1; }
 main=$(window_of QuorDesk)
 [ -n "$main" ] || fail "main window gone"
 eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
