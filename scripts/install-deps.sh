@@ -19,8 +19,9 @@ PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
     # tests
     libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel python3 openssl
-    # the end-to-end tests read the screen and close windows as a window manager would
-    python3-xlib
+    # the end-to-end tests read the screen and close windows as a window manager would, and run the
+    # program under a real window manager
+    python3-xlib openbox
 )
 
 # One query for the whole list (a query per package took seconds at every build).

@@ -43,6 +43,9 @@ bool PortScanner::startProcess()
         m_state = STATE_NOT_FOUND;
         return true;
     }
+    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && m_port &&
+        m_port->getPortKind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
+        m_port->close();
     ++m_tryCount;
     if (m_port)
     {

@@ -40,6 +40,10 @@ public:
     void OnDeviceNotFound() override;
     void OnAIMDeviceFound() override;
 
+    /// The scan closes the serial port before its first try, so that it opens again by its name: a search
+    /// for an ECU that was lost (a pulled cable) finds the plugged one, a new device behind the same name.
+    void reopenPortFirst() { m_reopenPort = true; }
+
     const std::vector<int>& getRateList() const { return m_rates; }
     int getState() const { return m_state; }
 
@@ -57,4 +61,5 @@ private:
     ECUInfo::EcuMode m_mode = ECUInfo::MODE_UNKNOWN;
     wxVariantHash m_options;
     unsigned char m_aimPassCount = 0;
+    bool m_reopenPort = false;
 };

@@ -289,8 +289,13 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent&)
 
 void QuorDeviceController::startDetecting()
 {
+    // The search after an ECU that was not found or was lost: the port is opened anew by its name, as
+    // the old handle may stay on a line that is gone (a pulled cable) while the plugged one is new.
     const wxVariantHash options = scanOptions();
-    registerScanner(&options, static_cast<unsigned>(m_config.preferredBaudrate));
+    auto* scanner = new PortScanner(m_fsm.get(), m_commBase, m_supportedBaudrates, &options,
+                                    static_cast<unsigned>(m_config.preferredBaudrate));
+    scanner->reopenPortFirst();
+    registerAndStartCommunicationClient(scanner);
 }
 
 void QuorDeviceController::deviceFound()

@@ -20,9 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,6 +59,14 @@ std::vector<unsigned char> samplePage(const SamplePage& layout)
     for (int row = 0; row < layout.rows; ++row)
         page.push_back(static_cast<unsigned char>(20 + row * 12));
     return page;
+}
+
+/// The ECU holds the sample description's pages and burns them with 'B'.
+void loadSamplePages(SimK7Ecu& ecu)
+{
+    for (const SamplePage& layout : SamplePages)
+        ecu.addPage(layout.read, layout.write, samplePage(layout));
+    ecu.setBurnCommand('B');
 }
 
 /// The table's last data row comes first on the screen: Home puts the cursor on data row 13, column 0.
@@ -224,6 +236,209 @@ std::string mappedWindowOf(pid_t pid, const std::string& title)
     return found.output.substr(0, found.output.find('\n'));
 }
 
+/// The program beside its read-only files, as the build folder holds it; the folder's path.
+wxString installProgram(const wxString& work)
+{
+    const wxString repo = QUOR_SOURCE_DIR;
+    const wxString app = work + "/app";
+    if (!wxFileName::Mkdir(app + "/config", 0700, wxPATH_MKDIR_FULL) ||
+        ::symlink(QUORDESK_PROGRAM, (app + "/quordesk").c_str()) != 0 ||
+        ::symlink((repo + "/resources/graphics").c_str(), (app + "/graphics").c_str()) != 0)
+        return wxString();
+    wxArrayString shipped;
+    wxDir::GetAllFiles(repo + "/resources/config", &shipped, wxEmptyString, wxDIR_FILES);
+    for (const wxString& file : shipped)
+        if (!wxCopyFile(file, app + "/config/" + wxFileName(file).GetFullName()))
+            return wxString();
+    return app;
+}
+
+/// Names the simulated ECU in the root's working-folder database, so the program asks nothing about it.
+bool nameTheEcu(const wxString& root)
+{
+    LogDirManager::Scope fresh;
+    LogDirManager::SetDbPath(root + "/config/");
+    FirmwareInfo ecuIdentity;
+    ecuIdentity.setSerialNumber(SimK7Ecu::SerialText);
+    const long serial = std::max(0L, ecuIdentity.getSerialNumberAsLong());
+    return LogDirManager::insertSerialNumber(static_cast<unsigned>(serial), "sim_car", "", -1);
+}
+
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// A window's place on the screen as xdotool reports it.
+Geometry geometryOf(const std::string& window)
+{
+    Geometry g;
+    const Finished shell = runToEnd({"xdotool", "getwindowgeometry", "--shell", window}, 20000);
+    std::istringstream lines(shell.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X")
+            g.x = value;
+        else if (key == "Y")
+            g.y = value;
+        else if (key == "WIDTH")
+            g.width = value;
+        else if (key == "HEIGHT")
+            g.height = value;
+    }
+    return g;
+}
+
+/// The screen reader of the end-to-end tests (tests/app/xscreen.py) with the system's own Python.
+std::vector<std::string> xscreen(std::vector<std::string> args)
+{
+    const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    args.insert(args.begin(), {python, std::string(QUOR_SOURCE_DIR) + "/tests/app/xscreen.py"});
+    return args;
+}
+
+/// The window manager of the display, started when none runs yet (a second one would end at once).
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        char* argv[] = {const_cast<char*>("openbox"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&m_pid, "openbox", &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~WindowManager()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    bool started() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+/// The root window's pixels, as xscreen.py shoots them ("P6" PPM).
+struct Shot
+{
+    int width = 0, height = 0;
+    std::string pixels;
+
+    bool take(const wxString& file)
+    {
+        if (runToEnd(xscreen({"shot", file.ToStdString()}), 30000).status != 0)
+            return false;
+        std::ifstream in(file.ToStdString(), std::ios::binary);
+        std::string magic;
+        int depth = 0;
+        in >> magic >> width >> height >> depth;
+        in.get();
+        pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return magic == "P6" && pixels.size() >= size_t(width) * height * 3;
+    }
+    bool black(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return false;
+        const size_t i = (size_t(y) * width + x) * 3;
+        return pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
+    }
+    /// Pixels within 12 of the colour inside the rectangle.
+    int count(const Geometry& r, int red, int green, int blue) const
+    {
+        int found = 0;
+        for (int y = std::max(0, r.y); y < std::min(height, r.y + r.height); ++y)
+            for (int x = std::max(0, r.x); x < std::min(width, r.x + r.width); ++x)
+            {
+                const size_t i = (size_t(y) * width + x) * 3;
+                found += std::abs((unsigned char)pixels[i] - red) <= 12 &&
+                         std::abs((unsigned char)pixels[i + 1] - green) <= 12 &&
+                         std::abs((unsigned char)pixels[i + 2] - blue) <= 12;
+            }
+        return found;
+    }
+};
+
+/// Where the table editor of the start-up group lies on the screen: the group's page is the black
+/// canvas below the main window's tab strip (its first rows of black along the window's left side),
+/// the editor at its stored place there (8, 266, 600 x 420 of the 1024-pixel reference, scaled to the
+/// screen's width). Empty when the page is not on the screen.
+Geometry tablePlace(const Shot& shot, const Geometry& main)
+{
+    const double ratio = shot.width / 1024.0;
+    for (int y = main.y; y < main.y + main.height - 40; ++y)
+        for (int x = main.x; x < main.x + 12; ++x)
+        {
+            bool canvas = true;
+            for (int below = 0; below < 8 && canvas; ++below)
+                canvas = shot.black(x, y + below) && shot.black(x + 4, y + below);
+            if (canvas)
+                return {x + int(8 * ratio + 0.5), y + int(266 * ratio + 0.5), int(600 * ratio),
+                        int(420 * ratio)};
+        }
+    return {};
+}
+
+/// The marking the table shows: unsent cells carry red digits, unburnt ones blue, burnt ones black.
+enum class Marking
+{
+    Burnt,
+    Unburnt,
+    Unsent
+};
+
+const char* nameOf(Marking marking)
+{
+    return marking == Marking::Unsent ? "unsent" : marking == Marking::Unburnt ? "unburnt" : "burnt";
+}
+
+Marking markingOf(const Shot& shot, const Geometry& table)
+{
+    // A cell's number in a colour is a few dozen pixels; single pixels of anti-aliasing are not.
+    if (shot.count(table, 255, 0, 0) >= 20)
+        return Marking::Unsent;
+    if (shot.count(table, 0, 0, 220) >= 20)
+        return Marking::Unburnt;
+    return Marking::Burnt;
+}
+
+/// Finds the start-up group's table editor in the main window of the program, clicks into it and puts
+/// its cursor on the first cell with Home; the table's place, empty when it never showed.
+Geometry focusTable(pid_t pid, const wxString& shotFile)
+{
+    Geometry table;
+    pollUntil(
+        [&] {
+            const std::string main = mappedWindowOf(pid, "QuorDesk");
+            Shot shot;
+            if (main.empty() || !shot.take(shotFile))
+                return false;
+            table = tablePlace(shot, geometryOf(main));
+            // The grid is drawn once the page is read: its cells are no longer the canvas's black.
+            return table.width > 0 && shot.count(table, 0, 0, 0) < table.width * table.height / 2;
+        },
+        60000);
+    if (table.width == 0)
+        return table;
+    runToEnd({"xdotool", "mousemove", "--sync", std::to_string(table.x + table.width / 2),
+              std::to_string(table.y + table.height / 2), "click", "1"});
+    runToEnd({"xdotool", "key", "--delay", "100", "Home"});
+    return table;
+}
+
 } // namespace
 
 TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsFlash)
@@ -233,21 +448,12 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     const wxString repo = QUOR_SOURCE_DIR;
     const wxString root = work.path() + "/root";
 
-    // The program beside its read-only files, as the build folder holds it.
-    const wxString app = work.path() + "/app";
-    ASSERT_TRUE(wxFileName::Mkdir(app + "/config", 0700, wxPATH_MKDIR_FULL));
-    ASSERT_EQ(::symlink(QUORDESK_PROGRAM, (app + "/quordesk").c_str()), 0);
-    ASSERT_EQ(::symlink((repo + "/resources/graphics").c_str(), (app + "/graphics").c_str()), 0);
-    wxArrayString shipped;
-    wxDir::GetAllFiles(repo + "/resources/config", &shipped, wxEmptyString, wxDIR_FILES);
-    for (const wxString& file : shipped)
-        ASSERT_TRUE(wxCopyFile(file, app + "/config/" + wxFileName(file).GetFullName()));
+    const wxString app = installProgram(work.path());
+    ASSERT_FALSE(app.empty());
 
     SimK7Ecu ecu;
-    for (const SamplePage& layout : SamplePages)
-        ecu.addPage(layout.read, layout.write, samplePage(layout));
+    loadSamplePages(ecu);
     const std::vector<unsigned char> page = samplePage(SamplePages[0]);
-    ecu.setBurnCommand('B');
     ASSERT_TRUE(ecu.startPty());
 
     // The first start's root with the ECU's port in the settings.
@@ -262,14 +468,7 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     std::ofstream(settings.ToStdString()) << "timeout=200\n" << before;
 
     // The ECU is known by name, so the program asks nothing when it connects.
-    {
-        LogDirManager::Scope fresh;
-        LogDirManager::SetDbPath(root + "/config/");
-        FirmwareInfo ecuIdentity;
-        ecuIdentity.setSerialNumber(SimK7Ecu::SerialText);
-        const long serial = std::max(0L, ecuIdentity.getSerialNumberAsLong());
-        ASSERT_TRUE(LogDirManager::insertSerialNumber(static_cast<unsigned>(serial), "sim_car", "", -1));
-    }
+    ASSERT_TRUE(nameTheEcu(root));
 
     // The keys go to the display's focused window: no other test may move the focus meanwhile.
     DisplayInputLock turn;
@@ -285,14 +484,11 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
         [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
         << failWithLog("the program never connected");
 
-    std::string table;
-    ASSERT_TRUE(
-        pollUntil([&] { return !(table = mappedWindowOf(program.pid(), "VE Table")).empty(); }, 60000))
-        << failWithLog("no VE table window");
+    // The start-up group is docked in the main window: its table editor is clicked into there. The
+    // page is read once the ECU is up; the key edit then starts from the ECU's own value.
+    ASSERT_GT(focusTable(program.pid(), work.path() + "/shot.ppm").width, 0) << failWithLog("no VE table");
     ASSERT_TRUE(program.running());
-    // The page is read once the ECU is up; the key edit then starts from the ECU's own value.
-    ASSERT_EQ(runToEnd({"xdotool", "windowfocus", "--sync", table}).status, 0);
-    ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "100", "Home", "e"}).status, 0);
+    ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "100", "e"}).status, 0);
     const unsigned char was = page[HomeCellOffset];
     ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] != was; }, 60000))
         << failWithLog("the key edit never reached the ECU");
@@ -312,6 +508,165 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     EXPECT_TRUE(program.running());
     EXPECT_EQ(programLogOf(root).find("WidgetFactoryManager: no"), std::string::npos)
         << "a gauge was not built";
+
+    program.stop();
+    ecu.stop();
+}
+
+// The core job as a tuner does it, through the window only, with a window manager on the display: the
+// program started as "make run PORT=" starts it on a fresh root with the settings' defaults, the simulated
+// ECU on a pseudo-terminal paced at the line rate and moved to the rate the program asks for. It connects
+// within seconds and polls realtime near the wire's limit; a VE cell is edited, undone, sent, edited
+// again and burnt, the ECU's RAM and flash and the grid's marking checked after every step; the cable is
+// pulled with an edit unsent, and after the reconnection the question of the changed configuration is on
+// top with the keyboard; its answer writes the edit into the ECU's RAM and burns it.
+TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
+{
+    ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
+    ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0) << "openbox is needed (scripts/install-deps.sh)";
+    TempDir work;
+    const wxString repo = QUOR_SOURCE_DIR;
+    const wxString root = work.path() + "/root";
+    const wxString app = installProgram(work.path());
+    ASSERT_FALSE(app.empty());
+
+    SimK7Ecu ecu;
+    loadSamplePages(ecu);
+    ecu.setOwnProcessor(true);
+    ASSERT_TRUE(ecu.isPaced());
+    ASSERT_TRUE(ecu.startPty());
+    // The port the settings name follows the ECU's line as a cable plugged into the same socket does.
+    const std::string port = (work.path() + "/ttyECU").ToStdString();
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+
+    const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
+                                      root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, port});
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    ASSERT_TRUE(nameTheEcu(root));
+
+    DisplayInputLock turn;
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.started());
+    const auto started = std::chrono::steady_clock::now();
+    RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
+    ASSERT_GT(program.pid(), 0);
+    auto failWithLog = [&](const std::string& what) {
+        std::string log = programLogOf(root);
+        if (log.size() > 6000)
+            log = log.substr(log.size() - 6000);
+        return what + "\n--- program log tail ---\n" + log;
+    };
+    ASSERT_TRUE(pollUntil(
+        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
+        << failWithLog("the program never connected");
+    const double connectSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The program's own start is part of it; a loaded machine stretches both.
+    EXPECT_LT(connectSeconds, 30.0) << "connected only after " << connectSeconds << " s";
+
+    const wxString shotFile = work.path() + "/shot.ppm";
+    const Geometry table = focusTable(program.pid(), shotFile);
+    ASSERT_GT(table.width, 0) << failWithLog("no VE table in the main window");
+    // Realtime once the pages are read and shown, over four seconds, against what the wire carries at the
+    // rate in use: the record and its one-byte request, ten bits a byte. The floor catches a link that
+    // stalls or waits out time-outs while a busy machine may hold the program back; the share itself is
+    // printed (the device-link benchmark measures it against the wire's limit).
+    const int servedBefore = ecu.realtimeServed();
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double perSecond = (ecu.realtimeServed() - servedBefore) / seconds;
+    const double wire = ecu.baudRate() / 10.0 / (75 + 1);
+    std::cout << "realtime: " << perSecond << " records/s at " << ecu.baudRate() << " baud, "
+              << 100.0 * perSecond / wire << " % of the wire; connected after " << connectSeconds << " s\n";
+    EXPECT_GE(perSecond, 0.6 * wire) << "at " << ecu.baudRate() << " baud";
+
+    const std::vector<unsigned char> page = samplePage(SamplePages[0]);
+    const unsigned char was = page[HomeCellOffset];
+    auto ram = [&] { return ecu.pageRam(0)[HomeCellOffset]; };
+    auto flash = [&] { return ecu.pageFlash(0)[HomeCellOffset]; };
+    auto markingNow = [&] {
+        Shot shot;
+        return shot.take(shotFile) ? markingOf(shot, table) : Marking::Burnt;
+    };
+    // Each step: the keys, then the ECU's RAM and flash and the grid's marking as awaited.
+    struct Step
+    {
+        const char* what;
+        std::vector<std::string> keys;
+        int ram;
+        int flash;
+        Marking marking;
+    };
+    // Online an edit and its undo go to the ECU at once; Send then has nothing left to write.
+    const Step steps[] = {
+        {"edit", {"e"}, was + 1, was, Marking::Unburnt},
+        {"undo", {"u"}, was, was, Marking::Burnt},
+        {"edit again", {"e"}, was + 1, was, Marking::Unburnt},
+        {"send", {"alt+w"}, was + 1, was, Marking::Unburnt},
+        {"burn", {"alt+b"}, was + 1, was + 1, Marking::Burnt},
+    };
+    const int writesBefore = ecu.writesApplied();
+    for (const Step& step : steps)
+    {
+        std::vector<std::string> command = {"xdotool", "key", "--delay", "150"};
+        command.insert(command.end(), step.keys.begin(), step.keys.end());
+        ASSERT_EQ(runToEnd(command).status, 0);
+        Marking seen = Marking::Burnt;
+        const bool reached = pollUntil(
+            [&] {
+                return ram() == step.ram && flash() == step.flash && (seen = markingNow()) == step.marking;
+            },
+            60000);
+        EXPECT_TRUE(reached) << step.what << ": RAM " << int(ram()) << " (awaited " << step.ram << "), flash "
+                             << int(flash()) << " (awaited " << step.flash << "), the grid shows "
+                             << nameOf(seen) << " (awaited " << nameOf(step.marking) << ")";
+        if (!reached)
+            break;
+    }
+    ASSERT_FALSE(HasFailure()) << failWithLog("the edit road failed");
+    EXPECT_EQ(ecu.writesApplied() - writesBefore, 3) << "each edit and the undo are written once";
+    std::vector<unsigned char> expected = page;
+    expected[HomeCellOffset] = static_cast<unsigned char>(was + 1);
+    EXPECT_EQ(ecu.pageRam(0), expected) << "only the cell under the cursor changed";
+
+    // The cable is pulled; an edit made meanwhile waits, red, for the ECU.
+    ecu.pullCable();
+    ASSERT_TRUE(pollUntil(
+        [&] { return programLogOf(root).find("Device Disconnected!") != std::string::npos; }, 60000))
+        << failWithLog("the pulled cable was not noticed");
+    ASSERT_EQ(runToEnd({"xdotool", "key", "e"}).status, 0);
+    ASSERT_TRUE(pollUntil([&] { return markingNow() == Marking::Unsent; }, 60000))
+        << failWithLog("the offline edit is not shown unsent");
+    EXPECT_EQ(ram(), was + 1);
+
+    // Plugged in again: the program reconnects and asks, on top and with the keyboard.
+    ASSERT_TRUE(ecu.plugCable());
+    ASSERT_EQ(::unlink(port.c_str()), 0);
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    std::string question;
+    ASSERT_TRUE(
+        pollUntil([&] { return !(question = mappedWindowOf(program.pid(), "Config")).empty(); }, 90000))
+        << failWithLog("no question after the reconnection; the ECU at " + std::to_string(ecu.baudRate()) +
+                       " baud, its line at " + std::to_string(ecu.lineRate()) + ", bytes in " +
+                       std::to_string(ecu.bytesReceived()) + ", out " + std::to_string(ecu.bytesSent()));
+    std::string active;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const Finished found = runToEnd({"xdotool", "getactivewindow"});
+            active = found.output.substr(0, found.output.find('\n'));
+            return active == question;
+        },
+        20000))
+        << "the question " << question << " does not have the keyboard; the active window is " << active;
+    // Its preselected answer writes the changes to the ECU and burns them.
+    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return ram() == was + 2 && flash() == was + 2; }, 60000))
+        << failWithLog("the answer did not write and burn the edit: RAM " + std::to_string(ram()) +
+                       ", flash " + std::to_string(flash()));
+    EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Burnt; }, 60000))
+        << "the grid after the write";
+    EXPECT_TRUE(program.running());
 
     program.stop();
     ecu.stop();

@@ -7,6 +7,9 @@ window manager's close request.
                                                the rectangle; exit 1 when fewer than 20 are there
     xscreen.py differ A B X Y W H              exit 0 when the two shots differ inside the rectangle
     xscreen.py close WINDOW                    send WM_DELETE_WINDOW to the window, as a window manager
+    xscreen.py canvas FILE X Y H               "x y" of the first pixel, going down the rows from Y inside
+                                               columns X to X + 12, that starts eight rows of black (a
+                                               dashboard page's canvas); exit 1 when there is none
 """
 import sys
 
@@ -78,6 +81,23 @@ def differ(a, b, x, y, rw, rh):
     return 1
 
 
+def canvas(path, x, y, h):
+    w, height, pixels = load(path)
+
+    def black(px, py):
+        if px < 0 or py < 0 or px >= w or py >= height:
+            return False
+        i = (py * w + px) * 3
+        return pixels[i] == 0 and pixels[i + 1] == 0 and pixels[i + 2] == 0
+
+    for py in range(max(0, y), min(height, y + h)):
+        for px in range(x, x + 12):
+            if all(black(px, py + below) and black(px + 4, py + below) for below in range(8)):
+                print(px, py)
+                return 0
+    return 1
+
+
 def close(window):
     d = display.Display()
     target = d.create_resource_object("window", window)
@@ -98,6 +118,8 @@ def main(args):
         return find(args[1], *(int(v) for v in args[2:]))
     if len(args) == 7 and args[0] == "differ":
         return differ(args[1], args[2], *(int(v) for v in args[3:]))
+    if len(args) == 5 and args[0] == "canvas":
+        return canvas(args[1], *(int(v) for v in args[2:]))
     if len(args) == 2 and args[0] == "close":
         return close(int(args[1], 0))
     print(__doc__, file=sys.stderr)

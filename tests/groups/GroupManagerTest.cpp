@@ -356,4 +356,51 @@ TEST(GroupManager, FloatingGroupsGetOneFramePerGauge)
     EXPECT_EQ(m.GetGroupCarrier("F"), nullptr);
 }
 
+TEST(GroupManager, WithoutAFloatSettingTheGroupsOwnChoiceHolds)
+{
+    ManagerFixture f;
+    CountingStore& m = *f.store_;
+    f.addGroup("Docked", 0);
+    f.addGroup("Loose", 1);
+    struct Case
+    {
+        const char* stored;
+        long behaviour;
+        bool dockedFloats;
+        bool looseFloats;
+    };
+    for (const Case& c : {Case{"", 2, false, true}, Case{"  ", 2, false, true}, Case{"0", 0, true, true},
+                          Case{"1", 1, false, false}, Case{"2", 2, false, true}})
+    {
+        QDPreferences::SetValue("/gauges/gauge_groups_float_behav", c.stored);
+        EXPECT_EQ(GaugeGroupManager::getGaugeGroupsFloatBehav(), c.behaviour) << "'" << c.stored << "'";
+        EXPECT_EQ(m.IsGroupFloating("Docked"), c.dockedFloats) << "'" << c.stored << "'";
+        EXPECT_EQ(m.IsGroupFloating("Loose"), c.looseFloats) << "'" << c.stored << "'";
+    }
+}
+
+TEST(GroupManager, AFloatingEditorsWindowClosesWhenAskedAndTheGroupForgetsIt)
+{
+    ManagerFixture f;
+    CountingStore& m = *f.store_;
+    const long g = f.addGroup("F", 1);
+    f.addGauge(g, "Digital", "rpm", 40, 80, 160, 120);
+    f.addGauge(g, "table", "veTableTbl", 400, 80, 300, 200);
+    QDPreferences::SetValue("/gauges/gauge_groups_float_behav", 2L);
+    ASSERT_EQ(m.showGroup("F", false), 1);
+    ASSERT_EQ(m.GetGroupCarriers("F")->GetCount(), 2u);
+    FakeCarrier* table = f.maker.carriers[1].get();
+    ASSERT_NE(table->GetCarrierWindow(), nullptr);
+    // The close box of the title bar and the editor's Close button both ask the frame to close.
+    EXPECT_TRUE(table->GetCarrierWindow()->Close(false));
+    EXPECT_EQ(table->closeCalls, 1);
+    EXPECT_EQ(m.GetGroupCarriers("F")->GetCount(), 1u);
+    EXPECT_EQ(m.m_lastCreatedCarrier, nullptr);
+    // The row stays: the group shows the editor again next time, and saving passes the closed one by.
+    EXPECT_TRUE(m.saveGroup("F"));
+    m.hideGroup("F", true);
+    ASSERT_EQ(m.showGroup("F", false), 1);
+    EXPECT_EQ(m.GetGroupCarriers("F")->GetCount(), 2u);
+}
+
 } // namespace

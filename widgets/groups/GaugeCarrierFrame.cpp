@@ -188,7 +188,9 @@ void GaugeCarrierFrame::OnLeftDown(wxMouseEvent& event)
 
 void GaugeCarrierFrame::OnActivate(wxActivateEvent& event)
 {
-    if (m_lastItem)
+    // Only a frame that became active takes the focus into its item: a frame losing the activation to a
+    // question of the program would take it back and lie over the question.
+    if (event.GetActive() && m_lastItem)
         m_lastItem->b_SetFocus();
     event.Skip();
 }

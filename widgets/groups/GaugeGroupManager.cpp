@@ -123,6 +123,11 @@ int GaugeGroupManager::getGaugeGroupsBehav()
 
 long GaugeGroupManager::getGaugeGroupsFloatBehav()
 {
+    // Without a stored choice and without a default the group's own "floated" decides: a group stored
+    // docked opens docked, not as loose windows over the menu bar.
+    wxString stored = QDPreferences::GetValue("/gauges/gauge_groups_float_behav");
+    if (stored.Trim().Trim(false).empty())
+        return 2;
     return QDPreferences::GetValueLong("/gauges/gauge_groups_float_behav");
 }
 
@@ -399,6 +404,13 @@ void GaugeGroupManager::OnFrameClose(wxCloseEvent& event)
     Logger::log(LOG_MESSAGE, "GaugeGroupManager::OnFrameClose()");
     auto* member = dynamic_cast<GroupMemberObject*>(event.GetEventUserData());
     GaugeCarrierBase* carrier = member ? dynamic_cast<GaugeCarrierBase*>(member->m_window) : nullptr;
+    // A carrier that is not its window itself is found by its window among the open groups' carriers.
+    if (!carrier && member && member->m_window)
+        for (auto& entry : m_groupCarriers)
+            if (entry.second)
+                for (GaugeCarrierBase* candidate : *entry.second)
+                    if (candidate && candidate->GetCarrierWindow() == member->m_window)
+                        carrier = candidate;
     if (!carrier)
     {
         Logger::log(LOG_MESSAGE, "GaugeGroupManager::OnFrameClose GaugeCarrierBase dynamic_cast failed");
@@ -441,7 +453,15 @@ int GaugeGroupManager::AddGaugeToGroup(GaugeProperties& record, GaugeCarrierBase
                 *newTableFrame = frame;
             frame->OnlyOneGauge(true);
             if (wxWindow* window = frame->GetCarrierWindow())
+            {
                 window->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+                // The editor's Close button and the title bar's close box close its window: the group
+                // forgets it (its row stays for the next show).
+                window->Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(GaugeGroupManager::OnFrameClose),
+                                new GroupMemberObject(window, record.m_groupName, record.m_symbolName,
+                                                      record.m_id, frameId, nullptr),
+                                this);
+            }
             frame->SetQuorContext(m_context);
             record.m_x = -1;
             record.m_y = -1;
