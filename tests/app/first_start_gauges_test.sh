@@ -179,7 +179,8 @@ close_program
 gui="$work/root/config/gui.cfg"
 grep -q '^\[layout/maingui\]' "$gui" || fail "no window layout in gui.cfg"
 # The frame's width is stored, its border that the window manager draws included.
-saved_width=$(sed -n 's/^width=//p' "$gui" | head -n 1)
+# Other windows keep their own layouts in the file: the main window's width is the one of its group.
+saved_width=$(sed -n '/^\[layout\/maingui\]/,/^\[/s/^width=//p' "$gui" | head -n 1)
 [ -n "$saved_width" ] && [ "$saved_width" -ge "$MAIN_WIDTH" ] && [ "$saved_width" -le $((MAIN_WIDTH + 16)) ] ||
     fail "window width not saved: $(cat "$gui")"
 # The start-up group was saved as the program closed, and every gauge of the group is still there (the
