@@ -219,13 +219,12 @@ def read_ini(path):
             elif kind == "array":
                 if section != "Constants":
                     raise GenError(path, number_, "arrays live on configuration pages")
-                m = re.match(r"^\[(\d+)(?:x(\d+))?\]$", fields[3] if len(fields) > 3 else "")
+                # The shape is written columns first, as the interpreted side reads it: [cols x rows].
+                shape = re.sub(r"\s", "", fields[3]) if len(fields) > 3 else ""
+                m = re.match(r"^\[(\d+)(?:[xX](\d+))?\]$", shape)
                 if not m:
-                    raise GenError(path, number_, "'%s' needs a shape [n] or [rows x cols]" % name)
-                if m.group(2):
-                    item.rows, item.cols = int(m.group(1)), int(m.group(2))
-                else:
-                    item.rows, item.cols = 1, int(m.group(1))
+                    raise GenError(path, number_, "'%s' needs a shape [n] or [cols x rows]" % name)
+                item.cols, item.rows = int(m.group(1)), int(m.group(2) or 1)
                 item.kind = "array"
                 conv = fields[5:7]
             else:

@@ -55,24 +55,39 @@ inline VEZAPacket config(const std::vector<unsigned char>& bytes)
     return VEZAPacket(0x4B, 13, static_cast<unsigned char>(bytes.size()), bytes.data(), 0);
 }
 
-/// A page-5 block of 255 bytes, all `fill`, with the given bytes set.
-inline std::vector<unsigned char> page(unsigned char fill,
-                                       std::initializer_list<std::pair<int, int>> set = {})
+/// Table `id` of the firmware's table packets (type 5): the id, then the table's bytes.
+inline VEZAPacket table(unsigned char id, const std::vector<unsigned char>& bytes)
 {
-    std::vector<unsigned char> bytes(255, fill);
+    std::vector<unsigned char> payload = {id};
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+}
+
+/// A block of `size` bytes (a page-5 block by default), all `fill`, with the given bytes set.
+inline std::vector<unsigned char> page(unsigned char fill,
+                                       std::initializer_list<std::pair<int, int>> set = {}, size_t size = 255)
+{
+    std::vector<unsigned char> bytes(size, fill);
     for (const auto& s : set)
         bytes[static_cast<size_t>(s.first)] = static_cast<unsigned char>(s.second);
     return bytes;
 }
 
-/// A configuration model whose page 5 is filled by configuration blocks (type 13).
+/// A configuration model whose page 5 is filled by configuration blocks (type 13) and page 1 by the h table
+/// (table 10, 48 bytes).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
     SymbolTable symbols;
     struct Layout : VEZADescriptor
     {
-        Layout() { addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0); }
+        Layout()
+        {
+            addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0);
+            addPage(1, "h", "H", "VEZA_GET_TABLEDATA", 0);
+            addVEZATableToPage(1, "VEZA_TABLE_H");
+            addVEZATable("VEZA_TABLE_H", 0, 48, "h");
+        }
     } descriptor;
     STDataModelSerial model;
 };

@@ -193,3 +193,46 @@ TEST(IniFile_1_2_23, Page5ClosedLoopKnockAndDisplaySettings)
     for (const auto& c : cases)
         EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name;
 }
+
+TEST(IniFile_1_2_23, Page1TheHTableItsRowsEntriesAndBitViews)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(10, page(0, {{20, 0x85}, {32, 128}, {31, 255}, {47, 255}, {3, 9}}, 48)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(10, page(0, {{20, 0x7F}}, 48)));
+    l.log.addPacket(realtime(rt({})));
+    const struct
+    {
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {"h24", 133, 0},     {"h2d4", 133, 0},     {"h24_dummy", 5, 0}, {"h24_dummy7", 1, 0},
+        {"h24_dummy", 7, 1}, {"h24_dummy7", 0, 1}, {"h2d4", 127, 1},    {"h40", 99.9936, 0},
+        {"h41", 74.9952, 0}, {"h57", 1020, 0},     {"h37", 63.75, 0},   {"h03", 9, 0},
+        {"h03", 0, 1},       {"h23_dummy7", 0, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(BoolHash(), c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    const struct
+    {
+        const char* name;
+        unsigned col;
+        double value;
+    } cells[] = {
+        {"h2", 4, 133},   {"h4", 0, 99.9936}, {"h4", 1, 74.9952},
+        {"h3", 7, 63.75}, {"h5", 7, 1020},    {"h0", 3, 9},
+    };
+    for (const auto& c : cells)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        ASSERT_EQ(m.getRowCount(), 1u) << c.name;
+        ASSERT_EQ(m.getColCount(), 8u) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    file.reset();
+}
