@@ -73,8 +73,8 @@ inline std::vector<unsigned char> page(unsigned char fill,
     return bytes;
 }
 
-/// A configuration model whose page 5 is filled by configuration blocks (type 13) and page 1 by the h table
-/// (table 10, 48 bytes).
+/// A configuration model whose page 5 is filled by configuration blocks (type 13) and pages 1 to 4 by the
+/// tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
@@ -84,9 +84,21 @@ struct Model
         Layout()
         {
             addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0);
-            addPage(1, "h", "H", "VEZA_GET_TABLEDATA", 0);
-            addVEZATableToPage(1, "VEZA_TABLE_H");
-            addVEZATable("VEZA_TABLE_H", 0, 48, "h");
+            const struct
+            {
+                int page;
+                const char* name;
+                int size;
+            } tables[] = {{1, "VEZA_TABLE_H", 48},
+                          {2, "VEZA_TABLE_VE", 254},
+                          {3, "VEZA_TABLE_LAMBDA", 80},
+                          {4, "VEZA_TABLE_IGN", 168}};
+            for (const auto& t : tables)
+            {
+                addPage(t.page, "t", "T", "VEZA_GET_TABLEDATA", 0);
+                addVEZATableToPage(t.page, t.name);
+                addVEZATable(t.name, 0, t.size, "t");
+            }
         }
     } descriptor;
     STDataModelSerial model;

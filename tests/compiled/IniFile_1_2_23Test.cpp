@@ -236,3 +236,68 @@ TEST(IniFile_1_2_23, Page1TheHTableItsRowsEntriesAndBitViews)
     }
     file.reset();
 }
+
+TEST(IniFile_1_2_23, Pages2To4FuelLambdaAndIgnitionTablesWithTheirAxes)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(5, page(0, {{16, 33}, {223, 44}, {224, 8}, {239, 70}, {240, 50}}, 254)));
+    l.log.addPacket(table(6, page(0, {{21, 183}, {64, 12}, {72, 60}}, 80)));
+    l.log.addPacket(table(3, page(0, {{0, 100}, {143, 3}, {144, 9}, {156, 100}, {167, 255}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash high = defines({"HIGHBOOST"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned rows, cols, row, col;
+        double value;
+    } cells[] = {
+        {none, "veTable", 14, 16, 1, 0, 33},
+        {none, "veTable", 14, 16, 13, 15, 44},
+        {none, "rpmBinsVE", 1, 16, 0, 0, 800},
+        {none, "rpmBinsVE", 1, 16, 0, 15, 7000},
+        {high, "mapBinsVE", 1, 14, 0, 0, 100},
+        {none, "mapBinsVE", 1, 14, 0, 0, 50},
+        {high, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+        {none, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+        {none, "lambdaTable", 8, 8, 2, 5, 1.0},
+        {defines({"USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 14.7},
+        {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 2, 5, 255.0 / 383},
+        {defines({"USE_RAW_LAMBDA_TABLE", "USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 3763.142578125 / 383},
+        {none, "lambdaTable", 8, 8, 0, 0, 0.28515625},
+        {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 0, 0, 1.275},
+        {none, "rpmBinsLambda", 1, 8, 0, 0, 1200},
+        {high, "mapBinsLambda", 1, 8, 0, 0, 120},
+        {none, "mapBinsLambda", 1, 8, 0, 0, 60},
+        {high, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+        {none, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+        {none, "sparkTable", 12, 12, 0, 0, 25},
+        {none, "sparkTable", 12, 12, 11, 11, 0.75},
+        {none, "rpmBinsSpark", 1, 12, 0, 0, 900},
+        {none, "mapBinsBRel", 1, 12, 0, 0, -55},
+        {none, "mapBinsBRel", 1, 12, 0, 11, 100},
+        {high, "mapBinsSpark", 1, 12, 0, 0, 200},
+        {none, "mapBinsSpark", 1, 12, 0, 11, 255},
+        {high, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+        {none, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+    const struct
+    {
+        const char* name;
+        double value;
+    } values[] = {{"rpmBinsVEmin", 800}, {"rpmBinsVEmax", 7000}, {"rpmBinsSpark_0", 900}};
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(none, c.name), c.value, 1e-9) << c.name;
+}

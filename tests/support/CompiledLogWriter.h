@@ -1,6 +1,6 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages (page 5 and the h table of page 1) that mix uniform bytes with the
-// edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
+// realtime records and configuration pages (page 5 and the table pages 1 to 4) that mix uniform bytes with
+// the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
 // with one long gap, and a GPS fix before every other record.
 #pragma once
 
@@ -24,13 +24,13 @@ public:
         logger.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\nVersion=1.2.23\n"
                          "Signature=QK7 1.2.23 12x12 kpa=4,2\nCompileOptions=00000FFF\n");
         logger.enableLog(true);
-        bool ok = logger.process(config()) && logger.process(hTable());
+        bool ok = logger.process(config()) && tables(logger);
         uint32_t ms = 1000;
         int32_t lat = 48301200, lon = 16000000;
         for (unsigned r = 0; r < records && ok; ++r)
         {
             if (r == records / 2)
-                ok = logger.process(config()) && logger.process(hTable());
+                ok = logger.process(config()) && tables(logger);
             if (r % 2 == 0)
             {
                 lat += 37;
@@ -63,13 +63,20 @@ private:
         const std::vector<unsigned char> page = bytes(255);
         return VEZAPacket(0x4B, 13, 255, page.data(), 0);
     }
-    /// Page 1, the h table (table 10, 48 bytes), as the firmware sends it: the table's id, then its bytes.
-    VEZAPacket hTable()
+    /// A table packet as the firmware sends it: the table's id, then `size` bytes.
+    VEZAPacket table(unsigned char id, size_t size)
     {
-        std::vector<unsigned char> payload = {10};
-        const std::vector<unsigned char> data = bytes(48);
+        std::vector<unsigned char> payload = {id};
+        const std::vector<unsigned char> data = bytes(size);
         payload.insert(payload.end(), data.begin(), data.end());
         return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+    }
+    /// The table pages: page 1 (the h table, id 10), 2 (fuel, id 5), 3 (lambda target, id 6) and 4
+    /// (ignition, id 3).
+    bool tables(VEZAFileLogger& logger)
+    {
+        return logger.process(table(10, 48)) && logger.process(table(5, 254)) &&
+               logger.process(table(6, 80)) && logger.process(table(3, 168));
     }
     VEZAPacket realtime()
     {
