@@ -1,6 +1,7 @@
 #include "IniFile_1_2_23.h"
 #include "tests/compiled/CompiledLog.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace compiledtest;
@@ -300,4 +301,90 @@ TEST(IniFile_1_2_23, Pages2To4FuelLambdaAndIgnitionTablesWithTheirAxes)
     } values[] = {{"rpmBinsVEmin", 800}, {"rpmBinsVEmax", 7000}, {"rpmBinsSpark_0", 900}};
     for (const auto& c : values)
         EXPECT_NEAR(l.value(none, c.name), c.value, 1e-9) << c.name;
+}
+
+TEST(IniFile_1_2_23, Page5PrimingStartWarmUpInjectorAndAccelerationSettings)
+{
+    Log l;
+    l.log.addPacket(config(page(0, {{0, 150},
+                                    {60, 65},
+                                    {4, 3},
+                                    {11, 120},
+                                    {12, 10},
+                                    {34, 50},
+                                    {41, 150},
+                                    {53, 0x5A},
+                                    {27, 8},
+                                    {35, 116},
+                                    {54, 0},
+                                    {44, 7},
+                                    {10, 0x5C},
+                                    {15, 100}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 220}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 199}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 200}, {53, 0x7C}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 255}, {53, 0x80}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } cases[] = {
+        {none, "primePulse", 15, 0},
+        {none, "primePulse_raw", 150, 0},
+        {none, "primePulse", 30, 1},
+        {none, "primePulse_raw", 220, 1},
+        {none, "primePulse", 19.9, 2},
+        {none, "primePulse", 20, 3},
+        {none, "primePulse", 47.5, 4},
+        {none, "rev_limit", 6599, 0},
+        {none, "cranking_thres", 399, 0},
+        {defines({"CELSIUS"}), "boost_matdec", 20, 0},
+        {none, "boost_matdec", 68.4, 0},
+        {defines({"CELSIUS"}), "boost_egtdec", 80, 0},
+        {none, "boost_egtdec", 144, 0},
+        {defines({"CELSIUS"}), "egt_rich", 15.26, 0},
+        {none, "egt_rich", 16.95, 0},
+        {defines({"KPAUNIT_4"}), "kpafac", 200, 0},
+        {none, "kpafac", 100, 0},
+        {defines({"HIGHBOOST"}), "launch_maxkpa", 300, 0},
+        {none, "launch_maxkpa", 150, 0},
+        {none, "rpm_filter", 0, 0},
+        {none, "als_retard_mode", 1, 0},
+        {none, "accel_fadeout2", 22, 0},
+        {none, "als_tks_powered", 0, 0},
+        {none, "tpsasync", 90, 0},
+        {none, "accel_fadeout_combo2", -0.1 / std::log(54.0 / 64), 0},
+        {none, "accel_fadeout_combo2", 6.3498688, 3},
+        {none, "accel_fadeout_combo2", 0.1442695, 4},
+        {none, "als_tks_powered", 1, 4},
+        {none, "warmup_clt0", 100, 0},
+        {none, "warmup_clt9", 103.125, 0},
+        {none, "kpaoffs", -3, 0},
+        {none, "acmult", 100, 0},
+        {none, "tpsdt1", 7, 0},
+        {none, "tpsdotrate0", 7, 0},
+        {none, "shiftcut_ret_raw", 0x5C, 0},
+        {none, "shiftcut_igncut", 0xC, 0},
+        {none, "shiftcut_retard", 5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-7) << c.name << " @" << c.record;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> wue = file.callArrayFunction("wueBins");
+    const QuorMatrix<double> rate = file.callArrayFunction("tpsdotrate");
+    file.reset();
+    ASSERT_EQ(wue.getColCount(), 10u);
+    EXPECT_NEAR(wue.get(0, 9), 103.125, 1e-9);
+    ASSERT_EQ(rate.getColCount(), 4u);
+    EXPECT_EQ(rate.get(0, 0), 7);
 }
