@@ -388,3 +388,73 @@ TEST(IniFile_1_2_23, Page5PrimingStartWarmUpInjectorAndAccelerationSettings)
     ASSERT_EQ(rate.getColCount(), 4u);
     EXPECT_EQ(rate.get(0, 0), 7);
 }
+
+TEST(IniFile_1_2_23, Page5ConfigurationBitsFanAndIdleControl)
+{
+    Log l;
+    l.log.addPacket(config(page(0, {{62, 0x6B},
+                                    {71, 190},
+                                    {72, 5},
+                                    {74, 0x1B},
+                                    {86, 0},
+                                    {88, 16},
+                                    {92, 40},
+                                    {91, 7},
+                                    {77, 100},
+                                    {107, 0xAD},
+                                    {68, 0xC5}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 63}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 200}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 64}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } cases[] = {
+        {none, "config11", 107, 0},
+        {none, "fix_retard_strategy", 1, 0},
+        {none, "injector_comp_strategy", 1, 0},
+        {none, "wbo2_2_enable", 0, 0},
+        {none, "nCylinders", 6, 0},
+        {celsius, "fan_temp", 90, 0},
+        {none, "fan_temp", 194.4, 0},
+        {celsius, "fan_hyst", 5, 0},
+        {none, "fan_hyst", 9, 0},
+        {none, "iac_step_seq_1", 0, 0},
+        {none, "iac_step_seq_2", 1, 0},
+        {none, "iac_step_seq_3", 2, 0},
+        {none, "iac_step_seq_4", 3, 0},
+        {none, "iac_step_seq", 27, 0},
+        {none, "inj_stepper_max_period", 1728, 0},
+        {none, "iac_speed_step_combo", 976.5625, 0},
+        {none, "iac_speed_pwm_combo", 250, 0},
+        {none, "iac_speed_step_combo", 15.2587890625, 1},
+        {none, "iac_speed_step_combo", 15, 2},
+        {none, "iac_speed_step_combo", 15, 3},
+        {none, "iac_integral_max_steps", 20, 0},
+        {none, "iac_integral_min_steps", 3.5, 0},
+        {none, "const_expr_test", 14, 0},
+        {none, "inj_stepper_high_thres", 60.8, 0},
+        {none, "iac_tps_thres", 39.2156863, 0},
+        {none, "softrpm_idle_tps", 39.2, 0},
+        {none, "iac_sol_channel_names", 0xD, 0},
+        {none, "iac_sol_channel_enable", 1, 0},
+        {none, "iac_sol_channel_bits", 0xA, 0},
+        {none, "iac_sol_dualchannel", 0xA, 0},
+        {none, "inj_stepper_mcp_in", 5, 0},
+        {none, "baro_mode_limit_dinamic", 5, 0},
+        {none, "baro_mode_limit_static", 5, 0},
+        {none, "baro_mode_input", 4, 0},
+        {none, "baro_mode_mode", 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-7) << c.name << " @" << c.record;
+}
