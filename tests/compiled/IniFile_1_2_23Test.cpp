@@ -458,3 +458,46 @@ TEST(IniFile_1_2_23, Page5ConfigurationBitsFanAndIdleControl)
     for (const auto& c : cases)
         EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-7) << c.name << " @" << c.record;
 }
+
+TEST(IniFile_1_2_23, Page5TriggerIgnitionOutputsBoostFuelCutAndShiftCut)
+{
+    Log l;
+    l.log.addPacket(config(page(
+        0,
+        {{190, 0x01}, {191, 0x2C}, {184, 0xB4}, {209, 100}, {220, 50}, {248, 120}, {246, 0x23}, {254, 70}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+    } cases[] = {
+        {none, "stimperiod_min", 300},
+        {none, "tooth_wheel_twidth", 75},
+        {none, "primary_trigger", 180},
+        {none, "primary_trig4", 1},
+        {none, "primary_trig_miss", 1},
+        {none, "primary_trig_maserati", 1},
+        {none, "primary_trigger_sel", 5},
+        {none, "primary_trig2", 1},
+        {celsius, "als_deact_egt", 800},
+        {none, "als_deact_egt", 1900.8},
+        {celsius, "misc1out_condition1_clt", -50},
+        {none, "misc1out_condition1_clt", -57.6},
+        {celsius, "misc1out_condition1_speed", 50},
+        {none, "misc1out_condition1_speed", 31.07},
+        {none, "misc1out_condition1_egt", 400},
+        {none, "misc1out_condition1_time", 5},
+        {none, "misc1out_condition1_raw", 50},
+        {defines({"HIGHBOOST"}), "fuelcut_max_kpa", 240},
+        {none, "fuelcut_max_kpa", 120},
+        {none, "toothrel_missing", 36},
+        {none, "toothrel_missing_lower", 3},
+        {none, "toothrel_missing_upper", 2},
+        {none, "softrpm_rpm", 7000},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(l.value(c.set, c.name), c.value, 1e-7) << c.name;
+}
