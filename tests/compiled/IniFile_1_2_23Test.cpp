@@ -501,3 +501,59 @@ TEST(IniFile_1_2_23, Page5TriggerIgnitionOutputsBoostFuelCutAndShiftCut)
     for (const auto& c : cases)
         EXPECT_NEAR(l.value(c.set, c.name), c.value, 1e-7) << c.name;
 }
+
+TEST(IniFile_1_2_23, Pages6And7BoostAnytrimAirTemperatureAndCamshaftTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(
+        11, page(0, {{37, 80}, {8, 30}, {140, 100}, {205, 56}, {164, 255}, {188, 0}, {222, 255}}, 239)));
+    l.log.addPacket(table(13, page(0, {{64, 120}, {144, 128}, {0, 128}, {72, 9}}, 224)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned rows, cols, row, col;
+        double value;
+    } cells[] = {
+        {none, "boostTable", 6, 12, 2, 5, 160},
+        {none, "boostTableGear3", 1, 12, 0, 5, 160},
+        {none, "boostTable_ext", 6, 12, 2, 5, 160},
+        {none, "boostTable", 6, 12, 0, 0, 60},
+        {none, "boostTable_ext", 6, 12, 0, 0, 80},
+        {none, "boostTableGear1_ext", 1, 12, 0, 0, 80},
+        {none, "boostTable_ext", 6, 12, 0, 1, 50},
+        {none, "boostTableAll", 12, 12, 11, 0, 200},
+        {none, "boostRefDCSpeed", 1, 12, 0, 0, 100},
+        {none, "boostRefDCGear6", 1, 12, 0, 0, 39.2},
+        {none, "boostRefDCTgtDepending", 8, 8, 7, 4, 39.2},
+        {none, "ptable_all", 3, 17, 1, 0, 56},
+        {none, "anytrim2_fuel_array", 1, 17, 0, 0, 100},
+        {none, "anytrim2_boostmult_array", 1, 17, 0, 0, 43.75},
+        {none, "anytrim2_boostadd_array", 1, 17, 0, 0, -144},
+        {none, "inj_angle", 1, 12, 0, 0, 210},
+        {none, "inj_angle", 1, 12, 0, 1, 720},
+        {none, "anytrim1_lambda_array", 1, 17, 0, 0, 141.70563},
+        {none, "anytrim3_spark_array", 1, 17, 0, 0, -31.75},
+        {defines({"CELSIUS"}), "matTempBins", 1, 8, 0, 0, 20},
+        {none, "matTempBins", 1, 8, 0, 0, 68.4},
+        {none, "matCorrTable", 8, 8, 0, 0, 100},
+        {none, "matCorrCurve", 1, 8, 0, 0, 100},
+        {none, "camshaft_table_all", 8, 16, 4, 0, 180},
+        {none, "camshaft_angle2_table", 8, 8, 0, 0, 180},
+        {none, "matTpsBins", 1, 8, 0, 0, 3.528},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+    EXPECT_EQ(l.value(none, "matTps0"), 9);
+}

@@ -1,5 +1,5 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages (page 5 and the table pages 1 to 4) that mix uniform bytes with
+// realtime records and configuration pages (page 5 and the table pages 1 to 4, 6 and 7) that mix uniform bytes with
 // the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
 // with one long gap, and a GPS fix before every other record.
 #pragma once
@@ -71,12 +71,12 @@ private:
         payload.insert(payload.end(), data.begin(), data.end());
         return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
     }
-    /// The table pages: page 1 (the h table, id 10), 2 (fuel, id 5), 3 (lambda target, id 6) and 4
-    /// (ignition, id 3).
+    /// The table pages: page 1 (the h table, id 10), 2 (fuel, id 5), 3 (lambda target, id 6), 4 (ignition,
+    /// id 3), 6 (boost, id 11) and 7 (air temperature and camshaft, id 13).
     bool tables(VEZAFileLogger& logger)
     {
         return logger.process(table(10, 48)) && logger.process(table(5, 254)) &&
-               logger.process(table(6, 80)) && logger.process(table(3, 168));
+               logger.process(table(6, 80)) && logger.process(table(3, 168)) && logger.process(table(11, 239)) && logger.process(table(13, 224));
     }
     VEZAPacket realtime()
     {
