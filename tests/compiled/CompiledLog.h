@@ -74,8 +74,8 @@ inline std::vector<unsigned char> page(unsigned char fill,
 }
 
 /// A configuration model whose page 5 is filled by configuration blocks (type 13) and pages 1 to 4 by the
-/// tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages 6 and 7 by the
-/// tables 11 (boost, 239) and 13 (air temperature and camshaft, 224).
+/// tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages 6 to 8 by
+/// the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle, transmission, 168).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
@@ -90,12 +90,10 @@ struct Model
                 int page;
                 const char* name;
                 int size;
-            } tables[] = {{1, "VEZA_TABLE_H", 48},
-                          {2, "VEZA_TABLE_VE", 254},
-                          {3, "VEZA_TABLE_LAMBDA", 80},
-                          {4, "VEZA_TABLE_IGN", 168},
-                          {6, "VEZA_TABLE_BOOST_DC", 239},
-                          {7, "VEZA_TABLE_TEMPERATURE", 224}};
+            } tables[] = {{1, "VEZA_TABLE_H", 48},         {2, "VEZA_TABLE_VE", 254},
+                          {3, "VEZA_TABLE_LAMBDA", 80},    {4, "VEZA_TABLE_IGN", 168},
+                          {6, "VEZA_TABLE_BOOST_DC", 239}, {7, "VEZA_TABLE_TEMPERATURE", 224},
+                          {8, "VEZA_TABLE_A340E", 168}};
             for (const auto& t : tables)
             {
                 addPage(t.page, "t", "T", "VEZA_GET_TABLEDATA", 0);

@@ -557,3 +557,66 @@ TEST(IniFile_1_2_23, Pages6And7BoostAnytrimAirTemperatureAndCamshaftTables)
     }
     EXPECT_EQ(l.value(none, "matTps0"), 9);
 }
+
+TEST(IniFile_1_2_23, Page8ThrottleTransmissionUnderA340EAndAlternativeBoostTable)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(
+        16, page(0, {{0, 0x04}, {89, 3}, {110, 12}, {113, 255}, {12, 10}, {143, 20}, {156, 100}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(16, page(0, {{0, 0xFB}, {89, 0}, {110, 0}, {113, 0}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(16, page(0, {{0, 0xE0}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash a340e = defines({"A340E"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {a340e, "at_lock_gear", 4, 0},     {a340e, "at_lock_gear", 1, 1}, {a340e, "at_idle_rpm_up", 920, 0},
+        {a340e, "at_idle_rpm_up", 800, 1}, {a340e, "at_curve0", 155, 0},  {a340e, "at_curve0", -100, 1},
+        {none, "at_curve0", 0, 0},         {none, "at_lock_gear", 0, 0},  {none, "etc_revlimit", 1, 0},
+        {none, "etc_revlimit", 0, 1},      {none, "etc_freq", 7, 2},      {none, "etc_conf", 4, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned rows, cols, row, col;
+        double value;
+    } cells[] = {
+        {none, "boostAltTable", 12, 12, 1, 0, 3.92},
+        {none, "boostAltTable", 12, 12, 11, 11, 7.84},
+        {defines({"HIGHBOOST"}), "mapBinBoost", 1, 12, 0, 0, 200},
+        {none, "mapBinBoost", 1, 12, 0, 0, 100},
+        {defines({"HIGHBOOST"}), "mapBinBoostRel", 1, 12, 0, 0, -55},
+        {none, "mapBinBoostRel", 1, 12, 0, 0, -55},
+        {a340e, "at_shift_up_1_2", 1, 8, 0, 0, 4},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+    // Without A340E the transmission tables answer the invalid-array result.
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> invalid(0.0), m = file.callArrayFunction("at_shift_up_1_2");
+    EXPECT_EQ(m.getRowCount(), invalid.getRowCount());
+    EXPECT_EQ(m.getColCount(), invalid.getColCount());
+    EXPECT_EQ(m.get(0, 0), 0);
+    file.reset();
+}
