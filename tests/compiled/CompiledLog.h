@@ -49,10 +49,10 @@ inline VEZAPacket gps(int32_t rawLatitude, int32_t rawLongitude, std::vector<uns
     return VEZAPacket(0x4B, 7, static_cast<unsigned char>(p.size()), p.data(), 0);
 }
 
-/// A configuration block of page 5 (bytes from 0).
-inline VEZAPacket config(const std::vector<unsigned char>& bytes)
+/// A configuration block of page 5 (type 13; type 14 for page 9), bytes from 0.
+inline VEZAPacket config(const std::vector<unsigned char>& bytes, unsigned char type = 13)
 {
-    return VEZAPacket(0x4B, 13, static_cast<unsigned char>(bytes.size()), bytes.data(), 0);
+    return VEZAPacket(0x4B, type, static_cast<unsigned char>(bytes.size()), bytes.data(), 0);
 }
 
 /// Table `id` of the firmware's table packets (type 5): the id, then the table's bytes.
@@ -73,9 +73,10 @@ inline std::vector<unsigned char> page(unsigned char fill,
     return bytes;
 }
 
-/// A configuration model whose page 5 is filled by configuration blocks (type 13) and pages 1 to 4 by the
-/// tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages 6 to 8 by
-/// the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle, transmission, 168).
+/// A configuration model whose pages 5 and 9 are filled by configuration blocks (types 13 and 14) and pages 1
+/// to 4 by the tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages
+/// 6 to 8 by the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle,
+/// transmission, 168).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
@@ -85,6 +86,7 @@ struct Model
         Layout()
         {
             addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0);
+            addPage(9, "d", "D", "VEZA_GET_CONFIG_2", 0);
             const struct
             {
                 int page;

@@ -620,3 +620,45 @@ TEST(IniFile_1_2_23, Page8ThrottleTransmissionUnderA340EAndAlternativeBoostTable
     EXPECT_EQ(m.get(0, 0), 0);
     file.reset();
 }
+
+TEST(IniFile_1_2_23, Page9NitrousLaunchSoftCutSpeedGearAndWarningOptions)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(
+        config(page(0, {{57, 0}, {48, 120}, {24, 100}, {5, 150}, {15, 0xA1}, {10, 100}, {44, 0x20}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{57, 128}, {44, 0xDF}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{57, 255}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } cases[] = {
+        {none, "strig_min_angle", 360, 0},
+        {none, "strig_min_angle", 180, 1},
+        {none, "strig_min_angle", 1.40625, 2},
+        {celsius, "warning_clt", 20, 0},
+        {none, "warning_clt", 68.4, 0},
+        {celsius, "gear_3", 100, 0},
+        {none, "gear_3", 62.14, 0},
+        {celsius, "gear_3_volt", 100 * 0.0196078431372549, 0},
+        {none, "gear_3_volt", 100 * 0.0196078431372549, 0},
+        {defines({"HIGHBOOST"}), "n2o_maxkpa", 300, 0},
+        {none, "n2o_maxkpa", 150, 0},
+        {none, "launch_out_conf_speed", 0, 0},
+        {defines({"PS2KEYBOARD"}), "launch_out_conf_speed", 0xA, 0},
+        {none, "launch_out_conf_enable", 1, 0},
+        {none, "softcut_rpm1", 6400, 0},
+        {none, "warning_knock", 1, 0},
+        {none, "warning_knock", 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+}

@@ -1,7 +1,7 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages (page 5 and the table pages 1 to 4 and 6 to 8) that mix uniform
-// bytes with the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records
-// 0.1 s apart with one long gap, and a GPS fix before every other record.
+// realtime records and configuration pages (pages 5 and 9 and the table pages 1 to 4 and 6 to 8) that mix
+// uniform bytes with the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway,
+// records 0.1 s apart with one long gap, and a GPS fix before every other record.
 #pragma once
 
 #include "comm/packets/VEZAFileLogger.h"
@@ -58,10 +58,11 @@ private:
             b = byte();
         return out;
     }
-    VEZAPacket config()
+    /// A configuration block: type 13 carries page 5, type 14 page 9.
+    VEZAPacket config(unsigned char type = 13)
     {
         const std::vector<unsigned char> page = bytes(255);
-        return VEZAPacket(0x4B, 13, 255, page.data(), 0);
+        return VEZAPacket(0x4B, type, 255, page.data(), 0);
     }
     /// A table packet as the firmware sends it: the table's id, then `size` bytes.
     VEZAPacket table(unsigned char id, size_t size)
@@ -79,7 +80,7 @@ private:
         return logger.process(table(10, 48)) && logger.process(table(5, 254)) &&
                logger.process(table(6, 80)) && logger.process(table(3, 168)) &&
                logger.process(table(11, 239)) && logger.process(table(13, 224)) &&
-               logger.process(table(16, 168));
+               logger.process(table(16, 168)) && logger.process(config(14));
     }
     VEZAPacket realtime()
     {
