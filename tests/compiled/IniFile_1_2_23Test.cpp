@@ -662,3 +662,85 @@ TEST(IniFile_1_2_23, Page9NitrousLaunchSoftCutSpeedGearAndWarningOptions)
     for (const auto& c : cases)
         EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
 }
+
+TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftSettings)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(config(page(0, {{80, 0},
+                                    {95, 0},
+                                    {102, 0},
+                                    {103, 4},
+                                    {104, 8},
+                                    {105, 16},
+                                    {68, 33},
+                                    {62, 0xFF},
+                                    {98, 100},
+                                    {91, 7}}),
+                           14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{80, 255}, {95, 128}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash wood = defines({"WOODGAS_CONTROLLER"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {none, "inj_stepper_wbo2_high_area_threshold", 100, 0},
+        {none, "inj_stepper_wbo2_high_area_threshold", 100 - 255 * 0.392, 1},
+        {none, "inj_stepper_wbo2_low_area_threshold", 0, 0},
+        {none, "inj_stepper_wbo2_low_area_threshold", 255 * 0.392, 1},
+        {none, "n2o_rich", 50, 0},
+        {none, "n2o_rich", 100, 1},
+        {none, "wood_flaps_target", 0, 0},
+        {none, "knock_reference1", 33, 0},
+        {wood, "wood_flaps_target", 33, 0},
+        {wood, "wood_flaps_off1_P", 0, 0},
+        {wood, "knock_reference1", 0, 0},
+        {wood, "wood_flaps_m1", 255, 0},
+        {none, "knock_gain3", 63, 0},
+        {none, "fp_pwm_divider", 0, 0},
+        {defines({"A340E"}), "fp_pwm_divider", 7, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned cols, col;
+        double value;
+    } cells[] = {
+        {none, "crank_enrich", 4, 0, 100},
+        {none, "crank_enrich", 4, 1, 125},
+        {none, "crank_enrich", 4, 2, 150},
+        {none, "crank_enrich", 4, 3, 200},
+        {none, "knock_gain", 8, 3, 255},
+        {defines({"CELSIUS"}), "cranking_coolant_range", 4, 0, 0},
+        {none, "cranking_coolant_range", 4, 0, 1.8 * 18},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, wood);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> invalid(0.0);
+    for (const char* name : {"knock_gain", "knock_reference"})
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(name);
+        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
+        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
+    }
+    file.reset();
+}
