@@ -744,3 +744,49 @@ TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftS
     }
     file.reset();
 }
+
+TEST(IniFile_1_2_23, Page9SecondMiscOutputInjectorSizeAndSensorCurves)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(config(
+        page(0,
+             {{136, 0x01}, {137, 0x2C}, {134, 100}, {131, 125}, {138, 120}, {154, 7}, {181, 150}, {183, 80}}),
+        14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+    } values[] = {
+        {none, "inj_size", 300},
+        {none, "misc2out_condition1_egt", 800},
+        {celsius, "misc2out_condition1_clt", 0},
+        {none, "misc2out_condition1_clt", 1.8 * 18},
+        {celsius, "misc2out_condition1_speed", 100},
+        {none, "misc2out_condition1_speed", 62.14},
+        {none, "misc2out_condition1_time", 10},
+        {defines({"HIGHBOOST"}), "misc2out_maxmap", 250},
+        {none, "misc2out_maxmap", 125},
+        {none, "sectrig_maxrpm", 8000},
+        {none, "clt_curve0", 20},
+        {none, "warmup_clt_bins9", 50},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name), c.value, 1e-9) << c.name;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> clt = file.callArrayFunction("clt_curve");
+    const QuorMatrix<double> bins = file.callArrayFunction("warmup_clt_bins");
+    file.reset();
+    ASSERT_EQ(clt.getRowCount(), 1u);
+    ASSERT_EQ(clt.getColCount(), 17u);
+    EXPECT_EQ(clt.get(0, 0), 20);
+    EXPECT_EQ(clt.get(0, 16), -93);
+    ASSERT_EQ(bins.getColCount(), 10u);
+    EXPECT_EQ(bins.get(0, 9), 50);
+}
