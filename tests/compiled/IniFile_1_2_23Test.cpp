@@ -790,3 +790,61 @@ TEST(IniFile_1_2_23, Page9SecondMiscOutputInjectorSizeAndSensorCurves)
     ASSERT_EQ(bins.getColCount(), 10u);
     EXPECT_EQ(bins.get(0, 9), 50);
 }
+
+TEST(IniFile_1_2_23, Pages10To15MapCorrectionRetardAlternativeKnockAndLaunchTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(14, page(0, {{63, 77}}, 80)));
+    l.log.addPacket(table(15, page(0, {{40, 50}, {31, 8}}, 44)));
+    l.log.addPacket(table(20, page(0, {{8, 125}, {16, 0}, {17, 128}, {18, 132}, {35, 140}}, 40)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash knock = defines({"KNOCK_ALTERNATIVE"});
+    const BoolHash knockHigh = defines({"KNOCK_ALTERNATIVE", "HIGHBOOST"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned rows, cols, row, col;
+        double value;
+    } cells[] = {
+        {none, "mapCorrTable", 8, 8, 7, 7, 77},
+        {knockHigh, "mapBinsK", 1, 4, 0, 0, 100},
+        {knock, "mapBinsK", 1, 4, 0, 0, 50},
+        {knockHigh, "tpsBinsK", 1, 4, 0, 0, 0.392 * 50},
+        {knock, "knockTable", 4, 8, 3, 7, 25},
+        {defines({"PS2KEYBOARD"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+        {defines({"PS2KEYBOARD", "CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+        {defines({"CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 125},
+        {none, "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 0.6214 * 125},
+        {none, "clt_ign_adjust_table", 4, 4, 0, 0, -32},
+        {none, "clt_ign_adjust_table", 4, 4, 0, 1, 0},
+        {none, "clt_ign_adjust_table", 4, 4, 0, 2, 1},
+        {none, "launch_RPM_table", 5, 8, 4, 3, 140},
+        {none, "clt_ign_adjust_BinsClt", 1, 4, 0, 3, 40},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+    EXPECT_EQ(l.value(none, "mapCorrLastBin"), 77);
+    EXPECT_EQ(l.value(none, "launchcurve_kph_bin0"), 125);
+    // Without KNOCK_ALTERNATIVE the alternative knock tables answer the invalid-array result.
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> invalid(0.0);
+    for (const char* name : {"knockTable", "rpmBinsK", "mapBinsK", "tpsBinsK"})
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(name);
+        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
+        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
+    }
+    file.reset();
+}
