@@ -76,7 +76,8 @@ inline std::vector<unsigned char> page(unsigned char fill,
 /// A configuration model whose pages 5 and 9 are filled by configuration blocks (types 13 and 14) and pages 1
 /// to 4 by the tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages
 /// 6 to 8 by the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle,
-/// transmission, 168), pages 10, 11, 12 and 15 by the tables 14 (80), 18 (80), 15 (44) and 20 (40).
+/// transmission, 168), pages 10, 11, 12 and 15 by the tables 14 (80), 18 (80), 15 (44) and 20 (40), page 16
+/// by the table 19 (33).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
@@ -102,7 +103,8 @@ struct Model
                           {10, "VEZA_TABLE_MAPCORR", 80},
                           {11, "VEZA_TABLE_MAT_TPS_RETARD", 80},
                           {12, "VEZA_TABLE_ALT_KNOCK", 44},
-                          {15, "VEZA_TABLE_LAUNCH_RPM", 40}};
+                          {15, "VEZA_TABLE_LAUNCH_RPM", 40},
+                          {16, "VEZA_TABLE_CONFIG1_EXT", 33}};
             for (const auto& t : tables)
             {
                 addPage(t.page, "t", "T", "VEZA_GET_TABLEDATA", 0);

@@ -848,3 +848,61 @@ TEST(IniFile_1_2_23, Pages10To15MapCorrectionRetardAlternativeKnockAndLaunchTabl
     }
     file.reset();
 }
+
+TEST(IniFile_1_2_23, Page16StartProhibitionMcpInputScalingFixedRetardAndSecondWideband)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(19, page(0,
+                                   {{7, 127},
+                                    {17, 0xC0},
+                                    {18, 0x30},
+                                    {19, 128},
+                                    {20, 136},
+                                    {21, 120},
+                                    {22, 0},
+                                    {23, 255},
+                                    {0, 0x80},
+                                    {30, 100},
+                                    {29, 25}},
+                                   33)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(19, page(0, {{7, 0}, {0, 0x7F}}, 33)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(19, page(0, {{7, 255}}, 33)));
+    l.log.addPacket(realtime(rt({})));
+    const struct
+    {
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {"mcp_offset_5", 0, 0},
+        {"mcp_offset_5", -127, 1},
+        {"mcp_offset_5", 128, 2},
+        {"mcp_mult_5", 3, 0},
+        {"mcp_curve_5", 3, 0},
+        {"mcp_mult_0", 0, 0},
+        {"mcp_offset_mult_0", 3, 0},
+        {"mcp_offset_mult_1", 0, 0},
+        {"prohibit_config_ibutton", 1, 0},
+        {"prohibit_config_raw", 128, 0},
+        {"prohibit_config_ibutton", 0, 1},
+        {"prohibit_config_raw", 127, 1},
+        {"iac2etctarget", 9.72549, 0},
+        {"iac2etctarget_raw", 100, 0},
+        {"fuelcut_delay_time", 2.5, 0},
+        {"fix_retard3", -2, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(BoolHash(), c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> retard = file.callArrayFunction("fix_retard_table");
+    file.reset();
+    ASSERT_EQ(retard.getColCount(), 5u);
+    const double row[] = {0, 2, -2, -32, 31.75};
+    for (unsigned i = 0; i < 5; ++i)
+        EXPECT_EQ(retard.get(0, i), row[i]) << i;
+}
