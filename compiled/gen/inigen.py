@@ -131,6 +131,11 @@ def read_ini(path):
         lines = f.read().split("\n")
     for number_, raw in enumerate(lines, 1):
         stripped = raw.strip()
+        # ";@variant LINE" is a further definition of an item defined above, under the same conditions: the
+        # interpreted side reads it as a comment and keeps the first, the generated class registers both.
+        again = stripped.startswith(";@variant ")
+        if again:
+            raw = stripped = stripped[len(";@variant "):].strip()
         if stripped.startswith(";@family"):
             family = stripped[len(";@family"):].strip()
             if not re.match(r"^[A-Za-z0-9_]+$", family or ""):
@@ -244,6 +249,8 @@ def read_ini(path):
                     raise GenError(path, number_, "'%s' lies past byte %d of its page" % (name, CONFIG_LAST_BYTE))
         else:
             continue
+        if again and not any(i.name == name for i in items):
+            raise GenError(path, number_, "';@variant' repeats an item defined above; '%s' is not" % name)
         items.append(item)
     if conds:
         raise GenError(path, len(lines), "missing #endif")

@@ -81,8 +81,14 @@ kk = {1}, "", "", "", 0
 kk = {2}, "", "", "", 0
 #endif
 #endif
+aa = scalar, U08, 0, "", 1, 0, 0, 1, 0
+;@variant aa = scalar, U08, 0, "", 1, 0, 0, 1, 0
 """)
         maps = files["IniFile_T_maps.cpp"]
+        # A ";@variant" line is a second unconditional variant, registered after the first.
+        self.assertIn('{L"aa", 0x0, 0x0, &Self::aa_0}', maps)
+        self.assertIn('{L"aa", 0x0, 0x0, &Self::aa_1}', maps)
+        self.assertEqual(method(files, "aa_1"), "return scalar_u08(5, 0, 1.0, 0.0)")
         self.assertIn('{L"tt", 0x8000, 0x8000, &Self::tt_0}', maps)
         self.assertIn('{L"tt", 0x8000, 0x0, &Self::tt_1}', maps)
         self.assertIn('{L"kk", 0x80080, 0x80080, &Self::kk_0}', maps)
@@ -127,6 +133,7 @@ class Refusals(unittest.TestCase):
          '[OutputChannels]\nRpm = scalar, U08, 0, "", 1, 0, 0, 1, 0\nrpm = scalar, U08, 1, "", 1, 0, 0, 1, 0\n'),
         ("lacks its operands", 3, '[OutputChannels]\naa = {1 +}, "", ""\n'),
         ("missing #endif", 4, '[Constants]\n#if CELSIUS\n'),
+        ("';@variant' repeats an item", 4, '[Constants]\npage = 5\n;@variant xx = scalar, U08, 0, "", 1, 0, 0, 1, 0\n'),
         ("mark it ;@partial", 1, ';@expect values=9 arrays=0\n[OutputChannels]\naa = {1}, "", ""\n'),
         ("drop ;@partial", 3, ';@expect values=7 arrays=0\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n'),
     ]

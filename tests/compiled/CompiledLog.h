@@ -77,7 +77,7 @@ inline std::vector<unsigned char> page(unsigned char fill,
 /// to 4 by the tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages
 /// 6 to 8 by the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle,
 /// transmission, 168), pages 10, 11, 12 and 15 by the tables 14 (80), 18 (80), 15 (44) and 20 (40), page 16
-/// by the table 19 (33).
+/// by the table 19 (33), pages 30 and 31 by the tables 21 (64) and 30 (176).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
@@ -104,7 +104,9 @@ struct Model
                           {11, "VEZA_TABLE_MAT_TPS_RETARD", 80},
                           {12, "VEZA_TABLE_ALT_KNOCK", 44},
                           {15, "VEZA_TABLE_LAUNCH_RPM", 40},
-                          {16, "VEZA_TABLE_CONFIG1_EXT", 33}};
+                          {16, "VEZA_TABLE_CONFIG1_EXT", 33},
+                          {30, "VEZA_TABLE_CONFIG_SHARED", 64},
+                          {31, "VEZA_TABLE_CONFIG_EEPROM", 176}};
             for (const auto& t : tables)
             {
                 addPage(t.page, "t", "T", "VEZA_GET_TABLEDATA", 0);

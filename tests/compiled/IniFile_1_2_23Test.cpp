@@ -906,3 +906,48 @@ TEST(IniFile_1_2_23, Page16StartProhibitionMcpInputScalingFixedRetardAndSecondWi
     for (unsigned i = 0; i < 5; ++i)
         EXPECT_EQ(retard.get(0, i), row[i]) << i;
 }
+
+TEST(IniFile_1_2_23, Pages30And31InputTypesCustomCurveEepromAreaAxesAndInjectorTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(21, page(0, {{12, 150}, {0, 0x1A}, {31, 9}, {63, 44}}, 64)));
+    l.log.addPacket(table(30, page(0, {{19, 0}, {100, 3}, {131, 5}, {36, 6}, {169, 200}}, 176)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash all = defines({"PS2KEYBOARD", "CELSIUS", "HIGHBOOST", "KNOCK_ALTERNATIVE", "A340E"});
+    for (const BoolHash& set : {BoolHash(), all})
+    {
+        EXPECT_EQ(l.value(set, "custom_curve5"), 50);
+        EXPECT_EQ(l.value(set, "adc0_type"), 0xA);
+        EXPECT_EQ(l.value(set, "adc0_ms"), 1);
+        EXPECT_EQ(l.value(set, "adc0_1"), 0x1A);
+    }
+    EXPECT_EQ(l.value(BoolHash(), "fix_retard0"), 200);
+    const struct
+    {
+        const char* name;
+        unsigned cols, col;
+        double value;
+    } cells[] = {
+        {"custom_curve", 17, 5, 50},
+        {"calc_anytrim_bin_speedS", 17, 0, -128},
+        {"calc_anytrim_bin_fpr", 17, 0, 2.86 * 17},
+        {"calc_anytrim_bin_mcp", 17, 0, 0},
+        // The matrix holds 32 columns: the 64-byte reads keep their first 32 cells.
+        {"eeprom_area", 32, 0, 0x1A},
+        {"eeprom_area", 32, 31, 9},
+        {"injopentable", 32, 0, 3},
+        {"injopentable", 32, 31, 5},
+        {"injopentable_head", 32, 0, 6},
+    };
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    for (const auto& c : cells)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        ASSERT_EQ(m.getRowCount(), 1u) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    file.reset();
+}

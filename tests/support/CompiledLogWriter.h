@@ -1,7 +1,8 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages (pages 5 and 9 and the table pages 1 to 4, 6 to 8, 10 to 12, 15
-// and 16) that mix uniform bytes with the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration
-// snapshot midway, records 0.1 s apart with one long gap, and a GPS fix before every other record.
+// realtime records and configuration pages (pages 5 and 9 and the table pages 1 to 4, 6 to 8, 10 to 12, 15,
+// 16, 30 and 31) that mix uniform bytes with the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second
+// configuration snapshot midway, records 0.1 s apart with one long gap, and a GPS fix before every other
+// record.
 #pragma once
 
 #include "comm/packets/VEZAFileLogger.h"
@@ -75,7 +76,8 @@ private:
     /// The table pages: page 1 (the h table, id 10), 2 (fuel, id 5), 3 (lambda target, id 6), 4 (ignition,
     /// id 3), 6 (boost, id 11), 7 (air temperature and camshaft, id 13), 8 (throttle, transmission and
     /// alternative boost, id 16), 10 (MAP correction, id 14), 11 (air-temperature retard, id 18), 12
-    /// (alternative knock, id 15), 15 (launch, id 20) and 16 (extended configuration, id 19); then page 9,
+    /// (alternative knock, id 15), 15 (launch, id 20) 16 (extended configuration, id 19), 30 (shared
+    /// configuration, id 21) and 31 (EEPROM, id 30); then page 9,
     /// the second configuration block.
     bool tables(VEZAFileLogger& logger)
     {
@@ -84,7 +86,8 @@ private:
                logger.process(table(11, 239)) && logger.process(table(13, 224)) &&
                logger.process(table(16, 168)) && logger.process(table(14, 80)) &&
                logger.process(table(18, 80)) && logger.process(table(15, 44)) &&
-               logger.process(table(20, 40)) && logger.process(table(19, 33)) && logger.process(config(14));
+               logger.process(table(20, 40)) && logger.process(table(19, 33)) &&
+               logger.process(table(21, 64)) && logger.process(table(30, 176)) && logger.process(config(14));
     }
     VEZAPacket realtime()
     {
