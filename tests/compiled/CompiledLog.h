@@ -7,6 +7,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"
+#include "tests/support/CompiledTablePages.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,47 +74,15 @@ inline std::vector<unsigned char> page(unsigned char fill,
     return bytes;
 }
 
-/// A configuration model whose pages 5 and 9 are filled by configuration blocks (types 13 and 14) and pages 1
-/// to 4 by the tables 10 (h, 48 bytes), 5 (fuel, 254), 6 (lambda target, 80) and 3 (ignition, 168), and pages
-/// 6 to 8 by the tables 11 (boost, 239), 13 (air temperature and camshaft, 224) and 16 (throttle,
-/// transmission, 168), pages 10, 11, 12 and 15 by the tables 14 (80), 18 (80), 15 (44) and 20 (40), page 16
-/// by the table 19 (33), pages 30 and 31 by the tables 21 (64) and 30 (176).
+/// A configuration model whose pages 5 and 9 are filled by configuration blocks (types 13 and 14) and the
+/// table pages by their table packets (kTablePages).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
     SymbolTable symbols;
     struct Layout : VEZADescriptor
     {
-        Layout()
-        {
-            addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0);
-            addPage(9, "d", "D", "VEZA_GET_CONFIG_2", 0);
-            const struct
-            {
-                int page;
-                const char* name;
-                int size;
-            } tables[] = {{1, "VEZA_TABLE_H", 48},
-                          {2, "VEZA_TABLE_VE", 254},
-                          {3, "VEZA_TABLE_LAMBDA", 80},
-                          {4, "VEZA_TABLE_IGN", 168},
-                          {6, "VEZA_TABLE_BOOST_DC", 239},
-                          {7, "VEZA_TABLE_TEMPERATURE", 224},
-                          {8, "VEZA_TABLE_A340E", 168},
-                          {10, "VEZA_TABLE_MAPCORR", 80},
-                          {11, "VEZA_TABLE_MAT_TPS_RETARD", 80},
-                          {12, "VEZA_TABLE_ALT_KNOCK", 44},
-                          {15, "VEZA_TABLE_LAUNCH_RPM", 40},
-                          {16, "VEZA_TABLE_CONFIG1_EXT", 33},
-                          {30, "VEZA_TABLE_CONFIG_SHARED", 64},
-                          {31, "VEZA_TABLE_CONFIG_EEPROM", 176}};
-            for (const auto& t : tables)
-            {
-                addPage(t.page, "t", "T", "VEZA_GET_TABLEDATA", 0);
-                addVEZATableToPage(t.page, t.name);
-                addVEZATable(t.name, 0, t.size, "t");
-            }
-        }
+        Layout() { addCompiledPages(*this); }
     } descriptor;
     STDataModelSerial model;
 };

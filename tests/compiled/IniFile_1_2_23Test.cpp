@@ -33,6 +33,45 @@ struct Log
     }
 };
 
+/// One cell of a table item under a define set, with the table's expected shape.
+struct Cell
+{
+    BoolHash set;
+    const char* name;
+    unsigned rows, cols, row, col;
+    double value;
+};
+
+void expectCells(Log& l, std::initializer_list<Cell> cells, unsigned record = 0)
+{
+    for (const Cell& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(record));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+}
+
+/// Table items whose variants all fail under `set` answer the invalid-array result.
+void expectInvalidArrays(Log& l, const BoolHash& set, std::initializer_list<const char*> names)
+{
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, set);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> invalid(0.0);
+    for (const char* name : names)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(name);
+        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
+        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
+        EXPECT_EQ(m.get(0, 0), 0) << name;
+    }
+    file.reset();
+}
+
 } // namespace
 
 TEST(IniFile_1_2_23, RealtimeChannelsAndTheirVariants)
@@ -248,52 +287,37 @@ TEST(IniFile_1_2_23, Pages2To4FuelLambdaAndIgnitionTablesWithTheirAxes)
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
     const BoolHash high = defines({"HIGHBOOST"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        unsigned rows, cols, row, col;
-        double value;
-    } cells[] = {
-        {none, "veTable", 14, 16, 1, 0, 33},
-        {none, "veTable", 14, 16, 13, 15, 44},
-        {none, "rpmBinsVE", 1, 16, 0, 0, 800},
-        {none, "rpmBinsVE", 1, 16, 0, 15, 7000},
-        {high, "mapBinsVE", 1, 14, 0, 0, 100},
-        {none, "mapBinsVE", 1, 14, 0, 0, 50},
-        {high, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
-        {none, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
-        {none, "lambdaTable", 8, 8, 2, 5, 1.0},
-        {defines({"USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 14.7},
-        {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 2, 5, 255.0 / 383},
-        {defines({"USE_RAW_LAMBDA_TABLE", "USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 3763.142578125 / 383},
-        {none, "lambdaTable", 8, 8, 0, 0, 0.28515625},
-        {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 0, 0, 1.275},
-        {none, "rpmBinsLambda", 1, 8, 0, 0, 1200},
-        {high, "mapBinsLambda", 1, 8, 0, 0, 120},
-        {none, "mapBinsLambda", 1, 8, 0, 0, 60},
-        {high, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
-        {none, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
-        {none, "sparkTable", 12, 12, 0, 0, 25},
-        {none, "sparkTable", 12, 12, 11, 11, 0.75},
-        {none, "rpmBinsSpark", 1, 12, 0, 0, 900},
-        {none, "mapBinsBRel", 1, 12, 0, 0, -55},
-        {none, "mapBinsBRel", 1, 12, 0, 11, 100},
-        {high, "mapBinsSpark", 1, 12, 0, 0, 200},
-        {none, "mapBinsSpark", 1, 12, 0, 11, 255},
-        {high, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
-        {none, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
-    };
-    for (const auto& c : cells)
-    {
-        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
-        ASSERT_TRUE(file.init(0));
-        const QuorMatrix<double> m = file.callArrayFunction(c.name);
-        file.reset();
-        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
-        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
-        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
-    }
+    expectCells(l, {
+                       {none, "veTable", 14, 16, 1, 0, 33},
+                       {none, "veTable", 14, 16, 13, 15, 44},
+                       {none, "rpmBinsVE", 1, 16, 0, 0, 800},
+                       {none, "rpmBinsVE", 1, 16, 0, 15, 7000},
+                       {high, "mapBinsVE", 1, 14, 0, 0, 100},
+                       {none, "mapBinsVE", 1, 14, 0, 0, 50},
+                       {high, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+                       {none, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+                       {none, "lambdaTable", 8, 8, 2, 5, 1.0},
+                       {defines({"USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 14.7},
+                       {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 2, 5, 255.0 / 383},
+                       {defines({"USE_RAW_LAMBDA_TABLE", "USEAFR147"}), "lambdaTable", 8, 8, 2, 5,
+                        3763.142578125 / 383},
+                       {none, "lambdaTable", 8, 8, 0, 0, 0.28515625},
+                       {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 0, 0, 1.275},
+                       {none, "rpmBinsLambda", 1, 8, 0, 0, 1200},
+                       {high, "mapBinsLambda", 1, 8, 0, 0, 120},
+                       {none, "mapBinsLambda", 1, 8, 0, 0, 60},
+                       {high, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+                       {none, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+                       {none, "sparkTable", 12, 12, 0, 0, 25},
+                       {none, "sparkTable", 12, 12, 11, 11, 0.75},
+                       {none, "rpmBinsSpark", 1, 12, 0, 0, 900},
+                       {none, "mapBinsBRel", 1, 12, 0, 0, -55},
+                       {none, "mapBinsBRel", 1, 12, 0, 11, 100},
+                       {high, "mapBinsSpark", 1, 12, 0, 0, 200},
+                       {none, "mapBinsSpark", 1, 12, 0, 11, 255},
+                       {high, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+                       {none, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+                   });
     const struct
     {
         const char* name;
@@ -511,50 +535,34 @@ TEST(IniFile_1_2_23, Pages6And7BoostAnytrimAirTemperatureAndCamshaftTables)
     l.log.addPacket(table(13, page(0, {{64, 120}, {144, 128}, {0, 128}, {72, 9}}, 224)));
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        unsigned rows, cols, row, col;
-        double value;
-    } cells[] = {
-        {none, "boostTable", 6, 12, 2, 5, 160},
-        {none, "boostTableGear3", 1, 12, 0, 5, 160},
-        {none, "boostTable_ext", 6, 12, 2, 5, 160},
-        {none, "boostTable", 6, 12, 0, 0, 60},
-        {none, "boostTable_ext", 6, 12, 0, 0, 80},
-        {none, "boostTableGear1_ext", 1, 12, 0, 0, 80},
-        {none, "boostTable_ext", 6, 12, 0, 1, 50},
-        {none, "boostTableAll", 12, 12, 11, 0, 200},
-        {none, "boostRefDCSpeed", 1, 12, 0, 0, 100},
-        {none, "boostRefDCGear6", 1, 12, 0, 0, 39.2},
-        {none, "boostRefDCTgtDepending", 8, 8, 7, 4, 39.2},
-        {none, "ptable_all", 3, 17, 1, 0, 56},
-        {none, "anytrim2_fuel_array", 1, 17, 0, 0, 100},
-        {none, "anytrim2_boostmult_array", 1, 17, 0, 0, 43.75},
-        {none, "anytrim2_boostadd_array", 1, 17, 0, 0, -144},
-        {none, "inj_angle", 1, 12, 0, 0, 210},
-        {none, "inj_angle", 1, 12, 0, 1, 720},
-        {none, "anytrim1_lambda_array", 1, 17, 0, 0, 141.70563},
-        {none, "anytrim3_spark_array", 1, 17, 0, 0, -31.75},
-        {defines({"CELSIUS"}), "matTempBins", 1, 8, 0, 0, 20},
-        {none, "matTempBins", 1, 8, 0, 0, 68.4},
-        {none, "matCorrTable", 8, 8, 0, 0, 100},
-        {none, "matCorrCurve", 1, 8, 0, 0, 100},
-        {none, "camshaft_table_all", 8, 16, 4, 0, 180},
-        {none, "camshaft_angle2_table", 8, 8, 0, 0, 180},
-        {none, "matTpsBins", 1, 8, 0, 0, 3.528},
-    };
-    for (const auto& c : cells)
-    {
-        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
-        ASSERT_TRUE(file.init(0));
-        const QuorMatrix<double> m = file.callArrayFunction(c.name);
-        file.reset();
-        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
-        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
-        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
-    }
+    expectCells(l, {
+                       {none, "boostTable", 6, 12, 2, 5, 160},
+                       {none, "boostTableGear3", 1, 12, 0, 5, 160},
+                       {none, "boostTable_ext", 6, 12, 2, 5, 160},
+                       {none, "boostTable", 6, 12, 0, 0, 60},
+                       {none, "boostTable_ext", 6, 12, 0, 0, 80},
+                       {none, "boostTableGear1_ext", 1, 12, 0, 0, 80},
+                       {none, "boostTable_ext", 6, 12, 0, 1, 50},
+                       {none, "boostTableAll", 12, 12, 11, 0, 200},
+                       {none, "boostRefDCSpeed", 1, 12, 0, 0, 100},
+                       {none, "boostRefDCGear6", 1, 12, 0, 0, 39.2},
+                       {none, "boostRefDCTgtDepending", 8, 8, 7, 4, 39.2},
+                       {none, "ptable_all", 3, 17, 1, 0, 56},
+                       {none, "anytrim2_fuel_array", 1, 17, 0, 0, 100},
+                       {none, "anytrim2_boostmult_array", 1, 17, 0, 0, 43.75},
+                       {none, "anytrim2_boostadd_array", 1, 17, 0, 0, -144},
+                       {none, "inj_angle", 1, 12, 0, 0, 210},
+                       {none, "inj_angle", 1, 12, 0, 1, 720},
+                       {none, "anytrim1_lambda_array", 1, 17, 0, 0, 141.70563},
+                       {none, "anytrim3_spark_array", 1, 17, 0, 0, -31.75},
+                       {defines({"CELSIUS"}), "matTempBins", 1, 8, 0, 0, 20},
+                       {none, "matTempBins", 1, 8, 0, 0, 68.4},
+                       {none, "matCorrTable", 8, 8, 0, 0, 100},
+                       {none, "matCorrCurve", 1, 8, 0, 0, 100},
+                       {none, "camshaft_table_all", 8, 16, 4, 0, 180},
+                       {none, "camshaft_angle2_table", 8, 8, 0, 0, 180},
+                       {none, "matTpsBins", 1, 8, 0, 0, 3.528},
+                   });
     EXPECT_EQ(l.value(none, "matTps0"), 9);
 }
 
@@ -586,39 +594,17 @@ TEST(IniFile_1_2_23, Page8ThrottleTransmissionUnderA340EAndAlternativeBoostTable
     for (const auto& c : values)
         EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
 
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        unsigned rows, cols, row, col;
-        double value;
-    } cells[] = {
-        {none, "boostAltTable", 12, 12, 1, 0, 3.92},
-        {none, "boostAltTable", 12, 12, 11, 11, 7.84},
-        {defines({"HIGHBOOST"}), "mapBinBoost", 1, 12, 0, 0, 200},
-        {none, "mapBinBoost", 1, 12, 0, 0, 100},
-        {defines({"HIGHBOOST"}), "mapBinBoostRel", 1, 12, 0, 0, -55},
-        {none, "mapBinBoostRel", 1, 12, 0, 0, -55},
-        {a340e, "at_shift_up_1_2", 1, 8, 0, 0, 4},
-    };
-    for (const auto& c : cells)
-    {
-        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
-        ASSERT_TRUE(file.init(0));
-        const QuorMatrix<double> m = file.callArrayFunction(c.name);
-        file.reset();
-        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
-        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
-        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
-    }
+    expectCells(l, {
+                       {none, "boostAltTable", 12, 12, 1, 0, 3.92},
+                       {none, "boostAltTable", 12, 12, 11, 11, 7.84},
+                       {defines({"HIGHBOOST"}), "mapBinBoost", 1, 12, 0, 0, 200},
+                       {none, "mapBinBoost", 1, 12, 0, 0, 100},
+                       {defines({"HIGHBOOST"}), "mapBinBoostRel", 1, 12, 0, 0, -55},
+                       {none, "mapBinBoostRel", 1, 12, 0, 0, -55},
+                       {a340e, "at_shift_up_1_2", 1, 8, 0, 0, 4},
+                   });
     // Without A340E the transmission tables answer the invalid-array result.
-    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
-    ASSERT_TRUE(file.init(0));
-    const QuorMatrix<double> invalid(0.0), m = file.callArrayFunction("at_shift_up_1_2");
-    EXPECT_EQ(m.getRowCount(), invalid.getRowCount());
-    EXPECT_EQ(m.getColCount(), invalid.getColCount());
-    EXPECT_EQ(m.get(0, 0), 0);
-    file.reset();
+    expectInvalidArrays(l, none, {"at_shift_up_1_2"});
 }
 
 TEST(IniFile_1_2_23, Page9NitrousLaunchSoftCutSpeedGearAndWarningOptions)
@@ -733,16 +719,7 @@ TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftS
         ASSERT_EQ(m.getColCount(), c.cols) << c.name;
         EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
     }
-    IniFile_1_2_23 file(&l.log, &l.model.model, 23, wood);
-    ASSERT_TRUE(file.init(0));
-    const QuorMatrix<double> invalid(0.0);
-    for (const char* name : {"knock_gain", "knock_reference"})
-    {
-        const QuorMatrix<double> m = file.callArrayFunction(name);
-        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
-        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
-    }
-    file.reset();
+    expectInvalidArrays(l, wood, {"knock_gain", "knock_reference"});
 }
 
 TEST(IniFile_1_2_23, Page9SecondMiscOutputInjectorSizeAndSensorCurves)
@@ -802,51 +779,26 @@ TEST(IniFile_1_2_23, Pages10To15MapCorrectionRetardAlternativeKnockAndLaunchTabl
     const BoolHash none;
     const BoolHash knock = defines({"KNOCK_ALTERNATIVE"});
     const BoolHash knockHigh = defines({"KNOCK_ALTERNATIVE", "HIGHBOOST"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        unsigned rows, cols, row, col;
-        double value;
-    } cells[] = {
-        {none, "mapCorrTable", 8, 8, 7, 7, 77},
-        {knockHigh, "mapBinsK", 1, 4, 0, 0, 100},
-        {knock, "mapBinsK", 1, 4, 0, 0, 50},
-        {knockHigh, "tpsBinsK", 1, 4, 0, 0, 0.392 * 50},
-        {knock, "knockTable", 4, 8, 3, 7, 25},
-        {defines({"PS2KEYBOARD"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
-        {defines({"PS2KEYBOARD", "CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
-        {defines({"CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 125},
-        {none, "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 0.6214 * 125},
-        {none, "clt_ign_adjust_table", 4, 4, 0, 0, -32},
-        {none, "clt_ign_adjust_table", 4, 4, 0, 1, 0},
-        {none, "clt_ign_adjust_table", 4, 4, 0, 2, 1},
-        {none, "launch_RPM_table", 5, 8, 4, 3, 140},
-        {none, "clt_ign_adjust_BinsClt", 1, 4, 0, 3, 40},
-    };
-    for (const auto& c : cells)
-    {
-        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
-        ASSERT_TRUE(file.init(0));
-        const QuorMatrix<double> m = file.callArrayFunction(c.name);
-        file.reset();
-        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
-        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
-        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
-    }
+    expectCells(l, {
+                       {none, "mapCorrTable", 8, 8, 7, 7, 77},
+                       {knockHigh, "mapBinsK", 1, 4, 0, 0, 100},
+                       {knock, "mapBinsK", 1, 4, 0, 0, 50},
+                       {knockHigh, "tpsBinsK", 1, 4, 0, 0, 0.392 * 50},
+                       {knock, "knockTable", 4, 8, 3, 7, 25},
+                       {defines({"PS2KEYBOARD"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+                       {defines({"PS2KEYBOARD", "CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+                       {defines({"CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 125},
+                       {none, "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 0.6214 * 125},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 0, -32},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 1, 0},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 2, 1},
+                       {none, "launch_RPM_table", 5, 8, 4, 3, 140},
+                       {none, "clt_ign_adjust_BinsClt", 1, 4, 0, 3, 40},
+                   });
     EXPECT_EQ(l.value(none, "mapCorrLastBin"), 77);
     EXPECT_EQ(l.value(none, "launchcurve_kph_bin0"), 125);
     // Without KNOCK_ALTERNATIVE the alternative knock tables answer the invalid-array result.
-    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
-    ASSERT_TRUE(file.init(0));
-    const QuorMatrix<double> invalid(0.0);
-    for (const char* name : {"knockTable", "rpmBinsK", "mapBinsK", "tpsBinsK"})
-    {
-        const QuorMatrix<double> m = file.callArrayFunction(name);
-        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
-        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
-    }
-    file.reset();
+    expectInvalidArrays(l, none, {"knockTable", "rpmBinsK", "mapBinsK", "tpsBinsK"});
 }
 
 TEST(IniFile_1_2_23, Page16StartProhibitionMcpInputScalingFixedRetardAndSecondWideband)

@@ -1,12 +1,12 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages (pages 5 and 9 and the table pages 1 to 4, 6 to 8, 10 to 12, 15,
-// 16, 30 and 31) that mix uniform bytes with the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second
-// configuration snapshot midway, records 0.1 s apart with one long gap, and a GPS fix before every other
-// record.
+// realtime records and configuration pages (pages 5 and 9 and every table page) that mix uniform bytes with
+// the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
+// with one long gap, and a GPS fix before every other record.
 #pragma once
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
+#include "tests/support/CompiledTablePages.h"
 
 #include <cstdint>
 #include <random>
@@ -73,21 +73,13 @@ private:
         payload.insert(payload.end(), data.begin(), data.end());
         return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
     }
-    /// The table pages: page 1 (the h table, id 10), 2 (fuel, id 5), 3 (lambda target, id 6), 4 (ignition,
-    /// id 3), 6 (boost, id 11), 7 (air temperature and camshaft, id 13), 8 (throttle, transmission and
-    /// alternative boost, id 16), 10 (MAP correction, id 14), 11 (air-temperature retard, id 18), 12
-    /// (alternative knock, id 15), 15 (launch, id 20) 16 (extended configuration, id 19), 30 (shared
-    /// configuration, id 21) and 31 (EEPROM, id 30); then page 9,
-    /// the second configuration block.
+    /// Every table page (kTablePages), then page 9, the second configuration block.
     bool tables(VEZAFileLogger& logger)
     {
-        return logger.process(table(10, 48)) && logger.process(table(5, 254)) &&
-               logger.process(table(6, 80)) && logger.process(table(3, 168)) &&
-               logger.process(table(11, 239)) && logger.process(table(13, 224)) &&
-               logger.process(table(16, 168)) && logger.process(table(14, 80)) &&
-               logger.process(table(18, 80)) && logger.process(table(15, 44)) &&
-               logger.process(table(20, 40)) && logger.process(table(19, 33)) &&
-               logger.process(table(21, 64)) && logger.process(table(30, 176)) && logger.process(config(14));
+        for (const compiledtest::TablePage& t : compiledtest::kTablePages)
+            if (!logger.process(table(t.id, static_cast<size_t>(t.size))))
+                return false;
+        return logger.process(config(14));
     }
     VEZAPacket realtime()
     {
