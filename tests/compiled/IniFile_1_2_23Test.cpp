@@ -33,6 +33,21 @@ struct Log
     }
 };
 
+/// One value item under a define set at a record.
+struct Value
+{
+    BoolHash set;
+    const char* name;
+    double value;
+    unsigned record;
+};
+
+void expectValues(Log& l, std::initializer_list<Value> values, double tolerance)
+{
+    for (const Value& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, tolerance) << c.name << " @" << c.record;
+}
+
 /// One cell of a table item under a define set, with the table's expected shape.
 struct Cell
 {
@@ -203,35 +218,29 @@ TEST(IniFile_1_2_23, Page5ClosedLoopKnockAndDisplaySettings)
     l.log.addPacket(realtime(rt({})));
     l.log.addPacket(config(page(0, {{155, 0x2D}})));
     l.log.addPacket(realtime(rt({})));
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } cases[] = {
-        {defines({"CELSIUS"}), "ego_coolant", 60, 0},
-        {BoolHash(), "ego_coolant", 140.4, 0},
-        {defines({"HIGHBOOST"}), "ego_minmap", 40, 0},
-        {BoolHash(), "ego_minmap", 20, 0},
-        {defines({"HIGHBOOST"}), "iac_integral_lowmap", 14, 0},
-        {BoolHash(), "knock2_gain", 44, 0},
-        {BoolHash(), "knock_conf_retardall", 0, 0},
-        {BoolHash(), "knock2_gain", 45, 1},
-        {BoolHash(), "knock_conf_retardall", 1, 1},
-        {BoolHash(), "knock_chan", 165, 0},
-        {BoolHash(), "sdcard_choice", 165, 0},
-        {BoolHash(), "knock_chan_0", 1, 0},
-        {BoolHash(), "knock_chan_1", 0, 0},
-        {BoolHash(), "knock_chan_5", 1, 0},
-        {BoolHash(), "knock_chan_7", 1, 0},
-        {BoolHash(), "ignretard_clamp", -10, 0},
-        {BoolHash(), "knock_retard_delay", 60, 0},
-        {BoolHash(), "ego_target", 4.998, 0},
-        {BoolHash(), "cold_ignadj", -32, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name;
+    expectValues(l,
+                 {
+                     {defines({"CELSIUS"}), "ego_coolant", 60, 0},
+                     {BoolHash(), "ego_coolant", 140.4, 0},
+                     {defines({"HIGHBOOST"}), "ego_minmap", 40, 0},
+                     {BoolHash(), "ego_minmap", 20, 0},
+                     {defines({"HIGHBOOST"}), "iac_integral_lowmap", 14, 0},
+                     {BoolHash(), "knock2_gain", 44, 0},
+                     {BoolHash(), "knock_conf_retardall", 0, 0},
+                     {BoolHash(), "knock2_gain", 45, 1},
+                     {BoolHash(), "knock_conf_retardall", 1, 1},
+                     {BoolHash(), "knock_chan", 165, 0},
+                     {BoolHash(), "sdcard_choice", 165, 0},
+                     {BoolHash(), "knock_chan_0", 1, 0},
+                     {BoolHash(), "knock_chan_1", 0, 0},
+                     {BoolHash(), "knock_chan_5", 1, 0},
+                     {BoolHash(), "knock_chan_7", 1, 0},
+                     {BoolHash(), "ignretard_clamp", -10, 0},
+                     {BoolHash(), "knock_retard_delay", 60, 0},
+                     {BoolHash(), "ego_target", 4.998, 0},
+                     {BoolHash(), "cold_ignadj", -32, 0},
+                 },
+                 1e-9);
 }
 
 TEST(IniFile_1_2_23, Page1TheHTableItsRowsEntriesAndBitViews)
@@ -354,53 +363,47 @@ TEST(IniFile_1_2_23, Page5PrimingStartWarmUpInjectorAndAccelerationSettings)
     l.log.addPacket(config(page(0, {{0, 255}, {53, 0x80}})));
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } cases[] = {
-        {none, "primePulse", 15, 0},
-        {none, "primePulse_raw", 150, 0},
-        {none, "primePulse", 30, 1},
-        {none, "primePulse_raw", 220, 1},
-        {none, "primePulse", 19.9, 2},
-        {none, "primePulse", 20, 3},
-        {none, "primePulse", 47.5, 4},
-        {none, "rev_limit", 6599, 0},
-        {none, "cranking_thres", 399, 0},
-        {defines({"CELSIUS"}), "boost_matdec", 20, 0},
-        {none, "boost_matdec", 68.4, 0},
-        {defines({"CELSIUS"}), "boost_egtdec", 80, 0},
-        {none, "boost_egtdec", 144, 0},
-        {defines({"CELSIUS"}), "egt_rich", 15.26, 0},
-        {none, "egt_rich", 16.95, 0},
-        {defines({"KPAUNIT_4"}), "kpafac", 200, 0},
-        {none, "kpafac", 100, 0},
-        {defines({"HIGHBOOST"}), "launch_maxkpa", 300, 0},
-        {none, "launch_maxkpa", 150, 0},
-        {none, "rpm_filter", 0, 0},
-        {none, "als_retard_mode", 1, 0},
-        {none, "accel_fadeout2", 22, 0},
-        {none, "als_tks_powered", 0, 0},
-        {none, "tpsasync", 90, 0},
-        {none, "accel_fadeout_combo2", -0.1 / std::log(54.0 / 64), 0},
-        {none, "accel_fadeout_combo2", 6.3498688, 3},
-        {none, "accel_fadeout_combo2", 0.1442695, 4},
-        {none, "als_tks_powered", 1, 4},
-        {none, "warmup_clt0", 100, 0},
-        {none, "warmup_clt9", 103.125, 0},
-        {none, "kpaoffs", -3, 0},
-        {none, "acmult", 100, 0},
-        {none, "tpsdt1", 7, 0},
-        {none, "tpsdotrate0", 7, 0},
-        {none, "shiftcut_ret_raw", 0x5C, 0},
-        {none, "shiftcut_igncut", 0xC, 0},
-        {none, "shiftcut_retard", 5, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-7) << c.name << " @" << c.record;
+    expectValues(l,
+                 {
+                     {none, "primePulse", 15, 0},
+                     {none, "primePulse_raw", 150, 0},
+                     {none, "primePulse", 30, 1},
+                     {none, "primePulse_raw", 220, 1},
+                     {none, "primePulse", 19.9, 2},
+                     {none, "primePulse", 20, 3},
+                     {none, "primePulse", 47.5, 4},
+                     {none, "rev_limit", 6599, 0},
+                     {none, "cranking_thres", 399, 0},
+                     {defines({"CELSIUS"}), "boost_matdec", 20, 0},
+                     {none, "boost_matdec", 68.4, 0},
+                     {defines({"CELSIUS"}), "boost_egtdec", 80, 0},
+                     {none, "boost_egtdec", 144, 0},
+                     {defines({"CELSIUS"}), "egt_rich", 15.26, 0},
+                     {none, "egt_rich", 16.95, 0},
+                     {defines({"KPAUNIT_4"}), "kpafac", 200, 0},
+                     {none, "kpafac", 100, 0},
+                     {defines({"HIGHBOOST"}), "launch_maxkpa", 300, 0},
+                     {none, "launch_maxkpa", 150, 0},
+                     {none, "rpm_filter", 0, 0},
+                     {none, "als_retard_mode", 1, 0},
+                     {none, "accel_fadeout2", 22, 0},
+                     {none, "als_tks_powered", 0, 0},
+                     {none, "tpsasync", 90, 0},
+                     {none, "accel_fadeout_combo2", -0.1 / std::log(54.0 / 64), 0},
+                     {none, "accel_fadeout_combo2", 6.3498688, 3},
+                     {none, "accel_fadeout_combo2", 0.1442695, 4},
+                     {none, "als_tks_powered", 1, 4},
+                     {none, "warmup_clt0", 100, 0},
+                     {none, "warmup_clt9", 103.125, 0},
+                     {none, "kpaoffs", -3, 0},
+                     {none, "acmult", 100, 0},
+                     {none, "tpsdt1", 7, 0},
+                     {none, "tpsdotrate0", 7, 0},
+                     {none, "shiftcut_ret_raw", 0x5C, 0},
+                     {none, "shiftcut_igncut", 0xC, 0},
+                     {none, "shiftcut_retard", 5, 0},
+                 },
+                 1e-7);
 
     IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
     ASSERT_TRUE(file.init(0));
@@ -436,51 +439,45 @@ TEST(IniFile_1_2_23, Page5ConfigurationBitsFanAndIdleControl)
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
     const BoolHash celsius = defines({"CELSIUS"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } cases[] = {
-        {none, "config11", 107, 0},
-        {none, "fix_retard_strategy", 1, 0},
-        {none, "injector_comp_strategy", 1, 0},
-        {none, "wbo2_2_enable", 0, 0},
-        {none, "nCylinders", 6, 0},
-        {celsius, "fan_temp", 90, 0},
-        {none, "fan_temp", 194.4, 0},
-        {celsius, "fan_hyst", 5, 0},
-        {none, "fan_hyst", 9, 0},
-        {none, "iac_step_seq_1", 0, 0},
-        {none, "iac_step_seq_2", 1, 0},
-        {none, "iac_step_seq_3", 2, 0},
-        {none, "iac_step_seq_4", 3, 0},
-        {none, "iac_step_seq", 27, 0},
-        {none, "inj_stepper_max_period", 1728, 0},
-        {none, "iac_speed_step_combo", 976.5625, 0},
-        {none, "iac_speed_pwm_combo", 250, 0},
-        {none, "iac_speed_step_combo", 15.2587890625, 1},
-        {none, "iac_speed_step_combo", 15, 2},
-        {none, "iac_speed_step_combo", 15, 3},
-        {none, "iac_integral_max_steps", 20, 0},
-        {none, "iac_integral_min_steps", 3.5, 0},
-        {none, "const_expr_test", 14, 0},
-        {none, "inj_stepper_high_thres", 60.8, 0},
-        {none, "iac_tps_thres", 39.2156863, 0},
-        {none, "softrpm_idle_tps", 39.2, 0},
-        {none, "iac_sol_channel_names", 0xD, 0},
-        {none, "iac_sol_channel_enable", 1, 0},
-        {none, "iac_sol_channel_bits", 0xA, 0},
-        {none, "iac_sol_dualchannel", 0xA, 0},
-        {none, "inj_stepper_mcp_in", 5, 0},
-        {none, "baro_mode_limit_dinamic", 5, 0},
-        {none, "baro_mode_limit_static", 5, 0},
-        {none, "baro_mode_input", 4, 0},
-        {none, "baro_mode_mode", 1, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-7) << c.name << " @" << c.record;
+    expectValues(l,
+                 {
+                     {none, "config11", 107, 0},
+                     {none, "fix_retard_strategy", 1, 0},
+                     {none, "injector_comp_strategy", 1, 0},
+                     {none, "wbo2_2_enable", 0, 0},
+                     {none, "nCylinders", 6, 0},
+                     {celsius, "fan_temp", 90, 0},
+                     {none, "fan_temp", 194.4, 0},
+                     {celsius, "fan_hyst", 5, 0},
+                     {none, "fan_hyst", 9, 0},
+                     {none, "iac_step_seq_1", 0, 0},
+                     {none, "iac_step_seq_2", 1, 0},
+                     {none, "iac_step_seq_3", 2, 0},
+                     {none, "iac_step_seq_4", 3, 0},
+                     {none, "iac_step_seq", 27, 0},
+                     {none, "inj_stepper_max_period", 1728, 0},
+                     {none, "iac_speed_step_combo", 976.5625, 0},
+                     {none, "iac_speed_pwm_combo", 250, 0},
+                     {none, "iac_speed_step_combo", 15.2587890625, 1},
+                     {none, "iac_speed_step_combo", 15, 2},
+                     {none, "iac_speed_step_combo", 15, 3},
+                     {none, "iac_integral_max_steps", 20, 0},
+                     {none, "iac_integral_min_steps", 3.5, 0},
+                     {none, "const_expr_test", 14, 0},
+                     {none, "inj_stepper_high_thres", 60.8, 0},
+                     {none, "iac_tps_thres", 39.2156863, 0},
+                     {none, "softrpm_idle_tps", 39.2, 0},
+                     {none, "iac_sol_channel_names", 0xD, 0},
+                     {none, "iac_sol_channel_enable", 1, 0},
+                     {none, "iac_sol_channel_bits", 0xA, 0},
+                     {none, "iac_sol_dualchannel", 0xA, 0},
+                     {none, "inj_stepper_mcp_in", 5, 0},
+                     {none, "baro_mode_limit_dinamic", 5, 0},
+                     {none, "baro_mode_limit_static", 5, 0},
+                     {none, "baro_mode_input", 4, 0},
+                     {none, "baro_mode_mode", 1, 0},
+                 },
+                 1e-7);
 }
 
 TEST(IniFile_1_2_23, Page5TriggerIgnitionOutputsBoostFuelCutAndShiftCut)
@@ -579,20 +576,22 @@ TEST(IniFile_1_2_23, Page8ThrottleTransmissionUnderA340EAndAlternativeBoostTable
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
     const BoolHash a340e = defines({"A340E"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } values[] = {
-        {a340e, "at_lock_gear", 4, 0},     {a340e, "at_lock_gear", 1, 1}, {a340e, "at_idle_rpm_up", 920, 0},
-        {a340e, "at_idle_rpm_up", 800, 1}, {a340e, "at_curve0", 155, 0},  {a340e, "at_curve0", -100, 1},
-        {none, "at_curve0", 0, 0},         {none, "at_lock_gear", 0, 0},  {none, "etc_revlimit", 1, 0},
-        {none, "etc_revlimit", 0, 1},      {none, "etc_freq", 7, 2},      {none, "etc_conf", 4, 0},
-    };
-    for (const auto& c : values)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+    expectValues(l,
+                 {
+                     {a340e, "at_lock_gear", 4, 0},
+                     {a340e, "at_lock_gear", 1, 1},
+                     {a340e, "at_idle_rpm_up", 920, 0},
+                     {a340e, "at_idle_rpm_up", 800, 1},
+                     {a340e, "at_curve0", 155, 0},
+                     {a340e, "at_curve0", -100, 1},
+                     {none, "at_curve0", 0, 0},
+                     {none, "at_lock_gear", 0, 0},
+                     {none, "etc_revlimit", 1, 0},
+                     {none, "etc_revlimit", 0, 1},
+                     {none, "etc_freq", 7, 2},
+                     {none, "etc_conf", 4, 0},
+                 },
+                 1e-9);
 
     expectCells(l, {
                        {none, "boostAltTable", 12, 12, 1, 0, 3.92},
@@ -620,33 +619,27 @@ TEST(IniFile_1_2_23, Page9NitrousLaunchSoftCutSpeedGearAndWarningOptions)
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
     const BoolHash celsius = defines({"CELSIUS"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } cases[] = {
-        {none, "strig_min_angle", 360, 0},
-        {none, "strig_min_angle", 180, 1},
-        {none, "strig_min_angle", 1.40625, 2},
-        {celsius, "warning_clt", 20, 0},
-        {none, "warning_clt", 68.4, 0},
-        {celsius, "gear_3", 100, 0},
-        {none, "gear_3", 62.14, 0},
-        {celsius, "gear_3_volt", 100 * 0.0196078431372549, 0},
-        {none, "gear_3_volt", 100 * 0.0196078431372549, 0},
-        {defines({"HIGHBOOST"}), "n2o_maxkpa", 300, 0},
-        {none, "n2o_maxkpa", 150, 0},
-        {none, "launch_out_conf_speed", 0, 0},
-        {defines({"PS2KEYBOARD"}), "launch_out_conf_speed", 0xA, 0},
-        {none, "launch_out_conf_enable", 1, 0},
-        {none, "softcut_rpm1", 6400, 0},
-        {none, "warning_knock", 1, 0},
-        {none, "warning_knock", 0, 1},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+    expectValues(l,
+                 {
+                     {none, "strig_min_angle", 360, 0},
+                     {none, "strig_min_angle", 180, 1},
+                     {none, "strig_min_angle", 1.40625, 2},
+                     {celsius, "warning_clt", 20, 0},
+                     {none, "warning_clt", 68.4, 0},
+                     {celsius, "gear_3", 100, 0},
+                     {none, "gear_3", 62.14, 0},
+                     {celsius, "gear_3_volt", 100 * 0.0196078431372549, 0},
+                     {none, "gear_3_volt", 100 * 0.0196078431372549, 0},
+                     {defines({"HIGHBOOST"}), "n2o_maxkpa", 300, 0},
+                     {none, "n2o_maxkpa", 150, 0},
+                     {none, "launch_out_conf_speed", 0, 0},
+                     {defines({"PS2KEYBOARD"}), "launch_out_conf_speed", 0xA, 0},
+                     {none, "launch_out_conf_enable", 1, 0},
+                     {none, "softcut_rpm1", 6400, 0},
+                     {none, "warning_knock", 1, 0},
+                     {none, "warning_knock", 0, 1},
+                 },
+                 1e-9);
 }
 
 TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftSettings)
@@ -669,31 +662,25 @@ TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftS
     l.log.addPacket(realtime(rt({})));
     const BoolHash none;
     const BoolHash wood = defines({"WOODGAS_CONTROLLER"});
-    const struct
-    {
-        BoolHash set;
-        const char* name;
-        double value;
-        unsigned record;
-    } values[] = {
-        {none, "inj_stepper_wbo2_high_area_threshold", 100, 0},
-        {none, "inj_stepper_wbo2_high_area_threshold", 100 - 255 * 0.392, 1},
-        {none, "inj_stepper_wbo2_low_area_threshold", 0, 0},
-        {none, "inj_stepper_wbo2_low_area_threshold", 255 * 0.392, 1},
-        {none, "n2o_rich", 50, 0},
-        {none, "n2o_rich", 100, 1},
-        {none, "wood_flaps_target", 0, 0},
-        {none, "knock_reference1", 33, 0},
-        {wood, "wood_flaps_target", 33, 0},
-        {wood, "wood_flaps_off1_P", 0, 0},
-        {wood, "knock_reference1", 0, 0},
-        {wood, "wood_flaps_m1", 255, 0},
-        {none, "knock_gain3", 63, 0},
-        {none, "fp_pwm_divider", 0, 0},
-        {defines({"A340E"}), "fp_pwm_divider", 7, 0},
-    };
-    for (const auto& c : values)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+    expectValues(l,
+                 {
+                     {none, "inj_stepper_wbo2_high_area_threshold", 100, 0},
+                     {none, "inj_stepper_wbo2_high_area_threshold", 100 - 255 * 0.392, 1},
+                     {none, "inj_stepper_wbo2_low_area_threshold", 0, 0},
+                     {none, "inj_stepper_wbo2_low_area_threshold", 255 * 0.392, 1},
+                     {none, "n2o_rich", 50, 0},
+                     {none, "n2o_rich", 100, 1},
+                     {none, "wood_flaps_target", 0, 0},
+                     {none, "knock_reference1", 33, 0},
+                     {wood, "wood_flaps_target", 33, 0},
+                     {wood, "wood_flaps_off1_P", 0, 0},
+                     {wood, "knock_reference1", 0, 0},
+                     {wood, "wood_flaps_m1", 255, 0},
+                     {none, "knock_gain3", 63, 0},
+                     {none, "fp_pwm_divider", 0, 0},
+                     {defines({"A340E"}), "fp_pwm_divider", 7, 0},
+                 },
+                 1e-9);
 
     const struct
     {
