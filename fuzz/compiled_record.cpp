@@ -8,6 +8,7 @@
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"
 #include "fuzz/FuzzFiles.h"
+#include "tests/support/CompiledTablePages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     SymbolTable symbols;
     VEZADescriptor layout;
-    layout.addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0);
-    layout.addPage(9, "d", "D", "VEZA_GET_CONFIG_2", 0);
+    compiledtest::addCompiledPages(layout);
     STDataModelSerial model(symbols, &layout);
     BoolHash defines;
     defines["KNOCK_ALTERNATIVE"] = size % 2 == 1;

@@ -131,6 +131,11 @@ def read_ini(path):
         lines = f.read().split("\n")
     for number_, raw in enumerate(lines, 1):
         stripped = raw.strip()
+        # ";@variant LINE" is a further definition of an item defined above, under the same conditions: the
+        # interpreted side reads it as a comment and keeps the first, the generated class registers both.
+        again = stripped.startswith(";@variant ")
+        if again:
+            raw = stripped = stripped[len(";@variant "):].strip()
         if stripped.startswith(";@family"):
             family = stripped[len(";@family"):].strip()
             if not re.match(r"^[A-Za-z0-9_]+$", family or ""):
@@ -219,13 +224,12 @@ def read_ini(path):
             elif kind == "array":
                 if section != "Constants":
                     raise GenError(path, number_, "arrays live on configuration pages")
-                m = re.match(r"^\[(\d+)(?:x(\d+))?\]$", fields[3] if len(fields) > 3 else "")
+                # The shape is written columns first, as the interpreted side reads it: [cols x rows].
+                shape = re.sub(r"\s", "", fields[3]) if len(fields) > 3 else ""
+                m = re.match(r"^\[(\d+)(?:[xX](\d+))?\]$", shape)
                 if not m:
-                    raise GenError(path, number_, "'%s' needs a shape [n] or [rows x cols]" % name)
-                if m.group(2):
-                    item.rows, item.cols = int(m.group(1)), int(m.group(2))
-                else:
-                    item.rows, item.cols = 1, int(m.group(1))
+                    raise GenError(path, number_, "'%s' needs a shape [n] or [cols x rows]" % name)
+                item.cols, item.rows = int(m.group(1)), int(m.group(2) or 1)
                 item.kind = "array"
                 conv = fields[5:7]
             else:
@@ -245,6 +249,8 @@ def read_ini(path):
                     raise GenError(path, number_, "'%s' lies past byte %d of its page" % (name, CONFIG_LAST_BYTE))
         else:
             continue
+        if again and not any(i.name == name for i in items):
+            raise GenError(path, number_, "';@variant' repeats an item defined above; '%s' is not" % name)
         items.append(item)
     if conds:
         raise GenError(path, len(lines), "missing #endif")

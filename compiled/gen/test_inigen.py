@@ -41,7 +41,8 @@ lat = scalar, S32, 3, "", 1, 0, 0, 1, 0
 page = 7
 cfg = scalar, U08, 126, "", 100, 0, 0, 1, 0
 bf = bits, U08, 62, [4:7+1], "a", "b"
-tab = array, U08, 64, [1x8], "", 1, -100, 0, 1, 0
+tab = array, U08, 64, [8x1], "", 1, -100, 0, 1, 0
+grid = array, U08, 100, [3 x 2], "", 1, 0, 0, 1, 0
 cur = array, U08, 80, [4], "", 2, 0, 0, 1, 0
 conv = scalar, U08, 0, "", {x < 200 ? x * 0.1 : 20}, {x}, 0, 1, 1
 [OutputChannels]
@@ -54,6 +55,8 @@ sum1 = {rt / dt + lat[-1]}, "", ""
         self.assertEqual(method(files, "bf"), "return bits_u08(7, 62, 4, 7, 1)")
         self.assertEqual(method(files, "tab"), "return array_u08(7, 64, 1, 8, 1.0, -100.0)")
         self.assertEqual(method(files, "cur"), "return array_u08(7, 80, 1, 4, 2.0, 0.0)")
+        # Shapes are written columns first: [3 x 2] is two rows of three cells.
+        self.assertEqual(method(files, "grid"), "return array_u08(7, 100, 2, 3, 1.0, 0.0)")
         self.assertIn("scalar_custom(7, 0, 1, false, false, &IniFile_T::conv_from_raw)", method(files, "conv"))
         self.assertEqual(method(files, "sum1"), 'return ((rt() / dt()) + previous(L"lat"))')
         header = files["IniFile_T.h"]
@@ -78,8 +81,14 @@ kk = {1}, "", "", "", 0
 kk = {2}, "", "", "", 0
 #endif
 #endif
+aa = scalar, U08, 0, "", 1, 0, 0, 1, 0
+;@variant aa = scalar, U08, 0, "", 1, 0, 0, 1, 0
 """)
         maps = files["IniFile_T_maps.cpp"]
+        # A ";@variant" line is a second unconditional variant, registered after the first.
+        self.assertIn('{L"aa", 0x0, 0x0, &Self::aa_0}', maps)
+        self.assertIn('{L"aa", 0x0, 0x0, &Self::aa_1}', maps)
+        self.assertEqual(method(files, "aa_1"), "return scalar_u08(5, 0, 1.0, 0.0)")
         self.assertIn('{L"tt", 0x8000, 0x8000, &Self::tt_0}', maps)
         self.assertIn('{L"tt", 0x8000, 0x0, &Self::tt_1}', maps)
         self.assertIn('{L"kk", 0x80080, 0x80080, &Self::kk_0}', maps)
@@ -124,6 +133,7 @@ class Refusals(unittest.TestCase):
          '[OutputChannels]\nRpm = scalar, U08, 0, "", 1, 0, 0, 1, 0\nrpm = scalar, U08, 1, "", 1, 0, 0, 1, 0\n'),
         ("lacks its operands", 3, '[OutputChannels]\naa = {1 +}, "", ""\n'),
         ("missing #endif", 4, '[Constants]\n#if CELSIUS\n'),
+        ("';@variant' repeats an item", 4, '[Constants]\npage = 5\n;@variant xx = scalar, U08, 0, "", 1, 0, 0, 1, 0\n'),
         ("mark it ;@partial", 1, ';@expect values=9 arrays=0\n[OutputChannels]\naa = {1}, "", ""\n'),
         ("drop ;@partial", 3, ';@expect values=7 arrays=0\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n'),
     ]

@@ -7,6 +7,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"
+#include "tests/support/CompiledTablePages.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,30 +50,39 @@ inline VEZAPacket gps(int32_t rawLatitude, int32_t rawLongitude, std::vector<uns
     return VEZAPacket(0x4B, 7, static_cast<unsigned char>(p.size()), p.data(), 0);
 }
 
-/// A configuration block of page 5 (bytes from 0).
-inline VEZAPacket config(const std::vector<unsigned char>& bytes)
+/// A configuration block of page 5 (type 13; type 14 for page 9), bytes from 0.
+inline VEZAPacket config(const std::vector<unsigned char>& bytes, unsigned char type = 13)
 {
-    return VEZAPacket(0x4B, 13, static_cast<unsigned char>(bytes.size()), bytes.data(), 0);
+    return VEZAPacket(0x4B, type, static_cast<unsigned char>(bytes.size()), bytes.data(), 0);
 }
 
-/// A page-5 block of 255 bytes, all `fill`, with the given bytes set.
-inline std::vector<unsigned char> page(unsigned char fill,
-                                       std::initializer_list<std::pair<int, int>> set = {})
+/// Table `id` of the firmware's table packets (type 5): the id, then the table's bytes.
+inline VEZAPacket table(unsigned char id, const std::vector<unsigned char>& bytes)
 {
-    std::vector<unsigned char> bytes(255, fill);
+    std::vector<unsigned char> payload = {id};
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+}
+
+/// A block of `size` bytes (a page-5 block by default), all `fill`, with the given bytes set.
+inline std::vector<unsigned char> page(unsigned char fill,
+                                       std::initializer_list<std::pair<int, int>> set = {}, size_t size = 255)
+{
+    std::vector<unsigned char> bytes(size, fill);
     for (const auto& s : set)
         bytes[static_cast<size_t>(s.first)] = static_cast<unsigned char>(s.second);
     return bytes;
 }
 
-/// A configuration model whose page 5 is filled by configuration blocks (type 13).
+/// A configuration model whose pages 5 and 9 are filled by configuration blocks (types 13 and 14) and the
+/// table pages by their table packets (kTablePages).
 struct Model
 {
     Model() : model(symbols, &descriptor) {}
     SymbolTable symbols;
     struct Layout : VEZADescriptor
     {
-        Layout() { addPage(5, "c", "C", "VEZA_GET_CONFIG_1", 0); }
+        Layout() { addCompiledPages(*this); }
     } descriptor;
     STDataModelSerial model;
 };

@@ -62,7 +62,21 @@ bool same(double a, double b)
 TEST(CompiledRuntime, ReadersTakeTheirBytesAsTheLayoutSays)
 {
     Fixture f;
-    f.log.addPacket(config(page(0, {{0, 7}, {254, 99}, {10, 0xA5}, {16, 1}, {21, 4}, {40, 150}, {41, 20}})));
+    f.log.addPacket(config(page(0, {{0, 7},
+                                    {254, 99},
+                                    {10, 0xA5},
+                                    {16, 1},
+                                    {21, 4},
+                                    {40, 150},
+                                    {41, 20},
+                                    {44, 1},
+                                    {45, 0x2C},
+                                    {50, 130},
+                                    {113, 7},
+                                    {120, 9},
+                                    {151, 5},
+                                    {200, 30},
+                                    {201, 80}})));
     f.log.addPacket(gps(48301200, 16000000));
     f.log.addPacket(realtime(record()));
     f.make();
@@ -86,8 +100,23 @@ TEST(CompiledRuntime, ReadersTakeTheirBytesAsTheLayoutSays)
     const QuorMatrix<double> table = f.file->callArrayFunction("cfgTable");
     ASSERT_EQ(table.getRowCount(), 2u);
     ASSERT_EQ(table.getColCount(), 3u);
-    EXPECT_EQ(table.get(0, 0), 4);  // (1 + 1) × 2
-    EXPECT_EQ(table.get(1, 2), 10); // byte 16 + 1 × 3 + 2: (4 + 1) × 2
+    EXPECT_EQ(table.get(0, 0), 4);         // (1 + 1) × 2
+    EXPECT_EQ(table.get(1, 2), 10);        // byte 16 + 1 × 3 + 2: (4 + 1) × 2
+    EXPECT_EQ(f.file->call("cfgU16"), 75); // 0x012C big-endian, × 0.25
+    const QuorMatrix<double> grid = f.file->callArrayFunction("cfgGrid");
+    ASSERT_EQ(grid.getRowCount(), 8u);
+    ASSERT_EQ(grid.getColCount(), 8u);
+    EXPECT_EQ(grid.get(0, 0), 30);
+    EXPECT_EQ(grid.get(7, 7), -93); // byte 50 + 63
+    // A 64-cell row keeps the 32 cells a matrix holds.
+    const QuorMatrix<double> wide = f.file->callArrayFunction("cfgWide");
+    ASSERT_EQ(wide.getColCount(), 32u);
+    EXPECT_EQ(wide.get(0, 0), 9);
+    EXPECT_EQ(wide.get(0, 31), 5);
+    const QuorMatrix<double> custom = f.file->callArrayFunction("cfgCustomRow");
+    ASSERT_EQ(custom.getColCount(), 4u);
+    EXPECT_EQ(custom.get(0, 0), 80);  // below 50: x + 50
+    EXPECT_EQ(custom.get(0, 1), 160); // x + x
     f.file->reset();
 }
 

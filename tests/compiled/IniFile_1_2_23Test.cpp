@@ -1,6 +1,7 @@
 #include "IniFile_1_2_23.h"
 #include "tests/compiled/CompiledLog.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace compiledtest;
@@ -31,6 +32,60 @@ struct Log
         return v;
     }
 };
+
+/// One value item under a define set at a record.
+struct Value
+{
+    BoolHash set;
+    const char* name;
+    double value;
+    unsigned record;
+};
+
+void expectValues(Log& l, std::initializer_list<Value> values, double tolerance)
+{
+    for (const Value& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, tolerance) << c.name << " @" << c.record;
+}
+
+/// One cell of a table item under a define set, with the table's expected shape.
+struct Cell
+{
+    BoolHash set;
+    const char* name;
+    unsigned rows, cols, row, col;
+    double value;
+};
+
+void expectCells(Log& l, std::initializer_list<Cell> cells, unsigned record = 0)
+{
+    for (const Cell& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(record));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getRowCount(), c.rows) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(c.row, c.col), c.value, 1e-9) << c.name << " (" << c.row << ", " << c.col << ")";
+    }
+}
+
+/// Table items whose variants all fail under `set` answer the invalid-array result.
+void expectInvalidArrays(Log& l, const BoolHash& set, std::initializer_list<const char*> names)
+{
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, set);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> invalid(0.0);
+    for (const char* name : names)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(name);
+        EXPECT_EQ(m.getRowCount(), invalid.getRowCount()) << name;
+        EXPECT_EQ(m.getColCount(), invalid.getColCount()) << name;
+        EXPECT_EQ(m.get(0, 0), 0) << name;
+    }
+    file.reset();
+}
 
 } // namespace
 
@@ -163,33 +218,675 @@ TEST(IniFile_1_2_23, Page5ClosedLoopKnockAndDisplaySettings)
     l.log.addPacket(realtime(rt({})));
     l.log.addPacket(config(page(0, {{155, 0x2D}})));
     l.log.addPacket(realtime(rt({})));
+    expectValues(l,
+                 {
+                     {defines({"CELSIUS"}), "ego_coolant", 60, 0},
+                     {BoolHash(), "ego_coolant", 140.4, 0},
+                     {defines({"HIGHBOOST"}), "ego_minmap", 40, 0},
+                     {BoolHash(), "ego_minmap", 20, 0},
+                     {defines({"HIGHBOOST"}), "iac_integral_lowmap", 14, 0},
+                     {BoolHash(), "knock2_gain", 44, 0},
+                     {BoolHash(), "knock_conf_retardall", 0, 0},
+                     {BoolHash(), "knock2_gain", 45, 1},
+                     {BoolHash(), "knock_conf_retardall", 1, 1},
+                     {BoolHash(), "knock_chan", 165, 0},
+                     {BoolHash(), "sdcard_choice", 165, 0},
+                     {BoolHash(), "knock_chan_0", 1, 0},
+                     {BoolHash(), "knock_chan_1", 0, 0},
+                     {BoolHash(), "knock_chan_5", 1, 0},
+                     {BoolHash(), "knock_chan_7", 1, 0},
+                     {BoolHash(), "ignretard_clamp", -10, 0},
+                     {BoolHash(), "knock_retard_delay", 60, 0},
+                     {BoolHash(), "ego_target", 4.998, 0},
+                     {BoolHash(), "cold_ignadj", -32, 0},
+                 },
+                 1e-9);
+}
+
+TEST(IniFile_1_2_23, Page1TheHTableItsRowsEntriesAndBitViews)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(10, page(0, {{20, 0x85}, {32, 128}, {31, 255}, {47, 255}, {3, 9}}, 48)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(10, page(0, {{20, 0x7F}}, 48)));
+    l.log.addPacket(realtime(rt({})));
+    const struct
+    {
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {"h24", 133, 0},     {"h2d4", 133, 0},     {"h24_dummy", 5, 0}, {"h24_dummy7", 1, 0},
+        {"h24_dummy", 7, 1}, {"h24_dummy7", 0, 1}, {"h2d4", 127, 1},    {"h40", 99.9936, 0},
+        {"h41", 74.9952, 0}, {"h57", 1020, 0},     {"h37", 63.75, 0},   {"h03", 9, 0},
+        {"h03", 0, 1},       {"h23_dummy7", 0, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(BoolHash(), c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    const struct
+    {
+        const char* name;
+        unsigned col;
+        double value;
+    } cells[] = {
+        {"h2", 4, 133},   {"h4", 0, 99.9936}, {"h4", 1, 74.9952},
+        {"h3", 7, 63.75}, {"h5", 7, 1020},    {"h0", 3, 9},
+    };
+    for (const auto& c : cells)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        ASSERT_EQ(m.getRowCount(), 1u) << c.name;
+        ASSERT_EQ(m.getColCount(), 8u) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    file.reset();
+}
+
+TEST(IniFile_1_2_23, Pages2To4FuelLambdaAndIgnitionTablesWithTheirAxes)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(5, page(0, {{16, 33}, {223, 44}, {224, 8}, {239, 70}, {240, 50}}, 254)));
+    l.log.addPacket(table(6, page(0, {{21, 183}, {64, 12}, {72, 60}}, 80)));
+    l.log.addPacket(table(3, page(0, {{0, 100}, {143, 3}, {144, 9}, {156, 100}, {167, 255}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash high = defines({"HIGHBOOST"});
+    expectCells(l, {
+                       {none, "veTable", 14, 16, 1, 0, 33},
+                       {none, "veTable", 14, 16, 13, 15, 44},
+                       {none, "rpmBinsVE", 1, 16, 0, 0, 800},
+                       {none, "rpmBinsVE", 1, 16, 0, 15, 7000},
+                       {high, "mapBinsVE", 1, 14, 0, 0, 100},
+                       {none, "mapBinsVE", 1, 14, 0, 0, 50},
+                       {high, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+                       {none, "maptpsBlendBins", 1, 14, 0, 0, 19.6},
+                       {none, "lambdaTable", 8, 8, 2, 5, 1.0},
+                       {defines({"USEAFR147"}), "lambdaTable", 8, 8, 2, 5, 14.7},
+                       {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 2, 5, 255.0 / 383},
+                       {defines({"USE_RAW_LAMBDA_TABLE", "USEAFR147"}), "lambdaTable", 8, 8, 2, 5,
+                        3763.142578125 / 383},
+                       {none, "lambdaTable", 8, 8, 0, 0, 0.28515625},
+                       {defines({"USE_RAW_LAMBDA_TABLE"}), "lambdaTable", 8, 8, 0, 0, 1.275},
+                       {none, "rpmBinsLambda", 1, 8, 0, 0, 1200},
+                       {high, "mapBinsLambda", 1, 8, 0, 0, 120},
+                       {none, "mapBinsLambda", 1, 8, 0, 0, 60},
+                       {high, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+                       {none, "tpsBinsLambda", 1, 8, 0, 0, 23.52},
+                       {none, "sparkTable", 12, 12, 0, 0, 25},
+                       {none, "sparkTable", 12, 12, 11, 11, 0.75},
+                       {none, "rpmBinsSpark", 1, 12, 0, 0, 900},
+                       {none, "mapBinsBRel", 1, 12, 0, 0, -55},
+                       {none, "mapBinsBRel", 1, 12, 0, 11, 100},
+                       {high, "mapBinsSpark", 1, 12, 0, 0, 200},
+                       {none, "mapBinsSpark", 1, 12, 0, 11, 255},
+                       {high, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+                       {none, "tpsBinsSpark", 1, 12, 0, 0, 39.2},
+                   });
+    const struct
+    {
+        const char* name;
+        double value;
+    } values[] = {{"rpmBinsVEmin", 800}, {"rpmBinsVEmax", 7000}, {"rpmBinsSpark_0", 900}};
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(none, c.name), c.value, 1e-9) << c.name;
+}
+
+TEST(IniFile_1_2_23, Page5PrimingStartWarmUpInjectorAndAccelerationSettings)
+{
+    Log l;
+    l.log.addPacket(config(page(0, {{0, 150},
+                                    {60, 65},
+                                    {4, 3},
+                                    {11, 120},
+                                    {12, 10},
+                                    {34, 50},
+                                    {41, 150},
+                                    {53, 0x5A},
+                                    {27, 8},
+                                    {35, 116},
+                                    {54, 0},
+                                    {44, 7},
+                                    {10, 0x5C},
+                                    {15, 100}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 220}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 199}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 200}, {53, 0x7C}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{0, 255}, {53, 0x80}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    expectValues(l,
+                 {
+                     {none, "primePulse", 15, 0},
+                     {none, "primePulse_raw", 150, 0},
+                     {none, "primePulse", 30, 1},
+                     {none, "primePulse_raw", 220, 1},
+                     {none, "primePulse", 19.9, 2},
+                     {none, "primePulse", 20, 3},
+                     {none, "primePulse", 47.5, 4},
+                     {none, "rev_limit", 6599, 0},
+                     {none, "cranking_thres", 399, 0},
+                     {defines({"CELSIUS"}), "boost_matdec", 20, 0},
+                     {none, "boost_matdec", 68.4, 0},
+                     {defines({"CELSIUS"}), "boost_egtdec", 80, 0},
+                     {none, "boost_egtdec", 144, 0},
+                     {defines({"CELSIUS"}), "egt_rich", 15.26, 0},
+                     {none, "egt_rich", 16.95, 0},
+                     {defines({"KPAUNIT_4"}), "kpafac", 200, 0},
+                     {none, "kpafac", 100, 0},
+                     {defines({"HIGHBOOST"}), "launch_maxkpa", 300, 0},
+                     {none, "launch_maxkpa", 150, 0},
+                     {none, "rpm_filter", 0, 0},
+                     {none, "als_retard_mode", 1, 0},
+                     {none, "accel_fadeout2", 22, 0},
+                     {none, "als_tks_powered", 0, 0},
+                     {none, "tpsasync", 90, 0},
+                     {none, "accel_fadeout_combo2", -0.1 / std::log(54.0 / 64), 0},
+                     {none, "accel_fadeout_combo2", 6.3498688, 3},
+                     {none, "accel_fadeout_combo2", 0.1442695, 4},
+                     {none, "als_tks_powered", 1, 4},
+                     {none, "warmup_clt0", 100, 0},
+                     {none, "warmup_clt9", 103.125, 0},
+                     {none, "kpaoffs", -3, 0},
+                     {none, "acmult", 100, 0},
+                     {none, "tpsdt1", 7, 0},
+                     {none, "tpsdotrate0", 7, 0},
+                     {none, "shiftcut_ret_raw", 0x5C, 0},
+                     {none, "shiftcut_igncut", 0xC, 0},
+                     {none, "shiftcut_retard", 5, 0},
+                 },
+                 1e-7);
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> wue = file.callArrayFunction("wueBins");
+    const QuorMatrix<double> rate = file.callArrayFunction("tpsdotrate");
+    file.reset();
+    ASSERT_EQ(wue.getColCount(), 10u);
+    EXPECT_NEAR(wue.get(0, 9), 103.125, 1e-9);
+    ASSERT_EQ(rate.getColCount(), 4u);
+    EXPECT_EQ(rate.get(0, 0), 7);
+}
+
+TEST(IniFile_1_2_23, Page5ConfigurationBitsFanAndIdleControl)
+{
+    Log l;
+    l.log.addPacket(config(page(0, {{62, 0x6B},
+                                    {71, 190},
+                                    {72, 5},
+                                    {74, 0x1B},
+                                    {86, 0},
+                                    {88, 16},
+                                    {92, 40},
+                                    {91, 7},
+                                    {77, 100},
+                                    {107, 0xAD},
+                                    {68, 0xC5}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 63}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 200}})));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{86, 64}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectValues(l,
+                 {
+                     {none, "config11", 107, 0},
+                     {none, "fix_retard_strategy", 1, 0},
+                     {none, "injector_comp_strategy", 1, 0},
+                     {none, "wbo2_2_enable", 0, 0},
+                     {none, "nCylinders", 6, 0},
+                     {celsius, "fan_temp", 90, 0},
+                     {none, "fan_temp", 194.4, 0},
+                     {celsius, "fan_hyst", 5, 0},
+                     {none, "fan_hyst", 9, 0},
+                     {none, "iac_step_seq_1", 0, 0},
+                     {none, "iac_step_seq_2", 1, 0},
+                     {none, "iac_step_seq_3", 2, 0},
+                     {none, "iac_step_seq_4", 3, 0},
+                     {none, "iac_step_seq", 27, 0},
+                     {none, "inj_stepper_max_period", 1728, 0},
+                     {none, "iac_speed_step_combo", 976.5625, 0},
+                     {none, "iac_speed_pwm_combo", 250, 0},
+                     {none, "iac_speed_step_combo", 15.2587890625, 1},
+                     {none, "iac_speed_step_combo", 15, 2},
+                     {none, "iac_speed_step_combo", 15, 3},
+                     {none, "iac_integral_max_steps", 20, 0},
+                     {none, "iac_integral_min_steps", 3.5, 0},
+                     {none, "const_expr_test", 14, 0},
+                     {none, "inj_stepper_high_thres", 60.8, 0},
+                     {none, "iac_tps_thres", 39.2156863, 0},
+                     {none, "softrpm_idle_tps", 39.2, 0},
+                     {none, "iac_sol_channel_names", 0xD, 0},
+                     {none, "iac_sol_channel_enable", 1, 0},
+                     {none, "iac_sol_channel_bits", 0xA, 0},
+                     {none, "iac_sol_dualchannel", 0xA, 0},
+                     {none, "inj_stepper_mcp_in", 5, 0},
+                     {none, "baro_mode_limit_dinamic", 5, 0},
+                     {none, "baro_mode_limit_static", 5, 0},
+                     {none, "baro_mode_input", 4, 0},
+                     {none, "baro_mode_mode", 1, 0},
+                 },
+                 1e-7);
+}
+
+TEST(IniFile_1_2_23, Page5TriggerIgnitionOutputsBoostFuelCutAndShiftCut)
+{
+    Log l;
+    l.log.addPacket(config(page(
+        0,
+        {{190, 0x01}, {191, 0x2C}, {184, 0xB4}, {209, 100}, {220, 50}, {248, 120}, {246, 0x23}, {254, 70}})));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
     const struct
     {
         BoolHash set;
         const char* name;
         double value;
-        unsigned record;
     } cases[] = {
-        {defines({"CELSIUS"}), "ego_coolant", 60, 0},
-        {BoolHash(), "ego_coolant", 140.4, 0},
-        {defines({"HIGHBOOST"}), "ego_minmap", 40, 0},
-        {BoolHash(), "ego_minmap", 20, 0},
-        {defines({"HIGHBOOST"}), "iac_integral_lowmap", 14, 0},
-        {BoolHash(), "knock2_gain", 44, 0},
-        {BoolHash(), "knock_conf_retardall", 0, 0},
-        {BoolHash(), "knock2_gain", 45, 1},
-        {BoolHash(), "knock_conf_retardall", 1, 1},
-        {BoolHash(), "knock_chan", 165, 0},
-        {BoolHash(), "sdcard_choice", 165, 0},
-        {BoolHash(), "knock_chan_0", 1, 0},
-        {BoolHash(), "knock_chan_1", 0, 0},
-        {BoolHash(), "knock_chan_5", 1, 0},
-        {BoolHash(), "knock_chan_7", 1, 0},
-        {BoolHash(), "ignretard_clamp", -10, 0},
-        {BoolHash(), "knock_retard_delay", 60, 0},
-        {BoolHash(), "ego_target", 4.998, 0},
-        {BoolHash(), "cold_ignadj", -32, 0},
+        {none, "stimperiod_min", 300},
+        {none, "tooth_wheel_twidth", 75},
+        {none, "primary_trigger", 180},
+        {none, "primary_trig4", 1},
+        {none, "primary_trig_miss", 1},
+        {none, "primary_trig_maserati", 1},
+        {none, "primary_trigger_sel", 5},
+        {none, "primary_trig2", 1},
+        {celsius, "als_deact_egt", 800},
+        {none, "als_deact_egt", 1900.8},
+        {celsius, "misc1out_condition1_clt", -50},
+        {none, "misc1out_condition1_clt", -57.6},
+        {celsius, "misc1out_condition1_speed", 50},
+        {none, "misc1out_condition1_speed", 31.07},
+        {none, "misc1out_condition1_egt", 400},
+        {none, "misc1out_condition1_time", 5},
+        {none, "misc1out_condition1_raw", 50},
+        {defines({"HIGHBOOST"}), "fuelcut_max_kpa", 240},
+        {none, "fuelcut_max_kpa", 120},
+        {none, "toothrel_missing", 36},
+        {none, "toothrel_missing_lower", 3},
+        {none, "toothrel_missing_upper", 2},
+        {none, "softrpm_rpm", 7000},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(l.value(c.set, c.name, c.record), c.value, 1e-9) << c.name;
+        EXPECT_NEAR(l.value(c.set, c.name), c.value, 1e-7) << c.name;
+}
+
+TEST(IniFile_1_2_23, Pages6And7BoostAnytrimAirTemperatureAndCamshaftTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(
+        11, page(0, {{37, 80}, {8, 30}, {140, 100}, {205, 56}, {164, 255}, {188, 0}, {222, 255}}, 239)));
+    l.log.addPacket(table(13, page(0, {{64, 120}, {144, 128}, {0, 128}, {72, 9}}, 224)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    expectCells(l, {
+                       {none, "boostTable", 6, 12, 2, 5, 160},
+                       {none, "boostTableGear3", 1, 12, 0, 5, 160},
+                       {none, "boostTable_ext", 6, 12, 2, 5, 160},
+                       {none, "boostTable", 6, 12, 0, 0, 60},
+                       {none, "boostTable_ext", 6, 12, 0, 0, 80},
+                       {none, "boostTableGear1_ext", 1, 12, 0, 0, 80},
+                       {none, "boostTable_ext", 6, 12, 0, 1, 50},
+                       {none, "boostTableAll", 12, 12, 11, 0, 200},
+                       {none, "boostRefDCSpeed", 1, 12, 0, 0, 100},
+                       {none, "boostRefDCGear6", 1, 12, 0, 0, 39.2},
+                       {none, "boostRefDCTgtDepending", 8, 8, 7, 4, 39.2},
+                       {none, "ptable_all", 3, 17, 1, 0, 56},
+                       {none, "anytrim2_fuel_array", 1, 17, 0, 0, 100},
+                       {none, "anytrim2_boostmult_array", 1, 17, 0, 0, 43.75},
+                       {none, "anytrim2_boostadd_array", 1, 17, 0, 0, -144},
+                       {none, "inj_angle", 1, 12, 0, 0, 210},
+                       {none, "inj_angle", 1, 12, 0, 1, 720},
+                       {none, "anytrim1_lambda_array", 1, 17, 0, 0, 141.70563},
+                       {none, "anytrim3_spark_array", 1, 17, 0, 0, -31.75},
+                       {defines({"CELSIUS"}), "matTempBins", 1, 8, 0, 0, 20},
+                       {none, "matTempBins", 1, 8, 0, 0, 68.4},
+                       {none, "matCorrTable", 8, 8, 0, 0, 100},
+                       {none, "matCorrCurve", 1, 8, 0, 0, 100},
+                       {none, "camshaft_table_all", 8, 16, 4, 0, 180},
+                       {none, "camshaft_angle2_table", 8, 8, 0, 0, 180},
+                       {none, "matTpsBins", 1, 8, 0, 0, 3.528},
+                   });
+    EXPECT_EQ(l.value(none, "matTps0"), 9);
+}
+
+TEST(IniFile_1_2_23, Page8ThrottleTransmissionUnderA340EAndAlternativeBoostTable)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(
+        16, page(0, {{0, 0x04}, {89, 3}, {110, 12}, {113, 255}, {12, 10}, {143, 20}, {156, 100}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(16, page(0, {{0, 0xFB}, {89, 0}, {110, 0}, {113, 0}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(16, page(0, {{0, 0xE0}}, 168)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash a340e = defines({"A340E"});
+    expectValues(l,
+                 {
+                     {a340e, "at_lock_gear", 4, 0},
+                     {a340e, "at_lock_gear", 1, 1},
+                     {a340e, "at_idle_rpm_up", 920, 0},
+                     {a340e, "at_idle_rpm_up", 800, 1},
+                     {a340e, "at_curve0", 155, 0},
+                     {a340e, "at_curve0", -100, 1},
+                     {none, "at_curve0", 0, 0},
+                     {none, "at_lock_gear", 0, 0},
+                     {none, "etc_revlimit", 1, 0},
+                     {none, "etc_revlimit", 0, 1},
+                     {none, "etc_freq", 7, 2},
+                     {none, "etc_conf", 4, 0},
+                 },
+                 1e-9);
+
+    expectCells(l, {
+                       {none, "boostAltTable", 12, 12, 1, 0, 3.92},
+                       {none, "boostAltTable", 12, 12, 11, 11, 7.84},
+                       {defines({"HIGHBOOST"}), "mapBinBoost", 1, 12, 0, 0, 200},
+                       {none, "mapBinBoost", 1, 12, 0, 0, 100},
+                       {defines({"HIGHBOOST"}), "mapBinBoostRel", 1, 12, 0, 0, -55},
+                       {none, "mapBinBoostRel", 1, 12, 0, 0, -55},
+                       {a340e, "at_shift_up_1_2", 1, 8, 0, 0, 4},
+                   });
+    // Without A340E the transmission tables answer the invalid-array result.
+    expectInvalidArrays(l, none, {"at_shift_up_1_2"});
+}
+
+TEST(IniFile_1_2_23, Page9NitrousLaunchSoftCutSpeedGearAndWarningOptions)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(
+        config(page(0, {{57, 0}, {48, 120}, {24, 100}, {5, 150}, {15, 0xA1}, {10, 100}, {44, 0x20}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{57, 128}, {44, 0xDF}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{57, 255}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectValues(l,
+                 {
+                     {none, "strig_min_angle", 360, 0},
+                     {none, "strig_min_angle", 180, 1},
+                     {none, "strig_min_angle", 1.40625, 2},
+                     {celsius, "warning_clt", 20, 0},
+                     {none, "warning_clt", 68.4, 0},
+                     {celsius, "gear_3", 100, 0},
+                     {none, "gear_3", 62.14, 0},
+                     {celsius, "gear_3_volt", 100 * 0.0196078431372549, 0},
+                     {none, "gear_3_volt", 100 * 0.0196078431372549, 0},
+                     {defines({"HIGHBOOST"}), "n2o_maxkpa", 300, 0},
+                     {none, "n2o_maxkpa", 150, 0},
+                     {none, "launch_out_conf_speed", 0, 0},
+                     {defines({"PS2KEYBOARD"}), "launch_out_conf_speed", 0xA, 0},
+                     {none, "launch_out_conf_enable", 1, 0},
+                     {none, "softcut_rpm1", 6400, 0},
+                     {none, "warning_knock", 1, 0},
+                     {none, "warning_knock", 0, 1},
+                 },
+                 1e-9);
+}
+
+TEST(IniFile_1_2_23, Page9KnockOrWoodGasTransbrakeInjectorEnrichmentAndCamshaftSettings)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(config(page(0, {{80, 0},
+                                    {95, 0},
+                                    {102, 0},
+                                    {103, 4},
+                                    {104, 8},
+                                    {105, 16},
+                                    {68, 33},
+                                    {62, 0xFF},
+                                    {98, 100},
+                                    {91, 7}}),
+                           14));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(config(page(0, {{80, 255}, {95, 128}}), 14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash wood = defines({"WOODGAS_CONTROLLER"});
+    expectValues(l,
+                 {
+                     {none, "inj_stepper_wbo2_high_area_threshold", 100, 0},
+                     {none, "inj_stepper_wbo2_high_area_threshold", 100 - 255 * 0.392, 1},
+                     {none, "inj_stepper_wbo2_low_area_threshold", 0, 0},
+                     {none, "inj_stepper_wbo2_low_area_threshold", 255 * 0.392, 1},
+                     {none, "n2o_rich", 50, 0},
+                     {none, "n2o_rich", 100, 1},
+                     {none, "wood_flaps_target", 0, 0},
+                     {none, "knock_reference1", 33, 0},
+                     {wood, "wood_flaps_target", 33, 0},
+                     {wood, "wood_flaps_off1_P", 0, 0},
+                     {wood, "knock_reference1", 0, 0},
+                     {wood, "wood_flaps_m1", 255, 0},
+                     {none, "knock_gain3", 63, 0},
+                     {none, "fp_pwm_divider", 0, 0},
+                     {defines({"A340E"}), "fp_pwm_divider", 7, 0},
+                 },
+                 1e-9);
+
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        unsigned cols, col;
+        double value;
+    } cells[] = {
+        {none, "crank_enrich", 4, 0, 100},
+        {none, "crank_enrich", 4, 1, 125},
+        {none, "crank_enrich", 4, 2, 150},
+        {none, "crank_enrich", 4, 3, 200},
+        {none, "knock_gain", 8, 3, 255},
+        {defines({"CELSIUS"}), "cranking_coolant_range", 4, 0, 0},
+        {none, "cranking_coolant_range", 4, 0, 1.8 * 18},
+    };
+    for (const auto& c : cells)
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, c.set);
+        ASSERT_TRUE(file.init(0));
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        file.reset();
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    expectInvalidArrays(l, wood, {"knock_gain", "knock_reference"});
+}
+
+TEST(IniFile_1_2_23, Page9SecondMiscOutputInjectorSizeAndSensorCurves)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(config(
+        page(0,
+             {{136, 0x01}, {137, 0x2C}, {134, 100}, {131, 125}, {138, 120}, {154, 7}, {181, 150}, {183, 80}}),
+        14));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash celsius = defines({"CELSIUS"});
+    const struct
+    {
+        BoolHash set;
+        const char* name;
+        double value;
+    } values[] = {
+        {none, "inj_size", 300},
+        {none, "misc2out_condition1_egt", 800},
+        {celsius, "misc2out_condition1_clt", 0},
+        {none, "misc2out_condition1_clt", 1.8 * 18},
+        {celsius, "misc2out_condition1_speed", 100},
+        {none, "misc2out_condition1_speed", 62.14},
+        {none, "misc2out_condition1_time", 10},
+        {defines({"HIGHBOOST"}), "misc2out_maxmap", 250},
+        {none, "misc2out_maxmap", 125},
+        {none, "sectrig_maxrpm", 8000},
+        {none, "clt_curve0", 20},
+        {none, "warmup_clt_bins9", 50},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(c.set, c.name), c.value, 1e-9) << c.name;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, none);
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> clt = file.callArrayFunction("clt_curve");
+    const QuorMatrix<double> bins = file.callArrayFunction("warmup_clt_bins");
+    file.reset();
+    ASSERT_EQ(clt.getRowCount(), 1u);
+    ASSERT_EQ(clt.getColCount(), 17u);
+    EXPECT_EQ(clt.get(0, 0), 20);
+    EXPECT_EQ(clt.get(0, 16), -93);
+    ASSERT_EQ(bins.getColCount(), 10u);
+    EXPECT_EQ(bins.get(0, 9), 50);
+}
+
+TEST(IniFile_1_2_23, Pages10To15MapCorrectionRetardAlternativeKnockAndLaunchTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(14, page(0, {{63, 77}}, 80)));
+    l.log.addPacket(table(15, page(0, {{40, 50}, {31, 8}}, 44)));
+    l.log.addPacket(table(20, page(0, {{8, 125}, {16, 0}, {17, 128}, {18, 132}, {35, 140}}, 40)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash none;
+    const BoolHash knock = defines({"KNOCK_ALTERNATIVE"});
+    const BoolHash knockHigh = defines({"KNOCK_ALTERNATIVE", "HIGHBOOST"});
+    expectCells(l, {
+                       {none, "mapCorrTable", 8, 8, 7, 7, 77},
+                       {knockHigh, "mapBinsK", 1, 4, 0, 0, 100},
+                       {knock, "mapBinsK", 1, 4, 0, 0, 50},
+                       {knockHigh, "tpsBinsK", 1, 4, 0, 0, 0.392 * 50},
+                       {knock, "knockTable", 4, 8, 3, 7, 25},
+                       {defines({"PS2KEYBOARD"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+                       {defines({"PS2KEYBOARD", "CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 8},
+                       {defines({"CELSIUS"}), "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 125},
+                       {none, "roadSpeed_vs_RPM_X", 1, 8, 0, 0, 0.6214 * 125},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 0, -32},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 1, 0},
+                       {none, "clt_ign_adjust_table", 4, 4, 0, 2, 1},
+                       {none, "launch_RPM_table", 5, 8, 4, 3, 140},
+                       {none, "clt_ign_adjust_BinsClt", 1, 4, 0, 3, 40},
+                   });
+    EXPECT_EQ(l.value(none, "mapCorrLastBin"), 77);
+    EXPECT_EQ(l.value(none, "launchcurve_kph_bin0"), 125);
+    // Without KNOCK_ALTERNATIVE the alternative knock tables answer the invalid-array result.
+    expectInvalidArrays(l, none, {"knockTable", "rpmBinsK", "mapBinsK", "tpsBinsK"});
+}
+
+TEST(IniFile_1_2_23, Page16StartProhibitionMcpInputScalingFixedRetardAndSecondWideband)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(19, page(0,
+                                   {{7, 127},
+                                    {17, 0xC0},
+                                    {18, 0x30},
+                                    {19, 128},
+                                    {20, 136},
+                                    {21, 120},
+                                    {22, 0},
+                                    {23, 255},
+                                    {0, 0x80},
+                                    {30, 100},
+                                    {29, 25}},
+                                   33)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(19, page(0, {{7, 0}, {0, 0x7F}}, 33)));
+    l.log.addPacket(realtime(rt({})));
+    l.log.addPacket(table(19, page(0, {{7, 255}}, 33)));
+    l.log.addPacket(realtime(rt({})));
+    const struct
+    {
+        const char* name;
+        double value;
+        unsigned record;
+    } values[] = {
+        {"mcp_offset_5", 0, 0},
+        {"mcp_offset_5", -127, 1},
+        {"mcp_offset_5", 128, 2},
+        {"mcp_mult_5", 3, 0},
+        {"mcp_curve_5", 3, 0},
+        {"mcp_mult_0", 0, 0},
+        {"mcp_offset_mult_0", 3, 0},
+        {"mcp_offset_mult_1", 0, 0},
+        {"prohibit_config_ibutton", 1, 0},
+        {"prohibit_config_raw", 128, 0},
+        {"prohibit_config_ibutton", 0, 1},
+        {"prohibit_config_raw", 127, 1},
+        {"iac2etctarget", 9.72549, 0},
+        {"iac2etctarget_raw", 100, 0},
+        {"fuelcut_delay_time", 2.5, 0},
+        {"fix_retard3", -2, 0},
+    };
+    for (const auto& c : values)
+        EXPECT_NEAR(l.value(BoolHash(), c.name, c.record), c.value, 1e-9) << c.name << " @" << c.record;
+
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    const QuorMatrix<double> retard = file.callArrayFunction("fix_retard_table");
+    file.reset();
+    ASSERT_EQ(retard.getColCount(), 5u);
+    const double row[] = {0, 2, -2, -32, 31.75};
+    for (unsigned i = 0; i < 5; ++i)
+        EXPECT_EQ(retard.get(0, i), row[i]) << i;
+}
+
+TEST(IniFile_1_2_23, Pages30And31InputTypesCustomCurveEepromAreaAxesAndInjectorTables)
+{
+    Log l;
+    l.log.addPacket(config(page(0)));
+    l.log.addPacket(table(21, page(0, {{12, 150}, {0, 0x1A}, {31, 9}, {63, 44}}, 64)));
+    l.log.addPacket(table(30, page(0, {{19, 0}, {100, 3}, {131, 5}, {36, 6}, {169, 200}}, 176)));
+    l.log.addPacket(realtime(rt({})));
+    const BoolHash all = defines({"PS2KEYBOARD", "CELSIUS", "HIGHBOOST", "KNOCK_ALTERNATIVE", "A340E"});
+    for (const BoolHash& set : {BoolHash(), all})
+    {
+        EXPECT_EQ(l.value(set, "custom_curve5"), 50);
+        EXPECT_EQ(l.value(set, "adc0_type"), 0xA);
+        EXPECT_EQ(l.value(set, "adc0_ms"), 1);
+        EXPECT_EQ(l.value(set, "adc0_1"), 0x1A);
+    }
+    EXPECT_EQ(l.value(BoolHash(), "fix_retard0"), 200);
+    const struct
+    {
+        const char* name;
+        unsigned cols, col;
+        double value;
+    } cells[] = {
+        {"custom_curve", 17, 5, 50},
+        {"calc_anytrim_bin_speedS", 17, 0, -128},
+        {"calc_anytrim_bin_fpr", 17, 0, 2.86 * 17},
+        {"calc_anytrim_bin_mcp", 17, 0, 0},
+        // The matrix holds 32 columns: the 64-byte reads keep their first 32 cells.
+        {"eeprom_area", 32, 0, 0x1A},
+        {"eeprom_area", 32, 31, 9},
+        {"injopentable", 32, 0, 3},
+        {"injopentable", 32, 31, 5},
+        {"injopentable_head", 32, 0, 6},
+    };
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    ASSERT_TRUE(file.init(0));
+    for (const auto& c : cells)
+    {
+        const QuorMatrix<double> m = file.callArrayFunction(c.name);
+        ASSERT_EQ(m.getRowCount(), 1u) << c.name;
+        ASSERT_EQ(m.getColCount(), c.cols) << c.name;
+        EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
+    }
+    file.reset();
 }

@@ -1,11 +1,12 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
-// realtime records and configuration pages that mix uniform bytes with the edge bytes 0, 1, 0x7F, 0x80,
-// 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart with one long gap, and a GPS
-// fix before every other record.
+// realtime records and configuration pages (pages 5 and 9 and every table page) that mix uniform bytes with
+// the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
+// with one long gap, and a GPS fix before every other record.
 #pragma once
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
+#include "tests/support/CompiledTablePages.h"
 
 #include <cstdint>
 #include <random>
@@ -24,13 +25,13 @@ public:
         logger.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\nVersion=1.2.23\n"
                          "Signature=QK7 1.2.23 12x12 kpa=4,2\nCompileOptions=00000FFF\n");
         logger.enableLog(true);
-        bool ok = logger.process(config());
+        bool ok = logger.process(config()) && tables(logger);
         uint32_t ms = 1000;
         int32_t lat = 48301200, lon = 16000000;
         for (unsigned r = 0; r < records && ok; ++r)
         {
             if (r == records / 2)
-                ok = logger.process(config());
+                ok = logger.process(config()) && tables(logger);
             if (r % 2 == 0)
             {
                 lat += 37;
@@ -58,10 +59,27 @@ private:
             b = byte();
         return out;
     }
-    VEZAPacket config()
+    /// A configuration block: type 13 carries page 5, type 14 page 9.
+    VEZAPacket config(unsigned char type = 13)
     {
         const std::vector<unsigned char> page = bytes(255);
-        return VEZAPacket(0x4B, 13, 255, page.data(), 0);
+        return VEZAPacket(0x4B, type, 255, page.data(), 0);
+    }
+    /// A table packet as the firmware sends it: the table's id, then `size` bytes.
+    VEZAPacket table(unsigned char id, size_t size)
+    {
+        std::vector<unsigned char> payload = {id};
+        const std::vector<unsigned char> data = bytes(size);
+        payload.insert(payload.end(), data.begin(), data.end());
+        return VEZAPacket(0x4B, 5, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+    }
+    /// Every table page (kTablePages), then page 9, the second configuration block.
+    bool tables(VEZAFileLogger& logger)
+    {
+        for (const compiledtest::TablePage& t : compiledtest::kTablePages)
+            if (!logger.process(table(t.id, static_cast<size_t>(t.size))))
+                return false;
+        return logger.process(config(14));
     }
     VEZAPacket realtime()
     {
