@@ -385,13 +385,22 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
     EXPECT_TRUE(bar->IsEnabled(idMenuConfigDownload));
     EXPECT_TRUE(bar->IsEnabled(idMenuConfigDownloadTo));
 
+    // The state field is cleared before each command: the link has come back when its resume writes
+    // "Online" there again, and the next command comes after that, as a user's would.
+    auto stateField = [&] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    auto clearState = [&] { frame->GetQuorStatusBar()->SetStatusText(wxString(), MainFrame::SB_FIELD_STATE); };
+    auto linkBack = [&] {
+        return runEventLoopUntil([&] { return controller->isK7Online() && stateField().Contains("Online"); },
+                                 30000);
+    };
+    clearState();
     command(frame, idMenuConfigDownload);
     ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000))
         << "the download never ended";
     const std::string downloaded = TempDir::read(frame->GetDownloadedConfigFileName());
     for (const std::string& line : dumpOf(tunePage()))
         EXPECT_NE(downloaded.find(line + "\n"), std::string::npos) << line;
-    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000)) << "the link came back";
+    EXPECT_TRUE(linkBack()) << "the link came back";
 
     struct Case
     {
@@ -412,6 +421,7 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
         ecu.setConfigDump(dumpOf(dumped), {});
         boxes.texts.clear();
         const wxString before = frame->GetDownloadedConfigFileName();
+        clearState();
         command(frame, idCompareFirmwareConfigs);
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
@@ -422,7 +432,7 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
             << "no comparison was shown";
         EXPECT_NE(frame->GetDownloadedConfigFileName(), before);
         EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), c.box), boxes.texts.end());
-        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
+        EXPECT_TRUE(linkBack());
     }
 }
 
