@@ -82,7 +82,16 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 # A search that finds nothing for a moment (the window manager reparents the window) is no failure here.
 window_of() { { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null || true; } | head -n 1; }
-main=$(window_of QuorDesk)
+# The window is looked for again until it answers: up to half a minute while the program runs.
+await_main() {
+    local deadline=$((SECONDS + 30))
+    main=$(window_of QuorDesk)
+    while [ -z "$main" ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+        sleep 0.2
+        main=$(window_of QuorDesk)
+    done
+}
+await_main
 [ -n "$main" ] || fail "main window gone"
 eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
 # A fresh root has no saved size: most of the 1280x1024 screen, not the settings' small default.
@@ -197,9 +206,9 @@ for cycle in 2 3; do
     QUORDIR_RW="$work/root" "$work/app/quordesk" -play "$sample" >"$work/out.txt" 2>&1 &
     pid=$!
     await_window QuorDesk || fail "no main window at start $cycle"
-    main=$(window_of QuorDesk)
+    await_main
     timeout 120 bash -c 'until [ "$(grep -h -c "GaugeGroupManager::OnShowGroup" "$0"/root/logs/filelog-*.log | \
-        paste -sd+ | bc)" -ge "$1" ]; do sleep 0.2; done' "$work" "$cycle" || fail "no group at start $cycle"
+        awk "{ s += \$1 } END { print s + 0 }")" -ge "$1" ]; do sleep 0.2; done' "$work" "$cycle" || fail "no group at start $cycle"
     close_program
     [ "$(rectangles "$gauges")" = "$shipped" ] ||
         fail "start $cycle changed the rectangles: $(rectangles "$gauges") (shipped: $shipped)"
