@@ -49,9 +49,11 @@ Bytes realtimeBody(unsigned rpm, unsigned map, unsigned char flags, size_t lengt
 
 Bytes gpsBody(unsigned date, unsigned time, size_t length = 17)
 {
-    Bytes body(length, 0);
+    // A body too short for the date and time (a cut frame) stays zeros: its frame is one the reader ignores.
+    Bytes body(length < 17 ? 17 : length, 0);
     body[13] = static_cast<unsigned char>(date >> 8), body[14] = static_cast<unsigned char>(date);
     body[15] = static_cast<unsigned char>(time >> 8), body[16] = static_cast<unsigned char>(time);
+    body.resize(length);
     body.push_back(48);
     return body;
 }
