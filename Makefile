@@ -60,7 +60,7 @@ build-asan/build.ninja: | deps
 check: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^timing$$'
+		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced)$$'
 
 # ThreadSanitizer: the modules with worker threads, ptys and sockets. Races reported inside the
 # uninstrumented system libraries (GLib, GTK) are listed in scripts/tsan.supp.

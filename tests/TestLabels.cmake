@@ -15,6 +15,10 @@
 #          mapped under the pointer takes them.
 # timing   Proves only how long something takes (its figure is in bench/). Left out of the sanitizer
 #          stage (`make check`): instrumented code measures the instrumentation.
+# paced    Drives the real program through the window manager at a user's key timing against a device
+#          paced at the wire rate. Left out of the sanitizer stage too: the instrumented program comes to
+#          the keys later than that timing (the edit key is lost), so the run stays in the main stage; the
+#          same paths run instrumented in the other online tests of the started program.
 
 # Device link over ptys and sockets, at the wire rate.
 quor_label(wait "^(EndToEnd|LinkDefaults|LinkFixture|PacedRealtime|LineRates/PacedRealtimeAtRate)\\."
@@ -53,3 +57,5 @@ quor_label(pointer "^app_first_start_gauges$"
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like
 #   quor_label(timing "^Suite\\.Name$" "why it stays a test")
+# The core job end to end through the started program.
+quor_label(paced "^OnlineProgram\\.PointerTheCoreJob" "the started program at a user's key timing over a paced link")
