@@ -356,13 +356,21 @@ TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)
     link.run(start, SDCardEvent::TIMEOUT, 20000);
     EXPECT_EQ(link.sink.types, std::vector<unsigned>({SDCardEvent::TIMEOUT}));
 
-    // A silent card fails the search with a time-out.
-    link.sink.types.clear();
-    SDStaticInfo::setDirty(true);
-    link.controller->search();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !link.sink.types.empty(); }, 60000));
-    EXPECT_EQ(link.sink.types.back(), SDCardEvent::TIMEOUT);
     link.menu.silent = false;
+
+    // A silent card fails the search with a time-out. It runs on a link of its own: what the start before
+    // left on this one (its end, the mode it left the ECU in) is no part of this case.
+    {
+        CardLink quiet;
+        quiet.menu.silent = true;
+        SDStaticInfo::setDirty(true);
+        quiet.controller->search();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return quiet.sink.has(SDCardEvent::TIMEOUT) || quiet.sink.has(SDCardEvent::SEARCHING_FINISHED); },
+            60000));
+        EXPECT_TRUE(quiet.sink.has(SDCardEvent::TIMEOUT));
+        EXPECT_FALSE(quiet.sink.has(SDCardEvent::SEARCHING_FINISHED));
+    }
 
     // Abort mid-download: INTERRUPTED, no data.
     link.sink.types.clear();
