@@ -4,6 +4,7 @@
 #include "common/ui/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogFrame.h"
+#include "firmware/ui/ConfigValidator.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
@@ -35,6 +36,10 @@ UserDialogManager::UserDialogManager(wxWindow* parent, MTConfigData* description
       m_timer(this)
 {
     UserDialogFrame::registerStandardCreators();
+    // The rules run after every refresh of the configuration's viewers, so the dialogs' marks follow a
+    // read from the ECU as they follow an edit.
+    if (m_stDataMgr && m_validator)
+        m_stDataMgr->m_validator = m_validator;
     if (m_parent)
         m_parent->PushEventHandler(this);
     if (menuBar)
@@ -45,6 +50,8 @@ UserDialogManager::UserDialogManager(wxWindow* parent, MTConfigData* description
 UserDialogManager::~UserDialogManager()
 {
     m_timer.Stop();
+    if (m_stDataMgr && m_validator && m_stDataMgr->m_validator == m_validator)
+        m_stDataMgr->m_validator = nullptr;
     // Removed by name: another handler may have been pushed on the chain after this one.
     if (m_parent)
         m_parent->RemoveEventHandler(this);

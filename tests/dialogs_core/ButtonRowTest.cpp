@@ -35,3 +35,117 @@ TEST(DialogButtons, EachHostsMaskBuildsItsRow)
         row->Destroy();
     }
 }
+
+namespace {
+
+/// Presses a button of the row as a click does.
+void press(StaticControlPanel* row, int bit)
+{
+    wxButton* button = row->findButton(bit);
+    ASSERT_NE(button, nullptr) << bit;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+bool isBold(wxButton* button)
+{
+    return button->GetFont().GetWeight() == wxFONTWEIGHT_BOLD;
+}
+
+/// A dialog that keeps what the row asked of it.
+class RecordingClient : public StaticViewersController
+{
+public:
+    explicit RecordingClient(wxWindow* host) : StaticViewersController(host, "fuel") {}
+    void importFromFile(const wxString& path) override { imported.push_back(path); }
+    void refreshData() override { ++refreshes; }
+    std::vector<wxString> imported;
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST(DialogButtons, SendAndBurnWorkOnlyOnlineAndTurnRedAndBoldWhileEditsWait)
+{
+    struct Case
+    {
+        const char* name;
+        bool connected, online, unsent, unburnt;
+        bool enabled, sendMarked, burnMarked;
+    } cases[] = {
+        {"offline with edits", false, false, true, true, false, false, false},
+        {"connected, not yet online", true, false, true, false, false, false, false},
+        {"online, nothing waits", true, true, false, false, true, false, false},
+        {"online, an edit not sent", true, true, true, false, true, true, true},
+        {"online, sent but not burnt", true, true, false, true, true, false, true},
+        {"online again, nothing waits", true, true, false, false, true, false, false},
+        {"cable out with an unsent edit", false, false, true, false, false, false, false},
+    };
+    ViewerRig rig;
+    RecordingClient client(rig.host);
+    auto* row = new StaticControlPanel(rig.host, &client, &rig.mgr, DialogLook::DIALOG_BUTTONS);
+    wxButton* send = row->findButton(StaticControlPanel::SEND);
+    wxButton* burn = row->findButton(StaticControlPanel::BURN);
+    ASSERT_TRUE(send && burn);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.mgr.m_connected = c.connected;
+        rig.mgr.m_online = c.online;
+        rig.mgr.m_writingQueue.clear();
+        rig.mgr.m_burningQueue.clear();
+        if (c.unsent)
+            rig.mgr.m_writingQueue["fuel"].insert(0);
+        if (c.unburnt)
+            rig.mgr.m_burningQueue["boost"].insert(0);
+        // The row hears of it as every viewer does: through the manager's refresh.
+        rig.mgr.updateRegisteredViewers();
+        rig.settle();
+        EXPECT_EQ(send->IsEnabled(), c.enabled);
+        EXPECT_EQ(burn->IsEnabled(), c.enabled);
+        EXPECT_TRUE(row->findButton(StaticControlPanel::REFRESH)->IsEnabled());
+        EXPECT_EQ(row->isButtonHighlighted(StaticControlPanel::SEND), c.sendMarked);
+        EXPECT_EQ(row->isButtonHighlighted(StaticControlPanel::BURN), c.burnMarked);
+        EXPECT_EQ(send->GetBackgroundColour() == *wxRED, c.sendMarked);
+        EXPECT_EQ(isBold(send), c.sendMarked);
+        EXPECT_EQ(burn->GetBackgroundColour() == *wxRED, c.burnMarked);
+        EXPECT_EQ(isBold(burn), c.burnMarked);
+    }
+    // Buttons the row does not have are left alone.
+    row->setButtonHighlighted(StaticControlPanel::REMAP, true);
+    row->enableButton(StaticControlPanel::REMAP, true);
+    EXPECT_FALSE(row->isButtonHighlighted(StaticControlPanel::REMAP));
+    row->Destroy();
+}
+
+TEST(DialogButtons, ImportHandsTheChosenFileToTheDialogAndRefreshWaitsForTheData)
+{
+    ViewerRig rig;
+    RecordingClient client(rig.host);
+    auto* row = new StaticControlPanel(rig.host, &client, &rig.mgr, DialogLook::DIALOG_BUTTONS);
+    std::vector<wxString> answers = {"/cfg/track.quorcfg", ""};
+    int asked = 0;
+    auto previous = StaticControlPanel::s_chooseImportFile;
+    StaticControlPanel::s_chooseImportFile = [&](wxWindow* parent, wxString& path) {
+        EXPECT_EQ(parent, row);
+        path = answers[asked++];
+        return !path.empty();
+    };
+    press(row, StaticControlPanel::IMPORT);
+    EXPECT_EQ(client.imported, std::vector<wxString>{"/cfg/track.quorcfg"});
+    // Cancelled: the dialog is not asked to import anything.
+    press(row, StaticControlPanel::IMPORT);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(client.imported.size(), 1u);
+    StaticControlPanel::s_chooseImportFile = previous;
+
+    // Refresh is pressed once until the manager has new data for its viewers.
+    press(row, StaticControlPanel::REFRESH);
+    EXPECT_EQ(client.refreshes, 1);
+    EXPECT_FALSE(row->findButton(StaticControlPanel::REFRESH)->IsEnabled());
+    rig.mgr.updateRegisteredViewers();
+    rig.settle();
+    EXPECT_TRUE(row->findButton(StaticControlPanel::REFRESH)->IsEnabled());
+    row->Destroy();
+}

@@ -1,10 +1,13 @@
 #include "widgets/table/StaticViewersController.h"
 
+#include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/ui/HelpUtil.h"
 #include "config/QDPreferences.h"
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -167,57 +170,84 @@ StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClien
     {
         if (!(buttons & s.bit))
             continue;
-        auto* b = new wxButton(this, wxID_ANY, s.label);
+        // A button's window id is its bit: the row finds its buttons by the bits that ask for them.
+        auto* b = new wxButton(this, s.bit, s.label);
         if (s.tip)
             b->SetToolTip(s.tip);
         const int bit = s.bit;
-        b->Bind(wxEVT_BUTTON, [this, bit](wxCommandEvent&) {
-            if (bit == CLOSE)
-            {
-                if (GetParent())
-                    GetParent()->Close(false);
-                return;
-            }
-            if (!m_client)
-                return;
-            switch (bit)
-            {
-            case REFRESH:
-                m_client->refreshData();
-                break;
-            case SEND:
-                m_client->writeData();
-                break;
-            case BURN:
-                m_client->burnData();
-                break;
-            case REMAP:
-                m_client->remap();
-                break;
-            case REMAP_DIALOG:
-                m_client->showRemapDialog();
-                break;
-            case PREV:
-                m_client->changeToPreviousDialog();
-                break;
-            case NEXT:
-                m_client->changeToNextDialog();
-                break;
-            case START_CAL:
-                m_client->startCalibration();
-                break;
-            case STOP_CAL:
-                m_client->stopCalibration();
-                break;
-            default:
-                break;
-            }
-        });
+        b->Bind(wxEVT_BUTTON, [this, bit](wxCommandEvent&) { onButton(bit); });
         sizer->Add(b, 0, wxALL, 2);
         m_buttons.emplace_back(s.bit, b);
     }
     SetSizerAndFit(sizer);
     update();
+}
+
+std::function<bool(wxWindow* parent, wxString& path)> StaticControlPanel::s_chooseImportFile;
+
+void StaticControlPanel::onButton(int bit)
+{
+    if (bit == CLOSE)
+    {
+        if (GetParent())
+            GetParent()->Close(false);
+        return;
+    }
+    if (!m_client)
+        return;
+    switch (bit)
+    {
+    case REFRESH:
+        // Pressed once until the manager has something new to show.
+        enableButton(REFRESH, false);
+        m_client->refreshData();
+        break;
+    case SEND:
+        m_client->writeData();
+        break;
+    case BURN:
+        m_client->burnData();
+        break;
+    case REMAP:
+        m_client->remap();
+        break;
+    case REMAP_DIALOG:
+        m_client->showRemapDialog();
+        break;
+    case IMPORT: {
+        wxString path;
+        bool chosen = false;
+        if (s_chooseImportFile)
+            chosen = s_chooseImportFile(this, path);
+        else
+        {
+            wxFileDialog dialog(this, "Choose a file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
+                                "QuorCfg files (*.quorcfg)|*.quorcfg|Any files (*.*)|*.*",
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            chosen = dialog.ShowModal() == wxID_OK;
+            if (chosen)
+                path = dialog.GetPath();
+        }
+        if (chosen && !path.empty())
+            m_client->importFromFile(path);
+        break;
+    }
+    case PREV:
+        m_client->changeToPreviousDialog();
+        break;
+    case NEXT:
+        m_client->changeToNextDialog();
+        break;
+    case START_CAL:
+        Logger::log(LOG_MESSAGE, "StaticControlPanel::OnButton() Start Clalibration()");
+        m_client->startCalibration();
+        break;
+    case STOP_CAL:
+        m_client->stopCalibration();
+        break;
+    default:
+        break;
+    }
 }
 
 StaticControlPanel::~StaticControlPanel()
@@ -235,6 +265,61 @@ void StaticControlPanel::update()
         else if (bit == NEXT)
             button->Enable(m_client && m_client->hasNextDialog());
     }
+    enableButton(REFRESH, true);
+    // Offline nothing can be sent or burnt, whatever waits: the marks would promise what no press does.
+    if (m_dataMgr && m_dataMgr->m_connected && m_dataMgr->m_online)
+    {
+        enableButtons(true);
+        const bool unsent = !m_dataMgr->m_writingQueue.empty();
+        setButtonHighlighted(SEND, unsent);
+        setButtonHighlighted(BURN, unsent || !m_dataMgr->m_burningQueue.empty());
+    }
+    else
+    {
+        enableButtons(false);
+        setButtonHighlighted(SEND, false);
+        setButtonHighlighted(BURN, false);
+    }
+}
+
+void StaticControlPanel::enableButton(int bit, bool enable)
+{
+    if (wxButton* button = findButton(bit))
+        button->Enable(enable);
+}
+
+void StaticControlPanel::enableButtons(bool enable)
+{
+    enableButton(SEND, enable);
+    enableButton(BURN, enable);
+}
+
+bool StaticControlPanel::isButtonHighlighted(int bit) const
+{
+    wxButton* button = findButton(bit);
+    return button && button->GetBackgroundColour() != wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+}
+
+void StaticControlPanel::setButtonHighlighted(int bit, bool highlighted)
+{
+    if (!IsEnabled())
+        enableButtons(false);
+    wxButton* button = findButton(bit);
+    if (!button || isButtonHighlighted(bit) == highlighted)
+        return;
+    wxFont font = button->GetFont();
+    if (highlighted)
+    {
+        button->SetBackgroundColour(*wxRED);
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+    }
+    else
+    {
+        button->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        font.SetWeight(wxFONTWEIGHT_NORMAL);
+    }
+    button->SetFont(font);
+    Refresh();
 }
 
 wxButton* StaticControlPanel::findButton(int bit) const

@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 class wxButton;
@@ -110,7 +111,8 @@ public:
                        const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
     ~StaticControlPanel() override;
 
-    /// Refreshes the button states (navigation buttons follow the client).
+    /// Refresh enabled; Send and Burn enabled only while the manager is connected and online, and
+    /// marked red and bold while edits wait to be sent (Send, Burn) or burnt (Burn).
     void update() override;
     void requestRead() override {}
     void updateModel() override {}
@@ -118,8 +120,21 @@ public:
     wxString toString() override { return "StaticControlPanel"; }
 
     wxButton* findButton(int bit) const;
+    /// Nothing for a button the row does not have.
+    void enableButton(int bit, bool enable);
+    /// Send and Burn.
+    void enableButtons(bool enable);
+    /// Marks (red background, bold label) or unmarks one button; an unchanged mark redraws nothing.
+    void setButtonHighlighted(int bit, bool highlighted);
+    bool isButtonHighlighted(int bit) const;
+    void setStaticControlPanelClientIF(StaticControlPanelClientIF* client) { m_client = client; }
+
+    /// The file question of Import: true with the chosen path. Tests answer it; empty is the file dialog.
+    static std::function<bool(wxWindow* parent, wxString& path)> s_chooseImportFile;
 
 private:
+    void onButton(int bit);
+
     StaticControlPanelClientIF* m_client;
     std::vector<std::pair<int, wxButton*>> m_buttons;
 };
