@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <vector>
 
-ConfigBackup::ConfigBackup(std::function<const FirmwareInfo*()> identity, STDataMgrBase* stData)
-    : m_identity(std::move(identity)), m_stData(stData)
+ConfigBackup::ConfigBackup(std::function<const FirmwareInfo*()> identity, STDataMgrBase* stData,
+                           std::function<wxString()> tableSet)
+    : m_identity(std::move(identity)), m_stData(stData), m_tableSet(std::move(tableSet))
 {
 }
 
@@ -47,8 +48,10 @@ wxString ConfigBackup::createBackup(bool startup)
     serial.Replace("\\", "_");
     if (serial.empty())
         serial = "UNKNOWN";
-    const wxString path = DirHelper::CreateNewFileName((startup ? "startup-" : "") + serial + ".quorcfg",
-                                                       folder + wxFileName::GetPathSeparator(), true, true);
+    const wxString set = m_tableSet ? m_tableSet() : wxString();
+    const wxString path =
+        DirHelper::CreateNewFileName((startup ? "startup-" : "") + serial + set + ".quorcfg",
+                                     folder + wxFileName::GetPathSeparator(), true, true);
     if (!ConfigFileSaver::WriteTo(path, *info, model))
     {
         Logger::log(LOG_ERROR, "ConfigBackup: the backup could not be written: " + path);

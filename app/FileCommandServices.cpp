@@ -1,9 +1,9 @@
 #include "app/FileCommandServices.h"
 
 #include "common/DirHelper.h"
+#include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "dialogs/device/DevicePrompts.h"
 
-#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -102,13 +102,8 @@ wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)
 
 int chooseUploadTarget(wxWindow* parent, int activeSet)
 {
-    const wxString choices[] = {"Upload to A only", "Upload to B only", "Upload to A and B (recommended) "};
-    wxSingleChoiceDialog dialog(parent,
-                                activeSet < 0 ? wxString("Active table set: unknown")
-                                              : wxString::Format("Active table set: %c", 'A' + activeSet),
-                                "Upload Advanced", 3, choices);
-    dialog.SetSelection(2);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+    ConfigSwitchAdvancedUploadDialog dialog(parent, activeSet, wxID_ANY, "Upload Advanced");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetChoosed() : -1;
 }
 
 } // namespace FileCommandDefaults

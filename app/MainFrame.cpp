@@ -31,6 +31,7 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "data/RTDataMgr.h"
+#include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
@@ -40,6 +41,7 @@
 #include "dialogs/device/DeviceControllerProgressBarManager.h"
 #include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
+#include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
@@ -292,14 +294,28 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
 
+    // The active table set decides where "A only" and "B only" uploads go and names saved copies.
+    if (MTConfigData* description = MTConfigHelper::getMTConfigData())
+    {
+        m_configSwitchState = new ConfigSwitchState("isConfsw", &description->getSymbolMgr());
+        if (m_rtDataMgr)
+        {
+            m_rtDataMgr->RegisterViewer(m_configSwitchState);
+            m_configSwitchState->m_mgr = m_rtDataMgr;
+        }
+        m_configSwitchState->configUpdated();
+        if (m_rtDataMgr)
+            m_rtDataMgr->requireChanged();
+    }
     m_configBackup = new ConfigBackup(
         [this]() -> const FirmwareInfo* { return m_controller ? m_controller->getFirmwareInfo() : nullptr; },
-        m_stDataMgr);
+        m_stDataMgr,
+        [this] { return m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString(); });
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
         facade->setBurnListener(m_configBackup);
 
-    // The configuration switch watcher, the transfer directors, the drop target, the data-file check and
-    // the report check come with their subsystems.
+    // The transfer directors, the drop target, the data-file check and the report check come with their
+    // subsystems.
 
     StartReleaseCheck();
 
@@ -352,6 +368,13 @@ MainFrame::~MainFrame()
         facade->setBurnListener(nullptr);
     delete m_configBackup;
     m_configBackup = nullptr;
+    if (m_configSwitchState)
+    {
+        if (m_rtDataMgr)
+            m_rtDataMgr->UnRegisterViewer(m_configSwitchState);
+        delete m_configSwitchState;
+        m_configSwitchState = nullptr;
+    }
     delete m_sdCardDirector;
     m_sdCardDirector = nullptr;
     // The group manager saves its open groups while the description and the log history still exist,

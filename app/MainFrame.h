@@ -413,7 +413,7 @@ private:
     bool m_fullScreen = false;
 
     // ---- Members: opening, saving and uploading logs, configurations and firmware ----
-    /// The configuration-switch watcher; its subsystem is not in this build yet, so it stays null.
+    /// Watches "isConfsw": which table set (A or B) the ECU runs on, -1 while unknown.
     ConfigSwitchState* m_configSwitchState = nullptr;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;

@@ -16,6 +16,7 @@
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
+#include "data/RTSymbolViewers.h"
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
@@ -214,6 +215,8 @@ void MainFrame::RebuildGUI()
         if (!file.empty())
             getFirmwareConfigUIManager()->uploadConfigFile(file, -1, 2);
     }
+    if (m_configSwitchState)
+        m_configSwitchState->configUpdated();
     Logger::log(LOG_MESSAGE, "MainFrame::OnFileParsed() - END");
     if (!m_controller->isECUOnline() && m_controller->getLogHistory() &&
         m_controller->getLogHistory()->getHistoryCount(1) != 0)

@@ -4,6 +4,7 @@
 #include "app/FirmwareTransferWindows.h"
 #include "app/SDCardWindows.h"
 #include "app/LaterWindows.h"
+#include "app/LogFrameView.h"
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
@@ -75,6 +76,7 @@ void InstallProgramModules()
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
     RegisterDeviceDialogWindows();
+    InstallLogFrameView();
     static QuorFlagToolBarKind toolBarFlags;
     ToolBarFlagKindIF::Install(&toolBarFlags);
 

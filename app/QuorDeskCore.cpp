@@ -111,6 +111,7 @@ void QuorDeskCore::setToForeground()
 
 void QuorDeskCore::CleanUp()
 {
+    m_view.reset();
     if (m_context)
     {
         m_context->removeObject("RTDataMgrBase");

@@ -45,6 +45,9 @@ public:
     void setToForeground();
     /// Releases the managers and the description now; the registry forgets them.
     void CleanUp();
+    /// Keeps what the view builder made for the frame (log history, gauge stores, factories); it goes
+    /// first when the context is released, while the managers it uses still exist.
+    void setView(std::shared_ptr<void> view) { m_view = std::move(view); }
 
     QuorContext* getContext() { return m_context.get(); }
     wxFrame* getFrame() { return m_frame; }
@@ -68,5 +71,6 @@ private:
     std::unique_ptr<STDataModelSerial> m_viewerModel;
     std::unique_ptr<STDataModelSerial> m_deviceModel;
     wxFrame* m_frame = nullptr;
+    std::shared_ptr<void> m_view;
     std::unique_ptr<QuorContext> m_context;
 };

@@ -41,6 +41,8 @@ public:
 
     /// After OK: 0 table A only, 1 table B only, 2 both.
     int GetChoosed() const;
+    /// The active set it was opened with.
+    int GetConfigType() const { return m_configType; }
     CFGSW_HeadPanel* GetHeader() const { return m_headPanel; }
     wxRadioButton* GetChoice(int target) const;
 

@@ -95,6 +95,22 @@ TEST(ConfigBackup, CopiesGoIntoTheBackupFolderNamedBySerialAndStart)
     EXPECT_EQ(status.st_mode & 0077, 0u);
 }
 
+TEST(ConfigBackup, TheActiveTableSetNamesTheCopyAfterTheSerial)
+{
+    BackupRig rig;
+    wxString set = "-B";
+    ConfigBackup backup([&rig] { return &rig.info; }, &rig.stData, [&set] { return set; });
+    const wxString serial = rig.info.getSerialNumber();
+    for (const wxString& active : {wxString("-B"), wxString("-A"), wxString()})
+    {
+        SCOPED_TRACE(active);
+        set = active;
+        const wxString name = wxFileName(backup.createBackup(true)).GetFullName();
+        // The date follows the set: a copy of table B is never taken for one of table A.
+        EXPECT_TRUE(name.StartsWith("startup-" + serial + active + "-2")) << name;
+    }
+}
+
 TEST(ConfigBackup, NoCopyWithoutAFirmwareItCanBeReadBackWith)
 {
     struct Case

@@ -1,34 +1,53 @@
 // What the program's own start-up puts in the user's reach: the user log in its tab, the group hot keys
 // and Shift+Tab through the program's key filter, the flags of the flag toolbar, the camshaft table lock,
-// the torque settings and the release check over the web service settings.
+// the torque settings, the release check over the web service settings and the table-set question of the
+// advanced upload over the ECU's active set.
 #include "app/DeviceEventServices.h"
+#include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "app/SampleLog.h"
 #include "app/ToolBarFlags.h"
 #include "app/UserLogWindow.h"
 #include "common/EditorEvents.h"
+#include "common/QuorContext.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "config/UserLog.h"
+#include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
+#include "data/symbols/SymbolMgr.h"
 #include "dialogs/UserMenuRefresher.h"
+#include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
+#include "firmware/ui/ConfigValidator.h"
+#include "firmware/ui/ConfigValidatorViewerBase.h"
+#include "loghistory/LogHistoryBase.h"
+#include "loghistory/graph/MultiValueGraph.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/filefn.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -64,6 +83,39 @@ int pressKey(MainFrame* frame, int key, int modifiers)
     event.SetEventObject(frame);
     return wxTheApp->FilterEvent(event);
 }
+
+/// Answers the table-set question of the advanced upload as the user would: the given choice, then OK.
+/// Keeps the active set each question was opened with; any other dialog is acknowledged.
+class TableSetAnswer : public wxModalDialogHook
+{
+public:
+    explicit TableSetAnswer(int choice) : m_choice(choice) { Register(); }
+    ~TableSetAnswer() override { Unregister(); }
+    std::vector<int> activeSets;
+    /// The other dialogs' texts (a message box's message).
+    std::vector<wxString> others;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* question = dynamic_cast<ConfigSwitchAdvancedUploadDialog*>(dialog);
+        if (!question)
+        {
+            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+            others.push_back(box ? box->GetMessage() : dialog->GetTitle());
+            return wxID_OK;
+        }
+        EXPECT_EQ(question->GetTitle(), "Upload Advanced");
+        activeSets.push_back(question->GetConfigType());
+        question->GetChoice(m_choice)->SetValue(true);
+        EXPECT_EQ(question->GetChoosed(), m_choice);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_choice;
+};
 
 } // namespace
 
@@ -332,4 +384,128 @@ TEST_F(MainFrameStart, TheGlobalGroupBackgroundIsStoredAsTheDefaultOfEveryPage)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(groups->GetBackgroundSettings(-1).m_fileName, "/pictures/track.png");
     GaugeCarrierAuiMDIChildFrame::Prompter() = previous;
+}
+
+TEST_F(MainFrameStart, UploadAdvancedAsksForTheTableSetWithTheSetTheEcuRunsOn)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    TableSetAnswer answer(1);
+    auto choose = [&] {
+        wxCommandEvent command(wxEVT_MENU, MENU_ID_CONFIGSWITCH_UPLOAD);
+        frame->ProcessWindowEvent(command);
+    };
+    // The description has no switch: the set is unknown.
+    choose();
+    ASSERT_EQ(answer.activeSets, std::vector<int>{-1});
+
+    // A description whose ECU reports its switch: after the rebuild the watcher follows the ECU's value.
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(description);
+    auto* confsw = new Symbol;
+    confsw->setBasic("isConfsw", "", false, 0, 0);
+    confsw->m_source = 1;
+    description->getSymbolMgr().addSymbol(confsw);
+    frame->RebuildGUI();
+    RTDataMgrFacade* realtime = frame->GetController()->getRTDataMgr();
+    ASSERT_TRUE(realtime);
+    for (const int set : {1, 0})
+    {
+        SCOPED_TRACE(set);
+        realtime->getRequiredSymbols();
+        realtime->getValueTable()["isConfsw"] = set;
+        realtime->notifyViewers();
+        answer.activeSets.clear();
+        choose();
+        EXPECT_EQ(answer.activeSets, std::vector<int>{set});
+    }
+    // Offline the manager that would upload to table B says the ECU is missing, each time.
+    EXPECT_EQ(answer.others, std::vector<wxString>(3, "ECU is not detected!"));
+}
+
+TEST_F(MainFrameStart, TheRulesRunAgainWheneverTheConfigurationsViewersAreRefreshed)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    STDataMgrFacade* configuration = frame->GetController()->getSTDataMgr();
+    ASSERT_TRUE(configuration);
+    auto* rules = dynamic_cast<ConfigValidatorBase*>(configuration->m_validator);
+    ASSERT_TRUE(rules) << "the dialogs' rule checker runs on the program's configuration";
+    struct Marks : ConfigValidatorViewerBase
+    {
+        int runs = 0;
+        void notify(const StringHash&) override { ++runs; }
+    } marks;
+    rules->registerCfgValidatorViewer(&marks);
+    // A read from the ECU ends in a refresh of the viewers: the dialogs' marks follow it.
+    configuration->updateRegisteredViewers();
+    EXPECT_TRUE(runEventLoopUntil([&] { return marks.runs > 0; }, 20000));
+    rules->unregisterCfgValidatorViewer(&marks);
+}
+
+TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHistory)
+{
+    // The sample drive of one second over the sample firmware, whose description is in the settings.
+    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
+    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
+    const wxString log = temp.file("drive.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool save, wxString& path) {
+        EXPECT_FALSE(save);
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    const LogHistoryBase* mainHistory = frame->GetController()->getLogHistory();
+    const unsigned mainRecords = frame->GetController()->getLogHistory()->getHistoryCount(1);
+
+    wxMenuItem* item = frame->GetFileMenu()->FindItem(MENU_ID_OPEN_QUORLOG_SEPARATED);
+    ASSERT_TRUE(item) << "the File menu offers it";
+    wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
+    frame->ProcessWindowEvent(command);
+    wxFrame* separated = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
+            separated = f;
+    ASSERT_TRUE(separated) << "a frame titled by the log";
+    EXPECT_TRUE(separated->IsShown());
+    EXPECT_TRUE(separated->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT);
+    GaugeCarrierPanel* carrier = nullptr;
+    for (wxWindow* child : separated->GetChildren())
+        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
+            carrier = c;
+    ASSERT_TRUE(carrier);
+    // One multi-channel graph at the frame's origin, over the frame's own history of the log's records.
+    ASSERT_EQ(carrier->GetIDControlHash().size(), 1u);
+    auto* graph = dynamic_cast<MultiValueGraph*>(carrier->m_lastItem);
+    ASSERT_TRUE(graph) << "the frame shows the log graph";
+    EXPECT_EQ(graph->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(graph->GetPosition(), wxPoint(0, 0));
+    QuorContext* context = carrier->GetQuorContext();
+    ASSERT_TRUE(context);
+    EXPECT_NE(context, QuorContextHelper::getContext());
+    auto* history = dynamic_cast<LogHistoryBase*>(context->getObject("LogHistoryBase"));
+    ASSERT_TRUE(history);
+    EXPECT_NE(history, mainHistory);
+    EXPECT_EQ(history->getHistoryCount(1), unsigned(SampleLog::PACKETS_PER_SECOND));
+    EXPECT_EQ(frame->GetController()->getLogHistory()->getHistoryCount(1), mainRecords)
+        << "the main window's data are its own";
+    for (const char* name : {"RTDataMgrBase", "STDataMgrBase", "LogHistoryMultigraph", "GaugeGroupManager",
+                             "WidgetFactoryManager"})
+        EXPECT_TRUE(context->getObject(name)) << name;
+
+    // Closed as the user closes it: the main window goes on.
+    separated->Close(true);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), separated) ==
+                   wxTopLevelWindows.end();
+        },
+        20000));
+    EXPECT_TRUE(frame->IsShown());
 }

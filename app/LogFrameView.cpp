@@ -1,0 +1,132 @@
+#include "app/LogFrameView.h"
+
+#include "app/DefaultGaugeDescManager.h"
+#include "app/ProgramModules.h"
+#include "app/QuorDeskCore.h"
+#include "common/Logger.h"
+#include "common/QuorContext.h"
+#include "common/QuorException.h"
+#include "config/DeviceConfigHelper.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "loghistory/LogHistoryMgr.h"
+#include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/graph/MultiGraphDesc.h"
+#include "loghistory/graph/MultiGraphDescStore.h"
+#include "parsers/MTConfigData.h"
+#include "widgets/WidgetFactory.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/wxsqlite3.h>
+
+#include <memory>
+
+namespace {
+
+/// The names the view puts into the frame's registry; they go again with the view.
+const char* const kRegistered[] = {"LogHistoryBase", "LogHistoryMultigraph", "GaugeDescManager",
+                                   "GaugeGroupManager", "WidgetFactoryManager"};
+
+/// Everything the frame's gauge finds through the frame's registry, for the life of the frame's context.
+/// The gauge itself is a window of the frame and goes with it, before this.
+struct LogFrameView
+{
+    explicit LogFrameView(QuorDeskCore& core) : context(core.getContext()), gauges(context), editors(context)
+    {
+        MTConfigData* description = core.getConfigData();
+        history = std::make_unique<LogHistoryMgr>(core.getRTDataMgr(), core.getSTDataMgr(),
+                                                  &description->getSymbolMgr());
+        context->setObject("LogHistoryBase", history.get());
+        multigraph = std::make_unique<LogHistoryMultigraph>(history.get());
+        context->setObject("LogHistoryMultigraph", multigraph.get());
+        // The descriptors only colour and label the gauge: without their store it still shows the log.
+        try
+        {
+            descs = createDefaultGaugeDescManager(description);
+        }
+        catch (QuorExceptionBase& e)
+        {
+            Logger::log(LOG_MESSAGE, "LogFrameView: no gauge descriptors: " + e.toString());
+        }
+        catch (wxSQLite3Exception& e)
+        {
+            Logger::log(LOG_MESSAGE, "LogFrameView: no gauge descriptors: " + e.GetMessage());
+        }
+        groups = std::make_unique<GaugeGroupManagerSQL>(nullptr, nullptr, description, history.get());
+        groups->SetQuorContext(context);
+        groups->m_gaugeDescManager = descs.get();
+        if (descs)
+            context->setObject("GaugeDescManager", descs.get());
+        context->setObject("GaugeGroupManager", groups.get());
+
+        if (!history->loadHistoryFromLog(core.getLogFile()))
+            Logger::log(LOG_MESSAGE,
+                        "LogFrameView: the log's records could not be read: " + core.getLogFile());
+        history->initST(description->getVEZADescriptor());
+        const int device = core.getFirmwareInfo().getDevice();
+        if (descs)
+            descs->LoadDescriptors(device);
+        // The graph draws its lanes from the program's profiles; before the main window loaded a device's
+        // (offline, no log open) the log's device kind gives them.
+        if (LogGraphProfiles().GetMultiGraphDescProfiles().empty())
+            MultiGraphDescStore::Load(DatabaseHelper::getMultiGraphDescriptorFile(device),
+                                      LogGraphProfiles());
+
+        editors.m_config = description;
+        factories.SetFactory(&gauges);
+        factories.SetFactory(&editors);
+        context->setObject("WidgetFactoryManager", &factories);
+    }
+
+    ~LogFrameView()
+    {
+        for (const char* name : kRegistered)
+            context->removeObject(name);
+    }
+
+    QuorContext* context;
+    std::unique_ptr<LogHistoryMgr> history;
+    std::unique_ptr<LogHistoryMultigraph> multigraph;
+    std::unique_ptr<GaugeDescManager> descs;
+    std::unique_ptr<GaugeGroupManagerSQL> groups;
+    WidgetFactoryManager factories;
+    QuorWidgetBaseFactory gauges;
+    UserConfigGaugeFactory editors;
+};
+
+void buildLogFrame(QuorDeskCore& core, wxFrame& frame, long gaugeType)
+{
+    auto view = std::make_shared<LogFrameView>(core);
+    core.setView(view);
+
+    auto* carrier = new GaugeCarrierPanel(&frame, core.getContext());
+    carrier->OnlyOneGauge(true);
+    carrier->SetShaped(false);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(carrier, 1, wxEXPAND);
+    frame.SetSizer(sizer);
+    frame.SetClientSize(800, 600);
+    frame.Layout();
+
+    GaugeProperties record;
+    record.m_x = 0;
+    record.m_y = 0;
+    record.m_width = 800;
+    record.m_height = 600;
+    record.m_type = static_cast<int>(gaugeType);
+    record.m_descName = "1";
+    record.m_themeName = "1";
+    if (!carrier->AddGauge(record))
+        Logger::logf(LOG_MESSAGE, "LogFrameView: no gauge of type %ld for %s", gaugeType, core.getLogFile());
+    view->history->refreshLastPosition();
+}
+
+} // namespace
+
+void InstallLogFrameView()
+{
+    QuorDeskCore::SetLogViewBuilder(buildLogFrame);
+}
