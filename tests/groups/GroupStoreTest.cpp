@@ -221,16 +221,21 @@ TEST(GroupStore, FailingStatementRollsTheWholeSaveBack)
 }
 
 // Shows and hides (which saves) a group ten times and checks that nothing moves on screen or in the file.
-void cycleTenTimes(const char* gaugesName, long floatBehav)
+void cycleTenTimes(const char* gaugesName, long floatBehav, const char* type = "Digital")
 {
     StoreFixture f(gaugesName);
     f.makeGroupsFile();
     const long group = f.addGroup("cycle");
     std::vector<long> ids;
     // Odd coordinates that do not divide evenly by the ratio; one row at the origin keeps the corner 0.
-    const int rows[][4] = {{0, 0, 101, 51}, {101, 53, 81, 43}, {333, 207, 77, 19}, {517, 401, 203, 99}};
+    // Needles are round: their rows are square.
+    const bool needle = wxString(type) == "QuorGauge";
+    const int rows[][4] = {{0, 0, 101, needle ? 101 : 51},
+                           {101, 53, 81, needle ? 81 : 43},
+                           {333, 207, 77, needle ? 77 : 19},
+                           {517, 401, 203, needle ? 203 : 99}};
     for (const auto& r : rows)
-        ids.push_back(f.addGauge(group, "Digital", "rpm", r[0], r[1], r[2], r[3]));
+        ids.push_back(f.addGauge(group, type, "rpm", r[0], r[1], r[2], r[3]));
     TestStore& store = f.open();
     QDPreferences::SetValue("/gauges/gauge_groups_float_behav", floatBehav);
 
@@ -276,6 +281,9 @@ TEST(GroupStore, TenShowSaveCyclesMoveNothingInFloatingFrames)
 {
     cycleTenTimes("gauges-1024x768.db", 0);
     cycleTenTimes("gauges-1600x1200.db", 0);
+    // A floating needle keeps its size too: no save makes it wider.
+    cycleTenTimes("gauges-1024x768.db", 0, "QuorGauge");
+    cycleTenTimes("gauges-1600x1200.db", 0, "QuorGauge");
 }
 
 TEST(GroupStore, ShowScalesClampsAndFillsDefaults)

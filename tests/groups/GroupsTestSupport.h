@@ -8,6 +8,7 @@
 #include "parsers/MTConfigData.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "widgets/GaugeType.h"
 #include "widgets/QuorControlBase.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -104,6 +105,9 @@ public:
         GetIDControlHash()[record.m_winId] = item;
         if (IsOnlyOneGauge())
             m_frame->SetSize(wxSize(record.m_width, record.m_height));
+        // As the gauge factory does: a carrier of a needle takes its type.
+        if (record.m_type == GaugeType::QuorGauge)
+            m_desc->m_type = record.m_type;
         m_lastItem = item;
         records.push_back(record);
         return item;

@@ -590,11 +590,10 @@ bool GaugeGroupManagerSQL::saveGroup(const wxString& group)
                 continue;
             wxSize size = window->GetSize();
             const wxPoint position = window->GetPosition();
+            // A needle is round: its frame is stored square, at the size it has (a save that added to it
+            // would grow the gauge at every show).
             if (carrier->getType() == 0)
-            {
-                size.x += 4;
                 size.y = size.x;
-            }
             UpdateGaugeGeometry(gaugeId, ToReference(position.x), ToReference(position.y),
                                 ToReference(size.x), ToReference(size.y));
             continue;
