@@ -58,7 +58,16 @@ void showEntries(wxTextCtrl* view, const std::vector<wxString>& entries, bool sc
 {
     if (entries.empty())
         return;
-    view->Freeze();
+    // One insertion per tick in grey, then the byte parts coloured: far cheaper for the text view than
+    // an insertion per part.
+    struct Run
+    {
+        long from, to;
+        bool written;
+    };
+    std::vector<Run> runs;
+    runs.reserve(entries.size());
+    wxString all;
     bool moved = false;
     for (const wxString& entry : entries)
     {
@@ -68,16 +77,23 @@ void showEntries(wxTextCtrl* view, const std::vector<wxString>& entries, bool sc
             continue;
         if (tag == 'I')
         {
-            view->SetDefaultStyle(wxTextAttr(Grey));
-            view->AppendText(text + "\n\n");
+            all << text << "\n\n";
             continue;
         }
-        view->SetDefaultStyle(wxTextAttr(Grey));
-        view->AppendText(time + " ");
-        view->SetDefaultStyle(wxTextAttr(tag == 'W' ? WriteColour : ReadColour));
-        view->AppendText(text + "\n\n");
+        all << time << " ";
+        const long from = long(all.length());
+        all << text;
+        runs.push_back({from, long(all.length()), tag == 'W'});
+        all << "\n\n";
         moved = moved || tag == 'R';
     }
+    view->Freeze();
+    const long start = view->GetLastPosition();
+    view->SetDefaultStyle(wxTextAttr(Grey));
+    view->AppendText(all);
+    const wxTextAttr written(WriteColour), read(ReadColour);
+    for (const Run& run : runs)
+        view->SetStyle(start + run.from, start + run.to, run.written ? written : read);
     trim(view);
     // Only read entries move the view; once per tick is enough to bring the newest into sight.
     if (moved && scrolling)

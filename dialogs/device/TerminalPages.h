@@ -21,7 +21,7 @@ class QuorTermViewerPageBase
 {
 public:
     /// Characters a view keeps; beyond them the oldest are removed.
-    static constexpr long MaxViewChars = 1000000;
+    static constexpr long MaxViewChars = 300000;
 
     virtual ~QuorTermViewerPageBase() = default;
     virtual void clearContents() = 0;

@@ -124,6 +124,10 @@ TriggerFrameTraffic::TriggerFrameTraffic()
     // No limit of consecutive CRC errors: the view shows them, it never gives up on the stream.
     m_read.receiver.m_crcErrorLimit = 0;
     m_written.receiver.m_crcErrorLimit = 0;
+    // The view shows each failed CRC; on a link that is not in trigger-frame mode nearly every frame
+    // fails, and the program log must not fill with them.
+    m_read.receiver.m_logCrcErrors = false;
+    m_written.receiver.m_logCrcErrors = false;
     m_read.tag = 'R';
     m_written.tag = 'W';
 }
