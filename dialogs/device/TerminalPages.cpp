@@ -102,77 +102,87 @@ void showEntries(wxTextCtrl* view, const std::vector<wxString>& entries, bool sc
 }
 } // namespace TerminalView
 
-// ---- combined view ----------------------------------------------------------------------------
+// ---- combined and trigger-frame views ------------------------------------------------------------
 
-QuorTerminalCombinedViewersPage::QuorTerminalCombinedViewersPage(wxWindow* parent, int id)
+EntryTrafficPage::EntryTrafficPage(wxWindow* parent, int id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), m_timer(this)
 {
     m_text = TerminalView::makeView(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND);
     SetSizer(sizer);
-    Bind(wxEVT_TIMER, &QuorTerminalCombinedViewersPage::OnTimer, this);
-    Bind(wxEVT_CLOSE_WINDOW, &QuorTerminalCombinedViewersPage::OnCloseEvent, this);
+    Bind(wxEVT_TIMER, &EntryTrafficPage::OnTimer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &EntryTrafficPage::OnCloseEvent, this);
 }
 
-QuorTerminalCombinedViewersPage::~QuorTerminalCombinedViewersPage()
+EntryTrafficPage::~EntryTrafficPage()
 {
     m_timer.Stop();
 }
 
-void QuorTerminalCombinedViewersPage::add(bool written, const unsigned char* data, unsigned length)
+void EntryTrafficPage::add(bool written, const unsigned char* data, unsigned length)
 {
     if (!isEnabled())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!data || length == 0)
-        return;
-    m_traffic.addBlock(written, data, length, createTimestamp(), nowMs());
+    if (data && length > 0)
+        gather(written, data, length, createTimestamp());
 }
 
-void QuorTerminalCombinedViewersPage::add(const wxString& text)
+void EntryTrafficPage::add(const wxString& text)
 {
     if (!isEnabled())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_traffic.addText(text);
+    gather(text);
 }
 
-void QuorTerminalCombinedViewersPage::clearContents()
+void EntryTrafficPage::clearContents()
 {
     m_text->Clear();
 }
 
-void QuorTerminalCombinedViewersPage::start()
+void EntryTrafficPage::start()
 {
     m_timer.Start(TickMs);
 }
 
-void QuorTerminalCombinedViewersPage::stop()
+void EntryTrafficPage::stop()
 {
     m_timer.Stop();
 }
 
-void QuorTerminalCombinedViewersPage::tick()
+void EntryTrafficPage::tick()
 {
     std::vector<wxString> entries;
     {
         // The transport's thread waits only for the hand-over, never for the view.
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_traffic.flushIfQuiet(nowMs(), createTimestamp());
-        entries = m_traffic.entries().take();
+        entries = takeForTick(createTimestamp());
     }
     TerminalView::showEntries(m_text, entries, m_scrolling);
 }
 
-void QuorTerminalCombinedViewersPage::OnTimer(wxTimerEvent&)
+void EntryTrafficPage::OnTimer(wxTimerEvent&)
 {
     tick();
 }
 
-void QuorTerminalCombinedViewersPage::OnCloseEvent(wxCloseEvent&)
+void EntryTrafficPage::OnCloseEvent(wxCloseEvent&)
 {
     stop();
+}
+
+void QuorTerminalCombinedViewersPage::gather(bool written, const unsigned char* data, unsigned length,
+                                             const wxString& stamp)
+{
+    m_traffic.addBlock(written, data, length, stamp, nowMs());
+}
+
+std::vector<wxString> QuorTerminalCombinedViewersPage::takeForTick(const wxString& stamp)
+{
+    m_traffic.flushIfQuiet(nowMs(), stamp);
+    return m_traffic.entries().take();
 }
 
 // ---- separated views ----------------------------------------------------------------------------
@@ -292,77 +302,6 @@ void QuorTerminalSeparatedViewersPage::OnTimer(wxTimerEvent&)
 }
 
 void QuorTerminalSeparatedViewersPage::OnCloseEvent(wxCloseEvent&)
-{
-    stop();
-}
-
-// ---- trigger-frame view ----------------------------------------------------------------------------
-
-TriggerFrameLogPage::TriggerFrameLogPage(wxWindow* parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), m_timer(this)
-{
-    m_text = TerminalView::makeView(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_text, 1, wxEXPAND);
-    SetSizer(sizer);
-    Bind(wxEVT_TIMER, &TriggerFrameLogPage::OnTimer, this);
-    Bind(wxEVT_CLOSE_WINDOW, &TriggerFrameLogPage::OnCloseEvent, this);
-}
-
-TriggerFrameLogPage::~TriggerFrameLogPage()
-{
-    m_timer.Stop();
-}
-
-void TriggerFrameLogPage::add(bool written, const unsigned char* data, unsigned length)
-{
-    if (!isEnabled())
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (data && length > 0)
-        m_traffic.addBlock(written, data, length, createTimestamp());
-}
-
-void TriggerFrameLogPage::add(const wxString& text)
-{
-    if (!isEnabled())
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_traffic.addText(text);
-}
-
-void TriggerFrameLogPage::clearContents()
-{
-    m_text->Clear();
-}
-
-void TriggerFrameLogPage::start()
-{
-    m_timer.Start(TickMs);
-}
-
-void TriggerFrameLogPage::stop()
-{
-    m_timer.Stop();
-}
-
-void TriggerFrameLogPage::tick()
-{
-    std::vector<wxString> entries;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_traffic.flushReadRun();
-        entries = m_traffic.entries().take();
-    }
-    TerminalView::showEntries(m_text, entries, m_scrolling);
-}
-
-void TriggerFrameLogPage::OnTimer(wxTimerEvent&)
-{
-    tick();
-}
-
-void TriggerFrameLogPage::OnCloseEvent(wxCloseEvent&)
 {
     stop();
 }

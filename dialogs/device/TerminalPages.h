@@ -59,14 +59,13 @@ void showEntries(wxTextCtrl* view, const std::vector<wxString>& entries, bool sc
 long trim(wxTextCtrl* view, long unit = 1);
 } // namespace TerminalView
 
-/// "Combined view": written blocks, read bytes in groups of 16 and the transport's texts, time-stamped.
-class QuorTerminalCombinedViewersPage : public wxPanel,
-                                        public BufferedCommLoggerBase,
-                                        public QuorTermViewerPageBase
+/// What the combined and the trigger-frame views share: a text view filling the page, the entries
+/// gathered under the page's mutex on the transport's thread, shown at the 200 ms tick.
+class EntryTrafficPage : public wxPanel, public BufferedCommLoggerBase, public QuorTermViewerPageBase
 {
 public:
-    QuorTerminalCombinedViewersPage(wxWindow* parent, int id);
-    ~QuorTerminalCombinedViewersPage() override;
+    EntryTrafficPage(wxWindow* parent, int id);
+    ~EntryTrafficPage() override;
 
     void add(bool written, const unsigned char* data, unsigned length) override;
     void add(const wxString& text) override;
@@ -78,14 +77,34 @@ public:
     /// One display tick now (the timer's work).
     void tick();
 
+protected:
+    /// The page's traffic store, under the page's mutex: a non-empty block, a text, the tick's entries.
+    virtual void gather(bool written, const unsigned char* data, unsigned length, const wxString& stamp) = 0;
+    virtual void gather(const wxString& text) = 0;
+    virtual std::vector<wxString> takeForTick(const wxString& stamp) = 0;
+
 private:
     void OnTimer(wxTimerEvent&);
     void OnCloseEvent(wxCloseEvent&);
 
     wxTimer m_timer;
-    std::mutex m_mutex; // guards m_traffic
-    CombinedTraffic m_traffic;
+    std::mutex m_mutex; // guards the derived page's store
     wxTextCtrl* m_text = nullptr;
+};
+
+/// "Combined view": written blocks, read bytes in groups of 16 and the transport's texts, time-stamped.
+class QuorTerminalCombinedViewersPage : public EntryTrafficPage
+{
+public:
+    QuorTerminalCombinedViewersPage(wxWindow* parent, int id) : EntryTrafficPage(parent, id) {}
+
+protected:
+    void gather(bool written, const unsigned char* data, unsigned length, const wxString& stamp) override;
+    void gather(const wxString& text) override { m_traffic.addText(text); }
+    std::vector<wxString> takeForTick(const wxString& stamp) override;
+
+private:
+    CombinedTraffic m_traffic;
 };
 
 /// "Separated views": "Incoming data" and "Outgoing data", each a dump of 16 bytes a line whose last line
@@ -129,27 +148,23 @@ private:
 
 /// "TriggerFrame view": both streams decoded into trigger frames; runs of raw bytes, frame type names
 /// and CRC errors.
-class TriggerFrameLogPage : public wxPanel, public BufferedCommLoggerBase, public QuorTermViewerPageBase
+class TriggerFrameLogPage : public EntryTrafficPage
 {
 public:
-    TriggerFrameLogPage(wxWindow* parent, int id);
-    ~TriggerFrameLogPage() override;
+    TriggerFrameLogPage(wxWindow* parent, int id) : EntryTrafficPage(parent, id) {}
 
-    void add(bool written, const unsigned char* data, unsigned length) override;
-    void add(const wxString& text) override;
-    void clearContents() override;
-    void start() override;
-    void stop() override;
-
-    wxTextCtrl* view() const { return m_text; }
-    void tick();
+protected:
+    void gather(bool written, const unsigned char* data, unsigned length, const wxString& stamp) override
+    {
+        m_traffic.addBlock(written, data, length, stamp);
+    }
+    void gather(const wxString& text) override { m_traffic.addText(text); }
+    std::vector<wxString> takeForTick(const wxString&) override
+    {
+        m_traffic.flushReadRun();
+        return m_traffic.entries().take();
+    }
 
 private:
-    void OnTimer(wxTimerEvent&);
-    void OnCloseEvent(wxCloseEvent&);
-
-    wxTimer m_timer;
-    std::mutex m_mutex; // guards m_traffic
     TriggerFrameTraffic m_traffic;
-    wxTextCtrl* m_text = nullptr;
 };
