@@ -3,6 +3,7 @@
 // Window-free, so the file reader and the syntax can be exercised on their own.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/dynarray.h>
 #include <wx/string.h>
 
