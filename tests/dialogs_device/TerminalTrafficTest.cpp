@@ -260,3 +260,19 @@ TEST_F(TrafficPage, TheTriggerFrameViewShowsReadRunsAtTheTick)
     EXPECT_TRUE(text.StartsWith("[INFO] x@y\n\n")) << text;
     EXPECT_TRUE(text.Contains(" 41 0D ")) << text;
 }
+
+TEST_F(TrafficPage, AViewKeepsItsNewestTextWithinItsBound)
+{
+    auto* page = new QuorTerminalCombinedViewersPage(frame, wxID_ANY);
+    frame->Show();
+    // Twelve written blocks of 8000 bytes: 32,000 characters each in the view.
+    const auto block = bytes(8000, 0);
+    for (int i = 0; i < 12; ++i)
+        page->add(true, block.data(), unsigned(block.size()));
+    page->add("[INFO] the newest");
+    page->tick();
+    const long last = page->view()->GetLastPosition();
+    EXPECT_LE(last, QuorTermViewerPageBase::MaxViewChars);
+    EXPECT_GT(last, QuorTermViewerPageBase::MaxViewChars / 2);
+    EXPECT_TRUE(page->view()->GetValue().EndsWith("[INFO] the newest\n\n"));
+}
