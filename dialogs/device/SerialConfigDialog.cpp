@@ -3,6 +3,7 @@
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/link/SerialPortHelper.h"
 #include "common/Logger.h"
+#include "common/ui/ProgramIcon.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "config/SerialConfig.h"
