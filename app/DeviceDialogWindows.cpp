@@ -14,7 +14,10 @@
 #include "dialogs/device/ECUConfigPanel.h"
 #include "dialogs/device/ECULinkHost.h"
 #include "dialogs/device/PasswordProtectionDialog.h"
+#include "dialogs/device/QuorCommTerminal.h"
+#include "dialogs/device/QuorLogViewer.h"
 #include "dialogs/device/SFloodDialog.h"
+#include "dialogs/device/SerialConfigDialog.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -90,9 +93,30 @@ std::shared_ptr<ECULinkHost> MakeECULinkHost(QuorDeskController* controller)
 
 void RegisterDeviceDialogWindows()
 {
-    // The link settings with the detection page: from the device tool, and at start-up when no port is set.
-    LaterWindows::RegisterWindow("Serial port settings", openLinkSettings);
+    // At start-up when no port is set: the port's name, modal, without a parent, centred on the screen.
+    LaterWindows::RegisterWindow("Serial port settings", [](wxWindow*, const wxVariantHash&) {
+        SerialConfigDialog dialog(nullptr);
+        dialog.CentreOnScreen();
+        dialog.ShowModal();
+        return true;
+    });
+    // The link settings with the detection page: from the device tool and the preferences.
     LaterWindows::RegisterWindow("ECU Communication", openLinkSettings);
+
+    // A new terminal on the online ECU's link each time (the menu checks that the ECU is online).
+    LaterWindows::RegisterWindow("Show Terminal", [](wxWindow* parent, const wxVariantHash&) {
+        QuorDeskController* controller = frameController(parent);
+        QuorDeviceController* device = controller ? controller->getDeviceController() : nullptr;
+        if (!device || !device->getCommunicationBase())
+            return false;
+        (new QuorCommTerminal(parent, device))->Show();
+        return true;
+    });
+    // The block log viewer, a new window each time.
+    LaterWindows::RegisterWindow("QuorLogViewer", [](wxWindow* parent, const wxVariantHash&) {
+        (new QuorLogViewer(parent))->Show();
+        return true;
+    });
     CommsDialogFactory::SetPanelMaker("ECUCommunicationDialog", [](wxWindow* parent, wxObject* controller) {
         return static_cast<QuorConfigPanelBase*>(new ECUConfigPanel(
             parent, MakeECULinkHost(dynamic_cast<QuorDeskController*>(controller)), false));

@@ -1,6 +1,7 @@
-// The connection and device dialogs in the running program: the link settings ("Serial port settings",
-// "ECU Communication" and the preferences' "ECUCommunicationDialog" panel) over the application
-// controller's links, and the communication lock window ("PasswordProtectionDialog").
+// The connection and device dialogs in the running program: the port setup at start ("Serial port
+// settings"), the link settings ("ECU Communication" and the preferences' "ECUCommunicationDialog" panel)
+// over the application controller's links, the communication lock window ("PasswordProtectionDialog"),
+// the communication terminal ("Show Terminal") and the block log viewer ("QuorLogViewer").
 #pragma once
 
 #include <memory>

@@ -20,8 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"Show Terminal", "", 32},
-        {"QuorLogViewer", "The log packet viewer", 32},
         {"Record triggerlog", "", 34},
         {"Analyze triggerlog file", "", 34},
         {"TriggerLogFrame", "The trigger log window", 34},

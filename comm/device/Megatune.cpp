@@ -243,6 +243,8 @@ bool Megatune::execute(QuorCommand* command)
         m_command.assign(raw->bytes.data, raw->bytes.data + raw->bytes.size);
         m_state = MT_CLEAR;
         m_clearCount = 50;
+        m_clearUntilQuiet = true;
+        m_clearStart = m_clearLastByte = std::chrono::steady_clock::now();
         return true;
     }
     m_state = MT_IDLE;
@@ -457,7 +459,24 @@ void Megatune::read(unsigned char* data, int length)
             readPageEmpty();
         break;
     case MT_CLEAR:
-        if (m_clearCount > 0)
+        if (m_clearUntilQuiet)
+        {
+            // Whatever the device says to bytes sent as they are (a terminal's typing may hold a realtime
+            // request) is read away until the line has been quiet, so no stray answer spoils the next
+            // realtime record; a device that never stops talking is left after RawClearMaxMs.
+            const auto now = std::chrono::steady_clock::now();
+            if (length > 0)
+                m_clearLastByte = now;
+            if (now - m_clearLastByte >= std::chrono::milliseconds(RawClearSilenceMs) ||
+                now - m_clearStart >= std::chrono::milliseconds(RawClearMaxMs))
+            {
+                m_clearUntilQuiet = false;
+                m_state = MT_IDLE;
+            }
+            else
+                sleepMs(m_sleepTime);
+        }
+        else if (m_clearCount > 0)
         {
             sleepMs(m_sleepTime);
             --m_clearCount;

@@ -12,6 +12,7 @@
 
 #include <wx/event.h>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ public:
     /// A realtime request leaves while the previous answer is still arriving, once this many bytes of
     /// it came (with no minimum interval set).
     static constexpr int PipelineThreshold = 33;
+    /// After a raw command: the line's silence that ends the draining of its answer, and the longest drain.
+    static constexpr int RawClearSilenceMs = 100;
+    static constexpr int RawClearMaxMs = 2000;
 
     Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
              VEZADescriptor* descriptor);
@@ -147,6 +151,10 @@ private:
     int m_page = -1;
     int64_t m_startTime;
     int m_clearCount = 0;
+    // A raw command's answer is none of the protocol's: it is drained until the line has been quiet.
+    bool m_clearUntilQuiet = false;
+    std::chrono::steady_clock::time_point m_clearStart;
+    std::chrono::steady_clock::time_point m_clearLastByte;
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_realtimeEnabled{false};
     // Guards m_commands and m_pageRequests: request() runs on the GUI thread, the rest on the worker.

@@ -5,6 +5,7 @@
 #include "comm/link/CommunicationBase.h"
 #include "comm/packets/TriggerFrameReceiver.h"
 
+#include <atomic>
 #include <deque>
 
 class TriggerFrameTestCommunicationBase : public CommunicationBase
@@ -36,7 +37,10 @@ public:
 
     /// Fault injection for realtime answers: of every n + 1 answers the first n are replaced, by a frame
     /// with a wrong CRC (`badCrcEvery`) or else by the CRC error frame (`crcErrorEvery`); 0 is off.
+    /// Safe while the worker reads: the counts are read once per answer.
     void setFaults(int badCrcEvery, int crcErrorEvery);
+    int badCrcEvery() const { return m_badCrcEvery; }
+    int crcErrorEvery() const { return m_crcErrorEvery; }
 
 private:
     void SendByte(unsigned char byte);
@@ -48,8 +52,8 @@ private:
     TriggerFrameFSMCRC m_receiver;
     std::deque<unsigned char> m_responses;
     unsigned char m_realtime[RealtimeSize] = {};
-    int m_badCrcEvery = 0;
+    std::atomic<int> m_badCrcEvery{0};
     unsigned m_badCrcCount = 0;
-    int m_crcErrorEvery = 0;
+    std::atomic<int> m_crcErrorEvery{0};
     unsigned m_crcErrorCount = 0;
 };

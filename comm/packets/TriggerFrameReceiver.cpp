@@ -92,8 +92,9 @@ bool TriggerFrameFSMCRC::checkCRC(const IntArray& frame) const
         calculated = Math::crc16_veza(calculated, static_cast<unsigned char>(frame[i]));
     if (received == calculated)
         return true;
-    Logger::log(LOG_ERROR, wxString::Format("TriggerFrameFSM::checkCRC() CRC error 0x%04X, 0x%04X", received,
-                                            unsigned(calculated)));
+    if (m_logCrcErrors)
+        Logger::log(LOG_ERROR, wxString::Format("TriggerFrameFSM::checkCRC() CRC error 0x%04X, 0x%04X",
+                                                received, unsigned(calculated)));
     return false;
 }
 

@@ -79,6 +79,8 @@ public:
 
     /// Consecutive CRC errors at which parse() throws; 0 never.
     unsigned m_crcErrorLimit = 0;
+    /// Whether a failed CRC is written to the program log (a viewer of foreign traffic turns it off).
+    bool m_logCrcErrors = true;
 
 private:
     unsigned m_crcErrorCount = 0;

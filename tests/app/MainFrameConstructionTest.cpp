@@ -9,7 +9,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "config/SerialConfig.h"
-#include "dialogs/device/ECUConfigPanel.h"
+#include "dialogs/device/SerialConfigDialog.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -194,25 +194,25 @@ TEST_F(MainFrameStart, AStoredPortMakesTheEcuPortAtStartWithoutSendingTheUserToT
 
 TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings)
 {
-    // The program's own windows, as the real start-up installs them: the link settings open modally
-    // during the start; the user looks and closes them.
+    // The program's own windows, as the real start-up installs them: the port setup opens modally
+    // during the start; the user looks and cancels it.
     InstallProgramModules();
     std::vector<wxString> shown;
     wxTimer closer;
     closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* top : wxTopLevelWindows)
-            if (auto* settings = dynamic_cast<ECUConfigDialog*>(top))
-                if (settings->IsModal())
+            if (auto* setup = dynamic_cast<SerialConfigDialog*>(top))
+                if (setup->IsModal())
                 {
-                    shown.push_back(settings->GetTitle());
-                    wxCommandEvent close(wxEVT_BUTTON, ECUConfigDialog::ID_CLOSE);
-                    settings->GetEventHandler()->ProcessEvent(close);
+                    shown.push_back(setup->GetTitle());
+                    wxCommandEvent cancel(wxEVT_BUTTON, SerialConfigPanel::ID_CANCEL);
+                    setup->panel()->GetEventHandler()->ProcessEvent(cancel);
                 }
     });
     closer.Start(50);
     ASSERT_NE(start(false), nullptr);
     closer.Stop();
-    EXPECT_EQ(shown, std::vector<wxString>{"ECU Communication"});
+    EXPECT_EQ(shown, std::vector<wxString>{"Serial Port Setup"});
     ASSERT_NE(SerialHelper::getECUConfig(), nullptr);
     EXPECT_TRUE(SerialHelper::getECUConfig()->getPortName().empty());
     EXPECT_TRUE(

@@ -19,6 +19,9 @@
 #include "data/STDataModel.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/device/PasswordProtectionDialog.h"
+#include "dialogs/device/QuorCommTerminal.h"
+#include "dialogs/device/QuorLogViewer.h"
+#include "dialogs/device/TerminalPages.h"
 #include "firmware/id/ECUInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -646,4 +649,37 @@ TEST_F(OnlineFrame, TheLockDialogArmsTheEcusLockWithOneBurnAndAnUnchangedOkSends
     EXPECT_EQ(shownTicked, (std::vector<bool>{false, true}));
     EXPECT_EQ(ecu.burns(), burns + 1);
     EXPECT_EQ(ecu.pageRam(0)[LockOffset], ECUInfo::COMM_LOCK_ON);
+}
+
+TEST_F(OnlineFrame, TheTerminalAndTheLogViewerOpenFromTheMenusAndTheTerminalShowsTheEcusTraffic)
+{
+    InstallProgramModules();
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    auto choose = [&](int id) {
+        wxCommandEvent chosen(wxEVT_MENU, id);
+        chosen.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+    };
+    auto topOf = [](auto* none) {
+        using Window = std::remove_pointer_t<decltype(none)>;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* window = dynamic_cast<Window*>(top))
+                if (!window->IsBeingDeleted())
+                    return window;
+        return static_cast<Window*>(nullptr);
+    };
+    choose(idMenuQuorCommTerminal);
+    QuorCommTerminal* terminal = topOf(static_cast<QuorCommTerminal*>(nullptr));
+    ASSERT_NE(terminal, nullptr) << "the menu opens the terminal on the online ECU";
+    EXPECT_TRUE(runEventLoopUntil([&] { return !terminal->combinedPage()->view()->GetValue().empty(); }, 20000))
+        << "the link's traffic shows in the combined view";
+    terminal->Close(true);
+
+    choose(idQuorLogViewer);
+    QuorLogViewer* viewer = topOf(static_cast<QuorLogViewer*>(nullptr));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetTitle(), "QuorLogViewer");
+    viewer->Close(true);
+    runEventLoopFor(0);
 }

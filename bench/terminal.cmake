@@ -1,0 +1,1 @@
+quor_bench(terminal dialogs_device)
