@@ -1,0 +1,254 @@
+// The recording manager: a file log, the names of recordings, and a live recording on the real device
+// controller over a pty against the simulated trigger-frame ECU streaming a 60-2 wheel.
+#include "triggerlog/TriggerLogManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/SimTriggerFrameEcu.h"
+#include "tests/support/SimTriggerWheel.h"
+#include "tests/support/TempDir.h"
+#include "triggerlog/TriggerLogControllers.h"
+
+#include <wx/dir.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+// The graph window's part: decoded frames, general notices and the offered rates.
+class GraphSink : public wxEvtHandler, public TriggerLogBaudrateSink
+{
+public:
+    GraphSink()
+    {
+        Bind(wxEVT_TRIGGERLOG, [this](TriggerLogEvent& e) {
+            ++frames;
+            if (e.GetFrame().m_type != 32)
+                e.GetFrame().convertFrame2Time(times, offset, highest);
+        });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) { notices.push_back(e.GetString()); });
+    }
+    void setBaudrates(const std::vector<int>& r, int current) override
+    {
+        rates = r;
+        currentRate = current;
+    }
+    int count(const wxString& notice) const
+    {
+        return static_cast<int>(std::count(notices.begin(), notices.end(), notice));
+    }
+
+    int frames = 0;
+    Int2DoubleArrayHash times;
+    int64_t offset = 0;
+    int64_t highest = 0;
+    std::vector<wxString> notices;
+    std::vector<int> rates;
+    int currentRate = 0;
+};
+
+class ControllerEvents : public wxEvtHandler
+{
+public:
+    ControllerEvents()
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+    }
+    bool has(int event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+    std::vector<int> events;
+};
+
+wxArrayString triggerLogsIn(const wxString& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, "*.triggerlog", wxDIR_FILES);
+    files.Sort();
+    return files;
+}
+} // namespace
+
+TEST(TriggerLogManager, RecordingNamesCarryTheStartTimeAndNeverReuseAName)
+{
+    TempDir dir;
+    const wxDateTime when(19, wxDateTime::Dec, 2026, 9, 5, 7);
+    const wxString folder = dir.path() + "/";
+    const wxString first = TriggerLogManager::recordingFileName(folder, "v7.1_u012345", when);
+    EXPECT_EQ(first, folder + "v7.1_u012345-2026-12-19-09.05.07.triggerlog");
+    dir.write("v7.1_u012345-2026-12-19-09.05.07.triggerlog", "taken");
+    EXPECT_EQ(TriggerLogManager::recordingFileName(folder, "v7.1_u012345", when),
+              folder + "v7.1_u012345-2026-12-19-09.05.07_2.triggerlog");
+}
+
+TEST(TriggerLogManager, FileManagerHoldsTheFileLog)
+{
+    TempDir dir;
+    SimTriggerWheel wheel;
+    const auto bytes = wheel.stream(1);
+    const wxString path = dir.write("raw.triggerlog", std::string(bytes.begin(), bytes.end()));
+    TriggerLogManager manager(nullptr, path, nullptr);
+    EXPECT_TRUE(manager.m_ready);
+    EXPECT_TRUE(manager.m_fromFile);
+    EXPECT_FALSE(manager.m_live);
+    EXPECT_EQ(manager.m_baudRate, -1);
+    ASSERT_NE(manager.m_triggerLog, nullptr);
+    EXPECT_EQ(manager.m_triggerLog->getNthTimeLine(1).size(), wheel.teethMs.size());
+    manager.handleButtons(TriggerLogManager::BUTTON_START); // a file does not record
+    EXPECT_EQ(manager.getController(), nullptr);
+}
+
+struct TriggerFrameRecording : ::testing::Test
+{
+    TriggerFrameRecording()
+    {
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        describeEcu(descriptor, true);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = &descriptor;
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 0x10));
+        ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 0x40));
+        ecu.setEeprom(SimTriggerFrameEcu::Bytes(64, 0x80));
+        config.mode = "SERIAL";
+        config.port = pty.slavePath();
+        config.serialBaudrate = 115200;
+        config.preferredBaudrate = 115200;
+        config.useFixedBaudrate = true;
+        config.timeout = 200;
+        wheel.spark = true;
+        wheel.badCrcOnce = true;
+        stream = wheel.stream(8);
+        ecu.setTriggerLogStream(stream);
+    }
+    ~TriggerFrameRecording() override
+    {
+        if (controller)
+            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+        TriggerLogManager::setClock(nullptr);
+    }
+    void connect()
+    {
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return app.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        ASSERT_EQ(controller->getDeviceMode(), ECUInfo::MODE_TRIGGER_FRAME);
+    }
+
+    DirHelper::Scope scope;
+    TempDir dir;
+    SimPty pty;
+    SimTriggerFrameEcu ecu{pty.masterFd()};
+    VEZADescriptor descriptor;
+    CommunicationConfig config;
+    ControllerEvents app;
+    std::unique_ptr<QuorDeviceController> controller;
+    SimTriggerWheel wheel;
+    SimTriggerWheel::Bytes stream;
+};
+
+TEST_F(TriggerFrameRecording, RecordsTheWheelIntoTheLogAndTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    GraphSink graph;
+    auto manager = std::make_unique<TriggerLogManager>(controller.get(), wxString(), &graph);
+    ASSERT_TRUE(manager->m_ready);
+    EXPECT_TRUE(manager->m_live);
+    EXPECT_EQ(graph.currentRate, 115200);
+    EXPECT_FALSE(graph.rates.empty());
+
+    TriggerLogManager::setClock([] { return wxDateTime(19, wxDateTime::Dec, 2026, 9, 5, 7); });
+    manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_NE(dynamic_cast<TriggerLogControllerTF*>(manager->getController()), nullptr);
+    const int expectedFrames = wheel.frameCounts[1] + wheel.frameCounts[2] + wheel.frameCounts[8];
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames >= expectedFrames; }, 30000)) << graph.frames;
+    const wxString file = manager->m_fileName;
+    EXPECT_TRUE(file.EndsWith("-2026-12-19-09.05.07.triggerlog")) << file;
+    ASSERT_TRUE(runEventLoopUntil([&] { return TempDir::read(file).size() >= 512 + stream.size(); }, 30000));
+
+    // A baud change is answered: the window hears "chb_finished".
+    GeneralEvent chb(0);
+    chb.SetString("chb");
+    chb.SetInt(115200);
+    chb.SetClientData(static_cast<wxEvtHandler*>(&graph));
+    manager->AddPendingEvent(chb);
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.count("chb_finished") == 1; }, 30000));
+    const SimTriggerWheel::Bytes baudAnswer = SimTriggerWheel::wire({0x7C});
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return TempDir::read(file).size() >= 512 + stream.size() + baudAnswer.size(); }, 30000));
+
+    manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !ecu.triggerLogRunning(); }, 30000));
+
+    // The file: the header block, then exactly the bytes the link received.
+    const std::string content = TempDir::read(file);
+    {
+        const std::string sent(stream.begin(), stream.end());
+        size_t at = 0;
+        while (at < sent.size() && 512 + at < content.size() && content[512 + at] == sent[at])
+            ++at;
+        std::string dump;
+        for (size_t i = 512 + at; i < std::min(content.size(), 512 + at + 40); ++i)
+            dump += wxString::Format("%02x ", static_cast<unsigned char>(content[i])).ToStdString();
+        ASSERT_EQ(at, sent.size()) << "first difference at " << at << ": " << dump;
+    }
+    // After the stream only the answer to the baud change came.
+    ASSERT_EQ(content.size(), 512 + stream.size() + baudAnswer.size());
+    EXPECT_EQ(content.substr(0, 36), "# Quor Trigger Log Header, 512 byte\n");
+    EXPECT_NE(content.find("SerialNumber="), std::string::npos);
+    EXPECT_EQ(content.substr(512),
+              std::string(stream.begin(), stream.end()) + std::string(baudAnswer.begin(), baudAnswer.end()));
+
+    // The live times are those sent, and so are the ones the file gives back.
+    ASSERT_EQ(graph.times[1].size(), wheel.teethMs.size());
+    for (size_t i = 0; i < wheel.teethMs.size(); ++i)
+        ASSERT_DOUBLE_EQ(graph.times[1][i], wheel.teethMs[i]) << i;
+    TriggerLogImg reread(file);
+    EXPECT_EQ(reread.getNthTimeLine(1).size(), wheel.teethMs.size());
+    EXPECT_EQ(reread.getNthTimeLine(8).size(), wheel.eventsMs[8].size());
+    EXPECT_EQ(reread.m_resultCounts[259], 1);
+    EXPECT_EQ(manager->m_triggerLog->m_resultCounts[1], wheel.frameCounts[1]);
+
+    // A second start in the same second writes a file of its own; the first stays whole.
+    manager->handleButtons(TriggerLogManager::BUTTON_START);
+    EXPECT_TRUE(manager->m_fileName.EndsWith("-09.05.07_2.triggerlog")) << manager->m_fileName;
+    EXPECT_TRUE(manager->getFileError().empty());
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames >= 2 * expectedFrames; }, 30000));
+    manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.countRequests(0xF7) == 4 && !ecu.triggerLogRunning(); }, 30000));
+    EXPECT_EQ(TempDir::read(file), content);
+    EXPECT_EQ(triggerLogsIn(dir.path()).size(), 2u);
+    manager->handleButtons(TriggerLogManager::BUTTON_CLOSE);
+    manager.reset();
+}
+
+TEST_F(TriggerFrameRecording, UnansweredBaudChangeLeavesTheRecordingStoppable)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ecu.setAnswerBaudChange(false);
+    GraphSink graph;
+    TriggerLogManager manager(controller.get(), wxString(), &graph);
+    manager.handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames > 0; }, 30000));
+    GeneralEvent chb(0);
+    chb.SetString("chb");
+    chb.SetInt(115200);
+    chb.SetClientData(static_cast<wxEvtHandler*>(&graph));
+    manager.AddPendingEvent(chb);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xFC) == 1; }, 30000));
+    EXPECT_EQ(graph.count("chb_finished"), 0);
+    manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !ecu.triggerLogRunning(); }, 30000));
+}
