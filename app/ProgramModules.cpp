@@ -19,6 +19,7 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/graph/MultiValueGraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
+#include "triggerlog/ui/TriggerLogResults.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorFlagWidget.h"
@@ -75,6 +76,8 @@ void InstallProgramModules()
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
     RegisterDeviceDialogWindows();
+    static TriggerLogResultsWindows triggerLogResults;
+    TriggerLogManager::setResultsHost(&triggerLogResults);
     static QuorFlagToolBarKind toolBarFlags;
     ToolBarFlagKindIF::Install(&toolBarFlags);
 

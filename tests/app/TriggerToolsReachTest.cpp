@@ -1,9 +1,13 @@
 // The trigger logger's tools as the program's own start-up puts them in reach: the Dev menu's
-// "Triggercalc Test" opens the trigger test frame, whose Ok runs the firmware's tooth arithmetic.
+// "Triggercalc Test" opens the trigger test frame, whose Ok runs the firmware's tooth arithmetic, and a
+// trigger log's results window opens through the creator the start-up installs.
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "triggerlog/ui/TriggerLogResults.h"
 #include "triggerlog/ui/TriggerTestPanel.h"
+
+#include <wx/grid.h>
 
 #include <wx/log.h>
 #include <wx/textctrl.h>
@@ -33,4 +37,18 @@ TEST_F(MainFrameStart, TriggercalcTestOpensTheTriggerFrame)
               wxString::npos);
     EXPECT_TRUE(presenter.lines.empty());
     trigger->Destroy();
+}
+
+TEST_F(MainFrameStart, TriggerLogResultsOpenThroughTheStartUpsWindowCreator)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    TriggerLogManager manager(nullptr, wxString(QUOR_SOURCE_DIR) + "/fuzz/corpus/triggerlog_file/recorded",
+                              nullptr);
+    manager.m_parent = frame;
+    manager.handleButtons(TriggerLogManager::BUTTON_RESULTS);
+    TriggerLogResults* results = TriggerLogResultsWindows::find(frame);
+    ASSERT_TRUE(results) << "the start-up installs the results window";
+    EXPECT_GT(results->getGrid()->GetNumberRows(), 0);
+    manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
 }

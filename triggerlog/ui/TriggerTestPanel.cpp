@@ -146,6 +146,8 @@ void TriggerTestPanel::addLine(const wxString& name, const wxString& value, cons
     }
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
+    // A line that does not change the panel's size still needs its place.
+    Layout();
 }
 
 void TriggerTestPanel::addMappingCab(TriggerMap& map, const wxString& name, const wxString& mappedName,
