@@ -23,9 +23,11 @@ std::function<wxDateTime()>& recordingClock()
     return now;
 }
 
-TriggerFrameController* triggerFrameControllerOf(QuorDeviceController* dev)
+TriggerFrameController* triggerFrameControllerOf(QuorDeviceControllerBase* dev)
 {
-    auto* adapter = dynamic_cast<TriggerFrameLinkAdapter*>(dev->getTriggerFrameController());
+    auto* link = dynamic_cast<QuorDeviceController*>(dev);
+    auto* adapter =
+        link ? dynamic_cast<TriggerFrameLinkAdapter*>(link->getTriggerFrameController()) : nullptr;
     return adapter ? &adapter->controller() : nullptr;
 }
 } // namespace
@@ -51,7 +53,7 @@ wxString TriggerLogManager::recordingFileName(const wxString& folder, const wxSt
     return path;
 }
 
-TriggerLogManager::TriggerLogManager(QuorDeviceController* dev, const wxString& fileName,
+TriggerLogManager::TriggerLogManager(QuorDeviceControllerBase* dev, const wxString& fileName,
                                      wxEvtHandler* handler)
     : m_deviceController(dev)
 {

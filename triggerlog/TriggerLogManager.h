@@ -15,7 +15,7 @@
 
 class GeneralEvent;
 class MemBufferEvent;
-class QuorDeviceController;
+class QuorDeviceControllerBase;
 class RawTriggerLogEvent;
 class TriggerFrameEvent;
 class TriggerLogControllerBase;
@@ -51,7 +51,8 @@ public:
         BUTTON_CLOSE = 4
     };
 
-    TriggerLogManager(QuorDeviceController* dev, const wxString& fileName, wxEvtHandler* handler);
+    /// A live recording on `dev` (with an empty file name), or the log of the file `fileName`.
+    TriggerLogManager(QuorDeviceControllerBase* dev, const wxString& fileName, wxEvtHandler* handler);
     ~TriggerLogManager() override;
 
     void handleButtons(int code);
@@ -86,7 +87,7 @@ public:
     bool m_hasDevice = false;
     bool m_live = false;
     wxFile m_file;
-    QuorDeviceController* m_deviceController = nullptr;
+    QuorDeviceControllerBase* m_deviceController = nullptr;
     TriggerLog* m_triggerLog = nullptr;
     wxString m_fileName;
     TriggerLogControllerBase* m_controller = nullptr;

@@ -1,5 +1,6 @@
-// The recording manager: a file log, the names of recordings, and a live recording on the real device
-// controller over a pty against the simulated trigger-frame ECU streaming a 60-2 wheel.
+// The recording manager: a file log, the names of recordings, and live recordings of a 60-2 wheel over a
+// pty: on the real device controller against the simulated trigger-frame ECU, and through the menu
+// client against the simulated k7 in its text menu.
 #include "triggerlog/TriggerLogManager.h"
 
 #include "comm/device/DeviceControllerEvents.h"
@@ -9,6 +10,8 @@
 #include "common/GeneralEvent.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
+#include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -251,4 +254,83 @@ TEST_F(TriggerFrameRecording, UnansweredBaudChangeLeavesTheRecordingStoppable)
     EXPECT_EQ(graph.count("chb_finished"), 0);
     manager.handleButtons(TriggerLogManager::BUTTON_STOP);
     ASSERT_TRUE(runEventLoopUntil([&] { return !ecu.triggerLogRunning(); }, 30000));
+}
+
+namespace {
+// The link's controller over the simulated ECU's pty, counting the stops and restarts the recording asks.
+class MenuLink : public PtyDeviceController
+{
+public:
+    MenuLink(const std::string& path, ECUInfo::EcuMode mode) : PtyDeviceController(path, mode) {}
+    void stop(int flags) override { stops.push_back(flags); }
+    std::vector<int> stops;
+};
+
+struct MenuRecording : ::testing::Test
+{
+    MenuRecording()
+    {
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        wheel.badCrcOnce = true;
+        stream = wheel.stream(4);
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setTriggerLogStream(stream);
+    }
+    DirHelper::Scope scope;
+    TempDir dir;
+    SimK7Ecu ecu;
+    SimTriggerWheel wheel;
+    SimTriggerWheel::Bytes stream;
+};
+} // namespace
+
+TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
+{
+    ecu.setMode(SimK7Ecu::MAN);
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MAN);
+    GraphSink graph;
+    {
+        TriggerLogManager manager(&link, wxString(), &graph);
+        ASSERT_TRUE(manager.m_ready);
+        EXPECT_EQ(link.stops, std::vector<int>({1})) << "the link's own traffic stops for the menu client";
+        manager.handleButtons(TriggerLogManager::BUTTON_START);
+        ASSERT_NE(dynamic_cast<TriggerLogControllerMan*>(manager.getController()), nullptr);
+        ASSERT_TRUE(runEventLoopUntil([&] { return manager.m_triggerLog->m_rawData.size() >= stream.size(); },
+                                      30000));
+        manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+        ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000))
+            << "TRIGGER_LOG_STOPPED stops the link";
+        EXPECT_EQ(ecu.triggerLogStops(), 1);
+
+        const std::string sent(stream.begin(), stream.end());
+        const std::string content = TempDir::read(manager.m_fileName);
+        EXPECT_EQ(content.substr(512), sent);
+        const IntArray& raw = manager.m_triggerLog->m_rawData;
+        EXPECT_EQ(std::string(raw.begin(), raw.end()), sent);
+        EXPECT_EQ(manager.m_triggerLog->m_resultCounts[259], 1);
+        EXPECT_EQ(graph.frames, wheel.frameCounts[1] + wheel.frameCounts[2]);
+        manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
+    }
+    EXPECT_EQ(link.starts, std::vector<int>({0})) << "closing gives the link back to its own traffic";
+}
+
+TEST_F(MenuRecording, StopDuringTheModeSwitchStartsNothing)
+{
+    ecu.setMode(SimK7Ecu::MEGATUNE);
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    GraphSink graph;
+    TriggerLogManager manager(&link, wxString(), &graph);
+    manager.handleButtons(TriggerLogManager::BUTTON_START);
+    manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000));
+    EXPECT_EQ(link.getDeviceMode(), ECUInfo::MODE_MAN);
+    auto* controller = dynamic_cast<TriggerLogControllerMan*>(manager.getController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->getReader(), nullptr);
+    runEventLoopFor(200);
+    EXPECT_EQ(ecu.triggerLogStarts(), 0);
+    EXPECT_TRUE(manager.m_triggerLog->m_rawData.empty());
 }
