@@ -15,6 +15,37 @@ const char* TriggerLogResultTable::columnLabel(int column)
     return column >= 0 && column < COLUMNS ? labels[column] : "";
 }
 
+wxString TriggerLogResultTable::cell(const Row& row, int column)
+{
+    if (row.primary)
+    {
+        switch (column)
+        {
+        case 0:
+            return wxString::Format("%.3f, (%i)", row.time, row.index);
+        case 1:
+            return wxString::Format("%.3f", row.diff);
+        case 2:
+            return wxString::Format("%.2f", row.ratio);
+        case 5:
+            return row.ratio > 1.5
+                       ? wxString::Format("MISSING TOOTH: %d, cycle=%d", row.missingTeeth, row.cycle)
+                       : wxString();
+        default:
+            return wxString();
+        }
+    }
+    switch (column)
+    {
+    case 3:
+        return wxString::Format("%.3f, (%i)", row.time, row.index);
+    case 4:
+        return wxString::Format("%.3f", row.diff);
+    default:
+        return wxString();
+    }
+}
+
 std::vector<TriggerLogResultTable::Row> TriggerLogResultTable::build(const DoubleArray& primary,
                                                                      const DoubleArray& secondary)
 {
@@ -29,40 +60,36 @@ std::vector<TriggerLogResultTable::Row> TriggerLogResultTable::build(const Doubl
     while (k < primary.GetCount() || j < secondary.GetCount())
     {
         Row row;
-        const bool primaryNext =
-            k < primary.GetCount() && (j >= secondary.GetCount() || primary[k] < secondary[j]);
-        if (primaryNext)
+        row.primary = k < primary.GetCount() && (j >= secondary.GetCount() || primary[k] < secondary[j]);
+        if (row.primary)
         {
-            const double time = primary[k];
-            const double diff = time - previousPrimary;
-            const double ratio = previousDiff == 0 ? 1.0 : diff / previousDiff;
-            row.cells[0] = wxString::Format("%.3f, (%i)", time, static_cast<int>(k));
-            row.cells[1] = wxString::Format("%.3f", diff);
-            row.cells[2] = wxString::Format("%.2f", ratio);
-            if (ratio > 1.5)
+            row.time = primary[k];
+            row.index = static_cast<int>(k);
+            row.diff = row.time - previousPrimary;
+            row.ratio = previousDiff == 0 ? 1.0 : row.diff / previousDiff;
+            if (row.ratio > 1.5)
             {
-                row.cells[5] = wxString::Format("MISSING TOOTH: %d, cycle=%d",
-                                                static_cast<int>(std::floor(ratio + 0.5)) - 1, cycle);
-                row.missingTooth = true;
+                row.missingTeeth = static_cast<int>(std::floor(row.ratio + 0.5)) - 1;
+                row.cycle = cycle;
                 cycle = 1;
             }
             else
             {
                 ++cycle;
             }
-            previousDiff = diff;
-            previousPrimary = time;
+            previousDiff = row.diff;
+            previousPrimary = row.time;
             ++k;
         }
         else
         {
-            const double time = secondary[j];
-            row.cells[3] = wxString::Format("%.3f, (%i)", time, static_cast<int>(j));
-            row.cells[4] = wxString::Format("%.3f", time - previousSecondary);
-            previousSecondary = time;
+            row.time = secondary[j];
+            row.index = static_cast<int>(j);
+            row.diff = row.time - previousSecondary;
+            previousSecondary = row.time;
             ++j;
         }
-        rows.push_back(std::move(row));
+        rows.push_back(row);
     }
     return rows;
 }
@@ -92,8 +119,11 @@ std::string TriggerLogResultTable::csv(const std::vector<Row>& rows, const Trigg
     for (size_t r = 0; r < rows.size(); ++r)
     {
         wxString line = wxString::Format("%d", static_cast<int>(r));
-        for (const wxString& cell : rows[r].cells)
-            line += cell.Contains(",") ? ",\"" + cell + "\"" : "," + cell;
+        for (int column = 0; column < COLUMNS; ++column)
+        {
+            const wxString text = cell(rows[r], column);
+            line += text.Contains(",") ? ",\"" + text + "\"" : "," + text;
+        }
         line += "\r\n";
         out += line.utf8_str();
     }

@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-#include <array>
 #include <vector>
 
 class TriggerLog;
@@ -15,11 +14,20 @@ class TriggerLogResultTable
 {
 public:
     static constexpr int COLUMNS = 6;
+    // One event; the texts are made when a cell is shown, so a log of millions of teeth stays small.
     struct Row
     {
-        std::array<wxString, COLUMNS> cells;
-        bool missingTooth = false;
+        double time = 0;
+        double diff = 0;
+        double ratio = 0;
+        int index = 0;
+        int missingTeeth = 0; // 0: no note
+        int cycle = 0;
+        bool primary = false;
+        bool missingTooth() const { return missingTeeth > 0 || (primary && ratio > 1.5); }
     };
+    /// The text of one cell of a row.
+    static wxString cell(const Row& row, int column);
 
     static const char* columnLabel(int column);
     /// Merges the two time lists (on equal times the secondary event first).

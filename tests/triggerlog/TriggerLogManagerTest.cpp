@@ -8,7 +8,7 @@
 #include "comm/packets/PacketEvents.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
-#include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/comm_device/TriggerFrameDeviceRig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimK7Ecu.h"
@@ -57,18 +57,6 @@ public:
     int currentRate = 0;
 };
 
-class ControllerEvents : public wxEvtHandler
-{
-public:
-    ControllerEvents()
-    {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
-    }
-    bool has(int event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
-    std::vector<int> events;
-};
-
 wxArrayString triggerLogsIn(const wxString& folder)
 {
     wxArrayString files;
@@ -107,39 +95,17 @@ TEST(TriggerLogManager, FileManagerHoldsTheFileLog)
     EXPECT_EQ(manager.getController(), nullptr);
 }
 
-struct TriggerFrameRecording : ::testing::Test
+struct TriggerFrameRecording : tfrig::TriggerFrameDevice
 {
     TriggerFrameRecording()
     {
-        DirHelper::SetPath(DH_CONFIG, dir.path());
         DirHelper::SetPath(DH_WORKDIR, dir.path());
-        describeEcu(descriptor, true);
-        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
-        VEZADescriptor* layout = &descriptor;
-        hooks.description = [layout](const FirmwareInfo&) { return layout; };
-        QuorDeviceController::setHooks(hooks);
-        ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 0x10));
-        ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 0x40));
-        ecu.setEeprom(SimTriggerFrameEcu::Bytes(64, 0x80));
-        config.mode = "SERIAL";
-        config.port = pty.slavePath();
-        config.serialBaudrate = 115200;
-        config.preferredBaudrate = 115200;
-        config.useFixedBaudrate = true;
-        config.timeout = 200;
         wheel.spark = true;
         wheel.badCrcOnce = true;
         stream = wheel.stream(8);
         ecu.setTriggerLogStream(stream);
     }
-    ~TriggerFrameRecording() override
-    {
-        if (controller)
-            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        controller.reset();
-        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
-        TriggerLogManager::setClock(nullptr);
-    }
+    ~TriggerFrameRecording() override { TriggerLogManager::setClock(nullptr); }
     void connect()
     {
         controller = std::make_unique<QuorDeviceController>(config);
@@ -149,14 +115,6 @@ struct TriggerFrameRecording : ::testing::Test
         ASSERT_EQ(controller->getDeviceMode(), ECUInfo::MODE_TRIGGER_FRAME);
     }
 
-    DirHelper::Scope scope;
-    TempDir dir;
-    SimPty pty;
-    SimTriggerFrameEcu ecu{pty.masterFd()};
-    VEZADescriptor descriptor;
-    CommunicationConfig config;
-    ControllerEvents app;
-    std::unique_ptr<QuorDeviceController> controller;
     SimTriggerWheel wheel;
     SimTriggerWheel::Bytes stream;
 };
@@ -302,7 +260,8 @@ TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
         manager.handleButtons(TriggerLogManager::BUTTON_STOP);
         ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000))
             << "TRIGGER_LOG_STOPPED stops the link";
-        EXPECT_EQ(ecu.triggerLogStops(), 1);
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == 1; }, 30000))
+            << "mde00 reached the ECU";
 
         const std::string sent(stream.begin(), stream.end());
         const std::string content = TempDir::read(manager.m_fileName);

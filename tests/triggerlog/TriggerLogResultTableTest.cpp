@@ -21,11 +21,12 @@ TEST(TriggerLogResultTable, MergesByTimeAndMarksMissingTeeth)
     ASSERT_EQ(rows.size(), 5u);
     const char* ratios[] = {"1.00", "1.00", "1.00", "2.00", "0.50"};
     for (size_t r = 0; r < rows.size(); ++r)
-        EXPECT_EQ(rows[r].cells[2], ratios[r]) << r;
-    EXPECT_EQ(rows[3].cells[5], "MISSING TOOTH: 1, cycle=3");
-    EXPECT_TRUE(rows[3].missingTooth);
-    EXPECT_EQ(rows[0].cells[0], "10.000, (0)");
-    EXPECT_EQ(rows[0].cells[1], "10.000");
+        EXPECT_EQ(TriggerLogResultTable::cell(rows[r], 2), ratios[r]) << r;
+    EXPECT_EQ(TriggerLogResultTable::cell(rows[3], 5), "MISSING TOOTH: 1, cycle=3");
+    EXPECT_TRUE(rows[3].missingTooth());
+    EXPECT_TRUE(TriggerLogResultTable::cell(rows[2], 5).empty());
+    EXPECT_EQ(TriggerLogResultTable::cell(rows[0], 0), "10.000, (0)");
+    EXPECT_EQ(TriggerLogResultTable::cell(rows[0], 1), "10.000");
 
     struct Case
     {
@@ -43,7 +44,7 @@ TEST(TriggerLogResultTable, MergesByTimeAndMarksMissingTeeth)
         const auto merged = TriggerLogResultTable::build(c.primary, c.secondary);
         std::string kinds;
         for (const auto& row : merged)
-            kinds += row.cells[0].empty() ? 's' : 'p';
+            kinds += row.primary ? 'p' : 's';
         EXPECT_EQ(kinds, c.kinds) << c.name;
     }
 }

@@ -28,7 +28,7 @@ public:
     {
         return row >= 0 && static_cast<size_t>(row) < m_rows.size() && col >= 0 &&
                        col < TriggerLogResultTable::COLUMNS
-                   ? m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(col)]
+                   ? TriggerLogResultTable::cell(m_rows[static_cast<size_t>(row)], col)
                    : wxString();
     }
     void SetValue(int, int, const wxString&) override {}
@@ -39,7 +39,7 @@ public:
         attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTER_VERTICAL);
         attr->SetReadOnly();
         if (col == 5 && row >= 0 && static_cast<size_t>(row) < m_rows.size() &&
-            m_rows[static_cast<size_t>(row)].missingTooth && GetView())
+            m_rows[static_cast<size_t>(row)].missingTooth() && GetView())
             attr->SetFont(GetView()->GetLabelFont());
         return attr;
     }
