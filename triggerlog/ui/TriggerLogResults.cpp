@@ -16,6 +16,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace {
 // The grid reads its cells from the rows: a log of millions of teeth opens at once.
 class ResultGridTable : public wxGridTableBase
@@ -89,7 +91,10 @@ void TriggerLogResults::buildGUI()
     m_grid->SetTable(new ResultGridTable(m_rows), true);
     m_grid->EnableEditing(false);
     m_grid->EndBatch();
-    m_grid->AutoSizeColumns(false);
+    // Sized by their labels: measuring every cell of millions of rows would take longer than the table.
+    for (int column = 0; column < TriggerLogResultTable::COLUMNS; ++column)
+        m_grid->AutoSizeColLabelSize(column);
+    m_grid->SetColSize(5, std::max(m_grid->GetColSize(5), 220));
     inner->Add(m_grid, 1, wxEXPAND | wxALL, 5);
     scrolled->SetSizer(inner);
     main->Add(scrolled, 1, wxEXPAND | wxALL, 5);
