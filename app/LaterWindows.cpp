@@ -24,7 +24,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Analyze triggerlog file", "", 34},
         {"TriggerLogFrame", "The trigger log window", 34},
         {"TriggerLogGraph", "The trigger log window", 34},
-        {"Triggercalc Test", "", 34},
         {"VE Tune by statistics", "", 35},
         {"Boost refDC Tune by statistics", "", 35},
         {"Spark statistics", "", 35},

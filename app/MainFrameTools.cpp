@@ -34,6 +34,7 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
+#include "triggerlog/ui/TriggerTestPanel.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -73,7 +74,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idIgnitionLock, "Ignition Lock"},
     {&idIACLock, "IAC Lock"},
     {&idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard"},
-    {&idMenuTriggerConfig, "Triggercalc Test"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
     {&idMenuAIMTest, "AIM test"},
@@ -181,6 +181,8 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnDevEnableFileLog, this, idMenuDevEnableLog);
     Bind(wxEVT_MENU, &MainFrame::OnGenerateQuorLog, this, idGenerateQuorLog);
     Bind(wxEVT_MENU, &MainFrame::OnLiveAnalyze, this, idToolsLiveAnalyze);
+    Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { TriggerTestFrame::openWithDefaults(); }, idMenuTriggerConfig);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogK7);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogFile);
     for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7,

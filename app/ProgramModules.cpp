@@ -20,6 +20,7 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/graph/MultiValueGraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
+#include "triggerlog/ui/TriggerLogResults.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorFlagWidget.h"
@@ -77,6 +78,8 @@ void InstallProgramModules()
     RegisterSDCardWindows();
     RegisterDeviceDialogWindows();
     InstallLogFrameView();
+    static TriggerLogResultsWindows triggerLogResults;
+    TriggerLogManager::setResultsHost(&triggerLogResults);
     static QuorFlagToolBarKind toolBarFlags;
     ToolBarFlagKindIF::Install(&toolBarFlags);
 

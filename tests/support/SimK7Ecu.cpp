@@ -531,6 +531,12 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
     }
 }
 
+void SimK7Ecu::setTriggerLogStream(const std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_triggerLogLock);
+    m_triggerLogStream = bytes;
+}
+
 void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
 {
     m_command.push_back(byte);
@@ -623,7 +629,16 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     }
     else if (text.size() == 5 && text.compare(0, 3, "mde") == 0)
     {
-        // The calibration run switch (two hex digits, "02" starts it, "00" ends it); no answer.
+        // The run switches (two hex digits): "40" starts the trigger logger, which streams its frames
+        // raw; "02" the calibration run; "00" ends either. No answer.
+        if (text == "mde40")
+        {
+            ++m_triggerLogStarts;
+            std::lock_guard<std::mutex> guard(m_triggerLogLock);
+            out.insert(out.end(), m_triggerLogStream.begin(), m_triggerLogStream.end());
+        }
+        else if (text == "mde00")
+            ++m_triggerLogStops;
     }
     else if (text.size() == 5 && text.compare(0, 3, "mcB") == 0)
     {

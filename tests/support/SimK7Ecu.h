@@ -123,6 +123,10 @@ public:
     /// in boot mode the line's bytes go to it, and its "E" starts the firmware again. Without one the
     /// ECU's boot mode answers only the probe.
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
+    /// The bytes the menu's trigger logger sends after "mde40" (it stops at "mde00").
+    void setTriggerLogStream(const std::vector<unsigned char>& bytes);
+    int triggerLogStarts() const { return m_triggerLogStarts; }
+    int triggerLogStops() const { return m_triggerLogStops; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
     void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
     /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
@@ -257,6 +261,10 @@ private:
     std::vector<std::string> m_tableCommands;
     std::vector<std::string> m_outputTests;
     std::string m_menuVisit;
+    std::mutex m_triggerLogLock;
+    std::vector<unsigned char> m_triggerLogStream;
+    std::atomic<int> m_triggerLogStarts{0};
+    std::atomic<int> m_triggerLogStops{0};
     std::vector<std::string> m_menuVisits;
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';

@@ -17,6 +17,10 @@ constexpr uint8_t SramWrite = 0xFB;
 constexpr uint8_t ChangeBaud = 0xFC;
 constexpr uint8_t PageLengths = 0xF8;
 constexpr uint8_t ErrorType = 0x7F;
+constexpr uint8_t TestTools = 0xF7;
+// The test-tools payload that switches the trigger logger: on, off.
+constexpr uint8_t TriggerLogOn = 0x40;
+constexpr uint8_t TriggerLogSubtype = 0x03;
 } // namespace
 
 SimTriggerFrameEcu::SimTriggerFrameEcu(int masterFd) : m_fd(masterFd)
@@ -345,10 +349,60 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         break;
     }
     case ChangeBaud:
-        send({0x7C});
+        if (m_answerBaudChange)
+            send({0x7C});
         break;
+    case TestTools: {
+        if (n != 3 || request[1] != TriggerLogSubtype)
+            return;
+        if (request[0] != TriggerLogOn)
+        {
+            m_triggerLogRunning = false;
+            return;
+        }
+        // A logger that already runs goes on; the stream is sent once per recording.
+        if (m_triggerLogRunning.exchange(true))
+            return;
+        Bytes stream;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            stream = m_triggerLogStream;
+        }
+        // The logger streams its frames as the wheel turns: the stream goes out in pieces.
+        for (size_t at = 0; at < stream.size() && m_triggerLogRunning && !m_stop; at += 256)
+        {
+            const Bytes piece(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                              stream.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 256)));
+            sendRaw(piece);
+        }
+        break;
+    }
     default:
         break;
+    }
+}
+
+void SimTriggerFrameEcu::setTriggerLogStream(const Bytes& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_triggerLogStream = bytes;
+}
+
+void SimTriggerFrameEcu::sendRaw(const Bytes& out)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_answers.insert(m_answers.end(), out.begin(), out.end());
+    }
+    size_t sent = 0;
+    while (sent < out.size() && !m_stop)
+    {
+        const ssize_t n = ::write(m_fd, out.data() + sent, out.size() - sent);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else
+            usleep(1000);
     }
 }
 
@@ -360,18 +414,5 @@ void SimTriggerFrameEcu::send(const Bytes& body)
         --m_crcErrors;
         c = static_cast<uint16_t>(c + 0x100);
     }
-    const Bytes out = wire(body, c);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_answers.insert(m_answers.end(), out.begin(), out.end());
-    }
-    size_t sent = 0;
-    while (sent < out.size() && !m_stop)
-    {
-        const ssize_t w = ::write(m_fd, out.data() + sent, out.size() - sent);
-        if (w > 0)
-            sent += static_cast<size_t>(w);
-        else
-            ::usleep(1000);
-    }
+    sendRaw(wire(body, c));
 }

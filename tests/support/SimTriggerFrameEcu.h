@@ -42,7 +42,13 @@ public:
     /// EEPROM polls answered "busy" after each burn or load/save before "ready".
     void setBusyPolls(int polls) { m_busyPollsAfterBurn = polls; }
 
+    /// The trigger-log bytes the ECU streams after the test-tools request that switches its logger on.
+    void setTriggerLogStream(const Bytes& bytes);
+    bool triggerLogRunning() const { return m_triggerLogRunning; }
+
     // Faults.
+    /// Whether a baud-rate change request is answered (it is by default).
+    void setAnswerBaudChange(bool answer) { m_answerBaudChange = answer; }
     /// The next n answers go out with a CRC one too high.
     void injectCrcErrors(int n) { m_crcErrors = n; }
     /// The next request of this type is answered by an error frame with this code instead.
@@ -65,6 +71,7 @@ private:
     void onFrame(const Bytes& frame);
     void answer(const Bytes& request);
     void send(const Bytes& body);
+    void sendRaw(const Bytes& bytes);
 
     int m_fd;
     std::atomic<bool> m_stop{false};
@@ -80,6 +87,9 @@ private:
     std::atomic<int> m_crcErrors{0};
     std::map<int, int> m_errorAnswers;
     std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_answerBaudChange{true};
+    std::atomic<bool> m_triggerLogRunning{false};
+    Bytes m_triggerLogStream;
     std::atomic<int> m_burns{0};
     std::atomic<uint8_t> m_tps{0};
     std::vector<Bytes> m_requests;

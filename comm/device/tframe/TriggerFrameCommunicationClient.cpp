@@ -68,6 +68,10 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         flushRaw();
     if (length <= 0 || !data)
     {
+        // A quiet line hands on what a trigger log received so far: a recording stopped now keeps its
+        // last bytes instead of leaving them in the buffer.
+        if (tl && m_rawCount > 0)
+            flushRaw();
         const unsigned sleep = m_sleepTime;
         if (sleep)
             wxMilliSleep(sleep);
@@ -117,6 +121,9 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         return;
     if (m_frameParser.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
     {
+        // A trigger log keeps every received byte, the end of a frame with a bad CRC too.
+        if (tl)
+            appendRaw(byte);
         if (!m_controller->onCRCError())
             m_finished = true;
         return;

@@ -1,0 +1,1 @@
+quor_fuzz(graphcolors_xml triggerlog_ui)

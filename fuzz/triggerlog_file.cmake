@@ -1,0 +1,1 @@
+quor_fuzz(triggerlog_file triggerlog)

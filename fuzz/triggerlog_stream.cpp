@@ -1,0 +1,80 @@
+// The same bytes decoded as a file and fed one by one as on a live link agree: the same frames, the same
+// counts per decode result and the same event times.
+#include "triggerlog/TriggerLog.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TriggerLog file;
+    for (size_t i = 0; i < size; ++i)
+        file.m_rawData.push_back(data[i]);
+    file.fillTriggerData();
+
+    // The live road: unescape byte by byte, complete a frame at every 0x7E.
+    TriggerLog live;
+    TriggerFrameArray frames;
+    Unescaper unescaper;
+    IntArray frameBytes;
+    unsigned char out = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == TriggerLog::FRAME_END)
+        {
+            auto frame = std::make_unique<TriggerFrame>();
+            const int result = live.completeFrame(frameBytes, nullptr, frame.get());
+            if (result <= 255)
+                frames.push_back(std::move(frame));
+            frameBytes.clear();
+            unescaper.init();
+        }
+        else if (unescaper.parse(data[i], out))
+        {
+            frameBytes.push_back(out);
+        }
+    }
+    live._fillTimeLine(frames);
+
+    if (frames.size() != file.m_frames.size() || live.m_resultCounts.size() != file.m_resultCounts.size())
+        std::abort();
+    for (const auto& count : file.m_resultCounts)
+    {
+        const auto it = live.m_resultCounts.find(count.first);
+        if (it == live.m_resultCounts.end() || it->second != count.second)
+            std::abort();
+    }
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const TriggerFrame& a = *frames[i];
+        const TriggerFrame& b = *file.m_frames[i];
+        if (a.size() != b.size() || a.m_type != b.m_type || a.m_eventTime != b.m_eventTime)
+            std::abort();
+        for (size_t j = 0; j < a.size(); ++j)
+            if (a[j] != b[j])
+                std::abort();
+    }
+    if (live.m_timeLines.size() != file.m_timeLines.size())
+        std::abort();
+    for (const auto& kind : file.m_timeLines)
+    {
+        const DoubleArray& mine = live.getNthTimeLine(static_cast<unsigned>(kind.first));
+        if (mine.size() != kind.second.size())
+            std::abort();
+        for (size_t j = 0; j < mine.size(); ++j)
+            if (mine[j] != kind.second[j])
+                std::abort();
+    }
+    return 0;
+}

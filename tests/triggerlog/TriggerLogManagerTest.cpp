@@ -1,0 +1,295 @@
+// The recording manager: a file log, the names of recordings, and live recordings of a 60-2 wheel over a
+// pty: on the real device controller against the simulated trigger-frame ECU, and through the menu
+// client against the simulated k7 in its text menu.
+#include "triggerlog/TriggerLogManager.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "tests/comm_device/TriggerFrameDeviceRig.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/SimTriggerFrameEcu.h"
+#include "tests/support/SimTriggerWheel.h"
+#include "tests/support/TempDir.h"
+#include "triggerlog/TriggerLogControllers.h"
+
+#include <wx/dir.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+// The graph window's part: decoded frames, general notices and the offered rates.
+class GraphSink : public wxEvtHandler, public TriggerLogBaudrateSink
+{
+public:
+    GraphSink()
+    {
+        Bind(wxEVT_TRIGGERLOG, [this](TriggerLogEvent& e) {
+            ++frames;
+            if (e.GetFrame().m_type != 32)
+                e.GetFrame().convertFrame2Time(times, offset, highest);
+        });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) { notices.push_back(e.GetString()); });
+    }
+    void setBaudrates(const std::vector<int>& r, int current) override
+    {
+        rates = r;
+        currentRate = current;
+    }
+    int count(const wxString& notice) const
+    {
+        return static_cast<int>(std::count(notices.begin(), notices.end(), notice));
+    }
+
+    int frames = 0;
+    Int2DoubleArrayHash times;
+    int64_t offset = 0;
+    int64_t highest = 0;
+    std::vector<wxString> notices;
+    std::vector<int> rates;
+    int currentRate = 0;
+};
+
+wxArrayString triggerLogsIn(const wxString& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, "*.triggerlog", wxDIR_FILES);
+    files.Sort();
+    return files;
+}
+} // namespace
+
+TEST(TriggerLogManager, RecordingNamesCarryTheStartTimeAndNeverReuseAName)
+{
+    TempDir dir;
+    const wxDateTime when(19, wxDateTime::Dec, 2026, 9, 5, 7);
+    const wxString folder = dir.path() + "/";
+    const wxString first = TriggerLogManager::recordingFileName(folder, "v7.1_u012345", when);
+    EXPECT_EQ(first, folder + "v7.1_u012345-2026-12-19-09.05.07.triggerlog");
+    dir.write("v7.1_u012345-2026-12-19-09.05.07.triggerlog", "taken");
+    EXPECT_EQ(TriggerLogManager::recordingFileName(folder, "v7.1_u012345", when),
+              folder + "v7.1_u012345-2026-12-19-09.05.07_2.triggerlog");
+}
+
+TEST(TriggerLogManager, FileManagerHoldsTheFileLog)
+{
+    TempDir dir;
+    SimTriggerWheel wheel;
+    const auto bytes = wheel.stream(1);
+    const wxString path = dir.write("raw.triggerlog", std::string(bytes.begin(), bytes.end()));
+    TriggerLogManager manager(nullptr, path, nullptr);
+    EXPECT_TRUE(manager.m_ready);
+    EXPECT_TRUE(manager.m_fromFile);
+    EXPECT_FALSE(manager.m_live);
+    EXPECT_EQ(manager.m_baudRate, -1);
+    ASSERT_NE(manager.m_triggerLog, nullptr);
+    EXPECT_EQ(manager.m_triggerLog->getNthTimeLine(1).size(), wheel.teethMs.size());
+    manager.handleButtons(TriggerLogManager::BUTTON_START); // a file does not record
+    EXPECT_EQ(manager.getController(), nullptr);
+}
+
+struct TriggerFrameRecording : tfrig::TriggerFrameDevice
+{
+    TriggerFrameRecording()
+    {
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        wheel.spark = true;
+        wheel.badCrcOnce = true;
+        stream = wheel.stream(8);
+        ecu.setTriggerLogStream(stream);
+    }
+    ~TriggerFrameRecording() override { TriggerLogManager::setClock(nullptr); }
+    void connect()
+    {
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return app.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        ASSERT_EQ(controller->getDeviceMode(), ECUInfo::MODE_TRIGGER_FRAME);
+    }
+
+    SimTriggerWheel wheel;
+    SimTriggerWheel::Bytes stream;
+};
+
+TEST_F(TriggerFrameRecording, RecordsTheWheelIntoTheLogAndTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    GraphSink graph;
+    auto manager = std::make_unique<TriggerLogManager>(controller.get(), wxString(), &graph);
+    ASSERT_TRUE(manager->m_ready);
+    EXPECT_TRUE(manager->m_live);
+    EXPECT_EQ(graph.currentRate, 115200);
+    EXPECT_FALSE(graph.rates.empty());
+
+    TriggerLogManager::setClock([] { return wxDateTime(19, wxDateTime::Dec, 2026, 9, 5, 7); });
+    manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_NE(dynamic_cast<TriggerLogControllerTF*>(manager->getController()), nullptr);
+    const int expectedFrames = wheel.frameCounts[1] + wheel.frameCounts[2] + wheel.frameCounts[8];
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames >= expectedFrames; }, 30000)) << graph.frames;
+    const wxString file = manager->m_fileName;
+    EXPECT_TRUE(file.EndsWith("-2026-12-19-09.05.07.triggerlog")) << file;
+    ASSERT_TRUE(runEventLoopUntil([&] { return TempDir::read(file).size() >= 512 + stream.size(); }, 30000));
+
+    // A baud change is answered: the window hears "chb_finished".
+    GeneralEvent chb(0);
+    chb.SetString("chb");
+    chb.SetInt(115200);
+    chb.SetClientData(static_cast<wxEvtHandler*>(&graph));
+    manager->AddPendingEvent(chb);
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.count("chb_finished") == 1; }, 30000));
+    const SimTriggerWheel::Bytes baudAnswer = SimTriggerWheel::wire({0x7C});
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return TempDir::read(file).size() >= 512 + stream.size() + baudAnswer.size(); }, 30000));
+
+    manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !ecu.triggerLogRunning(); }, 30000));
+
+    // The file: the header block, then exactly the bytes the link received.
+    const std::string content = TempDir::read(file);
+    {
+        const std::string sent(stream.begin(), stream.end());
+        size_t at = 0;
+        while (at < sent.size() && 512 + at < content.size() && content[512 + at] == sent[at])
+            ++at;
+        std::string dump;
+        for (size_t i = 512 + at; i < std::min(content.size(), 512 + at + 40); ++i)
+            dump += wxString::Format("%02x ", static_cast<unsigned char>(content[i])).ToStdString();
+        ASSERT_EQ(at, sent.size()) << "first difference at " << at << ": " << dump;
+    }
+    // After the stream only the answer to the baud change came.
+    ASSERT_EQ(content.size(), 512 + stream.size() + baudAnswer.size());
+    EXPECT_EQ(content.substr(0, 36), "# Quor Trigger Log Header, 512 byte\n");
+    EXPECT_NE(content.find("SerialNumber="), std::string::npos);
+    EXPECT_EQ(content.substr(512),
+              std::string(stream.begin(), stream.end()) + std::string(baudAnswer.begin(), baudAnswer.end()));
+
+    // The live times are those sent, and so are the ones the file gives back.
+    ASSERT_EQ(graph.times[1].size(), wheel.teethMs.size());
+    for (size_t i = 0; i < wheel.teethMs.size(); ++i)
+        ASSERT_DOUBLE_EQ(graph.times[1][i], wheel.teethMs[i]) << i;
+    TriggerLogImg reread(file);
+    EXPECT_EQ(reread.getNthTimeLine(1).size(), wheel.teethMs.size());
+    EXPECT_EQ(reread.getNthTimeLine(8).size(), wheel.eventsMs[8].size());
+    EXPECT_EQ(reread.m_resultCounts[259], 1);
+    EXPECT_EQ(manager->m_triggerLog->m_resultCounts[1], wheel.frameCounts[1]);
+
+    // A second start in the same second writes a file of its own; the first stays whole.
+    manager->handleButtons(TriggerLogManager::BUTTON_START);
+    EXPECT_TRUE(manager->m_fileName.EndsWith("-09.05.07_2.triggerlog")) << manager->m_fileName;
+    EXPECT_TRUE(manager->getFileError().empty());
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames >= 2 * expectedFrames; }, 30000));
+    manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.countRequests(0xF7) == 4 && !ecu.triggerLogRunning(); }, 30000));
+    EXPECT_EQ(TempDir::read(file), content);
+    EXPECT_EQ(triggerLogsIn(dir.path()).size(), 2u);
+    manager->handleButtons(TriggerLogManager::BUTTON_CLOSE);
+    manager.reset();
+}
+
+TEST_F(TriggerFrameRecording, UnansweredBaudChangeLeavesTheRecordingStoppable)
+{
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ecu.setAnswerBaudChange(false);
+    GraphSink graph;
+    TriggerLogManager manager(controller.get(), wxString(), &graph);
+    manager.handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph.frames > 0; }, 30000));
+    GeneralEvent chb(0);
+    chb.SetString("chb");
+    chb.SetInt(115200);
+    chb.SetClientData(static_cast<wxEvtHandler*>(&graph));
+    manager.AddPendingEvent(chb);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xFC) == 1; }, 30000));
+    EXPECT_EQ(graph.count("chb_finished"), 0);
+    manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !ecu.triggerLogRunning(); }, 30000));
+}
+
+namespace {
+// The link's controller over the simulated ECU's pty, counting the stops and restarts the recording asks.
+class MenuLink : public PtyDeviceController
+{
+public:
+    MenuLink(const std::string& path, ECUInfo::EcuMode mode) : PtyDeviceController(path, mode) {}
+    void stop(int flags) override { stops.push_back(flags); }
+    std::vector<int> stops;
+};
+
+struct MenuRecording : ::testing::Test
+{
+    MenuRecording()
+    {
+        DirHelper::SetPath(DH_WORKDIR, dir.path());
+        wheel.badCrcOnce = true;
+        stream = wheel.stream(4);
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setTriggerLogStream(stream);
+    }
+    DirHelper::Scope scope;
+    TempDir dir;
+    SimK7Ecu ecu;
+    SimTriggerWheel wheel;
+    SimTriggerWheel::Bytes stream;
+};
+} // namespace
+
+TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
+{
+    ecu.setMode(SimK7Ecu::MAN);
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MAN);
+    GraphSink graph;
+    {
+        TriggerLogManager manager(&link, wxString(), &graph);
+        ASSERT_TRUE(manager.m_ready);
+        EXPECT_EQ(link.stops, std::vector<int>({1})) << "the link's own traffic stops for the menu client";
+        manager.handleButtons(TriggerLogManager::BUTTON_START);
+        ASSERT_NE(dynamic_cast<TriggerLogControllerMan*>(manager.getController()), nullptr);
+        ASSERT_TRUE(runEventLoopUntil([&] { return manager.m_triggerLog->m_rawData.size() >= stream.size(); },
+                                      30000));
+        manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+        ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000))
+            << "TRIGGER_LOG_STOPPED stops the link";
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == 1; }, 30000))
+            << "mde00 reached the ECU";
+
+        const std::string sent(stream.begin(), stream.end());
+        const std::string content = TempDir::read(manager.m_fileName);
+        EXPECT_EQ(content.substr(512), sent);
+        const IntArray& raw = manager.m_triggerLog->m_rawData;
+        EXPECT_EQ(std::string(raw.begin(), raw.end()), sent);
+        EXPECT_EQ(manager.m_triggerLog->m_resultCounts[259], 1);
+        EXPECT_EQ(graph.frames, wheel.frameCounts[1] + wheel.frameCounts[2]);
+        manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
+    }
+    EXPECT_EQ(link.starts, std::vector<int>({0})) << "closing gives the link back to its own traffic";
+}
+
+TEST_F(MenuRecording, StopDuringTheModeSwitchStartsNothing)
+{
+    ecu.setMode(SimK7Ecu::MEGATUNE);
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    GraphSink graph;
+    TriggerLogManager manager(&link, wxString(), &graph);
+    manager.handleButtons(TriggerLogManager::BUTTON_START);
+    manager.handleButtons(TriggerLogManager::BUTTON_STOP);
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000));
+    EXPECT_EQ(link.getDeviceMode(), ECUInfo::MODE_MAN);
+    auto* controller = dynamic_cast<TriggerLogControllerMan*>(manager.getController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->getReader(), nullptr);
+    runEventLoopFor(200);
+    EXPECT_EQ(ecu.triggerLogStarts(), 0);
+    EXPECT_TRUE(manager.m_triggerLog->m_rawData.empty());
+}

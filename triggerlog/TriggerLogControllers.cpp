@@ -1,0 +1,200 @@
+#include "triggerlog/TriggerLogControllers.h"
+
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/TriggerLogReader.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+
+namespace {
+void logRed(const wxString& text)
+{
+    Logger::setTextAttrib(Logger::attribFromRgb(255, 0, 0));
+    Logger::logf(LOG_MESSAGE, "%s", text);
+}
+} // namespace
+
+TriggerLogControllerBase::TriggerLogControllerBase()
+{
+    Bind(wxEVT_GENERAL, &TriggerLogControllerBase::OnGeneralEvent, this);
+}
+
+void TriggerLogControllerBase::OnGeneralEvent(GeneralEvent& event)
+{
+    const wxString name = event.GetString();
+    logRed(name);
+    if (name == "TRIGGER_LOG_STOPPED")
+        responseToStop(event);
+    else if (name == "TRIGGER_LOG_BADPASS")
+        responseToBadPassword(event);
+    else if (name == "BAUDRATE_CHANGED")
+        responseToBaudrateChange(event);
+}
+
+void TriggerLogControllerBase::postBaudChangeFinished()
+{
+    if (!m_baudChangeHandler)
+        return;
+    GeneralEvent done(0);
+    done.SetString("chb_finished");
+    m_baudChangeHandler->AddPendingEvent(done);
+}
+
+TriggerLogControllerTF::TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler)
+    : m_triggerFrameController(controller), m_eventHandler(handler)
+{
+    Bind(wxEVT_TRIGGERFRAME, &TriggerLogControllerTF::OnTriggerFrame, this);
+    m_triggerFrameController->disableRealtime();
+}
+
+TriggerLogControllerTF::~TriggerLogControllerTF()
+{
+    if (m_registered)
+        m_triggerFrameController->getQueue()->unregisterForRawInput(this);
+    m_triggerFrameController->enableRealtime();
+}
+
+void TriggerLogControllerTF::start()
+{
+    m_triggerFrameController->SetTriggerLogEventHandler(m_eventHandler);
+    m_triggerFrameController->getQueue()->registerForRawInput(this);
+    m_registered = true;
+    m_triggerFrameController->enableTriggerLog();
+}
+
+void TriggerLogControllerTF::stop()
+{
+    m_triggerFrameController->getQueue()->unregisterForRawInput(this);
+    m_registered = false;
+    m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
+    m_triggerFrameController->disableTriggerLog();
+}
+
+void TriggerLogControllerTF::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
+{
+    m_baudChangeHandler = doneHandler;
+    m_triggerFrameController->changeBaudrate(baudRate, nullptr);
+}
+
+void TriggerLogControllerTF::reenableRealtime()
+{
+    m_triggerFrameController->enableRealtime();
+}
+
+void TriggerLogControllerTF::OnRawInput(const wxMemoryBuffer& bytes)
+{
+    MemBufferEvent event(0);
+    event.SetData(bytes);
+    m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerLogControllerTF::OnTriggerFrame(TriggerFrameEvent& event)
+{
+    const TriggerFrameExPtr& frame = event.GetFrame();
+    if (frame && frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
+        postBaudChangeFinished();
+}
+
+TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev) : m_deviceController(dev)
+{
+    Bind(wxEVT_COMMUNICATION, &TriggerLogControllerMan::OnCommunicationEvent, this);
+}
+
+void TriggerLogControllerMan::startReader()
+{
+    m_reader = new TriggerLogReader(this, this);
+    m_deviceController->registerClient(m_reader);
+    if (m_pendingBaudRate > 0)
+    {
+        m_reader->changeBaudrate(m_pendingBaudRate);
+        m_pendingBaudRate = -1;
+    }
+    m_deviceController->startCommControllerNow();
+}
+
+void TriggerLogControllerMan::start()
+{
+    m_stopPending = false;
+    if (m_deviceController->isManMode())
+    {
+        startReader();
+        return;
+    }
+    m_reader = nullptr;
+    registerDeviceModeSelector();
+    m_deviceController->startCommControllerNow();
+}
+
+void TriggerLogControllerMan::registerDeviceModeSelector()
+{
+    m_deviceController->registerClient(new DeviceModeSelector(
+        this, this, m_deviceController->getCommunicationBase(), m_deviceController->getSupportedBaudrates(),
+        m_deviceController->getDeviceMode(), ECUInfo::MODE_MAN, &m_mode, false));
+}
+
+void TriggerLogControllerMan::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+{
+    m_deviceController->SetDeviceMode(mode);
+    if (m_stopPending)
+    {
+        // The user stopped while the ECU was switching: no reader starts, and the link goes quiet as
+        // after any other stop.
+        m_stopPending = false;
+        m_pendingBaudRate = -1;
+        logRed("Trigger log stopped during the mode switch; nothing is recorded.");
+        m_deviceController->stop(1);
+        return;
+    }
+    startReader();
+}
+
+void TriggerLogControllerMan::stop()
+{
+    auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient());
+    if (reader)
+    {
+        reader->stop();
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "Cannot cast client to TriggerLogReader!");
+    if (!m_reader)
+        m_stopPending = true;
+}
+
+void TriggerLogControllerMan::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
+{
+    m_baudChangeHandler = doneHandler;
+    if (m_reader)
+        m_reader->changeBaudrate(baudRate);
+    else
+        m_pendingBaudRate = baudRate;
+}
+
+void TriggerLogControllerMan::responseToStop(const GeneralEvent&)
+{
+    m_deviceController->stop(1);
+}
+
+void TriggerLogControllerMan::responseToBadPassword(const GeneralEvent&)
+{
+    m_deviceController->stop(1);
+}
+
+void TriggerLogControllerMan::responseToBaudrateChange(const GeneralEvent& event)
+{
+    stop();
+    const int rate = event.GetInt();
+    if (rate > 0 && m_deviceController->getCommunicationBase())
+        m_deviceController->getCommunicationBase()->setBaudRate(rate);
+    start();
+    postBaudChangeFinished();
+}
+
+void TriggerLogControllerMan::OnCommunicationEvent(CommunicationEvent& event)
+{
+    m_deviceController->AddPendingEvent(event);
+}

@@ -1,0 +1,97 @@
+// The capture controllers of a trigger-log recording: TriggerLogControllerTF on a trigger-frame link
+// (the logger switched by trigger-frame requests, raw link bytes and frames routed to the manager) and
+// TriggerLogControllerMan in every other mode (the ECU brought into menu mode, the menu-mode client run).
+#pragma once
+
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "firmware/id/ECUInfo.h"
+
+#include <wx/event.h>
+
+class CommunicationEvent;
+class GeneralEvent;
+class QuorDeviceControllerBase;
+class TriggerFrameController;
+class TriggerFrameEvent;
+class TriggerLogReader;
+
+class TriggerLogControllerBase : public wxEvtHandler
+{
+public:
+    TriggerLogControllerBase();
+    ~TriggerLogControllerBase() override = default;
+
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) = 0;
+    virtual void reenableRealtime() {}
+    virtual void responseToStop(const GeneralEvent& event) = 0;
+    virtual void responseToBadPassword(const GeneralEvent& event) = 0;
+    virtual void responseToBaudrateChange(const GeneralEvent& event) = 0;
+
+    void OnGeneralEvent(GeneralEvent& event);
+
+protected:
+    /// Posts "chb_finished" to the window that asked for a baud change, when one did.
+    void postBaudChangeFinished();
+
+    wxEvtHandler* m_baudChangeHandler = nullptr;
+};
+
+class TriggerLogControllerTF : public TriggerLogControllerBase, public RawInputListener
+{
+public:
+    /// Stops the link's realtime polling for as long as this controller lives.
+    TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler);
+    ~TriggerLogControllerTF() override;
+
+    void start() override;
+    void stop() override;
+    void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
+    void reenableRealtime() override;
+    void responseToStop(const GeneralEvent&) override {}
+    void responseToBadPassword(const GeneralEvent&) override {}
+    void responseToBaudrateChange(const GeneralEvent&) override { postBaudChangeFinished(); }
+    /// Link worker thread: hands the block on to the manager as a MemBufferEvent, nothing else.
+    void OnRawInput(const wxMemoryBuffer& bytes) override;
+    void OnTriggerFrame(TriggerFrameEvent& event);
+
+private:
+    TriggerFrameController* m_triggerFrameController;
+    wxEvtHandler* m_eventHandler;
+    bool m_registered = false;
+};
+
+class TriggerLogControllerMan : public TriggerLogControllerBase,
+                                public TimeoutListener,
+                                public DeviceModeSelectorListener
+{
+public:
+    explicit TriggerLogControllerMan(QuorDeviceControllerBase* dev);
+
+    void start() override;
+    void stop() override;
+    void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
+    void responseToStop(const GeneralEvent& event) override;
+    void responseToBadPassword(const GeneralEvent& event) override;
+    void responseToBaudrateChange(const GeneralEvent& event) override;
+    void OnTimeout() override {}
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnCommunicationEvent(CommunicationEvent& event);
+
+    /// The menu-mode client that the controller created last; null while the mode switch runs.
+    TriggerLogReader* getReader() const { return m_reader; }
+
+private:
+    void registerDeviceModeSelector();
+    void startReader();
+
+    QuorDeviceControllerBase* m_deviceController;
+    ECUInfo::EcuMode m_mode = ECUInfo::MODE_UNKNOWN;
+    TriggerLogReader* m_reader = nullptr;
+    // Asked for while the mode switch still ran: a stop ends the recording before any reader starts, a
+    // baud change waits for the reader.
+    bool m_stopPending = false;
+    int m_pendingBaudRate = -1;
+};

@@ -1,0 +1,335 @@
+#include "triggerlog/TriggerLogManager.h"
+
+#include "comm/device/QuorDeviceController.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFrameLinkAdapter.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "data/RawLogHelper.h"
+#include "triggerlog/TriggerLogControllers.h"
+
+#include <wx/filename.h>
+
+namespace {
+TriggerLogResultsHost* g_resultsHost = nullptr;
+
+std::function<wxDateTime()>& recordingClock()
+{
+    static std::function<wxDateTime()> now = [] { return wxDateTime::Now(); };
+    return now;
+}
+
+TriggerFrameController* triggerFrameControllerOf(QuorDeviceControllerBase* dev)
+{
+    auto* link = dynamic_cast<QuorDeviceController*>(dev);
+    auto* adapter =
+        link ? dynamic_cast<TriggerFrameLinkAdapter*>(link->getTriggerFrameController()) : nullptr;
+    return adapter ? &adapter->controller() : nullptr;
+}
+} // namespace
+
+void TriggerLogManager::setResultsHost(TriggerLogResultsHost* host)
+{
+    g_resultsHost = host;
+}
+
+void TriggerLogManager::setClock(std::function<wxDateTime()> now)
+{
+    recordingClock() = now ? std::move(now) : [] { return wxDateTime::Now(); };
+}
+
+wxString TriggerLogManager::recordingFileName(const wxString& folder, const wxString& serial,
+                                              const wxDateTime& when)
+{
+    wxString stem = serial + "-" + when.Format("%Y-%m-%d") + "-" + when.Format("%H:%M:%S");
+    stem.Replace(":", ".");
+    wxString path = folder + stem + ".triggerlog";
+    for (int n = 2; wxFileName::Exists(path); ++n)
+        path = folder + stem + wxString::Format("_%d", n) + ".triggerlog";
+    return path;
+}
+
+TriggerLogManager::TriggerLogManager(QuorDeviceControllerBase* dev, const wxString& fileName,
+                                     wxEvtHandler* handler)
+    : m_deviceController(dev)
+{
+    Bind(wxEVT_GENERAL, &TriggerLogManager::OnGeneralEvent, this);
+    Bind(wxEVT_TRIGGERFRAME, &TriggerLogManager::OnTriggerFrameLogEvent, this);
+    Bind(wxEVT_MEMBUFFER, &TriggerLogManager::OnMemoryBuffer, this);
+    m_unescaper.init();
+    m_hasDevice = dev != nullptr;
+    if (!fileName.empty() || !dev)
+    {
+        m_baudRate = -1;
+        m_fromFile = true;
+        m_fileName = fileName;
+        m_triggerLog = new TriggerLogImg(fileName);
+        m_ready = true;
+        return;
+    }
+    const FirmwareInfo info = dev->getFirmwareInfo();
+    const ECUInfo::EcuMode mode = dev->getDeviceMode();
+    CommunicationBase* port = dev->getCommunicationBase();
+    if (!port)
+        return;
+    m_baudRate = port->getBaudRate();
+    m_triggerLog = new TriggerLogK7(handler);
+    m_eventHandler = handler;
+    m_triggerLog->setFirmwareInfo(info);
+    m_live = true;
+    if (mode != ECUInfo::MODE_TRIGGER_FRAME)
+        dev->stop(1);
+    if (auto* sink = dynamic_cast<TriggerLogBaudrateSink*>(handler))
+        sink->setBaudrates(dev->getSupportedBaudrates(), m_baudRate);
+    m_ready = true;
+}
+
+TriggerLogManager::~TriggerLogManager()
+{
+    delete m_triggerLog;
+    m_triggerLog = nullptr;
+    if (m_controller)
+    {
+        stopController();
+        deleteController();
+    }
+    if (m_deviceController)
+    {
+        if (m_deviceController->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
+        {
+            if (TriggerFrameController* tf = triggerFrameControllerOf(m_deviceController))
+                tf->enableRealtime();
+        }
+        else
+        {
+            m_deviceController->start(0);
+        }
+    }
+    if (m_file.IsOpened())
+        m_file.Close();
+}
+
+bool TriggerLogManager::isManController() const
+{
+    return dynamic_cast<TriggerLogControllerMan*>(m_controller) != nullptr;
+}
+
+void TriggerLogManager::connectRaw(bool on)
+{
+    if (!isManController())
+        return;
+    if (on)
+        m_controller->Bind(wxEVT_RAW_TRIGGER_LOG, &TriggerLogManager::OnRawTriggerLogEvent, this);
+    else
+        m_controller->Unbind(wxEVT_RAW_TRIGGER_LOG, &TriggerLogManager::OnRawTriggerLogEvent, this);
+}
+
+void TriggerLogManager::stopController()
+{
+    connectRaw(false);
+    m_controller->stop();
+}
+
+void TriggerLogManager::deleteController()
+{
+    delete m_controller;
+    m_controller = nullptr;
+}
+
+void TriggerLogManager::handleButtons(int code)
+{
+    switch (code)
+    {
+    case BUTTON_START:
+        if (m_live && m_triggerLog)
+            start();
+        break;
+    case BUTTON_STOP:
+        if (m_controller)
+            stopController();
+        if (m_file.IsOpened())
+            m_file.Close();
+        break;
+    case BUTTON_RESULTS:
+        showResults();
+        break;
+    case BUTTON_CLOSE:
+        if (g_resultsHost)
+            g_resultsHost->destroy(m_parent);
+        if (m_file.IsOpened())
+            m_file.Close();
+        if (m_controller)
+            stopController();
+        m_frameBytes.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void TriggerLogManager::start()
+{
+    m_triggerLog->clearData();
+    if (m_controller)
+    {
+        if (isManController())
+        {
+            stopController();
+        }
+        deleteController();
+    }
+    if (m_deviceController->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
+    {
+        TriggerFrameController* tf = triggerFrameControllerOf(m_deviceController);
+        if (!tf)
+        {
+            Logger::log(LOG_ERROR, "TriggerLogManager: the link is in trigger-frame mode but has no "
+                                   "trigger-frame controller");
+            return;
+        }
+        m_controller = new TriggerLogControllerTF(tf, this);
+    }
+    else
+    {
+        m_controller = new TriggerLogControllerMan(m_deviceController);
+    }
+    m_controller->start();
+    connectRaw(true);
+
+    if (m_file.IsOpened())
+        m_file.Close();
+    m_fileError.clear();
+    const wxDateTime now = recordingClock()();
+    m_triggerLog->m_creationTime = now.Format("%Y-%m-%d") + " " + now.Format("%H:%M:%S");
+    m_fileName = recordingFileName(DirHelper::GetPath(DH_WORKDIR, true),
+                                   m_deviceController->getFirmwareInfo().getSerialNumber(), now);
+    if (!m_file.Create(m_fileName, false,
+                       wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IWGRP | wxS_IROTH | wxS_IWOTH) ||
+        !m_file.IsOpened())
+    {
+        reportFileError("The trigger log file \"" + m_fileName +
+                        "\" cannot be created; this recording is not saved.");
+        return;
+    }
+    writeToLogFile(nullptr, true);
+}
+
+void TriggerLogManager::reportFileError(const wxString& text)
+{
+    if (m_file.IsOpened())
+        m_file.Close();
+    if (!m_fileError.empty())
+        return;
+    m_fileError = text;
+    Logger::log(LOG_ERROR, text);
+    if (m_eventHandler)
+    {
+        GeneralEvent event(0);
+        event.SetString("TRIGGER_LOG_FILE_ERROR");
+        event.SetVariant(wxVariant(text));
+        m_eventHandler->AddPendingEvent(event);
+    }
+}
+
+void TriggerLogManager::writeToLogFile(const wxMemoryBuffer* bytes, bool header)
+{
+    if (!m_file.IsOpened())
+        return;
+    if (header)
+    {
+        const FirmwareInfo info = m_deviceController ? m_deviceController->getFirmwareInfo() : FirmwareInfo();
+        const wxString text = RawLogHelper::getQuorlogHeader(info, 2, true, recordingClock()());
+        unsigned char block[RawLogHelper::LOG_HEADER_BLOCK] = {};
+        const size_t n = std::min<size_t>(text.length(), sizeof block);
+        for (size_t i = 0; i < n; ++i)
+            block[i] = static_cast<unsigned char>(text[i].GetValue() & 0xFF);
+        if (m_file.Write(block, sizeof block) != sizeof block)
+        {
+            reportFileError("The trigger log file \"" + m_fileName +
+                            "\" cannot be written; the recording "
+                            "goes on unsaved.");
+            return;
+        }
+    }
+    if (bytes && bytes->GetDataLen() > 0 &&
+        m_file.Write(bytes->GetData(), bytes->GetDataLen()) != bytes->GetDataLen())
+        reportFileError("The trigger log file \"" + m_fileName +
+                        "\" cannot be written; the recording goes on "
+                        "unsaved.");
+}
+
+void TriggerLogManager::showResults()
+{
+    if (!g_resultsHost)
+    {
+        Logger::log(LOG_ERROR, "TriggerLogManager: no results window is installed");
+        return;
+    }
+    Logger::setTextAttrib(Logger::attribFromRgb(255, 0, 0));
+    g_resultsHost->show(m_parent, m_triggerLog, m_fileName);
+}
+
+void TriggerLogManager::OnGeneralEvent(GeneralEvent& event)
+{
+    if (event.GetString() == "chb" && m_controller)
+        m_controller->changeBaudrate(event.GetInt(), static_cast<wxEvtHandler*>(event.GetClientData()));
+}
+
+void TriggerLogManager::OnTriggerFrameLogEvent(TriggerFrameEvent& event)
+{
+    const TriggerFrameExPtr& frame = event.GetFrame();
+    if (!frame)
+        return;
+    const int type = frame->getType();
+    if (type == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
+    {
+        if (m_controller)
+            m_controller->AddPendingEvent(event);
+        return;
+    }
+    if (type <= 97 && frame->getData().size() > 2)
+    {
+        const IntArray& wire = frame->getEscapedData();
+        std::vector<unsigned char> bytes(wire.begin(), wire.end());
+        decodeLive(bytes.data(), bytes.size());
+    }
+}
+
+void TriggerLogManager::OnRawTriggerLogEvent(RawTriggerLogEvent& event)
+{
+    const wxMemoryBuffer data = event.GetData();
+    writeToLogFile(&data, false);
+    decodeLive(static_cast<const unsigned char*>(data.GetData()), data.GetDataLen());
+}
+
+void TriggerLogManager::OnMemoryBuffer(MemBufferEvent& event)
+{
+    const wxMemoryBuffer data = event.GetData();
+    writeToLogFile(&data, false);
+}
+
+void TriggerLogManager::decodeLive(const unsigned char* bytes, size_t count)
+{
+    if (!m_triggerLog)
+        return;
+    unsigned char out = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char b = bytes[i];
+        m_triggerLog->m_rawData.push_back(b);
+        if (b == TriggerLog::FRAME_END)
+        {
+            m_triggerLog->completeFrame(m_frameBytes, m_eventHandler);
+            m_frameBytes.clear();
+            m_unescaper.init();
+        }
+        else if (m_unescaper.parse(b, out))
+        {
+            m_frameBytes.push_back(out);
+        }
+    }
+}

@@ -1,0 +1,107 @@
+// TriggerLogManager: the model behind one trigger-log window. It records the connected ECU's trigger log
+// live (through the capture controller that fits the link mode), writes each recording to a
+// ".triggerlog" file and decodes it, or holds a log read from a file; it opens the results window
+// through the creator that the window module registers.
+#pragma once
+
+#include "common/Observable.h"
+#include "triggerlog/TriggerLog.h"
+
+#include <wx/event.h>
+#include <wx/file.h>
+
+#include <functional>
+#include <vector>
+
+class GeneralEvent;
+class MemBufferEvent;
+class QuorDeviceControllerBase;
+class RawTriggerLogEvent;
+class TriggerFrameEvent;
+class TriggerLogControllerBase;
+class wxWindow;
+
+// What the manager needs of the results window, installed by the window module at start-up.
+class TriggerLogResultsHost
+{
+public:
+    virtual ~TriggerLogResultsHost() = default;
+    /// Shows the results window under `parent` (raising the one there is) over the log.
+    virtual void show(wxWindow* parent, TriggerLog* log, const wxString& fileName) = 0;
+    /// Destroys the results window under `parent`, if there is one.
+    virtual void destroy(wxWindow* parent) = 0;
+};
+
+// A window that offers the link's baud rates while recording.
+class TriggerLogBaudrateSink
+{
+public:
+    virtual ~TriggerLogBaudrateSink() = default;
+    virtual void setBaudrates(const std::vector<int>& rates, int current) = 0;
+};
+
+class TriggerLogManager : public wxEvtHandler, public Observable
+{
+public:
+    enum Button
+    {
+        BUTTON_START = 1,
+        BUTTON_STOP = 2,
+        BUTTON_RESULTS = 3,
+        BUTTON_CLOSE = 4
+    };
+
+    /// A live recording on `dev` (with an empty file name), or the log of the file `fileName`.
+    TriggerLogManager(QuorDeviceControllerBase* dev, const wxString& fileName, wxEvtHandler* handler);
+    ~TriggerLogManager() override;
+
+    void handleButtons(int code);
+    /// With `header` the 512-byte header block, then the bytes (when given and not empty).
+    void writeToLogFile(const wxMemoryBuffer* bytes, bool header);
+    void showResults();
+
+    /// Button clicks that reach the manager go on to other handlers (the window binds it).
+    void OnStartStop(wxCommandEvent& event) { event.Skip(); }
+    void OnGeneralEvent(GeneralEvent& event);
+    void OnTriggerFrameLogEvent(TriggerFrameEvent& event);
+    void OnRawTriggerLogEvent(RawTriggerLogEvent& event);
+    void OnMemoryBuffer(MemBufferEvent& event);
+
+    /// The results window of every manager; null until the window module installs it.
+    static void setResultsHost(TriggerLogResultsHost* host);
+    /// The file a start names for a serial number at a time, in `folder` (with separator); a name that
+    /// is taken gets "_2", "_3", ... before the extension so that no recording overwrites another.
+    static wxString recordingFileName(const wxString& folder, const wxString& serial, const wxDateTime& when);
+    /// The clock the start reads; tests set a fixed one.
+    static void setClock(std::function<wxDateTime()> clock);
+
+    /// Why the last recording's file could not be created or written; empty when all went well.
+    const wxString& getFileError() const { return m_fileError; }
+    TriggerLogControllerBase* getController() const { return m_controller; }
+
+    bool m_ready = false;
+    int m_baudRate = -1;
+    wxEvtHandler* m_eventHandler = nullptr;
+    wxWindow* m_parent = nullptr;
+    bool m_fromFile = false;
+    bool m_hasDevice = false;
+    bool m_live = false;
+    wxFile m_file;
+    QuorDeviceControllerBase* m_deviceController = nullptr;
+    TriggerLog* m_triggerLog = nullptr;
+    wxString m_fileName;
+    TriggerLogControllerBase* m_controller = nullptr;
+    Unescaper m_unescaper;
+    IntArray m_frameBytes;
+
+private:
+    void start();
+    void stopController();
+    void deleteController();
+    void connectRaw(bool on);
+    void decodeLive(const unsigned char* bytes, size_t count);
+    void reportFileError(const wxString& text);
+    bool isManController() const;
+
+    wxString m_fileError;
+};
