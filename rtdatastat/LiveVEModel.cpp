@@ -195,6 +195,8 @@ bool LiveVEModel::switchOn(const RTLiveAnalyzerSettingsValues& settings, const w
                            const wxString& filter)
 {
     using V = RTLiveAnalyzerSettingsValues;
+    if (m_on)
+        switchOff();
     wxString why;
     if (expression.empty() || !m_parser.checkSyntax(expression, why))
     {
@@ -253,6 +255,8 @@ void LiveVEModel::switchOff()
 {
     m_on = false;
     unregisterSymbols();
+    // The manager asks every viewer again when it rebuilds its table: nothing is needed while off.
+    setRequiredSymbols(wxArrayString());
     if (m_mgr)
         m_mgr->requireChanged();
 }
