@@ -188,6 +188,8 @@ bool KnockFrame::evaluate()
         rt->RegisterViewer(m_knockViewer.get());
         m_knockViewer->m_mgr = rt;
         rt->requireChanged();
+        // The filter job's copy of the history computes what the manager requires when it starts.
+        rt->getRequiredSymbols();
     }
     if (!m_filterRegistered)
     {

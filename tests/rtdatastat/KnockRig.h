@@ -45,14 +45,27 @@ struct Config
 
 struct KnockRig
 {
-    KnockRig()
+    /// With `realtimeChannels` rpm, map, the knock values and the reference noise are channels of the
+    /// realtime record (as a log's records carry them) instead of plain names.
+    explicit KnockRig(bool realtimeChannels = false)
     {
         layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
         table = &define(symbols.array("knockTable", 1, 0, COLS, ROWS), 4, 0, 1020);
         define(symbols.array("knockRpm", 1, 32, COLS, 1), 100, 0, 25500);
         define(symbols.array("knockMap", 1, 40, ROWS, 1), 1, 0, 255);
-        define(symbols.scalar("rpm", 9, 0), 1, 0, 255);
-        define(symbols.scalar("map", 9, 1), 1, 0, 255);
+        if (realtimeChannels)
+        {
+            channel("rpm", 0, 2);
+            channel("map", 2, 1);
+            for (int n = 0; n < 4; ++n)
+                channel(wxString::Format("knockval%d", n), 3 + 2 * n, 2);
+            channel("knock_ref_noise", 11, 2);
+        }
+        else
+        {
+            define(symbols.scalar("rpm", 9, 0), 1, 0, 255);
+            define(symbols.scalar("map", 9, 1), 1, 0, 255);
+        }
         wxArrayString steps;
         for (const char* s : {"2.0", "1.6", "1.231", "1.0", "0.85", "0.7", "0.111"})
             steps.Add(s);
@@ -89,6 +102,16 @@ struct KnockRig
         s.setFormat(scale, 0, lo, hi, 0);
         registry.addSymbol(new Symbol(s));
         return s;
+    }
+
+    void channel(const wxString& name, int offset, int size)
+    {
+        auto* s = new Symbol;
+        s->setBasic(name, "", false, 0, offset);
+        s->setType(false, size, false);
+        s->setFormat(1, 0, 0, 0, 0);
+        s->m_source = 1;
+        registry.addSymbol(s);
     }
 
     /// One record per cell by the knock recipe: 100 rpm and 10 kPa below the cell's axis points, knockvalN
