@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RTLiveAnalyzerSettingsValues settings;
     wxString error;
-    const int read = RTLiveAnalyzerSettingsFile::decode(std::string(reinterpret_cast<const char*>(data), size),
-                                                        settings, &error);
+    const int read = RTLiveAnalyzerSettingsFile::decode(
+        std::string(reinterpret_cast<const char*>(data), size), settings, &error);
     if (read < 0 || read > RTLiveAnalyzerSettingsValues::COUNT)
         __builtin_trap();
     return 0;

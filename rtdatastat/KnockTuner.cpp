@@ -105,7 +105,8 @@ bool KnockTuner::validate(SymbolMgr* symbols, QuorTableDesc* tableDesc)
         return fail("The ECU description's symbols cannot be read.", false);
     for (const char* name : TABLE_ROLES)
         if (!role(name))
-            return fail(wxString::Format("The knock table \"%s\" lacks its %s symbol.", tableDesc->name, name));
+            return fail(
+                wxString::Format("The knock table \"%s\" lacks its %s symbol.", tableDesc->name, name));
     for (int entry : m_knockEntries)
         if (!role(gainName(entry)))
             return fail("The ECU description has no " + gainName(entry) + ".");
@@ -185,8 +186,8 @@ bool KnockTuner::updateGainsFromConfig()
     {
         const double index = m_stDataMgr->getDataFromViewerModel(*role(gainName(entry)), 0, 0);
         if (!(index >= 0) || index >= double(m_gainSteps.size()))
-            return fail(wxString::Format("%s holds %g, which is none of its %u gains.", gainName(entry), index,
-                                         unsigned(m_gainSteps.size())));
+            return fail(wxString::Format("%s holds %g, which is none of its %u gains.", gainName(entry),
+                                         index, unsigned(m_gainSteps.size())));
         m_currentGains.push_back(m_gainSteps[size_t(index)]);
         m_proposedGains.push_back(m_currentGains.back());
     }

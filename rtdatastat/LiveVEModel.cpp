@@ -77,8 +77,8 @@ bool LiveVEModel::prepare(SymbolMgr* symbols, STDataMgrBase* config, QuorTableDe
     }
     if (cols > int(MAX_CELLS) || rows > int(MAX_CELLS))
     {
-        m_error = wxString::Format("The VE table has %d x %d cells; the analyzer takes at most 32 x 32.", rows,
-                                   cols);
+        m_error = wxString::Format("The VE table has %d x %d cells; the analyzer takes at most 32 x 32.",
+                                   rows, cols);
         return false;
     }
     if (m_veTableSymbol->m_shape[0] < cols || m_veTableSymbol->m_shape[1] < rows)
@@ -296,9 +296,10 @@ void LiveVEModel::processData()
         m_markerWatch.Start();
         m_markerStarted = true;
     }
-    const bool outside = rpm > m_maxX || rpm < m_minX || load > m_maxY || load < m_minY ||
-                         (m_limitMinX != -1 && rpm < m_limitMinX) || (m_limitMaxX != -1 && rpm > m_limitMaxX) ||
-                         (m_limitMinY != -1 && load < m_limitMinY) || (m_limitMaxY != -1 && load > m_limitMaxY);
+    const bool outside =
+        rpm > m_maxX || rpm < m_minX || load > m_maxY || load < m_minY ||
+        (m_limitMinX != -1 && rpm < m_limitMinX) || (m_limitMaxX != -1 && rpm > m_limitMaxX) ||
+        (m_limitMinY != -1 && load < m_limitMinY) || (m_limitMaxY != -1 && load > m_limitMaxY);
     auto outlier = [this](bool inCentreMessage) {
         ++m_outlierCount;
         stat("outliers", wxString::Format("%u", m_outlierCount));

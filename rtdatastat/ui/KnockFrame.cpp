@@ -77,8 +77,9 @@ void KnockFrame::buildGUI()
     {
         // The reason stands in the window as well as in the log.
         Logger::log(LOG_MESSAGE, "KnockFrame: " + m_tuner.lastError());
-        sizer->Add(new wxStaticText(this, wxID_ANY, "Knock tuning cannot run on this log:\n" + m_tuner.lastError()),
-                   0, wxALL, 10);
+        sizer->Add(
+            new wxStaticText(this, wxID_ANY, "Knock tuning cannot run on this log:\n" + m_tuner.lastError()),
+            0, wxALL, 10);
         Fit();
         return;
     }

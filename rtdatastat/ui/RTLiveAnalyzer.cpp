@@ -43,7 +43,8 @@ wxColour colourOf(uint32_t rgb)
 // ---- Settings page ----
 
 RTLiveAnalyzerSettings::RTLiveAnalyzerSettings(wxWindow* parent, bool isTPS)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), m_isTPS(isTPS)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      m_isTPS(isTPS)
 {
     const wxString load = isTPS ? "TPS" : "MAP";
     wxTextValidator digits(wxFILTER_INCLUDE_CHAR_LIST);
@@ -56,9 +57,12 @@ RTLiveAnalyzerSettings::RTLiveAnalyzerSettings(wxWindow* parent, bool isTPS)
     m_maxRPM = field("", true, digits);
     m_minY = field("", true, digits);
     m_maxY = field("", true, digits);
-    m_rpmTolerance = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 100);
-    m_yTolerance = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 100);
-    m_minSamples = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 999999, 15);
+    m_rpmTolerance =
+        new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 100);
+    m_yTolerance =
+        new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 100);
+    m_minSamples =
+        new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 999999, 15);
     m_precision = field("3", true, digits);
     m_maxPlus = field("10", false, digits);
     m_maxMinus = field("10", false, digits);
@@ -89,8 +93,8 @@ RTLiveAnalyzerSettings::RTLiveAnalyzerSettings(wxWindow* parent, bool isTPS)
     m_right = new wxCheckBox(this, wxID_ANY, "Right");
     m_diagonal = new wxCheckBox(this, wxID_ANY, "Diagonal");
     m_diagonal->Disable();
-    for (wxWindow* w : {static_cast<wxWindow*>(m_up), static_cast<wxWindow*>(m_right),
-                        static_cast<wxWindow*>(m_diagonal)})
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(m_up), static_cast<wxWindow*>(m_right), static_cast<wxWindow*>(m_diagonal)})
         row->Add(w, 0, wxEXPAND | wxALL, 2);
     row->Add(new wxButton(this, ID_LOAD_SETTINGS, "Load settings"), 0, wxEXPAND | wxALL, 2);
     row->Add(new wxButton(this, ID_SAVE_SETTINGS, "Save settings"), 0, wxEXPAND | wxALL, 2);
@@ -197,7 +201,8 @@ void RTLiveAnalyzerSettings::apply(const Values& v)
     for (int i = 0; i < Values::COUNT; ++i)
     {
         // An empty limit (-1) and a Min. data below 1 keep what the control holds.
-        if ((i <= Values::MAX_Y && v.values[size_t(i)] < 0) || (i == Values::MIN_SAMPLES && v.values[size_t(i)] <= 0))
+        if ((i <= Values::MAX_Y && v.values[size_t(i)] < 0) ||
+            (i == Values::MIN_SAMPLES && v.values[size_t(i)] <= 0))
             continue;
         m_props[i].setValue(v.values[size_t(i)]);
     }
@@ -243,8 +248,9 @@ RTLiveAnalyzerControlPanel::RTLiveAnalyzerControlPanel(wxWindow* parent, wxEvtHa
     m_autoTuneButton = new wxToggleButton(this, idRTLiveAnalyzerAutoTune, "AutoTune - OFF");
     m_refreshButton = new wxButton(this, idRTLiveAnalyzerRefresh, "Refresh from model");
     m_resetButton = new wxButton(this, idRTLiveAnalyzerReset, "Reset tables");
-    for (wxWindow* w : {static_cast<wxWindow*>(m_liveAnalyzerButton), static_cast<wxWindow*>(m_autoTuneButton),
-                        static_cast<wxWindow*>(m_refreshButton), static_cast<wxWindow*>(m_resetButton)})
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(m_liveAnalyzerButton), static_cast<wxWindow*>(m_autoTuneButton),
+          static_cast<wxWindow*>(m_refreshButton), static_cast<wxWindow*>(m_resetButton)})
         row->Add(w, 0, wxEXPAND | wxALL, 5);
     m_refreshButton->Hide();
     m_resetButton->Hide();
@@ -270,7 +276,8 @@ RTLiveAnalyzerControlPanel::RTLiveAnalyzerControlPanel(wxWindow* parent, wxEvtHa
                                        wxCB_DROPDOWN | wxCB_READONLY);
     fill(m_expressionCombo, ExpressionSQL::getExpressions(true, "ve"), "default_expression");
     m_expressionCombo->Disable();
-    m_filterCombo = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, nullptr, wxCB_DROPDOWN);
+    m_filterCombo =
+        new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, nullptr, wxCB_DROPDOWN);
     fill(m_filterCombo, ExpressionSQL::getFilters(true, "ve"), "default_filter");
     m_messageText = new wxStaticText(this, wxID_ANY, "");
     m_messageText->SetFont(wxFontInfo(15).Bold());
@@ -286,7 +293,8 @@ RTLiveAnalyzerControlPanel::RTLiveAnalyzerControlPanel(wxWindow* parent, wxEvtHa
     grid->Add(12, 12);
     grid->Add(12, 12);
     add("Message:", m_messageText);
-    add("Note:", new wxStaticText(this, wxID_ANY, "After you have finished tuning, do not forget to burn config to ECU"));
+    add("Note:", new wxStaticText(this, wxID_ANY,
+                                  "After you have finished tuning, do not forget to burn config to ECU"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row);
     sizer->Add(grid);
@@ -306,9 +314,12 @@ void RTLiveAnalyzerControlPanel::SetMessage(const wxString& text, const wxColour
 RTLiveAnalyzerStatPanel::RTLiveAnalyzerStatPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
-    const char* const entries[][2] = {{"total", "Total data: "},        {"outliers", "Outlier values: "},
-                                      {"filtered", "Filtered out: "},   {"failed", "Not computed: "},
-                                      {"altered", "Cells altered: "},   {"avg_cellchange", "Avg. cell change: "},
+    const char* const entries[][2] = {{"total", "Total data: "},
+                                      {"outliers", "Outlier values: "},
+                                      {"filtered", "Filtered out: "},
+                                      {"failed", "Not computed: "},
+                                      {"altered", "Cells altered: "},
+                                      {"avg_cellchange", "Avg. cell change: "},
                                       {"max_cellchange", "Max. cell change: "}};
     auto* grid = new wxGridSizer(int(std::size(entries) + 1) / 2 * 2 / 2 + 1, 6, 1, 1);
     grid->SetCols(6);
@@ -352,7 +363,8 @@ void RTLiveAnalyzerStatPanel::reset()
 RTLiveAnalyzerHelpPanel::RTLiveAnalyzerHelpPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
-    m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow");
+    m_html =
+        new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow");
     m_html->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     m_html->SetPage(pageText(helpFile()));
     m_html->SetScrollbars(10, 10, 100, 100, 0, 0);
@@ -397,7 +409,8 @@ RTLiveAnalyzer* RTLiveAnalyzer::create(RTDataMgrBase* rtMgr, STDataMgrBase* stMg
             *error = model->lastError();
         return nullptr;
     }
-    return new RTLiveAnalyzer(rtMgr, stMgr, std::move(model), tableDesc && tableDesc->name == "veTableTblTPS");
+    return new RTLiveAnalyzer(rtMgr, stMgr, std::move(model),
+                              tableDesc && tableDesc->name == "veTableTblTPS");
 }
 
 RTLiveAnalyzer::RTLiveAnalyzer(RTDataMgrBase* rtMgr, STDataMgrBase* stMgr, std::unique_ptr<LiveVEModel> model,
@@ -464,7 +477,8 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
     top->Add(notebookPanel, 0, wxEXPAND | wxALL, 3);
     if (x.size() >= 3 && y.size() >= 3)
     {
-        m_zoomTablePanel = new TablePanelT<int>(this, 240, 190, {x[0], x[1], x[2]}, {y[0], y[1], y[2]}, true, true);
+        m_zoomTablePanel =
+            new TablePanelT<int>(this, 240, 190, {x[0], x[1], x[2]}, {y[0], y[1], y[2]}, true, true);
         m_zoomTablePanel->m_fixedFontSize = 14;
         top->Add(m_zoomTablePanel, 1, wxEXPAND | wxALL, 2);
     }
@@ -537,10 +551,11 @@ void RTLiveAnalyzer::showCell(int key)
     {
         m_veTablePanel->forceCellValue(r, c, m.m_veForcedText.at(r, c));
         const uint32_t fill = m.m_veFill.at(r, c);
-        m_veTablePanel->forceCellBackground(r, c, fill == LiveVEModel::NO_COLOUR ? wxNullColour : colourOf(fill));
-        m_veTablePanel->setCellTextColor(unsigned(r), unsigned(c),
-                                         fill == LiveVEModel::NO_COLOUR ? wxColour(160, 160, 160)
-                                                                        : colourOf(m.m_veTextColour.at(r, c)));
+        m_veTablePanel->forceCellBackground(r, c,
+                                            fill == LiveVEModel::NO_COLOUR ? wxNullColour : colourOf(fill));
+        m_veTablePanel->setCellTextColor(
+            unsigned(r), unsigned(c),
+            fill == LiveVEModel::NO_COLOUR ? wxColour(160, 160, 160) : colourOf(m.m_veTextColour.at(r, c)));
     }
     const int samples = m.m_sampleCount.at(r, c);
     m_countTablePanel->setValue(unsigned(r), unsigned(c), samples);
@@ -579,7 +594,8 @@ void RTLiveAnalyzer::showZoom(int rpm, int load)
         {
             const int r = firstRow + i, c = firstCol + j;
             m_zoomTablePanel->forceCellValue(i, j, wxString::Format("%d", m_model->m_currentVE.at(r, c)));
-            m_zoomTablePanel->forceCellBackground(i, j, m_veTablePanel->getCellBgColor(unsigned(r), unsigned(c)));
+            m_zoomTablePanel->forceCellBackground(i, j,
+                                                  m_veTablePanel->getCellBgColor(unsigned(r), unsigned(c)));
         }
     m_zoomTablePanel->showMarker(rpm, load);
 }

@@ -30,7 +30,8 @@ template <typename T> class TablePanelBase : public TablePanel
 public:
     TablePanelBase(wxWindow* parent, int width, int height, const std::vector<int>& xAxis,
                    const std::vector<int>& yAxis, bool showHeaders, bool greyBorders)
-        : TablePanel(parent, wxID_ANY, wxDefaultPosition, wxSize(width, height), wxTAB_TRAVERSAL | wxWANTS_CHARS),
+        : TablePanel(parent, wxID_ANY, wxDefaultPosition, wxSize(width, height),
+                     wxTAB_TRAVERSAL | wxWANTS_CHARS),
           m_greyBorders(greyBorders), m_showHeaders(showHeaders), m_xAxis(xAxis), m_yAxis(yAxis),
           m_rows(unsigned(yAxis.size())), m_cols(unsigned(xAxis.size()))
     {
@@ -49,7 +50,10 @@ public:
 
     unsigned rows() const { return m_rows; }
     unsigned cols() const { return m_cols; }
-    T value(unsigned r, unsigned c) const { return r < m_rows && c < m_cols ? m_values[r * m_cols + c] : T(0); }
+    T value(unsigned r, unsigned c) const
+    {
+        return r < m_rows && c < m_cols ? m_values[r * m_cols + c] : T(0);
+    }
     void setValue(unsigned r, unsigned c, T v)
     {
         if (r < m_rows && c < m_cols)
@@ -66,7 +70,10 @@ public:
         if (r < m_rows && c < m_cols)
             m_textColours[r * m_cols + c] = colour;
     }
-    void setAllTextColours(const wxColour& colour) { std::fill(m_textColours.begin(), m_textColours.end(), colour); }
+    void setAllTextColours(const wxColour& colour)
+    {
+        std::fill(m_textColours.begin(), m_textColours.end(), colour);
+    }
     /// A non-empty text replaces the value; an empty one removes it.
     void forceCellValue(int r, int c, const wxString& text)
     {
@@ -228,7 +235,10 @@ public:
 
 protected:
     int index(int r, int c) const { return r * int(m_cols) + c; }
-    T count(unsigned r, unsigned c) const { return r < m_rows && c < m_cols ? m_counts[r * m_cols + c] : T(0); }
+    T count(unsigned r, unsigned c) const
+    {
+        return r < m_rows && c < m_cols ? m_counts[r * m_cols + c] : T(0);
+    }
     int labelCells(unsigned n) const { return int(n) + (m_showHeaders ? 1 : 0); }
     int cellWidth() const { return (GetClientSize().x - 2 * labelCells(m_cols)) / labelCells(m_cols); }
     int cellHeight() const { return (GetClientSize().y - 2 * labelCells(m_rows)) / labelCells(m_rows); }
@@ -330,7 +340,8 @@ protected:
                 dc.SetPen(wxPen(current ? *wxBLACK : m_greyBorders ? wxColour(160, 160, 160) : fill));
                 dc.DrawRectangle(box);
                 const wxString text = cellText(r, c);
-                dc.SetTextForeground(count(r, c) < T(m_minCount) && m_forcedValues.count(index(int(r), int(c))) == 0
+                dc.SetTextForeground(count(r, c) < T(m_minCount) &&
+                                             m_forcedValues.count(index(int(r), int(c))) == 0
                                          ? wxColour(160, 160, 160)
                                          : m_textColours[r * m_cols + c]);
                 const wxSize extent = dc.GetTextExtent(text);
@@ -341,8 +352,9 @@ protected:
             const unsigned mr = std::min(unsigned(m_markerY), m_rows - 1);
             const unsigned mc = std::min(unsigned(m_markerX), m_cols - 1);
             const wxColour f = getCellBgColor(mr, mc);
-            const wxColour marker = count(mr, mc) < T(m_minCount) ? wxColour(160, 0, 160)
-                                                                   : wxColour(255 - f.Red(), 255 - f.Green(), 255 - f.Blue());
+            const wxColour marker = count(mr, mc) < T(m_minCount)
+                                        ? wxColour(160, 0, 160)
+                                        : wxColour(255 - f.Red(), 255 - f.Green(), 255 - f.Blue());
             const int d = std::min(cellWidth(), cellHeight());
             dc.SetClippingRegion(h * pitchX(), h * pitchY(), int(m_cols) * pitchX(), int(m_rows) * pitchY());
             dc.SetBrush(wxBrush(marker));
@@ -385,7 +397,8 @@ template <typename T> class TablePanelT : public TablePanelBase<T>
 public:
     TablePanelT(wxWindow* parent, int width, int height, const std::vector<int>& xAxis,
                 const std::vector<int>& yAxis, bool showHeaders, bool greyBorders)
-        : TablePanelBase<T>(parent, width, height, xAxis, yAxis, showHeaders, greyBorders), m_eventTarget(parent)
+        : TablePanelBase<T>(parent, width, height, xAxis, yAxis, showHeaders, greyBorders),
+          m_eventTarget(parent)
     {
         this->Bind(wxEVT_LEFT_DOWN, &TablePanelT::onLeftClick, this);
         this->Bind(wxEVT_RIGHT_DOWN, &TablePanelT::onRightClick, this);

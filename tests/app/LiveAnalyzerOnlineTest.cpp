@@ -119,10 +119,11 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     ASSERT_TRUE(ecu.startPty());
     const wxString port = temp.file("ecu");
     ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
-    MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                                  "[communication/serial]\nbaudrate=57600\n",
-                                                  port),
-                                 {});
+    MainFrame* frame =
+        startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                   "[communication/serial]\nbaudrate=57600\n",
+                                   port),
+                  {});
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
     ASSERT_TRUE(runEventLoopUntil(

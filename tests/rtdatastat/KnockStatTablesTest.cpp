@@ -16,7 +16,7 @@ TEST(KnockStatTables, SamplesLandInTheIntervalBelowTheFirstGreaterHeader)
     {
         int row, col;
         int cellRow, cellCol; // -1: dropped
-    } cases[] = {{5, 150, 0, 1},  {10, 100, 1, 1}, {29, 299, 2, 2},
+    } cases[] = {{5, 150, 0, 1},       {10, 100, 1, 1},   {29, 299, 2, 2},
                  {-1000, -1000, 0, 0}, {30, 150, -1, -1}, {15, 300, -1, -1}};
     int placed = 0;
     for (const auto& c : cases)

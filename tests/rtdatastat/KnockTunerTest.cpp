@@ -35,9 +35,9 @@ TEST(KnockTuner, SnapsToTheStepNextToTheCalculatedGainOnTheSideOfTheCurrentOne)
     const struct
     {
         double current, calculated, proposed;
-    } cases[] = {{1.0, 2.5, 2.0},    {1.0, 0.0, 0.111},  {1.0, 0.833, 0.85}, {1.0, 1.25, 1.231},
-                 {1.0, 1.0, 1.0},    {1.0, 1.6, 1.231},  {1.0, 1.1, 1.0},    {1.0, 0.9, 1.0},
-                 {1.0, NAN, 1.0},    {1.0, INFINITY, 2.0}, {0.85, 0.625, 0.7}};
+    } cases[] = {{1.0, 2.5, 2.0}, {1.0, 0.0, 0.111},    {1.0, 0.833, 0.85}, {1.0, 1.25, 1.231},
+                 {1.0, 1.0, 1.0}, {1.0, 1.6, 1.231},    {1.0, 1.1, 1.0},    {1.0, 0.9, 1.0},
+                 {1.0, NAN, 1.0}, {1.0, INFINITY, 2.0}, {0.85, 0.625, 0.7}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(tuner.getProposedGainValue(c.current, c.calculated), c.proposed)
             << c.current << " -> " << c.calculated;
@@ -133,7 +133,8 @@ TEST(KnockTuner, ValidationRefusesWhatTheProposalCannotRunWithout)
         {"no descriptor", [](KnockRig&) {}, "no knock table", true},
         {"missing axis", [](KnockRig& r) { r.desc.xSTSymbol = "nothere"; }, "lacks its x_bin", true},
         {"missing gain", [](KnockRig& r) { CylinderOrders::update(5, 5, 0, 0, false); }, "knock_gain4", true},
-        {"no entries", [](KnockRig& r) { CylinderOrders::update(0, 0, 0, 0, false); }, "No knock entries", true},
+        {"no entries", [](KnockRig& r) { CylinderOrders::update(0, 0, 0, 0, false); }, "No knock entries",
+         true},
         {"no steps", [](KnockRig& r) { r.registry.getSymbol("knock_gain3")->m_bitFields.Clear(); },
          "no selectable gains", true},
         {"step not a number",

@@ -41,10 +41,10 @@ TEST(LiveVEModel, SamplesCountOnlyInsideTheCentreWindowOfTheirCell)
         int rpm, load;
         int col, row; // -1: an outlier
         bool centreMessage;
-    } cases[] = {{1750, 40, 1, 1, false}, {2250, 40, 1, 1, false}, {1749, 40, -1, -1, true},
-                 {500, 40, 0, 1, false},  {1250, 40, 0, 1, false},  {1251, 40, -1, -1, true},
+    } cases[] = {{1750, 40, 1, 1, false},  {2250, 40, 1, 1, false},   {1749, 40, -1, -1, true},
+                 {500, 40, 0, 1, false},   {1250, 40, 0, 1, false},   {1251, 40, -1, -1, true},
                  {1500, 40, -1, -1, true}, {4001, 40, -1, -1, false}, {2000, 50, 1, 1, false},
-                 {2000, 51, 1, 0, false},  {2000, 80, 1, 0, false},  {2000, 81, -1, -1, false}};
+                 {2000, 51, 1, 0, false},  {2000, 80, 1, 0, false},   {2000, 81, -1, -1, false}};
     for (const auto& c : cases)
     {
         const unsigned outliers = rig.model.m_outlierCount;
@@ -73,7 +73,7 @@ TEST(LiveVEModel, ProposalsAreTruncatedMeansJudgedAgainstTheAllowedChangeAndTheP
         const char* name;
         int original, minSamples, plus, minus;
         std::vector<double> samples;
-        int shown;              // the VE table's value afterwards
+        int shown; // the VE table's value afterwards
         const char* lastMessage;
         uint32_t fill;
     } cases[] = {
@@ -85,7 +85,14 @@ TEST(LiveVEModel, ProposalsAreTruncatedMeansJudgedAgainstTheAllowedChangeAndTheP
         {"below", 100, 1, 10, 5, {94}, 100, "Too high difference!", LiveVEModel::COLOUR_TOO_HIGH},
         {"tuned", 80, 1, 10, 10, {80, 84}, 82, "TUNED", LiveVEModel::COLOUR_TUNED},
         {"in progress", 80, 1, 10, 10, {80, 86}, 83, "Tuning in progress", LiveVEModel::COLOUR_ACCEPTED},
-        {"past the byte range", 250, 1, 20, 10, {260}, 250, "Beyond the VE table's range (0 to 255)!",
+        {"past the byte range",
+         250,
+         1,
+         20,
+         10,
+         {260},
+         250,
+         "Beyond the VE table's range (0 to 255)!",
          LiveVEModel::COLOUR_TOO_HIGH},
     };
     for (const auto& c : cases)

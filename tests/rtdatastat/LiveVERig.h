@@ -120,7 +120,8 @@ struct LiveVERig
     }
     /// Edited VE at window row r (row 0 the highest load).
     double editedVE(int r, int c)
-    { return mgr.getDataFromViewerModel(*veTable, unsigned(rows - 1 - r), unsigned(c));
+    {
+        return mgr.getDataFromViewerModel(*veTable, unsigned(rows - 1 - r), unsigned(c));
     }
     std::vector<const WritePageCommand*> writes() { return sink.all<WritePageCommand>(); }
 

@@ -1,7 +1,7 @@
 // The live analyzer's settings file: the bytes it writes, what a reader makes of cut and broken files,
 // and a save that fails.
-#include "rtdatastat/RTLiveAnalyzerSettingsFile.h"
 #include "common/AtomicFile.h"
+#include "rtdatastat/RTLiveAnalyzerSettingsFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,8 @@ TEST(SettingsFile, ABrokenFileKeepsTheSettingsBeforeItsErrorAndReportsOnce)
         const char* error; // empty: none
     } cases[] = {
         {"whole", good, 11, ""},
-        {"cut inside the eighth record", good.substr(0, 9 + 6 * 7 + 3), 7, "End of stream error while reading!"},
+        {"cut inside the eighth record", good.substr(0, 9 + 6 * 7 + 3), 7,
+         "End of stream error while reading!"},
         {"early end of object", std::string(good, 0, 9 + 6 * 4) + ">", 4, ""},
         {"wrong tag", wrongTag, 2, "Expected chunk item of type"},
         {"width 3", badWidth, 2, "unknown size (need 1, 2, 4 or 8)"},
@@ -92,7 +93,8 @@ TEST(SettingsFile, ABrokenFileKeepsTheSettingsBeforeItsErrorAndReportsOnce)
             continue;
         }
         for (int i = 0; i < V::COUNT; ++i)
-            EXPECT_EQ(loaded.values[size_t(i)], i < c.read ? stored.values[size_t(i)] : initial.values[size_t(i)])
+            EXPECT_EQ(loaded.values[size_t(i)],
+                      i < c.read ? stored.values[size_t(i)] : initial.values[size_t(i)])
                 << c.name << " setting " << i;
     }
 }

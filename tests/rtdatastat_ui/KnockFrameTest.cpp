@@ -1,8 +1,8 @@
 // The knock tuning window over a log history of records by the knock recipe: Evaluate on the real
 // filter job, the proposals shown, Accept writing the gains and the noise table, and a close mid-run.
+#include "rtdatastat/ui/KnockFrame.h"
 #include "data/VezaPacketGenerator.h"
 #include "loghistory/LogHistoryMgr.h"
-#include "rtdatastat/ui/KnockFrame.h"
 #include "tests/rtdatastat/KnockRig.h"
 #include "tests/support/EventLoop.h"
 
