@@ -72,11 +72,6 @@ public:
     wxCheckBox* m_right = nullptr;
     wxCheckBox* m_diagonal = nullptr;
 
-private:
-    static void set(wxTextCtrl* field, int value);
-    static int get(wxTextCtrl* field);
-    void onButton(wxCommandEvent& event);
-
     wxTextCtrl* m_minRPM;
     wxTextCtrl* m_maxRPM;
     wxTextCtrl* m_minY;
@@ -87,6 +82,11 @@ private:
     wxTextCtrl* m_precision;
     wxTextCtrl* m_maxPlus;
     wxTextCtrl* m_maxMinus;
+
+private:
+    static void set(wxTextCtrl* field, int value);
+    static int get(wxTextCtrl* field);
+    void onButton(wxCommandEvent& event);
 };
 
 /// The "Control" page: the two toggles, the expression and filter choices and the message line.

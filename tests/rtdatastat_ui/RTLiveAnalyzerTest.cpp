@@ -6,8 +6,10 @@
 #include "tests/support/TempDir.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,44 @@ TEST(RTLiveAnalyzer, ClosingReleasesTheNamesOnlyTheAnalyzerRequired)
     w.rig.rt.getRequiredSymbols();
     EXPECT_TRUE(w.rig.rt.getValueTable().empty());
     EXPECT_EQ(w.rig.mgr.getRegisteredCount(), 0);
+}
+
+TEST(RTLiveAnalyzer, TheSettingsPageReadsItsFieldsAndSavesAndLoadsTheFile)
+{
+    TempDir dir;
+    Window w;
+    RTLiveAnalyzerSettings* page = w.frame->m_settings;
+    page->m_settingsFile = dir.file(RTLiveAnalyzerSettingsFile::FILE_NAME);
+    using V = RTLiveAnalyzerSettingsValues;
+    EXPECT_EQ(page->values().values, V().values) << "the initial values";
+    page->m_minRPM->ChangeValue("0012");
+    page->m_maxPlus->ChangeValue("abc");
+    page->m_maxMinus->ChangeValue("7x");
+    const V read = page->values();
+    EXPECT_EQ(read[V::MIN_RPM], 12);
+    EXPECT_EQ(read[V::MAX_RPM], -1);
+    EXPECT_EQ(read[V::MAX_CHANGE_PLUS], 0);
+    EXPECT_EQ(read[V::MAX_CHANGE_MINUS], 7);
+
+    wxString error;
+    EXPECT_FALSE(page->load(&error));
+    EXPECT_EQ(error, "Settings not found");
+    ASSERT_TRUE(page->save(&error)) << error;
+    V stored;
+    stored[V::MIN_RPM] = -1;
+    stored[V::MIN_SAMPLES] = 0;
+    stored[V::TUNE_AHEAD] = 5;
+    stored[V::PRECISION] = -3;
+    ASSERT_TRUE(RTLiveAnalyzerSettingsFile::save(page->m_settingsFile, stored, &error));
+    ASSERT_TRUE(page->load(&error)) << error;
+    EXPECT_EQ(page->m_minRPM->GetValue(), "12") << "a stored -1 leaves the field";
+    EXPECT_EQ(page->getminSamples(), 15) << "a stored 0 leaves Min. data";
+    EXPECT_TRUE(page->m_up->GetValue());
+    EXPECT_FALSE(page->m_right->GetValue());
+    EXPECT_TRUE(page->m_diagonal->GetValue());
+    EXPECT_FALSE(page->m_diagonal->IsEnabled());
+    EXPECT_EQ(page->gettuneAhead(), 5);
+    EXPECT_EQ(page->m_precision->GetValue(), "-3");
 }
 
 TEST(RTLiveAnalyzer, ATableWithoutVeTableIsRefusedNamingTheCause)
