@@ -56,6 +56,17 @@ KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* 
 
 KnockFrame::~KnockFrame()
 {
+    detach();
+}
+
+bool KnockFrame::Destroy()
+{
+    detach();
+    return wxFrame::Destroy();
+}
+
+void KnockFrame::detach()
+{
     abortRun();
     if (m_logHistory)
     {
@@ -66,6 +77,8 @@ KnockFrame::~KnockFrame()
         if (m_knockViewer && m_logHistory->m_rtDataMgr)
             m_logHistory->m_rtDataMgr->UnRegisterViewer(m_knockViewer.get());
     }
+    m_filterRegistered = m_observing = false;
+    m_logHistory = nullptr;
 }
 
 void KnockFrame::buildGUI()
@@ -176,7 +189,7 @@ void KnockFrame::showLayer(int key)
 
 bool KnockFrame::evaluate()
 {
-    if (!m_tuner.isValid() || m_filterThread || !m_logHistory)
+    if (!m_tuner.isValid() || m_filterThread || !m_logHistory || IsBeingDeleted())
         return false;
     const unsigned n = m_logHistory->getHistoryCount(1);
     if (n == 0)

@@ -52,6 +52,8 @@ public:
     KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* history, STDataMgrBase* tune,
                QuorTableDesc* tableDesc);
     ~KnockFrame() override;
+    /// Ends a running evaluation and leaves the history at once: the log may go before the window.
+    bool Destroy() override;
 
     // From the filter job's thread: only posted on.
     void notify(int progress) override;
@@ -82,6 +84,7 @@ private:
     void abortRun();
     void endRun(bool completed);
     void onClose(wxCloseEvent& event);
+    void detach();
 
     KnockTuner m_tuner;
     LogHistoryBase* m_logHistory;

@@ -445,7 +445,20 @@ RTLiveAnalyzer::RTLiveAnalyzer(RTDataMgrBase* rtMgr, STDataMgrBase* stMgr, std::
 
 RTLiveAnalyzer::~RTLiveAnalyzer()
 {
+    detach();
+    delete m_popupMenu;
+}
+
+bool RTLiveAnalyzer::Destroy()
+{
+    detach();
+    return wxFrame::Destroy();
+}
+
+void RTLiveAnalyzer::detach()
+{
     m_timer.Stop();
+    m_model->switchOff();
     m_model->setView(nullptr);
     if (m_rtMgr)
         m_rtMgr->UnRegisterViewer(m_model.get());
@@ -453,7 +466,8 @@ RTLiveAnalyzer::~RTLiveAnalyzer()
     if (m_stMgr)
         m_stMgr->UnRegisterViewer(m_model.get());
     m_model->m_dataMgr = nullptr;
-    delete m_popupMenu;
+    m_rtMgr = nullptr;
+    m_stMgr = nullptr;
 }
 
 void RTLiveAnalyzer::buildGUI(bool isTPS)

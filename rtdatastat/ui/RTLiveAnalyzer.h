@@ -139,6 +139,8 @@ public:
     RTLiveAnalyzer(RTDataMgrBase* rtMgr, STDataMgrBase* stMgr, std::unique_ptr<LiveVEModel> model,
                    bool isTPS);
     ~RTLiveAnalyzer() override;
+    /// Leaves both managers at once: the description may go before the window does.
+    bool Destroy() override;
     /// The analyzer for the table, or null with the reason when it cannot run on it.
     static RTLiveAnalyzer* create(RTDataMgrBase* rtMgr, STDataMgrBase* stMgr, SymbolMgr* symbols,
                                   QuorTableDesc* tableDesc, wxString* error);
@@ -169,6 +171,7 @@ public:
     void onPopupMenu(wxCommandEvent& event);
 
 private:
+    void detach();
     void buildGUI(bool isTPS);
     void showCell(int key);
     void showZoom(int rpm, int load);
