@@ -51,6 +51,7 @@ run: configure
 	mkdir -p $(BUILD)/app/config
 	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp $$f $(BUILD)/app/config/; done
 	@mkdir -p $(BUILD)/app/graphics && cp -rn resources/graphics/. $(BUILD)/app/graphics/
+	@mkdir -p $(BUILD)/app/help2 && cp -rn resources/help2/. $(BUILD)/app/help2/
 	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \
 		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk $(if $(PORT),,-play "$$sample") $(ARGS)
 

@@ -27,8 +27,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"VE Tune by statistics", "", 35},
         {"Boost refDC Tune by statistics", "", 35},
         {"Spark statistics", "", 35},
-        {"VE Live Analyze", "", 36},
-        {"Knock Tune", "", 36},
         {"Multi Graph profiles", "", 38},
         {"Add new symbol descriptor", "", 39},
         {"Quor Flags descriptor editor", "", 39},

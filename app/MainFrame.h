@@ -336,6 +336,7 @@ private:
     void OnDevEnableFileLog(wxCommandEvent& event);
     void OnGenerateQuorLog(wxCommandEvent& event);
     void OnLiveAnalyze(wxCommandEvent& event);
+    void OnKnockTune(wxCommandEvent& event);
     void OnTriggerLog(wxCommandEvent& event);
     void OnMMCLog(wxCommandEvent& event);
     void OnQuorLogAddMarker(wxCommandEvent& event);

@@ -113,8 +113,9 @@ bool MainFrame::GroupsReady() const
 bool MainFrame::BeginRebuild(int& device)
 {
     clearStatusBar();
-    if (wxWindow* analyzer = wxWindow::FindWindowByName("VE Live Analyze"))
-        analyzer->Destroy();
+    for (const char* tool : {"VE Live Analyze", "Knock Tune"})
+        if (wxWindow* window = wxWindow::FindWindowByName(tool))
+            window->Destroy();
     device = m_controller ? m_controller->getDevice() : m_prevDevice;
     // Without a known device kind the layout of the window's start stays.
     if (device < 0)

@@ -35,6 +35,8 @@
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
 #include "triggerlog/ui/TriggerTestPanel.h"
+#include "rtdatastat/ui/KnockFrame.h"
+#include "rtdatastat/ui/RTLiveAnalyzer.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -85,10 +87,22 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
     {&idMenuToolsVETune, "VE Tune by statistics"},
     {&idMenuSparkStat, "Spark statistics"},
-    {&idMenuToolsKnockTune, "Knock Tune"},
     {&idMenuSoundConfig, "Trigger play"},
     {&idMenuErrorReportListDlg, "Previously sent reports"},
 };
+
+/// The description of a table by its name, else the first whose cells are the symbol `cells`.
+QuorTableDesc* tableDescOf(MTConfigData& description, const wxString& name, const wxString& cells)
+{
+    auto found = description.m_tableEditors.find(name);
+    if (found != description.m_tableEditors.end() && found->second)
+        return found->second;
+    if (!cells.empty())
+        for (auto& entry : description.m_tableEditors)
+            if (entry.second && entry.second->zSTSymbol == cells)
+                return entry.second;
+    return nullptr;
+}
 
 const char* laterWindowOf(int id)
 {
@@ -183,6 +197,7 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnLiveAnalyze, this, idToolsLiveAnalyze);
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) { TriggerTestFrame::openWithDefaults(); }, idMenuTriggerConfig);
+    Bind(wxEVT_MENU, &MainFrame::OnKnockTune, this, idMenuToolsKnockTune);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogK7);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogFile);
     for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7,
@@ -507,9 +522,38 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
         open->SetFocus();
         return;
     }
-    if (!MTConfigHelper::getMTConfigData())
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description || !m_controller)
         return;
-    LaterWindows::Open("VE Live Analyze", this, event.GetId());
+    const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
+    QuorTableDesc* table = tableDescOf(*description, tps ? "veTableTblTPS" : "veTableTbl", "veTable");
+    wxString error;
+    RTLiveAnalyzer* analyzer = RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
+                                                      &description->getSymbolMgr(), table, &error);
+    if (!analyzer)
+    {
+        MyApp::ShowMessageBox("The VE live analyzer cannot open: " + error, "Error", wxOK | wxICON_ERROR,
+                              MsgDlgExtraButtonsObjArray());
+        return;
+    }
+    analyzer->Show();
+}
+
+void MainFrame::OnKnockTune(wxCommandEvent&)
+{
+    if (wxWindow* open = wxWindow::FindWindowByName(KnockFrame::TITLE))
+    {
+        open->SetFocus();
+        return;
+    }
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description || !m_controller || !m_controller->getLogHistory())
+        return;
+    const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
+    QuorTableDesc* table = tableDescOf(*description, tps ? "knockTblTPS" : "knockTblMAP", "");
+    auto* frame = new KnockFrame(this, KnockFrame::TITLE, m_controller->getLogHistory(),
+                                 m_controller->getSTDataMgr(), table);
+    frame->Show();
 }
 
 // ---- Tool windows and reports ----

@@ -1,0 +1,1 @@
+quor_bench(live_analyzer rtdatastat quor_test_support)

@@ -1,0 +1,1 @@
+quor_fuzz(rtla_settings rtdatastat)

@@ -1,0 +1,295 @@
+#include "rtdatastat/ui/KnockFrame.h"
+#include "common/Logger.h"
+#include "data/CylinderOrders.h"
+#include "loghistory/LogHistoryBase.h"
+#include "loghistory/LogHistoryProcessFilterThread.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+const char* const KnockFrame::TITLE = "Knock Tune";
+
+namespace {
+enum NotifyType
+{
+    NOTIFY_PROGRESS = 0,
+    NOTIFY_FINISHED = 1
+};
+} // namespace
+
+void KnockViewer::require()
+{
+    if (!m_mgr || m_required)
+        return;
+    for (const wxString& name : m_symbolNames)
+        m_mgr->registerSymbol(name);
+    m_required = true;
+    m_mgr->requireChanged();
+}
+
+void KnockViewer::unregisterSymbols()
+{
+    if (!m_mgr || !m_required)
+        return;
+    for (const wxString& name : m_symbolNames)
+        m_mgr->unregisterSymbol(name);
+    m_required = false;
+}
+
+KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* history, STDataMgrBase* tune,
+                       QuorTableDesc* tableDesc)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, TITLE),
+      m_tuner(tune), m_logHistory(history), mStDataMgrTune(tune)
+{
+    m_tuner.prepare(history, tableDesc);
+    buildGUI();
+    Bind(wxEVT_GENERAL, &KnockFrame::onNotify, this);
+    Bind(wxEVT_CLOSE_WINDOW, &KnockFrame::onClose, this);
+}
+
+KnockFrame::~KnockFrame()
+{
+    detach();
+}
+
+bool KnockFrame::Destroy()
+{
+    detach();
+    return wxFrame::Destroy();
+}
+
+void KnockFrame::detach()
+{
+    abortRun();
+    if (m_logHistory)
+    {
+        if (m_filterRegistered)
+            m_logHistory->unregisterLogFilter(&m_tuner);
+        if (m_observing)
+            m_logHistory->m_observers.Remove(this);
+        if (m_knockViewer && m_logHistory->m_rtDataMgr)
+            m_logHistory->m_rtDataMgr->UnRegisterViewer(m_knockViewer.get());
+    }
+    m_filterRegistered = m_observing = false;
+    m_logHistory = nullptr;
+}
+
+void KnockFrame::buildGUI()
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+    if (!m_tuner.isValid())
+    {
+        // The reason stands in the window as well as in the log.
+        Logger::log(LOG_MESSAGE, "KnockFrame: " + m_tuner.lastError());
+        sizer->Add(
+            new wxStaticText(this, wxID_ANY, "Knock tuning cannot run on this log:\n" + m_tuner.lastError()),
+            0, wxALL, 10);
+        Fit();
+        return;
+    }
+    addGainControls("Gains", m_currentGainCtrls);
+    addGainControls("Proposed Gains", m_proposedGainCtrls);
+
+    const auto& table = m_tuner.table();
+    std::vector<int> rows(table.row_headers.rbegin(), table.row_headers.rend());
+    m_knockTable = new TablePanelT<int>(this, 500, 300, table.col_headers, rows, true, true);
+    m_knockTable->m_minCount = 0;
+    m_knockTable->setCustomColors({0}, {16777215});
+    sizer->Add(m_knockTable, 1, wxEXPAND | wxALL, 5);
+
+    m_layerSelector = new wxComboBox(this, ID_LAYER, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                     wxCB_DROPDOWN | wxCB_READONLY);
+    const bool cylinders = CylinderOrders::isAvailable();
+    for (size_t i = 0; i < m_tuner.knockEntries().size(); ++i)
+        m_layerSelector->Append(cylinders ? wxString::Format("Cylinder%d", int(i) + 1)
+                                          : wxString::Format("KnockValue%d", int(i)),
+                                reinterpret_cast<void*>(intptr_t(i)));
+    const std::pair<const char*, int> special[] = {{"Average", KnockTuner::LAYER_AVERAGE},
+                                                   {"KnockTable", KnockTuner::LAYER_KNOCK_TABLE},
+                                                   {"Proposed KnockTable", KnockTuner::LAYER_PROPOSED_TABLE},
+                                                   {"Difference Table", KnockTuner::LAYER_DIFFERENCE}};
+    for (const auto& s : special)
+        m_layerSelector->Append(s.first, reinterpret_cast<void*>(intptr_t(s.second)));
+    m_layerSelector->SetSelection(0);
+    m_evaluateButton = new wxButton(this, ID_EVALUATE, "Evaluate");
+    m_acceptButton = new wxButton(this, ID_ACCEPT, "Accept");
+    m_acceptButton->Disable();
+    m_status = new wxStaticText(this, wxID_ANY, "");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_layerSelector);
+    row->Add(1, 1);
+    row->Add(m_evaluateButton);
+    row->Add(m_acceptButton);
+    row->Add(m_status, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+    sizer->Add(row, 0, wxALL, 5);
+    m_layerSelector->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+        showLayer(int(intptr_t(m_layerSelector->GetClientData(unsigned(m_layerSelector->GetSelection())))));
+    });
+    m_evaluateButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { evaluate(); });
+    m_acceptButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { accept(); });
+    updateGainViews();
+    showLayer(0);
+    Fit();
+    SetMinSize(GetSize());
+}
+
+void KnockFrame::addGainControls(const wxString& label, std::vector<wxTextCtrl*>& controls)
+{
+    auto* group = new wxStaticBoxSizer(wxHORIZONTAL, this, label);
+    const bool cylinders = CylinderOrders::isAvailable();
+    const size_t n = m_tuner.knockEntries().size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(new wxStaticText(group->GetStaticBox(), wxID_ANY,
+                                  cylinders ? wxString::Format("Cylinder %d", int(i) + 1)
+                                            : wxString::Format("%d", int(i))),
+                 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+        auto* text = new wxTextCtrl(group->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxSize(60, -1),
+                                    wxTE_READONLY);
+        box->Add(text, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+        controls.push_back(text);
+        group->Add(box);
+        if (i + 1 < n)
+            group->Add(new wxStaticLine(group->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxLI_VERTICAL),
+                       0, wxEXPAND | wxALL, 5);
+    }
+    GetSizer()->Add(group, 0, wxEXPAND | wxALL, 5);
+}
+
+void KnockFrame::updateGainViews()
+{
+    for (size_t i = 0; i < m_currentGainCtrls.size() && i < m_tuner.currentGains().size(); ++i)
+        m_currentGainCtrls[i]->ChangeValue(wxString::Format("%1.3f", m_tuner.currentGains()[i]));
+    for (size_t i = 0; i < m_proposedGainCtrls.size() && i < m_tuner.proposedGains().size(); ++i)
+        m_proposedGainCtrls[i]->ChangeValue(wxString::Format("%1.3f", m_tuner.proposedGains()[i]));
+}
+
+void KnockFrame::showLayer(int key)
+{
+    if (!m_knockTable || m_tuner.isRunning())
+        return;
+    const auto* layer = m_tuner.table().layer(key);
+    const unsigned rows = m_knockTable->rows();
+    for (unsigned i = 0; i < rows; ++i)
+        for (unsigned j = 0; j < m_knockTable->cols(); ++j)
+            m_knockTable->setValue(i, j, layer ? layer->cellMean(rows - 1 - i, j) : 0);
+    m_knockTable->Refresh(false);
+}
+
+bool KnockFrame::evaluate()
+{
+    if (!m_tuner.isValid() || m_filterThread || !m_logHistory || IsBeingDeleted())
+        return false;
+    const unsigned n = m_logHistory->getHistoryCount(1);
+    if (n == 0)
+        return false;
+    if (RTDataMgrBase* rt = m_logHistory->m_rtDataMgr)
+    {
+        if (m_knockViewer)
+            rt->UnRegisterViewer(m_knockViewer.get());
+        m_knockViewer = std::make_unique<KnockViewer>(m_tuner.requiredNames());
+        rt->RegisterViewer(m_knockViewer.get());
+        m_knockViewer->m_mgr = rt;
+        rt->requireChanged();
+        // The filter job's copy of the history computes what the manager requires when it starts.
+        rt->getRequiredSymbols();
+    }
+    if (!m_filterRegistered)
+    {
+        m_logHistory->registerLogFilter(&m_tuner);
+        m_filterRegistered = true;
+    }
+    if (!m_observing)
+    {
+        m_logHistory->m_observers.Add(this);
+        m_observing = true;
+    }
+    m_filterThread = new LogHistoryProcessFilterThread(m_logHistory, 0, n - 1);
+    m_filterThread->m_observers.Add(this);
+    m_tuner.beginRun();
+    m_evaluateButton->Disable();
+    m_acceptButton->Disable();
+    m_layerSelector->Disable();
+    m_status->SetLabel("Retrieving statistics...");
+    m_filterThread->start();
+    return true;
+}
+
+bool KnockFrame::accept()
+{
+    if (!m_tuner.accept())
+        return false;
+    m_status->SetLabel("Proposed gains and knock table accepted (not burnt)");
+    return true;
+}
+
+void KnockFrame::notify(int progress)
+{
+    auto* event = new GeneralEvent(0);
+    event->SetInt(NOTIFY_PROGRESS);
+    event->SetDouble(progress);
+    wxQueueEvent(this, event);
+}
+
+void KnockFrame::notify(const wxString&)
+{
+    auto* event = new GeneralEvent(0);
+    event->SetInt(NOTIFY_FINISHED);
+    event->SetDouble(100);
+    wxQueueEvent(this, event);
+}
+
+void KnockFrame::onNotify(GeneralEvent& event)
+{
+    if (event.GetInt() == NOTIFY_PROGRESS)
+    {
+        if (m_filterThread)
+            m_status->SetLabel(wxString::Format("Retrieving statistics... %d %%", int(event.GetDouble())));
+        return;
+    }
+    if (event.GetInt() == NOTIFY_FINISHED && m_filterThread)
+        endRun(true);
+}
+
+void KnockFrame::endRun(bool completed)
+{
+    LogHistoryProcessFilterThread* thread = m_filterThread;
+    m_filterThread = nullptr;
+    if (!thread)
+        return;
+    if (!completed)
+        thread->Abort();
+    // The job's destructor waits until the worker has left it: the run's layers are then ours alone.
+    thread->m_observers.Remove(this);
+    delete thread;
+    m_tuner.finishRun(completed);
+    m_status->SetLabel(completed ? "Evaluated" : "");
+    m_evaluateButton->Enable();
+    m_layerSelector->Enable();
+    m_acceptButton->Enable(m_tuner.isEvaluated());
+    updateGainViews();
+    showLayer(int(intptr_t(m_layerSelector->GetClientData(unsigned(m_layerSelector->GetSelection())))));
+}
+
+void KnockFrame::abortRun()
+{
+    if (m_filterThread)
+        endRun(false);
+}
+
+void KnockFrame::onClose(wxCloseEvent& event)
+{
+    abortRun();
+    event.Skip();
+}
