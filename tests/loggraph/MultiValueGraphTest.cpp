@@ -942,7 +942,7 @@ TEST(MultiValueGraph, SummaryBarMarkerShowsItsRecordAndTimeInATooltip)
     const double seconds = (*fetched[0])["time"];
     for (DoubleHash* d : fetched)
         delete d;
-    EXPECT_EQ(g->MarkerToolTip().GetProperty(AggToolTip::PROP_TEXT, wxString()).MakeString(),
+    EXPECT_EQ(g->MarkerToolTip().GetProperty(TTP_TEXT, wxString()).MakeString(),
               "Idx: 50\nTime: " + loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
 
     // The box in the theme's colours (filled with the background, bordered and written in the text
