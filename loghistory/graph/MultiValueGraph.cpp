@@ -1082,12 +1082,13 @@ std::optional<int> MultiValueGraph::RecordTimeMs(int index) const
 void MultiValueGraph::InitStatusBar()
 {
     SetStatusBarLayout();
-    m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
+    m_statusBar.m_owner = this;
+    m_statusBar.AddBubble("magnify", wxALIGN_RIGHT, BubbleStateDescHash());
     BubbleStateDescHash states;
     states["disabled"] =
-        BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0};
-    states["enabled"] = DefaultBubbleState();
-    m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
+        BubbleStateDesc(wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0);
+    states["enabled"] = DefaultBubbleState;
+    m_statusBar.AddBubble("time_selected", wxALIGN_LEFT, states);
     if (IsSlimData())
     {
         m_statusBar.SetBubbleStateAndText("time_selected", "disabled", "ERROR");
@@ -1101,8 +1102,8 @@ void MultiValueGraph::SetStatusBarLayout()
     const wxRect rect(0, c.y - m_statusBarSize, c.x, m_statusBarSize);
     if (rect == m_statusBar.GetRect())
         return;
-    m_statusBar.SetRect(rect);
-    m_statusBar.SetMargin(2);
+    m_statusBar.m_rect = rect;
+    m_statusBar.m_margin = 2;
     m_statusBar.ReDrawBubbles();
 }
 
