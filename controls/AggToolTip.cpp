@@ -10,13 +10,14 @@
 #include <cmath>
 #include <map>
 
-namespace {
-wxVariant colourVariant(const wxColour& colour)
+wxVariant TTPColour(const wxColour& colour)
 {
     wxVariant value;
     value << colour;
     return value;
 }
+
+namespace {
 
 struct Layout
 {
@@ -61,14 +62,14 @@ void AggToolTip::InitProfile(const wxString& name)
     wxVariantIntHash defaults;
     defaults[TTP_TEXT] = wxVariant("tooltip line 1\ntooltip line 2");
     defaults[TTP_MULTILINE] = wxVariant(true);
-    defaults[TTP_TEXT_COLOR] = colourVariant(wxColour(0, 0, 0, 255));
+    defaults[TTP_TEXT_COLOR] = TTPColour(wxColour(0, 0, 0, 255));
     defaults[TTP_FONT_SIZE] = wxVariant(12.0);
     defaults[TTP_TEXT_WEIGHT] = wxVariant(1.0);
     defaults[TTP_INNER_SPACE] = wxVariant(2.0);
     defaults[TTP_TEXT_ALIGN] = wxVariant(0L);
-    defaults[TTP_FILL_COLOR] = colourVariant(wxColour(255, 255, 255, 250));
+    defaults[TTP_FILL_COLOR] = TTPColour(wxColour(255, 255, 255, 250));
     defaults[TTP_BORDER_WIDTH] = wxVariant(1.0);
-    defaults[TTP_BORDER_COLOR] = colourVariant(wxColour(0, 0, 0, 255));
+    defaults[TTP_BORDER_COLOR] = TTPColour(wxColour(0, 0, 0, 255));
     defaults[TTP_ARROW_SIDE] = wxVariant(0L);
     defaults[TTP_ARROW_SIZE] = wxVariant(10.0);
     defaults[TTP_ARROW_POSITION] = wxVariant(0.5);
@@ -92,7 +93,7 @@ void AggToolTip::SetProperty(int id, const wxVariant& value)
 
 void AggToolTip::SetColorProp(int id, const wxColour& colour)
 {
-    current()[id] = colourVariant(colour);
+    current()[id] = TTPColour(colour);
 }
 
 wxVariant AggToolTip::GetProperty(int id, const wxVariant& defaultValue) const

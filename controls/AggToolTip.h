@@ -34,6 +34,9 @@ enum
 
 WX_DECLARE_STRING_HASH_MAP(wxVariantIntHash, wxVariantIntHashHash);
 
+/// A colour as a tooltip property value.
+wxVariant TTPColour(const wxColour& colour);
+
 class AggToolTip
 {
 public:

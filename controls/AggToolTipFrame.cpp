@@ -8,15 +8,6 @@
 
 #include <memory>
 
-namespace {
-wxVariant frameColour(const wxColour& colour)
-{
-    wxVariant value;
-    value << colour;
-    return value;
-}
-} // namespace
-
 wxBEGIN_EVENT_TABLE(AggToolTipFrame, wxFrame) EVT_PAINT(AggToolTipFrame::OnPaint)
     EVT_SET_FOCUS(AggToolTipFrame::OnFocus) wxEND_EVENT_TABLE()
 
@@ -33,10 +24,10 @@ wxBEGIN_EVENT_TABLE(AggToolTipFrame, wxFrame) EVT_PAINT(AggToolTipFrame::OnPaint
     look[TTP_ARROW_POSITION] = 0.0;
     look[TTP_FONT_SIZE] = 8.0;
     look[TTP_CORNER_RADIUS] = 3.5;
-    look[TTP_FILL_COLOR] = frameColour(wxColour(255, 255, 255, 255));
+    look[TTP_FILL_COLOR] = TTPColour(wxColour(255, 255, 255, 255));
     look[TTP_BORDER_WIDTH] = 1.0;
-    look[TTP_BORDER_COLOR] = frameColour(wxColour(10, 10, 10, 255));
-    look[TTP_TEXT_COLOR] = frameColour(wxColour(10, 10, 10, 255));
+    look[TTP_BORDER_COLOR] = TTPColour(wxColour(10, 10, 10, 255));
+    look[TTP_TEXT_COLOR] = TTPColour(wxColour(10, 10, 10, 255));
     m_toolTip->SetProperties(look);
     m_toolTip->m_profileName = "currvalue";
     m_toolTip->InitProfile("currvalue");

@@ -583,14 +583,9 @@ void MultiValueGraph::InitToolTipper()
     table[TTP_CORNER_RADIUS] = 3.5;
     const wxColour fill = theme.GetColor("bgcolor", wxNullColour);
     const wxColour text = theme.GetColor("textcolor", wxNullColour);
-    auto colour = [](const wxColour& c) {
-        wxVariant v;
-        v << c;
-        return v;
-    };
-    table[TTP_FILL_COLOR] = colour(fill.IsOk() ? fill : wxColour(255, 255, 225));
-    table[TTP_BORDER_COLOR] = colour(text.IsOk() ? text : wxColour(60, 60, 60));
-    table[TTP_TEXT_COLOR] = colour(text.IsOk() ? text : wxColour(0, 0, 0));
+    table[TTP_FILL_COLOR] = TTPColour(fill.IsOk() ? fill : wxColour(255, 255, 225));
+    table[TTP_BORDER_COLOR] = TTPColour(text.IsOk() ? text : wxColour(60, 60, 60));
+    table[TTP_TEXT_COLOR] = TTPColour(text.IsOk() ? text : wxColour(0, 0, 0));
     m_toolTip.SetProperties(table);
 }
 
