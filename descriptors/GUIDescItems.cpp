@@ -1,7 +1,7 @@
 #include "descriptors/GUIDescItems.h"
 
 #include "common/Logger.h"
-#include "common/ui/ControlNullEx.h"
+#include "controls/ControlNullEx.h"
 #include "drawing/DrawHelper.h"
 
 #include <wx/arrimpl.cpp>
@@ -88,13 +88,18 @@ void GUIDescGUIItem::SetValue(const wxVariant& value)
         }
         else if (!value.IsNull())
             shown = value.GetString();
-        static_cast<wxTextCtrlNullEx*>(control)->SetValue(shown);
+        // The editor's fill is no user edit: no change notice, only the look of the new text.
+        auto* text = static_cast<wxTextCtrlNullEx*>(control);
+        text->ChangeValue(shown);
+        text->SetStyleEx();
     }
     else if (className == "wxComboBoxNullEx")
     {
         const wxString shown = value.IsNull() ? wxString() : value.GetString();
         Logger::logf(0, "%s", "GUIDescGUIItem::SetValue=" + shown);
-        static_cast<wxComboBoxNullEx*>(control)->SetValue(shown);
+        auto* combo = static_cast<wxComboBoxNullEx*>(control);
+        combo->ChangeValue(shown);
+        combo->SetStyleEx();
     }
     else if (auto* panel = wxDynamicCast(control, wxPanelWithCtrlExBase))
         panel->SetValue(value);

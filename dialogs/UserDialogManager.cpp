@@ -1,7 +1,7 @@
 #include "dialogs/UserDialogManager.h"
 
 #include "common/Logger.h"
-#include "common/ui/InfoWindow.h"
+#include "controls/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogFrame.h"
 #include "firmware/ui/ConfigValidator.h"

@@ -8,7 +8,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
 #include "firstwindows/QuorConfigPanelBase.h"
-#include "firstwindows/wxRadioBoxEx.h"
+#include "controls/wxRadioBoxEx.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 
 #include <wx/artprov.h>
@@ -463,15 +463,16 @@ void QDPreferencesDialog::parseRadioNode(wxXmlNode* node, wxWindow* page, Grid& 
     for (wxXmlNode* option : options)
         labels.Add(Desc::Content(option));
     const wxString value = GetValue(node, Desc::Attr(node, "default", "0"));
-    auto* radio =
-        new wxRadioBoxEx(page, wxID_ANY, Desc::Attr(node, "title", "Group"), labels, wxRA_SPECIFY_ROWS);
+    auto* radio = new wxRadioBoxEx(page, Desc::Attr(node, "title", "Group"), wxVERTICAL);
+    for (const wxString& label : labels)
+        radio->Append(label);
     int selected = 0;
     for (size_t i = 0; i < options.size(); ++i)
     {
         const wxString optionValue = Desc::Attr(options[i], "value");
         if (optionValue.empty())
             continue;
-        radio->SetItemValue(static_cast<unsigned int>(i), optionValue);
+        radio->SetClientObject(static_cast<unsigned int>(i), new wxStringClientData(optionValue));
         if (optionValue == value)
             selected = static_cast<int>(i);
     }
@@ -634,14 +635,16 @@ bool QDPreferencesDialog::ValueOf(wxWindow* window, const wxString& name, wxVari
 {
     if (auto* radio = wxDynamicCast(window, wxRadioBoxEx))
     {
-        wxString text;
         const int selected = radio->GetSelection();
-        if (selected == wxNOT_FOUND || !radio->GetItemValue(static_cast<unsigned int>(selected), &text))
+        auto* stored = selected == wxNOT_FOUND
+                           ? nullptr
+                           : dynamic_cast<wxStringClientData*>(radio->GetClientObject(unsigned(selected)));
+        if (!stored)
         {
             Logger::log(0, "wxStringClientData is null!");
             return false;
         }
-        value = text;
+        value = stored->GetData();
         return true;
     }
     if (auto* combo = wxDynamicCast(window, wxComboBox))

@@ -39,6 +39,9 @@ void wxTextCtrlHotKey::OnKeyUp(wxKeyEvent& event)
         notifyObservers(NOTIFY_INCOMPLETE);
     }
     DoOnUpdated(true);
+    // Modifiers alone bind nothing: the emptied box holds no change to keep.
+    if (!m_completeKey)
+        ResetChange(true);
 }
 
 void wxTextCtrlHotKey::OnChar(wxKeyEvent& event)

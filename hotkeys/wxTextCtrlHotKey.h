@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/Observable.h"
-#include "common/ui/ControlColorContentValidator.h"
+#include "controls/ControlColorContentValidator.h"
 
 #include <wx/textctrl.h>
 

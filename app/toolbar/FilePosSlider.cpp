@@ -5,50 +5,12 @@
 #include "common/GeneralEvent.h"
 #include "common/QuorContext.h"
 #include "loghistory/FilePlayCommander.h"
-#include "loghistory/graph/AggToolTip.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/statusbr.h>
 
 #include <cmath>
 #include <cstdlib>
-
-// ---- hover window ------------------------------------------------------------------------------------
-
-AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& position, const wxSize& size)
-    : wxFrame(parent, wxID_ANY, wxString(), position, size,
-              wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT |
-                  wxSTAY_ON_TOP),
-      m_tip(new AggToolTip)
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &AggToolTipFrame::OnPaint, this);
-    Hide();
-}
-
-AggToolTipFrame::~AggToolTipFrame()
-{
-    delete m_tip;
-}
-
-void AggToolTipFrame::SetToolTipText(const wxString& text)
-{
-    m_text = text;
-    m_tip->SetProperty(AggToolTip::PROP_TEXT, wxVariant(text));
-    const wxSize box = m_tip->CalcBoxSize();
-    SetSize(wxSize(box.x, box.y + AggToolTip::kArrowHeight));
-    Refresh();
-}
-
-void AggToolTipFrame::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : *wxWHITE));
-    dc.Clear();
-    const wxBitmap box = m_tip->DrawBox();
-    if (box.IsOk())
-        dc.DrawBitmap(box, 0, 0, true);
-}
 
 // ---- slider ------------------------------------------------------------------------------------------
 

@@ -1,35 +1,17 @@
 // The replay position slider on the replay toolbar: its range is the opened log's realtime records, it
 // follows the log history's reports and moves the history and the replay worker when the user moves it;
 // hovering shows the approximate record and time under the mouse, and the main window's status bar shows
-// the time, the total and the position. And the small borderless window that shows the hover text.
+// the time, the total and the position.
 #pragma once
 
 #include "canvas/bcSlider.h"
 #include "common/Observable.h"
+#include "controls/AggToolTipFrame.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-class AggToolTip;
 class GeneralEvent;
-
-/// A borderless window without task-bar entry that shows an anti-aliased tooltip box. It is a child of
-/// a top-level window and goes with it.
-class AggToolTipFrame : public wxFrame
-{
-public:
-    AggToolTipFrame(wxWindow* parent, const wxPoint& position, const wxSize& size);
-    ~AggToolTipFrame() override;
-    /// Lines split at "\n"; repaints at the new size.
-    void SetToolTipText(const wxString& text);
-    const wxString& GetToolTipText() const { return m_text; }
-
-private:
-    void OnPaint(wxPaintEvent& event);
-
-    wxString m_text;
-    AggToolTip* m_tip;
-};
 
 class FilePosSlider : public bcSlider, public ObserverBase, public Observable
 {

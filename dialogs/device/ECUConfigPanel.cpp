@@ -10,7 +10,7 @@
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
-#include "common/ui/ControlNullEx.h"
+#include "controls/ControlNullEx.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/OperationLogger.h"
@@ -57,7 +57,8 @@ wxArrayString noYes()
 
 wxComboBoxNullEx* readOnlyList(wxWindow* parent, int id, const wxArrayString& choices, int selection)
 {
-    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, choices, wxCB_READONLY);
+    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize, choices,
+                                      wxCB_READONLY);
     if (selection >= 0 && selection < int(choices.size()))
         list->SetSelection(selection);
     list->SetStyleEx();
@@ -68,7 +69,7 @@ wxComboBoxNullEx* readOnlyList(wxWindow* parent, int id, const wxArrayString& ch
 wxComboBoxNullEx* rateList(wxWindow* parent, int id, int rate, bool editable)
 {
     const wxArrayString rates = SerialPortHelper::getSerialBaudrates(true);
-    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, rates,
+    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize, rates,
                                       editable ? long(wxTE_PROCESS_ENTER) : long(wxCB_READONLY));
     const int index = rates.Index(wxString::Format("%d", rate));
     if (index != wxNOT_FOUND)
@@ -250,7 +251,8 @@ wxWindow* ECUConfigPanel::createSerialPanel(wxWindow* parent, const Communicatio
                 shown = text;
     if (shown.empty())
         shown = !ports.empty() ? ports[0] : windowsName ? wxString() : record.port;
-    m_port = new wxComboBoxNullEx(page, ID_PORT, wxString(), kNullText, ports, wxTE_PROCESS_ENTER);
+    m_port = new wxComboBoxNullEx(page, ID_PORT, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
+                                  ports, wxTE_PROCESS_ENTER);
     m_port->ChangeValueEx(shown, false);
     addRow(new wxStaticText(page, wxID_ANY, "Port:"), m_port);
 
@@ -409,8 +411,7 @@ void ECUConfigPanel::OnCommPageChanged(wxBookCtrlEvent& event)
     if (m_mode->GetSelection() != page)
         m_mode->SetSelection(page);
     // The chosen tab is the chosen mode: Save stores it.
-    m_mode->ForceModified();
-    m_mode->DoOnUpdated(true);
+    m_mode->markDirty();
     setDetectText();
 }
 
@@ -809,7 +810,11 @@ void ECUConfigPanel::OnGeneralEvent(GeneralEvent& event)
     if (m_wiflyDialog && event.GetClientObject() == m_wiflyDialog)
     {
         if (event.GetInt() == 1 && !event.GetString().empty())
+        {
+            // The module taken from the list is the user's choice: the panel hears it as an edit.
             m_tcpAddress->ChangeValueEx(event.GetString(), true);
+            m_tcpAddress->DoOnUpdated(true);
+        }
         stopWiFly();
         return;
     }

@@ -5,7 +5,7 @@
 // embeds it through its communication panel factory.
 #pragma once
 
-#include "common/ui/ContentValidatorContainer.h"
+#include "controls/ContentValidatorContainer.h"
 #include "config/CommunicationConfig.h"
 #include "firstwindows/QuorConfigPanelBase.h"
 

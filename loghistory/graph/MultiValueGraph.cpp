@@ -26,6 +26,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <memory>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -571,20 +572,20 @@ void MultiValueGraph::JumpCursorToMarker(bool next)
 void MultiValueGraph::InitToolTipper()
 {
     const MultiGraphTheme& theme = Theme();
-    std::map<int, wxVariant> table;
-    table[AggToolTip::PROP_ARROW_POS] = 0.5;
-    table[AggToolTip::PROP_BORDER_WIDTH] = 1.5;
-    table[AggToolTip::PROP_TEXT_HEIGHT] = 11L;
-    table[AggToolTip::PROP_CORNER_RADIUS] = 3.5;
+    wxVariantIntHash table;
+    // The pointer hangs from the box's lower side down to the summary bar.
+    table[TTP_ARROW_SIDE] = 2L;
+    table[TTP_ARROW_SIZE] = 6.0;
+    table[TTP_CORNER_STYLE] = 0L;
+    table[TTP_ARROW_POSITION] = 0.5;
+    table[TTP_BORDER_WIDTH] = 1.5;
+    table[TTP_FONT_SIZE] = 11.0;
+    table[TTP_CORNER_RADIUS] = 3.5;
     const wxColour fill = theme.GetColor("bgcolor", wxNullColour);
     const wxColour text = theme.GetColor("textcolor", wxNullColour);
-    if (fill.IsOk())
-        table[AggToolTip::PROP_FILL_COLOUR] = AggToolTip::ColourValue(fill);
-    if (text.IsOk())
-    {
-        table[AggToolTip::PROP_BORDER_COLOUR] = AggToolTip::ColourValue(text);
-        table[AggToolTip::PROP_TEXT_COLOUR] = AggToolTip::ColourValue(text);
-    }
+    table[TTP_FILL_COLOR] = TTPColour(fill.IsOk() ? fill : wxColour(255, 255, 225));
+    table[TTP_BORDER_COLOR] = TTPColour(text.IsOk() ? text : wxColour(60, 60, 60));
+    table[TTP_TEXT_COLOR] = TTPColour(text.IsOk() ? text : wxColour(0, 0, 0));
     m_toolTip.SetProperties(table);
 }
 
@@ -663,12 +664,13 @@ void MultiValueGraph::DrawMarkerToolTip(int index)
     if (time == owned.front()->end())
         return;
     const int ms = static_cast<int>(std::lround(time->second * 1000.0));
-    m_toolTip.SetProperty(AggToolTip::PROP_TEXT,
+    m_toolTip.SetProperty(TTP_TEXT,
                           wxString::Format("Idx: %i\nTime: ", index) + loggraph::FormatTimeSpan(ms, true));
-    const double x = m_toolTip.GetProperty(AggToolTip::PROP_ANCHOR_X, -2000.0).GetDouble();
-    m_toolTip.SetProperty(AggToolTip::PROP_ARROW_POS,
-                          loggraph::TooltipPointerFraction(x, m_toolTip.CalcSize(), GetClientSize().x));
-    m_toolTipLayer = m_toolTip.DrawBox();
+    const double x = m_toolTip.GetProperty(TTP_GRAPH_ANCHOR_X, -2000.0).GetDouble();
+    m_toolTip.SetProperty(TTP_ARROW_POSITION,
+                          loggraph::TooltipPointerFraction(x, m_toolTip.CalcSize().x, GetClientSize().x));
+    std::unique_ptr<wxBitmap> box(m_toolTip.DrawBox(wxVariant(), 0));
+    m_toolTipLayer = box ? *box : wxBitmap();
 }
 
 // Each shown marker on screen is a line at its record's column right edge, across the lanes.
@@ -1075,12 +1077,13 @@ std::optional<int> MultiValueGraph::RecordTimeMs(int index) const
 void MultiValueGraph::InitStatusBar()
 {
     SetStatusBarLayout();
-    m_statusBar.AddBubble("magnify", BubbleStatusBar::ALIGN_RIGHT, {});
+    m_statusBar.m_owner = this;
+    m_statusBar.AddBubble("magnify", wxALIGN_RIGHT, BubbleStateDescHash());
     BubbleStateDescHash states;
     states["disabled"] =
-        BubbleStateDesc{wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0};
-    states["enabled"] = DefaultBubbleState();
-    m_statusBar.AddBubble("time_selected", BubbleStatusBar::ALIGN_LEFT, states);
+        BubbleStateDesc(wxColour(255, 255, 255), wxColour(128, 128, 128), wxColour(128, 128, 128), 1.0, 2.0);
+    states["enabled"] = DefaultBubbleState;
+    m_statusBar.AddBubble("time_selected", wxALIGN_LEFT, states);
     if (IsSlimData())
     {
         m_statusBar.SetBubbleStateAndText("time_selected", "disabled", "ERROR");
@@ -1094,8 +1097,8 @@ void MultiValueGraph::SetStatusBarLayout()
     const wxRect rect(0, c.y - m_statusBarSize, c.x, m_statusBarSize);
     if (rect == m_statusBar.GetRect())
         return;
-    m_statusBar.SetRect(rect);
-    m_statusBar.SetMargin(2);
+    m_statusBar.m_rect = rect;
+    m_statusBar.m_margin = 2;
     m_statusBar.ReDrawBubbles();
 }
 
@@ -1482,13 +1485,13 @@ void MultiValueGraph::OnMouseMove(wxMouseEvent& event)
             m_cursorState |= loggraph::MGCS_OVER_MARKER;
             const int n = getHistoryLen();
             const wxRect bar = GetSummaryBarRect();
-            m_toolTip.SetProperty(AggToolTip::PROP_ANCHOR_X,
+            m_toolTip.SetProperty(TTP_GRAPH_ANCHOR_X,
                                   n > 0 ? bar.x + static_cast<double>(over) / n * bar.width : -2000.0);
         }
         else
         {
             m_cursorState &= ~loggraph::MGCS_OVER_MARKER;
-            m_toolTip.RemoveProperty(AggToolTip::PROP_ANCHOR_X);
+            m_toolTip.SetProperty(TTP_GRAPH_ANCHOR_X, -2000.0);
         }
         DrawMarkerToolTip(over);
         m_needRepaint = true;
@@ -2378,7 +2381,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     // The marker tooltip last, over everything, its pointer on the marker's tick.
     if (m_toolTipLayer.IsOk())
     {
-        const double ax = m_toolTip.GetProperty(AggToolTip::PROP_ANCHOR_X, -2000.0).GetDouble();
+        const double ax = m_toolTip.GetProperty(TTP_GRAPH_ANCHOR_X, -2000.0).GetDouble();
         const wxPoint tip = m_toolTip.GetArrowPoint();
         const int x = ax == -2000.0 ? (c.x - m_toolTipLayer.GetWidth()) / 2 : static_cast<int>(ax) - tip.x;
         dc.DrawBitmap(m_toolTipLayer, x, std::max(0, bar.y - m_toolTipLayer.GetHeight()), true);

@@ -7,9 +7,9 @@
 #include "common/GeneralEvent.h"
 #include "canvas/BitmapCanvasParentBase.h"
 #include "common/Section.h"
+#include "controls/AggToolTip.h"
+#include "controls/BubbleStatusBar.h"
 #include "firmware/id/FirmwareInfo.h"
-#include "loghistory/graph/AggToolTip.h"
-#include "loghistory/graph/BubbleStatusBar.h"
 #include "loghistory/graph/GraphText.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneComposer.h"
@@ -28,6 +28,12 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The graph's own tooltip value: the x of the summary bar the pointer shows, −2000 when none.
+enum
+{
+    TTP_GRAPH_ANCHOR_X = 4200
+};
 
 class LogHistoryBase;
 class MultiValueGraph;

@@ -7,7 +7,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
-#include "common/ui/InfoWindow.h"
+#include "controls/InfoWindow.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "sdcard/SDCardLogConverter.h"
 #include "sdcard/SDCardSavedLogManager.h"

@@ -3,7 +3,7 @@
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "common/QuorContext.h"
-#include "common/ui/InfoWindow.h"
+#include "controls/InfoWindow.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/msgdlg.h>

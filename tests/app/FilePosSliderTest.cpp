@@ -5,6 +5,7 @@
 #include "common/EditorEvents.h"
 #include "loghistory/FilePlayCommander.h"
 #include "tests/app/ToolbarTestSupport.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -193,6 +194,9 @@ TEST_F(Slider, HoverShowsTheTextBelowTheMouseAndGoesWithItsWindow)
     EXPECT_TRUE(hover->IsShown());
     EXPECT_EQ(hover->GetParent(), wxGetTopLevelParent(bar("Replay on log"))) << "a child of the main window";
     EXPECT_TRUE(hover->GetToolTipText().StartsWith("appr. 0 / 1000\n"));
+    // Only the painted box is the window: its shape comes with the first paint.
+    hover->Update();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !hover->GetShape().IsEmpty(); }, 20000));
     wxMouseEvent move(wxEVT_MOTION);
     move.m_x = 60;
     move.m_y = 3;

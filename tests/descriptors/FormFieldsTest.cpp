@@ -1,7 +1,7 @@
 // Descriptor form fields on real controls in a frame under the virtual X server: conversions by field
 // type, null and changed states after program fills and synthesized user edits, and the object arrays.
 #include "common/EditorEvents.h"
-#include "common/ui/ControlNullEx.h"
+#include "controls/ControlNullEx.h"
 #include "descriptors/GUIDescItems.h"
 #include "tests/support/LogCapture.h"
 
@@ -158,10 +158,11 @@ TEST_F(FormFields, OnlyUserEditsCountAsChanges)
     item.ResetChange();
     EXPECT_FALSE(item.IsChanged());
 
-    // Clearing back to the null text reads as unset, not as a value to store.
+    // Clearing back to the null text reads as unset, not as a value to store; the edit itself is a change
+    // from the field's empty start, as any other text.
     UserTypes(control, "<none>");
     EXPECT_TRUE(item.IsNull());
-    EXPECT_FALSE(item.IsChanged());
+    EXPECT_TRUE(item.IsChanged());
     EXPECT_TRUE(item.GetValue(wxVariant()).IsNull());
 
     control->ChangeValueEx("marked", true);
@@ -174,7 +175,7 @@ TEST_F(FormFields, ComboBoxReturnsItsTextEvenTheNullText)
     wxArrayString themes;
     for (const char* name : {"", "Dark", "Light"})
         themes.Add(name);
-    auto* combo = new wxComboBoxNullEx(frame, wxID_ANY, "", " ", themes);
+    auto* combo = new wxComboBoxNullEx(frame, wxID_ANY, "", " ", wxDefaultPosition, wxDefaultSize, themes);
     GUIDescGUIItem item("theme", GUIDESC_TEXT, combo);
     EXPECT_TRUE(item.IsNull());
     EXPECT_EQ(" ", item.GetValue(wxVariant()).GetString());

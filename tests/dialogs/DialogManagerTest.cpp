@@ -3,7 +3,7 @@
 // stepping along the menu order, and what a definition without a window does.
 #include "common/DirHelper.h"
 #include "common/ui/HelpUtil.h"
-#include "common/ui/InfoWindow.h"
+#include "controls/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/UserDialogFrame.h"
@@ -395,8 +395,8 @@ TEST(UserDialogManager, SteppingOntoAnEntryWithoutADialogWarnsAndKeepsTheDialogO
     const wxString message = "Could not find dialog before\nthe boostDlg dialog";
     InfoWindow* warning = InfoWindow::FindShown(message);
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->GetTitle(), "Warning");
-    EXPECT_EQ(warning->GetFlags(), 0x43u);
+    EXPECT_EQ(warning->GetTitleText(), "Warning");
+    EXPECT_EQ(warning->GetFlags(), 0x43);
     EXPECT_EQ(log.count("Could not find the dialog \"fuel\" before the \"boostDlg\" dialog."), 1);
     EXPECT_NE(m.getOpenFrame(boost), nullptr);
     EXPECT_EQ(m.getOpenFrame(fuel), nullptr);

@@ -5,7 +5,7 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
-#include "common/ui/ControlNullEx.h"
+#include "controls/ControlNullEx.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 #include "dialogs/device/DeviceBoxes.h"
@@ -104,7 +104,7 @@ protected:
     /// What a user's typing does: the new text, the modified mark and its notice to the panel.
     static void type(wxTextCtrlNullEx* text, const wxString& value)
     {
-        text->ChangeValueEx(value, true);
+        text->SetValue(value);
         deliverPendingEvents();
     }
 
@@ -179,7 +179,7 @@ TEST_F(LinkSettings, AValueTheLinkCannotUseIsRefusedNamingItsField)
         SCOPED_TRACE(c.name);
         boxes.shown.clear();
         type(panel->timeoutText(), c.timeout);
-        panel->sdRateList()->ChangeValueEx(c.sdRate, true);
+        panel->sdRateList()->SetValue(c.sdRate);
         deliverPendingEvents();
         EXPECT_FALSE(panel->Save());
         EXPECT_TRUE(panel->saveRefused());
@@ -189,7 +189,7 @@ TEST_F(LinkSettings, AValueTheLinkCannotUseIsRefusedNamingItsField)
     }
     // A rate a serial line takes is stored though the list does not offer it.
     type(panel->timeoutText(), "12");
-    panel->sdRateList()->ChangeValueEx("38400", true);
+    panel->sdRateList()->SetValue("38400");
     deliverPendingEvents();
     EXPECT_TRUE(panel->Save());
     EXPECT_EQ(stored().sdcardBaudrate, 38400);
@@ -290,7 +290,7 @@ TEST_F(LinkSettings, DetectionFindsTheEcuOnItsPortStoresItAndEndsTheDialog)
     auto* dialog = new ECUConfigDialog(nullptr, host);
     ECUConfigPanel* linkPanel = dialog->panel();
     // The port typed by hand, as a user does for a line the system does not list.
-    linkPanel->portList()->ChangeValueEx(ecu.slavePath(), true);
+    linkPanel->portList()->SetValue(ecu.slavePath());
     int result = -1;
     dialog->CallAfter([&] { linkPanel->Detect(); });
     result = dialog->ShowModal();

@@ -9,7 +9,7 @@
 #include "config/DialogFactory.h"
 #include "config/QDPreferences.h"
 #include "firstwindows/QuorConfigPanelBase.h"
-#include "firstwindows/wxRadioBoxEx.h"
+#include "controls/wxRadioBoxEx.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -207,8 +207,8 @@ TEST(PreferencesDialog, ControlsShowStoredValuesElseTheirDefaults)
     p.build();
     ASSERT_TRUE(p.built);
     EXPECT_TRUE(static_cast<wxCheckBox*>(p.dialog->FindItem("/general/fullscreen"))->GetValue());
-    EXPECT_EQ(static_cast<wxRadioBox*>(p.dialog->FindItem("/general/units"))->GetSelection(), 1);
-    EXPECT_EQ(static_cast<wxRadioBox*>(p.dialog->FindItem("/general/side"))->GetSelection(), 1);
+    EXPECT_EQ(static_cast<wxRadioBoxEx*>(p.dialog->FindItem("/general/units"))->GetSelection(), 1);
+    EXPECT_EQ(static_cast<wxRadioBoxEx*>(p.dialog->FindItem("/general/side"))->GetSelection(), 1);
     EXPECT_EQ(static_cast<wxComboBox*>(p.dialog->FindItem("/general/language"))->GetValue(), "Deutsch");
     EXPECT_EQ(static_cast<wxSlider*>(p.dialog->FindItem("/general/volume"))->GetValue(), 9);
     EXPECT_EQ(static_cast<wxSpinCtrl*>(p.dialog->FindItem("/general/level"))->GetValue(), 3);
@@ -226,7 +226,7 @@ TEST(PreferencesDialog, ApplyWritesEveryControlToTheStoreButNotTheFile)
     static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("12");
     static_cast<wxComboBox*>(p.dialog->FindItem("/general/novalue"))->SetSelection(1);
     static_cast<wxSlider*>(p.dialog->FindItem("/general/volume"))->SetValue(2);
-    static_cast<wxRadioBox*>(p.dialog->FindItem("/general/units"))->SetSelection(1);
+    static_cast<wxRadioBoxEx*>(p.dialog->FindItem("/general/units"))->SetSelection(1);
     p.press(QDPreferencesDialog::ID_APPLY);
 
     const std::pair<const char*, const char*> stored[] = {

@@ -1,8 +1,11 @@
 // The carrier windows: the base's geometry and item making through the real factories, the floating
 // frame and the embedded panel with their keys, closing, shapes and realtime unregistering.
+#include "common/DirHelper.h"
 #include "config/QDPreferences.h"
+#include "controls/InfoPanel.h"
 #include "data/STDataMgr.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/html/htmlwin.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -661,4 +665,42 @@ TEST_F(CarrierTest, AdvFrameDialogColumnThenOneColumnPerGaugeAndNoViewerLeftBehi
     EXPECT_EQ(hook.m_mgr, nullptr);
     GaugeCarrierAdvFrame::SetDialogMaker(saved);
     EXPECT_TRUE(madeDialog);
+}
+
+// Edit mode floats the key help at the page's top right, found again by name; view mode hides it, and a
+// page without a help file shows none.
+TEST_F(PageFixture, EditModeShowsTheKeyHelpPanelAndViewModeHidesIt)
+{
+    TempDir temp;
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, temp.file("config"));
+    page->SetEditMode(true);
+    EXPECT_EQ(nullptr, InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel")) << "no help file";
+    page->SetEditMode(false);
+
+    temp.write("config/editmodehelp.html", "<b>Ctrl+A</b> select every gauge");
+    page->SetEditMode(true);
+    InfoPanel* panel = InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel");
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_EQ(180, panel->m_alpha);
+    EXPECT_EQ(wxSize(270, 400), panel->GetSize());
+    EXPECT_EQ(page->ClientToScreen(wxPoint(page->GetClientSize().x, 0)).x, panel->m_pinPoint.x + 270);
+    EXPECT_TRUE(panel->m_html->ToText().Contains("select every gauge"));
+    page->SetEditMode(false);
+    EXPECT_FALSE(panel->IsShown());
+    page->SetEditMode(true);
+    EXPECT_EQ(panel, InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel"))
+        << "one panel, found again";
+    EXPECT_TRUE(panel->IsShown());
+
+    // The slider's steps set the transparency the panel takes when the mouse leaves.
+    wxScrollEvent step(wxEVT_SCROLL_THUMBTRACK, 1, 40);
+    panel->GetEventHandler()->ProcessEvent(step);
+    EXPECT_EQ(40, panel->m_alpha);
+
+    panel->Destroy();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(nullptr, InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel"));
+    page->SetEditMode(false);
 }

@@ -942,7 +942,7 @@ TEST(MultiValueGraph, SummaryBarMarkerShowsItsRecordAndTimeInATooltip)
     const double seconds = (*fetched[0])["time"];
     for (DoubleHash* d : fetched)
         delete d;
-    EXPECT_EQ(g->MarkerToolTip().GetProperty(AggToolTip::PROP_TEXT, wxString()).MakeString(),
+    EXPECT_EQ(g->MarkerToolTip().GetProperty(TTP_TEXT, wxString()).MakeString(),
               "Idx: 50\nTime: " + loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
 
     // The box in the theme's colours (filled with the background, bordered and written in the text
@@ -1452,7 +1452,7 @@ TEST(MultiValueGraph, StatusBarBubblesShowTheSelectedSpan)
     const wxImage shot = Snapshot(g);
     const wxRect bubble = bar.GetBubbleRect("time_selected");
     ASSERT_FALSE(bubble.IsEmpty());
-    EXPECT_TRUE(Near(shot, bubble.x + 2, bubble.y + bubble.height / 2, DefaultBubbleState().fill, 30));
+    EXPECT_TRUE(Near(shot, bubble.x + 2, bubble.y + bubble.height / 2, DefaultBubbleState.m_fillColour, 30));
 
     // The screen far to the right: the anchor's record is no longer cached, its time comes from the log.
     ASSERT_TRUE(g->MoveScreenTo(2000));

@@ -3,9 +3,12 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/dcmemory.h>
 #include <wx/filepicker.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <vector>
 
 namespace {
 // Alignment bits of the background settings.
@@ -26,6 +29,41 @@ int verticalIndex(long align)
     if (align & kAlignCentreV)
         return 1;
     return (align & kAlignBottom) ? 2 : 0;
+}
+} // namespace
+
+namespace {
+// A small page (grey) with the image (blue) placed as each resize method places it, in method order.
+wxBitmapRefArray resizeMethodPictures()
+{
+    const wxSize page(24, 18);
+    std::vector<std::vector<wxRect>> images(5);
+    images[BackgroundImageSettings::Suit] = {wxRect(6, 1, 12, 16)};
+    images[BackgroundImageSettings::Fill] = {wxRect(0, 0, 24, 18)};
+    images[BackgroundImageSettings::Mosaic] = {
+        wxRect(1, 1, 7, 5),  wxRect(9, 1, 7, 5),  wxRect(17, 1, 6, 5),
+        wxRect(1, 7, 7, 5),  wxRect(9, 7, 7, 5),  wxRect(17, 7, 6, 5),
+        wxRect(1, 13, 7, 4), wxRect(9, 13, 7, 4), wxRect(17, 13, 6, 4)};
+    images[BackgroundImageSettings::Stretch] = {wxRect(1, 1, 22, 16)};
+    images[BackgroundImageSettings::Original] = {wxRect(1, 1, 9, 7)};
+    wxBitmapRefArray pictures;
+    for (const std::vector<wxRect>& placed : images)
+    {
+        wxBitmap picture(page);
+        wxMemoryDC dc(picture);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(128, 128, 128)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(page));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(40, 90, 200)));
+        for (const wxRect& r : placed)
+            dc.DrawRectangle(r);
+        dc.SelectObject(wxNullBitmap);
+        pictures.Add(picture);
+    }
+    return pictures;
 }
 } // namespace
 
@@ -50,8 +88,9 @@ BackgroundImageDialog::BackgroundImageDialog(wxWindow* parent, const BackgroundI
     grid->Add(m_enabled);
 
     grid->Add(new wxStaticText(this, wxID_ANY, "Position"), 0, wxALIGN_CENTER_VERTICAL);
-    m_position = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              BackgroundImageSettings::GetPosTypeStrings());
+    m_position = new wxBitmapComboBoxEx(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                        BackgroundImageSettings::GetPosTypeStrings(), wxCB_READONLY);
+    m_position->SetBitmaps(resizeMethodPictures());
     const int position = static_cast<int>(settings.m_posType);
     m_position->SetSelection(position >= 0 && position < static_cast<int>(m_position->GetCount())
                                  ? position

@@ -2,6 +2,7 @@
 // aligned, and the page colour behind it.
 #pragma once
 
+#include "controls/wxRadioBoxEx.h"
 #include "widgets/BackgroundImage.h"
 
 #include <wx/dialog.h>
@@ -22,7 +23,8 @@ public:
 
     wxFilePickerCtrl* m_file = nullptr;
     wxCheckBox* m_enabled = nullptr;
-    wxChoice* m_position = nullptr;
+    /// The resize method, one picture per method.
+    wxBitmapComboBoxEx* m_position = nullptr;
     /// Left, centre, right.
     wxChoice* m_horizontal = nullptr;
     /// Top, centre, bottom.

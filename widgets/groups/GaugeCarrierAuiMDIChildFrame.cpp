@@ -7,6 +7,7 @@
 #include "common/ui/FullScreenableIF.h"
 #include "common/ui/SizerHelper.h"
 #include "config/QDPreferences.h"
+#include "controls/InfoPanel.h"
 #include "data/RTDataMgr.h"
 #include "drawing/WidgetThemes.h"
 #include "widgets/GroupMember.h"
@@ -234,6 +235,11 @@ void GaugeCarrierAuiMDIChildFrame::ProcessWidgetCommand(wxVariantHash& command)
             item->ProcessWidgetCommand(command);
 }
 
+namespace {
+// The registry name of the edit-mode help panel, one for all pages.
+const char* const kEditHelpPanel = "GaugeCarrierAuiMDIChildFramePanel";
+} // namespace
+
 void GaugeCarrierAuiMDIChildFrame::SetEditMode(bool edit)
 {
     m_editMode = edit;
@@ -241,8 +247,40 @@ void GaugeCarrierAuiMDIChildFrame::SetEditMode(bool edit)
     m_bgRedrawPending = true;
     Logger::log(LOG_MESSAGE, wxString::Format("m_bgImageSettings.Available=%i", int(m_bgAvailable)));
     RepaintSoon();
+    ShowEditModeHelp(edit);
     if (!edit)
         DropDeselectWidgetCommand();
+}
+
+void GaugeCarrierAuiMDIChildFrame::ShowEditModeHelp(bool show)
+{
+    InfoPanel* panel = InfoPanelHelper::GetPanel(kEditHelpPanel);
+    if (!show)
+    {
+        if (panel)
+            panel->Hide();
+        return;
+    }
+    if (!panel)
+    {
+        const wxString help = GetHotKeyStr();
+        if (help.empty())
+            return;
+        panel = new InfoPanel(this, help, wxEmptyString, wxID_ANY, wxDefaultPosition, false);
+        panel->m_alpha = 180;
+        panel->SetTransparent(wxByte(panel->m_alpha));
+        panel->SetSize(270, 400);
+        // Gone with its page or closed by the user: the next edit mode makes a new one.
+        panel->Bind(wxEVT_DESTROY, [panel](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetWindow() == panel && InfoPanelHelper::GetPanel(kEditHelpPanel) == panel)
+                InfoPanelHelper::SetPanel(nullptr, kEditHelpPanel);
+        });
+        InfoPanelHelper::SetPanel(panel, kEditHelpPanel);
+    }
+    const wxPoint topRight = ClientToScreen(wxPoint(GetClientSize().x, 0));
+    panel->SetPinPoint(wxPoint(topRight.x - panel->GetSize().x, topRight.y));
+    panel->Show();
 }
 
 bool GaugeCarrierAuiMDIChildFrame::AcceptDrop()

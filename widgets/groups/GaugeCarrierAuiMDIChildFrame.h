@@ -51,6 +51,8 @@ public:
     void SetFocusToItem(int id) override;
     void ResetMinMax() override;
     void SetEditMode(bool edit) override;
+    /// The floating help of the edit-mode keys at the page's top right, hidden outside edit mode.
+    void ShowEditModeHelp(bool show);
     void ProcessWidgetCommand(wxVariantHash& command) override;
     bool AcceptDrop() override;
     bool DropFiles(const wxArrayString& paths) override;

@@ -1,15 +1,15 @@
-#include "common/ui/ContentValidatorContainer.h"
+#include "controls/ContentValidatorContainer.h"
 
 #include <wx/event.h>
 
 void ContentValidatorContainer::SetControl(wxCommandEvent& event)
 {
-    m_modified[event.GetId()] = event.GetExtraLong() != 0;
+    m_modifiedControls[event.GetId()] = event.GetExtraLong() != 0;
 }
 
 bool ContentValidatorContainer::IsModified() const
 {
-    for (const auto& control : m_modified)
+    for (const auto& control : m_modifiedControls)
         if (control.second)
             return true;
     return false;

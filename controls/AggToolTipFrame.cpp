@@ -1,0 +1,70 @@
+#include "controls/AggToolTipFrame.h"
+
+#include "controls/AggToolTip.h"
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/region.h>
+
+#include <memory>
+
+wxBEGIN_EVENT_TABLE(AggToolTipFrame, wxFrame) EVT_PAINT(AggToolTipFrame::OnPaint)
+    EVT_SET_FOCUS(AggToolTipFrame::OnFocus) wxEND_EVENT_TABLE()
+
+        AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+    : wxFrame(parent ? parent : wxTheApp->GetTopWindow(), wxID_ANY, wxEmptyString, pos, size,
+              wxBORDER_NONE | wxFRAME_SHAPED | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
+      m_toolTip(new AggToolTip)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wxVariantIntHash look;
+    look[TTP_ARROW_SIDE] = 0L;
+    look[TTP_TEXT_ALIGN] = 0L;
+    look[TTP_CORNER_STYLE] = 0L;
+    look[TTP_ARROW_POSITION] = 0.0;
+    look[TTP_FONT_SIZE] = 8.0;
+    look[TTP_CORNER_RADIUS] = 3.5;
+    look[TTP_FILL_COLOR] = TTPColour(wxColour(255, 255, 255, 255));
+    look[TTP_BORDER_WIDTH] = 1.0;
+    look[TTP_BORDER_COLOR] = TTPColour(wxColour(10, 10, 10, 255));
+    look[TTP_TEXT_COLOR] = TTPColour(wxColour(10, 10, 10, 255));
+    m_toolTip->SetProperties(look);
+    m_toolTip->m_profileName = "currvalue";
+    m_toolTip->InitProfile("currvalue");
+    look[TTP_BORDER_WIDTH] = 1.5;
+    m_toolTip->SetProperties(look);
+}
+
+AggToolTipFrame::~AggToolTipFrame()
+{
+    delete m_toolTip;
+}
+
+void AggToolTipFrame::SetToolTipText(const wxString& text)
+{
+    m_toolTipText = text;
+    Refresh(false);
+}
+
+void AggToolTipFrame::OnPaint(wxPaintEvent&)
+{
+    wxBufferedPaintDC dc(this);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    m_toolTip->SetProperty(TTP_TEXT, wxVariant(m_toolTipText));
+    std::unique_ptr<wxBitmap> box(m_toolTip->DrawBox(wxVariant(), 0));
+    if (!box || !box->IsOk())
+        return;
+    dc.DrawBitmap(*box, 0, 0, true);
+    // The transparent black around the box is cut away; the border's dark grey lies outside the
+    // tolerance and stays.
+    m_boxSize = box->GetSize();
+    m_shape = wxRegion(*box, wxColour(0, 0, 0), 5);
+    SetShape(m_shape);
+}
+
+void AggToolTipFrame::OnFocus(wxFocusEvent& event)
+{
+    if (wxWindow* previous = event.GetWindow())
+        previous->SetFocus();
+}
