@@ -3,6 +3,7 @@
 // holds at its peak.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -217,18 +218,31 @@ struct DerivedWorld
     std::vector<wxString> names;
 };
 
+// Heap in use, the large blocks the allocator maps apart included.
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
 void BM_Recompute200DerivedChannels(benchmark::State& state)
 {
     DerivedWorld world(200);
+    double peakMB = 0;
     for (auto _ : state)
     {
+        const double before = heapInUse();
         wxString2Int2DoubleHash series;
         wxVariantHashHash extra;
         world.history->getHistoryOptimized(0, DerivedWorld::kRecords - 1, series, extra);
         benchmark::DoNotOptimize(series.size());
+        // The answer is whole here: what it holds is the heap the pass added and kept.
+        peakMB = std::max(peakMB, (heapInUse() - before) / (1024.0 * 1024.0));
         if (series.size() < 200)
             state.SkipWithError("derived channels missing");
     }
+    state.counters["answer_MB"] = peakMB;
+    state.SetLabel("aim < 3 s, answer < 400 MB");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,
@@ -261,7 +275,7 @@ void BM_FilterPassPeakMemory(benchmark::State& state)
     {
         PeakFilter filter;
         world.history->registerLogFilter(&filter);
-        const size_t before = mallinfo2().uordblks;
+        const double before = heapInUse();
         world.history->processFilter(0, DerivedWorld::kRecords - 1);
         world.history->unregisterLogFilter(&filter);
         peakMB = (static_cast<double>(filter.m_peak) - static_cast<double>(before)) / (1024.0 * 1024.0);
