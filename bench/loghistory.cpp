@@ -132,6 +132,7 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = history.getHistoryCount(1);
+    state.SetLabel("aim >= 300 MB/s, within 3x of reading the file");
 }
 BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -164,6 +165,26 @@ void BM_MemcpyOfTheLog(benchmark::State& state)
                             static_cast<int64_t>(log.bytes.size()));
 }
 BENCHMARK(BM_MemcpyOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What opening the log is measured against: reading the same file with read() in blocks of 1 MiB.
+void BM_ReadOfTheLog(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    std::vector<char> block(1 << 20);
+    for (auto _ : state)
+    {
+        std::ifstream in(log.name.ToStdString(), std::ios::binary);
+        size_t total = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            total += static_cast<size_t>(in.gcount());
+        benchmark::DoNotOptimize(total);
+        if (total != log.bytes.size())
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+}
+BENCHMARK(BM_ReadOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Eight raw channels and `derived` formulas over them, each formula reading three channels.
 struct DerivedWorld
