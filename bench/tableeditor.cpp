@@ -87,7 +87,6 @@ GridWindow& window()
 
 void FullRedraw32x32(benchmark::State& state)
 {
-    state.SetLabel("aim <= 12 ms");
     GridWindow& w = window();
     for (auto _ : state)
     {
@@ -95,6 +94,7 @@ void FullRedraw32x32(benchmark::State& state)
         if (!w.waitForPaint())
             state.SkipWithError("no paint");
     }
+    state.SetLabel("aim <= 12 ms");
 }
 BENCHMARK(FullRedraw32x32)->Unit(benchmark::kMillisecond);
 
