@@ -69,6 +69,7 @@ Host& host()
 
 void FullRepaint(benchmark::State& state)
 {
+    state.SetLabel("aim < 5 ms");
     Host& h = host();
     wxBitmap buffer(1000, 800, 24);
     wxMemoryDC dc(buffer);
@@ -84,6 +85,7 @@ BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
 
 void RoutedMotion(benchmark::State& state)
 {
+    state.SetLabel("aim < 0.2 ms");
     Host& h = host();
     int step = 0;
     for (auto _ : state)

@@ -47,6 +47,7 @@ GraphWindow& window()
 
 void CrosshairRepaint(benchmark::State& state)
 {
+    state.SetLabel("aim < 2 ms");
     GraphWindow& w = window();
     w.graph->PaintFrame();
     int i = 0;
@@ -61,6 +62,7 @@ BENCHMARK(CrosshairRepaint)->Unit(benchmark::kMicrosecond);
 
 void FullPaint32Points(benchmark::State& state)
 {
+    state.SetLabel("aim < 15 ms");
     GraphWindow& w = window();
     for (auto _ : state)
     {

@@ -79,6 +79,7 @@ MenuBar200* g_menus = nullptr;
 
 void RefreshMenu200ConditionalEntries(benchmark::State& state)
 {
+    state.SetLabel("aim < 1 ms");
     if (!g_menus)
         g_menus = new MenuBar200;
     Symbol* mode = g_menus->desc.getSymbol("mode03");

@@ -67,6 +67,7 @@ OpenDialog* g_dialog = nullptr;
 
 void RefreshOpen100FieldDialog(benchmark::State& state)
 {
+    state.SetLabel("aim < 5 ms");
     if (!g_dialog)
         g_dialog = new OpenDialog;
     int i = 0;

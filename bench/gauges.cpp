@@ -220,6 +220,7 @@ public:
 /// and repainting take; the rest of the second the thread waits for the next packet.
 void TwentyGaugesAtWireRate(benchmark::State& state)
 {
+    state.SetLabel("aim < 10 ms per update");
     GaugePage page(static_cast<int>(state.range(0)));
     PassCounter counter;
     page.rt->RegisterViewer(&counter);

@@ -53,6 +53,7 @@ public:
 
 void BM_ShowGroupOf30Items(benchmark::State& state)
 {
+    state.SetLabel("aim < 300 ms");
     const wxString dir = wxFileName::CreateTempFileName("groupsshow");
     wxRemoveFile(dir);
     wxMkdir(dir);

@@ -32,6 +32,7 @@ wxHotKeyManager& Manager()
 
 void GetEvent(benchmark::State& state)
 {
+    state.SetLabel("aim < 2 us");
     wxHotKeyManager& keys = Manager();
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = 'K';

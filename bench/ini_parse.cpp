@@ -64,6 +64,7 @@ std::string largeDescription()
 
 static void BM_ParseLargeDescription(benchmark::State& state)
 {
+    state.SetLabel("aim well under 50 ms");
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
     char folder[] = "/tmp/quorbench-XXXXXX";

@@ -3,6 +3,7 @@
 // holds at its peak.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -131,6 +132,7 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = history.getHistoryCount(1);
+    state.SetLabel("aim >= 300 MB/s, within 3x of reading the file");
 }
 BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -163,6 +165,26 @@ void BM_MemcpyOfTheLog(benchmark::State& state)
                             static_cast<int64_t>(log.bytes.size()));
 }
 BENCHMARK(BM_MemcpyOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What opening the log is measured against: reading the same file with read() in blocks of 1 MiB.
+void BM_ReadOfTheLog(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    std::vector<char> block(1 << 20);
+    for (auto _ : state)
+    {
+        std::ifstream in(log.name.ToStdString(), std::ios::binary);
+        size_t total = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            total += static_cast<size_t>(in.gcount());
+        benchmark::DoNotOptimize(total);
+        if (total != log.bytes.size())
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+}
+BENCHMARK(BM_ReadOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Eight raw channels and `derived` formulas over them, each formula reading three channels.
 struct DerivedWorld
@@ -217,18 +239,31 @@ struct DerivedWorld
     std::vector<wxString> names;
 };
 
+// Heap in use, the large blocks the allocator maps apart included.
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
 void BM_Recompute200DerivedChannels(benchmark::State& state)
 {
     DerivedWorld world(200);
+    double peakMB = 0;
     for (auto _ : state)
     {
+        const double before = heapInUse();
         wxString2Int2DoubleHash series;
         wxVariantHashHash extra;
         world.history->getHistoryOptimized(0, DerivedWorld::kRecords - 1, series, extra);
         benchmark::DoNotOptimize(series.size());
+        // The answer is whole here: what it holds is the heap the pass added and kept.
+        peakMB = std::max(peakMB, (heapInUse() - before) / (1024.0 * 1024.0));
         if (series.size() < 200)
             state.SkipWithError("derived channels missing");
     }
+    state.counters["answer_MB"] = peakMB;
+    state.SetLabel("aim < 3 s, answer < 400 MB");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,
@@ -261,7 +296,7 @@ void BM_FilterPassPeakMemory(benchmark::State& state)
     {
         PeakFilter filter;
         world.history->registerLogFilter(&filter);
-        const size_t before = mallinfo2().uordblks;
+        const double before = heapInUse();
         world.history->processFilter(0, DerivedWorld::kRecords - 1);
         world.history->unregisterLogFilter(&filter);
         peakMB = (static_cast<double>(filter.m_peak) - static_cast<double>(before)) / (1024.0 * 1024.0);

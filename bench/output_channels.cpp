@@ -12,6 +12,7 @@
 
 static void outputChannelsRefresh40(benchmark::State& state)
 {
+    state.SetLabel("aim < 20 ms");
     wxInitializer init;
     const wxString dir = wxFileName::CreateTempFileName("quor-bench");
     wxRemoveFile(dir);

@@ -1,6 +1,6 @@
-// The map grid in a real window: a full redraw of a 32 x 32 grid (goal under 16 ms), the partial repaint
-// after one increment (goal under 2 ms), and the GUI-thread work from an increment key to the change
-// event in the owner's hands (goal under 1 ms).
+// The map grid in a real window: a full redraw of a 32 x 32 grid (goal under 12 ms, a margin below one
+// frame), the partial repaint after one increment (goal under 2 ms), and the GUI-thread work from an
+// increment key to the change event in the owner's hands (goal under 1 ms).
 #include "common/EditorEvents.h"
 #include "widgets/table/QUORTableEditor.h"
 
@@ -94,11 +94,13 @@ void FullRedraw32x32(benchmark::State& state)
         if (!w.waitForPaint())
             state.SkipWithError("no paint");
     }
+    state.SetLabel("aim <= 12 ms");
 }
 BENCHMARK(FullRedraw32x32)->Unit(benchmark::kMillisecond);
 
 void PartialRepaintAfterIncrement(benchmark::State& state)
 {
+    state.SetLabel("aim < 2 ms");
     GridWindow& w = window();
     w.grid->MoveCursorToPosition(wxPoint(16, 16));
     w.waitForPaint();
@@ -116,6 +118,7 @@ BENCHMARK(PartialRepaintAfterIncrement)->Unit(benchmark::kMicrosecond);
 
 void IncrementKeyToOwnerEvent(benchmark::State& state)
 {
+    state.SetLabel("aim < 1 ms");
     GridWindow& w = window();
     int i = 0;
     for (auto _ : state)

@@ -111,6 +111,7 @@ Rig* g_rig = nullptr;
 
 void IncrementKeyToDeviceWrite(benchmark::State& state)
 {
+    state.SetLabel("aim < 1 ms");
     if (!g_rig)
         g_rig = new Rig();
     TableEditorControlBase* grid = g_rig->editor->GetTable();

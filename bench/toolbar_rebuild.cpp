@@ -31,6 +31,7 @@ public:
 
 void BM_ToolbarRebuildAtDeviceChange(benchmark::State& state)
 {
+    state.SetLabel("aim < 50 ms");
     Logger::setSilent(true);
     BitmapCanvasSystemSettings::Init(-1);
     DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");

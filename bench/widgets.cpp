@@ -93,6 +93,7 @@ struct RealtimePage
 
 void RealtimePass200(benchmark::State& state)
 {
+    state.SetLabel("aim < 0.5 ms");
     RealtimePage page;
     for (auto _ : state)
     {
@@ -130,6 +131,7 @@ std::vector<wxRect> fortyGauges()
 
 void StretchBackgroundRebuildAndSlice40(benchmark::State& state)
 {
+    state.SetLabel("aim < 20 ms");
     const wxString file = writePicture();
     BackgroundImagePainterBase painter;
     const std::vector<wxRect> gauges = fortyGauges();

@@ -25,6 +25,7 @@ wxString writePicture()
 
 void StretchedPageSlicedForFortyGauges(benchmark::State& state)
 {
+    state.SetLabel("aim < 20 ms");
     const wxString file = writePicture();
 
     BackgroundImagePainterBase painter;

@@ -68,8 +68,8 @@ bool compare(const wxString2Int2DoubleHash& hash1, const wxString2Int2DoubleHash
             LOG_HERE(" NOT EQUAL, key not found : " + named.first);
             return false;
         }
-        const Int2DoubleHash& inner1 = named.second;
-        const Int2DoubleHash& inner2 = other->second;
+        const RecordSeries& inner1 = named.second;
+        const RecordSeries& inner2 = other->second;
         if (inner1.size() != inner2.size())
         {
             LOG_HERE(wxString::Format(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/InsertionOrderHash.h"
+#include "common/RecordSeries.h"
 #include "common/wxVariantHash.h"
 
 #include <wx/arrstr.h>
@@ -82,8 +83,8 @@ WX_DECLARE_HASH_MAP(int, int, wxIntegerHash, wxIntegerEqual, Int2IntHashBase);
 WX_DECLARE_HASH_MAP(int, wxArrayString, wxIntegerHash, wxIntegerEqual, Int2ArrayStringHash);
 WX_DECLARE_HASH_MAP(int, double, wxIntegerHash, wxIntegerEqual, Int2DoubleHash);
 
-// Value history of a span of log records: symbol name to (record index to value).
-WX_DECLARE_STRING_HASH_MAP(Int2DoubleHash, wxString2Int2DoubleHash);
+// Value history of a span of log records: symbol name to (record index to value), a column per name.
+WX_DECLARE_STRING_HASH_MAP(RecordSeries, wxString2Int2DoubleHash);
 
 WX_DECLARE_HASH_SET(wxString, wxStringHash, wxStringEqual, StringSet);
 WX_DECLARE_HASH_SET(wxString, wxStringHash, wxStringEqual, StringHashSet);

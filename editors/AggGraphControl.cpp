@@ -333,6 +333,17 @@ void AggGraphControl::drawSelected(wxAgg2& canvas)
     }
 }
 
+wxAgg2& AggGraphControl::reusedCanvas(std::unique_ptr<wxAgg2>& canvas)
+{
+    // A canvas of the control's size is cleared and drawn again: no fresh pixels for every paint.
+    if (canvas && canvas->GetWidth() == static_cast<unsigned>(m_width) &&
+        canvas->GetHeight() == static_cast<unsigned>(m_height))
+        canvas->clear(Black);
+    else
+        canvas = std::make_unique<wxAgg2>(m_width, m_height, Black);
+    return *canvas;
+}
+
 void AggGraphControl::rebuildCaches()
 {
     if (m_layoutDirty)
@@ -342,14 +353,14 @@ void AggGraphControl::rebuildCaches()
         updateSize();
         if (m_width < 1 || m_height < 1)
             return;
-        wxAgg2 grid(m_width, m_height, Black);
+        wxAgg2& grid = reusedCanvas(m_gridCanvas);
         drawGrids(grid);
         drawLabels(grid);
         m_gridImage.reset(grid.renderToImage(false));
     }
     if ((m_layoutDirty || m_pointsDirty || !m_plotBitmap) && m_gridImage)
     {
-        wxAgg2 plot(m_width, m_height, Black);
+        wxAgg2& plot = reusedCanvas(m_plotCanvas);
         plot.drawImage(m_gridImage.get(), wxPoint(0, 0));
         drawLines(plot);
         drawPoints(plot);

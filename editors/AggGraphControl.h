@@ -122,6 +122,7 @@ private:
     void drawCrosshairs(wxAgg2& canvas);
     void showLine(wxAgg2& canvas);
     void rebuildCaches();
+    wxAgg2& reusedCanvas(std::unique_ptr<wxAgg2>& canvas);
 
     void doMouseLeftDown(const wxMouseEvent& event);
     int getPointIdxUnderMouse(const wxPoint& position) const;
@@ -143,6 +144,9 @@ private:
     /// Grid and labels as plain pixels: copying them under the plot costs no conversion through the toolkit.
     std::unique_ptr<wxImage> m_gridImage;
     std::unique_ptr<wxBitmap> m_plotBitmap;
+    /// The canvases the two caches are drawn on, kept while the size holds.
+    std::unique_ptr<wxAgg2> m_gridCanvas;
+    std::unique_ptr<wxAgg2> m_plotCanvas;
     std::unique_ptr<RefreshRateLimiter> m_refreshLimiter;
     int m_width = 0, m_height = 0;
     double m_labelWidth = 0, m_labelHeight = 0;

@@ -32,7 +32,7 @@ private:
 struct RequiredCacheAndStat
 {
     double* recordEntry;
-    Int2DoubleHash* seriesEntry;
+    RecordSeries* seriesEntry;
     wxVariantHash* extraEntry;
     unsigned recordCount = 0;
     double minimum = 0.0;
@@ -256,7 +256,7 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
     if (first <= last)
         for (RequiredCacheAndStat& item : items)
             if (item.seriesEntry->empty())
-                *item.seriesEntry = Int2DoubleHash(last - first + 1);
+                item.seriesEntry->reserve(static_cast<int>(first), last - first + 1);
     const unsigned generation = m_store->generation.load();
     for (unsigned a = first; a <= last && first <= last; ++a)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <wx/filename.h>
 
@@ -10,6 +11,8 @@
 #include "common/Math.h"
 
 namespace {
+// Frames of stored packets go into blocks of this size (a frame is at most 261 bytes).
+constexpr size_t kFrameBlockBytes = size_t(1) << 20;
 constexpr int kSubtypeRealtime1 = 1;
 constexpr int kSubtypeRealtime2 = 2;
 constexpr int kSubtypeRealtime3 = 3;
@@ -55,6 +58,20 @@ bool isSecondsCounterRealtime(const VEZAPacket& packet)
 }
 } // namespace
 
+unsigned char* QUORLogBuffer::storeFrame(const VEZAPacket& packet)
+{
+    const size_t n = static_cast<size_t>(packet.frameSize());
+    if (m_frameBlockUsed + n > kFrameBlockBytes)
+    {
+        m_frameBlocks.emplace_back(new unsigned char[kFrameBlockBytes]);
+        m_frameBlockUsed = 0;
+    }
+    unsigned char* frame = m_frameBlocks.back().get() + m_frameBlockUsed;
+    std::memcpy(frame, packet.frame(), n);
+    m_frameBlockUsed += n;
+    return frame;
+}
+
 QUORLogBuffer::QUORLogBuffer()
 {
     resetFields();
@@ -78,6 +95,8 @@ void QUORLogBuffer::resetFields()
     m_lastLongitude = 0;
     m_hasGPSFix = false;
     std::deque<VEZAPacket>().swap(m_packets);
+    m_frameBlocks.clear();
+    m_frameBlockUsed = kFrameBlockBytes;
     m_packetCounter = 0;
     for (std::vector<int>& list : m_classes)
         std::vector<int>().swap(list);
@@ -150,7 +169,7 @@ void QUORLogBuffer::setGPSAssociation(int position)
     m_gpsAssociation[position] = static_cast<int>(m_classes[classSlot(CLASS_GPS)].size()) - 1;
 }
 
-int QUORLogBuffer::addPacket(VEZAPacket packet)
+int QUORLogBuffer::addPacket(const VEZAPacket& packet)
 {
     const int index = static_cast<int>(m_packetCounter);
     const int type = packet.getType();
@@ -220,7 +239,10 @@ int QUORLogBuffer::addPacket(VEZAPacket packet)
         result = appendToClass(CLASS_OTHER_REALTIME, index);
     }
 
-    m_packets.push_back(std::move(packet));
+    if (packet.frame())
+        m_packets.emplace_back(storeFrame(packet), VEZAPacket::StoredFrame{});
+    else
+        m_packets.push_back(packet);
     ++m_packetCounter;
     return result;
 }
@@ -363,9 +385,10 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
         version.Left(digits).ToLong(&logVersion);
 
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading started");
+    // One packet is filled again for every frame; the store copies each frame into its blocks.
     VEZAPacket packet;
     while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
-        addPacket(std::move(packet));
+        addPacket(packet);
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading finished");
     Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added",
                  static_cast<int>(m_packetCounter));

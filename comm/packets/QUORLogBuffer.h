@@ -38,7 +38,7 @@ public:
     void clearBuffer();
     /// Stores and indexes a packet; returns its class position (for seconds-counter realtime packets
     /// the index of its seconds time), 0 for a packet of no class and for a rejected GPS fix.
-    int addPacket(VEZAPacket packet);
+    int addPacket(const VEZAPacket& packet);
     /// Replaces the contents with the packets of a block log; false for a missing file or a rejected
     /// header (logged).
     bool loadLogFromFile(const wxString& name, StringHash& header, long& logVersion);
@@ -76,6 +76,13 @@ private:
     double m_lastLatitude;
     double m_lastLongitude;
     bool m_hasGPSFix;
+    // Copies the packet's frame into the current block (a new one when it is full).
+    unsigned char* storeFrame(const VEZAPacket& packet);
+
+    // The frames of the stored packets, in blocks freed together when the log goes: a loaded log makes
+    // no heap allocation per packet and frees none.
+    std::vector<std::unique_ptr<unsigned char[]>> m_frameBlocks;
+    size_t m_frameBlockUsed;
     std::deque<VEZAPacket> m_packets;
     unsigned int m_packetCounter;
     std::vector<int> m_classes[10];

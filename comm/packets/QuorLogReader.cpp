@@ -297,7 +297,7 @@ int QuorLogReader::getNextVersion2(VEZAPacket& packet)
             m_pos += static_cast<int>(used);
             if (result == VEZAParser::FRAME_OK)
             {
-                packet = m_parser.toPacket();
+                m_parser.toPacket(packet);
                 return NEXT_OK;
             }
             if (result != VEZAParser::FRAME_BAD_CRC)

@@ -9,25 +9,72 @@
 #include <wx/listimpl.cpp>
 WX_DEFINE_LIST(VEZAPacketList);
 
-VEZAPacket::VEZAPacket() : m_frame(new unsigned char[VEZA_FRAME_SIZE]()), m_timeout(-1)
+VEZAPacket::VEZAPacket() : m_frame(nullptr), m_timeout(-1)
 {
+    own(VEZA_FRAME_SIZE);
     m_frame[0] = VEZA_SIGN;
 }
 
 VEZAPacket::VEZAPacket(const VEZAPacket& other) : wxObject(), m_frame(nullptr), m_timeout(-1)
 {
-    const int n = other.m_frame ? other.frameSize() : VEZA_FRAME_SIZE;
-    m_frame = new unsigned char[n]();
-    if (other.m_frame)
-        std::memcpy(m_frame, other.m_frame, n);
-    else
-        m_frame[0] = VEZA_SIGN;
+    copyFrame(other);
 }
 
 VEZAPacket::VEZAPacket(VEZAPacket&& other) noexcept
-    : wxObject(), m_frame(other.m_frame), m_startTime(other.m_startTime), m_timeout(-1)
+    : wxObject(), m_frame(nullptr), m_startTime(other.m_startTime), m_timeout(-1)
 {
+    if (other.m_stored)
+    {
+        // The block's bytes stay with the store; this packet gets its own.
+        copyFrame(other);
+        return;
+    }
+    m_frame = other.m_frame;
+    m_capacity = other.m_capacity;
     other.m_frame = nullptr;
+    other.m_capacity = 0;
+}
+
+VEZAPacket::VEZAPacket(unsigned char* frame, StoredFrame) : m_frame(frame), m_timeout(-1), m_stored(true)
+{
+}
+
+void VEZAPacket::release()
+{
+    if (!m_stored)
+        delete[] m_frame;
+    m_frame = nullptr;
+    m_stored = false;
+    m_capacity = 0;
+}
+
+void VEZAPacket::own(int bytes)
+{
+    if (m_frame && !m_stored && m_capacity >= bytes)
+        return;
+    unsigned char* frame = new unsigned char[bytes]();
+    release();
+    m_frame = frame;
+    m_capacity = static_cast<unsigned short>(bytes);
+}
+
+void VEZAPacket::copyFrame(const VEZAPacket& other)
+{
+    const int n = other.m_frame ? other.frameSize() : VEZA_FRAME_SIZE;
+    if (other.m_frame)
+    {
+        // Copied first: `other` may be this packet's own frame only when it is the same packet.
+        unsigned char bytes[VEZA_MAX_DATA_SIZE + VEZA_FRAME_SIZE];
+        std::memcpy(bytes, other.m_frame, n);
+        own(n);
+        std::memcpy(m_frame, bytes, n);
+    }
+    else
+    {
+        own(n);
+        std::memset(m_frame, 0, n);
+        m_frame[0] = VEZA_SIGN;
+    }
 }
 
 VEZAPacket& VEZAPacket::operator=(const VEZAPacket& other)
@@ -35,14 +82,7 @@ VEZAPacket& VEZAPacket::operator=(const VEZAPacket& other)
     m_timeout = -1;
     if (this == &other)
         return *this;
-    const int n = other.m_frame ? other.frameSize() : VEZA_FRAME_SIZE;
-    unsigned char* copy = new unsigned char[n]();
-    if (other.m_frame)
-        std::memcpy(copy, other.m_frame, n);
-    else
-        copy[0] = VEZA_SIGN;
-    delete[] m_frame;
-    m_frame = copy;
+    copyFrame(other);
     return *this;
 }
 
@@ -51,9 +91,13 @@ VEZAPacket& VEZAPacket::operator=(VEZAPacket&& other) noexcept
     m_timeout = -1;
     if (this != &other)
     {
-        delete[] m_frame;
+        if (other.m_stored)
+            return *this = static_cast<const VEZAPacket&>(other);
+        release();
         m_frame = other.m_frame;
+        m_capacity = other.m_capacity;
         other.m_frame = nullptr;
+        other.m_capacity = 0;
     }
     return *this;
 }
@@ -62,7 +106,7 @@ VEZAPacket::VEZAPacket(unsigned char header, unsigned char type, unsigned char l
                        const unsigned char* payload, unsigned short crc)
     : m_frame(nullptr), m_timeout(-1)
 {
-    init(header, type, length, payload, crc);
+    assign(header, type, length, payload, crc);
 }
 
 VEZAPacket::VEZAPacket(unsigned char header, unsigned char type, int subtype, unsigned char dataLength,
@@ -74,26 +118,34 @@ VEZAPacket::VEZAPacket(unsigned char header, unsigned char type, int subtype, un
     unsigned char payload[VEZA_MAX_DATA_SIZE] = {0, 0, static_cast<unsigned char>(subtype & 0xFF)};
     for (int i = 0; i < n; ++i)
         payload[3 + i] = static_cast<unsigned char>(data[i] & 0xFF);
-    init(header, type, static_cast<unsigned char>(n + 3), payload, 0);
+    assign(header, type, static_cast<unsigned char>(n + 3), payload, 0);
 }
 
 VEZAPacket::~VEZAPacket()
 {
-    delete[] m_frame;
+    release();
 }
 
-void VEZAPacket::init(unsigned char header, unsigned char type, unsigned char length,
-                      const unsigned char* payload, unsigned short crc)
+void VEZAPacket::assign(unsigned char header, unsigned char type, unsigned char length,
+                        const unsigned char* payload, unsigned short crc)
 {
     m_timeout = -1;
-    delete[] m_frame;
-    m_frame = new unsigned char[length + VEZA_FRAME_SIZE]();
+    unsigned char kept[VEZA_MAX_DATA_SIZE];
+    if (payload && length && m_frame && payload >= m_frame && payload < m_frame + frameSize())
+    {
+        // A payload taken from this packet's own bytes survives their reuse.
+        std::memcpy(kept, payload, length);
+        payload = kept;
+    }
+    own(length + VEZA_FRAME_SIZE);
     m_frame[0] = VEZA_SIGN;
     m_frame[1] = header;
     m_frame[2] = type;
     m_frame[3] = length;
     if (length && payload)
         std::memcpy(m_frame + HEADER_SIZE, payload, length);
+    else if (length)
+        std::memset(m_frame + HEADER_SIZE, 0, length);
     setCRC(crc ? crc : calculateCRC(m_frame + 1, length + 3));
 }
 

@@ -34,6 +34,15 @@ public:
                const wxArrayInt& data);
     ~VEZAPacket() override;
 
+    /// A packet over a frame kept in a store's block (the packets of a loaded log): the store keeps the
+    /// bytes for as long as the packet lives and frees them with its blocks. Copies and moves of such a
+    /// packet own bytes of their own, so no frame of a block ever leaves the store.
+    struct StoredFrame
+    {
+    };
+    VEZAPacket(unsigned char* frame, StoredFrame);
+    bool isStoredFrame() const { return m_stored; }
+
     unsigned char getHeader() const { return m_frame ? m_frame[1] : 0; }
     unsigned char getType() const { return m_frame ? m_frame[2] : 0; }
     /// Payload length N.
@@ -52,6 +61,11 @@ public:
     bool isCRCValid() const;
     static unsigned short calculateCRC(const unsigned char* bytes, int count);
 
+    /// Makes this packet the frame the arguments give, as the constructor of the same arguments does,
+    /// reusing the packet's bytes when they are enough.
+    void assign(unsigned char header, unsigned char type, unsigned char length, const unsigned char* payload,
+                unsigned short crc);
+
     /// Optional deadline of a request packet; a negative timeout never expires.
     void set_timeout(int ms) { m_timeout = ms; }
     int get_timeout() const { return m_timeout; }
@@ -62,12 +76,18 @@ public:
     wxString toString() const;
 
 private:
-    void init(unsigned char header, unsigned char type, unsigned char length, const unsigned char* payload,
-              unsigned short crc);
+    // Makes m_frame at least `bytes` long, owned by this packet (kept when it already is).
+    void own(int bytes);
+    void copyFrame(const VEZAPacket& other);
+
+    // Frees the frame when the packet owns it.
+    void release();
 
     unsigned char* m_frame;
     wxDateTime m_startTime;
     int m_timeout;
+    bool m_stored = false;
+    unsigned short m_capacity = 0; // bytes at m_frame this packet owns (0 for a stored frame)
 };
 
 WX_DECLARE_LIST(VEZAPacket, VEZAPacketList);

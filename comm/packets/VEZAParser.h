@@ -84,6 +84,8 @@ public:
     wxString toString() const;
     /// A packet of the frame just received, keeping the CRC as it was transmitted.
     VEZAPacket toPacket() const { return VEZAPacket(m_header, m_type, m_length, m_data, m_receivedCRC); }
+    // The same frame written into `packet`, reusing its bytes where they are enough.
+    void toPacket(VEZAPacket& packet) const { packet.assign(m_header, m_type, m_length, m_data, m_receivedCRC); }
 
     unsigned char m_state;
     unsigned char m_count;

@@ -13,7 +13,7 @@ RangeStat CalcRangeStat(LogHistoryBase& history, wxString2Int2DoubleHash& cache,
     RangeStat st;
     if (end < start)
         return st;
-    Int2DoubleHash& values = cache[symbol];
+    RecordSeries& values = cache[symbol];
     IntArray missing;
     for (unsigned i = start; i <= end; ++i)
         if (values.find(static_cast<int>(i)) == values.end())

@@ -217,3 +217,43 @@ TEST(VEZAParser, BulkFeedMatchesByteFeed)
     EXPECT_EQ(bulk.m_state, single.m_state);
     EXPECT_EQ(bulk.m_count, single.m_count);
 }
+
+// A packet over a store's frame never frees it; what is copied or moved out owns its bytes and outlives
+// the frame. Filling a packet again gives the frame the constructor gives, shorter or longer.
+TEST(VEZAPacket, StoredFramesStayWithTheStoreAndRefillsMatchTheConstructor)
+{
+    const unsigned char payload[] = {7, 8, 9, 10};
+    const VEZAPacket built(2, 7, 4, payload, 0);
+    std::vector<unsigned char> block(frameOf(built));
+    VEZAPacket copied, moved;
+    {
+        VEZAPacket stored(block.data(), VEZAPacket::StoredFrame{});
+        EXPECT_TRUE(stored.isStoredFrame());
+        EXPECT_EQ(frameOf(stored), frameOf(built));
+        copied = stored;
+        moved = std::move(stored);
+        VEZAPacket constructed(std::move(copied));
+        copied = constructed;
+        EXPECT_FALSE(constructed.isStoredFrame());
+    }
+    std::fill(block.begin(), block.end(), 0);
+    EXPECT_EQ(frameOf(copied), frameOf(built));
+    EXPECT_EQ(frameOf(moved), frameOf(built));
+    EXPECT_FALSE(moved.isStoredFrame());
+
+    VEZAPacket refilled;
+    const unsigned char longer[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (const std::vector<unsigned char>& bytes :
+         {std::vector<unsigned char>(payload, payload + 4), std::vector<unsigned char>(longer, longer + 9),
+          std::vector<unsigned char>(payload, payload + 2), std::vector<unsigned char>()})
+    {
+        const unsigned char length = static_cast<unsigned char>(bytes.size());
+        refilled.assign(3, 5, length, bytes.empty() ? nullptr : bytes.data(), 0);
+        EXPECT_EQ(frameOf(refilled), frameOf(VEZAPacket(3, 5, length, bytes.data(), 0)));
+        EXPECT_TRUE(refilled.isCRCValid());
+    }
+    // Its own payload given back to it, as a caller shortening a packet does.
+    refilled.assign(3, 5, 9, longer, 0);
+    refilled.assign(4, 6, 3, refilled.data() + 2, 0);
+    EXPECT_EQ(frameOf(refilled), frameOf(VEZAPacket(4, 6, 3, longer + 2, 0)));
+}

@@ -263,7 +263,7 @@ wxString2Int2DoubleHash history(std::initializer_list<std::pair<const char*, std
     wxString2Int2DoubleHash table;
     for (const auto& name : names)
     {
-        Int2DoubleHash& records = table[name.first];
+        RecordSeries& records = table[name.first];
         for (size_t i = 0; i < name.second.size(); ++i)
             records[int(i)] = name.second[i];
     }

@@ -98,37 +98,73 @@ void OpenGLDrawer::fillRectangle(double x, double y, double width, double height
     glRectd(x, y, x + width, y + height);
 }
 
-bool OpenGLDrawer::loadTTFFont(const wxString& file, unsigned int size, FONT_TYPE kind)
+namespace {
+// Sizes a drawer keeps fonts for; a further size starts the set again.
+constexpr size_t kFontSizesKept = 8;
+
+std::unique_ptr<FTFont> makeFont(const wxString& path, FONT_TYPE kind, unsigned int size)
 {
-    m_font.reset();
-    const wxString path = FontFiles::Resolve(file);
+    if (path.empty())
+        return nullptr;
     const wxScopedCharBuffer name = path.utf8_str();
     std::unique_ptr<FTFont> font;
-    if (!path.empty())
+    if (kind == 1)
+        font = std::make_unique<FTTextureFont>(name.data());
+    else if (kind == 2)
+        font = std::make_unique<FTBitmapFont>(name.data());
+    else
+        font = std::make_unique<FTPolygonFont>(name.data());
+    if (font->Error() != 0 || !font->FaceSize(size))
+        return nullptr;
+    // Each glyph is outlined and tessellated once, into a display list, not again on every frame.
+    font->UseDisplayList(true);
+    return font;
+}
+} // namespace
+
+bool OpenGLDrawer::loadTTFFont(const wxString& file, unsigned int size, FONT_TYPE kind)
+{
+    m_font = nullptr;
+    m_fonts.clear();
+    m_fontPath = FontFiles::Resolve(file);
+    m_fontKind = kind;
+    std::unique_ptr<FTFont> font = makeFont(m_fontPath, kind, size);
+    if (!font)
     {
-        if (kind == 1)
-            font = std::make_unique<FTTextureFont>(name.data());
-        else if (kind == 2)
-            font = std::make_unique<FTBitmapFont>(name.data());
-        else
-            font = std::make_unique<FTPolygonFont>(name.data());
-    }
-    if (!font || font->Error() != 0 || !font->FaceSize(size))
-    {
+        m_fontPath.clear();
         Logger::log(LOG_MESSAGE, "Could not load font: " + file);
         return false;
     }
-    font->UseDisplayList(false);
-    m_font = std::move(font);
+    m_font = font.get();
+    m_fonts[size] = std::move(font);
     m_fontSize = size;
     return true;
+}
+
+FTFont* OpenGLDrawer::fontOfSize(unsigned int size)
+{
+    auto known = m_fonts.find(size);
+    if (known != m_fonts.end())
+        return known->second.get();
+    std::unique_ptr<FTFont> font = makeFont(m_fontPath, m_fontKind, size);
+    if (!font)
+        return m_font;
+    if (m_fonts.size() >= kFontSizesKept)
+    {
+        // The current font stays: the caller may still draw with it.
+        for (auto it = m_fonts.begin(); it != m_fonts.end();)
+            it = it->second.get() == m_font ? std::next(it) : m_fonts.erase(it);
+    }
+    FTFont* made = font.get();
+    m_fonts[size] = std::move(font);
+    return made;
 }
 
 void OpenGLDrawer::setFontSize(double size)
 {
     m_fontSize = size;
     if (m_font && size >= 1)
-        m_font->FaceSize(static_cast<unsigned>(std::lround(size)));
+        m_font = fontOfSize(static_cast<unsigned>(std::lround(size)));
 }
 
 void OpenGLDrawer::drawTTFText(const wxString& text, double x, double y, double angle)

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,11 +51,18 @@ public:
 
 private:
     void applyPen(const wxColour& colour);
+    // A font of the loaded file and kind at the size, made once: a face size change in place would drop
+    // every glyph made for the size before.
+    FTFont* fontOfSize(unsigned int size);
 
     GLCanvasBase* m_canvas;
     wxColour m_erase;
     wxColour m_pen = *wxWHITE;
     float m_penWidth = 1;
-    std::unique_ptr<FTFont> m_font;
+    // The current size's font, one of m_fonts.
+    FTFont* m_font = nullptr;
+    std::map<unsigned int, std::unique_ptr<FTFont>> m_fonts;
+    wxString m_fontPath;
+    FONT_TYPE m_fontKind = 0;
     double m_fontSize = 10;
 };

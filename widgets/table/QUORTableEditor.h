@@ -111,7 +111,7 @@ public:
     void UndoAllCellsModification();
     void UndoHighlightedCellsModification();
     void GetValuePrecision(int* width, int* decimals) const;
-    wxString GetValueFormatMask() const;
+    const wxString& GetValueFormatMask() const;
     float GetSmallStepValue() const { return static_cast<float>(m_smallStepValue); }
     float GetLargeStepValue() const { return static_cast<float>(m_largeStepValue); }
     static int LabelFromDouble(double value);
@@ -386,6 +386,11 @@ private:
     bool m_highlightedCells[MaxSize][MaxSize] = {};
     int m_valueWidth = 3;
     int m_valueDecimals = 1;
+    // The printf mask of the two above, made again only when one of them changed (every cell paint and
+    // comparison formats with it).
+    mutable wxString m_valueMask;
+    mutable int m_valueMaskWidth = -1;
+    mutable int m_valueMaskDecimals = -1;
     struct KeyBinding
     {
         int keyCode;

@@ -29,9 +29,15 @@ int QUORTableEditor::LabelFromDouble(double value)
     return value >= 0 ? int(value + 0.5) : int(value);
 }
 
-wxString QUORTableEditor::GetValueFormatMask() const
+const wxString& QUORTableEditor::GetValueFormatMask() const
 {
-    return wxString::Format("%%%d.%df", m_valueWidth, m_valueDecimals);
+    if (m_valueMaskWidth != m_valueWidth || m_valueMaskDecimals != m_valueDecimals)
+    {
+        m_valueMask = wxString::Format("%%%d.%df", m_valueWidth, m_valueDecimals);
+        m_valueMaskWidth = m_valueWidth;
+        m_valueMaskDecimals = m_valueDecimals;
+    }
+    return m_valueMask;
 }
 
 void QUORTableEditor::GetValuePrecision(int* width, int* decimals) const
