@@ -49,6 +49,13 @@ const int IDEXPORTBUTTON = wxNewId();
 
 const wxColour CardGrey(160, 160, 160);
 
+void detach(ObserverBaseArray& observers, ObserverBase* observer)
+{
+    const int at = observers.Index(observer);
+    if (at != wxNOT_FOUND)
+        observers.RemoveAt(at);
+}
+
 /// The leading decimal number of a text, 0 without one.
 double leadingNumber(const wxString& text)
 {
@@ -117,6 +124,9 @@ RTDataStat::RTDataStat(wxWindow* parent, const wxString& title, LogHistoryBase* 
         m_cols = std::min(32, std::max(0, m_xAxisSymbol->m_shape[0] * m_xAxisSymbol->m_shape[1]));
     if (m_yAxisSymbol)
         m_rows = std::min(32, std::max(0, m_yAxisSymbol->m_shape[0] * m_yAxisSymbol->m_shape[1]));
+    m_messageBox = [this](const wxString& text, const wxString& caption, long style) {
+        wxMessageBox(text, caption, style, this);
+    };
     buildGUI(parent, title);
 }
 
@@ -124,11 +134,11 @@ RTDataStat::~RTDataStat()
 {
     if (m_filterThread)
     {
-        m_filterThread->m_observers.Remove(this);
+        detach(m_filterThread->m_observers, this);
         m_filterThread.reset();
     }
     if (m_observable && m_observing)
-        m_observable->m_observers.Remove(this);
+        detach(m_observable->m_observers, this);
     if (m_mgr)
     {
         m_mgr->UnRegisterViewer(this);
@@ -137,7 +147,7 @@ RTDataStat::~RTDataStat()
     }
     if (m_table)
     {
-        m_table->m_observers.Remove(this);
+        detach(m_table->m_observers, this);
         m_table->unregisterViewer();
     }
     m_observing = false;
@@ -238,7 +248,7 @@ void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
     infoBox->Add(m_cellInfo, 0, wxALIGN_RIGHT | wxALL, 5);
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     middle->Add(params, 1, wxEXPAND | wxALL, 5);
-    middle->Add(infoBox, 1, wxALIGN_RIGHT | wxALL, 5);
+    middle->Add(infoBox, 1, wxALL, 5);
     main->Add(top, 0, wxEXPAND | wxALL, 5);
     main->Add(middle, 0, wxEXPAND | wxALL, 3);
 
@@ -360,7 +370,7 @@ void RTDataStat::OnEvaluate(wxCommandEvent&)
     wxString error;
     if (!checkFilterAndExpression(error))
     {
-        wxMessageBox(error, "Error", wxOK | wxICON_ERROR, this);
+        m_messageBox(error, "Error", wxOK | wxICON_ERROR);
         return;
     }
     startRun(m_expressionCombo->GetValue(), filterOf(m_filterCombo->GetValue()));
@@ -380,8 +390,8 @@ void RTDataStat::OnSymbolSelect(wxCommandEvent& event)
 {
     auto it = m_menuSymbols.find(event.GetId());
     if (it != m_menuSymbols.end() && !evaluateSymbol(it->second))
-        wxMessageBox("An evaluation is running; wait for it to end.", "Information",
-                     wxOK | wxICON_INFORMATION, this);
+        m_messageBox("An evaluation is running; wait for it to end.", "Information",
+                     wxOK | wxICON_INFORMATION);
     event.Skip();
 }
 
@@ -411,7 +421,7 @@ void RTDataStat::load()
     if (records == 0 || !m_model.begin(static_cast<int>(records)))
     {
         backToIdle();
-        wxMessageBox("The log holds no records to evaluate.", "Information", wxOK | wxICON_INFORMATION, this);
+        m_messageBox("The log holds no records to evaluate.", "Information", wxOK | wxICON_INFORMATION);
         return;
     }
     m_varianceMultiplier = leadingNumber(m_varianceMultiplierText->GetValue());
@@ -430,11 +440,14 @@ void RTDataStat::load()
         // The check has passed the texts; the menu's symbol names are plain variables.
     }
     require();
+    // The worker's history copy computes the names its source's manager holds.
+    if (m_mgr)
+        m_mgr->getRequiredSymbols();
     m_expressionCombo->SetValue(m_model.m_expression);
     m_logHistory->registerLogFilter(&m_model);
     if (m_filterThread)
     {
-        m_filterThread->m_observers.Remove(this);
+        detach(m_filterThread->m_observers, this);
         m_filterThread.reset();
     }
     m_collecting = true;
@@ -508,7 +521,7 @@ void RTDataStat::OnNotifyEvtHandler(GeneralEvent& event)
     if (m_model.result())
         m_infoText->AppendText(m_model.result()->infoText());
     if (m_observable)
-        m_observable->m_observers.Remove(this);
+        detach(m_observable->m_observers, this);
     backToIdle();
 }
 
@@ -553,7 +566,7 @@ void RTDataStat::fixSelectedCells()
                  m_tableDesc ? m_tableDesc->zSTSymbol : wxString());
     if (m_selStart == invalid_cell)
     {
-        wxMessageBox("Select cells first!", "Error", wxOK | wxICON_EXCLAMATION, this);
+        m_messageBox("Select cells first!", "Error", wxOK | wxICON_EXCLAMATION);
         return;
     }
     const RTDataStatFixReport report = m_model.fixCells(
@@ -561,7 +574,7 @@ void RTDataStat::fixSelectedCells()
         m_maxVariance, valueSymbol(), m_configMgr, m_ecuConfigMgr);
     if (report.refused)
     {
-        wxMessageBox(report.error, "Error", wxOK | wxICON_ERROR, this);
+        m_messageBox(report.error, "Error", wxOK | wxICON_ERROR);
         return;
     }
     for (const cell& c : report.fixed)
@@ -588,7 +601,7 @@ void RTDataStat::fixSelectedCells()
                                     report.unholdable);
     }
     if (!message.empty())
-        wxMessageBox(message, "Information", wxOK | wxICON_INFORMATION, this);
+        m_messageBox(message, "Information", wxOK | wxICON_INFORMATION);
 }
 
 void RTDataStat::OnRefreshTables(wxCommandEvent&)
@@ -859,11 +872,11 @@ void RTDataStat::OnExportButton(wxCommandEvent&)
     wxString error;
     const wxString path = m_exporter->writeToFile(wxString(), &error);
     if (!path.empty())
-        wxMessageBox("Data exported to: " + path, "Information", wxOK | wxICON_INFORMATION, this);
+        m_messageBox("Data exported to: " + path, "Information", wxOK | wxICON_INFORMATION);
     else
     {
         Logger::logf(LOG_ERROR, "RTDataStat::OnExportButton() - %s", error);
-        wxMessageBox("Could not save file", "Error", wxOK | wxICON_ERROR, this);
+        m_messageBox("Could not save file", "Error", wxOK | wxICON_ERROR);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
 
 class GaugeDescManager;
@@ -96,6 +97,8 @@ public:
     RTCellInfo* cellInfo() const { return m_cellInfo; }
     AccSetMatrix* ratioStats() const { return m_ratioStats.get(); }
 
+    /// Shows a message to the user (a message box; tests record them).
+    std::function<void(const wxString& text, const wxString& caption, long style)> m_messageBox;
     bool m_truncateValues = false;
     STDataMgrBase* m_ecuConfigMgr = nullptr;
     /// Controls; null when the flags leave one out.
