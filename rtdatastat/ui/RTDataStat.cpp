@@ -225,7 +225,7 @@ void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
     grid->Add(m_infoText, 1, wxEXPAND);
     m_evalButton = new wxButton(params, IDEVALBUTTON, "(Re-)Evaluate");
     grid->Add(m_evalButton, 0, wxALL, 5);
-    m_exprButton = new wxButton(params, IDEXPRBUTTON, "Edit filters & expressions...");
+    m_exprButton = new wxButton(params, IDEXPRBUTTON, "Edit filters && expressions...");
     m_exprButton->Enable(m_flags & FlagEditButton);
     grid->Add(m_exprButton, 0, wxALL, 5);
     if (m_flags & FlagTuneButton)
@@ -758,6 +758,7 @@ void RTDataStat::showCell()
     if (const Symbol* value = valueSymbol())
         if (m_configMgr)
             table = m_configMgr->getDataFromViewerModel(*value, m_rows - 1 - r, c);
+    m_table->refreshMinMax();
     const wxColour colour = m_table->GetCellColor(shown);
     m_table->SetFocus();
     const bool ve = m_ratioToggle && m_ratioToggle->GetValue();

@@ -74,6 +74,12 @@ public:
     void PaintOn(wxDC& dc);
     static int CalcFontSize(wxDC& dc, wxRect rect, const wxString& text, wxFont font);
     void GetTblMinMax();
+    /// GetTblMinMax unless the scale is up to date: a colour asked for before the next paint needs it.
+    void refreshMinMax()
+    {
+        if (!m_minMaxValid)
+            GetTblMinMax();
+    }
 
     int cellWidth() const { return m_cellWidth; }
     int cellHeight() const { return m_cellHeight; }

@@ -16,6 +16,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -114,6 +115,16 @@ TEST(RTDataStatWindow, AnEvaluationFillsTheTableTheCardAndFixesCells)
     ASSERT_EQ(card.size(), 9u);
     EXPECT_EQ(card[4], "20 (0 / 0)");
     EXPECT_EQ(card[8], "50 (50)");
+    {
+        // The card takes the cell's colour on the table's scale: 50 is the lowest valid mean.
+        wxBitmap bitmap(220, 100, 24);
+        wxMemoryDC dc(bitmap);
+        w->cellInfo()->PaintOn(dc);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_EQ(wxColour(image.GetRed(3, 50), image.GetGreen(3, 50), image.GetBlue(3, 50)),
+                  wxColour(32, 64, 255));
+    }
 
     // Two cells of the top row selected and fixed: the ECU's top row gets 80 where valid.
     w->m_ecuConfigMgr = &rig.world.ecu;
