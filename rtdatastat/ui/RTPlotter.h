@@ -6,6 +6,7 @@
 
 #include "common/Containers.h"
 #include "common/Geometry.h"
+#include "common/QuorMatrix.h"
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -29,6 +30,32 @@ public:
     wxColour m_colour{0, 0, 0, 255};
     wxColour m_fillColour{255, 0, 0, 128};
     unsigned count() const { return static_cast<unsigned>(m_x.size()); }
+};
+
+/// A 3D surface in perspective from a camera looking at the origin: a function z = f(x, y) on a regular
+/// grid or a table over its axes, as filled cells from red to yellow with height.
+class SurfaceRenderer
+{
+public:
+    SurfaceRenderer(double ex, double ey, double ez, int left, int top, int width, int height);
+    void SetLimits(double xMin, double yMin, double xMax, double yMax);
+    void SetFunction(double (*f)(double, double)) { m_function = f; }
+    void SetDensity(double step) { m_density = step; }
+    void calcTransfCoeff(double ex, double ey, double ez, int left, int top, int width, int height);
+    wxRealPoint projectPoint(double x, double y, double z) const;
+    /// Cells drawn by the last render.
+    unsigned RenderSurface(wxAgg2* canvas);
+    unsigned Render3DTable(wxAgg2* canvas, QuorMatrix<double>& table, const wxArrayInt& rowAxis,
+                           const wxArrayInt& colAxis, double low, double high);
+    static wxColour Ramp(unsigned index);
+
+    double m_xMin = 0, m_yMin = 0, m_xMax = 0, m_yMax = 0;
+    wxColour m_edgeColour{0, 0, 0, 255};
+    double m_density = 0.5;
+    double m_screenDistance = 0.5;
+    double m_sinTheta = 0, m_cosTheta = 1, m_sinPhi = 0, m_cosPhi = 1, m_rho = 0;
+    double m_xScale = 72 / 0.0257, m_xCentre = 0, m_yScale = -72 / 0.0257, m_yCentre = 0;
+    double (*m_function)(double, double) = nullptr;
 };
 
 class RTPlotter
@@ -86,6 +113,23 @@ public:
     wxString ValueText();
     void RenderValues();
     void DrawCursor(double x, const wxColour& colour);
+
+    /// A pie with a 3D side and a legend; nothing with fewer colours than values or a sum that is not
+    /// positive.
+    void DrawPiechart(const DoubleArray& values, const std::vector<wxColour>& colours,
+                      const wxArrayString& labels);
+    /// The legend lines DrawPiechart writes: each label (or "Data n") with value and share.
+    static wxArrayString PieLegend(const DoubleArray& values, const wxArrayString& labels);
+    /// Radius as a function of the angle in radians over [from, to]; nothing with fewer than 2 samples.
+    void DrawPolarPlot(double (*radius)(double), double from, double to, unsigned samples);
+    /// Adds the curve (x(t), y(t)) and fits the limits to it; draws nothing.
+    void DrawParametricPlot(double (*fx)(double), double (*fy)(double), double from, double to,
+                            unsigned samples, wxColour colour, const wxString& label, bool filled,
+                            wxColour fill);
+    void Render3DFunc(double (*f)(double, double), double xMin, double xMax, double yMin, double yMax);
+    void Render3DTable(QuorMatrix<double>& table, wxArrayInt& rowAxis, wxArrayInt& colAxis, double low,
+                       double high);
+    void SetCameraPos(double x, double y, double z);
 
     wxDC* m_dc;
     wxWindow* m_window;
