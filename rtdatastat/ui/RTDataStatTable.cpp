@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 
 #include <cmath>
+#include <map>
 
 const wxString strNA = "N/A";
 
@@ -281,16 +282,24 @@ void RTDataStatTable::Draw3DBorder(wxDC& dc, const wxRect& r)
 
 int RTDataStatTable::CalcFontSize(wxDC& dc, wxRect rect, const wxString& text, wxFont font)
 {
-    int n = 1;
-    for (; n <= MaxFontSize; ++n)
-    {
+    // The largest size whose text fits; sizes grow the text, so halving the range finds it in a few
+    // measurements. The bound ends the search for a text that does not grow (an empty label).
+    auto fits = [&](int n) {
         font.SetPointSize(n);
         dc.SetFont(font);
         const wxSize s = dc.GetTextExtent(text);
-        if (!(rect.width > s.GetWidth() && rect.height > s.GetHeight()))
-            break;
+        return rect.width > s.GetWidth() && rect.height > s.GetHeight();
+    };
+    int lo = 0, hi = MaxFontSize + 1;
+    while (hi - lo > 1)
+    {
+        const int mid = (lo + hi) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid;
     }
-    return n - 1;
+    return lo;
 }
 
 void RTDataStatTable::Draw3DCells(wxDC& dc)
@@ -394,6 +403,8 @@ void RTDataStatTable::DrawData(wxDC& dc)
     font.SetPointSize(std::max(1, CalcCellFontSize(dc) - 1));
     dc.SetFont(font);
     const int pw = m_cellWidth + 2, ph = m_cellHeight + 2;
+    // Many cells show the same text; measuring each text once keeps a 32 x 32 paint quick.
+    std::map<wxString, wxSize> extents;
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < m_cols; ++c)
         {
@@ -445,7 +456,10 @@ void RTDataStatTable::DrawData(wxDC& dc)
                     dc.DrawRectangle(GetCellRect(r, c));
                 }
             }
-            const wxSize t = dc.GetTextExtent(text);
+            auto known = extents.find(text);
+            if (known == extents.end())
+                known = extents.emplace(text, dc.GetTextExtent(text)).first;
+            const wxSize t = known->second;
             dc.DrawText(text, (c + 1) * pw + 1 + (m_cellWidth - t.GetWidth()) / 2,
                         (r + 1) * ph + 1 + (m_cellHeight - t.GetHeight()) / 2);
             dc.SetTextForeground(*wxBLACK);
