@@ -373,3 +373,31 @@ TEST(RTDataStatModel, AnEvaluationOverARealHistory)
     EXPECT_EQ(cells.outOfRange, 2);
     EXPECT_EQ(cells.infoText(), "Total: 11\nDropped: 1 (Filter+outliers)\nOut of Range: 2");
 }
+
+TEST(RTDataStatModel, AnEvaluationOverALogFileWithChosenValues)
+{
+    StatWorld w;
+    std::vector<std::map<wxString, double>> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back({{"rpm", 1000}, {"map", 30}, {"throttle", 40.0 + i}});
+    for (int i = 0; i < 4; ++i)
+        records.push_back({{"rpm", 2000}, {"map", 60}, {"throttle", 10}});
+    const wxString log = w.recordsLog("chosen.quorlog", records);
+    ASSERT_FALSE(log.empty());
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    ASSERT_TRUE(history.loadHistoryFromLog(log));
+    ASSERT_EQ(history.getHistoryCount(1), 10u);
+    w.watch({"rpm", "map", "throttle"});
+
+    RTDataStatModel model;
+    model.setTable(axes({30, 60}, {1000, 2000}), "rpm", "map");
+    model.m_expression = "throttle";
+    ASSERT_TRUE(model.begin(10));
+    history.registerLogFilter(&model);
+    history.processFilter(0, 9);
+    history.unregisterLogFilter(&model);
+    model.finish(0);
+    EXPECT_EQ(accset::count(*model.result()->stats.getData(2)), 6u);
+    EXPECT_DOUBLE_EQ(accset::mean(*model.result()->stats.getData(2)), 42.5);
+    EXPECT_EQ(accset::count(*model.result()->stats.getData(1)), 4u);
+}
