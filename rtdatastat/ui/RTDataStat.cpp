@@ -499,13 +499,14 @@ void RTDataStat::OnNotifyEvtHandler(GeneralEvent& event)
         }
         const bool goOn = value == 100 ? m_progress->Update(0, "Please wait... (stage 2)")
                                        : m_progress->Update(static_cast<int>(value), "");
-        if (!goOn && m_filterThread)
-            m_filterThread->Abort();
+        if (!goOn)
+            cancelRun();
         return;
     }
     if (type != 1 || !m_collecting)
         return;
     m_collecting = false;
+    ++m_completedRuns;
     if (m_progress)
     {
         m_progress->Destroy();
@@ -523,6 +524,12 @@ void RTDataStat::OnNotifyEvtHandler(GeneralEvent& event)
     if (m_observable)
         detach(m_observable->m_observers, this);
     backToIdle();
+}
+
+void RTDataStat::cancelRun()
+{
+    if (m_filterThread && m_collecting)
+        m_filterThread->Abort();
 }
 
 void RTDataStat::backToIdle()

@@ -92,6 +92,10 @@ public:
     RTDataStatSnapshot exportSnapshot() const override;
 
     bool busy() const { return m_busy; }
+    /// What the progress dialog's Cancel does: asks the worker to stop; the run ends on its report.
+    void cancelRun();
+    /// Runs completed since the window opened.
+    int completedRuns() const { return m_completedRuns; }
     RTDataStatModel& model() { return m_model; }
     RTDataStatTable* table() const { return m_table; }
     RTCellInfo* cellInfo() const { return m_cellInfo; }
@@ -151,6 +155,7 @@ private:
     bool m_busy = false;
     bool m_observing = false;
     bool m_collecting = false;
+    int m_completedRuns = 0;
     std::unique_ptr<LogHistoryBase> m_logHistory;
     Observable* m_observable;
     STDataMgrBase* m_configMgr;

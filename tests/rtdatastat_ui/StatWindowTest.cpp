@@ -179,11 +179,13 @@ TEST(RTDataStatWindow, ARunIsOneAtATimeAndACancelEndsItOnce)
     EXPECT_FALSE(w->m_evalButton->IsEnabled());
     EXPECT_FALSE(w->evaluateSymbol("rpm")) << "the symbol menu cannot start a second run";
     EXPECT_FALSE(w->Close()) << "no close while busy";
-    // The user cancels: the worker stops and the run ends once with what it binned.
-    rig.history->m_abortFilter = true;
+    // The user cancels: the worker stops and the run ends once, on the worker's own report, with what it
+    // had binned.
+    w->cancelRun();
     ASSERT_TRUE(finished(w));
     EXPECT_TRUE(w->model().result());
-    runEventLoopFor(200);
+    runEventLoopFor(300);
+    EXPECT_EQ(w->completedRuns(), 1);
     EXPECT_FALSE(w->busy());
 
     // The symbol menu's run is busy like the button's and ends the same way.
@@ -193,6 +195,7 @@ TEST(RTDataStatWindow, ARunIsOneAtATimeAndACancelEndsItOnce)
     ASSERT_TRUE(finished(w));
     EXPECT_EQ(w->m_expressionCombo->GetValue(), "rpm");
     EXPECT_EQ(accset::mean(*w->model().result()->stats.getData(1)), 2000);
+    EXPECT_EQ(w->completedRuns(), 2);
     w->Close();
     EXPECT_TRUE(runEventLoopUntil([&] { return wxTopLevelWindows.Find(w) == nullptr; }, 20000));
 }
