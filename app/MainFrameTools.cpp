@@ -11,6 +11,7 @@
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
 #include "app/SDCardDirectorIF.h"
+#include "app/StatisticsWindows.h"
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
@@ -81,12 +82,9 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuAIMTest, "AIM test"},
     {&idMenuGenTrigger, "Generate Trigger waw"},
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
-    {&idMenuToolsBoostRefDCTune, "Boost refDC Tune by statistics"},
     {&idMenuAddSymbol, "Add new symbol descriptor"},
     {&idMenuMultiGraphProfiles, "Multi Graph profiles"},
     {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
-    {&idMenuToolsVETune, "VE Tune by statistics"},
-    {&idMenuSparkStat, "Spark statistics"},
     {&idMenuSoundConfig, "Trigger play"},
     {&idMenuErrorReportListDlg, "Previously sent reports"},
 };
@@ -167,6 +165,10 @@ void MainFrame::BindToolCommands()
     // The TPS frame is built from the description's dialog; its gauge frame comes with the lock panels.
     Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, idMenuTPSCalibration);
 
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
+         idMenuToolsBoostRefDCTune);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); }, idMenuSparkStat);
     Bind(wxEVT_MENU, &MainFrame::OnSetDefWorkingDir, this, MENU_ID_SETDEFWORKINGDIR);
     Bind(wxEVT_MENU, &MainFrame::OnFullScreenMenu, this, idMenuFullScreen);
     Bind(wxEVT_MENU, &MainFrame::OnResetLayout, this, idMenuResetGuiLayout);

@@ -20,7 +20,7 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/CompiledLogWriter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"

@@ -343,7 +343,7 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    for (int id : {idMenuSparkStat, idMenuToolsVETune, idIgnitionLock, idMenuMultiGraphProfiles})
+    for (int id : {idMenuRaceAnalizer, idMenuAIMTest, idIgnitionLock, idMenuMultiGraphProfiles})
     {
         presenter.lines.clear();
         command(frame, id);
@@ -353,12 +353,12 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     }
 
     bool opened = false;
-    LaterWindows::Register("Spark statistics", [&](wxWindow* parent, int id) {
-        opened = parent == frame && id == idMenuSparkStat;
+    LaterWindows::Register("Races Analyzer Test", [&](wxWindow* parent, int id) {
+        opened = parent == frame && id == idMenuRaceAnalizer;
     });
     presenter.lines.clear();
-    command(frame, idMenuSparkStat);
-    LaterWindows::Unregister("Spark statistics");
+    command(frame, idMenuRaceAnalizer);
+    LaterWindows::Unregister("Races Analyzer Test");
     EXPECT_TRUE(opened) << "a registered window opens through its creator";
     EXPECT_TRUE(presenter.lines.empty());
 

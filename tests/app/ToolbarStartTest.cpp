@@ -9,7 +9,7 @@
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "tests/app/MainFrameTestSupport.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include <wx/dir.h>
 #include <wx/statusbr.h>

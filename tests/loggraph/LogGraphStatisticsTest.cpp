@@ -1,6 +1,6 @@
 #include "loghistory/graph/LogGraphStatistics.h"
 #include "common/GeneralEvent.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "loghistory/graph/SelectionSaver.h"
 #include "comm/packets/QuorLogReader.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

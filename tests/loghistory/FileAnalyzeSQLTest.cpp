@@ -4,7 +4,7 @@
 // logged failure, never as an exception on its worker.
 #include "loghistory/FileAnalyzeSQL.h"
 
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The replay controller: tool enabling gated on realtime records, the replay states over a recording
 // player, the player's end event, seeks, and the speed and repeat a new player starts with.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "loghistory/FilePlayCommander.h"
 

@@ -1,6 +1,6 @@
 // The replay controller driving the real player over a real history: a generated log loaded from its
 // file is replayed at 2x on a clock that records its waits instead of sleeping.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"

@@ -1,5 +1,5 @@
 // The filter pass and its background job, and the search built on it.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/LogHistoryProcessFilterThread.h"

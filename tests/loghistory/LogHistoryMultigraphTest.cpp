@@ -1,6 +1,6 @@
 // The forwarding handle and the registry helpers; and the stress of live appends while a replay reader,
 // a search job and a statistics pass run on copies.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/LogHistoryProcessFilterThread.h"

@@ -1,6 +1,6 @@
 // Range queries and the record cache: series with statistics, index lists (checked), the bound on the
 // cache.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Recomputing records: derived rates against the record at least 0.2 s older, references to other
 // records (and their cycles), showing a record through the data managers, the whole-log pass.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "tests/support/LogCapture.h"
 

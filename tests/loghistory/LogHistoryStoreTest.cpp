@@ -1,6 +1,6 @@
 // The history's store: live input by packet type, loading and emptying, copies sharing the store, the
 // replay pause, positions from the slider, markers and the nearest record in time.
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include "comm/packets/VEZAPacket.h"
 #include "tests/support/LogCapture.h"

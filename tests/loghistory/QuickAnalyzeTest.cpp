@@ -3,7 +3,7 @@
 // job that stores and reports nothing, and unreadable files refused with their name.
 #include "loghistory/QuickAnalyze.h"
 
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // are named, and a runner destroyed mid-run joins its job.
 #include "loghistory/ui/QuickAnalyzeRunner.h"
 
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "loghistory/ui/SearchDialog.h"
 
 #include "loghistory/LogHistoryProcessFilterThread.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>

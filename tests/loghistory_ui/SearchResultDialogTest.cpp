@@ -5,7 +5,7 @@
 
 #include "common/GeneralEvent.h"
 #include "loghistory/LogHistorySearch.h"
-#include "tests/loghistory/LogWorld.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,14 @@
 #include "loghistory/LogHistoryMgr.h"
 
 #include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAFileLogger.h"
 #include "common/wxVariantHash.h"
 #include "data/QuorLogGenerator.h"
 #include "data/RTDataMgr.h"
+#include "data/RawLogHelper.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "data/STDataModelWriter.h"
 #include "data/VezaPacketGenerator.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -118,6 +121,23 @@ public:
         e["throttle"] = "time / 100";
         e["clt"] = "20";
         return generate(name, seconds, perSecond, e);
+    }
+
+    /// A log whose realtime records carry the chosen channel values, one map per record (a channel not
+    /// named keeps its value from the record before), with the configuration pages first, written by the
+    /// real block-log writer; empty when writing failed.
+    wxString recordsLog(const wxString& name, const std::vector<std::map<wxString, double>>& records)
+    {
+        const wxString file = dir.file(name);
+        VEZAFileLogger logger;
+        logger.setFile(file);
+        logger.setHeader(RawLogHelper::getQuorlogHeader(info, 2, false));
+        logger.enableLog(true);
+        bool written = STDataModelWriter::logPages(&image, &logger, &layout);
+        for (const auto& values : records)
+            written = written && logger.process(record(values));
+        logger.enableLog(false);
+        return written && !logger.hasError() ? file : wxString();
     }
 
     /// One live realtime packet with the given channel values.

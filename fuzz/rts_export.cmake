@@ -1,0 +1,1 @@
+quor_fuzz(rts_export rtdatastat)
