@@ -763,7 +763,10 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
         },
         30000))
         << failWithLog("Tools > MSQ export wrote no file");
-    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0); // the box naming the file
+    // The box naming the file is answered once it is up.
+    EXPECT_TRUE(pollUntil([&] { return !mappedWindowOf(program.pid(), "Message").empty(); }, 30000))
+        << "no box names the exported file";
+    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
     wxXmlDocument doc;
     ASSERT_TRUE(doc.Load(msq));
     std::map<std::string, std::vector<double>> constants;
