@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class ConfigSwitchState;
 class FirmwareConfigManager;
@@ -423,6 +424,14 @@ private:
     std::unique_ptr<wxEvtHandler> m_configDownloadLinkRelay;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
+    /// A download has ended and the link it held resumes: configuration commands given meanwhile wait
+    /// here (their menu ids) and run once the link has come back or is given up.
+    bool m_linkResumingAfterDownload = false;
+    wxLongLong m_downloadEndedAt = 0;
+    std::vector<int> m_commandsAfterResume;
+    /// True when the command `id` must wait for the resume (it is then queued and the user told).
+    bool waitsForResume(int id);
+    void OnLinkSettledAfterDownload(class QuorDeviceControllerEvent& event);
 
     // ---- Members: folders, window and layout, tools, editors, reports ----
     std::shared_ptr<class ResourcesSampler> m_resourcesSampler;

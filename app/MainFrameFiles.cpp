@@ -62,6 +62,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const SHOW_DIALOG = "showdialog";
@@ -176,6 +178,7 @@ void MainFrame::BindFileCommands()
     for (const auto& command : commands)
         Bind(wxEVT_MENU, command.second, this, command.first);
     Bind(EVT_CONFIG_DOWNLOAD_FINISHED, &MainFrame::FirmwareConfigDownloaded, this);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &MainFrame::OnLinkSettledAfterDownload, this);
     Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, &MainFrame::OnFirmwareConfigUploaded, this);
     Bind(wxEVT_FWUPLOADED, &MainFrame::OnFirmwareUploaded, this);
     Bind(FWUW_CLOSED, &MainFrame::OnFirmwareUpgradeWizardClosed, this);
@@ -634,6 +637,8 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
         if (event.GetPacket().getType() != VezaTypesHelper::VEZA_TABLES_END)
             return;
         const wxString file = m_configDownloadDirector->m_fileName;
+        m_linkResumingAfterDownload = true;
+        m_downloadEndedAt = wxGetLocalTimeMillis();
         userLog(UL_INFO, "Config has been downloaded to " + file);
         wxCommandEvent done(EVT_CONFIG_DOWNLOAD_FINISHED);
         done.SetString(file);
@@ -642,6 +647,8 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
     m_configDownloadDirector->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
         event.Skip();
         // Nothing was downloaded: no chained step may wait for it.
+        m_linkResumingAfterDownload = true;
+        m_downloadEndedAt = wxGetLocalTimeMillis();
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
         userLog(UL_ERROR, "Config download failed!");
@@ -665,11 +672,64 @@ void MainFrame::releaseConfigDownloadDirector()
     m_configDownloadDirector.reset();
 }
 
+bool MainFrame::waitsForResume(int id)
+{
+    // A resume that never reported (the link given up without a word) holds nothing for long.
+    constexpr long ResumeBoundMs = 60000;
+    if (m_linkResumingAfterDownload && wxGetLocalTimeMillis() - m_downloadEndedAt > ResumeBoundMs)
+        m_linkResumingAfterDownload = false;
+    if (!m_linkResumingAfterDownload)
+        return false;
+    // The link is taken up again after the last download: the next one, or a save of the tune for a
+    // compare, would meet the window while it rebuilds itself for the ECU.
+    if (std::find(m_commandsAfterResume.begin(), m_commandsAfterResume.end(), id) ==
+        m_commandsAfterResume.end())
+        m_commandsAfterResume.push_back(id);
+    userLog(UL_INFO, "The link resumes after the last config download; the command runs when it is back.");
+    return true;
+}
+
+void MainFrame::OnLinkSettledAfterDownload(QuorDeviceControllerEvent& event)
+{
+    event.Skip();
+    switch (event.GetId())
+    {
+    case QDC_EVENT_RESUMED:
+    case QDC_EVENT_DEVICE_CONNECTED:
+    case QDC_EVENT_STOPPED:
+    case QDC_EVENT_DEVICE_NOT_FOUND:
+    case QDC_EVENT_CANNOT_OPEN_PORT:
+    case QDC_EVENT_DEVICE_CANNOT_CONNECT:
+        break;
+    default:
+        return;
+    }
+    if (!m_linkResumingAfterDownload)
+        return;
+    m_linkResumingAfterDownload = false;
+    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click;
+    // without the ECU each command says so itself.
+    CallAfter([this] {
+        const std::vector<int> commands = std::move(m_commandsAfterResume);
+        m_commandsAfterResume.clear();
+        for (int id : commands)
+        {
+            wxCommandEvent command(wxEVT_MENU, id);
+            ProcessWindowEvent(command);
+        }
+    });
+}
+
 void MainFrame::downloadConfig(bool askForFile)
 {
     ConfigDownloadDirector* director = configDownloadDirector();
     // A download on its way already ends with the event the waiting steps need.
     if (director && director->isRunning())
+    {
+        userLog(UL_INFO, "A config download is running; its file is told when it ends.");
+        return;
+    }
+    if (waitsForResume(askForFile ? idMenuConfigDownloadTo : idMenuConfigDownload))
         return;
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool k7 = device && device->isConnected() && device->isK7();
@@ -692,6 +752,8 @@ void MainFrame::OnConfigDownload(wxCommandEvent& event)
 
 void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
 {
+    if (waitsForResume(idCompareFirmwareConfigs))
+        return;
     if (!savequorcfg(true))
         return;
     m_compareAfterDownload = true;

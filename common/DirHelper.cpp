@@ -52,8 +52,14 @@ void DirHelper::SetProgramRootDir(const wxString& programDir)
 {
     wxString writableRoot = programDir;
     wxString env;
-    if (wxGetEnv("QUORDIR_RW", &env))
-        writableRoot = env;
+    if (wxGetEnv("QUORDIR_RW", &env) && !env.empty())
+    {
+        // A relative folder is taken from the folder the program was started in, once: later changes of
+        // the current folder (a file chooser may make them) must not move the settings and logs.
+        wxFileName root = wxFileName::DirName(env);
+        root.MakeAbsolute();
+        writableRoot = root.GetPath();
+    }
 
     auto join = [](const wxString& root, const char* names) {
         wxString path = root;

@@ -371,9 +371,10 @@ void STDataMgrFacade::process(const VEZAPacket& packet)
 void STDataMgrFacade::confirmWrites(const IntSet& pages)
 {
     bool changed = false;
+    IntSet pagesToRead;
     for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();)
     {
-        const PendingWrite& pending = it->second;
+        PendingWrite& pending = it->second;
         bool answered = false;
         bool taken = true;
         for (size_t i = 0; i < pending.positions.size(); ++i)
@@ -393,6 +394,22 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         }
         const wxString& name = it->first.first;
         const unsigned index = it->first.second;
+        if (!taken && !pending.readBackAsked)
+        {
+            // The page may have been read before the write reached the ECU (a read already on the
+            // line, or the pages of the connection handed on late): the device copy keeps the sent
+            // bytes, and a read asked now, behind the write, tells.
+            for (size_t i = 0; i < pending.positions.size(); ++i)
+                if (pages.find(pending.positions[i].first) != pages.end())
+                {
+                    m_deviceModel->setRawData(pending.bytes[i], pending.positions[i].first,
+                                              pending.positions[i].second, ECU);
+                    pagesToRead.insert(pending.positions[i].first);
+                }
+            pending.readBackAsked = true;
+            ++it;
+            continue;
+        }
         if (!taken)
         {
             const wxString what =
@@ -413,6 +430,9 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         it = m_pendingWrites.erase(it);
         changed = true;
     }
+    if (m_input && m_online)
+        for (int page : pagesToRead)
+            m_input->read(page);
     if (!changed)
         return;
     m_unconfirmedFilter.clear();
@@ -433,6 +453,7 @@ void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
         for (const auto& position : pending.positions)
             pagesToRead.insert(position.first);
         pending.deadline = nowMs + WRITE_CONFIRM_TIMEOUT_MS;
+        pending.readBackAsked = m_input && m_online;
     }
     if (m_input && m_online)
         for (int page : pagesToRead)

@@ -255,6 +255,9 @@ private:
         /// False for the listed bytes of a whole-image write, which belong to no element and no queue;
         /// those are keyed by an empty name and their page.
         bool element = true;
+        /// A read of its page was asked after the write was sent, so the next page without its bytes
+        /// shows the ECU refused it; before that such a page may have been read before the write.
+        bool readBackAsked = false;
     };
 
     void sendEvent();

@@ -157,6 +157,14 @@ std::vector<double> msqNumbers(const wxString& text)
     return numbers;
 }
 
+wxString joined(const std::vector<wxString>& texts)
+{
+    wxString all;
+    for (const wxString& text : texts)
+        all += text + " | ";
+    return all;
+}
+
 class TuneFilesFrame : public MainFrameStart
 {
 protected:
@@ -388,7 +396,9 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
     // The state field is cleared before each command: the link has come back when its resume writes
     // "Online" there again, and the next command comes after that, as a user's would.
     auto stateField = [&] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
-    auto clearState = [&] { frame->GetQuorStatusBar()->SetStatusText(wxString(), MainFrame::SB_FIELD_STATE); };
+    auto clearState = [&] {
+        frame->GetQuorStatusBar()->SetStatusText(wxString(), MainFrame::SB_FIELD_STATE);
+    };
     auto linkBack = [&] {
         return runEventLoopUntil([&] { return controller->isK7Online() && stateField().Contains("Online"); },
                                  30000);
@@ -471,4 +481,43 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
         }
         EXPECT_FALSE(wxFileName::FileExists(chosenFile));
     }
+}
+
+TEST_F(TuneFilesFrame, ACommandGivenWhileTheLastDownloadsResumeRunsWaitsForItAndRuns)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    // Each command comes the moment the download before it has ended, while the link still resumes:
+    // it must run once the link is back, never be dropped or meet a half-rebuilt window.
+    struct Case
+    {
+        const char* what;
+        int id;
+        wxString box; ///< the box that shows the command ran
+    };
+    const Case cases[] = {
+        {"Config Download", idMenuConfigDownload, "Config download completed successfully!\n"},
+        {"Compare Firmware Configs", idCompareFirmwareConfigs, "Config files are identical."},
+        {"Config Download again", idMenuConfigDownload, "Config download completed successfully!\n"},
+    };
+    command(frame, idMenuConfigDownload);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString before = frame->GetDownloadedConfigFileName();
+        boxes.texts.clear();
+        command(frame, c.id);
+        const auto shown = [&] {
+            for (const wxString& text : boxes.texts)
+                if (text.StartsWith(c.box))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return shown() && frame->GetDownloadedConfigFileName() != before; }, 60000))
+            << "the command never ran; boxes: " << joined(boxes.texts);
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
 }

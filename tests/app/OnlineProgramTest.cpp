@@ -13,6 +13,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textfile.h>
+#include <wx/xml/xml.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,6 +73,32 @@ void loadSamplePages(SimK7Ecu& ecu)
 
 /// The table's last data row comes first on the screen: Home puts the cursor on data row 13, column 0.
 constexpr size_t HomeCellOffset = 13 * 16 + 0;
+
+/// The sample description's constants as an MSQ export keeps them: the page (in the ECU's order), the
+/// first byte, the count of bytes, the physical value's scale, translation and shown precision.
+struct SampleTuneItem
+{
+    const char* name;
+    int page;
+    int offset;
+    int count;
+    double scale;
+    double translate;
+    double tolerance;
+};
+constexpr SampleTuneItem SampleTuneItems[] = {
+    {"veTable", 0, 0, 224, 1, 0, 0.5},         {"rpmBinsVE", 0, 224, 16, 100, 0, 0.5},
+    {"mapBinsVE", 0, 240, 14, 1, 0, 0.5},      {"lambdaTable", 1, 0, 64, 0.00390625, 73, 0.0005},
+    {"rpmBinsLambda", 1, 64, 8, 100, 0, 0.5},  {"mapBinsLambda", 1, 72, 8, 1, 0, 0.5},
+    {"sparkTable", 2, 0, 144, 0.25, 0, 0.005}, {"rpmBinsSpark", 2, 144, 12, 100, 0, 0.5},
+    {"mapBinsSpark", 2, 156, 12, 1, 0, 0.5},
+};
+
+std::string fileText(const wxString& path)
+{
+    std::ifstream in(path.ToStdString());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct Finished
 {
@@ -581,6 +609,32 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
               << 100.0 * perSecond / wire << " % of the wire; connected after " << connectSeconds << " s\n";
     EXPECT_GE(perSecond, 0.6 * wire) << "at " << ecu.baudRate() << " baud";
 
+    // The window rebuilds its dashboard for the ECU after the connection (a loaded machine may bring that
+    // late): the keys go to the table once no group has been shown again for two seconds.
+    auto groupShows = [&] {
+        const std::string log = programLogOf(root);
+        size_t count = 0;
+        for (size_t at = log.find("GaugeGroupManager::OnShowGroup"); at != std::string::npos;
+             at = log.find("GaugeGroupManager::OnShowGroup", at + 1))
+            ++count;
+        return count;
+    };
+    size_t shows = groupShows();
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const size_t now = groupShows();
+            if (now != shows)
+            {
+                shows = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
+        },
+        60000))
+        << failWithLog("the dashboard never settled");
+    ASSERT_GT(focusTable(program.pid(), shotFile).width, 0) << failWithLog("the VE table went");
+
     const std::vector<unsigned char> page = samplePage(SamplePages[0]);
     const unsigned char was = page[HomeCellOffset];
     auto ram = [&] { return ecu.pageRam(0)[HomeCellOffset]; };
@@ -667,6 +721,77 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Burnt; }, 60000))
         << "the grid after the write";
     EXPECT_TRUE(program.running());
+
+    // The tune is kept: File > Save Config file through the file chooser writes the ECU's identity (the
+    // sample description has no items of the configuration file's format).
+    const wxString kept = work.path() + "/kept.quorcfg";
+    // F10 opens the File menu; its eighth item is "Save Config file" (mnemonics shared by two items
+    // only select, so the arrow keys go there).
+    std::vector<std::string> toSave = {"xdotool", "key", "--delay", "200", "F10"};
+    toSave.insert(toSave.end(), 8, "Down");
+    toSave.push_back("Return");
+    ASSERT_EQ(runToEnd(toSave).status, 0);
+    std::string chooser;
+    ASSERT_TRUE(
+        pollUntil([&] { return !(chooser = mappedWindowOf(program.pid(), "Save config")).empty(); }, 30000))
+        << failWithLog("File > Save Config file opened no file chooser");
+    ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "100", "ctrl+a"}).status, 0);
+    ASSERT_EQ(runToEnd({"xdotool", "type", "--delay", "20", kept.ToStdString()}).status, 0);
+    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return fileText(kept).find(std::string("# SerialNumber: ") + SimK7Ecu::SerialText) !=
+                   std::string::npos;
+        },
+        30000))
+        << failWithLog("the chosen file does not name the ECU:\n" + fileText(kept));
+    // Tools > MSQ export, the seventh item of the third menu, names its file in a box; the export holds
+    // every constant of the description, read back item by item against the ECU's RAM.
+    std::vector<std::string> toExport = {"xdotool", "key", "--delay", "200", "F10", "Right", "Right"};
+    toExport.insert(toExport.end(), 7, "Down");
+    toExport.push_back("Return");
+    ASSERT_EQ(runToEnd(toExport).status, 0);
+    wxString msq;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            wxArrayString found;
+            wxDir::GetAllFiles(root, &found, "*.msq");
+            if (found.size() == 1 && !fileText(found[0]).empty() &&
+                fileText(found[0]).find("</msq>") != std::string::npos)
+                msq = found[0];
+            return !msq.empty();
+        },
+        30000))
+        << failWithLog("Tools > MSQ export wrote no file");
+    // The box naming the file is answered once it is up.
+    EXPECT_TRUE(pollUntil([&] { return !mappedWindowOf(program.pid(), "Message").empty(); }, 30000))
+        << "no box names the exported file";
+    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load(msq));
+    std::map<std::string, std::vector<double>> constants;
+    for (wxXmlNode* pageNode = doc.GetRoot()->GetChildren(); pageNode; pageNode = pageNode->GetNext())
+        for (wxXmlNode* node = pageNode->GetChildren(); node; node = node->GetNext())
+            if (node->GetName() == "constant")
+            {
+                std::istringstream values(node->GetNodeContent().ToStdString());
+                std::vector<double>& numbers = constants[node->GetAttribute("name").ToStdString()];
+                double value = 0;
+                while (values >> value)
+                    numbers.push_back(value);
+            }
+    for (const SampleTuneItem& item : SampleTuneItems)
+    {
+        SCOPED_TRACE(item.name);
+        ASSERT_EQ(constants.count(item.name), 1u) << "the constant is missing";
+        const std::vector<double>& values = constants.at(item.name);
+        ASSERT_EQ(values.size(), size_t(item.count));
+        const std::vector<unsigned char> ram = ecu.pageRam(item.page);
+        for (int i = 0; i < item.count; ++i)
+            EXPECT_NEAR(values[i], (ram[item.offset + i] + item.translate) * item.scale, item.tolerance)
+                << "element " << i;
+    }
+    EXPECT_EQ(constants.at("veTable")[HomeCellOffset], was + 2) << "the edit of the pulled cable is kept";
 
     program.stop();
     ecu.stop();

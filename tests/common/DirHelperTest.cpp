@@ -80,6 +80,22 @@ TEST(DirHelper, WritableRootMovesWithQuordirRw)
     EXPECT_FALSE(wxDirExists(p + "/config/fw_desc"));
 }
 
+TEST(DirHelper, ARelativeWritableRootIsTakenFromTheStartFolderOnce)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(dir.path()));
+    EnvScope env("QUORDIR_RW", "run/../root");
+    DirHelper::SetProgramRootDir(dir.path() + "/prog");
+    // A later change of the current folder moves nothing.
+    wxSetWorkingDirectory(before);
+
+    EXPECT_EQ(DirHelper::GetPath(DH_CONFIG, false), dir.path() + "/root/config");
+    EXPECT_EQ(DirHelper::GetPath(DH_LOGS, false), dir.path() + "/root/logs");
+    EXPECT_TRUE(wxDirExists(dir.path() + "/root/config/fw_desc"));
+}
+
 TEST(DirHelper, ScopeRestoresThePreviousRegistry)
 {
     TempDir dir;

@@ -126,18 +126,56 @@ TEST_F(STDataMgrTest, ReadBackConfirmsOrRevertsAWrite)
     mgr.requestWrite(*table, 1, 2);
     mgr.requestWrite(*wide, 0, 0);
 
-    // A page without the wide write: the edits stay shielded until it is judged.
+    // A page without the wide write: the edits stay shielded until it is judged. That page may have
+    // been read before the write reached the ECU, so the page is read once more behind it.
+    sink.commands.clear();
     mgr.process(page1({{6, 9}, {20, 0}, {21, 0}}));
     EXPECT_EQ(device.getRawData(1, 6), 9);
     EXPECT_TRUE(mgr.wasDataWritten(*table, 1, 2));
     EXPECT_FALSE(queued(mgr.getUnconfirmedWrites(), "t"));
     EXPECT_TRUE(queued(mgr.m_burningQueue, "t"));
+    EXPECT_TRUE(queued(mgr.getUnconfirmedWrites(), "w"));
+    EXPECT_TRUE(mgr.wasDataWritten(*wide, 0, 0)) << "the device copy keeps the sent value meanwhile";
+    const auto reads = sink.all<ReadPageCommand>();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0]->page, 1);
 
-    // The ECU did not take the wide write: its value comes back and it leaves the burning queue.
+    // The page read behind the write still lacks it: the ECU did not take the wide write; its value
+    // comes back and it leaves the burning queue.
+    mgr.process(page1({{20, 0}, {21, 0}}));
     EXPECT_FALSE(queued(mgr.getUnconfirmedWrites(), "w"));
     EXPECT_FALSE(queued(mgr.m_burningQueue, "w"));
     EXPECT_EQ(edited.getRawData(1, 20), 0);
     EXPECT_EQ(edited.getRawData(1, 21), 0);
+}
+
+TEST_F(STDataMgrTest, APageReadBeforeTheWriteReachedTheEcuNeitherRefusesNorBurnsIt)
+{
+    // Under load a page answer read before the write (or the connection's pages handed on late) comes
+    // after it: the cell stays written and unburnt, and the read asked behind the write confirms it.
+    mgr.setLinkState(true, true);
+    mgr.process(page1({{3, 40}}));
+    mgr.setModelData(*table, 0, 3, 41); // index 3
+    mgr.requestWrite(*table, 0, 3);
+    ASSERT_EQ(mgr.getDataFromBurntModel(*table, 0, 3), 40);
+    struct Case
+    {
+        const char* what;
+        unsigned char ecuHolds;
+        bool unconfirmed;
+    };
+    const Case cases[] = {{"the page read before the write", 40, true},
+                          {"the page read behind it", 41, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mgr.process(page1({{3, c.ecuHolds}}));
+        EXPECT_EQ(queued(mgr.getUnconfirmedWrites(), "t"), c.unconfirmed);
+        EXPECT_EQ(mgr.getDataFromViewerModel(*table, 0, 3), 41);
+        EXPECT_EQ(mgr.getDataFromDeviceModel(*table, 0, 3), 41);
+        EXPECT_EQ(mgr.getDataFromBurntModel(*table, 0, 3), 40) << "shown burnt";
+        EXPECT_TRUE(queued(mgr.m_burningQueue, "t"));
+    }
 }
 
 TEST_F(STDataMgrTest, UnconfirmedWriteIsReadBackAfterTheTimeOut)

@@ -67,6 +67,14 @@ TEST_F(WriteDifferencesTest, DeviceCopyFollowsTheEcusPage)
         EXPECT_EQ(device.getRawData(1, 31), 6);
 
         mgr.process(page1(c.answer));
+        if (c.answer.at(31) != 6)
+        {
+            // A page without the bytes may have been read before the write: it is read again behind it,
+            // and only that answer shows the ECU's bytes again.
+            EXPECT_EQ(edited.getRawData(1, 31), 6);
+            EXPECT_EQ(sink.all<ReadPageCommand>().size(), 1u);
+            mgr.process(page1(c.answer));
+        }
         EXPECT_EQ(device.getRawData(1, 30), c.answer.at(30));
         EXPECT_EQ(edited.getRawData(1, 30), c.edited30);
         EXPECT_EQ(edited.getRawData(1, 31), c.edited31);

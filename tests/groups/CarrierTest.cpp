@@ -10,6 +10,7 @@
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -703,4 +704,36 @@ TEST_F(PageFixture, EditModeShowsTheKeyHelpPanelAndViewModeHidesIt)
     wxTheApp->ProcessIdle();
     EXPECT_EQ(nullptr, InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel"));
     page->SetEditMode(false);
+}
+
+TEST_F(CarrierTest, AGaugesOwnFrameKeepsTheGaugesStoredSizeOverSaveAndReopen)
+{
+    // A floating group shows each gauge in a frame of its own, made around the gauge; what the store
+    // saves must open the same gauge again, however often the group is saved and shown.
+    struct Case
+    {
+        const char* what;
+        int type;
+        wxSize stored;
+    };
+    const Case cases[] = {
+        {"needle", 0, {160, 160}}, {"digital", 1, {150, 90}}, {"table editor", 6, {420, 300}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxSize size = c.stored;
+        for (int round = 0; round < 3; ++round)
+        {
+            auto* f = frame(c.what, c.type == 6 ? 0x20401C40 : 0x12);
+            f->SetSize(size);
+            GaugeProperties gauge = record(c.type, {0, 0, size.x, size.y});
+            QuorControlBase* item = f->AddGauge(gauge);
+            ASSERT_TRUE(item);
+            f->Show();
+            runEventLoopFor(100);
+            size = GaugeGroupManagerSQL::StoredSize(*f);
+            EXPECT_EQ(size, c.stored) << "round " << round;
+            f->Hide(); // the fixture destroys it
+        }
+    }
 }

@@ -588,12 +588,8 @@ bool GaugeGroupManagerSQL::saveGroup(const wxString& group)
             wxWindow* window = carrier->GetCarrierWindow();
             if (!window)
                 continue;
-            wxSize size = window->GetSize();
+            const wxSize size = StoredSize(*carrier);
             const wxPoint position = window->GetPosition();
-            // A needle is round: its frame is stored square, at the size it has (a save that added to it
-            // would grow the gauge at every show).
-            if (carrier->getType() == 0)
-                size.y = size.x;
             UpdateGaugeGeometry(gaugeId, ToReference(position.x), ToReference(position.y),
                                 ToReference(size.x), ToReference(size.y));
             continue;
@@ -616,6 +612,24 @@ bool GaugeGroupManagerSQL::saveGroup(const wxString& group)
     }
     transaction.commit();
     return true;
+}
+
+wxSize GaugeGroupManagerSQL::StoredSize(GaugeCarrierBase& carrier)
+{
+    wxWindow* window = carrier.GetCarrierWindow();
+    if (!window)
+        return wxSize();
+    // A gauge's own frame is made around the gauge's outline (a needle's circle is 4 px inside it), and
+    // the window system may give the frame another outer size; the gauge keeps the size it was opened
+    // with. An editor fills its frame.
+    if (carrier.IsOnlyOneGauge() && !window->GetSizer() && carrier.m_lastItem)
+        return carrier.m_lastItem->GetSize();
+    // A needle is round: its frame is stored square, at the size it has (a save that added to it would
+    // grow the gauge at every show).
+    wxSize size = window->GetSize();
+    if (carrier.getType() == 0)
+        size.y = size.x;
+    return size;
 }
 
 bool GaugeGroupManagerSQL::SaveGauge(GaugeProperties& record)

@@ -17,6 +17,9 @@ public:
                          LogHistoryBase* logHistory);
     /// Saves and closes the open groups, then closes the connection.
     ~GaugeGroupManagerSQL() override;
+    /// The size a carrier of its own (a floating item's frame) is stored with: what opens it again as
+    /// it is now.
+    static wxSize StoredSize(GaugeCarrierBase& carrier);
 
     void SaveTheme(int gaugeId, const wxString& theme) override;
     void SaveDesc(int gaugeId, const wxString& descriptor) override;
