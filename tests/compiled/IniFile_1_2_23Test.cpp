@@ -890,3 +890,411 @@ TEST(IniFile_1_2_23, Pages30And31InputTypesCustomCurveEepromAreaAxesAndInjectorT
     }
     file.reset();
 }
+
+namespace {
+
+using Bytes = std::vector<std::pair<int, int>>;
+
+/// One record's bytes: the realtime record, pages 5 and 9 and the table pages by their table id.
+struct Record
+{
+    Bytes rt{}, page5{}, page9{};
+    std::vector<std::pair<unsigned char, Bytes>> tables{};
+};
+
+std::vector<unsigned char> block(const Bytes& set, size_t size)
+{
+    std::vector<unsigned char> bytes(size, 0);
+    for (const auto& s : set)
+        bytes[static_cast<size_t>(s.first)] = static_cast<unsigned char>(s.second);
+    return bytes;
+}
+
+/// Adds the record's configuration and its realtime packet, `ms` the record's time.
+void add(Log& l, const Record& r, uint32_t ms = 1000)
+{
+    l.log.addPacket(config(block(r.page5, 255)));
+    l.log.addPacket(config(block(r.page9, 255), 14));
+    for (const TablePage& t : kTablePages)
+    {
+        Bytes set;
+        for (const auto& table : r.tables)
+            if (table.first == t.id)
+                set = table.second;
+        l.log.addPacket(table(static_cast<unsigned char>(t.id), block(set, static_cast<size_t>(t.size))));
+    }
+    l.log.addPacket(rtTime(ms));
+    l.log.addPacket(realtime(block(r.rt, 75)));
+}
+
+/// A value of one record under a define set.
+struct Case
+{
+    Record record;
+    BoolHash set;
+    const char* name;
+    double value;
+};
+
+void expectCases(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+    {
+        Log l;
+        add(l, c.record);
+        const double v = l.value(c.set, c.name);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.name << " gives " << v;
+        else
+            EXPECT_NEAR(v, c.value, 1e-9) << c.name;
+    }
+}
+
+const BoolHash kNone;
+
+} // namespace
+
+TEST(IniFile_1_2_23, SensorInputsTemperaturesLoadBarometerAndAnalogChannels)
+{
+    expectCases({
+        {{{{7, 100}, {6, 0}}}, defines({"CELSIUS"}), "coolant", 0},
+        {{{{7, 100}, {6, 0}}}, kNone, "coolant", 32},
+        {{{{7, 100}, {6, 0}}}, defines({"CELSIUS"}), "mat", -100},
+        {{{{7, 100}, {6, 0}}}, kNone, "mat", -148},
+        {{{{3, 100}}}, defines({"HIGHBOOST"}), "kpa_tps_blend", 200},
+        {{{{3, 100}}}, kNone, "kpa_tps_blend", 100},
+        {{{{14, 0x0B}, {15, 0xB8}}}, kNone, "rpm", 3000},
+        {{{{4, 0x01}, {5, 0x04}, {48, 10}}}, kNone, "map", 65},
+        {{{{4, 0x01}, {5, 0x04}, {48, 10}}}, kNone, "mapRel", 25},
+        {{{{8, 255}, {9, 85}}}, kNone, "throttle", 100},
+        {{{{8, 255}, {9, 85}}}, kNone, "batteryVoltage", 10},
+        // A count of exactly 2048 is neither high nor low.
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "analog_input_1_flag", 0},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "analog_input_1_inverted_flag", 0},
+        {{{{36, 0x08}, {37, 0x01}}}, kNone, "analog_input_1_flag", 1},
+        {{{{36, 0x07}, {37, 0xFF}}}, kNone, "analog_input_1_inverted_flag", 1},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "raw_v_adc_ch1", 2.5},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "raw_p_adc_ch1", -80},
+        {{{{24, 0x01}, {25, 0x00}}, {{230, 128}}}, kNone, "egt1", 128},
+        // Without bit 3 of config13 there is no barometric value, whatever the sensors say.
+        {{{{38, 0x0F}}, {{64, 0}, {68, 0xA0}, {174, 255}}}, kNone, "calc_baro_value", -1000000},
+        // Dynamic barometer on channel 2: a negative reading is held at 0.
+        {{{{38, 0}}, {{64, 8}, {68, 0xA0}, {175, 0}}}, kNone, "calc_baro_value", 0},
+        {{{{38, 0x08}, {39, 0}}, {{64, 8}, {68, 0xA0}, {174, 50}, {175, 128}}}, kNone, "calc_baro_value", 50},
+        {{{{18, 128}}, {{64, 8}, {68, 0x20}}}, kNone, "calc_baro_value", 102},
+        // Alpha-N: twice the throttle count, held at 510; the idle valve's share with bit 3 of iac_conf.
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_kpa_tps_blend", 510},
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_kpa_tps_blend_tps", 100},
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_is_alphan", 1},
+        {{{{8, 100}, {23, 100}}, {{64, 4}, {75, 8}, {66, 100}}}, kNone, "calc_kpa_tps_blend", 200 + 9},
+        {{{{8, 255}, {23, 100}}, {{64, 4}, {75, 8}, {66, 100}}}, kNone, "calc_kpa_tps_blend", 510},
+        {{{{4, 0x01}, {5, 0x04}, {8, 255}}}, kNone, "calc_kpa_tps_blend", 65},
+        {{{}, {{35, 116}}}, kNone, "kpaoffs_calculated", -6},
+        {{{}, {{35, 140}}}, kNone, "kpaoffs_calculated", 3},
+        {{{{38, 0x01}, {39, 0x23}}, {}, {}, {{16, {{26, 2}}}}}, kNone, "tps2int", 0x123},
+    });
+}
+
+TEST(IniFile_1_2_23, RatesAgainstThePreviousRecord)
+{
+    Log l;
+    add(l, {{{14, 0x0B}, {15, 0xB8}}}, 1000);
+    add(l, {{{14, 0x0C}, {15, 0x1C}}}, 1500);
+    EXPECT_EQ(l.value(kNone, "drpm", 1), 100);
+    EXPECT_EQ(l.value(kNone, "calc_drpmdt", 1), 200);
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, kNone);
+    ASSERT_TRUE(file.init(0));
+    EXPECT_THROW(file.call("drpm"), InvalidDataSource);
+    file.reset();
+}
+
+TEST(IniFile_1_2_23, VehicleSpeedsRatiosAndGear)
+{
+    const double nan = std::nan("");
+    expectCases({
+        {{{{62, 0}, {42, 20}}}, kNone, "speed1M2", 1},
+        {{{{62, 8}, {42, 4}}}, kNone, "speed1M2_3", 2},
+        {{{{62, 8}, {42, 4}}}, kNone, "speed1M2", 1.5},
+        {{{{62, 40}, {42, 10}}}, kNone, "speed1M2", 2},
+        {{{{62, 5}, {42, 0}}}, kNone, "speed1M2", 2},
+        {{{{62, 0}, {42, 0}}}, kNone, "speed1M2", nan},
+        {{{{62, 250}, {42, 10}}}, kNone, "speed1S2", 128},
+        {{{{62, 0}, {42, 200}}}, kNone, "speed1S2", -128},
+        {{{{62, 100}}}, kNone, "speed_rpm_ratio", 255},
+        {{{{62, 100}, {14, 0}, {15, 100}}}, kNone, "speed_rpm_ratio", 255},
+        {{{{62, 100}, {14, 0x13}, {15, 0x88}}}, kNone, "speed_rpm_ratio", 100},
+        {{{{62, 100}}}, kNone, "speedmph", 62.14},
+        {{{{62, 100}}}, defines({"PS2KEYBOARD"}), "roadSpeed", 0},
+        {{{{62, 100}}}, kNone, "roadSpeed", 100},
+        {{{{62, 100}, {63, 2}}, {{232, 6}}}, kNone, "calc_gear_nd_or_speed", 3},
+        {{{{62, 100}, {63, 2}}, {{232, 2}}}, kNone, "calc_gear_nd_or_speed", 100},
+        {{{{62, 100}, {63, 2}}, {{232, 0}}}, kNone, "calc_gear_nd_or_speed", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, EngineStateAndFuelStatusFlags)
+{
+    expectCases({
+        {{{{2, 3}}}, kNone, "isRunning", 1},
+        {{{{2, 3}}}, kNone, "isCranking", 1},
+        {{{{2, 3}}}, kNone, "isRunningOrCranking", 3},
+        {{{{2, 2}}}, kNone, "isRunning", 0},
+        {{{{2, 2}}}, kNone, "calc_isCranking", 1},
+        {{{{2, 2}}}, kNone, "isRunningOrCranking", 2},
+        {{{{2, 0x34}}}, kNone, "calc_isAfterStart", 1},
+        {{{{2, 0x34}}}, kNone, "isAccel", 1},
+        {{{{2, 0x34}}}, kNone, "isDecel", 1},
+        {{{{2, 0x34}}}, kNone, "isCranking", 0},
+        {{{{66, 0xFF}}}, kNone, "o2notready", 128},
+        {{{{66, 0x7F}}}, kNone, "o2notready", 0},
+        {{{{69, 0xC0}}}, kNone, "isFuelPump", 1},
+        {{{{69, 0xC0}}}, kNone, "isWOT", 1},
+        {{{{69, 0x40}}}, kNone, "isFuelPump", 0},
+        {{{{69, 0x40}}}, kNone, "isWOT", 1},
+        {{{{47, 0x31}}}, kNone, "isStage2", 1},
+        {{{{47, 0x31}}}, kNone, "calc_n2o_active", 1},
+        {{{{47, 0x31}}}, kNone, "isShiftCut", 1},
+        {{{{14, 0}, {15, 9}}}, kNone, "calc_notRunning", 1},
+        {{{{14, 0}, {15, 10}}}, kNone, "calc_notRunning", 0},
+    });
+}
+
+namespace {
+
+/// Table ids of the pages the derived values read.
+const unsigned char kVe = 5, kPage6 = 11, kLaunch = 20;
+
+Bytes run(int from, int count, int value)
+{
+    Bytes out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(from + i, value);
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace
+
+TEST(IniFile_1_2_23, WarmUpEnrichmentStepByStep)
+{
+    // A warm-up curve of 125 %; rpm and pressure scalings 0.784 and 0.98 at their far ends.
+    const Bytes page5 = join({run(18, 10, 64), {{5, 250}, {28, 200}}});
+    const Bytes flat = {{5, 250}, {28, 200}};
+    const std::vector<std::pair<unsigned char, Bytes>> bins = {{kVe, {{224, 10}, {239, 60}}}};
+    const Bytes crank = join({run(102, 4, 8), run(106, 4, 4)});
+    expectCases({
+        {{{{4, 0}, {5, 0}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 1},
+        {{{{4, 0x01}, {5, 0x04}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 0.99},
+        {{{{4, 0x03}, {5, 0x20}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 0.98},
+        {{{{14, 0x01}, {15, 0xF4}}, flat, {}, bins}, kNone, "calc_warmup_rpm_scaling0", 1},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_rpm_scaling0", 0.784},
+        // A curve at 100 % enriches nothing whatever the scalings.
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_enrich", 0},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "isWarmup", 0},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_enrich3", 100},
+        // Neither after start nor cranking: the scaled surplus over 100.
+        {{{{14, 0x1B}, {15, 0x58}, {4, 0x03}, {5, 0x20}}, page5, {}, bins},
+         kNone,
+         "calc_warmup_enrich0",
+         100 + 0.98 * (0.784 * 25)},
+        {{{}, page5, {}, bins}, kNone, "isWarmup", 1},
+        {{{}, page5, {}, bins}, kNone, "disp_warmup_enrich_diff", 90 - 125},
+        // Cranking at 150 %, then cranking and after start at 125 % as well.
+        {{{{2, 0x02}}, page5, crank, bins}, kNone, "calc_warmup_enrich0", 1.5 * 125},
+        {{{{2, 0x06}}, page5, crank, bins}, kNone, "calc_warmup_enrich0", 1.5 * (1 * (1.25 * 125))},
+        {{{{2, 0x06}}, page5, crank, bins}, kNone, "disp_warmup_enrich_aftercoolant", 125},
+        {{{}, {}, {{106, 4}, {107, 8}, {108, 8}, {109, 2}}}, kNone, "afterstart_enrich_max2", 150},
+        {{{}, {}, {{106, 4}, {107, 8}, {108, 8}, {109, 2}}}, kNone, "afterstart_enrich_max", 150},
+        {{{}, {}, {{102, 4}, {103, 2}, {104, 1}, {105, 9}}}, kNone, "crank_enrich_max", 156.25},
+    });
+}
+
+TEST(IniFile_1_2_23, ConfigurableTrimsOfBoostAndLaunchBySourceAndTarget)
+{
+    // Slot 2 aimed at the boost target factor (code 4) with a curve of 125 %.
+    const std::vector<std::pair<unsigned char, Bytes>> curve = {{kPage6, run(205, 17, 160)}};
+    const auto slot2 = [&](int source, int type, Bytes rt = {}) {
+        return Record{rt, {}, {{30, source}, {50, type}}, curve};
+    };
+    expectCases({
+        {slot2(8, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(8, 0x40), kNone, "calc_boostTarget_anytrim_add", 0},
+        {slot2(8, 0x40), kNone, "disp_boostTarget_anytrim_used", 1},
+        {slot2(8, 0x40), kNone, "disp_boostTarget_anytrim_sub", 1.25},
+        {slot2(9, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(16, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(19, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        // Source 21 looks up only from half throttle on; 22 and up name no source.
+        {slot2(21, 0x40, {{8, 255}}), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(21, 0x40, {{8, 127}}), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(22, 0x40), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(255, 0x40), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(8, 0x50), kNone, "calc_boostTarget_anytrim_add", (160 - 128) * 2},
+        {slot2(8, 0x50), kNone, "disp_boostTarget_anytrim_sub", 64},
+        {slot2(8, 0x60), kNone, "calc_boostRefDc_anytrim", (160 - 128) * 0.78431 / 100},
+        {slot2(8, 0x60), kNone, "disp_boostrefdc_anytrim_used", 1},
+        // A target no boost chain tests leaves the factor at 1 and the adders at 0.
+        {slot2(8, 0x00), kNone, "calc_boostTarget_anytrim_mult", 1},
+        {slot2(8, 0x00), kNone, "calc_boostRefDc_anytrim", 0},
+        {slot2(8, 0x00), kNone, "disp_boostTarget_anytrim_sub", 0},
+        // Launch rpm adder in slot 1 on analog channel 3.
+        {{{}, {}, {{93, 3}, {96, 0x80}}, {{kPage6, run(188, 17, 5)}}},
+         kNone,
+         "calc_launchRpmTarget_anytrim",
+         500},
+        {{{}, {}, {{93, 3}, {96, 0x80}}, {}}, kNone, "disp_launchRpmTarget_anytrim_enable", 1},
+        {{{}, {}, {{93, 3}, {96, 0x90}}, {{kPage6, run(188, 17, 5)}}},
+         kNone,
+         "calc_launchRpmTarget_anytrim",
+         0},
+        {{{{26, 0x08}, {27, 0}}, {}, {{30, 3}}}, kNone, "calc_anytrim2_mcp_val", 2500},
+        {{{{26, 0x08}, {27, 0}}, {}, {{30, 11}}}, kNone, "calc_anytrim2_mcp_val", 2500},
+        {{{}, {}, {{30, 3}}}, kNone, "calc_anytrim2_fpr_val", (0 / 1000.0 - 0.04) / 0.006429},
+        {{}, kNone, "calc_launchtime", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, VeChainAndTheCrankingVeTrims)
+{
+    const std::vector<std::pair<unsigned char, Bytes>> ve = {{kVe, run(0, 224, 80)},
+                                                             {kPage6, run(222, 17, 40)}};
+    const Bytes running = {{2, 1}, {14, 0x0B}, {15, 0xB8}};
+    const Bytes cranking = {{2, 2}};
+    const Bytes crankVe = {{170, 60}};
+    expectCases({
+        {{running, crankVe, {}, ve}, kNone, "disp_VE0", 80},
+        {{running, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_VE6", 80},
+        {{cranking, crankVe, {}, ve}, kNone, "disp_VE0", 60},
+        {{cranking, crankVe, {}, ve}, kNone, "disp_VE_diff", 60},
+        // Trim 3 alone on the cranking VE, by road speed: 109.375 %.
+        {{cranking, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_crank_VE_anytrim31", 109.375},
+        {{cranking, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_VE6", 60 * 1.09375},
+        {{cranking, crankVe, {{33, 0x30}, {31, 22}}, ve}, kNone, "calc_VE6", 0},
+        // Trims 1 and 2 both aimed at the cranking VE: only trim 1 acts.
+        {{cranking, crankVe, {{96, 0x30}, {50, 0x35}, {30, 22}}, ve},
+         kNone,
+         "calc_crank_VE_anytrim2_enabled",
+         0},
+        {{cranking, crankVe, {{96, 0x00}, {50, 0x3F}}, ve}, kNone, "calc_crank_VE_anytrim2_used", 1},
+        {{cranking, crankVe, {{96, 0x00}, {50, 0x3F}}, ve}, kNone, "calc_crank_VE_anytrim2_enabled", 1},
+        {{cranking, crankVe, {{50, 0x43}}, ve}, kNone, "calc_crank_VE_anytrim2_used", 0},
+        {{cranking, crankVe, {{50, 0x03}}, ve}, kNone, "calc_crank_VE_anytrim2", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelTrimsAndTheAdjustableFuelCut)
+{
+    const Bytes cut = {{10, 40}, {11, 60}, {35, 0x53}};
+    const auto rpmAt = [](int rpm, int partial) {
+        return Bytes{{14, rpm >> 8}, {15, rpm & 0xFF}, {70, partial}};
+    };
+    expectCases({
+        {{rpmAt(3000, 1), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1.09375},
+        {{rpmAt(3000, 1), {}, cut}, kNone, "PartialFuelCutState", 2},
+        {{rpmAt(4000, 1), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1.15625},
+        {{rpmAt(4000, 1), {}, cut}, kNone, "PartialFuelCutState", 3},
+        // The cut rpm equal to the low threshold leaves the low stage off.
+        {{rpmAt(2560, 1), {}, cut}, kNone, "isAdjustableFuelCutLowActive", 0},
+        {{rpmAt(2560, 1), {}, cut}, kNone, "PartialFuelCutState", 1},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "PartialFuelCutState", 0},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "isAdjustableFuelCutActive", 0},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1},
+        {{rpmAt(17000, 0), {}, cut}, kNone, "calc_AdjustableFuelCutRpm", 16320},
+        // Slot 3 on the soft cut with a source that names nothing: no offset.
+        {{rpmAt(3000, 0), {}, {{33, 0x90}, {31, 30}}}, kNone, "calc_AdjustableFuelCutRpm", 3000},
+        {{rpmAt(3000, 0), {}, {{33, 0x90}, {31, 8}}, {{kPage6, run(222, 17, 180)}}},
+         kNone,
+         "calc_AdjustableFuelCutRpm",
+         0},
+        {{{}, {}, {{96, 0x10}}}, kNone, "calc_PulseWidth_anytrim1", 1},
+        {{{}, {}, {{96, 0x10}}}, kNone, "disp_PulseWidth_anytrim1_used", 0},
+        {{{}, {}, {{96, 0x05}}}, kNone, "disp_PulseWidth_anytrim1_used", 1},
+        {{{}, {}, {{50, 0x00}, {30, 8}}, {{kPage6, run(205, 17, 56)}}},
+         kNone,
+         "calc_PulseWidth_anytrim2",
+         (56 + 200) * 0.390625 / 100},
+    });
+}
+
+TEST(IniFile_1_2_23, LaunchInputRpmTargetEnrichmentAndAntiLag)
+{
+    const auto input = [](int config, int count) {
+        return Record{{{26, count >> 8}, {27, count & 0xFF}}, {{40, config}}};
+    };
+    const Record launch = {{{14, 0x11}, {15, 0x30}}, {{90, 50}, {94, 25}, {56, 50}, {40, 8}}};
+    expectCases({
+        {input(0x0B, 3500), kNone, "calc_Launch_input_value", 596},
+        {input(0x0B, 3500), kNone, "isLaunch_input_active_calc", 1},
+        {input(0x03, 3500), kNone, "calc_Launch_input_value", 3500},
+        {input(0x03, 3500), kNone, "isLaunch_input_active_calc", 0},
+        {input(0x08, 3500), kNone, "isLaunch_input_active_calc", 1},
+        {input(0x18, 3500), kNone, "calc_Launch_input_value", 0},
+        {input(0x0C, 0), kNone, "calc_Launch_input_value", 4096},
+        {input(0x0F, 0), kNone, "isLaunch_input_active_calc", 0},
+        {input(0x03, 737), kNone, "isLaunch_input_active_calc", 0},
+        {{{{52, 0x3F}}}, kNone, "isALsFuncActive", 1},
+        {{{{52, 0x3F}}}, kNone, "als_igncut", 193.75},
+        {{{{52, 0x1F}}}, kNone, "isALsFuncActive", 0},
+        {{{{52, 0x1F}}}, kNone, "als_igncut", 193.75},
+        {{{{52, 0x3F}, {14, 0x0B}, {15, 0xB8}}, {{207, 30}, {95, 255}, {67, 1}}}, kNone, "als_cut_active", 0},
+        {{{{52, 0x3F}, {14, 0x0B}, {15, 0xB9}}, {{207, 30}, {95, 255}, {67, 1}}}, kNone, "als_cut_active", 1},
+        {launch, kNone, "calc_launchRpmTarget0", 5000},
+        {launch, kNone, "calc_gammaEnrichment_launch2", 0.5},
+        {launch, kNone, "calc_gammaEnrichment_launch", 19.6 * 0.5 / 100 + 1},
+        {launch, kNone, "calc_launchRpmTarget_time", 0},
+        {launch, defines({"PS2KEYBOARD"}), "calc_launch_roadSpeed", 0},
+        {{{{62, 30}, {42, 50}}, {}, {{41, 0x20}}}, kNone, "calc_launch_roadSpeed", 50},
+        {{{{47, 0x40}, {62, 30}}, {}, {}}, defines({"PS2KEYBOARD"}), "roadSpeed_show", 30},
+        {{{{47, 0x00}, {62, 30}}, {}, {}}, defines({"PS2KEYBOARD"}), "roadSpeed_show", 0},
+        // Speed-dependent launch: on above the first speed bin, off at it.
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 1}, {8, 29}}}}},
+         kNone,
+         "isLaunch_speed_depend_active_calc",
+         1},
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 1}, {8, 30}}}}},
+         kNone,
+         "isLaunch_speed_depend_active_calc",
+         0},
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 0}, {8, 0}}}}}, kNone, "isLaunch_speed_depend_active_calc", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, TrimLookupsAndTheLambdaTarget)
+{
+    const Bytes spark = run(222, 17, 120);
+    expectCases({
+        {{{}, {}, {{33, 0x20}, {31, 16}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 2},
+        {{{}, {}, {{33, 0x20}, {31, 15}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 2},
+        {{{}, {}, {{33, 0x20}, {31, 22}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 0},
+        {{{}, {}, {{33, 0x20}}, {}}, kNone, "disp_spark_anytrim_used", 1},
+        {{{}, {}, {{33, 0x10}, {31, 16}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 0},
+        {{{}, {}, {{33, 0x10}, {31, 16}}, {{kPage6, spark}}},
+         kNone,
+         "calc_lambdaTarget_anytrim31",
+         (120 - 429.411) * -0.33},
+        {{{{40, 56}}}, kNone, "lambdatarget", 1},
+        {{{{40, 56}}}, kNone, "afrtarget", 14.7},
+        {{{{40, 0}}}, kNone, "lambdatarget", 1.28},
+        {{{{45, 40}}}, kNone, "calc_lambdaTarget_knock_corr", 1},
+        {{{{45, 40}}}, kNone, "disp_lambdaTarget_knock_corr2", 0},
+        {{{{45, 40}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1.625},
+        {{{{45, 40}, {2, 2}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1},
+        {{{{45, 0}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1},
+        {{{}, {{15, 0}, {12, 10}}}, kNone, "disp_lambdaTarget_Y1", 0},
+        {{{}, {{15, 0}, {12, 10}}}, kNone, "calc_lambdaTarget_egt_corr", 0},
+        {{{}, {}, {{96, 0x10}, {50, 0x10}}}, kNone, "calc_lambdaTarget_anytrim2_enabled", 0},
+        {{{}, {}, {{96, 0x20}, {50, 0x10}}}, kNone, "calc_lambdaTarget_anytrim2_enabled", 1},
+        {{{}, {}, {{96, 0x20}, {50, 0x00}, {33, 0x10}}}, kNone, "calc_lambdaTarget_anytrim3_enabled", 1},
+    });
+    // egt_rich 0: the correction never reaches the target, its point is the threshold itself.
+    Log l;
+    add(l, {{}, {{15, 0}, {12, 10}}});
+    EXPECT_EQ(l.value(kNone, "calc_lambdaTarget_egt_Xmax"), l.value(kNone, "boost_egtdec"));
+}
