@@ -123,6 +123,8 @@ class Refusals(unittest.TestCase):
         ("cycle", 3, '[OutputChannels]\naa = {aa[-1] + 1}, "", ""\n'),
         ("cycle", 8, '[OutputChannels]\n#if CELSIUS\nff = {gg}, "", ""\n#else\nff = {1}, "", ""\n#endif\n'
                      'gg = {ff + 1}, "", ""\n'),
+        ("cycle", 7, '[OutputChannels]\n#if CELSIUS\nff = {gg}, "", ""\n#endif\n#if ALS\ngg = {ff + 1}, "", ""\n'
+                     '#endif\n'),
         ("unknown define 'CELCIUS'", 3, '[Constants]\n#if CELCIUS\n#endif\n'),
         ("past byte 254", 4, '[Constants]\npage = 5\nxx = scalar, U08, 255, "", 1, 0, 0, 1, 0\n'),
         ("past byte 254", 4, '[Constants]\npage = 5\nxx = scalar, U16, 254, "", 1, 0, 0, 1, 0\n'),
@@ -137,6 +139,13 @@ class Refusals(unittest.TestCase):
         ("mark it ;@partial", 1, ';@expect values=9 arrays=0\n[OutputChannels]\naa = {1}, "", ""\n'),
         ("drop ;@partial", 3, ';@expect values=7 arrays=0\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n'),
     ]
+
+    def test_alternatives_of_exclusive_define_states_form_no_cycle(self):
+        _, files = generate(HEAD + '[OutputChannels]\nraw = scalar, U08, 0, "", 1, 0, 0, 1, 0\n#if CELSIUS\n'
+                                'aa = {bb / 2}, "", ""\nbb = {raw}, "", ""\n#else\naa = {raw}, "", ""\n'
+                                'bb = {aa * 2}, "", ""\n#endif\n')
+        self.assertIn("(bb() / 2.0)", method(files, "aa_0"))
+        self.assertIn("(aa() * 2.0)", method(files, "bb_1"))
 
     def test_each_refusal_names_its_line_and_writes_nothing(self):
         for text, line, body in self.CASES:
