@@ -1,5 +1,7 @@
 #include "IniFile_1_2_23.h"
+#include "common/DirHelper.h"
 #include "tests/compiled/CompiledLog.h"
+#include "tests/support/TempDir.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -1297,4 +1299,196 @@ TEST(IniFile_1_2_23, TrimLookupsAndTheLambdaTarget)
     Log l;
     add(l, {{}, {{15, 0}, {12, 10}}});
     EXPECT_EQ(l.value(kNone, "calc_lambdaTarget_egt_Xmax"), l.value(kNone, "boost_egtdec"));
+}
+
+TEST(IniFile_1_2_23, AccelerationEnrichmentAndRetard)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    // acmult 125 %, tpsacold 50 %, retard 2 degrees per unit of enrichment.
+    const Bytes page5 = {{54, 16}, {55, 32}, {44, 10}};
+    const Bytes page9 = {{97, 8}};
+    const auto at = [&](int clt, int tpsDot, int accel) {
+        return Record{{{7, clt}, {61, tpsDot}, {72, accel}}, page5, page9};
+    };
+    expectCases({
+        {at(160, 10, 0), celsius, "calc_accelRetard_lookup", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard_coolant_offs", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard4", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard0", 0},
+        {at(160, 10, 0), celsius, "dips_accelRetardEnrich", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard_coolant_mult", 1.25},
+        {at(217, 10, 0), celsius, "calc_accelRetard_coolant_mult", 1.125},
+        {at(255, 10, 0), kNone, "calc_accelRetard_coolant_mult", 1},
+        {at(160, 10, 1), celsius, "calc_accelRetard_coolant_offs", 0.5},
+        {at(217, 11, 0), celsius, "calc_accelRetard_coolant_offs", 0.25},
+        {at(255, 11, 0), kNone, "calc_accelRetard_coolant_offs", 0},
+        // Only the coolant offset while the throttle-rate and speed curves are empty: 0.5 x 2 degrees.
+        {at(160, 11, 0), celsius, "calc_accelRetard0", 1},
+        {at(100, 11, 0), kNone, "dips_accelRetard_coolant_mult", 125},
+        {{{{7, 160}, {61, 11}}, page5, {{97, 0}}}, celsius, "calc_accelRetard0", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, MeasuredLambdaAirFuelRatioAndSensorValues)
+{
+    // A table file of our own: reading n gives the ratio 10 + n (x 100).
+    DirHelper::Scope dirs;
+    TempDir dir;
+    std::string lines = "; fixture\n";
+    for (int n = 0; n < 256; ++n)
+        lines += "DW " + std::to_string(1000 + 100 * n) + "T ; count " + std::to_string(n) + "\n";
+    dir.write("config/NBafr100.inc", lines);
+    DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+    const BoolHash nb = defines({"NARROW_BAND_EGO"});
+    expectCases({
+        {{{{10, 164}}}, kNone, "lambda", 1},
+        {{{{10, 164}}}, kNone, "afr", 14.7},
+        {{{{10, 211}}}, kNone, "lambda", 517.0 / 470},
+        {{{{10, 212}}}, kNone, "lambda", 525.0 / 32 / 14.7},
+        {{{{10, 255}}}, kNone, "lambda", 869.0 / 32 / 14.7},
+        {{{{12, 164}}}, kNone, "lambda2", 1},
+        {{{{10, 4}}}, nb, "afr", 14},
+        {{{{10, 4}}}, nb, "lambda", 14 / 14.7},
+        {{{{12, 164}}}, nb, "lambda2", 0},
+        {{{{12, 164}}, {{64, 2}}}, nb, "egoVoltage2", 0},
+        {{{{10, 255}}, {{64, 0}}}, kNone, "egoVoltage", 5},
+        {{{{10, 164}}, {{64, 2}}}, kNone, "egoVoltage", 1},
+        {{{{10, 164}, {11, 100}}}, kNone, "lambda_corr_ego", 1},
+        {{{{10, 164}, {40, 56}}}, kNone, "afr_diff", 1},
+        {{{{47, 0x04}}}, kNone, "isEGO", 1},
+        {{{{66, 0xF7}}}, kNone, "nernst_absdiff", 7},
+    });
+}
+
+TEST(IniFile_1_2_23, IdleValveTermsAndTheThrottleTarget)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    // Idle control on (bit 7 of engine), target 1000 rpm, kp 64, ki 16.
+    const auto idle = [](int conf, int rpm, Bytes more = {}) {
+        Bytes rt = {{2, 0x81}, {73, 100}, {14, rpm >> 8}, {15, rpm & 0xFF}, {51, 130}, {23, 200}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return Record{rt, {{75, conf}, {87, 64}, {88, 16}, {82, 40}, {83, 90}}};
+    };
+    const std::vector<std::pair<unsigned char, Bytes>> pedal = {{16, {{22, 10}, {23, 200}, {25, 0}}}};
+    expectCases({
+        {idle(0x04, 980), kNone, "iac_P_effect", 0},
+        {idle(0x04, 980), kNone, "iac_integral_effect", 0},
+        {idle(0x04, 980), kNone, "iac_D_effect", 0},
+        {idle(0x04, 980), kNone, "iac_refPos_PID", 0},
+        {idle(0x04, 980), kNone, "iac_integral_signed", 4},
+        {idle(0x4C, 980), kNone, "iac_P_error_assym_active", 45},
+        {idle(0x4C, 952), kNone, "iac_P_error_assym_active", 192},
+        {idle(0x4C, 1100), kNone, "iac_P_error_assym_active", -100},
+        {idle(0x4C, 980), kNone, "iac_P_effect", 45.0 * 64 / 4096},
+        {idle(0x0C, 980), kNone, "iac_P_effect", 20.0 * 64 / 4096},
+        {idle(0x0C, 980), kNone, "iac_integral_effect", 4.0 * 16 / 32},
+        // Type 2 without the fuel pump: no reference, though the cranking reference is there.
+        {idle(0x08, 0, {{7, 50}}), celsius, "iac_refPos", 0},
+        {idle(0x08, 0, {{7, 50}}), celsius, "iac_refPos2", 40},
+        {idle(0x08, 0, {{7, 200}}), celsius, "iac_refPos_cranking", 90},
+        {idle(0x08, 0, {{7, 50}, {69, 0x80}}), celsius, "iac_refPos", 40},
+        {idle(0x0C, 0, {{7, 50}}), celsius, "iac_D_effect", 200 - (40 + (2 + 1000.0 * 64 / 4096))},
+        {{{{34, 0x06}, {35, 0x90}}, {}, {}, pedal}, kNone, "pps1", 50},
+        {{{{34, 0x00}, {35, 100}}, {}, {}, pedal}, kNone, "pps1", 0},
+        {{{{34, 0x0F}, {35, 0xA0}}, {}, {}, pedal}, kNone, "pps1", 100},
+        {{{{23, 255}}, {}, {}, {{19, {{30, 128}}}}},
+         kNone,
+         "throttletarget",
+         255 * 128 / 1024.0 * (100 / 255.0)},
+        {{{{23, 51}}}, kNone, "idleDC", 20},
+        {{{{69, 0x3C}}}, kNone, "etc_target_err", 3},
+        {{{{69, 0x3C}}}, kNone, "etc_tps_err", 1},
+        {{{{69, 0x3C}}}, kNone, "etc_sensor_err", 3},
+        {{{{69, 0x3C}}}, kNone, "etc_pps_err", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, IgnitionAdvanceFinalStagesAndTheEcusOwnValues)
+{
+    // Above the first rpm bin (1000) with the shift cut flag: minus four times the high nibble.
+    const auto shift = [](int ret, int clamp) {
+        return Record{
+            {{47, 0x20}, {14, 0x0B}, {15, 0xB8}}, {{10, ret}, {128, clamp}}, {}, {{3, {{144, 10}}}}};
+    };
+    expectCases({
+        {shift(0x35, 0), kNone, "calc_spark_shiftcut1", -12},
+        {shift(0x0F, 0), kNone, "calc_spark_shiftcut1", 0},
+        {shift(0x35, 0), kNone, "calc_spark12", -12},
+        {shift(0x35, 215), kNone, "calc_spark12", -10},
+        {{{{2, 2}}, {{198, 40}, {128, 0}}}, kNone, "calc_spark10", 10},
+        {{{{2, 2}}, {{198, 40}, {128, 0}}}, kNone, "calc_spark12", 10},
+        {{{{22, 158}, {45, 0}}}, kNone, "spark", 15},
+        {{{{22, 128}, {45, 8}}}, kNone, "spark", -2},
+        {{{{22, 128}, {45, 8}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_spark_knock", 2},
+        {{{{21, 50}}}, kNone, "dwell", 3.2},
+        {{{{52, 0}}}, kNone, "isSparkCut", 0},
+        {{{{52, 1}}}, kNone, "isSparkCut", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, IgnitionCorrections)
+{
+    const std::vector<std::pair<unsigned char, Bytes>> retard = {{19, {{19, 136}, {20, 140}}}};
+    const Record launch = {{{14, 0x11}, {15, 0x30}}, {{90, 50}, {94, 25}, {40, 8}, {57, 40}}};
+    // Idle advance: slope 32, target 1000 rpm at 900 rpm gives 12.5, held at the limit of 10.
+    const Record idle = {{{73, 100}, {14, 0x03}, {15, 0x84}, {2, 0x80}}, {{108, 128}, {110, 40}, {75, 0x10}}};
+    expectCases({
+        {{{{63, 0}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{63, 1}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 2},
+        {{{{63, 2}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 3},
+        {{{{63, 7}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{62, 32}}, {{62, 1}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{47, 1}}, {}, {{3, 20}}}, kNone, "calc_spark_n2o", 5},
+        {{{{47, 0}}, {}, {{3, 20}}}, kNone, "calc_spark_n2o", 0},
+        {launch, kNone, "calc_spark_launch", 10 * 0.5},
+        {idle, kNone, "calc_spark_iac31", 12.5},
+        {idle, kNone, "calc_spark_iac1", 10},
+        // The idle advance needs bit 4 of iac_conf set and the same bit, read as iac_advance, clear.
+        {idle, kNone, "calc_spark_iac", 0},
+        {{{{73, 100}, {14, 0x03}, {15, 0xE8}}}, kNone, "calc_spark_iac22", 0},
+        {{{{2, 2}}}, kNone, "calc_spark_cold", 0},
+        {{{}, {{53, 2}, {210, 20}}}, kNone, "calc_spark_als2_Y1", 10},
+    });
+    for (int als : {160, 80})
+    {
+        Log l;
+        add(l, {{}, {{53, 0}, {210, als}}});
+        EXPECT_NEAR(l.value(kNone, "calc_spark_als2_Y1") - l.value(kNone, "calc_spark2"),
+                    als == 160 ? 64 : 40, 1e-9);
+    }
+}
+
+TEST(IniFile_1_2_23, LaunchAndAntiLagStatesRevLimitsAndTransBrake)
+{
+    const Bytes cut = {{207, 30}, {95, 255}, {67, 1}, {182, 255}, {53, 2}, {210, 20}};
+    const auto als = [&](int raw, int retard) {
+        Bytes page5 = cut;
+        page5.emplace_back(210, retard);
+        return Record{{{52, raw}, {14, 0x0B}, {15, 0xB9}}, page5};
+    };
+    const auto brake = [](int channel) {
+        return Record{{{38, 0x0F}, {39, 0xA0}}, {}, {{79, 0x0A}, {84, channel}}};
+    };
+    const Record limits = {{{14, 0x0C}, {15, 0x1C}}, {{60, 30}, {254, 20}, {211, 50}}};
+    expectCases({
+        {{{{47, 0x40}}}, kNone, "isLaunchCalc", 1},
+        {{{{47, 0x40}}}, kNone, "flag_calculatedLaunch1", 1},
+        {{{{47, 0x00}}}, kNone, "isLaunchCalc", 0},
+        {als(0x1F, 20), kNone, "isALSActive", 0},
+        {als(0x3F, 20), kNone, "isALSActive", 4},
+        {als(0x3F, 0), kNone, "isALSActive", 3},
+        {als(0x3F, 20), kNone, "calc_als_active", 4},
+        {limits, kNone, "RevLimitState", 3},
+        {{{{14, 0x09}, {15, 0xC4}}, {{60, 30}, {254, 20}}}, kNone, "RevLimitState", 2},
+        {{{{14, 0x0B}, {15, 0xB8}}, {{60, 30}, {254, 20}}}, kNone, "isRevLimitActive", 0},
+        {limits, kNone, "calc_active_rev_limit", 3099},
+        {limits, defines({"ALS"}), "calc_active_rev_limit", 3099},
+        {{{{52, 0x20}}, {{60, 30}, {211, 50}}}, defines({"ALS"}), "calc_active_rev_limit", 5099},
+        {{{{52, 0x20}}, {{60, 30}, {211, 50}}}, kNone, "calc_active_rev_limit", 3099},
+        {{{{47, 0x29}}}, kNone, "isConfsw", 1},
+        {brake(0), kNone, "calc_TransB_mcp_val1", 4882.8125},
+        {brake(0), kNone, "calc_TransB_mcp_val", 117.1875},
+        {brake(0), kNone, "isTransBrakeActive", 1},
+        {brake(8), kNone, "isTransBrakeActive", 0},
+    });
 }

@@ -32,6 +32,9 @@ const struct
      "record"},
     {"distanceSum", "the running sum of this description's distances",
      "the log history puts in the track distance of the record's fix, computed over the whole log first"},
+    {"isEGO", "bit 2 of the record's status byte, as the firmware sets it",
+     "the log history's converter smooths \"isEGO\" into a two-state value over its evaluations, two per "
+     "record"},
 };
 
 bool reviewed(const wxString& name)
@@ -53,6 +56,7 @@ struct Root
     Root()
     {
         dir.write("config/quorDesk-k7-1.2.23.ini", TempDir::read(kDescription));
+        dir.write("config/NBafr100.inc", TempDir::read(QUOR_SOURCE_DIR "/resources/config/NBafr100.inc"));
         dir.write("logs/.keep", "");
         DirHelper::SetPath(DH_CONFIG, dir.file("config"));
         DirHelper::SetPath(DH_LOGS, dir.file("logs"));
