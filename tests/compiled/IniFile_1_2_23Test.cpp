@@ -1492,3 +1492,107 @@ TEST(IniFile_1_2_23, LaunchAndAntiLagStatesRevLimitsAndTransBrake)
         {brake(8), kNone, "isTransBrakeActive", 0},
     });
 }
+
+TEST(IniFile_1_2_23, GammaEnrichmentFactorByFactor)
+{
+    const auto crank = [](int engine, int alternate) {
+        return Record{{{2, engine}, {13, 200}}, {{31, alternate}, {6, 2}}};
+    };
+    const Record als = {{{52, 0x20}}, {{124, 50}, {181, 0}, {182, 100}}};
+    expectCases({
+        {{{{13, 254}}}, kNone, "calc_gammaEnrichment_warm", 5.98},
+        // At its top the realtime value gives way to the computed warm-up enrichment (100 %).
+        {{{{13, 255}}}, kNone, "calc_gammaEnrichment_warm", 1},
+        {crank(0, 0x13), kNone, "calc_gammaEnrichment_batch_divider", 1},
+        {crank(2, 0x13), kNone, "calc_gammaEnrichment_batch_divider", 2},
+        {crank(2, 0x03), kNone, "calc_gammaEnrichment_batch_divider", 1},
+        {{{{47, 1}}, {}, {{95, 160}}}, kNone, "calc_gammaEnrichment_n2o", 1.125},
+        {{{{47, 0}}, {}, {{95, 160}}}, kNone, "calc_gammaEnrichment_n2o", 1},
+        {als, kNone, "calc_gammaEnrichment_als", 1.196},
+        {{{{52, 0x20}, {8, 255}}, {{124, 50}, {181, 0}, {182, 100}}}, kNone, "calc_gammaEnrichment_als", 1},
+        {{{{52, 0x00}}, {{124, 50}, {181, 0}, {182, 100}}}, kNone, "calc_gammaEnrichment_als", 1},
+        {{{{19, 100}, {72, 5}}}, kNone, "disp_gammaEnrichmentE", 99},
+        {{{{19, 100}, {72, 5}}}, kNone, "accDecEnrich", 0.16},
+    });
+    Log l;
+    add(l, crank(2, 0x13));
+    EXPECT_NEAR(l.value(kNone, "calc_gammaEnrichment4"), l.value(kNone, "calc_gammaEnrichment3") / 2, 1e-12);
+}
+
+TEST(IniFile_1_2_23, EngineCycleAndStateValues)
+{
+    const auto at = [](int rpm, Bytes more = {}) {
+        Bytes rt = {{14, rpm >> 8}, {15, rpm & 0xFF}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return rt;
+    };
+    const Bytes stage = {{205, 0}, {206, 0}};
+    expectCases({
+        {{at(0)}, kNone, "cycleTime", 120000},
+        {{at(0)}, kNone, "cycleFreq", 0},
+        {{at(6000)}, kNone, "cycleFreq", 0.05},
+        {{at(6000)}, kNone, "cycleTime", 20},
+        {{{{56, 0x90}}, {{158, 1}}}, defines({"KNOCK_ALTERNATIVE"}), "rpmdiff3", -512},
+        {{{{56, 0x90}}, {{158, 1}}}, kNone, "rpmdiff3", 64},
+        {{{{56, 0x90}}, {{158, 0}}}, defines({"KNOCK_ALTERNATIVE"}), "rpmdiff3", 64},
+        {{{{52, 0x20}}}, defines({"ALS"}), "calc_is_tps_overrun", 0},
+        {{{{52, 0x20}}}, kNone, "calc_is_tps_overrun", 0},
+        {{{{46, 8}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 248}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 255}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 247}}}, kNone, "isSDcardLogging", 1},
+        {{{{46, 0}}}, kNone, "isSDcardLogging", 1},
+        {{at(300, {{8, 255}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 1},
+        {{at(500, {{8, 255}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 0},
+        {{at(300, {{8, 170}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 0},
+        {{at(3000), stage, {{77, 20}}}, kNone, "calc_is_staging_active", 1},
+        {{at(2000), stage, {{77, 20}}}, kNone, "calc_is_staging_active", 0},
+        {{{{47, 0x20}}}, kNone, "calc_is_fuelcut", 1},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, defines({"HIGHBOOST"}), "calc_is_fuelcut", 1},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 130}}}, defines({"HIGHBOOST"}), "calc_is_fuelcut", 0},
+        {{{{47, 0x02}}}, kNone, "isEEBusy", 1},
+        {{{{2, 0x08}}}, kNone, "isWarningLight", 1},
+        {{at(4000), {{60, 30}}}, kNone, "calc_is_active_rev_limit", 1},
+        {{{{10, 164}, {40, 56}, {20, 80}, {11, 100}}}, kNone, "corrected_ve", 80},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelPulseWidthChainAndDutyCycle)
+{
+    const auto pw = [](int raw, int rpm, Bytes more = {}) {
+        Bytes rt = {{16, raw >> 8}, {17, raw & 0xFF}, {14, rpm >> 8}, {15, rpm & 0xFF}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return rt;
+    };
+    const BoolHash highboost = defines({"HIGHBOOST"});
+    // Opening time 1600 us, battery factor 160 us: 1.76 ms below 7 V, 1.44 ms above 19 V.
+    const Bytes opening = {{32, 100}, {33, 10}};
+    expectCases({
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "calc_PulseWidth_zero", 4},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "calc_PulseWidth0", 0},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "disp_PulseWidth_zero", 0},
+        {{{{4, 0}, {5, 80}, {47, 0x20}}, {{247, 15}, {248, 255}}}, highboost, "calc_PulseWidth_zero", 66},
+        {{{{19, 252}}}, kNone, "calc_PulseWidth_gammae", 252 * 0.99 / 100},
+        {{pw(2500, 6000)}, kNone, "pulseWidth", 10},
+        {{pw(2500, 6000)}, kNone, "dutyCycle", 50},
+        {{pw(2500, 0)}, kNone, "dutyCycle", 0},
+        {{pw(0, 0, {{9, 34}}), opening}, kNone, "pulseWidth", 0},
+        {{pw(2500, 0, {{9, 34}}), opening}, kNone, "calc_PulseWidth_vbatt", 1.76},
+        {{pw(2500, 0, {{9, 170}}), opening}, kNone, "calc_PulseWidth_vbatt", 1.44},
+        {{pw(2500, 0, {{9, 170}}), opening}, kNone, "pulseWidth", 11.44},
+        {{{{4, 0x01}, {5, 0x40}}, {{63, 4}}}, kNone, "calc_PulseWidth_blend12", 100},
+        {{{{4, 0x01}, {5, 0x40}}, {{63, 0}}}, kNone, "calc_PulseWidth_blend12", 80},
+        {{{{4, 0x01}, {5, 0x40}}, {{64, 4}}}, kNone, "calc_PulseWidth_blend1", 1},
+        {{{{4, 0x01}, {5, 0x40}}, {{64, 0}}}, kNone, "calc_PulseWidth_blend", 0.8},
+        {{{}, {{36, 0}}}, kNone, "calc_PulseWidth_ramp", 0},
+        {{{{9, 34}}}, kNone, "calc_PulseWidth_ramp4", 1},
+        {{pw(2500, 3000), {{205, 0}, {206, 0}, {204, 32}, {148, 153}}, {{77, 20}}},
+         kNone,
+         "calc_pulsewidth_staging_base",
+         10 / 2.0 + 0.4 / 1000},
+    });
+    // A gamma enrichment above 250 % gives way to the computed one.
+    Log l;
+    add(l, {{{19, 253}}});
+    EXPECT_EQ(l.value(kNone, "calc_PulseWidth_gammae"), l.value(kNone, "calc_gammaEnrichment8"));
+}
