@@ -1596,3 +1596,68 @@ TEST(IniFile_1_2_23, FuelPulseWidthChainAndDutyCycle)
     add(l, {{{19, 253}}});
     EXPECT_EQ(l.value(kNone, "calc_PulseWidth_gammae"), l.value(kNone, "calc_gammaEnrichment8"));
 }
+
+TEST(IniFile_1_2_23, PerInjectorPulseWidthsAndStaging)
+{
+    // A pulse width of 10 ms, every trim multiplier 99.9936 %, EGO corrections 100 % and 50 %.
+    const auto inj = [](int alternate, int rpm, Bytes page5 = {}) {
+        Bytes p5 = {{31, alternate}, {205, 0}, {206, 0}, {204, 0}, {148, 128}, {6, 3}};
+        p5.insert(p5.end(), page5.begin(), page5.end());
+        return Record{{{16, 0x09}, {17, 0xC4}, {14, rpm >> 8}, {15, rpm & 0xFF}, {11, 100}, {71, 50}},
+                      p5,
+                      {{77, 20}},
+                      {{10, run(32, 8, 128)}}};
+    };
+    const double one = 10 * (128 + 384) * 0.1953 / 100;
+    expectCases({
+        {inj(3, 1000), kNone, "inj_pw_3", one},
+        {inj(3, 1000), kNone, "inj_pw_4", 0},
+        {inj(3, 1000), kNone, "calc_staging_active_inj_number", 0},
+        {inj(3, 3000), kNone, "calc_staging_inj_number1", 4},
+        {inj(3, 3000), kNone, "calc_staging_inj_number", 4},
+        {inj(3, 3000), kNone, "inj_pw_7", one},
+        {inj(3, 3000), kNone, "calc_inj_staging_base", 10},
+        {inj(5, 3000), kNone, "calc_staging_inj_number", 2},
+        {inj(7, 3000), kNone, "calc_staging_inj_number", 0},
+        {inj(3, 3000, {{205, 254}}), kNone, "calc_staging_inj_number", 0},
+        {inj(3, 3000, {{204, 32}}), kNone, "calc_inj0_actuated_st_div", 2},
+        {inj(3, 3000, {{204, 32}}), kNone, "disp_inj0_actuated_st_div", 50},
+        {inj(3, 3000, {{204, 32}}), kNone, "inj_pw_0", one / 2},
+        {inj(3, 1000, {{178, 0x08}}), kNone, "inj_pw_3", one / 2},
+        {inj(3, 1000, {{178, 0x08}}), kNone, "inj_pw_2", one},
+        // Cranking, two injectors, bit 4 of alternate: three times their sum.
+        {{{{16, 0x09}, {17, 0xC4}, {2, 2}, {11, 100}},
+          {{31, 0x11}, {6, 3}, {205, 0}},
+          {},
+          {{10, run(32, 8, 128)}}},
+         kNone,
+         "total_pw_per_cycle",
+         3 * 2 * one},
+        {{{{2, 2}}, {{31, 0x11}, {6, 3}}}, kNone, "total_pw_per_cycle", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelFlowConsumptionAndChannel7)
+{
+    const auto flow = [](int speed) {
+        return Record{{{16, 0x09}, {17, 0xC4}, {14, 0x0B}, {15, 0xB8}, {62, speed}},
+                      {{31, 3}, {30, 2}},
+                      {{136, 0x01}, {137, 0x2C}}};
+    };
+    const BoolHash experimentals = defines({"EXPERIMENTALS"});
+    expectCases({
+        {flow(0), kNone, "ccPerMin", 150},
+        {flow(0), kNone, "ccPhr", 9000},
+        {flow(0), kNone, "lphr", 9},
+        {flow(0), kNone, "l_100km", 255},
+        {flow(90), kNone, "l_100km", 10},
+        {flow(90), defines({"PS2KEYBOARD"}), "l_100km", 255},
+        {flow(1), kNone, "l_100km", 255},
+        {flow(0), kNone, "stallO2", 10 / 10.24},
+        {{{{30, 0x10}, {31, 0}}}, kNone, "fp", 5},
+        {{{{30, 0x10}, {31, 0}}}, experimentals, "fp", (1 - 0.04) / 0.12858},
+        {{{{30, 0}, {31, 0}}}, experimentals, "fp", -0.04 / 0.12858},
+        {{{}, {{62, 0x40}, {30, 2}}}, kNone, "nSquirts", 2},
+        {{}, kNone, "deadValue", 0},
+    });
+}
