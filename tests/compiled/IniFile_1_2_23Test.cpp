@@ -1,5 +1,6 @@
 #include "IniFile_1_2_23.h"
 #include "common/DirHelper.h"
+#include "firmware/id/ECUInfo.h"
 #include "tests/compiled/CompiledLog.h"
 #include "tests/support/TempDir.h"
 
@@ -1659,5 +1660,211 @@ TEST(IniFile_1_2_23, FuelFlowConsumptionAndChannel7)
         {{{{30, 0}, {31, 0}}}, experimentals, "fp", -0.04 / 0.12858},
         {{{}, {{62, 0x40}, {30, 2}}}, kNone, "nSquirts", 2},
         {{}, kNone, "deadValue", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, BoostTargetStagesAndBoostControlValues)
+{
+    // A flat boost curve of `curve` x 2 kPa, throttle scaling 98 %.
+    const auto boost = [](int curve, int more, Bytes rt = {}, Bytes page5 = {}) {
+        Bytes p5 = {{233, more}};
+        p5.insert(p5.end(), page5.begin(), page5.end());
+        return Record{rt, p5, {}, {{11, join({run(8, 72, curve), run(0, 8, 250)})}}};
+    };
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectCases({
+        {boost(20, 0x60), kNone, "calc_boostTarget_curve0", 70},
+        {boost(60, 0x60), kNone, "calc_boostTarget_curve0", 120},
+        {boost(20, 0x40), kNone, "calc_boostTarget_curve0", 40},
+        {boost(20, 0x40), kNone, "disp_boostTarget1_e", 40},
+        {boost(20, 0x40), kNone, "calc_boostTarget2", 40 * 0.98},
+        // Charge temperature 50 degrees over its threshold: 200 kPa off, at most the whole target.
+        {boost(20, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget_mat_reduction1", 200},
+        {boost(20, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget3", 0},
+        {boost(127, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget3", 254 * 0.98 - 200},
+        {boost(127, 0, {{6, 100}}, {{11, 100}}), celsius, "calc_boostTarget_mat_reduction", 0},
+        {boost(127, 0, {{47, 0x40}}, {{41, 10}, {42, 10}}), kNone, "calc_boostTarget5", 254 * 0.98},
+        {{{{49, 255}}}, kNone, "boostDC", 100},
+        {{{{49, 128}}}, kNone, "boostDC", 50.19607843137255},
+        {{{{50, 200}}, {{236, 32}}}, kNone, "boost_integral_effect", -56},
+        {{{}, {{233, 0x20}}}, kNone, "calc_boost_ext_input", -1000000},
+    });
+}
+
+TEST(IniFile_1_2_23, BoostReferenceDutyCycle)
+{
+    // The rpm curve at 49 %, throttle curve at 98 %.
+    const auto ref = [](Bytes page5, Bytes page9 = {}, Bytes rt = {}) {
+        return Record{rt, page5, page9, {{11, join({run(80, 12, 125), run(0, 8, 250)})}}};
+    };
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectCases({
+        {ref({}), kNone, "calc_boostRefDc1", 0.49},
+        {ref({}), kNone, "disp_boostRefDc1", 49},
+        {ref({}), defines({"PS2KEYBOARD"}), "calc_boostRefDc1", 49},
+        {ref({}), defines({"PS2KEYBOARD"}), "calc_boostRefDc1_1", 1},
+        {ref({{232, 8}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc_mat_reduction", 0.3125},
+        {ref({{232, 8}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc2", 0.49 - 0.3125},
+        {ref({{232, 0}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc_mat_reduction", 0},
+        {ref({}, {{51, 32}}), kNone, "calc_boostRefDc_tps_scaling", 1 - 0.02 * 0.5},
+        {ref({{235, 0}, {236, 0}, {237, 0}}, {}, {{49, 255}}), kNone, "calc_boostRefDcE", 100},
+        {ref({{235, 1}}, {}, {{49, 255}}), kNone, "calc_boostRefDcE", -1000000},
+        {ref({}, {{51, 0}}), kNone, "disp_boostRefDc4", 49},
+        {ref({}, {{51, 0}}), kNone, "disp_boostRefDc_calc", 0.49},
+    });
+}
+
+TEST(IniFile_1_2_23, KnockValuesPerCylinderAndSummaries)
+{
+    const BoolHash alt = defines({"KNOCK_ALTERNATIVE"});
+    const BoolHash debug = defines({"KNOCK_ALTERNATIVE", "KNOCK_DEBUG"});
+    const Record levels = {{{43, 0x00}, {44, 0xE4}, {41, 30}}, {{200, 3}, {158, 0}}};
+    const Record own = {{{53, 5}, {32, 8}}, {{158, 1}}};
+    expectCases({
+        {levels, alt, "kcyl0", 0},
+        {levels, alt, "kcyl3", 3},
+        {levels, alt, "kcyl4", 0},
+        {levels, alt, "knockval3", 120},
+        {levels, alt, "knockval2", 80},
+        {levels, alt, "knockval1", 40},
+        {levels, alt, "knock_avg", 240 / 4.0},
+        {levels, alt, "knockadj0", -100},
+        {levels, alt, "knock_cyl_0_diff", 0},
+        {own, alt, "knockval0", 20},
+        {own, debug, "knockadj0", 2},
+        {own, alt, "knockadj0", -100},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockval0", 256},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockadj0", 2},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockval1", 0},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockadj1", -100},
+        {{{{41, 1}, {45, 8}}}, kNone, "knock_max", 0},
+        {{{{41, 1}, {45, 8}}}, kNone, "kcyl1", 0},
+        {{{}, {}, {{75, 100}, {76, 200}}}, alt, "knock_ref_avg", 150},
+        {{{}, {}, {{75, 128}, {76, 200}}}, alt, "knock_ref_avg", 100},
+        {{{}, {}, {{75, 127}, {76, 200}}}, alt, "knock_ref_avg", 163.5},
+        {{{{52, 0x40}}}, kNone, "isKnocking", 1},
+        {{{{52, 0xBF}}}, kNone, "isKnocking", 0},
+        {{{{14, 0x13}, {15, 0x88}, {53, 130}}}, kNone, "rtest0", 8},
+    });
+}
+
+TEST(IniFile_1_2_23, ExternalAdcChannelsAndAuxiliaryOutputs)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    const auto mcp = [](Bytes config, Bytes rt = {}) { return Record{rt, {}, {}, {{19, config}}}; };
+    const auto misc1 = [](int rpm, int condition) {
+        return Record{{{14, rpm >> 8}, {15, rpm & 0xFF}},
+                      {{212, 10}, {213, 30}, {214, 0}, {215, 255}, {216, 0}, {217, 255}, {219, condition}}};
+    };
+    const Record misc2 = {
+        {{7, 200}, {24, 0x01}, {25, 0x00}}, {{230, 255}}, {{133, 0x53}, {134, 150}, {135, 10}}};
+    expectCases({
+        {mcp({}), kNone, "mcp_mult_0_out", 0.1},
+        {mcp({}), kNone, "mcp_offset_mult_7_out", 0.1},
+        {mcp({{17, 0x20}, {13, 100}, {10, 1}, {6, 77}}, {{38, 0x08}, {39, 0}}), kNone, "mcp3208_ch2", 50},
+        {mcp({{17, 0x20}, {13, 100}, {10, 1}, {6, 77}}, {{38, 0x08}, {39, 0}}), kNone, "mcp3208_ch2_pre", 50},
+        {mcp({{17, 0x20}}), kNone, "mcpmult1", 2},
+        {mcp({{17, 0x10}}), kNone, "mcpmult1", 47},
+        {mcp({{17, 0xC0}}), kNone, "mcp_mult_5_out", 10},
+        {mcp({{18, 0xC0}}), kNone, "mcp_offset_mult_1_out", 10},
+        {misc1(1000, 0), kNone, "is_misc1out", 1},
+        {misc1(3000, 0), kNone, "is_misc1out", 1},
+        {misc1(3100, 0), kNone, "is_misc1out", 0},
+        {misc1(1000, 0x0B), kNone, "is_misc1out", 0},
+        {misc2, celsius, "calc_misc2outextra1", 1},
+        {misc2, celsius, "calc_misc2outextra2", 1},
+        {misc2, celsius, "calc_misc2outextra13", 1},
+        {misc2, celsius, "calc_misc2outextra14", 0},
+        {{{{69, 1}}}, kNone, "isMisc1", 1},
+        {{{{69, 2}}}, kNone, "isMisc2", 1},
+        {{{{69, 2}}}, kNone, "isMisc1", 0},
+    });
+    // A scale of 0 reads the channel through the curve its gain code names.
+    const struct
+    {
+        int code;
+        const char* curve;
+    } curves[] = {
+        {0, "calc_ch0_as_clt"}, {1, "calc_ch0_as_mat"}, {2, "calc_ch0_as_custom"}, {3, "calc_ch0_as_mat"}};
+    for (const auto& c : curves)
+    {
+        Log l;
+        add(l,
+            {{{34, 0x04}, {35, 0}}, {}, {}, {{19, {{17, c.code}, {11, 0}}}, {30, run(19, 17, 10 + c.code)}}});
+        EXPECT_EQ(l.value(kNone, "mcp3208_ch0"), l.value(kNone, c.curve)) << c.code;
+    }
+}
+
+TEST(IniFile_1_2_23, TriggerPatternsAndOverviewCodes)
+{
+    const auto trig = [](int primary, int secondary, int validation = 0, Bytes more = {}) {
+        Bytes p5 = {{184, primary}, {185, secondary}, {186, 36}, {246, 1}};
+        p5.insert(p5.end(), more.begin(), more.end());
+        return Record{{}, p5, {{32, validation}}};
+    };
+    expectCases({
+        {trig(0x02, 0), kNone, "calc_is_coil", 1},
+        {trig(0x02, 0), kNone, "disp_over_trigger_type", 1},
+        {trig(0x02, 0), kNone, "disp_over_trigger_tooth_number_type", 1},
+        {trig(0x02, 0x40), kNone, "calc_is_evo_trigger", 1},
+        {trig(0x02, 0x40), kNone, "disp_over_trigger_type", 5},
+        {trig(0x41, 0), kNone, "disp_over_trigger_type", 12},
+        {trig(0x41, 0), kNone, "disp_over_trigger_tooth_number", 3 * 36},
+        {trig(0xC1, 0), kNone, "disp_over_trigger_type", 13},
+        {trig(0xC1, 0), kNone, "disp_over_trigger_tooth_number", 2 * 36},
+        {trig(0xA1, 0, 0, {{186, 6}}), kNone, "disp_over_trigger_type", 11},
+        {trig(0xA1, 0, 0, {{188, 1}}), kNone, "disp_over_trigger_type", 6},
+        {trig(0x00, 0, 8), kNone, "calc_ismissing", 0},
+        {trig(0x00, 0, 8), kNone, "disp_over_trigger_type", 14},
+        {trig(0x10, 0), kNone, "disp_over_trigger_type", 2},
+        {trig(0x00, 0), kNone, "disp_over_trigger_type", 3},
+        {trig(0x00, 6), kNone, "disp_over_trigger_cam", 0},
+        {trig(0x00, 0), kNone, "disp_over_trigger_cam", 4},
+        {trig(0x00, 2), kNone, "disp_over_trigger_cam", 1},
+        {trig(0x00, 24), kNone, "disp_over_trigger_cam", 2},
+        {{{}, {}, {{110, 0}}}, kNone, "extrig_angle", -10000000},
+        {{{{67, 64}}, {}, {{110, 8}}}, kNone, "extrig_angle", 90},
+        {{{{66, 0x70}}}, kNone, "TriggerErrorType", 7},
+        {{{{66, 0x70}}}, kNone, "isTriggerError", 1},
+        {{{{66, 0x8F}}}, kNone, "isTriggerError", 0},
+        {{{{12, 130}}}, kNone, "nissanTrigCount", 2},
+    });
+}
+
+TEST(IniFile_1_2_23, OverviewSettingsAndTheSafetyStamp)
+{
+    const BoolHash ps2 = defines({"PS2KEYBOARD"});
+    const BoolHash highboost = defines({"HIGHBOOST"});
+    const auto stamp = [](int high, int low, int config = 0) {
+        return Record{{}, {}, {}, {{19, {{1, high}, {2, low}, {0, config}}}}};
+    };
+    const int off = ECUInfo::NO_PROHIBIT_CODE;
+    expectCases({
+        {{}, ps2, "calc_overview_prohibit_16bit", 0x8517},
+        {{}, kNone, "calc_overview_prohibit_16bit", 0x0517},
+        {{}, ps2, "calc_overview_prohibit_h", 0x85},
+        {{}, kNone, "calc_overview_prohibit_h", 0x05},
+        {{}, kNone, "calc_overview_prohibit_l", 0x17},
+        {stamp(off >> 8, off & 0xFF), kNone, "disp_overview_prohibit_check", 2},
+        {stamp(off >> 8, off & 0xFF), ps2, "disp_overview_prohibit_check", 2},
+        {stamp(0x05, 0x17), kNone, "disp_overview_prohibit_check", 1},
+        {stamp(0x85, 0x17), ps2, "disp_overview_prohibit_check", 1},
+        {stamp(0x85, 0x17), kNone, "disp_overview_prohibit_check", 3},
+        {stamp(0x05, 0x17, 0x80), kNone, "disp_overview_prohibit_check", -1},
+        {{{}, {}, {{28, ECUInfo::COMM_LOCK_ON}}}, kNone, "disp_overview_passwd", 2},
+        {{{}, {}, {{28, 0}}}, kNone, "disp_overview_passwd", 1},
+        {{{}, {{149, 0}}}, kNone, "disp_overview_gpslog", 1},
+        {{{}, {{149, 241}, {63, 0}}}, kNone, "disp_overview_gpslog", 2},
+        {{{}, {{31, 7}}}, kNone, "calc_over_engine_inj_stag_nr", 0},
+        {{{}, {{31, 6}}}, kNone, "calc_over_engine_inj_stag_nr", 1},
+        {{{}, {{31, 4}}}, kNone, "calc_over_engine_inj_stag_nr", 2},
+        {{{}, {{31, 3}}}, kNone, "calc_over_engine_inj_stag_nr", 4},
+        {{{}, {{31, 3}, {205, 253}, {206, 150}}}, highboost, "disp_over_engine_inj_stag", 4},
+        {{{}, {{31, 3}, {205, 253}, {206, 255}}}, highboost, "disp_over_engine_inj_stag", 0},
+        {{{}, {{31, 3}, {205, 253}, {206, 255}}}, kNone, "disp_over_engine_inj_stag", 0},
+        {{{}, {}, {{96, 0xF0}, {50, 0xF0}, {33, 0xF0}}}, kNone, "disp_over_motorsport_anytrim", 2},
+        {{{}, {}, {{96, 0xF0}, {50, 0xE0}, {33, 0xF0}}}, kNone, "disp_over_motorsport_anytrim", 1},
+        {{{}, {{40, 0xCC}}}, kNone, "disp_over_motorsport_als", 2},
+        {{{}, {{40, 0xCC}}}, kNone, "disp_over_motorsport_launch", 2},
     });
 }

@@ -32,6 +32,15 @@ const struct
      "record"},
     {"distanceSum", "the running sum of this description's distances",
      "the log history puts in the track distance of the record's fix, computed over the whole log first"},
+    {"knock_ref_avg1",
+     "under WOODGAS_CONTROLLER the knock calibration bytes have no variant and read 0, so the midpoint "
+     "formula gives -64",
+     "under WOODGAS_CONTROLLER the knock calibration bytes are no names of the description; the formula "
+     "fails and the value stays 0"},
+    {"egoVoltage2",
+     "under NARROW_BAND_EGO the branch taken is computed: the sensor voltage when egoType is 0",
+     "under NARROW_BAND_EGO \"lambda2\" is no name of the description, so the formula fails in either branch "
+     "and the value stays 0"},
     {"isEGO", "bit 2 of the record's status byte, as the firmware sets it",
      "the log history's converter smooths \"isEGO\" into a two-state value over its evaluations, two per "
      "record"},
