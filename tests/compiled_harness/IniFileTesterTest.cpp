@@ -83,9 +83,10 @@ struct Root
 TEST(IniFileTester, BothWaysAgreeOnEveryValueOfEveryCase)
 {
     Root root;
-    ASSERT_TRUE(CompiledLogWriter().write(root.log, 24));
+    // Twelve records: the second configuration snapshot, the long gap and records with and without a fix.
+    ASSERT_TRUE(CompiledLogWriter().write(root.log, 12));
     IniFileTester tester(root.log, root.result);
-    ASSERT_TRUE(tester.test(24)) << tester.getError();
+    ASSERT_TRUE(tester.test(12)) << tester.getError();
     ASSERT_EQ(tester.getResults().size(), 43u);
     for (size_t i = 0; i < tester.getResults().size(); ++i)
     {
