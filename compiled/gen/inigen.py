@@ -756,6 +756,36 @@ def generate(desc, cls, version):
          "    void fillDefinesTestCases();", "};", "", "} // namespace inifiles", ""]
     files["%s.h" % cls] = "\n".join(h)
 
+    # Formula items without state of their own (no GPS helper or running sum on their way) remember their
+    # value for the bound record: an item that many others use is computed once per record.
+    def stateful(node):
+        if node.kind == "call" and node.value in ("getGpsDistance", "getGpsCourse", "sum"):
+            return True
+        return any(stateful(a) for a in node.args)
+
+    tainted = {n for n, defs in desc.by_name.items() if any(d.tree is not None and stateful(d.tree) for d in defs)}
+    users = {}
+    for n, defs in desc.by_name.items():
+        for d in defs:
+            used = []
+            if d.tree is not None:
+                desc.uses(d.tree, used)
+            for u, _ in used:
+                users.setdefault(u, set()).add(n)
+    todo = list(tainted)
+    while todo:
+        for user in users.get(todo.pop(), ()):
+            if user not in tainted:
+                tainted.add(user)
+                todo.append(user)
+    memo = {}
+    for n in sorted(desc.by_name):
+        if n in tainted:
+            continue
+        for d in desc.by_name[n]:
+            if d.kind == "expr" and not d.is_array:
+                memo[d.method] = len(memo)
+
     for family in desc.families:
         out = [HEADER % src, '#include "%s.h"' % cls, "", '#include "common/RPNTokens.h"', "",
                "#include <cmath>", "", "namespace inifiles {", ""]
@@ -768,6 +798,12 @@ def generate(desc, cls, version):
                 lookup = "callArrayFunction" if defs[0].is_array else "call"
                 out += ["%s %s::%s()" % (rtype, cls, name), "{", '    return %s(L"%s");' % (lookup, name), "}", ""]
             for d in defs:
+                if d.method in memo:
+                    out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    double memo = 0;",
+                            "    if (memoGet(%d, memo))" % memo[d.method], "        return memo;",
+                            "    memo = %s;" % cxx(desc, d.tree), "    memoPut(%d, memo);" % memo[d.method],
+                            "    return memo;", "}", ""]
+                    continue
                 out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    " + body(desc, d, cls), "}", ""]
                 if d.kind in ("custom", "array_custom"):
                     out += ["double %s::%s_from_raw(double x)" % (cls, d.method), "{",

@@ -25,9 +25,15 @@ def generate(text, cases=None):
 
 
 def method(files, name):
+    """The computation of an item's method: its formula (remembered or not) or its reader call."""
     src = files["IniFile_T_f.cpp"]
     start = src.index("IniFile_T::%s()" % name)
-    return src[src.index("return", start):src.index(";", start)]
+    text = src[start:src.index("\n}", start)]
+    at = text.find("    memo = ")
+    if at >= 0:
+        return "return " + text[at + len("    memo = "):text.index(";", at)]
+    at = text.index("return")
+    return text[at:text.index(";", at)]
 
 
 class ItemKinds(unittest.TestCase):
@@ -146,6 +152,20 @@ class Refusals(unittest.TestCase):
                                 'bb = {aa * 2}, "", ""\n#endif\n')
         self.assertIn("(bb() / 2.0)", method(files, "aa_0"))
         self.assertIn("(aa() * 2.0)", method(files, "bb_1"))
+
+    def test_formula_items_remember_their_value_unless_they_carry_state(self):
+        _, files = generate(HEAD + '[OutputChannels]\nraw = scalar, U08, 0, "", 1, 0, 0, 1, 0\n'
+                                   'aa = {raw * 2}, "", ""\nbb = {sum(raw)}, "", ""\ncc = {bb + aa}, "", ""\n')
+        src = files["IniFile_T_f.cpp"]
+
+        def body(name):
+            start = src.index("IniFile_T::%s()" % name)
+            return src[start:src.index("\n}", start)]
+
+        self.assertIn("memoGet(", body("aa"))
+        self.assertNotIn("memoGet(", body("bb"))
+        self.assertNotIn("memoGet(", body("cc"))
+        self.assertNotIn("memoGet(", body("raw"))
 
     def test_each_refusal_names_its_line_and_writes_nothing(self):
         for text, line, body in self.CASES:

@@ -1009,6 +1009,18 @@ TEST(IniFile_1_2_23, RatesAgainstThePreviousRecord)
     ASSERT_TRUE(file.init(0));
     EXPECT_THROW(file.call("drpm"), InvalidDataSource);
     file.reset();
+    // One object over the records in any order: each record's values, its previous record's beside them.
+    for (unsigned record : {1u, 0u, 1u})
+    {
+        DoubleHash values;
+        values["cycleTime"] = -1;
+        values["rpm"] = -1;
+        values["drpm"] = -1;
+        file.calculate(record, values);
+        EXPECT_EQ(values["rpm"], record == 1 ? 3100 : 3000) << record;
+        EXPECT_DOUBLE_EQ(values["cycleTime"], 120000.0 / (record == 1 ? 3100 : 3000)) << record;
+        EXPECT_EQ(values["drpm"], record == 1 ? 100 : -1) << record;
+    }
 }
 
 TEST(IniFile_1_2_23, VehicleSpeedsRatiosAndGear)
