@@ -245,7 +245,7 @@ bool ECULogControl::isSafetyModeActive()
     if (!readInt("prohibit_h", high) || !readInt("prohibit_l", low))
         return false;
     const long stored = (high << 8) | low;
-    if (stored == NO_PROHIBIT_CODE)
+    if (stored == ECUInfo::NO_PROHIBIT_CODE)
         return false;
     if (!readInt("prohibit_config_raw", raw) || (raw & 0x80))
         return false;

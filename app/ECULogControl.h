@@ -69,8 +69,6 @@ public:
 class ECULogControl
 {
 public:
-    /// Stored prohibit code that means no code is stored.
-    static constexpr int NO_PROHIBIT_CODE = 0xFFFF;
     /// Menu-mode texts: AIM output on (10 characters) and reboot (11 characters).
     static const char* const AIM_ON_COMMAND;
     static const char* const REBOOT_COMMAND;

@@ -8,6 +8,24 @@
 #include <wx/tokenzr.h>
 
 namespace TableFile {
+namespace {
+/// The decimal number at the start of a token: the assembler's "1470T" is 1470; a token without digits is 0.
+double leadingNumber(const wxString& token)
+{
+    size_t end = 0;
+    if (end < token.size() && (token[end] == '-' || token[end] == '+'))
+        ++end;
+    bool digits = false;
+    for (; end < token.size() && wxIsdigit(token[end]); ++end)
+        digits = true;
+    if (end < token.size() && token[end] == '.')
+        for (++end; end < token.size() && wxIsdigit(token[end]); ++end)
+            digits = true;
+    double value = 0;
+    return digits && token.substr(0, end).ToCDouble(&value) ? value : 0.0;
+}
+} // namespace
+
 std::vector<double> parse(const char* bytes, size_t size)
 {
     std::vector<double> values;
@@ -21,8 +39,7 @@ std::vector<double> parse(const char* bytes, size_t size)
         const wxArrayString fields = wxStringTokenize(line, " ;\t", wxTOKEN_STRTOK);
         if (fields.size() == 4)
         {
-            double value = 0;
-            values.push_back(fields[1].ToCDouble(&value) ? value : 0.0);
+            values.push_back(leadingNumber(fields[1]));
         }
     }
     return values;

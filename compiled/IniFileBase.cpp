@@ -66,6 +66,7 @@ IniFileBase::~IniFileBase() = default;
 
 void IniFileBase::reinit(const BoolHash& defines)
 {
+    memoClear();
     mDefinesBitField = getDefinesBitField(defines);
     mapDependentFunctions();
     mapDependentArrayFunctions();
@@ -80,6 +81,7 @@ bool IniFileBase::init(unsigned rtidx)
 {
     if (!mLogBuffer || rtidx >= mLogBuffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME))
         return false;
+    memoClear();
     mRtIdx = static_cast<int>(rtidx);
     setBuffers(rtidx);
     return true;
@@ -87,6 +89,7 @@ bool IniFileBase::init(unsigned rtidx)
 
 void IniFileBase::reset()
 {
+    memoClear();
     mRtIdx = -1;
     mPrevRtIdx = -1;
     resetBuffers();
@@ -421,6 +424,52 @@ double IniFileBase::invalidFunction()
 QuorMatrix<double> IniFileBase::invalidArrayFunction()
 {
     return QuorMatrix<double>(0.0);
+}
+
+bool IniFileBase::memoGet(unsigned item, double& value)
+{
+    for (const MemoSlot& slot : mMemo)
+        if (slot.record == mBufferRtIdx)
+        {
+            if (item < slot.stamps.size() && slot.stamps[item] == slot.generation)
+            {
+                value = slot.values[item];
+                return true;
+            }
+            return false;
+        }
+    return false;
+}
+
+void IniFileBase::memoPut(unsigned item, double value)
+{
+    MemoSlot* slot = nullptr;
+    for (MemoSlot& s : mMemo)
+        if (s.record == mBufferRtIdx)
+            slot = &s;
+    if (!slot)
+    {
+        slot = &mMemo[mMemoNext];
+        mMemoNext ^= 1;
+        slot->record = mBufferRtIdx;
+        ++slot->generation;
+    }
+    if (item >= slot->stamps.size())
+    {
+        slot->stamps.resize(item + 1, 0);
+        slot->values.resize(item + 1, 0.0);
+    }
+    slot->stamps[item] = slot->generation;
+    slot->values[item] = value;
+}
+
+void IniFileBase::memoClear()
+{
+    for (MemoSlot& slot : mMemo)
+    {
+        slot.record = -3;
+        ++slot.generation;
+    }
 }
 
 } // namespace inifiles

@@ -117,6 +117,13 @@ public:
     QuorMatrix<double> invalidArrayFunction();
 
 protected:
+    /// Remembered results of the side-effect-free formula items for the bound record (the current record and
+    /// the one before it), so that an item used by many others is computed once per record; binding another
+    /// record, reset and reinit forget them.
+    bool memoGet(unsigned item, double& value);
+    void memoPut(unsigned item, double value);
+    void memoClear();
+
     void setBuffers(unsigned rtidx);
     void set(const VEZAPacket* packet);
     void setConfigModel(unsigned rtidx);
@@ -141,6 +148,16 @@ protected:
     int mBufferRtIdx = -1;
 
 private:
+    struct MemoSlot
+    {
+        int record = -3;
+        unsigned generation = 1;
+        std::vector<double> values;
+        std::vector<unsigned> stamps;
+    };
+    MemoSlot mMemo[2];
+    unsigned mMemoNext = 0;
+
     struct GpsSite;
     struct SumSite;
     GpsSite& gpsSite(int site);

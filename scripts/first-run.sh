@@ -10,10 +10,14 @@ tool=$2
 port=${3:-}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-# The k7's own description, once the tree carries it whole (not marked ";@partial"), replaces the sample's.
+# The k7's own description replaces the sample's once the tree carries it whole (not marked ";@partial")
+# and ships its firmware's headers beside the sample's (resources/sample/fw_desc/firmware_<version>): the
+# first start's configuration is saved and validated over them.
 description=
 for f in "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini; do
-    if [ -e "$f" ] && ! grep -q '^;@partial' "$f"; then
+    version=$(basename "$f" .ini)
+    version=${version#quorDesk-k7-}
+    if [ -e "$f" ] && ! grep -q '^;@partial' "$f" && [ -d "$repo/resources/sample/fw_desc/firmware_$version" ]; then
         description=$f
         break
     fi

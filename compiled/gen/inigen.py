@@ -590,31 +590,45 @@ class Description:
             self.uses(arg, out)
 
     def check_cycles(self):
-        # Edges run from an item to every item its alternatives use; a previous-record use counts too: a
-        # formula that reaches itself through X[-1] walks back over the whole log.
+        # Edges run from an alternative to every item it uses; a previous-record use counts too: a formula
+        # that reaches itself through X[-1] walks back over the whole log. A path carries the define states
+        # its alternatives need and only takes alternatives that agree with them, so alternatives of
+        # exclusive define states (a = b when D is set, b = a when it is not) form no cycle.
         edges = {}
         for name, defs in self.by_name.items():
-            used = []
+            alts = []
             for d in defs:
+                used = []
                 if d.tree is not None:
                     self.uses(d.tree, used)
-            edges[name] = [(u, d) for u, _ in used for d in [defs[0]] if u in self.by_name]
-        state = {}
+                mask = value = 0
+                for define, wanted in d.condition:
+                    mask |= DEFINES[define]
+                    value |= DEFINES[define] if wanted else 0
+                alts.append((mask, value, [u for u, _ in used if u in self.by_name]))
+            edges[name] = alts
+        done = set()
+        on_path = {}
 
-        def visit(name, path):
-            state[name] = 1
-            for used, item in edges[name]:
-                if state.get(used) == 1:
-                    cycle = path[path.index(used):] + [used] if used in path else [name, used]
-                    self.err(self.by_name[name][0], "cycle: %s" % " -> ".join(cycle))
-                if state.get(used) is None:
-                    visit(used, path + [used])
-            state[name] = 2
+        def visit(name, mask, value, path):
+            on_path[name] = True
+            for m, v, used in edges[name]:
+                if (mask & m) & (value ^ v):
+                    continue
+                nm, nv = mask | m, value | v
+                for u in used:
+                    if on_path.get(u):
+                        cycle = path[path.index(u):] + [u]
+                        self.err(self.by_name[name][0], "cycle: %s" % " -> ".join(cycle))
+                    if (u, nm, nv) not in done:
+                        visit(u, nm, nv, path + [u])
+            on_path[name] = False
+            done.add((name, mask, value))
 
         sys.setrecursionlimit(max(10000, 4 * len(edges)))
         for name in self.by_name:
-            if state.get(name) is None:
-                visit(name, [name])
+            if (name, 0, 0) not in done:
+                visit(name, 0, 0, [name])
 
 
 # ----------------------------------------------------------------------------------------------------------
@@ -742,6 +756,36 @@ def generate(desc, cls, version):
          "    void fillDefinesTestCases();", "};", "", "} // namespace inifiles", ""]
     files["%s.h" % cls] = "\n".join(h)
 
+    # Formula items without state of their own (no GPS helper or running sum on their way) remember their
+    # value for the bound record: an item that many others use is computed once per record.
+    def stateful(node):
+        if node.kind == "call" and node.value in ("getGpsDistance", "getGpsCourse", "sum"):
+            return True
+        return any(stateful(a) for a in node.args)
+
+    tainted = {n for n, defs in desc.by_name.items() if any(d.tree is not None and stateful(d.tree) for d in defs)}
+    users = {}
+    for n, defs in desc.by_name.items():
+        for d in defs:
+            used = []
+            if d.tree is not None:
+                desc.uses(d.tree, used)
+            for u, _ in used:
+                users.setdefault(u, set()).add(n)
+    todo = list(tainted)
+    while todo:
+        for user in users.get(todo.pop(), ()):
+            if user not in tainted:
+                tainted.add(user)
+                todo.append(user)
+    memo = {}
+    for n in sorted(desc.by_name):
+        if n in tainted:
+            continue
+        for d in desc.by_name[n]:
+            if d.kind == "expr" and not d.is_array:
+                memo[d.method] = len(memo)
+
     for family in desc.families:
         out = [HEADER % src, '#include "%s.h"' % cls, "", '#include "common/RPNTokens.h"', "",
                "#include <cmath>", "", "namespace inifiles {", ""]
@@ -754,6 +798,12 @@ def generate(desc, cls, version):
                 lookup = "callArrayFunction" if defs[0].is_array else "call"
                 out += ["%s %s::%s()" % (rtype, cls, name), "{", '    return %s(L"%s");' % (lookup, name), "}", ""]
             for d in defs:
+                if d.method in memo:
+                    out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    double memo = 0;",
+                            "    if (memoGet(%d, memo))" % memo[d.method], "        return memo;",
+                            "    memo = %s;" % cxx(desc, d.tree), "    memoPut(%d, memo);" % memo[d.method],
+                            "    return memo;", "}", ""]
+                    continue
                 out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    " + body(desc, d, cls), "}", ""]
                 if d.kind in ("custom", "array_custom"):
                     out += ["double %s::%s_from_raw(double x)" % (cls, d.method), "{",

@@ -25,9 +25,15 @@ def generate(text, cases=None):
 
 
 def method(files, name):
+    """The computation of an item's method: its formula (remembered or not) or its reader call."""
     src = files["IniFile_T_f.cpp"]
     start = src.index("IniFile_T::%s()" % name)
-    return src[src.index("return", start):src.index(";", start)]
+    text = src[start:src.index("\n}", start)]
+    at = text.find("    memo = ")
+    if at >= 0:
+        return "return " + text[at + len("    memo = "):text.index(";", at)]
+    at = text.index("return")
+    return text[at:text.index(";", at)]
 
 
 class ItemKinds(unittest.TestCase):
@@ -123,6 +129,8 @@ class Refusals(unittest.TestCase):
         ("cycle", 3, '[OutputChannels]\naa = {aa[-1] + 1}, "", ""\n'),
         ("cycle", 8, '[OutputChannels]\n#if CELSIUS\nff = {gg}, "", ""\n#else\nff = {1}, "", ""\n#endif\n'
                      'gg = {ff + 1}, "", ""\n'),
+        ("cycle", 7, '[OutputChannels]\n#if CELSIUS\nff = {gg}, "", ""\n#endif\n#if ALS\ngg = {ff + 1}, "", ""\n'
+                     '#endif\n'),
         ("unknown define 'CELCIUS'", 3, '[Constants]\n#if CELCIUS\n#endif\n'),
         ("past byte 254", 4, '[Constants]\npage = 5\nxx = scalar, U08, 255, "", 1, 0, 0, 1, 0\n'),
         ("past byte 254", 4, '[Constants]\npage = 5\nxx = scalar, U16, 254, "", 1, 0, 0, 1, 0\n'),
@@ -137,6 +145,27 @@ class Refusals(unittest.TestCase):
         ("mark it ;@partial", 1, ';@expect values=9 arrays=0\n[OutputChannels]\naa = {1}, "", ""\n'),
         ("drop ;@partial", 3, ';@expect values=7 arrays=0\n;@partial\n[OutputChannels]\naa = {1}, "", ""\n'),
     ]
+
+    def test_alternatives_of_exclusive_define_states_form_no_cycle(self):
+        _, files = generate(HEAD + '[OutputChannels]\nraw = scalar, U08, 0, "", 1, 0, 0, 1, 0\n#if CELSIUS\n'
+                                'aa = {bb / 2}, "", ""\nbb = {raw}, "", ""\n#else\naa = {raw}, "", ""\n'
+                                'bb = {aa * 2}, "", ""\n#endif\n')
+        self.assertIn("(bb() / 2.0)", method(files, "aa_0"))
+        self.assertIn("(aa() * 2.0)", method(files, "bb_1"))
+
+    def test_formula_items_remember_their_value_unless_they_carry_state(self):
+        _, files = generate(HEAD + '[OutputChannels]\nraw = scalar, U08, 0, "", 1, 0, 0, 1, 0\n'
+                                   'aa = {raw * 2}, "", ""\nbb = {sum(raw)}, "", ""\ncc = {bb + aa}, "", ""\n')
+        src = files["IniFile_T_f.cpp"]
+
+        def body(name):
+            start = src.index("IniFile_T::%s()" % name)
+            return src[start:src.index("\n}", start)]
+
+        self.assertIn("memoGet(", body("aa"))
+        self.assertNotIn("memoGet(", body("bb"))
+        self.assertNotIn("memoGet(", body("cc"))
+        self.assertNotIn("memoGet(", body("raw"))
 
     def test_each_refusal_names_its_line_and_writes_nothing(self):
         for text, line, body in self.CASES:

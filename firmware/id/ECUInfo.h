@@ -11,6 +11,9 @@ public:
     /// The value of the description symbol "pw_comm_lock0" with which the firmware arms its communication
     /// lock (after a restart); 0 disarms it.
     static constexpr int COMM_LOCK_ON = 0xA5;
+    /// The prohibit word ("prohibit_h", "prohibit_l") that a configuration stores when its firmware safety
+    /// stamp check is switched off (FirmwareInfo::getProhibit gives the stamp of a firmware).
+    static constexpr int NO_PROHIBIT_CODE = 0xFFFF;
 
     enum Device
     {

@@ -70,7 +70,8 @@ public:
     bool isKpaConfRes_4() const;
     bool isPs2() const;
 
-    /// The packed version word written into a configuration's prohibit bytes.
+    /// The packed version word written into a configuration's prohibit bytes; ECUInfo::NO_PROHIBIT_CODE
+    /// stored there switches the check off.
     void getProhibit(int& word);
 
     bool isEmpty() const;

@@ -57,12 +57,16 @@ grep -q '^port=/dev/ttyACM1$' "$root/config/v7azu.cfg" || fail "settings changed
 rm "$sample"
 if bash "$repo/scripts/first-run.sh" "$root" /bin/false >/dev/null 2>&1; then fail "failing tool not reported"; fi
 [ ! -e "$sample" ] || fail "sample left after a failure"
-# A tree that carries the k7's own description starts on it: the sample log is written over it.
+# A tree that carries the k7's own description whole and its firmware's headers starts on it: the sample
+# log is written over it. Without the headers the first start stays on the sample's description.
 tree=$root/tree
 mkdir -p "$tree/scripts" "$tree/resources" "$tree/compiled/k7-1.2.23"
 cp "$repo/scripts/first-run.sh" "$tree/scripts/"
 cp -r "$repo/resources/config" "$repo/resources/sample" "$tree/resources/"
 sed 's/QK7 1.1.90/QK7 1.2.23/' "$repo"/resources/sample/quorDesk-k7-*.ini >"$tree/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"
+headless=$(bash "$tree/scripts/first-run.sh" "$root/headless" "$tool")
+head -c 512 "$headless" | grep -a -q '^Version=1.1.90' || fail "a description without its headers took the first start"
+cp -r "$tree/resources/sample/fw_desc/firmware_1.1.90" "$tree/resources/sample/fw_desc/firmware_1.2.23"
 k7sample=$(bash "$tree/scripts/first-run.sh" "$root/k7root" "$tool")
 cmp -s "$tree/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini" "$root/k7root/config/quorDesk-k7-1.2.23.ini" ||
     fail "the k7's description not copied"

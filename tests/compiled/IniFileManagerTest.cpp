@@ -72,8 +72,8 @@ TEST(IniFileManager, PicksTheDescriptionOfTheFirmwaresLine)
         EXPECT_EQ(values["fw_minor"], c.has ? 2 : -1) << c.version;
         EXPECT_EQ(manager.call("fw_major"), c.has ? 1 : 0);
         EXPECT_EQ(manager.getDefinesTestCases().size(), c.has ? 43u : 0u);
-        // The description is not complete yet: the log history keeps its interpreted way.
-        EXPECT_FALSE(manager.isEnabledAndAvailable()) << c.version;
+        // The description is complete: the log history takes the compiled way where there is one.
+        EXPECT_EQ(manager.isEnabledAndAvailable(), c.has) << c.version;
     }
     // The harness's entry takes any description the manager has.
     manager.update(FirmwareVersion(1, 2, 23), BoolHash());

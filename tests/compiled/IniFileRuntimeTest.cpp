@@ -340,11 +340,18 @@ TEST(CompiledRuntime, TableFilesGiveTheSecondTokenOfTheirFourTokenLines)
     for (int i = 0; i < 10; ++i)
         text += "  DB " + std::to_string(100 + i) + " ; raw " + std::to_string(i) + "\n";
     text += "DB 1 2\n";
+    text += "DW 1470T ; raw 10\n";
+    text += "DW -2.5x ; raw 11\n";
+    text += "DW T ; raw 12\n";
     dir.write("fixture-afr.inc", text);
     using B = inifiles::IniFileBase;
     EXPECT_EQ(B::table(3.7, "fixture-afr.inc"), 103);
     EXPECT_EQ(B::table(0, "fixture-afr.inc"), 100);
-    EXPECT_EQ(B::table(10, "fixture-afr.inc"), -1);
+    // The assembler's suffix after the number is no part of it.
+    EXPECT_EQ(B::table(10, "fixture-afr.inc"), 1470);
+    EXPECT_EQ(B::table(11, "fixture-afr.inc"), -2.5);
+    EXPECT_EQ(B::table(12, "fixture-afr.inc"), 0);
+    EXPECT_EQ(B::table(13, "fixture-afr.inc"), -1);
     EXPECT_EQ(B::table(-1, "fixture-afr.inc"), -1);
     EXPECT_EQ(B::table(1, "../fixture-afr.inc"), 0.0); // a name outside the config folder is no table
 }

@@ -1,5 +1,8 @@
 #include "IniFile_1_2_23.h"
+#include "common/DirHelper.h"
+#include "firmware/id/ECUInfo.h"
 #include "tests/compiled/CompiledLog.h"
+#include "tests/support/TempDir.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -889,4 +892,991 @@ TEST(IniFile_1_2_23, Pages30And31InputTypesCustomCurveEepromAreaAxesAndInjectorT
         EXPECT_NEAR(m.get(0, c.col), c.value, 1e-9) << c.name << " (0, " << c.col << ")";
     }
     file.reset();
+}
+
+namespace {
+
+using Bytes = std::vector<std::pair<int, int>>;
+
+/// One record's bytes: the realtime record, pages 5 and 9 and the table pages by their table id.
+struct Record
+{
+    Bytes rt{}, page5{}, page9{};
+    std::vector<std::pair<unsigned char, Bytes>> tables{};
+};
+
+std::vector<unsigned char> block(const Bytes& set, size_t size)
+{
+    std::vector<unsigned char> bytes(size, 0);
+    for (const auto& s : set)
+        bytes[static_cast<size_t>(s.first)] = static_cast<unsigned char>(s.second);
+    return bytes;
+}
+
+/// Adds the record's configuration and its realtime packet, `ms` the record's time.
+void add(Log& l, const Record& r, uint32_t ms = 1000)
+{
+    l.log.addPacket(config(block(r.page5, 255)));
+    l.log.addPacket(config(block(r.page9, 255), 14));
+    for (const TablePage& t : kTablePages)
+    {
+        Bytes set;
+        for (const auto& table : r.tables)
+            if (table.first == t.id)
+                set = table.second;
+        l.log.addPacket(table(static_cast<unsigned char>(t.id), block(set, static_cast<size_t>(t.size))));
+    }
+    l.log.addPacket(rtTime(ms));
+    l.log.addPacket(realtime(block(r.rt, 75)));
+}
+
+/// A value of one record under a define set.
+struct Case
+{
+    Record record;
+    BoolHash set;
+    const char* name;
+    double value;
+};
+
+void expectCases(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+    {
+        Log l;
+        add(l, c.record);
+        const double v = l.value(c.set, c.name);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.name << " gives " << v;
+        else
+            EXPECT_NEAR(v, c.value, 1e-9) << c.name;
+    }
+}
+
+const BoolHash kNone;
+
+} // namespace
+
+TEST(IniFile_1_2_23, SensorInputsTemperaturesLoadBarometerAndAnalogChannels)
+{
+    expectCases({
+        {{{{7, 100}, {6, 0}}}, defines({"CELSIUS"}), "coolant", 0},
+        {{{{7, 100}, {6, 0}}}, kNone, "coolant", 32},
+        {{{{7, 100}, {6, 0}}}, defines({"CELSIUS"}), "mat", -100},
+        {{{{7, 100}, {6, 0}}}, kNone, "mat", -148},
+        {{{{3, 100}}}, defines({"HIGHBOOST"}), "kpa_tps_blend", 200},
+        {{{{3, 100}}}, kNone, "kpa_tps_blend", 100},
+        {{{{14, 0x0B}, {15, 0xB8}}}, kNone, "rpm", 3000},
+        {{{{4, 0x01}, {5, 0x04}, {48, 10}}}, kNone, "map", 65},
+        {{{{4, 0x01}, {5, 0x04}, {48, 10}}}, kNone, "mapRel", 25},
+        {{{{8, 255}, {9, 85}}}, kNone, "throttle", 100},
+        {{{{8, 255}, {9, 85}}}, kNone, "batteryVoltage", 10},
+        // A count of exactly 2048 is neither high nor low.
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "analog_input_1_flag", 0},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "analog_input_1_inverted_flag", 0},
+        {{{{36, 0x08}, {37, 0x01}}}, kNone, "analog_input_1_flag", 1},
+        {{{{36, 0x07}, {37, 0xFF}}}, kNone, "analog_input_1_inverted_flag", 1},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "raw_v_adc_ch1", 2.5},
+        {{{{36, 0x08}, {37, 0x00}}}, kNone, "raw_p_adc_ch1", -80},
+        {{{{24, 0x01}, {25, 0x00}}, {{230, 128}}}, kNone, "egt1", 128},
+        // Without bit 3 of config13 there is no barometric value, whatever the sensors say.
+        {{{{38, 0x0F}}, {{64, 0}, {68, 0xA0}, {174, 255}}}, kNone, "calc_baro_value", -1000000},
+        // Dynamic barometer on channel 2: a negative reading is held at 0.
+        {{{{38, 0}}, {{64, 8}, {68, 0xA0}, {175, 0}}}, kNone, "calc_baro_value", 0},
+        {{{{38, 0x08}, {39, 0}}, {{64, 8}, {68, 0xA0}, {174, 50}, {175, 128}}}, kNone, "calc_baro_value", 50},
+        {{{{18, 128}}, {{64, 8}, {68, 0x20}}}, kNone, "calc_baro_value", 102},
+        // Alpha-N: twice the throttle count, held at 510; the idle valve's share with bit 3 of iac_conf.
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_kpa_tps_blend", 510},
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_kpa_tps_blend_tps", 100},
+        {{{{8, 255}}, {{64, 4}}}, kNone, "calc_is_alphan", 1},
+        {{{{8, 100}, {23, 100}}, {{64, 4}, {75, 8}, {66, 100}}}, kNone, "calc_kpa_tps_blend", 200 + 9},
+        {{{{8, 255}, {23, 100}}, {{64, 4}, {75, 8}, {66, 100}}}, kNone, "calc_kpa_tps_blend", 510},
+        {{{{4, 0x01}, {5, 0x04}, {8, 255}}}, kNone, "calc_kpa_tps_blend", 65},
+        {{{}, {{35, 116}}}, kNone, "kpaoffs_calculated", -6},
+        {{{}, {{35, 140}}}, kNone, "kpaoffs_calculated", 3},
+        {{{{38, 0x01}, {39, 0x23}}, {}, {}, {{16, {{26, 2}}}}}, kNone, "tps2int", 0x123},
+    });
+}
+
+TEST(IniFile_1_2_23, RatesAgainstThePreviousRecord)
+{
+    Log l;
+    add(l, {{{14, 0x0B}, {15, 0xB8}}}, 1000);
+    add(l, {{{14, 0x0C}, {15, 0x1C}}}, 1500);
+    EXPECT_EQ(l.value(kNone, "drpm", 1), 100);
+    EXPECT_EQ(l.value(kNone, "calc_drpmdt", 1), 200);
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, kNone);
+    ASSERT_TRUE(file.init(0));
+    EXPECT_THROW(file.call("drpm"), InvalidDataSource);
+    file.reset();
+    // One object over the records in any order: each record's values, its previous record's beside them.
+    for (unsigned record : {1u, 0u, 1u})
+    {
+        DoubleHash values;
+        values["cycleTime"] = -1;
+        values["rpm"] = -1;
+        values["drpm"] = -1;
+        file.calculate(record, values);
+        EXPECT_EQ(values["rpm"], record == 1 ? 3100 : 3000) << record;
+        EXPECT_DOUBLE_EQ(values["cycleTime"], 120000.0 / (record == 1 ? 3100 : 3000)) << record;
+        EXPECT_EQ(values["drpm"], record == 1 ? 100 : -1) << record;
+    }
+}
+
+TEST(IniFile_1_2_23, VehicleSpeedsRatiosAndGear)
+{
+    const double nan = std::nan("");
+    expectCases({
+        {{{{62, 0}, {42, 20}}}, kNone, "speed1M2", 1},
+        {{{{62, 8}, {42, 4}}}, kNone, "speed1M2_3", 2},
+        {{{{62, 8}, {42, 4}}}, kNone, "speed1M2", 1.5},
+        {{{{62, 40}, {42, 10}}}, kNone, "speed1M2", 2},
+        {{{{62, 5}, {42, 0}}}, kNone, "speed1M2", 2},
+        {{{{62, 0}, {42, 0}}}, kNone, "speed1M2", nan},
+        {{{{62, 250}, {42, 10}}}, kNone, "speed1S2", 128},
+        {{{{62, 0}, {42, 200}}}, kNone, "speed1S2", -128},
+        {{{{62, 100}}}, kNone, "speed_rpm_ratio", 255},
+        {{{{62, 100}, {14, 0}, {15, 100}}}, kNone, "speed_rpm_ratio", 255},
+        {{{{62, 100}, {14, 0x13}, {15, 0x88}}}, kNone, "speed_rpm_ratio", 100},
+        {{{{62, 100}}}, kNone, "speedmph", 62.14},
+        {{{{62, 100}}}, defines({"PS2KEYBOARD"}), "roadSpeed", 0},
+        {{{{62, 100}}}, kNone, "roadSpeed", 100},
+        {{{{62, 100}, {63, 2}}, {{232, 6}}}, kNone, "calc_gear_nd_or_speed", 3},
+        {{{{62, 100}, {63, 2}}, {{232, 2}}}, kNone, "calc_gear_nd_or_speed", 100},
+        {{{{62, 100}, {63, 2}}, {{232, 0}}}, kNone, "calc_gear_nd_or_speed", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, EngineStateAndFuelStatusFlags)
+{
+    expectCases({
+        {{{{2, 3}}}, kNone, "isRunning", 1},
+        {{{{2, 3}}}, kNone, "isCranking", 1},
+        {{{{2, 3}}}, kNone, "isRunningOrCranking", 3},
+        {{{{2, 2}}}, kNone, "isRunning", 0},
+        {{{{2, 2}}}, kNone, "calc_isCranking", 1},
+        {{{{2, 2}}}, kNone, "isRunningOrCranking", 2},
+        {{{{2, 0x34}}}, kNone, "calc_isAfterStart", 1},
+        {{{{2, 0x34}}}, kNone, "isAccel", 1},
+        {{{{2, 0x34}}}, kNone, "isDecel", 1},
+        {{{{2, 0x34}}}, kNone, "isCranking", 0},
+        {{{{66, 0xFF}}}, kNone, "o2notready", 128},
+        {{{{66, 0x7F}}}, kNone, "o2notready", 0},
+        {{{{69, 0xC0}}}, kNone, "isFuelPump", 1},
+        {{{{69, 0xC0}}}, kNone, "isWOT", 1},
+        {{{{69, 0x40}}}, kNone, "isFuelPump", 0},
+        {{{{69, 0x40}}}, kNone, "isWOT", 1},
+        {{{{47, 0x31}}}, kNone, "isStage2", 1},
+        {{{{47, 0x31}}}, kNone, "calc_n2o_active", 1},
+        {{{{47, 0x31}}}, kNone, "isShiftCut", 1},
+        {{{{14, 0}, {15, 9}}}, kNone, "calc_notRunning", 1},
+        {{{{14, 0}, {15, 10}}}, kNone, "calc_notRunning", 0},
+    });
+}
+
+namespace {
+
+/// Table ids of the pages the derived values read.
+const unsigned char kVe = 5, kPage6 = 11, kLaunch = 20;
+
+Bytes run(int from, int count, int value)
+{
+    Bytes out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(from + i, value);
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace
+
+TEST(IniFile_1_2_23, WarmUpEnrichmentStepByStep)
+{
+    // A warm-up curve of 125 %; rpm and pressure scalings 0.784 and 0.98 at their far ends.
+    const Bytes page5 = join({run(18, 10, 64), {{5, 250}, {28, 200}}});
+    const Bytes flat = {{5, 250}, {28, 200}};
+    const std::vector<std::pair<unsigned char, Bytes>> bins = {{kVe, {{224, 10}, {239, 60}}}};
+    const Bytes crank = join({run(102, 4, 8), run(106, 4, 4)});
+    expectCases({
+        {{{{4, 0}, {5, 0}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 1},
+        {{{{4, 0x01}, {5, 0x04}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 0.99},
+        {{{{4, 0x03}, {5, 0x20}}, flat, {}, bins}, kNone, "calc_warmup_map_scaling0", 0.98},
+        {{{{14, 0x01}, {15, 0xF4}}, flat, {}, bins}, kNone, "calc_warmup_rpm_scaling0", 1},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_rpm_scaling0", 0.784},
+        // A curve at 100 % enriches nothing whatever the scalings.
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_enrich", 0},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "isWarmup", 0},
+        {{{{14, 0x1B}, {15, 0x58}}, flat, {}, bins}, kNone, "calc_warmup_enrich3", 100},
+        // Neither after start nor cranking: the scaled surplus over 100.
+        {{{{14, 0x1B}, {15, 0x58}, {4, 0x03}, {5, 0x20}}, page5, {}, bins},
+         kNone,
+         "calc_warmup_enrich0",
+         100 + 0.98 * (0.784 * 25)},
+        {{{}, page5, {}, bins}, kNone, "isWarmup", 1},
+        {{{}, page5, {}, bins}, kNone, "disp_warmup_enrich_diff", 90 - 125},
+        // Cranking at 150 %, then cranking and after start at 125 % as well.
+        {{{{2, 0x02}}, page5, crank, bins}, kNone, "calc_warmup_enrich0", 1.5 * 125},
+        {{{{2, 0x06}}, page5, crank, bins}, kNone, "calc_warmup_enrich0", 1.5 * (1 * (1.25 * 125))},
+        {{{{2, 0x06}}, page5, crank, bins}, kNone, "disp_warmup_enrich_aftercoolant", 125},
+        {{{}, {}, {{106, 4}, {107, 8}, {108, 8}, {109, 2}}}, kNone, "afterstart_enrich_max2", 150},
+        {{{}, {}, {{106, 4}, {107, 8}, {108, 8}, {109, 2}}}, kNone, "afterstart_enrich_max", 150},
+        {{{}, {}, {{102, 4}, {103, 2}, {104, 1}, {105, 9}}}, kNone, "crank_enrich_max", 156.25},
+    });
+}
+
+TEST(IniFile_1_2_23, ConfigurableTrimsOfBoostAndLaunchBySourceAndTarget)
+{
+    // Slot 2 aimed at the boost target factor (code 4) with a curve of 125 %.
+    const std::vector<std::pair<unsigned char, Bytes>> curve = {{kPage6, run(205, 17, 160)}};
+    const auto slot2 = [&](int source, int type, Bytes rt = {}) {
+        return Record{rt, {}, {{30, source}, {50, type}}, curve};
+    };
+    expectCases({
+        {slot2(8, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(8, 0x40), kNone, "calc_boostTarget_anytrim_add", 0},
+        {slot2(8, 0x40), kNone, "disp_boostTarget_anytrim_used", 1},
+        {slot2(8, 0x40), kNone, "disp_boostTarget_anytrim_sub", 1.25},
+        {slot2(9, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(16, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(19, 0x40), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        // Source 21 looks up only from half throttle on; 22 and up name no source.
+        {slot2(21, 0x40, {{8, 255}}), kNone, "calc_boostTarget_anytrim_mult", 1.25},
+        {slot2(21, 0x40, {{8, 127}}), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(22, 0x40), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(255, 0x40), kNone, "calc_boostTarget_anytrim_mult", 0},
+        {slot2(8, 0x50), kNone, "calc_boostTarget_anytrim_add", (160 - 128) * 2},
+        {slot2(8, 0x50), kNone, "disp_boostTarget_anytrim_sub", 64},
+        {slot2(8, 0x60), kNone, "calc_boostRefDc_anytrim", (160 - 128) * 0.78431 / 100},
+        {slot2(8, 0x60), kNone, "disp_boostrefdc_anytrim_used", 1},
+        // A target no boost chain tests leaves the factor at 1 and the adders at 0.
+        {slot2(8, 0x00), kNone, "calc_boostTarget_anytrim_mult", 1},
+        {slot2(8, 0x00), kNone, "calc_boostRefDc_anytrim", 0},
+        {slot2(8, 0x00), kNone, "disp_boostTarget_anytrim_sub", 0},
+        // Launch rpm adder in slot 1 on analog channel 3.
+        {{{}, {}, {{93, 3}, {96, 0x80}}, {{kPage6, run(188, 17, 5)}}},
+         kNone,
+         "calc_launchRpmTarget_anytrim",
+         500},
+        {{{}, {}, {{93, 3}, {96, 0x80}}, {}}, kNone, "disp_launchRpmTarget_anytrim_enable", 1},
+        {{{}, {}, {{93, 3}, {96, 0x90}}, {{kPage6, run(188, 17, 5)}}},
+         kNone,
+         "calc_launchRpmTarget_anytrim",
+         0},
+        {{{{26, 0x08}, {27, 0}}, {}, {{30, 3}}}, kNone, "calc_anytrim2_mcp_val", 2500},
+        {{{{26, 0x08}, {27, 0}}, {}, {{30, 11}}}, kNone, "calc_anytrim2_mcp_val", 2500},
+        {{{}, {}, {{30, 3}}}, kNone, "calc_anytrim2_fpr_val", (0 / 1000.0 - 0.04) / 0.006429},
+        {{}, kNone, "calc_launchtime", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, VeChainAndTheCrankingVeTrims)
+{
+    const std::vector<std::pair<unsigned char, Bytes>> ve = {{kVe, run(0, 224, 80)},
+                                                             {kPage6, run(222, 17, 40)}};
+    const Bytes running = {{2, 1}, {14, 0x0B}, {15, 0xB8}};
+    const Bytes cranking = {{2, 2}};
+    const Bytes crankVe = {{170, 60}};
+    expectCases({
+        {{running, crankVe, {}, ve}, kNone, "disp_VE0", 80},
+        {{running, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_VE6", 80},
+        {{cranking, crankVe, {}, ve}, kNone, "disp_VE0", 60},
+        {{cranking, crankVe, {}, ve}, kNone, "disp_VE_diff", 60},
+        // Trim 3 alone on the cranking VE, by road speed: 109.375 %.
+        {{cranking, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_crank_VE_anytrim31", 109.375},
+        {{cranking, crankVe, {{33, 0x30}, {31, 16}}, ve}, kNone, "calc_VE6", 60 * 1.09375},
+        {{cranking, crankVe, {{33, 0x30}, {31, 22}}, ve}, kNone, "calc_VE6", 0},
+        // Trims 1 and 2 both aimed at the cranking VE: only trim 1 acts.
+        {{cranking, crankVe, {{96, 0x30}, {50, 0x35}, {30, 22}}, ve},
+         kNone,
+         "calc_crank_VE_anytrim2_enabled",
+         0},
+        {{cranking, crankVe, {{96, 0x00}, {50, 0x3F}}, ve}, kNone, "calc_crank_VE_anytrim2_used", 1},
+        {{cranking, crankVe, {{96, 0x00}, {50, 0x3F}}, ve}, kNone, "calc_crank_VE_anytrim2_enabled", 1},
+        {{cranking, crankVe, {{50, 0x43}}, ve}, kNone, "calc_crank_VE_anytrim2_used", 0},
+        {{cranking, crankVe, {{50, 0x03}}, ve}, kNone, "calc_crank_VE_anytrim2", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelTrimsAndTheAdjustableFuelCut)
+{
+    const Bytes cut = {{10, 40}, {11, 60}, {35, 0x53}};
+    const auto rpmAt = [](int rpm, int partial) {
+        return Bytes{{14, rpm >> 8}, {15, rpm & 0xFF}, {70, partial}};
+    };
+    expectCases({
+        {{rpmAt(3000, 1), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1.09375},
+        {{rpmAt(3000, 1), {}, cut}, kNone, "PartialFuelCutState", 2},
+        {{rpmAt(4000, 1), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1.15625},
+        {{rpmAt(4000, 1), {}, cut}, kNone, "PartialFuelCutState", 3},
+        // The cut rpm equal to the low threshold leaves the low stage off.
+        {{rpmAt(2560, 1), {}, cut}, kNone, "isAdjustableFuelCutLowActive", 0},
+        {{rpmAt(2560, 1), {}, cut}, kNone, "PartialFuelCutState", 1},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "PartialFuelCutState", 0},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "isAdjustableFuelCutActive", 0},
+        {{rpmAt(4000, 0), {}, cut}, kNone, "calc_PulseWidth_AdjustableFuelCutEnrichment", 1},
+        {{rpmAt(17000, 0), {}, cut}, kNone, "calc_AdjustableFuelCutRpm", 16320},
+        // Slot 3 on the soft cut with a source that names nothing: no offset.
+        {{rpmAt(3000, 0), {}, {{33, 0x90}, {31, 30}}}, kNone, "calc_AdjustableFuelCutRpm", 3000},
+        {{rpmAt(3000, 0), {}, {{33, 0x90}, {31, 8}}, {{kPage6, run(222, 17, 180)}}},
+         kNone,
+         "calc_AdjustableFuelCutRpm",
+         0},
+        {{{}, {}, {{96, 0x10}}}, kNone, "calc_PulseWidth_anytrim1", 1},
+        {{{}, {}, {{96, 0x10}}}, kNone, "disp_PulseWidth_anytrim1_used", 0},
+        {{{}, {}, {{96, 0x05}}}, kNone, "disp_PulseWidth_anytrim1_used", 1},
+        {{{}, {}, {{50, 0x00}, {30, 8}}, {{kPage6, run(205, 17, 56)}}},
+         kNone,
+         "calc_PulseWidth_anytrim2",
+         (56 + 200) * 0.390625 / 100},
+    });
+}
+
+TEST(IniFile_1_2_23, LaunchInputRpmTargetEnrichmentAndAntiLag)
+{
+    const auto input = [](int config, int count) {
+        return Record{{{26, count >> 8}, {27, count & 0xFF}}, {{40, config}}};
+    };
+    const Record launch = {{{14, 0x11}, {15, 0x30}}, {{90, 50}, {94, 25}, {56, 50}, {40, 8}}};
+    expectCases({
+        {input(0x0B, 3500), kNone, "calc_Launch_input_value", 596},
+        {input(0x0B, 3500), kNone, "isLaunch_input_active_calc", 1},
+        {input(0x03, 3500), kNone, "calc_Launch_input_value", 3500},
+        {input(0x03, 3500), kNone, "isLaunch_input_active_calc", 0},
+        {input(0x08, 3500), kNone, "isLaunch_input_active_calc", 1},
+        {input(0x18, 3500), kNone, "calc_Launch_input_value", 0},
+        {input(0x0C, 0), kNone, "calc_Launch_input_value", 4096},
+        {input(0x0F, 0), kNone, "isLaunch_input_active_calc", 0},
+        {input(0x03, 737), kNone, "isLaunch_input_active_calc", 0},
+        {{{{52, 0x3F}}}, kNone, "isALsFuncActive", 1},
+        {{{{52, 0x3F}}}, kNone, "als_igncut", 193.75},
+        {{{{52, 0x1F}}}, kNone, "isALsFuncActive", 0},
+        {{{{52, 0x1F}}}, kNone, "als_igncut", 193.75},
+        {{{{52, 0x3F}, {14, 0x0B}, {15, 0xB8}}, {{207, 30}, {95, 255}, {67, 1}}}, kNone, "als_cut_active", 0},
+        {{{{52, 0x3F}, {14, 0x0B}, {15, 0xB9}}, {{207, 30}, {95, 255}, {67, 1}}}, kNone, "als_cut_active", 1},
+        {launch, kNone, "calc_launchRpmTarget0", 5000},
+        {launch, kNone, "calc_gammaEnrichment_launch2", 0.5},
+        {launch, kNone, "calc_gammaEnrichment_launch", 19.6 * 0.5 / 100 + 1},
+        {launch, kNone, "calc_launchRpmTarget_time", 0},
+        {launch, defines({"PS2KEYBOARD"}), "calc_launch_roadSpeed", 0},
+        {{{{62, 30}, {42, 50}}, {}, {{41, 0x20}}}, kNone, "calc_launch_roadSpeed", 50},
+        {{{{47, 0x40}, {62, 30}}, {}, {}}, defines({"PS2KEYBOARD"}), "roadSpeed_show", 30},
+        {{{{47, 0x00}, {62, 30}}, {}, {}}, defines({"PS2KEYBOARD"}), "roadSpeed_show", 0},
+        // Speed-dependent launch: on above the first speed bin, off at it.
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 1}, {8, 29}}}}},
+         kNone,
+         "isLaunch_speed_depend_active_calc",
+         1},
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 1}, {8, 30}}}}},
+         kNone,
+         "isLaunch_speed_depend_active_calc",
+         0},
+        {{{{62, 30}}, {}, {}, {{kLaunch, {{15, 0}, {8, 0}}}}}, kNone, "isLaunch_speed_depend_active_calc", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, TrimLookupsAndTheLambdaTarget)
+{
+    const Bytes spark = run(222, 17, 120);
+    expectCases({
+        {{{}, {}, {{33, 0x20}, {31, 16}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 2},
+        {{{}, {}, {{33, 0x20}, {31, 15}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 2},
+        {{{}, {}, {{33, 0x20}, {31, 22}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 0},
+        {{{}, {}, {{33, 0x20}}, {}}, kNone, "disp_spark_anytrim_used", 1},
+        {{{}, {}, {{33, 0x10}, {31, 16}}, {{kPage6, spark}}}, kNone, "calc_spark_anytrim", 0},
+        {{{}, {}, {{33, 0x10}, {31, 16}}, {{kPage6, spark}}},
+         kNone,
+         "calc_lambdaTarget_anytrim31",
+         (120 - 429.411) * -0.33},
+        {{{{40, 56}}}, kNone, "lambdatarget", 1},
+        {{{{40, 56}}}, kNone, "afrtarget", 14.7},
+        {{{{40, 0}}}, kNone, "lambdatarget", 1.28},
+        {{{{45, 40}}}, kNone, "calc_lambdaTarget_knock_corr", 1},
+        {{{{45, 40}}}, kNone, "disp_lambdaTarget_knock_corr2", 0},
+        {{{{45, 40}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1.625},
+        {{{{45, 40}, {2, 2}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1},
+        {{{{45, 0}}, {{16, 64}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_lambdaTarget_knock_corr", 1},
+        {{{}, {{15, 0}, {12, 10}}}, kNone, "disp_lambdaTarget_Y1", 0},
+        {{{}, {{15, 0}, {12, 10}}}, kNone, "calc_lambdaTarget_egt_corr", 0},
+        {{{}, {}, {{96, 0x10}, {50, 0x10}}}, kNone, "calc_lambdaTarget_anytrim2_enabled", 0},
+        {{{}, {}, {{96, 0x20}, {50, 0x10}}}, kNone, "calc_lambdaTarget_anytrim2_enabled", 1},
+        {{{}, {}, {{96, 0x20}, {50, 0x00}, {33, 0x10}}}, kNone, "calc_lambdaTarget_anytrim3_enabled", 1},
+    });
+    // egt_rich 0: the correction never reaches the target, its point is the threshold itself.
+    Log l;
+    add(l, {{}, {{15, 0}, {12, 10}}});
+    EXPECT_EQ(l.value(kNone, "calc_lambdaTarget_egt_Xmax"), l.value(kNone, "boost_egtdec"));
+}
+
+TEST(IniFile_1_2_23, AccelerationEnrichmentAndRetard)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    // acmult 125 %, tpsacold 50 %, retard 2 degrees per unit of enrichment.
+    const Bytes page5 = {{54, 16}, {55, 32}, {44, 10}};
+    const Bytes page9 = {{97, 8}};
+    const auto at = [&](int clt, int tpsDot, int accel) {
+        return Record{{{7, clt}, {61, tpsDot}, {72, accel}}, page5, page9};
+    };
+    expectCases({
+        {at(160, 10, 0), celsius, "calc_accelRetard_lookup", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard_coolant_offs", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard4", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard0", 0},
+        {at(160, 10, 0), celsius, "dips_accelRetardEnrich", 0},
+        {at(160, 10, 0), celsius, "calc_accelRetard_coolant_mult", 1.25},
+        {at(217, 10, 0), celsius, "calc_accelRetard_coolant_mult", 1.125},
+        {at(255, 10, 0), kNone, "calc_accelRetard_coolant_mult", 1},
+        {at(160, 10, 1), celsius, "calc_accelRetard_coolant_offs", 0.5},
+        {at(217, 11, 0), celsius, "calc_accelRetard_coolant_offs", 0.25},
+        {at(255, 11, 0), kNone, "calc_accelRetard_coolant_offs", 0},
+        // Only the coolant offset while the throttle-rate and speed curves are empty: 0.5 x 2 degrees.
+        {at(160, 11, 0), celsius, "calc_accelRetard0", 1},
+        {at(100, 11, 0), kNone, "dips_accelRetard_coolant_mult", 125},
+        {{{{7, 160}, {61, 11}}, page5, {{97, 0}}}, celsius, "calc_accelRetard0", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, MeasuredLambdaAirFuelRatioAndSensorValues)
+{
+    // A table file of our own: reading n gives the ratio 10 + n (x 100).
+    DirHelper::Scope dirs;
+    TempDir dir;
+    std::string lines = "; fixture\n";
+    for (int n = 0; n < 256; ++n)
+        lines += "DW " + std::to_string(1000 + 100 * n) + "T ; count " + std::to_string(n) + "\n";
+    dir.write("config/NBafr100.inc", lines);
+    DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+    const BoolHash nb = defines({"NARROW_BAND_EGO"});
+    expectCases({
+        {{{{10, 164}}}, kNone, "lambda", 1},
+        {{{{10, 164}}}, kNone, "afr", 14.7},
+        {{{{10, 211}}}, kNone, "lambda", 517.0 / 470},
+        {{{{10, 212}}}, kNone, "lambda", 525.0 / 32 / 14.7},
+        {{{{10, 255}}}, kNone, "lambda", 869.0 / 32 / 14.7},
+        {{{{12, 164}}}, kNone, "lambda2", 1},
+        {{{{10, 4}}}, nb, "afr", 14},
+        {{{{10, 4}}}, nb, "lambda", 14 / 14.7},
+        {{{{12, 164}}}, nb, "lambda2", 0},
+        {{{{12, 164}}, {{64, 2}}}, nb, "egoVoltage2", 0},
+        {{{{10, 255}}, {{64, 0}}}, kNone, "egoVoltage", 5},
+        {{{{10, 164}}, {{64, 2}}}, kNone, "egoVoltage", 1},
+        {{{{10, 164}, {11, 100}}}, kNone, "lambda_corr_ego", 1},
+        {{{{10, 164}, {40, 56}}}, kNone, "afr_diff", 1},
+        {{{{47, 0x04}}}, kNone, "isEGO", 1},
+        {{{{66, 0xF7}}}, kNone, "nernst_absdiff", 7},
+    });
+}
+
+TEST(IniFile_1_2_23, IdleValveTermsAndTheThrottleTarget)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    // Idle control on (bit 7 of engine), target 1000 rpm, kp 64, ki 16.
+    const auto idle = [](int conf, int rpm, Bytes more = {}) {
+        Bytes rt = {{2, 0x81}, {73, 100}, {14, rpm >> 8}, {15, rpm & 0xFF}, {51, 130}, {23, 200}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return Record{rt, {{75, conf}, {87, 64}, {88, 16}, {82, 40}, {83, 90}}};
+    };
+    const std::vector<std::pair<unsigned char, Bytes>> pedal = {{16, {{22, 10}, {23, 200}, {25, 0}}}};
+    expectCases({
+        {idle(0x04, 980), kNone, "iac_P_effect", 0},
+        {idle(0x04, 980), kNone, "iac_integral_effect", 0},
+        {idle(0x04, 980), kNone, "iac_D_effect", 0},
+        {idle(0x04, 980), kNone, "iac_refPos_PID", 0},
+        {idle(0x04, 980), kNone, "iac_integral_signed", 4},
+        {idle(0x4C, 980), kNone, "iac_P_error_assym_active", 45},
+        {idle(0x4C, 952), kNone, "iac_P_error_assym_active", 192},
+        {idle(0x4C, 1100), kNone, "iac_P_error_assym_active", -100},
+        {idle(0x4C, 980), kNone, "iac_P_effect", 45.0 * 64 / 4096},
+        {idle(0x0C, 980), kNone, "iac_P_effect", 20.0 * 64 / 4096},
+        {idle(0x0C, 980), kNone, "iac_integral_effect", 4.0 * 16 / 32},
+        // Type 2 without the fuel pump: no reference, though the cranking reference is there.
+        {idle(0x08, 0, {{7, 50}}), celsius, "iac_refPos", 0},
+        {idle(0x08, 0, {{7, 50}}), celsius, "iac_refPos2", 40},
+        {idle(0x08, 0, {{7, 200}}), celsius, "iac_refPos_cranking", 90},
+        {idle(0x08, 0, {{7, 50}, {69, 0x80}}), celsius, "iac_refPos", 40},
+        {idle(0x0C, 0, {{7, 50}}), celsius, "iac_D_effect", 200 - (40 + (2 + 1000.0 * 64 / 4096))},
+        {{{{34, 0x06}, {35, 0x90}}, {}, {}, pedal}, kNone, "pps1", 50},
+        {{{{34, 0x00}, {35, 100}}, {}, {}, pedal}, kNone, "pps1", 0},
+        {{{{34, 0x0F}, {35, 0xA0}}, {}, {}, pedal}, kNone, "pps1", 100},
+        {{{{23, 255}}, {}, {}, {{19, {{30, 128}}}}},
+         kNone,
+         "throttletarget",
+         255 * 128 / 1024.0 * (100 / 255.0)},
+        {{{{23, 51}}}, kNone, "idleDC", 20},
+        {{{{69, 0x3C}}}, kNone, "etc_target_err", 3},
+        {{{{69, 0x3C}}}, kNone, "etc_tps_err", 1},
+        {{{{69, 0x3C}}}, kNone, "etc_sensor_err", 3},
+        {{{{69, 0x3C}}}, kNone, "etc_pps_err", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, IgnitionAdvanceFinalStagesAndTheEcusOwnValues)
+{
+    // Above the first rpm bin (1000) with the shift cut flag: minus four times the high nibble.
+    const auto shift = [](int ret, int clamp) {
+        return Record{
+            {{47, 0x20}, {14, 0x0B}, {15, 0xB8}}, {{10, ret}, {128, clamp}}, {}, {{3, {{144, 10}}}}};
+    };
+    expectCases({
+        {shift(0x35, 0), kNone, "calc_spark_shiftcut1", -12},
+        {shift(0x0F, 0), kNone, "calc_spark_shiftcut1", 0},
+        {shift(0x35, 0), kNone, "calc_spark12", -12},
+        {shift(0x35, 215), kNone, "calc_spark12", -10},
+        {{{{2, 2}}, {{198, 40}, {128, 0}}}, kNone, "calc_spark10", 10},
+        {{{{2, 2}}, {{198, 40}, {128, 0}}}, kNone, "calc_spark12", 10},
+        {{{{22, 158}, {45, 0}}}, kNone, "spark", 15},
+        {{{{22, 128}, {45, 8}}}, kNone, "spark", -2},
+        {{{{22, 128}, {45, 8}}}, defines({"KNOCK_ALTERNATIVE"}), "calc_spark_knock", 2},
+        {{{{21, 50}}}, kNone, "dwell", 3.2},
+        {{{{52, 0}}}, kNone, "isSparkCut", 0},
+        {{{{52, 1}}}, kNone, "isSparkCut", 1},
+    });
+}
+
+TEST(IniFile_1_2_23, IgnitionCorrections)
+{
+    const std::vector<std::pair<unsigned char, Bytes>> retard = {{19, {{19, 136}, {20, 140}}}};
+    const Record launch = {{{14, 0x11}, {15, 0x30}}, {{90, 50}, {94, 25}, {40, 8}, {57, 40}}};
+    // Idle advance: slope 32, target 1000 rpm at 900 rpm gives 12.5, held at the limit of 10.
+    const Record idle = {{{73, 100}, {14, 0x03}, {15, 0x84}, {2, 0x80}}, {{108, 128}, {110, 40}, {75, 0x10}}};
+    expectCases({
+        {{{{63, 0}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{63, 1}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 2},
+        {{{{63, 2}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 3},
+        {{{{63, 7}}, {{62, 0}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{62, 32}}, {{62, 1}}, {}, retard}, kNone, "calc_spark_fix_retard", 0},
+        {{{{47, 1}}, {}, {{3, 20}}}, kNone, "calc_spark_n2o", 5},
+        {{{{47, 0}}, {}, {{3, 20}}}, kNone, "calc_spark_n2o", 0},
+        {launch, kNone, "calc_spark_launch", 10 * 0.5},
+        {idle, kNone, "calc_spark_iac31", 12.5},
+        {idle, kNone, "calc_spark_iac1", 10},
+        // The idle advance needs bit 4 of iac_conf set and the same bit, read as iac_advance, clear.
+        {idle, kNone, "calc_spark_iac", 0},
+        {{{{73, 100}, {14, 0x03}, {15, 0xE8}}}, kNone, "calc_spark_iac22", 0},
+        {{{{2, 2}}}, kNone, "calc_spark_cold", 0},
+        {{{}, {{53, 2}, {210, 20}}}, kNone, "calc_spark_als2_Y1", 10},
+    });
+    for (int als : {160, 80})
+    {
+        Log l;
+        add(l, {{}, {{53, 0}, {210, als}}});
+        EXPECT_NEAR(l.value(kNone, "calc_spark_als2_Y1") - l.value(kNone, "calc_spark2"),
+                    als == 160 ? 64 : 40, 1e-9);
+    }
+}
+
+TEST(IniFile_1_2_23, LaunchAndAntiLagStatesRevLimitsAndTransBrake)
+{
+    const Bytes cut = {{207, 30}, {95, 255}, {67, 1}, {182, 255}, {53, 2}, {210, 20}};
+    const auto als = [&](int raw, int retard) {
+        Bytes page5 = cut;
+        page5.emplace_back(210, retard);
+        return Record{{{52, raw}, {14, 0x0B}, {15, 0xB9}}, page5};
+    };
+    const auto brake = [](int channel) {
+        return Record{{{38, 0x0F}, {39, 0xA0}}, {}, {{79, 0x0A}, {84, channel}}};
+    };
+    const Record limits = {{{14, 0x0C}, {15, 0x1C}}, {{60, 30}, {254, 20}, {211, 50}}};
+    expectCases({
+        {{{{47, 0x40}}}, kNone, "isLaunchCalc", 1},
+        {{{{47, 0x40}}}, kNone, "flag_calculatedLaunch1", 1},
+        {{{{47, 0x00}}}, kNone, "isLaunchCalc", 0},
+        {als(0x1F, 20), kNone, "isALSActive", 0},
+        {als(0x3F, 20), kNone, "isALSActive", 4},
+        {als(0x3F, 0), kNone, "isALSActive", 3},
+        {als(0x3F, 20), kNone, "calc_als_active", 4},
+        {limits, kNone, "RevLimitState", 3},
+        {{{{14, 0x09}, {15, 0xC4}}, {{60, 30}, {254, 20}}}, kNone, "RevLimitState", 2},
+        {{{{14, 0x0B}, {15, 0xB8}}, {{60, 30}, {254, 20}}}, kNone, "isRevLimitActive", 0},
+        {limits, kNone, "calc_active_rev_limit", 3099},
+        {limits, defines({"ALS"}), "calc_active_rev_limit", 3099},
+        {{{{52, 0x20}}, {{60, 30}, {211, 50}}}, defines({"ALS"}), "calc_active_rev_limit", 5099},
+        {{{{52, 0x20}}, {{60, 30}, {211, 50}}}, kNone, "calc_active_rev_limit", 3099},
+        {{{{47, 0x29}}}, kNone, "isConfsw", 1},
+        {brake(0), kNone, "calc_TransB_mcp_val1", 4882.8125},
+        {brake(0), kNone, "calc_TransB_mcp_val", 117.1875},
+        {brake(0), kNone, "isTransBrakeActive", 1},
+        {brake(8), kNone, "isTransBrakeActive", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, GammaEnrichmentFactorByFactor)
+{
+    const auto crank = [](int engine, int alternate) {
+        return Record{{{2, engine}, {13, 200}}, {{31, alternate}, {6, 2}}};
+    };
+    const Record als = {{{52, 0x20}}, {{124, 50}, {181, 0}, {182, 100}}};
+    expectCases({
+        {{{{13, 254}}}, kNone, "calc_gammaEnrichment_warm", 5.98},
+        // At its top the realtime value gives way to the computed warm-up enrichment (100 %).
+        {{{{13, 255}}}, kNone, "calc_gammaEnrichment_warm", 1},
+        {crank(0, 0x13), kNone, "calc_gammaEnrichment_batch_divider", 1},
+        {crank(2, 0x13), kNone, "calc_gammaEnrichment_batch_divider", 2},
+        {crank(2, 0x03), kNone, "calc_gammaEnrichment_batch_divider", 1},
+        {{{{47, 1}}, {}, {{95, 160}}}, kNone, "calc_gammaEnrichment_n2o", 1.125},
+        {{{{47, 0}}, {}, {{95, 160}}}, kNone, "calc_gammaEnrichment_n2o", 1},
+        {als, kNone, "calc_gammaEnrichment_als", 1.196},
+        {{{{52, 0x20}, {8, 255}}, {{124, 50}, {181, 0}, {182, 100}}}, kNone, "calc_gammaEnrichment_als", 1},
+        {{{{52, 0x00}}, {{124, 50}, {181, 0}, {182, 100}}}, kNone, "calc_gammaEnrichment_als", 1},
+        {{{{19, 100}, {72, 5}}}, kNone, "disp_gammaEnrichmentE", 99},
+        {{{{19, 100}, {72, 5}}}, kNone, "accDecEnrich", 0.16},
+    });
+    Log l;
+    add(l, crank(2, 0x13));
+    EXPECT_NEAR(l.value(kNone, "calc_gammaEnrichment4"), l.value(kNone, "calc_gammaEnrichment3") / 2, 1e-12);
+}
+
+TEST(IniFile_1_2_23, EngineCycleAndStateValues)
+{
+    const auto at = [](int rpm, Bytes more = {}) {
+        Bytes rt = {{14, rpm >> 8}, {15, rpm & 0xFF}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return rt;
+    };
+    const Bytes stage = {{205, 0}, {206, 0}};
+    expectCases({
+        {{at(0)}, kNone, "cycleTime", 120000},
+        {{at(0)}, kNone, "cycleFreq", 0},
+        {{at(6000)}, kNone, "cycleFreq", 0.05},
+        {{at(6000)}, kNone, "cycleTime", 20},
+        {{{{56, 0x90}}, {{158, 1}}}, defines({"KNOCK_ALTERNATIVE"}), "rpmdiff3", -512},
+        {{{{56, 0x90}}, {{158, 1}}}, kNone, "rpmdiff3", 64},
+        {{{{56, 0x90}}, {{158, 0}}}, defines({"KNOCK_ALTERNATIVE"}), "rpmdiff3", 64},
+        {{{{52, 0x20}}}, defines({"ALS"}), "calc_is_tps_overrun", 0},
+        {{{{52, 0x20}}}, kNone, "calc_is_tps_overrun", 0},
+        {{{{46, 8}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 248}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 255}}}, kNone, "isSDcardLogging", 0},
+        {{{{46, 247}}}, kNone, "isSDcardLogging", 1},
+        {{{{46, 0}}}, kNone, "isSDcardLogging", 1},
+        {{at(300, {{8, 255}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 1},
+        {{at(500, {{8, 255}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 0},
+        {{at(300, {{8, 170}}), {{4, 3}}}, kNone, "calc_is_flood_clear", 0},
+        {{at(3000), stage, {{77, 20}}}, kNone, "calc_is_staging_active", 1},
+        {{at(2000), stage, {{77, 20}}}, kNone, "calc_is_staging_active", 0},
+        {{{{47, 0x20}}}, kNone, "calc_is_fuelcut", 1},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, defines({"HIGHBOOST"}), "calc_is_fuelcut", 1},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 130}}}, defines({"HIGHBOOST"}), "calc_is_fuelcut", 0},
+        {{{{47, 0x02}}}, kNone, "isEEBusy", 1},
+        {{{{2, 0x08}}}, kNone, "isWarningLight", 1},
+        {{at(4000), {{60, 30}}}, kNone, "calc_is_active_rev_limit", 1},
+        {{{{10, 164}, {40, 56}, {20, 80}, {11, 100}}}, kNone, "corrected_ve", 80},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelPulseWidthChainAndDutyCycle)
+{
+    const auto pw = [](int raw, int rpm, Bytes more = {}) {
+        Bytes rt = {{16, raw >> 8}, {17, raw & 0xFF}, {14, rpm >> 8}, {15, rpm & 0xFF}};
+        rt.insert(rt.end(), more.begin(), more.end());
+        return rt;
+    };
+    const BoolHash highboost = defines({"HIGHBOOST"});
+    // Opening time 1600 us, battery factor 160 us: 1.76 ms below 7 V, 1.44 ms above 19 V.
+    const Bytes opening = {{32, 100}, {33, 10}};
+    expectCases({
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "calc_PulseWidth_zero", 4},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "calc_PulseWidth0", 0},
+        {{{{4, 0x03}, {5, 0xE8}}, {{248, 120}}}, highboost, "disp_PulseWidth_zero", 0},
+        {{{{4, 0}, {5, 80}, {47, 0x20}}, {{247, 15}, {248, 255}}}, highboost, "calc_PulseWidth_zero", 66},
+        {{{{19, 252}}}, kNone, "calc_PulseWidth_gammae", 252 * 0.99 / 100},
+        {{pw(2500, 6000)}, kNone, "pulseWidth", 10},
+        {{pw(2500, 6000)}, kNone, "dutyCycle", 50},
+        {{pw(2500, 0)}, kNone, "dutyCycle", 0},
+        {{pw(0, 0, {{9, 34}}), opening}, kNone, "pulseWidth", 0},
+        {{pw(2500, 0, {{9, 34}}), opening}, kNone, "calc_PulseWidth_vbatt", 1.76},
+        {{pw(2500, 0, {{9, 170}}), opening}, kNone, "calc_PulseWidth_vbatt", 1.44},
+        {{pw(2500, 0, {{9, 170}}), opening}, kNone, "pulseWidth", 11.44},
+        {{{{4, 0x01}, {5, 0x40}}, {{63, 4}}}, kNone, "calc_PulseWidth_blend12", 100},
+        {{{{4, 0x01}, {5, 0x40}}, {{63, 0}}}, kNone, "calc_PulseWidth_blend12", 80},
+        {{{{4, 0x01}, {5, 0x40}}, {{64, 4}}}, kNone, "calc_PulseWidth_blend1", 1},
+        {{{{4, 0x01}, {5, 0x40}}, {{64, 0}}}, kNone, "calc_PulseWidth_blend", 0.8},
+        {{{}, {{36, 0}}}, kNone, "calc_PulseWidth_ramp", 0},
+        {{{{9, 34}}}, kNone, "calc_PulseWidth_ramp4", 1},
+        {{pw(2500, 3000), {{205, 0}, {206, 0}, {204, 32}, {148, 153}}, {{77, 20}}},
+         kNone,
+         "calc_pulsewidth_staging_base",
+         10 / 2.0 + 0.4 / 1000},
+    });
+    // A gamma enrichment above 250 % gives way to the computed one.
+    Log l;
+    add(l, {{{19, 253}}});
+    EXPECT_EQ(l.value(kNone, "calc_PulseWidth_gammae"), l.value(kNone, "calc_gammaEnrichment8"));
+}
+
+TEST(IniFile_1_2_23, PerInjectorPulseWidthsAndStaging)
+{
+    // A pulse width of 10 ms, every trim multiplier 99.9936 %, EGO corrections 100 % and 50 %.
+    const auto inj = [](int alternate, int rpm, Bytes page5 = {}) {
+        Bytes p5 = {{31, alternate}, {205, 0}, {206, 0}, {204, 0}, {148, 128}, {6, 3}};
+        p5.insert(p5.end(), page5.begin(), page5.end());
+        return Record{{{16, 0x09}, {17, 0xC4}, {14, rpm >> 8}, {15, rpm & 0xFF}, {11, 100}, {71, 50}},
+                      p5,
+                      {{77, 20}},
+                      {{10, run(32, 8, 128)}}};
+    };
+    const double one = 10 * (128 + 384) * 0.1953 / 100;
+    expectCases({
+        {inj(3, 1000), kNone, "inj_pw_3", one},
+        {inj(3, 1000), kNone, "inj_pw_4", 0},
+        {inj(3, 1000), kNone, "calc_staging_active_inj_number", 0},
+        {inj(3, 3000), kNone, "calc_staging_inj_number1", 4},
+        {inj(3, 3000), kNone, "calc_staging_inj_number", 4},
+        {inj(3, 3000), kNone, "inj_pw_7", one},
+        {inj(3, 3000), kNone, "calc_inj_staging_base", 10},
+        {inj(5, 3000), kNone, "calc_staging_inj_number", 2},
+        {inj(7, 3000), kNone, "calc_staging_inj_number", 0},
+        {inj(3, 3000, {{205, 254}}), kNone, "calc_staging_inj_number", 0},
+        {inj(3, 3000, {{204, 32}}), kNone, "calc_inj0_actuated_st_div", 2},
+        {inj(3, 3000, {{204, 32}}), kNone, "disp_inj0_actuated_st_div", 50},
+        {inj(3, 3000, {{204, 32}}), kNone, "inj_pw_0", one / 2},
+        {inj(3, 1000, {{178, 0x08}}), kNone, "inj_pw_3", one / 2},
+        {inj(3, 1000, {{178, 0x08}}), kNone, "inj_pw_2", one},
+        // Cranking, two injectors, bit 4 of alternate: three times their sum.
+        {{{{16, 0x09}, {17, 0xC4}, {2, 2}, {11, 100}},
+          {{31, 0x11}, {6, 3}, {205, 0}},
+          {},
+          {{10, run(32, 8, 128)}}},
+         kNone,
+         "total_pw_per_cycle",
+         3 * 2 * one},
+        {{{{2, 2}}, {{31, 0x11}, {6, 3}}}, kNone, "total_pw_per_cycle", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, FuelFlowConsumptionAndChannel7)
+{
+    const auto flow = [](int speed) {
+        return Record{{{16, 0x09}, {17, 0xC4}, {14, 0x0B}, {15, 0xB8}, {62, speed}},
+                      {{31, 3}, {30, 2}},
+                      {{136, 0x01}, {137, 0x2C}}};
+    };
+    const BoolHash experimentals = defines({"EXPERIMENTALS"});
+    expectCases({
+        {flow(0), kNone, "ccPerMin", 150},
+        {flow(0), kNone, "ccPhr", 9000},
+        {flow(0), kNone, "lphr", 9},
+        {flow(0), kNone, "l_100km", 255},
+        {flow(90), kNone, "l_100km", 10},
+        {flow(90), defines({"PS2KEYBOARD"}), "l_100km", 255},
+        {flow(1), kNone, "l_100km", 255},
+        {flow(0), kNone, "stallO2", 10 / 10.24},
+        {{{{30, 0x10}, {31, 0}}}, kNone, "fp", 5},
+        {{{{30, 0x10}, {31, 0}}}, experimentals, "fp", (1 - 0.04) / 0.12858},
+        {{{{30, 0}, {31, 0}}}, experimentals, "fp", -0.04 / 0.12858},
+        {{{}, {{62, 0x40}, {30, 2}}}, kNone, "nSquirts", 2},
+        {{}, kNone, "deadValue", 0},
+    });
+}
+
+TEST(IniFile_1_2_23, BoostTargetStagesAndBoostControlValues)
+{
+    // A flat boost curve of `curve` x 2 kPa, throttle scaling 98 %.
+    const auto boost = [](int curve, int more, Bytes rt = {}, Bytes page5 = {}) {
+        Bytes p5 = {{233, more}};
+        p5.insert(p5.end(), page5.begin(), page5.end());
+        return Record{rt, p5, {}, {{11, join({run(8, 72, curve), run(0, 8, 250)})}}};
+    };
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectCases({
+        {boost(20, 0x60), kNone, "calc_boostTarget_curve0", 70},
+        {boost(60, 0x60), kNone, "calc_boostTarget_curve0", 120},
+        {boost(20, 0x40), kNone, "calc_boostTarget_curve0", 40},
+        {boost(20, 0x40), kNone, "disp_boostTarget1_e", 40},
+        {boost(20, 0x40), kNone, "calc_boostTarget2", 40 * 0.98},
+        // Charge temperature 50 degrees over its threshold: 200 kPa off, at most the whole target.
+        {boost(20, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget_mat_reduction1", 200},
+        {boost(20, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget3", 0},
+        {boost(127, 0, {{6, 150}}, {{11, 100}}), celsius, "calc_boostTarget3", 254 * 0.98 - 200},
+        {boost(127, 0, {{6, 100}}, {{11, 100}}), celsius, "calc_boostTarget_mat_reduction", 0},
+        {boost(127, 0, {{47, 0x40}}, {{41, 10}, {42, 10}}), kNone, "calc_boostTarget5", 254 * 0.98},
+        {{{{49, 255}}}, kNone, "boostDC", 100},
+        {{{{49, 128}}}, kNone, "boostDC", 50.19607843137255},
+        {{{{50, 200}}, {{236, 32}}}, kNone, "boost_integral_effect", -56},
+        {{{}, {{233, 0x20}}}, kNone, "calc_boost_ext_input", -1000000},
+    });
+}
+
+TEST(IniFile_1_2_23, BoostReferenceDutyCycle)
+{
+    // The rpm curve at 49 %, throttle curve at 98 %.
+    const auto ref = [](Bytes page5, Bytes page9 = {}, Bytes rt = {}) {
+        return Record{rt, page5, page9, {{11, join({run(80, 12, 125), run(0, 8, 250)})}}};
+    };
+    const BoolHash celsius = defines({"CELSIUS"});
+    expectCases({
+        {ref({}), kNone, "calc_boostRefDc1", 0.49},
+        {ref({}), kNone, "disp_boostRefDc1", 49},
+        {ref({}), defines({"PS2KEYBOARD"}), "calc_boostRefDc1", 49},
+        {ref({}), defines({"PS2KEYBOARD"}), "calc_boostRefDc1_1", 1},
+        {ref({{232, 8}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc_mat_reduction", 0.3125},
+        {ref({{232, 8}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc2", 0.49 - 0.3125},
+        {ref({{232, 0}, {11, 100}}, {}, {{6, 120}}), celsius, "calc_boostRefDc_mat_reduction", 0},
+        {ref({}, {{51, 32}}), kNone, "calc_boostRefDc_tps_scaling", 1 - 0.02 * 0.5},
+        {ref({{235, 0}, {236, 0}, {237, 0}}, {}, {{49, 255}}), kNone, "calc_boostRefDcE", 100},
+        {ref({{235, 1}}, {}, {{49, 255}}), kNone, "calc_boostRefDcE", -1000000},
+        {ref({}, {{51, 0}}), kNone, "disp_boostRefDc4", 49},
+        {ref({}, {{51, 0}}), kNone, "disp_boostRefDc_calc", 0.49},
+    });
+}
+
+TEST(IniFile_1_2_23, KnockValuesPerCylinderAndSummaries)
+{
+    const BoolHash alt = defines({"KNOCK_ALTERNATIVE"});
+    const BoolHash debug = defines({"KNOCK_ALTERNATIVE", "KNOCK_DEBUG"});
+    const Record levels = {{{43, 0x00}, {44, 0xE4}, {41, 30}}, {{200, 3}, {158, 0}}};
+    const Record own = {{{53, 5}, {32, 8}}, {{158, 1}}};
+    expectCases({
+        {levels, alt, "kcyl0", 0},
+        {levels, alt, "kcyl3", 3},
+        {levels, alt, "kcyl4", 0},
+        {levels, alt, "knockval3", 120},
+        {levels, alt, "knockval2", 80},
+        {levels, alt, "knockval1", 40},
+        {levels, alt, "knock_avg", 240 / 4.0},
+        {levels, alt, "knockadj0", -100},
+        {levels, alt, "knock_cyl_0_diff", 0},
+        {own, alt, "knockval0", 20},
+        {own, debug, "knockadj0", 2},
+        {own, alt, "knockadj0", -100},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockval0", 256},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockadj0", 2},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockval1", 0},
+        {{{{41, 1}, {45, 8}}}, kNone, "knockadj1", -100},
+        {{{{41, 1}, {45, 8}}}, kNone, "knock_max", 0},
+        {{{{41, 1}, {45, 8}}}, kNone, "kcyl1", 0},
+        {{{}, {}, {{75, 100}, {76, 200}}}, alt, "knock_ref_avg", 150},
+        {{{}, {}, {{75, 128}, {76, 200}}}, alt, "knock_ref_avg", 100},
+        {{{}, {}, {{75, 127}, {76, 200}}}, alt, "knock_ref_avg", 163.5},
+        {{{{52, 0x40}}}, kNone, "isKnocking", 1},
+        {{{{52, 0xBF}}}, kNone, "isKnocking", 0},
+        {{{{14, 0x13}, {15, 0x88}, {53, 130}}}, kNone, "rtest0", 8},
+    });
+}
+
+TEST(IniFile_1_2_23, ExternalAdcChannelsAndAuxiliaryOutputs)
+{
+    const BoolHash celsius = defines({"CELSIUS"});
+    const auto mcp = [](Bytes config, Bytes rt = {}) { return Record{rt, {}, {}, {{19, config}}}; };
+    const auto misc1 = [](int rpm, int condition) {
+        return Record{{{14, rpm >> 8}, {15, rpm & 0xFF}},
+                      {{212, 10}, {213, 30}, {214, 0}, {215, 255}, {216, 0}, {217, 255}, {219, condition}}};
+    };
+    const Record misc2 = {
+        {{7, 200}, {24, 0x01}, {25, 0x00}}, {{230, 255}}, {{133, 0x53}, {134, 150}, {135, 10}}};
+    expectCases({
+        {mcp({}), kNone, "mcp_mult_0_out", 0.1},
+        {mcp({}), kNone, "mcp_offset_mult_7_out", 0.1},
+        {mcp({{17, 0x20}, {13, 100}, {10, 1}, {6, 77}}, {{38, 0x08}, {39, 0}}), kNone, "mcp3208_ch2", 50},
+        {mcp({{17, 0x20}, {13, 100}, {10, 1}, {6, 77}}, {{38, 0x08}, {39, 0}}), kNone, "mcp3208_ch2_pre", 50},
+        {mcp({{17, 0x20}}), kNone, "mcpmult1", 2},
+        {mcp({{17, 0x10}}), kNone, "mcpmult1", 47},
+        {mcp({{17, 0xC0}}), kNone, "mcp_mult_5_out", 10},
+        {mcp({{18, 0xC0}}), kNone, "mcp_offset_mult_1_out", 10},
+        {misc1(1000, 0), kNone, "is_misc1out", 1},
+        {misc1(3000, 0), kNone, "is_misc1out", 1},
+        {misc1(3100, 0), kNone, "is_misc1out", 0},
+        {misc1(1000, 0x0B), kNone, "is_misc1out", 0},
+        {misc2, celsius, "calc_misc2outextra1", 1},
+        {misc2, celsius, "calc_misc2outextra2", 1},
+        {misc2, celsius, "calc_misc2outextra13", 1},
+        {misc2, celsius, "calc_misc2outextra14", 0},
+        {{{{69, 1}}}, kNone, "isMisc1", 1},
+        {{{{69, 2}}}, kNone, "isMisc2", 1},
+        {{{{69, 2}}}, kNone, "isMisc1", 0},
+    });
+    // A scale of 0 reads the channel through the curve its gain code names.
+    const struct
+    {
+        int code;
+        const char* curve;
+    } curves[] = {
+        {0, "calc_ch0_as_clt"}, {1, "calc_ch0_as_mat"}, {2, "calc_ch0_as_custom"}, {3, "calc_ch0_as_mat"}};
+    for (const auto& c : curves)
+    {
+        Log l;
+        add(l,
+            {{{34, 0x04}, {35, 0}}, {}, {}, {{19, {{17, c.code}, {11, 0}}}, {30, run(19, 17, 10 + c.code)}}});
+        EXPECT_EQ(l.value(kNone, "mcp3208_ch0"), l.value(kNone, c.curve)) << c.code;
+    }
+}
+
+TEST(IniFile_1_2_23, TriggerPatternsAndOverviewCodes)
+{
+    const auto trig = [](int primary, int secondary, int validation = 0, Bytes more = {}) {
+        Bytes p5 = {{184, primary}, {185, secondary}, {186, 36}, {246, 1}};
+        p5.insert(p5.end(), more.begin(), more.end());
+        return Record{{}, p5, {{32, validation}}};
+    };
+    expectCases({
+        {trig(0x02, 0), kNone, "calc_is_coil", 1},
+        {trig(0x02, 0), kNone, "disp_over_trigger_type", 1},
+        {trig(0x02, 0), kNone, "disp_over_trigger_tooth_number_type", 1},
+        {trig(0x02, 0x40), kNone, "calc_is_evo_trigger", 1},
+        {trig(0x02, 0x40), kNone, "disp_over_trigger_type", 5},
+        {trig(0x41, 0), kNone, "disp_over_trigger_type", 12},
+        {trig(0x41, 0), kNone, "disp_over_trigger_tooth_number", 3 * 36},
+        {trig(0xC1, 0), kNone, "disp_over_trigger_type", 13},
+        {trig(0xC1, 0), kNone, "disp_over_trigger_tooth_number", 2 * 36},
+        {trig(0xA1, 0, 0, {{186, 6}}), kNone, "disp_over_trigger_type", 11},
+        {trig(0xA1, 0, 0, {{188, 1}}), kNone, "disp_over_trigger_type", 6},
+        {trig(0x00, 0, 8), kNone, "calc_ismissing", 0},
+        {trig(0x00, 0, 8), kNone, "disp_over_trigger_type", 14},
+        {trig(0x10, 0), kNone, "disp_over_trigger_type", 2},
+        {trig(0x00, 0), kNone, "disp_over_trigger_type", 3},
+        {trig(0x00, 6), kNone, "disp_over_trigger_cam", 0},
+        {trig(0x00, 0), kNone, "disp_over_trigger_cam", 4},
+        {trig(0x00, 2), kNone, "disp_over_trigger_cam", 1},
+        {trig(0x00, 24), kNone, "disp_over_trigger_cam", 2},
+        {{{}, {}, {{110, 0}}}, kNone, "extrig_angle", -10000000},
+        {{{{67, 64}}, {}, {{110, 8}}}, kNone, "extrig_angle", 90},
+        {{{{66, 0x70}}}, kNone, "TriggerErrorType", 7},
+        {{{{66, 0x70}}}, kNone, "isTriggerError", 1},
+        {{{{66, 0x8F}}}, kNone, "isTriggerError", 0},
+        {{{{12, 130}}}, kNone, "nissanTrigCount", 2},
+    });
+}
+
+TEST(IniFile_1_2_23, OverviewSettingsAndTheSafetyStamp)
+{
+    const BoolHash ps2 = defines({"PS2KEYBOARD"});
+    const BoolHash highboost = defines({"HIGHBOOST"});
+    const auto stamp = [](int high, int low, int config = 0) {
+        return Record{{}, {}, {}, {{19, {{1, high}, {2, low}, {0, config}}}}};
+    };
+    const int off = ECUInfo::NO_PROHIBIT_CODE;
+    expectCases({
+        {{}, ps2, "calc_overview_prohibit_16bit", 0x8517},
+        {{}, kNone, "calc_overview_prohibit_16bit", 0x0517},
+        {{}, ps2, "calc_overview_prohibit_h", 0x85},
+        {{}, kNone, "calc_overview_prohibit_h", 0x05},
+        {{}, kNone, "calc_overview_prohibit_l", 0x17},
+        {stamp(off >> 8, off & 0xFF), kNone, "disp_overview_prohibit_check", 2},
+        {stamp(off >> 8, off & 0xFF), ps2, "disp_overview_prohibit_check", 2},
+        {stamp(0x05, 0x17), kNone, "disp_overview_prohibit_check", 1},
+        {stamp(0x85, 0x17), ps2, "disp_overview_prohibit_check", 1},
+        {stamp(0x85, 0x17), kNone, "disp_overview_prohibit_check", 3},
+        {stamp(0x05, 0x17, 0x80), kNone, "disp_overview_prohibit_check", -1},
+        {{{}, {}, {{28, ECUInfo::COMM_LOCK_ON}}}, kNone, "disp_overview_passwd", 2},
+        {{{}, {}, {{28, 0}}}, kNone, "disp_overview_passwd", 1},
+        {{{}, {{149, 0}}}, kNone, "disp_overview_gpslog", 1},
+        {{{}, {{149, 241}, {63, 0}}}, kNone, "disp_overview_gpslog", 2},
+        {{{}, {{31, 7}}}, kNone, "calc_over_engine_inj_stag_nr", 0},
+        {{{}, {{31, 6}}}, kNone, "calc_over_engine_inj_stag_nr", 1},
+        {{{}, {{31, 4}}}, kNone, "calc_over_engine_inj_stag_nr", 2},
+        {{{}, {{31, 3}}}, kNone, "calc_over_engine_inj_stag_nr", 4},
+        {{{}, {{31, 3}, {205, 253}, {206, 150}}}, highboost, "disp_over_engine_inj_stag", 4},
+        {{{}, {{31, 3}, {205, 253}, {206, 255}}}, highboost, "disp_over_engine_inj_stag", 0},
+        {{{}, {{31, 3}, {205, 253}, {206, 255}}}, kNone, "disp_over_engine_inj_stag", 0},
+        {{{}, {}, {{96, 0xF0}, {50, 0xF0}, {33, 0xF0}}}, kNone, "disp_over_motorsport_anytrim", 2},
+        {{{}, {}, {{96, 0xF0}, {50, 0xE0}, {33, 0xF0}}}, kNone, "disp_over_motorsport_anytrim", 1},
+        {{{}, {{40, 0xCC}}}, kNone, "disp_over_motorsport_als", 2},
+        {{{}, {{40, 0xCC}}}, kNone, "disp_over_motorsport_launch", 2},
+    });
 }

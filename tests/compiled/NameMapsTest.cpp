@@ -63,6 +63,37 @@ std::string key(const wxString& name)
     return name.ToStdString();
 }
 
+/// Every define of firmware 1.2.23, set.
+BoolHash allDefines()
+{
+    BoolHash all;
+    for (const char* name : {"PS2KEYBOARD",
+                             "N2O_RETARD",
+                             "WARNING_BEEP",
+                             "EXPENSIVE_MISC1OUT",
+                             "EXPENSIVE_MISC2OUT",
+                             "INJECTOR_DEADTIME_SIMPLE",
+                             "INJECTOR_TRIM",
+                             "KNOCK_ALTERNATIVE",
+                             "TOYOTA_1JZ_VVTI",
+                             "A340E",
+                             "ALTERNATIVE_AE_DE_FILM",
+                             "WOODGAS_CONTROLLER",
+                             "12X12",
+                             "KPAUNIT_4",
+                             "HIGHBOOST",
+                             "CELSIUS",
+                             "USE_RAW_LAMBDA_TABLE",
+                             "NARROW_BAND_EGO",
+                             "USEAFR147",
+                             "KNOCK_DEBUG",
+                             "EXPERIMENTALS",
+                             "ALS",
+                             "KPACONFRES_4"})
+        all[name] = true;
+    return all;
+}
+
 } // namespace
 
 TEST(NameMaps, EveryGeneratedItemIsListedWithItsKindAndVariants)
@@ -101,8 +132,21 @@ TEST(NameMaps, EveryGeneratedItemIsListedWithItsKindAndVariants)
             v.emplace_back(d.definesMask, d.requiredBits);
         expect(entry.first, "array", v);
     }
-    // Six of them come from the runtime; the value families fill the rest in.
-    EXPECT_GE(checked, 6u);
+    // Every listed item is generated: after construction each value and table name is callable.
+    EXPECT_EQ(checked, listed.size());
+    EXPECT_EQ(file.functions().size() - file.dependentFunctions().size(), 2376u);
+    EXPECT_EQ(file.arrayFunctions().size() - file.dependentArrayFunctions().size(), 113u);
+    EXPECT_EQ(file.dependentFunctions().size(), 275u);
+    EXPECT_EQ(file.dependentArrayFunctions().size(), 32u);
+    size_t entries = 0, arrayEntries = 0;
+    for (const auto& entry : file.dependentFunctions())
+        entries += entry.second.size();
+    for (const auto& entry : file.dependentArrayFunctions())
+        arrayEntries += entry.second.size();
+    EXPECT_EQ(entries, 413u);
+    EXPECT_EQ(arrayEntries, 52u);
+    EXPECT_EQ(file.functions().size(), 2651u);
+    EXPECT_EQ(file.arrayFunctions().size(), 145u);
 }
 
 TEST(NameMaps, TheLastMatchingVariantIsChosenElseTheInvalidMethod)
@@ -112,31 +156,7 @@ TEST(NameMaps, TheLastMatchingVariantIsChosenElseTheInvalidMethod)
     QUORLogBuffer log;
     const inifiles::DefinesConverter converter;
     std::vector<BoolHash> sets = {BoolHash()};
-    BoolHash all;
-    for (const char* name : {"PS2KEYBOARD",
-                             "N2O_RETARD",
-                             "WARNING_BEEP",
-                             "EXPENSIVE_MISC1OUT",
-                             "EXPENSIVE_MISC2OUT",
-                             "INJECTOR_DEADTIME_SIMPLE",
-                             "INJECTOR_TRIM",
-                             "KNOCK_ALTERNATIVE",
-                             "TOYOTA_1JZ_VVTI",
-                             "A340E",
-                             "ALTERNATIVE_AE_DE_FILM",
-                             "WOODGAS_CONTROLLER",
-                             "12X12",
-                             "KPAUNIT_4",
-                             "HIGHBOOST",
-                             "CELSIUS",
-                             "USE_RAW_LAMBDA_TABLE",
-                             "NARROW_BAND_EGO",
-                             "USEAFR147",
-                             "KNOCK_DEBUG",
-                             "EXPERIMENTALS",
-                             "ALS",
-                             "KPACONFRES_4"})
-        all[name] = true;
+    const BoolHash all = allDefines();
     EXPECT_EQ(converter.convert(all), 0x7FFFFFu);
     sets.push_back(all);
     IniFile_1_2_23 first(&log, &model.model, 23, BoolHash());
@@ -163,6 +183,45 @@ TEST(NameMaps, TheLastMatchingVariantIsChosenElseTheInvalidMethod)
         check(file.dependentFunctions(), file.functions(), &inifiles::IniFileBase::invalidFunction);
         check(file.dependentArrayFunctions(), file.arrayFunctions(),
               &inifiles::IniFileBase::invalidArrayFunction);
+    }
+}
+
+TEST(NameMaps, EmptyAndFullDefineSetsLeaveTheirItemsWithoutVariantAtZero)
+{
+    Model model;
+    QUORLogBuffer log;
+    const BoolHash all = allDefines();
+    const struct
+    {
+        BoolHash set;
+        size_t withoutVariant, tablesWithoutVariant;
+        std::vector<std::pair<const char*, const char*>> chosen; // item, its variant
+    } cases[] = {
+        {BoolHash(), 124, 14, {{"afr", "afr_1"}, {"knockadj0", "knockadj0_2"}, {"coolant", "coolant_1"}}},
+        {all, 26, 2, {{"afr", "afr_0"}, {"knockadj0", "knockadj0_0"}, {"coolant", "coolant_0"}}},
+    };
+    for (const auto& c : cases)
+    {
+        IniFile_1_2_23 file(&log, &model.model, 23, c.set);
+        size_t invalid = 0, invalidTables = 0;
+        for (const auto& entry : file.dependentFunctions())
+            invalid += file.functions().at(entry.first) == &inifiles::IniFileBase::invalidFunction;
+        for (const auto& entry : file.dependentArrayFunctions())
+            invalidTables +=
+                file.arrayFunctions().at(entry.first) == &inifiles::IniFileBase::invalidArrayFunction;
+        EXPECT_EQ(invalid, c.withoutVariant);
+        EXPECT_EQ(invalidTables, c.tablesWithoutVariant);
+        for (const auto& pick : c.chosen)
+        {
+            const auto& variants = file.dependentFunctions().at(pick.first);
+            const auto selected = file.functions().at(pick.first);
+            size_t at = variants.size();
+            for (size_t i = 0; i < variants.size(); ++i)
+                if (variants[i].variantFunction == selected)
+                    at = i;
+            ASSERT_LT(at, variants.size()) << pick.first;
+            EXPECT_EQ(wxString::Format("%s_%zu", pick.first, at), pick.second);
+        }
     }
 }
 

@@ -32,6 +32,18 @@ const struct
      "record"},
     {"distanceSum", "the running sum of this description's distances",
      "the log history puts in the track distance of the record's fix, computed over the whole log first"},
+    {"knock_ref_avg1",
+     "under WOODGAS_CONTROLLER the knock calibration bytes have no variant and read 0, so the midpoint "
+     "formula gives -64",
+     "under WOODGAS_CONTROLLER the knock calibration bytes are no names of the description; the formula "
+     "fails and the value stays 0"},
+    {"egoVoltage2",
+     "under NARROW_BAND_EGO the branch taken is computed: the sensor voltage when egoType is 0",
+     "under NARROW_BAND_EGO \"lambda2\" is no name of the description, so the formula fails in either branch "
+     "and the value stays 0"},
+    {"isEGO", "bit 2 of the record's status byte, as the firmware sets it",
+     "the log history's converter smooths \"isEGO\" into a two-state value over its evaluations, two per "
+     "record"},
 };
 
 bool reviewed(const wxString& name)
@@ -53,6 +65,7 @@ struct Root
     Root()
     {
         dir.write("config/quorDesk-k7-1.2.23.ini", TempDir::read(kDescription));
+        dir.write("config/NBafr100.inc", TempDir::read(QUOR_SOURCE_DIR "/resources/config/NBafr100.inc"));
         dir.write("logs/.keep", "");
         DirHelper::SetPath(DH_CONFIG, dir.file("config"));
         DirHelper::SetPath(DH_LOGS, dir.file("logs"));
@@ -70,9 +83,10 @@ struct Root
 TEST(IniFileTester, BothWaysAgreeOnEveryValueOfEveryCase)
 {
     Root root;
-    ASSERT_TRUE(CompiledLogWriter().write(root.log, 24));
+    // Twelve records: the second configuration snapshot, the long gap and records with and without a fix.
+    ASSERT_TRUE(CompiledLogWriter().write(root.log, 12));
     IniFileTester tester(root.log, root.result);
-    ASSERT_TRUE(tester.test(24)) << tester.getError();
+    ASSERT_TRUE(tester.test(12)) << tester.getError();
     ASSERT_EQ(tester.getResults().size(), 43u);
     for (size_t i = 0; i < tester.getResults().size(); ++i)
     {

@@ -1,5 +1,6 @@
 #include "comm/packets/VEZAFileLogger.h"
 #include "common/QuorContext.h"
+#include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
@@ -79,6 +80,9 @@ TEST(LogHistoryCompiled, AnAvailableCompiledDescriptionComputesTheHistorysRecord
 TEST(LogHistoryCompiled, TheInterpretedWayTakesThePulseWidthOfTheHandCodedEvaluator)
 {
     QuorContextHelper::Scope context;
+    // With the compiled descriptions switched off in the preferences the history takes its interpreted way.
+    QDPreferences::Scope preferences;
+    QDPreferences::SetValue("/general/compiled_inifiles_enabled", wxVariant(0L));
     FirmwareInfo info;
     info.setFirmwareVersion("1.2.27");
     QuorContextHelper::setObject("FirmwareInfo", &info);

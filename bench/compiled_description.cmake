@@ -1,0 +1,2 @@
+quor_bench(compiled_description compiled)
+target_include_directories(bench_compiled_description PRIVATE ${CMAKE_SOURCE_DIR})
