@@ -95,11 +95,11 @@ private:
     wxDECLARE_DYNAMIC_CLASS(TableEditorEvent);
 };
 
-// A table cell position (row, column).
+// A table cell position (row, column); (-1, -1), the default, is no cell.
 struct cell
 {
-    int row;
-    int col;
+    int row = -1;
+    int col = -1;
 
     bool operator==(const cell& other) const { return row == other.row && col == other.col; }
     bool operator!=(const cell& other) const { return !(*this == other); }

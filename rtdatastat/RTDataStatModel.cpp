@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <limits>
 
-const cell invalid_cell{-1, -1};
-
 namespace {
 int axisValue(double v)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Containers.h"
+#include "common/EditorEvents.h"
 #include "common/QuorMatrix.h"
 #include "data/LogFilter.h"
 #include "rtdatastat/AccSetMatrix.h"
@@ -20,15 +21,7 @@ class STDataMgrBase;
 class Symbol;
 class SymbolMgr;
 
-/// A row and column of the statistics grid; (-1, -1) is no cell.
-struct cell
-{
-    int row = -1;
-    int col = -1;
-    bool operator==(const cell& o) const { return row == o.row && col == o.col; }
-    bool operator!=(const cell& o) const { return !(*this == o); }
-};
-extern const cell invalid_cell;
+// A row and column of the statistics grid is a `cell` of common/EditorEvents.h; (-1, -1) is no cell.
 
 /// The axes of the grid: row 0 is the highest y value, column 0 the lowest x value. A record goes to the
 /// cell of the nearest axis values; the edges mirror the next-to-outer value across the outer one.
