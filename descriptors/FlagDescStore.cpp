@@ -55,8 +55,9 @@ wxColour QuorFlagStateDesc::colour(const wxString& key) const
 
 bool QuorFlagStateDesc::setColour(const wxString& key, const wxString& text)
 {
+    // The editor's fields take names, "#RRGGBB" and "rgb(...)"; a colour with alpha is not theirs.
     wxColour colour;
-    if (text.empty() || !colour.Set(text))
+    if (text.empty() || text.Lower().StartsWith("rgba") || !colour.Set(text))
         return false;
     m_props[key] = colourValue(colour);
     return true;
