@@ -21,6 +21,8 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
+#include "descriptors/FlagDescStore.h"
+#include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -116,6 +119,11 @@ protected:
 private:
     int m_choice;
 };
+
+void copyFixture(const TempDir& temp, const wxString& from, const wxString& to)
+{
+    temp.write(to, TempDir::read(from));
+}
 
 } // namespace
 
@@ -508,4 +516,89 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
         },
         20000));
     EXPECT_TRUE(frame->IsShown());
+}
+
+// The log graph's profiles and the flags through the real start-up: a log opened in a separated frame
+// loads the device's profile database, the config folder's theme database and the device's flag file into
+// the frame's descriptor store, and its graph draws the lanes and the theme of those files.
+TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeAndItsFlagsLoad)
+{
+    const wxString resources = QUOR_SOURCE_DIR "/resources/config/";
+    for (const char* script : {"MultiGraphDescDef.sql", "MultiGraphThemeDefProfiles.sql",
+                               "MultiGraphThemeDefProps.sql", "MultiGraphThemeDefValues.sql"})
+        copyFixture(temp, resources + "defaultstatements/" + script,
+                    wxString("config/defaultstatements/") + script);
+    // The device's flag file, from the fixture rows.
+    {
+        wxSQLite3Database db;
+        db.Open(temp.file("config/flags.db"));
+        ColumnDescArrayHash tables = QuorFlagDescManager::FlagTables();
+        wxSqliteHelper::DatabaseCheck(db, tables, wxString());
+        std::ifstream in(QUOR_SOURCE_DIR "/tests/descriptors/data/flags.sql");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                db.ExecuteUpdate(wxString::FromUTF8(line.c_str()));
+        db.Close();
+    }
+    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
+    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
+    const wxString log = temp.file("drive.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    // The device names a profile file that is not there yet: its default beside it is copied into place.
+    copyFixture(temp, resources + "MultiGraphDesc.db", "config/MultiGraphDefault.db");
+    MainFrame* frame = start();
+    // The device's settings name its stores, as a user's settings file does.
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    const std::pair<const char*, const char*> keys[] = {{"multigraphDescFile", "MultiGraphDesc.db"},
+                                                        {"multigraphDefaultDescFile", "MultiGraphDefault.db"},
+                                                        {"flagFile", "flags.db"}};
+    for (const auto& key : keys)
+        ASSERT_TRUE(settings->saveValue("/devices/k7", key.first, key.second));
+    ASSERT_TRUE(frame);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
+    frame->ProcessWindowEvent(command);
+    wxFrame* separated = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
+            separated = f;
+    ASSERT_TRUE(separated);
+    GaugeCarrierPanel* carrier = nullptr;
+    for (wxWindow* child : separated->GetChildren())
+        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
+            carrier = c;
+    ASSERT_TRUE(carrier);
+    auto* graph = dynamic_cast<MultiValueGraph*>(carrier->m_lastItem);
+    ASSERT_TRUE(graph);
+
+    auto* descs =
+        dynamic_cast<GaugeDescManagerSQL*>(carrier->GetQuorContext()->getObject("GaugeDescManager"));
+    ASSERT_TRUE(descs);
+    ASSERT_TRUE(descs->m_multiGraphDescs);
+    EXPECT_EQ(descs->m_multiGraphDescs->m_descFile, temp.file("config/MultiGraphDesc.db"));
+    EXPECT_TRUE(wxFileExists(temp.file("config/MultiGraphTheme.db")));
+    // The graph draws the shipped profile's lanes with the default theme.
+    EXPECT_EQ(graph->Desc().m_title, "Sample drive");
+    EXPECT_EQ(graph->Desc().m_nodes.size(), 6u);
+    EXPECT_EQ(graph->Desc().GetFirstSymbol(), "rpm");
+    EXPECT_EQ(graph->Theme().m_title, "Default");
+    EXPECT_EQ(graph->Theme().GetColor("cursorcolor", *wxBLACK), wxColour(255, 255, 0));
+    // The flags of the device's file.
+    ASSERT_TRUE(descs->m_flagDescs);
+    EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
+
+    separated->Close(true);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), separated) ==
+                   wxTopLevelWindows.end();
+        },
+        20000));
 }
