@@ -66,7 +66,8 @@ void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
-    // Until a device's profile database is loaded, every graph draws with the built-in look.
+    // A graph draws from the profiles of its descriptor store, which every device load refills; one
+    // without a store draws from this empty one, with the built-in look.
     MultiValueGraph::Register(&LogGraphProfiles());
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();

@@ -136,6 +136,15 @@ void CheckTheme(wxSQLite3Database& db)
         RunDefaultScript(db, "MultiGraphThemeDefValues.sql");
 }
 
+int IdOf(const wxVariantHash& bag, const char* key = "id")
+{
+    const auto it = bag.find(key);
+    long value = 0;
+    if (it == bag.end() || !it->second.Convert(&value))
+        return 0;
+    return static_cast<int>(value);
+}
+
 wxSQLite3ResultSet Query(wxSQLite3Database& db, const char* sql, int id)
 {
     wxSQLite3Statement statement = db.PrepareStatement(sql);
@@ -150,6 +159,33 @@ wxVariant Colour(const wxString& text)
     return colour;
 }
 
+void ReadNode(wxSQLite3ResultSet& row, MultiGraphDescNode& node)
+{
+    node.m_props["id"] = static_cast<long>(row.GetInt("id"));
+    for (const char* column : {"title", "ordernum", "profile_id"})
+        node.m_props[column] = row.GetAsString(column);
+    node.m_props["flagdisplayratio"] = row.GetDouble("flagdisplayratio");
+}
+
+void ReadSymbol(wxSQLite3ResultSet& row, wxVariantHash& entry)
+{
+    entry["id"] = static_cast<long>(row.GetInt("id"));
+    entry["node_id"] = static_cast<long>(row.GetInt("node_id"));
+    entry["name"] = row.GetAsString("name");
+    entry["ordernum"] = static_cast<long>(row.GetInt("ordernum"));
+    entry["color"] = Colour(row.GetAsString("color"));
+    if (!row.IsNull("overlimitcolor"))
+        entry["overlimitcolor"] = Colour(row.GetAsString("overlimitcolor"));
+    for (const char* column : {"limit_max", "limit_min", "value_max", "value_min", "scale"})
+        if (!row.IsNull(column))
+            entry[column] = row.GetDouble(column);
+    for (const char* column : {"type", "customtitle"})
+        if (!row.IsNull(column))
+            entry[column] = row.GetAsString(column);
+    if (!row.IsNull("gaugedesc_id"))
+        entry["gaugedesc_id"] = static_cast<long>(row.GetInt("gaugedesc_id"));
+}
+
 std::unique_ptr<MultiGraphDesc> ReadDesc(wxSQLite3Database& db, int id)
 {
     auto desc = std::make_unique<MultiGraphDesc>();
@@ -158,35 +194,12 @@ std::unique_ptr<MultiGraphDesc> ReadDesc(wxSQLite3Database& db, int id)
         Query(db, "select * from nodes where profile_id = ? order by ordernum;", id);
     while (nodeRows.NextRow())
     {
-        MultiGraphDescNode node;
-        const int nodeId = nodeRows.GetInt("id");
-        node.m_props["id"] = static_cast<long>(nodeId);
-        for (const char* column : {"title", "ordernum", "profile_id"})
-            node.m_props[column] = nodeRows.GetAsString(column);
-        node.m_props["flagdisplayratio"] = nodeRows.GetDouble("flagdisplayratio");
+        MultiGraphDescNode& node = desc->m_nodes.emplace_back();
+        ReadNode(nodeRows, node);
         wxSQLite3ResultSet row =
-            Query(db, "select * from symbols where node_id = ? order by ordernum;", nodeId);
+            Query(db, "select * from symbols where node_id = ? order by ordernum;", IdOf(node.m_props));
         while (row.NextRow())
-        {
-            wxVariantHash entry;
-            entry["id"] = static_cast<long>(row.GetInt("id"));
-            entry["node_id"] = static_cast<long>(row.GetInt("node_id"));
-            entry["name"] = row.GetAsString("name");
-            entry["ordernum"] = static_cast<long>(row.GetInt("ordernum"));
-            entry["color"] = Colour(row.GetAsString("color"));
-            if (!row.IsNull("overlimitcolor"))
-                entry["overlimitcolor"] = Colour(row.GetAsString("overlimitcolor"));
-            for (const char* column : {"limit_max", "limit_min", "value_max", "value_min", "scale"})
-                if (!row.IsNull(column))
-                    entry[column] = row.GetDouble(column);
-            for (const char* column : {"type", "customtitle"})
-                if (!row.IsNull(column))
-                    entry[column] = row.GetAsString(column);
-            if (!row.IsNull("gaugedesc_id"))
-                entry["gaugedesc_id"] = static_cast<long>(row.GetInt("gaugedesc_id"));
-            node.m_symbols.push_back(entry);
-        }
-        desc->m_nodes.push_back(node);
+            ReadSymbol(row, node.m_symbols.emplace_back());
     }
     return desc;
 }
@@ -208,15 +221,39 @@ std::unique_ptr<MultiGraphTheme> ReadTheme(wxSQLite3Database& db, int id)
 using DescMap = std::map<unsigned, std::unique_ptr<MultiGraphDesc>>;
 using ThemeMap = std::map<unsigned, std::unique_ptr<MultiGraphTheme>>;
 
+/// Every profile with three queries in all: the lanes and entries keep the order of their "ordernum"
+/// (ties in the order the database gives, as the one-profile reader has them).
 void ReadAllDescs(wxSQLite3Database& db, DescMap& descs)
 {
+    std::map<int, std::vector<wxVariantHash>> symbolsByNode;
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery("select * from symbols order by node_id, ordernum;");
+        while (rows.NextRow())
+            ReadSymbol(rows, symbolsByNode[rows.GetInt("node_id")].emplace_back());
+    }
+    std::map<int, MultiGraphDescNodeArray> nodesByProfile;
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery("select * from nodes order by profile_id, ordernum;");
+        while (rows.NextRow())
+        {
+            MultiGraphDescNode& node = nodesByProfile[rows.GetInt("profile_id")].emplace_back();
+            ReadNode(rows, node);
+            const auto symbols = symbolsByNode.find(IdOf(node.m_props));
+            if (symbols != symbolsByNode.end())
+                node.m_symbols.swap(symbols->second);
+        }
+    }
     wxSQLite3ResultSet rows = db.ExecuteQuery("select * from profiles;");
     Logger::log(LOG_MESSAGE, "MultiGraphDescManager::LoadMultiGraphDesc");
     while (rows.NextRow())
     {
         const int id = rows.GetInt("id");
-        std::unique_ptr<MultiGraphDesc> desc = ReadDesc(db, id);
+        auto desc = std::make_unique<MultiGraphDesc>();
+        desc->m_id = id;
         desc->m_title = rows.GetAsString("title");
+        const auto nodes = nodesByProfile.find(id);
+        if (nodes != nodesByProfile.end())
+            desc->m_nodes.swap(nodes->second);
         descs[static_cast<unsigned>(id)] = std::move(desc);
     }
 }
@@ -244,15 +281,6 @@ void ReadAllThemes(wxSQLite3Database& db, ThemeMap& themes, MultiGraphThemePrope
         ids[property.m_name] = property.m_id;
         properties.push_back(property);
     }
-}
-
-int IdOf(const wxVariantHash& bag, const char* key = "id")
-{
-    const auto it = bag.find(key);
-    long value = 0;
-    if (it == bag.end() || !it->second.Convert(&value))
-        return 0;
-    return static_cast<int>(value);
 }
 
 bool IsColourField(const wxString& key)

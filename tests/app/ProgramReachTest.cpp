@@ -21,7 +21,6 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
-#include "descriptors/FlagDescStore.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
@@ -33,6 +32,7 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/descriptors/FlagFixture.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
@@ -44,7 +44,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -123,6 +122,36 @@ private:
 void copyFixture(const TempDir& temp, const wxString& from, const wxString& to)
 {
     temp.write(to, TempDir::read(from));
+}
+
+/// The frame the File menu opened for the log beside the main window, or null.
+wxFrame* separatedFrameOf(MainFrame* frame, const wxString& log)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
+            return f;
+    return nullptr;
+}
+
+GaugeCarrierPanel* carrierOf(wxFrame* separated)
+{
+    GaugeCarrierPanel* carrier = nullptr;
+    for (wxWindow* child : separated->GetChildren())
+        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
+            carrier = c;
+    return carrier;
+}
+
+/// Closes the frame as the user closes it and waits until it is gone.
+bool closeAndWait(wxFrame* frame)
+{
+    frame->Close(true);
+    return runEventLoopUntil(
+        [&] {
+            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame) ==
+                   wxTopLevelWindows.end();
+        },
+        20000);
 }
 
 } // namespace
@@ -476,17 +505,11 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
     ASSERT_TRUE(item) << "the File menu offers it";
     wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
     frame->ProcessWindowEvent(command);
-    wxFrame* separated = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
-            separated = f;
+    wxFrame* separated = separatedFrameOf(frame, log);
     ASSERT_TRUE(separated) << "a frame titled by the log";
     EXPECT_TRUE(separated->IsShown());
     EXPECT_TRUE(separated->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT);
-    GaugeCarrierPanel* carrier = nullptr;
-    for (wxWindow* child : separated->GetChildren())
-        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
-            carrier = c;
+    GaugeCarrierPanel* carrier = carrierOf(separated);
     ASSERT_TRUE(carrier);
     // One multi-channel graph at the frame's origin, over the frame's own history of the log's records.
     ASSERT_EQ(carrier->GetIDControlHash().size(), 1u);
@@ -508,13 +531,7 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
         EXPECT_TRUE(context->getObject(name)) << name;
 
     // Closed as the user closes it: the main window goes on.
-    separated->Close(true);
-    EXPECT_TRUE(runEventLoopUntil(
-        [&] {
-            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), separated) ==
-                   wxTopLevelWindows.end();
-        },
-        20000));
+    EXPECT_TRUE(closeAndWait(separated));
     EXPECT_TRUE(frame->IsShown());
 }
 
@@ -529,17 +546,8 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
         copyFixture(temp, resources + "defaultstatements/" + script,
                     wxString("config/defaultstatements/") + script);
     // The device's flag file, from the fixture rows.
-    {
-        wxSQLite3Database db;
-        db.Open(temp.file("config/flags.db"));
-        ColumnDescArrayHash tables = QuorFlagDescManager::FlagTables();
-        wxSqliteHelper::DatabaseCheck(db, tables, wxString());
-        std::ifstream in(QUOR_SOURCE_DIR "/tests/descriptors/data/flags.sql");
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                db.ExecuteUpdate(wxString::FromUTF8(line.c_str()));
-        db.Close();
-    }
+    descstest::MakeFixtureFlagFile(temp.file("config/flags.db"),
+                                   QUOR_SOURCE_DIR "/tests/descriptors/data/flags.sql");
     const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
     temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
     const wxString log = temp.file("drive.quorlog");
@@ -565,15 +573,9 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     FileCommandServices::Scope scope(services);
     wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
     frame->ProcessWindowEvent(command);
-    wxFrame* separated = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
-            separated = f;
+    wxFrame* separated = separatedFrameOf(frame, log);
     ASSERT_TRUE(separated);
-    GaugeCarrierPanel* carrier = nullptr;
-    for (wxWindow* child : separated->GetChildren())
-        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
-            carrier = c;
+    GaugeCarrierPanel* carrier = carrierOf(separated);
     ASSERT_TRUE(carrier);
     auto* graph = dynamic_cast<MultiValueGraph*>(carrier->m_lastItem);
     ASSERT_TRUE(graph);
@@ -594,11 +596,5 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     ASSERT_TRUE(descs->m_flagDescs);
     EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
 
-    separated->Close(true);
-    EXPECT_TRUE(runEventLoopUntil(
-        [&] {
-            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), separated) ==
-                   wxTopLevelWindows.end();
-        },
-        20000));
+    EXPECT_TRUE(closeAndWait(separated));
 }

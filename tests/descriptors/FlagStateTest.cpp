@@ -2,30 +2,19 @@
 // texts, flashing, the setters the flag editor uses, the lookup by state id and the in-place changes,
 // on the fixture flag database.
 #include "descriptors/FlagDescStore.h"
+#include "tests/descriptors/FlagFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/wxsqlite3.h>
 
-#include <fstream>
 
 namespace {
 
-/// The fixture flag database in the store's own schema.
 wxString FixtureFlags(const TempDir& dir)
 {
-    const wxString file = dir.file("flags.db");
-    wxSQLite3Database db;
-    db.Open(file);
-    ColumnDescArrayHash tables = QuorFlagDescManager::FlagTables();
-    wxSqliteHelper::DatabaseCheck(db, tables, wxString());
-    std::ifstream in(QUOR_TEST_DATA_DIR "/flags.sql");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            db.ExecuteUpdate(wxString::FromUTF8(line.c_str()));
-    db.Close();
-    return file;
+    return descstest::MakeFixtureFlagFile(dir.file("flags.db"), QUOR_TEST_DATA_DIR "/flags.sql");
 }
 
 QuorFlagStateDesc Loaded(std::initializer_list<std::pair<const char*, wxVariant>> columns)
