@@ -45,6 +45,7 @@
 
 #include <algorithm>
 
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -592,6 +593,21 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     EXPECT_EQ(graph->Desc().GetFirstSymbol(), "rpm");
     EXPECT_EQ(graph->Theme().m_title, "Default");
     EXPECT_EQ(graph->Theme().GetColor("cursorcolor", *wxBLACK), wxColour(255, 255, 0));
+    // The engine speed lane's curve is drawn in the profile's colour.
+    const wxSize size = graph->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        graph->PaintTo(dc);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    int rpmPixels = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            rpmPixels += std::abs(shot.GetRed(x, y) - 0xFF) + std::abs(shot.GetGreen(x, y) - 0x5A) +
+                             std::abs(shot.GetBlue(x, y) - 0x3C) <
+                         40;
+    EXPECT_GT(rpmPixels, 20) << "the rpm curve in #FF5A3C";
     // The flags of the device's file.
     ASSERT_TRUE(descs->m_flagDescs);
     EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
