@@ -62,7 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxSqliteHelper::DatabaseCheck(db, tables, wxString());
         db.Close();
     }
-    fuzzstores::fillRows(file, fuzzstores::fields(std::string(reinterpret_cast<const char*>(data), size)));
+    try
+    {
+        fuzzstores::fillRows(file,
+                             fuzzstores::fields(std::string(reinterpret_cast<const char*>(data), size)));
+    }
+    catch (const wxSQLite3Exception&)
+    {
+        // A row the table refuses ends the filling; the rows before it stay.
+    }
     QuorFlagDescManager store;
     if (!store.LoadDescriptorFromFile(file))
         return 0;

@@ -100,8 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             schema.InitMgr(desc, theme);
         }
         const size_t half = fields.size() / 2;
-        fuzzstores::fillRows(desc, std::vector<std::string>(fields.begin(), fields.begin() + half));
-        fuzzstores::fillRows(theme, std::vector<std::string>(fields.begin() + half, fields.end()));
+        // A row a table refuses ends that file's filling; the rows before it stay.
+        try
+        {
+            fuzzstores::fillRows(desc, std::vector<std::string>(fields.begin(), fields.begin() + half));
+        }
+        catch (const wxSQLite3Exception&)
+        {
+        }
+        try
+        {
+            fuzzstores::fillRows(theme, std::vector<std::string>(fields.begin() + half, fields.end()));
+        }
+        catch (const wxSQLite3Exception&)
+        {
+        }
 
         MultiGraphDescManager store;
         store.InitMgr(desc, theme);
