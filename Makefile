@@ -49,7 +49,7 @@ PORT ?=
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quordesk quordesk_sample_log
 	mkdir -p $(BUILD)/app/config
-	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp $$f $(BUILD)/app/config/; done
+	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp -r $$f $(BUILD)/app/config/; done
 	@mkdir -p $(BUILD)/app/graphics && cp -rn resources/graphics/. $(BUILD)/app/graphics/
 	@mkdir -p $(BUILD)/app/help2 && cp -rn resources/help2/. $(BUILD)/app/help2/
 	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \

@@ -11,8 +11,7 @@
 #include "data/STDataMgr.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
-#include "loghistory/graph/MultiGraphDesc.h"
-#include "loghistory/graph/MultiGraphDescStore.h"
+#include "descriptors/MultiGraphDesc.h"
 #include "parsers/MTConfigData.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
@@ -69,11 +68,6 @@ struct LogFrameView
         const int device = core.getFirmwareInfo().getDevice();
         if (descs)
             descs->LoadDescriptors(device);
-        // The graph draws its lanes from the program's profiles; before the main window loaded a device's
-        // (offline, no log open) the log's device kind gives them.
-        if (LogGraphProfiles().GetMultiGraphDescProfiles().empty())
-            MultiGraphDescStore::Load(DatabaseHelper::getMultiGraphDescriptorFile(device),
-                                      LogGraphProfiles());
 
         editors.m_config = description;
         factories.SetFactory(&gauges);

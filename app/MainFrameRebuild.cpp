@@ -25,7 +25,6 @@
 #include "firmware/ui/FirmwareConfigUIManager.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
-#include "loghistory/graph/MultiGraphDescStore.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -60,8 +59,6 @@ void MainFrame::LoadDeviceGauges(int device)
     {
         if (GaugeDescManager* descriptors = GaugeDescHelper::GetGDMgr())
             descriptors->LoadDescriptors(device);
-        // The log graphs of the groups draw their lanes from the device's profiles.
-        MultiGraphDescStore::Load(DatabaseHelper::getMultiGraphDescriptorFile(device), LogGraphProfiles());
         if (m_gaugeGroupManager)
             m_gaugeGroupManager->load(gauges, groups);
     }

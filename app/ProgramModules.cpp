@@ -2,15 +2,15 @@
 
 #include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
-#include "app/SDCardWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
-#include "comm/device/QuorDeviceController.h"
-#include "app/toolbar/ToolBarToolCreators.h"
+#include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/toolbar/ToolBarToolCreators.h"
+#include "comm/device/QuorDeviceController.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
@@ -67,7 +67,8 @@ void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
-    // Until a device's profile database is loaded, every graph draws with the built-in look.
+    // A graph draws from the profiles of its descriptor store, which every device load refills; one
+    // without a store draws from this empty one, with the built-in look.
     MultiValueGraph::Register(&LogGraphProfiles());
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();

@@ -146,7 +146,7 @@ struct GaugeWorld
     GaugeWorld()
     {
         auto desc = std::make_unique<MultiGraphDesc>();
-        desc->id = 1;
+        desc->m_id = 1;
         for (int c = 0; c < kLanes; ++c)
         {
             MultiGraphDescNode node;
@@ -157,16 +157,16 @@ struct GaugeWorld
             entry["max"] = 60000.0;
             entry["limit_max"] = 55000.0;
             entry["color"] = "rgb(40, 120, 255)";
-            node.symbols.push_back(entry);
-            desc->nodes.push_back(node);
+            node.m_symbols.push_back(entry);
+            desc->m_nodes.push_back(node);
         }
         profiles.AddDesc(std::move(desc));
         auto theme = std::make_unique<MultiGraphTheme>();
-        theme->id = 1;
+        theme->m_values["id"] = static_cast<long>(1);
         for (const char* key : {"captionsize", "timerulerbarsize", "statusbarsize", "summarybarsize"})
-            theme->props[key] = 20L;
-        theme->props["cellseparator"] = 2L;
-        theme->props["linewidth"] = 1.5;
+            theme->m_values[key] = 20L;
+        theme->m_values["cellseparator"] = 2L;
+        theme->m_values["linewidth"] = 1.5;
         profiles.AddTheme(std::move(theme));
 
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(kWidth + 40, kHeight + 60));

@@ -7,25 +7,128 @@
 
 #include <algorithm>
 
-wxString QuorFlagStateDesc::text(const wxString& key) const
+namespace {
+wxVariant colourValue(const wxColour& colour)
+{
+    wxVariant value;
+    value << colour;
+    return value;
+}
+} // namespace
+
+QuorFlagStateDesc::QuorFlagStateDesc() : QuorFlagStateDesc(0, "text") {}
+
+QuorFlagStateDesc::QuorFlagStateDesc(long value, const wxString& text)
+{
+    m_props["fgcolor"] = colourValue(wxColour(255, 255, 255));
+    m_props["bgcolor"] = colourValue(wxColour(0, 0, 0));
+    m_props["value"] = value;
+    m_props["text"] = text;
+}
+
+bool QuorFlagStateDesc::held(const wxString& key) const
 {
     const auto it = m_props.find(key);
-    return it == m_props.end() || it->second.IsNull() ? wxString() : it->second.MakeString();
+    return it != m_props.end() && !it->second.IsNull();
+}
+
+wxString QuorFlagStateDesc::text(const wxString& key) const
+{
+    return held(key) ? m_props.find(key)->second.MakeString() : wxString();
 }
 
 wxColour QuorFlagStateDesc::colour(const wxString& key) const
 {
-    const wxString value = text(key);
-    // Colours come as the database holds them: names, "#RRGGBB", "rgb(...)" and "rgba(...)".
-    return value.empty() ? wxColour() : DrawHelper::ParseExtColorStr(value);
+    if (!held(key))
+        return wxColour();
+    const wxVariant& value = m_props.find(key)->second;
+    if (value.GetType() == "wxColour")
+    {
+        wxColour colour;
+        colour << value;
+        return colour;
+    }
+    if (value.GetType() == "string")
+        return DrawHelper::ParseExtColorStr(value.GetString());
+    return wxColour();
+}
+
+bool QuorFlagStateDesc::setColour(const wxString& key, const wxString& text)
+{
+    // The editor's fields take names, "#RRGGBB" and "rgb(...)"; a colour with alpha is not theirs.
+    wxColour colour;
+    if (text.empty() || text.Lower().StartsWith("rgba") || !colour.Set(text))
+        return false;
+    m_props[key] = colourValue(colour);
+    return true;
+}
+
+void QuorFlagStateDesc::ParseColors()
+{
+    for (const char* key : {"bgcolor", "fgcolor", "bgcolor2", "fgcolor2"})
+        if (held(key) && m_props[key].GetType() == "string")
+            m_props[key] = colourValue(colour(key));
+}
+
+long QuorFlagStateDesc::GetValue() const
+{
+    if (!held("value"))
+        return 0;
+    const wxVariant& value = m_props.find("value")->second;
+    long number = 0;
+    if (value.Convert(&number))
+        return number;
+    value.GetString().ToLong(&number);
+    return number;
+}
+
+bool QuorFlagStateDesc::SetText(const wxString& text)
+{
+    m_props["text"] = text;
+    return true;
+}
+
+bool QuorFlagStateDesc::SetValue(long value)
+{
+    m_props["value"] = value;
+    return true;
+}
+
+bool QuorFlagStateDesc::SetValue(const wxString& value)
+{
+    long number = 0;
+    if (value.empty() || !value.ToLong(&number, 10))
+        return false;
+    m_props["value"] = number;
+    return true;
+}
+
+wxBitmap QuorFlagStateDesc::GetImage() const
+{
+    const auto it = m_props.find("image");
+    if (it == m_props.end() || it->second.IsNull() || it->second.GetType() != "wxBitmap")
+        return wxNullBitmap;
+    wxBitmap bitmap;
+    bitmap << it->second;
+    return bitmap;
 }
 
 int QuorFlagStateDesc::GetFlashInterval() const
 {
     long ms = 0;
-    if (!text("flash_time_ms").ToLong(&ms) || ms <= 0)
+    if (!held("flash_time_ms"))
         return 500;
-    return static_cast<int>(ms);
+    const wxVariant& value = m_props.find("flash_time_ms")->second;
+    if (!value.Convert(&ms) && !value.GetString().ToLong(&ms))
+        return 500;
+    return ms <= 0 ? 500 : static_cast<int>(ms);
+}
+
+QuorFlagDesc::QuorFlagDesc(int id, const wxString& name)
+{
+    (*this)["id"] = static_cast<long>(id);
+    (*this)["name"] = name;
+    (*this)["autosize"] = 0L;
 }
 
 long QuorFlagDesc::GetLong(const wxString& key, long fallback) const
@@ -50,36 +153,16 @@ int flag_compare_function_title(const QuorFlagDesc* a, const QuorFlagDesc* b)
     return a->GetText("title").CmpNoCase(b->GetText("title"));
 }
 
-namespace {
-QuorFlagStateDesc makeState(const wxString& text, const wxString& bg = wxString(),
-                            const wxString& fg = wxString())
-{
-    wxVariantHash props;
-    props["value"] = -1L;
-    props["text"] = text;
-    if (!bg.empty())
-        props["bgcolor"] = bg;
-    if (!fg.empty())
-        props["fgcolor"] = fg;
-    return QuorFlagStateDesc(props);
-}
-} // namespace
-
 QuorFlagDescManager::QuorFlagDescManager()
-    : m_defaultState(makeState("default")), m_disabledState(makeState("N/A", "#808080", "#CCCCCC"))
+    : m_nullDesc(0, "nulldesc"), m_defaultState(-1, "default"), m_disabledState(-1, "N/A")
 {
-    m_nullDesc["id"] = -1L;
-    m_nullDesc["name"] = wxString("nulldesc");
+    m_disabledState.SetBackgroundColor("#808080");
+    m_disabledState.SetForegroundColor("#CCCCCC");
     m_nullDesc["title"] = wxString("nulldesc");
     m_nullDesc["group_title"] = wxString();
-    m_nullDesc["autosize"] = 0L;
-    for (int value : {0, 1})
-    {
-        wxVariantHash props;
-        props["value"] = static_cast<long>(value);
-        props["text"] = wxString::Format("nulltext:%d", value);
-        m_nullDesc.m_states[value] = QuorFlagStateDesc(props);
-    }
+    for (long value : {0L, 1L})
+        m_nullDesc.m_states[static_cast<int>(value)] =
+            QuorFlagStateDesc(value, wxString::Format("nulltext:%ld", value));
 }
 
 QuorFlagDescManager& QuorFlagDescManager::Builtin()
@@ -132,10 +215,49 @@ const QuorFlagDesc* QuorFlagDescManager::GetQuorFlagDesc(int id) const
     return &m_nullDesc;
 }
 
-void QuorFlagDescManager::GetAllDesc(QuorFlagDescArray& array) const
+int QuorFlagDescManager::GetAllDesc(QuorFlagDescArray& array) const
 {
     for (const auto& flag : m_flags)
         array.push_back(flag.get());
+    return static_cast<int>(array.size());
+}
+
+const QuorFlagStateDesc& QuorFlagDescManager::GetQuorFlagStateDescById(int id) const
+{
+    const QuorFlagStateDesc* state = const_cast<QuorFlagDescManager*>(this)->FindQuorFlagStateDescById(id);
+    return state ? *state : m_defaultState;
+}
+
+QuorFlagDesc* QuorFlagDescManager::FindQuorFlagDesc(const wxString& name)
+{
+    for (const auto& flag : m_flags)
+        if (flag->GetText("name") == name)
+            return flag.get();
+    return nullptr;
+}
+
+QuorFlagStateDesc* QuorFlagDescManager::FindQuorFlagStateDescById(int id)
+{
+    for (const auto& flag : m_flags)
+        for (auto& state : flag->m_states)
+        {
+            const auto it = state.second.m_props.find("id");
+            long stateId = 0;
+            if (it != state.second.m_props.end() && !it->second.IsNull() && it->second.Convert(&stateId) &&
+                stateId == id)
+                return &state.second;
+        }
+    return nullptr;
+}
+
+bool QuorFlagDescManager::RemoveFlag(const wxString& name)
+{
+    const auto it = std::find_if(m_flags.begin(), m_flags.end(),
+                                 [&](const auto& flag) { return flag->GetText("name") == name; });
+    if (it == m_flags.end())
+        return false;
+    m_flags.erase(it);
+    return true;
 }
 
 ColumnDescArrayHash QuorFlagDescManager::FlagTables()

@@ -6,6 +6,7 @@
 #include "common/wxVariantHash.h"
 #include "config/wxSqliteHelper.h"
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/string.h>
 
@@ -13,28 +14,56 @@
 #include <memory>
 #include <vector>
 
-/// One state of a flag: its text and colours, with an optional second colour pair to flash between.
+/// One state of a flag: its value, text and colours, with an optional second colour pair to flash between.
+/// Colours are colour values (constructors, setters) or texts as the database holds them (names,
+/// "#RRGGBB", "rgb(...)", "rgba(...)"); a NULL column is a key holding the null value.
 class QuorFlagStateDesc
 {
 public:
-    QuorFlagStateDesc() = default;
+    /// Value 0, text "text", white on black.
+    QuorFlagStateDesc();
+    QuorFlagStateDesc(long value, const wxString& text);
+    /// A state read from a "states" row: every column by name.
     explicit QuorFlagStateDesc(const wxVariantHash& props) : m_props(props) {}
+    virtual ~QuorFlagStateDesc() = default;
+    QuorFlagStateDesc(const QuorFlagStateDesc&) = default;
+    QuorFlagStateDesc& operator=(const QuorFlagStateDesc&) = default;
 
     wxString GetText() const { return text("text"); }
+    /// "value" as a whole number (a decimal text is read as its number); 0 when it has none.
+    long GetValue() const;
+    bool SetText(const wxString& text);
+    bool SetValue(long value);
+    /// Only a text that is a decimal whole number throughout; false, nothing changed, otherwise.
+    bool SetValue(const wxString& value);
+
     wxColour GetForegroundColor() const { return colour("fgcolor"); }
     wxColour GetBackgroundColor() const { return colour("bgcolor"); }
     wxColour GetForegroundColor2() const { return colour("fgcolor2"); }
     wxColour GetBackgroundColor2() const { return colour("bgcolor2"); }
-    /// A second colour of either kind makes the state flash.
-    bool IsFlash() const { return !text("fgcolor2").empty() || !text("bgcolor2").empty(); }
-    /// Milliseconds between the two colour pairs; 500 when the state does not say.
+    /// The framework's colour syntax (names, "#RRGGBB", "rgb(r,g,b)"); false, the old colour kept, for
+    /// any other text.
+    bool SetForegroundColor(const wxString& colour) { return setColour("fgcolor", colour); }
+    bool SetBackgroundColor(const wxString& colour) { return setColour("bgcolor", colour); }
+    /// Turns every colour text into its colour value, as the flag editor shows them.
+    void ParseColors();
+
+    /// A second colour of either kind that is not NULL makes the state flash (an empty text too).
+    bool IsFlash() const { return held("fgcolor2") || held("bgcolor2"); }
+    /// Milliseconds between the two colour pairs; 500 when the state gives none, 0 or less.
     int GetFlashInterval() const;
+
+    /// The bitmap under "image"; the null bitmap when there is none. States carry no images of their own.
+    wxBitmap GetImage() const;
+    bool SetImage(const wxString&) { return true; }
 
     wxVariantHash m_props;
 
 private:
+    bool held(const wxString& key) const;
     wxString text(const wxString& key) const;
     wxColour colour(const wxString& key) const;
+    bool setColour(const wxString& key, const wxString& text);
 };
 
 /// Whole-number value to its state; lookups are exact.
@@ -45,6 +74,13 @@ using QuorFlagStateDescHash = std::map<int, QuorFlagStateDesc>;
 class QuorFlagDesc : public wxVariantHash
 {
 public:
+    QuorFlagDesc() = default;
+    /// "id", "name" and "autosize" 0; no states.
+    QuorFlagDesc(int id, const wxString& name);
+    virtual ~QuorFlagDesc() = default;
+    QuorFlagDesc(const QuorFlagDesc&) = default;
+    QuorFlagDesc& operator=(const QuorFlagDesc&) = default;
+
     long GetLong(const wxString& key, long fallback = 0) const;
     wxString GetText(const wxString& key) const;
 
@@ -93,8 +129,18 @@ public:
     {
         return GetQuorFlagDesc(name)->m_states;
     }
-    /// Appends every flag of the store (not the built-in one), in the order they were added.
-    void GetAllDesc(QuorFlagDescArray& array) const;
+    /// Appends every flag of the store (not the built-in one), in the order they were added; the number of
+    /// flags the array then holds.
+    int GetAllDesc(QuorFlagDescArray& array) const;
+    /// The state with that row "id" among every flag's states, else the default state (-1, "default").
+    const QuorFlagStateDesc& GetQuorFlagStateDescById(int id) const;
+
+    // The flag editor writes the file itself and keeps the store in step: these hand out the stored
+    // objects to change in place, null when there is none (the built-in ones are not to be changed).
+    QuorFlagDesc* FindQuorFlagDesc(const wxString& name);
+    QuorFlagStateDesc* FindQuorFlagStateDescById(int id);
+    /// Drops the flag of that name; false when there is none.
+    bool RemoveFlag(const wxString& name);
 
     /// For values that match no state: value -1, text "default".
     const QuorFlagStateDesc& DefaultQuorFlagStateDesc() const { return m_defaultState; }

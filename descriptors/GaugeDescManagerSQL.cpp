@@ -142,6 +142,11 @@ void GaugeDescManagerSQL::Init()
         m_ownFlagDescs = std::make_unique<QuorFlagDescManager>();
         m_flagDescs = m_ownFlagDescs.get();
     }
+    if (!m_ownMultiGraphDescs)
+    {
+        m_ownMultiGraphDescs = std::make_unique<MultiGraphDescManager>();
+        m_multiGraphDescs = m_ownMultiGraphDescs.get();
+    }
 }
 
 WidgetThemeTableArray* GaugeDescManagerSQL::GetWidgetThemes()
@@ -157,9 +162,26 @@ void GaugeDescManagerSQL::LoadDescriptors(int device)
     const wxString descriptors = DatabaseHelper::getDescriptorFile(device);
     if (named(descriptors))
         LoadDescriptors(descriptors);
+    // The graph profiles: a broken database keeps the profiles drawn so far and the other stores still
+    // load; the theme database is always the one of the config folder.
+    const wxString graphs = DatabaseHelper::getMultiGraphDescriptorFile(device);
+    if (m_ownMultiGraphDescs && named(graphs))
+    {
+        CheckConfigFile(graphs, DatabaseHelper::getMultiGraphDefaultDescriptorFile(device));
+        try
+        {
+            m_ownMultiGraphDescs->InitMgr(graphs, wxString());
+        }
+        catch (const wxSQLite3Exception& e)
+        {
+            Logger::log(LOG_ERROR,
+                        "GaugeDescManagerSQL: the log graph profiles cannot be loaded: " + e.GetMessage());
+        }
+    }
     // A refused flag file keeps the flags shown so far; the store logs why.
-    if (m_ownFlagDescs)
-        m_ownFlagDescs->LoadDescriptorFromFile(DatabaseHelper::getFlagDescriptorFile(device));
+    const wxString flags = DatabaseHelper::getFlagDescriptorFile(device);
+    if (m_ownFlagDescs && named(flags))
+        m_ownFlagDescs->LoadDescriptorFromFile(flags);
     const wxString path = DeviceConfigHelper::getDevicePath(device);
     const std::pair<MultiSymbolGaugeDescMgr*, std::pair<wxString, wxString>> stores[] = {
         {m_diffGaugeDescMgr, {DatabaseHelper::getDiffGaugeFile(device), path + "/diffGaugeFile"}},

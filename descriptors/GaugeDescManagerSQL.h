@@ -4,6 +4,7 @@
 #pragma once
 
 #include "descriptors/FlagDescStore.h"
+#include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
 #include "widgets/GaugeProperties.h"
 
@@ -107,6 +108,9 @@ public:
     MultiSymbolGaugeDescMgr* m_diffGaugeDescMgr = nullptr;
     /// The flag store Init creates and every device load refills; m_flagDescs points at it.
     std::unique_ptr<QuorFlagDescManager> m_ownFlagDescs;
+    /// The log graph's profile store Init creates and every device load refills; m_multiGraphDescs points
+    /// at it.
+    std::unique_ptr<MultiGraphDescManager> m_ownMultiGraphDescs;
     MultiSymbolGaugeDescMgr* m_colsGaugeDescMgr = nullptr;
 
 private:

@@ -30,7 +30,7 @@ built=$(cd "$(dirname "$tool")" && pwd)/config
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "$description" \
     "$built"/*.s3db; do
     [ -e "$f" ] || continue
-    [ -e "$root/config/$(basename "$f")" ] || cp "$f" "$root/config/"
+    [ -e "$root/config/$(basename "$f")" ] || cp -r "$f" "$root/config/"
 done
 
 # The firmware headers of the sample's firmware: configuration files are saved and converted over them.

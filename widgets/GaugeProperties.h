@@ -14,6 +14,7 @@
 class GaugeGroupManagerIF;
 class MTConfigData;
 class QuorFlagDescManager;
+class MultiGraphDescManager;
 
 /// The stored record of one dashboard item. Copies are deep (the extra properties included).
 class GaugeProperties
@@ -146,6 +147,9 @@ public:
     /// The flag store the flag-state gauges take at construction; not owned here, null when there is none
     /// (the gauges then fall back to the built-in flag).
     QuorFlagDescManager* m_flagDescs = nullptr;
+    /// The log graph's profile store the graphs of this store's windows draw from; not owned here, null
+    /// when there is none (the graphs then take the program's own).
+    MultiGraphDescManager* m_multiGraphDescs = nullptr;
     /// The symbol index; the store owns the entries.
     String2SymbolGaugeDescHash m_symbolDescs;
     /// Primary SQLite result code and message of the store's last failure; 0 and empty when none.

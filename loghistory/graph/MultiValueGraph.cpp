@@ -7,6 +7,8 @@
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyBind.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
 #include "loghistory/graph/HelpPanelText.h"
@@ -19,8 +21,6 @@
 #include "loghistory/ui/SearchDialog.h"
 #include "loghistory/ui/SearchResultDialog.h"
 #include "widgets/GaugeType.h"
-#include "hotkeys/HotKeyManager.h"
-#include "hotkeys/KeyBind.h"
 #include "widgets/QUORGaugeDesc.h"
 #include "widgets/WidgetFactory.h"
 
@@ -143,8 +143,8 @@ unsigned mvgProfileId(const wxString& text)
 // Calls `use` with the name of every symbol the description's nodes show.
 template <class Use> void forEachSymbolName(const MultiGraphDesc& desc, Use use)
 {
-    for (const MultiGraphDescNode& node : desc.nodes)
-        for (const wxVariantHash& entry : node.symbols)
+    for (const MultiGraphDescNode& node : desc.m_nodes)
+        for (const wxVariantHash& entry : node.m_symbols)
         {
             const auto name = entry.find("name");
             if (name != entry.end())
@@ -272,21 +272,21 @@ MultiValueGraph::~MultiValueGraph()
 
 void MultiValueGraph::ResolveProfiles()
 {
-    m_drawnDescId = m_profiles ? m_profiles->ResolveDesc(m_descId).id : 0;
-    m_drawnThemeId = m_profiles ? m_profiles->ResolveTheme(m_themeId).id : 0;
+    m_drawnDescId = m_profiles ? m_profiles->ResolveDesc(m_descId).m_id : 0;
+    m_drawnThemeId = m_profiles ? m_profiles->ResolveTheme(m_themeId).GetId() : 0;
 }
 
 const MultiGraphDesc& MultiValueGraph::Desc() const
 {
     static const MultiGraphDesc builtIn;
-    const MultiGraphDesc* d = m_profiles ? m_profiles->GetMultiGraphDesc(m_drawnDescId) : nullptr;
+    const MultiGraphDesc* d = m_profiles ? m_profiles->FindMultiGraphDesc(m_drawnDescId) : nullptr;
     return d ? *d : builtIn;
 }
 
 const MultiGraphTheme& MultiValueGraph::Theme() const
 {
     static const MultiGraphTheme builtIn;
-    const MultiGraphTheme* t = m_profiles ? m_profiles->GetMultiGraphTheme(m_drawnThemeId) : nullptr;
+    const MultiGraphTheme* t = m_profiles ? m_profiles->FindMultiGraphTheme(m_drawnThemeId) : nullptr;
     return t ? *t : builtIn;
 }
 
@@ -368,11 +368,11 @@ void MultiValueGraph::ConfigureLanes()
     std::vector<loggraph::Lane> lanes;
     m_titles.clear();
     m_entryTexts.clear();
-    for (const MultiGraphDescNode& node : desc.nodes)
+    for (const MultiGraphDescNode& node : desc.m_nodes)
     {
         loggraph::Lane lane;
-        mvgReadDouble(node.props, "flagdisplayratio", lane.flagDisplayRatio);
-        for (const wxVariantHash& stored : node.symbols)
+        mvgReadDouble(node.m_props, "flagdisplayratio", lane.flagDisplayRatio);
+        for (const wxVariantHash& stored : node.m_symbols)
         {
             const wxVariantHash entry = mvgWithDescFields(GetDescManager(), stored);
             loggraph::LaneSymbol s;
@@ -1546,8 +1546,8 @@ wxString MultiValueGraph::GetHoverSymbolByPos(const wxPoint& p) const
 
 bool MultiValueGraph::SearchSymbolByName(const wxString& name, wxVariantHash& entry) const
 {
-    for (const MultiGraphDescNode& node : Desc().nodes)
-        for (const wxVariantHash& e : node.symbols)
+    for (const MultiGraphDescNode& node : Desc().m_nodes)
+        for (const wxVariantHash& e : node.m_symbols)
         {
             const auto n = e.find("name");
             if (n != e.end() && n->second.MakeString() == name)
@@ -1934,8 +1934,8 @@ void MultiValueGraph::SearchDlg(const wxString& symbol)
     wxArrayString past;
     LogSearchHistoryHelper::Load("/MultiGraph", past, settings);
     wxArrayString symbols;
-    for (const MultiGraphDescNode& node : Desc().nodes)
-        for (const wxVariantHash& entry : node.symbols)
+    for (const MultiGraphDescNode& node : Desc().m_nodes)
+        for (const wxVariantHash& entry : node.m_symbols)
         {
             const auto name = entry.find("name");
             if (name != entry.end())
@@ -2214,7 +2214,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         dc.DrawBitmap(m_lanesPicture, c.x - layer.GetWidth(), m_lanesArea.y, false);
     }
 
-    const int lanes = static_cast<int>(Desc().nodes.size());
+    const int lanes = static_cast<int>(Desc().m_nodes.size());
     dc.SetPen(wxPen(theme.GetColor("separatorcolor", wxColour(80, 80, 80))));
     for (int i = 1; i <= lanes; ++i)
     {
@@ -2229,12 +2229,12 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             atCursor = col->GetValues();
     int lane = 0;
     m_titleRects.clear();
-    for (const MultiGraphDescNode& node : Desc().nodes)
+    for (const MultiGraphDescNode& node : Desc().m_nodes)
     {
         const loggraph::LaneSpan span =
             loggraph::LaneBounds(m_lanesArea.height, lanes, lane++, m_cellSeparator);
         int x = 5;
-        for (const wxVariantHash& stored : node.symbols)
+        for (const wxVariantHash& stored : node.m_symbols)
         {
             const auto nameIt = stored.find("name");
             if (nameIt == stored.end())
@@ -2450,8 +2450,11 @@ void MultiValueGraph::Register(MultiGraphDescManager* profiles)
         GaugeType::MultiGraph,
         RealtimeGaugeCreator{
             [profiles](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                // A graph draws from the profiles of its own descriptor store (the main window's, or a
+                // separated log frame's); without one from the program's.
+                MultiGraphDescManager* own = s.descs ? s.descs->m_multiGraphDescs : nullptr;
                 return new MultiValueGraph(parent, id, s.groups, s.descs, record, s.multigraphHistory,
-                                           profiles);
+                                           own ? own : profiles);
             },
             {},
             [](QuorWidgetBase* widget, const WidgetServices& s) {

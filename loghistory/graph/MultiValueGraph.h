@@ -15,7 +15,7 @@
 #include "loghistory/graph/LaneComposer.h"
 #include "loghistory/graph/LogGraphGeometry.h"
 #include "loghistory/graph/LogGraphStatistics.h"
-#include "loghistory/graph/MultiGraphDesc.h"
+#include "descriptors/MultiGraphDescManager.h"
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/bitmap.h>

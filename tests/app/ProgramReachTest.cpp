@@ -21,6 +21,7 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
+#include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -31,6 +32,7 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/descriptors/FlagFixture.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -116,6 +119,41 @@ protected:
 private:
     int m_choice;
 };
+
+void copyFixture(const TempDir& temp, const wxString& from, const wxString& to)
+{
+    temp.write(to, TempDir::read(from));
+}
+
+/// The frame the File menu opened for the log beside the main window, or null.
+wxFrame* separatedFrameOf(MainFrame* frame, const wxString& log)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
+            return f;
+    return nullptr;
+}
+
+GaugeCarrierPanel* carrierOf(wxFrame* separated)
+{
+    GaugeCarrierPanel* carrier = nullptr;
+    for (wxWindow* child : separated->GetChildren())
+        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
+            carrier = c;
+    return carrier;
+}
+
+/// Closes the frame as the user closes it and waits until it is gone.
+bool closeAndWait(wxFrame* frame)
+{
+    frame->Close(true);
+    return runEventLoopUntil(
+        [&] {
+            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame) ==
+                   wxTopLevelWindows.end();
+        },
+        20000);
+}
 
 } // namespace
 
@@ -468,17 +506,11 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
     ASSERT_TRUE(item) << "the File menu offers it";
     wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
     frame->ProcessWindowEvent(command);
-    wxFrame* separated = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == log)
-            separated = f;
+    wxFrame* separated = separatedFrameOf(frame, log);
     ASSERT_TRUE(separated) << "a frame titled by the log";
     EXPECT_TRUE(separated->IsShown());
     EXPECT_TRUE(separated->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT);
-    GaugeCarrierPanel* carrier = nullptr;
-    for (wxWindow* child : separated->GetChildren())
-        if (auto* c = dynamic_cast<GaugeCarrierPanel*>(child))
-            carrier = c;
+    GaugeCarrierPanel* carrier = carrierOf(separated);
     ASSERT_TRUE(carrier);
     // One multi-channel graph at the frame's origin, over the frame's own history of the log's records.
     ASSERT_EQ(carrier->GetIDControlHash().size(), 1u);
@@ -500,12 +532,85 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
         EXPECT_TRUE(context->getObject(name)) << name;
 
     // Closed as the user closes it: the main window goes on.
-    separated->Close(true);
-    EXPECT_TRUE(runEventLoopUntil(
-        [&] {
-            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), separated) ==
-                   wxTopLevelWindows.end();
-        },
-        20000));
+    EXPECT_TRUE(closeAndWait(separated));
     EXPECT_TRUE(frame->IsShown());
+}
+
+// The log graph's profiles and the flags through the real start-up: a log opened in a separated frame
+// loads the device's profile database, the config folder's theme database and the device's flag file into
+// the frame's descriptor store, and its graph draws the lanes and the theme of those files.
+TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeAndItsFlagsLoad)
+{
+    const wxString resources = QUOR_SOURCE_DIR "/resources/config/";
+    for (const char* script : {"MultiGraphDescDef.sql", "MultiGraphThemeDefProfiles.sql",
+                               "MultiGraphThemeDefProps.sql", "MultiGraphThemeDefValues.sql"})
+        copyFixture(temp, resources + "defaultstatements/" + script,
+                    wxString("config/defaultstatements/") + script);
+    // The device's flag file, from the fixture rows.
+    descstest::MakeFixtureFlagFile(temp.file("config/flags.db"),
+                                   QUOR_SOURCE_DIR "/tests/descriptors/data/flags.sql");
+    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
+    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
+    const wxString log = temp.file("drive.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    // The device names a profile file that is not there yet: its default beside it is copied into place.
+    copyFixture(temp, resources + "MultiGraphDesc.db", "config/MultiGraphDefault.db");
+    MainFrame* frame = start();
+    // The device's settings name its stores, as a user's settings file does.
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    const std::pair<const char*, const char*> keys[] = {{"multigraphDescFile", "MultiGraphDesc.db"},
+                                                        {"multigraphDefaultDescFile", "MultiGraphDefault.db"},
+                                                        {"flagFile", "flags.db"}};
+    for (const auto& key : keys)
+        ASSERT_TRUE(settings->saveValue("/devices/k7", key.first, key.second));
+    ASSERT_TRUE(frame);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
+    frame->ProcessWindowEvent(command);
+    wxFrame* separated = separatedFrameOf(frame, log);
+    ASSERT_TRUE(separated);
+    GaugeCarrierPanel* carrier = carrierOf(separated);
+    ASSERT_TRUE(carrier);
+    auto* graph = dynamic_cast<MultiValueGraph*>(carrier->m_lastItem);
+    ASSERT_TRUE(graph);
+
+    auto* descs =
+        dynamic_cast<GaugeDescManagerSQL*>(carrier->GetQuorContext()->getObject("GaugeDescManager"));
+    ASSERT_TRUE(descs);
+    ASSERT_TRUE(descs->m_multiGraphDescs);
+    EXPECT_EQ(descs->m_multiGraphDescs->m_descFile, temp.file("config/MultiGraphDesc.db"));
+    EXPECT_TRUE(wxFileExists(temp.file("config/MultiGraphTheme.db")));
+    // The graph draws the shipped profile's lanes with the default theme.
+    EXPECT_EQ(graph->Desc().m_title, "Sample drive");
+    EXPECT_EQ(graph->Desc().m_nodes.size(), 6u);
+    EXPECT_EQ(graph->Desc().GetFirstSymbol(), "rpm");
+    EXPECT_EQ(graph->Theme().m_title, "Default");
+    EXPECT_EQ(graph->Theme().GetColor("cursorcolor", *wxBLACK), wxColour(255, 255, 0));
+    // The engine speed lane's curve is drawn in the profile's colour.
+    const wxSize size = graph->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        graph->PaintTo(dc);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    int rpmPixels = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            rpmPixels += std::abs(shot.GetRed(x, y) - 0xFF) + std::abs(shot.GetGreen(x, y) - 0x5A) +
+                             std::abs(shot.GetBlue(x, y) - 0x3C) <
+                         40;
+    EXPECT_GT(rpmPixels, 20) << "the rpm curve in #FF5A3C";
+    // The flags of the device's file.
+    ASSERT_TRUE(descs->m_flagDescs);
+    EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
+
+    EXPECT_TRUE(closeAndWait(separated));
 }

@@ -7,9 +7,8 @@
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "common/DirHelper.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "descriptors/MultiGraphDescManager.h"
 #include "drawing/WidgetThemes.h"
-#include "loghistory/graph/MultiGraphDesc.h"
-#include "loghistory/graph/MultiGraphDescStore.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "tests/support/TempDir.h"
@@ -112,20 +111,22 @@ TEST_F(ShippedData, TheDashboardsLogGraphShowsTheSampleChannelsOnTheirGaugesScal
                                "select descriptor from gauges where type = 'MultiGraph' and group_id = 1");
     ASSERT_EQ(graphs.size(), 1u) << "the start-up group has one log graph";
     MultiGraphDescManager profiles;
-    ASSERT_TRUE(MultiGraphDescStore::Load(ShippedConfig() + "MultiGraphDesc.db", profiles));
+    ASSERT_TRUE(wxCopyFile(ShippedConfig() + "MultiGraphDesc.db", dir.file("MultiGraphDesc.db")));
+    DirHelper::SetPath(DH_DEFAULT_STATEMENTS, ShippedConfig() + "defaultstatements");
+    profiles.InitMgr(dir.file("MultiGraphDesc.db"), "");
     unsigned long id = 0;
     ASSERT_TRUE(graphs[0].ToULong(&id));
-    const MultiGraphDesc* profile = profiles.GetMultiGraphDesc(static_cast<unsigned>(id));
+    const MultiGraphDesc* profile = profiles.FindMultiGraphDesc(static_cast<unsigned>(id));
     ASSERT_NE(profile, nullptr) << "the graph's profile is shipped";
 
     MTConfigData description;
     K7iniParser parser(&description, nullptr);
     parser.parse(QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini", true);
     std::set<wxString> shown;
-    for (const MultiGraphDescNode& lane : profile->nodes)
+    for (const MultiGraphDescNode& lane : profile->m_nodes)
     {
-        EXPECT_FALSE(lane.symbols.empty());
-        for (const wxVariantHash& entry : lane.symbols)
+        EXPECT_FALSE(lane.m_symbols.empty());
+        for (const wxVariantHash& entry : lane.m_symbols)
         {
             const wxString name = entry.find("name")->second.GetString();
             shown.insert(name);

@@ -15,7 +15,8 @@ sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
 [ -s "$sample" ] || fail "no sample log"
 head -c 512 "$sample" | grep -a -q '^Version=1.1.90' || fail "the sample log is not over the sample description"
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
-    cmp -s "$f" "$root/config/$(basename "$f")" || fail "$(basename "$f") not copied"
+    if [ -d "$f" ]; then diff -r -q "$f" "$root/config/$(basename "$f")" >/dev/null; else cmp -s "$f" "$root/config/$(basename "$f")"; fi ||
+        fail "$(basename "$f") not copied"
 done
 # What the windows read on a first start: the preferences, the rules and the output channel database the
 # build made from its SQL source.

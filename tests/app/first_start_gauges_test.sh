@@ -34,7 +34,7 @@ fail() {
 # The program beside its read-only files, as the build folder holds it after "make run".
 mkdir -p "$work/app/config"
 ln -s "$program" "$work/app/quordesk"
-cp "$repo"/resources/config/* "$work/app/config/"
+cp -r "$repo"/resources/config/* "$work/app/config/"
 ln -s "$repo/resources/graphics" "$work/app/graphics"
 sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
 

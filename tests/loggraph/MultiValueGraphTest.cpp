@@ -45,7 +45,7 @@ constexpr int kGraphHeight = 480;
 void AddProfiles(MultiGraphDescManager& profiles)
 {
     auto desc = std::make_unique<MultiGraphDesc>();
-    desc->id = 1;
+    desc->m_id = 1;
     MultiGraphDescNode ramp, flat;
     wxVariantHash ch0;
     ch0["id"] = 10L;
@@ -53,33 +53,33 @@ void AddProfiles(MultiGraphDescManager& profiles)
     ch0["min"] = 0.0;
     ch0["max"] = 1000.0;
     ch0["color"] = "rgb(0, 255, 0)";
-    ramp.symbols.push_back(ch0);
+    ramp.m_symbols.push_back(ch0);
     wxVariantHash ch1;
     ch1["id"] = 11L;
     ch1["name"] = "ch1";
     ch1["min"] = 0.0;
     ch1["max"] = 1000.0;
     ch1["color"] = "rgb(255, 0, 0)";
-    flat.symbols.push_back(ch1);
-    desc->nodes = {ramp, flat};
+    flat.m_symbols.push_back(ch1);
+    desc->m_nodes = {ramp, flat};
     profiles.AddDesc(std::move(desc));
 
     auto theme = std::make_unique<MultiGraphTheme>();
-    theme->id = 1;
+    theme->m_values["id"] = static_cast<long>(1);
     for (const char* key :
          {"captionsize", "timerulerbarsize", "statusbarsize", "summarybarsize", "scrollbarsize"})
-        theme->props[key] = 20L;
-    theme->props["cellseparator"] = 1L;
-    theme->props["maxmagnify"] = 8L;
-    theme->props["mindatasize"] = 1L;
-    theme->props["magnifysteps"] = 1L;
-    theme->props["cursorsmallstep"] = 1L;
-    theme->props["cursoraccel"] = 10L;
-    theme->props["cursorwidth"] = 2.0;
-    theme->props["linewidth"] = 1.0;
-    theme->props["bgcolor"] = "rgb(0, 0, 0)";
-    theme->props["cursorcolor"] = "rgb(255, 255, 0)";
-    theme->props["textcolor"] = "rgb(255, 255, 255)";
+        theme->m_values[key] = 20L;
+    theme->m_values["cellseparator"] = 1L;
+    theme->m_values["maxmagnify"] = 8L;
+    theme->m_values["mindatasize"] = 1L;
+    theme->m_values["magnifysteps"] = 1L;
+    theme->m_values["cursorsmallstep"] = 1L;
+    theme->m_values["cursoraccel"] = 10L;
+    theme->m_values["cursorwidth"] = 2.0;
+    theme->m_values["linewidth"] = 1.0;
+    theme->m_values["bgcolor"] = "rgb(0, 0, 0)";
+    theme->m_values["cursorcolor"] = "rgb(255, 255, 0)";
+    theme->m_values["textcolor"] = "rgb(255, 255, 255)";
     profiles.AddTheme(std::move(theme));
 }
 
@@ -306,8 +306,8 @@ TEST(MultiValueGraph, AnEntryWithoutItsOwnRangeDrawsOnItsGaugeDescriptorsScale)
 {
     GraphWorld world(2000);
     auto desc = std::make_unique<MultiGraphDesc>(*world.profiles.GetMultiGraphDesc(1));
-    for (MultiGraphDescNode& node : desc->nodes)
-        for (wxVariantHash& entry : node.symbols)
+    for (MultiGraphDescNode& node : desc->m_nodes)
+        for (wxVariantHash& entry : node.m_symbols)
         {
             entry.erase("min");
             entry.erase("max");
@@ -408,9 +408,9 @@ TEST(MultiValueGraph, AProfileOrThemeIdNamingNoLoadedProfileFallsBackToOneThenDe
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->GetDescProfileId(), 12u);
         EXPECT_EQ(g->GetThemeProfileId(), 1u);
-        EXPECT_EQ(g->Desc().id, 1u);
-        EXPECT_EQ(g->Desc().nodes.size(), 2u);
-        EXPECT_EQ(g->Theme().id, 1u);
+        EXPECT_EQ(g->Desc().m_id, 1u);
+        EXPECT_EQ(g->Desc().m_nodes.size(), 2u);
+        EXPECT_EQ(g->Theme().GetId(), 1u);
         world.remove(g);
     }
     {
@@ -418,7 +418,7 @@ TEST(MultiValueGraph, AProfileOrThemeIdNamingNoLoadedProfileFallsBackToOneThenDe
         GraphWorld world(500, false);
         MultiValueGraph* g = world.make("3", "4");
         ASSERT_NE(g, nullptr);
-        EXPECT_TRUE(g->Desc().nodes.empty());
+        EXPECT_TRUE(g->Desc().m_nodes.empty());
         EXPECT_TRUE(g->IsInitialised());
         Key(g, WXK_RIGHT);
         EXPECT_TRUE(Snapshot(g).IsOk());
@@ -686,13 +686,13 @@ TEST(MultiValueGraph, PopupMenuSwitchesProfileThemeAndScrollBarWithOneHandler)
 {
     GraphWorld world(2000);
     auto second = std::make_unique<MultiGraphDesc>();
-    second->id = 2;
-    second->title = "B single lane";
-    second->nodes.resize(1);
+    second->m_id = 2;
+    second->m_title = "B single lane";
+    second->m_nodes.resize(1);
     wxVariantHash ch1;
     ch1["id"] = 20L;
     ch1["name"] = "ch1";
-    second->nodes[0].symbols.push_back(ch1);
+    second->m_nodes[0].m_symbols.push_back(ch1);
     world.profiles.AddDesc(std::move(second));
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
@@ -728,7 +728,7 @@ TEST(MultiValueGraph, PopupMenuSwitchesProfileThemeAndScrollBarWithOneHandler)
         }
     }
     EXPECT_EQ(g->GetDescProfileId(), 2u);
-    EXPECT_EQ(g->Desc().nodes.size(), 1u);
+    EXPECT_EQ(g->Desc().m_nodes.size(), 1u);
     EXPECT_TRUE(g->IsRepaintNeeded());
 
     const int bottom = g->GetLanesArea().GetBottom();
@@ -1010,8 +1010,8 @@ void Choose(MultiValueGraph* g, int id)
 
 wxVariantHash StoredEntry(GraphWorld& world, long id)
 {
-    for (const MultiGraphDescNode& node : world.profiles.GetMultiGraphDesc(1)->nodes)
-        for (const wxVariantHash& e : node.symbols)
+    for (const MultiGraphDescNode& node : world.profiles.GetMultiGraphDesc(1)->m_nodes)
+        for (const wxVariantHash& e : node.m_symbols)
             if (e.find("id") != e.end() && e.find("id")->second.GetLong() == id)
                 return e;
     return {};

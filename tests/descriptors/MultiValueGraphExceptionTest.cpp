@@ -1,4 +1,4 @@
-#include "loghistory/graph/MultiValueGraphException.h"
+#include "descriptors/MultiValueGraphException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "loghistory/graph/MultiValueGraphException.h"
+#include "descriptors/MultiValueGraphException.h"
 
 MultiValueGraphException::MultiValueGraphException(int code, const wxString& message)
     : QuorExceptionBase(code), m_message(message)

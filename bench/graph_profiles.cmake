@@ -1,0 +1,1 @@
+quor_bench(graph_profiles descriptors)

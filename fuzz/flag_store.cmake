@@ -1,0 +1,1 @@
+quor_fuzz(flag_store descriptors)

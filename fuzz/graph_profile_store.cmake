@@ -1,0 +1,1 @@
+quor_fuzz(graph_profile_store descriptors)

@@ -1,0 +1,18 @@
+insert into profiles values(1,'Sample drive');
+insert into nodes values(1,'Engine speed',1,0,0.0);
+insert into nodes values(2,'Load',1,1,0.0);
+insert into nodes values(3,'Temperatures',1,2,0.0);
+insert into nodes values(4,'Battery',1,3,0.0);
+insert into nodes values(5,'VE',1,4,0.0);
+insert into nodes values(6,'Knock',1,5,0.0);
+insert into symbols values(1,'rpm','#FF5A3C',NULL,NULL,7000.0,'#FFFFFF',NULL,1,0,NULL,NULL,NULL,NULL);
+insert into symbols values(2,'map','#3CA0FF',NULL,NULL,200.0,'#FFFFFF',NULL,2,0,NULL,NULL,NULL,NULL);
+insert into symbols values(3,'throttle','#FFD23C',NULL,NULL,NULL,NULL,NULL,2,1,NULL,NULL,NULL,NULL);
+insert into symbols values(4,'coolant','#FF8C00',NULL,NULL,115.0,'#FFFFFF',NULL,3,0,NULL,NULL,NULL,NULL);
+insert into symbols values(5,'mat','#50DC78',NULL,NULL,NULL,NULL,NULL,3,1,NULL,NULL,NULL,NULL);
+insert into symbols values(6,'batteryVoltage','#C8C8FF',NULL,11.5,NULL,'#FFFFFF',NULL,4,0,NULL,NULL,NULL,NULL);
+insert into symbols values(7,'veCurr','#B478FF',NULL,NULL,NULL,NULL,NULL,5,0,NULL,NULL,NULL,NULL);
+insert into symbols values(8,'rknock0','#FF3C3C',NULL,NULL,800.0,'#FFFFFF',NULL,6,0,NULL,NULL,NULL,NULL);
+insert into symbols values(9,'rknock1','#FFA03C',NULL,NULL,800.0,'#FFFFFF',NULL,6,1,NULL,NULL,NULL,NULL);
+insert into symbols values(10,'rknock2','#3CFFA0',NULL,NULL,800.0,'#FFFFFF',NULL,6,2,NULL,NULL,NULL,NULL);
+insert into symbols values(11,'rknock3','#3CA0FF',NULL,NULL,800.0,'#FFFFFF',NULL,6,3,NULL,NULL,NULL,NULL);

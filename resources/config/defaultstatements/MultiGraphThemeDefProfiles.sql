@@ -1,0 +1,1 @@
+insert into profiles (id, title) values (1, 'Default');

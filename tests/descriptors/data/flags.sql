@@ -1,0 +1,14 @@
+insert into groups (id, title) values (1, 'Engine');
+insert into groups (id, title) values (2, 'Ignition');
+insert into flags (id, name, title, autosize, group_id) values (1, 'engineState', 'Engine state', 1, 1);
+insert into flags (id, name, title, autosize, group_id) values (2, 'knockActive', 'Knock', 0, 2);
+insert into flags (id, name, title, autosize, group_id) values (3, 'lonely', 'No group', 0, 9);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (1, 0, 'Off', '#FFFFFF', '#000000', NULL, NULL, NULL);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (1, 1, 'Cranking', '#000000', '#FFFF00', NULL, NULL, 0);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (1, 2, 'Running', '#000000', '#00FF00', NULL, NULL, 0);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (2, 0, 'Quiet', '#FFFFFF', '#000000', NULL, NULL, 0);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (2, 1, 'KNOCK', '#FFFFFF', '#FF0000', '#000000', '#FFFF00', 250);
+insert into flags (id, name, title, autosize, group_id) values (4, 'fanOn', 'Fan', 0, 1);
+insert into flags (id, name, title, autosize, group_id) values (5, 'pumpOn', 'Fuel pump', 0, 1);
+insert into flags (id, name, title, autosize, group_id) values (6, 'launch', 'Launch control', 0, 2);
+insert into states (flag_id, value, text, fgcolor, bgcolor, fgcolor2, bgcolor2, flash_time_ms) values (4, 1, 'Fan', 'rgba(0,0,0,255)', 'rgba( 0 , 128 , 255 , 200 )', NULL, NULL, -5);

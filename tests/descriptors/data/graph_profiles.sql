@@ -1,0 +1,11 @@
+insert into profiles (id, title) values (1, 'Drive');
+insert into profiles (id, title) values (2, 'Knock');
+insert into nodes (id, title, profile_id, ordernum, flagdisplayratio) values (1, 'Load', 1, 1, 0.5);
+insert into nodes (id, title, profile_id, ordernum, flagdisplayratio) values (2, 'Speed', 1, 0, 0);
+insert into nodes (id, title, profile_id, ordernum, flagdisplayratio) values (3, 'Knock', 2, 0, 0);
+insert into nodes (id, title, profile_id, ordernum, flagdisplayratio) values (4, 'Orphan lane', 9, 0, 0);
+insert into symbols (id, name, color, node_id, ordernum) values (1, 'throttle', '#00FF00', 1, 1);
+insert into symbols (id, name, color, limit_min, limit_max, overlimitcolor, customtitle, node_id, ordernum, value_min, value_max, gaugedesc_id, scale) values (2, 'map', 'rgba(0,0,255,128)', 10, 200, '#FFFFFF', 'Boost', 1, 0, 0, 250, 3, 2);
+insert into symbols (id, name, color, type, node_id, ordernum) values (3, 'rpm', NULL, 'flag', 2, 0);
+insert into symbols (id, name, color, node_id, ordernum) values (4, 'rknock0', 'not a colour', 3, 0);
+insert into symbols (id, name, color, node_id, ordernum, limit_max) values (5, 'orphan', '#FFFFFF', 77, 0, 'high');
