@@ -5,7 +5,7 @@
 #include "app/ProgramModules.h"
 #include "loghistory/FileAnalyzeSQL.h"
 
-#include "app/GPSCommunicationControllerIF.h"
+#include "gps/GPSCommunicationControllerIF.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
