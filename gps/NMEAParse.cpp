@@ -179,13 +179,18 @@ void NMEAParse::endField()
                 *reinterpret_cast<int*>(base) = static_cast<int>(value);
         }
     }
+    clearField();
+    ++m_position;
+}
+
+void NMEAParse::clearField()
+{
     m_number = 0;
     m_negative = false;
     m_hasPoint = false;
     m_afterPoint = 0;
     m_fieldEmpty = true;
     m_hasChar = false;
-    ++m_position;
 }
 
 int NMEAParse::feedGPScharacter(char c)
@@ -199,12 +204,7 @@ int NMEAParse::feedGPScharacter(char c)
         m_nameState = 0;
         m_nameResult = 0;
         calculatedchecksum = 0;
-        m_number = 0;
-        m_negative = false;
-        m_hasPoint = false;
-        m_afterPoint = 0;
-        m_fieldEmpty = true;
-        m_hasChar = false;
+        clearField();
         return TAKEN;
     }
     switch (m_phase)

@@ -80,6 +80,7 @@ private:
     };
 
     void endField();
+    void clearField();
     void takeFieldChar(char c);
 
     struct gpsdata m_work; // the sentence being read; becomes the record when its checksum matches
