@@ -13,6 +13,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
+#include "gps/GPSCommunicationController.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
@@ -137,6 +138,11 @@ void InstallProgramModules()
                 return nullptr;
             return std::make_unique<FilePlayCommander>(controller->getLogHistory(), controller,
                                                        HistoryLogPlayer::factory());
+        };
+    if (!hooks.gpsLink)
+        hooks.gpsLink = [](wxEvtHandler* handler,
+                           const wxString& excludedPort) -> std::unique_ptr<GPSCommunicationControllerIF> {
+            return std::make_unique<GPSCommunicationController>(handler, excludedPort);
         };
     if (!hooks.multigraph)
         hooks.multigraph = [](LogHistoryBase* main) {

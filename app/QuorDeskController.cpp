@@ -1,7 +1,6 @@
 #include "app/QuorDeskController.h"
 
 #include "app/DefaultGaugeDescManager.h"
-#include "app/GPSCommunicationControllerIF.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
@@ -25,6 +24,7 @@
 #include "data/STDataMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "gps/GPSCommunicationControllerIF.h"
 #include "loghistory/FileAnalyzeSQL.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
@@ -231,8 +231,9 @@ QuorDeskController::~QuorDeskController()
     // The modules stay; nothing of theirs may still call into this object.
     if (m_deviceController)
         m_deviceController->Unbind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
-    if (m_modules->gps)
-        m_modules->gps->stop();
+    // The GPS link reports to this object: it goes with it (its end posts nothing).
+    m_modules->gps.reset();
+    m_gpsController = nullptr;
     if (m_rtDataMgr && m_modules->checker)
         m_rtDataMgr->UnRegisterViewer(m_modules->checker.get());
     m_ecuLog.reset();

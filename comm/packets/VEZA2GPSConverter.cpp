@@ -29,7 +29,9 @@ bool VEZA2GPSConverter::decode(const VEZAPacket& packet, GPSData& fix)
     fix = GPSData();
     fix.latitude = degrees(static_cast<int32_t>(Math::getNumber(p + 3, 4)));
     fix.longitude = degrees(static_cast<int32_t>(Math::getNumber(p + 7, 4)));
-    fix.altitude = (static_cast<double>(Math::getNumber(p + 11, 3)) - 10000.0) / 10.0;
+    const unsigned altitude = Math::getNumber(p + 11, 3);
+    fix.isVoid = (altitude & VOID_FLAG) != 0;
+    fix.altitude = (static_cast<double>(altitude & (VOID_FLAG - 1)) - 10000.0) / 10.0;
     fix.speed = Math::getNumber(p + 14, 2) / 10.0 * 1.852;
     if (packet.size() >= FULL_PAYLOAD)
     {
@@ -48,7 +50,7 @@ bool VEZA2GPSConverter::decode(const VEZAPacket& packet, GPSData& fix)
 void VEZA2GPSConverter::processVEZA(VEZAPacket* packet)
 {
     GPSData fix;
-    if (!packet || !decode(*packet, fix))
+    if (!packet || !decode(*packet, fix) || fix.isVoid || (fix.latitude == 0 && fix.longitude == 0))
         return;
     if (fix.latitude < m_minLat)
         m_minLat = fix.latitude;
@@ -73,10 +75,11 @@ void VEZA2GPSConverter::getBounds(double& minLat, double& maxLat, double& minLon
 
 double VEZA2GPSConverter::getGPSDistanceHaversine(double lat, double lon)
 {
-    if (lat == m_lastLat && lon == m_lastLon)
+    if (m_havePrevious && lat == m_lastLat && lon == m_lastLon)
         return 0;
-    if (m_lastLat == 0 || m_lastLon == 0)
+    if (!m_havePrevious)
     {
+        m_havePrevious = true;
         m_lastLat = lat;
         m_lastLon = lon;
         return 0;
@@ -89,7 +92,7 @@ double VEZA2GPSConverter::getGPSDistanceHaversine(double lat, double lon)
 
 double VEZA2GPSConverter::getDistance(double lat1, double lon1, double lat2, double lon2)
 {
-    if ((lat1 == lat2 && lon1 == lon2) || lat1 == 0 || lon2 == 0)
+    if (lat1 == lat2 && lon1 == lon2)
         return 0;
     const double k = 0.017453292519943295;
     const double phi1 = lat1 * k;

@@ -20,7 +20,8 @@ struct GPSData
     int day = 0;
     int hour = 0; ///< UTC
     int minute = 0;
-    int second = 0; ///< a multiple of 10
+    int second = 0;      ///< a multiple of 10
+    bool isVoid = false; ///< the receiver marked the fix void (RMC status other than 'A')
 };
 
 using GPSDataA = std::vector<GPSData>;
@@ -32,17 +33,22 @@ public:
     static constexpr int MIN_PAYLOAD = 17;
     static constexpr int FULL_PAYLOAD = 21;
 
-    /// Adds the fix of one GPS packet; any other packet, and a payload too short for a position, is ignored.
+    /// Bit 23 of the altitude field: the void flag of fixes packed from an RMC sentence.
+    static constexpr unsigned VOID_FLAG = 0x800000;
+
+    /// Adds the fix of one GPS packet; any other packet, a payload too short for a position, a void fix and
+    /// a fix at exactly 0, 0 (a receiver without a fix sends zeros) are left out of the track.
     void processVEZA(VEZAPacket* packet) override;
     GPSDataA getData() const { return m_fixes; }
     void getBounds(double& minLat, double& maxLat, double& minLon, double& maxLon) const;
     /// Metres from the previous fix to this position, which becomes the previous fix. 0 for a repeated
-    /// position and while there is no previous fix (or it lay on the equator or the zero meridian).
+    /// position and for the first fix.
     double getGPSDistanceHaversine(double lat, double lon);
-    /// Haversine metres between two positions in degrees on a sphere of 6376.5 km; 0 when they are equal,
-    /// when `lat1` is 0 or `lon2` is 0 (a receiver without a fix sends zeros).
+    /// Haversine metres between two positions in degrees on a sphere of 6376.5 km; 0 only when they are
+    /// equal (the equator and the zero meridian are places like any other).
     static double getDistance(double lat1, double lon1, double lat2, double lon2);
-    /// Decodes the fix of a GPS packet's payload; false when it is not one.
+    /// Decodes the fix of a GPS packet's payload (the altitude from the low 23 bits, the void flag apart);
+    /// false when it is not one.
     static bool decode(const VEZAPacket& packet, GPSData& fix);
 
 private:
@@ -53,5 +59,6 @@ private:
     GPSDataA m_fixes;
     double m_lastLat = 0;
     double m_lastLon = 0;
+    bool m_havePrevious = false;
     double m_totalDistance = 0;
 };

@@ -2,7 +2,8 @@
 // the ECU's description found in the settings folder as for a real firmware. A reconnection after an
 // edit made while the cable was out puts the changed-configuration question, and each answer does what it
 // says to the ECU and to the edits; closing the window with edits not yet on the ECU asks first. The
-// wideband calibration command opens its frame on the ECU's link.
+// wideband calibration command opens its frame on the ECU's link. The GPS receiver link runs on its own
+// port, the simulated receiver's.
 
 #include "app/DeviceEventServices.h"
 #include "app/MainFrameIds.h"
@@ -23,11 +24,13 @@
 #include "dialogs/device/QuorLogViewer.h"
 #include "dialogs/device/TerminalPages.h"
 #include "firmware/id/ECUInfo.h"
+#include "gps/GPSCommunicationController.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimNmeaGps.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/StaticViewersController.h"
 
@@ -672,7 +675,8 @@ TEST_F(OnlineFrame, TheTerminalAndTheLogViewerOpenFromTheMenusAndTheTerminalShow
     choose(idMenuQuorCommTerminal);
     QuorCommTerminal* terminal = topOf(static_cast<QuorCommTerminal*>(nullptr));
     ASSERT_NE(terminal, nullptr) << "the menu opens the terminal on the online ECU";
-    EXPECT_TRUE(runEventLoopUntil([&] { return !terminal->combinedPage()->view()->GetValue().empty(); }, 20000))
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return !terminal->combinedPage()->view()->GetValue().empty(); }, 20000))
         << "the link's traffic shows in the combined view";
     terminal->Close(true);
 
@@ -682,4 +686,25 @@ TEST_F(OnlineFrame, TheTerminalAndTheLogViewerOpenFromTheMenusAndTheTerminalShow
     EXPECT_EQ(viewer->GetTitle(), "QuorLogViewer");
     viewer->Close(true);
     runEventLoopFor(0);
+}
+
+TEST_F(MainFrameStart, TheStartedProgramRunsTheGpsLinkOnItsOwnPort)
+{
+    SimNmeaGps receiver;
+    receiver.setBaudRate(4800);
+    ASSERT_TRUE(receiver.start());
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
+                                     "\n[gps]\nport=" + receiver.slavePath() + "\nbaudrate=4800\n",
+                                 {"-triggerlog"});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(controller);
+    ASSERT_NE(dynamic_cast<GPSCommunicationController*>(controller->getGPSController()), nullptr);
+
+    controller->setGPSOnline(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->getGPSState() == 1; }, 20000));
+    EXPECT_TRUE(controller->isGPSOnline());
+    controller->setGPSOnline(false);
+    EXPECT_FALSE(controller->isGPSOnline());
+    EXPECT_EQ(controller->getGPSState(), 0);
 }

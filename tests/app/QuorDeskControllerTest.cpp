@@ -5,7 +5,10 @@
 #include "app/ProgramModules.h"
 #include "loghistory/FileAnalyzeSQL.h"
 
-#include "app/GPSCommunicationControllerIF.h"
+#include "gps/GPSCommunicationControllerIF.h"
+#include "gps/GpsCommClient.h"
+#include "comm/packets/VEZA2GPSConverter.h"
+#include "tests/support/SimNmeaGps.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -549,6 +552,40 @@ TEST_F(ControllerTest, EveryPacketGoesToTheLogThenTheHistoryThenTheMainWindow)
         if (p.getType() == 7)
             firsts.push_back(p.data()[0]);
     EXPECT_EQ(firsts, (std::vector<int>{100, 101, 102, 103, 104}));
+}
+
+TEST_F(ControllerTest, GpsFixesGoIntoTheEcuLogAndComeBackAsATrack)
+{
+    create();
+    controller->getFirmwareInfo()->setDevice(ECUInfo::DEVICE_K7);
+    controller->setECULog(true, false);
+    ASSERT_TRUE(controller->isECULog());
+    // The receiver client posts to the controller as on the live link: an RMC, then a GGA.
+    GpsCommClient receiver(controller.get());
+    for (SimNmeaGps::Sentence kind : {SimNmeaGps::RMC, SimNmeaGps::GGA})
+        for (char c : SimNmeaGps::frame(SimNmeaGps::body(kind)))
+        {
+            unsigned char byte = static_cast<unsigned char>(c);
+            receiver.read(&byte, 1);
+        }
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.packets.size() == 2; }, 20000));
+    controller->setECULog(false, false);
+    ASSERT_EQ(records.size(), 1u);
+    ReadBack log = readLog(records[0].first);
+    ASSERT_EQ(log.headerResult, QuorLogReader::HEADER_OK);
+    VEZA2GPSConverter track;
+    for (VEZAPacket& p : log.packets)
+        track.processVEZA(&p);
+    const GPSDataA fixes = track.getData();
+    ASSERT_EQ(fixes.size(), 2u);
+    for (const GPSData& fix : fixes)
+    {
+        EXPECT_NEAR(fix.latitude, 12.5761300, 1e-7);
+        EXPECT_NEAR(fix.longitude, 98.7590533, 1e-7);
+        EXPECT_EQ(std::vector<int>({fix.day, fix.month, fix.year}), std::vector<int>({15, 3, 15}));
+    }
+    EXPECT_NEAR(fixes[1].altitude, 25.7, 1e-9);
+    EXPECT_NEAR(fixes[0].speed, 18.52, 1e-9);
 }
 
 TEST_F(ControllerTest, DeviceEventsSetTheConfigurationLinkFlags)

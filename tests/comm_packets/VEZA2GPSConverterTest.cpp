@@ -91,15 +91,17 @@ TEST(VEZA2GPSConverterTest, DistancesFollowTheHaversineAndItsZeroRules)
 {
     EXPECT_NEAR(VEZA2GPSConverter::getDistance(10, 20, 11, 20), 111290.92, 0.01);
     EXPECT_NEAR(VEZA2GPSConverter::getDistance(1, 1, 1, 2), 111273.97, 0.01);
-    EXPECT_EQ(VEZA2GPSConverter::getDistance(0, 5, 1, 5), 0);
-    EXPECT_EQ(VEZA2GPSConverter::getDistance(1, 5, 2, 0), 0);
+    // The equator and the zero meridian are real places; only equal points are 0 apart.
+    EXPECT_NEAR(VEZA2GPSConverter::getDistance(0, 5, 1, 5), 111290.92, 0.01);
+    EXPECT_NEAR(VEZA2GPSConverter::getDistance(1, 5, 2, 0), VEZA2GPSConverter::getDistance(1, 0, 2, 5), 1e-6);
+    EXPECT_EQ(VEZA2GPSConverter::getDistance(0, 0, 0, 0), 0);
 
     struct Step
     {
         double lat, lon, added;
     };
-    // From 47 N 19 E: north by 0.001 degrees, a repeat, east by 0.001, a receiver without a fix (0, 0),
-    // the fix after it (the previous latitude is 0), then onwards.
+    // From 47 N 19 E: north by 0.001 degrees, a repeat, east by 0.001, a receiver without a fix (0, 0)
+    // which is left out of the track, the same place again, then onwards.
     const std::vector<Step> steps = {
         {47.0, 19.0, 0}, {47.001, 19.0, 111.29}, {47.001, 19.0, 0},       {47.001, 19.001, 75.9},
         {0, 0, 0},       {47.001, 19.001, 0},    {47.002, 19.001, 111.29}};
@@ -112,10 +114,41 @@ TEST(VEZA2GPSConverterTest, DistancesFollowTheHaversineAndItsZeroRules)
         expected += s.added;
         EXPECT_NEAR(converter.getData().back().distance, expected, 0.05) << s.lat << " " << s.lon;
     }
+    EXPECT_EQ(converter.getData().size(), steps.size() - 1);
     double minLat, maxLat, minLon, maxLon;
     converter.getBounds(minLat, maxLat, minLon, maxLon);
-    EXPECT_EQ(minLat, 0); // every decoded fix widens the box, a fix at 0, 0 too
+    EXPECT_NEAR(minLat, 47.0, 1e-6); // the empty fix at 0, 0 does not widen the box
     EXPECT_NEAR(maxLat, 47.002, 1e-6);
+}
+
+TEST(VEZA2GPSConverterTest, StepsAcrossTheEquatorAndTheZeroMeridianCount)
+{
+    // 0.001 degrees north over the equator, then 0.001 east over the zero meridian.
+    const double path[][2] = {{-0.0005, -0.0005}, {0.0005, -0.0005}, {0.0005, 0.0005}};
+    VEZA2GPSConverter converter;
+    for (const auto& at : path)
+    {
+        VEZAPacket p = gpsPacket(raw(at[0]), raw(at[1]));
+        converter.processVEZA(&p);
+    }
+    ASSERT_EQ(converter.getData().size(), 3u);
+    EXPECT_NEAR(converter.getData()[1].distance, 111.29, 0.05);
+    EXPECT_NEAR(converter.getData()[2].distance, 222.58, 0.1);
+}
+
+TEST(VEZA2GPSConverterTest, TheVoidFlagIsReportedAndKeptOutOfAltitudeAndTrack)
+{
+    GPSData fix;
+    VEZAPacket valid = gpsPacket(12345678, 98455432, 10257);
+    ASSERT_TRUE(VEZA2GPSConverter::decode(valid, fix));
+    EXPECT_FALSE(fix.isVoid);
+    VEZAPacket voided = gpsPacket(12345678, 98455432, 10257 | VEZA2GPSConverter::VOID_FLAG);
+    ASSERT_TRUE(VEZA2GPSConverter::decode(voided, fix));
+    EXPECT_TRUE(fix.isVoid);
+    EXPECT_NEAR(fix.altitude, 25.7, 1e-9);
+    VEZA2GPSConverter converter;
+    converter.processVEZA(&voided);
+    EXPECT_TRUE(converter.getData().empty());
 }
 
 } // namespace gps_converter_tests

@@ -1,0 +1,1 @@
+quor_fuzz(nmea_parser gps_core)
