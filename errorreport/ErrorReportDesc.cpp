@@ -2,6 +2,7 @@
 
 #include "config/ConfigHelper2.h"
 
+#include "common/StringHelper.h"
 #include "config/ConfigBase.h"
 
 #include <mutex>
@@ -65,4 +66,12 @@ void ReportDialogDesc::Init()
     sharing[KeySecretOption] = wxVariant(false);
     sharing[KeyConfigChecksum] = wxVariant(false);
     sharing[KeyConfigLogWarning] = wxVariant(false);
+}
+
+bool ReportDialogDesc::CheckMessage(int mode, const wxString& message)
+{
+    if (mode != ModeErrorReport)
+        return true;
+    wxVariantHash stat = StringHelper::WordStat(message);
+    return stat["cnt"].GetLong() > 7 && stat["avg"].GetDouble() > 3.0;
 }

@@ -42,5 +42,9 @@ public:
     static wxVariantIntHash& GetModeValues(int mode);
     static void Init();
 
+    /// Whether a message may go out in the mode: always in sharing; in an error report more than 7 words
+    /// (split at blanks only) averaging more than 3 characters.
+    static bool CheckMessage(int mode, const wxString& message);
+
     static Int2wxVariantIntHash m_modeValues;
 };

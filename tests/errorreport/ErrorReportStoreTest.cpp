@@ -244,3 +244,27 @@ TEST(ReportDialogDesc, ModesZeroOneAndAnUnknownOne)
     EXPECT_EQ(&ReportDialogDesc::GetModeValues(0), &error);
     EXPECT_EQ(error[ReportDialogDesc::KeyTitle].GetString(), "Error reporting");
 }
+
+TEST(ReportDialogDesc, AnErrorReportMessageNeedsEightWordsOfMoreThanThreeLetters)
+{
+    const struct
+    {
+        int mode;
+        const char* message;
+        bool passes;
+    } cases[] = {
+        {0, "engine stalls when warm after long idle periods", true},
+        {0, "four four four four four four four four", true},
+        {0, "  four  four four four four four four four  ", true},
+        {0, "engine stalls when warm after long idle", false},
+        {0, "one two six ten one two six ten", false},
+        {0, "a b c d e f g h", false},
+        {0, "four\tfour\tfour\tfour\tfour\tfour\tfour\tfour", false},
+        {0, "four\nfour\nfour\nfour\nfour\nfour\nfour\nfour", false},
+        {0, "", false},
+        {1, "", true},
+        {1, "a", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportDialogDesc::CheckMessage(c.mode, c.message), c.passes) << c.message;
+}
