@@ -94,16 +94,17 @@ wxString ErrorReportManager::listQuery(const wxString& sortColumn, bool ascendin
            (ascending ? " asc;" : " desc;");
 }
 
-size_t ErrorReportManager::GetReportUrlList(wxArrayString& urls)
+size_t ErrorReportManager::eachRow(const wxString& query,
+                                   const std::function<void(wxSQLite3ResultSet&)>& onRow)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     size_t count = 0;
     try
     {
-        wxSQLite3ResultSet rows = m_db.ExecuteQuery("select * from reports order by time desc;");
+        wxSQLite3ResultSet rows = m_db.ExecuteQuery(query);
         while (rows.NextRow())
         {
-            urls.Add(rows.GetAsString("url"));
+            onRow(rows);
             ++count;
         }
     }
@@ -113,52 +114,30 @@ size_t ErrorReportManager::GetReportUrlList(wxArrayString& urls)
         return 0;
     }
     return count;
+}
+
+size_t ErrorReportManager::GetReportUrlList(wxArrayString& urls)
+{
+    return eachRow("select * from reports order by time desc;",
+                   [&](wxSQLite3ResultSet& row) { urls.Add(row.GetAsString("url")); });
 }
 
 size_t ErrorReportManager::GetReportList(wxVariantHashArray& list, wxString sortColumn, bool ascending)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    size_t count = 0;
-    try
-    {
-        wxSQLite3ResultSet rows = m_db.ExecuteQuery(listQuery(sortColumn, ascending));
-        while (rows.NextRow())
-        {
-            wxVariantHash record;
-            wxSqliteHelper::SQLLineToVariantHash(rows, record);
-            list.Add(record);
-            ++count;
-        }
-    }
-    catch (wxSQLite3Exception&)
-    {
-        ERRORREPORT_CAUGHT();
-        return 0;
-    }
-    return count;
+    return eachRow(listQuery(sortColumn, ascending), [&](wxSQLite3ResultSet& row) {
+        wxVariantHash record;
+        wxSqliteHelper::SQLLineToVariantHash(row, record);
+        list.Add(record);
+    });
 }
 
 size_t ErrorReportManager::GetReportList(wxVariantHashHash& list, wxString sortColumn, bool ascending)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    size_t count = 0;
-    try
-    {
-        wxSQLite3ResultSet rows = m_db.ExecuteQuery(listQuery(sortColumn, ascending));
-        while (rows.NextRow())
-        {
-            wxVariantHash record;
-            wxSqliteHelper::SQLLineToVariantHash(rows, record);
-            list[rows.GetAsString("key")] = record;
-            ++count;
-        }
-    }
-    catch (wxSQLite3Exception&)
-    {
-        ERRORREPORT_CAUGHT();
-        return 0;
-    }
-    return count;
+    return eachRow(listQuery(sortColumn, ascending), [&](wxSQLite3ResultSet& row) {
+        wxVariantHash record;
+        wxSqliteHelper::SQLLineToVariantHash(row, record);
+        list[row.GetAsString("key")] = record;
+    });
 }
 
 void ErrorReportManager::updateLocked(int id, const wxVariantHash& values)

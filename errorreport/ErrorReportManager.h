@@ -11,6 +11,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <functional>
 #include <mutex>
 
 class ErrorReportManagerIF : public wxObject
@@ -55,6 +56,8 @@ public:
     static long long TimeToStored(const wxDateTime& time);
 
 private:
+    /// Runs the query and calls `onRow` per row; the row count, 0 (logged) when the query fails.
+    size_t eachRow(const wxString& query, const std::function<void(wxSQLite3ResultSet&)>& onRow);
     void updateLocked(int id, const wxVariantHash& values);
     wxString listQuery(const wxString& sortColumn, bool ascending) const;
 
