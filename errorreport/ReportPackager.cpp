@@ -78,8 +78,12 @@ wxZipDataEntryBasePtrArray ReportPackager::Members(const ReportPackageInput& inp
     wxZipDataEntryBasePtrArray members;
     for (const char* history : {"filelog", "rslog"})
     {
+        // A history nobody registered has no folder to list.
+        const FileListHistoryManager& manager = FileListHistoryHelper::GetMgr(history);
+        if (manager.folder().empty())
+            continue;
         wxArrayString files;
-        FileListHistoryHelper::GetMgr(history).GetFileHistory(files);
+        manager.GetFileHistory(files);
         for (const wxString& file : files)
             addFile(members, file, wxEmptyString);
     }

@@ -241,3 +241,17 @@ TEST(ReportPackage, ConfigurationChecksumsMatchMd5sumAndLeaveThePasswordsOut)
     EXPECT_EQ(lastCount, lines);
     EXPECT_TRUE(ReportPackager::ConfigChecksum(f.work.file("no-such-folder")).empty());
 }
+
+TEST(ReportPackage, HistoriesNobodyRegisteredAddNothing)
+{
+    ReportFolders f;
+    FileListHistoryHelper::Clear();
+    wxZipDataEntryBasePtrArray members = ReportPackager::Members(ReportPackageInput());
+    std::set<std::string> names;
+    for (wxZipDataEntryBase* member : members)
+    {
+        names.insert(std::string(member->GetEntryPath().utf8_str()));
+        delete member;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"systeminfo.ini", "v7azu.cfg"}));
+}
