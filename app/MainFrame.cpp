@@ -12,6 +12,7 @@
 #include "app/QuorDeskInfo.h"
 #include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
+#include "app/ShellServices.h"
 #include "app/SDCardDirectorIF.h"
 #include "app/UserLogWindow.h"
 #include "app/WindowReg.h"
@@ -34,6 +35,9 @@
 #include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "errorreport/ErrorReportManager.h"
+#include "errorreport/ReportJobs.h"
+#include "errorreport/ReportPackager.h"
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/DialogsLayoutManager.h"
@@ -145,6 +149,21 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         Logger::log(LOG_ERROR, "MainFrame: cannot create " + reports);
     else
         ::chmod(reports.fn_str(), 0700);
+    m_reportStore = std::make_unique<ErrorReportManager>();
+    try
+    {
+        m_reportStore->LoadFile(reports + DirHelper::Separ() + "reports.db");
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        // A damaged store lists nothing; reports can still be made and sent.
+        Logger::log(LOG_ERROR, "MainFrame: the store of sent reports cannot be opened: " + e.GetMessage());
+    }
+    QuorContextHelper::setObject("ErrorReportManagerIF", m_reportStore.get());
+    ReportPackager::SetSystemInfoProvider([](wxConfigBase& info) { SystemInfoPacker::GetPack(info); });
+    // The check sends the reports' keys to the support service: only when the user asked for it.
+    if (QDPreferences::GetValueLong("/general/check_for_reports_changes", 0L) != 0)
+        ErrorReportHelper::Check(this, m_reportStore.get(), idReportCheck);
 
     // The report of the previous run's unfinished operations is advice: an operations file that cannot
     // be opened must not keep the window from opening.
@@ -332,6 +351,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
 
 MainFrame::~MainFrame()
 {
+    ErrorReportHelper::Withdraw(this);
+    if (QuorContextHelper::getObject("ErrorReportManagerIF") == m_reportStore.get())
+        QuorContextHelper::removeObject("ErrorReportManagerIF");
     m_statusTimer->Stop();
     m_resourcesTimer->Stop();
     // The tabs use the frame's notebook as they go, so they go before it, as when the window closes.

@@ -422,6 +422,8 @@ private:
     std::unique_ptr<class ConfigDownloadDirector> m_configDownloadDirector;
     /// Hands the link's failures from the event fan-out to the download director.
     std::unique_ptr<wxEvtHandler> m_configDownloadLinkRelay;
+    // The store of sent error reports, registered as "ErrorReportManagerIF" while the window lives.
+    std::unique_ptr<class ErrorReportManager> m_reportStore;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
     /// A download has ended and the link it held resumes: configuration commands given meanwhile wait

@@ -27,6 +27,7 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogManager.h"
+#include "errorreport/ReportJobs.h"
 #include "firmware/config/web/ReleaseChecker.h"
 #include "firmware/id/ECUInfo.h"
 #include "hotkeys/KeyBind.h"
@@ -177,7 +178,14 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
             "New release now available!",
             "Click on this link to download:<br><a href=\"" + shown + "\">" + shown + "</a>", false, 5000);
     }
-    // The error-report list comes with the error reports.
+    if (event.GetId() == idReportCheck)
+    {
+        // The list of sent reports comes with its window; until then a change is told in the log.
+        auto* check = dynamic_cast<ReportCheckEvent*>(&event);
+        if (check && check->result && check->result->changed)
+            Logger::log(LOG_MESSAGE, wxString::Format("MainFrame: %d sent reports have news on the support service",
+                                                      static_cast<int>(check->result->states.size())));
+    }
 }
 
 void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)

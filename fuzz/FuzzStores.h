@@ -2,6 +2,7 @@
 // database filled with rows made of the input's fields, so that the store's queries run on them.
 #pragma once
 
+#include <wx/filefn.h>
 #include <wx/string.h>
 #include <wx/wxsqlite3.h>
 
@@ -75,5 +76,25 @@ inline void fillRows(const wxString& file, const std::vector<std::string>& field
         }
     }
     db.Close();
+}
+/// Writes the store's file for one input: the input itself when it starts as an SQLite file, else the store's
+/// empty template with rows made of the input's fields (a field the table refuses ends the filling).
+inline void placeInput(const wxString& database, const std::string& input, const std::string& emptyTemplate)
+{
+    static const char magic[] = "SQLite format 3";
+    wxRemoveFile(database + "-journal");
+    if (input.size() >= sizeof magic && input.compare(0, sizeof magic, magic, sizeof magic) == 0)
+    {
+        std::ofstream(database.ToStdString(), std::ios::binary | std::ios::trunc) << input;
+        return;
+    }
+    std::ofstream(database.ToStdString(), std::ios::binary | std::ios::trunc) << emptyTemplate;
+    try
+    {
+        fillRows(database, fields(input));
+    }
+    catch (wxSQLite3Exception&)
+    {
+    }
 }
 } // namespace fuzzstores

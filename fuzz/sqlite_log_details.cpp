@@ -43,24 +43,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char magic[] = "SQLite format 3";
     const std::string input(reinterpret_cast<const char*>(data), size);
     const wxString database = g_folder + "/" + FileAnalyzeSQL::DatabaseName;
-    wxRemoveFile(database + "-journal");
-    if (size >= sizeof magic && memcmp(data, magic, sizeof magic) == 0)
-        fuzzfiles::put(database, input);
-    else
-    {
-        fuzzfiles::put(database, g_template);
-        try
-        {
-            fuzzstores::fillRows(database, fuzzstores::fields(input));
-        }
-        catch (wxSQLite3Exception&)
-        {
-            // A field the table refuses (a constraint) ends the filling; what went in is read back.
-        }
-    }
+    fuzzstores::placeInput(database, input, g_template);
     try
     {
         FileAnalyzeSQL::isAnalyzed(logName());

@@ -18,7 +18,7 @@ PACKAGES=(
     libboost-dev libboost-system-dev libboost-filesystem-dev libboost-regex-dev libboost-thread-dev
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
     # tests
-    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel sox python3 openssl
+    libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel sox python3 openssl unzip
     # the end-to-end tests read the screen and close windows as a window manager would, and run the
     # program under a real window manager
     python3-xlib openbox

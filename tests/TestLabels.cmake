@@ -33,6 +33,7 @@ quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|
            "output panels and the main window against the simulated ECU")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
+quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")
 # Wizards run end to end.
 quor_label(wait "^(BootLoaderWizard[A-Za-z]*|BootLoaderCheckEndToEnd|GuidedEndToEnd|QuickEndToEnd)\\."
            "wizards run end to end over the link")

@@ -60,17 +60,19 @@ size_t httpCollectHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-int httpProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t, curl_off_t)
+int httpProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t total, curl_off_t sent)
 {
     auto* state = static_cast<TransferState*>(user);
-    return httpClientProgress(*state->client, received, announced);
+    return httpClientProgress(*state->client, received, announced, sent, total);
 }
 } // namespace
 
-int httpClientProgress(HttpClient& client, int64_t received, int64_t announced)
+int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent, int64_t total)
 {
     if (client.m_progress)
         client.m_progress(received, announced);
+    if (client.m_uploadProgress)
+        client.m_uploadProgress(sent, total);
     return client.isCancelled() ? 1 : 0;
 }
 
@@ -122,7 +124,24 @@ HttpResult HttpClient::getToFile(const URLDesc& desc, const wxString& path)
     return result;
 }
 
-HttpResult HttpClient::perform(const URLDesc& desc, FILE* file)
+HttpResult HttpClient::postForm(const URLDesc& desc, const std::vector<HttpFormPart>& parts)
+{
+    for (const HttpFormPart& part : parts)
+    {
+        FILE* probe = part.isFile ? std::fopen(part.value.fn_str(), "rb") : nullptr;
+        if (part.isFile && !probe)
+        {
+            HttpResult result;
+            result.error = "cannot read " + part.value;
+            return result;
+        }
+        if (probe)
+            std::fclose(probe);
+    }
+    return perform(desc, nullptr, &parts);
+}
+
+HttpResult HttpClient::perform(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form)
 {
     HttpResult result;
     if (m_cancel)
@@ -153,7 +172,23 @@ HttpResult HttpClient::perform(const URLDesc& desc, FILE* file)
     const std::string agent(WebHelper::GetUserAgent().utf8_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_mime* mime = nullptr;
+    if (form)
+    {
+        mime = curl_mime_init(curl);
+        for (const HttpFormPart& part : *form)
+        {
+            curl_mimepart* field = curl_mime_addpart(mime);
+            curl_mime_name(field, part.name.c_str());
+            if (part.isFile)
+                curl_mime_filedata(field, std::string(part.value.fn_str()).c_str());
+            else
+                curl_mime_data(field, std::string(part.value.utf8_str()).c_str(), CURL_ZERO_TERMINATED);
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    }
+    else
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -210,6 +245,7 @@ HttpResult HttpClient::perform(const URLDesc& desc, FILE* file)
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     curl_easy_cleanup(curl);
+    curl_mime_free(mime);
 
     if (code == CURLE_OK)
         result.complete = true;

@@ -11,6 +11,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+/// One part of a multipart form: a text field, or a file sent under its own name.
+struct HttpFormPart
+{
+    std::string name;
+    /// The text, or the file's path when `isFile`.
+    wxString value;
+    bool isFile = false;
+};
 
 /// What one transfer brought back.
 struct HttpResult
@@ -60,6 +70,12 @@ public:
         m_progress = std::move(progress);
     }
 
+    /// Called on the transfer's thread with the request body bytes sent and their total (0 while unknown).
+    void setUploadProgress(std::function<void(int64_t sent, int64_t total)> progress)
+    {
+        m_uploadProgress = std::move(progress);
+    }
+
     /// Time-out from "/webservice" "timeout_insec" (15 s when unset or not a positive number) and the CA
     /// bundle from "/webservice" "ca_file" (system CAs when empty).
     void applySettings();
@@ -68,6 +84,10 @@ public:
     HttpResult get(const URLDesc& desc);
     /// GET of desc.m_host into the file at `path` (created or truncated). The caller renames or removes it.
     HttpResult getToFile(const URLDesc& desc, const wxString& path);
+
+    /// POST of a multipart/form-data body to desc.m_host, the answer into memory. A file part whose file
+    /// cannot be read fails the request before anything is sent.
+    HttpResult postForm(const URLDesc& desc, const std::vector<HttpFormPart>& parts);
 
     /// Ends a running transfer soon (libcurl asks at least once a second); callable from any thread.
     /// Once set it stays set: every later transfer of this client ends at once.
@@ -78,12 +98,14 @@ public:
     static bool IsWebUrl(const wxString& url);
 
 private:
-    friend int httpClientProgress(HttpClient& client, int64_t received, int64_t announced);
-    HttpResult perform(const URLDesc& desc, FILE* file);
+    friend int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent,
+                                  int64_t total);
+    HttpResult perform(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form = nullptr);
 
     size_t m_maxBody = DEFAULT_MAX_BODY;
     long m_timeoutSeconds = 15;
     wxString m_caFile;
     std::function<void(int64_t, int64_t)> m_progress;
+    std::function<void(int64_t, int64_t)> m_uploadProgress;
     std::atomic<bool> m_cancel{false};
 };

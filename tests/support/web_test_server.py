@@ -4,10 +4,15 @@
 Usage: web_test_server.py <work folder>
 Prints "<http port> <https port> <trusted CA file> <untrusted CA file>" as its first stdout line.
 The first path segment picks the answer ("pkg" the firmware package service, "pkgfiles" its files, "fwsvc" the
-firmware list and image service, each answering from files the test wrote into the work folder); requests with an absolute URI (a proxy's view) are recorded
+firmware list and image service, each answering from files the test wrote into the work folder; POST
+"quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
+report states); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
+import email.parser
+import email.policy
 import http.server
+import json
 import os
 import socketserver
 import ssl
@@ -172,6 +177,64 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(400, b"unknown command")
         else:
             self.answer(404, b"unknown scenario " + scenario.encode())
+
+    def read_form(self):
+        """The multipart body as {name: (filename, bytes)}."""
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        body = self.rfile.read(length)
+        head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type", "")).encode()
+        message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
+        form = {}
+        if message.is_multipart():
+            for part in message.iter_parts():
+                name = part.get_param("name", header="content-disposition")
+                form[name] = (part.get_filename(), part.get_payload(decode=True) or b"")
+        return form
+
+    def do_POST(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        form = self.read_form()
+        with RECORD_LOCK:
+            RECORD.append("POST " + self.path + " | " + " ".join(sorted(form.keys())))
+        if url.path == "/quordesk/bugreports/bugreport.php":
+            # The answer is chosen by the work file "bugreport-mode": ok (default), upload_error,
+            # bad_extension, garbage, nothing, silent.
+            try:
+                with open(os.path.join(WORK, "bugreport-mode")) as f:
+                    mode = f.read().strip()
+            except OSError:
+                mode = "ok"
+            upload = form.get("uploadedfile", (None, b""))
+            if upload[0]:
+                with open(os.path.join(WORK, "received.zip"), "wb") as f:
+                    f.write(upload[1])
+            with open(os.path.join(WORK, "received-fields.txt"), "w") as f:
+                f.write("filename=%s\nstatus=%s\n" % (upload[0] or "", form.get("status", (None, b""))[1].decode()))
+            if mode == "silent":
+                self.hold()
+            elif mode == "nothing":
+                self.answer(200)
+            elif mode == "garbage":
+                self.answer(200, b"<html>internal error</html>")
+            elif mode == "ok":
+                with RECORD_LOCK:
+                    count = sum(1 for line in RECORD if "bugreport.php" in line)
+                key = "K%03d" % count
+                host = self.headers.get("Host", "127.0.0.1")
+                link = "http://%s/quordesk/bugreports/report/%s\n" % (host, key)
+                self.answer(200, json.dumps({"retcode": "ok", "link": link, "key": key}).encode())
+            else:
+                self.answer(200, json.dumps({"retcode": mode}).encode())
+        elif url.path == "/quordesk/bugreports/reports.php" and query.get("cmd") == ["getstatus"]:
+            keys = sorted(v[1].decode() for k, v in form.items() if k.startswith("keys["))
+            with open(os.path.join(WORK, "status-request.txt"), "w") as f:
+                f.write("\n".join(keys))
+            if os.path.exists(os.path.join(WORK, "reports-status-late")):
+                time.sleep(1)
+            self.answer_work_file("reports-status.json", [("Content-Type", "application/json")])
+        else:
+            self.answer(404, b"unknown handler")
 
     def answer_work_file(self, name, headers):
         if not name or "/" in name or "\\" in name or name.startswith("."):

@@ -1,0 +1,1 @@
+quor_bench(report_package errorreport)

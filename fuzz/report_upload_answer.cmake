@@ -1,0 +1,1 @@
+quor_fuzz(report_upload_answer errorreport)

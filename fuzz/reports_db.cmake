@@ -1,0 +1,1 @@
+quor_fuzz(reports_db errorreport)
