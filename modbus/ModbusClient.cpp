@@ -122,7 +122,12 @@ void ModbusClient::writeServerMode(unsigned char* buffer, int& length)
 void ModbusClient::readServerMode(unsigned char* data, int length)
 {
     if (!m_waitingForResponse)
-        return; // nothing outstanding: whatever arrives answers nobody
+    {
+        // Nothing outstanding: whatever arrives answers nobody; an idle link does not spin.
+        if (length <= 0)
+            sleepMs(1);
+        return;
+    }
     if (m_timer.isTimedout())
     {
         handleTimeout();
