@@ -136,7 +136,7 @@ void VFDConfigParser::parseParamDesc(const wxArrayString& rawFields)
     const wxString addressText = h == wxNOT_FOUND ? addressField : addressField.Left(h);
     unsigned long address = 0;
     if (addressText.empty() || addressText.find_first_not_of("0123456789abcdefABCDEF") != wxString::npos ||
-        addressText.size() > 8 || !addressText.ToULong(&address, 16))
+        addressText.size() > 8 || !addressText.ToULong(&address, 16) || address > 0xFFFF)
     {
         logLine(wxString::Format("Invalid Modbus Addres! (line=%d, field=)", m_lineNumber) + addressField);
         return;
