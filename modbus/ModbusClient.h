@@ -97,7 +97,7 @@ private:
     wxEvtHandler* m_eventHandler = nullptr;
     IModbusEventHandler* m_modbusEventHandler = nullptr;
     unsigned m_sentCount = 0;
-    unsigned m_tryCount = 3;
+    std::atomic<unsigned> m_tryCount{3};
     ModbusResponseFactory m_responseFactory;
     ModbusRequestFactory m_requestFactory;
     bool m_postEvents;
