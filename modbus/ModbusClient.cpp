@@ -325,6 +325,11 @@ void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, Mod
         values["message"] = wxVariant(m_asciiFsm.getMsgString());
         event.SetValues(values);
     }
+    if (!m_postEvents && m_modbusEventHandler)
+    {
+        m_modbusEventHandler->onModbusExchange(event, m_mode == SERVER ? request : nullptr);
+        return;
+    }
     sendModbusEvent(event);
 }
 

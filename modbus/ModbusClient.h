@@ -19,6 +19,9 @@ class IModbusEventHandler
 public:
     virtual ~IModbusEventHandler() = default;
     virtual void onModbusEvent(GeneralEvent& event) = 0;
+    /// A report with the request it concerns (null for the slave side's reports); owners that carry
+    /// requests of several senders on one link route by it.
+    virtual void onModbusExchange(GeneralEvent& event, const ModbusRequest* request) { onModbusEvent(event); }
 };
 
 class ModbusClient : public CommunicationControllerClient
