@@ -4,8 +4,12 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "config/CommunicationConfig.h"
 #include "data/QuorCommand.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 
+#include <algorithm>
 #include <ctime>
 
 QuorModbusClient::QuorModbusClient(wxEvtHandler* handler, QuorModbusConfig config)
@@ -295,4 +299,26 @@ void QuorModbusClient::postPacket(int type, const std::vector<unsigned char>& pa
     InputEvent event(0);
     event.SetPacket(packet);
     m_eventHandler->AddPendingEvent(event);
+}
+
+CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceController,
+                                                      const CommunicationConfig& settings)
+{
+    QuorModbusConfig config;
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    config.pageSizes = description ? &description->m_maxUsedPageOffsets : nullptr;
+    config.deviceId = static_cast<uint8_t>(settings.modbusDeviceId & 0xFF);
+    config.realtimeAddress = static_cast<uint16_t>(settings.modbusRealtimeAddress & 0xFFFF);
+    config.realtimeLength = static_cast<uint8_t>(std::min(settings.modbusRealtimeLength, 255));
+    Logger::log(LOG_MESSAGE,
+                wxString::Format("QuorModbusConfig: deviceId %d, realtimeAddress 0x%04X, "
+                                 "realtimeLength %d, pages %d",
+                                 config.deviceId, config.realtimeAddress, config.realtimeLength,
+                                 config.pageSizes ? static_cast<int>(config.pageSizes->size()) : 0));
+    auto* client = new QuorModbusClient(deviceController, config);
+    if (settings.rtDelay < 1)
+        client->setRealtimeEnabled(true);
+    else
+        client->enableDelayedMode(static_cast<unsigned>(settings.rtDelay));
+    return client;
 }

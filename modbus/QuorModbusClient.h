@@ -104,3 +104,10 @@ private:
     wxTimer m_delayTimer;
     unsigned m_delayPeriod = 100;
 };
+
+class CommunicationConfig;
+
+/// The client the device controller runs for a Modbus device: slave address, realtime block and
+/// polling from the link's settings, page sizes from the process-wide ECU description.
+CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceController,
+                                                      const CommunicationConfig& config);

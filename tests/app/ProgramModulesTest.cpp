@@ -9,6 +9,17 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/WidgetFactory.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "config/CommunicationConfig.h"
+#include "config/SerialConfig.h"
+#include "modbus/QuorModbusClient.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimModbusDrive.h"
+#include "tests/support/SimPty.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +74,44 @@ TEST(ProgramModules, NoWindowOfTheStartUpStillStandsInTheTableOfLaterWindows)
     for (const LaterWindows::Row& row : LaterWindows::Table())
         EXPECT_FALSE(LaterWindows::IsRegistered(row.window))
             << row.window << " is built: its row in the table of later windows goes";
+}
+
+TEST(ProgramModules, AModbusDeviceLinkIsInstalledAndPollsTheDrivesRealtimeBlock)
+{
+    InstallProgramModules();
+    DeviceControllerHooks& hooks = QuorDeviceController::hooks();
+    ASSERT_TRUE(hooks.modbusClient) << "a Modbus link would log that this build has no Modbus client";
+
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimModbusDrive drive(pty.masterFd(), 7, 19200);
+    for (uint16_t r = 0; r < 4; ++r)
+        drive.setRegister(static_cast<uint16_t>(0x2100 + r), static_cast<uint16_t>(0x0101 * (r + 1)));
+    CommunicationConfig settings;
+    settings.modbusDeviceId = 7;
+    settings.modbusRealtimeLength = 4;
+    settings.rtDelay = 0;
+
+    std::vector<VEZAPacket> packets;
+    wxEvtHandler controller;
+    controller.Bind(wxEVT_INPUT, [&](InputEvent& e) { packets.push_back(e.GetPacket()); });
+    std::unique_ptr<CommunicationControllerClient> client(hooks.modbusClient(nullptr, settings));
+    ASSERT_TRUE(client);
+    // The hook is handed the device controller; this test's stand-in only collects its packets.
+    client.reset(CreateQuorModbusClient(&controller, settings));
+    client->m_timeout = 500;
+    SerialConfig line;
+    line.setPortName(pty.slavePath());
+    line.setBaudRate(19200);
+    SerialPortHandlerSFile port(&line);
+    CommunicationController2 worker(nullptr, client.get(), &port);
+    worker.start(50);
+    const bool arrived = runEventLoopUntil([&] { return !packets.empty(); }, 10000);
+    worker.stop();
+    ASSERT_TRUE(arrived);
+    const VEZAPacket& p = packets.front();
+    EXPECT_EQ(p.getType(), 200);
+    ASSERT_EQ(p.size(), 10);
+    const std::vector<unsigned char> payload(p.data(), p.data() + p.size());
+    EXPECT_EQ(payload, std::vector<unsigned char>({0x21, 0x00, 1, 1, 2, 2, 3, 3, 4, 4}));
 }
