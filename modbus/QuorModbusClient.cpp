@@ -5,7 +5,9 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/CommunicationConfig.h"
+#include "config/DeviceConfigHelper.h"
 #include "data/QuorCommand.h"
+#include "modbus/QuorModbusHelper.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -142,6 +144,11 @@ void QuorModbusClient::requestWritePage(int page, int offset, unsigned value)
         return;
     }
     m_writeValue = static_cast<uint16_t>(m_writeValue + (value & 0xFF));
+    if (m_config.readOnly.count(m_writeAddress))
+    {
+        Logger::log(LOG_ERROR, wxString::Format("Register %04X is read-only: write refused", m_writeAddress));
+        return;
+    }
     m_modbusClient.request(
         std::make_shared<WriteSingleRegisterRequest>(m_config.deviceId, m_writeAddress, m_writeValue));
     Logger::log(LOG_MESSAGE,
@@ -306,6 +313,19 @@ CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceContro
 {
     QuorModbusConfig config;
     MTConfigData* description = MTConfigHelper::getMTConfigData();
+    // The drive description file: a missing file gives no groups.
+    std::vector<VFDParameterGroup> groups;
+    VFDConfigParser parser(groups);
+    parser.parse(DatabaseHelper::getModbusDeviceConfigFile(), true);
+    QuorModbusHelper::crateSymbolsMenusAndDialogs(description, groups);
+    for (const auto& group : groups)
+    {
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("---group id = %d, group desc = ", group.id) + group.description);
+        for (const auto& p : group.parameters)
+            Logger::log(LOG_MESSAGE, "\t---param desc = " + p.description);
+    }
+    config.readOnly = QuorModbusHelper::readOnlyRegisters(groups);
     config.pageSizes = description ? &description->m_maxUsedPageOffsets : nullptr;
     config.deviceId = static_cast<uint8_t>(settings.modbusDeviceId & 0xFF);
     config.realtimeAddress = static_cast<uint16_t>(settings.modbusRealtimeAddress & 0xFFFF);

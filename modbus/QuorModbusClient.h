@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 
 struct QuorModbusConfig
 {
@@ -19,6 +20,8 @@ struct QuorModbusConfig
     uint8_t deviceId = 1;
     uint16_t realtimeAddress = 0x2100;
     uint8_t realtimeLength = 11;
+    /// Registers of read-only parameters: page writes to them are refused.
+    std::set<uint16_t> readOnly;
 };
 
 class QuorModbusClient : public wxEvtHandler, public CommunicationControllerClient, public IModbusEventHandler

@@ -219,3 +219,18 @@ TEST(QuorModbusClient, RealtimeBlockPollsBackToBackAndTheRateCountsEveryAnswer)
     counter.countRealtimeAnswer(100);
     EXPECT_EQ(counter.countRealtimeAnswer(101), 10) << "ten answers in one second show as 10";
 }
+
+TEST(QuorModbusClient, WritesToReadOnlyRegistersAreRefused)
+{
+    StoppedClock clock;
+    Sink sink;
+    QuorModbusConfig config;
+    config.readOnly = {0x0302};
+    QuorModbusClient client(&sink, config);
+    client.request(std::make_unique<WritePageCommand>(3, 4, 0x12));
+    client.request(std::make_unique<WritePageCommand>(3, 5, 0x34));
+    EXPECT_EQ(sent(client), "");
+    client.request(std::make_unique<WritePageCommand>(3, 6, 0x12));
+    client.request(std::make_unique<WritePageCommand>(3, 7, 0x34));
+    EXPECT_EQ(sent(client), SimModbusDrive::frame({1, 6, 0x03, 0x03, 0x12, 0x34}));
+}
