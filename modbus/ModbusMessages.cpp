@@ -320,6 +320,6 @@ wxString Modbus_ASCII_FSM::getMsgString() const
 {
     wxString text;
     for (unsigned char c : m_buffer)
-        text += wxUniChar(c);
+        text += wxUniChar(static_cast<unsigned>(c)); // one character per byte, as ISO 8859-1
     return text;
 }

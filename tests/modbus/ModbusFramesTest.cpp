@@ -174,3 +174,13 @@ TEST(ModbusFrames, SlaveSideParsesOnlyReadsAndSingleWrites)
     EXPECT_EQ(factory.create(bytes({1, 0x10, 0, 0x10, 0, 1, 2, 0, 5})), nullptr);
     EXPECT_EQ(factory.create(bytes({1, 8, 0, 0, 0xAB, 0xCD})), nullptr);
 }
+
+TEST(ModbusFrames, ReceivedTextKeepsEveryByteAsOneCharacter)
+{
+    Modbus_ASCII_FSM fsm;
+    ASSERT_EQ(frames(fsm, ":01\xE9\xFF\r\n").size(), 1u);
+    const wxString text = fsm.getMsgString();
+    ASSERT_EQ(text.length(), 4u);
+    EXPECT_EQ(static_cast<unsigned>(text[2].GetValue()), 0xE9u);
+    EXPECT_EQ(static_cast<unsigned>(text[3].GetValue()), 0xFFu);
+}
