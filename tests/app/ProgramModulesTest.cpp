@@ -115,3 +115,37 @@ TEST(ProgramModules, AModbusDeviceLinkIsInstalledAndPollsTheDrivesRealtimeBlock)
     const std::vector<unsigned char> payload(p.data(), p.data() + p.size());
     EXPECT_EQ(payload, std::vector<unsigned char>({0x21, 0x00, 1, 1, 2, 2, 3, 3, 4, 4}));
 }
+
+TEST(ProgramModules, TheDeviceControllerConnectsAModbusDriveInPlaceOfTheEcu)
+{
+    InstallProgramModules();
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimModbusDrive drive(pty.masterFd(), 1, 19200);
+    for (uint16_t r = 0; r < 11; ++r)
+        drive.setRegister(static_cast<uint16_t>(0x2100 + r), static_cast<uint16_t>(0x0200 + r));
+    CommunicationConfig config;
+    config.port = pty.slavePath();
+    config.serialBaudrate = 19200;
+    config.timeout = 500;
+    config.modbusEnabled = true;
+    config.rtDelay = 0;
+
+    std::vector<VEZAPacket> packets;
+    auto controller = std::make_unique<QuorDeviceController>(config);
+    controller->Bind(wxEVT_INPUT, [&](InputEvent& e) {
+        packets.push_back(e.GetPacket());
+        e.Skip();
+    });
+    controller->start(config, 0);
+    const bool arrived = runEventLoopUntil([&] { return !packets.empty(); }, 15000);
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    controller.reset();
+    ASSERT_TRUE(arrived) << "no realtime packet from the drive";
+    const VEZAPacket& p = packets.front();
+    EXPECT_EQ(p.getType(), 200);
+    ASSERT_EQ(p.size(), 24);
+    EXPECT_EQ(p.data()[0], 0x21);
+    EXPECT_EQ(p.data()[2], 0x02);
+    EXPECT_EQ(p.data()[23], 0x0A);
+}
