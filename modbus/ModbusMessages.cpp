@@ -48,13 +48,13 @@ std::string ModbusUtil::asciiFrame(ByteArray& pdu)
     return frame;
 }
 
-void ModbusRequest::addCommonData(ByteArray& bytes) const
+void ModbusMessage::addCommonData(ByteArray& bytes) const
 {
     bytes.push_back(m_slaveAddress);
     bytes.push_back(m_functionCode);
 }
 
-ByteArray ModbusRequest::pdu() const
+ByteArray ModbusMessage::pdu() const
 {
     ByteArray bytes;
     addCommonData(bytes);
@@ -62,12 +62,12 @@ ByteArray ModbusRequest::pdu() const
     return bytes;
 }
 
-TxData ModbusRequest::createAsciiFrame(ByteArray& bytes) const
+TxData ModbusMessage::createAsciiFrame(ByteArray& bytes) const
 {
     return toTxData(ModbusUtil::asciiFrame(bytes));
 }
 
-TxData ModbusRequest::getAsciiFrame() const
+TxData ModbusMessage::getAsciiFrame() const
 {
     ByteArray bytes = pdu();
     return createAsciiFrame(bytes);
@@ -113,31 +113,6 @@ void DiagnosticsRequest::addFuncData(ByteArray& bytes) const
     put16(bytes, m_subFunction);
     for (uint16_t v : m_data)
         put16(bytes, v);
-}
-
-void ModbusResponse::addCommonData(ByteArray& bytes) const
-{
-    bytes.push_back(m_slaveAddress);
-    bytes.push_back(m_functionCode);
-}
-
-ByteArray ModbusResponse::pdu() const
-{
-    ByteArray bytes;
-    addCommonData(bytes);
-    addFuncData(bytes);
-    return bytes;
-}
-
-TxData ModbusResponse::createAsciiFrame(ByteArray& bytes) const
-{
-    return toTxData(ModbusUtil::asciiFrame(bytes));
-}
-
-TxData ModbusResponse::getAsciiFrame() const
-{
-    ByteArray bytes = pdu();
-    return createAsciiFrame(bytes);
 }
 
 void ReadHoldingRegistersResponse::addFuncData(ByteArray& bytes) const

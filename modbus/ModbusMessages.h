@@ -41,25 +41,34 @@ enum ModbusFunction : uint8_t
     MODBUS_EXCEPTION_FLAG = 0x80
 };
 
-class ModbusRequest
+/// What requests and responses share: slave address, function code and their ASCII frame.
+class ModbusMessage
 {
 public:
-    ModbusRequest(uint8_t slaveAddress, uint8_t functionCode)
+    ModbusMessage(uint8_t slaveAddress, uint8_t functionCode)
         : m_slaveAddress(slaveAddress), m_functionCode(functionCode)
     {
     }
-    virtual ~ModbusRequest() = default;
+    virtual ~ModbusMessage() = default;
     virtual void addFuncData(ByteArray& bytes) const = 0;
-    /// Null when the request stays within the protocol's bounds, else why it cannot be sent.
-    virtual const char* limitError() const { return nullptr; }
 
     void addCommonData(ByteArray& bytes) const;
+    /// The frame of `bytes` (its LRC appended to `bytes` first).
     TxData createAsciiFrame(ByteArray& bytes) const;
     TxData getAsciiFrame() const;
+    /// Slave address, function code and function data.
     ByteArray pdu() const;
 
     uint8_t m_slaveAddress;
     uint8_t m_functionCode;
+};
+
+class ModbusRequest : public ModbusMessage
+{
+public:
+    using ModbusMessage::ModbusMessage;
+    /// Null when the request stays within the protocol's bounds, else why it cannot be sent.
+    virtual const char* limitError() const { return nullptr; }
 };
 using ModbusRequestPtr = std::shared_ptr<ModbusRequest>;
 
@@ -117,24 +126,11 @@ public:
     std::vector<uint16_t> m_data;
 };
 
-class ModbusResponse
+class ModbusResponse : public ModbusMessage
 {
 public:
-    ModbusResponse(uint8_t slaveAddress, uint8_t functionCode)
-        : m_slaveAddress(slaveAddress), m_functionCode(functionCode)
-    {
-    }
-    virtual ~ModbusResponse() = default;
-    virtual void addFuncData(ByteArray& bytes) const = 0;
+    using ModbusMessage::ModbusMessage;
     virtual bool isException() const { return false; }
-
-    void addCommonData(ByteArray& bytes) const;
-    TxData createAsciiFrame(ByteArray& bytes) const;
-    TxData getAsciiFrame() const;
-    ByteArray pdu() const;
-
-    uint8_t m_slaveAddress;
-    uint8_t m_functionCode;
 };
 using ModbusResponsePtr = std::shared_ptr<ModbusResponse>;
 
