@@ -52,13 +52,15 @@ bool ModbusClient::request(ModbusRequestPtr request)
         return false;
     if (const char* why = request->limitError())
     {
-        Logger::logf(LOG_ERROR, "Modbus request 0x%02X refused: %s", request->m_functionCode, why);
+        Logger::log(LOG_ERROR,
+                    wxString::Format("Modbus request 0x%02X refused: %s", request->m_functionCode, why));
         return false;
     }
     if (request->getAsciiFrame().size > static_cast<unsigned>(MaxWriteLength))
     {
-        Logger::logf(LOG_ERROR, "Modbus request 0x%02X refused: its frame exceeds the %d-byte send buffer",
-                     request->m_functionCode, MaxWriteLength);
+        Logger::log(LOG_ERROR, wxString::Format(
+                                   "Modbus request 0x%02X refused: its frame exceeds the %d-byte send buffer",
+                                   request->m_functionCode, MaxWriteLength));
         return false;
     }
     m_requestQueue.push_back(std::move(request));
@@ -71,8 +73,10 @@ bool ModbusClient::response(ModbusResponsePtr response)
         return false;
     if (response->getAsciiFrame().size > static_cast<unsigned>(MaxWriteLength))
     {
-        Logger::logf(LOG_ERROR, "Modbus response 0x%02X refused: its frame exceeds the %d-byte send buffer",
-                     response->m_functionCode, MaxWriteLength);
+        Logger::log(
+            LOG_ERROR,
+            wxString::Format("Modbus response 0x%02X refused: its frame exceeds the %d-byte send buffer",
+                             response->m_functionCode, MaxWriteLength));
         return false;
     }
     m_responseQueue.push_back(std::move(response));
@@ -228,8 +232,9 @@ void ModbusClient::handleResponse()
     {
         // A late answer to an earlier exchange or another master's traffic: not ours, keep waiting.
         ++m_strayFrames;
-        Logger::logf(LOG_WARNING, "Modbus: frame answering no outstanding request dropped: %s",
-                     m_asciiFsm.getMsgString());
+        Logger::log(LOG_WARNING,
+                    wxString::Format("Modbus: frame answering no outstanding request dropped: %s",
+                                     m_asciiFsm.getMsgString()));
         delete answer;
         return;
     }
