@@ -21,6 +21,7 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/graph/MultiValueGraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
+#include "modbus/QuorModbusClient.h"
 #include "triggerlog/ui/TriggerLogResults.h"
 #include "widgets/gauges/FlagAndGraphGauges.h"
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
@@ -125,6 +126,12 @@ void InstallProgramModules()
     });
 
     RegisterQuickUpgradeWindow();
+    // A Modbus device connected in place of the ECU.
+    DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
+    if (!deviceHooks.modbusClient)
+        deviceHooks.modbusClient = [](QuorDeviceController* controller, const CommunicationConfig& config) {
+            return CreateQuorModbusClient(controller, config);
+        };
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)
         hooks.logHistory = [](RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols) {

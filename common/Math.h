@@ -63,6 +63,16 @@ public:
     static unsigned short crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count);
     static unsigned short crc16(unsigned short crc, const unsigned char* bytes, size_t count);
 
+    // The longitudinal redundancy check of Modbus ASCII: the two's complement of the byte sum modulo 256
+    // (0 for no bytes).
+    static unsigned char lrc8(const unsigned char* bytes, size_t count)
+    {
+        unsigned sum = 0;
+        for (size_t i = 0; i < count; ++i)
+            sum += bytes[i];
+        return static_cast<unsigned char>((256u - (sum & 0xFFu)) & 0xFFu);
+    }
+
     // Nearest integer value, halves towards +infinity.
     static double round(double x);
     // Nearest multiple of step (halves up), limited to min..max; a zero step only limits.

@@ -9,6 +9,17 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/WidgetFactory.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
+#include "config/CommunicationConfig.h"
+#include "config/SerialConfig.h"
+#include "modbus/QuorModbusClient.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimModbusDrive.h"
+#include "tests/support/SimPty.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +74,78 @@ TEST(ProgramModules, NoWindowOfTheStartUpStillStandsInTheTableOfLaterWindows)
     for (const LaterWindows::Row& row : LaterWindows::Table())
         EXPECT_FALSE(LaterWindows::IsRegistered(row.window))
             << row.window << " is built: its row in the table of later windows goes";
+}
+
+TEST(ProgramModules, AModbusDeviceLinkIsInstalledAndPollsTheDrivesRealtimeBlock)
+{
+    InstallProgramModules();
+    DeviceControllerHooks& hooks = QuorDeviceController::hooks();
+    ASSERT_TRUE(hooks.modbusClient) << "a Modbus link would log that this build has no Modbus client";
+
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimModbusDrive drive(pty.masterFd(), 7, 19200);
+    for (uint16_t r = 0; r < 4; ++r)
+        drive.setRegister(static_cast<uint16_t>(0x2100 + r), static_cast<uint16_t>(0x0101 * (r + 1)));
+    CommunicationConfig settings;
+    settings.modbusDeviceId = 7;
+    settings.modbusRealtimeLength = 4;
+    settings.rtDelay = 0;
+
+    std::vector<VEZAPacket> packets;
+    wxEvtHandler controller;
+    controller.Bind(wxEVT_INPUT, [&](InputEvent& e) { packets.push_back(e.GetPacket()); });
+    std::unique_ptr<CommunicationControllerClient> client(hooks.modbusClient(nullptr, settings));
+    ASSERT_TRUE(client);
+    // The hook is handed the device controller; this test's stand-in only collects its packets.
+    client.reset(CreateQuorModbusClient(&controller, settings));
+    client->m_timeout = 500;
+    SerialConfig line;
+    line.setPortName(pty.slavePath());
+    line.setBaudRate(19200);
+    SerialPortHandlerSFile port(&line);
+    CommunicationController2 worker(nullptr, client.get(), &port);
+    worker.start(50);
+    const bool arrived = runEventLoopUntil([&] { return !packets.empty(); }, 10000);
+    worker.stop();
+    ASSERT_TRUE(arrived);
+    const VEZAPacket& p = packets.front();
+    EXPECT_EQ(p.getType(), 200);
+    ASSERT_EQ(p.size(), 10);
+    const std::vector<unsigned char> payload(p.data(), p.data() + p.size());
+    EXPECT_EQ(payload, std::vector<unsigned char>({0x21, 0x00, 1, 1, 2, 2, 3, 3, 4, 4}));
+}
+
+TEST(ProgramModules, TheDeviceControllerConnectsAModbusDriveInPlaceOfTheEcu)
+{
+    InstallProgramModules();
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimModbusDrive drive(pty.masterFd(), 1, 19200);
+    for (uint16_t r = 0; r < 11; ++r)
+        drive.setRegister(static_cast<uint16_t>(0x2100 + r), static_cast<uint16_t>(0x0200 + r));
+    CommunicationConfig config;
+    config.port = pty.slavePath();
+    config.serialBaudrate = 19200;
+    config.timeout = 500;
+    config.modbusEnabled = true;
+    config.rtDelay = 0;
+
+    std::vector<VEZAPacket> packets;
+    auto controller = std::make_unique<QuorDeviceController>(config);
+    controller->Bind(wxEVT_INPUT, [&](InputEvent& e) {
+        packets.push_back(e.GetPacket());
+        e.Skip();
+    });
+    controller->start(config, 0);
+    const bool arrived = runEventLoopUntil([&] { return !packets.empty(); }, 15000);
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    controller.reset();
+    ASSERT_TRUE(arrived) << "no realtime packet from the drive";
+    const VEZAPacket& p = packets.front();
+    EXPECT_EQ(p.getType(), 200);
+    ASSERT_EQ(p.size(), 24);
+    EXPECT_EQ(p.data()[0], 0x21);
+    EXPECT_EQ(p.data()[2], 0x02);
+    EXPECT_EQ(p.data()[23], 0x0A);
 }

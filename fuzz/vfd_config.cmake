@@ -1,0 +1,1 @@
+quor_fuzz(vfd_config modbus)
