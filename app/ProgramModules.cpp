@@ -3,6 +3,7 @@
 #include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/SDCardWindows.h"
+#include "app/TriggerSignalWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
@@ -76,6 +77,7 @@ void InstallProgramModules()
     RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
+    RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
