@@ -1,4 +1,5 @@
 #include "audio/AudioController.h"
+#include "audio/PortAudioOutput.h"
 
 #include "common/Logger.h"
 #include "config/ConfigHelper2.h"
@@ -73,7 +74,7 @@ const int AudioController::AVAILABLE_RATES[3] = {44100, 48000, 96000};
 AudioController::AudioController(OutputMaker maker) : m_maker(std::move(maker))
 {
     if (!m_maker)
-        m_maker = [](int, int) { return std::make_unique<NullAudioSink>(); };
+        m_maker = [](int input, int output) { return std::make_unique<PortAudioOutput>(input, output); };
     ConfigMgrAudio(ConfigHelper2::getConfig(0)).getConfig(m_audioConfig);
     m_ringBufferSync = std::make_unique<RingBufferSync>(BLOCKS, BLOCK_BYTES);
     m_signalGeneratorCallBack = std::make_unique<SignalGeneratorCallBack>(m_ringBufferSync.get());

@@ -60,7 +60,7 @@ public:
     static constexpr int BLOCK_BYTES = 4096;
     static constexpr unsigned long FRAMES_PER_BUFFER = BLOCK_BYTES / 4;
 
-    /// Makes the output stream for the stored devices; the default gives a null sink.
+    /// Makes the output stream for the stored devices; the default is the sound card through PortAudio.
     using OutputMaker = std::function<std::unique_ptr<AudioOutputIF>(int inputDevice, int outputDevice)>;
 
     explicit AudioController(OutputMaker maker = OutputMaker());

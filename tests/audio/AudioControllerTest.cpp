@@ -2,6 +2,7 @@
 // the climb limit heard in the written sound, a pattern change at a block boundary, silence on underrun,
 // and the "/audio" settings with the offered sample rates.
 #include "audio/AudioController.h"
+#include "audio/PortAudioOutput.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WavReader.h"
@@ -199,5 +200,40 @@ TEST(AudioController, AudioSettingsAndOfferedRates)
     EXPECT_DOUBLE_EQ(again.signalGen().m_targetAmplitude.load(), 1.0);
     again.initSignalgen("m582", 1000, 500, 44100);
     EXPECT_DOUBLE_EQ(again.signalGen().m_currentAmplitude, 0.5);
+}
+} // namespace
+
+namespace {
+// PortAudio against ALSA without a sound card: HOME points at a folder whose .asoundrc defines a PCM of
+// type "file" over "null" that writes a WAV; the controller plays one second into it.
+TEST(AudioControllerPortAudio, PlaysOneSecondIntoAnAlsaFileDevice)
+{
+    TempDir home;
+    const wxString wav = home.file("alsa-out.wav");
+    home.write(".asoundrc", std::string("pcm.quorwav {\n    type file\n    slave.pcm \"null\"\n    file \"") +
+                                std::string(wav.utf8_str()) + "\"\n    format \"wav\"\n}\n");
+    setenv("HOME", home.path().utf8_str(), 1);
+    const int device = PortAudioOutput::deviceIndexByName("quorwav");
+    if (device < 0)
+        GTEST_SKIP() << "PortAudio lists no ALSA device \"quorwav\" (no ALSA host or no file plugin)";
+    ConfigFolders folders;
+    AudioController controller;
+    controller.setOutputDevice(device);
+    controller.setInputDevice(-1);
+    controller.initStream();
+    controller.initSignalgen("m582", 1000, 1000, 44100);
+    controller.start();
+    ASSERT_TRUE(controller.isPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    controller.stop();
+    const WavContent w = readWav(TempDir::read(wav));
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sampleRate, 44100u);
+    EXPECT_GT(w.frames(), 20000u);
+    int rises = 0;
+    for (size_t i = 1; i < w.frames(); ++i)
+        rises += w.at(i, 0) > 0 && w.at(i - 1, 0) < 0;
+    EXPECT_GT(rises, 100) << "the 60-2 wheel's teeth reached the device";
 }
 } // namespace
