@@ -418,9 +418,8 @@ int SignalGen::generateBlock(int16_t* frames, unsigned count)
 
 // ---------------------------------------------------------------- value lists
 
-uint8_t SignalGen::parse_tokens(tokens_t& list, const wxString& text, const wxString& separators)
+std::vector<wxString> SignalGen::splitPieces(const wxString& text, const wxString& separators)
 {
-    // Pieces between separators, an empty one included; a separator at the very end adds none.
     std::vector<wxString> pieces;
     wxString piece;
     for (const wxUniChar c : text)
@@ -435,6 +434,12 @@ uint8_t SignalGen::parse_tokens(tokens_t& list, const wxString& text, const wxSt
     }
     if (!piece.empty())
         pieces.push_back(piece);
+    return pieces;
+}
+
+uint8_t SignalGen::parse_tokens(tokens_t& list, const wxString& text, const wxString& separators)
+{
+    const std::vector<wxString> pieces = splitPieces(text, separators);
     if (pieces.empty())
     {
         list.count = 0;

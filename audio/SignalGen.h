@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 struct wheel_param_t
 {
@@ -68,6 +69,8 @@ public:
     // 9 nothing to parse.
     static uint8_t parse_tokens(tokens_t& list, const wxString& text, const wxString& separators);
     static uint8_t parse_tokens_min2entries(tokens_t& list, const wxString& text, const wxString& separators);
+    /// The pieces between separators, empty ones included; a separator at the very end adds none.
+    static std::vector<wxString> splitPieces(const wxString& text, const wxString& separators);
     static double lookup_and_weight(const tokens_t& list, double progress);
 
     // ---- offline sweep

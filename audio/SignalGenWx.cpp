@@ -209,20 +209,9 @@ int SignalGenWx::parseIniFile(const wxString& path, wxArrayString& arguments)
         return 1;
     for (size_t i = 0; i < file.GetLineCount(); ++i)
     {
-        wxString word;
-        for (const wxUniChar c : file[i])
-        {
-            if (c == ' ' || c == '\t')
-            {
-                if (!word.empty())
-                    arguments.Add(word);
-                word.clear();
-            }
-            else
-                word += c;
-        }
-        if (!word.empty())
-            arguments.Add(word);
+        for (const wxString& word : splitPieces(file[i], " \t"))
+            if (!word.empty())
+                arguments.Add(word);
     }
     return 0;
 }
