@@ -2,6 +2,7 @@
 // list it hands on as typed, the length limits, and its arguments written to a file by the WAV front end.
 #include "audio/ui/SignalGenDialog.h"
 #include "audio/SignalGenWx.h"
+#include "tests/audio/Arguments.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WavReader.h"
 
@@ -13,19 +14,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-wxArrayString listOf(std::initializer_list<const char*> words)
-{
-    wxArrayString list;
-    for (const char* w : words)
-        list.Add(w);
-    return list;
-}
-
 TEST(SignalGenDialog, DefaultsGiveTheListOfAnUntouchedDialog)
 {
     SignalGenDialog dialog(nullptr);
     EXPECT_EQ(dialog.GetTitle(), "Generate trigger WAV");
-    EXPECT_EQ(dialog.getParameters(), listOf({"", "", "", "60", "", "1000", "1000"}));
+    EXPECT_EQ(dialog.getParameters(), wavArguments({"", "", "60", "", "1000", "1000"}));
     EXPECT_EQ(dialog.getOutputDirectory(), "");
     ASSERT_EQ(dialog.m_typeCombo->GetCount(), 21u);
     EXPECT_EQ(dialog.m_typeCombo->GetString(0), "c001");
@@ -45,7 +38,7 @@ TEST(SignalGenDialog, TypedTextsPassUnchangedAndTheLengthStaysInItsRange)
     dialog.m_lengthSpin->SetValue(6000);
     EXPECT_EQ(dialog.m_lengthSpin->GetValue(), 600);
     EXPECT_EQ(dialog.getParameters(),
-              listOf({"", "q123", "140-200-200-3000", "600", "15-25-20", " 100-1000", "1000"}));
+              wavArguments({"q123", "140-200-200-3000", "600", "15-25-20", " 100-1000", "1000"}));
 }
 
 TEST(SignalGenDialog, ItsArgumentsWriteAWavIntoTheChosenFolder)
