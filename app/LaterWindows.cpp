@@ -48,8 +48,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Error reporting", "", 51},
         {"Quor Sharing Center", "", 51},
         {"Previously sent reports", "", 51},
-        {"Generate Trigger waw", "", 52},
-        {"Generate trigger WAV dialog", "", 52},
         {"Trigger play", "", 52},
         {"About", "", 53},
         {"Select ECU from database", "", 53},

@@ -9,6 +9,7 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
@@ -79,6 +80,7 @@ void InstallProgramModules()
     RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
+    RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;

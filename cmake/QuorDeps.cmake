@@ -44,6 +44,8 @@ find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
+# Sound output of the trigger-signal generator: PortAudio with its class binding.
+pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp portaudio-2.0)
 
 # Drawing: the anti-aliasing engine and its TrueType engine, which ships without a .pc file of its own.
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)

@@ -1,4 +1,5 @@
 #include "triggerlog/TriggerLogSaveAudio.h"
+#include "triggerlog/WavFormat.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -122,24 +123,9 @@ bool TriggerLogSaveAudio::flush()
 
 bool TriggerLogSaveAudio::writeHeader()
 {
-    const uint32_t dataBytes = static_cast<uint32_t>(m_sampleCount * 4);
-    const auto text = [this](const char* four) {
-        for (int i = 0; i < 4; i += 2)
-            put16(static_cast<unsigned char>(four[i]) | (static_cast<unsigned char>(four[i + 1]) << 8));
-    };
-    text("RIFF");
-    put32(dataBytes + 36);
-    text("WAVE");
-    text("fmt ");
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(static_cast<uint32_t>(m_sampleRate));
-    put32(static_cast<uint32_t>(m_sampleRate * 4));
-    put16(4);
-    put16(16);
-    text("data");
-    put32(dataBytes);
+    for (unsigned char byte :
+         WavFormat::stereo16Header(static_cast<uint32_t>(m_sampleCount), static_cast<uint32_t>(m_sampleRate)))
+        m_buffer.push_back(byte);
     return !m_writeFailed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/Containers.h"
 #include "common/Observable.h"
+#include "triggerlog/WavFormat.h"
 
 #include <wx/dynarray.h>
 #include <wx/file.h>
@@ -15,8 +16,8 @@
 class TriggerLogSaveAudio : public Observable
 {
 public:
-    /// The frame count a WAV header can announce: its RIFF size (frames x 4 + 36) is 32 bits.
-    static constexpr int64_t MAX_WAV_FRAMES = (0xFFFFFFFFLL - 36) / 4;
+    /// The frame count a WAV header can announce (WavFormat::MAX_FRAMES).
+    static constexpr int64_t MAX_WAV_FRAMES = WavFormat::MAX_FRAMES;
 
     TriggerLogSaveAudio(DoubleArray* primary, DoubleArray* secondary);
 

@@ -1,0 +1,73 @@
+#include "app/TriggerSignalWindows.h"
+
+#include "app/LaterWindows.h"
+#include "app/MyApp.h"
+#include "audio/SignalGenWx.h"
+#include "audio/ui/SignalGenDialog.h"
+#include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+namespace {
+
+/// Writes the WAV file of `folder`'s "trigger.ini" beside it on the GUI thread and shows the outcome.
+void showOutcome(const SignalGenWx& generator, int result)
+{
+    ErrorPresenter::get().showError(result == SignalGenWx::OK ? "Information" : "Error",
+                                    generator.lastMessage());
+}
+
+void generateFromFolder(const wxString& folder)
+{
+    const wxString path = wxFileName(folder, "trigger.ini").GetFullPath();
+    if (!wxFileExists(path))
+    {
+        ErrorPresenter::get().userLog(UL_WARNING, "Trigger ini file:<b>" + path + "</b> not found." +
+                                                      "<b>Unable to play trigger!</b><br>");
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "MainFrame::OnGenTrigger()");
+    ErrorPresenter::get().userLog(UL_OK, "Trigger ini file:<b>" + path + "</b> found." +
+                                             "Generating wav file... it may take a while.");
+    SignalGenWx generator;
+    const int result = generator.generateWavFile(path);
+    ErrorPresenter::get().showError(result == SignalGenWx::OK ? "Information" : "Error",
+                                    generator.lastMessage());
+}
+
+} // namespace
+
+void RegisterTriggerSignalWindows()
+{
+    // The folder comes in "folder" when given, else from the folder chooser.
+    LaterWindows::RegisterWindow("Generate Trigger waw", [](wxWindow* parent, const wxVariantHash& args) {
+        wxVariantHash given(args);
+        auto folder = given.find("folder");
+        if (folder != given.end())
+        {
+            generateFromFolder(folder->second.GetString());
+            return true;
+        }
+        wxDirDialog chooser(parent, "Select trigger directory", wxGetCwd());
+        if (chooser.ShowModal() == wxID_OK)
+            generateFromFolder(chooser.GetPath());
+        return true;
+    });
+
+    // The dialog that describes a WAV file; its OK writes the file on the GUI thread.
+    LaterWindows::RegisterWindow("Generate trigger WAV dialog", [](wxWindow* parent, const wxVariantHash&) {
+        SignalGenDialog dialog(parent);
+        if (dialog.ShowModal() != wxID_OK)
+            return true;
+        MyApp::ShowMessageBox("Press OK to begin generating file.\nThe process may take a while",
+                              "Information", wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
+        SignalGenWx generator;
+        showOutcome(generator,
+                    generator.generateWavFile(dialog.getParameters(), dialog.getOutputDirectory()));
+        return true;
+    });
+}

@@ -1,0 +1,1 @@
+quor_bench(signal_block audio)

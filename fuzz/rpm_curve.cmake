@@ -1,0 +1,1 @@
+quor_fuzz(rpm_curve audio)

@@ -1,0 +1,1 @@
+quor_fuzz(sequencer_file audio)

@@ -1,0 +1,1 @@
+quor_fuzz(trigger_ini audio)

@@ -1,0 +1,1 @@
+quor_fuzz(value_list audio)

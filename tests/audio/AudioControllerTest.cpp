@@ -1,0 +1,239 @@
+// The live output on sinks without a sound card: the producer and the pull callback over the real ring,
+// the climb limit heard in the written sound, a pattern change at a block boundary, silence on underrun,
+// and the "/audio" settings with the offered sample rates.
+#include "audio/AudioController.h"
+#include "audio/PortAudioOutput.h"
+#include "tests/config/ConfigTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WavReader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+/// Plays through a file sink `speed` times faster than real time until `buffers` were pulled.
+struct FilePlay
+{
+    explicit FilePlay(double speed)
+        : controller([this, speed](int, int) {
+              auto made = std::make_unique<FileAudioSink>(dir.file("out.wav"), speed);
+              sink = made.get();
+              return made;
+          })
+    {
+    }
+    bool waitBuffers(uint64_t buffers)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (sink && sink->buffersPulled() >= buffers)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    /// The written frames without the silent buffers of underruns (the generator was not called for them).
+    WavContent heard() const
+    {
+        WavContent w = readWav(TempDir::read(dir.file("out.wav")));
+        std::vector<int16_t> kept;
+        for (size_t b = 0; (b + 1) * 1024 <= w.frames(); ++b)
+        {
+            bool silent = true;
+            for (size_t i = b * 1024; i < (b + 1) * 1024 && silent; ++i)
+                silent = w.at(i, 0) == 0 && w.at(i, 1) == 0;
+            if (!silent)
+                kept.insert(kept.end(), w.samples.begin() + b * 2048, w.samples.begin() + (b + 1) * 2048);
+        }
+        w.samples = kept;
+        return w;
+    }
+
+    ConfigFolders folders;
+    TempDir dir;
+    FileAudioSink* sink = nullptr;
+    AudioController controller;
+};
+
+TEST(AudioController, RpmClimbsAtMostTheLimitInTheWrittenSound)
+{
+    FilePlay play(8);
+    play.controller.initStream();
+    play.controller.initSignalgen("m582", 1000, 1000, 44100);
+    play.controller.start();
+    ASSERT_TRUE(play.controller.isPlaying());
+    play.controller.setRpm(6000);
+    ASSERT_TRUE(play.waitBuffers(70));
+    play.controller.stop();
+    EXPECT_FALSE(play.controller.isPlaying());
+
+    const WavContent w = play.heard();
+    ASSERT_TRUE(w.ok) << w.error;
+    ASSERT_GE(w.frames(), 60u * 1024);
+    // rpm per tenth of a second from the rising edges of the 58 teeth of a revolution.
+    std::vector<double> rpm;
+    const size_t window = 4410;
+    for (size_t start = 0; start + window <= w.frames(); start += window)
+    {
+        int rises = 0;
+        for (size_t i = std::max<size_t>(start, 1); i < start + window; ++i)
+            rises += w.at(i, 0) > 0 && w.at(i - 1, 0) < 0;
+        rpm.push_back(rises / 58.0 * 10 * 60);
+    }
+    EXPECT_NEAR(rpm.front(), 1000, 120);
+    EXPECT_NEAR(rpm.back(), 6000, 150);
+    // 12000 rpm per second is 1200 per window; one block's climb (279) and the edge count's rounding of
+    // slack.
+    for (size_t i = 1; i < rpm.size(); ++i)
+        EXPECT_LE(rpm[i] - rpm[i - 1], 1200 + 279 + 2 * 11) << "window " << i;
+}
+
+TEST(AudioController, NewPatternWhilePlayingStartsAtABlockBoundary)
+{
+    FilePlay play(8);
+    play.controller.initSignalgen("c270", 1000, 1000, 44100); // a square wave: no constant stretch
+    play.controller.start();
+    ASSERT_TRUE(play.waitBuffers(20));
+    play.controller.initSignalgen("c000", 1000, 1000, 44100); // constant low
+    ASSERT_TRUE(play.waitBuffers(40));
+    play.controller.stop();
+
+    const WavContent w = play.heard();
+    ASSERT_TRUE(w.ok) << w.error;
+    size_t last = 0;
+    for (size_t i = 0; i < w.frames(); ++i)
+        if (w.at(i, 0) > 0)
+            last = i;
+    ASSERT_GT(last, 0u);
+    const size_t block = last / 1024;
+    // The old pattern runs to the end of its block, the new one fills every later block.
+    int longestLow = 0, run = 0;
+    for (size_t i = block * 1024; i <= last; ++i)
+    {
+        run = w.at(i, 0) < 0 ? run + 1 : 0;
+        longestLow = std::max(longestLow, run);
+    }
+    EXPECT_LT(longestLow, 30);
+    EXPECT_GE(last, block * 1024 + 1024 - 30) << "the square wave stopped inside a block";
+    for (size_t i = (block + 1) * 1024; i < w.frames(); ++i)
+        ASSERT_EQ(w.at(i, 0), -32767) << i;
+    EXPECT_GT(w.frames(), (block + 2) * 1024);
+}
+
+TEST(AudioController, EmptyRingPlaysSilenceAndKeepsTheProducersBlock)
+{
+    RingBufferSync ring(4, 64);
+    SignalGeneratorCallBack callback(&ring);
+    std::vector<int16_t> out(32, 7);
+    EXPECT_EQ(callback.play(nullptr, out.data(), 16), 0);
+    for (int16_t s : out)
+        EXPECT_EQ(s, 0);
+    EXPECT_EQ(callback.underruns(), 1u);
+    EXPECT_TRUE(ring.getRingBuffer()->isEmpty());
+
+    std::memset(ring.getRingBuffer()->getHeadPointer(), 0x11, 64);
+    ring.nextHeadAndBroadcast();
+    EXPECT_EQ(callback.play(nullptr, out.data(), 16), 0);
+    EXPECT_EQ(out[0], 0x1111);
+    EXPECT_TRUE(ring.getRingBuffer()->isEmpty());
+}
+
+TEST(AudioController, StartTwiceStartsOnceAndStopClosesTheStream)
+{
+    ConfigFolders folders;
+    int made = 0;
+    AudioController controller([&made](int, int) {
+        ++made;
+        return std::make_unique<NullAudioSink>(4.0);
+    });
+    controller.stop(); // nothing open: only logs
+    controller.initSignalgen("m582", 3000, 1000, 44100);
+    controller.start();
+    controller.start();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(controller.isPlaying());
+    controller.stop();
+    EXPECT_FALSE(controller.isPlaying());
+    controller.start(); // opens again with the settings stored now
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(controller.isPlaying());
+    controller.stop();
+
+    AudioController noDevice([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
+    noDevice.start();
+    EXPECT_FALSE(noDevice.isPlaying());
+}
+
+TEST(AudioController, AudioSettingsAndOfferedRates)
+{
+    ConfigFolders folders;
+    {
+        AudioController controller;
+        EXPECT_EQ(controller.getInputDevice(), 0);
+        EXPECT_EQ(controller.getOutputDevice(), 0);
+        EXPECT_EQ(controller.GetSampleRate(), 44100);
+        EXPECT_EQ(controller.getSelectedSampleRate(), 0);
+        EXPECT_EQ(controller.getAvailableSampleRate(),
+                  wxArrayString(3, std::vector<wxString>{"44100", "48000", "96000"}.data()));
+        controller.setSampleRate(48000);
+        controller.setOutputDevice(3);
+        EXPECT_EQ(controller.getSelectedSampleRate(), 1);
+    }
+    AudioController again;
+    EXPECT_EQ(again.GetSampleRate(), 48000);
+    EXPECT_EQ(again.getOutputDevice(), 3);
+    EXPECT_EQ(again.getSelectedSampleRate(), 1);
+    again.setSampleRate(96000);
+    EXPECT_EQ(again.getSelectedSampleRate(), 2);
+    again.setSampleRate(22050);
+    EXPECT_EQ(again.getSelectedSampleRate(), 0);
+
+    again.muteSignals(-1, 1);
+    EXPECT_FALSE(again.signalGen().m_muteLeft.load());
+    EXPECT_TRUE(again.signalGen().m_muteRight.load());
+    again.muteSignals(0, -1);
+    EXPECT_TRUE(again.signalGen().m_muteRight.load());
+    again.setAmplitude(1000);
+    EXPECT_DOUBLE_EQ(again.signalGen().m_targetAmplitude.load(), 1.0);
+    again.initSignalgen("m582", 1000, 500, 44100);
+    EXPECT_DOUBLE_EQ(again.signalGen().m_currentAmplitude, 0.5);
+}
+} // namespace
+
+namespace {
+// PortAudio against ALSA without a sound card: HOME points at a folder whose .asoundrc defines a PCM of
+// type "file" over "null" that writes a WAV; the controller plays one second into it.
+TEST(AudioControllerPortAudio, PlaysOneSecondIntoAnAlsaFileDevice)
+{
+    TempDir home;
+    const wxString wav = home.file("alsa-out.wav");
+    home.write(".asoundrc", std::string("pcm.quorwav {\n    type file\n    slave.pcm \"null\"\n    file \"") +
+                                std::string(wav.utf8_str()) + "\"\n    format \"wav\"\n}\n");
+    setenv("HOME", home.path().utf8_str(), 1);
+    const int device = PortAudioOutput::deviceIndexByName("quorwav");
+    if (device < 0)
+        GTEST_SKIP() << "PortAudio lists no ALSA device \"quorwav\" (no ALSA host or no file plugin)";
+    ConfigFolders folders;
+    AudioController controller;
+    controller.setOutputDevice(device);
+    controller.setInputDevice(-1);
+    controller.initStream();
+    controller.initSignalgen("m582", 1000, 1000, 44100);
+    controller.start();
+    ASSERT_TRUE(controller.isPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    controller.stop();
+    const WavContent w = readWav(TempDir::read(wav));
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sampleRate, 44100u);
+    EXPECT_GT(w.frames(), 20000u);
+    int rises = 0;
+    for (size_t i = 1; i < w.frames(); ++i)
+        rises += w.at(i, 0) > 0 && w.at(i - 1, 0) < 0;
+    EXPECT_GT(rises, 100) << "the 60-2 wheel's teeth reached the device";
+}
+} // namespace
