@@ -15,6 +15,8 @@
 #          mapped under the pointer takes them.
 # timing   Proves only how long something takes (its figure is in bench/). Left out of the sanitizer
 #          stage (`make check`): instrumented code measures the instrumentation.
+# long     Computes for long by design (every value of every case both ways): a time-out of 900 s instead of
+#          120, since instrumented or on two cold cores the run takes several times its 50 s.
 # paced    Drives the real program through the window manager at a user's key timing against a device
 #          paced at the wire rate. Left out of the sanitizer stage too: the instrumented program comes to
 #          the keys later than that timing (the edit key is lost), so the run stays in the main stage; the
@@ -56,5 +58,8 @@ quor_label(pointer "^app_first_start_gauges$"
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like
 #   quor_label(timing "^Suite\\.Name$" "why it stays a test")
+# The compiled description against the interpreted one over every harness case.
+quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueChangedOnOneSideIsReported)"
+           "43 harness cases, each value both ways")
 # The core job end to end through the started program.
 quor_label(paced "^OnlineProgram\\.PointerTheCoreJob" "the started program at a user's key timing over a paced link")

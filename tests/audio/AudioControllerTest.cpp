@@ -24,12 +24,16 @@ struct FilePlay
           })
     {
     }
+    /// Waits until `buffers` buffers carried the generator's blocks: the silent ones of underruns (a
+    /// producer behind, as under a sanitizer or on a loaded machine) do not count.
     bool waitBuffers(uint64_t buffers)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until)
         {
-            if (sink && sink->buffersPulled() >= buffers)
+            const SignalGeneratorCallBack* callback = controller.callBack();
+            const uint64_t silent = callback ? callback->underruns() : 0;
+            if (sink && sink->buffersPulled() >= buffers + silent)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -98,7 +102,7 @@ TEST(AudioController, NewPatternWhilePlayingStartsAtABlockBoundary)
     play.controller.start();
     ASSERT_TRUE(play.waitBuffers(20));
     play.controller.initSignalgen("c000", 1000, 1000, 44100); // constant low
-    ASSERT_TRUE(play.waitBuffers(40));
+    ASSERT_TRUE(play.waitBuffers(44));
     play.controller.stop();
 
     const WavContent w = play.heard();
