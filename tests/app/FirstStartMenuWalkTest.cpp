@@ -82,7 +82,7 @@ std::string popen(const std::string& command, int& status)
 
 } // namespace
 
-TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandWorksOrWaitsForALaterPart)
+TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandWorksOrWaitsForALaterVersion)
 {
     // The root a first `make run` makes; the program starts offline on it, as the user's first start.
     int status = 0;
