@@ -253,12 +253,22 @@ TEST(SDCardDialog, TheLiveCardInManModeOverThePty)
         ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
         EXPECT_TRUE(panel->m_rescanButton->IsEnabled());
 
-        // Cancel mid-download: aborted, nothing written, nothing recorded.
+        // Cancel mid-download: aborted, nothing written, nothing recorded. Once the first sector is
+        // asked for, the ECU holds its answers until the cancel is in, so that a loaded machine cannot
+        // let the download end first; the rest then reaches a client that has given up on it.
         panel->setChecked(1, true);
         rig.click(dialog, SDP_SAVE);
-        ASSERT_TRUE(runEventLoopUntil([&] { return menu.count("msG") > 0; }, 20000));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                if (menu.count("msG") == 0)
+                    return false;
+                ecu.faults().frozen = true;
+                return true;
+            },
+            20000));
         rig.click(dialog, SDP_CANCEL);
         ASSERT_TRUE(runEventLoopUntil([&] { return !rig.boxes.empty(); }, 20000));
+        ecu.faults().frozen = false;
         EXPECT_EQ(rig.boxes[0], "Process aborted");
         EXPECT_TRUE(rig.logs("*.quorlog").empty());
         EXPECT_TRUE(panel->m_saveButton->IsEnabled());
