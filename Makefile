@@ -5,6 +5,7 @@
 #   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 #   make bench  build and run the benchmarks
 #   make run    install what is missing, build the program and start it
+#   make sim-ecu  a simulated ECU on a pseudo-terminal, for make run PORT=...
 
 JOBS ?= $(shell nproc)
 # CTest slots: a test labelled "wait" in tests/TestLabels.cmake (ptys at the wire rate, web time-outs,
@@ -25,7 +26,7 @@ export CCACHE_MAXSIZE ?= 12G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure build test run check tsan fuzz bench clean format
+.PHONY: deps configure build test run sim-ecu check tsan fuzz bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -54,6 +55,11 @@ run: configure
 	@mkdir -p $(BUILD)/app/help2 && cp -rn resources/help2/. $(BUILD)/app/help2/
 	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \
 		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk $(if $(PORT),,-play "$$sample") $(ARGS)
+
+# A simulated ECU on a pseudo-terminal: prints its port for `make run PORT=...` and runs until Ctrl-C.
+sim-ecu: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quordesk_sim_ecu
+	$(BUILD)/tests/quordesk_sim_ecu
 
 build-asan/build.ninja: | deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
