@@ -1,7 +1,11 @@
 // A simulated ECU with the sample description's pages behind a pseudo-terminal, for trying the program
-// online by hand: it prints the port, which `make run PORT=...` takes, and runs until interrupted.
+// online by hand: it prints the port, which `make run PORT=...` takes, and runs until interrupted. Its
+// engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
+// temperatures and the battery), so the gauges move as on a car.
 #include "tests/support/SampleEcu.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -27,7 +31,24 @@ int main()
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", ecu.slavePath().c_str());
     std::fflush(stdout);
+    // Big-endian words, as the description reads them; temperatures are sent as degrees Celsius + 100.
+    auto word = [&ecu](size_t offset, int value) {
+        ecu.setRealtimeByte(offset, (value >> 8) & 0xFF);
+        ecu.setRealtimeByte(offset + 1, value & 0xFF);
+    };
+    ecu.setRealtimeByte(6, 100 + 35);  // intake air
+    ecu.setRealtimeByte(7, 100 + 86);  // coolant
+    ecu.setRealtimeByte(9, 14 * 255 / 30); // 14 V
+    const auto start = std::chrono::steady_clock::now();
     while (!stopRequested)
-        ::sleep(1);
+    {
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Twenty seconds from idle to 6000 rpm and back; the throttle and the pressure lead the speed.
+        const double load = 0.5 - 0.5 * std::cos(t * 2 * M_PI / 20);
+        word(14, static_cast<int>(850 + 5150 * load));
+        word(4, static_cast<int>((30 + 70 * load) * 4));
+        ecu.setRealtimeByte(8, static_cast<int>(255 * load));
+        ::usleep(50000);
+    }
     return 0;
 }
