@@ -50,9 +50,10 @@ PORT ?=
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quordesk quordesk_sample_log
 	mkdir -p $(BUILD)/app/config
-	@for f in resources/config/*; do [ -e $(BUILD)/app/config/$$(basename $$f) ] || cp -r $$f $(BUILD)/app/config/; done
-	@mkdir -p $(BUILD)/app/graphics && cp -rn resources/graphics/. $(BUILD)/app/graphics/
-	@mkdir -p $(BUILD)/app/help2 && cp -rn resources/help2/. $(BUILD)/app/help2/
+	@# The shipped files beside the program follow the tree (a newer file replaces the build's copy).
+	@cp -ru resources/config/. $(BUILD)/app/config/
+	@mkdir -p $(BUILD)/app/graphics && cp -ru resources/graphics/. $(BUILD)/app/graphics/
+	@mkdir -p $(BUILD)/app/help2 && cp -ru resources/help2/. $(BUILD)/app/help2/
 	sample=$$(bash scripts/first-run.sh "$(RUN_ROOT)" $(BUILD)/app/quordesk_sample_log "$(PORT)") && \
 		QUORDIR_RW="$(RUN_ROOT)" $(XRUN) $(BUILD)/app/quordesk $(if $(PORT),,-play "$$sample") $(ARGS)
 

@@ -34,6 +34,8 @@
 #include <wx/stattext.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 #include <climits>
 
 wxBEGIN_EVENT_TABLE(QDPreferencesDialog, bcParentDialog)
@@ -190,6 +192,7 @@ void QDPreferencesDialog::buildListBook(wxSizer* sizer)
     const wxString wanted = m_openAt.count("panel") ? m_openAt["panel"].MakeString() : wxString();
     wxString firstTitle;
     size_t select = 0;
+    wxSize largest(0, 0);
     const auto& panels = m_description.Panels();
     for (size_t n = 0; n < panels.size(); ++n)
     {
@@ -199,8 +202,11 @@ void QDPreferencesDialog::buildListBook(wxSizer* sizer)
         if (!wanted.empty() && panels[n].m_title == wanted)
             select = n;
         wxWindow* page = getPanel(n);
+        largest.IncTo(page->GetMinSize());
         m_listBook->AddPage(page, panels[n].m_title, false, static_cast<int>(2 * n));
     }
+    // The width given at creation is the list's; the book needs room for its largest page beside it.
+    m_listBook->SetMinSize(m_listBook->CalcSizeFromPage(largest));
 
     TextDesc heading;
     heading.m_text = firstTitle;
@@ -256,6 +262,12 @@ wxWindow* QDPreferencesDialog::getPanel(size_t n)
     box->Add(grid.sizer, 0, wxEXPAND | wxALL, 3);
     page->SetSizer(box);
     box->SetSizeHints(page);
+    // A scrolled page takes its sizer's size as its virtual size only: it asks for the whole of it, as far
+    // as the screen leaves room beside the list, and scrolls the rest.
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxSize wanted = box->GetMinSize();
+    page->SetMinSize(wxSize(std::min(wanted.x + 4, screen.width - 220),
+                            std::min(wanted.y + 4, screen.height - 220)));
     return page;
 }
 

@@ -426,3 +426,26 @@ TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
     EXPECT_TRUE(presenter.errors[0].Contains("qdsettings.ini")) << presenter.errors[0];
     EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
 }
+
+TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)
+{
+    Prefs p;
+    p.build();
+    ASSERT_TRUE(p.built);
+    auto* book = wxDynamicCast(p.dialog->FindWindowByName("listbook", p.dialog), wxListbook);
+    if (!book)
+        for (wxWindow* child : p.dialog->GetChildren())
+            if ((book = wxDynamicCast(child, wxListbook)))
+                break;
+    ASSERT_NE(book, nullptr);
+    p.dialog->Show();
+    // Every page's controls fit in the page area the dialog opens with: nothing is cut at the right.
+    for (size_t n = 0; n < book->GetPageCount(); ++n)
+    {
+        wxWindow* page = book->GetPage(n);
+        const wxSize wanted = page->GetSizer()->GetMinSize();
+        SCOPED_TRACE(n);
+        EXPECT_GE(page->GetSize().x, wanted.x);
+        EXPECT_GE(page->GetSize().y, wanted.y);
+    }
+}
