@@ -79,6 +79,9 @@ TEST(AudioController, RpmClimbsAtMostTheLimitInTheWrittenSound)
     play.controller.initSignalgen("m582", 1000, 1000, 44100);
     play.controller.start();
     ASSERT_TRUE(play.controller.isPlaying());
+    // The first tenth of a second is heard at the starting speed before the climb is asked for: on a
+    // loaded machine the producer may not have run ahead yet when the test asks.
+    ASSERT_TRUE(play.waitBuffers(5));
     play.controller.setRpm(6000);
     ASSERT_TRUE(play.waitBuffers(70));
     play.controller.stop();
