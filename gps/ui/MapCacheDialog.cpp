@@ -345,6 +345,14 @@ void MapCacheDialog::StartDownload()
                                               wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME,
                                           400);
         m_progress->SetBarTextFormat("%0.1f %%");
+        // Abort reaches the workers at once; the timer is the fallback for any other way of aborting.
+        m_progress->Bind(
+            wxEVT_BUTTON,
+            [this](wxCommandEvent& event) {
+                m_abort = true;
+                event.Skip();
+            },
+            bcProgressDialog::ID_ABORT);
         m_progress->CentreOnScreen();
     }
     m_progress->Show();

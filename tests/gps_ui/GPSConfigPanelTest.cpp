@@ -188,6 +188,37 @@ TEST_F(GpsPanel, EveryReportOfATestOrSearchShowsItsTexts)
     }
 }
 
+TEST(GpsPanelPorts, ShorterNamesFirstThenCaseIgnored)
+{
+    struct Row
+    {
+        const char* first;
+        const char* second;
+        int sign;
+    };
+    const Row rows[] = {
+        {"COM2 - FTDI", "COM10 - FTDI", -1},
+        {"/dev/ttyUSB10", "/dev/ttyUSB2", 1},
+        {"/dev/ttyusb1", "/dev/ttyUSB2", -1},
+        {"/dev/ttyUSB1", "/dev/ttyusb1", 0},
+    };
+    for (const Row& row : rows)
+    {
+        const int result = GPSConfigPanel::sortFunction(row.first, row.second);
+        EXPECT_EQ((result > 0) - (result < 0), row.sign) << row.first << " / " << row.second;
+    }
+}
+
+TEST_F(GpsPanel, CancelWithoutATestOrSearchDoesNothing)
+{
+    GPSConfigPanel* panel = make("[gps]\nbaudrate=9600\nenabled=1\n");
+    ASSERT_NE(panel, nullptr);
+    panel->resultText()->SetValue("before");
+    click(panel->cancelButton());
+    EXPECT_EQ(panel->resultText()->GetValue(), "before");
+    EXPECT_FALSE(panel->isSearching());
+}
+
 TEST_F(GpsPanel, AFindShowsThePositionInDegreesAndFillsPortAndRate)
 {
     struct Row
@@ -310,6 +341,9 @@ TEST_F(GpsPanel, DetectAndTestFindTheReceiverOnAPseudoTerminal)
     choose(panel->baudBox(), "4800");
     click(panel->testButton());
     EXPECT_EQ(panel->statusText()->GetLabel(), "Testing port " + receiver.slavePath() + ", baudrate = 4800");
+    // A test is not cut short: it still ends with its own result.
+    click(panel->cancelButton());
+    EXPECT_EQ(panel->resultText()->GetValue(), "Waiting for abort...");
     ASSERT_TRUE(runEventLoopUntil([&] { return panel->testButton()->IsEnabled(); }, 60000));
     EXPECT_EQ(panel->statusText()->GetLabel(),
               "No valid GPS data found on port " + receiver.slavePath() + " (baudrate = 4800)");

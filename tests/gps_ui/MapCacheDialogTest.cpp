@@ -21,6 +21,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/imagpng.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
@@ -44,6 +45,8 @@ protected:
     {
         ASSERT_TRUE(m_server.ok());
         BitmapCanvasSystemSettings::Init(-1);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
         wxFileName::Mkdir(m_dir.file("config"));
         DirHelper::SetPath(DH_CONFIG, m_dir.file("config"));
         DirHelper::SetPath(DH_WORKDIR_BASE, m_dir.path());
