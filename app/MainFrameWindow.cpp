@@ -17,6 +17,7 @@
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
+#include "config/DialogFactory.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/QDPreferences.h"
@@ -68,6 +69,11 @@ void MainFrame::ChangePage(int offset)
 void MainFrame::ShowPrefDialog(wxVariantHash options)
 {
     QDPreferencesDialog dialog(this);
+    // The device pages of the description are made by the panel modules (the GPS link's page).
+    CommsDialogFactory communications(QuorContextHelper::getContext());
+    DialogFactoryManager factories;
+    factories.SetFactory("Communications", &communications, true);
+    dialog.m_factoryManager = &factories;
     // A description file that cannot be used is reported by Build; such a dialog is not shown.
     if (dialog.Build(options))
         dialog.ShowModal();

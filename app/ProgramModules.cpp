@@ -2,6 +2,7 @@
 
 #include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
+#include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
@@ -82,6 +83,7 @@ void InstallProgramModules()
     RegisterSDCardWindows();
     RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
+    RegisterGPSWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);

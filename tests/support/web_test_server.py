@@ -6,7 +6,8 @@ Prints "<http port> <https port> <trusted CA file> <untrusted CA file>" as its f
 The first path segment picks the answer ("pkg" the firmware package service, "pkgfiles" its files, "fwsvc" the
 firmware list and image service, each answering from files the test wrote into the work folder; POST
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
-report states); requests with an absolute URI (a proxy's view) are recorded
+report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
+256, "404", "403", "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
 import email.parser
@@ -21,6 +22,8 @@ import sys
 import threading
 import time
 import urllib.parse
+import struct
+import zlib
 
 LISTING = (
     "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n"
@@ -29,6 +32,15 @@ LISTING = (
 )
 IMAGE = b"PK\x03\x04" + bytes(range(256)) * 8
 HEX = b":0400000001020304F2\n:00000001FF\n"
+
+def tile_png(red, green, blue):
+    """A 1x1 RGB PNG of that colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)
+    pixels = zlib.compress(bytes([0, red % 256, green % 256, blue % 256]))
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b"")
+
 
 RECORD = []
 RECORD_LOCK = threading.Lock()
@@ -139,6 +151,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         elif scenario == "bigheader":
             self.answer(200, b"ok", [("X-Filler-%d" % i, "f" * 1000) for i in range(100)])
+        elif scenario == "tiles":
+            mode = parts[1] if len(parts) > 1 else ""
+            numbers = [int(p.split(".")[0]) if p.split(".")[0].isdigit() else 0 for p in parts[2:5]]
+            if mode == "ok" and len(numbers) == 3:
+                self.answer(200, tile_png(*numbers), [("Content-Type", "image/png")])
+            elif mode == "404":
+                self.answer(404, b"no such tile")
+            elif mode == "403":
+                self.answer(403, b"forbidden")
+            elif mode == "empty":
+                self.answer(200)
+            elif mode == "big":
+                self.answer(200, b"t" * (2 * 1024 * 1024 + 1), [("Content-Type", "image/png")])
+            elif mode == "stall":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.flush()
+                self.hold()
+            else:
+                self.answer(404, b"unknown tile mode")
         elif scenario == "release":
             name = parts[1] if len(parts) > 1 else ""
             path = os.path.join(WORK, "release-" + name + ".json")
