@@ -3,51 +3,90 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include <clocale>
+#include <cstdlib>
 
 RectSetupPanel::RectSetupPanel(wxWindow* parent, const wxRealRect& rect, long style)
-    : wxPanel(parent, wxID_ANY), m_borders((style & BordersForm) != 0)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      m_rectStyle(style), m_rect(rect)
 {
-    static const char* const borderLabels[4] = {"Top", "Left", "Right", "Bottom"};
-    static const char* const sizeLabels[4] = {"X: ", "Y: ", "W: ", "H: "};
-    if (m_borders)
+    Build();
+}
+
+void RectSetupPanel::Build()
+{
+    const bool borders = IsBordersForm();
+    wxTextCtrl** fields[4] = {&m_xLeftCtrl, &m_yTopCtrl, &m_wRightCtrl, &m_hBottomCtrl};
+    for (wxTextCtrl** field : fields)
+        *field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0);
+    auto* grid = new wxFlexGridSizer(borders ? 3 : 4, 0, 0);
+    const wxTextValidator numeric(wxFILTER_NUMERIC);
+    for (wxTextCtrl** field : fields)
+        (*field)->SetValidator(numeric);
+
+    auto shown = [](double value) { return wxString::Format("%g", value); };
+    m_xLeftCtrl->SetValue(shown(m_rect.x));
+    m_yTopCtrl->SetValue(shown(m_rect.y));
+    m_wRightCtrl->SetValue(shown(borders ? m_rect.x + m_rect.width : m_rect.width));
+    m_hBottomCtrl->SetValue(shown(borders ? m_rect.y + m_rect.height : m_rect.height));
+
+    auto label = [this](const char* text) { return new wxStaticText(this, wxID_ANY, text); };
+    if (!borders)
     {
-        m_start[0] = rect.y;
-        m_start[1] = rect.x;
-        m_start[2] = rect.x + rect.width;
-        m_start[3] = rect.y + rect.height;
+        grid->Add(label("X: "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
+        grid->Add(m_xLeftCtrl, 0, 0, 0);
+        grid->Add(label("W: "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
+        grid->Add(m_wRightCtrl, 0, 0, 0);
+        grid->Add(label("Y: "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
+        grid->Add(m_yTopCtrl, 0, 0, 0);
+        grid->Add(label("H: "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
+        grid->Add(m_hBottomCtrl, 0, 0, 0);
     }
     else
     {
-        m_start[0] = rect.x;
-        m_start[1] = rect.y;
-        m_start[2] = rect.width;
-        m_start[3] = rect.height;
+        // Each label sits directly above the field it names.
+        const int labelFlags = wxALIGN_BOTTOM | wxALIGN_CENTER_HORIZONTAL;
+        grid->Add(1, 1, 0, 0, 0);
+        grid->Add(label("Top"), 0, labelFlags, 0);
+        grid->Add(1, 1, 0, 0, 0);
+        grid->Add(label("Left"), 0, labelFlags, 0);
+        grid->Add(m_yTopCtrl, 0, 0, 0);
+        grid->Add(label("Right"), 0, labelFlags, 0);
+        grid->Add(m_xLeftCtrl, 0, 0, 0);
+        grid->Add(label("Bottom"), 0, labelFlags, 0);
+        grid->Add(m_wRightCtrl, 0, 0, 0);
+        grid->Add(1, 1, 0, 0, 0);
+        grid->Add(m_hBottomCtrl, 0, 0, 0);
+        grid->Add(1, 1, 0, 0, 0);
     }
-    auto* grid = new wxFlexGridSizer(4, 2, 2);
-    for (int i = 0; i < 4; ++i)
-    {
-        grid->Add(new wxStaticText(this, wxID_ANY, m_borders ? borderLabels[i] : sizeLabels[i]), 0,
-                  wxALIGN_CENTER_VERTICAL);
-        m_fields[i] = new wxTextCtrl(this, wxID_ANY, wxString::FromCDouble(m_start[i], 6));
-        grid->Add(m_fields[i], 1, wxEXPAND);
-    }
-    grid->AddGrowableCol(1);
-    grid->AddGrowableCol(3);
-    SetSizerAndFit(grid);
+    SetSizer(grid);
+    grid->SetSizeHints(this);
 }
 
-double RectSetupPanel::fieldValue(int i) const
+double RectSetupPanel::NumberOf(const wxTextCtrl* field)
 {
+    // The longest leading part that reads as a number, in the C notation whatever the user's locale.
+    const wxString text = field->GetValue();
     double value = 0;
-    return m_fields[i]->GetValue().Trim().Trim(false).ToCDouble(&value) ? value : m_start[i];
+    text.ToCDouble(&value);
+    return value;
 }
 
-wxRealRect RectSetupPanel::GetCurrentRect() const
+wxRealRect RectSetupPanel::GetCurrentRect()
 {
-    if (m_borders)
+    m_rect.x = NumberOf(m_xLeftCtrl);
+    m_rect.y = NumberOf(m_yTopCtrl);
+    if (IsBordersForm())
     {
-        const double top = fieldValue(0), left = fieldValue(1), right = fieldValue(2), bottom = fieldValue(3);
-        return wxRealRect(left, top, right - left, bottom - top);
+        m_rect.width = NumberOf(m_wRightCtrl) - m_rect.x;
+        m_rect.height = NumberOf(m_hBottomCtrl) - m_rect.y;
     }
-    return wxRealRect(fieldValue(0), fieldValue(1), fieldValue(2), fieldValue(3));
+    else
+    {
+        m_rect.width = NumberOf(m_wRightCtrl);
+        m_rect.height = NumberOf(m_hBottomCtrl);
+    }
+    return m_rect;
 }

@@ -1,5 +1,5 @@
-// An editor of a rectangle in doubles: four fields, either its borders ("Top", "Left", "Right", "Bottom":
-// y, x, x + width, y + height) or its position and size ("X: ", "Y: ", "W: ", "H: ").
+// An editor of a rectangle in doubles: four number fields, either its position and size ("X: ", "Y: ",
+// "W: ", "H: ") or its borders ("Top", "Left", "Right", "Bottom": y, x, x + width, y + height).
 #pragma once
 
 #include "common/Geometry.h"
@@ -11,20 +11,31 @@ class wxTextCtrl;
 class RectSetupPanel : public wxPanel
 {
 public:
-    /// The lowest bit of `style` selects the borders form.
+    /// The lowest bit of the style selects the borders form.
     static constexpr long BordersForm = 1;
 
     RectSetupPanel(wxWindow* parent, const wxRealRect& rect, long style);
+    ~RectSetupPanel() override = default;
 
-    /// The rectangle the fields hold now; a field that reads as no number keeps the value it started with.
-    wxRealRect GetCurrentRect() const;
-    /// Field i (0..3, in the order shown).
-    wxTextCtrl* GetField(int i) const { return m_fields[i]; }
+    /// Reads the four fields into the panel's rectangle and returns it. A field reads as its leading
+    /// number, 0 when it has none; a right border left of the left one gives a negative width, unchanged.
+    wxRealRect GetCurrentRect();
+
+    /// The fields by role: x or left, y or top, width or right, height or bottom.
+    wxTextCtrl* GetXLeftCtrl() const { return m_xLeftCtrl; }
+    wxTextCtrl* GetYTopCtrl() const { return m_yTopCtrl; }
+    wxTextCtrl* GetWRightCtrl() const { return m_wRightCtrl; }
+    wxTextCtrl* GetHBottomCtrl() const { return m_hBottomCtrl; }
+    bool IsBordersForm() const { return (m_rectStyle & BordersForm) != 0; }
 
 private:
-    double fieldValue(int i) const;
+    void Build();
+    static double NumberOf(const wxTextCtrl* field);
 
-    bool m_borders;
-    double m_start[4];
-    wxTextCtrl* m_fields[4] = {};
+    long m_rectStyle;
+    wxRealRect m_rect;
+    wxTextCtrl* m_xLeftCtrl = nullptr;
+    wxTextCtrl* m_yTopCtrl = nullptr;
+    wxTextCtrl* m_wRightCtrl = nullptr;
+    wxTextCtrl* m_hBottomCtrl = nullptr;
 };
