@@ -1,0 +1,1 @@
+quor_fuzz(web_answers web_core)
