@@ -903,6 +903,13 @@ void QuorDeviceController::timeout()
     startDetectingTimer();
 }
 
+bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
+{
+    if (!m_config.modbusEnabled || !hooks().modbusRequest || !request)
+        return false;
+    return hooks().modbusRequest(getClient(), std::move(request));
+}
+
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
     if (m_linkMode == 1)
