@@ -1,0 +1,103 @@
+// The virtual devices window as the slave on a pty: a scripted master at 19200 baud writes commands and
+// reads currents; the rows' lamps follow and every request gets its answer.
+#include "modbus/ui/VirtualDevices.h"
+#include "modbus/ui/SimpleLED.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimModbusDrive.h"
+#include "tests/support/SimModbusMaster.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/textctrl.h>
+
+namespace {
+constexpr int DriveLineBaud = 19200;
+
+class VirtualDrives : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        const std::string file = "[VirtualDevices/communication/serial]\nPort=" + pty.slavePath() +
+                                 "\nBaudrate=19200\n"
+                                 "[VirtualDevices/PLCs/PLC_0]\nName=Broken\nModbusAddress=abc\n"
+                                 "[VirtualDevices/PLCs/PLC_1]\nName=Fan\nModbusAddress=7\nCurrent=12.34\n"
+                                 "[VirtualDevices/PLCs/PLC_2]\nName=First3\nModbusAddress=3\nCurrent=1\n"
+                                 "[VirtualDevices/PLCs/PLC_3]\nName=Second3\nModbusAddress=3\nCurrent=2\n";
+        window = new VirtualDevices(nullptr, temp.write("virtual_devices.cfg", file));
+        window->Show();
+    }
+    void TearDown() override { delete window; }
+
+    /// The slave's answer line to the request `bytes`, sent as a frame the scripted peer writes itself;
+    /// tries again after silence, as the port opens on the worker's first pass.
+    std::string ask(const std::vector<uint8_t>& bytes, int attempts = 4)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            master.drain();
+            master.send(SimModbusDrive::frame(bytes));
+            std::string line;
+            if (runEventLoopUntil(
+                    [&] {
+                        line = master.readLine(5);
+                        return !line.empty();
+                    },
+                    attempt == 0 ? 300 : 2000))
+                return line;
+        }
+        return std::string();
+    }
+    static bool lit(SimpleLED* lamp) { return lamp->colour() == *wxGREEN; }
+
+    TempDir temp;
+    SimPty pty;
+    SimModbusMaster master{pty.masterFd(), DriveLineBaud};
+    VirtualDevices* window = nullptr;
+};
+} // namespace
+
+TEST_F(VirtualDrives, RowsForEveryDriveWithADecimalAddress)
+{
+    EXPECT_EQ(window->rowCount(), 3u) << "the drive at address abc gets no row";
+    ASSERT_TRUE(window->rowOf(7));
+    EXPECT_EQ(window->rowOf(7)->m_name->GetLabel(), "Fan");
+    EXPECT_EQ(window->rowOf(3)->m_name->GetLabel(), "Second3") << "two drives at 3: the later one answers";
+    EXPECT_FALSE(window->rowOf(9));
+}
+
+TEST_F(VirtualDrives, CommandsLightTheLampsOfTheirDriveAndAreEchoed)
+{
+    PLC_Controls* fan = window->rowOf(7);
+    EXPECT_EQ(ask({7, 0x06, 0x20, 0x00, 0x00, 0x02}),
+              SimModbusDrive::frame({7, 0x06, 0x20, 0x00, 0x00, 0x02}));
+    EXPECT_TRUE(lit(fan->m_run));
+    EXPECT_FALSE(lit(fan->m_stop));
+    EXPECT_FALSE(lit(fan->m_fwd) || lit(fan->m_rev)) << "direction untouched";
+    EXPECT_EQ(ask({7, 0x06, 0x20, 0x00, 0x00, 0x20}),
+              SimModbusDrive::frame({7, 0x06, 0x20, 0x00, 0x00, 0x20}));
+    EXPECT_TRUE(lit(fan->m_rev));
+    EXPECT_TRUE(lit(fan->m_run));
+    EXPECT_EQ(ask({7, 0x06, 0x20, 0x00, 0x00, 0x01}),
+              SimModbusDrive::frame({7, 0x06, 0x20, 0x00, 0x00, 0x01}));
+    EXPECT_TRUE(lit(fan->m_stop));
+    EXPECT_FALSE(lit(fan->m_run));
+
+    PLC_Controls* second = window->rowOf(3);
+    ask({3, 0x06, 0x20, 0x00, 0x00, 0x02});
+    EXPECT_TRUE(lit(second->m_run));
+    EXPECT_FALSE(lit(fan->m_run)) << "only the addressed drive changes";
+}
+
+TEST_F(VirtualDrives, ReadsOfTheCurrentGetItTimesTenAndOtherReadsAnException)
+{
+    EXPECT_EQ(ask({7, 0x03, 0x21, 0x04, 0x00, 0x01}), SimModbusDrive::frame({7, 0x03, 0x02, 0x00, 123}));
+    window->rowOf(7)->m_current->SetValue("-1");
+    EXPECT_EQ(ask({7, 0x03, 0x21, 0x04, 0x00, 0x01}), SimModbusDrive::frame({7, 0x03, 0x02, 0xFF, 0xF6}));
+    EXPECT_EQ(ask({7, 0x03, 0x21, 0x00, 0x00, 0x0B}), SimModbusDrive::frame({7, 0x83, 0x02}));
+    EXPECT_EQ(ask({3, 0x03, 0x21, 0x04, 0x00, 0x01}), SimModbusDrive::frame({3, 0x03, 0x02, 0x00, 20}));
+    EXPECT_EQ(ask({9, 0x03, 0x21, 0x04, 0x00, 0x01}, 1), "") << "no drive at 9";
+}
