@@ -12,6 +12,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace {
 const char* const kCaptions[7] = {
     "Status : ",           "Running status : ", "Direction : ",     "Frequency Command : ",
@@ -39,7 +41,9 @@ void ModbusPlcStatusPanel::createGUI()
     rows->Add(row[0], 0, wxEXPAND);
     rows->Add(row[1], 0, wxEXPAND);
     boxSizer->Add(rows, 0, wxEXPAND);
-    SetSizerAndFit(boxSizer);
+    // No fixed minimum: the panel asks for what its values need as they change.
+    SetSizer(boxSizer);
+    Fit();
 }
 
 wxString ModbusPlcStatusPanel::title() const
@@ -63,7 +67,18 @@ void ModbusPlcStatusPanel::setPlcStatus(const PlcStatus& status)
     m_values[4]->SetLabel(wxString::Format("%.2f Hz", status.m_outputFrequency));
     m_values[5]->SetLabel(wxString::Format("%.2f A", status.m_outputCurrent));
     m_values[6]->SetLabel(wxString::Format("%.2f V", status.m_outputVoltage));
-    Layout();
+    // Longer values than before: the dialog grows so that none is cut off.
+    InvalidateBestSize();
+    if (wxWindow* top = wxGetTopLevelParent(this))
+    {
+        const wxSize need = top->GetBestSize();
+        const wxSize now = top->GetSize();
+        if (need.x > now.x || need.y > now.y)
+            top->SetSize(wxSize(std::max(need.x, now.x), std::max(need.y, now.y)));
+        top->Layout();
+    }
+    else
+        Layout();
 }
 
 ModbusPlcDialog::ModbusPlcDialog(wxWindow* parent, QuorDeviceController* controller)

@@ -6,6 +6,9 @@
 SimpleLED::SimpleLED(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_colour(*wxLIGHT_GREY)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // A child panel without a size of its own gets none at all from the sizers here, and the lamp
+    // would never show.
+    SetMinSize(wxSize(MinSide, MinSide));
     Bind(wxEVT_PAINT, &SimpleLED::OnPaint, this);
     Bind(wxEVT_SIZE, &SimpleLED::OnSize, this);
 }

@@ -6,6 +6,9 @@
 class SimpleLED : public wxPanel
 {
 public:
+    /// The smallest lamp a sizer gives room to.
+    static constexpr int MinSide = 20;
+
     explicit SimpleLED(wxWindow* parent);
 
     void on();
