@@ -27,7 +27,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Multi Graph profiles", "", 38},
         {"Add new symbol descriptor", "", 39},
         {"Quor Flags descriptor editor", "", 39},
-        {"SequencerDialog", "", 44},
         {"TPS Calibration", "", 45},
         {"TPS Calibration Wizard", "", 45},
         {"AnalogInputCalibrationWizard", "", 45},

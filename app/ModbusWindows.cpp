@@ -5,13 +5,19 @@
 #include "app/QuorDeskController.h"
 #include "modbus/ui/ModbusDialog.h"
 #include "modbus/ui/ModbusPlcDialog.h"
+#include "modbus/ui/SequencerDialog.h"
 #include "modbus/ui/VirtualDevices.h"
 
 namespace {
-QuorDeviceController* deviceControllerOf(wxWindow* parent)
+QuorDeskController* controllerOf(wxWindow* parent)
 {
     auto* frame = dynamic_cast<MainFrame*>(parent);
-    QuorDeskController* controller = frame ? frame->GetController() : nullptr;
+    return frame ? frame->GetController() : nullptr;
+}
+
+QuorDeviceController* deviceControllerOf(wxWindow* parent)
+{
+    QuorDeskController* controller = controllerOf(parent);
     return controller ? controller->getDeviceController() : nullptr;
 }
 } // namespace
@@ -31,6 +37,14 @@ void RegisterModbusWindows()
         if (!device)
             return;
         (new ModbusPlcDialog(parent, device))->Show(true);
+    });
+    // The steps of the device's modes, following its realtime step; "ON" writes through the device link.
+    LaterWindows::Register("SequencerDialog", [](wxWindow* parent, int) {
+        QuorDeskController* controller = controllerOf(parent);
+        QuorDeviceController* device = deviceControllerOf(parent);
+        if (!device)
+            return;
+        (new SequencerDialog(parent, controller->getRTDataMgr(), device))->Show(true);
     });
     // Simulated drives on a line of their own, whatever the main link does.
     LaterWindows::Register("VirtualDevicesDialog",

@@ -198,6 +198,8 @@ private:
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;
     std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
+    // The Modbus device's client last started (owned by the worker's registry; only compared, never used).
+    CommunicationControllerClient* m_modbusClient = nullptr;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
 };

@@ -394,7 +394,8 @@ TEST_F(ToolsStart, TheModbusEntriesOfTheDevMenuOpenTheirWindowsWhileAModbusDevic
         return count;
     };
     for (const auto& entry : {std::make_pair(idMenuDevModbusDlg, "ModbusDialog"),
-                              std::make_pair(idMenuDevModbusPlcDlg, "ModbusPlcDialog")})
+                              std::make_pair(idMenuDevModbusPlcDlg, "ModbusPlcDialog"),
+                              std::make_pair(idMenuDevSequencerDlg, "SequencerDialog")})
     {
         command(frame, entry.first);
         command(frame, entry.first);

@@ -3,14 +3,11 @@
 // controller in Modbus mode to the scripted drive on a pty.
 #include "modbus/ui/ModbusPlcDialog.h"
 #include "comm/device/QuorDeviceController.h"
-#include "comm/packets/PacketEvents.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "config/ConfigHelper2.h"
-#include "modbus/QuorModbusClient.h"
+#include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/SimModbusDrive.h"
-#include "tests/support/SimPty.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,37 +130,13 @@ TEST(ModbusPlcDialog, ACommandNoLinkTakesLeavesTheControlsEnabled)
 TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack)
 {
     DriveSettings settings("1,2");
-    DeviceControllerHooks& hooks = QuorDeviceController::hooks();
-    const DeviceControllerHooks saved = hooks;
-    hooks.modbusClient = [](QuorDeviceController* controller, const CommunicationConfig& config) {
-        return CreateQuorModbusClient(controller, config);
-    };
-    hooks.modbusRequest = RequestOverQuorModbusClient;
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2102, 4500);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    SimModbusDrive& drive = link.drive;
 
-    SimPty pty;
-    ASSERT_TRUE(pty.ok());
-    SimModbusDrive drive(pty.masterFd(), 2, 19200);
-    for (uint16_t r = 0; r < 11; ++r)
-        drive.setRegister(static_cast<uint16_t>(0x2100 + r), 0);
-    drive.setRegister(0x2101, 0x0003); // running
-    drive.setRegister(0x2102, 4500);
-    CommunicationConfig config;
-    config.port = pty.slavePath();
-    config.serialBaudrate = 19200;
-    config.timeout = 500;
-    config.modbusEnabled = true;
-    config.modbusDeviceId = 2;
-    config.rtDelay = 0;
-    auto controller = std::make_unique<QuorDeviceController>(config);
-    bool connected = false;
-    controller->Bind(wxEVT_INPUT, [&](InputEvent& e) {
-        connected = true;
-        e.Skip();
-    });
-    controller->start(config, 0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return connected; }, 15000)) << "the drive never answered a poll";
-
-    auto* dialog = new ModbusPlcDialog(nullptr, controller.get());
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
     dialog->idList()->SetSelection(2);
     click(dialog, ModbusPlcDialog::ID_RUN);
     EXPECT_FALSE(buttonsEnabled(dialog));
@@ -177,8 +150,5 @@ TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack
     EXPECT_EQ(drive.writes().front().address, 0x2000);
     EXPECT_EQ(drive.writes().front().value, 0x0002);
 
-    dialog->Destroy();
-    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-    controller.reset();
-    hooks = saved;
+    delete dialog;
 }
