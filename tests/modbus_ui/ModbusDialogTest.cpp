@@ -1,6 +1,7 @@
 // The Modbus master console on its own serial link: a real termios port to the scripted slave on a pty
 // at 19200 baud, driven through the console's own controls.
 #include "modbus/ui/ModbusDialog.h"
+#include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimPty.h"
@@ -166,4 +167,21 @@ TEST_F(ModbusConsole, ChoosingAFunctionShowsOnlyItsParameters)
     choose(dialog->m_functionCombo, "0x03 - ReadHoldingRegisters");
     EXPECT_TRUE(dialog->m_readAddressText->IsShown());
     EXPECT_FALSE(dialog->m_diagValueText->IsShown());
+}
+
+TEST(ModbusConsoleOverTheDeviceLink, RequestsGoThroughTheControllerAndOnlyTheConsoleSeesTheirAnswers)
+{
+    ModbusDeviceLink link(1);
+    link.drive.setRegister(0x2100, 0x0042);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* console = new ModbusDialog(nullptr, link.controller.get());
+    EXPECT_FALSE(console->m_portCombo) << "no serial rows: the device link is used";
+    EXPECT_FALSE(console->m_timeoutText);
+    console->Show();
+    wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
+    console->m_sendButton->GetEventHandler()->ProcessEvent(send);
+    EXPECT_TRUE(runEventLoopUntil([&] { return console->logText()->GetValue().Contains("\n"); }, 10000));
+    EXPECT_EQ(console->logText()->GetValue(), "0x03 - 2100: 0042 \n");
+    EXPECT_FALSE(console->isCommRunning()) << "no link of its own";
+    delete console;
 }
