@@ -57,26 +57,7 @@ protected:
     }
     void TearDown() override { owner.controller = nullptr; }
 
-    /// Sends `frame` and keeps the owner's events flowing until the slave's answer line is back. Like a
-    /// real master it tries again after silence: the port opens on the worker's first pass and may
-    /// flush what came before.
-    std::string ask(const std::string& frame)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt)
-        {
-            master.drain();
-            master.send(frame);
-            std::string line;
-            if (runEventLoopUntil(
-                    [&] {
-                        line = master.readLine(5);
-                        return !line.empty();
-                    },
-                    attempt == 0 ? 300 : 2000))
-                return line;
-        }
-        return std::string();
-    }
+    std::string ask(const std::string& frame) { return master.askWhileRunning(frame); }
     size_t count(const std::string& name) const
     {
         size_t n = 0;

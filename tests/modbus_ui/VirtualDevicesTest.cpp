@@ -32,24 +32,10 @@ protected:
     }
     void TearDown() override { delete window; }
 
-    /// The slave's answer line to the request `bytes`, sent as a frame the scripted peer writes itself;
-    /// tries again after silence, as the port opens on the worker's first pass.
+    /// The slave's answer line to the request `bytes`, sent as a frame the scripted peer writes itself.
     std::string ask(const std::vector<uint8_t>& bytes, int attempts = 4)
     {
-        for (int attempt = 0; attempt < attempts; ++attempt)
-        {
-            master.drain();
-            master.send(SimModbusDrive::frame(bytes));
-            std::string line;
-            if (runEventLoopUntil(
-                    [&] {
-                        line = master.readLine(5);
-                        return !line.empty();
-                    },
-                    attempt == 0 ? 300 : 2000))
-                return line;
-        }
-        return std::string();
+        return master.askWhileRunning(SimModbusDrive::frame(bytes), attempts);
     }
     static bool lit(SimpleLED* lamp) { return lamp->colour() == *wxGREEN; }
 

@@ -1,5 +1,6 @@
 #include "tests/support/SimModbusMaster.h"
 
+#include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 
 #include <poll.h>
@@ -52,4 +53,22 @@ void SimModbusMaster::drain()
     while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && ::read(m_fd, buffer, sizeof buffer) > 0)
     {
     }
+}
+
+std::string SimModbusMaster::askWhileRunning(const std::string& frame, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        drain();
+        send(frame);
+        std::string line;
+        if (runEventLoopUntil(
+                [&] {
+                    line = readLine(5);
+                    return !line.empty();
+                },
+                attempt == 0 ? 300 : 2000))
+            return line;
+    }
+    return std::string();
 }

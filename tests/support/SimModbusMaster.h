@@ -16,6 +16,10 @@ public:
     void send(const std::string& frame);
     /// The next whole line from the slave, empty after `timeoutMs` without one.
     std::string readLine(int timeoutMs);
+    /// Sends `frame` and keeps the program's events flowing until the slave's answer line is back; like
+    /// a real master it tries again after silence (`attempts` in all), as the slave's port opens on its
+    /// worker's first pass and may flush what came before. Empty when no try was answered.
+    std::string askWhileRunning(const std::string& frame, int attempts = 4);
     /// Drops whatever the slave sent and nobody read yet (late answers to an earlier try).
     void drain();
 
