@@ -1,5 +1,6 @@
-// The real device controller connected in Modbus mode to the scripted drive on a pty at 19200 baud, with
-// the program's Modbus client and request hooks installed for the test's life.
+// The real device controller in Modbus mode on a serial port, with the program's Modbus client and
+// request hooks installed for the test's life; and the same connected to the scripted drive on a pty at
+// 19200 baud.
 #pragma once
 
 #include "comm/device/QuorDeviceController.h"
@@ -11,52 +12,80 @@
 
 #include <memory>
 
-class ModbusDeviceLink
+class ModbusModeController
 {
 public:
-    explicit ModbusDeviceLink(uint8_t slave)
-        : m_saved(QuorDeviceController::hooks()), drive(pty.masterFd(), slave, 19200)
+    ModbusModeController(uint8_t slave, const std::string& port) : m_saved(QuorDeviceController::hooks())
     {
         DeviceControllerHooks& hooks = QuorDeviceController::hooks();
         hooks.modbusClient = [](QuorDeviceController* controller, const CommunicationConfig& config) {
             return CreateQuorModbusClient(controller, config);
         };
         hooks.modbusRequest = RequestOverQuorModbusClient;
-        for (uint16_t r = 0; r < 11; ++r)
-            drive.setRegister(static_cast<uint16_t>(0x2100 + r), 0);
-        config.port = pty.slavePath();
+        config.port = port;
         config.serialBaudrate = 19200;
         config.timeout = 500;
         config.modbusEnabled = true;
         config.modbusDeviceId = slave;
         config.rtDelay = 0;
     }
-    ~ModbusDeviceLink()
+    ~ModbusModeController()
+    {
+        stop();
+        QuorDeviceController::hooks() = m_saved;
+    }
+    void start()
+    {
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            m_packets = true;
+            e.Skip();
+        });
+        controller->start(config, 0);
+    }
+    void stop()
     {
         if (controller)
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
-        QuorDeviceController::hooks() = m_saved;
     }
-    /// Starts the controller; true once the drive answered its first realtime poll.
+    /// Starts the controller; true once the device answered its first realtime poll.
     bool connect()
     {
-        controller = std::make_unique<QuorDeviceController>(config);
-        bool connected = false;
-        controller->Bind(wxEVT_INPUT, [&connected](InputEvent& e) {
-            connected = true;
-            e.Skip();
-        });
-        controller->start(config, 0);
-        return runEventLoopUntil([&] { return connected; }, 15000);
+        start();
+        return runEventLoopUntil([this] { return m_packets; }, 15000);
     }
+    /// Whether the Modbus device's client is the one the link runs.
+    bool clientRuns() const
+    {
+        return controller && dynamic_cast<QuorModbusClient*>(controller->getClient()) != nullptr;
+    }
+
+    CommunicationConfig config;
+    std::unique_ptr<QuorDeviceController> controller;
 
 private:
     DeviceControllerHooks m_saved;
+    bool m_packets = false;
+};
 
-public:
+/// The pty and the scripted drive on its far side; a base, so that both exist before the controller.
+struct ScriptedDriveOnPty
+{
+    explicit ScriptedDriveOnPty(uint8_t slave) : drive(pty.masterFd(), slave, 19200)
+    {
+        for (uint16_t r = 0; r < 11; ++r)
+            drive.setRegister(static_cast<uint16_t>(0x2100 + r), 0);
+    }
     SimPty pty;
     SimModbusDrive drive;
-    CommunicationConfig config;
-    std::unique_ptr<QuorDeviceController> controller;
+};
+
+class ModbusDeviceLink : public ScriptedDriveOnPty, public ModbusModeController
+{
+public:
+    explicit ModbusDeviceLink(uint8_t slave)
+        : ScriptedDriveOnPty(slave), ModbusModeController(slave, pty.slavePath())
+    {
+    }
 };

@@ -1,7 +1,12 @@
 // The virtual devices window as the slave on a pty: a scripted master at 19200 baud writes commands and
 // reads currents; the rows' lamps follow and every request gets its answer.
 #include "modbus/ui/VirtualDevices.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "config/ConfigHelper2.h"
+#include "modbus/ui/ModbusPlcDialog.h"
 #include "modbus/ui/SimpleLED.h"
+#include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimModbusMaster.h"
@@ -10,7 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
 #include <wx/textctrl.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 constexpr int DriveLineBaud = 19200;
@@ -86,4 +99,83 @@ TEST_F(VirtualDrives, ReadsOfTheCurrentGetItTimesTenAndOtherReadsAnException)
     EXPECT_EQ(ask({7, 0x03, 0x21, 0x00, 0x00, 0x0B}), SimModbusDrive::frame({7, 0x83, 0x02}));
     EXPECT_EQ(ask({3, 0x03, 0x21, 0x04, 0x00, 0x01}), SimModbusDrive::frame({3, 0x03, 0x02, 0x00, 20}));
     EXPECT_EQ(ask({9, 0x03, 0x21, 0x04, 0x00, 0x01}, 1), "") << "no drive at 9";
+}
+
+namespace {
+/// Two pty pairs joined back to back: what one port sends, the other receives, as on a null-modem cable.
+class PtyCable
+{
+public:
+    PtyCable()
+    {
+        m_thread = std::thread([this] {
+            char buffer[256];
+            while (!m_stop)
+            {
+                pollfd fds[2] = {{a.masterFd(), POLLIN, 0}, {b.masterFd(), POLLIN, 0}};
+                if (::poll(fds, 2, 20) <= 0)
+                    continue;
+                for (int side = 0; side < 2; ++side)
+                    if (fds[side].revents & POLLIN)
+                    {
+                        const ssize_t n = ::read(fds[side].fd, buffer, sizeof buffer);
+                        if (n > 0)
+                            SimModbusDrive::writePaced(fds[1 - side].fd, std::string(buffer, n), 0);
+                    }
+                    else if (fds[side].revents & POLLHUP)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // that port is closed
+            }
+        });
+    }
+    ~PtyCable()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    SimPty a, b;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(VirtualDrivesAndTheDriveDialog, RunFromTheDriveDialogLightsRunOnTheVirtualDriveAndIsAcknowledged)
+{
+    PtyCable cable;
+    ASSERT_TRUE(cable.a.ok() && cable.b.ok());
+    TempDir temp;
+    wxFileName::Mkdir(temp.file("config"));
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    DirHelper::SetPath(DH_CONFIG, temp.file("config"));
+    ConfigHelper2::init();
+    ConfigHelper2::getConfig(0)->saveValue("/communication/modbus/", "ModbusPlcsIds", "7");
+    auto* drives = new VirtualDevices(
+        nullptr, temp.write("virtual_devices.cfg",
+                            "[VirtualDevices/communication/serial]\nPort=" + cable.b.slavePath() +
+                                "\nBaudrate=19200\n[VirtualDevices/PLCs/PLC_0]\n"
+                                "Name=Fan\nModbusAddress=7\nCurrent=3.5\n"));
+
+    ModbusModeController link(7, cable.a.slavePath());
+    link.start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.clientRuns(); }, 15000));
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(1);
+    int timeouts = 0;
+    link.controller->Bind(wxEVT_GENERAL, [&](GeneralEvent& e) {
+        timeouts += e.GetString() == "MODBUS_TIMEOUT";
+        e.Skip();
+    });
+    wxWindow* runButton = wxWindow::FindWindowById(ModbusPlcDialog::ID_RUN, dialog);
+    wxCommandEvent run(wxEVT_BUTTON, ModbusPlcDialog::ID_RUN);
+    run.SetEventObject(runButton);
+    runButton->GetEventHandler()->ProcessEvent(run);
+    EXPECT_TRUE(runEventLoopUntil([&] { return drives->rowOf(7)->m_run->colour() == *wxGREEN; }, 10000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return runButton->IsEnabled(); }, 10000))
+        << "the drive's echo comes back and enables the controls";
+    EXPECT_EQ(timeouts, 0) << "an answered write never times out";
+    delete dialog;
+    link.stop();
+    delete drives;
 }
