@@ -6,6 +6,7 @@
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
+#include "app/ModbusWindows.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
@@ -81,6 +82,7 @@ void InstallProgramModules()
     RegisterToolBarTools();
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
+    RegisterModbusWindows();
     RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
@@ -136,6 +138,8 @@ void InstallProgramModules()
         deviceHooks.modbusClient = [](QuorDeviceController* controller, const CommunicationConfig& config) {
             return CreateQuorModbusClient(controller, config);
         };
+    if (!deviceHooks.modbusRequest)
+        deviceHooks.modbusRequest = RequestOverQuorModbusClient;
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     if (!hooks.logHistory)
         hooks.logHistory = [](RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols) {

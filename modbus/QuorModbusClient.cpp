@@ -342,3 +342,9 @@ CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceContro
         client->enableDelayedMode(static_cast<unsigned>(settings.rtDelay));
     return client;
 }
+
+bool RequestOverQuorModbusClient(CommunicationControllerClient* client, ModbusRequestPtr request)
+{
+    auto* modbus = dynamic_cast<QuorModbusClient*>(client);
+    return modbus && modbus->request(std::move(request));
+}

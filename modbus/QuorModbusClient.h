@@ -114,3 +114,6 @@ class CommunicationConfig;
 /// polling from the link's settings, page sizes from the process-wide ECU description.
 CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceController,
                                                       const CommunicationConfig& config);
+
+/// Hands `request` to `client` when it is the Modbus device's client; whether the client took it.
+bool RequestOverQuorModbusClient(CommunicationControllerClient* client, ModbusRequestPtr request);

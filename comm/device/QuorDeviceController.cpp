@@ -458,7 +458,8 @@ void QuorDeviceController::connect()
             sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
             return;
         }
-        registerAndStartCommunicationClient(hooks().modbusClient(this, m_config));
+        m_modbusClient = hooks().modbusClient(this, m_config);
+        registerAndStartCommunicationClient(m_modbusClient);
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
         m_prevDeviceInfo = m_deviceInfo;
         m_flags = 0;
@@ -903,6 +904,13 @@ void QuorDeviceController::timeout()
     startDetectingTimer();
 }
 
+bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
+{
+    if (!m_config.modbusEnabled || !hooks().modbusRequest || !request)
+        return false;
+    return hooks().modbusRequest(getClient(), std::move(request));
+}
+
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
     if (m_linkMode == 1)
@@ -920,7 +928,8 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
     // The worker may replace the client from a report while this runs: the pointer is read once,
     // under the lock; replaced clients are deleted only on the GUI thread.
     CommunicationControllerClient* client = getClient();
-    if (write && !dynamic_cast<Megatune*>(client) && m_isWorking)
+    // The Modbus device's client carries page writes itself, as the MegaTune-style one does.
+    if (write && !dynamic_cast<Megatune*>(client) && (!client || client != m_modbusClient) && m_isWorking)
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
         std::lock_guard<std::mutex> guard(m_writesLock);

@@ -18,6 +18,7 @@ class CommunicationEvent;
 class GeneralEvent;
 class InputEvent;
 class QuorDeviceController;
+class ModbusRequest;
 class VEZADescriptor;
 
 /// The trigger-frame side of the link (its controller, request queue and link client), installed by
@@ -51,6 +52,8 @@ struct DeviceControllerHooks
     std::function<CommunicationControllerClient*(BootStateListener*, TimeoutListener*)> bootStateDetector;
     std::function<CommunicationControllerClient*(QuorDeviceController*, const CommunicationConfig&)>
         modbusClient;
+    /// Hands an application's Modbus request to `client` when it is the Modbus client; whether it took it.
+    std::function<bool(CommunicationControllerClient* client, std::shared_ptr<ModbusRequest>)> modbusRequest;
     /// Parses the description of `info` and returns its memory layout (null when none fits).
     std::function<VEZADescriptor*(const FirmwareInfo& info)> description;
 };
@@ -84,6 +87,9 @@ public:
     void changeBaudRate(unsigned rate) override;
     void receive(const VEZAPacket&) override {}
     void request(std::unique_ptr<QuorCommand> command) override;
+    /// Passes a Modbus request to the running Modbus client; false, with no report to come, when the
+    /// link is not in Modbus mode, another client runs or the client refused it.
+    bool request(std::shared_ptr<ModbusRequest> request);
 
     void initCommunication();
     void clearCommBase();
@@ -192,6 +198,8 @@ private:
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;
     std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
+    // The Modbus device's client last started (owned by the worker's registry; only compared, never used).
+    CommunicationControllerClient* m_modbusClient = nullptr;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "app/SampleLog.h"
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
+#include "comm/device/QuorDeviceController.h"
 #include "app/TriggerFrameText.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/packets/QuorLogReader.h"
@@ -377,6 +378,34 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     wxArrayString logs;
     wxDir::GetAllFiles(temp.path(), &logs, "*.quorlog");
     EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(ToolsStart, TheModbusEntriesOfTheDevMenuOpenTheirWindowsWhileAModbusDeviceIsOnTheLink)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_TRUE(device);
+    device->linkDeviceInfo().setDevice(ECUInfo::DEVICE_MODBUS);
+    auto shown = [&](const wxString& title) {
+        int count = 0;
+        for (wxWindow* child : frame->GetChildren())
+            count += child->IsTopLevel() && child->GetLabel() == title && child->IsShown();
+        return count;
+    };
+    for (const auto& entry : {std::make_pair(idMenuDevModbusDlg, "ModbusDialog"),
+                              std::make_pair(idMenuDevModbusPlcDlg, "ModbusPlcDialog"),
+                              std::make_pair(idMenuDevSequencerDlg, "SequencerDialog")})
+    {
+        command(frame, entry.first);
+        command(frame, entry.first);
+        EXPECT_EQ(shown(entry.second), 2) << "every choice of " << entry.second << " opens a new one";
+    }
+    // The simulated drives open on their own line (here a port that is not there) in any state.
+    device->linkDeviceInfo().setDevice(ECUInfo::DEVICE_K7);
+    command(frame, idMenuDevVirtualDevicesDlg);
+    EXPECT_EQ(shown("VirtualDevices"), 1);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecondGetsDashZero)

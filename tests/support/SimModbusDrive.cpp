@@ -171,17 +171,21 @@ void SimModbusDrive::handle(const std::string& hex)
 
 void SimModbusDrive::send(const std::string& text)
 {
-    // One character after the other at the line rate: 10 bits per character.
+    writePaced(m_fd, text, m_baud);
+}
+
+void SimModbusDrive::writePaced(int fd, const std::string& text, int baud)
+{
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (m_baud > 0)
+        if (baud > 0)
             std::this_thread::sleep_until(
-                start + std::chrono::microseconds(static_cast<int64_t>(i) * 10'000'000 / m_baud));
+                start + std::chrono::microseconds(static_cast<int64_t>(i) * 10'000'000 / baud));
         size_t done = 0;
         while (done < 1)
         {
-            const ssize_t n = ::write(m_fd, text.data() + i, 1);
+            const ssize_t n = ::write(fd, text.data() + i, 1);
             if (n < 0)
                 return;
             done += static_cast<size_t>(n);

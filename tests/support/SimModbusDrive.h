@@ -58,6 +58,8 @@ public:
     static uint8_t lrc(const std::vector<uint8_t>& bytes);
     /// ':' + upper-case hex of bytes and their LRC + CR LF.
     static std::string frame(const std::vector<uint8_t>& bytes, bool lowerCase = false, bool badLrc = false);
+    /// Writes `text` to `fd` one character after the other at `baud` (10 bits a character; 0: at once).
+    static void writePaced(int fd, const std::string& text, int baud);
 
 private:
     void run();

@@ -1,0 +1,317 @@
+#include "modbus/ui/ModbusPlcDialog.h"
+
+#include "comm/device/QuorDeviceController.h"
+#include "common/GeneralEvent.h"
+#include "common/Logger.h"
+#include "config/ConfigHelper2.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace {
+const char* const kCaptions[7] = {
+    "Status : ",           "Running status : ", "Direction : ",     "Frequency Command : ",
+    "Output Frequency : ", "Output Current : ", "Output Voltage : "};
+} // namespace
+
+ModbusPlcStatusPanel::ModbusPlcStatusPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+{
+    createGUI();
+}
+
+void ModbusPlcStatusPanel::createGUI()
+{
+    m_box = new wxStaticBox(this, wxID_ANY, "Id: ---");
+    auto* boxSizer = new wxStaticBoxSizer(m_box, wxVERTICAL);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* row[2] = {new wxBoxSizer(wxHORIZONTAL), new wxBoxSizer(wxHORIZONTAL)};
+    for (int i = 0; i < 7; ++i)
+    {
+        wxBoxSizer* line = row[i < 3 ? 0 : 1];
+        line->Add(new wxStaticText(m_box, wxID_ANY, kCaptions[i]), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        m_values[i] = new wxStaticText(m_box, wxID_ANY, "---");
+        line->Add(m_values[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    }
+    rows->Add(row[0], 0, wxEXPAND);
+    rows->Add(row[1], 0, wxEXPAND);
+    boxSizer->Add(rows, 0, wxEXPAND);
+    // No fixed minimum: the panel asks for what its values need as they change.
+    SetSizer(boxSizer);
+    Fit();
+}
+
+wxString ModbusPlcStatusPanel::title() const
+{
+    return m_box->GetLabel();
+}
+
+void ModbusPlcStatusPanel::setPlcStatus(const PlcStatus& status)
+{
+    m_box->SetLabel(wxString::Format("Id: %d", status.m_id));
+    const bool online = status.getStatus() == 0;
+    m_values[0]->SetLabel(online ? "ONLINE" : "OFFLINE");
+    m_values[0]->SetForegroundColour(online ? wxColour(0, 255, 0) : wxColour(255, 0, 0));
+    const int running = status.getRunningStatus();
+    m_values[1]->SetLabel(running == 1 ? "RUN" : running == 2 ? "STOP" : "---");
+    const int direction = status.getMotorDirection();
+    m_values[2]->SetLabel(direction == 1 ? "FWD" : direction == 2 ? "REV" : "---");
+    const int command = status.m_frequencyCommand;
+    m_values[3]->SetLabel(command >= 0 && command <= 60 ? wxString::Format("%d Hz", command)
+                                                        : wxString("---"));
+    m_values[4]->SetLabel(wxString::Format("%.2f Hz", status.m_outputFrequency));
+    m_values[5]->SetLabel(wxString::Format("%.2f A", status.m_outputCurrent));
+    m_values[6]->SetLabel(wxString::Format("%.2f V", status.m_outputVoltage));
+    // Longer values than before: the dialog grows so that none is cut off.
+    InvalidateBestSize();
+    if (wxWindow* top = wxGetTopLevelParent(this))
+    {
+        const wxSize need = top->GetBestSize();
+        const wxSize now = top->GetSize();
+        if (need.x > now.x || need.y > now.y)
+            top->SetSize(wxSize(std::max(need.x, now.x), std::max(need.y, now.y)));
+        top->Layout();
+    }
+    else
+        Layout();
+}
+
+ModbusPlcDialog::ModbusPlcDialog(wxWindow* parent, QuorDeviceController* controller)
+    : wxDialog(parent, wxID_ANY, "ModbusPlcDialog", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+      m_controller(controller)
+{
+    if (ConfigBase* settings = ConfigHelper2::getConfig(0))
+    {
+        ConfigMgrCommunication manager(settings);
+        manager.load(&m_config);
+    }
+    if (m_controller)
+    {
+        m_controller->Bind(wxEVT_GENERAL, &ModbusPlcDialog::onGeneralEvent, this);
+        m_subscription = m_controller;
+    }
+    createGUI();
+}
+
+ModbusPlcDialog::~ModbusPlcDialog()
+{
+    if (m_subscription)
+        m_subscription->Unbind(wxEVT_GENERAL, &ModbusPlcDialog::onGeneralEvent, this);
+    m_statusPanels.clear();
+}
+
+void ModbusPlcDialog::createGUI()
+{
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    createModbusPlcCommands(column);
+    outer->Add(column, 1, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(outer);
+}
+
+void ModbusPlcDialog::createModbusPlcCommands(wxSizer* column)
+{
+    auto* panels = new wxBoxSizer(wxVERTICAL);
+    for (int id : m_config.modbusPlcIds)
+    {
+        auto* panel = new ModbusPlcStatusPanel(this);
+        PlcStatus status;
+        status.m_id = id;
+        panel->setPlcStatus(status);
+        panels->Add(panel, 0, wxEXPAND);
+        m_statusPanels[id] = panel;
+        ++m_panelCount;
+        Logger::logf(LOG_MESSAGE, "add id = %d", id);
+        Logger::logf(LOG_MESSAGE, "m_statusPanels.size() = %d", static_cast<int>(m_statusPanels.size()));
+    }
+    column->Add(panels, 0, wxEXPAND | wxALL, 5);
+
+    auto* idRow = new wxBoxSizer(wxHORIZONTAL);
+    idRow->Add(new wxStaticText(this, wxID_ANY, "Plc Id:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    wxArrayString ids;
+    ids.Add("---");
+    for (int id : m_config.modbusPlcIds)
+        ids.Add(wxString::Format("%d", id));
+    m_idCombo =
+        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, ids, wxCB_READONLY);
+    // "0" selects drive 0 when it is listed, and nothing otherwise.
+    const int zero = m_idCombo->FindString("0", true);
+    m_idCombo->SetSelection(zero);
+    idRow->Add(m_idCombo, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    column->Add(idRow, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    const struct
+    {
+        int id;
+        const char* label;
+    } commands[5] = {
+        {ID_RUN, "Run"}, {ID_STOP, "Stop"}, {ID_FWD, "Fwd"}, {ID_REV, "Rev"}, {ID_STATUS, "Read Status"}};
+    for (int i = 0; i < 5; ++i)
+    {
+        m_buttons[i] = new wxButton(this, commands[i].id, commands[i].label);
+        buttons->Add(m_buttons[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        m_buttons[i]->Bind(wxEVT_BUTTON, &ModbusPlcDialog::onPlcCommandbutton, this);
+    }
+    column->Add(buttons, 0, wxEXPAND | wxALL, 5);
+
+    m_slider = new wxSlider(this, ID_FREQUENCY, 0, 0, 60, wxDefaultPosition, wxDefaultSize,
+                            wxSL_HORIZONTAL | wxSL_LABELS);
+    m_slider->SetTickFreq(40);
+    for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                      wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                      wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        m_slider->Bind(type, &ModbusPlcDialog::onFrequencySlider, this);
+    column->Add(m_slider, 0, wxEXPAND | wxALL, 5);
+}
+
+ModbusPlcStatusPanel* ModbusPlcDialog::panelOf(int id) const
+{
+    auto found = m_statusPanels.find(id);
+    return found == m_statusPanels.end() ? nullptr : found->second;
+}
+
+bool ModbusPlcDialog::takeId(int& id) const
+{
+    long value = 0;
+    if (!m_idCombo->GetValue().ToLong(&value))
+    {
+        Logger::log(LOG_MESSAGE, "Invalid PLC ID.");
+        return false;
+    }
+    id = static_cast<int>(value);
+    return true;
+}
+
+void ModbusPlcDialog::send(ModbusRequestPtr request)
+{
+    if (!m_subscription || !m_controller->request(std::move(request)))
+    {
+        // No Modbus client took it: no answer will come to enable the controls again.
+        Logger::log(LOG_WARNING, "Modbus drive command not sent: the link is not in Modbus mode");
+        enableButtons();
+    }
+}
+
+void ModbusPlcDialog::sendRunCmd(int id)
+{
+    send(Modbus_PLC_VFD_L::createRunRequest(id));
+}
+void ModbusPlcDialog::sendStopCmd(int id)
+{
+    send(Modbus_PLC_VFD_L::createStopRequest(id));
+}
+void ModbusPlcDialog::sendFwdCmd(int id)
+{
+    send(Modbus_PLC_VFD_L::createFwdRequest(id));
+}
+void ModbusPlcDialog::sendRevCmd(int id)
+{
+    send(Modbus_PLC_VFD_L::createRevRequest(id));
+}
+void ModbusPlcDialog::sendStatusCmd(int id)
+{
+    send(Modbus_PLC_VFD_L::createGetStatusRequest(id));
+}
+void ModbusPlcDialog::sendFrequencyCmd(int id, int frequency)
+{
+    send(Modbus_PLC_VFD_L::createSetFrequencyRequest(id, frequency));
+}
+
+void ModbusPlcDialog::enableButtons()
+{
+    for (wxButton* button : m_buttons)
+        button->Enable();
+    m_slider->Enable();
+}
+
+void ModbusPlcDialog::disableButtons()
+{
+    for (wxButton* button : m_buttons)
+        button->Disable();
+    m_slider->Disable();
+}
+
+void ModbusPlcDialog::onPlcCommandbutton(wxCommandEvent& event)
+{
+    int id = 0;
+    if (!takeId(id))
+        return;
+    // Disabled first: a refused request enables them again at once.
+    disableButtons();
+    switch (event.GetId())
+    {
+    case ID_RUN:
+        sendRunCmd(id);
+        break;
+    case ID_STOP:
+        sendStopCmd(id);
+        break;
+    case ID_FWD:
+        sendFwdCmd(id);
+        break;
+    case ID_REV:
+        sendRevCmd(id);
+        break;
+    case ID_STATUS:
+        sendStatusCmd(id);
+        break;
+    default:
+        enableButtons();
+        break;
+    }
+}
+
+void ModbusPlcDialog::onFrequencySlider(wxScrollEvent&)
+{
+    int id = 0;
+    if (!takeId(id))
+        return;
+    sendFrequencyCmd(id, m_slider->GetValue());
+}
+
+void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
+{
+    const wxString name = event.GetString();
+    if (name == "MODBUS_RESPONSE")
+    {
+        auto* response = static_cast<ModbusResponse*>(event.GetClientData());
+        event.SetClientData(nullptr);
+        if (dynamic_cast<ReadHoldingRegistersResponse*>(response))
+            handleReadHoldinRegistersReponse(response);
+        else if (dynamic_cast<WriteSingleRegisterResponse*>(response))
+            handleWriteSingleRegistersReponse(response);
+        delete response;
+    }
+    else if (name == "MODBUS_TIMEOUT")
+        Logger::log(LOG_MESSAGE, "TIMEOUT");
+    else if (name == "MODBUS_CHECKSUM_ERROR")
+        Logger::log(LOG_MESSAGE, "CHECKSUM");
+    else
+        event.Skip();
+    enableButtons();
+}
+
+void ModbusPlcDialog::handleReadHoldinRegistersReponse(ModbusResponse* response)
+{
+    LOG_HERE();
+    const PlcStatus status =
+        Modbus_PLC_VFD_L::getStatusFromResponse(static_cast<ReadHoldingRegistersResponse*>(response));
+    Logger::logf(LOG_MESSAGE, "find id = %d", status.m_id);
+    ModbusPlcStatusPanel* panel = panelOf(status.m_id);
+    LOG_HERE();
+    if (panel)
+        panel->setPlcStatus(status);
+}
+
+void ModbusPlcDialog::handleWriteSingleRegistersReponse(ModbusResponse* response)
+{
+    // Every acknowledged write is followed by a fresh status of that drive.
+    sendStatusCmd(response->m_slaveAddress);
+}

@@ -1,0 +1,95 @@
+// The drive control dialog: one status panel per drive id of the link settings, the choice of a drive,
+// run, stop, direction and status commands and a frequency slider, all carried by the device
+// controller's Modbus link.
+#pragma once
+
+#include "config/CommunicationConfig.h"
+#include "modbus/ModbusPlcVfd.h"
+
+#include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/weakref.h>
+
+#include <map>
+
+class GeneralEvent;
+class QuorDeviceController;
+class wxButton;
+class wxChoice;
+class wxComboBox;
+class wxScrollEvent;
+class wxSlider;
+class wxStaticBox;
+class wxStaticText;
+
+class ModbusPlcStatusPanel : public wxPanel
+{
+public:
+    explicit ModbusPlcStatusPanel(wxWindow* parent);
+    void setPlcStatus(const PlcStatus& status);
+
+    wxString title() const;
+    /// The value labels in their order: status, running status, direction, frequency command, output
+    /// frequency, current and voltage.
+    wxStaticText* value(int index) const { return m_values[index]; }
+
+private:
+    void createGUI();
+
+    wxStaticBox* m_box = nullptr;
+    wxStaticText* m_values[7] = {};
+};
+
+class ModbusPlcDialog : public wxDialog
+{
+public:
+    enum
+    {
+        ID_RUN = 9999,
+        ID_STOP = 10000,
+        ID_FWD = 10001,
+        ID_REV = 10002,
+        ID_STATUS = 10003,
+        ID_FREQUENCY = 10004
+    };
+
+    ModbusPlcDialog(wxWindow* parent, QuorDeviceController* controller);
+    ~ModbusPlcDialog() override;
+
+    void sendRunCmd(int id);
+    void sendStopCmd(int id);
+    void sendFwdCmd(int id);
+    void sendRevCmd(int id);
+    void sendStatusCmd(int id);
+    void sendFrequencyCmd(int id, int frequency);
+    void enableButtons();
+    void disableButtons();
+
+    /// The panel that shows `id` (the one made last when an id is listed twice), null when none does.
+    ModbusPlcStatusPanel* panelOf(int id) const;
+    size_t panelCount() const { return m_panelCount; }
+    wxComboBox* idList() const { return m_idCombo; }
+    wxSlider* slider() const { return m_slider; }
+
+private:
+    void createGUI();
+    void createModbusPlcCommands(wxSizer* column);
+    /// The chosen drive id; false (logged) when none is chosen.
+    bool takeId(int& id) const;
+    void send(ModbusRequestPtr request);
+    void onPlcCommandbutton(wxCommandEvent& event);
+    void onFrequencySlider(wxScrollEvent& event);
+    void onGeneralEvent(GeneralEvent& event);
+    void handleReadHoldinRegistersReponse(ModbusResponse* response);
+    void handleWriteSingleRegistersReponse(ModbusResponse* response);
+
+    QuorDeviceController* m_controller;
+    // Goes null when the controller goes first: the subscription then went with it.
+    wxWeakRef<wxEvtHandler> m_subscription;
+    CommunicationConfig m_config;
+    std::map<int, ModbusPlcStatusPanel*> m_statusPanels;
+    size_t m_panelCount = 0;
+    wxComboBox* m_idCombo = nullptr;
+    wxButton* m_buttons[5] = {};
+    wxSlider* m_slider = nullptr;
+};

@@ -1,0 +1,154 @@
+// The drive control dialog: its panels from the link settings, its commands through the device controller,
+// and the answers that come back as the controller's general events; end to end through the real
+// controller in Modbus mode to the scripted drive on a pty.
+#include "modbus/ui/ModbusPlcDialog.h"
+#include "comm/device/QuorDeviceController.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "config/ConfigHelper2.h"
+#include "tests/modbus_ui/ModbusDeviceLink.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+
+namespace {
+/// A settings folder whose link settings list the drive ids `ids`.
+class DriveSettings
+{
+public:
+    explicit DriveSettings(const wxString& ids)
+    {
+        wxFileName::Mkdir(m_temp.file("config"));
+        DirHelper::SetPath(DH_CONFIG, m_temp.file("config"));
+        ConfigHelper2::init();
+        ConfigHelper2::getConfig(0)->saveValue("/communication/modbus/", "ModbusPlcsIds", ids);
+    }
+
+private:
+    TempDir m_temp;
+    DirHelper::Scope m_dirs;
+    ConfigHelper2::Scope m_registry;
+};
+
+void click(wxWindow* dialog, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    auto* button = wxWindow::FindWindowById(id, dialog);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void report(QuorDeviceController& controller, const char* name, ModbusResponse* response = nullptr)
+{
+    GeneralEvent event(0);
+    event.SetString(name);
+    event.SetClientData(response);
+    controller.ProcessEvent(event);
+}
+
+ModbusResponse* statusBlock(uint8_t slave, uint16_t frequencyCommand)
+{
+    return new ReadHoldingRegistersResponse(
+        slave, 0x2100, std::vector<uint16_t>{0, 0x0003, frequencyCommand, 4512, 3, 0, 230, 0, 0, 0, 0});
+}
+
+bool buttonsEnabled(wxWindow* dialog)
+{
+    return wxWindow::FindWindowById(ModbusPlcDialog::ID_RUN, dialog)->IsEnabled();
+}
+} // namespace
+
+TEST(ModbusPlcDialog, OnePanelPerListedDriveAndTheIdListStartsWithNoChoice)
+{
+    DriveSettings settings("1,2");
+    QuorDeviceController controller{CommunicationConfig()};
+    auto* dialog = new ModbusPlcDialog(nullptr, &controller);
+    EXPECT_EQ(dialog->panelCount(), 2u);
+    ASSERT_TRUE(dialog->panelOf(1) && dialog->panelOf(2));
+    EXPECT_EQ(dialog->panelOf(1)->title(), "Id: 1");
+    EXPECT_EQ(dialog->panelOf(2)->title(), "Id: 2");
+    EXPECT_EQ(dialog->panelOf(2)->value(0)->GetLabel(), "OFFLINE");
+    EXPECT_EQ(dialog->panelOf(2)->value(0)->GetForegroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(dialog->idList()->GetCount(), 3u);
+    EXPECT_EQ(dialog->idList()->GetString(0), "---");
+    EXPECT_EQ(dialog->idList()->GetSelection(), wxNOT_FOUND);
+    dialog->Destroy();
+
+    DriveSettings none("");
+    auto* empty = new ModbusPlcDialog(nullptr, &controller);
+    EXPECT_EQ(empty->panelCount(), 0u);
+    EXPECT_EQ(empty->idList()->GetCount(), 1u);
+    empty->Destroy();
+}
+
+TEST(ModbusPlcDialog, StatusAnswersUpdateThePanelOfTheirDriveOnly)
+{
+    DriveSettings settings("1,2,2");
+    QuorDeviceController controller{CommunicationConfig()};
+    auto* dialog = new ModbusPlcDialog(nullptr, &controller);
+    EXPECT_EQ(dialog->panelCount(), 3u) << "an id listed twice gets two panels";
+    report(controller, "MODBUS_RESPONSE", statusBlock(2, 6000));
+    ModbusPlcStatusPanel* two = dialog->panelOf(2);
+    EXPECT_EQ(two->value(0)->GetLabel(), "ONLINE");
+    EXPECT_EQ(two->value(0)->GetForegroundColour(), wxColour(0, 255, 0));
+    EXPECT_EQ(two->value(1)->GetLabel(), "RUN");
+    EXPECT_EQ(two->value(3)->GetLabel(), "60 Hz");
+    EXPECT_EQ(two->value(4)->GetLabel(), "45.12 Hz");
+    EXPECT_EQ(two->value(6)->GetLabel(), "230.00 V");
+    EXPECT_EQ(dialog->panelOf(1)->value(0)->GetLabel(), "OFFLINE");
+
+    report(controller, "MODBUS_RESPONSE", statusBlock(2, 6100));
+    EXPECT_EQ(two->value(3)->GetLabel(), "---") << "a command above 60 Hz is shown as unknown";
+    report(controller, "MODBUS_RESPONSE", statusBlock(9, 6000));
+    EXPECT_EQ(dialog->panelOf(1)->value(0)->GetLabel(), "OFFLINE") << "no panel of drive 9";
+    dialog->Destroy();
+}
+
+TEST(ModbusPlcDialog, ACommandNoLinkTakesLeavesTheControlsEnabled)
+{
+    DriveSettings settings("1,2");
+    QuorDeviceController controller{CommunicationConfig()}; // not in Modbus mode
+    auto* dialog = new ModbusPlcDialog(nullptr, &controller);
+    click(dialog, ModbusPlcDialog::ID_STATUS); // "---" chosen: nothing to send
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    dialog->idList()->SetSelection(2);
+    click(dialog, ModbusPlcDialog::ID_RUN);
+    EXPECT_TRUE(buttonsEnabled(dialog)) << "no answer would ever enable them again";
+    dialog->disableButtons();
+    report(controller, "MODBUS_TIMEOUT");
+    EXPECT_TRUE(buttonsEnabled(dialog)) << "any report enables them";
+    dialog->Destroy();
+}
+
+TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2102, 4500);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    SimModbusDrive& drive = link.drive;
+
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(2);
+    click(dialog, ModbusPlcDialog::ID_RUN);
+    EXPECT_FALSE(buttonsEnabled(dialog));
+    const bool online =
+        runEventLoopUntil([&] { return dialog->panelOf(2)->value(0)->GetLabel() == "ONLINE"; }, 10000);
+    EXPECT_TRUE(online) << "the acknowledged run is followed by the drive's status";
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    EXPECT_EQ(dialog->panelOf(2)->value(1)->GetLabel(), "RUN");
+    EXPECT_EQ(dialog->panelOf(2)->value(3)->GetLabel(), "45 Hz");
+    ASSERT_FALSE(drive.writes().empty());
+    EXPECT_EQ(drive.writes().front().address, 0x2000);
+    EXPECT_EQ(drive.writes().front().value, 0x0002);
+
+    delete dialog;
+}
