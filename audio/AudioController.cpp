@@ -166,9 +166,9 @@ void AudioController::stop()
 void AudioController::initSignalgen(const wxString& triggerType, int rpm, double amplitude, int sampleRate)
 {
     m_audioConfig.sampleRate = sampleRate;
-    // Both take the generator's block lock: a running producer switches between two blocks.
-    m_signalGen.setTriggerType(triggerType);
-    m_signalGen.initBlock(static_cast<uint16_t>(rpm), amplitude / 1000, GetSampleRate());
+    // Under one hold of the generator's block lock: a running producer switches between two blocks,
+    // and the first block of the new pattern already has the new speed, volume and phase.
+    m_signalGen.restart(triggerType, static_cast<uint16_t>(rpm), amplitude / 1000, GetSampleRate());
 }
 
 void AudioController::muteSignals(int left, int right)

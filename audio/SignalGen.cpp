@@ -98,6 +98,19 @@ wxString SignalGen::codeProblem(const wxString& code, bool allowSine)
 void SignalGen::setTriggerType(const wxString& code)
 {
     std::lock_guard<std::mutex> lock(m_blockLock);
+    selectPattern(code);
+}
+
+void SignalGen::restart(const wxString& code, uint16_t rpm, double amplitude, int sampleRate)
+{
+    // One lock for both steps: no block is made with the new pattern at the old speed and phase.
+    std::lock_guard<std::mutex> lock(m_blockLock);
+    selectPattern(code);
+    startBlocks(rpm, amplitude, sampleRate);
+}
+
+void SignalGen::selectPattern(const wxString& code)
+{
     m_triggerType = code;
     m_letter = code.empty() ? 0 : static_cast<uint8_t>(static_cast<unsigned>(code[0].GetValue()) & 0xFF);
     m_wheel = decodeWheel(code);
@@ -367,6 +380,11 @@ int16_t SignalGen::cam_trigger_sample(uint16_t position, uint16_t secondaryPosit
 void SignalGen::initBlock(uint16_t rpm, double amplitude, int sampleRate)
 {
     std::lock_guard<std::mutex> lock(m_blockLock);
+    startBlocks(rpm, amplitude, sampleRate);
+}
+
+void SignalGen::startBlocks(uint16_t rpm, double amplitude, int sampleRate)
+{
     Logger::logf(LOG_MESSAGE, "SignalGen::initBlock sampleRate= %d", sampleRate);
     m_currentRpm = rpm;
     m_targetRpm = rpm;

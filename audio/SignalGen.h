@@ -56,6 +56,8 @@ public:
 
     // ---- live blocks
     void initBlock(uint16_t rpm, double amplitude, int sampleRate);
+    /// setTriggerType and initBlock as one step between two blocks.
+    void restart(const wxString& code, uint16_t rpm, double amplitude, int sampleRate);
     /// Fills `count` interleaved frames (2 x count samples); returns 0.
     int generateBlock(int16_t* frames, unsigned count);
     void setRpm(int16_t rpm) { m_targetRpm = static_cast<uint16_t>(rpm); }
@@ -117,6 +119,9 @@ private:
     int extraPulseCam(uint16_t position, uint16_t s, const wheel_param_t& wheel) const;
     int nissanCam(uint16_t position, const wheel_param_t& wheel) const;
     bool sineMode() const { return m_sine; }
+    // The bodies of setTriggerType and initBlock; the caller holds m_blockLock.
+    void selectPattern(const wxString& code);
+    void startBlocks(uint16_t rpm, double amplitude, int sampleRate);
 
     // Pattern changes and restarts wait for the block in progress.
     std::mutex m_blockLock;

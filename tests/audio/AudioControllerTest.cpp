@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -31,13 +32,22 @@ struct FilePlay
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until)
         {
-            const SignalGeneratorCallBack* callback = controller.callBack();
-            const uint64_t silent = callback ? callback->underruns() : 0;
-            if (sink && sink->buffersPulled() >= buffers + silent)
+            if (carried() >= buffers)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
+    }
+    /// Buffers pulled so far that carried blocks. The pulled count is read first: an underrun counts
+    /// before its buffer does, so a buffer in between is never taken for a carried one.
+    uint64_t carried()
+    {
+        if (!sink)
+            return 0;
+        const uint64_t pulled = sink->buffersPulled();
+        const SignalGeneratorCallBack* callback = controller.callBack();
+        const uint64_t silent = callback ? callback->underruns() : 0;
+        return pulled > silent ? pulled - silent : 0;
     }
     /// The written frames without the silent buffers of underruns (the generator was not called for them).
     WavContent heard() const
@@ -101,8 +111,11 @@ TEST(AudioController, NewPatternWhilePlayingStartsAtABlockBoundary)
     play.controller.initSignalgen("c270", 1000, 1000, 44100); // a square wave: no constant stretch
     play.controller.start();
     ASSERT_TRUE(play.waitBuffers(20));
+    // Counted from the switch: the test thread may run late under load while the sink pulls on. Up to
+    // 15 queued blocks and the one the sink holds still carry the old pattern.
+    const uint64_t switchedAt = play.carried();
     play.controller.initSignalgen("c000", 1000, 1000, 44100); // constant low
-    ASSERT_TRUE(play.waitBuffers(44));
+    ASSERT_TRUE(play.waitBuffers(switchedAt + AudioController::BLOCKS + 3));
     play.controller.stop();
 
     const WavContent w = play.heard();
@@ -125,6 +138,39 @@ TEST(AudioController, NewPatternWhilePlayingStartsAtABlockBoundary)
     for (size_t i = (block + 1) * 1024; i < w.frames(); ++i)
         ASSERT_EQ(w.at(i, 0), -32767) << i;
     EXPECT_GT(w.frames(), (block + 2) * 1024);
+}
+
+TEST(AudioController, NewPatternComesWithItsOwnSpeedAndVolumeInTheSameBlock)
+{
+    // A producer generating as fast as it can while the GUI thread switches between two settings whose
+    // every block is one constant: "c000" at full volume is -32767, "x000" at half volume -4265. A block
+    // of the new pattern at the old volume (-8531) or the reverse (-16383) would show a switch in two
+    // steps.
+    ConfigFolders folders;
+    AudioController controller([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
+    controller.initSignalgen("c000", 1000, 1000, 44100);
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::vector<int16_t> seen;
+    std::thread producer([&] {
+        std::vector<int16_t> block(2 * 64);
+        while (!done)
+        {
+            controller.signalGen().generateBlock(block.data(), 64);
+            ++blocks;
+            if (block[0] != -32767 && block[0] != -4265 && block[0] != -4266)
+                seen.push_back(block[0]);
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        controller.initSignalgen(i % 2 ? "c000" : "x000", 1000, i % 2 ? 1000 : 500, 44100);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (blocks < 100 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    producer.join();
+    EXPECT_GE(blocks.load(), 100);
+    EXPECT_TRUE(seen.empty()) << seen.size() << " blocks mixed the two settings, the first " << seen[0];
 }
 
 TEST(AudioController, EmptyRingPlaysSilenceAndKeepsTheProducersBlock)
