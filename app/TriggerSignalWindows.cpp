@@ -4,6 +4,7 @@
 #include "app/MyApp.h"
 #include "audio/SignalGenWx.h"
 #include "audio/ui/SignalGenDialog.h"
+#include "audio/ui/SoundFrame.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -68,6 +69,12 @@ void RegisterTriggerSignalWindows()
         SignalGenWx generator;
         showOutcome(generator,
                     generator.generateWavFile(dialog.getParameters(), dialog.getOutputDirectory()));
+        return true;
+    });
+
+    // A new live trigger play frame each time; several may play at once, each with its own controller.
+    LaterWindows::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
+        (new SoundFrame(parent, L"Trigger play", 50, 50))->Show(true);
         return true;
     });
 }
