@@ -1,12 +1,14 @@
 // The trigger-signal generator as the program's own start-up puts it in reach: the Tools menu's "Generate
 // Trigger waw" writes the WAV file of a folder's "trigger.ini" beside it, or says the file is missing; the
-// "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop.
+// "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop, and
+// "Play signal" the sine player.
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "audio/AudioController.h"
 #include "audio/ui/AudioPanel.h"
 #include "audio/ui/SignalGenDialog.h"
+#include "audio/ui/SignalPlayDlg.h"
 #include "audio/ui/SoundFrame.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WavReader.h"
@@ -135,4 +137,20 @@ TEST_F(MainFrameStart, TriggerPlayCommandOpensTheFrameThatPlaysUntilStop)
     for (size_t i = 1; i < wav.frames(); ++i)
         rises += wav.at(i, 0) > 0 && wav.at(i - 1, 0) < 0;
     EXPECT_GT(rises, 58) << "a revolution of the 60-2 wheel reached the output";
+}
+
+TEST_F(MainFrameStart, PlaySignalOpensTheSinePlayerWithoutAMenuItem)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(LaterWindows::OpenWindow("Play signal", frame, wxVariantHash()));
+    SignalPlayDlg* dialog = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<SignalPlayDlg*>(top))
+            dialog = found;
+    ASSERT_TRUE(dialog) << "no sine player opened";
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->IsModal());
+    dialog->Close();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(dialog));
 }
