@@ -3,6 +3,9 @@
 // and the "/audio" settings with the offered sample rates.
 #include "audio/AudioController.h"
 #include "audio/PortAudioOutput.h"
+#include "comm/packets/VEZAPacket.h"
+#include "data/RTDataInputRingBuffer.h"
+#include "data/RTDataMgr.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WavReader.h"
@@ -215,6 +218,41 @@ TEST(AudioController, StartTwiceStartsOnceAndStopClosesTheStream)
     AudioController noDevice([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
     noDevice.start();
     EXPECT_FALSE(noDevice.isPlaying());
+}
+
+TEST(AudioController, ViewersManagerComesWithItsSignalInputAndTakesPulseTrains)
+{
+    ConfigFolders folders;
+    AudioController controller([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
+    const unsigned char records[] = {0, 0, 1, 0x00, 0, 0, 2, 0x08, 0, 1, 3, 0x00, 0, 2, 4, 0x08};
+    VEZAPacket packet(0x01, 128, sizeof records, records, 0);
+    EXPECT_FALSE(controller.getRTDataMgrBase());
+    controller.processPulseTrainPacket(packet); // no input yet: ignored
+
+    controller.initViewerRefreshThread();
+    auto* manager = dynamic_cast<RTDataMgrFacade*>(controller.getRTDataMgrBase());
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(manager->getCurrentInput());
+    EXPECT_EQ(manager->getCurrentInput()->getType(), RTDataInputSignalgen::TYPE);
+    EXPECT_TRUE(manager->getCurrentInput()->isSelected());
+    controller.initViewerRefreshThread(); // once only
+    EXPECT_EQ(controller.getRTDataMgrBase(), manager);
+
+    struct Counter : RTDataViewerBase
+    {
+        void SetValue(double) override {}
+        void refresh(DoubleHash*) override { ++count; }
+        void require() override {}
+        void unregisterSymbols() override {}
+        void SetValueIdx(int) override {}
+        int count = 0;
+    } counter;
+    manager->RegisterViewer(&counter);
+    controller.initSignalgen("m582", 1000, 1000, 44100);
+    controller.processPulseTrainPacket(packet);
+    EXPECT_GT(counter.count, 0) << "the analysis notified the viewers at the secondary's rising edges";
+    EXPECT_GT(manager->getValue("rpm"), 0);
+    manager->UnRegisterViewer(&counter);
 }
 
 TEST(AudioController, AudioSettingsAndOfferedRates)
