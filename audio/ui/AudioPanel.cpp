@@ -131,8 +131,8 @@ void AudioPanel::createPlaybackPanel()
     auto* params = new wxStaticBoxSizer(wxHORIZONTAL, page, "&Signalgen parameters");
     wxWindow* box = params->GetStaticBox();
     params->Add(new wxStaticText(box, wxID_ANY, "Trigger type"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_triggerTypeCombo = new wxComboBox(box, ID_TRIGGER_TYPE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                        0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
+    m_triggerTypeCombo = new wxComboBox(box, ID_TRIGGER_TYPE, wxEmptyString, wxDefaultPosition,
+                                        wxSize(120, -1), 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     for (const char* code : SignalGen::OFFERED_CODES)
         m_triggerTypeCombo->Append(code);
     params->Add(m_triggerTypeCombo, 0, wxALL, 5);
