@@ -368,24 +368,24 @@ void AudioPanel::OnSampleRateSelected(wxCommandEvent&)
 
 void AudioPanel::OnAudioOutputSelected(wxCommandEvent&)
 {
-    Logger::log(LOG_MESSAGE, "AudioPanel::OnAudioOutputSelected()");
-    const int selection = m_playbackDeviceCombo->GetSelection();
-    if (selection == wxNOT_FOUND)
-        return;
-    m_audioController->setOutputDevice(
-        static_cast<long>(reinterpret_cast<intptr_t>(m_playbackDeviceCombo->GetClientData(selection))));
-    Logger::log(LOG_MESSAGE, "AudioPanel::OnAudioOutputSelected() out " + m_playbackDeviceCombo->GetValue());
+    selectDevice(m_playbackDeviceCombo, "Output", &AudioController::setOutputDevice);
 }
 
 void AudioPanel::OnAudioInputSelected(wxCommandEvent&)
 {
-    Logger::log(LOG_MESSAGE, "AudioPanel::OnAudioInputSelected()");
-    const int selection = m_recordingDeviceCombo->GetSelection();
+    selectDevice(m_recordingDeviceCombo, "Input", &AudioController::setInputDevice);
+}
+
+void AudioPanel::selectDevice(wxComboBox* box, const char* direction, void (AudioController::*store)(long))
+{
+    const wxString handler = wxString("AudioPanel::OnAudio") + direction + "Selected()";
+    Logger::log(LOG_MESSAGE, handler);
+    const int selection = box->GetSelection();
     if (selection == wxNOT_FOUND)
         return;
-    m_audioController->setInputDevice(
-        static_cast<long>(reinterpret_cast<intptr_t>(m_recordingDeviceCombo->GetClientData(selection))));
-    Logger::log(LOG_MESSAGE, "AudioPanel::OnAudioInputSelected() out " + m_recordingDeviceCombo->GetValue());
+    (m_audioController.get()->*store)(
+        static_cast<long>(reinterpret_cast<intptr_t>(box->GetClientData(selection))));
+    Logger::log(LOG_MESSAGE, handler + " out " + box->GetValue());
 }
 
 void AudioPanel::OnFilePlayButton(wxCommandEvent&)

@@ -85,6 +85,8 @@ private:
     /// The type box's text, refused (with a message) when the generator cannot play it.
     bool triggerType(wxString& type);
     void restartGenerator();
+    /// Stores the device of the box's chosen entry through `store` ("Output" or "Input" in the log).
+    void selectDevice(wxComboBox* box, const char* direction, void (AudioController::*store)(long));
 
     void OnComboBoxSelected(wxCommandEvent& event);
     void OnAudioOutputSelected(wxCommandEvent& event);

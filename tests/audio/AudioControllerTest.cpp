@@ -82,14 +82,18 @@ TEST(AudioController, RpmClimbsAtMostTheLimitInTheWrittenSound)
     play.controller.initSignalgen("m582", 1000, 1000, 44100);
     play.controller.start();
     ASSERT_TRUE(play.controller.isPlaying());
+    // Eight blocks heard at 1000 rpm were made before the new target, whenever the test thread runs;
+    // after it, up to 16 old blocks, 18 of the climb (0.42 s) and some at 6000 rpm.
+    ASSERT_TRUE(play.waitBuffers(8));
+    const uint64_t raisedAt = play.carried();
     play.controller.setRpm(6000);
-    ASSERT_TRUE(play.waitBuffers(70));
+    ASSERT_TRUE(play.waitBuffers(raisedAt + AudioController::BLOCKS + 30));
     play.controller.stop();
     EXPECT_FALSE(play.controller.isPlaying());
 
     const WavContent w = play.heard();
     ASSERT_TRUE(w.ok) << w.error;
-    ASSERT_GE(w.frames(), 60u * 1024);
+    ASSERT_GE(w.frames(), 54u * 1024);
     // rpm per tenth of a second from the rising edges of the 58 teeth of a revolution.
     std::vector<double> rpm;
     const size_t window = 4410;

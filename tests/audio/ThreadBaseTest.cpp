@@ -14,9 +14,14 @@ namespace {
 class CountingThread : public ThreadBase
 {
 public:
+    explicit CountingThread(std::atomic<bool>& exited) : m_exited(exited) {}
     std::atomic<int> cycles{0};
 
 protected:
+    // A detached thread deletes itself; Delete does not wait for it, so the test waits for this.
+    void OnExit() override { m_exited = true; }
+    std::atomic<bool>& m_exited;
+
     ExitCode Entry() override
     {
         while (!TestDestroy())
@@ -43,7 +48,8 @@ bool waitFor(const std::function<bool()>& done)
 
 TEST(ThreadBase, ParksWhenDisabledRunsWhenEnabledAndNeverParksAfterStop)
 {
-    auto* thread = new CountingThread;
+    std::atomic<bool> exited{false};
+    auto* thread = new CountingThread(exited);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(waitFor([&] { return thread->cycles > 3; })) << "a new thread does not park";
     EXPECT_TRUE(thread->isEnable());
@@ -69,7 +75,8 @@ TEST(ThreadBase, ParksWhenDisabledRunsWhenEnabledAndNeverParksAfterStop)
     const int later = thread->cycles;
     ASSERT_TRUE(waitFor([&] { return thread->cycles > later + 3; })) << "parked after stop";
     thread->setEnableBlocking(false); // stopped: does not wait for a park that never comes
-    EXPECT_EQ(thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK), wxTHREAD_NO_ERROR);
+    EXPECT_EQ(thread->Delete(), wxTHREAD_NO_ERROR);
+    EXPECT_TRUE(waitFor([&] { return exited.load(); }));
 }
 
 /// A manager without an input: each update refreshes the viewers.
@@ -101,7 +108,17 @@ TEST(GUIConsumerThread, RefreshesTheViewersUntilDeleted)
     CountingManager manager;
     CountingViewer viewer;
     manager.RegisterViewer(&viewer);
-    auto* thread = new GUIConsumerThread(&manager);
+    struct Consumer : GUIConsumerThread
+    {
+        Consumer(RTDataMgrBase* manager, std::atomic<bool>& exited)
+            : GUIConsumerThread(manager), m_exited(exited)
+        {
+        }
+        void OnExit() override { m_exited = true; }
+        std::atomic<bool>& m_exited;
+    };
+    std::atomic<bool> exited{false};
+    auto* thread = new Consumer(&manager, exited);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(waitFor([&] { return viewer.refreshes > 5; }));
     thread->setEnableBlocking(false);
@@ -109,6 +126,8 @@ TEST(GUIConsumerThread, RefreshesTheViewersUntilDeleted)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(viewer.refreshes, parked);
     thread->stop();
-    EXPECT_EQ(thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK), wxTHREAD_NO_ERROR);
+    EXPECT_EQ(thread->Delete(), wxTHREAD_NO_ERROR);
+    // The manager and the viewer outlive the thread.
+    EXPECT_TRUE(waitFor([&] { return exited.load(); }));
 }
 } // namespace

@@ -193,6 +193,30 @@ TEST(AudioPanel, ASampleRatePickedWhileIdleIsStoredWithoutStartingTheSound)
     EXPECT_FALSE(rig.enabled(AudioPanel::ID_PLAY));
 }
 
+TEST(AudioPanel, PickedDevicesAreStoredByTheirSoundSystemIndex)
+{
+    PanelRig rig;
+    wxComboBox* boxes[] = {rig.panel->m_playbackDeviceCombo, rig.panel->m_recordingDeviceCombo};
+    if ((boxes[0]->GetCount() == 0) && (boxes[1]->GetCount() == 0))
+        GTEST_SKIP() << "PortAudio lists no device here";
+    for (wxComboBox* box : boxes)
+    {
+        if (box->GetCount() == 0)
+            continue;
+        const int last = static_cast<int>(box->GetCount()) - 1;
+        box->SetSelection(last);
+        wxCommandEvent pick(wxEVT_COMBOBOX, box->GetId());
+        box->ProcessWindowEvent(pick);
+        const long index = static_cast<long>(reinterpret_cast<intptr_t>(box->GetClientData(last)));
+        EXPECT_NE(box->GetString(last).Find(wxString::Format(" id : %ld", index)), wxNOT_FOUND);
+        AudioController* controller = rig.panel->getAudioController();
+        EXPECT_EQ(box == boxes[0] ? controller->getOutputDevice() : controller->getInputDevice(), index);
+    }
+    AudioController stored; // a new controller reads what the panel stored
+    if (boxes[0]->GetCount() > 0)
+        EXPECT_EQ(stored.getOutputDevice(), rig.panel->getAudioController()->getOutputDevice());
+}
+
 TEST(AudioPanel, RpmFileStepsOnEachNotificationAndRewindsOnTheSecondPress)
 {
     PanelRig rig;
