@@ -44,7 +44,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Error reporting", "", 51},
         {"Quor Sharing Center", "", 51},
         {"Previously sent reports", "", 51},
-        {"Trigger play", "", 52},
         {"About", "", 53},
         {"Select ECU from database", "", 53},
         {"Add ECUs from directories to database", "", 53},

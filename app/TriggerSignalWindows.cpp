@@ -4,6 +4,8 @@
 #include "app/MyApp.h"
 #include "audio/SignalGenWx.h"
 #include "audio/ui/SignalGenDialog.h"
+#include "audio/ui/SignalPlayDlg.h"
+#include "audio/ui/SoundFrame.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -68,6 +70,18 @@ void RegisterTriggerSignalWindows()
         SignalGenWx generator;
         showOutcome(generator,
                     generator.generateWavFile(dialog.getParameters(), dialog.getOutputDirectory()));
+        return true;
+    });
+
+    // A new live trigger play frame each time; several may play at once, each with its own controller.
+    LaterWindows::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
+        (new SoundFrame(parent, L"Trigger play", 50, 50))->Show(true);
+        return true;
+    });
+
+    // The two-channel sine source; no menu item leads to it. It destroys itself when closed.
+    LaterWindows::RegisterWindow("Play signal", [](wxWindow* parent, const wxVariantHash&) {
+        (new SignalPlayDlg(parent))->Show(true);
         return true;
     });
 }

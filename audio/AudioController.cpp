@@ -3,6 +3,8 @@
 
 #include "common/Logger.h"
 #include "config/ConfigHelper2.h"
+#include "data/RTDataInputRingBuffer.h"
+#include "data/RTDataMgr.h"
 
 #include <chrono>
 #include <cstring>
@@ -71,11 +73,28 @@ int SignalGeneratorCallBack::play(const void*, void* output, unsigned long frame
 
 const int AudioController::AVAILABLE_RATES[3] = {44100, 48000, 96000};
 
+namespace {
+AudioController::OutputMaker& defaultOutputMaker()
+{
+    static AudioController::OutputMaker maker;
+    return maker;
+}
+} // namespace
+
+void AudioController::setDefaultOutputMaker(OutputMaker maker)
+{
+    defaultOutputMaker() = std::move(maker);
+}
+
 AudioController::AudioController(OutputMaker maker) : m_maker(std::move(maker))
 {
     if (!m_maker)
+        m_maker = defaultOutputMaker();
+    if (!m_maker)
         m_maker = [](int input, int output) { return std::make_unique<PortAudioOutput>(input, output); };
     ConfigMgrAudio(ConfigHelper2::getConfig(0)).getConfig(m_audioConfig);
+    m_viewerSyncObj = std::make_unique<SyncObj>();
+    m_viewerRingBuffer = std::make_unique<RingBuffer>(BLOCKS, BLOCK_BYTES);
     m_ringBufferSync = std::make_unique<RingBufferSync>(BLOCKS, BLOCK_BYTES);
     m_signalGeneratorCallBack = std::make_unique<SignalGeneratorCallBack>(m_ringBufferSync.get());
     m_threadControllerAudio = std::make_unique<ThreadControllerAudio>(m_ringBufferSync.get(), &m_signalGen);
@@ -87,6 +106,32 @@ AudioController::~AudioController()
     m_threadControllerAudio.reset();
     if (m_stream)
         m_stream->close();
+    // The manager goes first: the input it knows is deleted after it.
+    m_rtDataMgrFacade.reset();
+    m_rtDataInputSignalgen.reset();
+}
+
+void AudioController::initViewerRefreshThread()
+{
+    if (m_rtDataMgrFacade)
+        return;
+    m_rtDataMgrFacade = std::make_unique<RTDataMgrFacade>();
+    m_rtDataInputSignalgen =
+        std::make_unique<RTDataInputSignalgen>(m_viewerRingBuffer.get(), nullptr, m_viewerSyncObj.get());
+    m_rtDataMgrFacade->SetInput(m_rtDataInputSignalgen.get());
+    m_rtDataInputSignalgen->setSelected(true);
+    m_rtDataInputSignalgen->initSignalProcess();
+}
+
+RTDataMgrBase* AudioController::getRTDataMgrBase() const
+{
+    return m_rtDataMgrFacade.get();
+}
+
+void AudioController::processPulseTrainPacket(VEZAPacket& packet)
+{
+    if (m_rtDataInputSignalgen)
+        m_rtDataInputSignalgen->processPulseTrainPacket(packet);
 }
 
 void AudioController::initStream()
@@ -166,6 +211,11 @@ void AudioController::stop()
 void AudioController::initSignalgen(const wxString& triggerType, int rpm, double amplitude, int sampleRate)
 {
     m_audioConfig.sampleRate = sampleRate;
+    if (m_rtDataInputSignalgen)
+    {
+        Logger::log(LOG_MESSAGE, "AudioController: trigger type:" + triggerType);
+        m_rtDataInputSignalgen->setTriggerType(triggerType);
+    }
     // Under one hold of the generator's block lock: a running producer switches between two blocks,
     // and the first block of the new pattern already has the new speed, volume and phase.
     m_signalGen.restart(triggerType, static_cast<uint16_t>(rpm), amplitude / 1000, GetSampleRate());

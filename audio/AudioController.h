@@ -12,6 +12,11 @@
 
 #include <wx/arrstr.h>
 
+class RTDataInputSignalgen;
+class RTDataMgrBase;
+class RTDataMgrFacade;
+class VEZAPacket;
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -63,7 +68,10 @@ public:
     /// Makes the output stream for the stored devices; the default is the sound card through PortAudio.
     using OutputMaker = std::function<std::unique_ptr<AudioOutputIF>(int inputDevice, int outputDevice)>;
 
+    /// Without a maker the controller takes the one set by setDefaultOutputMaker, else PortAudio.
     explicit AudioController(OutputMaker maker = OutputMaker());
+    /// The output of controllers made without one (windows made by the program); empty: PortAudio.
+    static void setDefaultOutputMaker(OutputMaker maker);
     virtual ~AudioController();
 
     void initStream();
@@ -88,6 +96,15 @@ public:
     wxArrayString getAvailableSampleRate() const;
     int getSelectedSampleRate() const;
 
+    /// Creates the realtime data manager of the panel's viewers and its signal input with the spark
+    /// tester's analysis behind it; starts no thread. Once only.
+    void initViewerRefreshThread();
+    /// The viewers' manager; null before initViewerRefreshThread.
+    RTDataMgrBase* getRTDataMgrBase() const;
+    /// Hands an ECU pulse-train packet to the signal input's analysis; ignored before
+    /// initViewerRefreshThread.
+    void processPulseTrainPacket(VEZAPacket& packet);
+
     SignalGen& signalGen() { return m_signalGen; }
     SignalGeneratorCallBack* callBack() { return m_signalGeneratorCallBack.get(); }
 
@@ -101,5 +118,10 @@ private:
     std::unique_ptr<RingBufferSync> m_ringBufferSync;
     std::unique_ptr<SignalGeneratorCallBack> m_signalGeneratorCallBack;
     std::unique_ptr<ThreadControllerAudio> m_threadControllerAudio;
+    // The viewers' side: the signal input's ring and wake-ups, the input and its manager.
+    std::unique_ptr<SyncObj> m_viewerSyncObj;
+    std::unique_ptr<RingBuffer> m_viewerRingBuffer;
+    std::unique_ptr<RTDataMgrFacade> m_rtDataMgrFacade;
+    std::unique_ptr<RTDataInputSignalgen> m_rtDataInputSignalgen;
     static const int AVAILABLE_RATES[3];
 };

@@ -38,6 +38,58 @@ int PortAudioOutput::deviceIndexByName(const wxString& name)
     return -1;
 }
 
+bool PortAudioOutput::listDevices(std::vector<AudioDeviceInfo>& devices, wxString& error)
+{
+    devices.clear();
+    error.clear();
+    try
+    {
+        portaudio::AutoSystem autoSystem;
+        portaudio::System& system = portaudio::System::instance();
+        const int count = system.deviceCount();
+        for (int i = 0; i < count; ++i)
+        {
+            portaudio::Device& device = system.deviceByIndex(i);
+            if (device == system.nullDevice())
+            {
+                LOG_HERE("PANullDevice!");
+                return false;
+            }
+            AudioDeviceInfo info;
+            info.index = i;
+            info.name = wxString::FromAscii(device.name());
+            info.input = device.isFullDuplexDevice() || device.isInputOnlyDevice();
+            info.output = device.isFullDuplexDevice() || device.isOutputOnlyDevice();
+            // A system without a default device of a direction throws on the question.
+            try
+            {
+                info.defaultInput = device.isSystemDefaultInputDevice();
+            }
+            catch (const portaudio::Exception&)
+            {
+            }
+            try
+            {
+                info.defaultOutput = device.isSystemDefaultOutputDevice();
+            }
+            catch (const portaudio::Exception&)
+            {
+            }
+            devices.push_back(info);
+        }
+        return true;
+    }
+    catch (const portaudio::PaException& e)
+    {
+        error = e.paErrorText();
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+    }
+    return false;
+}
+
 bool PortAudioOutput::open(int sampleRate, unsigned long framesPerBuffer, PullCallback callback)
 {
     close();

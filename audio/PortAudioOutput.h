@@ -9,6 +9,19 @@
 #include <portaudiocpp/MemFunCallbackStream.hxx>
 
 #include <memory>
+#include <vector>
+
+/// One device of the sound system as the device boxes list it.
+struct AudioDeviceInfo
+{
+    int index = 0;
+    wxString name;
+    bool input = false;
+    bool output = false;
+    bool defaultInput = false;
+    bool defaultOutput = false;
+    bool fullDuplex() const { return input && output; }
+};
 
 class PortAudioOutput : public AudioOutputIF
 {
@@ -25,6 +38,9 @@ public:
 
     /// The index of the output device named `name`, -1 when there is none.
     static int deviceIndexByName(const wxString& name);
+    /// Every device of the sound system; false with the library's reason in `error`, or when it lists the
+    /// null device (then `error` is empty and the list holds the devices before it).
+    static bool listDevices(std::vector<AudioDeviceInfo>& devices, wxString& error);
 
 private:
     int play(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,

@@ -1,9 +1,15 @@
 // The trigger-signal generator as the program's own start-up puts it in reach: the Tools menu's "Generate
-// Trigger waw" writes the WAV file of a folder's "trigger.ini" beside it, or says the file is missing.
+// Trigger waw" writes the WAV file of a folder's "trigger.ini" beside it, or says the file is missing; the
+// "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop, and
+// "Play signal" the sine player.
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "audio/AudioController.h"
+#include "audio/ui/AudioPanel.h"
 #include "audio/ui/SignalGenDialog.h"
+#include "audio/ui/SignalPlayDlg.h"
+#include "audio/ui/SoundFrame.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WavReader.h"
 
@@ -17,6 +23,10 @@
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using mainframetest::MainFrameStart;
 
@@ -76,4 +86,71 @@ TEST_F(MainFrameStart, GenerateTriggerWavDialogCommandWritesTheDescribedFile)
     EXPECT_EQ(wav.frames(), 10u * 44100);
     ASSERT_FALSE(presenter.errors.empty());
     EXPECT_NE(presenter.errors.back().Find("WAV file created in"), wxNOT_FOUND);
+}
+
+TEST_F(MainFrameStart, TriggerPlayCommandOpensTheFrameThatPlaysUntilStop)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(LaterWindows::Find("Trigger play"));
+    TempDir out;
+    std::atomic<FileAudioSink*> sink{nullptr};
+    AudioController::setDefaultOutputMaker([&out, &sink](int, int) {
+        auto made = std::make_unique<FileAudioSink>(out.file("played.wav"), 8.0);
+        sink = made.get();
+        return made;
+    });
+
+    wxCommandEvent command(wxEVT_MENU, idMenuSoundConfig);
+    frame->ProcessWindowEvent(command);
+    SoundFrame* sound = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<SoundFrame*>(top))
+            sound = found;
+    ASSERT_TRUE(sound) << "the command opened no trigger play frame";
+    EXPECT_EQ(sound->GetTitle(), "Trigger play");
+    EXPECT_TRUE(sound->IsShown());
+
+    AudioPanel* panel = sound->panel();
+    panel->m_triggerTypeCombo->SetValue("m582");
+    wxCommandEvent play(wxEVT_BUTTON, AudioPanel::ID_PLAY);
+    panel->FindWindow(AudioPanel::ID_PLAY)->ProcessWindowEvent(play);
+    EXPECT_TRUE(panel->getAudioController()->isPlaying());
+    EXPECT_FALSE(panel->FindWindow(AudioPanel::ID_PLAY)->IsEnabled());
+    // 20 buffers that carried the generator's blocks (underruns of a loaded machine play silence).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(sink.load() &&
+             sink.load()->buffersPulled() >= 20 + panel->getAudioController()->callBack()->underruns()) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wxCommandEvent stop(wxEVT_BUTTON, AudioPanel::ID_STOP);
+    panel->FindWindow(AudioPanel::ID_STOP)->ProcessWindowEvent(stop);
+    EXPECT_FALSE(panel->getAudioController()->isPlaying());
+    EXPECT_TRUE(panel->FindWindow(AudioPanel::ID_PLAY)->IsEnabled());
+    sound->Destroy();
+    AudioController::setDefaultOutputMaker({});
+    ASSERT_TRUE(sink.load()) << "Play opened no output";
+
+    const WavContent wav = readWav(TempDir::read(out.file("played.wav")));
+    ASSERT_TRUE(wav.ok) << wav.error;
+    int rises = 0;
+    for (size_t i = 1; i < wav.frames(); ++i)
+        rises += wav.at(i, 0) > 0 && wav.at(i - 1, 0) < 0;
+    EXPECT_GT(rises, 58) << "a revolution of the 60-2 wheel reached the output";
+}
+
+TEST_F(MainFrameStart, PlaySignalOpensTheSinePlayerWithoutAMenuItem)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(LaterWindows::OpenWindow("Play signal", frame, wxVariantHash()));
+    SignalPlayDlg* dialog = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<SignalPlayDlg*>(top))
+            dialog = found;
+    ASSERT_TRUE(dialog) << "no sine player opened";
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->IsModal());
+    dialog->Close();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(dialog));
 }

@@ -3,6 +3,9 @@
 // and the "/audio" settings with the offered sample rates.
 #include "audio/AudioController.h"
 #include "audio/PortAudioOutput.h"
+#include "comm/packets/VEZAPacket.h"
+#include "data/RTDataInputRingBuffer.h"
+#include "data/RTDataMgr.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WavReader.h"
@@ -79,17 +82,18 @@ TEST(AudioController, RpmClimbsAtMostTheLimitInTheWrittenSound)
     play.controller.initSignalgen("m582", 1000, 1000, 44100);
     play.controller.start();
     ASSERT_TRUE(play.controller.isPlaying());
-    // The first tenth of a second is heard at the starting speed before the climb is asked for: on a
-    // loaded machine the producer may not have run ahead yet when the test asks.
-    ASSERT_TRUE(play.waitBuffers(5));
+    // Eight blocks heard at 1000 rpm were made before the new target, whenever the test thread runs;
+    // after it, up to 16 old blocks, 18 of the climb (0.42 s) and some at 6000 rpm.
+    ASSERT_TRUE(play.waitBuffers(8));
+    const uint64_t raisedAt = play.carried();
     play.controller.setRpm(6000);
-    ASSERT_TRUE(play.waitBuffers(70));
+    ASSERT_TRUE(play.waitBuffers(raisedAt + AudioController::BLOCKS + 30));
     play.controller.stop();
     EXPECT_FALSE(play.controller.isPlaying());
 
     const WavContent w = play.heard();
     ASSERT_TRUE(w.ok) << w.error;
-    ASSERT_GE(w.frames(), 60u * 1024);
+    ASSERT_GE(w.frames(), 54u * 1024);
     // rpm per tenth of a second from the rising edges of the 58 teeth of a revolution.
     std::vector<double> rpm;
     const size_t window = 4410;
@@ -218,6 +222,41 @@ TEST(AudioController, StartTwiceStartsOnceAndStopClosesTheStream)
     AudioController noDevice([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
     noDevice.start();
     EXPECT_FALSE(noDevice.isPlaying());
+}
+
+TEST(AudioController, ViewersManagerComesWithItsSignalInputAndTakesPulseTrains)
+{
+    ConfigFolders folders;
+    AudioController controller([](int, int) { return std::unique_ptr<AudioOutputIF>(); });
+    const unsigned char records[] = {0, 0, 1, 0x00, 0, 0, 2, 0x08, 0, 1, 3, 0x00, 0, 2, 4, 0x08};
+    VEZAPacket packet(0x01, 128, sizeof records, records, 0);
+    EXPECT_FALSE(controller.getRTDataMgrBase());
+    controller.processPulseTrainPacket(packet); // no input yet: ignored
+
+    controller.initViewerRefreshThread();
+    auto* manager = dynamic_cast<RTDataMgrFacade*>(controller.getRTDataMgrBase());
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(manager->getCurrentInput());
+    EXPECT_EQ(manager->getCurrentInput()->getType(), RTDataInputSignalgen::TYPE);
+    EXPECT_TRUE(manager->getCurrentInput()->isSelected());
+    controller.initViewerRefreshThread(); // once only
+    EXPECT_EQ(controller.getRTDataMgrBase(), manager);
+
+    struct Counter : RTDataViewerBase
+    {
+        void SetValue(double) override {}
+        void refresh(DoubleHash*) override { ++count; }
+        void require() override {}
+        void unregisterSymbols() override {}
+        void SetValueIdx(int) override {}
+        int count = 0;
+    } counter;
+    manager->RegisterViewer(&counter);
+    controller.initSignalgen("m582", 1000, 1000, 44100);
+    controller.processPulseTrainPacket(packet);
+    EXPECT_GT(counter.count, 0) << "the analysis notified the viewers at the secondary's rising edges";
+    EXPECT_GT(manager->getValue("rpm"), 0);
+    manager->UnRegisterViewer(&counter);
 }
 
 TEST(AudioController, AudioSettingsAndOfferedRates)
