@@ -1,5 +1,5 @@
 // Stored gauges that show several symbols at once are built on their dashboard page by the program's own
-// start-up: the columns and the differential gauge of a stored group come up live on its page.
+// start-up: the columns, differential and custom-value gauges of a stored group come up on its page.
 #include "app/FileCommandServices.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
@@ -9,6 +9,7 @@
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/multi/ColumnsGauge.h"
+#include "widgets/multi/CustomValueGauge.h"
 #include "widgets/multi/DifferentialGauge.h"
 
 #include <gtest/gtest.h>
@@ -66,17 +67,20 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
     db.Open(temp.file("gauges-1024x768.db"));
     db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
                      "(1, 'rpm', 'ColumnsGauge', 10, 300, 240, 200, '0'), "
-                     "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0')");
+                     "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0'), "
+                     "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, '')");
     db.Close();
     ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
     groups->showGroup("Main", false);
     ColumnsGauge* columns = nullptr;
     DifferentialGauge* differential = nullptr;
+    CustomValueGauge* custom = nullptr;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             columns = findAnywhere<ColumnsGauge>();
             differential = findAnywhere<DifferentialGauge>();
-            return columns && differential;
+            custom = findAnywhere<CustomValueGauge>();
+            return columns && differential && custom;
         },
         20000));
     // The store's default profiles: rpm and throttle; lambdatarget and lambda.
@@ -86,6 +90,8 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
     EXPECT_EQ(wxSize(240, 200), columns->GetSize());
     ASSERT_TRUE(differential->GetProfile());
     EXPECT_EQ("lambdatarget", differential->GetProfile()->m_symbols[0]["symbol_name"].GetString());
+    // Without a record of its own the custom-value gauge asks for its configuration.
+    EXPECT_EQ("Dummy", custom->GetDescr().m_title);
 }
 
 } // namespace

@@ -48,6 +48,8 @@ inline WidgetThemeTable FixtureTheme()
     theme.name = "Fixture";
     theme.background = wxColour(0, 0, 0);
     theme.border = wxColour(90, 90, 90);
+    theme.borderStart = wxColour(200, 200, 200);
+    theme.borderEnd = wxColour(60, 60, 60);
     theme.divisionText = wxColour(255, 255, 255);
     theme.valueText = wxColour(0, 255, 255);
     theme.titleText = wxColour(255, 255, 0);

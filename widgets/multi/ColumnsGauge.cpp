@@ -401,7 +401,7 @@ void ColumnsGauge::DrawWidgetMainFace()
         canvas.drawRoundedRectangle(0, 0, W, H, 5);
         canvas.setTransparentBrush();
     }
-    canvas.setPen(wxColour(255, 255, 255));
+    canvas.getPen()->SetStyle(0);
     const double w = CalcColWidth(static_cast<unsigned>(n));
     const double titleH = 0.6 * w < 1 ? 10 : 0.6 * w;
     canvas.loadTTFont(FontFile(), titleH, 1.0, 0);
@@ -581,6 +581,7 @@ void ColumnsGauge::DrawNumberValue(const wxString& name, wxAgg2& canvas, double 
 {
     canvas.clear(wxColour(0, 0, 0, 0));
     const double fh = canvas.getFontHeight();
+    canvas.getPen()->SetStyle(0);
     wxVariantIntHash& props = m_symbolProps[name];
     const wxString text = NumberValueText(name);
     const wxRealRect b = canvas.getTTFTextBound(text, 0, 0, 270);

@@ -4,11 +4,19 @@
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/multi/ColumnsGauge.h"
+#include "widgets/multi/CustomValueGauge.h"
 #include "widgets/multi/DifferentialGauge.h"
 
 void RegisterMultiSymbolGauges()
 {
     DifferentialGauge::RegisterHotKeys();
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::CustomValue,
+        RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                                 return new CustomValueGauge(parent, id, s.groups, s.descs, record);
+                             },
+                             {},
+                             {}});
     QuorWidgetBaseFactory::SetCreator(
         GaugeType::Differ,
         RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {

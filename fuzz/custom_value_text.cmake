@@ -1,0 +1,1 @@
+quor_fuzz(custom_value_text widgets_multi)
