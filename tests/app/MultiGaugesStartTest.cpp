@@ -43,11 +43,8 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
 {
     // The sample drive over the sample firmware, opened as the user opens a log: the pages need its
     // description.
-    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
-    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
-    const wxString log = temp.file("drive.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     FileCommandServices services;

@@ -315,3 +315,182 @@ TEST_F(CustomValueGaugeTest, ReferencePicture)
     world.feed({{"rpm", 4250}, {"map", 98}});
     EXPECT_TRUE(golden::MatchesGolden(Snapshot(g), "custom-value", {16, 500}));
 }
+
+#include "widgets/multi/CustomValueGaugeSettings.h"
+
+#include <wx/app.h>
+#include <wx/bmpbuttn.h>
+#include <wx/clrpicker.h>
+#include <wx/combobox.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+class CustomValueSettingsTest : public CustomValueGaugeTest
+{
+protected:
+    CustomValueSettingsTest()
+    {
+        CustomValueGaugeSettings::s_prompt = [this](const wxString& text, bool question) {
+            prompts.push_back(text);
+            return question && answerYes;
+        };
+    }
+    ~CustomValueSettingsTest() override
+    {
+        CustomValueGaugeSettings::s_prompt = nullptr;
+        CustomValueGauge::s_runDialog = nullptr;
+    }
+    void press(CustomValueGaugeSettings& dialog, size_t button)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, dialog.GetButtonIds()[button]);
+        click.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(click);
+    }
+    /// The queued apply events reach the gauge.
+    static void deliver() { wxTheApp->ProcessPendingEvents(); }
+    static int rows(const wxString& file)
+    {
+        wxSQLite3Database db;
+        db.Open(file);
+        const int n = db.ExecuteScalar("select count(*) from customvalues");
+        db.Close();
+        return n;
+    }
+
+    std::vector<wxString> prompts;
+    bool answerYes = true;
+};
+
+enum
+{
+    Save = 0,
+    SaveAndClose = 1,
+    Cancel = 2,
+    ThemeDefault = 3
+};
+
+} // namespace
+
+TEST_F(CustomValueSettingsTest, SlidersApplyAtOnceAndSaveAddsThenUpdatesOneRecord)
+{
+    CustomValueGauge* g = make("first", "First", "\"%d\", rpm");
+    ASSERT_TRUE(g);
+    const wxVariantHash before = g->GetSettings();
+    CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(), *wxWHITE);
+    deliver();
+    EXPECT_EQ(0u, g->GetSettingsApplied()) << "building the dialog applies nothing";
+    EXPECT_EQ(before.size(), g->GetSettings().size());
+    EXPECT_EQ(24, dialog.GetTextSizeSlider()->GetValue());
+    EXPECT_EQ("first", dialog.GetIdBox()->GetValue());
+
+    dialog.GetTextSizeSlider()->SetValue(40);
+    wxScrollEvent moved(wxEVT_SCROLL_THUMBTRACK, CustomValueGaugeSettings::ID_TEXT_SIZE);
+    dialog.ProcessWindowEvent(moved);
+    EXPECT_EQ(40, g->GetSettings()["fontsize"].GetLong());
+    deliver();
+    EXPECT_EQ(1u, g->GetSettingsApplied());
+
+    const wxString file = CustomValueSettingsSQL::m_dbName;
+    const int stored = rows(file);
+    dialog.GetIdBox()->SetValue("second");
+    dialog.GetTitleEditor()->SetValue("Second");
+    dialog.GetGaugeTextEditor()->SetValue("\"%d kPa\", map");
+    press(dialog, Save);
+    EXPECT_EQ(stored + 1, rows(file));
+    EXPECT_EQ("second", g->GetDescr().m_id);
+    EXPECT_EQ("second", g->GetSettings()["db_id"].GetString());
+    EXPECT_NE(wxNOT_FOUND, dialog.GetIdBox()->FindString("second", true));
+    dialog.GetTitleEditor()->SetValue("Second, renamed");
+    press(dialog, Save);
+    EXPECT_EQ(stored + 1, rows(file)) << "the same id updates its record";
+    EXPECT_EQ("Second, renamed", CustomValueSettingsSQL::findDescriptorById("second").m_title);
+    deliver();
+    pastTheInterval();
+    world.feed({{"map", 64}});
+    EXPECT_EQ("64 kPa", g->GetValueText()) << "the saved text shows";
+
+    // An empty id is refused with a message.
+    dialog.GetIdBox()->SetValue("");
+    press(dialog, Save);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ("The unique id can not be empty", prompts.back());
+    EXPECT_EQ(stored + 1, rows(file));
+}
+
+TEST_F(CustomValueSettingsTest, CancelAndDeletingAnotherIdKeepTheGaugesRecord)
+{
+    CustomValueGauge* g = make("mine", "Mine", "\"%d\", rpm");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(CustomValueSettingsSQL::saveDescriptor("other", "Other", "\"%d\", map"));
+    CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(), *wxWHITE);
+    dialog.GetIdBox()->SetValue("other");
+    wxCommandEvent chosen(wxEVT_COMBOBOX, dialog.GetIdBox()->GetId());
+    dialog.GetIdBox()->ProcessWindowEvent(chosen);
+    EXPECT_EQ("Other", dialog.GetTitleEditor()->GetValue());
+    press(dialog, Cancel);
+    EXPECT_EQ(wxID_CANCEL, dialog.GetReturnCode());
+    EXPECT_EQ("mine", g->GetDescr().m_id);
+    EXPECT_EQ("mine", g->GetSettings()["db_id"].GetString());
+
+    // Deleting the other record leaves the gauge's own.
+    wxCommandEvent remove(wxEVT_BUTTON, dialog.GetDeleteButton()->GetId());
+    dialog.GetDeleteButton()->ProcessWindowEvent(remove);
+    EXPECT_EQ(-1, CustomValueSettingsSQL::getDescrPosition("other"));
+    EXPECT_EQ("mine", g->GetDescr().m_id);
+    EXPECT_EQ("Mine", g->GetDescr().m_title);
+    // Deleting its own empties it.
+    dialog.GetIdBox()->SetValue("mine");
+    dialog.GetDeleteButton()->ProcessWindowEvent(remove);
+    EXPECT_EQ("", g->GetDescr().m_id);
+    EXPECT_EQ(wxNOT_FOUND, dialog.GetIdBox()->FindString("mine", true));
+}
+
+TEST_F(CustomValueSettingsTest, AStoreThatCannotWriteIsShownAndTheDialogStaysOpen)
+{
+    CustomValueGauge* g = make("kept", "Kept", "\"%d\", rpm");
+    ASSERT_TRUE(g);
+    CustomValueSettingsSQL::m_db.Close();
+    CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(), *wxWHITE);
+    dialog.Show();
+    dialog.GetIdBox()->SetValue("lost");
+    press(dialog, SaveAndClose);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_TRUE(prompts.back().Contains("could not be stored")) << prompts.back();
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(wxNOT_FOUND, dialog.GetIdBox()->FindString("lost", true));
+    EXPECT_EQ("kept", g->GetDescr().m_id);
+    deliver();
+    EXPECT_EQ(0u, g->GetSettingsApplied());
+}
+
+TEST_F(CustomValueSettingsTest, SaveAndCloseFromTheMenuIsWhatTheGaugeShowsWhenItIsBuiltAgain)
+{
+    CustomValueGauge* g = make("start", "Start", "\"%d\", rpm");
+    ASSERT_TRUE(g);
+    CustomValueGauge::s_runDialog = [&](CustomValueGaugeSettings& dialog) {
+        dialog.GetIdBox()->SetValue("boost");
+        dialog.GetTitleEditor()->SetValue("Boost");
+        dialog.GetGaugeTextEditor()->SetValue("\"%.0f kPa\", map");
+        press(dialog, SaveAndClose);
+        return dialog.GetReturnCode();
+    };
+    wxMenu menu;
+    g->createWidgetMenu(menu);
+    ASSERT_NE(wxNOT_FOUND, menu.FindItem("Change gauge text and format"));
+    wxCommandEvent choose(wxEVT_MENU, g->GetMenuId());
+    g->ProcessWindowEvent(choose);
+    deliver();
+    EXPECT_EQ("Boost", g->GetDescr().m_title);
+    g->Destroy();
+
+    // The same stored gauge row built again shows the saved record.
+    CustomValueSettingsSQL::Reset();
+    auto* again = world.make<CustomValueGauge>(15, "", wxRect(10, 10, 300, 150));
+    ASSERT_TRUE(again);
+    EXPECT_EQ("boost", again->GetDescr().m_id);
+    EXPECT_EQ("\"%.0f kPa\", map", again->GetDescr().m_gaugeText);
+    world.feed({{"map", 120}});
+    EXPECT_EQ("120 kPa", again->GetValueText());
+}

@@ -2,9 +2,12 @@
 
 #include "common/DirHelper.h"
 #include "drawing/DrawHelper.h"
+#include "parsers/MTConfigHelper.h"
+#include "widgets/multi/CustomValueGaugeSettings.h"
 #include "widgets/multi/MultiGaugeShared.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CustomValueGauge, QuorWidgetBase);
 
 std::function<void(const wxString&, bool)> CustomValueGauge::s_showCheck;
+std::function<int(CustomValueGaugeSettings&)> CustomValueGauge::s_runDialog;
 
 CustomValueGauge::CustomValueGauge() = default;
 
@@ -35,6 +39,7 @@ CustomValueGauge::CustomValueGauge(wxWindow* parent, int id, GaugeGroupManagerIF
     Bind(wxEVT_PAINT, &CustomValueGauge::OnPaint, this);
     Bind(wxEVT_SIZE, &CustomValueGauge::OnSize, this);
     Bind(wxEVT_GENERAL, &CustomValueGauge::OnGeneralEvent, this);
+    Bind(wxEVT_MENU, &CustomValueGauge::OnChgDescr, this, m_menuId);
     getRequiredSymbols();
     m_forceRefresh = true;
     m_refreshWatch.Start();
@@ -160,10 +165,29 @@ void CustomValueGauge::refresh(DoubleHash* values)
     m_refreshWatch.Start();
 }
 
+void CustomValueGauge::createWidgetMenu(wxMenu& menu)
+{
+    menu.Append(m_menuId, "Change gauge text and format", wxString());
+}
+
+void CustomValueGauge::OnChgDescr(wxCommandEvent& event)
+{
+    CustomValueGaugeSettings dialog(this, m_descr, &m_settings, MTConfigHelper::getAvailableSymbolNames(),
+                                    m_theme ? m_theme->valueText : *wxWHITE);
+    const int result = s_runDialog ? s_runDialog(dialog) : dialog.ShowModal();
+    if (result == wxID_OK)
+    {
+        SaveSettingsBase(m_settings);
+        UpdateSize();
+    }
+    event.Skip();
+}
+
 void CustomValueGauge::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() != "SETTINGS_APPLIED")
         return;
+    ++m_settingsApplied;
     UpdateSize();
     getRequiredSymbols();
     QuorWidgetBase::RedrawWidget();

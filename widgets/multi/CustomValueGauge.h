@@ -38,6 +38,7 @@ public:
     void refresh(DoubleHash* values) override;
     wxRegion GetShape() override { return wxRegion(0, 0, GetSize().x, GetSize().y); }
     wxRegion GetBorderRegion() override { return wxRegion(); }
+    void createWidgetMenu(wxMenu& menu) override;
 
     void loadSettings();
     /// Checks the record's gauge text and takes its segments, arguments and names.
@@ -54,6 +55,11 @@ public:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
+    /// Opens the settings dialog; "Save && close" stores the gauge's settings and redraws it.
+    void OnChgDescr(wxCommandEvent& event);
+    /// Runs the settings dialog modally and returns its result; tests replace it.
+    static std::function<int(class CustomValueGaugeSettings& dialog)> s_runDialog;
+    int GetMenuId() const { return m_menuId; }
 
     const wxString& GetValueText() const { return m_valueText; }
     const CustomValueText& GetText() const { return m_text; }
@@ -63,6 +69,8 @@ public:
     double GetBorderWidth() const { return m_borderWidth; }
     const wxBitmap* GetValueBitmapShown() const { return m_valueBitmap; }
     const wxBitmap* GetTitleBarBitmapShown() const { return m_titleBarBitmap; }
+    /// How many applied settings the gauge took.
+    unsigned long GetSettingsApplied() const { return m_settingsApplied; }
     /// How many times the shown text changed.
     unsigned long GetTextChanges() const { return m_textChanges; }
 
@@ -72,6 +80,7 @@ private:
     wxString FontFile() const;
 
     bool m_forceRefresh = true;
+    int m_menuId = wxNewId();
     wxBitmap* m_backgroundBitmap = nullptr;
     wxBitmap* m_titleBarBitmap = nullptr;
     wxBitmap* m_valueBitmap = nullptr;
@@ -85,6 +94,7 @@ private:
     wxStopWatch m_refreshWatch;
     CustomValueDescr m_descr;
     unsigned long m_textChanges = 0;
+    unsigned long m_settingsApplied = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CustomValueGauge);
 };
