@@ -378,7 +378,9 @@ TEST_F(CustomValueSettingsTest, SlidersApplyAtOnceAndSaveAddsThenUpdatesOneRecor
     CustomValueGauge* g = make("first", "First", "\"%d\", rpm");
     ASSERT_TRUE(g);
     const wxVariantHash before = g->GetSettings();
-    CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(), *wxWHITE);
+    const wxString names[] = {"rpm", "map"};
+    CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(2, names), *wxWHITE);
+    ASSERT_TRUE(dialog.GetCompletion()) << "the gauge text completes symbol names";
     deliver();
     EXPECT_EQ(0u, g->GetSettingsApplied()) << "building the dialog applies nothing";
     EXPECT_EQ(before.size(), g->GetSettings().size());

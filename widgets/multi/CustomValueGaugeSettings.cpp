@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "widgets/multi/AutoCompletition.h"
 #include "widgets/multi/MultiGaugeShared.h"
 
 #include <wx/bmpbuttn.h>
@@ -87,6 +88,8 @@ void CustomValueGaugeSettings::buildGUI()
     m_gaugeTextCtrl = new wxTextCtrl(this, wxID_ANY, m_descr.m_gaugeText, wxDefaultPosition, wxSize(280, 54),
                                      wxTE_MULTILINE);
     grid->Add(m_gaugeTextCtrl, 1, wxALL | wxEXPAND, 3);
+    m_autoCompletion = new AutoCompletition<wxTextCtrl>(m_gaugeTextCtrl, wxDefaultSize, nullptr);
+    m_autoCompletion->SetSymbols(m_symbols);
 
     label("Text size");
     m_textSizeSlider = new wxSlider(this, ID_TEXT_SIZE, std::max(8L, settingOf(m_settings, "fontsize", 8)), 8,

@@ -7,6 +7,7 @@
 #include "widgets/multi/CustomValueSettingsSQL.h"
 
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include <functional>
 #include <vector>
@@ -17,7 +18,7 @@ class wxComboBox;
 class wxSlider;
 class wxSpinCtrl;
 class wxSpinEvent;
-class wxTextCtrl;
+template <class T> class AutoCompletition;
 
 class CustomValueGaugeSettings : public wxDialog
 {
@@ -50,6 +51,7 @@ public:
     wxSpinCtrl* GetTitleYSpin() const { return m_titleYSpin; }
     wxColourPickerCtrl* GetColourPicker() const { return m_colourPicker; }
     wxBitmapButton* GetDeleteButton() const { return m_deleteButton; }
+    AutoCompletition<wxTextCtrl>* GetCompletion() const { return m_autoCompletion; }
     /// "Save", "Save && close", "Cancel", "Theme default".
     const std::vector<int>& GetButtonIds() const { return m_buttonIds; }
 
@@ -74,6 +76,7 @@ private:
     wxTextCtrl* m_titleText = nullptr;
     wxTextCtrl* m_gaugeTextCtrl = nullptr;
     wxSlider* m_textSizeSlider = nullptr;
+    AutoCompletition<wxTextCtrl>* m_autoCompletion = nullptr;
     wxSlider* m_titleSizeSlider = nullptr;
     wxSpinCtrl* m_titleXSpin = nullptr;
     wxSpinCtrl* m_titleYSpin = nullptr;
