@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ColumnsGauge, QuorWidgetBase);
 
@@ -124,14 +125,7 @@ void ColumnsGauge::RegisterSymbols()
 {
     if (m_symbolsRegistered)
         return;
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    if (profile && m_mgr)
-        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
-        {
-            const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
-            m_mgr->registerSymbol(name);
-            m_prevValues[name] = 0.0;
-        }
+    multigauge::RegisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
     m_symbolsRegistered = true;
 }
 
@@ -139,11 +133,7 @@ void ColumnsGauge::UnRegisterSymbols()
 {
     if (!m_symbolsRegistered)
         return;
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    if (profile && m_mgr)
-        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
-            m_mgr->unregisterSymbol(profile->m_symbols[i]["symbol_name"].MakeString());
-    m_prevValues.clear();
+    multigauge::UnregisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
     m_symbolsRegistered = false;
 }
 
@@ -466,6 +456,21 @@ void ColumnsGauge::DrawWidgetMainFace()
     m_faceBitmap = canvas.renderToBitmap();
 }
 
+std::unique_ptr<wxAgg2> ColumnsGauge::MakeColumnCanvas(double colWidth) const
+{
+    // One canvas of a column's size serves every row of a pass; none when a side would be empty.
+    const double cw = std::ceil(colWidth);
+    const double ch = std::ceil(m_plotRect.height - 2 * m_colGap);
+    if (cw < 1 || ch < 1)
+        return nullptr;
+    auto canvas =
+        std::make_unique<wxAgg2>(static_cast<unsigned>(cw), static_cast<unsigned>(ch), wxColour(0, 0, 0, 0));
+    if (!canvas->IsCreated())
+        return nullptr;
+    canvas->loadTTFont(FontFile(), 0.6 * colWidth, 1.0, 0);
+    return canvas;
+}
+
 void ColumnsGauge::DrawSymbolColumns()
 {
     MultiSymbolGaugeDesc* profile = GetProfile();
@@ -473,14 +478,10 @@ void ColumnsGauge::DrawSymbolColumns()
     if (n == 0)
         return;
     const double w = CalcColWidth(static_cast<unsigned>(n));
-    const double cw = std::ceil(w);
-    const double ch = std::ceil(m_plotRect.height - 2 * m_colGap);
-    if (cw < 1 || ch < 1)
+    std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
+    if (!made)
         return;
-    wxAgg2 canvas(static_cast<unsigned>(cw), static_cast<unsigned>(ch), wxColour(0, 0, 0, 0));
-    if (!canvas.IsCreated())
-        return;
-    canvas.loadTTFont(FontFile(), 0.6 * w, 1.0, 0);
+    wxAgg2& canvas = *made;
     for (size_t i = 0; i < n; ++i)
         DrawSymbolColumn(profile->m_symbols[i]["symbol_name"].MakeString(), canvas, w, static_cast<int>(i));
 }
@@ -559,14 +560,10 @@ void ColumnsGauge::DrawNumberValuesAgg(bool all)
     if (n == 0)
         return;
     const double w = CalcColWidth(static_cast<unsigned>(n));
-    const double cw = std::ceil(w);
-    const double ch = std::ceil(m_plotRect.height - 2 * m_colGap);
-    if (cw < 1 || ch < 1)
+    std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
+    if (!made)
         return;
-    wxAgg2 canvas(static_cast<unsigned>(cw), static_cast<unsigned>(ch), wxColour(0, 0, 0, 0));
-    if (!canvas.IsCreated())
-        return;
-    canvas.loadTTFont(FontFile(), 0.6 * w, 1.0, 0);
+    wxAgg2& canvas = *made;
     for (size_t i = 0; i < n; ++i)
     {
         const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();

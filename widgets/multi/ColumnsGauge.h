@@ -14,6 +14,7 @@
 
 #include <wx/timer.h>
 
+#include <memory>
 #include <random>
 
 class MultiSymbolGaugeDesc;
@@ -141,6 +142,7 @@ private:
     double ColumnValue(const wxString& name);
     double StickValue(const wxString& name);
     wxString FontFile() const;
+    std::unique_ptr<wxAgg2> MakeColumnCanvas(double colWidth) const;
     void DeleteBitmap(wxVariantIntHash& props, int key);
     void CreateProfileChooserMenu(wxMenu* menu);
 

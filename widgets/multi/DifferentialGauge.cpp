@@ -107,14 +107,7 @@ void DifferentialGauge::RegisterSymbols()
 {
     if (m_registered)
         return;
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    if (profile && m_mgr)
-        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
-        {
-            const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
-            m_mgr->registerSymbol(name);
-            m_remembered[name] = 0.0;
-        }
+    multigauge::RegisterProfileSymbols(GetProfile(), m_mgr, m_remembered);
     m_registered = true;
 }
 
@@ -122,11 +115,7 @@ void DifferentialGauge::UnRegisterSymbols()
 {
     if (!m_registered)
         return;
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    if (profile && m_mgr)
-        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
-            m_mgr->unregisterSymbol(profile->m_symbols[i]["symbol_name"].MakeString());
-    m_remembered.clear();
+    multigauge::UnregisterProfileSymbols(GetProfile(), m_mgr, m_remembered);
     m_registered = false;
 }
 

@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/QuorException.h"
 #include "config/UserLog.h"
+#include "data/RTDataMgr.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
 #include "widgets/QuorWidgetBase.h"
 
@@ -69,6 +70,26 @@ void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int curren
         wxMenuItem* item = submenu->AppendRadioItem(itemIds[i], store->m_profiles[ids[i]].GetName());
         item->Check(ids[i] == currentId);
     }
+}
+
+void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered)
+{
+    if (!profile || !manager)
+        return;
+    for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
+    {
+        const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
+        manager->registerSymbol(name);
+        remembered[name] = 0.0;
+    }
+}
+
+void UnregisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered)
+{
+    if (profile && manager)
+        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
+            manager->unregisterSymbol(profile->m_symbols[i]["symbol_name"].MakeString());
+    remembered.clear();
 }
 
 void SaveProfileChoice(QuorWidgetBase* gauge, int profileId)

@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class MultiSymbolGaugeDesc;
 class MultiSymbolGaugeDescMgr;
+class RTDataMgrBase;
 class QuorWidgetBase;
 class wxMenu;
 
@@ -32,6 +34,12 @@ int ProfileIdFromText(const wxString& text);
 /// right click reuses them); `menuIds` maps each used item id to its profile id.
 void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int currentId,
                      std::vector<int>& itemIds, Int2IntHash& menuIds);
+
+/// Registers every row's symbol of the profile with the manager and remembers 0.0 for it; nothing
+/// without a profile or a manager.
+void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered);
+/// Releases every row's symbol the profile has now and forgets the remembered values.
+void UnregisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered);
 
 /// Writes the profile id into the gauge's record and stores it with the gauge group. A store that fails
 /// is reported to the user and logged; the gauge keeps showing the chosen profile.
