@@ -30,6 +30,7 @@
 #include "widgets/gauges/NeedleDigitalArcTextRegistration.h"
 #include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
+#include "widgets/multi/MultiGaugeRegistration.h"
 #include "widgets/table/SuperTable.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
@@ -72,6 +73,7 @@ void InstallProgramModules()
 {
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
+    RegisterMultiSymbolGauges();
     // A graph draws from the profiles of its descriptor store, which every device load refills; one
     // without a store draws from this empty one, with the built-in look.
     MultiValueGraph::Register(&LogGraphProfiles());

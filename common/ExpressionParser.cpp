@@ -1,5 +1,7 @@
 #include "common/ExpressionParser.h"
 
+#include <algorithm>
+
 #include "common/Logger.h"
 
 #include <clocale>
@@ -391,6 +393,32 @@ int ExpressionParser::get_operator_id(const std::string& op)
         }
     }
     return -1;
+}
+
+std::vector<wxString> ExpressionParser::variableNames(const wxString& formula)
+{
+    std::vector<wxString> names;
+    wxCharBuffer narrow = formula.mb_str(wxConvLibc);
+    if (!narrow.data() || narrow.length() > MaxFormula)
+        return names;
+    ExpressionParser tokens;
+    tokens.m_formula = formula;
+    tokens.m_expr.assign(narrow.data(), narrow.length());
+    try
+    {
+        for (tokens.getToken(); !tokens.isEnd(); tokens.getToken())
+        {
+            if (tokens.m_tokenType != VARIABLE)
+                continue;
+            const wxString name(tokens.m_token.c_str(), wxConvLibc);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    catch (const ExpressionException&)
+    {
+    }
+    return names;
 }
 
 double ExpressionParser::parse(const wxString& formula, bool log, bool strict)

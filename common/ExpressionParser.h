@@ -107,6 +107,9 @@ public:
     /// Evaluates the formula. Strict: every error reaches the caller as ExpressionException; otherwise a
     /// failure gives a quiet NaN. With `log`, failures also go to the program log.
     double parse(const wxString& formula, bool log, bool strict);
+    /// The variable names of the formula as evaluation reads them (function names left out), in order,
+    /// each once; the names before a token the parser refuses.
+    static std::vector<wxString> variableNames(const wxString& formula);
 
 private:
     enum TokenType

@@ -7,6 +7,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "app/SampleLog.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -123,6 +124,20 @@ protected:
         EXPECT_TRUE(m_frame);
         m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
         return static_cast<MainFrame*>(m_frame);
+    }
+
+    /// Writes the sample drive of one second over the sample firmware, whose description goes into the
+    /// config folder; the log's path, empty (with a failure) when it could not be written.
+    wxString writeSampleDrive()
+    {
+        const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
+        temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
+        const wxString log = temp.file("drive.quorlog");
+        wxString error;
+        if (SampleLog::Write(sample, log, 1, &error))
+            return log;
+        ADD_FAILURE() << error;
+        return wxString();
     }
 
     /// Closes the window (if it is still up) and waits until it is gone.

@@ -484,11 +484,8 @@ TEST_F(MainFrameStart, TheRulesRunAgainWheneverTheConfigurationsViewersAreRefres
 TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHistory)
 {
     // The sample drive of one second over the sample firmware, whose description is in the settings.
-    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
-    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
-    const wxString log = temp.file("drive.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     FileCommandServices services;
@@ -549,11 +546,8 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     // The device's flag file, from the fixture rows.
     descstest::MakeFixtureFlagFile(temp.file("config/flags.db"),
                                    QUOR_SOURCE_DIR "/tests/descriptors/data/flags.sql");
-    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
-    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
-    const wxString log = temp.file("drive.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
     // The device names a profile file that is not there yet: its default beside it is copied into place.
     copyFixture(temp, resources + "MultiGraphDesc.db", "config/MultiGraphDefault.db");
     MainFrame* frame = start();

@@ -1,0 +1,1 @@
+quor_bench(custom_value widgets_multi)

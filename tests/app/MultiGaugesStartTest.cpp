@@ -1,0 +1,94 @@
+// Stored gauges that show several symbols at once are built on their dashboard page by the program's own
+// start-up: the columns, differential and custom-value gauges of a stored group come up on its page.
+#include "app/FileCommandServices.h"
+#include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "app/SampleLog.h"
+#include "descriptors/MultiSymbolGaugeDesc.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "widgets/multi/ColumnsGauge.h"
+#include "widgets/multi/CustomValueGauge.h"
+#include "widgets/multi/DifferentialGauge.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filefn.h>
+#include <wx/wxsqlite3.h>
+
+namespace {
+
+using mainframetest::MainFrameStart;
+
+template <class T> T* findIn(wxWindow* window)
+{
+    if (auto* found = dynamic_cast<T*>(window))
+        return found;
+    for (wxWindow* child : window->GetChildren())
+        if (T* found = findIn<T>(child))
+            return found;
+    return nullptr;
+}
+
+template <class T> T* findAnywhere()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (T* found = findIn<T>(top))
+            return found;
+    return nullptr;
+}
+
+TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
+{
+    // The sample drive over the sample firmware, opened as the user opens a log: the pages need its
+    // description.
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG);
+    frame->ProcessWindowEvent(open);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    for (const char* store : {"groups.db", "gauges-1024x768.db"})
+        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    wxSQLite3Database db;
+    db.Open(temp.file("gauges-1024x768.db"));
+    db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
+                     "(1, 'rpm', 'ColumnsGauge', 10, 300, 240, 200, '0'), "
+                     "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0'), "
+                     "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, '')");
+    db.Close();
+    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    groups->showGroup("Main", false);
+    ColumnsGauge* columns = nullptr;
+    DifferentialGauge* differential = nullptr;
+    CustomValueGauge* custom = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            columns = findAnywhere<ColumnsGauge>();
+            differential = findAnywhere<DifferentialGauge>();
+            custom = findAnywhere<CustomValueGauge>();
+            return columns && differential && custom;
+        },
+        20000));
+    // The store's default profiles: rpm and throttle; lambdatarget and lambda.
+    ASSERT_TRUE(columns->GetProfile());
+    EXPECT_EQ("rpm", columns->GetProfile()->m_symbols[0]["symbol_name"].GetString());
+    EXPECT_TRUE(columns->IsRegistered());
+    EXPECT_EQ(wxSize(240, 200), columns->GetSize());
+    ASSERT_TRUE(differential->GetProfile());
+    EXPECT_EQ("lambdatarget", differential->GetProfile()->m_symbols[0]["symbol_name"].GetString());
+    // Without a record of its own the custom-value gauge asks for its configuration.
+    EXPECT_EQ("Dummy", custom->GetDescr().m_title);
+}
+
+} // namespace

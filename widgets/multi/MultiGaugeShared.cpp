@@ -1,0 +1,113 @@
+#include "widgets/multi/MultiGaugeShared.h"
+
+#include "common/LabelFormat.h"
+#include "common/Logger.h"
+#include "common/QuorException.h"
+#include "config/UserLog.h"
+#include "data/RTDataMgr.h"
+#include "descriptors/MultiSymbolGaugeDesc.h"
+#include "widgets/QuorWidgetBase.h"
+
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+namespace multigauge {
+
+wxString FormatNumber(const wxString& format, double value)
+{
+    if (format.empty())
+        return wxString();
+    if (LabelFormat::isUsable(format))
+        return wxString::Format(format, value);
+    static std::set<wxString> reported;
+    if (reported.insert(format).second)
+        Logger::log(
+            LOG_MESSAGE,
+            wxString::Format("the number format \"%s\" is refused, \"%%g\" shows the numbers", format));
+    return wxString::Format("%g", value);
+}
+
+double AsDouble(const wxVariant& value)
+{
+    if (value.IsNull())
+        return 0.0;
+    double d = 0.0;
+    if (value.GetType() == "string")
+        return value.GetString().ToCDouble(&d) ? d : 0.0;
+    return value.Convert(&d) ? d : 0.0;
+}
+
+int ProfileIdFromText(const wxString& text)
+{
+    const std::string bytes = text.ToStdString();
+    errno = 0;
+    char* end = nullptr;
+    const long id = std::strtol(bytes.c_str(), &end, 10);
+    if (end == bytes.c_str() || errno == ERANGE || id < INT_MIN || id > INT_MAX)
+        return 0;
+    return static_cast<int>(id);
+}
+
+void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int currentId,
+                     std::vector<int>& itemIds, Int2IntHash& menuIds)
+{
+    menuIds.clear();
+    std::vector<int> ids;
+    if (store)
+        for (const auto& entry : store->m_profiles)
+            ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    while (itemIds.size() < ids.size())
+        itemIds.push_back(wxNewId());
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        menuIds[itemIds[i]] = ids[i];
+        wxMenuItem* item = submenu->AppendRadioItem(itemIds[i], store->m_profiles[ids[i]].GetName());
+        item->Check(ids[i] == currentId);
+    }
+}
+
+void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered)
+{
+    if (!profile || !manager)
+        return;
+    for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
+    {
+        const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
+        manager->registerSymbol(name);
+        remembered[name] = 0.0;
+    }
+}
+
+void UnregisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered)
+{
+    if (profile && manager)
+        for (size_t i = 0; i < profile->m_symbols.GetCount(); ++i)
+            manager->unregisterSymbol(profile->m_symbols[i]["symbol_name"].MakeString());
+    remembered.clear();
+}
+
+void SaveProfileChoice(QuorWidgetBase* gauge, int profileId)
+{
+    const wxString text = wxString::Format("%i", profileId);
+    gauge->m_gaugeProperties.m_descName = text;
+    if (!gauge->m_groupManager)
+        return;
+    try
+    {
+        gauge->m_groupManager->SaveDesc(gauge->m_gaugeProperties.m_id, text);
+    }
+    catch (const QuorExceptionBase& error)
+    {
+        const wxString message = "The profile choice of the gauge was not stored: " + error.toString();
+        Logger::log(LOG_ERROR, message);
+        UserLog::uLog(UL_ERROR, message);
+    }
+}
+
+} // namespace multigauge

@@ -1,0 +1,48 @@
+// What the gauges showing several symbols of one profile share: safe number texts from descriptor
+// formats, the profile id a gauge record holds, the "Profiles..." submenu and the stored profile choice.
+#pragma once
+
+#include "common/Containers.h"
+
+#include <wx/string.h>
+#include <wx/variant.h>
+
+#include <vector>
+
+class MultiSymbolGaugeDesc;
+class MultiSymbolGaugeDescMgr;
+class RTDataMgrBase;
+class QuorWidgetBase;
+class wxMenu;
+
+namespace multigauge {
+
+/// The number formatted as a descriptor's "numformat" asks. A format printf cannot take safely (another
+/// conversion, several, unbounded widths) becomes "%g", logged once per format; an empty one gives an
+/// empty text.
+wxString FormatNumber(const wxString& format, double value);
+
+/// A stored number as a double: a null value and a text that is no number read as 0.
+double AsDouble(const wxVariant& value);
+
+/// The profile id a gauge record's descriptor name holds: its leading decimal number (blanks and a sign
+/// allowed); 0 without one, and for a number outside int.
+int ProfileIdFromText(const wxString& text);
+
+/// Fills `submenu` with one radio item per profile of the store, in id order, the current one checked.
+/// The items take the ids of `itemIds` (grown with fresh ids as needed, so that a menu built at every
+/// right click reuses them); `menuIds` maps each used item id to its profile id.
+void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int currentId,
+                     std::vector<int>& itemIds, Int2IntHash& menuIds);
+
+/// Registers every row's symbol of the profile with the manager and remembers 0.0 for it; nothing
+/// without a profile or a manager.
+void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered);
+/// Releases every row's symbol the profile has now and forgets the remembered values.
+void UnregisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered);
+
+/// Writes the profile id into the gauge's record and stores it with the gauge group. A store that fails
+/// is reported to the user and logged; the gauge keeps showing the chosen profile.
+void SaveProfileChoice(QuorWidgetBase* gauge, int profileId);
+
+} // namespace multigauge
