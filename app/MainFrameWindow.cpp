@@ -77,8 +77,17 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
 {
     Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::ShowErrorReportDialog mode=%d msg=", mode) +
                                  info["msg"].GetString());
-    LaterWindows::Open(mode == 1 ? "Quor Sharing Center" : "Error reporting", this,
-                       mode == 1 ? idMenuSharingCenter : idMenuErrorReport);
+    // The current ECU log and configuration go with the report when the user ticks their box.
+    if (m_controllerReady && m_controller)
+    {
+        const wxString log = m_controller->getLogFileName().empty() ? m_controller->getInputFileName()
+                                                                     : m_controller->getLogFileName();
+        if (!log.empty() && !info.count("quorlog"))
+            info["quorlog"] = log;
+    }
+    const wxString window = mode == 1 ? "Quor Sharing Center" : "Error reporting";
+    if (!LaterWindows::OpenWindow(window, this, info))
+        LaterWindows::Tell(window);
 }
 
 bool MainFrame::ShowGroupByHotkey(const wxString& keyText)
