@@ -1,11 +1,17 @@
 #include "app/ErrorReportWindows.h"
 
 #include "app/LaterWindows.h"
+#include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "data/ConfigFileSaver.h"
 #include "errorreport/ErrorReportManager.h"
 #include "errorreport/ReportAnswers.h"
 #include "errorreport/ui/ErrorReportDialog.h"
 #include "errorreport/ui/ErrorReportListDialog.h"
+#include "firmware/id/FirmwareInfo.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
 
 namespace {
 ErrorReportManagerIF* registeredStore()
@@ -52,4 +58,34 @@ void ShowChangedReports(wxWindow* parent, const ReportCheckResult& result)
     Int2wxVariantHashHash descs = result.statusDescs;
     dialog.UpdateListState(states, descs);
     dialog.ShowModal();
+}
+
+void AddCurrentConfiguration(wxVariantHash& info, const FirmwareInfo& firmware, STDataModelBase* model,
+                             const wxString& tableSet)
+{
+    if (!model || firmware.isEmpty() || !firmware.isValid() ||
+        !wxFileName::FileExists(firmware.getHeaderFile()))
+        return;
+    const wxString temp = wxFileName::CreateTempFileName("quorcfg");
+    wxString text;
+    wxString error;
+    if (ConfigFileSaver::WriteTo(temp, firmware, model, &error))
+    {
+        wxFFile file(temp, "rb");
+        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
+            text.clear();
+    }
+    else
+        Logger::log(LOG_WARNING, "Error report: the configuration cannot go with the report: " + error);
+    wxRemoveFile(temp);
+    if (text.empty())
+        return;
+    wxString serial = firmware.getSerialNumber();
+    serial.Trim(true).Trim(false);
+    if (serial.empty())
+        serial = "UNKNOWN";
+    serial.Replace("/", "_");
+    serial.Replace("\\", "_");
+    info["quorcfgName"] = serial + tableSet + ".quorcfg";
+    info["quorcfgData"] = text;
 }

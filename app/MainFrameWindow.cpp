@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 
+#include "app/ErrorReportWindows.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/FullScreenNotice.h"
 #include "app/LaterWindows.h"
@@ -22,6 +23,8 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "data/RTSymbolViewers.h"
+#include "data/STDataMgr.h"
 #include "firstwindows/QDPreferencesDialog.h"
 #include "hotkeys/KeyBind.h"
 #include "widgets/groups/GaugeGroupManager.h"
@@ -81,9 +84,13 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
     if (m_controllerReady && m_controller)
     {
         const wxString log = m_controller->getLogFileName().empty() ? m_controller->getInputFileName()
-                                                                     : m_controller->getLogFileName();
+                                                                    : m_controller->getLogFileName();
         if (!log.empty() && !info.count("quorlog"))
             info["quorlog"] = log;
+        if (!info.count("quorcfgData"))
+            AddCurrentConfiguration(
+                info, *m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model,
+                m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString());
     }
     const wxString window = mode == 1 ? "Quor Sharing Center" : "Error reporting";
     if (!LaterWindows::OpenWindow(window, this, info))

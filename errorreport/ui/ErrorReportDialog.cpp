@@ -33,6 +33,7 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 
 #include <atomic>
 #include <chrono>
@@ -609,8 +610,15 @@ void ErrorReportDialog::setStatus(const wxString& text)
 
 void ErrorReportDialog::setProgress(double percent)
 {
-    if (m_progress)
-        m_progress->SetValue(percent);
+    if (!m_progress)
+        return;
+    // The jobs report every piece they write; the bar is redrawn at most 20 times a second, and always for
+    // its start and end.
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (percent > 0 && percent < 100 && now - m_lastProgress < 50)
+        return;
+    m_lastProgress = now;
+    m_progress->SetValue(percent);
 }
 
 void ErrorReportDialog::StartCreateConfigDirCheckSum()

@@ -10,6 +10,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
+#include <wx/longlong.h>
 
 #include <memory>
 #include <vector>
@@ -146,6 +147,7 @@ private:
     bool m_uploadAfterCreation = false;
     bool m_built = false;
     int m_currentPage = 0;
+    wxLongLong m_lastProgress = 0;
     std::vector<bcPageParentPanel*> m_pages;
 
     std::unique_ptr<ProcessBase> m_checksumJob;

@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "tests/support/ZipListing.h"
 
 #include <gtest/gtest.h>
 
@@ -100,34 +101,8 @@ struct ReportWorld
     }
 };
 
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-/// The member names of a zip as `unzip` lists them.
-inline std::multiset<std::string> membersOf(const wxString& zip)
-{
-    std::multiset<std::string> names;
-    const std::string listing = run("unzip -Z1 '" + std::string(zip.utf8_str()) + "' 2>/dev/null");
-    size_t start = 0;
-    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
-        names.insert(listing.substr(start, end - start));
-    return names;
-}
-
-inline std::string memberText(const wxString& zip, const std::string& member)
-{
-    return run("unzip -p '" + std::string(zip.utf8_str()) + "' '" + member + "' 2>/dev/null");
-}
+using ziplisting::membersOf;
+using ziplisting::memberText;
+using ziplisting::run;
 
 } // namespace errorreportui
