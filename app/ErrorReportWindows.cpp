@@ -80,12 +80,6 @@ void AddCurrentConfiguration(wxVariantHash& info, const FirmwareInfo& firmware, 
     wxRemoveFile(temp);
     if (text.empty())
         return;
-    wxString serial = firmware.getSerialNumber();
-    serial.Trim(true).Trim(false);
-    if (serial.empty())
-        serial = "UNKNOWN";
-    serial.Replace("/", "_");
-    serial.Replace("\\", "_");
-    info["quorcfgName"] = serial + tableSet + ".quorcfg";
+    info["quorcfgName"] = ConfigFileSaver::BaseName(firmware, tableSet);
     info["quorcfgData"] = text;
 }

@@ -699,10 +699,16 @@ void ErrorReportDialog::onChecksumEvent(ProgressEvent& event)
         CreateReport();
         return;
     }
-    const long count = event.GetValue(ProgressEvent::KEY_TOTAL, wxVariant(0L)).GetLong();
+    showJobProgress(event);
+}
+
+void ErrorReportDialog::showJobProgress(ProgressEvent& event)
+{
+    // Done of total (files or bytes); a missing value counts as 0.
+    const long total = event.GetValue(ProgressEvent::KEY_TOTAL, wxVariant(0L)).GetLong();
     const long done = event.GetValue(ProgressEvent::KEY_DONE, wxVariant(0L)).GetLong();
-    if (count > 0)
-        setProgress(100.0 * done / count);
+    if (total > 0)
+        setProgress(100.0 * done / total);
 }
 
 void ErrorReportDialog::onZipEvent(ProgressEvent& event)
@@ -711,10 +717,7 @@ void ErrorReportDialog::onZipEvent(ProgressEvent& event)
         return;
     if (!event.GetValue(ProgressEvent::KEY_FINISHED, wxVariant(false)).GetBool())
     {
-        const long total = event.GetValue(ProgressEvent::KEY_TOTAL, wxVariant(0L)).GetLong();
-        const long done = event.GetValue(ProgressEvent::KEY_DONE, wxVariant(0L)).GetLong();
-        if (total > 0)
-            setProgress(100.0 * done / total);
+        showJobProgress(event);
         return;
     }
     const wxString path = event.GetValue(ProgressEvent::KEY_RESULT_TEXT, wxVariant(wxString())).GetString();
@@ -779,10 +782,7 @@ void ErrorReportDialog::onUploadEvent(ProgressEvent& event)
         return;
     if (!event.GetValue(ProgressEvent::KEY_FINISHED, wxVariant(false)).GetBool())
     {
-        const long total = event.GetValue(ProgressEvent::KEY_TOTAL, wxVariant(0L)).GetLong();
-        const long sent = event.GetValue(ProgressEvent::KEY_DONE, wxVariant(0L)).GetLong();
-        if (total > 0)
-            setProgress(100.0 * sent / total);
+        showJobProgress(event);
         return;
     }
     setStatus(" ");

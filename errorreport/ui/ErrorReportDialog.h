@@ -129,6 +129,7 @@ private:
     void onChecksumEvent(ProgressEvent& event);
     void onZipEvent(ProgressEvent& event);
     void onUploadEvent(ProgressEvent& event);
+    void showJobProgress(ProgressEvent& event);
     void setStatus(const wxString& text);
     void setProgress(double percent);
     /// Create and send are offered only while no job runs.
