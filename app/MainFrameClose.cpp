@@ -28,6 +28,7 @@
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogManager.h"
 #include "errorreport/ReportJobs.h"
+#include "app/ErrorReportWindows.h"
 #include "firmware/config/web/ReleaseChecker.h"
 #include "firmware/id/ECUInfo.h"
 #include "hotkeys/KeyBind.h"
@@ -180,11 +181,10 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
     }
     if (event.GetId() == idReportCheck)
     {
-        // The list of sent reports comes with its window; until then a change is told in the log.
+        // Changed states open the list of the changed reports; the event carries its own result.
         auto* check = dynamic_cast<ReportCheckEvent*>(&event);
-        if (check && check->result && check->result->changed)
-            Logger::log(LOG_MESSAGE, wxString::Format("MainFrame: %d sent reports have news on the support service",
-                                                      static_cast<int>(check->result->states.size())));
+        if (check && check->result && check->result->ok && check->result->changed)
+            ShowChangedReports(this, *check->result);
     }
 }
 

@@ -86,7 +86,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuMultiGraphProfiles, "Multi Graph profiles"},
     {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
     {&idMenuSoundConfig, "Trigger play"},
-    {&idMenuErrorReportListDlg, "Previously sent reports"},
 };
 
 /// The description of a table by its name, else the first whose cells are the symbol `cells`.
@@ -208,7 +207,7 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnQuorLogAddMarker, this, MENU_ID_QUORLOG_ADD_MARKER);
     Bind(wxEVT_MENU, &MainFrame::OnDevTriggerFrameCreator, this, idTriggerFrameCreator);
     Bind(wxEVT_MENU, &MainFrame::OnPreferencesMenu, this, idMenuPreferencesDlg);
-    for (int id : {idMenuErrorReport, idMenuSharingCenter})
+    for (int id : {idMenuErrorReport, idMenuSharingCenter, idMenuErrorReportListDlg})
         Bind(wxEVT_MENU, &MainFrame::OnErrorReport, this, id);
 
     // The constructor made both timers and starts the resources timer once everything is in place.
@@ -653,5 +652,13 @@ void MainFrame::OnPreferencesMenu(wxCommandEvent&)
 
 void MainFrame::OnErrorReport(wxCommandEvent& event)
 {
+    if (event.GetId() == idMenuErrorReportListDlg)
+    {
+        wxVariantHash args;
+        args["check"] = true;
+        if (!LaterWindows::OpenWindow("Previously sent reports", this, args))
+            LaterWindows::Tell("Previously sent reports");
+        return;
+    }
     ShowErrorReportDialog(event.GetId() == idMenuSharingCenter ? 1 : 0, wxVariantHash());
 }

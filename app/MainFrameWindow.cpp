@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 
+#include "app/ErrorReportWindows.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/FullScreenNotice.h"
 #include "app/LaterWindows.h"
@@ -23,6 +24,8 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "data/RTSymbolViewers.h"
+#include "data/STDataMgr.h"
 #include "firstwindows/QDPreferencesDialog.h"
 #include "hotkeys/KeyBind.h"
 #include "widgets/groups/GaugeGroupManager.h"
@@ -83,8 +86,21 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
 {
     Logger::log(LOG_MESSAGE, wxString::Format("MainFrame::ShowErrorReportDialog mode=%d msg=", mode) +
                                  info["msg"].GetString());
-    LaterWindows::Open(mode == 1 ? "Quor Sharing Center" : "Error reporting", this,
-                       mode == 1 ? idMenuSharingCenter : idMenuErrorReport);
+    // The current ECU log and configuration go with the report when the user ticks their box.
+    if (m_controllerReady && m_controller)
+    {
+        const wxString log = m_controller->getLogFileName().empty() ? m_controller->getInputFileName()
+                                                                    : m_controller->getLogFileName();
+        if (!log.empty() && !info.count("quorlog"))
+            info["quorlog"] = log;
+        if (!info.count("quorcfgData"))
+            AddCurrentConfiguration(
+                info, *m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model,
+                m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString());
+    }
+    const wxString window = mode == 1 ? "Quor Sharing Center" : "Error reporting";
+    if (!LaterWindows::OpenWindow(window, this, info))
+        LaterWindows::Tell(window);
 }
 
 bool MainFrame::ShowGroupByHotkey(const wxString& keyText)

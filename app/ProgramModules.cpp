@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/DeviceDialogWindows.h"
+#include "app/ErrorReportWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
@@ -134,6 +135,7 @@ void InstallProgramModules()
     });
 
     RegisterQuickUpgradeWindow();
+    RegisterErrorReportWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)

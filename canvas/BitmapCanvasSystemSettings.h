@@ -34,8 +34,6 @@ enum BitmapCanvasSystemKeys
     BCS_MARK_COLOR = 2018,
 };
 
-WX_DECLARE_HASH_MAP(int, wxVariantIntHash, wxIntegerHash, wxIntegerEqual, Int2wxVariantIntHash);
-
 // Colours travel in variants as the framework's own colour variant ("wxColour").
 namespace bcVariant {
 wxVariant FromColour(const wxColour& colour);

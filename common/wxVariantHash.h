@@ -141,6 +141,7 @@ WX_DECLARE_OBJARRAY(wxVariantHashArray, wxVariantHashArrayArray);
 // One row of list data keyed by column number.
 WX_DECLARE_HASH_MAP(int, wxVariant, wxIntegerHash, wxIntegerEqual, wxVariantIntHash);
 WX_DECLARE_OBJARRAY(wxVariantIntHash, wxVariantIntHashArray);
+WX_DECLARE_HASH_MAP(int, wxVariantIntHash, wxIntegerHash, wxIntegerEqual, Int2wxVariantIntHash);
 
 // Bags kept by name (the font sizes of a gauge's text elements, the statistics of a symbol).
 WX_DECLARE_STRING_HASH_MAP(wxVariantHash, wxVariantHashHash);

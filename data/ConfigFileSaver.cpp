@@ -31,7 +31,7 @@ ConfigFileSaver::Result ConfigFileSaver::SaveFromMemory(const FirmwareInfo& info
     return SAVED;
 }
 
-wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& setSuffix)
+wxString ConfigFileSaver::BaseName(const FirmwareInfo& info, const wxString& setSuffix)
 {
     wxString serial = info.getSerialNumber();
     serial.Trim(true).Trim(false);
@@ -40,8 +40,13 @@ wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& 
     // A serial number never names another folder.
     serial.Replace("/", "_");
     serial.Replace("\\", "_");
-    return DirHelper::CreateNewFileName(serial + setSuffix + ".quorcfg", DirHelper::GetPath(DH_WORKDIR, true),
-                                        true, true);
+    return serial + setSuffix + ".quorcfg";
+}
+
+wxString ConfigFileSaver::DefaultName(const FirmwareInfo& info, const wxString& setSuffix)
+{
+    return DirHelper::CreateNewFileName(BaseName(info, setSuffix), DirHelper::GetPath(DH_WORKDIR, true), true,
+                                        true);
 }
 
 bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model,

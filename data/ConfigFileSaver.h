@@ -30,6 +30,9 @@ public:
     /// The serial number ("UNKNOWN" without one) with the set suffix and ".quorcfg", made unique with
     /// date and time in the working folder.
     static wxString DefaultName(const FirmwareInfo& info, const wxString& setSuffix);
+    /// The file name alone: the serial number ("UNKNOWN" without one, never naming a folder), the set suffix
+    /// and ".quorcfg".
+    static wxString BaseName(const FirmwareInfo& info, const wxString& setSuffix);
     /// Writes the file; false when nothing was written (an existing file is left as it was), with the
     /// reason in `error` when one is given.
     static bool WriteTo(const wxString& path, const FirmwareInfo& info, STDataModelBase* model,

@@ -16,8 +16,6 @@ extern const char* const StatusUpdater;
 extern const char* const LocalReportsDir;
 } // namespace ErrorReportDesc
 
-WX_DECLARE_HASH_MAP(int, wxVariantIntHash, wxIntegerHash, wxIntegerEqual, Int2wxVariantIntHash);
-
 class ReportDialogDesc
 {
 public:

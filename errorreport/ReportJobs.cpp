@@ -100,7 +100,7 @@ bool ReportUploader::process()
 ReportChecker* ErrorReportHelper::m_checker = nullptr;
 
 ReportChecker::ReportChecker(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId)
-    : m_handler(handler), m_eventId(eventId), m_store(store)
+    : m_handlers{{handler, eventId}}, m_store(store)
 {
 }
 
@@ -118,17 +118,27 @@ void ReportChecker::Prepare(wxEvtHandler* handler, ErrorReportManagerIF* store, 
     for (const auto& entry : listed)
         copy[wxString(entry.first.wc_str())] = deepCopy(entry.second);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_handler = handler;
+    m_handlers.assign(1, {handler, eventId});
+    m_posted = false;
     m_store = store;
-    m_eventId = eventId;
     m_stored = copy;
 }
 
 void ReportChecker::Withdraw(wxEvtHandler* handler)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_handler == handler)
-        m_handler = nullptr;
+    for (auto& waiting : m_handlers)
+        if (waiting.first == handler)
+            waiting.first = nullptr;
+}
+
+bool ReportChecker::Join(wxEvtHandler* handler, int eventId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_posted)
+        return false;
+    m_handlers.emplace_back(handler, eventId);
+    return true;
 }
 
 std::shared_ptr<const ReportCheckResult> ReportChecker::Last() const
@@ -166,14 +176,17 @@ bool ReportChecker::process()
 
     std::lock_guard<std::mutex> guard(m_lock);
     m_last = result;
-    if (m_handler)
+    for (const auto& waiting : m_handlers)
     {
-        ReportCheckEvent event(m_eventId);
+        if (!waiting.first)
+            continue;
+        ReportCheckEvent event(waiting.second);
         event.SetInt(static_cast<int>(result->states.size()));
         event.SetClientObject(this);
         event.result = result;
-        m_handler->AddPendingEvent(event);
+        waiting.first->AddPendingEvent(event);
     }
+    m_posted = true;
     return false;
 }
 
@@ -182,7 +195,19 @@ void ErrorReportHelper::Check(wxEvtHandler* handler, ErrorReportManagerIF* store
     if (!m_checker)
         m_checker = new ReportChecker(handler, store, eventId);
     if (m_checker->isRunning())
+    {
+        // A second asker waits for the same answer instead of waiting for ever.
+        if (!m_checker->Join(handler, eventId) && handler)
+        {
+            ReportCheckEvent event(eventId);
+            event.SetClientObject(m_checker);
+            event.result = m_checker->Last();
+            if (!event.result)
+                event.result = std::make_shared<const ReportCheckResult>();
+            handler->AddPendingEvent(event);
+        }
         return;
+    }
     if (!store)
     {
         ReportCheckEvent event(eventId);

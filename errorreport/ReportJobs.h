@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class ErrorReportManagerIF;
 class HttpClient;
@@ -61,6 +63,8 @@ public:
 
     /// Takes the request; the stored reports are read now, on the caller's thread.
     void Prepare(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId);
+    /// A further handler of the running check, posted to with its own id; false once the result is out.
+    bool Join(wxEvtHandler* handler, int eventId);
     /// The handler will not be posted to any more (it is being destroyed).
     void Withdraw(wxEvtHandler* handler);
 
@@ -69,8 +73,9 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    wxEvtHandler* m_handler;
-    int m_eventId;
+    // Everyone waiting for the running check, with the event id each asked for; a withdrawn one is null.
+    std::vector<std::pair<wxEvtHandler*, int>> m_handlers;
+    bool m_posted = false;
     ErrorReportManagerIF* m_store;
     wxVariantHashHash m_stored;
     // Descriptions grow over the checks.
@@ -83,8 +88,8 @@ class ErrorReportHelper
 public:
     virtual ~ErrorReportHelper() {}
 
-    /// Starts a check for the handler unless one runs (then the request is dropped). Without a store the
-    /// handler gets a failed result at once.
+    /// Starts a check for the handler; while one runs the handler joins it (or, when its result is just out,
+    /// gets that result). Without a store the handler gets a failed result at once.
     static void Check(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId);
     /// A handler that goes away withdraws from the running check.
     static void Withdraw(wxEvtHandler* handler);

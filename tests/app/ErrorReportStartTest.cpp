@@ -7,10 +7,34 @@
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WebTestServer.h"
 
+#include "app/MainFrameIds.h"
+#include "canvas/bcLabel.h"
+#include "errorreport/ui/ErrorReportDialog.h"
+#include "errorreport/ui/ErrorReportListDialog.h"
+
 #include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include <functional>
 
 namespace {
 using mainframetest::MainFrameStart;
+
+/// Once a modal window of type T is up, runs `act` on it (which ends it); gives up after a generous bound.
+template <class T> void whenModal(std::function<void(T&)> act, wxStopWatch clock = wxStopWatch())
+{
+    wxTheApp->CallAfter([act, clock] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<T*>(window))
+                if (dialog->IsModal())
+                {
+                    act(*dialog);
+                    return;
+                }
+        if (clock.Time() < 30000)
+            whenModal<T>(act, clock);
+    });
+}
 
 class ErrorReportStart : public MainFrameStart
 {
@@ -46,6 +70,74 @@ TEST_F(ErrorReportStart, TheStoreIsRegisteredAndTheStartUpCheckAsksForTheStoredR
     EXPECT_TRUE(runEventLoopUntil(
         [&] { return wxFileName::FileExists(server.workFile("status-request.txt")); }, 30000));
     EXPECT_EQ(TempDir::read(server.workFile("status-request.txt")), "K1");
+    QDPreferences::SetValue("/general/check_for_reports_changes", 0L);
+}
+
+TEST_F(ErrorReportStart, TheMenuAndTheExceptionBoxOpenTheReportDialogOverTheRegisteredStore)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxString title;
+    whenModal<ErrorReportDialog>([&](ErrorReportDialog& dialog) {
+        title = dialog.GetTitle();
+        dialog.Click(ErrorReportDialog::ID_CLOSE);
+    });
+    wxCommandEvent menu(wxEVT_MENU, idMenuSharingCenter);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(title, "Sharing center");
+
+    // The exception box's "Send report": the error mode on the new report's page with the exception text.
+    wxVariantHash info;
+    info["msg"] = wxVariant("Unhandled exception: table index out of range");
+    info["skip_opening_panel"] = wxVariant(true);
+    int page = -1;
+    wxString message;
+    whenModal<ErrorReportDialog>([&](ErrorReportDialog& dialog) {
+        title = dialog.GetTitle();
+        page = dialog.CurrentPage();
+        message = dialog.MessageCtrl()->GetValue();
+        dialog.Close();
+    });
+    frame->ShowErrorReportDialog(0, info);
+    EXPECT_EQ(title, "Error reporting");
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(message, "Unhandled exception: table index out of range");
+}
+
+TEST_F(ErrorReportStart, ChangedStatesAtStartUpOpenTheListOfTheChangedReports)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    ErrorReportDesc::SetServer(server.base() + "/quordesk/bugreports/");
+    server.writeWorkFile(
+        "reports-status.json",
+        R"J({"statusdesc":{"2":{"title":"Fixed","color":"rgba(0,128,0,255)"}},)J"
+        R"J("statuses":[{"key":"K1","status":2,"cc":1,"ac":0},{"key":"K2","status":0,"cc":0,"ac":0}]})J");
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    auto* store = wxDynamicCast(QuorContextHelper::getObject("ErrorReportManagerIF"), ErrorReportManagerIF);
+    ASSERT_TRUE(store);
+    store->AddReport("http://s/r/1", wxDateTime::Now(), wxVariant("K1"));
+    store->AddReport("http://s/r/2", wxDateTime::Now(), wxVariant("K2"));
+    closeWindow();
+
+    QDPreferences::SetValue("/general/check_for_reports_changes", 1L);
+    wxString title;
+    bool unchangedShown = true;
+    wxString status;
+    bool opened = false;
+    whenModal<ErrorReportListDialog>([&](ErrorReportListDialog& list) {
+        opened = true;
+        title = list.GetTitle();
+        unchangedShown = list.Row("K2")->find("timeLabel")->second->IsShown();
+        status = dynamic_cast<bcLabel*>(list.Row("K1")->find("status")->second)->GetLabel();
+        list.EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(startAsItIs({"-triggerlog"}));
+    EXPECT_TRUE(runEventLoopUntil([&] { return opened; }, 30000));
+    EXPECT_EQ(title, "Latest reports (show only if the report status has been changed)");
+    EXPECT_FALSE(unchangedShown);
+    EXPECT_EQ(status, "Fixed!");
     QDPreferences::SetValue("/general/check_for_reports_changes", 0L);
 }
 } // namespace

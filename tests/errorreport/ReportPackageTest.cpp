@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "tests/support/ZipListing.h"
 
 #include <gtest/gtest.h>
 
@@ -22,40 +23,10 @@
 #include <thread>
 
 namespace {
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string quoted(const wxString& path)
-{
-    return "'" + std::string(path.utf8_str()) + "'";
-}
-
-/// The member names of a zip as `unzip` lists them.
-std::multiset<std::string> membersOf(const wxString& zip)
-{
-    std::multiset<std::string> names;
-    const std::string listing = run("unzip -Z1 " + quoted(zip) + " 2>/dev/null");
-    size_t start = 0;
-    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
-        names.insert(listing.substr(start, end - start));
-    return names;
-}
-
-std::string memberText(const wxString& zip, const std::string& member)
-{
-    return run("unzip -p " + quoted(zip) + " '" + member + "' 2>/dev/null");
-}
+using ziplisting::membersOf;
+using ziplisting::memberText;
+using ziplisting::quoted;
+using ziplisting::run;
 
 /// Runs a zip job to its end on this thread; the package path.
 wxString makePackage(const ReportPackageInput& input, const wxDateTime& now)

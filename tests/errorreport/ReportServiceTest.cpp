@@ -331,3 +331,20 @@ TEST(ReportCheck, AFailedCheckIsReportedAndAWithdrawnHandlerGetsNothing)
     ASSERT_TRUE(runEventLoopUntil([&] { return !noStore.checks.empty(); }));
     EXPECT_FALSE(noStore.checks[0]->ok);
 }
+
+TEST(ReportCheck, AnAskerWhileACheckRunsGetsTheSameAnswer)
+{
+    Service s;
+    s.store.AddReport("http://s/a", wxDateTime::Now(), wxVariant("K1"));
+    s.server.writeWorkFile("reports-status.json",
+                           R"({"statusdesc":{},"statuses":[{"key":"K1","status":1}]})");
+    s.server.writeWorkFile("reports-status-late", "");
+    Sink first;
+    Sink second;
+    ErrorReportHelper::Check(&first, &s.store, 1);
+    ErrorReportHelper::Check(&second, &s.store, 7);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !first.checks.empty() && !second.checks.empty(); }, 30000));
+    EXPECT_EQ(first.checks[0], second.checks[0]);
+    EXPECT_TRUE(second.checks[0]->ok);
+    EXPECT_TRUE(second.checks[0]->changed);
+}
