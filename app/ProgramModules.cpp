@@ -9,6 +9,7 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
@@ -81,6 +82,7 @@ void InstallProgramModules()
     RegisterFirmwareTransferWindows();
     RegisterSDCardWindows();
     RegisterTriggerSignalWindows();
+    RegisterTriggerLogWindows();
     RegisterDeviceDialogWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
