@@ -201,7 +201,7 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
 {
     GetSettings();
     Create(parent, wxID_ANY, TITLE, wxDefaultPosition, wxSize(400, 200),
-           wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxWANTS_CHARS | wxFRAME_NO_TASKBAR, TITLE);
+           wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxWANTS_CHARS | wxFRAME_NO_TASKBAR, TITLE);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     CreateBcParent(this);
 
@@ -220,7 +220,8 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     help.m_height = 13;
     help.m_colour = wxColour(0, 0, 0, 255);
     help.m_position = wxRealPoint(8, 16);
-    m_help = new bcLabel(this, -1, help, wxPoint(0, 0), wxSize(230, 180), BCL_AUTOSIZE | BCL_CURVED);
+    // Sized to hold all of its lines in the label font.
+    m_help = new bcLabel(this, -1, help, wxPoint(0, 0), wxSize(390, 290), BCL_CURVED);
     m_help->SetProperty(2000, wxColour(255, 255, 255, 180), false);
     m_help->SetAlpha(0, false);
     auto textButton = [&](int id, const wxString& text, int w, int h) {
@@ -277,6 +278,15 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     m_guiBuilt = true;
     SetSize(720, 650);
     m_scrollBar->SetScrollbar(0, 1, 1, 1);
+    // The frame itself cannot hold the keyboard focus under GTK: a one-pixel child in the title strip
+    // holds it for the graph, and the keys of every child go to the graph's handlers.
+    m_keySink = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
+    m_keySink->SetBackgroundColour(*wxBLACK);
+    for (wxWindow* child : {m_keySink, static_cast<wxWindow*>(m_scrollBar), static_cast<wxWindow*>(m_baudCombo)})
+    {
+        child->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { OnKeyEvent(e); e.Skip(false); });
+        child->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) { OnKeyUp(e); e.Skip(false); });
+    }
     m_png->SetToolTip("Save to PNG", true);
     m_wav->SetToolTip("Create WAV file from triggerlog", true);
     m_png->SetStyleFlag(BCB_GLOW);
@@ -332,7 +342,14 @@ void TriggerLogGraph::OnSizeEvent(wxSizeEvent& event)
     Refresh(false);
     syncScrollBar();
     layoutWidgets();
-    SetFocus();
+    takeKeys();
+}
+
+void TriggerLogGraph::takeKeys()
+{
+    SetWidgetFocus(nullptr);
+    if (m_keySink)
+        m_keySink->SetFocus();
 }
 
 void TriggerLogGraph::GetSettings()
@@ -662,6 +679,8 @@ void TriggerLogGraph::OnDragging(wxMouseEvent& event)
         return;
     }
     m_redraw = true;
+    if (event.LeftDown())
+        takeKeys();
     if (m_selStart == v && event.LeftUp())
     {
         m_cursor = v;
@@ -1119,13 +1138,13 @@ void TriggerLogGraph::OnButton(wxCommandEvent& event)
     else if (id == idTLogHelpButton)
     {
         ToggleHelpPanel();
-        SetFocus();
+        takeKeys();
     }
     else if (id == idTLogGMaximizeButton)
     {
         m_maximized = !m_maximized;
         Maximize(m_maximized);
-        SetWidgetFocus(nullptr);
+        takeKeys();
     }
     else if (id == idTLogColorButton)
     {
@@ -1364,6 +1383,8 @@ void TriggerLogGraph::OnClose(wxCloseEvent&)
 
 void TriggerLogGraph::OnActivate(wxActivateEvent& event)
 {
+    if (event.GetActive() && m_guiBuilt)
+        takeKeys();
     Refresh(false);
     event.Skip();
 }

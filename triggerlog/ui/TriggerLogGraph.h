@@ -174,7 +174,8 @@ private:
     void saveWav();
     void paintTitle(wxDC& dc, int w);
     bool titleStripAt(const wxPoint& p) const;
-    void refreshLog();
+    /// Gives the keyboard to the graph, away from the canvas widgets.
+    void takeKeys();
 
     TriggerLogEventSource* m_dispatcher = nullptr;
     TriggerLogManager* m_manager = nullptr;
@@ -222,6 +223,7 @@ private:
     wxPoint m_dragStart;
 
     bcLabel* m_baudLabel = nullptr;
+    wxWindow* m_keySink = nullptr;
     wxComboBox* m_baudCombo = nullptr;
     wxScrollBar* m_scrollBar = nullptr;
     bcLabel* m_help = nullptr;
