@@ -201,7 +201,8 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
 {
     GetSettings();
     Create(parent, wxID_ANY, TITLE, wxDefaultPosition, wxSize(400, 200),
-           wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxWANTS_CHARS | wxFRAME_NO_TASKBAR, TITLE);
+           wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxWANTS_CHARS | wxFRAME_NO_TASKBAR,
+           TITLE);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     CreateBcParent(this);
 
@@ -282,10 +283,17 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     // holds it for the graph, and the keys of every child go to the graph's handlers.
     m_keySink = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
     m_keySink->SetBackgroundColour(*wxBLACK);
-    for (wxWindow* child : {m_keySink, static_cast<wxWindow*>(m_scrollBar), static_cast<wxWindow*>(m_baudCombo)})
+    for (wxWindow* child :
+         {m_keySink, static_cast<wxWindow*>(m_scrollBar), static_cast<wxWindow*>(m_baudCombo)})
     {
-        child->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { OnKeyEvent(e); e.Skip(false); });
-        child->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) { OnKeyUp(e); e.Skip(false); });
+        child->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            OnKeyEvent(e);
+            e.Skip(false);
+        });
+        child->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+            OnKeyUp(e);
+            e.Skip(false);
+        });
     }
     m_png->SetToolTip("Save to PNG", true);
     m_wav->SetToolTip("Create WAV file from triggerlog", true);
