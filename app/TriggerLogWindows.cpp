@@ -127,3 +127,13 @@ void RegisterTriggerLogWindows()
     LaterWindows::RegisterWindow("Analyze triggerlog file", openFile);
     LaterWindows::RegisterWindow("TriggerLogGraph", openFile);
 }
+
+void CloseTriggerLogWindows(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* graph = dynamic_cast<TriggerLogGraph*>(child))
+        {
+            delete graph;
+            return;
+        }
+}

@@ -15,3 +15,5 @@ void RegisterTriggerLogWindows();
 TriggerLogGraph* OpenLiveTriggerLog(wxWindow* parent);
 /// The graph window over the file; null when a "Triggers" window is open already.
 TriggerLogGraph* OpenTriggerLogFile(wxWindow* parent, const wxString& path);
+/// Deletes the graph window on `parent` at once, so that it lets go of the link and the dispatcher first.
+void CloseTriggerLogWindows(wxWindow* parent);

@@ -133,3 +133,15 @@ TEST_F(MainFrameStart, RecordTriggerlogOpensTheGraphForTheEcu)
     EXPECT_TRUE(std::none_of(presenter.lines.begin(), presenter.lines.end(),
                              [](const wxString& line) { return line.Contains("later version"); }));
 }
+
+TEST_F(MainFrameStart, AGraphLeftOpenGoesBeforeTheLinkItRecordsFrom)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxCommandEvent command(wxEVT_MENU, idToolsTriggerLogK7);
+    frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(graphWindow());
+    // The window is still open when the main window goes: it is deleted first, with its manager.
+    ASSERT_TRUE(frame->Close(true));
+    EXPECT_TRUE(runEventLoopUntil([] { return graphWindow() == nullptr; }, 20000));
+}
