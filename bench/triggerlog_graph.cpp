@@ -25,10 +25,12 @@ void BM_FollowModePaintOfTenMinuteLog(benchmark::State& state)
     wxMemoryDC dc(bitmap);
     TriggerLogPlotter plotter(&dc, nullptr);
     size_t marks = 0;
+    plotter.SetViewPortSize(680, 500);
+    plotter.CreateCanvas(-1);
     for (auto _ : state)
     {
-        plotter.SetViewPortSize(680, 500);
-        plotter.CreateCanvas(-1);
+        // As the window paints: the canvas of an unchanged size is cleared, not made again.
+        plotter.prepareCanvas();
         plotter.DrawTriggers(times, hidden, end - 800, end, end - 400, true);
         marks = plotter.markXs().at(1).size();
     }

@@ -1461,7 +1461,7 @@ void TriggerLogGraph::OnPaint(wxPaintEvent&)
         m_plotter->m_bgColour = m_scopeColour;
         m_plotter->m_fgColour = wxColour(0, 0, 0, 255);
         m_plotter->m_gridColour = wxColour(80, 80, 80, 200);
-        m_plotter->CreateCanvas(-1);
+        m_plotter->prepareCanvas();
         m_plotter->SetAxisLabels("Time (ms)", "");
         m_plotter->SetAxisUnits("ms", "");
         if (m_times.count(32))

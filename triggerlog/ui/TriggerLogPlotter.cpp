@@ -6,7 +6,10 @@
 #include "drawing/wxAggObjects.h"
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
+#include <agg_path_storage.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +35,14 @@ void TriggerLogPlotter::initResolutions()
                             {"ms", "%.0f", 3}, {"s", "%.1f", 6},  {"s", "%.0f", 6},  {"s", "%.0f", 6}};
     for (int n = 0; n < RESOLUTIONS; ++n)
         m_resolutions[n] = {table[n].unit, table[n].format, table[n].power};
+}
+
+void TriggerLogPlotter::prepareCanvas()
+{
+    if (m_canvas && m_canvas->GetWidth() == m_vpWidth && m_canvas->GetHeight() == m_vpHeight)
+        m_canvas->clear(wxColour(0, 0, 0, 0));
+    else
+        CreateCanvas(-1);
 }
 
 int TriggerLogPlotter::getResolution(unsigned long long v)
@@ -233,6 +244,21 @@ void TriggerLogPlotter::DrawTriggers(Int2DoubleArrayHash& events, std::map<int, 
         m_baselines[kind] = base;
         const DoubleArray& times = events[kind];
         std::vector<double>& marks = m_markXs[kind];
+        // All marks of a lane go into one path, stroked once: a long log in view draws thousands.
+        wxAggPathStorage lane;
+        double gapFrom = -1, gapTo = -1;
+        long pendingColumn = LONG_MIN;
+        double pendingX = 0, pendingTop = 0;
+        auto flushMark = [&] {
+            if (pendingColumn == LONG_MIN)
+                return;
+            lane.move_to(prev, base);
+            lane.line_to(pendingX, base);
+            lane.move_to(pendingX, base);
+            lane.line_to(pendingX, pendingTop);
+            prev = pendingX;
+            pendingColumn = LONG_MIN;
+        };
         if (!times.IsEmpty())
         {
             const double period = kind == 1 ? (times.Last() - times[0]) / times.GetCount() : 0;
@@ -248,17 +274,46 @@ void TriggerLogPlotter::DrawTriggers(Int2DoubleArrayHash& events, std::map<int, 
                 {
                     const double ratio = period > 0 ? std::fabs((t - times[j - 1]) / period) : 0;
                     top = base - std::min(scale * ratio, cap);
-                    m_canvas->setPen(wxAggPen(gap, 2, wxPENSTYLE_SOLID));
-                    m_canvas->drawLine(prev, base, x, base);
+                    // The gap colour lies beneath the lane's own baseline from the fourth tooth on.
+                    if (gapFrom < 0)
+                        gapFrom = prev;
+                    gapTo = x;
                 }
-                m_canvas->setPen(wxAggPen(colour, 2, wxPENSTYLE_SOLID));
-                m_canvas->drawLine(prev, base, x, base);
-                m_canvas->drawLine(x, base, x, top);
+                // Marks closer than a pixel cover each other: of those only the tallest is stroked.
+                const long column = long(std::floor(x));
+                if (column != pendingColumn)
+                {
+                    flushMark();
+                    pendingColumn = column;
+                    pendingX = x;
+                    pendingTop = top;
+                }
+                else if (top < pendingTop)
+                {
+                    pendingX = x;
+                    pendingTop = top;
+                }
                 marks.push_back(x);
-                prev = x;
             }
+            flushMark();
         }
-        if (lasts[i] >= end)
+        m_canvas->setTransparentBrush();
+        if (gapFrom >= 0)
+        {
+            m_canvas->setPen(wxAggPen(gap, 2, wxPENSTYLE_SOLID));
+            m_canvas->drawLine(gapFrom, base, gapTo, base);
+        }
+        if (!marks.empty())
+        {
+            m_canvas->setPen(wxAggPen(colour, 2, wxPENSTYLE_SOLID));
+            if (lasts[i] >= end)
+            {
+                lane.move_to(prev, base);
+                lane.line_to(R.x + R.width, base);
+            }
+            m_canvas->drawPath(lane);
+        }
+        else if (lasts[i] >= end)
             m_canvas->drawLine(prev, base, R.x + R.width, base);
     }
 

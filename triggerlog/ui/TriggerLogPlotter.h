@@ -29,6 +29,9 @@ public:
     TriggerLogPlotter(wxDC* dc, wxWindow* window);
 
     void initResolutions();
+    /// A transparent canvas of the viewport size for the next draw: the one there is, cleared, when its
+    /// size still fits (loading the font again costs more than a whole graph), else a new one.
+    void prepareCanvas();
     /// The power of ten (-1 to 7) of the tick step for a range in whole microseconds: the one that
     /// gives 2 to 20 steps; -1 for 0 and 1 µs.
     static int getResolution(unsigned long long micros);
