@@ -1,22 +1,16 @@
 // One follow-mode paint of the trigger-log graph (the newest 800 ms) over a 10-minute 60-2 log at 6000 rpm
 // (about 3.5 million teeth), at the window's default graph size (goal: under 16 ms).
+#include "bench/TenMinuteTriggerLog.h"
 #include "bench/WindowBenchMain.h"
-#include "tests/support/SimTriggerWheel.h"
-#include "triggerlog/TriggerLog.h"
 #include "triggerlog/ui/TriggerLogPlotter.h"
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
 #include <wx/dcmemory.h>
-#include <wx/log.h>
 
 namespace {
 void BM_FollowModePaintOfTenMinuteLog(benchmark::State& state)
 {
-    wxLog::EnableLogging(false);
-    SimTriggerWheel wheel;
-    wheel.stampsPerFrame = 8;
-    const auto bytes = wheel.stream(6000 / 2 * 10);
-    const auto log = TriggerLogImg::fromBytes(bytes.data(), bytes.size());
+    const auto log = tenMinuteTriggerLog();
     Int2DoubleArrayHash times = log->m_timeLines;
     std::map<int, bool> hidden;
     TriggerLogSettingsHelper::setDefaults();

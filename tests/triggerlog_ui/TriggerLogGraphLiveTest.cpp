@@ -28,8 +28,8 @@ struct LiveGraph : tfrig::TriggerFrameDevice
     ~LiveGraph() override
     {
         TriggerLogGraph::baudChangeTimeout() = TriggerLogGraph::BAUD_CHANGE_TIMEOUT_MS;
-        if (graph)
-            graph->Destroy();
+        // Deleted now, not at idle time: its recording lets go of the link before the link goes.
+        delete graph;
         runEventLoopFor(50);
     }
     void connect()

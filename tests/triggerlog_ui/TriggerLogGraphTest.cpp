@@ -214,8 +214,8 @@ protected:
     void TearDown() override
     {
         TriggerLogGraph::keyClock() = [](const wxStopWatch& w) { return w.Time(); };
-        if (graph)
-            graph->Destroy();
+        // Deleted now, not at idle time: its recording lets go of the link before the link goes.
+        delete graph;
         runEventLoopFor(50);
     }
 
@@ -310,6 +310,17 @@ TEST_F(GraphWindow, FileLogShowsEveryToothOverTheWholeLog)
         graph->statisticsLabel()->GetLabel().StartsWith("Statistics\nTotal number of received bytes: "));
     EXPECT_EQ(graph->plotter()->markXs().at(1).size(), wheel.teethMs.size());
     EXPECT_EQ(graph->plotWidth(), graph->GetClientSize().x - 40);
+}
+
+TEST_F(GraphWindow, RealtimeAnswersInTheLogShiftNoTime)
+{
+    wheel.realtime = true;
+    ASSERT_NO_FATAL_FAILURE(openWheel(3));
+    const DoubleArray& teeth = graph->times().find(1)->second;
+    ASSERT_EQ(teeth.GetCount(), wheel.teethMs.size());
+    for (size_t i = 0; i < wheel.teethMs.size(); ++i)
+        ASSERT_DOUBLE_EQ(teeth[i], wheel.teethMs[i]) << i;
+    EXPECT_TRUE(graph->times().find(32) == graph->times().end());
 }
 
 TEST_F(GraphWindow, DragSelectsAndTellsDegreesAndCounts)

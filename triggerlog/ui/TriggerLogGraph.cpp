@@ -423,6 +423,10 @@ void TriggerLogGraph::setTriggerLog(TriggerLog* log)
 
 void TriggerLogGraph::add(const TriggerFrame& frame)
 {
+    // A realtime answer carries no stamps: taken as an event at stamp 0 it would count as a timer
+    // overflow and shift every later time, as the log's own time lines know.
+    if (frame.m_type == TriggerFrameEx::READ_REALTIME_RESPONSE)
+        return;
     frame.convertFrame2Time(m_times, m_tickOffset, m_lastTick);
 }
 
