@@ -3,6 +3,7 @@
 // counts, keys with their acceleration, zoom and its history, the firmware check and the statistics.
 #include "triggerlog/ui/TriggerLogGraph.h"
 
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcCheckBox.h"
 #include "canvas/bcLabel.h"
@@ -17,6 +18,7 @@
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
 #include <wx/dcmemory.h>
+#include <wx/imagpng.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -207,6 +209,11 @@ class GraphWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As the program has it: the canvas look set up, the eyes of the legend and the saved pictures
+        // are PNG files.
+        BitmapCanvasSystemSettings::Init(-1);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
         DirHelper::SetPath(DH_ICONS, kIcons);
         DirHelper::SetPath(DH_CONFIG, dir.path());
         DirHelper::SetPath(DH_FONTS, dir.path());
@@ -310,6 +317,39 @@ TEST_F(GraphWindow, FileLogShowsEveryToothOverTheWholeLog)
         graph->statisticsLabel()->GetLabel().StartsWith("Statistics\nTotal number of received bytes: "));
     EXPECT_EQ(graph->plotter()->markXs().at(1).size(), wheel.teethMs.size());
     EXPECT_EQ(graph->plotWidth(), graph->GetClientSize().x - 40);
+}
+
+TEST_F(GraphWindow, PngAndSoundExportsGoWhereTheNameSays)
+{
+    ASSERT_NO_FATAL_FAILURE(openWheel(2));
+    graph->SetClientSize(720, 600);
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph->GetClientSize() == wxSize(720, 600); }, 5000));
+    paint();
+    ASSERT_TRUE(graph->savePngTo(dir.file("graph.png")));
+    wxImage picture(dir.file("graph.png"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetSize(), wxSize(680, 470));
+    EXPECT_FALSE(graph->savePngTo(dir.file("no/such/folder/graph.png")));
+
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+        bool riff;
+    } cases[] = {{"a.raw", "a.raw", false}, {"b.RAW", "b.RAW", false},    {"c.wav", "c.wav", true},
+                 {"d.WAV", "d.WAV", true},  {"e.dat", "e.dat.WAV", true}, {"f", "f.WAV", true}};
+    for (const auto& c : cases)
+    {
+        wxString error;
+        EXPECT_EQ(graph->saveWavTo(dir.file(c.chosen), &error), dir.file(c.written)) << c.chosen;
+        EXPECT_TRUE(error.empty()) << c.chosen << ": " << error;
+        const std::string bytes = TempDir::read(dir.file(c.written));
+        ASSERT_GT(bytes.size(), 44u) << c.chosen;
+        EXPECT_EQ(bytes.compare(0, 4, "RIFF") == 0, c.riff) << c.chosen;
+    }
+    wxString error;
+    graph->saveWavTo(dir.file("no/such/folder/x.wav"), &error);
+    EXPECT_FALSE(error.empty()) << "a failed export is told";
 }
 
 TEST_F(GraphWindow, RealtimeAnswersInTheLogShiftNoTime)

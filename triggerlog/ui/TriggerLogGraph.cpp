@@ -1185,6 +1185,12 @@ void TriggerLogGraph::savePng()
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    if (!savePngTo(dialog.GetPath()))
+        ErrorPresenter::get().showError("Error", "Could not save the picture to " + dialog.GetPath());
+}
+
+bool TriggerLogGraph::savePngTo(const wxString& path)
+{
     const wxSize client = GetClientSize();
     wxImage image(std::max(1, client.x - 40), std::max(1, client.y - 130));
     image.SetRGB(wxRect(image.GetSize()), m_bgColour.Red(), m_bgColour.Green(), m_bgColour.Blue());
@@ -1194,8 +1200,8 @@ void TriggerLogGraph::savePng()
         m_plotter->RenderToMemoryDC(&dc);
         dc.SelectObject(wxNullBitmap);
     }
-    if (!bitmap.SaveFile(dialog.GetPath(), wxBITMAP_TYPE_PNG))
-        ErrorPresenter::get().showError("Error", "Could not save the picture to " + dialog.GetPath());
+    wxLogNull quiet;
+    return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 void TriggerLogGraph::saveWav()
@@ -1205,7 +1211,16 @@ void TriggerLogGraph::saveWav()
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path = dialog.GetPath();
+    wxString error;
+    const wxString path = saveWavTo(dialog.GetPath(), &error);
+    if (!error.empty())
+        ErrorPresenter::get().showError("Error",
+                                        "Could not export the trigger log to " + path + ": " + error);
+}
+
+wxString TriggerLogGraph::saveWavTo(const wxString& chosen, wxString* error)
+{
+    wxString path = chosen;
     const wxString extension = wxFileName(path).GetExt().Upper();
     TriggerLogSaveAudio audio(&m_times[1], &m_times[2]);
     audio.m_observers.Add(this);
@@ -1225,9 +1240,11 @@ void TriggerLogGraph::saveWav()
         m_progress->Destroy();
         m_progress = nullptr;
     }
-    if (!saved)
-        ErrorPresenter::get().showError("Error", "Could not export the trigger log to " + path + ": " +
-                                                     audio.getError());
+    if (error)
+        *error = saved                      ? wxString()
+                 : audio.getError().empty() ? wxString("the file was not written")
+                                            : audio.getError();
+    return path;
 }
 
 void TriggerLogGraph::OnTriggerLogEvent(TriggerLogEvent& event)

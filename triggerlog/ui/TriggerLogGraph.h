@@ -99,6 +99,13 @@ public:
     /// Whether the log's firmware draws: a version from 1.1.78 on, or one without a serial number.
     static bool isSupportedFirmware(const wxString& version, const wxString& serial);
 
+    /// The graph area as a PNG picture of (client width - 40) x (client height - 130); false when it
+    /// could not be written.
+    bool savePngTo(const wxString& path);
+    /// The primary and secondary events as sound: raw audio for a ".raw" path, else WAV (".WAV" appended
+    /// to a path that ends in neither). Returns the path written; `error` empty after a success.
+    wxString saveWavTo(const wxString& path, wxString* error);
+
     /// The milliseconds a held cursor key has been down; tests replace it.
     static std::function<long(const wxStopWatch&)>& keyClock();
     /// The time-out of an unanswered baud rate change, in ms; tests shorten it.
