@@ -7,7 +7,9 @@
 #include "canvas/bcButton.h"
 #include "canvas/bcCheckBox.h"
 #include "canvas/bcLabel.h"
+#include "comm/packets/PacketEvents.h"
 #include "common/DirHelper.h"
+#include "common/LinkEvents.h"
 #include "drawing/wxAgg2.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -17,6 +19,7 @@
 #include "triggerlog/ui/TriggerLogPlotter.h"
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/imagpng.h>
 #include <wx/spinctrl.h>
@@ -529,6 +532,33 @@ TEST_F(GraphWindow, OldFirmwareWithASerialShowsTheMessageOnly)
     const double before = span();
     graph->Zoom(true);
     EXPECT_DOUBLE_EQ(span(), before);
+}
+
+TEST_F(GraphWindow, LinkConditionsShowAndAFrameClearsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(openWheel(1));
+    auto send = [&](int id) {
+        CommunicationEvent e(id);
+        graph->ProcessWindowEvent(e);
+    };
+    // A communication error blinks in red until a frame arrives.
+    send(CommunicationEvent::COMMUNICATION_ERROR);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !graph->statusLabel()->GetLabel().empty(); }, 20000));
+    EXPECT_EQ(graph->statusLabel()->GetLabel(), "Communication error. Check cables\nand the AC/DC adapter");
+    EXPECT_EQ(graph->statusLabel()->GetLabelDesc().m_colour, wxColour(180, 0, 0, 255));
+    TriggerFrame teeth;
+    teeth.m_type = 1;
+    TriggerLogEvent frame;
+    frame.SetFrame(teeth);
+    graph->ProcessWindowEvent(frame);
+    EXPECT_TRUE(graph->statusLabel()->GetLabel().empty());
+    runEventLoopFor(1200);
+    EXPECT_TRUE(graph->statusLabel()->GetLabel().empty()) << "the blinking stopped";
+    // No trigger input; a reset baud rate shows in the combo box only.
+    send(CommunicationEvent::TRIGGER_LOG_NO_DATA);
+    EXPECT_EQ(graph->statusLabel()->GetLabel(), "No trigger input");
+    send(CommunicationEvent::TRIGGER_LOG_BAUDRATE_RESET);
+    EXPECT_EQ(graph->baudCombo()->GetValue(), "19200");
 }
 
 TEST(TriggerLogGraphFirmware, VersionsCompareByTheirNumbers)

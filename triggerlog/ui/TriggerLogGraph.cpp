@@ -1360,6 +1360,9 @@ void TriggerLogGraph::OnCommunicationEvent(CommunicationEvent& event)
         break;
     case CommunicationEvent::TRIGGER_LOG_BAUDRATE_RESET:
         Logger::log(LOG_MESSAGE, "");
+        // The read-only box shows only its own items.
+        if (m_baudCombo->FindString("19200") == wxNOT_FOUND)
+            m_baudCombo->Append("19200");
         m_baudCombo->SetValue("19200");
         break;
     default:
