@@ -783,65 +783,20 @@ void TriggerLogGraph::moveCursor(bool right, bool ctrlOnly, bool shiftOnly)
         return;
     const double step = span / width * m_keySpeed;
     bool moved = false;
+    const int sign = right ? 1 : -1;
     if (ctrlOnly)
     {
-        if (right)
-        {
-            m_viewStart += half;
-            m_viewEnd += half;
-            if (m_viewEnd > m_totalTime)
-            {
-                m_viewStart = m_totalTime - n;
-                m_viewEnd = m_totalTime;
-            }
-        }
-        else
-        {
-            m_viewStart -= half;
-            m_viewEnd -= half;
-            if (m_viewStart < 0)
-            {
-                m_viewStart = 0;
-                m_viewEnd = n;
-            }
-        }
+        shiftView(right, sign * half, n);
         m_cursor = (m_viewStart + m_viewEnd) / 2;
         moved = true;
     }
     else
     {
-        if (right)
-        {
-            m_cursor += step;
-            if (m_cursor > m_viewEnd)
-            {
-                m_viewStart += half;
-                m_viewEnd += half;
-                moved = true;
-            }
-            m_cursor = std::min(m_cursor, m_totalTime);
-            if (m_viewEnd > m_totalTime)
-            {
-                m_viewStart = m_totalTime - n;
-                m_viewEnd = m_totalTime;
-            }
-        }
-        else
-        {
-            m_cursor -= step;
-            if (m_cursor < m_viewStart)
-            {
-                m_viewStart -= half;
-                m_viewEnd -= half;
-                moved = true;
-            }
-            m_cursor = std::max(m_cursor, 0.0);
-            if (m_viewStart < 0)
-            {
-                m_viewStart = 0;
-                m_viewEnd = n;
-            }
-        }
+        m_cursor += sign * step;
+        // A cursor past the view's edge takes the view half a span along.
+        moved = right ? m_cursor > m_viewEnd : m_cursor < m_viewStart;
+        m_cursor = std::min(std::max(m_cursor, 0.0), m_totalTime);
+        shiftView(right, moved ? sign * half : 0, n);
         if (shiftOnly)
         {
             if (!m_keySelecting)
@@ -887,6 +842,22 @@ void TriggerLogGraph::moveCursor(bool right, bool ctrlOnly, bool shiftOnly)
     }
 }
 
+void TriggerLogGraph::shiftView(bool right, double by, int span)
+{
+    m_viewStart += by;
+    m_viewEnd += by;
+    if (right && m_viewEnd > m_totalTime)
+    {
+        m_viewStart = m_totalTime - span;
+        m_viewEnd = m_totalTime;
+    }
+    else if (!right && m_viewStart < 0)
+    {
+        m_viewStart = 0;
+        m_viewEnd = span;
+    }
+}
+
 void TriggerLogGraph::centreCursor()
 {
     const double d = (m_viewStart + m_viewEnd) / 2 - m_cursor;
@@ -906,26 +877,7 @@ void TriggerLogGraph::page(bool right)
 {
     m_realTime = false;
     const int p = int((m_viewEnd - m_viewStart) * m_keySpeed);
-    if (right)
-    {
-        m_viewStart += p;
-        m_viewEnd += p;
-        if (m_viewEnd > m_totalTime)
-        {
-            m_viewStart = m_totalTime - p;
-            m_viewEnd = m_totalTime;
-        }
-    }
-    else
-    {
-        m_viewStart -= p;
-        m_viewEnd -= p;
-        if (m_viewStart < 0)
-        {
-            m_viewStart = 0;
-            m_viewEnd = p;
-        }
-    }
+    shiftView(right, right ? p : -p, p);
     m_cursor = (m_viewStart + m_viewEnd) / 2;
     m_scrollCentre = int(m_cursor);
     publishCursor();

@@ -174,6 +174,9 @@ private:
     void publishCursor();
     void moveCursor(bool right, bool ctrlOnly, bool shiftOnly);
     void page(bool right);
+    /// Moves the view by `by` ms; past the log's end (moving right) or start (moving left) it shows the
+    /// span of `span` ms there.
+    void shiftView(bool right, double by, int span);
     void centreCursor();
     void startK7();
     void stopK7();
