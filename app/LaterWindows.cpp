@@ -20,10 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"Record triggerlog", "", 34},
-        {"Analyze triggerlog file", "", 34},
-        {"TriggerLogFrame", "The trigger log window", 34},
-        {"TriggerLogGraph", "The trigger log window", 34},
         {"Multi Graph profiles", "", 38},
         {"Add new symbol descriptor", "", 39},
         {"Quor Flags descriptor editor", "", 39},

@@ -12,6 +12,7 @@
 #include "app/QuorDeskInfo.h"
 #include "app/QuorTaskBarIcon.h"
 #include "app/ResourcesLogger.h"
+#include "app/TriggerLogWindows.h"
 #include "app/ShellServices.h"
 #include "app/SDCardDirectorIF.h"
 #include "app/UserLogWindow.h"
@@ -356,6 +357,8 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("ErrorReportManagerIF");
     m_statusTimer->Stop();
     m_resourcesTimer->Stop();
+    // A trigger log window hands its link back while the controller and the dispatcher still exist.
+    CloseTriggerLogWindows(this);
     // The tabs use the frame's notebook as they go, so they go before it, as when the window closes.
     if (wxAuiMDIClientWindow* client = GetClientWindow())
     {

@@ -12,6 +12,7 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
@@ -87,6 +88,7 @@ void InstallProgramModules()
     RegisterSDCardWindows();
     RegisterModbusWindows();
     RegisterTriggerSignalWindows();
+    RegisterTriggerLogWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
     InstallLogFrameView();

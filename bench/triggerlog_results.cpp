@@ -1,21 +1,15 @@
 // The trigger-log results window over a 10-minute 60-2 log at 6000 rpm (about 3.5 million teeth), from
 // construction to its first paint (goal: under 2 s).
+#include "bench/TenMinuteTriggerLog.h"
 #include "bench/WindowBenchMain.h"
-#include "tests/support/SimTriggerWheel.h"
-#include "triggerlog/TriggerLog.h"
 #include "triggerlog/ui/TriggerLogResults.h"
 
 #include <wx/grid.h>
-#include <wx/log.h>
 
 namespace {
 void BM_ResultsWindowOfTenMinuteLog(benchmark::State& state)
 {
-    wxLog::EnableLogging(false);
-    SimTriggerWheel wheel;
-    wheel.stampsPerFrame = 8;
-    const auto bytes = wheel.stream(6000 / 2 * 10);
-    const auto log = TriggerLogImg::fromBytes(bytes.data(), bytes.size());
+    const auto log = tenMinuteTriggerLog();
     int rows = 0;
     for (auto _ : state)
     {

@@ -61,7 +61,8 @@ protected:
                 answers.pop_front();
             return true;
         };
-        services.chooseOne = [this](wxWindow*, const wxString&, const wxString&, const wxArrayString& choices) {
+        services.chooseOne = [this](wxWindow*, const wxString&, const wxString&,
+                                    const wxArrayString& choices) {
             offered = choices;
             return chosen;
         };
@@ -114,7 +115,10 @@ protected:
     /// Lets what the window deferred and posted run.
     static void settle() { runEventLoopFor(200); }
 
-    static wxString field(MainFrame* frame, int index) { return frame->GetQuorStatusBar()->GetStatusText(index); }
+    static wxString field(MainFrame* frame, int index)
+    {
+        return frame->GetQuorStatusBar()->GetStatusText(index);
+    }
 
     bool logged(const wxString& line) const
     {
@@ -133,6 +137,7 @@ protected:
     int differentAnswer = -1;
     int differentAsked = 0;
     std::vector<Notice> notices;
+
 private:
     std::shared_ptr<std::vector<int>> m_forwarded = std::make_shared<std::vector<int>>();
 
@@ -166,7 +171,7 @@ TEST_F(DeviceFrame, TheUpdateRateIsShownOnlyFromAWholeFourBytePayload)
     };
     const Case cases[] = {
         {{0x00, 0x00, 0x00, 0x32}, " RT flow: 50 Hz"},
-        {{}, " RT flow: 50 Hz"},               // no payload: kept
+        {{}, " RT flow: 50 Hz"},                 // no payload: kept
         {{0x00, 0x01, 0x02}, " RT flow: 50 Hz"}, // short: kept, nothing read past the bytes
         {{0x00}, " RT flow: 50 Hz"},
         {{0x00, 0x00, 0x01, 0x00, 0x07}, " RT flow: 256 Hz"},
@@ -218,15 +223,15 @@ TEST_F(DeviceFrame, ControllerEventsSetTheStateAndReachTheToolbarTools)
     {
         int code;
         int mode;
-        const char* state;  ///< the state field afterwards; null: not checked
+        const char* state; ///< the state field afterwards; null: not checked
         bool toTools;
-        const char* userLog;  ///< a line the user log must hold; null: none
-        const char* notice;   ///< a notice's text; null: none
-        const char* box;      ///< the start of a message box's text; null: no box
+        const char* userLog; ///< a line the user log must hold; null: none
+        const char* notice;  ///< a notice's text; null: none
+        const char* box;     ///< the start of a message box's text; null: no box
     };
     const Case cases[] = {
-        {QDC_EVENT_DEVICE_DISCONNECTED, -1, " Offline: ", true, "1|Device Disconnected!", "Device Disconnected!",
-         nullptr},
+        {QDC_EVENT_DEVICE_DISCONNECTED, -1, " Offline: ", true, "1|Device Disconnected!",
+         "Device Disconnected!", nullptr},
         {QDC_EVENT_STOPPED, -1, " Offline: ", true, nullptr, nullptr, nullptr},
         {QDC_EVENT_RESUMED, -1, " Online: ", true, nullptr, "Device Resumed!", nullptr},
         {QDC_EVENT_DEVICE_RECONNECTED, -1, " Online: ", true, nullptr, "Device Reconnected!", nullptr},
@@ -293,9 +298,10 @@ TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
         int id;
         bool told;
     };
-    for (const Case& c : {Case{CommunicationEvent::COMMUNICATION_ERROR, false}, Case{CommunicationEvent::TIMEOUT, false},
-                          Case{CommunicationEvent::PORT_CLOSED, false}, Case{CommunicationEvent::REMOVE_USB, false},
-                          Case{CommunicationEvent::CANNOT_OPEN_PORT, true}})
+    for (const Case& c :
+         {Case{CommunicationEvent::COMMUNICATION_ERROR, false}, Case{CommunicationEvent::TIMEOUT, false},
+          Case{CommunicationEvent::PORT_CLOSED, false}, Case{CommunicationEvent::REMOVE_USB, false},
+          Case{CommunicationEvent::CANNOT_OPEN_PORT, true}})
     {
         forwarded.clear();
         notices.clear();
@@ -307,7 +313,8 @@ TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
         settle();
         EXPECT_EQ(logged("1|Cannot Open Port!"), c.told) << c.id;
         EXPECT_EQ(notices.size(), c.told ? 1u : 0u) << c.id;
-        EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{}) << c.id;
+        EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{})
+            << c.id;
         EXPECT_EQ(field(frame, 2).StartsWith(" Offline: "), c.told) << c.id;
     }
     EXPECT_TRUE(boxes.texts.empty());
@@ -387,8 +394,12 @@ TEST_F(DeviceFrame, AConnectionDuringTheNamePromptIsHandledAfterItNotLost)
 
 TEST(DeviceEventRules, NamesDatesAndTheLockText)
 {
-    for (const auto& c : std::vector<std::pair<const char*, bool>>{
-             {"my_car-2.1", true}, {"my car", false}, {"", false}, {"a/b", false}, {"ECU7", true}, {"..", true}})
+    for (const auto& c : std::vector<std::pair<const char*, bool>>{{"my_car-2.1", true},
+                                                                   {"my car", false},
+                                                                   {"", false},
+                                                                   {"a/b", false},
+                                                                   {"ECU7", true},
+                                                                   {"..", true}})
         EXPECT_EQ(DeviceEventRules::IsValidEcuName(c.first), c.second) << c.first;
 
     struct DateCase
@@ -396,9 +407,9 @@ TEST(DeviceEventRules, NamesDatesAndTheLockText)
         const char* compiled;
         bool newer;
     };
-    for (const DateCase& c : {DateCase{"2014-01-07 10:00:00", true}, DateCase{" 2014-01-06 23:59:59 ", false},
-                              DateCase{"Jan 7 2014", false}, DateCase{"2014-01-07", false},
-                              DateCase{"2013-12-31 08:00", false}})
+    for (const DateCase& c :
+         {DateCase{"2014-01-07 10:00:00", true}, DateCase{" 2014-01-06 23:59:59 ", false},
+          DateCase{"Jan 7 2014", false}, DateCase{"2014-01-07", false}, DateCase{"2013-12-31 08:00", false}})
         EXPECT_EQ(DeviceEventRules::FirmwareNewerThan(c.compiled, "2014-01-06"), c.newer) << c.compiled;
     EXPECT_EQ(DeviceEventRules::ProgramReleaseDate().length(), 10u);
 
@@ -514,12 +525,12 @@ TEST_F(DeviceFrame, CommandsOfTheToolsRunTheWindowsOwnMenuCommands)
         ASSERT_TRUE(runEventLoopUntil([&] { return !ran->empty(); }, 20000)) << row.command;
         EXPECT_EQ(*ran, std::vector<int>{row.menu}) << row.command;
     }
-    // The trigger log window is not in this build: the user is told so.
+    // The logging tool's "Record Trigger Log" opens the trigger log window.
     QuorGUICommandEvent trigger(QuorGUICommandEvent::CMD_SHOW_TRIGGER_LOG);
     deliver(frame, trigger);
-    EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [](const wxString& line) {
-        return line.EndsWith(LaterWindows::LaterText("TriggerLogFrame"));
-    }));
+    ASSERT_TRUE(runEventLoopUntil([] { return wxWindow::FindWindowByName("Triggers") != nullptr; }, 20000));
+    wxWindow::FindWindowByName("Triggers")->Close(true);
+    EXPECT_TRUE(runEventLoopUntil([] { return wxWindow::FindWindowByName("Triggers") == nullptr; }, 20000));
 }
 
 TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldOnceByNameAndTheWindowStaysUp)
