@@ -1,6 +1,7 @@
 // The lane, symbol and node-editor panels of the descriptor editor.
 #include "descriptors/ui/MVG_DescEditor.h"
 
+#include "common/DirHelper.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
@@ -12,9 +13,9 @@
 #include "widgets/GaugeProperties.h"
 #include "widgets/QUORGaugeDesc.h"
 
-#include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/gbsizer.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -68,6 +69,12 @@ void Relayout(wxWindow* window)
 {
     if (!window || !window->GetSizer())
         return;
+    // Controls created hidden report a best size that GTK exceeds once they are shown.
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            child->InvalidateBestSize();
+    window->InvalidateBestSize();
+    window->SetMinSize(wxDefaultSize);
     window->GetSizer()->Layout();
     window->GetSizer()->Fit(window);
     window->GetSizer()->SetSizeHints(window);
@@ -117,12 +124,19 @@ int IndexInSizer(wxWindow* window)
 
 } // namespace
 
-wxBitmap MVG_Picture(const wxString& file, const wxString& art)
+wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name)
 {
-    wxBitmap bitmap = DrawHelper::GetBitmap(file);
+    // The icons folder may lack the picture: then the button says what it does in a glyph.
+    const bool hasPicture =
+        !file.empty() && wxFileName::FileExists(DirHelper::GetPath(DH_ICONS, true) + file);
+    const wxBitmap bitmap = hasPicture ? DrawHelper::GetBitmap(file) : wxBitmap();
+    wxButton* button = nullptr;
     if (bitmap.IsOk())
-        return bitmap;
-    return wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(16, 16));
+        button = new wxBitmapButton(parent, wxID_ANY, bitmap);
+    else
+        button = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    button->SetName(name);
+    return button;
 }
 
 // ---- SymbolPanel ----
@@ -189,13 +203,11 @@ void SymbolPanel::InitPanel()
     m_titleButton->SetFont(bold);
     m_titleButton->SetName("title");
     header->Add(m_titleButton, 1, wxEXPAND | wxALL, 2);
-    auto* remove = new wxBitmapButton(this, wxID_ANY, MVG_Picture("remove-16.png", wxART_DELETE));
+    wxButton* remove = MVG_Button(this, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "remove");
     remove->SetToolTip("Remove symbol descriptor");
-    remove->SetName("remove");
     header->Add(remove, 0, wxALL, 2);
-    auto* copy = new wxBitmapButton(this, wxID_ANY, MVG_Picture("copy-16.png", wxART_COPY));
+    wxButton* copy = MVG_Button(this, "copy-16.png", "Copy", "copy");
     copy->SetToolTip("Copy");
-    copy->SetName("copy");
     header->Add(copy, 0, wxALL, 2);
     m_titleButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(CMD_TITLE); });
     remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(CMD_REMOVE); });
@@ -218,8 +230,7 @@ void SymbolPanel::InitPanel()
         if (!field.visible)
             continue;
         wxWindow* control = nullptr;
-        wxBitmapButton* button = nullptr;
-        wxSizer* cell = nullptr;
+        wxButton* button = nullptr;
         const wxString shown = ShownValue(*entry, field);
         switch (field.type)
         {
@@ -246,14 +257,11 @@ void SymbolPanel::InitPanel()
         }
         case GUIDESC_COLOUR: {
             control = new wxTextCtrlNullEx(this, wxID_ANY, shown, "NULL");
-            button =
-                new wxBitmapButton(this, wxWindow::NewControlId(), MVG_Picture("colorize16c.png", wxART_TIP));
+            button = MVG_Button(this, "colorize16c.png", wxString::FromUTF8("\xE2\x80\xA6"), "colour");
             button->SetToolTip("Open color dialog");
+            button->SetMinSize(wxSize(28, -1));
             const size_t binding = m_bindings.size();
             button->Bind(wxEVT_BUTTON, [this, binding](wxCommandEvent&) { ChooseColour(binding); });
-            cell = new wxBoxSizer(wxHORIZONTAL);
-            cell->Add(control, 1, wxEXPAND);
-            cell->Add(button, 0);
             break;
         }
         case GUIDESC_NUMBER:
@@ -267,6 +275,8 @@ void SymbolPanel::InitPanel()
             continue;
         }
         control->SetName(field.name);
+        // GTK draws entries wider than the size they report before they are shown: room for the texts.
+        control->SetMinSize(wxSize(180, -1));
         auto* label = new wxStaticText(this, wxID_ANY, field.title);
         wxFont labelFont = label->GetFont();
         labelFont.SetWeight(wxFONTWEIGHT_BOLD);
@@ -274,27 +284,22 @@ void SymbolPanel::InitPanel()
         label->SetToolTip(field.help);
         control->SetToolTip(field.help);
         form->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-        if (cell)
-            form->Add(cell, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
-        else
-            form->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
+        form->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
+        if (button)
+            form->Add(button, wxGBPosition(row, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         m_bindings.emplace_back(field.name, field.type, control, button);
         ++row;
     }
     auto* moves = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBitmapButton(this, wxID_ANY,
-                                    wxArtProvider::GetBitmap(wxART_GO_BACK, wxART_OTHER, wxSize(16, 16)));
+    wxButton* left = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x97\x80"), "left");
     left->SetToolTip("Move symbol to left");
-    left->SetName("left");
-    auto* right = new wxBitmapButton(this, wxID_ANY,
-                                     wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_OTHER, wxSize(16, 16)));
+    wxButton* right = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xB6"), "right");
     right->SetToolTip("Move symbol to right");
-    right->SetName("right");
     left->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(MVG_SYMBOL_LEFT); });
     right->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(MVG_SYMBOL_RIGHT); });
     moves->Add(left, 1, wxALL, 1);
     moves->Add(right, 1, wxALL, 1);
-    form->Add(moves, wxGBPosition(row, 0), wxGBSpan(1, 2), wxEXPAND);
+    form->Add(moves, wxGBPosition(row, 0), wxGBSpan(1, 3), wxEXPAND);
     if (row > 0)
         form->AddGrowableCol(1);
 
@@ -517,17 +522,12 @@ void NodePanel::InitPanel(long symbolId)
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    auto* up = new wxBitmapButton(this, wxID_ANY,
-                                  wxArtProvider::GetBitmap(wxART_GO_UP, wxART_OTHER, wxSize(16, 16)));
+    wxButton* up = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xB2"), "up");
     up->SetToolTip("Move node to up");
-    up->SetName("up");
-    auto* down = new wxBitmapButton(this, wxID_ANY,
-                                    wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_OTHER, wxSize(16, 16)));
+    wxButton* down = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xBC"), "down");
     down->SetToolTip("Move node to down");
-    down->SetName("down");
-    auto* edit = new wxBitmapButton(this, wxID_ANY, MVG_Picture("edit-16.png", wxART_EDIT));
+    wxButton* edit = MVG_Button(this, "edit-16.png", "Edit", "edit");
     edit->SetToolTip("Open Node edtior dialog");
-    edit->SetName("edit");
     left->Add(up, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     left->Add(down, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     left->Add(edit, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
@@ -552,11 +552,9 @@ void NodePanel::InitPanel(long symbolId)
 
     auto* right = new wxBoxSizer(wxHORIZONTAL);
     right->AddStretchSpacer(1);
-    auto* add = new wxBitmapButton(this, wxID_ANY, MVG_Picture("add-16.png", wxART_PLUS));
-    add->SetName("add");
-    auto* remove = new wxBitmapButton(this, wxID_ANY, MVG_Picture("remove-16.png", wxART_DELETE));
+    wxButton* add = MVG_Button(this, "add-16.png", "+", "add");
+    wxButton* remove = MVG_Button(this, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "remove");
     remove->SetToolTip("Remove node (and all symbols on this node)");
-    remove->SetName("remove");
     right->Add(add, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     right->Add(remove, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     sizer->Add(right, 1, wxEXPAND, 0);
@@ -818,20 +816,19 @@ NodeEditPanel::NodeEditPanel(NodePanel* lane, MVG_DescManager* model)
                                  wxDefaultSize, 0, wxTextValidator(wxFILTER_NUMERIC));
     m_ratioCtrl->ChangeValue(wxString::FromCDouble(ratio, 2));
     grid->Add(m_ratioCtrl, 0, wxEXPAND | wxALL, 5);
-    auto command = [this, grid, &label](const wxString& text, const wxBitmap& bitmap, int code) {
+    auto command = [this, grid, &label](const wxString& text, const wxString& file, const wxString& glyph,
+                                        int code) {
         label(text);
-        auto* button = new wxBitmapButton(this, wxID_ANY, bitmap);
+        wxButton* button = MVG_Button(this, file, glyph, wxString());
         grid->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
         button->Bind(wxEVT_BUTTON, [this, code](wxCommandEvent&) {
             if (m_nodePanel)
                 m_nodePanel->Command(code);
         });
     };
-    command("Move up this node", wxArtProvider::GetBitmap(wxART_GO_UP, wxART_OTHER, wxSize(16, 16)),
-            NodePanel::CMD_UP);
-    command("Move down this node", wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_OTHER, wxSize(16, 16)),
-            NodePanel::CMD_DOWN);
-    command("Delete this node\n(and all symbol)", MVG_Picture("remove-16.png", wxART_DELETE),
+    command("Move up this node", wxString(), wxString::FromUTF8("\xE2\x96\xB2"), NodePanel::CMD_UP);
+    command("Move down this node", wxString(), wxString::FromUTF8("\xE2\x96\xBC"), NodePanel::CMD_DOWN);
+    command("Delete this node\n(and all symbol)", "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"),
             NodePanel::CMD_REMOVE);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* apply = new wxButton(this, wxID_ANY, "Apply");

@@ -315,8 +315,8 @@ bool MVG_DescEditor::Save()
     }
     if (!saved)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile database is not open: nothing was saved.", "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Get().Ask(this, "The profile is in no open profile database: nothing was saved.",
+                                      "Error", wxOK | wxICON_ERROR);
         return false;
     }
     // The saved lanes and entries carry their row ids now; so do their panels.

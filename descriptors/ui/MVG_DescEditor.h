@@ -24,8 +24,8 @@ class wxButton;
 class wxSizerItem;
 class wxTextCtrl;
 
-/// The bitmap of a file from the icons folder, else the framework's art `art`.
-wxBitmap MVG_Picture(const wxString& file, const wxString& art);
+/// A button with the picture of a file from the icons folder, else a small one with the text `label`.
+wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name);
 
 /// One symbol entry of a lane: a title button that opens its form, remove and copy buttons, the form of
 /// the entry's fields and the move buttons. The entry is found by its lane's and its own "id".

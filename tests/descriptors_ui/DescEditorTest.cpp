@@ -21,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/wxsqlite3.h>
 
@@ -200,7 +201,7 @@ TEST_F(EditorRig, TheButtonsFollowTheEditsAndSaveWritesWhatAFreshStoreReadsBack)
     // A lane moved through the edit model: Save and Restore, not Apply.
     NodePanel* first = editor->OrderedNodePanels()[0];
     const long firstId = first->NodeId();
-    Click(Named<wxBitmapButton>(first, "down"));
+    Click(Named<wxButton>(first, "down"));
     Settle();
     EXPECT_EQ(StateOf(editor), (Buttons{false, true, true}));
     EXPECT_EQ(MVG_LongOf(Live().m_nodes[1].m_props, "id"), firstId);
@@ -270,7 +271,7 @@ TEST_F(EditorRig, AFailedSaveKeepsSaveOnAndTheOldRestorePoint)
     // A closed store saves nothing and says so.
     store.m_descDB->Close();
     EXPECT_FALSE(editor->Save());
-    EXPECT_EQ(prompter.asked.back(), "Error: The profile database is not open: nothing was saved.");
+    EXPECT_EQ(prompter.asked.back(), "Error: The profile is in no open profile database: nothing was saved.");
     EXPECT_TRUE(editor->m_saveButton->IsEnabled());
 }
 
@@ -308,7 +309,7 @@ TEST_F(EditorRig, LanesAndSymbolsGoByTheirOwnButtonsAndTheirIdsAreDeletedOnSave)
     Click(Named<wxButton>(second, "title"));
     EXPECT_TRUE(second->IsFormShown());
     const long secondId = second->EntryId();
-    Click(Named<wxBitmapButton>(second, "remove"));
+    Click(Named<wxButton>(second, "remove"));
     EXPECT_FALSE(second->IsShown());
     EXPECT_EQ(editor->Model().m_state.count("lastShowedSymbolItem"), 0u);
     Settle();
@@ -317,14 +318,14 @@ TEST_F(EditorRig, LanesAndSymbolsGoByTheirOwnButtonsAndTheirIdsAreDeletedOnSave)
 
     // The first symbol moved left becomes the last, in the model and on the screen.
     SymbolPanel* head = knock->OrderedSymbolPanels()[0];
-    Click(Named<wxBitmapButton>(head, "left"));
+    Click(Named<wxButton>(head, "left"));
     EXPECT_EQ(knock->OrderedSymbolPanels().back(), head);
     EXPECT_EQ(MVG_LongOf(knock->Node()->m_symbols.back(), "id"), head->EntryId());
 
     NodePanel* battery = editor->OrderedNodePanels()[3];
     const long batteryId = battery->NodeId();
     const size_t lanes = editor->OrderedNodePanels().size();
-    Click(Named<wxBitmapButton>(battery, "remove"));
+    Click(Named<wxButton>(battery, "remove"));
     EXPECT_FALSE(battery->IsShown());
     Settle();
     EXPECT_EQ(editor->OrderedNodePanels().size(), lanes - 1);
