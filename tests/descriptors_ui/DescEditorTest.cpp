@@ -10,6 +10,7 @@
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "drawing/DrawHelper.h"
+#include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/widgets/RealtimeTestSupport.h"
@@ -399,4 +400,79 @@ TEST_F(EditorRig, TheProfilesEditorRenamesDeletesAndOpensByTheProfilesId)
     EXPECT_EQ(profiles->m_descCombo->GetSelection(), 0);
     EXPECT_FALSE(profiles->m_delDescButton->IsEnabled());
     Settle();
+}
+
+TEST_F(EditorRig, DeletingAProfileNamesTheGroupsThatUseItAndGroupsThatCannotAnswerDeleteNothing)
+{
+    ASSERT_NE(store.SaveAsMultiGraphDesc(1, "Track day"), nullptr);
+    const int trackDay = static_cast<int>(store.m_descHash.rbegin()->first);
+    groupstest::StoreFixture groups;
+    groups.makeGroupsFile();
+    const long dash = groups.addGroup("Dash");
+    const long pit = groups.addGroup("Pit");
+    const wxString id = wxString::Format("%d", trackDay);
+    groups.addGauge(dash, "7", "rpm", 0, 0, 100, 100, id);
+    groups.addGauge(dash, "7", "map", 0, 0, 100, 100, id);
+    groups.addGauge(pit, "7", "rpm", 0, 0, 100, 100, "1");
+    descs.m_groupManager = &groups.open();
+
+    auto* profiles = new MVG_ProfilesEditor(nullptr, &descs);
+    profiles->m_descCombo->SetStringSelection("Track day");
+    prompter.answers = {wxYES, wxCANCEL};
+    profiles->DelDesc();
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1],
+              "Warning: This descriptor profile are using in next groups:\nDash: 2 gauge(s)\n"
+              "\n\nRealy want to delete?");
+    EXPECT_NE(store.FindMultiGraphDesc(trackDay), nullptr);
+
+    // A groups store that cannot be asked: nothing is deleted and the user is told.
+    groupstest::TestStore closed(&groups.config);
+    descs.m_groupManager = &closed;
+    prompter.asked.clear();
+    prompter.answers = {wxYES};
+    profiles->DelDesc();
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].rfind("Error: The gauge groups cannot be asked", 0), 0u) << prompter.asked[1];
+    EXPECT_NE(store.FindMultiGraphDesc(trackDay), nullptr);
+
+    // Answered OK, the profile goes, and the last one left cannot be deleted.
+    descs.m_groupManager = &*groups.store;
+    prompter.answers = {wxYES, wxOK};
+    profiles->DelDesc();
+    EXPECT_EQ(store.FindMultiGraphDesc(trackDay), nullptr);
+    EXPECT_FALSE(profiles->m_delDescButton->IsEnabled());
+    prompter.asked.clear();
+    profiles->DelDesc();
+    EXPECT_TRUE(prompter.asked.empty());
+    descs.m_groupManager = nullptr;
+}
+
+TEST_F(EditorRig, TheNodeEditorWritesTitleAndRatioAndAReloadedStoreClosesTheEditor)
+{
+    MVG_DescEditor* editor = Open();
+    NodePanel* lane = editor->OrderedNodePanels()[1];
+    NodeEditPanel* node = lane->OpenNodeEditor();
+    EXPECT_EQ(lane->OpenNodeEditor(), node) << "a second click focuses the open one";
+    EXPECT_EQ(node->m_titleCtrl->GetValue(), "Load");
+    node->m_titleCtrl->SetValue("Load \"kPa\"");
+    node->m_ratioCtrl->SetValue("0.25");
+    node->Apply();
+    Settle();
+    EXPECT_EQ(lane->Node()->m_props["title"].GetString(), "Load \"kPa\"");
+    EXPECT_DOUBLE_EQ(lane->Node()->m_props["flagdisplayratio"].GetDouble(), 0.25);
+    EXPECT_TRUE(editor->m_saveButton->IsEnabled());
+    // A ratio that is no number leaves the one there.
+    node->m_ratioCtrl->SetValue("abc");
+    node->Apply();
+    EXPECT_DOUBLE_EQ(lane->Node()->m_props["flagdisplayratio"].GetDouble(), 0.25);
+    ASSERT_TRUE(editor->Save());
+    MultiGraphDescManager fresh;
+    fresh.InitMgr(store.m_descFile, store.m_themeFile);
+    EXPECT_EQ(fresh.FindMultiGraphDesc(1)->m_nodes[1].m_props["title"].GetString(), "Load \"kPa\"");
+
+    // Reloading the store drops the profile objects the editor works on: it closes.
+    store.InitMgr(store.m_descFile, store.m_themeFile);
+    EXPECT_FALSE(editor->IsShown());
+    ASSERT_TRUE(runEventLoopUntil([] { return wxTopLevelWindows.empty(); }, 5000));
 }
