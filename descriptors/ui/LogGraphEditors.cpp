@@ -1,8 +1,8 @@
 #include "descriptors/ui/LogGraphEditors.h"
 
-#include "common/Logger.h"
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_ThemeEditor.h"
 
 MVG_DescEditor* LogGraphEditors::FindDescEditor(MultiValueGraph& graph, unsigned profileId)
 {
@@ -29,9 +29,18 @@ void LogGraphEditors::OpenDescEditor(MultiValueGraph& graph, unsigned profileId,
     editor->Show();
 }
 
-void LogGraphEditors::OpenThemeEditor(MultiValueGraph&, unsigned)
+void LogGraphEditors::OpenThemeEditor(MultiValueGraph& graph, unsigned themeId)
 {
-    Logger::log(LOG_MESSAGE, "MultiValueGraph: no theme editor in this program");
+    for (wxWindow* child : graph.GetChildren())
+        if (auto* open = dynamic_cast<MVG_ThemeEditor*>(child))
+            if (!open->IsBeingDeleted() && open->IsShown() && open->ProfileId() == static_cast<int>(themeId))
+            {
+                open->Raise();
+                return;
+            }
+    auto* editor =
+        new MVG_ThemeEditor(&graph, graph.GetDescManager(), static_cast<int>(themeId), graph.Profiles());
+    editor->SetMultiGraph(&graph);
 }
 
 void LogGraphEditors::OpenProfilesEditor(MultiValueGraph& graph)

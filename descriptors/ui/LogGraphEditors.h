@@ -1,5 +1,5 @@
-// The log graph's profile editors as the program installs them: the descriptor editor (one per graph and
-// profile, focused when open) and the profiles editor.
+// The log graph's profile editors as the program installs them: the descriptor and theme editors (one per
+// graph and profile, focused when open) and the profiles editor.
 #pragma once
 
 #include "loghistory/graph/MultiValueGraph.h"

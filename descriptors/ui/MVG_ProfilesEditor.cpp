@@ -6,6 +6,7 @@
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "descriptors/ui/MVG_DescEditor.h"
+#include "descriptors/ui/MVG_ThemeEditor.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
@@ -258,7 +259,10 @@ wxFrame* MVG_ProfilesEditor::OpenDescEditor()
     return editor;
 }
 
-void MVG_ProfilesEditor::OpenThemeEditor()
+wxFrame* MVG_ProfilesEditor::OpenThemeEditor()
 {
-    Logger::log(LOG_MESSAGE, "MVG_ProfilesEditor: no theme editor in this program");
+    const auto it = m_themeTitles.find(m_themeCombo->GetStringSelection());
+    if (it == m_themeTitles.end())
+        return nullptr;
+    return new MVG_ThemeEditor(this, m_gdManager, it->second, m_mgManager);
 }

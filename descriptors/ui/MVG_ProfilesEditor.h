@@ -29,7 +29,7 @@ public:
     void DelTheme();
     /// The descriptor editor of the selected profile, or null when none is selected.
     wxFrame* OpenDescEditor();
-    void OpenThemeEditor();
+    wxFrame* OpenThemeEditor();
 
     wxComboBox* m_descCombo = nullptr;
     wxComboBox* m_themeCombo = nullptr;

@@ -26,6 +26,8 @@
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_ThemeEditor.h"
+#include "controls/ControlNullEx.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -739,6 +741,24 @@ TEST_F(MainFrameStart, TheLogGraphsDescriptorEditorChangesWhatTheGraphDrawsAndSa
     wxVariantHash stored = saved->m_nodes.back().m_symbols.back();
     EXPECT_DOUBLE_EQ(stored["limit_max"].GetDouble(), 6500.0);
     EXPECT_TRUE(prompter.asked.empty());
+
+    // The theme editor from the graph's toolbar command: an applied background shows on the graph at once.
+    ASSERT_TRUE(graph->SendToolBarCommand("openthemeeditor", wxVariant()));
+    MVG_ThemeEditor* themes = nullptr;
+    for (wxWindow* child : graph->GetChildren())
+        if (auto* t = dynamic_cast<MVG_ThemeEditor*>(child))
+            themes = t;
+    ASSERT_TRUE(themes);
+    const wxColour blue(0, 0, 200);
+    const int blueBefore = PixelsNear(graph, blue);
+    for (MVG_ThemeEditor::ThemeLine& line : themes->m_lines)
+        if (line.property.m_name == "bgcolor")
+            line.text->SetValue("rgb(0, 0, 200)");
+    themes->Apply();
+    EXPECT_GT(PixelsNear(graph, blue), blueBefore + 10000) << "the graph repainted with the new background";
+    themes->RestoreTheme();
+    EXPECT_LT(PixelsNear(graph, blue), blueBefore + 100);
+    themes->Destroy();
 
     // The main window's command opens the profiles editor on the program's store.
     wxCommandEvent profilesCommand(wxEVT_MENU, idMenuMultiGraphProfiles);

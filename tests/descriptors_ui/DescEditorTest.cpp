@@ -9,6 +9,7 @@
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_ThemeEditor.h"
 #include "drawing/DrawHelper.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -475,4 +476,55 @@ TEST_F(EditorRig, TheNodeEditorWritesTitleAndRatioAndAReloadedStoreClosesTheEdit
     store.InitMgr(store.m_descFile, store.m_themeFile);
     EXPECT_FALSE(editor->IsShown());
     ASSERT_TRUE(runEventLoopUntil([] { return wxTopLevelWindows.empty(); }, 5000));
+}
+
+TEST_F(EditorRig, TheThemeEditorAppliesRowsKeepsEmptiedOnesAndRestoresWithoutWriting)
+{
+    auto* profiles = new MVG_ProfilesEditor(nullptr, &descs);
+    auto* editor = dynamic_cast<MVG_ThemeEditor*>(profiles->OpenThemeEditor());
+    ASSERT_NE(editor, nullptr);
+    const unsigned id = static_cast<unsigned>(editor->ProfileId());
+    MultiGraphTheme* theme = store.FindMultiGraphTheme(id);
+    ASSERT_NE(theme, nullptr);
+    auto row = [editor](const wxString& name) -> MVG_ThemeEditor::ThemeLine& {
+        for (MVG_ThemeEditor::ThemeLine& line : editor->m_lines)
+            if (line.property.m_name == name)
+                return line;
+        throw std::runtime_error("no row " + name.ToStdString());
+    };
+    const wxString background = theme->MakeString("bgcolor");
+    const double caption = theme->GetDouble("captionsize", -1);
+    ASSERT_FALSE(background.empty());
+    EXPECT_FALSE(editor->m_applyButton->IsEnabled());
+
+    row("captionsize").text->SetValue("31");
+    row("bgcolor").text->ChangeToNull();
+    Settle();
+    EXPECT_TRUE(editor->m_applyButton->IsEnabled());
+    editor->Apply();
+    EXPECT_DOUBLE_EQ(theme->GetDouble("captionsize", -1), 31.0);
+    EXPECT_EQ(theme->MakeString("bgcolor"), background) << "an emptied row keeps its value";
+
+    // The colour dialog keeps the theme colour's alpha.
+    theme->SetByString("selectcolor", "rgba(10,20,30,120)");
+    prompter.colour = wxColour(200, 100, 50);
+    editor->ChooseColour(static_cast<size_t>(&row("selectcolor") - editor->m_lines.data()));
+    EXPECT_EQ(row("selectcolor").text->GetValue(), "rgba(200,100,50,120)");
+
+    // Restore brings the saved values back into the store's own object; a save then writes nothing.
+    editor->RestoreTheme();
+    EXPECT_EQ(store.FindMultiGraphTheme(id), theme);
+    EXPECT_DOUBLE_EQ(theme->GetDouble("captionsize", -1), caption);
+    EXPECT_EQ(row("captionsize").text->GetValue(), theme->MakeString("captionsize"));
+    ASSERT_TRUE(editor->Save());
+    MultiGraphDescManager fresh;
+    fresh.InitMgr(store.m_descFile, store.m_themeFile);
+    EXPECT_DOUBLE_EQ(fresh.FindMultiGraphTheme(id)->GetDouble("captionsize", -1), caption);
+
+    row("captionsize").text->SetValue("33");
+    Settle();
+    ASSERT_TRUE(editor->Save());
+    MultiGraphDescManager again;
+    again.InitMgr(store.m_descFile, store.m_themeFile);
+    EXPECT_DOUBLE_EQ(again.FindMultiGraphTheme(id)->GetDouble("captionsize", -1), 33.0);
 }
