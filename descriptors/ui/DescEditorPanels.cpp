@@ -106,6 +106,17 @@ bool MoveInSizer(wxWindow* window, int from, int to)
     return true;
 }
 
+/// Queues a change for the editor frame, which also gets it when the reporting panel is gone by then.
+void PostChange(wxWindow* from, int flags)
+{
+    if (wxWindow* top = wxGetTopLevelParent(from))
+    {
+        wxCommandEvent event(EditorValueChangedEvent, 0);
+        event.SetInt(flags);
+        top->GetEventHandler()->AddPendingEvent(event);
+    }
+}
+
 int IndexInSizer(wxWindow* window)
 {
     wxSizer* sizer = window->GetParent() ? window->GetParent()->GetSizer() : nullptr;
@@ -366,12 +377,7 @@ void SymbolPanel::ShowHide()
 
 void SymbolPanel::DropChangeEvent(int kind)
 {
-    if (wxWindow* top = wxGetTopLevelParent(this))
-    {
-        wxCommandEvent event(EditorValueChangedEvent, 0);
-        event.SetInt(kind);
-        top->GetEventHandler()->AddPendingEvent(event);
-    }
+    PostChange(this, kind);
 }
 
 bool SymbolPanel::SetSymbolName(const wxString& name)
@@ -619,12 +625,7 @@ void NodePanel::Rekey(const std::map<int, int>& ids)
 
 void NodePanel::DropChangeEvent(int flags)
 {
-    if (wxWindow* top = wxGetTopLevelParent(this))
-    {
-        wxCommandEvent event(EditorValueChangedEvent, 0);
-        event.SetInt(flags);
-        top->GetEventHandler()->AddPendingEvent(event);
-    }
+    PostChange(this, flags);
 }
 
 void NodePanel::RefreshPanel()

@@ -3,6 +3,7 @@
 #include <wx/colordlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/wxsqlite3.h>
 
 namespace {
 DescEditorPrompter* g_installed = nullptr;
@@ -34,6 +35,34 @@ bool DescEditorPrompter::ChooseColour(wxWindow* parent, const wxColour& preset, 
         return false;
     chosen = dialog.GetColourData().GetColour();
     return true;
+}
+
+void DescEditorPrompter::Error(wxWindow* parent, const wxString& text)
+{
+    Get().Ask(parent, text, "Error", wxOK | wxICON_ERROR);
+}
+
+wxString DescEditorPrompter::RenameProfile(wxWindow* parent, const wxString& current,
+                                           const std::function<bool(const wxString&)>& store)
+{
+    wxString title = current;
+    if (!Get().EnterText(parent, "The current profile title:", "Profile settings", title) || title.empty() ||
+        title == current)
+        return wxString();
+    try
+    {
+        if (!store(title))
+        {
+            Error(parent, "The profile database is not open: the title stays.");
+            return wxString();
+        }
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        Error(parent, "The title was not saved:\n" + e.GetMessage());
+        return wxString();
+    }
+    return title;
 }
 
 DescEditorPrompter& DescEditorPrompter::Get()

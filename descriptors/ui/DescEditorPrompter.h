@@ -5,6 +5,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxWindow;
 
 class DescEditorPrompter
@@ -18,6 +20,14 @@ public:
                            wxString& text);
     /// The colour dialog preset with `preset`; false on Cancel.
     virtual bool ChooseColour(wxWindow* parent, const wxColour& preset, wxColour& chosen);
+
+    /// An error box with `text` through the installed prompter.
+    static void Error(wxWindow* parent, const wxString& text);
+
+    /// Asks for a new title of a profile and stores it with `store` (false: the store is closed); the new
+    /// title, or "" when the answer was empty, unchanged or not stored (the user is told why).
+    static wxString RenameProfile(wxWindow* parent, const wxString& current,
+                                  const std::function<bool(const wxString&)>& store);
 
     static DescEditorPrompter& Get();
     /// Makes `prompter` (not owned; null: the real dialogs) the prompter; returns the one it replaces.

@@ -235,58 +235,50 @@ wxString MVG_DescEditor::GetSymbolType(const wxString& name) const
     return flag && !name.empty() && flag->GetText("name") == name ? wxString("flag") : wxString();
 }
 
-void MVG_DescEditor::SetGuiToModel()
+void MVG_DescEditor::ForEachField(
+    const std::function<void(SymbolPanel&, wxVariantHash&, GUIDescGUIItem&)>& visit)
 {
     for (NodePanel* lane : OrderedNodePanels())
         for (SymbolPanel* panel : lane->OrderedSymbolPanels())
+            if (wxVariantHash* entry = panel->Entry())
+                for (GUIDescGUIItem& field : panel->Bindings())
+                    visit(*panel, *entry, field);
+}
+
+void MVG_DescEditor::SetGuiToModel()
+{
+    ForEachField([this](SymbolPanel& panel, wxVariantHash& entry, GUIDescGUIItem& field) {
+        if (field.IsChanged())
+            field.ResetChange();
+        // A field showing its null text drops the property; one that reads as no value leaves it.
+        if (field.IsNull())
         {
-            wxVariantHash* entry = panel->Entry();
-            if (!entry)
-                continue;
-            for (GUIDescGUIItem& field : panel->Bindings())
-            {
-                if (field.IsChanged())
-                    field.ResetChange();
-                if (field.IsNull())
-                {
-                    entry->erase(field.name);
-                    continue;
-                }
-                const wxVariant value = field.GetValue(wxVariant());
-                if (value.IsNull())
-                    continue;
-                if (field.type == GUIDESC_SYMBOL_NAME)
-                {
-                    const wxString name = value.MakeString();
-                    wxString title;
-                    if (m_gdManager)
-                        title = m_gdManager->GetGaugeSymbolTitle(name);
-                    panel->SetPanelString(title.empty() ? name : title);
-                    const wxString type = GetSymbolType(name);
-                    if (type == "flag")
-                        (*entry)["type"] = type;
-                    else
-                        entry->erase("type");
-                }
-                (*entry)[field.name] = value;
-            }
+            entry.erase(field.name);
+            return;
         }
+        const wxVariant value = field.GetValue(wxVariant());
+        if (value.IsNull())
+            return;
+        if (field.type == GUIDESC_SYMBOL_NAME)
+        {
+            const wxString name = value.MakeString();
+            const wxString title = m_gdManager ? m_gdManager->GetGaugeSymbolTitle(name) : wxString();
+            panel.SetPanelString(title.empty() ? name : title);
+            if (GetSymbolType(name) == "flag")
+                entry["type"] = wxString("flag");
+            else
+                entry.erase("type");
+        }
+        entry[field.name] = value;
+    });
 }
 
 void MVG_DescEditor::SetModelToGui()
 {
-    for (NodePanel* lane : OrderedNodePanels())
-        for (SymbolPanel* panel : lane->OrderedSymbolPanels())
-        {
-            wxVariantHash* entry = panel->Entry();
-            if (!entry)
-                continue;
-            for (GUIDescGUIItem& field : panel->Bindings())
-            {
-                const auto it = entry->find(field.name);
-                field.SetValue(it == entry->end() ? wxVariant() : it->second);
-            }
-        }
+    ForEachField([](SymbolPanel&, wxVariantHash& entry, GUIDescGUIItem& field) {
+        const auto it = entry.find(field.name);
+        field.SetValue(it == entry.end() ? wxVariant() : it->second);
+    });
 }
 
 void MVG_DescEditor::Apply()
@@ -309,14 +301,12 @@ bool MVG_DescEditor::Save()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The profile was not saved:\n" + e.GetMessage());
         return false;
     }
     if (!saved)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile is in no open profile database: nothing was saved.",
-                                      "Error", wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The profile is in no open profile database: nothing was saved.");
         return false;
     }
     // The saved lanes and entries carry their row ids now; so do their panels.
@@ -346,38 +336,22 @@ void MVG_DescEditor::SaveAs()
     }
     catch (const MultiValueGraphException& e)
     {
-        DescEditorPrompter::Get().Ask(this, e.getErrorCodeAsString(), "Error", wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, e.getErrorCodeAsString());
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The profile was not saved:\n" + e.GetMessage());
     }
 }
 
 void MVG_DescEditor::Rename()
 {
-    const wxString current = m_mgManager->GetMultiGraphDescProfileTitle(static_cast<unsigned>(m_profileId));
-    wxString title = current;
-    if (!DescEditorPrompter::Get().EnterText(nullptr, "The current profile title:", "Profile settings",
-                                             title) ||
-        title.empty() || title == current)
+    const unsigned id = static_cast<unsigned>(m_profileId);
+    const wxString title = DescEditorPrompter::RenameProfile(
+        this, m_mgManager->GetMultiGraphDescProfileTitle(id),
+        [this, id](const wxString& t) { return m_mgManager->SetMultiGraphDescProfileTitle(id, t); });
+    if (title.empty())
         return;
-    try
-    {
-        if (!m_mgManager->SetMultiGraphDescProfileTitle(static_cast<unsigned>(m_profileId), title))
-        {
-            DescEditorPrompter::Get().Ask(this, "The profile database is not open: the title stays.", "Error",
-                                          wxOK | wxICON_ERROR);
-            return;
-        }
-    }
-    catch (const wxSQLite3Exception& e)
-    {
-        DescEditorPrompter::Get().Ask(this, "The title was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
-        return;
-    }
     SetTitle(kTitlePrefix + title);
     if (auto* profiles = dynamic_cast<MVG_ProfilesEditor*>(GetParent()))
         profiles->RefreshDescList(-1);

@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -214,6 +215,8 @@ public:
 
 private:
     void OnClose(wxCloseEvent& event);
+    /// Every form field of every symbol panel, lanes and panels in display order, with its entry.
+    void ForEachField(const std::function<void(SymbolPanel&, wxVariantHash&, GUIDescGUIItem&)>& visit);
     void OnProfileDropped(unsigned descId);
 
     wxVariantHash m_states;

@@ -151,8 +151,7 @@ void MVG_ProfilesEditor::SetDescTitle()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The title was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The title was not saved:\n" + e.GetMessage());
     }
     RefreshDescList(-1);
 }
@@ -168,8 +167,7 @@ void MVG_ProfilesEditor::SetThemeTitle()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The title was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The title was not saved:\n" + e.GetMessage());
     }
     RefreshThemeList(-1);
 }
@@ -223,8 +221,7 @@ void MVG_ProfilesEditor::DelDesc()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile was not deleted:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The profile was not deleted:\n" + e.GetMessage());
     }
     RefreshDescList(0);
 }
@@ -242,8 +239,7 @@ void MVG_ProfilesEditor::DelTheme()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The profile was not deleted:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The profile was not deleted:\n" + e.GetMessage());
     }
     RefreshThemeList(0);
 }

@@ -239,14 +239,12 @@ bool MVG_ThemeEditor::Save()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The theme was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The theme was not saved:\n" + e.GetMessage());
         return false;
     }
     if (!saved)
     {
-        DescEditorPrompter::Get().Ask(this, "The theme is in no open theme database: nothing was saved.",
-                                      "Error", wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The theme is in no open theme database: nothing was saved.");
         return false;
     }
     m_saveButton->Disable();
@@ -267,29 +265,18 @@ void MVG_ThemeEditor::SaveAs()
     }
     catch (const wxSQLite3Exception& e)
     {
-        DescEditorPrompter::Get().Ask(this, "The theme was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
+        DescEditorPrompter::Error(this, "The theme was not saved:\n" + e.GetMessage());
     }
 }
 
 void MVG_ThemeEditor::Rename()
 {
-    const wxString current = m_mgManager->GetMultiGraphThemeProfileTitle(static_cast<unsigned>(m_profileId));
-    wxString title = current;
-    if (!DescEditorPrompter::Get().EnterText(this, "The current profile title:", "Profile settings", title) ||
-        title.empty() || title == current)
+    const unsigned id = static_cast<unsigned>(m_profileId);
+    const wxString title = DescEditorPrompter::RenameProfile(
+        this, m_mgManager->GetMultiGraphThemeProfileTitle(id),
+        [this, id](const wxString& t) { return m_mgManager->SetMultiGraphThemeProfileTitle(id, t); });
+    if (title.empty())
         return;
-    try
-    {
-        if (!m_mgManager->SetMultiGraphThemeProfileTitle(static_cast<unsigned>(m_profileId), title))
-            return;
-    }
-    catch (const wxSQLite3Exception& e)
-    {
-        DescEditorPrompter::Get().Ask(this, "The title was not saved:\n" + e.GetMessage(), "Error",
-                                      wxOK | wxICON_ERROR);
-        return;
-    }
     SetTitle(kTitlePrefix + title);
     if (auto* profiles = dynamic_cast<MVG_ProfilesEditor*>(GetParent()))
         profiles->RefreshThemeList(-1);
