@@ -24,7 +24,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Analyze triggerlog file", "", 34},
         {"TriggerLogFrame", "The trigger log window", 34},
         {"TriggerLogGraph", "The trigger log window", 34},
-        {"Add new symbol descriptor", "", 39},
         {"Quor Flags descriptor editor", "", 39},
         {"ModbusDialog", "", 44},
         {"ModbusPlcDialog", "", 44},

@@ -82,7 +82,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuAIMTest, "AIM test"},
     {&idMenuGenTrigger, "Generate Trigger waw"},
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
-    {&idMenuAddSymbol, "Add new symbol descriptor"},
     {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
     {&idMenuSoundConfig, "Trigger play"},
     {&idMenuErrorReportListDlg, "Previously sent reports"},
@@ -166,6 +165,8 @@ void MainFrame::BindToolCommands()
     // The log graph's profiles editor, installed at start-up.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
          idMenuMultiGraphProfiles);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
+         idMenuAddSymbol);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },

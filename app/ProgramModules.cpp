@@ -15,6 +15,7 @@
 #include "common/QuorContext.h"
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
 #include "gps/GPSCommunicationController.h"
@@ -82,6 +83,14 @@ void InstallProgramModules()
         auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
         new MVG_ProfilesEditor(parent, descs,
                                descs && descs->m_multiGraphDescs ? nullptr : &LogGraphProfiles());
+        return true;
+    });
+    // A symbol descriptor for a realtime symbol of the description, in the program's descriptor store.
+    LaterWindows::RegisterWindow("Add new symbol descriptor", [](wxWindow* parent, const wxVariantHash&) {
+        auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+        if (!descs)
+            return false;
+        (new NewGaugeDescriptorDialog(parent, descs))->Show();
         return true;
     });
     RegisterGaugeDescEditor();

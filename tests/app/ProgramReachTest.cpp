@@ -27,6 +27,7 @@
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "descriptors/ui/MVG_ThemeEditor.h"
+#include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "controls/ControlNullEx.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
@@ -661,7 +662,7 @@ int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
 
 } // namespace
 
-TEST_F(MainFrameStart, TheLogGraphsDescriptorEditorChangesWhatTheGraphDrawsAndSavesItAndTheMenuOpensTheProfiles)
+TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndTheMenuOpensTheProfilesAndTheSymbolDescriptorWindows)
 {
     const wxString resources = QUOR_SOURCE_DIR "/resources/config/";
     for (const char* script : {"MultiGraphDescDef.sql", "MultiGraphThemeDefProfiles.sql",
@@ -770,6 +771,16 @@ TEST_F(MainFrameStart, TheLogGraphsDescriptorEditorChangesWhatTheGraphDrawsAndSa
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->IsShown());
     window->Destroy();
+    // And the one that gives a symbol its descriptor, on the program's descriptor store.
+    wxCommandEvent addSymbol(wxEVT_MENU, idMenuAddSymbol);
+    frame->ProcessWindowEvent(addSymbol);
+    NewGaugeDescriptorDialog* creator = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<NewGaugeDescriptorDialog*>(top))
+            creator = d;
+    ASSERT_TRUE(creator);
+    EXPECT_TRUE(creator->IsShown());
+    creator->Destroy();
     editor->Destroy();
     DescEditorPrompter::Install(old);
     EXPECT_TRUE(closeAndWait(separated));
