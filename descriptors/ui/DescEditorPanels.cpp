@@ -133,6 +133,22 @@ int IndexInSizer(wxWindow* window)
     return -1;
 }
 
+/// Moves a window one place within the items of its parent's sizer that lie after `lead` and before
+/// `trail` other items, the first one moved back becoming the last and the last one moved on the first.
+bool RotateInSizer(wxWindow* window, bool back, int lead, int trail)
+{
+    wxSizer* sizer = window->GetParent() ? window->GetParent()->GetSizer() : nullptr;
+    if (!sizer)
+        return false;
+    const int first = lead;
+    const int last = static_cast<int>(sizer->GetItemCount()) - 1 - trail;
+    const int i = IndexInSizer(window);
+    if (i < first || i > last)
+        return false;
+    const int to = back ? (i == first ? last : i - 1) : (i == last ? first : i + 1);
+    return MoveInSizer(window, i, to);
+}
+
 } // namespace
 
 wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name)
@@ -400,19 +416,9 @@ bool SymbolPanel::SlideTo(int direction)
 {
     if (direction != MVG_SYMBOL_LEFT && direction != MVG_SYMBOL_RIGHT)
         return false;
-    wxSizer* sizer = GetParent() ? GetParent()->GetSizer() : nullptr;
-    if (!sizer)
+    // The lane's sizer holds its own button groups before and after the symbol panels.
+    if (!RotateInSizer(this, direction == MVG_SYMBOL_LEFT, 1, 1))
         return false;
-    const int n = static_cast<int>(sizer->GetItemCount());
-    const int i = IndexInSizer(this);
-    if (i < 1 || i > n - 2)
-        return false;
-    int to = 0;
-    if (direction == MVG_SYMBOL_LEFT)
-        to = i == 1 ? n - 2 : i - 1;
-    else
-        to = i == n - 2 ? 1 : i + 1;
-    MoveInSizer(this, i, to);
     if (auto* lane = dynamic_cast<NodePanel*>(GetParent()))
         lane->RefreshPanel();
     return true;
@@ -655,19 +661,8 @@ bool NodePanel::SlideTo(int direction)
 {
     if (direction != MVG_NODE_UP && direction != MVG_NODE_DOWN)
         return false;
-    wxSizer* sizer = GetParent() ? GetParent()->GetSizer() : nullptr;
-    if (!sizer)
-        return false;
-    const int n = static_cast<int>(sizer->GetItemCount());
-    const int i = IndexInSizer(this);
-    if (i < 0)
-        return false;
-    int to = 0;
-    if (direction == MVG_NODE_UP)
-        to = i == 0 ? n - 3 : i - 1;
-    else
-        to = i == n - 3 ? 0 : i + 1;
-    return MoveInSizer(this, i, to);
+    // The frame's sizer holds a spacer and the button row after the lanes.
+    return RotateInSizer(this, direction == MVG_NODE_UP, 0, 2);
 }
 
 void NodePanel::RemoveThis()

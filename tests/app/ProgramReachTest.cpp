@@ -642,6 +642,17 @@ public:
     std::vector<wxString> asked;
 };
 
+/// The window of type T that the main window's menu command opened, or null.
+template <class T> wxTopLevelWindow* openedBy(MainFrame* frame, int command)
+{
+    wxCommandEvent event(wxEVT_MENU, command);
+    frame->ProcessWindowEvent(event);
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<T*>(top))
+            return window;
+    return nullptr;
+}
+
 int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
 {
     const wxSize size = graph->GetClientSize();
@@ -761,26 +772,15 @@ TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndThe
     EXPECT_LT(PixelsNear(graph, blue), blueBefore + 100);
     themes->Destroy();
 
-    // The main window's command opens the profiles editor on the program's store.
-    wxCommandEvent profilesCommand(wxEVT_MENU, idMenuMultiGraphProfiles);
-    frame->ProcessWindowEvent(profilesCommand);
-    MVG_ProfilesEditor* window = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* p = dynamic_cast<MVG_ProfilesEditor*>(top))
-            window = p;
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->IsShown());
-    window->Destroy();
-    // And the one that gives a symbol its descriptor, on the program's descriptor store.
-    wxCommandEvent addSymbol(wxEVT_MENU, idMenuAddSymbol);
-    frame->ProcessWindowEvent(addSymbol);
-    NewGaugeDescriptorDialog* creator = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<NewGaugeDescriptorDialog*>(top))
-            creator = d;
-    ASSERT_TRUE(creator);
-    EXPECT_TRUE(creator->IsShown());
-    creator->Destroy();
+    // The main window's commands open the profiles editor and the window that gives a symbol its
+    // descriptor, on the program's stores.
+    for (wxTopLevelWindow* opened : {openedBy<MVG_ProfilesEditor>(frame, idMenuMultiGraphProfiles),
+                                     openedBy<NewGaugeDescriptorDialog>(frame, idMenuAddSymbol)})
+    {
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->IsShown());
+        opened->Destroy();
+    }
     editor->Destroy();
     DescEditorPrompter::Install(old);
     EXPECT_TRUE(closeAndWait(separated));
