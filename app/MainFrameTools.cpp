@@ -82,8 +82,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuAIMTest, "AIM test"},
     {&idMenuGenTrigger, "Generate Trigger waw"},
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
-    {&idMenuAddSymbol, "Add new symbol descriptor"},
-    {&idMenuMultiGraphProfiles, "Multi Graph profiles"},
     {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
     {&idMenuSoundConfig, "Trigger play"},
 };
@@ -163,6 +161,11 @@ void MainFrame::BindToolCommands()
         Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
     // The TPS frame is built from the description's dialog; its gauge frame comes with the lock panels.
     Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, idMenuTPSCalibration);
+    // The log graph's profiles editor, installed at start-up.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
+         idMenuMultiGraphProfiles);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
+         idMenuAddSymbol);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },

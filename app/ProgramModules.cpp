@@ -16,6 +16,10 @@
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
+#include "common/QuorContext.h"
+#include "descriptors/ui/LogGraphEditors.h"
+#include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
 #include "gps/GPSCommunicationController.h"
@@ -79,6 +83,22 @@ void InstallProgramModules()
     // A graph draws from the profiles of its descriptor store, which every device load refills; one
     // without a store draws from this empty one, with the built-in look.
     MultiValueGraph::Register(&LogGraphProfiles());
+    InstallLogGraphEditors();
+    // The log graph's profiles of the program's descriptor store (the built-in empty store without one).
+    LaterWindows::RegisterWindow("Multi Graph profiles", [](wxWindow* parent, const wxVariantHash&) {
+        auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+        new MVG_ProfilesEditor(parent, descs,
+                               descs && descs->m_multiGraphDescs ? nullptr : &LogGraphProfiles());
+        return true;
+    });
+    // A symbol descriptor for a realtime symbol of the description, in the program's descriptor store.
+    LaterWindows::RegisterWindow("Add new symbol descriptor", [](wxWindow* parent, const wxVariantHash&) {
+        auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+        if (!descs)
+            return false;
+        (new NewGaugeDescriptorDialog(parent, descs))->Show();
+        return true;
+    });
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     SuperTable::RegisterCreators();

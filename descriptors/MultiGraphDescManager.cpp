@@ -337,10 +337,17 @@ MultiGraphDescManager::MultiGraphDescManager() = default;
 
 MultiGraphDescManager::~MultiGraphDescManager()
 {
-    if (m_descDB)
-        m_descDB->Close();
-    if (m_themeDB)
-        m_themeDB->Close();
+    // A close that fails (a statement still open after a failed write) must not end the program.
+    for (auto* db : {m_descDB.get(), m_themeDB.get()})
+        if (db && db->IsOpen())
+            try
+            {
+                db->Close();
+            }
+            catch (const wxSQLite3Exception& e)
+            {
+                Logger::log(LOG_ERROR, "MultiGraphDescManager: a database cannot be closed: " + e.GetMessage());
+            }
 }
 
 void MultiGraphDescManager::InitMgr(const wxString& descPath, const wxString& themePath)

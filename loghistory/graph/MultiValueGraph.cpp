@@ -1376,6 +1376,8 @@ bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& 
         OpenDescEditor(0);
     else if (name == "openthemeeditor")
         OpenThemeEditor();
+    else if (name == "openprofileeditor")
+        OpenProfilesEditor();
     else
         return false;
     m_needRepaint = true;
@@ -1589,6 +1591,16 @@ void MultiValueGraph::OpenThemeEditor()
         return;
     }
     g_mvgEditors->OpenThemeEditor(*this, m_themeId);
+}
+
+void MultiValueGraph::OpenProfilesEditor()
+{
+    if (!g_mvgEditors)
+    {
+        Logger::log(LOG_MESSAGE, "MultiValueGraph: no profiles editor in this program");
+        return;
+    }
+    g_mvgEditors->OpenProfilesEditor(*this);
 }
 
 // Every indexed symbol by its group, 20 to a column, then the flags by their group; the symbol the lane

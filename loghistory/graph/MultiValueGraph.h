@@ -50,6 +50,8 @@ public:
     virtual ~MVG_EditorsIF() = default;
     virtual void OpenDescEditor(MultiValueGraph& graph, unsigned profileId, long nodeId, long entryId) = 0;
     virtual void OpenThemeEditor(MultiValueGraph& graph, unsigned themeId) = 0;
+    // The profiles editor over the graph's store; a program without one opens nothing.
+    virtual void OpenProfilesEditor(MultiValueGraph& /*graph*/) {}
 };
 
 // The graph's side of its toolbar panel: the commands the graph sends it and the toggle it reads.
@@ -128,6 +130,8 @@ public:
     int getScreenDataMaxLen() const { return getScreenDataCount() * m_zoom.resolution; }
     unsigned GetDescProfileId() const { return m_descId; }
     unsigned GetThemeProfileId() const { return m_themeId; }
+    // The profile store the graph draws from.
+    MultiGraphDescManager* Profiles() const { return m_profiles; }
     const MultiGraphDesc& Desc() const;
     const MultiGraphTheme& Theme() const;
     MVG_ToolbarPanel& Toolbar() { return *m_toolbar; }
@@ -210,6 +214,7 @@ public:
     // Mode 0: the current profile; 1: at the hovered symbol's lane; 2: at its lane and entry.
     void OpenDescEditor(long mode);
     void OpenThemeEditor();
+    void OpenProfilesEditor();
     static void SetEditors(MVG_EditorsIF* editors);
     // Answers the graph's yes/no questions (the program asks the user; tests answer themselves).
     void SetQuestionHook(std::function<bool(const wxString& text, const wxString& caption)> ask)

@@ -22,6 +22,13 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "descriptors/ui/DescEditorPrompter.h"
+#include "descriptors/ui/LogGraphEditors.h"
+#include "descriptors/ui/MVG_DescEditor.h"
+#include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_ThemeEditor.h"
+#include "descriptors/ui/NewGaugeDescriptorDialog.h"
+#include "controls/ControlNullEx.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -45,6 +52,7 @@
 
 #include <algorithm>
 
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -606,5 +614,168 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     ASSERT_TRUE(descs->m_flagDescs);
     EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
 
+    EXPECT_TRUE(closeAndWait(separated));
+}
+
+namespace {
+
+/// Answers the profile editors' questions: every box with its first button, the colour dialog with green.
+class GreenPrompter : public DescEditorPrompter
+{
+public:
+    int Ask(wxWindow*, const wxString& message, const wxString&, long style) override
+    {
+        asked.push_back(message);
+        return (style & wxYES_NO) ? wxYES : wxOK;
+    }
+    bool ChooseColour(wxWindow*, const wxColour&, wxColour& chosen) override
+    {
+        chosen = wxColour(0, 200, 0);
+        return true;
+    }
+    std::vector<wxString> asked;
+};
+
+/// The window of type T that the main window's menu command opened, or null.
+template <class T> wxTopLevelWindow* openedBy(MainFrame* frame, int command)
+{
+    wxCommandEvent event(wxEVT_MENU, command);
+    frame->ProcessWindowEvent(event);
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<T*>(top))
+            return window;
+    return nullptr;
+}
+
+int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
+{
+    const wxSize size = graph->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        graph->PaintTo(dc);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    int pixels = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+                          std::abs(shot.GetBlue(x, y) - colour.Blue()) <
+                      40;
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndTheMenuOpensTheProfilesAndTheSymbolDescriptorWindows)
+{
+    const wxString resources = QUOR_SOURCE_DIR "/resources/config/";
+    for (const char* script : {"MultiGraphDescDef.sql", "MultiGraphThemeDefProfiles.sql",
+                               "MultiGraphThemeDefProps.sql", "MultiGraphThemeDefValues.sql"})
+        copyFixture(temp, resources + "defaultstatements/" + script,
+                    wxString("config/defaultstatements/") + script);
+    const wxString sample = QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini";
+    temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(sample));
+    const wxString log = temp.file("drive.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ConfigHelper2::getConfig(0)->saveValue("/devices/k7", "multigraphDescFile", "MultiGraphDesc.db"));
+    GreenPrompter prompter;
+    DescEditorPrompter* old = DescEditorPrompter::Install(&prompter);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
+    frame->ProcessWindowEvent(open);
+    wxFrame* separated = separatedFrameOf(frame, log);
+    ASSERT_TRUE(separated);
+    auto* graph = dynamic_cast<MultiValueGraph*>(carrierOf(separated)->m_lastItem);
+    ASSERT_TRUE(graph);
+    MultiGraphDescManager* profiles = graph->Profiles();
+    ASSERT_TRUE(profiles);
+    const wxColour green(0, 200, 0);
+    EXPECT_LT(PixelsNear(graph, green), 5);
+
+    // The graph's toolbar command opens the editor over the graph's profile, once.
+    ASSERT_TRUE(graph->SendToolBarCommand("opendesceditor", wxVariant()));
+    MVG_DescEditor* editor = LogGraphEditors::FindDescEditor(*graph, graph->GetDescProfileId());
+    ASSERT_TRUE(editor);
+    graph->SendToolBarCommand("opendesceditor", wxVariant());
+    int editors = 0;
+    for (wxWindow* child : graph->GetChildren())
+        editors += dynamic_cast<MVG_DescEditor*>(child) != nullptr;
+    EXPECT_EQ(editors, 1);
+
+    // A new lane with an appended symbol and a pasted copy of the engine speed, green and limited.
+    const size_t lanes = graph->Desc().m_nodes.size();
+    editor->OnMenuCommand(MVG_DescEditor::ID_APPEND_NODE);
+    NodePanel* lane = editor->OrderedNodePanels().back();
+    lane->Command(NodePanel::CMD_APPEND_SYMBOL);
+    SymbolPanel* rpm = editor->OrderedNodePanels()[0]->OrderedSymbolPanels()[0];
+    ASSERT_EQ(rpm->SymbolName(), "rpm");
+    rpm->Command(SymbolPanel::CMD_COPY);
+    lane->Command(NodePanel::CMD_PASTE);
+    ASSERT_EQ(lane->OrderedSymbolPanels().size(), 2u);
+    SymbolPanel* pasted = lane->OrderedSymbolPanels()[1];
+    for (GUIDescGUIItem& field : pasted->Bindings())
+        if (field.name == "limit_max")
+            static_cast<wxTextCtrl*>(field.control)->SetValue("6500");
+        else if (field.name == "color")
+            pasted->ChooseColour(static_cast<size_t>(&field - pasted->Bindings().data()));
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(editor->m_applyButton->IsEnabled());
+    editor->Apply();
+    ASSERT_EQ(graph->Desc().m_nodes.size(), lanes + 1);
+    wxVariantHash shown = graph->Desc().m_nodes.back().m_symbols.back();
+    EXPECT_EQ(shown["name"].GetString(), "rpm");
+    EXPECT_DOUBLE_EQ(shown["limit_max"].GetDouble(), 6500.0);
+    EXPECT_GT(PixelsNear(graph, green), 20) << "the pasted engine speed in its new colour";
+
+    ASSERT_TRUE(editor->Save());
+    MultiGraphDescManager reloaded;
+    reloaded.InitMgr(profiles->m_descFile, profiles->m_themeFile);
+    const MultiGraphDesc* saved = reloaded.FindMultiGraphDesc(graph->GetDescProfileId());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->m_nodes.size(), lanes + 1);
+    ASSERT_EQ(saved->m_nodes.back().m_symbols.size(), 2u);
+    wxVariantHash stored = saved->m_nodes.back().m_symbols.back();
+    EXPECT_DOUBLE_EQ(stored["limit_max"].GetDouble(), 6500.0);
+    EXPECT_TRUE(prompter.asked.empty());
+
+    // The theme editor from the graph's toolbar command: an applied background shows on the graph at once.
+    ASSERT_TRUE(graph->SendToolBarCommand("openthemeeditor", wxVariant()));
+    MVG_ThemeEditor* themes = nullptr;
+    for (wxWindow* child : graph->GetChildren())
+        if (auto* t = dynamic_cast<MVG_ThemeEditor*>(child))
+            themes = t;
+    ASSERT_TRUE(themes);
+    const wxColour blue(0, 0, 200);
+    const int blueBefore = PixelsNear(graph, blue);
+    for (MVG_ThemeEditor::ThemeLine& line : themes->m_lines)
+        if (line.property.m_name == "bgcolor")
+            line.text->SetValue("rgb(0, 0, 200)");
+    themes->Apply();
+    EXPECT_GT(PixelsNear(graph, blue), blueBefore + 10000) << "the graph repainted with the new background";
+    themes->RestoreTheme();
+    EXPECT_LT(PixelsNear(graph, blue), blueBefore + 100);
+    themes->Destroy();
+
+    // The main window's commands open the profiles editor and the window that gives a symbol its
+    // descriptor, on the program's stores.
+    for (wxTopLevelWindow* opened : {openedBy<MVG_ProfilesEditor>(frame, idMenuMultiGraphProfiles),
+                                     openedBy<NewGaugeDescriptorDialog>(frame, idMenuAddSymbol)})
+    {
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->IsShown());
+        opened->Destroy();
+    }
+    editor->Destroy();
+    DescEditorPrompter::Install(old);
     EXPECT_TRUE(closeAndWait(separated));
 }
