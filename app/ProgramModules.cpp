@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/DeviceDialogWindows.h"
+#include "app/EepromConfigWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
@@ -82,6 +83,7 @@ void InstallProgramModules()
     RegisterSDCardWindows();
     RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
+    RegisterEepromConfigWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);
