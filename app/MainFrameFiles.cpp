@@ -989,7 +989,7 @@ void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
         if (dash != wxNOT_FOUND && dot != wxNOT_FOUND && dot > dash)
             info.setFirmwareVersion(name.Mid(dash + 1, dot - dash - 1));
         auto description = std::make_unique<MTConfigData>();
-        MTConfigHelper::parseMTConfigData(info, description.get(), true);
+        MTConfigHelper::parseMTConfigData(info, description.get(), true, MTConfigLoadOptions::Session());
         MTConfigChecker(description.get()).check();
     }
 }
