@@ -40,7 +40,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"IAC Lock", "", 45},
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
-        {"ProjectConfigUpload", "The project configuration upload", 46},
         {"FileOpenDlg", "The file browser", 47},
         {"QDFilesUpdater", "The data file update", 50},
         {"Error reporting", "", 51},

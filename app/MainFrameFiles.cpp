@@ -846,6 +846,15 @@ void MainFrame::OnAudiConfigUpload(wxCommandEvent&)
     openLaterWindow("ProjectConfigUpload");
 }
 
+void MainFrame::UploadConfigFromProject(ProjectIF* project)
+{
+    if (!m_controllerReady || !project)
+        return;
+    FirmwareConfigUIManager* ui = getFirmwareConfigUIManager();
+    ui->setProject(project);
+    ui->uploadConfigFromProject(-1, 2);
+}
+
 void MainFrame::OnConfigUpload(wxCommandEvent&)
 {
     getFirmwareConfigUIManager()->easyUploadConfig(-1, 2);

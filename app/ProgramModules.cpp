@@ -6,6 +6,7 @@
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
+#include "app/ProjectWindows.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
@@ -84,6 +85,7 @@ void InstallProgramModules()
     RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
     RegisterEepromConfigWindows();
+    RegisterProjectWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);
