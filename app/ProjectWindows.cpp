@@ -5,6 +5,7 @@
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
 #include "projects/ProjectManager.h"
+#include "projects/ui/ProjectFilesPrompter.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -50,6 +51,9 @@ void SortRecentProjects(MainFrame* frame, Project* project)
 
 void RegisterProjectWindows()
 {
+    // The project dialog of the configuration upload is the file-set dialog over the current project.
+    static ProjectFilesPrompter prompter;
+    FirmwareUiPrompter::install(&prompter);
     LaterWindows::RegisterWindow("ProjectConfigUpload", [](wxWindow* parent, const wxVariantHash& args) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         ProjectManager* manager = ProjectHelper::m_projectManager;
