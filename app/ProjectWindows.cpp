@@ -51,9 +51,11 @@ void SortRecentProjects(MainFrame* frame, Project* project)
 
 void RegisterProjectWindows()
 {
-    // The project dialog of the configuration upload is the file-set dialog over the current project.
+    // The project dialog of the configuration upload is the file-set dialog over the current project; a
+    // prompter installed before (a test's) stays.
     static ProjectFilesPrompter prompter;
-    FirmwareUiPrompter::install(&prompter);
+    if (FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&prompter))
+        FirmwareUiPrompter::install(previous);
     LaterWindows::RegisterWindow("ProjectConfigUpload", [](wxWindow* parent, const wxVariantHash& args) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         ProjectManager* manager = ProjectHelper::m_projectManager;
