@@ -22,8 +22,8 @@ Unidlg2Test::FileChooser& fileChooser()
     static Unidlg2Test::FileChooser chooser;
     return chooser;
 }
-const char* const kValid = "\u2714";
-const char* const kInvalid = "\u2718";
+const wchar_t* const kValid = L"\u2714";
+const wchar_t* const kInvalid = L"\u2718";
 } // namespace
 
 void Unidlg2Test::SetFileChooser(FileChooser chooser)
