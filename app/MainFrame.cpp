@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppRules.h"
-#include "app/ConfigBackup.h"
+#include "projects/ConfigBackup.h"
 #include "app/DialogValidator.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"

@@ -98,6 +98,10 @@ public:
     class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector; }
     class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher; }
     class bcStatusBar* GetQuorStatusBar() const { return m_statusBar; }
+    /// The "Recent projects" submenu of the Tools menu (null before the menu is built).
+    wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
+    /// Starts the configuration upload from the project's files (its file-set dialog first).
+    void UploadConfigFromProject(class ProjectIF* project);
     class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo; }
     /// The folder of the error-report store, made by the constructor.
     static wxString ErrorReportsDir();

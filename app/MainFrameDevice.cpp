@@ -5,7 +5,7 @@
 // device events run in the middle of its work. What needs the user runs right after the handler returned
 // (CallAfter).
 
-#include "app/ConfigBackup.h"
+#include "projects/ConfigBackup.h"
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"

@@ -846,6 +846,15 @@ void MainFrame::OnAudiConfigUpload(wxCommandEvent&)
     openLaterWindow("ProjectConfigUpload");
 }
 
+void MainFrame::UploadConfigFromProject(ProjectIF* project)
+{
+    if (!m_controllerReady || !project)
+        return;
+    FirmwareConfigUIManager* ui = getFirmwareConfigUIManager();
+    ui->setProject(project);
+    ui->uploadConfigFromProject(-1, 2);
+}
+
 void MainFrame::OnConfigUpload(wxCommandEvent&)
 {
     getFirmwareConfigUIManager()->easyUploadConfig(-1, 2);
@@ -989,7 +998,7 @@ void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
         if (dash != wxNOT_FOUND && dot != wxNOT_FOUND && dot > dash)
             info.setFirmwareVersion(name.Mid(dash + 1, dot - dash - 1));
         auto description = std::make_unique<MTConfigData>();
-        MTConfigHelper::parseMTConfigData(info, description.get(), true);
+        MTConfigHelper::parseMTConfigData(info, description.get(), true, MTConfigLoadOptions::Session());
         MTConfigChecker(description.get()).check();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/ProjectWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
@@ -161,7 +162,10 @@ void MainFrame::createOrUpdateToolsMenu()
     if (!m_toolsMenu)
         return;
     if (m_toolsMenu->GetMenuItemCount() == 0)
+    {
         MainMenus::BuildTools(m_toolsMenu, &m_sdCardMenu, &m_recentProjectsMenu);
+        SortRecentProjects(this, nullptr);
+    }
     MainMenus::ApplyToolsState(m_toolsMenu, GetMenuBar(), CurrentToolsState());
 }
 

@@ -103,7 +103,7 @@ void BuildTools(wxMenu* tools, wxMenu** sdCard, wxMenu** recentProjects)
                          });
     auto* audi = new wxMenu;
     audi->Append(idMenuAudiConfigUpload, "Open...", "Open...");
-    // The projects store is not part of this build: the submenu stays empty until it is.
+    // Filled with the loaded projects by the main window (SortRecentProjects).
     auto* projects = new wxMenu;
     if (recentProjects)
         *recentProjects = projects;

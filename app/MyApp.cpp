@@ -20,7 +20,7 @@
 #include "config/FileListHistory.h"
 #include "config/GuiSettings.h"
 #include "config/LogDirManager.h"
-#include "config/ProjectHelper.h"
+#include "projects/ProjectManager.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UpdateImporter.h"

@@ -2,12 +2,14 @@
 
 #include "app/DeviceDialogWindows.h"
 #include "app/ErrorReportWindows.h"
+#include "app/EepromConfigWindows.h"
 #include "app/FirmwareTransferWindows.h"
 #include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
 #include "app/ModbusWindows.h"
+#include "app/ProjectWindows.h"
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
@@ -111,6 +113,8 @@ void InstallProgramModules()
     RegisterTriggerLogWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
+    RegisterEepromConfigWindows();
+    RegisterProjectWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);

@@ -790,7 +790,7 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     m_logHistory->updateIniFileManager();
     if (m_multigraph)
         m_multigraph->updateIniFileManager();
-    MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true);
+    MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true, MTConfigLoadOptions::Session());
     m_stController->clear();
     setLinkFlags(false, false);
     m_logHistory->refresh(0, true);

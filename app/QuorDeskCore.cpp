@@ -83,7 +83,7 @@ bool QuorDeskCore::Init()
     m_stDataMgr->setDeviceModel(m_deviceModel.get());
 
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, reader.getHeader());
-    if (!MTConfigHelper::parseMTConfigData(m_firmwareInfo, m_mtConfigData.get(), false))
+    if (!MTConfigHelper::parseMTConfigData(m_firmwareInfo, m_mtConfigData.get(), false, MTConfigLoadOptions::Session()))
         wxLogWarning("QuorDeskCore::Init() no ECU description for %s",
                      m_firmwareInfo.getFirmwareVersionText());
 

@@ -12,4 +12,6 @@ public:
     /// Sets every parameter stored under "/sessions/params/": true unless its stored text is "0".
     /// Entries of `params` not stored there stay as they are.
     static void getProjectParams(BoolHash* params);
+    /// The same for the entries of another settings group.
+    static void getProjectParams(BoolHash* params, const wxString& group);
 };

@@ -1,1 +1,1 @@
-quor_fuzz(project_file firmware)
+quor_fuzz(project_file projects)

@@ -1,49 +1,47 @@
-// Feeds arbitrary bytes to the reader of a firmware project file (the configuration files an upload
-// offers): it must never crash, refuse a file only with a reason, and give items whose paths resolve.
-#include "firmware/config/FirmwareConfigItem.h"
+// Feeds arbitrary bytes as a ".quorprj" project file: loading, the items of every type, the active
+// configuration files, and a save of edits (one added after a built-in item, one changed, one deleted).
 #include "fuzz/FuzzFiles.h"
+#include "projects/Project.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
-
-namespace {
-wxString g_folder;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
     wxSetAssertHandler(nullptr);
-    g_folder = fuzzfiles::folder("project");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const wxString file = g_folder + "/firmware.qproj";
-    fuzzfiles::put(file, bytes);
-    Project project(file);
-    FirmwareConfigItemArray items;
-    wxArrayString errors;
-    const bool read = project.CreateFirmwareConfigItems(items, errors);
-    if (read != errors.empty() || (!read && !items.IsEmpty()))
-        abort();
-    // Each item is one "File" element of the text.
-    size_t elements = 0;
-    for (size_t at = bytes.find("File"); at != std::string::npos; at = bytes.find("File", at + 1))
-        ++elements;
-    if (items.GetCount() > elements)
-        abort();
+    static const wxString path = fuzzfiles::folder("project_file") + "/p.quorprj";
+    fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
+    std::unique_ptr<Project> project = Project::Load(path);
+    if (!project)
+        return 0;
+    wxArrayString types;
+    for (const char* type : {"base", "header", "firmware", "config", "config_download", "firmware_patch", ""})
+        types.Add(type);
+    FirmwareConfigItemArray items = project->CreateFirmwareConfigItems(types);
+    project->GetConfigFiles();
     for (FirmwareConfigItem* item : items)
     {
         item->getPath();
         item->getAbsolutePath();
         item->getListDir();
-        item->getRelativeTo();
-        item->IsRelative();
     }
+    FirmwareConfigItem added;
+    added.m_name = "fuzz added";
+    added.m_type = "config";
+    added.m_editState = FirmwareConfigItem::EDIT_ADDED;
+    FirmwareConfigItemArray edited(items);
+    edited.Insert(&added, 1);
+    if (edited.size() > 2)
+        edited[2]->m_editState = FirmwareConfigItem::EDIT_CHANGED;
+    if (edited.size() > 3)
+        edited[3]->m_editState = FirmwareConfigItem::EDIT_DELETED;
+    project->SaveConfig(edited);
+    Project::Load(path);
     return 0;
 }

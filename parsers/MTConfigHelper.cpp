@@ -1,5 +1,7 @@
 #include "parsers/MTConfigHelper.h"
 
+#include "config/ProjectConfigHelper.h"
+
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/RPNParser.h"
@@ -137,6 +139,13 @@ wxString MTConfigHelper::missingIniText(const FirmwareInfo& info)
     else
         text += "The description of firmware " + version.toString() + " is not installed.";
     return text;
+}
+
+MTConfigLoadOptions MTConfigLoadOptions::Session()
+{
+    MTConfigLoadOptions options;
+    ProjectConfigHelper::getProjectParams(&options.sessionParams);
+    return options;
 }
 
 bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,

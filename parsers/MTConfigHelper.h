@@ -23,6 +23,9 @@ struct MTConfigLoadOptions
     BoolHash sessionParams;
     /// Folder of the firmware sources (one folder per version); empty: the program folder's "teszt".
     wxString firmwareSourceRoot;
+
+    /// The options of a load for the running session: the parameters the user set ("/sessions/params/").
+    static MTConfigLoadOptions Session();
 };
 
 class MTConfigHelper

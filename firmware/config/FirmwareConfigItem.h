@@ -115,17 +115,3 @@ protected:
     wxString m_firmwareVersion;
 };
 
-/// A project file: "File" elements (attributes "name", "path", "parent", "type", "active", "isFile",
-/// "mandatory", "validate"), directly under the root or inside a "Group" element whose "name" is the
-/// items' group. An item whose parent is "Base" is relative to the item named "Base".
-class Project : public ProjectIF
-{
-public:
-    explicit Project(const wxString& file) : m_file(file) {}
-
-    bool CreateFirmwareConfigItems(FirmwareConfigItemArray& items, wxArrayString& errors) override;
-
-private:
-    wxString m_file;
-    std::vector<std::unique_ptr<FirmwareConfigItem>> m_items;
-};

@@ -17,7 +17,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
 #include "config/LogDirManager.h"
-#include "config/ProjectHelper.h"
+#include "projects/ProjectManager.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"

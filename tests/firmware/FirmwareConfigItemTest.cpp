@@ -59,30 +59,3 @@ TEST(FirmwareConfigItem, ArraysTravelInVariantsSharingTheirItems)
     fromPlain << wxVariant(5L);
     EXPECT_TRUE(fromPlain.empty());
 }
-
-TEST(FirmwareConfigItem, ProjectFileGivesItsItems)
-{
-    TempDir dir;
-    const wxString file =
-        dir.write("project.xml", "<?xml version=\"1.0\"?>\n<Project>\n"
-                                 "  <File name=\"Base\" path=\"/fw\" type=\"base\" isFile=\"0\"/>\n"
-                                 "  <Group name=\"Configs\">\n"
-                                 "    <File name=\"Coolant file\" path=\"c.quorcfg\" parent=\"Base\" "
-                                 "type=\"config\" active=\"1\" mandatory=\"1\"/>\n"
-                                 "  </Group>\n</Project>\n");
-    Project project(file);
-    FirmwareConfigItemArray items;
-    wxArrayString errors;
-    ASSERT_TRUE(project.CreateFirmwareConfigItems(items, errors));
-    ASSERT_EQ(2u, items.size());
-    EXPECT_FALSE(items[0]->m_isFile);
-    EXPECT_TRUE(items[0]->m_validate);
-    const FirmwareConfigItem* coolant = items[1];
-    EXPECT_EQ("Configs", coolant->m_group);
-    EXPECT_TRUE(coolant->m_active && coolant->m_mandatory && coolant->m_isFile);
-    EXPECT_EQ("/fw/c.quorcfg", coolant->getPath());
-
-    Project missing(dir.file("none.xml"));
-    EXPECT_FALSE(missing.CreateFirmwareConfigItems(items, errors));
-    EXPECT_EQ(1u, errors.size());
-}

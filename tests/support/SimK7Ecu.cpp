@@ -450,8 +450,11 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 m_menuVisit = "Man";
                 append(out, "Man mode");
             }
-            else if (m_command[1] == 'a' && m_command[2] == 't')
+            else if (m_command[1] == 'a' && m_command[2] == 't' && !m_faults.refuseTriggerFrameMode)
+            {
                 m_mode = TRIGGER_FRAME;
+                ++m_triggerFrameEntries;
+            }
             m_command.clear();
             return;
         }
@@ -682,16 +685,90 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
 {
     if (byte != 0x7E)
     {
+        // A write frame holds 16 data bytes, each possibly escaped.
         if (m_command.size() < 64)
             m_command.push_back(byte);
         return;
     }
     const bool exit = m_command.size() == 3 && std::memcmp(m_command.data(), ExitFrame, 3) == 0;
-    m_command.clear();
+    std::vector<unsigned char> wire;
+    wire.swap(m_command);
     if (exit)
+    {
         m_mode = MEGATUNE;
-    else
+        return;
+    }
+    // Unescaped: 0x7D makes the next byte that byte XOR 0x20; the last two bytes are the CRC, low first.
+    std::vector<unsigned char> body;
+    for (size_t i = 0; i < wire.size(); ++i)
+        body.push_back(wire[i] == 0x7D && i + 1 < wire.size() ? static_cast<unsigned char>(wire[++i] ^ 0x20)
+                                                              : wire[i]);
+    if (body.size() < 3)
+    {
         banner(out);
+        return;
+    }
+    const unsigned short crc = static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
+    body.resize(body.size() - 2);
+    if (crc != crc16(body, body.size()))
+    {
+        banner(out);
+        return;
+    }
+    triggerFrameRequest(body, out);
+}
+
+void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out)
+{
+    constexpr unsigned char EepromReadRequest = 245, EepromReadResponse = 117;
+    constexpr unsigned char EepromWriteRequest = 249, EepromWriteResponse = 121;
+    constexpr size_t EepromBytes = 4096, BlockBytes = 16, AnswerBytes = 240, ChunkBytes = 16;
+    const unsigned char type = body.back();
+    if (type == EepromReadRequest && body.size() == 2)
+    {
+        if (m_faults.silentEepromReads)
+            return;
+        const size_t from = size_t(body[0]) * BlockBytes;
+        std::vector<unsigned char> answer(m_eeprom.begin() + long(from),
+                                          m_eeprom.begin() + long(std::min(EepromBytes, from + AnswerBytes)));
+        answer.push_back(body[0]);
+        answer.push_back(0);
+        answer.push_back(EepromReadResponse);
+        frame(out, answer);
+        return;
+    }
+    if (type == EepromWriteRequest && body.size() >= 4 && body.size() <= ChunkBytes + 3)
+    {
+        const size_t count = body.size() - 3;
+        const size_t address = size_t(body[count]) << 8 | body[count + 1];
+        size_t confirmed = count;
+        if (m_faults.badEepromWriteAnswers > 0)
+        {
+            --m_faults.badEepromWriteAnswers;
+            ++confirmed;
+        }
+        else if (address + count <= EepromBytes)
+        {
+            std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
+            ++m_eepromWrites;
+        }
+        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
+        return;
+    }
+    banner(out);
+}
+
+void SimK7Ecu::setEeprom(const std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_eeprom.assign(4096, 0xFF);
+    std::copy(bytes.begin(), bytes.begin() + long(std::min<size_t>(bytes.size(), 4096)), m_eeprom.begin());
+}
+
+std::vector<unsigned char> SimK7Ecu::eeprom() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_eeprom;
 }
 
 // --- transports ---------------------------------------------------------------------------------------

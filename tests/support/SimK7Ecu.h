@@ -72,6 +72,12 @@ public:
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
         /// each serial number answer (-1: none).
         std::atomic<int> strayBeforeSerial{-1};
+        /// The menu's switch into trigger-frame mode ("Mat") is ignored: the ECU stays where it is.
+        std::atomic<bool> refuseTriggerFrameMode{false};
+        /// The next N EEPROM write answers confirm a length one too many (the chunk is not applied).
+        std::atomic<int> badEepromWriteAnswers{0};
+        /// EEPROM read requests go unanswered while set.
+        std::atomic<bool> silentEepromReads{false};
     };
 
     /// The two stored configurations of the menu's table commands.
@@ -145,6 +151,14 @@ public:
     /// The Man-mode configuration dump: the menu's "mcd" answers `mcd`, its "mct" answers `mct`, each
     /// line followed by CR LF. Without this call both commands are ignored.
     void setConfigDump(const std::vector<std::string>& mcd, const std::vector<std::string>& mct);
+    /// The 4096-byte EEPROM that trigger-frame mode reads (type 245, answered by 117 with 240 bytes from
+    /// block index × 16) and writes (type 249: up to 16 bytes, address high and low, answered by 121 with
+    /// address high, low and the count).
+    void setEeprom(const std::vector<unsigned char>& bytes);
+    std::vector<unsigned char> eeprom() const;
+    /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
+    int eepromWrites() const { return m_eepromWrites; }
+    int triggerFrameEntries() const { return m_triggerFrameEntries; }
     /// How many times the ECU started a newly flashed image.
     int newImageStarts() const { return m_newImageStarts; }
 
@@ -212,6 +226,8 @@ private:
     void processMan(unsigned char byte, std::vector<unsigned char>& out);
     void processBoot(unsigned char byte, std::vector<unsigned char>& out);
     void processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out);
+    /// One received trigger frame, unescaped and with a good CRC, without the CRC (m_lock held).
+    void triggerFrameRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out);
     /// The firmware starts after the bootloader (m_lock held).
     void leaveBootloader();
     void dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out);
@@ -287,6 +303,9 @@ private:
     std::string m_newVersion;
     std::vector<std::vector<unsigned char>> m_newDefaults;
     std::atomic<int> m_newImageStarts{0};
+    std::vector<unsigned char> m_eeprom = std::vector<unsigned char>(4096, 0xFF);
+    std::atomic<int> m_eepromWrites{0};
+    std::atomic<int> m_triggerFrameEntries{0};
     /// The bootloader's written pages when it was last left.
     size_t m_pagesWrittenAtLeave = 0;
     bool m_hasDump = false;

@@ -4,7 +4,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/ConfigDownloadDirector.h"
-#include "wizards/QuorCfgHelper.h"
+#include "projects/QuorCfgHelper.h"
 #include "wizards/quick/QFU_Steps.h"
 
 #include <wx/filename.h>

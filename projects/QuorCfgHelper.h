@@ -1,5 +1,6 @@
-// QuorCfgHelper: saves the configuration held in memory as a configuration text file (".quorcfg") in the
-// working folder, named from the ECU's serial number with date and time.
+// QuorCfgHelper: saves the configuration held in memory (the edited copy the user sees) as a
+// configuration text file (".quorcfg") in the working folder, named from the serial number with date and
+// time.
 #pragma once
 
 #include "common/wxVariantHash.h"

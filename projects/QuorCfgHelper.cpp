@@ -1,4 +1,4 @@
-#include "wizards/QuorCfgHelper.h"
+#include "projects/QuorCfgHelper.h"
 
 #include "common/Logger.h"
 #include "data/ConfigFileSaver.h"
@@ -19,7 +19,8 @@ wxVariantHash QuorCfgHelper::SaveFromMemory(FirmwareInfo* info, STDataMgrBase* d
     if (info)
     {
         wxString file;
-        result = ConfigFileSaver::SaveFromMemory(*info, dataMgr ? dataMgr->m_deviceModel : nullptr, file);
+        // The copy the user sees and edits, edits not yet written to the ECU included.
+        result = ConfigFileSaver::SaveFromMemory(*info, dataMgr ? dataMgr->m_model : nullptr, file);
         if (result == SAVED)
             out["file"] = file;
         else if (result == WRITE_FAILED)

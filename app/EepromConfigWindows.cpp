@@ -1,0 +1,40 @@
+#include "app/EepromConfigWindows.h"
+
+#include "app/LaterWindows.h"
+#include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
+#include "comm/device/QuorDeviceController.h"
+#include "projects/ui/EepromConfigCommands.h"
+
+namespace {
+QuorDeskController* controllerOf(wxWindow* parent)
+{
+    auto* frame = dynamic_cast<MainFrame*>(parent);
+    return frame ? frame->GetController() : nullptr;
+}
+} // namespace
+
+void RegisterEepromConfigWindows()
+{
+    EepromConfigCommands::InstallProgressWindow();
+    LaterWindows::RegisterWindow("EepromCfgSaver", [](wxWindow* parent, const wxVariantHash&) {
+        QuorDeskController* controller = controllerOf(parent);
+        if (!controller || !controller->getDeviceController())
+            return false;
+        EepromConfigCommands::SaveEepromCfg(controller->getDeviceController(), controller->getFirmwareInfo());
+        return true;
+    });
+    LaterWindows::RegisterWindow("QuorCfg2Upload", [](wxWindow* parent, const wxVariantHash& args) {
+        QuorDeskController* controller = controllerOf(parent);
+        if (!controller || !controller->getDeviceController())
+            return false;
+        wxVariantHash given(args);
+        const auto file = given.find("file");
+        const wxString path =
+            file != given.end() ? file->second.GetString() : EepromConfigCommands::ChooseQuorCfg2(parent);
+        if (!path.empty())
+            EepromConfigCommands::UploadQuorCfg2(parent, controller->getDeviceController(),
+                                                 controller->getFirmwareInfo(), path);
+        return true;
+    });
+}

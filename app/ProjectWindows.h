@@ -1,0 +1,17 @@
+// The main window's firmware projects: "Open..." of the "Audi config upload" submenu (the window
+// "ProjectConfigUpload") and its "Recent projects" submenu, both making a project current and starting the
+// configuration upload from its files.
+#pragma once
+
+#include <wx/string.h>
+
+class MainFrame;
+class Project;
+
+/// Registers "ProjectConfigUpload" (its "file" argument skips the file dialog).
+void RegisterProjectWindows();
+/// Makes `project` current when given, then lists every loaded project in the recent submenu, the
+/// current one first.
+void SortRecentProjects(MainFrame* frame, Project* project);
+/// The label of the recent-projects item at `index`.
+wxString RecentProjectLabel(int index, const wxString& path);

@@ -1,0 +1,1 @@
+quor_fuzz(quorcfg2_reader projects)

@@ -1,0 +1,1 @@
+quor_fuzz(raweeprom_reader projects)

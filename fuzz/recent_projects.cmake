@@ -1,0 +1,1 @@
+quor_fuzz(recent_projects projects)

@@ -1,0 +1,193 @@
+#include "projects/EepromCfgSaver.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/tframe/EepromCfgHelper.h"
+#include "common/AtomicFile.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "projects/EepromTriggerFrameController.h"
+
+#include <cstring>
+
+namespace {
+EepromCfgSaverBase::ProgressMaker& progressMaker()
+{
+    static EepromCfgSaverBase::ProgressMaker maker;
+    return maker;
+}
+const char* const TimeoutText =
+    "Timeout. Maybe ECU has been disconnected or this function\nis not supported by the firmware";
+} // namespace
+
+void EepromCfgSaverBase::SetProgressMaker(ProgressMaker maker)
+{
+    progressMaker() = std::move(maker);
+}
+
+EepromCfgSaverBase::EepromCfgSaverBase()
+{
+    Bind(wxEVT_GENERAL, &EepromCfgSaverBase::onGeneralEvent, this);
+}
+
+EepromCfgSaverBase::~EepromCfgSaverBase() = default;
+
+bool EepromCfgSaverBase::prepare(const wxString& firmwareFolder, bool use16x14)
+{
+    wxString why;
+    m_prepared = m_layout.read(firmwareFolder, use16x14, &why);
+    if (!m_prepared)
+        fail(FAILED, "Could not save config: " + why, "Config has NOT been saved.\n" + why);
+    return m_prepared;
+}
+
+void EepromCfgSaverBase::save(bool showProgress)
+{
+    if (!m_prepared)
+    {
+        fail(FAILED, "Could not save config: the firmware files were not read", "Config has NOT been saved.");
+        return;
+    }
+    m_result = RUNNING;
+    if (showProgress && progressMaker())
+        m_progress = progressMaker()();
+    getEepromData();
+}
+
+void EepromCfgSaverBase::postResult(int code)
+{
+    GeneralEvent event;
+    event.SetInt(code);
+    AddPendingEvent(event);
+}
+
+void EepromCfgSaverBase::onGeneralEvent(GeneralEvent& event)
+{
+    if (event.GetString() == "EEPROM_DL_PROGRESS")
+    {
+        if (m_progress)
+            m_progress->update(std::min(99, int(event.GetDouble())));
+        return;
+    }
+    switch (event.GetInt())
+    {
+    case SAVED:
+        if (m_result == RUNNING)
+            saveToCfgFile(m_valid);
+        break;
+    case FAILED:
+        fail(FAILED,
+             m_failureReason.empty() ? wxString("Could not save config")
+                                     : "Could not save config: " + m_failureReason,
+             m_failureReason.empty() ? wxString("Config has NOT been saved.")
+                                     : "Config has NOT been saved.\n" + m_failureReason);
+        break;
+    case TIMED_OUT:
+        fail(TIMED_OUT, "Could not save config: the ECU did not answer", TimeoutText);
+        break;
+    default:
+        break;
+    }
+    closeProgress();
+}
+
+wxString EepromCfgSaverBase::saveToCfgFile(unsigned valid)
+{
+    const wxDateTime now = m_clock ? m_clock() : wxDateTime::Now();
+    const wxString path = QuorCfg2::FileName(DirHelper::GetPath(DH_WORKDIR, true), now);
+    const wxString header = QuorCfg2::Header(now, toString() == "ECU" ? identity() : nullptr);
+    wxString why;
+    if (!AtomicFile::write(path, QuorCfg2::Format(header, m_layout.fields(), m_image.data(), valid), &why))
+    {
+        fail(FAILED, "Could not save config: " + why, "Config has NOT been saved.\n" + why);
+        return wxString();
+    }
+    m_cfgFile = path;
+    m_result = SAVED;
+    ErrorPresenter::get().userLog(UL_OK, "Config has been saved to: " + path);
+    ErrorPresenter::get().showError("Information", "Config has been saved. See log for details");
+    return path;
+}
+
+void EepromCfgSaverBase::fail(Result result, const wxString& userLine, const wxString& message)
+{
+    if (m_result == SAVED)
+    {
+        // The file is written; a late failure (the switch back) does not undo that.
+        ErrorPresenter::get().userLog(UL_WARNING, userLine);
+        return;
+    }
+    m_result = result;
+    // Only the first failure is shown.
+    if (m_failureShown)
+    {
+        Logger::log(LOG_ERROR, userLine);
+        return;
+    }
+    m_failureShown = true;
+    ErrorPresenter::get().userLog(UL_ERROR, userLine);
+    ErrorPresenter::get().showError("Error", message);
+}
+
+void EepromCfgSaverBase::closeProgress()
+{
+    if (m_progress)
+        m_progress->update(100);
+    m_progress.reset();
+}
+
+EepromCfgSaverK7::EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info)
+    : m_device(device), m_info(info)
+{
+    Bind(wxEVT_EEPROM_RAWDATA, &EepromCfgSaverK7::onEepromRawDataEvent, this);
+}
+
+EepromCfgSaverK7::~EepromCfgSaverK7() = default;
+
+bool EepromCfgSaverK7::isFinished() const
+{
+    return !m_transfer || m_transfer->isFinished();
+}
+
+void EepromCfgSaverK7::getEepromData()
+{
+    m_transfer = std::make_unique<EepromTriggerFrameController>(m_device, this);
+    m_transfer->downloadEeprom();
+}
+
+void EepromCfgSaverK7::onEepromRawDataEvent(EepromRawDataEvent& event)
+{
+    const SharedBytes& data = event.GetSharedData();
+    m_valid = data ? unsigned(data->size()) : 0;
+    if (m_valid != EepromImage::Bytes)
+    {
+        m_failureReason = wxString::Format("the ECU gave %u bytes instead of 4096", m_valid);
+        postResult(FAILED);
+        return;
+    }
+    std::memcpy(m_image.data(), data->data(), EepromImage::Bytes);
+    FirmwareInfo info = m_info ? *m_info : FirmwareInfo();
+    m_dumpFile = EepromCfgHelper::saveBufferToFile(m_image.data(), EepromImage::Bytes,
+                                                   m_info ? &info : nullptr, wxString());
+    if (m_dumpFile.empty())
+        Logger::log(LOG_ERROR, "The raw EEPROM dump could not be written");
+    postResult(SAVED);
+}
+
+EEpromConfigLoader::EEpromConfigLoader(const wxString& dumpPath) : m_dumpPath(dumpPath) {}
+
+void EEpromConfigLoader::getEepromData()
+{
+    if (!RawEepromDump::Load(m_dumpPath, m_image, m_failureReason))
+    {
+        m_valid = 0;
+        postResult(FAILED);
+        return;
+    }
+    m_valid = EepromImage::Bytes;
+    postResult(SAVED);
+}

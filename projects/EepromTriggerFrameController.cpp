@@ -1,0 +1,277 @@
+#include "projects/EepromTriggerFrameController.h"
+
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
+#include "comm/packets/TriggerFrame.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
+#include "common/Logger.h"
+
+namespace {
+/// Share of the upload's bar the read before the write takes.
+constexpr double ReadShare = 25.0;
+} // namespace
+
+const char* const EepromTriggerFrameController::UploadTimeoutText =
+    "Operation timed out. May be the ECU has been disconnected\nor this function is not supported by the "
+    "firmware";
+
+int EepromTriggerFrameController::Id()
+{
+    static const int id = wxNewId();
+    return id;
+}
+
+EepromTriggerFrameController::EepromTriggerFrameController(QuorDeviceControllerBase* device,
+                                                           wxEvtHandler* handler)
+    : m_device(device), m_handler(handler)
+{
+    Bind(wxEVT_GENERAL, &EepromTriggerFrameController::onGeneralEvent, this);
+    Bind(wxEVT_EEPROM_RAWDATA, &EepromTriggerFrameController::onEepromDownloaded, this);
+    Bind(wxEVT_TRIGGERFRAMEWRITER, &EepromTriggerFrameController::onTriggerFrameWriterEvent, this);
+}
+
+EepromTriggerFrameController::~EepromTriggerFrameController() = default;
+
+void EepromTriggerFrameController::downloadEeprom()
+{
+    start(OP_DOWNLOAD);
+}
+
+void EepromTriggerFrameController::uploadEeprom(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    m_image.reset();
+    start(OP_UPLOAD);
+}
+
+void EepromTriggerFrameController::uploadEeprom(std::shared_ptr<const std::vector<unsigned char>> image)
+{
+    m_overlay = nullptr;
+    m_image = std::move(image);
+    if (!m_image || m_image->size() != EepromBytes)
+    {
+        m_operation = OP_UPLOAD;
+        m_finished = true;
+        post("The EEPROM image must hold 4096 bytes", 100);
+        return;
+    }
+    start(OP_UPLOAD);
+}
+
+void EepromTriggerFrameController::start(Operation operation)
+{
+    m_operation = operation;
+    m_finished = false;
+    m_switchingBack = false;
+    m_startMode = m_device ? m_device->getDeviceMode() : ECUInfo::MODE_UNKNOWN;
+    if (m_startMode == ECUInfo::MODE_TRIGGER_FRAME)
+        runTransfer();
+    else
+        selectMode(m_startMode, ECUInfo::MODE_TRIGGER_FRAME);
+}
+
+void EepromTriggerFrameController::runTransfer()
+{
+    if (m_operation == OP_DOWNLOAD || (m_operation == OP_UPLOAD && !m_image))
+        readEeprom();
+    else
+        writeEeprom();
+}
+
+void EepromTriggerFrameController::OnDeviceModeSelected(ECUInfo::EcuMode)
+{
+    // Called from the link's worker, inside the mode switch's own run: the next client is registered
+    // (which stops that run) from the GUI thread.
+    CallAfter(&EepromTriggerFrameController::modeSelected);
+}
+
+void EepromTriggerFrameController::OnTimeout()
+{
+    CallAfter(&EepromTriggerFrameController::modeTimedOut);
+}
+
+void EepromTriggerFrameController::modeSelected()
+{
+    if (m_switchingBack)
+    {
+        m_switchingBack = false;
+        m_finished = true;
+        if (m_device)
+            m_device->start(0);
+        return;
+    }
+    runTransfer();
+}
+
+void EepromTriggerFrameController::modeTimedOut()
+{
+    Logger::log(LOG_ERROR, "EepromTriggerFrameController: the ECU did not change its mode");
+    if (m_handler)
+    {
+        GeneralEvent event;
+        if (m_operation == OP_DOWNLOAD)
+        {
+            event.SetString("TIMEOUT");
+            event.SetInt(3);
+        }
+        else
+        {
+            event.SetString(UploadTimeoutText);
+            event.SetVariant(wxString());
+            event.SetInt(Id());
+        }
+        m_handler->AddPendingEvent(event);
+    }
+    m_switchingBack = false;
+    m_finished = true;
+    if (m_device)
+        m_device->resume(0);
+}
+
+void EepromTriggerFrameController::readEeprom()
+{
+    m_reading = true;
+    runClient(new EepromReaderTFFormat(this));
+}
+
+void EepromTriggerFrameController::onGeneralEvent(GeneralEvent& event)
+{
+    if (!m_reading)
+    {
+        event.Skip();
+        return;
+    }
+    const wxString text = event.GetString();
+    const bool failed = text == "TIMEOUT" || text == "READERROR";
+    if (m_operation == OP_DOWNLOAD)
+    {
+        if (m_handler)
+            m_handler->AddPendingEvent(event);
+    }
+    else if (failed)
+        post(text == "TIMEOUT" ? "Timed out" : "The EEPROM could not be read before the upload", 100);
+    else
+        post(wxString(), event.GetDouble() * ReadShare / 100.0);
+    if (failed)
+    {
+        m_reading = false;
+        switchModeBack();
+    }
+}
+
+void EepromTriggerFrameController::onEepromDownloaded(EepromRawDataEvent& event)
+{
+    m_reading = false;
+    if (m_operation == OP_DOWNLOAD)
+    {
+        if (m_handler)
+            m_handler->AddPendingEvent(event);
+        switchModeBack();
+        return;
+    }
+    const SharedBytes& data = event.GetSharedData();
+    auto image = std::make_shared<std::vector<unsigned char>>();
+    if (data)
+        image->assign(data->begin(), data->end());
+    wxString why;
+    if (image->size() != EepromBytes)
+        why = wxString::Format("The EEPROM read gave %u bytes instead of 4096", unsigned(image->size()));
+    else if (m_overlay && !m_overlay(*image, why))
+    {
+        if (why.empty())
+            why = "The upload was cancelled";
+    }
+    if (!why.empty())
+    {
+        // Nothing was written: the ECU keeps its EEPROM as it was.
+        post(why, 100);
+        switchModeBack();
+        return;
+    }
+    m_image = std::move(image);
+    writeEeprom();
+}
+
+void EepromTriggerFrameController::writeEeprom()
+{
+    // Every attempt writes the whole image from its start.
+    auto copy = std::make_shared<const std::vector<unsigned char>>(*m_image);
+    auto* writer = new TriggerFrameWriterClient(copy, unsigned(copy->size()), 0,
+                                                TriggerFrameEx::EEPROM_WRITE_REQUEST, this);
+    writer->setProgressEventHandler(this);
+    runClient(writer);
+}
+
+void EepromTriggerFrameController::onTriggerFrameWriterEvent(TriggerFrameWriterEvent& event)
+{
+    if (m_operation != OP_UPLOAD)
+        return;
+    const double base = m_overlay ? ReadShare : 0.0;
+    const int code = event.GetResponseCode();
+    if (code == 0)
+    {
+        post(wxString(), base + event.GetValues()["progress"].GetDouble() * (100.0 - base) / 100.0);
+        return;
+    }
+    if (code == TriggerFrameWriterClient::DONE)
+    {
+        m_written = true;
+        post(wxString(), 100);
+        switchModeBack();
+        return;
+    }
+    ++m_failedWrites;
+    Logger::log(LOG_ERROR, "EEPROM write attempt failed: " + event.getResponseCodeAsString());
+    if (m_failedWrites < MaxWriteAttempts)
+    {
+        writeEeprom();
+        return;
+    }
+    post(event.getResponseCodeAsString(), 100);
+    switchModeBack();
+}
+
+void EepromTriggerFrameController::switchModeBack()
+{
+    m_switchingBack = true;
+    // An ECU found in trigger-frame mode stays there; the device controller still starts anew.
+    if (m_startMode == ECUInfo::MODE_TRIGGER_FRAME)
+        CallAfter(&EepromTriggerFrameController::modeSelected);
+    else
+        selectMode(ECUInfo::MODE_TRIGGER_FRAME, m_startMode);
+}
+
+void EepromTriggerFrameController::post(const wxString& text, double value)
+{
+    if (!m_handler)
+        return;
+    GeneralEvent event;
+    event.SetInt(Id());
+    event.SetString(text);
+    event.SetDouble(value);
+    m_handler->AddPendingEvent(event);
+}
+
+void EepromTriggerFrameController::selectMode(ECUInfo::EcuMode source, ECUInfo::EcuMode target)
+{
+    if (!m_device)
+    {
+        modeTimedOut();
+        return;
+    }
+    runClient(new DeviceModeSelector(this, this, m_device->getCommunicationBase(),
+                                     m_device->getSupportedBaudrates(), source, target, nullptr, false));
+}
+
+void EepromTriggerFrameController::runClient(CommunicationControllerClient* client)
+{
+    if (!m_device)
+    {
+        delete client;
+        return;
+    }
+    m_device->registerClient(client);
+    m_device->startCommControllerNow();
+}

@@ -1,0 +1,91 @@
+// EepromTriggerFrameController: one transfer of the ECU's 4096-byte EEPROM over trigger frames. It switches
+// the ECU into trigger-frame mode when it is elsewhere, reads the EEPROM (a download) or reads it, lays the
+// configuration over it and writes the result (an upload, up to three attempts), switches back to the mode it
+// found and restarts the device controller. Progress and results reach the handler as posted GeneralEvents;
+// the mode switch reports on the link's worker, so each next step is posted to the GUI thread.
+#pragma once
+
+#include "comm/link/CommunicationControllerClient.h"
+#include "firmware/id/ECUInfo.h"
+
+#include <wx/event.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QuorDeviceControllerBase;
+class EepromRawDataEvent;
+class GeneralEvent;
+class TriggerFrameWriterEvent;
+
+class EepromTriggerFrameController : public wxEvtHandler,
+                                     public DeviceModeSelectorListener,
+                                     public TimeoutListener
+{
+public:
+    enum Operation
+    {
+        OP_NONE = 0,
+        OP_DOWNLOAD = 1,
+        OP_UPLOAD = 2
+    };
+    static constexpr unsigned EepromBytes = 4096;
+    static constexpr int MaxWriteAttempts = 3;
+
+    /// The int every upload event carries so that the upload dialog knows its own events.
+    static int Id();
+    /// The text of a mode switch that failed during an upload.
+    static const char* const UploadTimeoutText;
+
+    /// Lays the configuration over the EEPROM as read; false, with the reason, stops the upload before
+    /// anything is written.
+    using Overlay = std::function<bool(std::vector<unsigned char>& image, wxString& why)>;
+
+    EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler);
+    ~EepromTriggerFrameController() override;
+
+    /// Reads the whole EEPROM: the handler gets the reader's progress ("EEPROM_DL_PROGRESS"), then an
+    /// EepromRawDataEvent, or a GeneralEvent with the int 3 and "TIMEOUT" / "READERROR".
+    void downloadEeprom();
+    /// Reads the EEPROM, lets `overlay` change it, and writes it back from address 0.
+    void uploadEeprom(Overlay overlay);
+    /// Writes this image as it stands from address 0.
+    void uploadEeprom(std::shared_ptr<const std::vector<unsigned char>> image);
+
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnTimeout() override;
+
+    Operation operation() const { return m_operation; }
+    /// True once the ECU is back in its mode (or the switch failed) and nothing more will be reported.
+    bool isFinished() const { return m_finished; }
+    int writeAttempts() const { return m_failedWrites + (m_written ? 1 : 0); }
+
+private:
+    void start(Operation operation);
+    void runTransfer();
+    void readEeprom();
+    void writeEeprom();
+    void switchModeBack();
+    void modeSelected();
+    void modeTimedOut();
+    void finishWith(const wxString& failure);
+    void post(const wxString& text, double value);
+    void onGeneralEvent(GeneralEvent& event);
+    void onEepromDownloaded(EepromRawDataEvent& event);
+    void onTriggerFrameWriterEvent(TriggerFrameWriterEvent& event);
+    void selectMode(ECUInfo::EcuMode source, ECUInfo::EcuMode target);
+    void runClient(CommunicationControllerClient* client);
+
+    Operation m_operation = OP_NONE;
+    QuorDeviceControllerBase* m_device;
+    wxEvtHandler* m_handler;
+    ECUInfo::EcuMode m_startMode = ECUInfo::MODE_UNKNOWN;
+    bool m_switchingBack = false;
+    bool m_reading = false;
+    bool m_finished = false;
+    bool m_written = false;
+    int m_failedWrites = 0;
+    Overlay m_overlay;
+    std::shared_ptr<const std::vector<unsigned char>> m_image;
+};

@@ -1,0 +1,238 @@
+#include "projects/ui/EepromConfigCommands.h"
+
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "projects/EepromCfgSaver.h"
+#include "projects/EepromTriggerFrameController.h"
+#include "projects/QuorCfg2Loader.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+namespace {
+/// The progress window of the EEPROM read.
+class EepromSaveProgress : public EepromSaveProgressIF
+{
+public:
+    EepromSaveProgress()
+        : m_dialog(new bcProgressDialog("Config download", "Config download in progress", 100, nullptr,
+                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE | 0x400, 200))
+    {
+        wxSafeYield(m_dialog);
+        m_dialog->Show();
+    }
+    ~EepromSaveProgress() override { m_dialog->Destroy(); }
+    void update(int percent) override { m_dialog->Update(percent, wxString()); }
+
+private:
+    bcProgressDialog* m_dialog;
+};
+
+/// The objects of the last transfer, kept until it has finished.
+struct Running
+{
+    std::unique_ptr<EepromCfgSaverK7> saver;
+    std::unique_ptr<EepromTriggerFrameController> upload;
+    QuorCfg2UploadProgressDlg* dialog = nullptr;
+
+    bool busy() const { return (saver && !saver->isFinished()) || (upload && !upload->isFinished()); }
+    void release()
+    {
+        saver.reset();
+        upload.reset();
+        if (dialog)
+            dialog->Destroy();
+        dialog = nullptr;
+    }
+};
+
+Running& running()
+{
+    static Running* all = new Running;
+    return *all;
+}
+
+EepromConfigCommands::RefusalPrompt& refusalPrompt()
+{
+    static EepromConfigCommands::RefusalPrompt prompt;
+    return prompt;
+}
+
+bool askRefusals(wxWindow* parent, const wxString& list)
+{
+    if (refusalPrompt())
+        return refusalPrompt()(parent, list);
+    return wxMessageBox("These lines of the file cannot be applied; the ECU keeps its own values there:\n\n" +
+                            list + "\nUpload the other values?",
+                        "Confirm", wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+}
+
+bool refuseWhileBusy()
+{
+    if (!running().busy())
+    {
+        running().release();
+        return false;
+    }
+    ErrorPresenter::get().showError("Error", "An EEPROM transfer is still running.");
+    return true;
+}
+
+wxString firmwareFolderOf(const FirmwareInfo* info)
+{
+    return info ? EepromLayout::FirmwareFolder(info->getFirmwareVersionText()) : wxString();
+}
+} // namespace
+
+QuorCfg2UploadProgressDlg::QuorCfg2UploadProgressDlg()
+    : bcProgressDialog("QuorCfg2 upload", "Upload in progress", 100, nullptr,
+                       wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_SMOOTH,
+                       200)
+{
+    Bind(wxEVT_GENERAL, &QuorCfg2UploadProgressDlg::OnGeneralEvent, this);
+}
+
+wxString QuorCfg2UploadProgressDlg::TimedOutText()
+{
+    return "Error: Operation timed out.\n"
+           "- If you get this message while uploading config, it means that the ECU has been disconnected. "
+           "Probably the config on your ECU is invalid. Check the cables and try config upload again.\n"
+           "- If the upload did not started yet, it means that the firmware on your ECU does not support "
+           "this "
+           "kind of config upload";
+}
+
+void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
+{
+    if (event.GetInt() != EepromTriggerFrameController::Id())
+        event.Skip();
+    const wxString text = event.GetString();
+    if (text == "Timed out")
+    {
+        Update(100, wxString());
+        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: the ECU did not answer");
+        ErrorPresenter::get().showError("Error", TimedOutText());
+    }
+    else if (!text.empty())
+    {
+        Update(100, text);
+        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + text);
+        ErrorPresenter::get().showError("Error", text);
+    }
+    else
+    {
+        Update(int(event.GetDouble()), wxString());
+        if (event.GetDouble() >= 100)
+            ErrorPresenter::get().userLog(UL_OK, "QuorCfg2 has been uploaded");
+    }
+}
+
+void EepromConfigCommands::InstallProgressWindow()
+{
+    EepromCfgSaverBase::SetProgressMaker([] { return std::make_unique<EepromSaveProgress>(); });
+}
+
+void EepromConfigCommands::SetRefusalPrompt(RefusalPrompt prompt)
+{
+    refusalPrompt() = std::move(prompt);
+}
+
+bool EepromConfigCommands::Busy()
+{
+    return running().busy();
+}
+
+void EepromConfigCommands::ReleaseFinished()
+{
+    if (!running().busy())
+        running().release();
+}
+
+bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info)
+{
+    if (!device || !info || info->isEmpty())
+    {
+        ErrorPresenter::get().showError("Error", "Config has NOT been saved.\nNo ECU is connected.");
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    auto saver = std::make_unique<EepromCfgSaverK7>(device, info);
+    if (!saver->prepare(firmwareFolderOf(info)))
+        return false;
+    saver->save(true);
+    running().saver = std::move(saver);
+    return true;
+}
+
+wxString EepromConfigCommands::ChooseQuorCfg2(wxWindow* parent)
+{
+    wxFileDialog dialog(parent, "Open a QuorCfg2 file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
+                        "QuorCfg2 files (*.quorcfg2)|*.quorcfg2", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceControllerBase* device,
+                                          const FirmwareInfo* info, const wxString& file)
+{
+    if (!device || !info || info->isEmpty())
+    {
+        ErrorPresenter::get().showError("Error", "No ECU is connected: nothing was uploaded.");
+        return false;
+    }
+    if (refuseWhileBusy())
+        return false;
+    const wxString folder = firmwareFolderOf(info);
+    const wxArrayString missing = EepromLayout::MissingFiles(folder, false);
+    if (!missing.empty())
+    {
+        ErrorPresenter::get().showError("Error", "The firmware files " + wxJoin(missing, ',') +
+                                                     " are missing in\n" + folder +
+                                                     "\nNothing was uploaded.");
+        return false;
+    }
+    auto loader = std::make_shared<QuorCfg2Loader>(file, folder, false);
+    const bool loaded = loader->load();
+    wxString list;
+    for (const QuorCfg2Loader::Refusal& refusal : loader->refusals())
+        list << wxString::Format("line %d: ", refusal.line) << refusal.message << "\n";
+    if (!loaded)
+    {
+        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + file + " was not loaded");
+        ErrorPresenter::get().showError("Error", "This file does not seem a valid quorcfg\nor global.h/map "
+                                                 "file/mymake is missing\n\n" +
+                                                     list);
+        return false;
+    }
+    if (!list.empty() && !askRefusals(parent, list))
+        return false;
+
+    auto* dialog = new QuorCfg2UploadProgressDlg();
+    wxSafeYield(dialog);
+    dialog->Show();
+    dialog->DisableAbortButton();
+    auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog);
+    // Only the bytes the file names change; the rest stays what the ECU holds.
+    upload->uploadEeprom([loader](std::vector<unsigned char>& image, wxString& why) {
+        if (image.size() != EepromImage::Bytes)
+        {
+            why = "The EEPROM read gave no whole image";
+            return false;
+        }
+        for (size_t i = 0; i < EepromImage::Bytes; ++i)
+            if (loader->writtenBytes()[i])
+                image[i] = loader->getEepromBuffer()[i];
+        return true;
+    });
+    running().upload = std::move(upload);
+    running().dialog = dialog;
+    return true;
+}

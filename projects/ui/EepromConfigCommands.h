@@ -1,0 +1,57 @@
+// The main window's EEPROM configuration commands: "Save EEPROM cfg" reads the ECU's EEPROM into a raw
+// dump and a ".quorcfg2" file, "Upload QuorCfg2" lays a ".quorcfg2" file over the ECU's EEPROM and writes
+// it back, with QuorCfg2UploadProgressDlg showing the progress and the failures. One transfer runs at a
+// time; the objects of the last one live until it has finished.
+#pragma once
+
+#include "canvas/bcProgressDialog.h"
+
+#include <wx/string.h>
+
+#include <functional>
+
+class FirmwareInfo;
+class GeneralEvent;
+class QuorDeviceControllerBase;
+class wxWindow;
+
+/// The upload's progress window: the transfer controller's events (those with its id) move the bar; a
+/// failure text ends it with a message.
+class QuorCfg2UploadProgressDlg : public bcProgressDialog
+{
+public:
+    QuorCfg2UploadProgressDlg();
+
+    /// The message of a write that timed out.
+    static wxString TimedOutText();
+
+private:
+    void OnGeneralEvent(GeneralEvent& event);
+};
+
+class EepromConfigCommands
+{
+public:
+    EepromConfigCommands() = delete;
+
+    /// Gives the savers their progress window (at start-up).
+    static void InstallProgressWindow();
+
+    /// Asks whether the file's refused lines may be left out; the list is one line each. The default
+    /// asks with a yes/no box.
+    using RefusalPrompt = std::function<bool(wxWindow* parent, const wxString& list)>;
+    static void SetRefusalPrompt(RefusalPrompt prompt);
+
+    /// Starts the save over `device` for the firmware of `info`; false (told to the user) when it cannot.
+    static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info);
+    /// Starts the upload of `file`; false (told to the user) when nothing was sent.
+    static bool UploadQuorCfg2(wxWindow* parent, QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                               const wxString& file);
+    /// Asks for a ".quorcfg2" file in the device folder; empty on cancel.
+    static wxString ChooseQuorCfg2(wxWindow* parent);
+
+    /// True while a transfer started here has not finished.
+    static bool Busy();
+    /// Releases a finished transfer's objects (the next command does it too).
+    static void ReleaseFinished();
+};

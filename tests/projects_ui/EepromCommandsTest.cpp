@@ -1,0 +1,176 @@
+// The EEPROM configuration commands end to end over the simulated ECU on a pty, with the firmware folder
+// of the test firmware: "Save EEPROM cfg" writes a raw dump and a ".quorcfg2" file that match the ECU's
+// EEPROM; one edited 2-byte variable uploaded changes only that field; refused lines need the user's yes;
+// a silent ECU ends with the time-out message.
+#include "projects/ui/EepromConfigCommands.h"
+
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "common/DirHelper.h"
+#include "config/ErrorPresenter.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "projects/EepromConfigFiles.h"
+#include "projects/QuorCfg2Loader.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+
+#include <regex>
+
+namespace {
+class Presenter : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        boxes.push_back(caption + ": " + text);
+    }
+    void userLog(int, const wxString& text) override { lines.push_back(text); }
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes, lines;
+};
+
+std::vector<unsigned char> pattern()
+{
+    std::vector<unsigned char> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 13 + 5);
+    return bytes;
+}
+
+struct EepromCommands : ::testing::Test
+{
+    EepromCommands() : scoped(presenter)
+    {
+        wxFileName::Mkdir(temp.file("work"));
+        DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
+        DirHelper::SetPath(DH_PROGRAM, QUOR_PROJECTS_DATA);
+        info.setDevice(ECUInfo::DEVICE_K7);
+        info.setFirmwareVersion("7.1.2");
+        info.setSerialNumber("v1.1_u4711");
+        ecu.setPaced(false);
+        ecu.setBaudRate(115200);
+        ecu.setEeprom(pattern());
+        ecu.setMode(SimK7Ecu::MEGATUNE);
+        EXPECT_TRUE(ecu.startPty());
+        link = std::make_unique<PtyDeviceController>(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        BitmapCanvasSystemSettings::Init(-1);
+        EepromConfigCommands::InstallProgressWindow();
+    }
+    ~EepromCommands() override
+    {
+        runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 60000);
+        EepromConfigCommands::ReleaseFinished();
+        EepromConfigCommands::SetRefusalPrompt(nullptr);
+    }
+    bool done()
+    {
+        return runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 60000);
+    }
+    wxArrayString files(const wxString& spec) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(temp.file("work"), &found, spec, wxDIR_FILES);
+        return found;
+    }
+
+    TempDir temp;
+    DirHelper::Scope dirs;
+    Presenter presenter;
+    ErrorPresenter::Scoped scoped;
+    FirmwareInfo info;
+    SimK7Ecu ecu;
+    std::unique_ptr<PtyDeviceController> link;
+};
+} // namespace
+
+TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadChanges)
+{
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    ASSERT_EQ(presenter.boxes,
+              std::vector<wxString>{"Information: Config has been saved. See log for details"});
+    const wxArrayString dumps = files("*.raweeprom"), configs = files("*.quorcfg2");
+    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_EQ(configs.size(), 1u);
+    EepromImage::Buffer dumped{};
+    wxString error;
+    ASSERT_TRUE(RawEepromDump::Load(dumps[0], dumped, error)) << error;
+    EXPECT_TRUE(std::equal(dumped.begin(), dumped.end(), pattern().begin()));
+    std::string text = TempDir::read(configs[0]);
+    EXPECT_NE(text.find("# SerialNumber: v1.1_u4711\n"), std::string::npos) << text;
+    // Every field of the file holds the ECU's bytes.
+    QuorCfg2Loader reread(configs[0], EepromLayout::FirmwareFolder("7.1.2"), false);
+    ASSERT_TRUE(reread.load());
+    EXPECT_TRUE(reread.refusals().empty());
+    for (size_t i = 0; i < 4096; ++i)
+        if (reread.writtenBytes()[i])
+            ASSERT_EQ(reread.getEepromBuffer()[i], pattern()[i]) << i;
+    EXPECT_EQ(ecu.mode(), SimK7Ecu::MEGATUNE);
+    EXPECT_EQ(link->starts, std::vector<int>({0}));
+
+    // One 2-byte member edited in the file.
+    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
+    const wxString edited = temp.write("edited.quorcfg2", text);
+    ecu.setEeprom(pattern());
+    presenter.boxes.clear();
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, edited));
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(presenter.boxes.empty()) << presenter.boxes.front();
+    std::vector<unsigned char> expected = pattern();
+    expected[2] = 0xab;
+    expected[3] = 0xcd;
+    EXPECT_EQ(ecu.eeprom(), expected);
+    EXPECT_EQ(ecu.mode(), SimK7Ecu::MEGATUNE);
+    EXPECT_EQ(link->starts, std::vector<int>({0, 0}));
+}
+
+TEST_F(EepromCommands, RefusedLinesAreListedAndNeedTheUsersYes)
+{
+    const wxString file =
+        temp.write("a.quorcfg2", "# ConfigVersion: 2.0\n\nconfig@version=07\nconfig@nothing=01\n");
+    wxString asked;
+    for (const bool yes : {false, true})
+    {
+        SCOPED_TRACE(yes);
+        EepromConfigCommands::SetRefusalPrompt([&asked, yes](wxWindow*, const wxString& list) {
+            asked = list;
+            return yes;
+        });
+        const int entries = ecu.triggerFrameEntries();
+        EXPECT_EQ(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file), yes);
+        ASSERT_TRUE(done());
+        EXPECT_EQ(asked, "line 4: config@nothing not found\n");
+        EXPECT_EQ(ecu.triggerFrameEntries(), entries + (yes ? 1 : 0));
+        EXPECT_EQ(ecu.eeprom()[0], yes ? 0x07 : pattern()[0]);
+    }
+    // A file of no variable at all is refused before anything is sent.
+    const wxString empty = temp.write("b.quorcfg2", "# ConfigVersion: 2.0\n\nconfig@nothing=01\n");
+    EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, empty));
+    ASSERT_FALSE(presenter.boxes.empty());
+    EXPECT_TRUE(presenter.boxes.back().StartsWith("Error: This file does not seem a valid quorcfg"));
+    EXPECT_TRUE(presenter.boxes.back().Contains("line 3: config@nothing not found"));
+}
+
+TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
+{
+    FirmwareInfo other = info;
+    other.setFirmwareVersion("9.9.9");
+    EXPECT_FALSE(EepromConfigCommands::SaveEepromCfg(link.get(), &other));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_TRUE(presenter.boxes[0].Contains("global.h,my_make,quor.map")) << presenter.boxes[0];
+    EXPECT_TRUE(files("*.quorcfg2").empty());
+
+    presenter.boxes.clear();
+    ecu.faults().silent = true;
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_TRUE(presenter.boxes[0].StartsWith("Error: Timeout. Maybe ECU has been disconnected"))
+        << presenter.boxes[0];
+    EXPECT_TRUE(files("*.quorcfg2").empty());
+    EXPECT_EQ(link->resumes, 1);
+}
