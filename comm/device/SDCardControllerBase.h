@@ -23,6 +23,8 @@ public:
     virtual void reenableRealtime() = 0;
     virtual void resume() = 0;
     virtual void OnSDCardEvent(SDCardEvent& event) = 0;
+    /// Where the controller's SDCardEvents go; null: nowhere.
+    virtual void setEventHandler(wxEvtHandler* handler) = 0;
     /// Routes this handler's SDCardEvents (any id) to OnSDCardEvent.
     virtual void ConnectEvtHandler();
     virtual void DisconnectEvtHandler();
