@@ -7,8 +7,6 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
-#include "config/CommunicationConfig.h"
-#include "config/ConfigHelper2.h"
 
 #include <wx/utils.h>
 
@@ -68,20 +66,6 @@ TriggerFrameController* SDCardControllerTF::linkOf(QuorDeviceControllerBase* dev
     auto* adapter =
         device ? dynamic_cast<TriggerFrameLinkAdapter*>(device->getTriggerFrameController()) : nullptr;
     return adapter ? &adapter->controller() : nullptr;
-}
-
-int SDCardControllerTF::getControllerBaudrate()
-{
-    CommunicationConfig config;
-    ConfigMgrCommunication(ConfigHelper2::getConfig(0)).load(&config);
-    return config.serialBaudrate;
-}
-
-int SDCardControllerTF::getConfigBaudrate()
-{
-    CommunicationConfig config;
-    ConfigMgrCommunication(ConfigHelper2::getConfig(0)).load(&config);
-    return config.useFixedBaudrate ? config.preferredBaudrate : config.sdcardBaudrate;
 }
 
 bool SDCardControllerTF::claim(State state)

@@ -97,10 +97,6 @@ public:
     void detach() { m_triggerFrameController = nullptr; }
     TriggerFrameController* link() const { return m_triggerFrameController; }
     static wxString stateToString(int state);
-    /// The normal baud rate of the link, from the communication settings.
-    static int getControllerBaudrate();
-    /// The baud rate for card work: the preferred rate when the rate is fixed, else the card's own.
-    static int getConfigBaudrate();
 
 private:
     bool claim(State state);
