@@ -14,8 +14,16 @@ TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
 void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
 {
     doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
-    m_queued.push_back({pending, 0});
+    remember({pending, 0});
     m_pending = m_queued.front().kind;
+}
+
+void TriggerFrameSDCardHandler::remember(const Queued& request)
+{
+    // Only a handful are ever waiting; a request lost without a report must not pile up.
+    if (m_queued.size() >= MaxQueued)
+        m_queued.pop_front();
+    m_queued.push_back(request);
 }
 
 void TriggerFrameSDCardHandler::startLog()
@@ -39,7 +47,7 @@ void TriggerFrameSDCardHandler::getBlock(unsigned int block)
 {
     doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND,
                                                static_cast<int>(block & 0xFFFFFF)));
-    m_queued.push_back({GET_BLOCK, block});
+    remember({GET_BLOCK, block});
     m_pending = m_queued.front().kind;
     m_blockNumber = m_queued.front().block;
 }
@@ -96,7 +104,15 @@ void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
 {
     if (!frame)
         return;
-    // The answer is the oldest waiting request's.
+    // The answer is the oldest waiting request's of its kind; older ones of the other kind went
+    // unanswered.
+    const int type = frame->getType();
+    if (type == TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE)
+        while (!m_queued.empty() && m_queued.front().kind != GET_BLOCK)
+            m_queued.pop_front();
+    else if (type == TriggerFrameEx::SDCARD_RESPONSE)
+        while (!m_queued.empty() && m_queued.front().kind == GET_BLOCK)
+            m_queued.pop_front();
     m_pending = m_queued.empty() ? NONE : m_queued.front().kind;
     if (!m_queued.empty())
         m_blockNumber = m_queued.front().block;

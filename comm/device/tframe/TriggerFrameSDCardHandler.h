@@ -59,6 +59,8 @@ private:
     /// The requests queued and not yet answered, in the order the queue sends them: an answer belongs
     /// to the oldest, not to the one queued last.
     std::deque<Queued> m_queued;
+    static constexpr size_t MaxQueued = 64;
+    void remember(const Queued& request);
     int m_pending = NONE;
     int m_previousCommand = NONE;
     wxEvtHandler* m_receiver;
