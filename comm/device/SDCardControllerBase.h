@@ -23,8 +23,15 @@ public:
     virtual void reenableRealtime() = 0;
     virtual void resume() = 0;
     virtual void OnSDCardEvent(SDCardEvent& event) = 0;
+    /// Where the controller's SDCardEvents go; null: nowhere.
+    virtual void setEventHandler(wxEvtHandler* handler) = 0;
     /// Routes this handler's SDCardEvents (any id) to OnSDCardEvent.
     virtual void ConnectEvtHandler();
+    /// The baud rate for card work, from the communication settings read afresh: the preferred rate
+    /// when the rate is fixed, else the card's own.
+    static int getConfigBaudrate();
+    /// The baud rate of normal ECU communication, from the same settings.
+    static int getControllerBaudrate();
     virtual void DisconnectEvtHandler();
 
     wxDECLARE_ABSTRACT_CLASS(SDCardControllerBase);

@@ -28,7 +28,7 @@ int SDCardControllerManMode::configBaudRate()
     CommunicationConfig config;
     ConfigMgrCommunication(ConfigHelper2::getConfig(0)).load(&config);
     LOG_HERE(wxString::Format("%d", config.sdcardBaudrate));
-    return config.useFixedBaudrate ? config.preferredBaudrate : config.sdcardBaudrate;
+    return getConfigBaudrate();
 }
 
 bool SDCardControllerManMode::portAtCardRate() const

@@ -33,7 +33,7 @@ public:
     ~SDCardControllerManMode() override;
 
     void setDeviceController(QuorDeviceControllerBase* controller) { m_controller = controller; }
-    void setEventHandler(wxEvtHandler* handler) { m_eventHandler = handler; }
+    void setEventHandler(wxEvtHandler* handler) override { m_eventHandler = handler; }
 
     void search() override;
     void download(const MMCFilesDesc& file) override;

@@ -2,19 +2,21 @@
 
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
+#include "comm/device/SDCardControllerTF.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "controls/InfoWindow.h"
+#include "controls/ProgressBar.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "sdcard/SDCardLogConverter.h"
 #include "sdcard/SDCardSavedLogManager.h"
 #include "sdcard/SDImageHandler.h"
 #include "sdcard/ui/SDCardPanels.h"
 #include "sdcard/ui/SDCardResultDialog.h"
-#include "controls/ProgressBar.h"
 
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -77,6 +79,11 @@ SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase
     }
     if (CommunicationBase* port = m_deviceController->getCommunicationBase())
         m_restoreBaudRate = static_cast<unsigned>(port->getBaudRate());
+    if (TriggerFrameController* link = SDCardControllerTF::linkOf(m_deviceController))
+    {
+        m_triggerFrameMode = true;
+        m_realtimeWasEnabled = link->isRealTimeEnabled();
+    }
     createLiveController();
     m_sdController->search();
 }
@@ -109,13 +116,30 @@ void SDCardDialog::retireController()
         return;
     // No card event may reach a destroyed dialog. A client on the link's worker posts to its
     // controller until the link replaces it, so the controller outlives the dialog, passing nothing on.
-    static std::vector<std::unique_ptr<SDCardControllerManMode>> retired;
     m_sdController->setEventHandler(nullptr);
+    if (m_triggerFrameMode)
+    {
+        // Its answers come on this thread: gone with it, it leaves the link's slots free.
+        m_sdController.reset();
+        return;
+    }
+    static std::vector<std::unique_ptr<SDCardControllerBase>> retired;
     retired.push_back(std::move(m_sdController));
 }
 
 void SDCardDialog::createLiveController()
 {
+    if (m_triggerFrameMode)
+    {
+        // The trigger-frame link stays up and carries the card's requests.
+        if (TriggerFrameController* link = SDCardControllerTF::linkOf(m_deviceController))
+        {
+            m_sdController = std::make_unique<SDCardControllerTF>(this, link);
+            return;
+        }
+        Logger::log(LOG_ERROR, "SD card: the trigger-frame link is gone; the card is read over the menu");
+        m_triggerFrameMode = false;
+    }
     // The card's text menu serves every mode the link can switch from; the controller brings the ECU
     // into it.
     m_deviceController->stop(1);
@@ -423,6 +447,18 @@ void SDCardDialog::giveBackLink()
     if (m_linkGivenBack || m_onImage || !m_deviceController)
         return;
     m_linkGivenBack = true;
+    if (m_triggerFrameMode)
+    {
+        // Back to the link's own rate, and realtime polling as it was.
+        if (m_sdController)
+        {
+            m_sdController->resume();
+            if (m_realtimeWasEnabled)
+                m_sdController->reenableRealtime();
+            m_sdController->setEventHandler(nullptr);
+        }
+        return;
+    }
     if (m_sdController)
         m_sdController->setEventHandler(nullptr);
     if (m_restoreBaudRate > 0)

@@ -16,7 +16,7 @@
 class FirmwareInfo;
 class MTConfigData;
 class QuorDeviceControllerBase;
-class SDCardControllerManMode;
+class SDCardControllerBase;
 class SDCardDownloadPanel;
 class SDCardLogConverter;
 class SDCardSearchPanel;
@@ -67,14 +67,18 @@ private:
     void postToSelf(unsigned int type, int value = -1);
     void giveBackLink();
     void fitToContents();
-    /// Detaches the card controller; it lives on for a client of it that may still be running.
+    /// Detaches the card controller; a Man-mode one lives on for a client of it that may still be running.
     void retireController();
 
     SDCardSearchPanel* m_searchPanel = nullptr;
     SDCardDownloadPanel* m_downloadPanel = nullptr;
     MMCFilesDescA m_files;
     QuorDeviceControllerBase* m_deviceController = nullptr;
-    std::unique_ptr<SDCardControllerManMode> m_sdController;
+    std::unique_ptr<SDCardControllerBase> m_sdController;
+    /// The ECU was connected in trigger-frame mode when the dialog opened: the link stays up and the
+    /// card is read over trigger frames.
+    bool m_triggerFrameMode = false;
+    bool m_realtimeWasEnabled = false;
     std::unique_ptr<SDImageHandler> m_imageHandler;
     bool m_onImage = false;
     FirmwareInfo* m_firmwareInfo = nullptr;

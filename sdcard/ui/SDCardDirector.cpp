@@ -1,7 +1,10 @@
 #include "sdcard/ui/SDCardDirector.h"
 
+#include "comm/device/QuorDeviceController.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
+#include "comm/device/SDCardControllerTF.h"
+#include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "controls/InfoWindow.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -37,6 +40,21 @@ SDCardDirector::SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* contr
 {
     if (!controller)
         return;
+    if (controller->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
+    {
+        TriggerFrameController* link = SDCardControllerTF::linkOf(controller);
+        if (!link)
+        {
+            Logger::setTextColor(*wxRED);
+            Logger::log(LOG_MESSAGE, "TFController should not be NULL");
+            return;
+        }
+        m_triggerFrameMode = true;
+        m_sdController = std::make_unique<SDCardControllerTF>(this, link);
+        Bind(wxEVT_SDCARD, &SDCardDirector::onSDCardEvent, this);
+        m_ready = true;
+        return;
+    }
     // The card's text menu serves every mode the link can switch from.
     m_sdController = std::make_unique<SDCardControllerManMode>(controller, this);
     Bind(wxEVT_SDCARD, &SDCardDirector::onSDCardEvent, this);
@@ -45,10 +63,15 @@ SDCardDirector::SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* contr
 
 SDCardDirector::~SDCardDirector()
 {
+    if (m_sdController && m_triggerFrameMode)
+    {
+        prepareTriggerFrame();
+        m_sdController.reset();
+    }
     if (m_sdController)
     {
         // A client still on the link posts to the controller: it lives on, passing nothing on.
-        static std::vector<std::unique_ptr<SDCardControllerManMode>> retired;
+        static std::vector<std::unique_ptr<SDCardControllerBase>> retired;
         m_sdController->setEventHandler(nullptr);
         retired.push_back(std::move(m_sdController));
     }
@@ -56,11 +79,33 @@ SDCardDirector::~SDCardDirector()
         m_progressDialog->Destroy();
 }
 
+bool SDCardDirector::prepareTriggerFrame()
+{
+    auto* controller = static_cast<SDCardControllerTF*>(m_sdController.get());
+    if (controller->link() != SDCardControllerTF::linkOf(m_deviceController))
+    {
+        // The link was rebuilt or left trigger-frame mode: the old one is not touched again.
+        controller->detach();
+        return false;
+    }
+    controller->setEventHandler(this);
+    return true;
+}
+
+bool SDCardDirector::takeLink()
+{
+    if (m_triggerFrameMode)
+        return prepareTriggerFrame();
+    m_deviceController->stop(1);
+    return true;
+}
+
 void SDCardDirector::startLog()
 {
     if (!m_ready)
         return;
-    m_deviceController->stop(1);
+    if (!takeLink())
+        return;
     m_pendingStart = 0;
     m_sdController->getFwVersion();
 }
@@ -70,7 +115,8 @@ void SDCardDirector::stopLog()
     if (!m_ready)
         return;
     m_pendingStart = 2;
-    m_deviceController->stop(1);
+    if (!takeLink())
+        return;
     m_sdController->stopLog();
 }
 
@@ -79,7 +125,8 @@ void SDCardDirector::erase()
     if (!m_ready)
         return;
     m_pendingStart = 2;
-    m_deviceController->stop(1);
+    if (!takeLink())
+        return;
     m_sdController->erase();
 }
 
@@ -115,6 +162,9 @@ void SDCardDirector::reset()
 
 void SDCardDirector::giveBack()
 {
+    // In trigger-frame mode the link never stopped.
+    if (m_triggerFrameMode)
+        return;
     m_deviceController->resume(0);
 }
 
@@ -138,6 +188,8 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
     {
     case SDCardEvent::TIMEOUT:
         done("Error", "SDCard - Timeout", ErrorFlags);
+        if (m_triggerFrameMode)
+            m_sdController->reenableRealtime();
         break;
     case SDCardEvent::COMM_FAILED:
         done("Error", "SDCard - Communication failed", ErrorFlags);
@@ -173,7 +225,8 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
         done("Error", "SDCard - Erase failed", ErrorFlags);
         break;
     case SDCardEvent::FIRMWARE_VERSION: {
-        m_deviceController->stop(1);
+        if (!m_triggerFrameMode)
+            m_deviceController->stop(1);
         const bool ok = checkDifferentFw(event.GetString(), static_cast<unsigned>(event.GetInt()));
         if (ok && m_pendingStart == 0)
             m_sdController->startLog();

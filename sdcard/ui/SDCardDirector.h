@@ -11,7 +11,7 @@
 #include <memory>
 
 class QuorDeviceControllerBase;
-class SDCardControllerManMode;
+class SDCardControllerBase;
 class wxProgressDialog;
 class wxWindow;
 
@@ -29,6 +29,8 @@ public:
     void onSDCardEvent(SDCardEvent& event);
 
     bool isReady() const { return m_ready; }
+    bool isTriggerFrameMode() const { return m_triggerFrameMode; }
+    SDCardControllerBase* getController() const { return m_sdController.get(); }
     wxProgressDialog* getProgressDialog() const { return m_progressDialog; }
 
     /// How the director asks a yes/no question (text, caption, style; wxYES or wxNO); tests answer.
@@ -37,12 +39,20 @@ public:
     static std::function<void(const wxString&, const wxString&, unsigned)>& notice();
 
 private:
+    /// Before a command in trigger-frame mode: the controller takes its events again, and one made
+    /// for a link that has since gone is let go.
+    bool prepareTriggerFrame();
+    /// The link for a command: stopped quietly in Man mode, left up in trigger-frame mode; false when
+    /// the command cannot run.
+    bool takeLink();
     void reset();
     void giveBack();
     void done(const wxString& title, const wxString& text, unsigned flags);
 
     QuorDeviceControllerBase* m_deviceController;
-    std::unique_ptr<SDCardControllerManMode> m_sdController;
+    std::unique_ptr<SDCardControllerBase> m_sdController;
+    /// The ECU was connected in trigger-frame mode when the director was made: the link stays up.
+    bool m_triggerFrameMode = false;
     wxWindow* m_parent;
     wxProgressDialog* m_progressDialog = nullptr;
     int m_pendingStart = 2;

@@ -359,6 +359,43 @@ TEST(TriggerFrameSDCard, StatesBlocksAndSequences)
     EXPECT_EQ(events[3].value, 3);
 }
 
+TEST(TriggerFrameSDCard, EachAnswerBelongsToTheOldestWaitingRequestOfItsKind)
+{
+    EventRecorder owner;
+    TriggerFrameCommunicationController queue(nullptr);
+    TriggerFrameSDCardHandler handler(&owner, &queue);
+    Body answer(512, 0x33);
+    unsigned short crc = 0;
+    for (int b : answer)
+        crc = Math::crc16(crc, static_cast<unsigned char>(b));
+    answer.push_back(crc >> 8);
+    answer.push_back(crc & 0xFF);
+    answer.insert(answer.end(), {0, 0, 5, 0x73});
+
+    // A stop queued while a block read is out: the block is still taken, and the stop's
+    // acknowledge still asks for the status.
+    handler.getBlock(5);
+    handler.stopLog();
+    drain(queue);
+    handler.onReceiveTriggerFrame(frameOf(answer));
+    handler.onReceiveTriggerFrame(frameOf({0x00, 0x7A}));
+    EXPECT_EQ(drain(queue), std::vector<Body>({{0x01, 0xFA}}));
+    handler.onReceiveTriggerFrame(frameOf({0xFF, 0x7A}));
+
+    // A block read that went unanswered without a report does not claim the next status answer.
+    handler.getBlock(9);
+    handler.getStatus();
+    handler.onReceiveTriggerFrame(frameOf({0x00, 0x7A}));
+
+    const auto events = owner.ofType(wxEVT_TRIGGERFRAMEFSDCARD);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].value, 2);
+    EXPECT_EQ(events[1].value, 4);
+    EXPECT_EQ(events[1].packetType, 1);
+    EXPECT_EQ(events[2].value, 4);
+    EXPECT_EQ(events[2].packetType, 2);
+}
+
 TEST(TriggerFrameControllerUnit, BaudChangesRefuseRatesThatDoNotFitOneByte)
 {
     const struct

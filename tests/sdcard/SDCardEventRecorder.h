@@ -3,6 +3,7 @@
 
 #include "common/DeviceEvents.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 
 #include <vector>
@@ -22,7 +23,12 @@ public:
     }
 
     /// Delivers what was queued.
-    void flush() { ProcessPendingEvents(); }
+    void flush()
+    {
+        // A handler hands over one queued event per call.
+        for (int i = 0; i < 1000 && wxTheApp && wxTheApp->HasPendingEvents(); ++i)
+            wxTheApp->ProcessPendingEvents();
+    }
     std::vector<unsigned int> types() const
     {
         std::vector<unsigned int> out;

@@ -1,8 +1,12 @@
 // The SD-card dialog for real: on card image files and on the simulated ECU's card over a pty in Man
-// mode at the card rate. Search, summary, saving ticked logs as block and trigger logs that the log
+// mode at the card rate and in trigger-frame mode with the link kept up. Search, summary, saving ticked logs as block and trigger logs that the log
 // reader reads back with the configuration pages, the saved-log store greying them at the next look,
 // cancel mid-download; the panels' texts; the logging director.
 #include "sdcard/ui/SDCardDialog.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/device/SDCardControllerTF.h"
+#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/packets/QuorLogReader.h"
@@ -19,7 +23,10 @@
 #include "sdcard/ui/SDCardDirector.h"
 #include "sdcard/ui/SDCardPanels.h"
 #include "sdcard/ui/SDCardSaveDialog.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SimPty.h"
+#include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimSdCard.h"
@@ -411,4 +418,105 @@ TEST(SDCardSaveDialog, SavesAnImageOfACardGivenAsADevice)
     EXPECT_EQ(SDCardSaveDialog::readText(1536), "Read: 1.50 kB (1536 bytes)");
     EXPECT_EQ(SDCardSaveDialog::readText(1048576), "Read: 1024.00 kB (1048576 bytes)");
     EXPECT_EQ(SDCardSaveDialog::readText(5ull << 32), "Read: 20.00 GB (21474836480 bytes)");
+}
+
+namespace {
+/// The real device controller connected to the simulated ECU in trigger-frame mode over a pty.
+struct TriggerFrameEcu
+{
+    TriggerFrameEcu()
+    {
+        describeEcu(descriptor, true);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = &descriptor;
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 0x10));
+        ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 0x40));
+        config.mode = "SERIAL";
+        config.port = pty.slavePath();
+        config.serialBaudrate = 115200;
+        config.preferredBaudrate = 115200;
+        config.useFixedBaudrate = true;
+        config.timeout = 200;
+        events.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
+        });
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&events);
+    }
+    ~TriggerFrameEcu()
+    {
+        controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+    }
+    bool connect()
+    {
+        controller->start(config, 0);
+        return runEventLoopUntil([&] { return connected; }, 30000) &&
+               controller->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME;
+    }
+
+    SimPty pty;
+    SimTriggerFrameEcu ecu{pty.masterFd()};
+    VEZADescriptor descriptor;
+    CommunicationConfig config;
+    wxEvtHandler events;
+    bool connected = false;
+    std::unique_ptr<QuorDeviceController> controller;
+};
+} // namespace
+
+TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
+{
+    Rig rig;
+    SDStaticInfo::setDirty(true);
+    TriggerFrameEcu tf;
+    tf.ecu.setSdCard(&rig.card);
+    ASSERT_TRUE(tf.connect());
+    TriggerFrameController* link = SDCardControllerTF::linkOf(tf.controller.get());
+    ASSERT_TRUE(link);
+    link->enableRealtime();
+    tf.ecu.setPaced(true, 115200);
+    {
+        SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, tf.controller.get());
+        dialog.Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.searched(dialog); }, 60000));
+        // The link stayed up and read the card over trigger frames.
+        EXPECT_TRUE(tf.controller->isConnected());
+        EXPECT_GT(tf.ecu.sdBlocksServed.load(), 10);
+        EXPECT_FALSE(link->isRealTimeEnabled());
+        ASSERT_EQ(dialog.getDownloadPanel()->m_fileList->GetItemCount(), 2);
+
+        rig.tickAll(dialog);
+        rig.click(dialog, SDP_SAVE);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.results.empty(); }, 60000));
+        EXPECT_EQ(rig.results[0], "2 logs have been created");
+        checkSavedLogs(rig);
+        dialog.Close(true);
+    }
+    // Closing gives the link its own rate and realtime polling back.
+    EXPECT_TRUE(runEventLoopUntil([&] { return tf.ecu.baudRate() == 19200; }, 20000));
+    EXPECT_TRUE(link->isRealTimeEnabled());
+
+    // The menu's director uses the same link for its commands.
+    std::vector<wxString> notices;
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) { notices.push_back(text); };
+    SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return wxYES; };
+    SDCardDirector director(nullptr, tf.controller.get());
+    ASSERT_TRUE(director.isReady());
+    EXPECT_TRUE(director.isTriggerFrameMode());
+    director.stopLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty(); }, 20000));
+    EXPECT_EQ(notices.back(), "SDCard - Logging stopped");
+    director.startLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() >= 2; }, 20000));
+    EXPECT_EQ(notices.back(), "SDCard - Logging started");
+    EXPECT_TRUE(tf.ecu.cardLogging());
+    director.erase();
+    ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() >= 3; }, 30000));
+    EXPECT_EQ(notices.back(), "SDCard - SDCard empty");
+    EXPECT_TRUE(rig.card.logs().empty() || rig.card.sector(0) == SimSdCard::Bytes(512, 0xFF));
+    SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
 }

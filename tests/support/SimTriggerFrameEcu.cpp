@@ -1,5 +1,9 @@
 #include "tests/support/SimTriggerFrameEcu.h"
 
+#include "tests/support/SimSdCard.h"
+
+#include <chrono>
+
 #include <algorithm>
 
 #include <poll.h>
@@ -18,6 +22,10 @@ constexpr uint8_t ChangeBaud = 0xFC;
 constexpr uint8_t PageLengths = 0xF8;
 constexpr uint8_t ErrorType = 0x7F;
 constexpr uint8_t TestTools = 0xF7;
+constexpr uint8_t SdCommand = 0xFA;
+constexpr uint8_t SdResponse = 0x7A;
+constexpr uint8_t SdBlockRead = 0xF3;
+constexpr uint8_t SdBlockAnswer = 0x73;
 // The test-tools payload that switches the trigger logger: on, off.
 constexpr uint8_t TriggerLogOn = 0x40;
 constexpr uint8_t TriggerLogSubtype = 0x03;
@@ -350,7 +358,25 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
     }
     case ChangeBaud:
         if (m_answerBaudChange)
+        {
             send({0x7C});
+            if (n == 2)
+            {
+                // The divisor byte the ECU's clock takes: 1 000 000 / (divisor + 1), named rates exact.
+                static const std::map<int, int> named = {
+                    {104, 9600}, {52, 19200}, {26, 38400}, {16, 57600}, {8, 115200}};
+                const auto rate = named.find(request[0]);
+                m_baudRate = rate != named.end() ? rate->second : 1000000 / (request[0] + 1);
+            }
+        }
+        break;
+    case SdCommand:
+        if (n == 2)
+            answerSdCommand(request[0]);
+        break;
+    case SdBlockRead:
+        if (n == 5)
+            answerSdBlock(request);
         break;
     case TestTools: {
         if (n != 3 || request[1] != TriggerLogSubtype)
@@ -389,8 +415,98 @@ void SimTriggerFrameEcu::setTriggerLogStream(const Bytes& bytes)
     m_triggerLogStream = bytes;
 }
 
+void SimTriggerFrameEcu::setSdCard(SimSdCard* card)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_card = card;
+}
+
+void SimTriggerFrameEcu::answerSdCommand(uint8_t code)
+{
+    SimSdCard* card = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        card = m_card;
+    }
+    if (!card)
+        return;
+    switch (code)
+    {
+    case 1: {
+        // 0x00 logging, 0xFF logging off, 0xFC busy.
+        uint8_t state = m_cardLogging ? 0x00 : 0xFF;
+        if (sdBusyPolls > 0)
+        {
+            --sdBusyPolls;
+            state = 0xFC;
+        }
+        send({state, SdResponse});
+        return;
+    }
+    case 2:
+        if (!sdStartFails)
+            m_cardLogging = true;
+        break;
+    case 3:
+        m_cardLogging = false;
+        break;
+    case 4: {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const SimSdCard::Bytes index = card->sector(0);
+        card->clear();
+        if (sdKeepSector0)
+            card->setSector(0, index);
+        break;
+    }
+    default:
+        return;
+    }
+    send({0x00, SdResponse});
+}
+
+void SimTriggerFrameEcu::answerSdBlock(const Bytes& request)
+{
+    SimSdCard* card = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        card = m_card;
+    }
+    if (!card || sdSilentBlocks)
+        return;
+    const unsigned number =
+        static_cast<unsigned>(request[1]) << 16 | static_cast<unsigned>(request[2]) << 8 | request[3];
+    Bytes body;
+    if (sdZeroBlocks > 0)
+    {
+        --sdZeroBlocks;
+        body.assign(512, 0);
+        const uint16_t c = SimSdCard::crcXmodem(body.data(), body.size());
+        body.push_back(static_cast<uint8_t>(c >> 8));
+        body.push_back(static_cast<uint8_t>(c));
+    }
+    else
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        body = card->block(number);
+    }
+    if (sdBadCrcs > 0)
+    {
+        --sdBadCrcs;
+        body[513] ^= 0x5A;
+    }
+    body.push_back(request[1]);
+    body.push_back(request[2]);
+    body.push_back(request[3]);
+    body.push_back(SdBlockAnswer);
+    ++sdBlocksServed;
+    send(body);
+}
+
 void SimTriggerFrameEcu::sendRaw(const Bytes& out)
 {
+    if (m_paced && m_baudRate > 0)
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(out.size() * 10'000'000ull / static_cast<unsigned>(m_baudRate)));
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_answers.insert(m_answers.end(), out.begin(), out.end());

@@ -1,8 +1,9 @@
 // A simulated ECU in trigger-frame mode on the device side of a pty: it cuts the port's bytes into
 // frames (escape 0x7D, end 0x7E, CRC-16/MODBUS low byte first) and answers ECU details, realtime
 // records, the page list, SRAM page reads from its page images, SRAM and EEPROM writes (applied to its
-// images) and EEPROM control; switches inject CRC errors, error answers and silence. Its framing is its own,
-// kept apart from the program's encoder so that a test cannot agree with a bug there.
+// images), EEPROM control and the SD-card commands and block reads on a simulated card; switches
+// inject CRC errors, error answers and silence. Its framing is its own, kept apart from the program's
+// encoder so that a test cannot agree with a bug there.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class SimSdCard;
 
 class SimTriggerFrameEcu
 {
@@ -46,6 +49,31 @@ public:
     void setTriggerLogStream(const Bytes& bytes);
     bool triggerLogRunning() const { return m_triggerLogRunning; }
 
+    /// The card the SD-card requests are served from (not owned; null: those requests get no answer):
+    /// commands 250 (status 1, start 2, stop 3, erase 4) answered by 122, block reads 243 by 115 with
+    /// the 514-byte block, the block number and the type.
+    void setSdCard(SimSdCard* card);
+    bool cardLogging() const { return m_cardLogging; }
+    void setCardLogging(bool logging) { m_cardLogging = logging; }
+    /// Paces the answers at the line rate (baud / 10 bytes a second), the rate following each baud
+    /// change the ECU answers.
+    void setPaced(bool paced, int baudRate = 115200)
+    {
+        m_baudRate = baudRate;
+        m_paced = paced;
+    }
+    int baudRate() const { return m_baudRate; }
+
+    // Card faults.
+    std::atomic<int> sdBusyPolls{0};         ///< the next N status answers say "busy" (0xFC)
+    std::atomic<bool> sdStartFails{false};   ///< a start leaves card logging off
+    std::atomic<bool> sdKeepSector0{false};  ///< an erase leaves the index sector
+    std::atomic<int> sdBadCrcs{0};           ///< the next N blocks go out with a wrong block CRC
+    std::atomic<int> sdZeroBlocks{0};        ///< the next N blocks are 512 zero bytes (with their CRC)
+    std::atomic<bool> sdSilentBlocks{false}; ///< block reads are not answered; commands still are
+    /// Block reads answered so far.
+    std::atomic<int> sdBlocksServed{0};
+
     // Faults.
     /// Whether a baud-rate change request is answered (it is by default).
     void setAnswerBaudChange(bool answer) { m_answerBaudChange = answer; }
@@ -72,6 +100,8 @@ private:
     void answer(const Bytes& request);
     void send(const Bytes& body);
     void sendRaw(const Bytes& bytes);
+    void answerSdCommand(uint8_t code);
+    void answerSdBlock(const Bytes& request);
 
     int m_fd;
     std::atomic<bool> m_stop{false};
@@ -92,6 +122,10 @@ private:
     Bytes m_triggerLogStream;
     std::atomic<int> m_burns{0};
     std::atomic<uint8_t> m_tps{0};
+    SimSdCard* m_card = nullptr;
+    std::atomic<bool> m_cardLogging{false};
+    std::atomic<bool> m_paced{false};
+    std::atomic<int> m_baudRate{115200};
     std::vector<Bytes> m_requests;
     Bytes m_answers;
     std::thread m_thread;

@@ -345,6 +345,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
     }
     if (kind == TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED)
     {
+        m_sdCardHandler->onRequestDropped(frame);
         reportLostRequest(frame);
         return;
     }
@@ -356,6 +357,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
             return;
         }
         cleanup();
+        m_sdCardHandler->onRequestDropped(frame);
         reportLostRequest(frame);
         sendTimeoutEvent();
         return;

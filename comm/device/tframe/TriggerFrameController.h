@@ -59,6 +59,12 @@ public:
     void getAllPages();
     /// False (nothing queued) for a rate whose divisor does not fit the one-byte payload.
     bool changeBaudrate(int rate, wxEvtHandler* handler);
+    /// A handler that goes away before the change it asked for is answered.
+    void forgetBaudRateHandler(wxEvtHandler* handler)
+    {
+        if (m_baudRateHandler == handler)
+            m_baudRateHandler = nullptr;
+    }
     /// The divisor byte for a rate; -1 when the rate cannot be set (0 or less, or 3891 and below).
     void enableRealtime();
     void disableRealtime();

@@ -14,7 +14,16 @@ TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
 void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
 {
     doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
-    m_pending = pending;
+    remember({pending, 0});
+    m_pending = m_queued.front().kind;
+}
+
+void TriggerFrameSDCardHandler::remember(const Queued& request)
+{
+    // Only a handful are ever waiting; a request lost without a report must not pile up.
+    if (m_queued.size() >= MaxQueued)
+        m_queued.pop_front();
+    m_queued.push_back(request);
 }
 
 void TriggerFrameSDCardHandler::startLog()
@@ -36,10 +45,11 @@ void TriggerFrameSDCardHandler::getStatus()
 
 void TriggerFrameSDCardHandler::getBlock(unsigned int block)
 {
-    m_blockNumber = block;
     doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND,
                                                static_cast<int>(block & 0xFFFFFF)));
-    m_pending = GET_BLOCK;
+    remember({GET_BLOCK, block});
+    m_pending = m_queued.front().kind;
+    m_blockNumber = m_queued.front().block;
 }
 
 void TriggerFrameSDCardHandler::doRequest(const TriggerFrameExPtr& frame)
@@ -79,12 +89,37 @@ bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned 
     return false;
 }
 
+void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
+{
+    if (!frame || m_queued.empty())
+        return;
+    const int type = frame->getType();
+    const bool block = m_queued.front().kind == GET_BLOCK;
+    if ((type == TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND && block) ||
+        (type == TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND && !block))
+        m_queued.pop_front();
+}
+
 void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
 {
     if (!frame)
         return;
+    // The answer is the oldest waiting request's of its kind; older ones of the other kind went
+    // unanswered.
+    const int type = frame->getType();
+    if (type == TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE)
+        while (!m_queued.empty() && m_queued.front().kind != GET_BLOCK)
+            m_queued.pop_front();
+    else if (type == TriggerFrameEx::SDCARD_RESPONSE)
+        while (!m_queued.empty() && m_queued.front().kind == GET_BLOCK)
+            m_queued.pop_front();
+    m_pending = m_queued.empty() ? NONE : m_queued.front().kind;
+    if (!m_queued.empty())
+        m_blockNumber = m_queued.front().block;
     if (frame->isSDCardErrorType())
     {
+        if (!m_queued.empty())
+            m_queued.pop_front();
         m_ecuState = 0;
         sendEvent(6, nullptr);
         return;
@@ -93,7 +128,10 @@ void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
     {
     case TriggerFrameEx::SDCARD_GETBLOCK_RESPONSE:
         if (m_pending == GET_BLOCK)
+        {
+            m_queued.pop_front();
             handleGetBlock(*frame);
+        }
         m_pending = NONE;
         m_previousCommand = NONE;
         break;
@@ -105,13 +143,16 @@ void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
             break;
         case START_LOG:
         case STOP_LOG:
+            m_queued.pop_front();
             m_previousCommand = m_pending;
             getStatus();
             break;
         case STATUS:
+            m_queued.pop_front();
             handleStatus(*frame);
             break;
         case ERASE:
+            m_queued.pop_front();
             m_pending = NONE;
             m_previousCommand = NONE;
             sendEvent(5, nullptr);

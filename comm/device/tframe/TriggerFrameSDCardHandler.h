@@ -7,6 +7,7 @@
 
 #include <wx/event.h>
 
+#include <deque>
 #include <vector>
 
 class TriggerFrameCommunicationController;
@@ -37,6 +38,8 @@ public:
     void getStatus();
     void getBlock(unsigned int block);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    /// A request of this handler that the queue gave up on: its answer is no longer awaited.
+    void onRequestDropped(const TriggerFrameExPtr& frame);
     static int getECUState(unsigned char status);
     /// CRC-16/XMODEM over all but the last two bytes against those two, big-endian.
     static bool isCRCValid(const unsigned char* block, unsigned int length);
@@ -48,6 +51,16 @@ private:
     void handleStatus(const TriggerFrameEx& frame);
     void sendEvent(int response, std::vector<unsigned char>* block);
 
+    struct Queued
+    {
+        int kind;
+        unsigned int block;
+    };
+    /// The requests queued and not yet answered, in the order the queue sends them: an answer belongs
+    /// to the oldest, not to the one queued last.
+    std::deque<Queued> m_queued;
+    static constexpr size_t MaxQueued = 64;
+    void remember(const Queued& request);
     int m_pending = NONE;
     int m_previousCommand = NONE;
     wxEvtHandler* m_receiver;

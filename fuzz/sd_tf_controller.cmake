@@ -1,0 +1,1 @@
+quor_fuzz(sd_tf_controller comm_device)
