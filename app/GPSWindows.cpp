@@ -6,6 +6,7 @@
 #include "gps/ui/GPSCompassGauge.h"
 #include "gps/ui/GPSConfigPanel.h"
 #include "gps/ui/GPSLinkHost.h"
+#include "gps/ui/GPSRouteGauge.h"
 #include "gps/ui/MapCacheDialog.h"
 #include "gps/ui/MapDesc.h"
 
@@ -35,6 +36,7 @@ double number(const wxVariantHash& args, const char* key)
 void RegisterGPSWindows()
 {
     RegisterGPSGauges();
+    RegisterGPSRouteGauge();
     MapDesc::InstallFileSource();
     GPSConfigPanel::InstallMaker([](wxObject* controller) -> std::shared_ptr<GPSLinkHost> {
         return std::make_shared<ControllerGPSLinkHost>(dynamic_cast<QuorDeskController*>(controller));
