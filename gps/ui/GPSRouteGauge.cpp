@@ -431,6 +431,8 @@ void GPSRouteGauge::ToggleInfoPanel()
     if (m_infoShown)
     {
         m_infoShown = false;
+        // What the measuring posted before it stopped no longer shows the panel again.
+        ++m_cacheRun;
         m_infoPanel->SlideAlpha(false);
         if (m_cacheWorker->isRunning())
         {
@@ -447,12 +449,14 @@ void GPSRouteGauge::ToggleInfoPanel()
         return;
     }
     m_stopCacheWorker = false;
+    ++m_cacheRun;
     m_cacheWorker->start(50);
     SetInfoPanelStr("Calculating the size of directories...");
 }
 
 bool GPSRouteGauge::process()
 {
+    const int run = m_cacheRun;
     unsigned long long total = 0;
     for (const MapServerDesc& server : m_servers)
         for (const MapLayerDesc& layer : server.m_layers)
@@ -464,6 +468,7 @@ bool GPSRouteGauge::process()
             progress.SetString(wxString("Prepare information: getting dir size for " + server.m_title +
                                         "\nPath: " + layer.m_cacheDir + "\nFetching...")
                                    .Clone());
+            progress.SetInt(run);
             AddPendingEvent(progress);
             if (!wxDir::Exists(layer.m_cacheDir))
                 continue;
@@ -480,12 +485,15 @@ bool GPSRouteGauge::process()
         }
     wxCommandEvent result(wxEVT_TEXT_ENTER, ID_CACHE_RESULT);
     result.SetString(humanSize(total).Clone());
+    result.SetInt(run);
     AddPendingEvent(result);
     return false;
 }
 
 void GPSRouteGauge::OnCalcCacheSize(wxCommandEvent& event)
 {
+    if (event.GetInt() != m_cacheRun)
+        return;
     if (event.GetId() == ID_CACHE_PROGRESS)
         SetInfoPanelStr(event.GetString());
     else if (event.GetId() == ID_CACHE_RESULT)
@@ -588,20 +596,26 @@ void GPSRouteGauge::InitRoute()
     m_zoomSlider->ChangeValue(m_zoom);
 }
 
-void GPSRouteGauge::RequestView()
+bool GPSRouteGauge::ViewTileRange(int& x0, int& y0, int& x1, int& y1) const
 {
     double W = 0, H = 0;
     if (!MapAreaTiles(W, H))
-        return;
-    const MapServerDesc* server = GetMapServer();
-    if (!server)
-        return;
+        return false;
     const wxRealRect ref = Mercator::GetTileRealRect(m_mapRect, m_zoom);
     const int maxTile = (1 << m_zoom) - 1;
-    const int x0 = std::max(0, int(std::floor(ref.x))),
-              x1 = std::min(maxTile, int(std::ceil(ref.x + ref.width)));
-    const int y0 = std::max(0, int(std::floor(ref.y))),
-              y1 = std::min(maxTile, int(std::ceil(ref.y + ref.height)));
+    x0 = std::max(0, int(std::floor(ref.x)));
+    x1 = std::min(maxTile, int(std::ceil(ref.x + ref.width)));
+    y0 = std::max(0, int(std::floor(ref.y)));
+    y1 = std::min(maxTile, int(std::ceil(ref.y + ref.height)));
+    return x0 <= x1 && y0 <= y1;
+}
+
+void GPSRouteGauge::RequestView()
+{
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    const MapServerDesc* server = GetMapServer();
+    if (!server || !ViewTileRange(x0, y0, x1, y1))
+        return;
     for (size_t i = 0; i < server->m_layers.size(); ++i)
     {
         const MapLayerDesc& layer = server->m_layers[i];
@@ -694,6 +708,18 @@ std::shared_ptr<const MapLayerDesc> GPSRouteGauge::LayerOf(const MapServerDesc& 
 {
     auto found = m_layerByPtr.find(&server.m_layers[index]);
     return found == m_layerByPtr.end() ? nullptr : found->second;
+}
+
+void GPSRouteGauge::DropRouteOverlays()
+{
+    m_routeTiles = TileBitmapStore(RouteBudgetBytes);
+}
+
+std::shared_ptr<const MapLayerDesc> GPSRouteGauge::GetLayer(size_t server, size_t layer) const
+{
+    if (server >= m_servers.size() || layer >= m_servers[server].m_layers.size())
+        return nullptr;
+    return LayerOf(m_servers[server], layer);
 }
 
 void GPSRouteGauge::notify(wxVariantHash& bag)
@@ -814,17 +840,10 @@ wxBitmap GPSRouteGauge::DrawRouteTile(int zoom, int x, int y)
 
 void GPSRouteGauge::PaintTiles(wxDC& dc)
 {
-    double W = 0, H = 0;
-    if (!MapAreaTiles(W, H))
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (!ViewTileRange(x0, y0, x1, y1))
         return;
     const wxRealRect ref = Mercator::GetTileRealRect(m_mapRect, m_zoom);
-    const int maxTile = (1 << m_zoom) - 1;
-    const int x0 = std::max(0, int(std::floor(ref.x))),
-              x1 = std::min(maxTile, int(std::ceil(ref.x + ref.width)));
-    const int y0 = std::max(0, int(std::floor(ref.y))),
-              y1 = std::min(maxTile, int(std::ceil(ref.y + ref.height)));
-    if (x1 < x0 || y1 < y0)
-        return;
     if (const MapServerDesc* server = GetMapServer())
         for (size_t i = 0; i < server->m_layers.size(); ++i)
         {

@@ -142,6 +142,10 @@ public:
     bool IsCacheWorkerRunning() { return m_cacheWorker && m_cacheWorker->isRunning(); }
     const std::vector<bcRadioButton*>& GetServerButtons() const { return m_serverButtons; }
     TileBitmapStore& GetTileStore() { return m_tiles; }
+    /// The gauge's own copy of a layer, as its tiles name it; null when there is none.
+    std::shared_ptr<const MapLayerDesc> GetLayer(size_t server, size_t layer) const;
+    /// Forgets every drawn route overlay (they are drawn again when painted).
+    void DropRouteOverlays();
     /// Acts on a hot-key symbol as a key press would; false for a symbol the gauge does not know.
     bool RunKeySymbol(const wxString& symbol);
     /// Chooses a server as its button would.
@@ -178,6 +182,8 @@ private:
     /// The available map area in tiles; false when the gauge is too small to show a map.
     bool MapAreaTiles(double& width, double& height) const;
     void RequestView();
+    /// The columns and rows on the map that the view touches (both ends included); false for none.
+    bool ViewTileRange(int& x0, int& y0, int& x1, int& y1) const;
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -242,6 +248,8 @@ private:
     std::vector<bcRadioButton*> m_serverButtons;
     std::unique_ptr<ThreadProcess<GPSRouteGauge>> m_cacheWorker;
     std::atomic<bool> m_stopCacheWorker{false};
+    /// The measuring run whose results show; a hidden panel or a new start moves it on.
+    std::atomic<int> m_cacheRun{0};
 
     wxDECLARE_DYNAMIC_CLASS(GPSRouteGauge);
 };
