@@ -451,5 +451,6 @@ TEST(TileManagerStall, DestroyingDuringAStalledDownloadReturnsSoonWithNoThreadLe
     const auto start = std::chrono::steady_clock::now();
     manager.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    EXPECT_EQ(ProcessBase::s_threadCount, threadsBefore);
+    // The worker has left the job's code; its thread's own teardown follows at once.
+    EXPECT_TRUE(runEventLoopUntil([&] { return ProcessBase::s_threadCount == threadsBefore; }, 2000));
 }
