@@ -890,7 +890,8 @@ wxPoint GPSRouteGauge::PointPixel(const wxRealPoint& p, const wxSize& size) cons
 
 void GPSRouteGauge::PaintLocPos(wxDC& dc)
 {
-    if (!m_locationBitmap.IsOk())
+    double W = 0, H = 0;
+    if (!m_locationBitmap.IsOk() || !MapAreaTiles(W, H))
         return;
     const wxRealPoint p = Mercator::deg2tileRef(clampedDegrees(m_locationPos.x, m_locationPos.y), m_zoom);
     wxRealRect ref = Mercator::GetTileRealRect(m_mapRect, m_zoom);
@@ -902,6 +903,9 @@ void GPSRouteGauge::PaintLocPos(wxDC& dc)
 
 void GPSRouteGauge::PaintDebug(wxDC& dc)
 {
+    double W = 0, H = 0;
+    if (!MapAreaTiles(W, H))
+        return;
     if (m_debugFlags & DEBUG_POINTS)
     {
         dc.SetPen(*wxRED_PEN);

@@ -321,6 +321,10 @@ void ContentLoaderManager::OnContentProgressEnd(DownloadingStatusEvent& event)
     }
     const long type = bag["resultType"].GetLong();
     const int id = static_cast<int>(bag["id"].GetLong());
+    // A run the sweep cancelled is over: its query is neither run again nor reported.
+    const bool swept = m_processes.find(id) == m_processes.end();
+    if (swept && (type == TILE_INCOMPLETE || type == TILE_NO_ANSWER))
+        return;
     switch (type)
     {
     case TILE_INCOMPLETE: {

@@ -343,6 +343,12 @@ TEST_F(RouteGauge, ATinyGaugeRequestsAndDrawsNothing)
 {
     GPSRouteGauge* gauge = make(wxSize(20, 20));
     ASSERT_NE(gauge, nullptr);
+    ASSERT_TRUE(gauge->RunKeySymbol("DRAW_ALL_DEBUG_INFO"));
+    DoubleHash values;
+    values["latitudeDec"] = 47.5;
+    values["longitudeDec"] = 19.05;
+    gauge->refresh(&values);
+    runEventLoopUntil([] { return false; }, 100);
     snapshot(gauge);
     gauge->ZoomTo(5, wxDefaultPosition);
     EXPECT_EQ(gauge->GetTileManager()->RequestedCount(), 0u);

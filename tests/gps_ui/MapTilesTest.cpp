@@ -333,6 +333,24 @@ TEST(ContentLoaders, AtMostThreeWorkersAndIncompleteQueriesEndUnreported)
     EXPECT_EQ(results.bags.size(), 10u);
 }
 
+TEST(ContentLoaders, ARunPastItsTimeOutIsCancelledNotRetriedAndNotReported)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    Results results;
+    ContentLoaderManager web(0, new ImageContentLoaderCurl, &results, 3, 10);
+    // Below the transfer's own one-second stall limit, so that the sweep ends the run.
+    web.m_timeout = 800;
+    web.AddQuery(webQuery(server.base() + "/tiles/stall/1/1/1.png"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return web.WorkerCount() == 1; }, 10000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return web.WorkerCount() == 0; }, 10000));
+    // Whatever the cancelled run posted is handled by now.
+    runEventLoopUntil([] { return false; }, 300);
+    EXPECT_EQ(web.QueuedCount(), 0u);
+    EXPECT_EQ(web.StartedCount(), 1);
+    EXPECT_TRUE(results.bags.empty());
+}
+
 class TileManagerTest : public ::testing::Test, public ObserverBase
 {
 protected:
