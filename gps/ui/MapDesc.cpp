@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/utils.h>
 #include <wx/xml/xml.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TileDesc, wxObject);

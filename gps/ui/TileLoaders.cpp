@@ -4,8 +4,10 @@
 #include "common/Logger.h"
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/time.h>
+#include <wx/utils.h>
 
 #include <mutex>
 
@@ -75,6 +77,65 @@ bool jpegSize(const std::string& b, int& width, int& height)
     return false;
 }
 
+/// Skips a run of GIF data sub-blocks from `at`; false when the bytes end first.
+bool skipGifBlocks(const std::string& b, size_t& at)
+{
+    while (at < b.size())
+    {
+        const size_t length = uint8_t(b[at]);
+        at += 1 + length;
+        if (length == 0)
+            return at <= b.size();
+    }
+    return false;
+}
+
+/// Every frame of a GIF lies inside the MaxSide square (the decoder sizes its buffers by the frames).
+bool gifFramesBounded(const std::string& b)
+{
+    if (b.size() < 13)
+        return false;
+    size_t at = 13;
+    if (uint8_t(b[10]) & 0x80)
+        at += 3u << ((uint8_t(b[10]) & 7) + 1);
+    int frames = 0;
+    while (at < b.size())
+    {
+        const uint8_t kind = uint8_t(b[at]);
+        if (kind == 0x3B)
+            return frames > 0;
+        if (kind == 0x21)
+        {
+            at += 2;
+            if (!skipGifBlocks(b, at))
+                return false;
+        }
+        else if (kind == 0x2C)
+        {
+            if (at + 10 > b.size())
+                return false;
+            const unsigned left = le16(b, at + 1), top = le16(b, at + 3);
+            const unsigned width = le16(b, at + 5), height = le16(b, at + 7);
+            if (width < 1 || height < 1 || left + width > unsigned(TileImage::MaxSide) ||
+                top + height > unsigned(TileImage::MaxSide))
+                return false;
+            const uint8_t flags = uint8_t(b[at + 9]);
+            at += 10;
+            if (flags & 0x80)
+                at += 3u << ((flags & 7) + 1);
+            if (at >= b.size() || uint8_t(b[at]) < 2 || uint8_t(b[at]) > 11)
+                return false;
+            at += 1; // the LZW code size
+            if (!skipGifBlocks(b, at) || ++frames > 64)
+                return false;
+        }
+        else
+            return false;
+    }
+    // A file without its trailer is cut short.
+    return false;
+}
+
 /// wx reference counts are not atomic: an image leaves a worker as its own copy.
 wxVariant copyImage(const wxVariant& variant)
 {
@@ -124,6 +185,8 @@ bool TileImage::Decode(const std::string& bytes, long type, wxImage& image)
     if (bytes.size() > MaxBytes || !ReadSize(bytes, type, width, height))
         return false;
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+        return false;
+    if (type == wxBITMAP_TYPE_GIF && !gifFramesBounded(bytes))
         return false;
     wxLogNull quiet;
     wxMemoryInputStream in(bytes.data(), bytes.size());

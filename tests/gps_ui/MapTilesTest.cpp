@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
+#include <wx/imaggif.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
@@ -26,6 +27,8 @@ void handlers()
         wxImage::AddHandler(new wxPNGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxImage::AddHandler(new wxGIFHandler);
 }
 
 std::string encoded(const wxImage& image, wxBitmapType type)
@@ -219,6 +222,16 @@ TEST(TileImageTest, OnlyBoundedImagesOfTheLayersTypeDecode)
     huge[16] = 0, huge[17] = 0, huge[18] = 0x40, huge[19] = 0;
     EXPECT_FALSE(TileImage::Decode(huge, wxBITMAP_TYPE_PNG, out));
     EXPECT_FALSE(TileImage::Decode(png + std::string(TileImage::MaxBytes, '\0'), wxBITMAP_TYPE_PNG, out));
+    // A GIF whose small screen holds a frame 4000 pixels wide, and one cut before its trailer.
+    const std::string gifHead("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+    const std::string wide = gifHead + std::string("\x2c\0\0\0\0\xa0\x0f\x01\0\0\x02\x02\x44\x01\0\x3b", 16);
+    EXPECT_FALSE(TileImage::Decode(wide, wxBITMAP_TYPE_GIF, out));
+    const std::string cut = gifHead + std::string("\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+    EXPECT_FALSE(TileImage::Decode(cut, wxBITMAP_TYPE_GIF, out));
+    const std::string whole("GIF89a\x01\x00\x01\x00\x80\x00\x00\0\0\0\xff\xff\xff"
+                            "\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b",
+                            35);
+    EXPECT_TRUE(TileImage::Decode(whole, wxBITMAP_TYPE_GIF, out));
 }
 
 namespace {
