@@ -6,7 +6,9 @@
 #include "gps/ui/GPSCompassGauge.h"
 #include "gps/ui/GPSConfigPanel.h"
 #include "gps/ui/GPSLinkHost.h"
+#include "gps/ui/GPSRouteGauge.h"
 #include "gps/ui/MapCacheDialog.h"
+#include "gps/ui/MapDesc.h"
 
 namespace {
 class ControllerGPSLinkHost : public GPSLinkHost
@@ -34,6 +36,8 @@ double number(const wxVariantHash& args, const char* key)
 void RegisterGPSWindows()
 {
     RegisterGPSGauges();
+    RegisterGPSRouteGauge();
+    MapDesc::InstallFileSource();
     GPSConfigPanel::InstallMaker([](wxObject* controller) -> std::shared_ptr<GPSLinkHost> {
         return std::make_shared<ControllerGPSLinkHost>(dynamic_cast<QuorDeskController*>(controller));
     });

@@ -1,5 +1,6 @@
 #include "gps/Mercator.h"
 
+#include <algorithm>
 #include <cmath>
 
 double Mercator::long2tileXref(double longitude, int zoom)
@@ -56,4 +57,41 @@ wxRealRect Mercator::GetDegFromTileRef(const wxRealRect& reference, int zoom)
     r.width = lon2 - lon1;
     r.height = lat1 - lat2;
     return r;
+}
+
+double Mercator::tileX2long(int x, int zoom)
+{
+    return tileXref2long(static_cast<double>(x), zoom);
+}
+
+double Mercator::tileY2lat(int y, int zoom)
+{
+    return tileYref2lat(static_cast<double>(y), zoom);
+}
+
+wxRealPoint Mercator::deg2tileRef(const wxRealPoint& degrees, int zoom)
+{
+    return wxRealPoint(long2tileXref(degrees.x, zoom), lat2tileYref(degrees.y, zoom));
+}
+
+wxRealPoint Mercator::tileRef2deg(const wxRealPoint& reference, int zoom)
+{
+    return wxRealPoint(tileXref2long(reference.x, zoom), tileYref2lat(reference.y, zoom));
+}
+
+wxRealRect Mercator::tile2DegRect(int x, int y, int zoom)
+{
+    wxRealRect reference;
+    reference.x = x;
+    reference.y = y;
+    reference.width = 1;
+    reference.height = 1;
+    return GetDegFromTileRef(reference, zoom);
+}
+
+double Mercator::ClampLatitude(double latitude)
+{
+    if (std::isnan(latitude))
+        return 0;
+    return std::max(-MaxLatitude, std::min(MaxLatitude, latitude));
 }

@@ -17,6 +17,16 @@ public:
     static int lat2tileY(double latitude, int zoom);
     static double tileXref2long(double x, int zoom);
     static double tileYref2lat(double y, int zoom);
+    /// The western edge of a column and the northern edge of a row.
+    static double tileX2long(int x, int zoom);
+    static double tileY2lat(int y, int zoom);
+    /// (longitude, latitude) to (column reference, row reference) and back.
+    static wxRealPoint deg2tileRef(const wxRealPoint& degrees, int zoom);
+    static wxRealPoint tileRef2deg(const wxRealPoint& reference, int zoom);
+    /// The degree rectangle of one tile.
+    static wxRealRect tile2DegRect(int x, int y, int zoom);
+    /// A latitude kept inside the map (±MaxLatitude); a NaN becomes 0.
+    static double ClampLatitude(double latitude);
     /// The rectangle in tile references that a degree rectangle (x the western longitude, y the southern
     /// latitude) covers at that zoom.
     static wxRealRect GetTileRealRect(const wxRealRect& degrees, int zoom);

@@ -1,6 +1,7 @@
 // The GPS windows are reached from the program's start-up: the compass is the creator of gauge type 11,
 // the shipped preferences show the GPS receiver's page, made by the maker the start-up installs, and the
-// map-cache download opens by its window name.
+// map-cache download opens by its window name; a stored route gauge (type 12) builds with the servers of
+// "maps.xml".
 #include "app/LaterWindows.h"
 #include "app/ProgramModules.h"
 #include "common/DirHelper.h"
@@ -9,6 +10,9 @@
 #include "config/DialogFactory.h"
 #include "firstwindows/QDPreferencesDialog.h"
 #include "gps/ui/GPSConfigPanel.h"
+#include "gps/ui/GPSRouteGauge.h"
+#include "gps/ui/MapDesc.h"
+#include "tests/gauges/GaugesTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
@@ -50,4 +54,28 @@ TEST(GPSStartUp, TheCompassThePreferencesPageAndTheMapCacheAreInstalled)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->statusText()->GetLabel(), "Click on Detect to search for GPS");
     dialog->Destroy();
+}
+
+using gaugestest::GaugesWorld;
+
+TEST(GPSStartUp, AStoredRouteGaugeBuildsWithTheServersOfMapsXml)
+{
+    InstallProgramModules();
+    ASSERT_TRUE(QuorWidgetBaseFactory::Creators().count(GaugeType::GpsRoute));
+    GaugesWorld world;
+    // A refused local port: nothing leaves the machine.
+    world.temp.write("config/maps.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<MapsConfig>
+  <MapServer title="Local" url="http://127.0.0.1:9">
+    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
+           imagetype="wxBITMAP_TYPE_PNG"/>
+  </MapServer>
+</MapsConfig>)");
+    ASSERT_EQ(MapDesc::GetServers(true).size(), 1u);
+    auto* gauge = world.make<GPSRouteGauge>(GaugeType::GpsRoute, "latitudeDec", wxRect(0, 0, 320, 240));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(gauge->IsInitialized());
+    ASSERT_EQ(gauge->GetServerButtons().size(), 1u);
+    EXPECT_EQ(gauge->GetMapServer()->m_title, "Local");
+    MapDesc::SetSource(nullptr);
 }

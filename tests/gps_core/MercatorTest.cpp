@@ -44,3 +44,31 @@ TEST(Mercator, TileRectanglesRoundTrip)
     EXPECT_DOUBLE_EQ(world.width, 360);
     EXPECT_NEAR(world.height, 170.1022575596132, 1e-9);
 }
+
+TEST(Mercator, TileCornersPointsAndClamping)
+{
+    for (int z : {0, 5, 18})
+    {
+        EXPECT_NEAR(Mercator::tileY2lat(0, z), 85.0511287798066, 1e-12);
+        EXPECT_DOUBLE_EQ(Mercator::tileX2long(0, z), -180);
+    }
+    EXPECT_NEAR(Mercator::tileY2lat(1, 0), -85.0511287798066, 1e-12);
+    const wxRealRect world = Mercator::tile2DegRect(0, 0, 0);
+    EXPECT_DOUBLE_EQ(world.x, -180);
+    EXPECT_NEAR(world.y, -85.0511287798066, 1e-12);
+    EXPECT_DOUBLE_EQ(world.width, 360);
+    EXPECT_NEAR(world.height, 170.1022575596132, 1e-12);
+    const wxRealPoint ref = Mercator::deg2tileRef(wxRealPoint(19.05, 47.5), 10);
+    EXPECT_NEAR(ref.x, 566.18667, 1e-5);
+    EXPECT_NEAR(ref.y, 358.07243, 1e-5);
+    const wxRealPoint back = Mercator::tileRef2deg(ref, 10);
+    EXPECT_NEAR(back.x, 19.05, 1e-9);
+    EXPECT_NEAR(back.y, 47.5, 1e-9);
+    EXPECT_EQ(Mercator::long2tileX(Mercator::tileXref2long(-0.5, 4), 4), -1);
+    // Beyond the edge the reference runs far off the map (or is not a number); clamped it stays on it.
+    EXPECT_LT(Mercator::lat2tileYref(90, 3), -10);
+    EXPECT_NEAR(Mercator::lat2tileYref(Mercator::ClampLatitude(90), 3), 0, 1e-9);
+    EXPECT_NEAR(Mercator::lat2tileYref(Mercator::ClampLatitude(-91), 3), 8, 1e-9);
+    EXPECT_DOUBLE_EQ(Mercator::ClampLatitude(std::nan("")), 0);
+    EXPECT_DOUBLE_EQ(Mercator::ClampLatitude(47.5), 47.5);
+}

@@ -7,7 +7,7 @@ The first path segment picks the answer ("pkg" the firmware package service, "pk
 firmware list and image service, each answering from files the test wrote into the work folder; POST
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
 report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
-256, "404", "403", "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); requests with an absolute URI (a proxy's view) are recorded
+256, "404", "403", "map" a 256x256 PNG of that colour with a grid, "junk" a 200 with an HTML body, "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
 import email.parser
@@ -40,6 +40,19 @@ def tile_png(red, green, blue):
     header = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)
     pixels = zlib.compress(bytes([0, red % 256, green % 256, blue % 256]))
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b"")
+
+
+def map_png(z, x, y):
+    """A 256x256 RGB PNG: a light fill whose colour is (z, x, y) modulo 256 with a dark grid every 32 px."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", 256, 256, 8, 2, 0, 0, 0)
+    fill = bytes([z % 256, x % 256, y % 256])
+    line = bytes([90, 90, 90])
+    plain = b"\x00" + b"".join(line if c % 32 == 0 else fill for c in range(256))
+    grid = b"\x00" + line * 256
+    raw = b"".join(grid if r % 32 == 0 else plain for r in range(256))
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
 
 RECORD = []
@@ -156,6 +169,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             numbers = [int(p.split(".")[0]) if p.split(".")[0].isdigit() else 0 for p in parts[2:5]]
             if mode == "ok" and len(numbers) == 3:
                 self.answer(200, tile_png(*numbers), [("Content-Type", "image/png")])
+            elif mode == "map" and len(numbers) == 3:
+                self.answer(200, map_png(*numbers), [("Content-Type", "image/png")])
+            elif mode == "junk":
+                self.answer(200, b"<html>not a tile</html>", [("Content-Type", "text/html")])
             elif mode == "404":
                 self.answer(404, b"no such tile")
             elif mode == "403":
