@@ -39,7 +39,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"QuorCfg2Upload", "The EEPROM configuration upload", 46},
         {"ProjectConfigUpload", "The project configuration upload", 46},
         {"EepromCfgSaver", "The EEPROM configuration save", 46},
-        {"FileOpenDlg", "The file browser", 47},
         {"QDFilesUpdater", "The data file update", 50},
         {"Error reporting", "", 51},
         {"Quor Sharing Center", "", 51},

@@ -2,6 +2,7 @@
 
 #include "app/DeviceDialogWindows.h"
 #include "app/FirmwareTransferWindows.h"
+#include "app/FileBrowserWindows.h"
 #include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
@@ -86,6 +87,7 @@ void InstallProgramModules()
     RegisterTriggerSignalWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
+    RegisterFileBrowserWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);
