@@ -3,8 +3,10 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "controls/ProgressBar.h"
+#include "filebrowser/ui/FileDialogSearchDialog.h"
 #include "filebrowser/ui/FileDialogSettingsDialog.h"
 #include "filebrowser/ui/FileOpenArtProvider.h"
+#include "filebrowser/ui/FileOpenDlg_GPSSearch.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -28,6 +30,8 @@ const int idFileOpenCancel = wxNewId();
 const int idFileOpenList = wxNewId();
 const int idFileOpenFilter = wxNewId();
 const int idFileOpenCleanUp = wxNewId();
+const int idFileOpenSearchFiles = wxNewId();
+const int idFileOpenRenameByGPS = wxNewId();
 
 wxString g_mountsFile = "/proc/self/mounts";
 
@@ -138,6 +142,8 @@ FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folde
     Bind(wxEVT_COMBOBOX, &FileOpenDlg::OnFilterCombo, this, idFileOpenFilter);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnGoParentFolder, this, idFileOpenGoParent);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnCleanUpDb, this, idFileOpenCleanUp);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnSearchFiles, this, idFileOpenSearchFiles);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnRenameFiles, this, idFileOpenRenameByGPS);
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenButton, this, idFileOpenOpen);
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenSepButton, this, idFileOpenOpenSeparate);
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnCancelButton, this, idFileOpenCancel);
@@ -177,6 +183,12 @@ void FileOpenDlg::buildGUI(const wxString& title)
         m_toolBar->AddTool(id, label, bitmap, greyed(bitmap), wxITEM_NORMAL, label, label);
     };
     tool(idFileOpenGoParent, "FO_GO_UP_ICON", "Go to parent directory");
+    tool(idFileOpenSearchFiles, "FO_ICON_SEARCH", "Search files in QUOR home directory");
+    {
+        const wxBitmap bitmap = art("FO_RENAME_FILE", 18);
+        m_toolBar->AddTool(idFileOpenRenameByGPS, "Rename files by GPS data", bitmap, greyed(bitmap),
+                           wxITEM_NORMAL, "Rename files by GPS data", "Rename all files by GPS data");
+    }
     tool(idFileOpenCleanUp, "FO_ICON_CLEAN", "Clean up database");
     m_toolBar->Realize();
     top->Add(m_toolBar, 0, wxALL, 5);
@@ -452,6 +464,8 @@ void FileOpenDlg::OnDirComboBox(wxCommandEvent& event)
     const int item = event.GetSelection();
     if (item >= 0 && item < static_cast<int>(m_dirPaths.size()))
         goTo(m_dirPaths[item]);
+    else
+        m_dirCombo->SetSelection(item); // "Search result": the list stays
 }
 
 void FileOpenDlg::OnFilterCombo(wxCommandEvent& event)
@@ -489,6 +503,41 @@ void FileOpenDlg::OnCleanUpDb(wxCommandEvent&)
         wxMessageBox("The file database of " + m_path.GetFullPath() +
                          " could not be cleaned up: " + e.GetMessage(),
                      "Error", wxOK | wxICON_ERROR, this);
+    }
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+}
+
+void FileOpenDlg::OnSearchFiles(wxCommandEvent&)
+{
+    FileDialogSearchDialog search(this);
+    if (search.ShowModal() != -1)
+        showSearchResult(search.getFiles());
+}
+
+void FileOpenDlg::showSearchResult(const FileInfoA& results)
+{
+    m_list->DeleteAllItems();
+    m_fileNameCtrl->Clear();
+    Freeze();
+    for (const auto& record : results)
+        AddLine(*record);
+    Thaw();
+    // The result set has no folder: its item in the folder box has no path.
+    m_dirCombo->Append("Search result");
+    m_dirCombo->m_bitmaps.Add(art("FO_ICON_MAGNIFY", 14));
+    m_dirCombo->SetSelection(m_dirCombo->GetCount() - 1);
+}
+
+void FileOpenDlg::OnRenameFiles(wxCommandEvent&)
+{
+    if (wxMessageBox(
+            "If GPS data exists in a log, the QuorDesk tries\nto rename the file according to the GPS date "
+            "information.\nThis procedure may take a while.\n\nWould you like to continue?",
+            "Information", wxYES_NO | wxICON_INFORMATION) != wxYES)
+        return;
+    {
+        FileOpenDlg_GPSSearch rename(this, m_path.GetFullPath(), true);
+        rename.ShowModal();
     }
     fillListWithFiles(m_sortColumn, m_sortAscending);
 }

@@ -37,6 +37,8 @@ public:
 
     void fillListWithFiles(unsigned char column, bool ascending);
     void rebuildList();
+    /// Lists a search's files (full paths) instead of a folder.
+    void showSearchResult(const FileInfoA& results);
     void updateDirCombo();
     void saveDialogProps();
 
@@ -73,6 +75,8 @@ private:
     void OnFilterCombo(wxCommandEvent& event);
     void OnGoParentFolder(wxCommandEvent& event);
     void OnCleanUpDb(wxCommandEvent& event);
+    void OnSearchFiles(wxCommandEvent& event);
+    void OnRenameFiles(wxCommandEvent& event);
     void OnOpenButton(wxCommandEvent& event);
     void OnOpenSepButton(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
