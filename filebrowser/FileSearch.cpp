@@ -3,11 +3,13 @@
 #include "common/DT.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/SortFunctions.h"
 #include "config/wxSqliteHelper.h"
 
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -53,22 +55,8 @@ wxString filesearch::Statement(const SDHash& criteria)
 
 int filesearch::LeadingInt(const wxString& text)
 {
-    size_t i = 0;
-    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        return static_cast<int>(std::max<long long>(-value, INT_MIN));
-    return static_cast<int>(std::min<long long>(value, INT_MAX));
+    const long value = SortFunctions::ItemLong(wxVariant(text));
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 FileInfoA filesearch::Search(const SDHash& criteria, const wxString& base)
