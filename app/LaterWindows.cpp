@@ -30,7 +30,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"IAC Lock", "", 45},
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
-        {"FileOpenDlg", "The file browser", 47},
         {"QDFilesUpdater", "The data file update", 50},
         {"About", "", 53},
         {"Select ECU from database", "", 53},

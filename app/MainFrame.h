@@ -156,6 +156,9 @@ public:
     void openQuorCfg(const wxString& path);
     /// One dropped existing file, routed by its extension (any case); true when it was taken.
     bool DropFiles(const wxArrayString& files);
+    /// The file chosen in the open dialog: wxID_OK opens it as the File menu does, wxID_YES opens a log
+    /// in a frame of its own; any other result opens nothing.
+    void openChosenFile(const wxString& path, int result);
     /// Saves the edited configuration into the working folder without a dialog; `showErrors` reports
     /// why it could not.
     bool savequorcfg(bool showErrors);

@@ -365,6 +365,14 @@ void MainFrame::OnFileOpenDlg(wxCommandEvent&)
     openLaterWindow("FileOpenDlg", args);
 }
 
+void MainFrame::openChosenFile(const wxString& path, int result)
+{
+    if (result == wxID_OK)
+        DropFiles(wxArrayString(1, &path));
+    else if (result == wxID_YES && path.Upper().EndsWith(".QUORLOG"))
+        openLogSeparated(path, false);
+}
+
 bool MainFrame::DropFiles(const wxArrayString& files)
 {
     if (files.size() != 1 || !wxFileName::FileExists(files[0]))

@@ -4,6 +4,7 @@
 #include "app/ErrorReportWindows.h"
 #include "app/EepromConfigWindows.h"
 #include "app/FirmwareTransferWindows.h"
+#include "app/FileBrowserWindows.h"
 #include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
@@ -115,6 +116,7 @@ void InstallProgramModules()
     RegisterGPSWindows();
     RegisterEepromConfigWindows();
     RegisterProjectWindows();
+    RegisterFileBrowserWindows();
     InstallLogFrameView();
     static TriggerLogResultsWindows triggerLogResults;
     TriggerLogManager::setResultsHost(&triggerLogResults);

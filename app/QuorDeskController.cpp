@@ -25,7 +25,7 @@
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "gps/GPSCommunicationControllerIF.h"
-#include "loghistory/FileAnalyzeSQL.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"

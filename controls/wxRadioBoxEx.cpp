@@ -7,7 +7,7 @@
 #include <wx/statbox.h>
 
 WX_DEFINE_OBJARRAY(wxRadioDescObjArray);
-WX_DEFINE_OBJARRAY(wxBitmapRefArray);
+
 
 wxIMPLEMENT_CLASS(wxRadioBoxEx, wxPanel);
 

@@ -2,6 +2,7 @@
 // button per item with the item-container calls, and an owner-drawn combo box with a picture per item.
 #pragma once
 
+#include "common/ui/wxBitmapRefArray.h"
 #include <wx/bitmap.h>
 #include <wx/ctrlsub.h>
 #include <wx/dynarray.h>
@@ -18,7 +19,7 @@ public:
 };
 
 WX_DECLARE_OBJARRAY(wxRadioDesc, wxRadioDescObjArray);
-WX_DECLARE_OBJARRAY(wxBitmap, wxBitmapRefArray);
+
 
 class wxRadioBoxEx : public wxPanel, public wxItemContainer
 {

@@ -1,1 +1,1 @@
-quor_fuzz(sqlite_log_details loghistory)
+quor_fuzz(sqlite_log_details filebrowser)

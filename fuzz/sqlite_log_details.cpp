@@ -5,7 +5,7 @@
 // wrote must read back as analysed.
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzStores.h"
-#include "loghistory/FileAnalyzeSQL.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 
 #include <wx/filename.h>
 

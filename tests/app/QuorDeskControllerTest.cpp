@@ -3,7 +3,7 @@
 // the configuration-constant viewers, and a whole session with the simulated ECU on a pseudo-terminal.
 #include "app/QuorDeskController.h"
 #include "app/ProgramModules.h"
-#include "loghistory/FileAnalyzeSQL.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 
 #include "gps/GPSCommunicationControllerIF.h"
 #include "gps/GpsCommClient.h"

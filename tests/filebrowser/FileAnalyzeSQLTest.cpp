@@ -2,7 +2,7 @@
 // its header), a known one only new figures, rows of a browser scan (figures NULL) count as not analysed,
 // foreign files need a type, and a folder without a usable database reaches the quick analysis as a
 // logged failure, never as an exception on its worker.
-#include "loghistory/FileAnalyzeSQL.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 
 #include "tests/support/LogWorld.h"
 

@@ -2,27 +2,12 @@
 // the table "files" of the "quordetails.db" that lies in each log's own folder, the database the log browser
 // lists a folder from. A log the folder's database does not know yet (one just written) gets a whole row.
 #pragma once
+#include "filebrowser/FileOpenSQL.h"
 #include "loghistory/QuickAnalyze.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
-
-/// One row of the file-details database as the browser reads it. A NULL analysis column reads -1.
-struct FileInfo
-{
-    wxString fileName;
-    int32_t fileSize = 0;
-    int32_t fileDate = 0;
-    wxString fileType;
-    uint8_t fwMajor = 0;
-    uint8_t fwMinor = 0;
-    uint8_t fwBuild = 0;
-    int32_t rpmMax = -1;
-    int32_t mapMax = -1;
-    int32_t trigErr = -1;
-    int32_t gpsPresent = -1;
-};
 
 /// Process-wide store: every operation moves the one connection to the folder of the file it names. The
 /// connection is shared by the GUI thread and the analysis worker, so every operation holds one lock.

@@ -1,4 +1,4 @@
-#include "loghistory/FileAnalyzeSQL.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 
 #include "comm/packets/QuorLogReader.h"
 #include "common/Logger.h"
@@ -26,29 +26,12 @@ wxSQLite3Database& connection()
 
 wxString databaseFile()
 {
-    return g_path + wxFileName::GetPathSeparator() + FileAnalyzeSQL::DatabaseName;
+    return g_path + wxFileName::GetPathSeparator() + "quordetails.db";
 }
 
-/// The table exactly as the browser declares it, so whichever store meets a folder first makes the same one.
 void checkDb()
 {
-    ColumnDescArray columns;
-    columns.Add(ColumnDesc("id", "INTEGER", wxNullVariant, true, true));
-    columns.Add(ColumnDesc("fname", "VARCHAR(255)"));
-    columns.Add(ColumnDesc("fsize", "INTEGER"));
-    columns.Add(ColumnDesc("fdate", "INTEGER"));
-    columns.Add(ColumnDesc("ftype", "VARCHAR(255)"));
-    columns.Add(ColumnDesc("fw_major", "INTEGER"));
-    columns.Add(ColumnDesc("fw_minor", "INTEGER"));
-    columns.Add(ColumnDesc("fw_build", "INTEGER"));
-    columns.Add(ColumnDesc("rpmmax", "INTEGER"));
-    columns.Add(ColumnDesc("mapmax", "INTEGER"));
-    columns.Add(ColumnDesc("trigerr", "INTEGER"));
-    columns.Add(ColumnDesc("hasGPS", "TINYINT"));
-    columns.Add(ColumnDesc("isgpsdatechk", "TINYINT"));
-    ColumnDescArrayHash tables;
-    tables["files"] = columns;
-    wxSqliteHelper::DatabaseCheck(databaseFile(), tables, wxEmptyString);
+    filedetails::CheckTable(databaseFile());
 }
 
 void openDb()
@@ -93,44 +76,6 @@ bool fileExists(const wxString& name)
     }
 }
 
-/// Seconds since 1970 of the file's creation (or, failing that, modification); -1 outside 0..2147483646.
-long fileTime(const wxString& file)
-{
-    wxDateTime access, modified, created;
-    if (!wxFileName(file).GetTimes(&access, &modified, &created))
-        return -1;
-    const wxDateTime& when = created.IsValid() ? created : modified;
-    if (!when.IsValid())
-        return -1;
-    const long long seconds = when.GetValue().GetValue() / 1000;
-    return seconds < 0 || seconds > 2147483646LL ? -1 : static_cast<long>(seconds);
-}
-
-void headerVersion(const wxString& file, int& major, int& minor, int& build)
-{
-    major = minor = build = 0;
-    wxFile log;
-    if (!wxFileExists(file) || !log.Open(file))
-        return;
-    const StringHash header = QuorLogHeaderParser(log).getHeaderHash();
-    const auto found = header.find("Version");
-    const wxString version = found == header.end() ? wxString() : found->second;
-    Logger::logf(LOG_MESSAGE, "%s", version);
-    wxRegEx three("([0-9]+)\\.([0-9]+)\\.([0-9]+)", wxRE_EXTENDED);
-    wxRegEx two("([0-9]+)\\.([0-9]+)", wxRE_EXTENDED);
-    long value = 0;
-    if (three.Matches(version))
-    {
-        major = three.GetMatch(version, 1).ToLong(&value) ? static_cast<int>(value) : 0;
-        minor = three.GetMatch(version, 2).ToLong(&value) ? static_cast<int>(value) : 0;
-        build = three.GetMatch(version, 3).ToLong(&value) ? static_cast<int>(value) : 0;
-    }
-    else if (two.Matches(version))
-    {
-        major = two.GetMatch(version, 1).ToLong(&value) ? static_cast<int>(value) : 0;
-        minor = two.GetMatch(version, 2).ToLong(&value) ? static_cast<int>(value) : 0;
-    }
-}
 } // namespace
 
 bool FileAnalyzeSQL::addData(const wxString& file, FileInfo info)
@@ -159,10 +104,10 @@ bool FileAnalyzeSQL::addData(const wxString& file, FileInfo info)
                 return false;
             type = "QUORLOG file";
         }
-        const long when = fileTime(file);
+        const long when = filedetails::FileTime(file);
         int major = info.fwMajor, minor = info.fwMinor, build = info.fwBuild;
         if (major == 0 && minor == 0 && build == 0)
-            headerVersion(file, major, minor, build);
+            filedetails::FileVersion(file, major, minor, build);
         const wxULongLong size = wxFileName::GetSize(file);
         if (size == wxInvalidSize)
             return false;
@@ -170,7 +115,7 @@ bool FileAnalyzeSQL::addData(const wxString& file, FileInfo info)
             "INSERT INTO files (fname, fsize, ftype, fdate, fw_major, fw_minor, fw_build, rpmmax, mapmax, "
             "trigerr, hasGPS, isgpsdatechk) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
         insert.Bind(1, name);
-        insert.Bind(2, static_cast<int>(static_cast<uint32_t>(size.GetLo())));
+        insert.Bind(2, wxLongLong(static_cast<wxLongLong_t>(size.GetValue())));
         insert.Bind(3, type);
         insert.Bind(4, static_cast<int>(when));
         insert.Bind(5, major);

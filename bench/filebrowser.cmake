@@ -1,0 +1,1 @@
+quor_bench(filebrowser filebrowser)

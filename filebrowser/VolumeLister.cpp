@@ -1,0 +1,82 @@
+#include "filebrowser/VolumeLister.h"
+
+#include <wx/filename.h>
+#include <wx/textfile.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+
+#include <set>
+
+namespace {
+wxString decode(const wxString& field)
+{
+    wxString out;
+    for (size_t i = 0; i < field.length(); ++i)
+    {
+        if (field[i] == '\\' && i + 3 < field.length())
+        {
+            const wxString digits = field.Mid(i + 1, 3);
+            long value = 0;
+            if (digits.length() == 3 && digits.ToLong(&value, 8))
+            {
+                out += static_cast<wxChar>(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+wxString withSlash(wxString path)
+{
+    if (!path.EndsWith("/"))
+        path += "/";
+    return path;
+}
+} // namespace
+
+bool VolumeLister::IsPseudo(const wxString& type, const wxString& mountPoint)
+{
+    static const std::set<wxString> pseudo = {
+        "proc",        "sysfs",   "devtmpfs", "devpts",     "cgroup",    "cgroup2",   "securityfs", "debugfs",
+        "tracefs",     "pstore",  "bpf",      "mqueue",     "hugetlbfs", "configfs",  "fusectl",    "autofs",
+        "binfmt_misc", "overlay", "nsfs",     "rpc_pipefs", "efivarfs",  "selinuxfs", "squashfs",   "ramfs"};
+    if (pseudo.count(type))
+        return true;
+    if (type == "tmpfs")
+        return mountPoint == "/dev/shm" || mountPoint.StartsWith("/run") || mountPoint.StartsWith("/sys");
+    return mountPoint.StartsWith("/proc") || mountPoint.StartsWith("/sys") || mountPoint.StartsWith("/dev");
+}
+
+std::vector<VolumeInfo> VolumeLister::List(const wxString& mountsFile)
+{
+    std::vector<VolumeInfo> volumes;
+    std::set<wxString> seen;
+    auto add = [&](const wxString& path, const wxString& display) {
+        const wxString folder = withSlash(path);
+        if (seen.insert(folder).second)
+            volumes.push_back({folder, display});
+    };
+    add("/", "/");
+    const wxString home = wxGetHomeDir();
+    if (!home.empty())
+        add(home, "Home (" + home + ")");
+    wxTextFile mounts;
+    if (wxFileName::FileExists(mountsFile) && mounts.Open(mountsFile))
+    {
+        for (size_t n = 0; n < mounts.GetLineCount(); ++n)
+        {
+            const wxString line = mounts[n];
+            wxArrayString fields = wxStringTokenize(line, " \t", wxTOKEN_STRTOK);
+            if (fields.size() < 3)
+                continue;
+            const wxString point = decode(fields[1]);
+            if (!point.StartsWith("/") || IsPseudo(fields[2], point))
+                continue;
+            add(point, point);
+        }
+    }
+    return volumes;
+}

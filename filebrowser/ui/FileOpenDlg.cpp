@@ -1,0 +1,698 @@
+#include "filebrowser/ui/FileOpenDlg.h"
+
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "controls/ProgressBar.h"
+#include "filebrowser/ui/FileDialogSearchDialog.h"
+#include "filebrowser/ui/FileDialogSettingsDialog.h"
+#include "filebrowser/ui/FileOpenArtProvider.h"
+#include "filebrowser/ui/FileOpenDlg_GPSSearch.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/wxsqlite3.h>
+
+namespace {
+const int idFileOpenDlgCombo = wxNewId();
+const int idFileOpenGoParent = wxNewId();
+const int idFileOpenOpen = wxNewId();
+const int idFileOpenOpenSeparate = wxNewId();
+const int idFileOpenCancel = wxNewId();
+const int idFileOpenList = wxNewId();
+const int idFileOpenFilter = wxNewId();
+const int idFileOpenCleanUp = wxNewId();
+const int idFileOpenSearchFiles = wxNewId();
+const int idFileOpenRenameByGPS = wxNewId();
+
+wxString g_mountsFile = "/proc/self/mounts";
+
+enum Picture
+{
+    PIC_LOG = 0,
+    PIC_DOWN = 1,
+    PIC_UP = 2,
+    PIC_BLANK = 3,
+    PIC_OTHER = 4,
+    PIC_FOLDER = 5
+};
+
+const int kFilterTypes[] = {7, 1, 2, 4};
+
+FO_order sortKeyOf(int id)
+{
+    switch (id)
+    {
+    case 2:
+        return FO_BY_SIZE;
+    case 3:
+        return FO_BY_TYPE;
+    case 4:
+        return FO_BY_DATE;
+    case 5:
+        return FO_BY_FIRMWARE;
+    case 6:
+        return FO_BY_RPMMAX;
+    case 7:
+        return FO_BY_MAPMAX;
+    case 8:
+        return FO_BY_TRIGERR;
+    case 9:
+        return FO_BY_GPS;
+    default:
+        return FO_BY_NAME;
+    }
+}
+
+wxListColumnFormat alignmentOf(int id)
+{
+    return id == 2 ? wxLIST_FORMAT_RIGHT : id == 9 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
+}
+
+/// The picture of an art id; a missing icon file gives a transparent picture of the size.
+wxBitmap art(const char* id, int size)
+{
+    const wxBitmap bitmap = wxArtProvider::GetBitmap(id, FO_ART_CLIENT, wxSize(size, size));
+    if (bitmap.IsOk())
+        return bitmap;
+    wxImage empty(size, size);
+    empty.InitAlpha();
+    memset(empty.GetAlpha(), 0, size * size);
+    return wxBitmap(empty);
+}
+
+wxBitmap greyed(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk())
+        return bitmap;
+    return wxBitmap(bitmap.ConvertToImage().ConvertToGreyscale(0.299, 0.587, 0.114));
+}
+
+bool hasFolderPart(const wxString& text)
+{
+    return text.find('/') != wxString::npos;
+}
+} // namespace
+
+void FileOpenDlg::SetMountsFile(const wxString& file)
+{
+    g_mountsFile = file;
+}
+
+FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folder, int fileTypes)
+    : m_fileTypes(fileTypes)
+{
+    if (folder.EndsWith("\\\\") || folder.EndsWith("//"))
+        folder.RemoveLast();
+    if (folder.empty())
+        folder = "/";
+    if (!folder.EndsWith("/"))
+        folder += "/";
+    m_path = wxFileName::DirName(folder);
+
+    m_columns = FileDialogSettings::getColumns(true);
+    m_columnCount = static_cast<unsigned char>(std::min<size_t>(m_columns.size(), 255));
+    FileDialogSettings::getSorting(m_sortColumn, m_sortAscending);
+    // A stored sort column the list no longer shows sorts by the first one.
+    if (m_sortColumn >= m_columnCount)
+    {
+        m_sortColumn = 0;
+        m_sortAscending = true;
+    }
+    for (const FileDlgColumn& column : m_columns)
+        m_relWidths.push_back(column.colwidth);
+
+    m_art = new FileOpenArtProvider;
+    wxArtProvider::Push(m_art);
+    Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    buildGUI(title);
+
+    Bind(wxEVT_SIZE, &FileOpenDlg::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &FileOpenDlg::OnClose, this);
+    Bind(wxEVT_COMBOBOX, &FileOpenDlg::OnDirComboBox, this, idFileOpenDlgCombo);
+    Bind(wxEVT_COMBOBOX, &FileOpenDlg::OnFilterCombo, this, idFileOpenFilter);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnGoParentFolder, this, idFileOpenGoParent);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnCleanUpDb, this, idFileOpenCleanUp);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnSearchFiles, this, idFileOpenSearchFiles);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnRenameFiles, this, idFileOpenRenameByGPS);
+    Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenButton, this, idFileOpenOpen);
+    Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenSepButton, this, idFileOpenOpenSeparate);
+    Bind(wxEVT_BUTTON, &FileOpenDlg::OnCancelButton, this, idFileOpenCancel);
+    Bind(wxEVT_LIST_COL_CLICK, &FileOpenDlg::OnListHeaderClick, this, idFileOpenList);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &FileOpenDlg::OnSelectListItem, this, idFileOpenList);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &FileOpenDlg::OnDoubleClickList, this, idFileOpenList);
+    Bind(wxEVT_LIST_COL_RIGHT_CLICK, &FileOpenDlg::SelectColumns, this, idFileOpenList);
+    Bind(wxEVT_GENERAL, &FileOpenDlg::OnGeneralEvent, this);
+}
+
+FileOpenDlg::~FileOpenDlg()
+{
+    if (m_scanProgress)
+        m_scanProgress->Destroy();
+    wxArtProvider::Delete(m_art);
+}
+
+void FileOpenDlg::buildGUI(const wxString& title)
+{
+    wxSize size = FileDialogSettings::getDlgSize();
+    if (size.x == -1)
+        size.x = 650;
+    if (size.y == -1)
+        size.y = 300;
+
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticText(this, wxID_ANY, "Look in:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_dirCombo =
+        new OwnBitmapComboBox(this, idFileOpenDlgCombo, wxEmptyString, wxDefaultPosition, wxSize(350, 24), 0,
+                              nullptr, wxCB_READONLY, wxDefaultValidator, "comboBox");
+    top->Add(m_dirCombo, 0, wxALL, 5);
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER | wxNO_BORDER);
+    m_toolBar->SetToolBitmapSize(wxSize(18, 18));
+    auto tool = [this](int id, const char* picture, const wxString& label) {
+        const wxBitmap bitmap = art(picture, 18);
+        m_toolBar->AddTool(id, label, bitmap, greyed(bitmap), wxITEM_NORMAL, label, label);
+    };
+    tool(idFileOpenGoParent, "FO_GO_UP_ICON", "Go to parent directory");
+    tool(idFileOpenSearchFiles, "FO_ICON_SEARCH", "Search files in QUOR home directory");
+    {
+        const wxBitmap bitmap = art("FO_RENAME_FILE", 18);
+        m_toolBar->AddTool(idFileOpenRenameByGPS, "Rename files by GPS data", bitmap, greyed(bitmap),
+                           wxITEM_NORMAL, "Rename files by GPS data", "Rename all files by GPS data");
+    }
+    tool(idFileOpenCleanUp, "FO_ICON_CLEAN", "Clean up database");
+    m_toolBar->Realize();
+    top->Add(m_toolBar, 0, wxALL, 5);
+
+    m_list = new wxListCtrl(this, idFileOpenList, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    m_list->SetMinSize(wxSize(200, 80));
+
+    auto* grid = new wxFlexGridSizer(2, 4, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, "File &name:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_fileNameCtrl =
+        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    grid->Add(m_fileNameCtrl, 1, wxALL | wxEXPAND, 5);
+    auto* open = new wxButton(this, idFileOpenOpen, "&Open");
+    open->SetDefault();
+    grid->Add(open, 0, wxALL, 5);
+    grid->Add(new wxButton(this, idFileOpenOpenSeparate, "Open to separate frame"), 0, wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_ANY, "Files of &type"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    const wxString choices[] = {"Both config and log files (*.quorcfg, *.quorlog, *.triggerlog)",
+                                "Only log files (*.quorlog)", "Only config files (*.quorcfg)",
+                                "Trigger log files (*.triggerlog)"};
+    m_filterCombo = new wxComboBox(this, idFileOpenFilter, choices[0], wxDefaultPosition, wxSize(240, -1), 4,
+                                   choices, wxCB_READONLY | wxCB_DROPDOWN);
+    m_filterCombo->SetSelection(0);
+    for (int i = 0; i < 4; ++i)
+        if (kFilterTypes[i] == m_fileTypes)
+            m_filterCombo->SetSelection(i);
+    grid->Add(m_filterCombo, 1, wxALL | wxEXPAND, 5);
+    grid->Add(new wxButton(this, idFileOpenCancel, "Cancel"), 0, wxALL, 5);
+    grid->AddStretchSpacer();
+
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(top, 0, wxALL | wxEXPAND, 5);
+    main->Add(m_list, 1, wxALL | wxEXPAND, 5);
+    main->Add(grid, 0, wxALL | wxEXPAND, 5);
+    SetSizer(main);
+    main->Fit(this);
+    main->SetSizeHints(this);
+    // The long filter texts must not make the smallest dialog wider than its default size.
+    SetMinSize(wxSize(std::min(GetMinSize().x, 600), std::min(GetMinSize().y, 250)));
+    SetSize(size);
+    Layout();
+
+    initListCtrl();
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+    SetEscapeId(idFileOpenCancel);
+}
+
+void FileOpenDlg::calcColumnWidth(float usable, std::vector<int>& widths)
+{
+    widths.assign(m_columnCount, 0);
+    const wxArrayInt stored = FileDialogSettings::getColumnWidths();
+    for (size_t i = 0; i < m_columnCount; ++i)
+    {
+        const int fromStore = i < stored.size() ? stored[i] : 0;
+        widths[i] = fromStore > 0 ? fromStore : static_cast<int>(usable * m_relWidths[i]);
+    }
+}
+
+void FileOpenDlg::initListCtrl()
+{
+    std::vector<int> widths;
+    calcColumnWidth(static_cast<float>(m_list->GetClientSize().x - 4), widths);
+    auto* images = new wxImageList(16, 16, true, 6);
+    images->Add(art("FO_QUOR_FILE", 16));
+    images->Add(art("FO_ICON_DOWN", 16));
+    images->Add(art("FO_ICON_UP", 16));
+    images->Add(art("", 16)); // the header of a column that is not sorted
+    images->Add(art("FO_QUOR_CFG", 16));
+    images->Add(art("FO_FOLDER_ICON", 16));
+    m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
+    for (unsigned i = 0; i < m_columnCount; ++i)
+        m_list->InsertColumn(i, m_columns[i].name, alignmentOf(m_columns[i].id), widths[i]);
+    if (m_columnCount > 0)
+        setHeaderImage(m_sortColumn, m_sortAscending ? PIC_UP : PIC_DOWN);
+}
+
+void FileOpenDlg::setHeaderImage(int column, int image)
+{
+    if (column < 0 || column >= m_list->GetColumnCount())
+        return;
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_IMAGE);
+    item.SetImage(image);
+    m_list->SetColumn(column, item);
+}
+
+int FileOpenDlg::headerImage(int column) const
+{
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (!m_list->GetColumn(column, item))
+        return -1;
+    return item.GetImage();
+}
+
+wxString FileOpenDlg::CellText(int id, const FileInfo& info)
+{
+    switch (id)
+    {
+    case 1:
+        return info.fileName;
+    case 2:
+        return info.fileSize <= 0 ? wxString("N/A")
+                                  : wxFileName::GetHumanReadableSize(wxULongLong(info.fileSize), "N/A", 1);
+    case 3:
+        return info.fileType;
+    case 4:
+        return info.fileDate < 0 ? wxString()
+                                 : wxDateTime(static_cast<time_t>(info.fileDate)).Format("%Y-%m-%d %H:%M:%S");
+    case 5:
+        return wxString::Format("%d.%d.%d", info.fwMajor, info.fwMinor, info.fwBuild);
+    case 6:
+        return info.rpmMax < 0 ? wxString() : wxString::Format("%d", info.rpmMax);
+    case 7:
+        return info.mapMax < 0 ? wxString() : wxString::Format("%d", info.mapMax);
+    case 8:
+        return info.trigErr < 0 ? wxString() : wxString::Format("%d", info.trigErr);
+    case 9:
+        return info.gpsPresent < 0    ? wxString("N/A")
+               : info.gpsPresent == 1 ? wxString("yes")
+                                      : wxString("no");
+    default:
+        return wxString();
+    }
+}
+
+void FileOpenDlg::AddLine(const FileInfo& info)
+{
+    const long row = m_list->GetItemCount();
+    for (unsigned i = 0; i < m_columnCount; ++i)
+    {
+        const int id = m_columns[i].id;
+        const wxString text = CellText(id, info);
+        if (i == 0)
+            m_list->InsertItem(row, text,
+                               id == 1 ? (info.fileType == "QUORLOG file" ? PIC_LOG : PIC_OTHER) : -1);
+        else
+            m_list->SetItem(row, i, text,
+                            id == 1 ? (info.fileType == "QUORLOG file" ? PIC_LOG : PIC_OTHER) : -1);
+    }
+}
+
+void FileOpenDlg::AddDir(const wxString& name)
+{
+    const long row = m_list->GetItemCount();
+    for (unsigned i = 0; i < m_columnCount; ++i)
+    {
+        const int id = m_columns[i].id;
+        const wxString text = id == 1 ? name : id == 3 ? wxString("Folder") : wxString();
+        if (i == 0)
+            m_list->InsertItem(row, text, id == 1 ? PIC_FOLDER : -1);
+        else
+            m_list->SetItem(row, i, text, id == 1 ? PIC_FOLDER : -1);
+    }
+}
+
+void FileOpenDlg::fillListWithFiles(unsigned char column, bool ascending)
+{
+    m_list->DeleteAllItems();
+    FileOpenSQL store(nullptr);
+    store.m_observers.Add(this);
+    store.setPath(m_path.GetFullPath());
+    store.m_observers.Remove(this);
+    const int id = column < m_columnCount ? m_columns[column].id : 1;
+    const FileInfoA records = store.getFiles(m_fileTypes, sortKeyOf(id), ascending);
+
+    Freeze();
+    wxDir dir;
+    wxString name;
+    if (wxDir::Exists(m_path.GetFullPath()) && dir.Open(m_path.GetFullPath()))
+        for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&name))
+            AddDir(name);
+    for (const auto& record : records)
+        AddLine(*record);
+    Thaw();
+
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    updateDirCombo();
+    if (store.isUncached() && !m_toldUncached)
+    {
+        // Said once per dialog: the folder lists, its details are just not kept.
+        m_toldUncached = true;
+        wxMessageBox("The details of the files in " + m_path.GetFullPath() + " cannot be kept there (" +
+                         store.uncachedReason() + "). The files are listed, but read again each time.",
+                     "Information", wxOK | wxICON_INFORMATION, this);
+    }
+}
+
+void FileOpenDlg::notify(int percent)
+{
+    if (!m_scanProgress)
+    {
+        if (percent >= 100)
+            return; // a scan of known files only: nothing to show
+        m_scanProgress = new wxDialog(this, wxID_ANY, "Please wait...", wxDefaultPosition, wxSize(300, 200),
+                                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(
+            new wxStaticText(m_scanProgress, wxID_ANY, "Parsing and caching of files is in progress..."), 0,
+            wxALL, 5);
+        m_scanBar = new ProgressBar(m_scanProgress, wxID_ANY, wxDefaultPosition, wxSize(280, 18));
+        // The bar prints a double: a "%d" format would read it as an integer.
+        m_scanBar->SetValueFormat("%.0f");
+        m_scanBar->Update(0, false);
+        sizer->Add(m_scanBar, 0, wxALL | wxEXPAND, 5);
+        m_scanProgress->SetSizerAndFit(sizer);
+        m_scanProgress->Show();
+    }
+    else
+    {
+        wxSafeYield(m_scanProgress, true);
+        m_scanBar->Update(percent, false);
+    }
+    if (percent >= 100)
+    {
+        m_scanProgress->Destroy();
+        m_scanProgress = nullptr;
+        m_scanBar = nullptr;
+    }
+}
+
+void FileOpenDlg::updateDirCombo()
+{
+    m_dirCombo->Clear();
+    m_dirCombo->m_bitmaps.Clear();
+    m_dirCombo->m_indentItems.Clear();
+    m_dirPaths.Clear();
+    m_volumes = VolumeLister::List(g_mountsFile);
+
+    const wxString root = "/";
+    m_dirCombo->Append("/");
+    m_dirCombo->m_bitmaps.Add(art("FO_FOLDER_ICON", 16));
+    m_dirPaths.Add(root);
+    wxString path = root;
+    const wxArrayString parts = m_path.GetDirs();
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        path += parts[i] + "/";
+        m_dirCombo->Append(parts[i]);
+        m_dirCombo->m_bitmaps.Add(art("FO_FOLDER_ICON", 16));
+        m_dirCombo->m_indentItems.Add(static_cast<int>(i + 1));
+        m_dirPaths.Add(path);
+    }
+    const int current = static_cast<int>(m_dirPaths.size()) - 1;
+    for (const VolumeInfo& volume : m_volumes)
+        if (volume.volName != root)
+        {
+            m_dirCombo->Append(volume.volDisplayName);
+            m_dirCombo->m_bitmaps.Add(art("FO_FOLDER_ICON", 16));
+            m_dirPaths.Add(volume.volName);
+        }
+    m_dirCombo->Append("QUOR Default log directory");
+    m_dirCombo->m_bitmaps.Add(art("FO_QUOR_FILE", 16));
+    m_dirPaths.Add(DirHelper::GetPath(DH_WORKDIR, true));
+    m_dirCombo->SetSelection(current);
+}
+
+void FileOpenDlg::goTo(const wxString& folder)
+{
+    wxString target = folder.empty() ? wxString("/") : folder;
+    if (!target.EndsWith("/"))
+        target += "/";
+    m_path = wxFileName::DirName(target);
+    m_fileNameCtrl->Clear();
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+}
+
+void FileOpenDlg::OnDirComboBox(wxCommandEvent& event)
+{
+    const int item = event.GetSelection();
+    if (item >= 0 && item < static_cast<int>(m_dirPaths.size()))
+        goTo(m_dirPaths[item]);
+    else
+        m_dirCombo->SetSelection(item); // "Search result": the list stays
+}
+
+void FileOpenDlg::OnFilterCombo(wxCommandEvent& event)
+{
+    const int item = event.GetSelection();
+    if (item < 0 || item > 3)
+    {
+        event.Skip();
+        return;
+    }
+    m_fileTypes = kFilterTypes[item];
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+}
+
+void FileOpenDlg::OnGoParentFolder(wxCommandEvent&)
+{
+    wxFileName parent = m_path;
+    if (parent.GetDirCount() == 0)
+        return;
+    parent.RemoveLastDir();
+    goTo(parent.GetFullPath());
+}
+
+void FileOpenDlg::OnCleanUpDb(wxCommandEvent&)
+{
+    m_cleanUpRows = 0;
+    try
+    {
+        FileOpenSQL store(this);
+        store.setPath(m_path.GetFullPath());
+        store.cleanUpDatabase();
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        wxMessageBox("The file database of " + m_path.GetFullPath() +
+                         " could not be cleaned up: " + e.GetMessage(),
+                     "Error", wxOK | wxICON_ERROR, this);
+    }
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+}
+
+void FileOpenDlg::OnSearchFiles(wxCommandEvent&)
+{
+    FileDialogSearchDialog search(this);
+    if (search.ShowModal() != -1)
+        showSearchResult(search.getFiles());
+}
+
+void FileOpenDlg::showSearchResult(const FileInfoA& results)
+{
+    m_list->DeleteAllItems();
+    m_fileNameCtrl->Clear();
+    Freeze();
+    for (const auto& record : results)
+        AddLine(*record);
+    Thaw();
+    // The result set has no folder: its item in the folder box has no path.
+    m_dirCombo->Append("Search result");
+    m_dirCombo->m_bitmaps.Add(art("FO_ICON_MAGNIFY", 14));
+    m_dirCombo->SetSelection(m_dirCombo->GetCount() - 1);
+}
+
+void FileOpenDlg::OnRenameFiles(wxCommandEvent&)
+{
+    if (wxMessageBox(
+            "If GPS data exists in a log, the QuorDesk tries\nto rename the file according to the GPS date "
+            "information.\nThis procedure may take a while.\n\nWould you like to continue?",
+            "Information", wxYES_NO | wxICON_INFORMATION) != wxYES)
+        return;
+    {
+        FileOpenDlg_GPSSearch rename(this, m_path.GetFullPath(), true);
+        rename.ShowModal();
+    }
+    fillListWithFiles(m_sortColumn, m_sortAscending);
+}
+
+void FileOpenDlg::OnGeneralEvent(GeneralEvent& event)
+{
+    if (event.GetString() == "CLEANDB_P")
+        ++m_cleanUpRows;
+    else
+        event.Skip();
+}
+
+void FileOpenDlg::OnListHeaderClick(wxListEvent& event)
+{
+    const int column = event.GetColumn();
+    if (column < 0 || column >= m_columnCount)
+    {
+        event.Skip();
+        return;
+    }
+    if (column == m_sortColumn)
+    {
+        fillListWithFiles(static_cast<unsigned char>(column), !m_sortAscending);
+        setHeaderImage(column, m_sortAscending ? PIC_UP : PIC_DOWN);
+        return;
+    }
+    setHeaderImage(m_sortColumn, PIC_BLANK);
+    fillListWithFiles(static_cast<unsigned char>(column), true);
+    setHeaderImage(column, PIC_UP);
+}
+
+void FileOpenDlg::OnSelectListItem(wxListEvent& event)
+{
+    m_fileNameCtrl->SetValue(m_list->GetItemText(event.GetIndex(), 0));
+}
+
+void FileOpenDlg::OnDoubleClickList(wxListEvent&)
+{
+    const wxString value = m_fileNameCtrl->GetValue();
+    if (value.empty())
+        return;
+    if (hasFolderPart(value))
+    {
+        if (wxFileName::FileExists(value))
+            endWith(wxID_OK);
+        return;
+    }
+    const wxString folder = m_path.GetFullPath() + value;
+    if (wxDir::Exists(folder))
+    {
+        goTo(folder);
+        return;
+    }
+    if (wxFileName::FileExists(folder))
+        endWith(wxID_OK);
+}
+
+void FileOpenDlg::SelectColumns(wxListEvent&)
+{
+    FileDialogSettingsDialog chooser(this);
+    if (chooser.ShowModal() == 1)
+        rebuildList();
+}
+
+void FileOpenDlg::rebuildList()
+{
+    m_list->ClearAll();
+    m_sortColumn = 0;
+    m_sortAscending = true;
+    m_columns = FileDialogSettings::getColumns(true);
+    m_columnCount = static_cast<unsigned char>(std::min<size_t>(m_columns.size(), 255));
+    m_relWidths.clear();
+    for (const FileDlgColumn& column : m_columns)
+        m_relWidths.push_back(column.colwidth);
+    initListCtrl();
+    fillListWithFiles(0, true);
+}
+
+void FileOpenDlg::OnSize(wxSizeEvent&)
+{
+    Layout();
+    if (!m_list)
+        return;
+    std::vector<int> widths;
+    calcColumnWidth(static_cast<float>(m_list->GetClientSize().x - 4), widths);
+    for (int i = 0; i < m_list->GetColumnCount() && i < static_cast<int>(widths.size()); ++i)
+        m_list->SetColumnWidth(i, widths[i]);
+}
+
+void FileOpenDlg::saveDialogProps()
+{
+    FileDialogSettings::setDlgSize(GetSize());
+    FileDialogSettings::setSorting(m_sortColumn, m_sortAscending);
+    String2IntHash widths;
+    for (int i = 0; i < m_list->GetColumnCount(); ++i)
+    {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        m_list->GetColumn(i, item);
+        widths[item.GetText()] = m_list->GetColumnWidth(i);
+    }
+    FileDialogSettings::saveColumnWidths(widths);
+}
+
+void FileOpenDlg::endWith(int code)
+{
+    saveDialogProps();
+    if (IsModal())
+        EndModal(code);
+    else
+    {
+        SetReturnCode(code);
+        Hide();
+    }
+}
+
+void FileOpenDlg::openWith(wxCommandEvent& event, int code)
+{
+    // Nothing chosen, or a folder row: the buttons do nothing.
+    const wxString value = m_fileNameCtrl->GetValue();
+    if (value.empty() || (!hasFolderPart(value) && wxDir::Exists(m_path.GetFullPath() + value)))
+    {
+        event.Skip();
+        return;
+    }
+    endWith(code);
+}
+
+void FileOpenDlg::OnOpenButton(wxCommandEvent& event)
+{
+    openWith(event, wxID_OK);
+}
+
+void FileOpenDlg::OnOpenSepButton(wxCommandEvent& event)
+{
+    openWith(event, wxID_YES);
+}
+
+void FileOpenDlg::OnCancelButton(wxCommandEvent&)
+{
+    endWith(wxID_CANCEL);
+}
+
+void FileOpenDlg::OnClose(wxCloseEvent& event)
+{
+    saveDialogProps();
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    event.Skip();
+}
+
+wxString FileOpenDlg::GetFileName(bool fullPath) const
+{
+    const wxString value = m_fileNameCtrl->GetValue();
+    if (hasFolderPart(value))
+        return fullPath ? value : wxFileName(value).GetFullName();
+    return fullPath ? m_path.GetFullPath() + value : value;
+}

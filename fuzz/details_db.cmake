@@ -1,0 +1,1 @@
+quor_fuzz(details_db filebrowser)

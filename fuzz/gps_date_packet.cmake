@@ -1,0 +1,1 @@
+quor_fuzz(gps_date_packet filebrowser)
