@@ -10,6 +10,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskCore.h"
+#include "app/QuorDeskEventDispatcher.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
 #include "canvas/bcStateWizardDialog.h"

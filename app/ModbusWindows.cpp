@@ -3,6 +3,8 @@
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "comm/device/QuorDeviceController.h"
+#include "data/RTDataMgr.h"
 #include "modbus/ui/ModbusDialog.h"
 #include "modbus/ui/ModbusPlcDialog.h"
 #include "modbus/ui/SequencerDialog.h"
