@@ -2,6 +2,7 @@
 // typed texts, the colour dialog (through a recorded chooser) keeping the field's alpha, and the change
 // events a program write and a user's typing send.
 #include "controls/ColorSetupPanel.h"
+#include "common/DirHelper.h"
 #include "common/EditorEvents.h"
 #include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
@@ -219,6 +220,26 @@ TEST_F(ColourField, PointerTypingSendsTheEventSetColorSends)
     EXPECT_EQ(written->GetTextCtrl()->GetId(), heard[0].id);
     EXPECT_EQ(last.modified, heard[0].modified);
     EXPECT_EQ(typed->GetTextCtrl()->GetBackgroundColour(), written->GetTextCtrl()->GetBackgroundColour());
+}
+
+TEST_F(ColourField, TheButtonShowsTheShippedPicture)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    DirHelper::Scope scope;
+    DirHelper::SetPath(DH_ICONS,
+                       wxString(QUOR_TEST_DATA_DIR).BeforeLast('/') + "/../../resources/graphics/icons");
+    ColorSetupPanel* panel = make(wxColour(255, 0, 0));
+    wxBitmapButton* button = nullptr;
+    for (wxWindow* child : panel->GetChildren())
+        if (auto* found = wxDynamicCast(child, wxBitmapButton))
+            button = found;
+    ASSERT_NE(nullptr, button);
+    const wxImage picture = button->GetBitmapLabel().ConvertToImage();
+    ASSERT_EQ(wxSize(16, 16), picture.GetSize());
+    // The red quarter of the swatch, not the missing-image art.
+    EXPECT_EQ(wxColour(230, 40, 40),
+              wxColour(picture.GetRed(4, 4), picture.GetGreen(4, 4), picture.GetBlue(4, 4)));
 }
 
 TEST(ColorSetupPanelClass, IsRegisteredAsAPanelWithStates)
