@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <memory>
 
-wxIMPLEMENT_DYNAMIC_CLASS(SymbolChooserPanel, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(SymbolChooserPanel, wxPanelWithCtrlExBase);
 
 SymbolChooserPanel::SymbolChooserPanel(wxWindow* parent, GaugeDescManager* store)
-    : PropertyValuePanel(parent, wxID_ANY), m_gaugeDescMgr(store)
+    : wxPanelWithCtrlExBase(parent, wxID_ANY), m_gaugeDescMgr(store)
 {
     m_label = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxBORDER_SIMPLE | wxST_NO_AUTORESIZE);

@@ -2,7 +2,8 @@
 // symbol's title and a settings button popping up the symbols by group, then the flags by flag group.
 #pragma once
 
-#include <wx/panel.h>
+#include "controls/ControlNullEx.h"
+
 #include <wx/variant.h>
 
 #include <map>
@@ -12,16 +13,8 @@ class GaugeDescManager;
 class wxMenu;
 class wxStaticText;
 
-/// The panel base of value controls in property lines: a value through a variant.
-class PropertyValuePanel : public wxPanel
-{
-public:
-    using wxPanel::wxPanel;
-    virtual void SetValue(const wxVariant& value) = 0;
-    virtual wxVariant GetValue() = 0;
-};
-
-class SymbolChooserPanel : public PropertyValuePanel
+/// Its states stay unbound: the chooser reports its own changes (SetSymbolName).
+class SymbolChooserPanel : public wxPanelWithCtrlExBase
 {
     wxDECLARE_DYNAMIC_CLASS(SymbolChooserPanel);
 
