@@ -10,7 +10,6 @@
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
-#include "common/GeneralEvent.h"
 #include "config/CommunicationConfig.h"
 #include "config/SerialConfig.h"
 #include "modbus/QuorModbusClient.h"
@@ -29,7 +28,7 @@ constexpr int Rate = 19200;
 constexpr int Registers = 11;
 constexpr double AimPct = 90.0;
 
-/// Counts the client's realtime answers and failures as they are posted (on the worker thread).
+/// Counts the client's realtime answers as they are posted (on the worker thread).
 class AnswerCounter : public wxEvtHandler
 {
 public:
@@ -43,11 +42,6 @@ public:
             if (packet.getType() == QuorModbusClient::VezaModbusRead && packet.size() == 2 + 2 * Registers)
                 ++answers;
         }
-        else if (auto* general = dynamic_cast<GeneralEvent*>(event))
-        {
-            if (general->GetString() == "MODBUS_TIMEOUT")
-                ++timeouts;
-        }
     }
     long count()
     {
@@ -56,7 +50,6 @@ public:
     }
 
     long answers = 0;
-    long timeouts = 0;
 
 private:
     std::mutex m_lock;
@@ -124,8 +117,8 @@ void RealtimeAnswersPerSecond(benchmark::State& state)
     state.counters["share_of_wire_pct"] = 100.0 * perSecond / wireLimit;
     state.counters["aim_pct"] = AimPct;
     state.counters["aim_met"] = 100.0 * perSecond / wireLimit >= AimPct ? 1 : 0;
-    state.counters["timeouts"] = static_cast<double>(counter.timeouts);
-    // Requests the drive received in the measured time that did not come back as realtime values.
+    // Requests the drive received in the measured time that did not come back as realtime values: the
+    // client's repeats after an answer that came too late, and its own time-outs (logged).
     state.counters["requests_not_answered"] = static_cast<double>(requests - answered);
     port->close();
 }
