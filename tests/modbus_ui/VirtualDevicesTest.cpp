@@ -8,6 +8,7 @@
 #include "modbus/ui/SimpleLED.h"
 #include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyCable.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimModbusMaster.h"
 #include "tests/support/SimPty.h"
@@ -17,13 +18,6 @@
 
 #include <wx/filename.h>
 #include <wx/textctrl.h>
-
-#include <poll.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 constexpr int DriveLineBaud = 19200;
@@ -100,45 +94,6 @@ TEST_F(VirtualDrives, ReadsOfTheCurrentGetItTimesTenAndOtherReadsAnException)
     EXPECT_EQ(ask({3, 0x03, 0x21, 0x04, 0x00, 0x01}), SimModbusDrive::frame({3, 0x03, 0x02, 0x00, 20}));
     EXPECT_EQ(ask({9, 0x03, 0x21, 0x04, 0x00, 0x01}, 1), "") << "no drive at 9";
 }
-
-namespace {
-/// Two pty pairs joined back to back: what one port sends, the other receives, as on a null-modem cable.
-class PtyCable
-{
-public:
-    PtyCable()
-    {
-        m_thread = std::thread([this] {
-            char buffer[256];
-            while (!m_stop)
-            {
-                pollfd fds[2] = {{a.masterFd(), POLLIN, 0}, {b.masterFd(), POLLIN, 0}};
-                if (::poll(fds, 2, 20) <= 0)
-                    continue;
-                for (int side = 0; side < 2; ++side)
-                    if (fds[side].revents & POLLIN)
-                    {
-                        const ssize_t n = ::read(fds[side].fd, buffer, sizeof buffer);
-                        if (n > 0)
-                            SimModbusDrive::writePaced(fds[1 - side].fd, std::string(buffer, n), 0);
-                    }
-                    else if (fds[side].revents & POLLHUP)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // that port is closed
-            }
-        });
-    }
-    ~PtyCable()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    SimPty a, b;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-} // namespace
 
 TEST(VirtualDrivesAndTheDriveDialog, RunFromTheDriveDialogLightsRunOnTheVirtualDriveAndIsAcknowledged)
 {
