@@ -23,8 +23,13 @@ FirmwareChoice::Shower FirmwareChoice::setShower(Shower shower)
     return before;
 }
 
-bool FirmwareChoice::chooseForTransfer(wxWindow* parent, QuorDeviceControllerBase& controller, Transfer transfer,
-                                       ProjectIF* project, FirmwareConfigItemArray& items,
+int FirmwareChoice::show(SimpleFwDlg& dialog)
+{
+    return showChoiceDialog(dialog);
+}
+
+bool FirmwareChoice::chooseForTransfer(wxWindow* parent, QuorDeviceControllerBase& controller,
+                                       Transfer transfer, ProjectIF* project, FirmwareConfigItemArray& items,
                                        FirmwareConfigItemOwner& owner)
 {
     const FirmwareInfo info = controller.getFirmwareInfo();

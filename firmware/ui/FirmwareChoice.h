@@ -24,13 +24,16 @@ public:
     using Shower = std::function<int(SimpleFwDlg& dialog)>;
     /// Installs the shower every choice uses (empty: the dialog's own modal loop); returns the one before.
     static Shower setShower(Shower shower);
+    /// Runs a dialog through the installed shower (or its own modal loop).
+    static int show(SimpleFwDlg& dialog);
 
     /// The choice before a firmware transfer, made over the connected device: the dialog in the
     /// transfer's mode, preselected from the project when there is one (never for a patch upload, which
     /// keeps the device's own release) and else from the device. True with the items, owned by `owner`,
     /// when the user confirms a release; otherwise the link goes back to detecting the device.
     static bool chooseForTransfer(wxWindow* parent, QuorDeviceControllerBase& controller, Transfer transfer,
-                                  ProjectIF* project, FirmwareConfigItemArray& items, FirmwareConfigItemOwner& owner);
+                                  ProjectIF* project, FirmwareConfigItemArray& items,
+                                  FirmwareConfigItemOwner& owner);
 
     /// The release a new project is made for.
     struct ProjectRelease

@@ -1,12 +1,12 @@
 #include "projects/ui/Unidlg2Test.h"
 
 #include "common/Logger.h"
+#include "common/ui/Helper.h"
 #include "projects/Project.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -279,10 +279,9 @@ void Unidlg2Test::OnBrowse(Line* line)
     wxString folder = item->getListDir();
     if (!item->m_isFile)
     {
-        wxDirDialog dialog(this, "Directory select:", folder);
-        const wxString chosen = fileChooser()
-                                    ? fileChooser()("Directory select:", folder, wxString())
-                                    : (dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString());
+        const wxString chosen =
+            fileChooser() ? fileChooser()("Directory select:", folder, wxString())
+                          : Helper::ChooseDirectory(this, "Directory select:", folder, folder, false, false);
         if (!chosen.empty())
             line->text->SetValue(
                 wxFileName::DirName(chosen).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
