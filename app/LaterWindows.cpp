@@ -20,7 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"Quor Flags descriptor editor", "", 39},
         {"TPS Calibration", "", 45},
         {"TPS Calibration Wizard", "", 45},
         {"AnalogInputCalibrationWizard", "", 45},

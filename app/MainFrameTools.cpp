@@ -82,7 +82,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuAIMTest, "AIM test"},
     {&idMenuGenTrigger, "Generate Trigger waw"},
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
-    {&idMenuQuorFlagDescEditor, "Quor Flags descriptor editor"},
     {&idMenuSoundConfig, "Trigger play"},
 };
 
@@ -166,6 +165,8 @@ void MainFrame::BindToolCommands()
          idMenuMultiGraphProfiles);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
          idMenuAddSymbol);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Quor Flags descriptor editor", this, {}); },
+         idMenuQuorFlagDescEditor);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },

@@ -23,6 +23,7 @@
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
+#include "descriptors/ui/QuorFlagDescEditor.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
 #include "gps/GPSCommunicationController.h"
@@ -100,6 +101,12 @@ void InstallProgramModules()
         if (!descs)
             return false;
         (new NewGaugeDescriptorDialog(parent, descs))->Show();
+        return true;
+    });
+    // The flags of the device's flag database, in the program's descriptor store; each use a new editor.
+    LaterWindows::RegisterWindow("Quor Flags descriptor editor", [](wxWindow* parent, const wxVariantHash&) {
+        auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+        new QuorFlagDescEditor(parent, descs ? descs->m_flagDescs : nullptr);
         return true;
     });
     RegisterGaugeDescEditor();

@@ -28,6 +28,7 @@
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "descriptors/ui/MVG_ThemeEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
+#include "descriptors/ui/QuorFlagDescEditor.h"
 #include "controls/ControlNullEx.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
@@ -57,6 +58,7 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/toplevel.h>
@@ -613,6 +615,33 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     // The flags of the device's file.
     ASSERT_TRUE(descs->m_flagDescs);
     EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
+
+    // The main window's flag editor over the program's flag store, filled from the device's flag file.
+    auto* programDescs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+    ASSERT_TRUE(programDescs && programDescs->m_flagDescs);
+    // The device's flag file was named after the start: the program's store loads it as a device load does.
+    if (programDescs->m_flagDescs->GetFilePath().empty())
+        ASSERT_TRUE(programDescs->m_flagDescs->LoadDescriptorFromFile(temp.file("config/flags.db")));
+    wxFrame* flagEditors[2] = {};
+    for (wxFrame*& opened : flagEditors)
+    {
+        wxCommandEvent open(wxEVT_MENU, idMenuQuorFlagDescEditor);
+        frame->ProcessWindowEvent(open);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* editor = dynamic_cast<QuorFlagDescEditor*>(top); editor && editor != flagEditors[0])
+                opened = editor;
+        ASSERT_TRUE(opened) << "each use opens a new editor";
+        EXPECT_TRUE(opened->IsShown());
+    }
+    auto* flagEditor = static_cast<QuorFlagDescEditor*>(flagEditors[1]);
+    EXPECT_NE(flagEditor->m_flagList->FindString("knockActive"), wxNOT_FOUND);
+    flagEditor->m_flagList->SetSelection(wxNOT_FOUND);
+    flagEditor->m_flagList->SetStringSelection("knockActive");
+    flagEditor->LoadFlagStates("knockActive", true);
+    ASSERT_TRUE(flagEditor->AddNewState());
+    EXPECT_EQ(programDescs->m_flagDescs->GetQuorFlagDescStates("knockActive").size(), 3u);
+    for (wxFrame* opened : flagEditors)
+        opened->Destroy();
 
     EXPECT_TRUE(closeAndWait(separated));
 }
