@@ -113,6 +113,18 @@ class Canvas:
         xs, ys = [p[0] for p in pts], [p[1] for p in pts]
         self.fill(inside, (min(xs) - hw, min(ys) - hw, max(xs) + hw, max(ys) + hw), c)
 
+    def paste(self, other, ox, oy):
+        """Lays another canvas over this one, its top-left corner at (ox, oy)."""
+        for y in range(other.h):
+            for x in range(other.w):
+                p = other.px[y * other.w + x]
+                if p[3] <= 0:
+                    continue
+                q = self.px[(y + oy) * self.w + x + ox]
+                na = p[3] + q[3] * (1 - p[3])
+                self.px[(y + oy) * self.w + x + ox] = [
+                    (p[k] * p[3] + q[k] * q[3] * (1 - p[3])) / na for k in range(3)] + [na]
+
     def save(self, path):
         if os.path.exists(path):
             return False
@@ -140,9 +152,7 @@ BLUE = hexc("2a6fd6")
 YELLOW = hexc("f2c21b")
 AMBER = hexc("9c6e01")
 RED = hexc("d9302c")
-DARKRED = hexc("a81e1a")
 GREEN = hexc("2e9e3e")
-DARKGREEN = hexc("006400")
 TEAL = hexc("277a7b")
 MAGENTA = hexc("c147c2")
 GREY = hexc("8c8c8c")
@@ -433,17 +443,12 @@ def raised(name):
     """The pressed look: the black glyph with a white one a pixel up-left, as if raised."""
     base = set_icon(name, hexc("ffffff"))
     under = set_icon(name, hexc("404040"))
-    c = Canvas(16, 16)
-    for y in range(16):
-        for x in range(16):
-            if x + 1 < 16 and y + 1 < 16:
-                c.px[(y + 1) * 16 + x + 1] = list(under.px[y * 16 + x])
-    for i, p in enumerate(base.px):
-        if p[3] > 0:
-            q = c.px[i]
-            na = p[3] + q[3] * (1 - p[3])
-            c.px[i] = [(p[k] * p[3] + q[k] * q[3] * (1 - p[3])) / na for k in range(3)] + [na]
-    return c
+    c = Canvas(17, 17)
+    c.paste(under, 1, 1)
+    c.paste(base, 0, 0)
+    out = Canvas(16, 16)
+    out.px = [c.px[y * 17 + x] for y in range(16) for x in range(16)]
+    return out
 
 
 # ---- wide pictures: a small stroke font for their titles ----
@@ -490,10 +495,7 @@ def head(w, h, title, colour, mark):
     """The error-report dialog's head: mark on the left, title on the right; the panel's colour shows."""
     c = Canvas(w, h)
     s = h - 8
-    mk = mark(s)
-    for y in range(s):
-        for x in range(s):
-            c.px[(y + 4) * w + x + 6] = list(mk.px[y * s + x])
+    c.paste(mark(s), 6, 4)
     text(c, s + 20, h / 2 - h * 0.17, h * 0.34, title, colour)
     return c
 
@@ -502,10 +504,7 @@ def quorlogo(h):
     """The start-up screen's logo, drawn on its dark background."""
     w = int(h + 8 + text_width(h * 0.4, "QUORDESK") + 12)
     c = Canvas(w, h)
-    mk = logo(h - 8)
-    for y in range(h - 8):
-        for x in range(h - 8):
-            c.px[(y + 4) * w + x + 4] = list(mk.px[y * (h - 8) + x])
+    c.paste(logo(h - 8), 4, 4)
     text(c, h + 8, h * 0.3, h * 0.4, "QUORDESK", hexc("e9eef5"), 0.15)
     return c
 
@@ -517,14 +516,8 @@ def banner(w, h):
     c.poly([(0, h * 0.62), (w, h * 0.45), (w, h), (0, h)], hexc("24466e"))
     c.poly([(0, h * 0.78), (w, h * 0.66), (w, h), (0, h)], hexc("2b5685"))
     s = int(w * 0.6)
-    mk = logo(s, bg=False)
-    ox, oy = (w - s) // 2, int(h * 0.12)
-    for y in range(s):
-        for x in range(s):
-            p = mk.px[y * s + x]
-            if p[3] > 0:
-                q = c.px[(y + oy) * w + x + ox]
-                c.px[(y + oy) * w + x + ox] = [p[k] * p[3] + q[k] * (1 - p[3]) for k in range(3)] + [1.0]
+    oy = int(h * 0.12)
+    c.paste(logo(s, bg=False), (w - s) // 2, oy)
     tw = text_width(11, "QUORDESK")
     text(c, (w - tw) / 2, oy + s + 10, 11, "QUORDESK", hexc("e9eef5"), 0.17)
     return c
