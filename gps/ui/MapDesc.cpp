@@ -149,24 +149,24 @@ wxString below(const wxString& base, const wxString& rest)
     return base + wxJoin(parts, DirHelper::Separ()[0], 0);
 }
 
-wxString placeholderRest(const wxString& spec, const wxString& placeholder)
+wxString placeholderRest(const wxString& folderText, const wxString& placeholder)
 {
-    const int at = spec.Find(placeholder + "/");
+    const int at = folderText.Find(placeholder + "/");
     if (at == wxNOT_FOUND)
         return wxString();
-    return spec.Mid(at + placeholder.length() + 1);
+    return folderText.Mid(at + placeholder.length() + 1);
 }
 } // namespace
 
-wxString MapDesc::GetCacheDir(const wxString& spec)
+wxString MapDesc::GetCacheDir(const wxString& folderText)
 {
     const wxString fallback = DefaultCacheDir();
     wxString result;
     wxString base;
-    wxString rest = placeholderRest(spec, "%quordocuments%");
+    wxString rest = placeholderRest(folderText, "%quordocuments%");
     if (!rest.empty())
         base = DirHelper::GetPath(DH_WORKDIR_BASE, true);
-    else if (!(rest = placeholderRest(spec, "%quordeskdir%")).empty())
+    else if (!(rest = placeholderRest(folderText, "%quordeskdir%")).empty())
         base = DirHelper::GetPath(DH_PROGRAM, true);
     if (rest.empty())
         return fallback;
@@ -174,7 +174,7 @@ wxString MapDesc::GetCacheDir(const wxString& spec)
     if (result.empty())
     {
         Logger::log(LOG_MESSAGE,
-                    wxString::Format("cache folder \"%s\" leaves its base; \"gpscache\" is used", spec));
+                    wxString::Format("cache folder \"%s\" leaves its base; \"gpscache\" is used", folderText));
         return fallback;
     }
     return result;

@@ -57,7 +57,7 @@ public:
     /// The cache folder of a "cachedir" value: "%quordocuments%/rest" in the base working folder,
     /// "%quordeskdir%/rest" in the program folder, anything else (or a rest that leaves its base) the
     /// default folder.
-    static wxString GetCacheDir(const wxString& spec);
+    static wxString GetCacheDir(const wxString& folderText);
 
     /// Longest map description file read.
     static constexpr size_t MaxFileBytes = 4u * 1024u * 1024u;

@@ -154,7 +154,7 @@ TEST_F(MapsXml, CacheFolders)
     const wxString fallback = docs + "/gpscache";
     const struct
     {
-        const char* spec;
+        const char* folderText;
         wxString expected;
     } cases[] = {
         {"%quordocuments%/tiles/osm", docs + "/tiles/osm"},
@@ -168,7 +168,7 @@ TEST_F(MapsXml, CacheFolders)
         {"", fallback},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MapDesc::GetCacheDir(c.spec), c.expected) << c.spec;
+        EXPECT_EQ(MapDesc::GetCacheDir(c.folderText), c.expected) << c.folderText;
 }
 
 TEST(TileDescTest, NamesAddressesAndValidity)

@@ -70,10 +70,10 @@ struct EepromCommands : ::testing::Test
     {
         return runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 60000);
     }
-    wxArrayString files(const wxString& spec) const
+    wxArrayString files(const wxString& pattern) const
     {
         wxArrayString found;
-        wxDir::GetAllFiles(temp.file("work"), &found, spec, wxDIR_FILES);
+        wxDir::GetAllFiles(temp.file("work"), &found, pattern, wxDIR_FILES);
         return found;
     }
 

@@ -183,21 +183,21 @@ wxString CustomValueText::FormatPlaceholder(const wxString& placeholder, double 
             *current = std::min<long>(MaxWidth, (*current < 0 ? 0 : *current) * 10 + (c - '0'));
         }
     }
-    wxString spec = "%";
+    wxString printfFormat = "%";
     if (minus)
-        spec += '-';
+        printfFormat += '-';
     if (plus)
-        spec += '+';
+        printfFormat += '+';
     if (zero)
-        spec += '0';
+        printfFormat += '0';
     if (width >= 0)
-        spec << width;
+        printfFormat << width;
     if (precision >= 0)
-        spec << '.' << precision;
+        printfFormat << '.' << precision;
     if (std::isnan(value))
         return "-NA-";
     if (conversion == 'f')
-        return wxString::Format(spec + "f", value);
+        return wxString::Format(printfFormat + "f", value);
     const double whole = std::trunc(value);
     if (!(whole >= INT32_MIN && whole <= INT32_MAX))
         return "-NA-";
@@ -210,7 +210,7 @@ wxString CustomValueText::FormatPlaceholder(const wxString& placeholder, double 
                                     (width >= 0 ? wxString() << width : wxString()) + "s",
                                 character);
     }
-    return wxString::Format(spec + wxString(conversion), number);
+    return wxString::Format(printfFormat + wxString(conversion), number);
 }
 
 wxString CustomValueText::render(const std::function<double(const wxString& argument)>& evaluate) const
