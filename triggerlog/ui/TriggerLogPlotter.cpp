@@ -81,7 +81,7 @@ void TriggerLogPlotter::drawDivisionLine(wxRealPoint from, wxRealPoint to, doubl
     m_canvas->saveState();
     wxAggPen pen(m_gridColour, width, 6);
     const double dashes[2] = {3, 3};
-    pen.SetDashes(2, dashes);
+    pen.SetDashes(1, dashes); // one pair: 3 on, 3 off
     m_canvas->setPen(pen);
     m_canvas->drawLine(from, to);
     m_canvas->restoreState();
