@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reader of the service's report states, compared with a fixture of stored
 // reports: it never crashes, a refused answer leaves the earlier states alone, and every state it keeps is
-// complete and says whether it changed.
+// complete and says whether it changed. Two answers for one stored id keep the later one, while the change
+// flag still counts the earlier: a kept state that changed implies the flag, not the other way round.
 #include "errorreport/ReportAnswers.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 abort();
         anyChanged = anyChanged || state.second["changed"].GetBool();
     }
-    if (anyChanged != result.changed || !result.ok)
+    if ((anyChanged && !result.changed) || !result.ok)
         abort();
     return 0;
 }
