@@ -12,10 +12,10 @@
 class ExpressionCellLink
 {
 public:
-    wxString m_target;
-    wxArrayString m_values;
+    wxString m_dialog;
+    wxArrayString m_extraArgs;
     wxString m_condition;
-    wxArrayString m_names;
+    wxArrayString m_params;
 };
 
 class ExprCellText
@@ -28,8 +28,8 @@ public:
 class ExprCellColor
 {
 public:
-    wxString m_backColour;
-    wxString m_textColour;
+    wxString m_background;
+    wxString m_foreground;
     wxString m_condition;
 };
 
@@ -44,7 +44,7 @@ public:
     ExprCellTextArray m_texts;
     ExprCellColorArray m_colors;
     wxString m_text;
-    int m_digits = 0;
+    int m_intDigits = 0;
     int m_decimals = 0;
     int m_align = 0;
     wxString m_help;
@@ -65,10 +65,10 @@ public:
     ExpressionCellDescriptor& cell(int row, int col) { return m_cells[size_t(row)][size_t(col)]; }
 
     std::vector<std::vector<ExpressionCellDescriptor>> m_cells;
-    Int2StringHash m_lineConditions;
+    Int2StringHash m_lineEnable;
     wxString m_name;
     wxString m_title;
-    int m_disabledColumn = -1;
+    int m_disableCol = -1;
 
 private:
     int m_cols = 0;

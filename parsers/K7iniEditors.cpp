@@ -443,7 +443,7 @@ void K7iniParser::parseExpressionGrid(const Tokenizer& tok)
         {
             ExpressionCellDescriptor& cell = grid->cell(rows, j);
             cell.m_text = tok[unsigned(j + 1)];
-            cell.m_digits = cell.m_decimals = cell.m_align = -1;
+            cell.m_intDigits = cell.m_decimals = cell.m_align = -1;
         }
     }
     else if (keyword == "col_format")
@@ -471,7 +471,7 @@ void K7iniParser::parseExpressionGrid(const Tokenizer& tok)
         if (!grid->inside(row, col))
             return;
         ExpressionCellLink link;
-        link.m_target = tok[3];
+        link.m_dialog = tok[3];
         for (size_t i = 4; i < tok.count(); ++i)
         {
             const Token* token = tok.at(i);
@@ -483,9 +483,9 @@ void K7iniParser::parseExpressionGrid(const Tokenizer& tok)
                 break;
             }
             if (token->m_type == Token::TT_WORD)
-                link.m_names.Add(token->m_text);
+                link.m_params.Add(token->m_text);
             else
-                link.m_values.Add(token->m_text);
+                link.m_extraArgs.Add(token->m_text);
         }
         grid->cell(row, col).m_links.push_back(link);
     }
@@ -493,7 +493,7 @@ void K7iniParser::parseExpressionGrid(const Tokenizer& tok)
     {
         const int col = tok.intValue(1);
         if (col >= -1 && col <= cols - 1)
-            grid->m_disabledColumn = col;
+            grid->m_disableCol = col;
         else
             Logger::logf(LOG_MESSAGE, "Invalid disableCol! [%d]", col);
     }
@@ -504,7 +504,7 @@ void K7iniParser::parseExpressionGrid(const Tokenizer& tok)
             grid->cell(row, col).m_help = tok[3];
     }
     else if (keyword == "line_enable")
-        grid->m_lineConditions[tok.intValue(1)] = tok[2];
+        grid->m_lineEnable[tok.intValue(1)] = tok[2];
     else if (keyword == "cell_text")
     {
         const int row = tok.intValue(1), col = tok.intValue(2);

@@ -9,6 +9,7 @@
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/multi/ColumnsGauge.h"
+#include "widgets/multi/ExpressionGridWidget.h"
 #include "widgets/multi/CustomValueGauge.h"
 #include "widgets/multi/DifferentialGauge.h"
 
@@ -65,19 +66,22 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
     db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
                      "(1, 'rpm', 'ColumnsGauge', 10, 300, 240, 200, '0'), "
                      "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0'), "
-                     "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, '')");
+                     "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, ''), "
+                     "(1, 'BoostTarget', 'ExpressionGrid', 10, 510, 240, 60, '')");
     db.Close();
     ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
     groups->showGroup("Main", false);
     ColumnsGauge* columns = nullptr;
     DifferentialGauge* differential = nullptr;
     CustomValueGauge* custom = nullptr;
+    QuorExpressionGridWidget* grid = nullptr;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             columns = findAnywhere<ColumnsGauge>();
             differential = findAnywhere<DifferentialGauge>();
             custom = findAnywhere<CustomValueGauge>();
-            return columns && differential && custom;
+            grid = findAnywhere<QuorExpressionGridWidget>();
+            return columns && differential && custom && grid;
         },
         20000));
     // The store's default profiles: rpm and throttle; lambdatarget and lambda.
@@ -89,6 +93,9 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
     EXPECT_EQ("lambdatarget", differential->GetProfile()->m_symbols[0]["symbol_name"].GetString());
     // Without a record of its own the custom-value gauge asks for its configuration.
     EXPECT_EQ("Dummy", custom->GetDescr().m_title);
+    // The sample description has no grid of that name: the gauge says so over one cell.
+    EXPECT_EQ(grid->GetDescriptor(), nullptr);
+    EXPECT_EQ(grid->GetRowCount(), 1u);
 }
 
 } // namespace

@@ -29,9 +29,9 @@ TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
 {
     InstallProgramModules();
     InstallProgramModules();
-    // Needle, digital, arc bar, history graph, flag, text, the log graph, the differential, columns and
-    // custom-value gauges and the GL graph; the table and super tables.
-    for (int type : {0, 1, 2, 3, 4, 5, 7, 8, 13, 15, 50})
+    // Needle, digital, arc bar, history graph, flag, text, the log graph, the differential, expression
+    // grid, columns and custom-value gauges and the GL graph; the table and super tables.
+    for (int type : {0, 1, 2, 3, 4, 5, 7, 8, 10, 13, 15, 50})
         EXPECT_TRUE(QuorWidgetBaseFactory::Creators().count(type)) << type;
     for (int type : {6, 52, 53})
         EXPECT_TRUE(UserConfigGaugeFactory::Creators().count(type)) << type;

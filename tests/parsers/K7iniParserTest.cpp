@@ -382,16 +382,67 @@ TEST(K7iniParser, EditorSections)
     EXPECT_EQ(g->m_title, "G");
     EXPECT_EQ(g->rows(), 2);
     EXPECT_EQ(g->cols(), 3);
-    EXPECT_EQ(g->cell(0, 2).m_digits, 0) << "widening adds cells with numbers 0";
+    EXPECT_EQ(g->cell(0, 2).m_intDigits, 0) << "widening adds cells with numbers 0";
     EXPECT_EQ(g->cell(1, 0).m_align, 256);
     EXPECT_EQ(g->cell(0, 0).m_decimals, 1);
     ASSERT_EQ(g->cell(1, 2).m_links.size(), 1u);
     const ExpressionCellLink& link = g->cell(1, 2).m_links[0];
-    EXPECT_EQ(link.m_names.GetCount(), 2u);
-    EXPECT_EQ(link.m_values.GetCount(), 1u);
+    EXPECT_EQ(link.m_params.GetCount(), 2u);
+    EXPECT_EQ(link.m_extraArgs.GetCount(), 1u);
     EXPECT_EQ(link.m_condition, "cond");
-    EXPECT_EQ(g->m_disabledColumn, -1);
-    EXPECT_EQ(g->m_lineConditions[7], "c");
+    EXPECT_EQ(g->m_disableCol, -1);
+    EXPECT_EQ(g->m_lineEnable[7], "c");
+}
+
+TEST(K7iniParser, ExpressionGridLinesShapeTheirGrid)
+{
+    ParsedIni ini("[ExpressionGrid]\n"
+                  "name = g, \"G\"\n"
+                  "col_format = 0, 3, left\n"
+                  "disable_col = 0\n"
+                  "row = \"a\", \"b\"\n"
+                  "col_format = 1, 2, right\n"
+                  "row = \"c\", \"d\", \"e\", \"f\"\n"
+                  "row = \"g\", \"h\", \"i\"\n"
+                  "cell_format = 0, 0, 2, center\n"
+                  "cell_format = 2, 0, 1\n"
+                  "help = word, 9, \"outside\"\n"
+                  "help = word, 1, \"named row\"\n"
+                  "link = 1, 1, \"dlg\", {c}, extra\n"
+                  "line_enable = 40, {x}\n"
+                  "disable_col = 4\n"
+                  "disable_col = 3\n"
+                  "name = g, \"second\"\n");
+    ExpressionGridDescriptor* g = ini.data.getExpressionGridDescriptor("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_title, "G") << "the first of two grids of one name";
+    EXPECT_EQ(ini.data.m_expressionGrids.size(), 2u);
+    ASSERT_EQ(g->rows(), 3);
+    ASSERT_EQ(g->cols(), 4);
+    // Cells a longer row adds above start empty with numbers 0; a short row's missing cell has -1.
+    const ExpressionCellDescriptor& widened = g->cell(0, 3);
+    EXPECT_EQ(widened.m_text, "");
+    EXPECT_EQ(widened.m_align, 0);
+    EXPECT_EQ(widened.m_decimals, 0);
+    const ExpressionCellDescriptor& missing = g->cell(2, 3);
+    EXPECT_EQ(missing.m_text, "");
+    EXPECT_EQ(missing.m_align, -1);
+    EXPECT_EQ(missing.m_decimals, -1);
+    EXPECT_EQ(missing.m_intDigits, -1);
+    // A column format applies to the rows above it only; one before any row changes nothing.
+    EXPECT_EQ(g->cell(0, 1).m_decimals, 2);
+    EXPECT_EQ(g->cell(0, 1).m_align, 512);
+    EXPECT_EQ(g->cell(1, 1).m_decimals, -1);
+    EXPECT_EQ(g->cell(1, 0).m_decimals, -1);
+    EXPECT_EQ(g->cell(0, 0).m_decimals, 2);
+    EXPECT_EQ(g->cell(0, 0).m_align, 256) << "alignment texts in any case";
+    EXPECT_EQ(g->cell(2, 0).m_align, 512) << "no alignment text";
+    EXPECT_EQ(g->cell(0, 1).m_help, "named row") << "a row written as a name is row 0";
+    ASSERT_EQ(g->cell(1, 1).m_links.size(), 1u) << "tokens after the condition are dropped, the link kept";
+    EXPECT_EQ(g->cell(1, 1).m_links[0].m_condition, "c");
+    EXPECT_TRUE(g->cell(1, 1).m_links[0].m_extraArgs.IsEmpty());
+    EXPECT_EQ(g->m_lineEnable[40], "x") << "an enable of a missing row is kept for the gauge to report";
+    EXPECT_EQ(g->m_disableCol, 3) << "disable_col before any row took only -1; 4 is outside";
 }
 
 TEST(K7iniParser, TypeSpecs)

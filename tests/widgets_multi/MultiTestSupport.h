@@ -204,9 +204,11 @@ public:
     }
 
     /// A gauge of the type made by the real factory; "showBorder" false keeps client and window size equal.
-    template <class Gauge = QuorWidgetBase> Gauge* make(int type, const wxString& desc, const wxRect& rect)
+    template <class Gauge = QuorWidgetBase>
+    Gauge* make(int type, const wxString& desc, const wxRect& rect, const wxString& symbol = "rpm")
     {
         GaugeProperties record;
+        record.m_symbolName = symbol;
         record.m_type = type;
         record.m_descName = desc;
         record.m_x = rect.x;

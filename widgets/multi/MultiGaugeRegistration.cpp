@@ -6,6 +6,7 @@
 #include "widgets/multi/ColumnsGauge.h"
 #include "widgets/multi/CustomValueGauge.h"
 #include "widgets/multi/DifferentialGauge.h"
+#include "widgets/multi/ExpressionGridWidget.h"
 
 void RegisterMultiSymbolGauges()
 {
@@ -37,6 +38,21 @@ void RegisterMultiSymbolGauges()
                                  if (s.stData)
                                      s.stData->RegisterViewer(columns);
                                  columns->update();
+                             },
+                             {}});
+    QuorWidgetBaseFactory::SetCreator(
+        GaugeType::ExpressionGrid,
+        RealtimeGaugeCreator{[](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
+                                 return new QuorExpressionGridWidget(parent, id, s.groups, s.descs, record);
+                             },
+                             [](QuorWidgetBase* widget, const WidgetServices& s) {
+                                 // Row enables, conditional texts and links follow the configuration.
+                                 auto* grid = dynamic_cast<QuorExpressionGridWidget*>(widget);
+                                 if (!grid)
+                                     return;
+                                 if (s.stData)
+                                     s.stData->RegisterViewer(grid);
+                                 grid->update();
                              },
                              {}});
 }

@@ -1,0 +1,1 @@
+quor_fuzz(grid_references common SOURCES widgets/multi/ExpressionGridHelper.cpp)

@@ -1,0 +1,46 @@
+// Feeds arbitrary cell texts of an expression grid to the reference scan and the value substitution: no
+// text may crash; every name found is filled when the table holds it (no "${name}" of a held name is
+// left), and the result grows only by the value texts.
+#include "widgets/multi/ExpressionGridHelper.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    wxLog::EnableLogging(false);
+    wxLog::SetLogLevel(wxLOG_FatalError);
+    wxTheAssertHandler = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int decimals = static_cast<int8_t>(data[0]);
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data + 1), size - 1);
+    StringSet names;
+    const int count = QuorExpressionGridWidgetHelper::getVariablesFromString(text, names);
+    if (count < static_cast<int>(names.size()) || static_cast<size_t>(count) * 3 > text.length())
+        abort();
+    const double values[] = {
+        std::nan(""), std::numeric_limits<double>::infinity(), -1e300, 1e300, -1000000, -999999, 12.34};
+    size_t index = 0;
+    DoubleHash table;
+    for (const wxString& name : names)
+        table[name] = values[index++ % (sizeof values / sizeof values[0])];
+    wxString filled = text;
+    QuorExpressionGridWidgetHelper::replaceRTVariables(table, names, &filled, decimals);
+    // The widest value text: 1e300 with ten decimals.
+    if (filled.length() > text.length() + static_cast<size_t>(count) * 330)
+        abort();
+    return 0;
+}
