@@ -1,10 +1,8 @@
-// Feeds arbitrary cell texts of an expression grid to the reference scan and the value substitution: no
-// text may crash; every name found is filled when the table holds it (no "${name}" of a held name is
-// left), and the result grows only by the value texts.
+// Feeds arbitrary cell texts of an expression grid to the reference scan and the value substitution, with
+// NaN, infinite, huge and missing-value markers and any count of decimals: no text may crash, the scan
+// counts no more references than the text can hold, and the result grows only by the value texts.
+#include "fuzz/FuzzFiles.h"
 #include "widgets/multi/ExpressionGridHelper.h"
-
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <cmath>
 #include <cstddef>
@@ -14,10 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::quietStart();
     return 0;
 }
 
