@@ -5,12 +5,15 @@
 #include "widgets/multi/ColumnsGauge.h"
 
 #include "common/QuorException.h"
+#include "controls/ControlNullEx.h"
 #include "data/CylinderOrders.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
+#include "descriptors/ui/MultiGaugeDescEditor.h"
 #include "tests/drawing/GoldenImage.h"
 #include "tests/widgets_multi/MultiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 
 using namespace multitest;
@@ -278,8 +281,8 @@ TEST_F(ColumnsGaugeTest, TheProfileMenuSwitchesStoresAndBindsItsItemsOnce)
         g->createWidgetMenu(menu);
         wxMenu* profiles = menu.FindItem(menu.FindItem("Profiles..."))->GetSubMenu();
         ASSERT_TRUE(profiles);
-        // The default profile and the two stored ones.
-        EXPECT_EQ(2u, profiles->GetMenuItemCount());
+        // The two stored profiles, a separator and the two editor items.
+        EXPECT_EQ(5u, profiles->GetMenuItemCount());
         const int item = profiles->FindItem("Second");
         ASSERT_NE(wxNOT_FOUND, item);
         EXPECT_TRUE(profiles->FindItem(profiles->FindItem("First"))->IsChecked());
@@ -304,6 +307,38 @@ TEST_F(ColumnsGaugeTest, TheProfileMenuSwitchesStoresAndBindsItsItemsOnce)
     wxCommandEvent stale(wxEVT_MENU, wxNewId());
     g->ProcessWindowEvent(stale);
     EXPECT_EQ(second, g->GetProfileId());
+}
+
+TEST_F(ColumnsGaugeTest, TheProfileMenuOpensTheProfileEditorOnTheColumnsStore)
+{
+    const int first = world.addProfile("First", {{"rpm", ""}});
+    world.addProfile("Second", {{"map", ""}});
+    ColumnsGauge* g = make(wxString::Format("%d", first));
+    ASSERT_TRUE(g);
+    for (const char* item : {"Edit selected profile", "Open descriptor editor"})
+    {
+        SCOPED_TRACE(item);
+        wxMenu menu;
+        g->createWidgetMenu(menu);
+        wxMenu* profiles = menu.FindItem(menu.FindItem("Profiles..."))->GetSubMenu();
+        const int id = profiles->FindItem(item);
+        ASSERT_NE(wxNOT_FOUND, id);
+        wxCommandEvent choose(wxEVT_MENU, id);
+        g->ProcessWindowEvent(choose);
+        auto* editor = dynamic_cast<MultiGaugeDescEditor*>(
+            wxWindow::FindWindowByLabel("Columns gauge descriptor editor"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetProfileList()->IsShown(), std::string(item) == "Open descriptor editor");
+        EXPECT_EQ(editor->GetNameCtrl()->wxTextCtrl::GetValue(), "First");
+        delete editor;
+    }
+    // A symbol line added in the editor is a column of the gauge at once.
+    auto* editor =
+        new MultiGaugeDescEditor(g, "Columns gauge descriptor editor", world.store.get(),
+                                 ColumnsGauge::ProfileStore(world.store.get()), false, g, true, first);
+    ASSERT_TRUE(editor->AddNewSymbolLine());
+    EXPECT_EQ(2u, g->GetProfile()->m_symbols.GetCount());
+    delete editor;
 }
 
 namespace {

@@ -79,6 +79,8 @@ ColumnsGauge::ColumnsGauge(wxWindow* parent, int id, GaugeGroupManagerIF* groupM
     m_noDesc = true;
     Bind(wxEVT_TIMER, &ColumnsGauge::OnTestTimer, this, TestTimerId);
     Bind(wxEVT_MENU, &ColumnsGauge::OnMenu, this, ID_TEST_FEED);
+    Bind(wxEVT_MENU, &ColumnsGauge::OnMenu, this, multigauge::EditShownProfileId);
+    Bind(wxEVT_MENU, &ColumnsGauge::OnMenu, this, multigauge::OpenProfileEditorId);
 }
 
 ColumnsGauge::~ColumnsGauge()
@@ -730,6 +732,7 @@ void ColumnsGauge::CreateProfileChooserMenu(wxMenu* menu)
     for (size_t i = m_boundItems; i < itemIds.size(); ++i)
         Bind(wxEVT_MENU, &ColumnsGauge::OnProfileMenu, this, itemIds[i]);
     m_boundItems = std::max(m_boundItems, itemIds.size());
+    multigauge::AppendEditorItems(sub);
     menu->AppendSubMenu(sub, "Profiles...");
     menu->AppendSeparator();
     menu->Append(ID_TEST_FEED, "Test1");
@@ -737,6 +740,12 @@ void ColumnsGauge::CreateProfileChooserMenu(wxMenu* menu)
 
 void ColumnsGauge::OnMenu(wxCommandEvent& event)
 {
+    if (event.GetId() == multigauge::OpenProfileEditorId || event.GetId() == multigauge::EditShownProfileId)
+    {
+        multigauge::OpenProfileEditor(this, "Columns gauge descriptor editor", ProfileStore(m_descMgr),
+                                      event.GetId() == multigauge::OpenProfileEditorId, m_profileId);
+        return;
+    }
     if (event.GetId() != ID_TEST_FEED)
         return;
     m_testRandom.seed(42);

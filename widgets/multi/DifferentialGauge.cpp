@@ -40,6 +40,15 @@ DifferentialGauge::DifferentialGauge(wxWindow* parent, int id, GaugeGroupManager
     Bind(wxEVT_PAINT, &DifferentialGauge::OnPaint, this);
     Bind(wxEVT_KEY_DOWN, &DifferentialGauge::OnKeyDown, this);
     Bind(wxEVT_TIMER, &DifferentialGauge::OnTimer, this, RedrawTimerId);
+    for (int item : {multigauge::EditShownProfileId, multigauge::OpenProfileEditorId})
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent& event) {
+                multigauge::OpenProfileEditor(this, "Differential gauge descriptor editor",
+                                              ProfileStore(m_descMgr),
+                                              event.GetId() == multigauge::OpenProfileEditorId, m_profileId);
+            },
+            item);
     m_redrawTimer.Start(RedrawPeriodMs);
     m_hotKeys = std::make_unique<wxHotKeyManager>(this);
 }
@@ -174,6 +183,7 @@ void DifferentialGauge::CreateProfileChooserMenu(wxMenu* menu)
     for (size_t i = m_boundItems; i < itemIds.size(); ++i)
         Bind(wxEVT_MENU, &DifferentialGauge::OnProfileMenu, this, itemIds[i]);
     m_boundItems = std::max(m_boundItems, itemIds.size());
+    multigauge::AppendEditorItems(sub);
     menu->AppendSubMenu(sub, "Profiles...");
 }
 

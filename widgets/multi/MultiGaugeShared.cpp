@@ -6,6 +6,7 @@
 #include "config/UserLog.h"
 #include "data/RTDataMgr.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
+#include "descriptors/ui/MultiGaugeDescEditor.h"
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/menu.h>
@@ -70,6 +71,24 @@ void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int curren
         wxMenuItem* item = submenu->AppendRadioItem(itemIds[i], store->m_profiles[ids[i]].GetName());
         item->Check(ids[i] == currentId);
     }
+}
+
+const int EditShownProfileId = wxNewId();
+const int OpenProfileEditorId = wxNewId();
+
+void AppendEditorItems(wxMenu* submenu)
+{
+    submenu->AppendSeparator();
+    submenu->Append(EditShownProfileId, "Edit selected profile");
+    submenu->Append(OpenProfileEditorId, "Open descriptor editor");
+}
+
+void OpenProfileEditor(QuorWidgetBase* gauge, const wxString& title, MultiSymbolGaugeDescMgr* store,
+                       bool allProfiles, int profileId)
+{
+    // A frame of its own that goes when it closes; the gauge keeps no pointer to it.
+    new MultiGaugeDescEditor(gauge, title, gauge->GetDescManager(), store, allProfiles, gauge, true,
+                             allProfiles ? -1 : profileId);
 }
 
 void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered)

@@ -35,6 +35,15 @@ int ProfileIdFromText(const wxString& text);
 void FillProfileMenu(wxMenu* submenu, MultiSymbolGaugeDescMgr* store, int currentId,
                      std::vector<int>& itemIds, Int2IntHash& menuIds);
 
+/// The two items under the profiles that open the profile editor: on the shown profile, on all of them.
+extern const int EditShownProfileId;
+extern const int OpenProfileEditorId;
+/// Appends a separator and "Edit selected profile" and "Open descriptor editor" to the profile submenu.
+void AppendEditorItems(wxMenu* submenu);
+/// Opens the profile editor for the gauge over `store`: on the gauge's own profile, or on all profiles.
+void OpenProfileEditor(QuorWidgetBase* gauge, const wxString& title, MultiSymbolGaugeDescMgr* store,
+                       bool allProfiles, int profileId);
+
 /// Registers every row's symbol of the profile with the manager and remembers 0.0 for it; nothing
 /// without a profile or a manager.
 void RegisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* manager, DoubleHash& remembered);
