@@ -1,4 +1,5 @@
 #include "loghistory/graph/MultiValueGraph.h"
+#include "loghistory/graph/MVG_ToolbarPanel.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcLabel.h"
@@ -153,24 +154,6 @@ template <class Use> void forEachSymbolName(const MultiGraphDesc& desc, Use use)
 }
 } // namespace
 
-bool MVG_ToolbarPanel::SendCommand(const wxString& name, const wxVariant& value)
-{
-    if (name == "setzoom")
-        m_zoomText = value.MakeString();
-    else if (name == "zoomboxinit")
-    {
-        m_zoomEntries.clear();
-        for (const wxString& line : wxSplit(value.MakeString(), '\n'))
-            if (!line.empty())
-                m_zoomEntries.push_back(line);
-    }
-    else if (name == "refreshgauges")
-        m_refreshGauges = value.GetBool();
-    else if (name != "setfocus_to_zoombox")
-        return false;
-    return true;
-}
-
 // The graph's companion viewer on the main realtime data manager: it learns the record the rest of the
 // program shows and hands it to the graph.
 class MultiValueGraphTimeObserver : public RTDataViewerBase
@@ -226,7 +209,7 @@ MultiValueGraph::MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* 
     m_clock = [] { return static_cast<int64_t>(wxGetLocalTimeMillis().GetValue()); };
     m_pacer = std::make_unique<loggraph::RepaintPacer>([this] { return m_clock(); });
     m_hotKeys = std::make_unique<wxHotKeyManager>(wxString("MultiValueGraph"));
-    m_toolbar = std::make_unique<MVG_ToolbarPanel>();
+    m_toolbar = new MVG_ToolbarPanel(this);
     m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
     m_scrollBar->Hide();
     m_timeObserver = std::make_unique<MultiValueGraphTimeObserver>(this);
@@ -766,6 +749,9 @@ void MultiValueGraph::RefreshGUILayout()
     const wxSize c = GetClientSize();
     const int header = GetHeaderSize();
     m_lanesArea = wxRect(0, header, c.x, std::max(0, c.y - header - GetFooterSize() - m_cellSeparator));
+    // The toolbar lies below the caption across the whole width.
+    if (m_toolbar->IsShown())
+        m_toolbar->SetSize(0, m_captionSize, c.x, kToolbarHeight);
     if (m_scrollBarPos == 1)
         m_scrollBar->SetSize(0, c.y - m_statusBarSize - m_scrollBarSize, c.x, m_scrollBarSize);
     else
@@ -1129,10 +1115,10 @@ const wxString& MultiValueGraph::GetBubble(const wxString& name) const
 void MultiValueGraph::SetZoomBox()
 {
     const int maxRes = loggraph::getMaxResolution(getHistoryLen(), m_lanesArea.width, m_minDataSize);
-    wxString entries;
+    wxArrayString entries;
     for (const wxString& e : loggraph::ZoomBoxEntries(m_maxMagnify, maxRes))
-        entries += e + "\n";
-    m_toolbar->SendCommand("zoomboxinit", entries);
+        entries.Add(e);
+    m_toolbar->SendCommand("zoomboxinit", wxVariant(entries));
     m_toolbar->SendCommand("setzoom", loggraph::ZoomText(m_zoom));
 }
 

@@ -4,18 +4,18 @@
 // fetches records, builds the layers and paints them.
 #pragma once
 
-#include "common/GeneralEvent.h"
 #include "canvas/BitmapCanvasParentBase.h"
+#include "common/GeneralEvent.h"
 #include "common/Section.h"
 #include "controls/AggToolTip.h"
 #include "controls/BubbleStatusBar.h"
+#include "descriptors/MultiGraphDescManager.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/graph/GraphText.h"
 #include "loghistory/graph/HelpPanelText.h"
 #include "loghistory/graph/LaneComposer.h"
 #include "loghistory/graph/LogGraphGeometry.h"
 #include "loghistory/graph/LogGraphStatistics.h"
-#include "descriptors/MultiGraphDescManager.h"
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/bitmap.h>
@@ -37,6 +37,7 @@ enum
 
 class LogHistoryBase;
 class MultiValueGraph;
+class MVG_ToolbarPanel;
 class bcLabel;
 class SearchDialog;
 class wxHotKeyManager;
@@ -52,26 +53,6 @@ public:
     virtual void OpenThemeEditor(MultiValueGraph& graph, unsigned themeId) = 0;
     // The profiles editor over the graph's store; a program without one opens nothing.
     virtual void OpenProfilesEditor(MultiValueGraph& /*graph*/) {}
-};
-
-// The graph's side of its toolbar panel: the commands the graph sends it and the toggle it reads.
-class MVG_ToolbarPanel
-{
-public:
-    virtual ~MVG_ToolbarPanel() = default;
-    // "setzoom", "zoomboxinit", "setfocus_to_zoombox", "refreshgauges"; false when not understood.
-    virtual bool SendCommand(const wxString& name, const wxVariant& value);
-    bool IsShown() const { return m_shown; }
-    void Show(bool show) { m_shown = show; }
-    bool RefreshGauges() const { return m_refreshGauges; }
-    const wxString& ZoomText() const { return m_zoomText; }
-    const std::vector<wxString>& ZoomEntries() const { return m_zoomEntries; }
-
-private:
-    bool m_shown = true;
-    bool m_refreshGauges = false;
-    wxString m_zoomText;
-    std::vector<wxString> m_zoomEntries;
 };
 
 class MultiValueGraph : public QuorWidgetBase
@@ -191,7 +172,10 @@ public:
 
     // The marker settings dialog over the graph; `answer` shows it and returns its end code (the
     // program shows it modally; tests answer it themselves). OK writes the boxes back, Cancel keeps all.
-    void SetMarkerDialogAnswer(std::function<int(wxDialog&)> answer) { m_markerDialogAnswer = std::move(answer); }
+    void SetMarkerDialogAnswer(std::function<int(wxDialog&)> answer)
+    {
+        m_markerDialogAnswer = std::move(answer);
+    }
     void OpenMarkerSettingsDialog();
     // Builds the tooltip of the summary-bar marker at record `index` (its record number and time), or
     // removes it (-1). A record that cannot be fetched or has no time leaves the tooltip as it was.
@@ -413,8 +397,8 @@ private:
     // Symbol name to the number format and unit its gauge descriptor gives (ConfigureLanes).
     std::map<wxString, wxVariantHash> m_entryTexts;
     std::map<int, unsigned> m_themeMenu;
-    std::map<int, wxString> m_symbolMenu;  // emptied at every build of the symbol chooser
-    std::map<int, long> m_gaugeDescMenu;   // only grows: its ids never come again
+    std::map<int, wxString> m_symbolMenu;                  // emptied at every build of the symbol chooser
+    std::map<int, long> m_gaugeDescMenu;                   // only grows: its ids never come again
     std::vector<std::pair<wxString, wxRect>> m_titleRects; // symbol titles on the lanes, from the last paint
     wxString m_popupSymbol;
     std::function<bool(const wxString&, const wxString&)> m_ask;
@@ -441,7 +425,8 @@ private:
     FirmwareInfo m_firmwareInfo;
 
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
-    std::unique_ptr<MVG_ToolbarPanel> m_toolbar;
+    /// A child window of the graph.
+    MVG_ToolbarPanel* m_toolbar = nullptr;
     wxScrollBar* m_scrollBar = nullptr;
     wxTimer m_timer;
 };

@@ -418,6 +418,62 @@ def red_arrow_down16():
     return arrow_icon(16, RED, "down", disc=False)
 
 
+# ---- log graph toolbar ----
+def magnifier16(mark):
+    """The zoom buttons: a lens with a mark inside ('in', 'out', 'one' or 'sel')."""
+    c = Canvas(16, 16)
+    c.circle(6.5, 6.5, 5.2, (255, 255, 255, 230))
+    c.ring(6.5, 6.5, 5.2, 1.6, hexc("303030"))
+    c.line([(10.4, 10.4), (14.6, 14.6)], 2.6, hexc("303030"))
+    if mark in ("in", "out"):
+        c.line([(4, 6.5), (9, 6.5)], 1.5, BLUE)
+    if mark == "in":
+        c.line([(6.5, 4), (6.5, 9)], 1.5, BLUE)
+    if mark == "one":
+        c.line([(5.4, 4.8), (6.8, 3.8), (6.8, 9.2)], 1.3, BLUE)
+    if mark == "sel":
+        for x0, y0, x1, y1 in ((3.6, 3.6, 9.4, 3.6), (3.6, 9.4, 9.4, 9.4), (3.6, 3.6, 3.6, 9.4), (9.4, 3.6, 9.4, 9.4)):
+            c.line([(x0, y0), (x1, y1)], 1.0, BLUE)
+    return c
+
+
+def drawingpin16():
+    c = Canvas(16, 16)
+    c.line([(8, 9), (8, 15)], 1.2, hexc("606060"))
+    c.poly([(4, 9), (12, 9), (10.5, 6.5), (10.5, 3), (5.5, 3), (5.5, 6.5)], RED)
+    c.rect(4.5, 1.2, 11.5, 3.2, RED, 0.8)
+    return c
+
+
+def gear16():
+    c = Canvas(16, 16)
+    col = hexc("505050")
+    for k in range(8):
+        a = k * math.pi / 4
+        c.line([(8 + 4.6 * math.cos(a), 8 + 4.6 * math.sin(a)), (8 + 7.2 * math.cos(a), 8 + 7.2 * math.sin(a))], 2.4, col)
+    c.circle(8, 8, 5.2, col)
+    c.circle(8, 8, 2.2, (255, 255, 255, 255))
+    return c
+
+
+def graphedit16():
+    c = Canvas(16, 16)
+    c.rect(1, 2, 13, 13, (255, 255, 255, 255), 0.6)
+    c.line([(1, 2), (1, 13), (13, 13)], 1.0, hexc("404040"))
+    c.line([(2.5, 11), (5.5, 7), (8, 9), (11.5, 4)], 1.3, BLUE)
+    c.line([(9.5, 14.6), (15, 9.1)], 2.2, hexc("d08020"))
+    return c
+
+
+def themeedit16():
+    c = Canvas(16, 16)
+    c.circle(8, 8, 6.8, hexc("d8b888"))
+    c.circle(11, 11, 1.8, (255, 255, 255, 255))
+    for (x, y), col in (((5, 5), RED), ((8.5, 4), GREEN), ((4.5, 9), BLUE), ((11.5, 6.5), hexc("e0c000"))):
+        c.circle(x, y, 1.5, col)
+    return c
+
+
 # ---- icon sets of the error-report buttons ----
 def set_icon(name, colour):
     c = Canvas(16, 16)
@@ -430,6 +486,9 @@ def set_icon(name, colour):
         c.rect(2.2, 6.6, 13.8, 12.3, (255, 255, 255, 90), 0.5)
     elif name == "x":
         mark_x(c, 16, 0, 0, 0.22, 2.4, colour)
+    elif name == "search":
+        c.ring(6.5, 6.5, 4.4, w, colour)
+        c.line([(9.8, 9.8), (14.2, 14.2)], 2.4, colour)
     elif name == "recycle-empty":
         c.rect(3, 3, 13, 4.6, colour, 0.6)
         c.rect(6, 1.4, 10, 3.2, colour, 0.6)
@@ -579,8 +638,16 @@ def main():
                          ("left-bottom", -1, 1), ("right-top", 1, -1), ("right-bottom", 1, 1)):
         put(rects16(dx, dy), "rects_%s.png" % name)
 
-    # Error-report buttons: the normal set and the pressed one.
-    for name in ("refresh", "folder", "x", "recycle-empty"):
+    # Log graph toolbar.
+    for mark, name in (("in", "zoom16-in"), ("out", "zoom16-out"), ("one", "zoom16-toori"), ("sel", "zoom16-tosel")):
+        put(magnifier16(mark), name + ".png")
+    put(drawingpin16(), "drawingpin-16.png")
+    put(gear16(), "gear.png")
+    put(graphedit16(), "graphedit-16.png")
+    put(themeedit16(), "themeedit-16.png")
+
+    # Error-report and log graph buttons: the normal set and the pressed one.
+    for name in ("refresh", "folder", "x", "recycle-empty", "search"):
         put(set_icon(name, hexc("202020")), "sets", "graven-black", "16", name + ".png")
         put(raised(name), "sets", "raised-white", "16", name + ".png")
 

@@ -1,14 +1,17 @@
 // The log graph gauge as the program makes it: the real widget factory over a generated log history,
 // a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
 #include "loghistory/graph/MultiValueGraph.h"
-#include "loghistory/graph/TimeRulerLayout.h"
+#include "canvas/bcButton.h"
 #include "comm/packets/QuorLogReader.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
+#include "hotkeys/HotKeyManager.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/graph/MVG_ToolbarPanel.h"
+#include "loghistory/graph/TimeRulerLayout.h"
 #include "loghistory/ui/SearchDialog.h"
 #include "loghistory/ui/SearchResultDialog.h"
 #include "tests/drawing/GoldenImage.h"
@@ -17,20 +20,19 @@
 #include "tests/support/LogCapture.h"
 #include "tests/widgets/RealtimeTestSupport.h"
 #include "widgets/GaugeType.h"
-#include "hotkeys/HotKeyManager.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cmath>
@@ -629,6 +631,78 @@ TEST(MultiValueGraph, ClickDragShiftClickPanAndSummaryBar)
     world.remove(g);
 }
 
+TEST(MultiValueGraph, TheToolbarPanelTurnsItsButtonsIntoGraphCommands)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    MVG_ToolbarPanel& bar = g->Toolbar();
+    // Below the caption across the whole width.
+    EXPECT_EQ(bar.GetRect(), wxRect(0, 20, g->GetClientSize().x, MultiValueGraph::kToolbarHeight));
+    auto click = [&](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(&bar);
+        bar.GetEventHandler()->ProcessEvent(event);
+    };
+    click(MVG_ToolbarPanel::ID_ZOOM_IN);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{2, 1}));
+    EXPECT_EQ(bar.ZoomText(), "200%") << "the graph sets the box after every zoom change";
+    click(MVG_ToolbarPanel::ID_ZOOM_OUT);
+    click(MVG_ToolbarPanel::ID_ZOOM_OUT);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{1, 2}));
+    click(MVG_ToolbarPanel::ID_ZOOM_ORIGINAL);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{1, 1}));
+    click(MVG_ToolbarPanel::ID_ZOOM_SELECTION);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{1, 1})) << "no selection, nothing to fit";
+
+    // A choice of the user in the zoom box zooms; the graph's own "setzoom" sends nothing back.
+    wxComboBox* box = bar.GetZoomBox();
+    const int entry = box->FindString("300%", true);
+    ASSERT_NE(entry, wxNOT_FOUND);
+    box->SetSelection(entry);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, MVG_ToolbarPanel::ID_ZOOM_BOX);
+    chosen.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(g->GetZoom(), (loggraph::Zoom{3, 1}));
+    EXPECT_TRUE(bar.SendCommand("setzoom", wxVariant("nosuchlevel")));
+    EXPECT_EQ(bar.ZoomText(), "300%") << "an unknown level keeps the selection";
+    EXPECT_TRUE(bar.SendCommand("zoomboxinit", wxVariant(wxArrayString())));
+    EXPECT_TRUE(bar.ZoomEntries().empty());
+    EXPECT_EQ(bar.ZoomText(), "");
+
+    EXPECT_FALSE(bar.SendCommand("nosuchcommand", wxVariant(1L)));
+    EXPECT_EQ(bar.GetValue("").GetType(), "long");
+    EXPECT_EQ(bar.GetValue("refreshgauges").GetType(), "bool");
+
+    // A press on the switch flips it and sends nothing; disabled, it keeps its state and takes no press.
+    bcButton* refresh = bar.GetRefreshButton();
+    const wxRect r = refresh->GetRect();
+    auto press = [&] {
+        for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent mouse(type);
+            mouse.SetPosition(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+            mouse.SetEventObject(&bar);
+            bar.GetEventHandler()->ProcessEvent(mouse);
+        }
+        wxTheApp->ProcessPendingEvents();
+    };
+    const loggraph::Zoom before = g->GetZoom();
+    press();
+    EXPECT_TRUE(bar.GetValue("refreshgauges").GetBool());
+    EXPECT_EQ(g->GetZoom(), before);
+    EXPECT_TRUE(bar.SendCommand("enable_refresh_button", wxVariant(false)));
+    press();
+    EXPECT_TRUE(bar.RefreshGauges()) << "a disabled switch keeps its state";
+
+    // "Update" is as high as the markers button.
+    BitmapCanvasWidgetBase* markers = bar.SearchWidget(MVG_ToolbarPanel::ID_MARKERS);
+    BitmapCanvasWidgetBase* update = bar.SearchWidget(MVG_ToolbarPanel::ID_UPDATE);
+    ASSERT_TRUE(markers && update);
+    EXPECT_EQ(update->GetRect().height, markers->GetRect().height);
+    world.remove(g);
+}
+
 TEST(MultiValueGraph, WheelZoomsInAndOut)
 {
     GraphWorld world(2000);
@@ -943,7 +1017,8 @@ TEST(MultiValueGraph, SummaryBarMarkerShowsItsRecordAndTimeInATooltip)
     for (DoubleHash* d : fetched)
         delete d;
     EXPECT_EQ(g->MarkerToolTip().GetProperty(TTP_TEXT, wxString()).MakeString(),
-              "Idx: 50\nTime: " + loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
+              "Idx: 50\nTime: " +
+                  loggraph::FormatTimeSpan(static_cast<int>(std::lround(seconds * 1000)), true));
 
     // The box in the theme's colours (filled with the background, bordered and written in the text
     // colour, which nothing else above the bar uses) over the tick, the pointer's tip at the bar's top.
@@ -1030,7 +1105,8 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     ch0["gaugedesc_id"] = 4L;
     ASSERT_TRUE(world.profiles.UpdateSymbol(1, ch0));
     for (int i = 0; i < 45; ++i)
-        world.store.index(wxString::Format("sym%02d", i), "temp", wxString::Format("Symbol %02d", i), "Engine");
+        world.store.index(wxString::Format("sym%02d", i), "temp", wxString::Format("Symbol %02d", i),
+                          "Engine");
     world.store.index("ch0", "rpm", "Channel zero", "Inputs");
     world.store.index("ch1", "rpm", "Channel one", "Inputs");
     for (long id : {4L, 5L})
@@ -1056,7 +1132,8 @@ TEST(MultiValueGraph, PopupChoosersSwapTheSymbolAndItsDescriptorAndOpenTheEditor
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
     Snapshot(g); // the titles' rectangles come from a paint
-    const wxPoint outside(g->GetLanesArea().x + g->GetLanesArea().width / 2, g->GetLanesArea().GetBottom() - 5);
+    const wxPoint outside(g->GetLanesArea().x + g->GetLanesArea().width / 2,
+                          g->GetLanesArea().GetBottom() - 5);
     ASSERT_TRUE(g->GetHoverSymbolByPos(outside).empty());
     {
         wxMenu menu;
