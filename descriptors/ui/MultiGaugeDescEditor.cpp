@@ -24,16 +24,17 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-/// The longest leading part of the text that reads as a number (0 when none), in the C notation.
-double LeadingNumber(const wxString& text)
+/// The field's number in the C notation; false for a text that is not wholly a number.
+bool FieldNumber(wxTextCtrlNullEx* field, double& value)
 {
-    double value = 0;
-    text.ToCDouble(&value);
-    return value;
+    wxString text = field->wxTextCtrl::GetValue();
+    text.Trim().Trim(false);
+    return !text.empty() && text.ToCDouble(&value) && std::isfinite(value);
 }
 
 /// The text a column is written with: a null value gives the empty text.
@@ -42,12 +43,19 @@ wxString ColumnText(const wxVariant& value)
     return value.IsNull() ? wxString() : value.MakeString();
 }
 
-/// A minimum or maximum field into the profile's property and its bound value (null or the number).
-wxVariant LimitValue(wxTextCtrlNullEx* field)
+/// A minimum or maximum field as the profile keeps it: null, or the number; false for any other text.
+bool LimitValue(wxTextCtrlNullEx* field, wxVariant& value)
 {
     if (field->IsNull())
-        return wxVariant();
-    return wxVariant(LeadingNumber(field->wxTextCtrl::GetValue()));
+    {
+        value = wxVariant();
+        return true;
+    }
+    double number = 0;
+    if (!FieldNumber(field, number))
+        return false;
+    value = wxVariant(number);
+    return true;
 }
 
 void ShowLimit(wxTextCtrlNullEx* field, const wxVariant& value)
@@ -197,6 +205,7 @@ bool MultiGaugeDescEditor::BuildGUI(int profileId)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     main->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* ok = new wxButton(this, ID_OK, "OK");
+    m_okButton = ok;
     ok->SetToolTip("Save the changes and close");
     buttons->Add(ok, 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_CLOSE, "Close"), 0, wxALL, 5);
@@ -221,11 +230,20 @@ bool MultiGaugeDescEditor::BuildGUI(int profileId)
         loaded = LoadProfileProps(profileId);
     if (!loaded)
         ShowProfileFields(false);
+    UpdateOkButton();
     Bind(EditorValueChangedEvent, [this](wxCommandEvent&) {
         if (m_saveButton)
             m_saveButton->Enable();
     });
     return true;
+}
+
+void MultiGaugeDescEditor::UpdateOkButton()
+{
+    // Without a profile being edited there is nothing to save: a save would write the store's template.
+    const int id = CurrentProfileId();
+    if (m_okButton)
+        m_okButton->Enable(m_rowSizer && id != -1 && m_store && m_store->IsProfileExists(id));
 }
 
 void MultiGaugeDescEditor::ShowProfileFields(bool show)
@@ -320,6 +338,7 @@ bool MultiGaugeDescEditor::LoadProfileProps(MultiSymbolGaugeDesc& profile, bool 
     m_rowPanel->Show();
     RefreshProfilePropPanel();
     RefreshFrameLayout();
+    UpdateOkButton();
     return true;
 }
 
@@ -424,8 +443,20 @@ bool MultiGaugeDescEditor::SaveProfileProps()
         }
         changes.push_back(change);
     }
-    const wxVariant minimum = LimitValue(m_minCtrl);
-    const wxVariant maximum = LimitValue(m_maxCtrl);
+    // The gauges divide by the span: a limit must be a number (or NULL), and the minimum below the maximum.
+    wxVariant minimum, maximum;
+    if (!LimitValue(m_minCtrl, minimum) || !LimitValue(m_maxCtrl, maximum))
+    {
+        DescEditorPrompter::Error(
+            this, "The profile was not saved:\nthe minimum and maximum value must be numbers.");
+        return false;
+    }
+    if (!minimum.IsNull() && !maximum.IsNull() && minimum.GetDouble() >= maximum.GetDouble())
+    {
+        DescEditorPrompter::Error(this,
+                                  "The profile was not saved:\nthe minimum value must be below the maximum.");
+        return false;
+    }
     const wxString name = m_nameCtrl->wxTextCtrl::GetValue();
     try
     {
@@ -588,6 +619,7 @@ bool MultiGaugeDescEditor::DelSelectedProfiles()
         LoadProfileProps(*m_store->GetProfile(id), true);
     else
         ShowProfileFields(false);
+    UpdateOkButton();
     RefreshFrameLayout();
     return !removed.empty();
 }
@@ -710,8 +742,8 @@ void MultiGaugeDescEditor::OnButton(wxCommandEvent& event)
         Close();
         break;
     case ID_OK:
-        // A save that failed keeps the frame open with its edits.
-        if (SaveProfileProps())
+        // A save that failed keeps the frame open with its edits; without a profile OK is off.
+        if (m_okButton && m_okButton->IsEnabled() && SaveProfileProps())
             Close();
         break;
     default:

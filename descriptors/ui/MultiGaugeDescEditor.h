@@ -72,6 +72,7 @@ public:
     wxTextCtrlNullEx* GetMinCtrl() const { return m_minCtrl; }
     wxTextCtrlNullEx* GetMaxCtrl() const { return m_maxCtrl; }
     wxButton* GetSaveButton() const { return m_saveButton; }
+    wxButton* GetOkButton() const { return m_okButton; }
     /// The bound controls of each shown symbol row (row id to its fields).
     const std::map<int, GUIDescGUIItemArray>& GetRowItems() const { return m_rowItems; }
     /// The delete button of a shown row; null when none.
@@ -81,6 +82,7 @@ private:
     /// The id of the profile being edited: the fixed one, else the first selected entry's; -1 for none.
     int CurrentProfileId() const;
     void ShowProfileFields(bool show);
+    void UpdateOkButton();
     void ClearRowPanel();
     void OnButton(wxCommandEvent& event);
     void OnProfListBox(wxCommandEvent& event);
@@ -107,6 +109,7 @@ private:
     wxPanel* m_rowPanel = nullptr;
     wxGridBagSizer* m_rowSizer = nullptr;
     wxButton* m_saveButton = nullptr;
+    wxButton* m_okButton = nullptr;
     std::map<int, GUIDescGUIItemArray> m_rowItems;
     Int2IntHash m_deleteButtons;
     int m_rowBorder = 3;

@@ -126,7 +126,7 @@ TEST(MultiGaugeDescEditor, LoadsTheSelectedProfileAndSavesOnlyWhatWasEdited)
 
     w.type(w.rowField(12, 1), "Manifold");
     EXPECT_TRUE(editor->GetSaveButton()->IsEnabled()) << "a user edit enables the save";
-    w.type(editor->GetMinCtrl(), "12abc");
+    w.type(editor->GetMinCtrl(), "12");
     w.type(editor->GetNameCtrl(), "A2");
     ASSERT_TRUE(editor->SaveProfileProps());
     EXPECT_FALSE(editor->GetSaveButton()->IsEnabled());
@@ -134,7 +134,7 @@ TEST(MultiGaugeDescEditor, LoadsTheSelectedProfileAndSavesOnlyWhatWasEdited)
     EXPECT_EQ(w.column("select min_value || ',' || ifnull(max_value, 'NULL') || ',' || name from profiles "
                        "where id=1"),
               "12.0,NULL,A2")
-        << "the leading number of the minimum; the null maximum stays NULL";
+        << "the null maximum stays NULL";
     MultiSymbolGaugeDesc* profile = w.store->GetProfile(1);
     EXPECT_EQ(profile->GetName(), "A2");
     EXPECT_EQ((*profile->GetSymbol(12))["custom_symbol_title"].GetString(), "Manifold");
@@ -149,6 +149,46 @@ TEST(MultiGaugeDescEditor, LoadsTheSelectedProfileAndSavesOnlyWhatWasEdited)
     EXPECT_EQ(editor->GetNameCtrl()->wxTextCtrl::GetValue(), "B");
     EXPECT_EQ(editor->GetRowItems().size(), 1u);
     EXPECT_EQ(editor->GetMaxCtrl()->wxTextCtrl::GetValue(), "10.000");
+}
+
+TEST(MultiGaugeDescEditor, LimitsThatAreNoNumbersOrNoSpanAreRefusedAndAFailedSaveChangesNothing)
+{
+    struct Case
+    {
+        const char* minimum;
+        const char* maximum;
+        bool saved;
+        const char* stored; // the file's minimum afterwards (0.5 before)
+    };
+    const Case cases[] = {{"12abc", "", false, "0.5"}, {"1,5", "", false, "0.5"},
+                          {"abc", "", false, "0.5"},   {"5", "5", false, "0.5"},
+                          {"6", "5", false, "0.5"},    {"0.25", "20", true, "0.25"},
+                          {"-3", "", true, "-3.0"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.minimum) + " .. " + c.maximum);
+        ProfileWorld w;
+        MultiGaugeDescEditor* editor = w.open();
+        w.type(editor->GetMinCtrl(), c.minimum);
+        if (*c.maximum)
+            w.type(editor->GetMaxCtrl(), c.maximum);
+        EXPECT_EQ(editor->SaveProfileProps(), c.saved);
+        EXPECT_EQ(w.boxes.asked.empty(), c.saved) << "a refusal says why";
+        EXPECT_EQ(w.column("select min_value from profiles where id=1"), c.stored);
+    }
+
+    // The file refuses the write: nothing is kept in memory, the edits stay and the frame stays open.
+    ProfileWorld w;
+    MultiGaugeDescEditor* editor = w.open();
+    w.type(w.rowField(12, 1), "Manifold");
+    w.run("alter table symbols rename to symbols_gone");
+    EXPECT_FALSE(editor->SaveProfileProps());
+    EXPECT_EQ((*w.store->GetProfile(1)->GetSymbol(12))["custom_symbol_title"].GetString(), "Boost");
+    EXPECT_TRUE(editor->GetSaveButton()->IsEnabled());
+    EXPECT_EQ(w.column("select name from profiles where id=1"), "A") << "rolled back whole";
+    wxCommandEvent ok(wxEVT_BUTTON, MultiGaugeDescEditor::ID_OK);
+    editor->ProcessWindowEvent(ok);
+    EXPECT_TRUE(editor->IsShown()) << "OK after a failed save keeps the frame open";
 }
 
 TEST(MultiGaugeDescEditor, NewProfilesAreAddedUnselectedAndSelectedOnesRemovedWithTheirRows)
@@ -178,6 +218,7 @@ TEST(MultiGaugeDescEditor, NewProfilesAreAddedUnselectedAndSelectedOnesRemovedWi
     EXPECT_TRUE(w.store->m_profiles.empty());
     EXPECT_FALSE(editor->GetNameCtrl()->IsShown()) << "with no profile left the fields hide";
     EXPECT_EQ(editor->GetSaveButton(), nullptr);
+    EXPECT_FALSE(editor->GetOkButton()->IsEnabled()) << "nothing to save without a profile";
 }
 
 TEST(MultiGaugeDescEditor, SymbolLinesAreStoredAndRemovedAtOnce)
