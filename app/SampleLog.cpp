@@ -1,12 +1,15 @@
 #include "app/SampleLog.h"
 
 #include "app/SyntheticLog.h"
+#include "common/DirHelper.h"
+#include "data/ConfigFileSaver.h"
 #include "data/QuorLogGenerator.h"
 #include "data/STDataModel.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 
 #include <wx/filename.h>
 
@@ -193,5 +196,49 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
     if (generator.createQuorLog(SyntheticLog::Parameters(log, seconds, PACKETS_PER_SECOND), Expressions())
             .empty())
         return fail("The sample log could not be written: " + generator.getLastError());
+    return true;
+}
+
+wxString SampleLog::DefaultConfigName(const wxString& description)
+{
+    const wxString version = VersionOfDescription(description);
+    return version.empty() ? wxString() : "config_" + version + ".quorcfg";
+}
+
+bool SampleLog::WriteDefaultConfig(const wxString& description, const wxString& file, wxString* error)
+{
+    auto fail = [error](const wxString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const wxString version = VersionOfDescription(description);
+    if (version.empty() || !wxFileName::FileExists(description))
+        return fail("\"" + description + "\" is not a k7 description file.");
+    MTConfigData config;
+    K7iniParser parser(&config, nullptr);
+    parser.setIncludeDir(wxFileName(description).GetPath());
+    parser.parse(description, true);
+    FirmwareInfo info;
+    info.setDevice(ECUInfo::DEVICE_K7);
+    info.setFirmwareVersion(version);
+    info.setSerialNumber("default");
+    info.setSignature(config.m_signature);
+    info.setCompilationTime("Jan  1 2026 00:00:00");
+    // The header of the firmware lies beside the description, as in the program's own folders.
+    DirHelper::Scope folders;
+    DirHelper::SetPath(DH_FW_DESC, wxFileName(description).GetPath() + "/fw_desc");
+    DirHelper::SetPath(DH_PROJECTS, wxFileName(description).GetPath() + "/fw_desc");
+    if (!wxFileName::FileExists(info.getHeaderFile()))
+        return fail("The firmware header of " + version + " is not beside \"" + description + "\".");
+    STDataModelSerial model(config.getSymbolTable(), &config.getVEZADescriptor());
+    FillTables(config, model);
+    MTConfigData* const previous = MTConfigHelper::s_mtConfigData;
+    MTConfigHelper::s_mtConfigData = &config;
+    wxString why;
+    const bool written = ConfigFileSaver::WriteTo(file, info, &model, &why);
+    MTConfigHelper::s_mtConfigData = previous;
+    if (!written)
+        return fail("The default configuration could not be written: " + why);
     return true;
 }

@@ -8,6 +8,10 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataModel.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/id/ECUInfo.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "tests/support/TempDir.h"
@@ -229,6 +233,35 @@ TEST(SampleLog, ConfigurationPagesCarryTheK7TablesOverTheirAxes)
         EXPECT_TRUE(lambda.get(i) >= 0.75 && lambda.get(i) <= 1.05) << lambda.get(i);
     for (unsigned i = 0; i < advance.size(); ++i)
         EXPECT_TRUE(advance.get(i) >= 5 && advance.get(i) <= 50) << advance.get(i);
+}
+
+TEST(SampleLog, TheDefaultConfigurationIsTheOneTheProgramFindsForTheSamplesFirmware)
+{
+    TempDir dir;
+    const wxString description = sampleDescription();
+    const wxString name = SampleLog::DefaultConfigName(description);
+    EXPECT_EQ(name, "config_1.1.90.quorcfg");
+    wxString error;
+    ASSERT_TRUE(SampleLog::WriteDefaultConfig(description, dir.file(name), &error)) << error;
+
+    FirmwareConfigData read(dir.file(name));
+    FirmwareConfigParser parser(&read);
+    EXPECT_GE(parser.parse(dir.file(name), true), 0);
+    EXPECT_EQ(read.m_header["Version"].Strip(wxString::both), "1.1.90");
+    EXPECT_EQ(read.m_header["Signature"].Strip(wxString::both), "QK7 1.1.90");
+
+    // The program's default configurations folder: found for its own firmware and the nearest older one.
+    DirHelper::Scope folders;
+    DirHelper::SetPath(DH_DEFAULT_FW_CONFIGS, dir.path());
+    FirmwareInfo info;
+    info.setDevice(ECUInfo::DEVICE_K7);
+    info.setFirmwareVersion("1.1.90");
+    EXPECT_EQ(wxFileName(info.geDefaultConfigFile()).GetFullName(), name);
+
+    // A description the tool cannot use writes nothing.
+    EXPECT_FALSE(
+        SampleLog::WriteDefaultConfig(dir.write("other.ini", "[MegaTune]\n"), dir.file("x.quorcfg"), &error));
+    EXPECT_FALSE(wxFileExists(dir.file("x.quorcfg")));
 }
 
 TEST(SampleLog, RefusesWhatItCannotUseAndKeepsAnExistingLog)
