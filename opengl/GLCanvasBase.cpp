@@ -1,4 +1,4 @@
-#include "widgets/GLCanvasBase.h"
+#include "opengl/GLCanvasBase.h"
 
 #include <GL/gl.h>
 #include <wx/dcclient.h>
@@ -6,23 +6,29 @@
 #include <vector>
 
 namespace {
-const wxGLAttributes& glCanvasAttributes()
-{
-    static const wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
+// Double-buffered RGBA of 8 bits a channel with a depth buffer; the canvas refuses to run on less.
+const int kPixelFormat[] = {WX_GL_RGBA,
+                            WX_GL_DOUBLEBUFFER,
+                            WX_GL_MIN_RED,
+                            8,
+                            WX_GL_MIN_GREEN,
+                            8,
+                            WX_GL_MIN_BLUE,
+                            8,
+                            WX_GL_MIN_ALPHA,
+                            8,
+                            WX_GL_DEPTH_SIZE,
+                            32,
+                            0};
 } // namespace
 
 GLCanvasBase::GLCanvasBase(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name)
-    : wxGLCanvas(parent, glCanvasAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : wxGLCanvas(parent, id, kPixelFormat, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name, wxNullPalette)
 {
-    Bind(wxEVT_PAINT, &GLCanvasBase::OnPaint, this);
     Bind(wxEVT_SIZE, &GLCanvasBase::OnSize, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &GLCanvasBase::OnEraseBackground, this);
+    Bind(wxEVT_PAINT, &GLCanvasBase::OnPaint, this);
 }
 
 GLCanvasBase::~GLCanvasBase()
@@ -51,29 +57,45 @@ bool GLCanvasBase::MakeCurrent()
         m_glInitialised = true;
         InitGL();
     }
+    const wxSize size = GetClientSize();
+    if (size != m_appliedSize)
+    {
+        // A size event that came before the context existed set nothing; its size is applied now.
+        m_appliedSize = size;
+        ApplySize(size);
+    }
     return true;
 }
 
-void GLCanvasBase::SetupViewport()
+void GLCanvasBase::ApplySize(const wxSize& size)
 {
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    glViewport(0, 0, size.x, size.y);
+    const wxSize pixels = size * GetContentScaleFactor();
+    glViewport(0, 0, pixels.x, pixels.y);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size.x, size.y, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 void GLCanvasBase::OnSize(wxSizeEvent& event)
 {
-    if (MakeCurrent())
-        SetupViewport();
     event.Skip();
+    if (!m_context)
+        return;
+    // MakeCurrent applies a changed size.
+    MakeCurrent();
 }
 
 void GLCanvasBase::RenderFrame()
 {
-    SetupViewport();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     glLoadIdentity();
     Render();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }
 
 void GLCanvasBase::OnPaint(wxPaintEvent&)
