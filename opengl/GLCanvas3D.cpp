@@ -140,50 +140,48 @@ void GLCanvas3D::OnMouseWheel(wxMouseEvent& event)
     Refresh(false);
 }
 
-void GLCanvas3D::OnLeftDown(wxMouseEvent& event)
+void GLCanvas3D::pressButton(bool& dragging, wxMouseEvent& event)
 {
-    if (m_leftDragging)
+    // A second press while the button is held is passed on.
+    if (dragging)
     {
         event.Skip();
         return;
     }
-    m_leftDragging = true;
+    dragging = true;
     m_lastMouseX = event.GetX();
     m_lastMouseY = event.GetY();
+}
+
+void GLCanvas3D::releaseButton(bool& dragging, wxMouseEvent& event)
+{
+    if (!dragging)
+    {
+        event.Skip();
+        return;
+    }
+    dragging = false;
+    Refresh(false);
+}
+
+void GLCanvas3D::OnLeftDown(wxMouseEvent& event)
+{
+    pressButton(m_leftDragging, event);
 }
 
 void GLCanvas3D::OnRightDown(wxMouseEvent& event)
 {
-    if (m_rightDragging)
-    {
-        event.Skip();
-        return;
-    }
-    m_rightDragging = true;
-    m_lastMouseX = event.GetX();
-    m_lastMouseY = event.GetY();
+    pressButton(m_rightDragging, event);
 }
 
 void GLCanvas3D::OnLeftUp(wxMouseEvent& event)
 {
-    if (!m_leftDragging)
-    {
-        event.Skip();
-        return;
-    }
-    m_leftDragging = false;
-    Refresh(false);
+    releaseButton(m_leftDragging, event);
 }
 
 void GLCanvas3D::OnRightUp(wxMouseEvent& event)
 {
-    if (!m_rightDragging)
-    {
-        event.Skip();
-        return;
-    }
-    m_rightDragging = false;
-    Refresh(false);
+    releaseButton(m_rightDragging, event);
 }
 
 void GLCanvas3D::OnMouseMove(wxMouseEvent& event)

@@ -51,6 +51,9 @@ protected:
     void ApplySize(const wxSize& size) override;
 
 private:
+    void pressButton(bool& dragging, wxMouseEvent& event);
+    void releaseButton(bool& dragging, wxMouseEvent& event);
+
     OpenGLCamera* m_camera;
     double m_modelSize = 1.0;
     ogl_position m_modelCentre;
