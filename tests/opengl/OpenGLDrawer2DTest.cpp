@@ -33,6 +33,59 @@ TEST_F(OpenGLDrawer2D, ANewDrawerOutlinesUntilTheBrushFills)
     EXPECT_TRUE(near(filled, 70, 35, kBlack));
 }
 
+TEST_F(OpenGLDrawer2D, PensAndBrushesSetTheLineStippleAndPolygonMode)
+{
+    auto* canvas = make<Canvas2D>();
+    frameOf(canvas, [](OpenGLDrawer& d) {
+        struct Case
+        {
+            long style;
+            bool stippled;
+            GLint pattern;
+        };
+        for (const Case& c :
+             {Case{wxPENSTYLE_SOLID, false, 0}, Case{wxPENSTYLE_DOT, true, 0xAAAA},
+              Case{wxPENSTYLE_LONG_DASH, true, 0xFF00}, Case{wxPENSTYLE_SHORT_DASH, true, 0xF0F0},
+              Case{wxPENSTYLE_DOT_DASH, true, 0xF2F2}, Case{wxPENSTYLE_TRANSPARENT, true, 0},
+              Case{wxPENSTYLE_STIPPLE, false, 0}})
+        {
+            SCOPED_TRACE(c.style);
+            d.setPen(wxPen(wxColour(255, 0, 0), 3, wxPenStyle(c.style)));
+            EXPECT_EQ(d.getPenWidth(), 3);
+            EXPECT_EQ(d.getPenStyle(), c.style);
+            EXPECT_EQ(d.getPenColor().red, 1.0f);
+            EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE, c.stippled);
+            GLint pattern = -1;
+            glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+            if (c.stippled)
+                EXPECT_EQ(pattern, c.pattern);
+        }
+        d.setPenStipple(wxPENSTYLE_USER_DASH, 0x0F0F, 3);
+        GLint pattern = 0, factor = 0;
+        glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+        glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
+        EXPECT_EQ(pattern, 0x0F0F);
+        EXPECT_EQ(factor, 3);
+        // A pen without data: black, width 0, no stipple.
+        d.setPen(wxPen());
+        EXPECT_EQ(d.getPenWidth(), 0);
+        EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+
+        GLint modes[2] = {};
+        d.setBrush(*wxTRANSPARENT_BRUSH);
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_LINE);
+        d.setBrush(wxBrush(*wxBLUE, wxBRUSHSTYLE_CROSS_HATCH));
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_FILL);
+        EXPECT_EQ(d.getBrushColor().blue, 1.0f);
+        EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
+        // Styles 107 to 109 and the solid brush draw without a stipple.
+        d.setBrushStyle(108);
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+    });
+}
+
 TEST_F(OpenGLDrawer2D, HatchesAndStipplesMatchTheirPicture)
 {
     auto* canvas = make<Canvas2D>(wxSize(240, 80));
