@@ -25,14 +25,13 @@ void HotkeyHelper::DrawHotkeyHelp_GL(OpenGLDrawer* drawer, double x, double y, w
     const wxRect box = l.OuterBox();
     wxRealRect outline(box);
     outline.Inflate(l.borderWidth / 2, l.borderWidth / 2);
-    // Filled in the background colour, outlined in the border colour.
-    const long brushStyle = drawer->getBrushStyle();
+    // Filled in the background colour, outlined in the border colour. The brush stays solid: the
+    // transparent style would lay its empty stipple over the polygon-font texts that follow.
     drawer->setBrush(l.backgroundColor);
     drawer->setBrushStyle(wxBRUSHSTYLE_SOLID);
     drawer->setPen(l.borderColor);
     drawer->setPenWidth(float(l.borderWidth));
     drawer->drawRectangle(outline.x, outline.y, outline.width, outline.height);
-    drawer->setBrushStyle(brushStyle);
     drawer->setPen(l.textColor);
     for (size_t i = 0; i < list.GetCount(); ++i)
     {
