@@ -1,8 +1,10 @@
 #include "opengl/GLCanvasBase.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 #include <wx/dcclient.h>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -20,12 +22,23 @@ const int kPixelFormat[] = {WX_GL_RGBA,
                             WX_GL_DEPTH_SIZE,
                             32,
                             0};
+
+// Mesa's software renderer takes and frees a few hundred kilobytes of heap for each display list it
+// plays (every glyph of a polygon font). With the C library's default the freed top of the heap goes back
+// to the kernel each time and comes back as fresh zeroed pages: half a frame's time in page faults. The
+// heap keeps up to 32 MB of such free space instead.
+void keepFreedHeapForRendering()
+{
+    static std::once_flag done;
+    std::call_once(done, [] { mallopt(M_TRIM_THRESHOLD, 32 << 20); });
+}
 } // namespace
 
 GLCanvasBase::GLCanvasBase(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name)
     : wxGLCanvas(parent, id, kPixelFormat, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name, wxNullPalette)
 {
+    keepFreedHeapForRendering();
     Bind(wxEVT_SIZE, &GLCanvasBase::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &GLCanvasBase::OnEraseBackground, this);
     Bind(wxEVT_PAINT, &GLCanvasBase::OnPaint, this);
