@@ -60,3 +60,8 @@ set_target_properties(agg::fontfreetype PROPERTIES
 # OpenGL views (history graph, 3-D table): Mesa's GL and GLU, with FTGL drawing FreeType text in GL.
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl glu)
 pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)
+# freeglut gives the OpenGL drawer its bitmap font and teapot; "glut" joins it with GL, GLU and FTGL.
+pkg_check_modules(FREEGLUT REQUIRED IMPORTED_TARGET glut)
+add_library(glut INTERFACE IMPORTED GLOBAL)
+set_target_properties(glut PROPERTIES
+    INTERFACE_LINK_LIBRARIES "PkgConfig::FREEGLUT;PkgConfig::OPENGL;PkgConfig::FTGL")

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/Logger.h"
-#include "widgets/GLCanvasBase.h"
+#include "opengl/GLCanvasBase.h"
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/sizer.h>

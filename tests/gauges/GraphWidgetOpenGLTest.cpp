@@ -126,6 +126,25 @@ TEST_F(GraphWidgetOpenGLTest, KeysOnTheHostReachTheGraphExceptInEditMode)
     EXPECT_TRUE(canvas->IsHelpShown());
 }
 
+TEST_F(GraphWidgetOpenGLTest, TheHelpBoxShowsItsTextsOverItsFill)
+{
+    GLGraph* graph = makeGraph();
+    ASSERT_NE(graph, nullptr);
+    QuorGraphWidgetOpenGL* canvas = graph->GetCanvas();
+    press(graph, WXK_F1);
+    ASSERT_TRUE(canvas->IsHelpShown());
+    const wxImage frame = canvas->ReadBack();
+    ASSERT_TRUE(frame.IsOk());
+    // The box's own colour at its centre; the texts are what differs from it inside the box.
+    const int cx = 175, cy = 100;
+    const unsigned char r = frame.GetRed(cx - 90, cy), g = frame.GetGreen(cx - 90, cy);
+    int text = 0;
+    for (int y = cy - 40; y < cy + 40; ++y)
+        for (int x = cx - 90; x < cx + 90; ++x)
+            text += std::abs(frame.GetRed(x, y) - r) + std::abs(frame.GetGreen(x, y) - g) > 60 ? 1 : 0;
+    EXPECT_GT(text, 50);
+}
+
 TEST_F(GraphWidgetOpenGLTest, OptionsAreKeptApartFromTheOtherGraphType)
 {
     GLGraph* graph = makeGraph();

@@ -54,7 +54,7 @@ QuorGraphWidgetOpenGL::QuorGraphWidgetOpenGL(wxWindow* parent, int id, const wxP
     LoadSettings();
     m_host->Bind(wxEVT_KEY_DOWN, &QuorGraphWidgetOpenGL::OnCharEvents, this);
     m_drawer = std::make_unique<OpenGLDrawer>(this, themeOf(m_host).background);
-    m_drawer->loadTTFFont("arial.ttf", 10, 0);
+    m_drawer->loadTTFFont("arial.ttf", 10, OpenGLDrawer::FONT_POLYGON);
     RegisterGraphHotKeys();
     m_hotKeys = std::make_unique<wxHotKeyManager>(wxString("QuorGraphWidgetAgg"));
     // The OpenGL graph's menu offers no descriptor choice.
@@ -186,7 +186,7 @@ void QuorGraphWidgetOpenGL::Render()
     const double max = desc->GetMaxValue(), min = desc->GetMinValue();
     const wxColourArr none;
 
-    m_drawer->enableAA(true, 1);
+    m_drawer->enableAA(true, OpenGLDrawer::AA_NICEST);
     m_drawer->setEraseColor(theme.background);
     m_drawer->eraseBackground();
     m_drawer->setPen(theme.scaleDivisions);
@@ -299,7 +299,7 @@ void QuorGraphWidgetOpenGL::Render()
         HotkeyHelper::DrawHotkeyHelp_GL(m_drawer.get(), client.x / 2, client.y / 2, m_hotKeys.get(),
                                         wxVariantHash());
     if (m_host->IsSelected() && m_host->GetSelectionBitmap())
-        m_drawer->drawBitmap(const_cast<wxBitmap*>(m_host->GetSelectionBitmap()), wxPoint(-1, -1));
+        m_drawer->drawBitmap(*m_host->GetSelectionBitmap(), wxDefaultPosition);
 }
 
 void QuorGraphWidgetOpenGL::OnMouseEvents(wxMouseEvent& event)

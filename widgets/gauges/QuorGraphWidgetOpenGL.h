@@ -3,10 +3,10 @@
 #pragma once
 
 #include "common/Logger.h"
+#include "opengl/GLCanvas2D.h"
+#include "opengl/OpenGLDrawer.h"
 #include "widgets/QuorOpenGLWidget.h"
-#include "widgets/gauges/GLCanvas2D.h"
 #include "widgets/gauges/HotKeyDefaults.h"
-#include "widgets/gauges/OpenGLDrawer.h"
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // shows the cleared scene of its canvas; the shared OpenGL gauge host carries it.
 #pragma once
 
-#include "widgets/table/GLCanvas3D.h"
+#include "widgets/table/OpenGLWidgetBase3D.h"
 #include "widgets/table/TableEditorIF.h"
 
 class QuorOpenGLTable3D : public OpenGLWidgetBase3D, public TableEditorIF

@@ -92,7 +92,7 @@ void TableEditor3D::Render()
 {
     if (m_rows < 2 || m_cols < 2)
         return;
-    ApplyCamera();
+    setupView();
     double lo = m_cells.get(0, 0);
     double hi = lo;
     for (int r = 0; r < m_rows; ++r)

@@ -2,7 +2,7 @@
 // given (cells and both label rows, rows in the grid's shown order) behind the grid interface.
 #pragma once
 
-#include "widgets/table/GLCanvas3D.h"
+#include "opengl/GLCanvas3D.h"
 #include "widgets/table/TableEditorIF.h"
 
 class GaugeDescManager;

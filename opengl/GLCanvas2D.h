@@ -1,7 +1,8 @@
-// The 2-D OpenGL canvas of the gauges: coordinates are window pixels from the top left corner.
+// The 2-D OpenGL canvas: coordinates are client pixels from the top left corner, y pointing down, with
+// blending on and depth test and lighting off.
 #pragma once
 
-#include "widgets/GLCanvasBase.h"
+#include "opengl/GLCanvasBase.h"
 
 class GLCanvas2D : public GLCanvasBase
 {
@@ -10,7 +11,4 @@ public:
                const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "GLCanvas2D");
 
     void InitGL() override;
-
-protected:
-    void SetupViewport() override;
 };
