@@ -36,7 +36,8 @@ TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
         EXPECT_TRUE(QuorWidgetBaseFactory::Creators().count(type)) << type;
     for (int type : {6, 52, 53})
         EXPECT_TRUE(UserConfigGaugeFactory::Creators().count(type)) << type;
-    // The description's special dialog of the Zelta display's demo mode.
+    // The description's special dialogs of the Zelta display and its demo mode.
+    EXPECT_NE(UserDialogFrame::findCreator("zeltaMainDisplay"), nullptr);
     EXPECT_NE(UserDialogFrame::findCreator("ledDisplayDemo"), nullptr);
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();

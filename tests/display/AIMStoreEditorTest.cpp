@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "display/AIMCustomValuesEditorPanel.h"
 #include "display/AIMDisplaySettingsStore.h"
+#include "tests/display/SeedStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -18,28 +19,6 @@
 #include <vector>
 
 namespace {
-
-wxString seedScript()
-{
-    wxString text;
-    wxFFile(QUOR_SOURCE_DIR "/resources/seed/aimdsettings.sql", "r").ReadAll(&text);
-    return text;
-}
-
-/// The statements of a script (comment lines dropped), run on a new database file.
-void build(const wxString& path, const wxString& script)
-{
-    wxString code;
-    for (const wxString& line : wxSplit(script, '\n', 0))
-        if (!line.Strip(wxString::both).StartsWith("--"))
-            code += line + "\n";
-    wxSQLite3Database db;
-    db.Open(path);
-    for (const wxString& statement : wxSplit(code, ';', 0))
-        if (!statement.Strip(wxString::both).empty())
-            db.ExecuteUpdate(statement);
-    db.Close();
-}
 
 class Notes : public ObserverBase
 {
