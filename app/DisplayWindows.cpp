@@ -1,10 +1,8 @@
 #include "app/DisplayWindows.h"
 
-#include "common/QuorContext.h"
 #include "dialogs/UserDialogFrame.h"
 #include "display/AIMDisplayPanel.h"
 #include "display/ZeltaDemoModeSettings.h"
-#include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/sizer.h>
@@ -15,14 +13,9 @@ void RegisterDisplayWindows()
         "zeltaMainDisplay", [](UserDialogFrame& frame, wxObject*, const UserDialogFrame::Sources& sources) {
             if (!sources.stData || !sources.description)
                 return false;
-            FirmwareVersion version;
-            if (!sources.firmwareVersion.empty())
-                version = FirmwareVersion(sources.firmwareVersion);
-            else if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
-                version = device->getFirmwareVersion();
             auto* panel = new AIMDisplayPanel(
                 &frame, sources.stData, sources.rtData, &sources.description->getSymbolTable(),
-                &sources.description->getSymbolMgr(), version, sources.request, frame.getManager());
+                &sources.description->getSymbolMgr(), sources.version(), sources.request, frame.getManager());
             frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
             frame.addControlPanel(panel->controller(), UserDialogFrame::BUTTONS_NO_IMPORT);
             frame.setLayout("Main Display Settings");

@@ -270,3 +270,96 @@ TEST_F(ZeltaSettingsOverTheLink, AnAimConfigurationWritesItsCustomChannelsInOrde
     EXPECT_EQ(AIMDisplayHelper::requiredChannels(), (std::vector<int>{42, 102}));
     AIMDisplayHelper::setRequiredChannels({});
 }
+
+namespace {
+
+/// The settings panel over the edited copy alone (no link), for what needs no ECU.
+class ZeltaSettingsOffline : public ZeltaSettingsOverTheLink
+{
+protected:
+    AIMDisplayPanel* build(const FirmwareVersion& version, const wxString& script)
+    {
+        const wxString store = m_dir.file(wxString::Format("modes%d.db", ++m_stores));
+        ::build(store, script);
+        std::copy(page.begin(), page.end(), edited.getRawBuffer(displayrig::kPage));
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        window = new wxFrame(nullptr, wxID_ANY, "offline", wxPoint(0, 0), wxSize(900, 700));
+        auto* built = new AIMDisplayPanel(window, &mgr, nullptr, &desc.getSymbolTable(), &desc.getSymbolMgr(),
+                                          version, nullptr, nullptr, store);
+        window->Show();
+        return built;
+    }
+    ~ZeltaSettingsOffline() override
+    {
+        mgr.UnregisterAll(false);
+        if (window)
+            window->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    wxFrame* window = nullptr;
+    int m_stores = 0;
+};
+
+wxString modesScript(int topRows)
+{
+    wxString script =
+        "CREATE TABLE aimmodes (id INTEGER, name TEXT, iscustom INTEGER, isfixedvar INTEGER, "
+        "isbottom INTEGER, isaim INTEGER);"
+        "CREATE TABLE aimchannels (channelname TEXT, channelid INTEGER, a REAL, b REAL, conversion TEXT, "
+        "dottop TEXT, dotbottom TEXT);"
+        "CREATE TABLE aimdotposition (title TEXT, value INTEGER, isbottom INTEGER);"
+        "INSERT INTO aimmodes VALUES (100, 'Blank', 0, 0, 1, 0);";
+    for (int i = 0; i < topRows - 1; ++i)
+        script += wxString::Format("INSERT INTO aimmodes VALUES (%d, 'Mode %d', 0, 0, 0, 0);", i, i);
+    return script + wxString::Format("INSERT INTO aimmodes VALUES (%d, 'Blank C4', 1, 0, 0, 0);", topRows);
+}
+
+} // namespace
+
+TEST_F(ZeltaSettingsOffline, AListLongerThanEightModesKeepsTheFlagsOfItsLastRows)
+{
+    describe(0, 7, 0, {9, 0, 0, 0, 0, 0, 0, 0}, std::vector<int>(8, 0));
+    AIMDisplayPanel* panel = build(FirmwareVersion(1, 2, 23), modesScript(10));
+    ASSERT_EQ(panel->topModeNames().GetCount(), 10u);
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->slotButton(0)->GetValue(); }, 5000));
+    EXPECT_EQ(panel->topSelector()->GetSelection(), 9);
+    EXPECT_TRUE(panel->editor(false)->IsEnabled()) << "the tenth mode is custom";
+    EXPECT_EQ(panel->editor(false)->m_channelIdText->GetValue(), "-");
+}
+
+TEST_F(ZeltaSettingsOffline, TheFirmwareVersionDecidesTheAimTypeAndTheCustomNames)
+{
+    const struct
+    {
+        FirmwareVersion version;
+        bool withAimType;
+        bool aim;
+        const char* lastName;
+    } cases[] = {
+        {FirmwareVersion(0, 9, 1), false, true, ""},
+        {FirmwareVersion(1, 5, 0), false, false, "AIM Custom4"},
+        {FirmwareVersion(1, 4, 0), false, false, "Blank C4"},
+        {FirmwareVersion(1, 2, 23), true, false, "Blank C4"},
+        {FirmwareVersion(1, 5, 0), true, false, "AIM Custom4"},
+    };
+    setting("egt_cal", kEgtCal, 0);
+    bool aimTypeDescribed = false;
+    for (const auto& c : cases)
+    {
+        // The cases without "isAimType" come first: once described it stays.
+        ASSERT_TRUE(c.withAimType || !aimTypeDescribed);
+        if (c.withAimType && !aimTypeDescribed)
+        {
+            setting("isAimType", kAimType, 0);
+            aimTypeDescribed = true;
+        }
+        AIMDisplayPanel* panel = build(c.version, modesScript(3));
+        EXPECT_EQ(panel->isAim(), c.aim) << c.version.toString();
+        const wxArrayString& names = panel->topModeNames();
+        EXPECT_EQ(names.IsEmpty() ? wxString() : names.Last(), c.lastName) << c.version.toString();
+        window->Destroy();
+        window = nullptr;
+        wxTheApp->ProcessIdle();
+    }
+}
