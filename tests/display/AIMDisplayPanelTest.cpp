@@ -50,7 +50,7 @@ protected:
     }
     void open()
     {
-        frame = connectAndChoose("zeltaMainDisplay", &realtime);
+        frame = connectAndChoose("zeltaMainDisplay");
         ASSERT_NE(frame, nullptr);
         panel = findPanel<AIMDisplayPanel>(frame);
         ASSERT_NE(panel, nullptr);
@@ -78,7 +78,6 @@ protected:
     }
     bool bold(int slot) const { return panel->slotButton(slot)->GetFont().GetWeight() == wxFONTWEIGHT_BOLD; }
 
-    RTDataMgrFacade realtime;
     AIMDisplayPanel* panel = nullptr;
 };
 
@@ -244,6 +243,22 @@ TEST_F(ZeltaSettingsOverTheLink, ThePreviewFollowsTheLiveValuesAndTheShownSlot)
     panel->refresh(&values);
     EXPECT_EQ(preview->ledState(0), 3);
     EXPECT_EQ(preview->ledState(1), 1);
+}
+
+TEST_F(ZeltaSettingsOverTheLink, TheEcusSlotNumberMovesTheBoldSlotAndTheLowerDisc)
+{
+    describe(0, 7, 0, std::vector<int>(8, 2), std::vector<int>(8, 2));
+    constexpr int kSlotNumberByte = 60;
+    realtimeValue("slotNumber", kSlotNumberByte);
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->slotButton(0)->GetValue() && bold(0); }, 20000));
+    ecu.setRealtimeByte(kSlotNumberByte, 4);
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->displayState() == 4; }, 20000))
+        << "the realtime records carry the shown slot";
+    EXPECT_TRUE(bold(4));
+    EXPECT_FALSE(bold(0));
+    EXPECT_EQ(panel->selectedSlot(), 0) << "the edited slot stays";
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->preview()->displayedSlot() == 4; }, 20000));
 }
 
 TEST_F(ZeltaSettingsOverTheLink, AnAimConfigurationWritesItsCustomChannelsInOrder)

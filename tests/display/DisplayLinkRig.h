@@ -8,6 +8,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "common/DirHelper.h"
+#include "data/RTDataMgr.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -28,6 +29,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace displayrig {
 
@@ -58,14 +60,20 @@ public:
     {
         controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
             const VEZAPacket& packet = e.GetPacket();
-            if (packet.getType() != VezaTypesHelper::VEZA_READ_SENSORS &&
-                packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
+            if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
+            {
+                if (onRealtime)
+                    onRealtime(packet);
+            }
+            else if (packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
                 m_mgr.process(packet);
             e.Skip();
         });
     }
     bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
     std::vector<int> events;
+    /// Each realtime record of the ECU.
+    std::function<void(const VEZAPacket&)> onRealtime;
 
 private:
     STDataMgrFacade& m_mgr;
@@ -83,6 +91,12 @@ protected:
         layouts.OpenDB(m_dir.file("dialogLayout.db"));
         OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
         RegisterDisplayWindows();
+        // The realtime records decoded into the realtime manager, which refreshes its viewers.
+        realtime.SetInput(&rtInput);
+        link.onRealtime = [this](const VEZAPacket& packet) {
+            rtInput.convert(packet);
+            realtime.updateViewers();
+        };
     }
     ~DisplayLinkRig() override
     {
@@ -98,6 +112,9 @@ protected:
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
         ecu.stop();
+        link.onRealtime = nullptr;
+        realtime.UnregisterAll();
+        realtime.SetInput(nullptr);
         UserDialogFrame::registerCreator("ledDisplayDemo", {});
         UserDialogFrame::registerCreator("zeltaMainDisplay", {});
     }
@@ -111,8 +128,19 @@ protected:
         page[static_cast<size_t>(offset)] = static_cast<unsigned char>(value);
     }
 
+    /// A one-byte value of the ECU's realtime records, at `offset` of the record's values.
+    void realtimeValue(const wxString& name, int offset)
+    {
+        auto* symbol = new Symbol;
+        symbol->setBasic(name, "", false, 0, offset);
+        symbol->m_source = 1;
+        symbol->setType(false, 1, false);
+        symbol->setFormat(1, 0, 0, 255, 0);
+        desc.getSymbolMgr().addSymbol(symbol);
+    }
+
     /// Connects, takes the ECU's page as both copies, and chooses the dialog's entry of the menu.
-    UserDialogFrame* connectAndChoose(const wxString& dialog, RTDataMgrBase* realtime = nullptr)
+    UserDialogFrame* connectAndChoose(const wxString& dialog)
     {
         desc.registerEditor(dialog, "dialog", new StringObject(dialog));
         desc.m_userMenus->addUserMenuItem("Display", dialog, dialog, 0, "");
@@ -133,7 +161,7 @@ protected:
         bar->Append(new wxMenu, "&File");
         main->SetMenuBar(bar);
         main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, realtime, bar, nullptr, &layouts,
+        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, &realtime, bar, nullptr, &layouts,
                                                       nullptr, -1);
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); }, [] { return 0.0; });
@@ -174,6 +202,8 @@ protected:
     std::unique_ptr<QuorDeviceController> controller;
     std::unique_ptr<STDataIOSIPR> io;
     MTConfigData desc;
+    RTDataMgrFacade realtime{&desc.getSymbolMgr()};
+    RTDataInputVEZA rtInput{&desc.getSymbolMgr(), &realtime.getValueTable()};
     DialogsLayoutManager layouts;
     wxFrame* main = nullptr;
     wxMenuBar* bar = nullptr;
