@@ -1,6 +1,7 @@
 #include "app/ProgramModules.h"
 
 #include "app/DeviceDialogWindows.h"
+#include "app/DisplayWindows.h"
 #include "app/ErrorReportWindows.h"
 #include "app/EepromConfigWindows.h"
 #include "app/FirmwareTransferWindows.h"
@@ -121,6 +122,7 @@ void InstallProgramModules()
     RegisterTriggerLogWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
+    RegisterDisplayWindows();
     RegisterEepromConfigWindows();
     RegisterProjectWindows();
     RegisterFileBrowserWindows();

@@ -123,6 +123,15 @@ void UserDialogFrame::createMapper(const TblMapDesc& mapper, STDataMgrBase* stDa
     editor->updateData(true);
 }
 
+FirmwareVersion UserDialogFrame::Sources::version() const
+{
+    if (!firmwareVersion.empty())
+        return FirmwareVersion(firmwareVersion);
+    if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
+        return device->getFirmwareVersion();
+    return FirmwareVersion();
+}
+
 void UserDialogFrame::registerStandardCreators()
 {
     if (!findCreator("curve"))
@@ -184,13 +193,9 @@ void UserDialogFrame::registerStandardCreators()
         registerCreator("injOutVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
             if (!sources.stData || !sources.description)
                 return false;
-            FirmwareVersion version;
-            if (!sources.firmwareVersion.empty())
-                version = FirmwareVersion(sources.firmwareVersion);
-            else if (auto* device = QuorContextHelper::getObjectAs<FirmwareInfo>("FirmwareInfo"))
-                version = device->getFirmwareVersion();
             auto* panel = new CheckBoxMatrixViewer2(&frame, sources.stData, &sources.description->getSymbolTable(),
-                                                    sources.request, version, {sources.connected, sources.rpm});
+                                                    sources.request, sources.version(),
+                                                    {sources.connected, sources.rpm});
             frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
             panel->setUserDialogManager(frame.getManager());
             frame.addControlPanel(panel, BUTTONS_NO_IMPORT);

@@ -5,6 +5,7 @@
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "editors/SuperCurveEditor.h"
 
+#include "firmware/id/FirmwareVersion.h"
 #include "parsers/EditorDescs.h"
 
 #include <wx/arrstr.h>
@@ -52,6 +53,8 @@ public:
         std::function<double()> rpm;
         /// The firmware version text the manager was given; empty when it was given none.
         wxString firmwareVersion;
+        /// That version, or without one the connected device's, or 0.0.0.
+        FirmwareVersion version() const;
     };
     /// Builds the editor of a definition of one kind in the frame and shows it; false leaves the frame
     /// unshown (the caller destroys it).

@@ -10,6 +10,7 @@
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/WidgetFactory.h"
 #include "comm/device/QuorDeviceController.h"
+#include "dialogs/UserDialogFrame.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "comm/packets/PacketEvents.h"
@@ -35,6 +36,9 @@ TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
         EXPECT_TRUE(QuorWidgetBaseFactory::Creators().count(type)) << type;
     for (int type : {6, 52, 53})
         EXPECT_TRUE(UserConfigGaugeFactory::Creators().count(type)) << type;
+    // The description's special dialogs of the Zelta display and its demo mode.
+    EXPECT_NE(UserDialogFrame::findCreator("zeltaMainDisplay"), nullptr);
+    EXPECT_NE(UserDialogFrame::findCreator("ledDisplayDemo"), nullptr);
 
     QuorDeskControllerHooks& hooks = QuorDeskController::hooks();
     ASSERT_TRUE(hooks.logHistory);

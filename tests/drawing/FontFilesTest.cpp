@@ -22,6 +22,10 @@ TEST(FontFiles, FontsFolderThenFixedTable)
     EXPECT_TRUE(wxFileName(bold).GetName().Contains("Bold")) << bold;
     EXPECT_NE(regular, bold);
 
+    // The display pictures' seven-segment face.
+    EXPECT_TRUE(wxFileName(FontFiles::Resolve("LED.ttf")).GetName().StartsWith("DSEG7Classic"))
+        << FontFiles::Resolve("LED.ttf");
+
     // A name the table does not know and no file of that name: missing.
     EXPECT_TRUE(FontFiles::Resolve("HFutura2.ttf").empty());
     EXPECT_TRUE(FontFiles::Resolve("").empty());

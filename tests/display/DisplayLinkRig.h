@@ -1,0 +1,212 @@
+// The Zelta display dialogs as the user opens them from the description's menu through the dialog manager
+// with the program's own creators, over the real device controller on a pseudo-terminal to the simulated
+// ECU: the settings live on one configuration page of the ECU.
+#pragma once
+
+#include "app/DisplayWindows.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/DirHelper.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataIO.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "dialogs/UserDialogFrame.h"
+#include "dialogs/UserDialogManager.h"
+#include "dialogs/core/DialogsLayoutManager.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/UserDialogs.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelLinkSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace displayrig {
+
+constexpr int kPage = 5;
+constexpr int kPageSize = 64;
+
+inline std::unique_ptr<VEZADescriptor> makeDescriptor()
+{
+    auto descriptor = std::make_unique<VEZADescriptor>();
+    descriptor->addPage(kPage, "0xE5", "0xD5", "VEZA_GET_TABLEDATA", 0);
+    descriptor->addVEZATable("VEZA_TABLE_VE", 0, kPageSize, "t5");
+    descriptor->addVEZATableToPage(kPage, "VEZA_TABLE_VE");
+    descriptor->addQd2EcuId(kPage, 0);
+    descriptor->m_burnCommand = "B";
+    return descriptor;
+}
+
+/// The main window's side of the link: the controller's events and the ECU's pages for the manager.
+class LinkEvents : public wxEvtHandler
+{
+public:
+    explicit LinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+    }
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            const VEZAPacket& packet = e.GetPacket();
+            if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
+            {
+                if (onRealtime)
+                    onRealtime(packet);
+            }
+            else if (packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
+                m_mgr.process(packet);
+            e.Skip();
+        });
+    }
+    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
+    std::vector<int> events;
+    /// Each realtime record of the ECU.
+    std::function<void(const VEZAPacket&)> onRealtime;
+
+private:
+    STDataMgrFacade& m_mgr;
+};
+
+} // namespace displayrig
+
+class DisplayLinkRig : public ::testing::Test
+{
+protected:
+    DisplayLinkRig() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_ICONS, m_dir.path());
+        layouts.OpenDB(m_dir.file("dialogLayout.db"));
+        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
+        RegisterDisplayWindows();
+        // The realtime records decoded into the realtime manager, which refreshes its viewers.
+        realtime.SetInput(&rtInput);
+        link.onRealtime = [this](const VEZAPacket& packet) {
+            rtInput.convert(packet);
+            realtime.updateViewers();
+        };
+    }
+    ~DisplayLinkRig() override
+    {
+        if (manager)
+            manager->closeAllDialog();
+        wxTheApp->ProcessIdle();
+        manager.reset();
+        mgr.UnregisterAll(false);
+        if (main)
+            main->Destroy();
+        wxTheApp->ProcessIdle();
+        if (controller)
+            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        ecu.stop();
+        link.onRealtime = nullptr;
+        realtime.UnregisterAll();
+        realtime.SetInput(nullptr);
+        UserDialogFrame::registerCreator("ledDisplayDemo", {});
+        UserDialogFrame::registerCreator("zeltaMainDisplay", {});
+    }
+
+    /// A one-byte setting at `offset` of the page, holding `value` (raw) in the ECU and in both copies.
+    void setting(const wxString& name, int offset, int value, double scale = 1)
+    {
+        Symbol& s = symbols.scalar(name, displayrig::kPage, offset);
+        s.setFormat(scale, 0, 0, 255 * scale, scale < 1 ? 1 : 0);
+        desc.getSymbolMgr().addSymbol(new Symbol(s));
+        page[static_cast<size_t>(offset)] = static_cast<unsigned char>(value);
+    }
+
+    /// A one-byte value of the ECU's realtime records, at `offset` of the record's values.
+    void realtimeValue(const wxString& name, int offset)
+    {
+        auto* symbol = new Symbol;
+        symbol->setBasic(name, "", false, 0, offset);
+        symbol->m_source = 1;
+        symbol->setType(false, 1, false);
+        symbol->setFormat(1, 0, 0, 255, 0);
+        desc.getSymbolMgr().addSymbol(symbol);
+    }
+
+    /// Connects, takes the ECU's page as both copies, and chooses the dialog's entry of the menu.
+    UserDialogFrame* connectAndChoose(const wxString& dialog)
+    {
+        desc.registerEditor(dialog, "dialog", new StringObject(dialog));
+        desc.m_userMenus->addUserMenuItem("Display", dialog, dialog, 0, "");
+        ecu.addPage(0xE5, 0xD5, page);
+        ecu.setBurnCommand('B');
+        if (!OutputPanelLink::connect(ecu, config, link, controller))
+            return nullptr;
+        std::copy(page.begin(), page.end(), device.getRawBuffer(displayrig::kPage));
+        std::copy(page.begin(), page.end(), edited.getRawBuffer(displayrig::kPage));
+        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(io.get());
+        mgr.setLinkState(true, true);
+
+        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
+        bar = new wxMenuBar;
+        bar->Append(new wxMenu, "&File");
+        main->SetMenuBar(bar);
+        main->Show();
+        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, &realtime, bar, nullptr, &layouts,
+                                                      nullptr, -1);
+        manager->setCommandLink(
+            controller.get(), [this] { return controller && controller->isConnected(); }, [] { return 0.0; });
+        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
+        event.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(event);
+        return manager->getOpenFrame(manager->menuIdOf(dialog));
+    }
+    template <class Panel> static Panel* findPanel(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (auto* found = dynamic_cast<Panel*>(child))
+                return found;
+            if (auto* deeper = findPanel<Panel>(child))
+                return deeper;
+        }
+        return nullptr;
+    }
+    int ram(int offset) const { return ecu.pageRam(0)[static_cast<size_t>(offset)]; }
+    bool ramBecomes(int offset, int value)
+    {
+        return runEventLoopUntil([&] { return ram(offset) == value; }, 20000);
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+    SimK7Ecu ecu;
+    std::vector<unsigned char> page = std::vector<unsigned char>(displayrig::kPageSize, 0);
+    std::unique_ptr<VEZADescriptor> layout = displayrig::makeDescriptor();
+    DescriptionHookScope descriptionHook{layout.get()};
+    CommunicationConfig config;
+    Symbols symbols;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    STDataMgrFacade mgr;
+    displayrig::LinkEvents link{mgr};
+    std::unique_ptr<QuorDeviceController> controller;
+    std::unique_ptr<STDataIOSIPR> io;
+    MTConfigData desc;
+    RTDataMgrFacade realtime{&desc.getSymbolMgr()};
+    RTDataInputVEZA rtInput{&desc.getSymbolMgr(), &realtime.getValueTable()};
+    DialogsLayoutManager layouts;
+    wxFrame* main = nullptr;
+    wxMenuBar* bar = nullptr;
+    std::unique_ptr<UserDialogManager> manager;
+    UserDialogFrame* frame = nullptr;
+};
