@@ -1,21 +1,36 @@
 #include "filebrowser/ui/FileOpenDlg.h"
 
+#include "canvas/bcProgressDialog.h"
+#include "comm/packets/QuorLogReader.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "controls/InfoWindow.h"
 #include "controls/ProgressBar.h"
+#include "data/RawLogHelper.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 #include "filebrowser/ui/FileDialogSearchDialog.h"
 #include "filebrowser/ui/FileDialogSettingsDialog.h"
 #include "filebrowser/ui/FileOpenArtProvider.h"
 #include "filebrowser/ui/FileOpenDlg_GPSSearch.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "loghistory/LogHistoryMgr.h"
+#include "loghistory/ui/GPSHelper.h"
+#include "loghistory/ui/QuickAnalyzeRunner.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -24,14 +39,19 @@
 namespace {
 const int idFileOpenDlgCombo = wxNewId();
 const int idFileOpenGoParent = wxNewId();
+const int idFileOpenAnalyzeFilesId = wxNewId();
+const int idFileOpenSearchFiles = wxNewId();
 const int idFileOpenOpen = wxNewId();
 const int idFileOpenOpenSeparate = wxNewId();
 const int idFileOpenCancel = wxNewId();
 const int idFileOpenList = wxNewId();
 const int idFileOpenFilter = wxNewId();
-const int idFileOpenCleanUp = wxNewId();
-const int idFileOpenSearchFiles = wxNewId();
+const int idFileOpenExportGPSId = wxNewId();
+const int idFileOpenKMLMenu = wxNewId();
+const int idFileOpenGPXMenu = wxNewId();
+const int idFileOpenShowRouteId = wxNewId();
 const int idFileOpenRenameByGPS = wxNewId();
+const int idFileOpenCleanUp = wxNewId();
 
 wxString g_mountsFile = "/proc/self/mounts";
 
@@ -107,6 +127,25 @@ void FileOpenDlg::SetMountsFile(const wxString& file)
     g_mountsFile = file;
 }
 
+FileOpenDlg::Asker& FileOpenDlg::AskerHook()
+{
+    static Asker asker;
+    return asker;
+}
+
+void FileOpenDlg::SetAsker(Asker asker)
+{
+    AskerHook() = std::move(asker);
+}
+
+int FileOpenDlg::Ask(const wxString& text, const wxString& caption, long style)
+{
+    // The questions have no parent window.
+    if (AskerHook())
+        return AskerHook()(text, caption, style);
+    return wxMessageBox(text, caption, style);
+}
+
 FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folder, int fileTypes)
     : m_fileTypes(fileTypes)
 {
@@ -144,6 +183,11 @@ FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folde
     Bind(wxEVT_TOOL, &FileOpenDlg::OnCleanUpDb, this, idFileOpenCleanUp);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnSearchFiles, this, idFileOpenSearchFiles);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnRenameFiles, this, idFileOpenRenameByGPS);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnAnalyzeFiles, this, idFileOpenAnalyzeFilesId);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnExportGPS, this, idFileOpenExportGPSId);
+    Bind(wxEVT_TOOL, &FileOpenDlg::OnShowGPSRoute, this, idFileOpenShowRouteId);
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    m_hasCourseSymbol = description && description->getSymbol("course") != nullptr;
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenButton, this, idFileOpenOpen);
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnOpenSepButton, this, idFileOpenOpenSeparate);
     Bind(wxEVT_BUTTON, &FileOpenDlg::OnCancelButton, this, idFileOpenCancel);
@@ -183,7 +227,15 @@ void FileOpenDlg::buildGUI(const wxString& title)
         m_toolBar->AddTool(id, label, bitmap, greyed(bitmap), wxITEM_NORMAL, label, label);
     };
     tool(idFileOpenGoParent, "FO_GO_UP_ICON", "Go to parent directory");
+    tool(idFileOpenAnalyzeFilesId, "FO_ICON_ANALYZE", "Analyze all files in current directory");
     tool(idFileOpenSearchFiles, "FO_ICON_SEARCH", "Search files in QUOR home directory");
+    tool(idFileOpenExportGPSId, "FO_ICON_GPS", "Export GPS data to XML format");
+    {
+        const wxBitmap bitmap = art("FO_ICON_SAT", 18);
+        m_toolBar->AddTool(idFileOpenShowRouteId, "Show GPS route", bitmap, greyed(bitmap), wxITEM_CHECK,
+                           "Show GPS route (if calculated)", "Show GPS route (if calculated)");
+        m_toolBar->ToggleTool(idFileOpenShowRouteId, false);
+    }
     {
         const wxBitmap bitmap = art("FO_RENAME_FILE", 18);
         m_toolBar->AddTool(idFileOpenRenameByGPS, "Rename files by GPS data", bitmap, greyed(bitmap),
@@ -191,6 +243,7 @@ void FileOpenDlg::buildGUI(const wxString& title)
     }
     tool(idFileOpenCleanUp, "FO_ICON_CLEAN", "Clean up database");
     m_toolBar->Realize();
+    m_toolBar->EnableTool(idFileOpenExportGPSId, false);
     top->Add(m_toolBar, 0, wxALL, 5);
 
     m_list = new wxListCtrl(this, idFileOpenList, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
@@ -220,9 +273,28 @@ void FileOpenDlg::buildGUI(const wxString& title)
     grid->Add(new wxButton(this, idFileOpenCancel, "Cancel"), 0, wxALL, 5);
     grid->AddStretchSpacer();
 
+    // The GPS route preview beside the list, hidden until "Show GPS route".
+    m_listSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_listSizer->Add(m_list, 1, wxALL | wxEXPAND, 5);
+    m_previewPanel =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
+    auto* previewSizer = new wxBoxSizer(wxVERTICAL);
+    auto* hint =
+        new wxStaticText(m_previewPanel, wxID_ANY,
+                         "GPS route preview (only visible when GPS data exists in logfile and the map is "
+                         "generated already or a config/log file is opened)");
+    hint->Wrap(200);
+    previewSizer->Add(hint, 0, wxALL, 0);
+    m_preview =
+        new wxStaticBitmap(m_previewPanel, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(240, -1));
+    previewSizer->Add(m_preview, 0, wxLEFT, 5);
+    m_previewPanel->SetSizerAndFit(previewSizer);
+    m_previewPanel->Hide();
+    m_listSizer->Add(m_previewPanel, 0, wxALL | wxEXPAND, 5);
+
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(top, 0, wxALL | wxEXPAND, 5);
-    main->Add(m_list, 1, wxALL | wxEXPAND, 5);
+    main->Add(m_listSizer, 1, wxALL | wxEXPAND, 5);
     main->Add(grid, 0, wxALL | wxEXPAND, 5);
     SetSizer(main);
     main->Fit(this);
@@ -530,8 +602,7 @@ void FileOpenDlg::showSearchResult(const FileInfoA& results)
 
 void FileOpenDlg::OnRenameFiles(wxCommandEvent&)
 {
-    if (wxMessageBox(
-            "If GPS data exists in a log, the QuorDesk tries\nto rename the file according to the GPS date "
+    if (Ask("If GPS data exists in a log, the QuorDesk tries\nto rename the file according to the GPS date "
             "information.\nThis procedure may take a while.\n\nWould you like to continue?",
             "Information", wxYES_NO | wxICON_INFORMATION) != wxYES)
         return;
@@ -571,7 +642,145 @@ void FileOpenDlg::OnListHeaderClick(wxListEvent& event)
 
 void FileOpenDlg::OnSelectListItem(wxListEvent& event)
 {
-    m_fileNameCtrl->SetValue(m_list->GetItemText(event.GetIndex(), 0));
+    const long row = event.GetIndex();
+    const wxString name = m_list->GetItemText(row, 0);
+    // The row's cell of the GPS column; no such column counts as no GPS data.
+    wxString gps;
+    for (size_t i = 0; i < m_columns.size() && i < m_columnCount; ++i)
+        if (m_columns[i].name.CmpNoCase("GPS Data") == 0)
+        {
+            gps = m_list->GetItemText(row, static_cast<int>(i));
+            break;
+        }
+    m_fileNameCtrl->SetValue(name);
+    wxBitmap picture;
+    m_toolBar->EnableTool(idFileOpenExportGPSId, false);
+    if (gps == "yes")
+    {
+        m_toolBar->EnableTool(idFileOpenExportGPSId, m_hasCourseSymbol);
+        const wxString file = GetFileName(true);
+        const wxString route = wxFileName(file).GetPathWithSep() + wxFileName(file).GetName() + ".png";
+        if (!wxFileName::FileExists(route) && m_hasCourseSymbol)
+            GPSHelper().analyzeGPS(file, GPSHelper::SKETCH_ONLY);
+        wxImage image;
+        // A log without a route that can be drawn shows no picture.
+        if (wxFileName::FileExists(route) && image.LoadFile(route, wxBITMAP_TYPE_PNG))
+            picture = wxBitmap(image);
+    }
+    m_preview->SetBitmap(picture);
+    m_preview->Refresh(true);
+    m_previewPanel->Layout();
+    Refresh();
+}
+
+void FileOpenDlg::OnShowGPSRoute(wxCommandEvent& event)
+{
+    if (event.GetInt() == 0 || event.GetInt() == 1)
+    {
+        m_previewPanel->Show(event.GetInt() == 1);
+        m_listSizer->Layout();
+    }
+    event.Skip();
+}
+
+void FileOpenDlg::OnExportGPS(wxCommandEvent&)
+{
+    if (!m_gpsMenu)
+    {
+        m_gpsMenu = std::make_unique<wxMenu>();
+        m_gpsMenu->Append(idFileOpenKMLMenu, "Export to KML format");
+        m_gpsMenu->Append(idFileOpenGPXMenu, "Export to GPX format");
+        Bind(wxEVT_MENU, &FileOpenDlg::OnExportGPSMenu, this, idFileOpenKMLMenu);
+        Bind(wxEVT_MENU, &FileOpenDlg::OnExportGPSMenu, this, idFileOpenGPXMenu);
+    }
+    PopupMenu(m_gpsMenu.get());
+}
+
+void FileOpenDlg::OnExportGPSMenu(wxCommandEvent& event)
+{
+    const wxString file = GetFileName(true);
+    if (file.empty())
+        return;
+    GPSHelper().analyzeGPS(file, event.GetId() == idFileOpenGPXMenu ? GPSHelper::EXPORT_GPX : 0);
+}
+
+LogHistoryMgr* FileOpenDlg::AnalysisHistoryFor(const wxString& file, wxString* error)
+{
+    // Each log is read over a description of its own firmware into a history of its own: the program's
+    // open log, its description and a running ECU link are left as they are.
+    wxFile in(file, wxFile::read);
+    QuorLogHeaderParser header(in);
+    in.Close();
+    FirmwareInfo info;
+    RawLogHelper::fillFirmwareInfo(info, header.getHeaderHash());
+    auto world = std::make_unique<AnalysisWorld>();
+    if (header.getHeaderHash().empty() ||
+        !MTConfigHelper::parseMTConfigData(info, &world->description, false))
+    {
+        if (error)
+            *error = wxString::Format("No ECU description for the firmware of %s", file);
+        return nullptr;
+    }
+    world->history = std::make_unique<LogHistoryMgr>(nullptr, nullptr, &world->description.getSymbolMgr());
+    if (!QuickAnalyze::loadLog(world->history.get(), file, error))
+        return nullptr;
+    // The job's copy of the previous log goes only when the job is set to this one: keep that log too.
+    m_analysisWorlds.push_back(std::move(world));
+    while (m_analysisWorlds.size() > 2)
+        m_analysisWorlds.pop_front();
+    return m_analysisWorlds.back()->history.get();
+}
+
+bool FileOpenDlg::isAnalysing() const
+{
+    return m_runner && m_runner->isRunning();
+}
+
+void FileOpenDlg::OnAnalyzeFiles(wxCommandEvent&)
+{
+    if (m_runner && m_runner->isRunning())
+        return;
+    if (Ask("Current log file (if any opened) will be closed.\nThe analyzis may take a while", "Information",
+            wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxCANCEL)
+        return;
+    wxString folder = m_path.GetFullPath();
+    if (folder.length() > 1 && (folder.EndsWith("/") || folder.EndsWith("\\")))
+        folder.RemoveLast();
+    wxArrayString files;
+    {
+        FileOpenSQL details(nullptr);
+        details.setPath(folder);
+        for (const auto& info : details.getFiles(1, FO_BY_NAME, true))
+            files.Add(folder + DirHelper::Separ() + info->fileName);
+    }
+    m_analysisStore = std::make_unique<FileAnalyzeSQLStore>();
+    m_runner = std::make_unique<QuickAnalyzeRunner>(nullptr, m_analysisStore.get());
+    m_runner->setHistoryFor(
+        [this](const wxString& file, wxString* error) { return AnalysisHistoryFor(file, error); });
+    m_analyzeProgress = std::make_unique<bcProgressDialog>(
+        "Progress", "Currently analyzed: ", std::max(1, static_cast<int>(files.size())), nullptr,
+        wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+    m_analyzeProgress->SetSize(450, 200);
+    m_analyzeCount = static_cast<int>(files.size());
+    m_analyzeIndex = 0;
+    m_runner->setProgress([this](int index, const wxString& file) {
+        m_analyzeIndex = index;
+        if (m_analyzeProgress &&
+            !m_analyzeProgress->Update(std::min(index, m_analyzeCount),
+                                       "Currently analyzed: " + wxFileName(file).GetFullName()))
+            m_runner->stop();
+    });
+    m_runner->run(files, [this](const wxString& message) {
+        m_analyzeProgress.reset();
+        m_analysisErrors = m_runner->errors();
+        if (message != QuickAnalyzeRunner::DoneText)
+            return;
+        if (m_runner->analysed() > 0)
+        {
+            InfoWindow::Display(nullptr, "Info", "All files have been analyzed", 131, 5000, 1);
+            rebuildList();
+        }
+    });
 }
 
 void FileOpenDlg::OnDoubleClickList(wxListEvent&)

@@ -7,9 +7,15 @@
 #include "filebrowser/FileDialogSettings.h"
 #include "filebrowser/FileOpenSQL.h"
 #include "filebrowser/VolumeLister.h"
+#include "parsers/MTConfigData.h"
 
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/panel.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
 
 class wxListCtrl;
 class wxListEvent;
@@ -20,6 +26,14 @@ class OwnBitmapComboBox;
 class FileOpenArtProvider;
 class ProgressBar;
 class GeneralEvent;
+class FileAnalyzeStore;
+class LogHistoryMgr;
+class QuickAnalyzeRunner;
+class wxBoxSizer;
+class wxMenu;
+class wxPanel;
+class bcProgressDialog;
+class wxStaticBitmap;
 
 class FileOpenDlg : public wxDialog, public ObserverBase
 {
@@ -44,6 +58,16 @@ public:
 
     /// Where the volumes come from (tests hand a fixture mounts file).
     static void SetMountsFile(const wxString& file);
+    /// Answers the dialog's questions (text, caption, message-box style) instead of a message box (tests).
+    using Asker = std::function<int(const wxString& text, const wxString& caption, long style)>;
+    static void SetAsker(Asker asker);
+
+    /// The logs that the last folder analysis could not read, each with the reason naming it.
+    const wxArrayString& analysisErrors() const { return m_analysisErrors; }
+    bool isAnalysing() const;
+    wxToolBar* toolBar() const { return m_toolBar; }
+    wxWindow* previewPanel() const { return m_previewPanel; }
+    wxStaticBitmap* preview() const { return m_preview; }
 
     // Reached by the tests as a user reaches them.
     wxListCtrl* list() const { return m_list; }
@@ -85,6 +109,21 @@ private:
     void OnDoubleClickList(wxListEvent& event);
     void SelectColumns(wxListEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
+    void OnAnalyzeFiles(wxCommandEvent& event);
+    void OnExportGPS(wxCommandEvent& event);
+    void OnExportGPSMenu(wxCommandEvent& event);
+    void OnShowGPSRoute(wxCommandEvent& event);
+    /// The history a log of the folder analysis is read into, over its own firmware's description.
+    LogHistoryMgr* AnalysisHistoryFor(const wxString& file, wxString* error);
+    static Asker& AskerHook();
+    static int Ask(const wxString& text, const wxString& caption, long style);
+
+    /// One log of a folder analysis: its description and the history read over it.
+    struct AnalysisWorld
+    {
+        MTConfigData description;
+        std::unique_ptr<LogHistoryMgr> history;
+    };
 
     FileDlgColumnArray m_columns;
     unsigned char m_columnCount = 0;
@@ -105,4 +144,17 @@ private:
     FileOpenArtProvider* m_art = nullptr;
     bool m_toldUncached = false;
     int m_cleanUpRows = 0;
+    wxBoxSizer* m_listSizer = nullptr;
+    wxPanel* m_previewPanel = nullptr;
+    wxStaticBitmap* m_preview = nullptr;
+    bool m_hasCourseSymbol = false;
+    std::unique_ptr<wxMenu> m_gpsMenu;
+    // Declared before the runner, so that the runner (joining its job) goes first.
+    std::deque<std::unique_ptr<AnalysisWorld>> m_analysisWorlds;
+    std::unique_ptr<FileAnalyzeStore> m_analysisStore;
+    std::unique_ptr<bcProgressDialog> m_analyzeProgress;
+    std::unique_ptr<QuickAnalyzeRunner> m_runner;
+    int m_analyzeIndex = 0;
+    int m_analyzeCount = 0;
+    wxArrayString m_analysisErrors;
 };

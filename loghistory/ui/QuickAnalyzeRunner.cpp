@@ -35,22 +35,27 @@ void QuickAnalyzeRunner::next()
     while (m_active && m_nextFile < m_files.size())
     {
         const wxString file = m_files[m_nextFile++];
+        if (m_progress)
+            m_progress(static_cast<int>(m_nextFile - 1), file);
+        if (!m_active)
+            break;
         if (!wxFileName::FileExists(file) || QuickAnalyze::isAnalyzed(m_store, file))
             continue;
         wxString error;
-        if (!QuickAnalyze::loadLog(m_history, file, &error))
+        LogHistoryMgr* history = m_historyFor ? m_historyFor(file, &error) : m_history;
+        if (!history || (!m_historyFor && !QuickAnalyze::loadLog(history, file, &error)))
         {
             m_errors.Add(error);
             continue;
         }
         if (!m_job)
         {
-            m_job = std::make_unique<QuickAnalyze>(m_history, file, m_store);
+            m_job = std::make_unique<QuickAnalyze>(history, file, m_store);
             m_job->m_observers.Add(this);
         }
         else
         {
-            m_job->set(m_history, file);
+            m_job->set(history, file);
         }
         m_job->start();
         return;

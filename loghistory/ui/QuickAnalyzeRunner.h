@@ -24,6 +24,16 @@ public:
     /// Stops and joins the job before anything it uses goes.
     ~QuickAnalyzeRunner() override;
 
+    /// Gives the history a file is analysed over, loaded with it; null with `error` set when the file cannot
+    /// be read. Without one every file is loaded into the runner's own history.
+    using HistoryFor = std::function<LogHistoryMgr*(const wxString& file, wxString* error)>;
+    void setHistoryFor(HistoryFor provider) { m_historyFor = std::move(provider); }
+    /// Told on the GUI thread before each file of the list is looked at (its index and path).
+    void setProgress(std::function<void(int index, const wxString& file)> progress)
+    {
+        m_progress = std::move(progress);
+    }
+
     /// Starts with the first file that exists and has no result yet; files already analysed are kept
     /// as they are. `done` is called on the GUI thread when the list is through or stopped.
     void run(const wxArrayString& files, std::function<void(const wxString&)> done);
@@ -42,6 +52,8 @@ private:
     void finish(const wxString& message);
 
     LogHistoryMgr* m_history;
+    HistoryFor m_historyFor;
+    std::function<void(int, const wxString&)> m_progress;
     FileAnalyzeStore* m_store;
     std::unique_ptr<QuickAnalyze> m_job;
     wxArrayString m_files;
