@@ -1,6 +1,7 @@
 #include "widgets/table3d/Objects3D.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ void Surface3D::setSize(unsigned r, unsigned c)
     rows = r;
     cols = c;
     indices.clear();
+    repeated.clear();
     clearPoints();
     deleteAll(transformedPoints);
     const unsigned count = rows * cols + (hasBase() ? 4 : 0);
@@ -58,11 +60,15 @@ void Surface3D::createIndicies()
             const int a = int(i * cols + j);
             const int b = int((i - 1) * cols + j);
             indices.insert(indices.end(), {a, b, b, b - 1, b - 1, a - 1, a - 1, a});
+            // The top edge repeats the bottom edge of the cell above, the left edge the right edge of
+            // the cell before: drawn once.
+            repeated.insert(repeated.end(), {0, char(i > 1), char(j > 1), 0});
         }
     if (!hasBase())
         return;
     const int n = int(rows * cols);
     const int c = int(cols);
+    repeated.insert(repeated.end(), 8, 0);
     indices.insert(indices.end(), {n, n + 1, n + 1, n + 3, n + 3, n + 2, n + 2, n});
     indices.insert(indices.end(), {n, 0, n + 1, c - 1, n + 2, int(rows - 1) * c, n + 3, n - 1});
 }
@@ -148,13 +154,24 @@ void Surface3D::draw(wxDC& dc, int, int height)
 {
     findInvisibleEdges();
     dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    auto hidden = [this](size_t i) {
+        return std::find(invisibleEdges.begin(), invisibleEdges.end(), int(i)) != invisibleEdges.end();
+    };
+    // Hairlines without antialiasing, as a plain device context draws them: antialiased strokes of a
+    // large table cost several frames.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    const wxAntialiasMode mode = gc ? gc->GetAntialiasMode() : wxANTIALIAS_NONE;
+    if (gc)
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
     for (size_t i = 1; i < indices.size(); i += 2)
     {
-        if (std::find(invisibleEdges.begin(), invisibleEdges.end(), int(i)) != invisibleEdges.end())
+        if (repeated[i / 2] || hidden(i))
             continue;
         dc.DrawLine(surfacePixel(transformedPoints[size_t(indices[i])], height),
                     surfacePixel(transformedPoints[size_t(indices[i - 1])], height));
     }
+    if (gc)
+        gc->SetAntialiasMode(mode);
 }
 
 // ---- axes

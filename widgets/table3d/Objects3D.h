@@ -47,6 +47,8 @@ private:
     Point4DArray transformedPoints;
     std::vector<int> indices;
     std::vector<int> invisibleEdges;
+    /// Per pair of indices: the same edge as an earlier pair, which drawing skips.
+    std::vector<char> repeated;
     unsigned rows = 0;
     unsigned cols = 0;
     double minY = 0.0;
