@@ -1,5 +1,6 @@
 // Shared set-up of the 3-D view tests: private settings files, preferences with the shipped description,
-// a parent that records what the view posts and is its edit manager, and a view of a 6 x 4 table.
+// the grid tests' parent that records what the view posts and is its edit manager, and a view of a
+// 6 x 4 table.
 #pragma once
 
 #include "common/DirHelper.h"
@@ -8,6 +9,7 @@
 #include "config/QDPreferences.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tests/tableeditor/GridTestSupport.h"
 #include "widgets/table3d/TableEditor3D.h"
 
 #include <wx/app.h>
@@ -36,39 +38,7 @@ struct SettingsFolder
     QDPreferences::Scope preferences;
 };
 
-struct Posted
-{
-    int kind;
-    int row;
-    int col;
-    double value;
-};
-
-class RecordingParent : public wxPanel, public EditManagerIF
-{
-public:
-    explicit RecordingParent(wxWindow* parent) : wxPanel(parent, wxID_ANY)
-    {
-        Bind(EVT_TABLE_EDITOR, [this](TableEditorEvent& e) {
-            events.push_back(Posted{e.GetId(), e.GetRow(), e.GetCol(), e.GetValue()});
-        });
-    }
-    bool IsEditMode() override { return editMode; }
-    void AppendPopupMenu(wxMenu&) override { ++menus; }
-    /// The kinds posted so far, after delivering them.
-    std::vector<int> kinds()
-    {
-        wxTheApp->ProcessPendingEvents();
-        std::vector<int> k;
-        for (const Posted& p : events)
-            k.push_back(p.kind);
-        return k;
-    }
-
-    bool editMode = false;
-    int menus = 0;
-    std::vector<Posted> events;
-};
+using gridtest::RecordingParent;
 
 /// Column labels 1000..6000, row labels 100..20 (row 0 on top carries the largest), cells 0..20.
 struct ViewFixture : SettingsFolder
@@ -101,6 +71,12 @@ struct ViewFixture : SettingsFolder
             frame->SetClientSize(size);
             frame->Show();
         }
+    }
+    /// The kinds posted so far, after delivering them.
+    std::vector<int> kinds()
+    {
+        wxTheApp->ProcessPendingEvents();
+        return parent->kinds();
     }
     ~ViewFixture()
     {

@@ -100,11 +100,11 @@ TEST(TableView3DInput, PointerKeysMoveHighlightEditAndZoom)
     {
         if (step.before)
             step.before();
-        f.parent->kinds();
+        f.kinds();
         f.parent->events.clear();
         sim.Char(step.key, step.modifiers);
         EXPECT_TRUE(runEventLoopUntil(step.done, 20000)) << step.name;
-        EXPECT_EQ(f.parent->kinds(), step.kinds) << step.name;
+        EXPECT_EQ(f.kinds(), step.kinds) << step.name;
     }
     for (int i = 0; i < 6; ++i)
         sim.Char(WXK_PAGEUP);

@@ -31,7 +31,7 @@ protected:
     /// Delivers and forgets what the view posted so far.
     void drain()
     {
-        parent->kinds();
+        kinds();
         parent->events.clear();
     }
     void run(const char* symbol, int times = 1)
@@ -209,16 +209,16 @@ TEST_F(TableView3D, CursorMovesFollowTheTurnOfTheView)
         drain();
         run(c.key);
         EXPECT_EQ(view->GetCursor(), c.to) << c.key << " at " << c.rotationY;
-        const std::vector<int> kinds = parent->kinds();
+        const std::vector<int> posted = kinds();
         if (c.to != c.from)
         {
-            ASSERT_EQ(kinds, std::vector<int>{TableEditorEvent::CURSOR_MOVED});
+            ASSERT_EQ(posted, std::vector<int>{TableEditorEvent::CURSOR_MOVED});
             EXPECT_EQ(parent->events[0].row, c.to.y);
             EXPECT_EQ(parent->events[0].col, c.to.x);
         }
         else
         {
-            EXPECT_TRUE(kinds.empty()) << "a blocked move sends nothing";
+            EXPECT_TRUE(posted.empty()) << "a blocked move sends nothing";
         }
     }
     view->SetCursorMovingMode(1);
@@ -239,9 +239,9 @@ TEST_F(TableView3D, HighlightGrowsAroundItsOriginAndRaisesAsOneEvent)
     EXPECT_EQ(view->GetCursor(), wxPoint(3, 2));
     for (int c = 0; c < Cols; ++c)
         EXPECT_EQ(view->IsHighlighted(2, c), c >= 1 && c <= 3) << c;
-    EXPECT_TRUE(parent->kinds().empty()) << "highlighting sends nothing";
+    EXPECT_TRUE(kinds().empty()) << "highlighting sends nothing";
     run("TABLE_EDITOR_3D_KEY_INC_SMALL");
-    EXPECT_EQ(parent->kinds(), std::vector<int>{TableEditorEvent::CELLS_CHANGED});
+    EXPECT_EQ(kinds(), std::vector<int>{TableEditorEvent::CELLS_CHANGED});
     EXPECT_EQ(view->GetCellValue(2, 1), 4);
     EXPECT_EQ(view->GetCellValue(2, 3), 6);
     EXPECT_EQ(view->GetCellValue(2, 4), 6) << "outside the highlight";
@@ -263,7 +263,7 @@ TEST_F(TableView3D, HighlightGrowsAroundItsOriginAndRaisesAsOneEvent)
     view->SetCellValue(Rows - 1, Cols - 1, 10);
     drain();
     run("TABLE_EDITOR_3D_KEY_INTERPOLATE_HIGHLITED");
-    EXPECT_EQ(parent->kinds(), std::vector<int>{TableEditorEvent::CELLS_CHANGED});
+    EXPECT_EQ(kinds(), std::vector<int>{TableEditorEvent::CELLS_CHANGED});
     EXPECT_DOUBLE_EQ(view->GetCellValue(1, 2), 4);
     EXPECT_DOUBLE_EQ(view->GetCellValue(2, 5), 10);
 }
@@ -287,7 +287,7 @@ TEST_F(TableView3D, RaiseAndLowerStayWithinTheCellLimitsNotTheViewingRange)
         drain();
         run(c.key);
         EXPECT_EQ(view->GetCellValue(1, 1), c.result) << c.key;
-        ASSERT_EQ(parent->kinds(), std::vector<int>{TableEditorEvent::CELL_CHANGED});
+        ASSERT_EQ(kinds(), std::vector<int>{TableEditorEvent::CELL_CHANGED});
         EXPECT_EQ(parent->events[0].row, 1);
         EXPECT_EQ(parent->events[0].value, c.result);
     }
@@ -311,7 +311,7 @@ TEST_F(TableView3D, MoveAndCopyCarriesTheValue)
     run("TABLE_EDITOR_3D_KEY_NAVIGATE_AND_COPY_LEFT");
     EXPECT_EQ(view->GetCursor(), wxPoint(2, 1));
     EXPECT_EQ(view->GetCellValue(1, 2), 7.5);
-    ASSERT_EQ(parent->kinds(), std::vector<int>{TableEditorEvent::CELLS_COPIED});
+    ASSERT_EQ(kinds(), std::vector<int>{TableEditorEvent::CELLS_COPIED});
     EXPECT_EQ(parent->events[0].col, 2);
     EXPECT_EQ(parent->events[0].value, 7.5);
 }
@@ -343,7 +343,7 @@ TEST_F(TableView3D, ViewCommandsTurnZoomAndMoveTheEyeWithinTheirStops)
          {"TABLE_EDITOR_3D_WRITE_FW_CONFIG", "TABLE_EDITOR_3D_BURN_FW_CONFIG",
           "TABLE_EDITOR_3D_REFRESH_FW_CONFIG", "TABLE_EDITOR_3D_KEY_UNDO_ALL_CELLS_MODIFICATION"})
         run(key);
-    EXPECT_EQ(parent->kinds(), (std::vector<int>{13, 14, 15, 9}));
+    EXPECT_EQ(kinds(), (std::vector<int>{13, 14, 15, 9}));
     EXPECT_FALSE(view->RunCommand("NO_SUCH_SYMBOL"));
 }
 
@@ -391,7 +391,7 @@ TEST_F(TableView3D, InEditModeKeysGoOnAndTheRightButtonOpensTheOwnersMenu)
     view->GetEventHandler()->ProcessEvent(key);
     EXPECT_TRUE(key.GetSkipped());
     EXPECT_EQ(view->GetCellValue(0, 0), before);
-    EXPECT_TRUE(parent->kinds().empty());
+    EXPECT_TRUE(kinds().empty());
 
     // Without an edit manager the view is simply not in edit mode.
     auto* bare =
@@ -407,7 +407,7 @@ TEST_F(TableView3D, InEditModeKeysGoOnAndTheRightButtonOpensTheOwnersMenu)
     wxMouseEvent right(wxEVT_RIGHT_DOWN);
     right.SetEventObject(bare);
     bare->GetEventHandler()->ProcessEvent(right);
-    EXPECT_EQ(parent->menus, 0);
+    EXPECT_EQ(parent->menusExtended, 0);
 }
 
 TEST_F(TableView3D, TheTrailSettingIsClampedAndTheViewKeepsItsTurnForTheNextView)
