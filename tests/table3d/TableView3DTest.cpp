@@ -461,3 +461,25 @@ TEST_F(TableView3D, ThePictureShowsTheSurfaceTheCursorAndTheLoadOnBlack)
     EXPECT_EQ(view->GetSurface()->getColour(), wxColour(128, 128, 128)) << "the surface greys under the help";
     EXPECT_GT(countColour(help, *wxWHITE), countColour(more, *wxWHITE) + 5000) << "the help panel";
 }
+
+TEST_F(TableView3D, StoredViewValuesOutOfTheirRangesComeBackUsable)
+{
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    const std::pair<const char*, const char*> stored[] = {
+        {"RotationX", "-7"}, {"RotationY", "13"}, {"Zoom", "-3"}, {"CameraEyeX", "nan"}};
+    for (const auto& s : stored)
+        settings->saveValue("/table_editor_3d/odd", s.first, s.second);
+    QDPreferences::SetValue("/gauges/3dtable_cursor_moving_mode", 5L);
+    auto* odd =
+        new TableEditor3D(parent, parent, nullptr, -1, "odd", wxID_ANY, wxPoint(0, 0), wxSize(50, 50), 0);
+    EXPECT_NEAR(odd->GetRotationX(), -7 + TableEditor3D::FullTurn * 2, 1e-9);
+    EXPECT_NEAR(odd->GetRotationY(), 13 - TableEditor3D::FullTurn * 2, 1e-9);
+    EXPECT_EQ(odd->GetZoom(), 1.0);
+    EXPECT_EQ(odd->GetEye().x, 0.0);
+    EXPECT_EQ(odd->GetCursorMovingMode(), 0);
+    // Out of the table a setter reports that it changed nothing.
+    EXPECT_FALSE(view->SetCellValue(Rows, 0, 1));
+    EXPECT_FALSE(view->SetColLabelValue(-1, 1));
+    EXPECT_FALSE(view->SetRowLabelValue(Rows, 1));
+    EXPECT_TRUE(view->SetCellValue(0, 0, 1));
+}

@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include <algorithm>
+#include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(TableEditor3D, wxControl);
 
@@ -109,12 +110,21 @@ void TableEditor3D::loadParams()
     else
         TableEditor3DSQLHelper::loadParams(m_gaugeId, m_descMgr, p);
     TableEditor3DConfigHelper::loadGlobalParams(p);
-    m_cursorMovingMode = p.cursorMovingMode;
-    m_rotationX = p.rotationX;
-    m_rotationY = p.rotationY;
-    m_eyeX = p.cameraEyeX;
-    m_eyeY = p.cameraEyeY;
-    m_zoom = p.zoom;
+    // Stored values are outside input: a turn comes back within one full turn (the cursor moves rely on
+    // it), a zoom that is not above 0 as 1, an unknown moving mode as the relative one.
+    auto turn = [](double a) {
+        if (!std::isfinite(a))
+            return 0.0;
+        const double r = std::fmod(a, FullTurn);
+        return r < 0 ? r + FullTurn : r;
+    };
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    m_cursorMovingMode = p.cursorMovingMode == 1 ? 1 : 0;
+    m_rotationX = turn(p.rotationX);
+    m_rotationY = turn(p.rotationY);
+    m_eyeX = finite(p.cameraEyeX);
+    m_eyeY = finite(p.cameraEyeY);
+    m_zoom = std::isfinite(p.zoom) && p.zoom > 0 ? p.zoom : 1.0;
     m_axes.visible = p.showAxes;
     m_cursorLabelAlign = TE3D_Align::getWxAlign(p.cursorLabelAlign);
     m_markedLabelAlign = TE3D_Align::getWxAlign(p.markedLabelAlign);
@@ -197,7 +207,7 @@ void TableEditor3D::SetCellsMaxValue(double value)
 bool TableEditor3D::SetCellValue(int row, int col, double value)
 {
     if (!inTable(row, col))
-        return true;
+        return false;
     m_values.set(unsigned(row), unsigned(col), value);
     createSurfacePoint(unsigned(row), unsigned(col));
     m_rebuildBackground = true;
@@ -212,7 +222,7 @@ double TableEditor3D::GetCellValue(int row, int col)
 bool TableEditor3D::SetColLabelValue(int col, double value)
 {
     if (col < 0 || unsigned(col) >= m_cols)
-        return true;
+        return false;
     m_colLabels.set(unsigned(col), value);
     for (unsigned r = 0; r < m_rows; ++r)
         createSurfacePoint(r, unsigned(col));
@@ -223,7 +233,7 @@ bool TableEditor3D::SetColLabelValue(int col, double value)
 bool TableEditor3D::SetRowLabelValue(int row, double value)
 {
     if (row < 0 || unsigned(row) >= m_rows)
-        return true;
+        return false;
     m_rowLabels.set(unsigned(row), value);
     for (unsigned c = 0; c < m_cols; ++c)
         createSurfacePoint(unsigned(row), c);

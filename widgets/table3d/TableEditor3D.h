@@ -28,6 +28,8 @@ class TableEditor3D : public TableEditorControlBase, public BitmapCanvasParentBa
 public:
     /// The largest table the view holds on either axis, as the value matrices do.
     static constexpr unsigned MaxSize = 32;
+    /// The view's full turn in radians.
+    static constexpr double FullTurn = 6.2831853;
 
     enum CursorMove
     {

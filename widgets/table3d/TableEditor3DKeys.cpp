@@ -17,7 +17,6 @@
 namespace {
 constexpr double AngleStep = 0.0174532925;
 constexpr double Pi = 3.14159265;
-constexpr double FullTurn = 6.2831853;
 constexpr double EyeStep = 0.1;
 
 TableEditor3D::TextPrompt& textPrompt()
