@@ -44,6 +44,8 @@
 #include "widgets/multi/MultiGaugeRegistration.h"
 #include "widgets/table/SuperTable.h"
 #include "widgets/table/TableEditor.h"
+#include "widgets/table/TableEditorController.h"
+#include "widgets/table3d/TableEditor3D.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 namespace {
@@ -112,6 +114,8 @@ void InstallProgramModules()
     });
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
+    // Tables whose descriptor asks for 3-D show the software 3-D view in place of the grid.
+    TableEditorController::SetGrid3DCreator(&TableEditor3D::CreateFor);
     SuperTable::RegisterCreators();
     InstallCurveEditors();
     RegisterToolBarTools();

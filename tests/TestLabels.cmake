@@ -42,7 +42,7 @@ quor_label(wait "^(BootLoaderWizard[A-Za-z]*|BootLoaderCheckEndToEnd|GuidedEndTo
            "wizards run end to end over the link")
 quor_label(wait "^(QuickSaveGate|QuickConfigDownloadDirector|QuickFirmwareDirector|GuidedPackageDownload)\\."
            "wizard steps that wait on the link and the web server")
-quor_label(wait "^(DeviceFrame|TableEndToEnd|TableWriteRoad|TuneFilesFrame)\\."
+quor_label(wait "^(DeviceFrame|TableEndToEnd|Table3DEndToEnd|TableWriteRoad|TuneFilesFrame)\\."
            "the main window and the table editors against the simulated ECU")
 quor_label(wait "^(SmallWindows\\.InitialScreenLoader|ControllerTest\\.TheProgramsReplay|DialogsLayoutManager\\.AStoreThatCannotServe)"
            "a loader thread, a replay or a busy store waited out")

@@ -9,6 +9,9 @@
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "widgets/WidgetFactory.h"
+#include "widgets/table/TableEditorController.h"
+#include "widgets/table/UserConfigGaugeBase.h"
+#include "widgets/table3d/TableEditor3D.h"
 #include "comm/device/QuorDeviceController.h"
 #include "dialogs/UserDialogFrame.h"
 #include "comm/link/CommunicationController2.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
 #include <wx/toplevel.h>
 
 TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
@@ -152,4 +156,25 @@ TEST(ProgramModules, TheDeviceControllerConnectsAModbusDriveInPlaceOfTheEcu)
     EXPECT_EQ(p.data()[0], 0x21);
     EXPECT_EQ(p.data()[2], 0x02);
     EXPECT_EQ(p.data()[23], 0x0A);
+}
+
+TEST(ProgramModules, ATableMarkedThreeDShowsTheSoftwareThreeDView)
+{
+    InstallProgramModules();
+    const TableEditorController::Grid3DCreator creator = TableEditorController::SetGrid3DCreator(nullptr);
+    TableEditorController::SetGrid3DCreator(creator);
+    ASSERT_TRUE(creator) << "no 3-D view is installed at start-up";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "carrier");
+    GaugeProperties record;
+    record.m_symbolName = "ve";
+    record.m_id = -1;
+    auto* owner = new UserConfigGaugeBase(frame, wxID_ANY, nullptr, nullptr, record);
+    TableEditorControlBase* grid = creator(owner, nullptr);
+    auto* view = dynamic_cast<TableEditor3D*>(grid);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParent(), owner);
+    EXPECT_EQ(view->GetEditManager(), owner);
+    EXPECT_EQ(view->GetViewName(), "ve");
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }

@@ -4,7 +4,6 @@
 #include "widgets/GaugeProperties.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/table/QuorOpenGLTable3D.h"
-#include "widgets/table/TableEditor3D.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -132,35 +131,6 @@ TEST_F(OpenGLTable3DTest, TableCallsAreAcceptedWithoutEffect)
         EXPECT_TRUE(table->SetSmallStepValue(step));
         EXPECT_TRUE(table->SetLargeStepValue(step));
     }
-}
-
-TEST_F(OpenGLTable3DTest, TableViewKeepsItsOwnTableAndDrawsItOverTheClearedFrame)
-{
-    auto* view =
-        new TableEditor3D(frame, nullptr, nullptr, 7, "ve", wxID_ANY, wxPoint(0, 0), wxSize(200, 150), 0);
-    frame->Layout();
-    view->SetSize(200, 150);
-    runEventLoopUntil([&] { return view->IsShownOnScreen() && view->GetPaintCount() > 0; }, 20000);
-    ASSERT_TRUE(view->CreateCells(4, 4));
-    EXPECT_FALSE(view->SetCellValue(4, 0, 1.0));
-    EXPECT_FALSE(view->SetRowLabelValue(-1, 1.0));
-    for (int r = 0; r < 4; ++r)
-    {
-        view->SetRowLabelValue(r, 100 * r);
-        view->SetColLabelValue(r, 1000 * r);
-        for (int c = 0; c < 4; ++c)
-            view->SetCellValue(r, c, r * c);
-    }
-    // The controller copies the labels it reads; they are the view's own.
-    EXPECT_EQ(view->GetRowLabels(), view->GetRowLabels());
-    EXPECT_EQ(view->GetRowLabels()->getColCount(), 4u);
-    EXPECT_EQ(view->GetColLabels()->get(0, 3), 3000.0);
-    EXPECT_EQ(view->GetCellValue(3, 2), 6.0);
-
-    const wxImage image = view->ReadBack();
-    ASSERT_TRUE(image.IsOk()) << "no GL context on the display";
-    EXPECT_EQ(image.GetRed(0, 0), 0);
-    EXPECT_FALSE(allBlack(image));
 }
 
 } // namespace
