@@ -1,10 +1,10 @@
 #include "app/ProgramModules.h"
 
 #include "app/DeviceDialogWindows.h"
-#include "app/ErrorReportWindows.h"
 #include "app/EepromConfigWindows.h"
-#include "app/FirmwareTransferWindows.h"
+#include "app/ErrorReportWindows.h"
 #include "app/FileBrowserWindows.h"
+#include "app/FirmwareTransferWindows.h"
 #include "app/GPSWindows.h"
 #include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
@@ -15,6 +15,7 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/ToolWindows.h"
 #include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
@@ -26,8 +27,8 @@
 #include "descriptors/ui/QuorFlagDescEditor.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
 #include "editors/CurveEditors.h"
-#include "gps/GPSCommunicationController.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "gps/GPSCommunicationController.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
@@ -171,6 +172,7 @@ void InstallProgramModules()
 
     RegisterQuickUpgradeWindow();
     RegisterErrorReportWindows();
+    RegisterToolWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)
