@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 
 #include "app/GuiErrorPresenter.h"
+#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"
@@ -18,8 +19,8 @@
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
 #include "config/GuiSettings.h"
-#include "config/LayoutRules.h"
 #include "config/LogDirManager.h"
+#include "projects/ProjectManager.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UpdateImporter.h"
@@ -30,7 +31,6 @@
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/KeyBind.h"
 #include "parsers/MTConfigHelper.h"
-#include "projects/ProjectManager.h"
 #include "tools/ui/QuorSplashScreen.h"
 
 #include <wx/clipbrd.h>

@@ -3,8 +3,10 @@
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "common/ui/Helper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tools/ui/QuorAboutDialog.h"
+#include "tools/ui/RaceWindows.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -27,6 +29,15 @@ template <typename T> void closeWhenShown(wxString& title)
             }
     });
 }
+
+template <typename T> T* findWindow(const wxString& title)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<T*>(top))
+            if (window->GetTitle() == title && !wxPendingDelete.Member(window))
+                return window;
+    return nullptr;
+}
 } // namespace
 
 TEST_F(MainFrameStart, TheHelpMenusAboutOpensTheAboutBox)
@@ -41,4 +52,47 @@ TEST_F(MainFrameStart, TheHelpMenusAboutOpensTheAboutBox)
     frame->ProcessWindowEvent(about);
     EXPECT_EQ(title, "About QuorDesk");
     EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("later version"));
+}
+
+TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    struct Case
+    {
+        int id;
+        const char* title;
+    };
+    for (const Case& c : {Case{idMenuRaceAnalizer, "Races Analyzer Test"},
+                          Case{idMixtureTableView, "Mixture Table View Test"}})
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_FALSE(LaterWindows::Find(c.title));
+        ASSERT_TRUE(frame->GetMenuBar()->FindItem(c.id));
+        // The folder question is cancelled: the window stands empty.
+        wxString asked;
+        Helper::SetDirectoryDialog([&](wxWindow*, const wxString& message, const wxString&) {
+            asked = message;
+            return wxString();
+        });
+        wxCommandEvent command(wxEVT_MENU, c.id);
+        frame->ProcessWindowEvent(command);
+        Helper::SetDirectoryDialog(nullptr);
+        EXPECT_TRUE(asked.StartsWith("Please choose the")) << asked;
+        wxFrame* window = findWindow<wxFrame>(c.title);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->IsShown());
+        window->Destroy();
+    }
+
+    // Given a folder of race logs, the race window shows its grid.
+    wxVariantHash args;
+    args["folder"] = wxString(QUOR_SOURCE_DIR) + "/tests/tools_core/data/races";
+    ASSERT_TRUE(LaterWindows::OpenWindow("Races Analyzer Test", frame, args));
+    auto* races = findWindow<QUORRacesFrame>("Races Analyzer Test");
+    ASSERT_NE(races, nullptr);
+    ASSERT_NE(races->view(), nullptr);
+    EXPECT_EQ(races->view()->GetNumberRows(), 20);
+    races->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
