@@ -6,12 +6,26 @@
 #include "loghistory/QUORLogParser.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 /// A figure of a cell; "--" where the bin gives no number (one row, equal times, a missing column).
 wxString cell(double value)
 {
-    return std::isfinite(value) ? wxString::Format("%.3f", value) : wxString("--");
+    if (!std::isfinite(value))
+        return "--";
+    // snprintf in the C locale: the table is rebuilt at every gear click, wxString::Format costs a third of
+    // it.
+    char text[64];
+    const int n = snprintf(text, sizeof text, "%.3f", value);
+    return n > 0 && size_t(n) < sizeof text ? wxString::FromAscii(text) : wxString("--");
+}
+
+wxString number(int value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", value);
+    return wxString::FromAscii(text);
 }
 
 const double NaN = std::nan("");
@@ -192,7 +206,11 @@ wxString RaceLogAnalyser::getFileName(int row) const
 
 double RaceLogAnalyser::getEngineToruqe(const wxString& file, int race, double rate)
 {
-    const int gear = m_racesCache.getGearNumber(file, race);
+    return torqueWithGear(m_racesCache.getGearNumber(file, race), race, rate);
+}
+
+double RaceLogAnalyser::torqueWithGear(int gear, int race, double rate)
+{
     std::unique_ptr<CarParameters>& car = m_raceCars[race];
     if (!car)
         car.reset(m_car->Clone());
@@ -231,6 +249,14 @@ ArrayOfArrayString RaceLogAnalyser::getRacesTable()
     const int spark = column("Spark");
     for (size_t i = 0; i < m_raceBins.size(); ++i)
     {
+        // The gear of each source file of this race, read once per table.
+        std::map<wxString, int> gears;
+        const auto gearOf = [&](const wxString& file) {
+            auto found = gears.find(file);
+            if (found == gears.end())
+                found = gears.emplace(file, m_racesCache.getGearNumber(file, int(i))).first;
+            return found->second;
+        };
         const RaceBins& bins = m_raceBins[i];
         ArrayOfArrayString values;
         initDisplayedValueTable(values);
@@ -260,14 +286,14 @@ ArrayOfArrayString RaceLogAnalyser::getRacesTable()
             const double avgMap = getavgValue(map, rows);
             const double raw =
                 n > 1 ? (value(rN, rpm) - value(r0, rpm)) / (value(rN, time) - value(r0, time)) : NaN;
-            values[0].Add(wxString::Format("%d", n));
+            values[0].Add(number(n));
             values[1].Add(cell(slope));
             values[2].Add(cell(avgMap));
             values[3].Add(cell(slope / avgMap));
             values[4].Add(cell(getavgValue(lambda, rows)));
             values[5].Add(cell(getavgValue(egt, rows)));
             values[6].Add(cell(getavgValue(spark, rows)));
-            values[7].Add(cell(getEngineToruqe(getFileName(r0), int(i), slope)));
+            values[7].Add(cell(torqueWithGear(gearOf(getFileName(r0)), int(i), slope)));
             values[8].Add(cell(raw));
         }
         const wxString file = getFileName(fileRow);
@@ -279,7 +305,7 @@ ArrayOfArrayString RaceLogAnalyser::getRacesTable()
         title.Add(wxString::Format("Race Number %d (Start: %0.3f sec)", int(i), start));
         title.Add(file);
         title.Add("Gear:");
-        title.Add(wxString::Format("%d", m_racesCache.getGearNumber(file, int(i))));
+        title.Add(number(gearOf(file)));
         table.push_back(title);
         for (wxArrayString& row : values)
             table.push_back(std::move(row));

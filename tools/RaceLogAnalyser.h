@@ -68,6 +68,7 @@ public:
     int column(const wxString& name) const;
 
 private:
+    double torqueWithGear(int gear, int race, double rate);
     double value(int row, int column) const;
     bool isBinValid(const RaceBins& bins, int bin, size_t minimum) const;
     void initDisplayedValueTable(ArrayOfArrayString& table) const;

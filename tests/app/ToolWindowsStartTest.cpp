@@ -6,6 +6,7 @@
 #include "common/ui/Helper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tools/ui/QuorAboutDialog.h"
+#include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
 #include "tools/ui/RaceWindows.h"
 
 #include <wx/app.h>
@@ -95,4 +96,24 @@ TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
     EXPECT_EQ(races->view()->GetNumberRows(), 20);
     races->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(MainFrameStart, TheHtmlWelcomeWindowOpensOnlyWhenThePreferenceAsks)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(findWindow<QuorDeskHtmlWelcomeScreen>("Welcome to QuorDesk"), nullptr);
+}
+
+TEST_F(MainFrameStart, TheHtmlWelcomeWindowOpensAboveTheMainWindowWhenThePreferenceIsSet)
+{
+    QDPreferences::SetValue(QuorDeskHtmlWelcomeScreen::ShowAtStartKey, true);
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QuorDeskHtmlWelcomeScreen* welcome = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if ((welcome = dynamic_cast<QuorDeskHtmlWelcomeScreen*>(child)))
+            break;
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->IsShown());
 }
