@@ -58,7 +58,6 @@ wxString FontFiles::SubstituteFamily(const wxString& fileName)
         {"times.ttf", "DejaVu Serif"},         {"timesbd.ttf", "DejaVu Serif:bold"},
         {"verdana.ttf", "DejaVu Sans"},        {"verdanab.ttf", "DejaVu Sans:bold"},
         {"tahoma.ttf", "DejaVu Sans"},         {"tahomabd.ttf", "DejaVu Sans:bold"},
-        {"hfutura2.ttf", "DejaVu Sans"},
     };
     auto found = table.find(fileName.Lower());
     return found == table.end() ? wxString() : found->second;

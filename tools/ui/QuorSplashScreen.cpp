@@ -5,6 +5,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/Version.h"
 #include "drawing/DrawHelper.h"
+#include "drawing/FontFiles.h"
 #include "drawing/TextDesc.h"
 
 #include <wx/sizer.h>
@@ -21,7 +22,8 @@ QuorSplashScreen::QuorSplashScreen(wxWindow* parent, int id)
     desc.m_text = VersionLine();
     desc.m_colour = wxColour(200, 200, 200, 255);
     desc.m_height = 12;
-    desc.m_fontFile = "HFutura2.ttf";
+    // The banner's own face when it is installed beside the program, else the program's plain face.
+    desc.m_fontFile = FontFiles::Resolve("HFutura2.ttf").empty() ? "arial.ttf" : "HFutura2.ttf";
     // Created after the picture, so drawn over it; it stays out of the layout.
     new bcLabel(this, -1, desc, wxPoint(0, 0), wxDefaultSize, BCL_AUTOSIZE | BCL_TRANSPARENT | BCL_NOBORDER,
                 true);
