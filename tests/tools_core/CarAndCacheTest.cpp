@@ -4,6 +4,7 @@
 #include "config/ConfigHelper2.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools_core/ToolsRoot.h"
 #include "tools/CarParameters.h"
 #include "tools/RacesCache.h"
 
@@ -12,19 +13,7 @@
 #include <memory>
 
 namespace {
-struct SettingsRoot
-{
-    explicit SettingsRoot(const std::string& settings)
-    {
-        if (!settings.empty())
-            temp.write("v7azu.cfg", settings);
-        DirHelper::SetPath(DH_CONFIG, temp.path());
-        ConfigHelper2::init();
-    }
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
+using SettingsRoot = ToolsRoot;
 } // namespace
 
 TEST(CarParameters, DefaultsAndEvaluatedEntries)

@@ -5,6 +5,7 @@
 #include "config/ConfigHelper2.h"
 #include "loghistory/QUORLogParser.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools_core/ToolsRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,7 @@
 #include <memory>
 
 namespace {
-struct Root
-{
-    explicit Root(const std::string& settings = "")
-    {
-        if (!settings.empty())
-            temp.write("v7azu.cfg", settings);
-        DirHelper::SetPath(DH_CONFIG, temp.path());
-        DirHelper::SetPath(DH_WORKDIR, temp.path());
-        ConfigHelper2::init();
-    }
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
+using Root = ToolsRoot;
 
 /// A parsed log of one file: the zero row of the column names, then one row per engine speed, 0.1 s apart.
 struct BuiltLog

@@ -4,24 +4,14 @@
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools_core/ToolsRoot.h"
 #include "tools/RaceLogAnalyser.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
 namespace {
-struct Root
-{
-    Root()
-    {
-        DirHelper::SetPath(DH_CONFIG, temp.path());
-        DirHelper::SetPath(DH_WORKDIR, temp.path());
-        ConfigHelper2::init();
-    }
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
+using Root = ToolsRoot;
 
 wxString raceLogs()
 {
