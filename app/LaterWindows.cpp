@@ -30,12 +30,9 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
         {"QDFilesUpdater", "The data file update", 50},
-        {"About", "", 53},
         {"Select ECU from database", "", 53},
         {"Add ECUs from directories to database", "", 53},
         {"AIM test", "", 53},
-        {"Races Analyzer Test", "", 53},
-        {"Mixture Table View Test", "", 53},
         {"SaveLogBufferDialog", "The log buffer save window", 53},
         {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };

@@ -48,6 +48,7 @@
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
@@ -347,6 +348,8 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, ID_MENU_EXIT);
 
+    if (QDPreferences::GetValueLong(QuorDeskHtmlWelcomeScreen::ShowAtStartKey, 0L) != 0)
+        (new QuorDeskHtmlWelcomeScreen(this))->Show();
     m_resourcesTimer->Start(1000, wxTIMER_CONTINUOUS);
 }
 

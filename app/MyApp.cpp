@@ -31,6 +31,7 @@
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/KeyBind.h"
 #include "parsers/MTConfigHelper.h"
+#include "tools/ui/QuorSplashScreen.h"
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
@@ -261,12 +262,7 @@ void MyApp::ShowSplashScreen()
 {
     m_splash =
         new wxFrame(nullptr, -1, "", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-    auto* banner = new wxPanel(m_splash, -1);
-    auto* text = new wxStaticText(banner, -1, AppRules::FullVersion());
-    text->SetForegroundColour(*wxWHITE);
-    auto* bannerSizer = new wxBoxSizer(wxVERTICAL);
-    bannerSizer->Add(text, 0, wxALL, 20);
-    banner->SetSizer(bannerSizer);
+    auto* banner = new QuorSplashScreen(m_splash, -1);
     m_splash->SetBackgroundColour(wxColour(42, 42, 42, 255));
     m_splash->ClearBackground();
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -16,6 +16,7 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
+#include "app/ToolWindows.h"
 #include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
@@ -177,6 +178,7 @@ void InstallProgramModules()
 
     RegisterQuickUpgradeWindow();
     RegisterErrorReportWindows();
+    RegisterToolWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)

@@ -7,10 +7,10 @@
 #include "audio/ui/SignalPlayDlg.h"
 #include "audio/ui/SoundFrame.h"
 #include "common/Logger.h"
+#include "common/ui/Helper.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 
-#include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -54,9 +54,11 @@ void RegisterTriggerSignalWindows()
             generateFromFolder(folder->second.GetString());
             return true;
         }
-        wxDirDialog chooser(parent, "Select trigger directory", wxGetCwd());
-        if (chooser.ShowModal() == wxID_OK)
-            generateFromFolder(chooser.GetPath());
+        const wxString start = wxGetCwd();
+        const wxString chosen =
+            Helper::ChooseDirectory(parent, "Select trigger directory", start, start, false);
+        if (!chosen.empty())
+            generateFromFolder(chosen);
         return true;
     });
 

@@ -2,6 +2,7 @@
 
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/button.h>
@@ -237,7 +238,14 @@ void GeneralConfigFrame::OnSave(wxCommandEvent&)
                 m_config->write(field.first, field.second->GetValue());
         for (const auto& bound : m_entryCombos)
             m_config->write(bound.first, bound.second->GetValue());
-        m_config->save();
+        if (!m_config->save())
+        {
+            // The edits are still in the fields: the user may free the disk or the folder and save again.
+            ErrorPresenter::get().showError("Error", "The settings could not be saved; they are kept in this "
+                                                     "window. Check that the configuration folder is writable "
+                                                     "and press Save again.");
+            return;
+        }
     }
     Close();
 }

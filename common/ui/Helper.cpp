@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -26,29 +27,58 @@ void Helper::SetQuestion(Question ask)
     question() = std::move(ask);
 }
 
-wxString Helper::ChooseDirectory(wxWindow* parent, const wxString& title, const wxString& start,
-                                 const wxString& base, bool offerRelative, bool /*reserved*/)
+int Helper::K7MessageBox(const wxString& message, const wxString& caption, int style, wxWindow* parent, int x,
+                         int y)
+{
+    wxMessageDialog dialog(parent, message, caption, style, wxPoint(x, y));
+    return dialog.ShowModal();
+}
+
+wxString Helper::ChosenFolderText(const wxString& chosen, const wxString& baseFolder, bool relative)
+{
+    if (chosen.empty())
+        return wxString();
+    // The chosen folder's own name is the name part; a trailing separator would leave it empty.
+    wxString path = chosen;
+    while (path.length() > 1 && wxFileName::IsPathSeparator(path.Last()))
+        path.RemoveLast();
+    wxFileName folder(path);
+    if (relative && !baseFolder.empty())
+    {
+        const wxFileName before = folder;
+        if (!folder.MakeRelativeTo(wxFileName::DirName(baseFolder).GetPath()))
+            folder = before;
+    }
+    wxString text = folder.GetFullPath(wxPATH_NATIVE);
+    // The root folder already ends in its separator.
+    if (text.empty() || !wxFileName::IsPathSeparator(text.Last()))
+        text += wxFileName::GetPathSeparator();
+    return text;
+}
+
+wxString Helper::ChooseDirectory(wxWindow* parent, const wxString& message, const wxString& initialFolder,
+                                 const wxString& baseFolder, bool offerRelative)
 {
     wxString chosen;
     if (directoryDialog())
-        chosen = directoryDialog()(parent, title, start);
+        chosen = directoryDialog()(parent, message, initialFolder);
     else
     {
-        wxDirDialog dialog(parent, title, start);
+        wxDirDialog dialog(parent, message, wxString(), wxRESIZE_BORDER);
+        dialog.SetPath(initialFolder);
         if (dialog.ShowModal() == wxID_OK)
             chosen = dialog.GetPath();
     }
     if (chosen.empty())
         return wxString();
-    wxFileName folder = wxFileName::DirName(chosen);
-    if (offerRelative && !base.empty())
+    bool relative = false;
+    if (offerRelative && !baseFolder.empty())
     {
-        const wxString text = "Keep this as a relative path?";
-        const bool relative =
-            question() ? question()(parent, text, "Question")
-                       : wxMessageBox(text, "Question", wxYES_NO | wxICON_QUESTION, parent) == wxYES;
-        if (relative && folder.MakeRelativeTo(base) && folder.GetDirCount() == 0)
-            return wxString(".") + wxFileName::GetPathSeparator();
+        const wxString text = wxGetTranslation("Keep this as a relative path?");
+        const wxString caption = wxGetTranslation("Question");
+        relative = question()
+                       ? question()(nullptr, text, caption)
+                       : K7MessageBox(text, caption, wxYES_NO | wxICON_QUESTION, nullptr, -1, -1) == wxID_YES;
     }
-    return folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    return ChosenFolderText(chosen, baseFolder, relative);
 }

@@ -1,4 +1,5 @@
-// Small window helpers shared by the dialogs: choosing a folder.
+// Small window helpers shared by the dialogs: a message box that gives back the pressed button, and choosing
+// a folder.
 #pragma once
 
 #include <wx/string.h>
@@ -12,13 +13,24 @@ class Helper
 public:
     Helper() = delete;
 
-    /// Asks for a folder, `start` preselected, `title` as the message. With `offerRelative` and a base
-    /// folder the user may keep the choice relative to `base`. The folder with one trailing separator;
-    /// empty on cancel. `reserved` is kept for callers that pass it and changes nothing.
-    static wxString ChooseDirectory(wxWindow* parent, const wxString& title, const wxString& start,
-                                    const wxString& base, bool offerRelative, bool reserved);
+    /// Shows the standard message dialog modally and returns the identifier of the pressed button as the
+    /// dialog ends (wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL), not the wxYES/wxNO flags. (-1, -1) lets the
+    /// framework place it; `style` goes through unchanged.
+    static int K7MessageBox(const wxString& message, const wxString& caption, int style, wxWindow* parent,
+                            int x, int y);
 
-    /// The folder dialog (parent, title, start folder) giving the chosen folder or empty, and the yes/no
+    /// Asks for a folder, `initialFolder` preselected, `message` as the prompt. With `offerRelative` and a
+    /// base folder the user may keep the choice relative to `baseFolder`. The folder with one trailing
+    /// separator; empty on cancel.
+    static wxString ChooseDirectory(wxWindow* parent, const wxString& message, const wxString& initialFolder,
+                                    const wxString& baseFolder, bool offerRelative);
+
+    /// The text ChooseDirectory gives for the folder `chosen` (empty: cancelled): its last component is the
+    /// name part, so with `relative` the base folder itself becomes ".." + separator + its name. A path on
+    /// another volume than `baseFolder` stays absolute.
+    static wxString ChosenFolderText(const wxString& chosen, const wxString& baseFolder, bool relative);
+
+    /// The folder dialog (parent, message, initial folder) giving the chosen folder or empty, and the yes/no
     /// question (parent, text, caption) of ChooseDirectory; tests answer them instead of the user.
     /// Empty: the real dialogs.
     using DirectoryDialog = std::function<wxString(wxWindow*, const wxString&, const wxString&)>;

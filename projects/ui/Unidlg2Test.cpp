@@ -281,7 +281,7 @@ void Unidlg2Test::OnBrowse(Line* line)
     {
         const wxString chosen =
             fileChooser() ? fileChooser()("Directory select:", folder, wxString())
-                          : Helper::ChooseDirectory(this, "Directory select:", folder, folder, false, false);
+                          : Helper::ChooseDirectory(this, "Directory select:", folder, folder, false);
         if (!chosen.empty())
             line->text->SetValue(
                 wxFileName::DirName(chosen).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));

@@ -582,6 +582,22 @@ def banner(w, h):
     return c
 
 
+def wide_banner(w, h, caption):
+    """The black banner of the start-up window and of the welcome page; the top-left corner stays free
+    for the version line."""
+    c = Canvas(w, h)
+    c.fill(lambda x, y: True, (0, 0, w, h), hexc("000000"))
+    c.poly([(0, h * 0.8), (w, h * 0.55), (w, h), (0, h)], hexc("1d3557"))
+    s = int(h * 0.6)
+    oy = (h - s) // 2
+    c.paste(logo(s, bg=False), int(w * 0.1), oy)
+    tw = text_width(24, "QUORDESK")
+    text(c, int(w * 0.1) + s + 24, h / 2 - 16, 24, "QUORDESK", hexc("e9eef5"), 0.17)
+    if caption:
+        text(c, int(w * 0.1) + s + 26, h / 2 + 18, 9, caption, hexc("9fb3c8"), 0.17)
+    return c
+
+
 def main():
     made = []
 
@@ -655,6 +671,8 @@ def main():
     put(logo(48), "quorLogoIcon2.png")
     put(logo(16), "quorlogo-icon-16.png")
     put(banner(164, 312), "quordesk-banner-dlg.png")
+    put(wide_banner(480, 140, "STARTING"), "quordesk-banner-black-starting.png")
+    put(wide_banner(480, 100, ""), "quordesk-banner-black.png")
     put(quorlogo(72), os.path.join(HERE, "QuorLogo.png"))
     put(head(420, 56, "ERROR REPORT", hexc("ffffff"), lambda s: warning_icon(s)), os.path.join(HERE, "quor-errorrep.png"))
     put(head(420, 56, "SHARING CENTER", hexc("ffffff"), lambda s: info_icon(s)),

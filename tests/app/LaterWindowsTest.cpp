@@ -85,7 +85,7 @@ TEST(LaterWindows, ARegisteredWindowThatDoesNotOpenLeavesTheUserLogToItsOwnReaso
     LaterWindows::Tell("Refusing window");
     EXPECT_TRUE(presenter.lines.empty());
     LaterWindows::RegisterWindow("Refusing window", LaterWindows::WindowCreator());
-    LaterWindows::Tell("About");
-    EXPECT_EQ(presenter.lines,
-              std::vector<wxString>{wxString::Format("%d|", UL_INFO) + LaterWindows::LaterText("About")});
+    LaterWindows::Tell("Import configuration");
+    EXPECT_EQ(presenter.lines, std::vector<wxString>{wxString::Format("%d|", UL_INFO) +
+                                                     LaterWindows::LaterText("Import configuration")});
 }

@@ -344,7 +344,6 @@ TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
         int id;
         const char* text;
     } cases[] = {
-        {idMenuAbout, "About"},
         {idMenuPreferencesImportUpdate, "Import configuration"},
         {idMenuPreferencesRestoreBackup, "Restore backup"},
     };

@@ -344,7 +344,7 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    for (int id : {idMenuRaceAnalizer, idMenuAIMTest, idIgnitionLock, idTachoLock})
+    for (int id : {idMenuAIMTest, idIgnitionLock, idTachoLock})
     {
         presenter.lines.clear();
         command(frame, id);
@@ -354,12 +354,12 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     }
 
     bool opened = false;
-    LaterWindows::Register("Races Analyzer Test", [&](wxWindow* parent, int id) {
-        opened = parent == frame && id == idMenuRaceAnalizer;
+    LaterWindows::Register("AIM test", [&](wxWindow* parent, int id) {
+        opened = parent == frame && id == idMenuAIMTest;
     });
     presenter.lines.clear();
-    command(frame, idMenuRaceAnalizer);
-    LaterWindows::Unregister("Races Analyzer Test");
+    command(frame, idMenuAIMTest);
+    LaterWindows::Unregister("AIM test");
     EXPECT_TRUE(opened) << "a registered window opens through its creator";
     EXPECT_TRUE(presenter.lines.empty());
 

@@ -24,7 +24,9 @@ TEST(ChooseDirectory, AnswersGiveTheFolderAbsoluteOrRelativeWithOneSeparator)
         {base + sep + "maps" + sep, "", true, true, base + sep + "maps" + sep, 0},
         {base + sep + "maps", base, true, false, base + sep + "maps" + sep, 1},
         {base + sep + "maps", base, true, true, "maps" + sep, 1},
-        {base, base, true, true, "." + sep, 1},
+        {base + sep + "maps" + sep + "2014", base + sep, true, true, "maps" + sep + "2014" + sep, 1},
+        // The chosen folder's own name is the name part: the base itself is its parent's child.
+        {base, base, true, true, ".." + sep + "teszt" + sep, 1},
     };
     for (const Case& c : cases)
     {
@@ -41,11 +43,33 @@ TEST(ChooseDirectory, AnswersGiveTheFolderAbsoluteOrRelativeWithOneSeparator)
             ++questions;
             return c.yes;
         });
-        EXPECT_EQ(Helper::ChooseDirectory(nullptr, "Pick", base, c.base, c.offer, false), c.expected)
-            << c.chosen;
+        EXPECT_EQ(Helper::ChooseDirectory(nullptr, "Pick", base, c.base, c.offer), c.expected) << c.chosen;
         EXPECT_EQ(started, base);
         EXPECT_EQ(questions, c.questions) << c.chosen;
     }
     Helper::SetDirectoryDialog(nullptr);
     Helper::SetQuestion(nullptr);
+}
+
+TEST(ChooseDirectory, PathRuleAsAPlainFunction)
+{
+    const wxString sep = wxFileName::GetPathSeparator();
+    const wxString base = sep + "data";
+    struct Case
+    {
+        wxString chosen;
+        bool relative;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"", false, ""},
+        {base + sep + "logs" + sep + "2014", false, base + sep + "logs" + sep + "2014" + sep},
+        {base + sep + "logs" + sep + "2014", true, "logs" + sep + "2014" + sep},
+        {base, true, ".." + sep + "data" + sep},
+        {sep + "other" + sep + "x", true, ".." + sep + "other" + sep + "x" + sep},
+        {sep, false, sep},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Helper::ChosenFolderText(c.chosen, base, c.relative), c.expected) << c.chosen;
 }

@@ -5,12 +5,14 @@
 #include "firstwindows/WindowHalves.h"
 #include "firstwindows/wxSQLite3ExceptionMessageBox.h"
 
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigHelper2.h"
 #include "config/GuiSettings.h"
 #include "config/OperationLogger.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "tests/firstwindows/FirstWindowsTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,34 @@ TEST(ConfigFrameHelper, TorqueGroupsFallBackToTheirDefaultsAndTheSelectorIsEmpty
     ASSERT_NE(frame->GetField("/sessions//torqueConfig/drivetrain/ratio1"), nullptr);
     EXPECT_EQ(frame->GetField("/sessions//torqueConfig/drivetrain/ratio1")->GetValue(), "3.2");
     frame->Destroy();
+}
+
+TEST(ConfigFrameHelper, AFailedSaveKeepsTheFrameOpenWithItsEditsAndSaysSo)
+{
+    MainSettings settings("[defaultTorqueConfig]\nmass=1200\n");
+    const std::string before = TempDir::read(settings.file());
+    firstwintest::RecordingPresenter presenter;
+    ErrorPresenter::Scoped shown(presenter);
+    GeneralConfigFrame* frame = ConfigFrameHelper::TorqueConfigFrame(nullptr);
+    wxTextCtrl* mass = frame->GetField("/sessions//torqueConfig/mass");
+    ASSERT_NE(mass, nullptr);
+    mass->ChangeValue("1275");
+    {
+        AtomicFile::ScopedFault full(
+            [](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_WRITE; });
+        click(frame->FindWindow(wxID_SAVE), wxID_SAVE);
+    }
+    EXPECT_FALSE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame));
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains("could not be saved")) << presenter.errors[0];
+    EXPECT_EQ(TempDir::read(settings.file()), before);
+    EXPECT_EQ(mass->GetValue(), "1275");
+
+    click(frame->FindWindow(wxID_SAVE), wxID_SAVE);
+    EXPECT_TRUE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame));
+    ConfigFile reread(settings.file());
+    EXPECT_EQ(reread.getValue("/sessions/torqueConfig/", "mass", "?"), "1275");
+    EXPECT_EQ(reread.getValue("/defaultTorqueConfig/", "mass", "?"), "1200");
 }
 
 TEST(FrameLayout, AWindowComesBackWhereItWasAndOffAreaPlacesAreMended)

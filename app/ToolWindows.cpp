@@ -1,0 +1,35 @@
+#include "app/ToolWindows.h"
+
+#include "app/LaterWindows.h"
+#include "tools/ui/QuorAboutDialog.h"
+#include "tools/ui/RaceWindows.h"
+
+namespace {
+/// The folder a caller gives in "folder"; empty: the window asks for one.
+wxString folderArg(const wxVariantHash& args)
+{
+    auto found = args.find("folder");
+    return found == args.end() ? wxString() : found->second.GetString();
+}
+} // namespace
+
+void RegisterToolWindows()
+{
+    // The box builds itself and runs modally inside its constructor.
+    LaterWindows::RegisterWindow("About", [](wxWindow*, const wxVariantHash&) {
+        QuorAboutDialog box;
+        return true;
+    });
+    LaterWindows::RegisterWindow("Races Analyzer Test", [](wxWindow* parent, const wxVariantHash& args) {
+        (new QUORRacesFrame(parent, "Races Analyzer Test", wxPoint(50, 50), wxSize(450, 340),
+                            folderArg(args)))
+            ->Show();
+        return true;
+    });
+    LaterWindows::RegisterWindow("Mixture Table View Test", [](wxWindow*, const wxVariantHash& args) {
+        (new QUORMixtureViewFrame("Mixture Table View Test", wxPoint(50, 50), wxSize(450, 340),
+                                  folderArg(args)))
+            ->Show();
+        return true;
+    });
+}

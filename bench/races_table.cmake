@@ -1,0 +1,1 @@
+quor_bench(races_table tools_core)

@@ -1,0 +1,1 @@
+quor_fuzz(race_analyser tools_core)

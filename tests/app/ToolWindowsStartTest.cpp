@@ -1,0 +1,119 @@
+// The start screens and small tools as the program's own start-up puts them in reach: the Help menu's
+// "&About" opens the About box with the program's version.
+#include "app/LaterWindows.h"
+#include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
+#include "common/ui/Helper.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tools/ui/QuorAboutDialog.h"
+#include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
+#include "tools/ui/RaceWindows.h"
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <gtest/gtest.h>
+
+using mainframetest::MainFrameStart;
+
+namespace {
+/// Ends the first modal window of type T the event loop shows, remembering its title.
+template <typename T> void closeWhenShown(wxString& title)
+{
+    wxTheApp->CallAfter([&title] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<T*>(top))
+            {
+                title = dialog->GetTitle();
+                dialog->EndModal(wxID_OK);
+            }
+    });
+}
+
+template <typename T> T* findWindow(const wxString& title)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<T*>(top))
+            if (window->GetTitle() == title && !wxPendingDelete.Member(window))
+                return window;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(MainFrameStart, TheHelpMenusAboutOpensTheAboutBox)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuAbout));
+    EXPECT_FALSE(LaterWindows::Find("About"));
+    wxString title;
+    closeWhenShown<QuorAboutDialog>(title);
+    wxCommandEvent about(wxEVT_MENU, idMenuAbout);
+    frame->ProcessWindowEvent(about);
+    EXPECT_EQ(title, "About QuorDesk");
+    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("later version"));
+}
+
+TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    struct Case
+    {
+        int id;
+        const char* title;
+    };
+    for (const Case& c : {Case{idMenuRaceAnalizer, "Races Analyzer Test"},
+                          Case{idMixtureTableView, "Mixture Table View Test"}})
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_FALSE(LaterWindows::Find(c.title));
+        ASSERT_TRUE(frame->GetMenuBar()->FindItem(c.id));
+        // The folder question is cancelled: the window stands empty.
+        wxString asked;
+        Helper::SetDirectoryDialog([&](wxWindow*, const wxString& message, const wxString&) {
+            asked = message;
+            return wxString();
+        });
+        wxCommandEvent command(wxEVT_MENU, c.id);
+        frame->ProcessWindowEvent(command);
+        Helper::SetDirectoryDialog(nullptr);
+        EXPECT_TRUE(asked.StartsWith("Please choose the")) << asked;
+        wxFrame* window = findWindow<wxFrame>(c.title);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->IsShown());
+        window->Destroy();
+    }
+
+    // Given a folder of race logs, the race window shows its grid.
+    wxVariantHash args;
+    args["folder"] = wxString(QUOR_SOURCE_DIR) + "/tests/tools_core/data/races";
+    ASSERT_TRUE(LaterWindows::OpenWindow("Races Analyzer Test", frame, args));
+    auto* races = findWindow<QUORRacesFrame>("Races Analyzer Test");
+    ASSERT_NE(races, nullptr);
+    ASSERT_NE(races->view(), nullptr);
+    EXPECT_EQ(races->view()->GetNumberRows(), 20);
+    races->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(MainFrameStart, TheHtmlWelcomeWindowOpensOnlyWhenThePreferenceAsks)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(findWindow<QuorDeskHtmlWelcomeScreen>("Welcome to QuorDesk"), nullptr);
+}
+
+TEST_F(MainFrameStart, TheHtmlWelcomeWindowOpensAboveTheMainWindowWhenThePreferenceIsSet)
+{
+    QDPreferences::SetValue(QuorDeskHtmlWelcomeScreen::ShowAtStartKey, true);
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QuorDeskHtmlWelcomeScreen* welcome = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if ((welcome = dynamic_cast<QuorDeskHtmlWelcomeScreen*>(child)))
+            break;
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->IsShown());
+}

@@ -1,0 +1,128 @@
+// Car parameters from a real settings file and the races cache in a temp configuration folder: defaults,
+// arithmetic texts, refused texts, the torque figures, and gears kept per log file and per cache.
+#include "common/DirHelper.h"
+#include "config/ConfigHelper2.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools_core/ToolsRoot.h"
+#include "tools/CarParameters.h"
+#include "tools/RacesCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+using SettingsRoot = ToolsRoot;
+} // namespace
+
+TEST(CarParameters, DefaultsAndEvaluatedEntries)
+{
+    struct Case
+    {
+        std::string settings;
+        double mass;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"", 1600, nullptr},
+        {"[defaultTorqueConfig]\nmass=1600+75\n", 1675, nullptr},
+        {"[defaultTorqueConfig]\nmass=1/0\n", 1600,
+         "Helper::getSessionTorqueParam() Eval ZeroDivideException"},
+        {"[defaultTorqueConfig]\nmass=heavy\n", 1600, "Helper::getSessionTorqueParam() Eval Syntax error: "},
+        {"[defaultTorqueConfig]\nmass=\n", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SettingsRoot root(c.settings);
+        {
+            LogCapture log;
+            EXPECT_DOUBLE_EQ(CarConfigHelper::getSessionTorqueParam("mass", 1600), c.mass) << c.settings;
+            if (c.logLine)
+                EXPECT_EQ(log.count(c.logLine), 1) << log.text();
+        }
+        std::unique_ptr<CarParameters> car(CarConfigHelper::getCarParams());
+        EXPECT_DOUBLE_EQ(car->getMass(), c.mass) << c.settings;
+        EXPECT_DOUBLE_EQ(car->getWheelRadius(), 0.3);
+        EXPECT_DOUBLE_EQ(car->getaNull(), 0.2943);
+        EXPECT_DOUBLE_EQ(car->getfNull(), 500);
+        EXPECT_DOUBLE_EQ(car->getDrivetrain(), 1.0);
+        // The group's entries are the gear table too, each refused text giving 1.
+        EXPECT_EQ(car->getDrivetrainH()->size(), c.settings.empty() ? 0u : 1u);
+    }
+}
+
+TEST(CarParameters, GearsOfTheGroupAndTheTorqueFormula)
+{
+    SettingsRoot root("[defaultTorqueConfig]\n1=13.5\n2=9\n[defaultTorqueConfig/drivetrain]\n3=4\n");
+    std::unique_ptr<CarParameters> car(CarConfigHelper::getCarParams());
+    ASSERT_NE(car->getDrivetrainH(), nullptr);
+    EXPECT_EQ(car->getDrivetrainH()->size(), 2u);
+    car->setCurrentDrivetrain("2");
+    EXPECT_DOUBLE_EQ(car->getDrivetrain(), 9);
+    car->setCurrentDrivetrain("7");
+    EXPECT_DOUBLE_EQ(car->getDrivetrain(), 1.0);
+    car->setCurrentDrivetrain("3");
+    EXPECT_DOUBLE_EQ(car->getDrivetrain(), 1.0);
+
+    std::unique_ptr<CarParameters> copy(car->Clone());
+    copy->setCurrentDrivetrain("1");
+    EXPECT_DOUBLE_EQ(copy->getDrivetrain(), 13.5);
+    EXPECT_DOUBLE_EQ(car->getDrivetrain(), 1.0);
+    EXPECT_NE(copy->getDrivetrainH(), car->getDrivetrainH());
+
+    CarParameters defaults;
+    defaults.setWheelRadius(0.3);
+    defaults.setaNull(0.2943);
+    defaults.setfNull(500);
+    defaults.setMass(1600);
+    EXPECT_NEAR(defaults.getTorque(0), 291.264, 1e-9);
+    auto table = new DoubleHash;
+    (*table)["10"] = 10;
+    defaults.setdrivetrainH(table);
+    defaults.setCurrentDrivetrain("10");
+    EXPECT_NEAR(defaults.getTorque(1000), 179.8464, 1e-9);
+}
+
+TEST(RacesCache, GearsArePerLogFileAndPerCacheAndSurviveASave)
+{
+    SettingsRoot root("");
+    const wxString path = RacesCache::getConfigFilePath();
+    EXPECT_EQ(path, root.temp.file("racesCache.cfg"));
+    RacesCache first;
+    first.initConfig();
+    EXPECT_TRUE(wxFileExists(path));
+    EXPECT_EQ(first.getGearNumber("/logs/a.csv", 2), 1);
+
+    first.setGearNumber("/logs/a.csv", 2, 4);
+    EXPECT_EQ(first.getGearNumber("/logs/a.csv", 2), 4);
+    EXPECT_EQ(first.getGearNumber("/other/b.csv", 2), 1);
+
+    // A second window's cache reads the file afresh and leaves the first one's choices alone.
+    RacesCache second;
+    second.initConfig();
+    second.setGearNumber("/logs/b.csv", 0, 3);
+    EXPECT_EQ(first.getGearNumber("/logs/a.csv", 2), 4);
+    EXPECT_EQ(first.getGearNumber("/logs/b.csv", 0), 1);
+
+    ASSERT_TRUE(first.save());
+    EXPECT_NE(TempDir::read(path).find("[a.csv]\n2=4"), std::string::npos) << TempDir::read(path);
+    RacesCache again;
+    again.initConfig();
+    EXPECT_EQ(again.getGearNumber("/elsewhere/a.csv", 2), 4);
+}
+
+TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
+{
+    SettingsRoot root("");
+    root.temp.write("racesCache.cfg", "[a.csv]\n1=fourth\n2\n[[[\n\x01\x02=\xff\n");
+    RacesCache cache;
+    cache.initConfig();
+    EXPECT_EQ(cache.getGearNumber("a.csv", 1), 1);
+    EXPECT_EQ(cache.getGearNumber("a.csv", 2), 1);
+    cache.setGearNumber("a.csv", 1, 5);
+    ASSERT_TRUE(cache.save());
+    RacesCache again;
+    again.initConfig();
+    EXPECT_EQ(again.getGearNumber("a.csv", 1), 5);
+}
