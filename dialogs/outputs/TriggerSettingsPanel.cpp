@@ -105,14 +105,15 @@ TriggerSettingsPanel::TriggerSettingsPanel(wxWindow* parent, STDataMgrBase* data
 
         auto* note = new wxStaticBoxSizer(wxHORIZONTAL, this, "Note:");
         note->GetStaticBox()->SetFont(note->GetStaticBox()->GetFont().Bold());
-        note->Add(new wxStaticText(
-                      note->GetStaticBox(), wxID_ANY,
-                      wxString("If you use Missingtooth, you should give the number\nof actual teeth on "
-                               "your trigger wheel (Example:\n58 teeth for a 60-2 wheel). In case of "
-                               "Coil-type\nyou should set the value of ") +
-                          "(number of actual\nteeth on your trigger wheel * 2) for\n'the # of teeth "
-                          "of full engine cycle'"),
-                  0, wxALL, 3);
+        auto* noteText = new wxStaticText(
+            note->GetStaticBox(), wxID_ANY,
+            wxString("If you use Missingtooth, you should give the number\nof actual teeth on "
+                     "your trigger wheel (Example:\n58 teeth for a 60-2 wheel). In case of "
+                     "Coil-type\nyou should set the value of ") +
+                "(number of actual\nteeth on your trigger wheel * 2) for\n'the # of teeth "
+                "of full engine cycle'");
+        noteText->SetFont(GetFont());
+        note->Add(noteText, 0, wxALL, 3);
         right->Add(note, 0, wxEXPAND | wxTOP, 4);
         row->Add(right, 1, wxLEFT, 4);
         top->Add(row, 0, wxALL, 3);
@@ -355,6 +356,8 @@ void TriggerSettingsPanel::createReferenceToothTableBox(wxSizer* sizer)
     auto* rangeRow = new wxFlexGridSizer(2, 3, 3);
     rangeRow->AddGrowableCol(0);
     m_refTableRangeLabel = new wxStaticText(frame, wxID_ANY, "");
+    // Room for the longest range from the start: the text arrives after the window has been sized.
+    m_refTableRangeLabel->SetMinSize(wxSize(m_refTableRangeLabel->GetTextExtent("(h10 -> h115)").x, -1));
     rangeRow->Add(m_refTableRangeLabel, 1, wxEXPAND | wxTOP | wxRIGHT, 3);
     m_applyButton = new wxButton(frame, ID_APPLY, "Apply");
     rangeRow->Add(m_applyButton, 0, wxALIGN_RIGHT | wxTOP | wxRIGHT, 3);

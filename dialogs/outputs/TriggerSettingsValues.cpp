@@ -36,7 +36,8 @@ bool parseReal(const wxString& text, double& value)
 
 double leadingReal(const wxString& text)
 {
-    std::istringstream in(text.ToStdString());
+    // As UTF-8: the text may hold a unit ("6.0 °") that the C locale cannot convert.
+    std::istringstream in(std::string(text.utf8_str()));
     in.imbue(std::locale::classic());
     double value = 0.0;
     if (!(in >> value) || !std::isfinite(value))
@@ -46,7 +47,8 @@ double leadingReal(const wxString& text)
 
 long leadingInteger(const wxString& text)
 {
-    std::istringstream in(text.ToStdString());
+    // As UTF-8: the text may hold a unit ("6.0 °") that the C locale cannot convert.
+    std::istringstream in(std::string(text.utf8_str()));
     in.imbue(std::locale::classic());
     long value = 0;
     if (!(in >> value))

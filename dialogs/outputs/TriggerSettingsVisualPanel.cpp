@@ -10,6 +10,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kTriggerSymbols[] = {
@@ -81,6 +83,30 @@ void TriggerSettingsVisualPanel::update()
     m_triggerPanel->getDataFromConfig();
     m_triggerPanel->setValuesToControls();
     m_triggerPanel->setValuesToGearPanel();
+    growToFit();
+}
+
+void TriggerSettingsVisualPanel::growToFit()
+{
+    // The values shown may need more room than the empty controls the frame was sized for; the frame only
+    // grows, so a size the user chose is kept.
+    wxSizer* editorSizer = m_triggerPanel->GetSizer();
+    if (!editorSizer)
+        return;
+    const wxSize need = editorSizer->GetMinSize();
+    const wxSize have = m_triggerPanel->GetMinSize();
+    if (need.x <= have.x && need.y <= have.y)
+        return;
+    m_triggerPanel->SetMinSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
+    GetSizer()->SetSizeHints(this);
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (!top || !top->GetSizer())
+        return;
+    top->GetSizer()->SetSizeHints(top);
+    const wxSize best = top->GetBestSize();
+    const wxSize size = top->GetSize();
+    top->SetSize(wxSize(std::max(best.x, size.x), std::max(best.y, size.y)));
+    top->Layout();
 }
 
 void TriggerSettingsVisualPanel::notify(const StringHash& findings)

@@ -38,6 +38,7 @@ public:
 private:
     Symbol* symbol(const wxString& name) const;
     void set(const wxString& name, double value);
+    void growToFit();
     void OnGeneralEvent(GeneralEvent& event);
     void OnClose(wxCloseEvent& event);
 

@@ -769,7 +769,7 @@ protected:
         setting("tooth_wheel", kTeeth, 58);
         setting("trigger_tooth", kFirst, 20);
         setting("another_trigger_tooth", 7, 30);
-        setting("tooth_wheel_twidth", 8, 6);
+        setting("tooth_wheel_twidth", 8, 0);
         setting("alternateCyl", kAlternate, 3);
         setting("ignchmax", kIgnChMax, 3);
         setting("secondary_trig_bits", 11, 0);
@@ -802,12 +802,18 @@ TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothT
     open();
     EXPECT_EQ(frame->GetTitle(), "Trigger Settings Visual");
     ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 30, 0, 30"; }, 20000));
+    // The frame holds the editor with the values it shows, which need more room than its empty controls.
+    EXPECT_GE(host->GetSize().x, editor->GetBestSize().x);
+    EXPECT_GE(host->GetSize().y, editor->GetBestSize().y);
 
     // Six cylinders: the edit lands in the edited copy, with the derived distance; the ECU keeps four.
     editor->m_cylindersCombo->SetSelection(5);
     oplFire(editor->m_cylindersCombo, wxEVT_COMBOBOX);
     ASSERT_TRUE(runEventLoopUntil([&] { return editedByte(kCylinders) == 5; }, 20000));
     EXPECT_EQ(editedByte(7), 20) << "another_trigger_tooth follows the changed wheel";
+    EXPECT_EQ(editedByte(8), 6) << "so does the tooth width";
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_toothWidthLabel->GetForegroundColour() == *wxBLACK; },
+                                  20000));
     ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 40, 20, 0, 40, 20"; },
                                   20000));
     letTheLinkRun();
