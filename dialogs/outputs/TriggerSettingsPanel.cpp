@@ -3,6 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "controls/CustomSlider.h"
+#include "dialogs/core/UserDialogTemplate.h"
 #include "dialogs/outputs/TriggerGearPanel.h"
 #include "dialogs/outputs/TriggerSettingsPanelHelper.h"
 #include "dialogs/outputs/TriggerSettingsValues.h"
@@ -10,7 +11,6 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
-#include <wx/regex.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -525,22 +525,13 @@ void TriggerSettingsPanel::validateTextControls(int id)
 
 wxString TriggerSettingsPanel::cleanMessage(const wxString& message)
 {
+    // The validator's lists as lines; the rest of its markup goes as in every dialog's messages.
     wxString text = message;
-    text.Replace("<br>", "\n");
     text.Replace("<ul>", "");
     text.Replace("</ul>", "");
     text.Replace("<li>", "\n");
-    for (const char* tag : {"</li>", "<b>", "</b>", "</a>", "$MENU_LINK"})
-        text.Replace(tag, "");
-    text.Replace("  ", " ");
-    text.Replace("\t", " ");
-    text.Replace("\r\n", "\n");
-    text.Replace("\n\n", "\n");
-    static const wxRegEx link("<a href=\"[^\"]*\">");
-    wxString cleaned = text;
-    link.ReplaceAll(&cleaned, "");
-    cleaned.Trim(true);
-    return cleaned;
+    text.Replace("</li>", "");
+    return UserDialogTemplate::cleanMessage(text);
 }
 
 void TriggerSettingsPanel::markBackground(const StringHash& messages)
