@@ -138,15 +138,15 @@ TEST(TriggerSettingsCalc, WheelsGiveTheirWidthDistanceSequenceAndReferenceTable)
 namespace {
 
 /// The wheel painted on a white 260 x 260 window.
-class Wheel : public ::testing::Test
+class TriggerWheel : public ::testing::Test
 {
 protected:
-    Wheel()
+    TriggerWheel()
     {
         frame = new wxFrame(nullptr, wxID_ANY, "wheel");
         gear = new TriggerGearPanel(frame, wxDefaultPosition, wxSize(260, 260));
     }
-    ~Wheel() override { frame->Destroy(); }
+    ~TriggerWheel() override { frame->Destroy(); }
 
     void set(bool missing, bool one, int teeth, int first, int cylinders, double tdc = 60.0, int special = 0)
     {
@@ -206,7 +206,7 @@ protected:
 
 } // namespace
 
-TEST_F(Wheel, SixtyMinusTwoShowsTheRedTopToothItsGhostsTheTdcLineAndTheRing)
+TEST_F(TriggerWheel, SixtyMinusTwoShowsTheRedTopToothItsGhostsTheTdcLineAndTheRing)
 {
     set(true, false, 58, 10, 4, 60.0);
     ASSERT_TRUE(gear->isValid());
@@ -241,7 +241,7 @@ TEST_F(Wheel, SixtyMinusTwoShowsTheRedTopToothItsGhostsTheTdcLineAndTheRing)
     EXPECT_TRUE(near(at(130, 130), 255, 255, 255)) << "the hub is white";
 }
 
-TEST_F(Wheel, SevenCylindersOnSixtyPositionsLeaveOutTheRingAndSayInvalidSettings)
+TEST_F(TriggerWheel, SevenCylindersOnSixtyPositionsLeaveOutTheRingAndSayInvalidSettings)
 {
     set(true, false, 58, 10, 7);
     ASSERT_TRUE(gear->isValid());
@@ -251,7 +251,7 @@ TEST_F(Wheel, SevenCylindersOnSixtyPositionsLeaveOutTheRingAndSayInvalidSettings
     EXPECT_TRUE(near(at(132, 130 - R - 2), 255, 0, 0)) << "the wheel is still drawn";
 }
 
-TEST_F(Wheel, ValuesThatDrawNoWheelShowTheErrorPicture)
+TEST_F(TriggerWheel, ValuesThatDrawNoWheelShowTheErrorPicture)
 {
     struct Case
     {
@@ -292,7 +292,7 @@ TEST_F(Wheel, ValuesThatDrawNoWheelShowTheErrorPicture)
     EXPECT_EQ(gear->effectiveTeeth(), 36);
 }
 
-TEST_F(Wheel, NoCylinderDrawsTheWheelWithoutTriggerTeethOrRing)
+TEST_F(TriggerWheel, NoCylinderDrawsTheWheelWithoutTriggerTeethOrRing)
 {
     set(true, false, 58, 10, 0);
     ASSERT_TRUE(gear->isValid());
@@ -301,7 +301,7 @@ TEST_F(Wheel, NoCylinderDrawsTheWheelWithoutTriggerTeethOrRing)
     EXPECT_TRUE(anyPixelOf(10, 4, 120, 18, 0)) << "Invalid settings";
 }
 
-TEST_F(Wheel, EliseWheelHasFourGhostsAndSaysSo)
+TEST_F(TriggerWheel, EliseWheelHasFourGhostsAndSaysSo)
 {
     set(true, true, 32, 0, 4);
     ASSERT_TRUE(gear->isEliseTrigger());
@@ -314,11 +314,14 @@ TEST_F(Wheel, EliseWheelHasFourGhostsAndSaysSo)
 namespace {
 
 /// The editor on a frame over the fixture's configuration, reporting to a recording handler.
-class Editor : public ::testing::Test
+class TriggerEditor : public ::testing::Test
 {
 protected:
-    Editor() { frame = new wxFrame(nullptr, wxID_ANY, "trigger", wxDefaultPosition, wxSize(900, 700)); }
-    ~Editor() override { frame->Destroy(); }
+    TriggerEditor()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "trigger", wxDefaultPosition, wxSize(900, 700));
+    }
+    ~TriggerEditor() override { frame->Destroy(); }
 
     void open()
     {
@@ -360,7 +363,7 @@ protected:
 
 } // namespace
 
-TEST_F(Editor, ReadsTheWheelFromTheConfigurationAndShowsWhatItDerives)
+TEST_F(TriggerEditor, ReadsTheWheelFromTheConfigurationAndShowsWhatItDerives)
 {
     config.wheel(4, 0, 0, 58, 10, 95.5);
     config.set(TriggerFixture::ToothWidth, 240);
@@ -391,7 +394,7 @@ TEST_F(Editor, ReadsTheWheelFromTheConfigurationAndShowsWhatItDerives)
     EXPECT_TRUE(panel->m_toothWidthLabel->GetToolTipText().Contains("Should be 6.0 but 6.1 is set"));
 }
 
-TEST_F(Editor, TypedValuesAreLimitedAndTheDerivedValuesFollow)
+TEST_F(TriggerEditor, TypedValuesAreLimitedAndTheDerivedValuesFollow)
 {
     config.wheel(4, 0, 0, 58, 10);
     open();
@@ -432,7 +435,7 @@ TEST_F(Editor, TypedValuesAreLimitedAndTheDerivedValuesFollow)
     EXPECT_EQ(panel->m_distanceSlider->GetMax(), 16);
 }
 
-TEST_F(Editor, ChangesAreReportedToTheHostAndTheSecondaryModeLeavesTheChangedFlag)
+TEST_F(TriggerEditor, ChangesAreReportedToTheHostAndTheSecondaryModeLeavesTheChangedFlag)
 {
     config.wheel(4, 0, 0, 58, 10);
     config.set(TriggerFixture::SpecialType, 6);
@@ -479,7 +482,7 @@ TEST_F(Editor, ChangesAreReportedToTheHostAndTheSecondaryModeLeavesTheChangedFla
     EXPECT_EQ(lastInt, 3);
 }
 
-TEST_F(Editor, ValidationMessagesMarkTheirRowsWithCleanTips)
+TEST_F(TriggerEditor, ValidationMessagesMarkTheirRowsWithCleanTips)
 {
     config.wheel(4, 0, 0, 58, 10);
     open();
@@ -499,7 +502,7 @@ TEST_F(Editor, ValidationMessagesMarkTheirRowsWithCleanTips)
     EXPECT_FALSE(panel->m_icons["tooth_wheel"]->GetBitmap().IsOk());
 }
 
-TEST_F(Editor, WithoutTheTriggerSymbolsOnlyTheOfflineTextIsShown)
+TEST_F(TriggerEditor, WithoutTheTriggerSymbolsOnlyTheOfflineTextIsShown)
 {
     TriggerFixture::Config lacking("trigger_tooth");
     auto* offline = new TriggerSettingsPanel(frame, &lacking.mgr, &lacking.symbols.table, &handler);
@@ -515,7 +518,7 @@ TEST_F(Editor, WithoutTheTriggerSymbolsOnlyTheOfflineTextIsShown)
     EXPECT_TRUE(found);
 }
 
-TEST_F(Editor, NoCylinderShowsInvalidSettingsInsteadOfDividingByZero)
+TEST_F(TriggerEditor, NoCylinderShowsInvalidSettingsInsteadOfDividingByZero)
 {
     config.wheel(4, 0, 0, 58, 10);
     open();
