@@ -6,6 +6,7 @@
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "dialogs/outputs/IgnitionOutputPanel.h"
 #include "dialogs/outputs/CheckBoxMatrixViewer2.h"
+#include "dialogs/outputs/TriggerSettingsVisualPanel.h"
 #include "common/QuorContext.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "editors/CurveEditor.h"
@@ -187,6 +188,20 @@ void UserDialogFrame::registerStandardCreators()
             frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
             frame.setLayout("Ignition outputs visual");
             panel->update();
+            return true;
+        });
+    if (!findCreator("triggerSettingsVisual"))
+        registerCreator("triggerSettingsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+            if (!sources.stData || !sources.description)
+                return false;
+            auto* panel = new TriggerSettingsVisualPanel(&frame, sources.stData,
+                                                         &sources.description->getSymbolTable(),
+                                                         frame.getValidator());
+            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+            panel->controller()->setUserDialogManager(frame.getManager());
+            frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
+            frame.setLayout("Trigger Settings Visual");
+            sources.stData->updateRegisteredViewers();
             return true;
         });
     if (!findCreator("injOutVisual"))

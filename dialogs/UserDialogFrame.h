@@ -64,7 +64,8 @@ public:
     static void registerCreator(const wxString& kind, Creator creator);
     static const Creator* findCreator(const wxString& kind);
     /// Installs the creators of the kinds built here ("curve", "supercurve", "interpolationWidget",
-    /// "outputChannels", "ignitionOutputsVisual", "injOutVisual") unless others are installed.
+    /// "outputChannels", "ignitionOutputsVisual", "injOutVisual", "triggerSettingsVisual") unless others are
+    /// installed.
     static void registerStandardCreators();
 
     UserDialogFrame(wxWindow* parent, ConfigValidatorBase* validator, UserDialogBase* manager,

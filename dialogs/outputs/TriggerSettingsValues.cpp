@@ -4,6 +4,10 @@
 
 #include <wx/tokenzr.h>
 
+#include <cmath>
+#include <locale>
+#include <sstream>
+
 namespace TriggerSettingsValues {
 
 namespace {
@@ -28,6 +32,28 @@ bool parseReal(const wxString& text, double& value)
     wxString trimmed = text;
     trimmed.Trim(true).Trim(false);
     return !trimmed.empty() && trimmed.ToCDouble(&value);
+}
+
+double leadingReal(const wxString& text)
+{
+    // As UTF-8: the text may hold a unit ("6.0 °") that the C locale cannot convert.
+    std::istringstream in(std::string(text.utf8_str()));
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value) || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+long leadingInteger(const wxString& text)
+{
+    // As UTF-8: the text may hold a unit ("6.0 °") that the C locale cannot convert.
+    std::istringstream in(std::string(text.utf8_str()));
+    in.imbue(std::locale::classic());
+    long value = 0;
+    if (!(in >> value))
+        return 0;
+    return value;
 }
 
 std::vector<long> parseToothTable(const wxString& text)

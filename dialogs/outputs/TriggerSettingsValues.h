@@ -16,6 +16,11 @@ bool parseInteger(const wxString& text, long& value);
 /// A whole text box as a real number, read the same in every locale; false for anything else.
 bool parseReal(const wxString& text, double& value);
 
+/// The number a text starts with, read the same in every locale ("12abc" gives 12); 0 when it starts with
+/// none. For the texts that are read leniently: typed values that are then limited, calculated values.
+double leadingReal(const wxString& text);
+long leadingInteger(const wxString& text);
+
 /// The numbers of a tooth table text: pieces between commas, trimmed; a piece that is not wholly an
 /// integer is dropped.
 std::vector<long> parseToothTable(const wxString& text);

@@ -22,6 +22,8 @@
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "dialogs/outputs/OutputTestGuard.h"
+#include "dialogs/outputs/TriggerSettingsPanel.h"
+#include "dialogs/outputs/TriggerSettingsVisualPanel.h"
 #include "firmware/config/rules/ChannelCollision.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -35,6 +37,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
@@ -43,6 +46,7 @@
 #include <wx/menu.h>
 #include <wx/statbmp.h>
 #include <wx/tglbtn.h>
+#include <wx/textctrl.h>
 
 #include <unistd.h>
 
@@ -732,4 +736,98 @@ TEST_F(IgnitionOutputsOverTheLink, DualModeIsWrittenAndItsRowsWriteTheDualTable)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ram(kH2 + i), i) << "h2" << i;
     EXPECT_TRUE(ecu.outputTests().empty());
+}
+
+namespace {
+
+/// The visual trigger settings dialog over the link: a 60-2 wheel of four cylinders, the reference tooth
+/// table h10 to h17 behind the settings.
+class TriggerSettingsOverTheLink : public OutputPanelsOverTheLink
+{
+protected:
+    static constexpr int kCylinders = 0;
+    static constexpr int kTeeth = 5;
+    static constexpr int kFirst = 6;
+    static constexpr int kIgnChMax = 10;
+    static constexpr int kAlternate = 9;
+    static constexpr int kH10 = 16;
+
+    void choices(const wxString& name, std::initializer_list<const char*> names)
+    {
+        wxArrayString list;
+        for (const char* n : names)
+            list.Add(n);
+        desc.getSymbolTable()[name]->m_bitFields = list;
+    }
+    void open()
+    {
+        setting("nCylinders", kCylinders, 3);
+        setting("primary_trig1", 1, 0);
+        setting("primary_trig_miss", 2, 0);
+        setting("primary_trigger_sel", 3, 0);
+        setting("ign_tdcdelay", 4, 60);
+        setting("tooth_wheel", kTeeth, 58);
+        setting("trigger_tooth", kFirst, 20);
+        setting("another_trigger_tooth", 7, 30);
+        setting("tooth_wheel_twidth", 8, 0);
+        setting("alternateCyl", kAlternate, 3);
+        setting("ignchmax", kIgnChMax, 3);
+        setting("secondary_trig_bits", 11, 0);
+        setting("toothrel_missing", 12, 0);
+        for (int j = 0; j < 8; ++j)
+            setting(wxString::Format("h1%d", j), kH10 + j, 0);
+        choices("primary_trig1", {"Missing tooth", "Coil type"});
+        choices("primary_trig_miss", {"Two missing", "One missing"});
+        choices("primary_trigger_sel", {"Normal", "INVALID", "Divide by 3"});
+        entry("triggerSettingsVisual");
+        connectAndStart(kOplChannelsDb);
+        frame = choose("triggerSettingsVisual");
+        ASSERT_NE(frame, nullptr);
+        host = oplPanelOf<TriggerSettingsVisualPanel>(frame);
+        ASSERT_NE(host, nullptr);
+        editor = host->editor();
+        ASSERT_TRUE(editor->m_controlsCreated);
+    }
+    int editedByte(int offset) { return edited.getRawBuffer(kOplPage)[offset]; }
+
+    UserDialogFrame* frame = nullptr;
+    TriggerSettingsVisualPanel* host = nullptr;
+    TriggerSettingsPanel* editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothTableToTheEcu)
+{
+    open();
+    EXPECT_EQ(frame->GetTitle(), "Trigger Settings Visual");
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 30, 0, 30"; }, 20000));
+    // The frame holds the editor with the values it shows, which need more room than its empty controls.
+    EXPECT_GE(host->GetSize().x, editor->GetBestSize().x);
+    EXPECT_GE(host->GetSize().y, editor->GetBestSize().y);
+
+    // Six cylinders: the edit lands in the edited copy, with the derived distance; the ECU keeps four.
+    editor->m_cylindersCombo->SetSelection(5);
+    oplFire(editor->m_cylindersCombo, wxEVT_COMBOBOX);
+    ASSERT_TRUE(runEventLoopUntil([&] { return editedByte(kCylinders) == 5; }, 20000));
+    EXPECT_EQ(editedByte(7), 20) << "another_trigger_tooth follows the changed wheel";
+    EXPECT_EQ(editedByte(8), 6) << "so does the tooth width";
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_toothWidthLabel->GetForegroundColour() == *wxBLACK; },
+                                  20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 40, 20, 0, 40, 20"; },
+                                  20000));
+    letTheLinkRun();
+    EXPECT_EQ(ram(kCylinders), 3) << "nothing reaches the ECU before Send";
+
+    oplFire(editor->m_applyButton, wxEVT_BUTTON);
+    const int table[] = {0, 40, 20, 0, 40, 20};
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (int j = 0; j < 6; ++j)
+                if (ram(kH10 + j) != table[j])
+                    return false;
+            return ram(kIgnChMax) == 5 && ram(kAlternate) == 5;
+        },
+        20000));
+    EXPECT_EQ(ram(kH10 + 6), 0);
 }

@@ -42,6 +42,11 @@ TEST(TriggerSettingsValues, TextsThatAreNotWhollyNumbersAreRefused)
             EXPECT_DOUBLE_EQ(r, c.r) << c.text;
         }
     }
+    EXPECT_DOUBLE_EQ(leadingReal(wxString::FromUTF8("6.0 \u00b0")), 6.0);
+    EXPECT_DOUBLE_EQ(leadingReal("12.5abc"), 12.5);
+    EXPECT_DOUBLE_EQ(leadingReal("abc"), 0.0);
+    EXPECT_EQ(leadingInteger("12abc"), 12);
+    EXPECT_EQ(leadingInteger("x12"), 0);
     EXPECT_EQ(parseToothTable("0, 6,4 ,2"), (std::vector<long>{0, 6, 4, 2}));
     EXPECT_EQ(parseToothTable("5,,7"), (std::vector<long>{5, 7}));
     EXPECT_EQ(parseToothTable("x,1y, ,"), std::vector<long>{});

@@ -1,0 +1,2 @@
+quor_fuzz(trigger_rules_xml common data SOURCES dialogs/outputs/TriggerSettingsValidator.cpp
+    dialogs/outputs/TriggerSettingsValues.cpp)
