@@ -34,6 +34,7 @@
 #include "hotkeys/KeyBind.h"
 #include "web/WebHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
@@ -288,6 +289,16 @@ void MainFrame::OnClose(wxCloseEvent& event)
     RunCloseStep("closeAllDialog", [this] {
         if (m_userDialogManager)
             m_userDialogManager->closeAllDialog();
+    });
+    // The calibration window takes the ECU out of its calibration mode as it goes: while the link lives.
+    RunCloseStep("closeCalibrations", [this] {
+        const wxWindowList children = GetChildren();
+        for (wxWindow* child : children)
+            if (dynamic_cast<WBO2CalibrationFrame*>(child))
+            {
+                wxPendingDelete.DeleteObject(child);
+                delete child;
+            }
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.

@@ -33,9 +33,14 @@
 #include "tests/support/SimNmeaGps.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/StaticViewersController.h"
+#include "wizards/setup/AnalogInputCalibration.h"
+#include "wizards/setup/TPSCalibrationWizard.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <unistd.h>
@@ -63,13 +68,16 @@ rpmBins = array, U08, 2, [4], "rpm", 100, 0, 0, 25500, 0
 mapBins = array, U08, 6, [4], "kPa", 1, 0, 0, 255, 0
 ve = array, U08, 10, [4x4], "%", 1, 0, 0, 255, 0
 pw_comm_lock0 = scalar, U08, 26, "", 1, 0, 0, 255, 0
+tps_high = scalar, U08, 27, "", 1, 0, 0, 255, 0
+tps_low = scalar, U08, 28, "", 1, 0, 0, 255, 0
 
 [OutputChannels]
 ochGetCommand = "A"
 rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
 mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
 rpm = {rpmVHR}, "rpm", ""
-stallO2 = scalar, U16, 4, "", 1, 0, 0, 1023, 0
+stallO2 = scalar, U16, 4, "%", 0.1, 0, 0, 100, 1
+tpsADC = scalar, U08, 6, "", 1, 0, 0, 255, 0
 map = {mapADC / 4}, "kPa", ""
 
 [TableEditor]
@@ -554,8 +562,16 @@ std::vector<std::string> calibrationRuns(const SimK7Ecu& ecu)
 
 } // namespace
 
-TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAndClosingReachTheEcu)
+TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItAndEndsTheModeOnClose)
 {
+    // The simulated sensor in free air: 20.9 % at calibration byte 4, 0.3 % a step; 5 % while it heats.
+    std::atomic<int> heating{0};
+    ecu.setRealtimeRule(4, [](const std::vector<const std::vector<unsigned char>*>&) { return 0; });
+    ecu.setRealtimeRule(5, [&heating](const std::vector<const std::vector<unsigned char>*>& ram) {
+        if (heating > 0 && heating-- > 0)
+            return 50;
+        return 209 + ((*ram[0])[1] - 4) * 3;
+    });
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     auto command = [&] {
@@ -565,46 +581,150 @@ TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAn
     };
     command();
     auto* calibration =
-        dynamic_cast<GaugeCarrierAdvFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
+        dynamic_cast<WBO2CalibrationFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
     ASSERT_NE(calibration, nullptr);
     EXPECT_EQ(calibration->GetParent(), frame);
-    EXPECT_TRUE(calibration->IsShown());
-    EXPECT_EQ(calibration->GetCalibrationBase()->m_mgr, controller->getRTDataMgr());
-    // The description's dialog shows the ECU's byte.
-    auto* field = findChild<STViewerTextCtrl>(
-        calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "wbo2_calibration"; });
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->GetValue(), wxString::Format("%d", testPageBytes(0)[1]));
-
+    EXPECT_EQ(calibration->spin()->GetValue(), 1) << "the ECU's byte";
     // Asked again, the same window comes back.
     calibration->Hide();
     command();
     EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), calibration);
     EXPECT_TRUE(calibration->IsShown());
-    int frames = 0;
-    for (wxWindow* child : frame->GetChildren())
-        frames += dynamic_cast<GaugeCarrierAdvFrame*>(child) != nullptr;
-    EXPECT_EQ(frames, 1);
 
-    // Start and Stop reach the ECU through the window's link; closing the window ends the run too.
-    auto* row = findChild<StaticControlPanel>(calibration);
-    ASSERT_NE(row, nullptr);
-    wxButton* start = row->findButton(StaticControlPanel::START_CAL);
-    wxButton* stop = row->findButton(StaticControlPanel::STOP_CAL);
-    ASSERT_TRUE(start && stop);
-    for (wxButton* button : {start, stop, start})
-    {
-        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
-        pressed.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(pressed);
-    }
-    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 3; }, 30000));
+    heating = 10;
+    wxCommandEvent automatic(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalAuto);
+    calibration->GetEventHandler()->ProcessEvent(automatic);
+    bool heated = false;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            heated = heated || calibration->status().StartsWith("HEATING...");
+            return calibration->status() == "Calibrated";
+        },
+        60000))
+        << calibration->status();
+    EXPECT_TRUE(heated);
+    EXPECT_EQ(calibration->spin()->GetValue(), 4);
+    EXPECT_EQ(ecu.pageRam(0)[1], 4);
+    wxCommandEvent stop(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalStop);
+    calibration->GetEventHandler()->ProcessEvent(stop);
+    wxCommandEvent burn(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalBurn);
+    calibration->GetEventHandler()->ProcessEvent(burn);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[1] == 4; }, 30000));
+
     calibration->Close(true);
-    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 4; }, 30000));
-    EXPECT_EQ(calibrationRuns(ecu),
-              (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde02bye", "Manmde00bye"}));
-    EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 3; }, 30000));
+    EXPECT_EQ(calibrationRuns(ecu), (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde00bye"}));
+    EXPECT_TRUE(
+        runEventLoopUntil([] { return !wxWindow::FindWindowByName("WBO2 Calibration (new)"); }, 5000));
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+namespace {
+
+/// Presses a button of the modal wizard the way the user would.
+void pressWizardButton(wxWizard* wizard, int id)
+{
+    wxWindow* button = wizard->FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TPSCalibrationWizard* openTpsWizard()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<TPSCalibrationWizard*>(window))
+            if (wizard->IsShown())
+                return wizard;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(OnlineFrame, TheTpsWizardCapturesTheThrottleReadingsAndBurnsThemOrCancelRestores)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ecu.pageRam(0)[27], 27);
+    // The user, inside the wizard's own loop: each step waits for what it needs, then presses a button.
+    // Stepping off a capture page waits until the page holds the reading the sensor gives.
+    struct Step
+    {
+        std::function<bool(TPSCalibrationWizard*)> ready;
+        int button;
+    };
+    auto capturePage = [](unsigned page) {
+        return [page](TPSCalibrationWizard* w) {
+            return static_cast<TPSCalibrationWizardMinMaxTPSPage*>(w->GetPage(page));
+        };
+    };
+    auto run = [&](std::vector<Step> steps) {
+        size_t next = 0;
+        wxTimer driver;
+        driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            TPSCalibrationWizard* wizard = openTpsWizard();
+            if (!wizard || next >= steps.size() || !steps[next].ready(wizard))
+                return;
+            pressWizardButton(wizard, steps[next++].button);
+        });
+        driver.Start(50);
+        wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibrationWizard);
+        chosen.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+        driver.Stop();
+        return next;
+    };
+
+    ecu.setRealtimeByte(6, 230);
+    const size_t done = run({
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 0; }, wxID_FORWARD},
+        {[&](TPSCalibrationWizard* w) {
+             return ecu.pageRam(0)[27] == 255 && ecu.pageRam(0)[28] == 0 &&
+                    capturePage(1)(w)->getValue() == 230;
+         },
+         wxID_FORWARD},
+        {[&](TPSCalibrationWizard* w) {
+             ecu.setRealtimeByte(6, 18);
+             return capturePage(2)(w)->getValue() == 18;
+         },
+         wxID_FORWARD},
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3; }, wxID_FORWARD},
+    });
+    EXPECT_EQ(done, 4u);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageFlash(0)[27] == 230 && ecu.pageFlash(0)[28] == 18; }, 30000));
+
+    // Opened again, the wizard shows the burned values as the old ones; a cancel puts them back.
+    const int burns = ecu.burns();
+    const size_t cancelled = run({
+        {[](TPSCalibrationWizard* w) {
+             return w->GetActivePageNum() == 0 && w->finishedPage()->m_oldHigh->GetValue() == "230";
+         },
+         wxID_FORWARD},
+        {[&](TPSCalibrationWizard*) { return ecu.pageRam(0)[27] == 255; }, wxID_CANCEL},
+    });
+    EXPECT_EQ(cancelled, 2u);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageRam(0)[27] == 230 && ecu.pageRam(0)[28] == 18; }, 30000));
+    EXPECT_EQ(ecu.burns(), burns);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OnlineFrame, TheAnalogInputCalibrationCommandOpensItsWindow)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idAnalogInputCalibrationWizard);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    AnalogInputCalibrationWizard* window = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<AnalogInputCalibrationWizard*>(child))
+            window = found;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetTitle(), "AnalogInputCalibrationWizard");
+    window->Destroy();
 }
 
 TEST_F(OnlineFrame, TheLockDialogArmsTheEcusLockWithOneBurnAndAnUnchangedOkSendsNothing)

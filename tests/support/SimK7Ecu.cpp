@@ -333,6 +333,15 @@ void SimK7Ecu::setRealtimeByte(size_t offset, int value)
         m_realtimeFixed[offset] = static_cast<unsigned char>(value);
 }
 
+void SimK7Ecu::setRealtimeRule(size_t offset, RealtimeRule rule)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (rule)
+        m_realtimeRules[offset] = std::move(rule);
+    else
+        m_realtimeRules.erase(offset);
+}
+
 void SimK7Ecu::realtime(std::vector<unsigned char>& out)
 {
     const size_t dataLength = static_cast<size_t>(m_realtimeLength - (m_realtimeCrc ? 2 : 0));
@@ -343,6 +352,18 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
     for (const auto& [offset, value] : m_realtimeFixed)
         if (offset < record.size())
             record[offset] = value;
+    if (!m_realtimeRules.empty())
+    {
+        std::vector<const std::vector<unsigned char>*> ram;
+        for (const Page& page : m_pages)
+            ram.push_back(&page.ram);
+        for (const auto& [offset, rule] : m_realtimeRules)
+        {
+            const int value = offset < record.size() ? rule(ram) : -1;
+            if (value >= 0)
+                record[offset] = static_cast<unsigned char>(value);
+        }
+    }
     if (m_realtimeCrc)
     {
         unsigned short crc = crc16(record, record.size());
@@ -708,7 +729,8 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
         banner(out);
         return;
     }
-    const unsigned short crc = static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
+    const unsigned short crc =
+        static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
     body.resize(body.size() - 2);
     if (crc != crc16(body, body.size()))
     {
@@ -752,7 +774,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
             ++m_eepromWrites;
         }
-        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
+        frame(out,
+              {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
         return;
     }
     banner(out);

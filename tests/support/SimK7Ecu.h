@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -114,6 +115,12 @@ public:
     void setRealtimeLength(int length) { m_realtimeLength = length; }
     /// Pins a byte of every realtime record from now on (the engine's speed, a sensor); -1 frees it again.
     void setRealtimeByte(size_t offset, int value);
+    /// A realtime byte that follows the ECU's state: at every record `rule` gets the page RAM (in the order
+    /// the pages were added) and returns the byte, or -1 to leave the byte as it is. Rules are applied in
+    /// the order of their offsets after the pinned bytes; a rule is called on the ECU's thread, with the
+    /// ECU's state locked, so it must not call back into the simulator. An empty rule removes it.
+    using RealtimeRule = std::function<int(const std::vector<const std::vector<unsigned char>*>& ram)>;
+    void setRealtimeRule(size_t offset, RealtimeRule rule);
     void setChecks(bool realtimeCrc, bool pageCrc, bool pageTable)
     {
         m_realtimeCrc = realtimeCrc, m_pageCrc = pageCrc, m_pageTable = pageTable;
@@ -268,6 +275,7 @@ private:
     int m_realtimeLength = 75;
     bool m_realtimeCrc = true;
     std::map<size_t, unsigned char> m_realtimeFixed;
+    std::map<size_t, RealtimeRule> m_realtimeRules;
     bool m_pageCrc = true;
     bool m_pageTable = true;
     std::vector<Page> m_pages;
