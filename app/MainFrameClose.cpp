@@ -14,6 +14,7 @@
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
 #include "app/WindowReg.h"
+#include "comm/device/QuorDeviceController.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/ConfigBase.h"
@@ -38,6 +39,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/uri.h>
 
 #include <cstdio>
@@ -299,6 +301,11 @@ void MainFrame::OnClose(wxCloseEvent& event)
                 wxPendingDelete.DeleteObject(child);
                 delete child;
             }
+        // What they sent on going reaches the ECU before the link stops (bounded: a dead link sends nothing).
+        QuorDeviceController* device =
+            m_controller && m_controllerReady ? m_controller->getDeviceController() : nullptr;
+        for (int waited = 0; device && device->getQueuedCommandCount() > 0 && waited < 2000; waited += 10)
+            wxMilliSleep(10);
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.

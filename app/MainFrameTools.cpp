@@ -33,9 +33,9 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
+#include "triggerlog/ui/TriggerTestPanel.h"
 #include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
-#include "triggerlog/ui/TriggerTestPanel.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -152,27 +152,17 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
     Bind(wxEVT_MENU, &MainFrame::OnAnalogInputCalibration, this, idAnalogInputCalibrationWizard);
     // The log graph's profiles editor, installed at start-up.
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
-        idMenuMultiGraphProfiles);
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
-        idMenuAddSymbol);
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) { LaterWindows::OpenWindow("Quor Flags descriptor editor", this, {}); },
-        idMenuQuorFlagDescEditor);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
+         idMenuMultiGraphProfiles);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
+         idMenuAddSymbol);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Quor Flags descriptor editor", this, {}); },
+         idMenuQuorFlagDescEditor);
 
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); },
-        idMenuToolsVETune);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
-        idMenuToolsBoostRefDCTune);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); },
-        idMenuSparkStat);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
+         idMenuToolsBoostRefDCTune);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); }, idMenuSparkStat);
     Bind(wxEVT_MENU, &MainFrame::OnSetDefWorkingDir, this, MENU_ID_SETDEFWORKINGDIR);
     Bind(wxEVT_MENU, &MainFrame::OnFullScreenMenu, this, idMenuFullScreen);
     Bind(wxEVT_MENU, &MainFrame::OnResetLayout, this, idMenuResetGuiLayout);
@@ -522,9 +512,8 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
     const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
     QuorTableDesc* table = tableDescOf(*description, tps ? "veTableTblTPS" : "veTableTbl", "veTable");
     wxString error;
-    RTLiveAnalyzer* analyzer =
-        RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
-                               &description->getSymbolMgr(), table, &error);
+    RTLiveAnalyzer* analyzer = RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
+                                                      &description->getSymbolMgr(), table, &error);
     if (!analyzer)
     {
         MyApp::ShowMessageBox("The VE live analyzer cannot open: " + error, "Error", wxOK | wxICON_ERROR,

@@ -872,6 +872,12 @@ size_t QuorDeviceController::getUnfinishedWriteCount() const
     return m_unfinishedWrites.size();
 }
 
+size_t QuorDeviceController::getQueuedCommandCount()
+{
+    auto* client = dynamic_cast<Megatune*>(getClient());
+    return client ? client->queuedCommandCount() : 0;
+}
+
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");

@@ -619,6 +619,22 @@ TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItA
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+TEST_F(OnlineFrame, ProgramExitTakesTheEcuOutOfTheWidebandCalibrationModeBeforeTheLinkStops)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuWBO2CalibrationNew);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    auto* calibration =
+        dynamic_cast<WBO2CalibrationFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
+    ASSERT_NE(calibration, nullptr);
+    wxCommandEvent start(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalStart);
+    calibration->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 1; }, 30000));
+    closeWindow();
+    EXPECT_EQ(calibrationRuns(ecu), (std::vector<std::string>{"Manmde02bye", "Manmde00bye"}));
+}
+
 namespace {
 
 /// Presses a button of the modal wizard the way the user would.
