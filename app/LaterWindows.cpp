@@ -20,10 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"IAC Control", "", 45},
-        {"Tachometer Lock", "", 45},
-        {"Ignition Lock", "", 45},
-        {"IAC Lock", "", 45},
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
         {"QDFilesUpdater", "The data file update", 50},

@@ -51,6 +51,7 @@
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "wizards/setup/LockPanels.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -376,7 +377,7 @@ MainFrame::~MainFrame()
     const wxWindowList frames = GetChildren();
     for (wxWindow* child : frames)
         if (dynamic_cast<UserDialogFrameBase*>(child) || dynamic_cast<GaugeCarrierAdvFrame*>(child) ||
-            dynamic_cast<WBO2CalibrationFrame*>(child))
+            dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child))
         {
             wxPendingDelete.DeleteObject(child);
             delete child;

@@ -342,6 +342,8 @@ private:
     /// "tpsADC" gauge.
     void OnAdvFrame(wxCommandEvent& event);
     void OnAnalogInputCalibration(wxCommandEvent& event);
+    /// The lock frames of "Ignition Lock", "IAC Lock", "Tachometer Lock" and "IAC Control".
+    void OnLockFrame(wxCommandEvent& event);
     void OnGaugeGroupEditor(wxCommandEvent& event);
     void OnGlobalGaugeGroupBgImage(wxCommandEvent& event);
     void OnQuorCommTerminal(wxCommandEvent& event);

@@ -35,6 +35,7 @@
 #include "hotkeys/KeyBind.h"
 #include "web/WebHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "wizards/setup/LockPanels.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/aui/auibook.h>
@@ -292,11 +293,12 @@ void MainFrame::OnClose(wxCloseEvent& event)
         if (m_userDialogManager)
             m_userDialogManager->closeAllDialog();
     });
-    // The calibration window takes the ECU out of its calibration mode as it goes: while the link lives.
-    RunCloseStep("closeCalibrations", [this] {
+    // The calibration window takes the ECU out of its calibration mode and the lock frames release their
+    // locks as they go: while the link lives.
+    RunCloseStep("closeCalibrationsAndLocks", [this] {
         const wxWindowList children = GetChildren();
         for (wxWindow* child : children)
-            if (dynamic_cast<WBO2CalibrationFrame*>(child))
+            if (dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child))
             {
                 wxPendingDelete.DeleteObject(child);
                 delete child;

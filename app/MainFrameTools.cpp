@@ -42,6 +42,8 @@
 #include "widgets/groups/GaugeGroupEditor.h"
 #include "widgets/groups/GaugeGroupManager.h"
 #include "wizards/setup/AnalogInputCalibration.h"
+#include "wizards/setup/IACControl.h"
+#include "wizards/setup/LockPanels.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 
@@ -73,10 +75,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuPreferencesImportUpdate, "Import configuration"},
     {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
-    {&idIACControl, "IAC Control"},
-    {&idTachoLock, "Tachometer Lock"},
-    {&idIgnitionLock, "Ignition Lock"},
-    {&idIACLock, "IAC Lock"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
     {&idMenuAIMTest, "AIM test"},
@@ -151,6 +149,8 @@ void MainFrame::BindToolCommands()
         Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
     Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
     Bind(wxEVT_MENU, &MainFrame::OnAnalogInputCalibration, this, idAnalogInputCalibrationWizard);
+    for (int id : {idIgnitionLock, idIACLock, idTachoLock, idIACControl})
+        Bind(wxEVT_MENU, &MainFrame::OnLockFrame, this, id);
     // The log graph's profiles editor, installed at start-up.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
          idMenuMultiGraphProfiles);
@@ -321,6 +321,50 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     gauge.m_descName = "adc255Gauge";
     gauge.m_properties["showBorder"] = false;
     frame->addGauge(gauge);
+    frame->Show();
+}
+
+void MainFrame::OnLockFrame(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString title = id == idIgnitionLock ? "Ignition Lock"
+                           : id == idIACLock    ? "IAC Lock"
+                           : id == idTachoLock  ? "Tachometer Lock"
+                                                : "IAC Control";
+    auto* frame = new IgnitionLockFrame(this, wxID_ANY, title, wxDefaultPosition, 1, wxDEFAULT_FRAME_STYLE);
+    frame->SetDataMgrObj(m_rtDataMgr);
+    CommandRequestBase* channel = deviceOf(m_controller);
+    wxString symbol, descriptor;
+    if (id == idIACControl)
+        frame->addPanel(new IACControlPanel(frame, channel, new IACControl(m_rtDataMgr, channel, false), m_stDataMgr));
+    else if (id == idIACLock)
+    {
+        auto* panel = new IACLockPanel(frame, channel);
+        panel->setAutoControl(new IACControl(m_rtDataMgr, channel, false));
+        frame->addPanel(panel);
+        symbol = "idleDC", descriptor = "iacDCGauge";
+    }
+    else if (id == idTachoLock)
+        frame->addPanel(new TachometerLockPanel(frame, channel));
+    else
+    {
+        frame->addPanel(new IgnitionLockPanel(frame, channel));
+        symbol = "spark", descriptor = "sparkGauge";
+    }
+    if (!symbol.empty())
+    {
+        GaugeProperties gauge;
+        gauge.m_id = -1;
+        gauge.m_type = 0;
+        gauge.m_symbolName = symbol;
+        gauge.m_descName = descriptor;
+        gauge.m_x = 0;
+        gauge.m_y = 0;
+        gauge.m_width = 220;
+        gauge.m_height = 220;
+        gauge.m_properties["showBorder"] = false;
+        frame->addGauge(gauge);
+    }
     frame->Show();
 }
 

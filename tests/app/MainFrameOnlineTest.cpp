@@ -34,18 +34,22 @@
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/StaticViewersController.h"
 #include "wizards/setup/AnalogInputCalibration.h"
+#include "wizards/setup/LockPanels.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +82,8 @@ mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
 rpm = {rpmVHR}, "rpm", ""
 stallO2 = scalar, U16, 4, "%", 0.1, 0, 0, 100, 1
 tpsADC = scalar, U08, 6, "", 1, 0, 0, 255, 0
+throttle = scalar, U08, 7, "%", 1, 0, 0, 100, 0
+iacPos = scalar, U08, 8, "", 1, 0, 0, 255, 0
 map = {mapADC / 4}, "kPa", ""
 
 [TableEditor]
@@ -565,12 +571,13 @@ std::vector<std::string> calibrationRuns(const SimK7Ecu& ecu)
 TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItAndEndsTheModeOnClose)
 {
     // The simulated sensor in free air: 20.9 % at calibration byte 4, 0.3 % a step; 5 % while it heats.
-    std::atomic<int> heating{0};
-    ecu.setRealtimeRule(4, [](const std::vector<const std::vector<unsigned char>*>&) { return 0; });
-    ecu.setRealtimeRule(5, [&heating](const std::vector<const std::vector<unsigned char>*>& ram) {
-        if (heating > 0 && heating-- > 0)
+    // The rules run on the ECU's thread until the fixture stops it: they share only what they own.
+    auto heating = std::make_shared<std::atomic<int>>(0);
+    ecu.setRealtimeRule(4, [](const SimK7Ecu::RealtimeState&) { return 0; });
+    ecu.setRealtimeRule(5, [heating](const SimK7Ecu::RealtimeState& state) {
+        if (*heating > 0 && (*heating)-- > 0)
             return 50;
-        return 209 + ((*ram[0])[1] - 4) * 3;
+        return 209 + ((*state.ram[0])[1] - 4) * 3;
     });
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
@@ -591,7 +598,7 @@ TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItA
     EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), calibration);
     EXPECT_TRUE(calibration->IsShown());
 
-    heating = 10;
+    *heating = 10;
     wxCommandEvent automatic(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalAuto);
     calibration->GetEventHandler()->ProcessEvent(automatic);
     bool heated = false;
@@ -633,6 +640,145 @@ TEST_F(OnlineFrame, ProgramExitTakesTheEcuOutOfTheWidebandCalibrationModeBeforeT
     ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 1; }, 30000));
     closeWindow();
     EXPECT_EQ(calibrationRuns(ecu), (std::vector<std::string>{"Manmde02bye", "Manmde00bye"}));
+}
+
+namespace {
+
+/// The lock frame of that title among the main window's children, and its panel of type T.
+template <class T> T* lockPanel(MainFrame* frame, const wxString& title, IgnitionLockFrame** lock = nullptr)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<IgnitionLockFrame*>(child))
+            if (found->GetTitle() == title && !found->IsBeingDeleted())
+                if (T* panel = findChild<T>(found))
+                {
+                    if (lock)
+                        *lock = found;
+                    return panel;
+                }
+    return nullptr;
+}
+
+void command(MainFrame* frame, int id)
+{
+    wxCommandEvent chosen(wxEVT_MENU, id);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+}
+
+void enter(wxTextCtrl* field, const wxString& text)
+{
+    field->ChangeValue(text);
+    wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
+    event.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(event);
+}
+
+size_t countOf(const std::vector<std::string>& all, const std::string& one)
+{
+    return static_cast<size_t>(std::count(all.begin(), all.end(), one));
+}
+
+} // namespace
+
+TEST_F(OnlineFrame, TheIdleLoopHoldsTheTargetSpeedAndStopReleasesTheValve)
+{
+    // The simulated engine idles at 500 + 12 per position of the idle valve (30 while not locked), with
+    // the throttle closed and 40 kPa in the manifold.
+    auto position = [](const SimK7Ecu::RealtimeState& state) { return state.iacLock ? state.iacLock : 30; };
+    // The rules run on the ECU's thread until the fixture stops it: they hold nothing of the test body.
+    ecu.setRealtimeRule(0, [position](const SimK7Ecu::RealtimeState& state) {
+        return (500 + 12 * position(state)) >> 8;
+    });
+    ecu.setRealtimeRule(1, [position](const SimK7Ecu::RealtimeState& state) {
+        return (500 + 12 * position(state)) & 0xFF;
+    });
+    ecu.setRealtimeRule(8, position);
+    ecu.setRealtimeByte(2, 0);
+    ecu.setRealtimeByte(3, 160);
+    ecu.setRealtimeByte(7, 0);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIACControl);
+    IgnitionLockFrame* lock = nullptr;
+    auto* panel = lockPanel<IACControlPanel>(frame, "IAC Control", &lock);
+    ASSERT_NE(panel, nullptr);
+    wxCommandEvent start(wxEVT_BUTTON, IACControlPanel::ID_START);
+    panel->GetEventHandler()->ProcessEvent(start);
+    // 1000 1/min lies between positions 41 (992) and 42 (1004).
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() >= 41 && ecu.iacLock() <= 42; }, 60000))
+        << ecu.iacLock();
+    const size_t settled = ecu.lockCommands().size();
+    runEventLoopFor(1500);
+    const std::vector<std::string> after = ecu.lockCommands();
+    for (size_t i = settled; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] >= "mdi28" && after[i] <= "mdi2B") << after[i] << " left the band";
+
+    wxCommandEvent stop(wxEVT_BUTTON, IACControlPanel::ID_STOP);
+    panel->GetEventHandler()->ProcessEvent(stop);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() == 0; }, 30000));
+    const size_t stopped = ecu.lockCommands().size();
+    runEventLoopFor(500);
+    EXPECT_EQ(ecu.lockCommands().size(), stopped) << "no correction after Stop";
+    EXPECT_EQ(ecu.lockCommands().back(), "mdi00");
+    lock->Close(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == stopped + 1; }, 30000));
+    EXPECT_EQ(countOf(ecu.lockCommands(), "mdi00"), 2u) << "Stop, then the frame's own release";
+}
+
+TEST_F(OnlineFrame, EachLockFrameSendsItsLockAndItsReleaseOnceAlsoWhileTheLinkComesBack)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIgnitionLock);
+    command(frame, idIACLock);
+    command(frame, idTachoLock);
+    IgnitionLockFrame *ignitionFrame = nullptr, *iacFrame = nullptr, *tachoFrame = nullptr;
+    auto* ignition = lockPanel<IgnitionLockPanel>(frame, "Ignition Lock", &ignitionFrame);
+    auto* iac = lockPanel<IACLockPanel>(frame, "IAC Lock", &iacFrame);
+    auto* tacho = lockPanel<TachometerLockPanel>(frame, "Tachometer Lock", &tachoFrame);
+    ASSERT_TRUE(ignition && iac && tacho);
+    enter(ignition->field(), "10.3");
+    enter(iac->field(), "12.9");
+    tacho->list()->SetValue("3900");
+    wxCommandEvent send(wxEVT_BUTTON, wxID_APPLY);
+    tacho->GetEventHandler()->ProcessEvent(send);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 3; }, 30000));
+    EXPECT_EQ(ecu.lockCommands(), (std::vector<std::string>{"mda29", "mdi0C", "X0100"}));
+
+    // The Close button and the close box each release once.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
+    ignition->GetEventHandler()->ProcessEvent(close);
+    tachoFrame->Close(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 5; }, 30000));
+
+    // A release sent while the cable is out waits for the ECU.
+    pullCable([&] {
+        iacFrame->Close(true);
+        runEventLoopFor(300);
+    });
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 6; }, 60000));
+    runEventLoopFor(300);
+    const std::vector<std::string> all = ecu.lockCommands();
+    EXPECT_EQ(all.size(), 6u);
+    EXPECT_EQ(countOf(all, "mda00"), 1u);
+    EXPECT_EQ(countOf(all, "X00C3"), 1u);
+    EXPECT_EQ(all.back(), "mdi00");
+}
+
+TEST_F(OnlineFrame, ProgramExitReleasesTheOpenLocksBeforeTheLinkStops)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIACLock);
+    command(frame, idIgnitionLock);
+    enter(lockPanel<IACLockPanel>(frame, "IAC Lock")->field(), "20");
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() == 20; }, 30000));
+    closeWindow();
+    EXPECT_EQ(ecu.iacLock(), 0);
+    const std::vector<std::string> all = ecu.lockCommands();
+    EXPECT_EQ(countOf(all, "mdi00"), 1u);
+    EXPECT_EQ(countOf(all, "mda00"), 1u);
 }
 
 namespace {

@@ -141,8 +141,8 @@ wxWindow* WBO2CalibrationFrame::createInstructionPanel(wxWindow* parent)
     auto* valueRow = new wxBoxSizer(wxHORIZONTAL);
     valueRow->Add(new wxStaticText(panel, wxID_ANY, "WBO2 Calibration"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                   3);
-    m_spin = new wxSpinCtrl(panel, idWBOCalWBO, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
-                            255, 0);
+    m_spin =
+        new wxSpinCtrl(panel, idWBOCalWBO, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255, 0);
     valueRow->Add(m_spin, 0, wxALL, 3);
     sizer->Add(valueRow, 0, wxALL, 3);
 
