@@ -237,3 +237,21 @@ TEST_F(Panels, TheClosedLoopPanelSetsTheLoopAndStopReleasesTheLock)
     EXPECT_EQ(sent(sink), std::vector<wxString>{"Manmdi00mbye"});
     EXPECT_EQ(countOf(manager, "rpm"), 0);
 }
+
+TEST_F(Panels, TheIdleLoopStopsAndReleasesWhenTheLinkGoes)
+{
+    RTDataMgrFacade manager;
+    STDataMgrFacade configuration;
+    configuration.setLinkState(true, true);
+    auto* panel = new IACControlPanel(frame, &sink, new IACControl(&manager, &sink, false), &configuration);
+    wxCommandEvent start(wxEVT_BUTTON, IACControlPanel::ID_START);
+    panel->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(panel->loop()->isRunning());
+    configuration.setLinkState(false, false);
+    deliverPendingEvents();
+    EXPECT_FALSE(panel->loop()->isRunning());
+    EXPECT_TRUE(panel->m_start->IsEnabled());
+    EXPECT_EQ(sent(sink), std::vector<wxString>{"Manmdi00mbye"});
+    delete panel;
+    EXPECT_EQ(configuration.getRegisteredCount(), 0) << "the panel's link watch left with it";
+}
