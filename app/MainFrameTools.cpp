@@ -26,6 +26,7 @@
 #include "config/LogDirManager.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
+#include "dialogs/CalibrationDialogMaker.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firstwindows/QDPreferencesDialog.h"
@@ -44,6 +45,7 @@
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/IACControl.h"
 #include "wizards/setup/LockPanels.h"
+#include "wizards/setup/SetupPictures.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 
@@ -310,16 +312,12 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, dialog->m_title, wxPoint(10, 10), 1);
     frame->SetDataMgrObj(m_rtDataMgr);
     frame->SetDataMgrObj(m_stDataMgr);
+    // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop.
+    const GaugeCarrierAdvFrame::DialogMaker previous =
+        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator));
     frame->addDialog(dialog, &description->getSymbolMgr());
-    GaugeProperties gauge;
-    gauge.m_x = 0;
-    gauge.m_y = 0;
-    gauge.m_width = 195;
-    gauge.m_height = 195;
-    gauge.m_symbolName = "tpsADC";
-    gauge.m_type = 0;
-    gauge.m_descName = "adc255Gauge";
-    gauge.m_properties["showBorder"] = false;
+    GaugeCarrierAdvFrame::SetDialogMaker(previous);
+    GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 195);
     frame->addGauge(gauge);
     frame->Show();
 }
@@ -353,16 +351,7 @@ void MainFrame::OnLockFrame(wxCommandEvent& event)
     }
     if (!symbol.empty())
     {
-        GaugeProperties gauge;
-        gauge.m_id = -1;
-        gauge.m_type = 0;
-        gauge.m_symbolName = symbol;
-        gauge.m_descName = descriptor;
-        gauge.m_x = 0;
-        gauge.m_y = 0;
-        gauge.m_width = 220;
-        gauge.m_height = 220;
-        gauge.m_properties["showBorder"] = false;
+        GaugeProperties gauge = setuppictures::needleGauge(symbol, descriptor, 220);
         frame->addGauge(gauge);
     }
     frame->Show();

@@ -95,6 +95,9 @@ zBins = ve
 [UserDefined]
 dialog = widebandCalibration, "Wideband calibration", 3
 field = "Calibration", wbo2_calibration
+dialog = TPSCalibration, "Throttle calibration", 3
+field = "TPS 100%", tps_high
+field = "TPS 0%", tps_low
 
 [VEZA]
 burnCommand = "B"
@@ -871,6 +874,27 @@ TEST_F(OnlineFrame, TheTpsWizardCapturesTheThrottleReadingsAndBurnsThemOrCancelR
         runEventLoopUntil([&] { return ecu.pageRam(0)[27] == 230 && ecu.pageRam(0)[28] == 18; }, 30000));
     EXPECT_EQ(ecu.burns(), burns);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheLiveReading)
+{
+    InstallProgramModules();
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibration);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    GaugeCarrierAdvFrame* calibration = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<GaugeCarrierAdvFrame*>(child))
+            calibration = found;
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration->GetTitle(), "Throttle calibration");
+    EXPECT_TRUE(calibration->IsShown());
+    auto* field = findChild<STViewerTextCtrl>(
+        calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "tps_high"; });
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), "27") << "the ECU's value";
+    calibration->Destroy();
 }
 
 TEST_F(OnlineFrame, TheAnalogInputCalibrationCommandOpensItsWindow)

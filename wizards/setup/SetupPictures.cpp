@@ -38,6 +38,21 @@ wxBitmap banner(const wxString& title, int y)
     return side;
 }
 
+GaugeProperties needleGauge(const wxString& symbol, const wxString& descriptor, int size)
+{
+    GaugeProperties record;
+    record.m_id = -1;
+    record.m_x = 0;
+    record.m_y = 0;
+    record.m_width = size;
+    record.m_height = size;
+    record.m_symbolName = symbol;
+    record.m_type = 0;
+    record.m_descName = descriptor;
+    record.m_properties["showBorder"] = false;
+    return record;
+}
+
 GaugeCarrierPanel* oneGauge(wxWindow* parent, const wxString& symbol, const wxString& descriptor, int gauge,
                             int carrier)
 {
@@ -45,16 +60,7 @@ GaugeCarrierPanel* oneGauge(wxWindow* parent, const wxString& symbol, const wxSt
     panel->OnlyOneGauge(true);
     panel->SetGaugeShowInit(true);
     panel->SetFloating(false);
-    GaugeProperties record;
-    record.m_id = -1;
-    record.m_x = 0;
-    record.m_y = 0;
-    record.m_width = gauge;
-    record.m_height = gauge;
-    record.m_symbolName = symbol;
-    record.m_type = 0;
-    record.m_descName = descriptor;
-    record.m_properties["showBorder"] = false;
+    GaugeProperties record = needleGauge(symbol, descriptor, gauge);
     if (QuorControlBase* item = panel->AddGauge(record))
     {
         auto swallow = [](wxEvent&) {};

@@ -6,6 +6,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "widgets/GaugeProperties.h"
+
 class GaugeCarrierPanel;
 class wxWindow;
 
@@ -17,6 +19,9 @@ void drawTitle(wxBitmap& bitmap, const wxString& title, int y);
 
 /// The banner of the icons folder with `title` on it; an empty bitmap when the banner is missing.
 wxBitmap banner(const wxString& title, int y);
+
+/// The record of a borderless needle gauge of `symbol` at (0, 0), `size` pixels square.
+GaugeProperties needleGauge(const wxString& symbol, const wxString& descriptor, int size);
 
 /// A panel on `parent` holding the one needle gauge of `symbol` (descriptor `descriptor`) at `gauge`
 /// size in a carrier of `carrier` size; right clicks on the gauge are swallowed, so no gauge menu opens.
