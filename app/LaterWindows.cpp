@@ -20,13 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"TPS Calibration", "", 45},
-        {"TPS Calibration Wizard", "", 45},
-        {"AnalogInputCalibrationWizard", "", 45},
-        {"IAC Control", "", 45},
-        {"Tachometer Lock", "", 45},
-        {"Ignition Lock", "", 45},
-        {"IAC Lock", "", 45},
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
         {"QDFilesUpdater", "The data file update", 50},

@@ -52,6 +52,8 @@
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "wizards/setup/LockPanels.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "wizards/ConfigDownloadDirector.h"
@@ -377,7 +379,8 @@ MainFrame::~MainFrame()
     // calibration frames end a run through the device controller as they go, so they go before it.
     const wxWindowList frames = GetChildren();
     for (wxWindow* child : frames)
-        if (dynamic_cast<UserDialogFrameBase*>(child) || dynamic_cast<GaugeCarrierAdvFrame*>(child))
+        if (dynamic_cast<UserDialogFrameBase*>(child) || dynamic_cast<GaugeCarrierAdvFrame*>(child) ||
+            dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child))
         {
             wxPendingDelete.DeleteObject(child);
             delete child;

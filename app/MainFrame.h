@@ -333,10 +333,17 @@ private:
     /// Commands whose windows come from subsystems not part of this build: their creator hook opens
     /// them, else the user log says they come later.
     void OnLaterWindow(wxCommandEvent& event);
+    /// The throttle position wizard (run modally) and the wide-band calibration window.
     void OnWizards(wxCommandEvent& event);
-    /// The wideband calibration frame: the description's "widebandCalibration" dialog beside the live
-    /// "stallO2" gauge, its Start and Stop buttons sending through `request`.
+    /// The wide-band calibration window on the live "stallO2", its calibration commands sent through
+    /// `request`.
     void OpenWidebandCalibration(class CommandRequestBase* request);
+    /// The throttle calibration frame: the description's "TPSCalibration" dialog beside the live
+    /// "tpsADC" gauge.
+    void OnAdvFrame(wxCommandEvent& event);
+    void OnAnalogInputCalibration(wxCommandEvent& event);
+    /// The lock frames of "Ignition Lock", "IAC Lock", "Tachometer Lock" and "IAC Control".
+    void OnLockFrame(wxCommandEvent& event);
     void OnGaugeGroupEditor(wxCommandEvent& event);
     void OnGlobalGaugeGroupBgImage(wxCommandEvent& event);
     void OnQuorCommTerminal(wxCommandEvent& event);

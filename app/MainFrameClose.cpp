@@ -14,6 +14,7 @@
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
 #include "app/WindowReg.h"
+#include "comm/device/QuorDeviceController.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/ConfigBase.h"
@@ -34,9 +35,12 @@
 #include "hotkeys/KeyBind.h"
 #include "web/WebHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "wizards/setup/LockPanels.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/uri.h>
 
 #include <cstdio>
@@ -288,6 +292,22 @@ void MainFrame::OnClose(wxCloseEvent& event)
     RunCloseStep("closeAllDialog", [this] {
         if (m_userDialogManager)
             m_userDialogManager->closeAllDialog();
+    });
+    // The calibration window takes the ECU out of its calibration mode and the lock frames release their
+    // locks as they go: while the link lives.
+    RunCloseStep("closeCalibrationsAndLocks", [this] {
+        const wxWindowList children = GetChildren();
+        for (wxWindow* child : children)
+            if (dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child))
+            {
+                wxPendingDelete.DeleteObject(child);
+                delete child;
+            }
+        // What they sent on going reaches the ECU before the link stops (bounded: a dead link sends nothing).
+        QuorDeviceController* device =
+            m_controller && m_controllerReady ? m_controller->getDeviceController() : nullptr;
+        for (int waited = 0; device && device->getQueuedCommandCount() > 0 && waited < 2000; waited += 10)
+            wxMilliSleep(10);
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.

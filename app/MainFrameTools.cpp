@@ -27,7 +27,6 @@
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "dialogs/CalibrationDialogMaker.h"
-#include "dialogs/core/CalibrationHook.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firstwindows/QDPreferencesDialog.h"
@@ -43,6 +42,12 @@
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupEditor.h"
 #include "widgets/groups/GaugeGroupManager.h"
+#include "wizards/setup/AnalogInputCalibration.h"
+#include "wizards/setup/IACControl.h"
+#include "wizards/setup/LockPanels.h"
+#include "wizards/setup/SetupPictures.h"
+#include "wizards/setup/TPSCalibrationWizard.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -72,11 +77,6 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuPreferencesImportUpdate, "Import configuration"},
     {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
-    {&idIACControl, "IAC Control"},
-    {&idTachoLock, "Tachometer Lock"},
-    {&idIgnitionLock, "Ignition Lock"},
-    {&idIACLock, "IAC Lock"},
-    {&idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
     {&idMenuAIMTest, "AIM test"},
@@ -114,15 +114,6 @@ QuorDeviceController* deviceOf(QuorDeskController* controller)
 /// The title and window name of the wideband calibration frame, by which the command finds it again.
 const char* const WidebandCalibrationTitle = "WBO2 Calibration (new)";
 
-/// What the wideband calibration frame owns beyond its windows: the hook its dialog's Start and Stop
-/// buttons reach and the configuration symbol the hook names.
-struct WidebandCalibrationParts : wxClientData
-{
-    explicit WidebandCalibrationParts(const Symbol& symbol) : viewer(symbol) {}
-    STDataViewerCalibration viewer;
-    CalibrationWBO2 hook;
-};
-
 /// The trigger-frame builder's input: the bytes as text and whether the result goes to the clipboard.
 class EntryDialog : public wxDialog
 {
@@ -158,8 +149,10 @@ void MainFrame::BindToolCommands()
 {
     for (const LaterCommand& command : LATER_COMMANDS)
         Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
-    // The TPS frame is built from the description's dialog; its gauge frame comes with the lock panels.
-    Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, idMenuTPSCalibration);
+    Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
+    Bind(wxEVT_MENU, &MainFrame::OnAnalogInputCalibration, this, idAnalogInputCalibrationWizard);
+    for (int id : {idIgnitionLock, idIACLock, idTachoLock, idIACControl})
+        Bind(wxEVT_MENU, &MainFrame::OnLockFrame, this, id);
     // The log graph's profiles editor, installed at start-up.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
          idMenuMultiGraphProfiles);
@@ -298,39 +291,98 @@ void MainFrame::OnSetDefWorkingDir(wxCommandEvent&)
 
 void MainFrame::OnLaterWindow(wxCommandEvent& event)
 {
-    if (event.GetId() == idMenuTPSCalibration)
-    {
-        // Without the description's dialog there is nothing to calibrate against: only the log line.
-        MTConfigData* description = MTConfigHelper::getMTConfigData();
-        if (!description || !description->m_userDialogs ||
-            !description->m_userDialogs->find("TPSCalibration"))
-        {
-            Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: TPSCalibration");
-            return;
-        }
-        LaterWindows::Open("TPS Calibration", this, event.GetId());
-        return;
-    }
     if (const char* window = laterWindowOf(event.GetId()))
         LaterWindows::Open(window, this, event.GetId());
 }
 
+void MainFrame::OnAdvFrame(wxCommandEvent& event)
+{
+    if (event.GetId() != idMenuTPSCalibration)
+        return;
+    const wxString name = "TPSCalibration";
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    UserDialog* dialog =
+        description && description->m_userDialogs ? description->m_userDialogs->find(name) : nullptr;
+    if (!dialog)
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: " + name);
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() create frame: GaugeCarrierAdvFrame: " + name);
+    auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, dialog->m_title, wxPoint(10, 10), 1);
+    frame->SetDataMgrObj(m_rtDataMgr);
+    frame->SetDataMgrObj(m_stDataMgr);
+    // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop.
+    const GaugeCarrierAdvFrame::DialogMaker previous =
+        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator));
+    frame->addDialog(dialog, &description->getSymbolMgr());
+    GaugeCarrierAdvFrame::SetDialogMaker(previous);
+    GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 195);
+    frame->addGauge(gauge);
+    frame->Show();
+}
+
+void MainFrame::OnLockFrame(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString title = id == idIgnitionLock ? "Ignition Lock"
+                           : id == idIACLock    ? "IAC Lock"
+                           : id == idTachoLock  ? "Tachometer Lock"
+                                                : "IAC Control";
+    auto* frame = new IgnitionLockFrame(this, wxID_ANY, title, wxDefaultPosition, 1, wxDEFAULT_FRAME_STYLE);
+    frame->SetDataMgrObj(m_rtDataMgr);
+    CommandRequestBase* channel = deviceOf(m_controller);
+    wxString symbol, descriptor;
+    if (id == idIACControl)
+        frame->addPanel(new IACControlPanel(frame, channel, new IACControl(m_rtDataMgr, channel, false), m_stDataMgr));
+    else if (id == idIACLock)
+    {
+        auto* panel = new IACLockPanel(frame, channel);
+        panel->setAutoControl(new IACControl(m_rtDataMgr, channel, false));
+        frame->addPanel(panel);
+        symbol = "idleDC", descriptor = "iacDCGauge";
+    }
+    else if (id == idTachoLock)
+        frame->addPanel(new TachometerLockPanel(frame, channel));
+    else
+    {
+        frame->addPanel(new IgnitionLockPanel(frame, channel));
+        symbol = "spark", descriptor = "sparkGauge";
+    }
+    if (!symbol.empty())
+    {
+        GaugeProperties gauge = setuppictures::needleGauge(symbol, descriptor, 220);
+        frame->addGauge(gauge);
+    }
+    frame->Show();
+}
+
+void MainFrame::OnAnalogInputCalibration(wxCommandEvent&)
+{
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    auto* window = new AnalogInputCalibrationWizard(this, m_stDataMgr,
+                                                    description ? &description->getSymbolTable() : nullptr);
+    window->Show();
+}
+
 void MainFrame::OnWizards(wxCommandEvent& event)
 {
-    const bool ready = MTConfigHelper::getMTConfigData() && m_controller && m_controller->isK7Online();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    const bool ready = description && m_controller && m_controller->isK7Online();
     if (!ready)
     {
         event.Skip();
         return;
     }
-    if (event.GetId() == idMenuWBO2CalibrationNew && !deviceOf(m_controller))
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnWizards(): Cannot cast to CommandRequestBase*");
-        return;
-    }
     if (event.GetId() != idMenuWBO2CalibrationNew)
     {
-        LaterWindows::Open("TPS Calibration Wizard", this, event.GetId());
+        TPSCalibrationWizard wizard(this, m_stDataMgr, m_rtDataMgr, &description->getSymbolTable());
+        wizard.RunWizard(wizard.GetPage(0));
+        return;
+    }
+    if (!deviceOf(m_controller))
+    {
+        Logger::log(LOG_MESSAGE, "MainFrame::OnWizards(): Cannot cast to CommandRequestBase*");
         return;
     }
     if (wxWindow* open = wxWindow::FindWindowByName(WidebandCalibrationTitle))
@@ -344,49 +396,9 @@ void MainFrame::OnWizards(wxCommandEvent& event)
 void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
 {
     MTConfigData* description = MTConfigHelper::getMTConfigData();
-    const wxString dialogName = "widebandCalibration";
-    UserDialog* dialog =
-        description && description->m_userDialogs ? description->m_userDialogs->find(dialogName) : nullptr;
-    if (!dialog)
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: " + dialogName);
-        return;
-    }
-    const wxString symbolName = "wbo2_calibration";
-    const Symbol* symbol = description->getSymbol(symbolName);
-    if (!symbol)
-    {
-        Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() SYMBOL not found: " + symbolName);
-        return;
-    }
-    // The hook and its viewer live as long as the frame: they go with its client object, after every
-    // window of the frame (the dialog's buttons reach the hook) has gone. The hook's destructor ends a
-    // run still going, so the frame must go before the device controller (see ~MainFrame).
-    auto* owned = new WidebandCalibrationParts(*symbol);
-    owned->hook.AddSTViewer(symbolName, &owned->viewer);
-    owned->hook.SetDataMgrObj(m_stDataMgr);
-    owned->hook.SetCommandRequest(request);
-
-    auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, WidebandCalibrationTitle, wxDefaultPosition, 1);
-    frame->SetName(WidebandCalibrationTitle);
-    frame->SetClientObject(owned);
-    frame->SetDataMgrObj(m_rtDataMgr);
-    frame->SetDataMgrObj(m_stDataMgr);
-    GaugeProperties gauge;
-    gauge.m_x = 0;
-    gauge.m_y = 0;
-    gauge.m_width = 205;
-    gauge.m_height = 205;
-    gauge.m_symbolName = "stallO2";
-    gauge.m_type = 0;
-    gauge.m_descName = "wbo2Cal";
-    gauge.m_properties["showBorder"] = false;
-    frame->addGauge(gauge);
-    frame->SetCalibrationBase(&owned->hook);
-    const GaugeCarrierAdvFrame::DialogMaker previous =
-        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(&owned->hook, m_configValidator));
-    frame->addDialog(dialog, &description->getSymbolMgr());
-    GaugeCarrierAdvFrame::SetDialogMaker(previous);
+    auto* frame = new WBO2CalibrationFrame(this, m_rtDataMgr, m_stDataMgr,
+                                           description ? &description->getSymbolTable() : nullptr, request);
+    frame->setO2Limit(8.0);
     frame->Show();
 }
 

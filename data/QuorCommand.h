@@ -11,6 +11,9 @@ class QuorCommand
 {
 public:
     virtual ~QuorCommand() = default;
+    /// A command the ECU must get even when the link is being set up again (the release of a lock): it
+    /// then waits, as page writes do, and goes out once the ECU is back.
+    bool keepAcrossReconnect = false;
 };
 
 /// Read one configuration page, numbered as the ECU description numbers its pages.

@@ -375,7 +375,8 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
         }
         else if (dynamic_cast<CheckPageCommand*>(it->get()))
             it = m_commands.erase(it);
-        else if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()))
+        else if (dynamic_cast<WritePageCommand*>(it->get()) || dynamic_cast<BurnCommand*>(it->get()) ||
+                 (*it)->keepAcrossReconnect)
         {
             writes.push_back(std::move(*it));
             it = m_commands.erase(it);

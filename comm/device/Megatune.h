@@ -95,6 +95,12 @@ public:
     /// Takes the writes and burns this client has not carried through (queued, or sent without the
     /// device's answer), in their order, so that a client on a restored link can send them again.
     std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
+    /// Requests waiting for the line; a request leaves the queue as its bytes go to the line.
+    size_t queuedCommandCount()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_commands.size();
+    }
     /// Queues writes and burns kept from a dropped link. The pages they touch are read first, without
     /// posting anything: a write whose byte the ECU already holds (and that no other kept write of the
     /// byte changes) is not sent again but acknowledged, as the ECU has taken it.

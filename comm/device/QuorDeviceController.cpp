@@ -872,6 +872,12 @@ size_t QuorDeviceController::getUnfinishedWriteCount() const
     return m_unfinishedWrites.size();
 }
 
+size_t QuorDeviceController::getQueuedCommandCount()
+{
+    auto* client = dynamic_cast<Megatune*>(getClient());
+    return client ? client->queuedCommandCount() : 0;
+}
+
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
@@ -923,13 +929,16 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
         m_tfController->request(std::move(command));
         return;
     }
+    const bool kept = command && command->keepAcrossReconnect;
     const bool write =
-        dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get());
+        dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get()) || kept;
     // The worker may replace the client from a report while this runs: the pointer is read once,
     // under the lock; replaced clients are deleted only on the GUI thread.
     CommunicationControllerClient* client = getClient();
     // The Modbus device's client carries page writes itself, as the MegaTune-style one does.
-    if (write && !dynamic_cast<Megatune*>(client) && (!client || client != m_modbusClient) && m_isWorking)
+    // A lock's release must not go to a client whose link has just gone either: it would die with it.
+    if (write && (!dynamic_cast<Megatune*>(client) || (kept && !isConnected())) &&
+        (!client || client != m_modbusClient) && m_isWorking)
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
         std::lock_guard<std::mutex> guard(m_writesLock);

@@ -154,6 +154,8 @@ public:
     int getLinkMode() const { return m_linkMode; }
     /// Writes and burns kept while the link is down, for the same ECU when it comes back.
     size_t getUnfinishedWriteCount() const;
+    /// Requests the running ECU client holds that have not gone to the line yet (0 without one).
+    size_t getQueuedCommandCount();
     /// The file the traffic log writes to, empty when none was opened.
     const wxString& getTrafficLogFile() const { return m_commLogFile; }
 

@@ -33,14 +33,23 @@
 #include "tests/support/SimNmeaGps.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/StaticViewersController.h"
+#include "wizards/setup/AnalogInputCalibration.h"
+#include "wizards/setup/LockPanels.h"
+#include "wizards/setup/TPSCalibrationWizard.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,13 +72,18 @@ rpmBins = array, U08, 2, [4], "rpm", 100, 0, 0, 25500, 0
 mapBins = array, U08, 6, [4], "kPa", 1, 0, 0, 255, 0
 ve = array, U08, 10, [4x4], "%", 1, 0, 0, 255, 0
 pw_comm_lock0 = scalar, U08, 26, "", 1, 0, 0, 255, 0
+tps_high = scalar, U08, 27, "", 1, 0, 0, 255, 0
+tps_low = scalar, U08, 28, "", 1, 0, 0, 255, 0
 
 [OutputChannels]
 ochGetCommand = "A"
 rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
 mapADC = scalar, U16, 2, "", 1, 0, 0, 1023, 0
 rpm = {rpmVHR}, "rpm", ""
-stallO2 = scalar, U16, 4, "", 1, 0, 0, 1023, 0
+stallO2 = scalar, U16, 4, "%", 0.1, 0, 0, 100, 1
+tpsADC = scalar, U08, 6, "", 1, 0, 0, 255, 0
+throttle = scalar, U08, 7, "%", 1, 0, 0, 100, 0
+iacPos = scalar, U08, 8, "", 1, 0, 0, 255, 0
 map = {mapADC / 4}, "kPa", ""
 
 [TableEditor]
@@ -81,6 +95,9 @@ zBins = ve
 [UserDefined]
 dialog = widebandCalibration, "Wideband calibration", 3
 field = "Calibration", wbo2_calibration
+dialog = TPSCalibration, "Throttle calibration", 3
+field = "TPS 100%", tps_high
+field = "TPS 0%", tps_low
 
 [VEZA]
 burnCommand = "B"
@@ -554,8 +571,17 @@ std::vector<std::string> calibrationRuns(const SimK7Ecu& ecu)
 
 } // namespace
 
-TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAndClosingReachTheEcu)
+TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItAndEndsTheModeOnClose)
 {
+    // The simulated sensor in free air: 20.9 % at calibration byte 4, 0.3 % a step; 5 % while it heats.
+    // The rules run on the ECU's thread until the fixture stops it: they share only what they own.
+    auto heating = std::make_shared<std::atomic<int>>(0);
+    ecu.setRealtimeRule(4, [](const SimK7Ecu::RealtimeState&) { return 0; });
+    ecu.setRealtimeRule(5, [heating](const SimK7Ecu::RealtimeState& state) {
+        if (*heating > 0 && (*heating)-- > 0)
+            return 50;
+        return 209 + ((*state.ram[0])[1] - 4) * 3;
+    });
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     auto command = [&] {
@@ -565,46 +591,326 @@ TEST_F(OnlineFrame, TheWidebandCalibrationOpensOnceOnTheEcusValueAndItsButtonsAn
     };
     command();
     auto* calibration =
-        dynamic_cast<GaugeCarrierAdvFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
+        dynamic_cast<WBO2CalibrationFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
     ASSERT_NE(calibration, nullptr);
     EXPECT_EQ(calibration->GetParent(), frame);
-    EXPECT_TRUE(calibration->IsShown());
-    EXPECT_EQ(calibration->GetCalibrationBase()->m_mgr, controller->getRTDataMgr());
-    // The description's dialog shows the ECU's byte.
-    auto* field = findChild<STViewerTextCtrl>(
-        calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "wbo2_calibration"; });
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->GetValue(), wxString::Format("%d", testPageBytes(0)[1]));
-
+    EXPECT_EQ(calibration->spin()->GetValue(), 1) << "the ECU's byte";
     // Asked again, the same window comes back.
     calibration->Hide();
     command();
     EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), calibration);
     EXPECT_TRUE(calibration->IsShown());
-    int frames = 0;
-    for (wxWindow* child : frame->GetChildren())
-        frames += dynamic_cast<GaugeCarrierAdvFrame*>(child) != nullptr;
-    EXPECT_EQ(frames, 1);
 
-    // Start and Stop reach the ECU through the window's link; closing the window ends the run too.
-    auto* row = findChild<StaticControlPanel>(calibration);
-    ASSERT_NE(row, nullptr);
-    wxButton* start = row->findButton(StaticControlPanel::START_CAL);
-    wxButton* stop = row->findButton(StaticControlPanel::STOP_CAL);
-    ASSERT_TRUE(start && stop);
-    for (wxButton* button : {start, stop, start})
-    {
-        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
-        pressed.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(pressed);
-    }
-    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 3; }, 30000));
+    *heating = 10;
+    wxCommandEvent automatic(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalAuto);
+    calibration->GetEventHandler()->ProcessEvent(automatic);
+    bool heated = false;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            heated = heated || calibration->status().StartsWith("HEATING...");
+            return calibration->status() == "Calibrated";
+        },
+        60000))
+        << calibration->status();
+    EXPECT_TRUE(heated);
+    EXPECT_EQ(calibration->spin()->GetValue(), 4);
+    EXPECT_EQ(ecu.pageRam(0)[1], 4);
+    wxCommandEvent stop(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalStop);
+    calibration->GetEventHandler()->ProcessEvent(stop);
+    wxCommandEvent burn(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalBurn);
+    calibration->GetEventHandler()->ProcessEvent(burn);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[1] == 4; }, 30000));
+
     calibration->Close(true);
-    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 4; }, 30000));
-    EXPECT_EQ(calibrationRuns(ecu),
-              (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde02bye", "Manmde00bye"}));
-    EXPECT_EQ(wxWindow::FindWindowByName("WBO2 Calibration (new)"), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 3; }, 30000));
+    EXPECT_EQ(calibrationRuns(ecu), (std::vector<std::string>{"Manmde02bye", "Manmde00bye", "Manmde00bye"}));
+    EXPECT_TRUE(
+        runEventLoopUntil([] { return !wxWindow::FindWindowByName("WBO2 Calibration (new)"); }, 5000));
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OnlineFrame, ProgramExitTakesTheEcuOutOfTheWidebandCalibrationModeBeforeTheLinkStops)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuWBO2CalibrationNew);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    auto* calibration =
+        dynamic_cast<WBO2CalibrationFrame*>(wxWindow::FindWindowByName("WBO2 Calibration (new)"));
+    ASSERT_NE(calibration, nullptr);
+    wxCommandEvent start(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalStart);
+    calibration->GetEventHandler()->ProcessEvent(start);
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibrationRuns(ecu).size() == 1; }, 30000));
+    closeWindow();
+    EXPECT_EQ(calibrationRuns(ecu), (std::vector<std::string>{"Manmde02bye", "Manmde00bye"}));
+}
+
+namespace {
+
+/// The lock frame of that title among the main window's children, and its panel of type T.
+template <class T> T* lockPanel(MainFrame* frame, const wxString& title, IgnitionLockFrame** lock = nullptr)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<IgnitionLockFrame*>(child))
+            if (found->GetTitle() == title && !found->IsBeingDeleted())
+                if (T* panel = findChild<T>(found))
+                {
+                    if (lock)
+                        *lock = found;
+                    return panel;
+                }
+    return nullptr;
+}
+
+void command(MainFrame* frame, int id)
+{
+    wxCommandEvent chosen(wxEVT_MENU, id);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+}
+
+void enter(wxTextCtrl* field, const wxString& text)
+{
+    field->ChangeValue(text);
+    wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
+    event.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(event);
+}
+
+size_t countOf(const std::vector<std::string>& all, const std::string& one)
+{
+    return static_cast<size_t>(std::count(all.begin(), all.end(), one));
+}
+
+} // namespace
+
+TEST_F(OnlineFrame, TheIdleLoopHoldsTheTargetSpeedAndStopReleasesTheValve)
+{
+    // The simulated engine idles at 500 + 12 per position of the idle valve (30 while not locked), with
+    // the throttle closed and 40 kPa in the manifold.
+    auto position = [](const SimK7Ecu::RealtimeState& state) { return state.iacLock ? state.iacLock : 30; };
+    // The rules run on the ECU's thread until the fixture stops it: they hold nothing of the test body.
+    ecu.setRealtimeRule(0, [position](const SimK7Ecu::RealtimeState& state) {
+        return (500 + 12 * position(state)) >> 8;
+    });
+    ecu.setRealtimeRule(1, [position](const SimK7Ecu::RealtimeState& state) {
+        return (500 + 12 * position(state)) & 0xFF;
+    });
+    ecu.setRealtimeRule(8, position);
+    ecu.setRealtimeByte(2, 0);
+    ecu.setRealtimeByte(3, 160);
+    ecu.setRealtimeByte(7, 0);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIACControl);
+    IgnitionLockFrame* lock = nullptr;
+    auto* panel = lockPanel<IACControlPanel>(frame, "IAC Control", &lock);
+    ASSERT_NE(panel, nullptr);
+    wxCommandEvent start(wxEVT_BUTTON, IACControlPanel::ID_START);
+    panel->GetEventHandler()->ProcessEvent(start);
+    // 1000 1/min lies between positions 41 (992) and 42 (1004).
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() >= 41 && ecu.iacLock() <= 42; }, 60000))
+        << ecu.iacLock();
+    const size_t settled = ecu.lockCommands().size();
+    runEventLoopFor(1500);
+    const std::vector<std::string> after = ecu.lockCommands();
+    for (size_t i = settled; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] >= "mdi28" && after[i] <= "mdi2B") << after[i] << " left the band";
+
+    wxCommandEvent stop(wxEVT_BUTTON, IACControlPanel::ID_STOP);
+    panel->GetEventHandler()->ProcessEvent(stop);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() == 0; }, 30000));
+    const size_t stopped = ecu.lockCommands().size();
+    runEventLoopFor(500);
+    EXPECT_EQ(ecu.lockCommands().size(), stopped) << "no correction after Stop";
+    EXPECT_EQ(ecu.lockCommands().back(), "mdi00");
+    lock->Close(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == stopped + 1; }, 30000));
+    EXPECT_EQ(countOf(ecu.lockCommands(), "mdi00"), 2u) << "Stop, then the frame's own release";
+}
+
+TEST_F(OnlineFrame, EachLockFrameSendsItsLockAndItsReleaseOnceAlsoWhileTheLinkComesBack)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIgnitionLock);
+    command(frame, idIACLock);
+    command(frame, idTachoLock);
+    IgnitionLockFrame *ignitionFrame = nullptr, *iacFrame = nullptr, *tachoFrame = nullptr;
+    auto* ignition = lockPanel<IgnitionLockPanel>(frame, "Ignition Lock", &ignitionFrame);
+    auto* iac = lockPanel<IACLockPanel>(frame, "IAC Lock", &iacFrame);
+    auto* tacho = lockPanel<TachometerLockPanel>(frame, "Tachometer Lock", &tachoFrame);
+    ASSERT_TRUE(ignition && iac && tacho);
+    enter(ignition->field(), "10.3");
+    enter(iac->field(), "12.9");
+    tacho->list()->SetValue("3900");
+    wxCommandEvent send(wxEVT_BUTTON, wxID_APPLY);
+    tacho->GetEventHandler()->ProcessEvent(send);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 3; }, 30000));
+    EXPECT_EQ(ecu.lockCommands(), (std::vector<std::string>{"mda29", "mdi0C", "X0100"}));
+
+    // The Close button and the close box each release once.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
+    ignition->GetEventHandler()->ProcessEvent(close);
+    tachoFrame->Close(true);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 5; }, 30000));
+
+    // A release sent while the cable is out waits for the ECU.
+    pullCable([&] {
+        iacFrame->Close(true);
+        runEventLoopFor(300);
+    });
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() == 6; }, 60000));
+    runEventLoopFor(300);
+    const std::vector<std::string> all = ecu.lockCommands();
+    EXPECT_EQ(all.size(), 6u);
+    EXPECT_EQ(countOf(all, "mda00"), 1u);
+    EXPECT_EQ(countOf(all, "X00C3"), 1u);
+    EXPECT_EQ(all.back(), "mdi00");
+}
+
+TEST_F(OnlineFrame, ProgramExitReleasesTheOpenLocksBeforeTheLinkStops)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    command(frame, idIACLock);
+    command(frame, idIgnitionLock);
+    enter(lockPanel<IACLockPanel>(frame, "IAC Lock")->field(), "20");
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.iacLock() == 20; }, 30000));
+    closeWindow();
+    EXPECT_EQ(ecu.iacLock(), 0);
+    const std::vector<std::string> all = ecu.lockCommands();
+    EXPECT_EQ(countOf(all, "mdi00"), 1u);
+    EXPECT_EQ(countOf(all, "mda00"), 1u);
+}
+
+namespace {
+
+/// Presses a button of the modal wizard the way the user would.
+void pressWizardButton(wxWizard* wizard, int id)
+{
+    wxWindow* button = wizard->FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TPSCalibrationWizard* openTpsWizard()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<TPSCalibrationWizard*>(window))
+            if (wizard->IsShown())
+                return wizard;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(OnlineFrame, TheTpsWizardCapturesTheThrottleReadingsAndBurnsThemOrCancelRestores)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ecu.pageRam(0)[27], 27);
+    // The user, inside the wizard's own loop: each step waits for what it needs, then presses a button.
+    // Stepping off a capture page waits until the page holds the reading the sensor gives.
+    struct Step
+    {
+        std::function<bool(TPSCalibrationWizard*)> ready;
+        int button;
+    };
+    auto capturePage = [](unsigned page) {
+        return [page](TPSCalibrationWizard* w) {
+            return static_cast<TPSCalibrationWizardMinMaxTPSPage*>(w->GetPage(page));
+        };
+    };
+    auto run = [&](std::vector<Step> steps) {
+        size_t next = 0;
+        wxTimer driver;
+        driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            TPSCalibrationWizard* wizard = openTpsWizard();
+            if (!wizard || next >= steps.size() || !steps[next].ready(wizard))
+                return;
+            pressWizardButton(wizard, steps[next++].button);
+        });
+        driver.Start(50);
+        wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibrationWizard);
+        chosen.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(chosen);
+        driver.Stop();
+        return next;
+    };
+
+    ecu.setRealtimeByte(6, 230);
+    const size_t done = run({
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 0; }, wxID_FORWARD},
+        {[&](TPSCalibrationWizard* w) {
+             return ecu.pageRam(0)[27] == 255 && ecu.pageRam(0)[28] == 0 &&
+                    capturePage(1)(w)->getValue() == 230;
+         },
+         wxID_FORWARD},
+        {[&](TPSCalibrationWizard* w) {
+             ecu.setRealtimeByte(6, 18);
+             return capturePage(2)(w)->getValue() == 18;
+         },
+         wxID_FORWARD},
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3; }, wxID_FORWARD},
+    });
+    EXPECT_EQ(done, 4u);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageFlash(0)[27] == 230 && ecu.pageFlash(0)[28] == 18; }, 30000));
+
+    // Opened again, the wizard shows the burned values as the old ones; a cancel puts them back.
+    const int burns = ecu.burns();
+    const size_t cancelled = run({
+        {[](TPSCalibrationWizard* w) {
+             return w->GetActivePageNum() == 0 && w->finishedPage()->m_oldHigh->GetValue() == "230";
+         },
+         wxID_FORWARD},
+        {[&](TPSCalibrationWizard*) { return ecu.pageRam(0)[27] == 255; }, wxID_CANCEL},
+    });
+    EXPECT_EQ(cancelled, 2u);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageRam(0)[27] == 230 && ecu.pageRam(0)[28] == 18; }, 30000));
+    EXPECT_EQ(ecu.burns(), burns);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheLiveReading)
+{
+    InstallProgramModules();
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibration);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    GaugeCarrierAdvFrame* calibration = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<GaugeCarrierAdvFrame*>(child))
+            calibration = found;
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration->GetTitle(), "Throttle calibration");
+    EXPECT_TRUE(calibration->IsShown());
+    auto* field = findChild<STViewerTextCtrl>(
+        calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "tps_high"; });
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), "27") << "the ECU's value";
+    calibration->Destroy();
+}
+
+TEST_F(OnlineFrame, TheAnalogInputCalibrationCommandOpensItsWindow)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent chosen(wxEVT_MENU, idAnalogInputCalibrationWizard);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    AnalogInputCalibrationWizard* window = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<AnalogInputCalibrationWizard*>(child))
+            window = found;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetTitle(), "AnalogInputCalibrationWizard");
+    window->Destroy();
 }
 
 TEST_F(OnlineFrame, TheLockDialogArmsTheEcusLockWithOneBurnAndAnUnchangedOkSendsNothing)

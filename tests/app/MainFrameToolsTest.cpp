@@ -344,7 +344,7 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    for (int id : {idMenuAIMTest, idIgnitionLock, idTachoLock})
+    for (int id : {idMenuAIMTest})
     {
         presenter.lines.clear();
         command(frame, id);

@@ -215,6 +215,12 @@ std::vector<std::string> SimK7Ecu::menuVisits() const
     return m_menuVisits;
 }
 
+std::vector<std::string> SimK7Ecu::lockCommands() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lockCommands;
+}
+
 std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -333,6 +339,15 @@ void SimK7Ecu::setRealtimeByte(size_t offset, int value)
         m_realtimeFixed[offset] = static_cast<unsigned char>(value);
 }
 
+void SimK7Ecu::setRealtimeRule(size_t offset, RealtimeRule rule)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (rule)
+        m_realtimeRules[offset] = std::move(rule);
+    else
+        m_realtimeRules.erase(offset);
+}
+
 void SimK7Ecu::realtime(std::vector<unsigned char>& out)
 {
     const size_t dataLength = static_cast<size_t>(m_realtimeLength - (m_realtimeCrc ? 2 : 0));
@@ -343,6 +358,19 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
     for (const auto& [offset, value] : m_realtimeFixed)
         if (offset < record.size())
             record[offset] = value;
+    if (!m_realtimeRules.empty())
+    {
+        RealtimeState state;
+        for (const Page& page : m_pages)
+            state.ram.push_back(&page.ram);
+        state.iacLock = m_iacLock;
+        for (const auto& [offset, rule] : m_realtimeRules)
+        {
+            const int value = offset < record.size() ? rule(state) : -1;
+            if (value >= 0)
+                record[offset] = static_cast<unsigned char>(value);
+        }
+    }
     if (m_realtimeCrc)
     {
         unsigned short crc = crc16(record, record.size());
@@ -440,6 +468,17 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
     if (!m_command.empty())
     {
         m_command.push_back(byte);
+        if (m_command[0] == 'X')
+        {
+            // The tachometer output: on or off, and the divider of its frequency.
+            if (m_command.size() < 3)
+                return;
+            char text[8];
+            std::snprintf(text, sizeof text, "X%02X%02X", m_command[1], m_command[2]);
+            m_lockCommands.push_back(text);
+            m_command.clear();
+            return;
+        }
         if (m_command[0] == 'M')
         {
             if (m_command.size() < 3)
@@ -490,7 +529,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         append(out, Signature);
         return;
     }
-    if (byte == 'M')
+    if (byte == 'M' || byte == 'X')
     {
         m_command = {byte};
         return;
@@ -555,8 +594,8 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS",
-                              "mcL", "mdh", "mdn", "mde", "mcd", "mct"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL",
+                              "mdh", "mdn", "mde", "mcd", "mct", "mdi", "mda"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
                   pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
@@ -629,6 +668,20 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     {
         // Output tests: one output code (h) or ignition output (n) in two hex digits; no answer.
         m_outputTests.push_back(text.substr(2));
+    }
+    else if (text.size() == 5 && (text.compare(0, 3, "mdi") == 0 || text.compare(0, 3, "mda") == 0))
+    {
+        // The locks from the PC (two hex digits, 00 releases): the idle air controller's position or
+        // the ignition advance in quarter degrees. No answer.
+        unsigned value = 0;
+        if (std::sscanf(text.c_str() + 3, "%2X", &value) != 1)
+        {
+            m_command.clear();
+            return;
+        }
+        m_lockCommands.push_back(text);
+        if (text[2] == 'i')
+            m_iacLock = static_cast<int>(value);
     }
     else if (text.size() == 5 && text.compare(0, 3, "mde") == 0)
     {

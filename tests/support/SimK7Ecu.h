@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -114,6 +115,19 @@ public:
     void setRealtimeLength(int length) { m_realtimeLength = length; }
     /// Pins a byte of every realtime record from now on (the engine's speed, a sensor); -1 frees it again.
     void setRealtimeByte(size_t offset, int value);
+    /// What a realtime rule sees of the ECU: the page RAM (in the order the pages were added) and the
+    /// position the idle air controller is locked at from the PC (0: not locked).
+    struct RealtimeState
+    {
+        std::vector<const std::vector<unsigned char>*> ram;
+        int iacLock = 0;
+    };
+    /// A realtime byte that follows the ECU's state: at every record `rule` returns the byte, or -1 to
+    /// leave it as it is. Rules are applied in the order of their offsets after the pinned bytes; a rule
+    /// is called on the ECU's thread with the ECU's state locked, so it must not call back into the
+    /// simulator. An empty rule removes it.
+    using RealtimeRule = std::function<int(const RealtimeState& state)>;
+    void setRealtimeRule(size_t offset, RealtimeRule rule);
     void setChecks(bool realtimeCrc, bool pageCrc, bool pageTable)
     {
         m_realtimeCrc = realtimeCrc, m_pageCrc = pageCrc, m_pageTable = pageTable;
@@ -214,6 +228,10 @@ public:
     /// Every visit to the menu that ended with "bye", as the menu understood it: "Man", its commands,
     /// "bye" ("Manmde02bye", "ManmcS0bye").
     std::vector<std::string> menuVisits() const;
+    /// The lock commands taken, in order: "mdiXX" (idle air controller), "mdaXX" (ignition advance) in
+    /// the menu, and "XYYZZ" for the tachometer output's raw command (its two bytes in hex).
+    std::vector<std::string> lockCommands() const;
+    int iacLock() const { return m_iacLock; }
     int burns() const { return m_burns; }
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
@@ -268,6 +286,9 @@ private:
     int m_realtimeLength = 75;
     bool m_realtimeCrc = true;
     std::map<size_t, unsigned char> m_realtimeFixed;
+    std::map<size_t, RealtimeRule> m_realtimeRules;
+    std::vector<std::string> m_lockCommands;
+    std::atomic<int> m_iacLock{0};
     bool m_pageCrc = true;
     bool m_pageTable = true;
     std::vector<Page> m_pages;

@@ -1,0 +1,101 @@
+// The wide-band oxygen sensor calibration window: with the sensor in free air the ECU is put into its
+// calibration mode, and the sensor's calibration value is changed by hand or stepped automatically until
+// the oxygen reading "stallO2" averages 20.9 %; the value is then sent and burned.
+#pragma once
+
+#include "common/Containers.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/symbols/Symbol.h"
+
+#include <wx/frame.h>
+#include <wx/stopwatch.h>
+
+#include <deque>
+
+class CommandRequestBase;
+class GaugeCarrierPanel;
+class wxButton;
+class wxComboBox;
+class wxSpinCtrl;
+class wxSpinEvent;
+class wxStaticText;
+
+class WBO2CalibrationFrame : public wxFrame, public RTDataViewerBase, public STDataViewerBase
+{
+public:
+    static const int idWBOCalBurn, idWBOCalSend, idWBOCalStart, idWBOCalStop, idWBOCalAuto, idWBOCalWBO,
+        idWBOCalHelp, idWBO2Select;
+
+    WBO2CalibrationFrame(wxWindow* parent, RTDataMgrBase* rtManager, STDataMgrBase* stManager,
+                         SymbolTable* symbols, CommandRequestBase* commands);
+    ~WBO2CalibrationFrame() override;
+
+    void setO2Limit(double limit) { m_o2Limit = limit; }
+    void sendStart();
+    void sendStop();
+    void setSymbolValue(int value);
+    /// The mean of the latest 20 readings once 21 have come since the window was emptied; -1 before.
+    double getAverage(double reading);
+    void doAutoCalibration(double reading);
+    void setStatus(const wxString& text, const wxColour& colour);
+    void enableButtons(bool enable);
+
+    void buildGUI();
+    wxWindow* createInstructionPanel(wxWindow* parent);
+    void createGaugePanel();
+    void createBitmap(wxBitmap& bitmap);
+
+    bool isCalibrating() const { return m_calibrating; }
+    bool isAutomatic() const { return m_automatic; }
+    wxString status() const { return m_lastStatus; }
+    wxSpinCtrl* spin() const { return m_spin; }
+    wxButton* burnButton() const { return m_burn; }
+    /// Lets a test step the automatic calibration without waiting out the pause between steps.
+    void restartStepTimer(long ms) { m_stepTimer.Start(ms); }
+
+    void SetValue(double) override {}
+    void refresh(DoubleHash* values) override;
+    void require() override;
+    void unregisterSymbols() override;
+    void SetValueIdx(int) override {}
+
+    void update() override;
+    void updateTable(const wxString&, wxPoint) override {}
+    void requestRead() override {}
+    void updateModel() override {}
+    void requestWrite() override {}
+
+private:
+    void OnButton(wxCommandEvent& event);
+    void OnSpinCtrl(wxSpinEvent& event);
+    void OnSelectWBO2(wxCommandEvent& event);
+    void send(const wxString& text);
+    const Symbol* lookUp(const wxString& name) const;
+
+    const int m_windowLength = 20;
+    SymbolTable* m_symbols;
+    CommandRequestBase* m_commands;
+    GaugeCarrierPanel* m_carrier = nullptr;
+    wxComboBox* m_choice = nullptr;
+    wxSpinCtrl* m_spin = nullptr;
+    wxButton* m_send = nullptr;
+    wxButton* m_burn = nullptr;
+    wxButton* m_start = nullptr;
+    wxButton* m_stop = nullptr;
+    wxButton* m_auto = nullptr;
+    wxStaticText* m_status = nullptr;
+    double m_o2Limit = 8.0;
+    wxString m_watched = "stallO2";
+    double m_target = 20.9;
+    bool m_calibrating = false;
+    bool m_automatic = false;
+    double m_tolerance = 0.09;
+    std::deque<double> m_samples;
+    const Symbol* m_calibration = nullptr;
+    const Symbol* m_enable = nullptr;
+    wxString m_lastStatus;
+    wxStopWatch m_stepTimer;
+    bool m_firstSensor = true;
+    bool m_secondEnabled = false;
+};
