@@ -238,9 +238,7 @@ bool MTConfigHelper::parseFirmwareHeader(const FirmwareInfo& info, MTConfigData*
     if (!data)
         return false;
     wxString headerFile = info.getHeaderFile();
-    // A private description (a log analysed beside the open one) leaves the program's default alone.
-    if (data == s_mtConfigData)
-        m_defaultConfigFile = info.geDefaultConfigFile();
+    m_defaultConfigFile = info.geDefaultConfigFile();
     data->m_symbolMgr.clearCfgTable();
     Logger::log(LOG_MESSAGE, "MTConfigHelper::parseFirmwareHeader() headerfile: " + headerFile);
     if (headerFile.empty())
