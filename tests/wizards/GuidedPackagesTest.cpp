@@ -1,6 +1,6 @@
 // The firmware package service: packages chosen by name and number, unpacked only with a firmware image,
 // downloaded from the test server's package service into the cache without ever leaving a partial file.
-#include "wizards/DownloadProcess.h"
+#include "web/DownloadProcess.h"
 #include "wizards/FirmwarePackageService.h"
 
 #include "common/DirHelper.h"

@@ -4,7 +4,7 @@
 #include "common/Logger.h"
 #include "common/Observable.h"
 #include "firmware/config/web/FirmwareWebList.h"
-#include "wizards/DownloadProcess.h"
+#include "web/DownloadProcess.h"
 #include "wizards/FirmwarePackageService.h"
 
 #include <wx/ffile.h>
