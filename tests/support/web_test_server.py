@@ -8,7 +8,7 @@ firmware list and image service, each answering from files the test wrote into t
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
 report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
 256, "404", "403", "map" a 256x256 PNG of that colour with a grid, "junk" a 200 with an HTML body, "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); "truncated" a body that breaks
-off; POST "capture" answers 201 with its parts in order ("name|file name|content" lines); requests with an absolute URI (a proxy's view) are recorded
+off; "files/<path>" the files below the work folder's "files" (404 when missing, ".slow" names trickle); POST "capture" answers 201 with its parts in order ("name|file name|content" lines); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
 import email.parser
@@ -151,6 +151,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
             except OSError:
                 pass
+        elif scenario == "files":
+            # The data-file service: "files/<path>" answers WORK/files/<path>; a name ending in ".slow"
+            # trickles 20 bytes a second.
+            rel = "/".join(parts[1:])
+            path = os.path.join(WORK, "files", rel)
+            if ".." in parts or not rel or not os.path.isfile(path):
+                self.answer(404, b"no such file")
+                return
+            with open(path, "rb") as f:
+                body = f.read()
+            if rel.endswith(".slow"):
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                try:
+                    for i in range(len(body)):
+                        self.wfile.write(body[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(0.05)
+                except OSError:
+                    pass
+            else:
+                self.answer(200, body, [("Content-Type", "application/octet-stream")])
         elif scenario == "truncated":
             # Announces more than it sends, then hangs up.
             self.send_response(200)
