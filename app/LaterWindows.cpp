@@ -29,7 +29,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"IAC Lock", "", 45},
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
-        {"QDFilesUpdater", "The data file update", 50},
         {"About", "", 53},
         {"Select ECU from database", "", 53},
         {"Add ECUs from directories to database", "", 53},
