@@ -39,6 +39,7 @@ PrgDialog::PrgDialog(wxWindow* parent, const wxString& title, std::function<void
     Bind(wxEVT_BUTTON, &PrgDialog::OnStop, this, m_stopId);
     Bind(wxEVT_BUTTON, &PrgDialog::inTheBackground, this, m_backgroundId);
     SetSizerAndFit(column);
+    CentreOnScreen();
     SetReturnCode(0);
 }
 
