@@ -4,6 +4,10 @@
 #include "web/FilesUpdateList.h"
 #include "web/HttpClient.h"
 
+#include <wx/tokenzr.h>
+
+#include <wx/tokenzr.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!FilesUpdate::IsSafePath(entry.path) || entry.md5.length() != 32 ||
             entry.md5 != entry.md5.Lower())
             abort();
-        if (entry.path.Contains("..") &&
-            (entry.path.StartsWith("..") || entry.path.Contains("/..") || entry.path.Contains("\\..")))
-            abort();
+        wxStringTokenizer parts(entry.path, "/\\", wxTOKEN_RET_EMPTY_ALL);
+        while (parts.HasMoreTokens())
+        {
+            const wxString part = parts.GetNextToken();
+            if (part.empty() || part == "." || part == "..")
+                abort();
+        }
     }
     return 0;
 }

@@ -60,7 +60,7 @@ bool FilesUpdate::Parse(const std::string& body, FilesUpdateList& list)
     const int bar = first.Find('|');
     wxString base = bar == wxNOT_FOUND ? first : first.Left(bar);
     base.Trim().Trim(false);
-    if (base.EndsWith("/"))
+    while (base.EndsWith("/"))
         base.RemoveLast();
     if (!HttpClient::IsWebUrl(base))
         return false;

@@ -5,7 +5,7 @@
 #include "common/Observable.h"
 #include "firmware/config/web/FirmwareWebList.h"
 #include "web/DownloadProcess.h"
-#include "wizards/FirmwarePackageService.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
