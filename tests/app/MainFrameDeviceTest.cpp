@@ -447,8 +447,8 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
     EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
-                                               "stopLinks", "endReleaseCheck", "unregisterViewers",
-                                               "writeResourceLog", "closeTabs"}));
+                                               "stopLinks", "endReleaseCheck", "stopFilesUpdater",
+                                               "unregisterViewers", "writeResourceLog", "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 
