@@ -21,6 +21,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/MulticastManager.h"
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -337,10 +338,15 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
         facade->setBurnListener(m_configBackup);
 
-    // The transfer directors, the drop target, the data-file check and the report check come with their
-    // subsystems.
+    // The transfer directors, the drop target and the report check come with their subsystems.
 
     StartReleaseCheck();
+    // The data-file check runs once the window is up.
+    {
+        GeneralEvent check(0);
+        check.SetString("CHK_FILES");
+        AddPendingEvent(check);
+    }
 
     BindMenuCommands();
     BindDeviceEvents();

@@ -282,6 +282,10 @@ private:
     void OnK7Reboot(wxCommandEvent& event);
     void OnPasswordProtection(wxCommandEvent& event);
     void OnQDFilesUpdaterSettings(wxCommandEvent& event);
+    void OnQDFilesUpdatePolicy(wxCommandEvent& event);
+    /// The data-file check: automatic at start-up, forced from the menu.
+    void StartFilesCheck(bool forced);
+    void EndFilesUpdater();
     void OnConfigCheckerTest(wxCommandEvent& event);
     /// Dev menu: compares the compiled firmware description with the interpreted one over a chosen log.
     void OnTestingIniFiles(wxCommandEvent& event);
@@ -385,6 +389,9 @@ private:
     /// The start-up copy of the configuration and one after every burn.
     class ConfigBackup* m_configBackup = nullptr;
     class SDCardDirectorIF* m_sdCardDirector = nullptr;
+    /// The data-file updater and its windows, made at the first check.
+    class QDFilesUpdaterWindows* m_filesWindows = nullptr;
+    class QDFilesUpdater* m_filesUpdater = nullptr;
     /// The gauge and editor factories of the group windows, made when the context had none of its own.
     std::unique_ptr<MainFrameWidgetFactories> m_widgetFactories;
     /// The recent-ECU entry ids this window handles: each is bound once, however often the list is filled.

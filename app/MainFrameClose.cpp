@@ -154,7 +154,10 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
 {
     event.Skip();
     if (event.GetString() == "CHK_FILES")
-        return; // the data-file updater comes with the web services
+    {
+        StartFilesCheck(false);
+        return;
+    }
     if (event.GetId() == idReleaseCheck)
     {
         // Only the check from the menu reports a failure: the user asked and waits for an answer.
@@ -312,6 +315,7 @@ void MainFrame::OnClose(wxCloseEvent& event)
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.
     RunCloseStep("endReleaseCheck", [] { ReleaseCheckerHelper::Cleanup(); });
+    RunCloseStep("stopFilesUpdater", [this] { EndFilesUpdater(); });
     RunCloseStep("unregisterViewers", [this] {
         if (m_rtDataMgr)
             m_rtDataMgr->UnregisterAll();

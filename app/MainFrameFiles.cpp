@@ -12,6 +12,7 @@
 #include "app/QuorDeskCore.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "app/ResourcesLogger.h"
+#include "app/ShellServices.h"
 #include "app/ToolBarTools.h"
 #include "canvas/bcStateWizardDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -34,6 +35,8 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "web/QDFilesUpdater.h"
+#include "web/ui/QDFilesUpdaterWindows.h"
 #include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
@@ -161,6 +164,7 @@ void MainFrame::BindFileCommands()
         {idMenuK7Reboot, &MainFrame::OnK7Reboot},
         {idMenuPasswordProtection, &MainFrame::OnPasswordProtection},
         {idQDFilesUpdateManually, &MainFrame::OnQDFilesUpdaterSettings},
+        {idQDFilesUpdatePolicy, &MainFrame::OnQDFilesUpdatePolicy},
         {idConfigCheckerTest, &MainFrame::OnConfigCheckerTest},
         {idTestingIniFiles, &MainFrame::OnTestingIniFiles},
         {idMenuFirmwareUploadWizard, &MainFrame::OnFirmwareUploadWizard},
@@ -973,7 +977,43 @@ void MainFrame::OnPasswordProtection(wxCommandEvent&)
 
 void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
 {
-    openLaterWindow("QDFilesUpdater");
+    if (m_filesUpdater && QDFilesUpdater::m_isRunning)
+    {
+        Logger::log(LOG_MESSAGE, "Instance running");
+        m_filesUpdater->showProgressDlg();
+        return;
+    }
+    StartFilesCheck(true);
+}
+
+void MainFrame::OnQDFilesUpdatePolicy(wxCommandEvent&)
+{
+    QDFilesUpdaterSettings dialog(this);
+    dialog.ShowModal();
+}
+
+void MainFrame::StartFilesCheck(bool forced)
+{
+    if (SVNHelper::IsQuorDesk_SVNVersioned())
+        return;
+    if (!m_filesUpdater)
+    {
+        m_filesWindows = new QDFilesUpdaterWindows(this);
+        m_filesUpdater = new QDFilesUpdater(m_filesWindows);
+        m_filesWindows->SetUpdater(m_filesUpdater);
+    }
+    Logger::log(LOG_MESSAGE, "Checking QD files");
+    m_filesUpdater->Check(forced);
+}
+
+void MainFrame::EndFilesUpdater()
+{
+    if (m_filesUpdater)
+        m_filesUpdater->stop();
+    delete m_filesUpdater;
+    m_filesUpdater = nullptr;
+    delete m_filesWindows;
+    m_filesWindows = nullptr;
 }
 
 void MainFrame::OnTestingIniFiles(wxCommandEvent&)

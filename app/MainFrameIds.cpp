@@ -104,6 +104,7 @@ const int idMenuWinceTest2 = wxNewId();
 const int idMenuWinceTest3 = wxNewId();
 const int idMixtureTableView = wxNewId();
 const int idQDFilesUpdateManually = wxNewId();
+const int idQDFilesUpdatePolicy = wxNewId();
 const int idQuorLogViewer = wxNewId();
 const int idRawLogConvertToHigh = wxNewId();
 const int idReleaseCheck = wxNewId();

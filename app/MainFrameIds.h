@@ -104,6 +104,7 @@ extern const int idMenuWinceTest2;
 extern const int idMenuWinceTest3;
 extern const int idMixtureTableView;
 extern const int idQDFilesUpdateManually;
+extern const int idQDFilesUpdatePolicy;
 extern const int idQuorLogViewer;
 extern const int idRawLogConvertToHigh;
 extern const int idReleaseCheck;

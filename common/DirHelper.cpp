@@ -29,6 +29,7 @@ const FolderEntry writableFolders[] = {
     {DH_TILES, "graphics/cache/maps/tiles"},
     {DH_LOGS, "logs"},
     {DH_FW_DESC, "config/fw_desc"},
+    {DH_DATA_OVERLAY, "datafiles"},
 };
 const FolderEntry programFolders[] = {
     {DH_PROGRAM, ""},
@@ -85,6 +86,17 @@ wxString DirHelper::GetPath(int kind, bool withSeparator)
     if (it == m_paths->end())
         return wxString();
     return withSeparator ? it->second + m_OSPathSeparator : it->second;
+}
+
+wxString DirHelper::FindDataFile(const wxString& relative)
+{
+    wxString local = relative;
+    local.Replace("\\", m_OSPathSeparator);
+    local.Replace("/", m_OSPathSeparator);
+    const wxString overlay = GetPath(DH_DATA_OVERLAY, false);
+    if (!overlay.empty() && wxFileExists(overlay + m_OSPathSeparator + local))
+        return overlay + m_OSPathSeparator + local;
+    return GetPath(DH_PROGRAM, true) + local;
 }
 
 void DirHelper::SetPath(int kind, const wxString& folder)

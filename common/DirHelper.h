@@ -30,7 +30,9 @@ enum DirHelperTypes
     DH_FONTS = 18,
     DH_HTMLS = 19,
     DH_FW_DESC = 22,
-    DH_IMAGES = 23
+    DH_IMAGES = 23,
+    /// Data files the updater brought, in the writable root; they stand in for the program folder's.
+    DH_DATA_OVERLAY = 24
 };
 
 /// Folder kind to folder path, stored without a trailing separator.
@@ -51,6 +53,10 @@ public:
 
     /// Registers `folder` for `kind` if it exists or can be made (one level); otherwise keeps the old one.
     static void SetPath(int kind, const wxString& folder);
+
+    /// A data file given relative to the program folder ("/" or "\\" between folders): its updated copy in
+    /// the overlay folder when there is one, else the program folder's.
+    static wxString FindDataFile(const wxString& relative);
 
     /// Makes every missing level of `folder` below its first piece (the root).
     static void CheckDir(const wxString& folder);

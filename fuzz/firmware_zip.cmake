@@ -1,1 +1,1 @@
-quor_fuzz(firmware_zip firmware SOURCES wizards/FirmwarePackageService.cpp)
+quor_fuzz(firmware_zip firmware)

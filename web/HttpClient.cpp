@@ -6,8 +6,13 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+
+wxDEFINE_EVENT(wxEVT_HTTP_DOWNLOAD, HttpTransferEvent);
+wxDEFINE_EVENT(wxEVT_HTTP_UPLOAD, HttpTransferEvent);
+wxDEFINE_EVENT(wxEVT_HTTP_END, HttpTransferEvent);
 
 namespace {
 void initCurlOnce()
@@ -22,7 +27,15 @@ struct TransferState
     HttpResult* result = nullptr;
     FILE* file = nullptr;
     size_t maxBody = 0;
+    bool upload = false;
 };
+
+int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 size_t httpWriteBody(char* data, size_t size, size_t count, void* user)
 {
@@ -51,6 +64,7 @@ size_t httpCollectHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<TransferState*>(user);
     const size_t bytes = size * count;
+    httpClientHeader(*state->client, data, bytes);
     if (state->result->headers.size() + bytes > HttpClient::MAX_HEADER_BYTES)
     {
         state->result->tooLarge = true;
@@ -63,17 +77,49 @@ size_t httpCollectHeader(char* data, size_t size, size_t count, void* user)
 int httpProgress(void* user, curl_off_t announced, curl_off_t received, curl_off_t total, curl_off_t sent)
 {
     auto* state = static_cast<TransferState*>(user);
-    return httpClientProgress(*state->client, received, announced, sent, total);
+    return httpClientProgress(*state->client, received, announced, sent, total, state->upload);
 }
 } // namespace
 
-int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent, int64_t total)
+int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent, int64_t total,
+                       bool upload)
 {
+    if (upload)
+        client.postProgress(wxEVT_HTTP_UPLOAD, sent, total, false);
+    else
+        client.postProgress(wxEVT_HTTP_DOWNLOAD, received, announced, false);
     if (client.m_progress)
         client.m_progress(received, announced);
     if (client.m_uploadProgress)
         client.m_uploadProgress(sent, total);
     return client.isCancelled() ? 1 : 0;
+}
+
+size_t httpClientHeader(HttpClient& client, const char* data, size_t size)
+{
+    if (client.m_headerCallback)
+        client.m_headerCallback(data, size);
+    return size;
+}
+
+void HttpClient::postProgress(wxEventType type, int64_t done, int64_t total, bool last)
+{
+    if (!m_handler)
+        return;
+    ProgressMark& mark = type == wxEVT_HTTP_UPLOAD ? m_upMark : m_downMark;
+    if (mark.posted && done == mark.done && total == mark.total)
+        return;
+    const int64_t now = steadyMilliseconds();
+    if (mark.posted && !last && now - mark.postedAtMs < 1000 / MAX_PROGRESS_EVENTS_PER_SECOND)
+        return;
+    mark.posted = true;
+    mark.done = done;
+    mark.total = total;
+    mark.postedAtMs = now;
+    auto* event = new HttpTransferEvent(type, m_eventId);
+    event->m_total = static_cast<double>(total);
+    event->m_transferred = static_cast<double>(done);
+    m_handler->QueueEvent(event);
 }
 
 HttpClient::HttpClient()
@@ -143,6 +189,26 @@ HttpResult HttpClient::postForm(const URLDesc& desc, const std::vector<HttpFormP
 
 HttpResult HttpClient::perform(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form)
 {
+    m_downMark = ProgressMark();
+    m_upMark = ProgressMark();
+    HttpResult result = transfer(desc, file, form);
+    if (m_handler)
+    {
+        if (form)
+            postProgress(wxEVT_HTTP_UPLOAD, result.uploaded, result.uploadTotal, true);
+        else if (result.status != 0)
+            postProgress(wxEVT_HTTP_DOWNLOAD, static_cast<int64_t>(result.bodySize), result.announced, true);
+        auto* end = new HttpTransferEvent(wxEVT_HTTP_END, m_eventId);
+        end->m_responseCode = result.status;
+        end->m_total = static_cast<double>(result.announced);
+        end->m_transferred = static_cast<double>(result.bodySize);
+        m_handler->QueueEvent(end);
+    }
+    return result;
+}
+
+HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form)
+{
     HttpResult result;
     if (m_cancel)
     {
@@ -166,6 +232,7 @@ HttpResult HttpClient::perform(const URLDesc& desc, FILE* file, const std::vecto
     state.result = &result;
     state.file = file;
     state.maxBody = m_maxBody;
+    state.upload = form != nullptr;
     char errorText[CURL_ERROR_SIZE] = {0};
 
     const std::string url(desc.m_host.utf8_str());
@@ -204,6 +271,8 @@ HttpResult HttpClient::perform(const URLDesc& desc, FILE* file, const std::vecto
     // An answer that delivers nothing for the whole time-out is a dead one, however it started.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_timeoutSeconds);
+    if (m_transferTimeout > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_transferTimeout);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBody));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpWriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
@@ -244,6 +313,13 @@ HttpResult HttpClient::perform(const URLDesc& desc, FILE* file, const std::vecto
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t announced = -1, uploaded = 0, uploadTotal = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &uploadTotal);
+    result.announced = announced > 0 ? announced : 0;
+    result.uploaded = uploaded;
+    result.uploadTotal = uploadTotal > 0 ? uploadTotal : uploaded;
     curl_easy_cleanup(curl);
     curl_mime_free(mime);
 

@@ -4,6 +4,7 @@
 
 #include "common/Descriptors.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 #include <atomic>
@@ -22,6 +23,28 @@ struct HttpFormPart
     bool isFile = false;
 };
 
+/// Progress or end of one transfer, posted to the handler a client was given, under its id.
+/// Download and upload progress carry the transfer's total (0 while unknown) and the bytes so far;
+/// the end event carries the HTTP status (0 when no answer arrived).
+class HttpTransferEvent : public wxEvent
+{
+public:
+    HttpTransferEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxEvent(id, type) {}
+    wxEvent* Clone() const override { return new HttpTransferEvent(*this); }
+
+    double GetTotal() const { return m_total; }
+    double GetTransferred() const { return m_transferred; }
+    long GetResponseCode() const { return m_responseCode; }
+
+    double m_total = 0;
+    double m_transferred = 0;
+    long m_responseCode = 0;
+};
+
+wxDECLARE_EVENT(wxEVT_HTTP_DOWNLOAD, HttpTransferEvent);
+wxDECLARE_EVENT(wxEVT_HTTP_UPLOAD, HttpTransferEvent);
+wxDECLARE_EVENT(wxEVT_HTTP_END, HttpTransferEvent);
+
 /// What one transfer brought back.
 struct HttpResult
 {
@@ -31,6 +54,11 @@ struct HttpResult
     std::string body;
     /// Bytes of the body received (buffer and file transfers).
     size_t bodySize = 0;
+    /// The body size the last answer announced; 0 when it announced none.
+    int64_t announced = 0;
+    /// Request body bytes sent, and the request body's size (POST).
+    int64_t uploaded = 0;
+    int64_t uploadTotal = 0;
     /// Every header line received, those of redirect answers included, in arrival order.
     std::string headers;
     /// True when the transfer ran to its end without any error.
@@ -76,6 +104,26 @@ public:
         m_uploadProgress = std::move(progress);
     }
 
+    /// Most progress events posted per second and direction; the first and the last of a transfer are
+    /// always posted.
+    static const int MAX_PROGRESS_EVENTS_PER_SECOND = 20;
+
+    /// Progress events (download and upload) and one end event per transfer are posted to `handler`
+    /// under `id`; null posts nothing. The handler must outlive every transfer of this client.
+    void setEventHandler(wxEvtHandler* handler, int id)
+    {
+        m_handler = handler;
+        m_eventId = id;
+    }
+    /// A time limit for the whole transfer in seconds; 0 (the default) sets none.
+    void setTransferTimeoutSeconds(long seconds) { m_transferTimeout = seconds > 0 ? seconds : 0; }
+    /// Called on the transfer's thread once per header line received (line end included), before the
+    /// client stores it.
+    void setHeaderCallback(std::function<void(const char* data, size_t size)> callback)
+    {
+        m_headerCallback = std::move(callback);
+    }
+
     /// Time-out from "/webservice" "timeout_insec" (15 s when unset or not a positive number) and the CA
     /// bundle from "/webservice" "ca_file" (system CAs when empty).
     void applySettings();
@@ -99,8 +147,12 @@ public:
 
 private:
     friend int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent,
-                                  int64_t total);
+                                  int64_t total, bool upload);
+    friend size_t httpClientHeader(HttpClient& client, const char* data, size_t size);
+    /// Posts a progress event unless one of its kind went out less than 1/20 s ago; `last` forces it.
+    void postProgress(wxEventType type, int64_t done, int64_t total, bool last);
     HttpResult perform(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form = nullptr);
+    HttpResult transfer(const URLDesc& desc, FILE* file, const std::vector<HttpFormPart>* form);
 
     size_t m_maxBody = DEFAULT_MAX_BODY;
     long m_timeoutSeconds = 15;
@@ -108,4 +160,19 @@ private:
     std::function<void(int64_t, int64_t)> m_progress;
     std::function<void(int64_t, int64_t)> m_uploadProgress;
     std::atomic<bool> m_cancel{false};
+    wxEvtHandler* m_handler = nullptr;
+    int m_eventId = -1;
+    long m_transferTimeout = 0;
+    std::function<void(const char*, size_t)> m_headerCallback;
+
+    /// Per transfer: what was last posted of each direction, and when.
+    struct ProgressMark
+    {
+        int64_t done = -1;
+        int64_t total = -1;
+        int64_t postedAtMs = 0;
+        bool posted = false;
+    };
+    ProgressMark m_downMark;
+    ProgressMark m_upMark;
 };

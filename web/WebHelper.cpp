@@ -12,10 +12,12 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 bool isHeaderNameChar(char c)
@@ -82,6 +84,49 @@ wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& co
     if (!result.complete || result.body.empty())
         return wxString();
     return wxString(result.body.data(), conversion, result.body.size());
+}
+
+wxVariantHash WebHelper::DownloadPageWithcURLWithErrorMsg(const URLDesc& desc, const wxMBConv&)
+{
+    HttpClient client;
+    client.applySettings();
+    const HttpResult result = client.get(desc);
+    wxVariantHash answer;
+    answer["result_string"] = wxString::FromUTF8(result.body.data(), result.body.size());
+    answer["response_code"] = result.status;
+    answer["error_string"] = result.complete ? wxString() : result.error;
+    return answer;
+}
+
+wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxVariantHash& fields, const wxMBConv&)
+{
+    std::vector<wxString> names;
+    for (const auto& entry : fields)
+        names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    std::vector<HttpFormPart> parts;
+    for (const wxString& name : names)
+    {
+        const wxVariant& value = fields.find(name)->second;
+        parts.push_back(
+            {std::string(name.utf8_str()), value.IsNull() ? wxString() : value.MakeString(), false});
+    }
+    HttpClient client;
+    client.applySettings();
+    const HttpResult result = client.postForm(desc, parts);
+    if (!result.complete)
+        return wxString();
+    return wxString::FromUTF8(result.body.data(), result.body.size());
+}
+
+wxString WebHelper::DownloadPage(const wxString& url, const wxMBConv& conversion)
+{
+    if (!HttpClient::IsWebUrl(url))
+        return wxString();
+    URLDesc desc;
+    desc.m_host = url;
+    WebProxyHelper::Fill(desc);
+    return DownloadPageWithcURL(desc, conversion);
 }
 
 wxString WebHelper::UrlEscape(const wxString& text)
@@ -220,18 +265,21 @@ int WebUpdates::Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder
     return STATE_OK;
 }
 
+wxString k7UpdateHelper::GetTypeKey(int type)
+{
+    if (type == 0)
+        return "bootloader";
+    if (type == 1)
+        return "firmware";
+    Logger::logf(LOG_MESSAGE, "k7UpdateHelper::GetTypeKey() result is empty!, type=%i", type);
+    return wxString();
+}
+
 wxString k7UpdateHelper::GetServer(int type)
 {
-    wxString key;
-    if (type == 0)
-        key = "bootloader";
-    else if (type == 1)
-        key = "firmware";
-    else
-    {
-        Logger::logf(LOG_WARNING, "result is empty!, type=%i", type);
+    const wxString key = GetTypeKey(type);
+    if (key.empty())
         return wxString();
-    }
     const wxString path = DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini";
     if (!wxFileName::FileExists(path))
         return wxString();

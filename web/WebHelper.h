@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Descriptors.h"
+#include "common/wxVariantHash.h"
 
 #include <wx/string.h>
 
@@ -30,6 +31,15 @@ public:
     /// The page as text in the given conversion, whatever the HTTP status; empty when nothing arrived
     /// completely. Bounded like every transfer of the client.
     static wxString DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& conversion);
+    /// The GET's answer whatever its status: "result_string" (the body as UTF-8), "response_code" (0 when no
+    /// answer arrived) and "error_string" (why the transfer failed, empty when it did not).
+    static wxVariantHash DownloadPageWithcURLWithErrorMsg(const URLDesc& desc, const wxMBConv& conversion);
+    /// A multipart POST of `fields` (each value as UTF-8 text, in the order of their names) to the
+    /// descriptor's address; the answer body as UTF-8, empty when nothing arrived completely.
+    static wxString DownloadPageWithcURL(const URLDesc& desc, const wxVariantHash& fields,
+                                         const wxMBConv& conversion);
+    /// An http or https page in the given conversion; empty for any other text or a failed transfer.
+    static wxString DownloadPage(const wxString& url, const wxMBConv& conversion);
     /// Percent-encoding of a query name or value (UTF-8; letters, digits and "-._~" stay).
     static wxString UrlEscape(const wxString& text);
     /// The first name of the form filename="name" in the header text whose name is at least two characters
@@ -68,4 +78,6 @@ public:
     /// The "bootloader" (type 0) or "firmware" (type 1) key of "k7update.ini" in the configuration folder;
     /// empty when the file or key is missing or the type unknown.
     static wxString GetServer(int type);
+    /// "bootloader" for 0, "firmware" for 1, empty (and a log line) for any other type.
+    static wxString GetTypeKey(int type);
 };

@@ -1,40 +1,14 @@
 #include "firmware/ui/FwWebToolHelper.h"
 
+#include "common/ui/ProgramIcon.h"
 #include "config/ConfigHelper2.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "common/ui/ProgramIcon.h"
 #include "firmware/ui/WebPageOpener.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-
-wxString WIPDesc::getListAddress() const
-{
-    return m_server + "/" + m_handler + "?command=list&type=" + m_packageType;
-}
-
-WIPDesc WIPDescHelper::GetDefaultDesc()
-{
-    WIPDesc desc;
-    desc.m_title = "Firmware package downloader and installer";
-    ConfigBase* settings = ConfigHelper2::getConfig(0);
-    desc.m_server = settings->getValue("/webservice", "baseserver", wxString());
-    desc.m_handler = settings->getValue("/webservice", "handler", wxString());
-    long timeout = 15;
-    if (!settings->getValue("/webservice", "timeout_insec", "15").ToLong(&timeout) || timeout <= 0)
-        timeout = 15;
-    desc.m_timeoutInSec = int(timeout);
-    desc.m_fileType = "fw";
-    desc.m_packageNamePattern = "(zelta|k7)_firmware_[0-9]{1}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.zip$";
-    desc.m_packageType = "k7firmware";
-    desc.m_device = "k7";
-    desc.m_installText = "Install Firmware";
-    desc.m_reinstallText = "Reinstall Firmware";
-    desc.m_anyInstallText = "(Re)Install Firmware";
-    return desc;
-}
 
 WebInterfacePanel::WebInterfacePanel(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                                      const wxSize& size, long style)

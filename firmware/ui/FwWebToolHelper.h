@@ -1,37 +1,10 @@
 // The firmware package downloader window and the helper that opens it with the service's default settings.
 #pragma once
 
+#include "firmware/config/web/WIPDesc.h"
+
 #include <wx/frame.h>
 #include <wx/string.h>
-
-/// What the package downloader shows and where it asks for packages.
-struct WIPDesc
-{
-    wxString m_title;
-    wxString m_server;
-    wxString m_handler;
-    int m_timeoutInSec = 15;
-    wxString m_fileType;
-    wxString m_packageNamePattern;
-    wxString m_packageType;
-    wxString m_device;
-    wxString m_installText;
-    wxString m_reinstallText;
-    wxString m_anyInstallText;
-
-    /// A descriptor names its service and the packages it lists.
-    bool isUsable() const { return !m_server.empty() && !m_packageType.empty(); }
-    /// The address of the package list: server, "/", handler, "?command=list&type=" and the package type.
-    wxString getListAddress() const;
-};
-
-class WIPDescHelper
-{
-public:
-    WIPDescHelper() = delete;
-    /// The firmware package service: server and handler from the settings group "/webservice".
-    static WIPDesc GetDefaultDesc();
-};
 
 /// The package downloader: a frame floating on its parent that shows the service's package list. Its
 /// list opens in the user's browser, through the one page opener of the program.

@@ -448,7 +448,8 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     MainFrame::SetCloseStepHook(previous);
     EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
                                                "closeCalibrationsAndLocks", "stopLinks", "endReleaseCheck",
-                                               "unregisterViewers", "writeResourceLog", "closeTabs"}));
+                                               "stopFilesUpdater", "unregisterViewers", "writeResourceLog",
+                                               "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 

@@ -45,6 +45,7 @@ TEST(DirHelper, LayoutUnderTheProgramFolder)
         {DH_HTMLS, "/help2/htmls", true},
         {DH_FW_DESC, "/config/fw_desc", true},
         {DH_IMAGES, "/images", true},
+        {DH_DATA_OVERLAY, "/datafiles", true},
     };
     for (const Case& c : cases)
     {
@@ -52,7 +53,7 @@ TEST(DirHelper, LayoutUnderTheProgramFolder)
         EXPECT_EQ(DirHelper::GetPath(c.kind, true), p + c.tail + "/") << c.kind;
         EXPECT_EQ(wxDirExists(p + c.tail), c.made) << c.kind;
     }
-    for (int kind : {20, 21, 24, -1})
+    for (int kind : {20, 21, 25, -1})
     {
         EXPECT_EQ(DirHelper::GetPath(kind, true), "") << kind;
         EXPECT_EQ(DirHelper::GetPath(kind, false), "") << kind;

@@ -1,4 +1,5 @@
 #include "firmware/config/web/FirmwareWebList.h"
+#include "firmware/config/web/WIPDesc.h"
 
 #include "tests/support/TempDir.h"
 
@@ -106,4 +107,32 @@ TEST(FirmwareWebList, LocalFolders)
     FirmwareWebListItemObjArray none;
     EXPECT_FALSE(FirmwareWebHelper::ParseDir(temp.file("missing/"), none, ""));
     EXPECT_TRUE(none.empty());
+}
+
+TEST(FirmwareWebList, OnlyWholeBarePackageNamesAreTaken)
+{
+    const wxString pattern = WIPDescHelper::GetDefaultDesc().m_packageNamePattern;
+    struct Case
+    {
+        const char* name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"k7_firmware_1.2.33.zip", true},         {"zelta_firmware_1.0.5.zip", true},
+        {"old_k7_firmware_1.2.3.zip", false},     {"k7_firmware_10.2.3.zip", false},
+        {"k7_firmware_1.2.zip", false},           {"k7_firmware_1.2.3.zip.bak", false},
+        {"../../x/k7_firmware_1.2.3.zip", false}, {"x/k7_firmware_1.2.3.zip", false},
+        {"x\\k7_firmware_1.2.3.zip", false},      {"", false},
+    };
+    for (const Case& c : cases)
+    {
+        FirmwareWebListItem item(pattern);
+        item.m_filename = c.name;
+        EXPECT_EQ(c.taken, item.CheckFilename()) << c.name;
+    }
+    FirmwareWebListItem any((wxString()));
+    any.m_filename = "../escape.zip";
+    EXPECT_FALSE(any.CheckFilename());
+    any.m_filename = "readme.txt";
+    EXPECT_TRUE(any.CheckFilename());
 }

@@ -7,7 +7,8 @@ The first path segment picks the answer ("pkg" the firmware package service, "pk
 firmware list and image service, each answering from files the test wrote into the work folder; POST
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
 report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
-256, "404", "403", "map" a 256x256 PNG of that colour with a grid, "junk" a 200 with an HTML body, "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); requests with an absolute URI (a proxy's view) are recorded
+256, "404", "403", "map" a 256x256 PNG of that colour with a grid, "junk" a 200 with an HTML body, "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); "truncated" a body that breaks
+off; "files/<path>" the files below the work folder's "files" (404 when missing, ".slow" names trickle); POST "capture" answers 201 with its parts in order ("name|file name|content" lines); requests with an absolute URI (a proxy's view) are recorded
 with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
 """
 import email.parser
@@ -150,6 +151,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
             except OSError:
                 pass
+        elif scenario == "files":
+            # The data-file service: "files/<path>" answers WORK/files/<path>; a name ending in ".slow"
+            # trickles 20 bytes a second.
+            rel = "/".join(parts[1:])
+            path = os.path.join(WORK, "files", rel)
+            if ".." in parts or not rel or not os.path.isfile(path):
+                self.answer(404, b"no such file")
+                return
+            with open(path, "rb") as f:
+                body = f.read()
+            if rel.endswith(".slow"):
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                try:
+                    for i in range(len(body)):
+                        self.wfile.write(body[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(0.05)
+                except OSError:
+                    pass
+            else:
+                self.answer(200, body, [("Content-Type", "application/octet-stream")])
+        elif scenario == "truncated":
+            # Announces more than it sends, then hangs up.
+            self.send_response(200)
+            self.send_header("Content-Length", "10000")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"t" * 4000)
+            self.wfile.flush()
+            self.close_connection = True
         elif scenario == "big":
             size = int(query.get("size", ["100000"])[0])
             self.answer(200, b"b" * size, [("Content-Disposition", 'attachment; filename="big.bin"')])
@@ -235,10 +268,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type", "")).encode()
         message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
         form = {}
+        self.form_order = []
         if message.is_multipart():
             for part in message.iter_parts():
                 name = part.get_param("name", header="content-disposition")
                 form[name] = (part.get_filename(), part.get_payload(decode=True) or b"")
+                self.form_order.append((name, part.get_filename(), form[name][1]))
         return form
 
     def do_POST(self):
@@ -247,7 +282,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         form = self.read_form()
         with RECORD_LOCK:
             RECORD.append("POST " + self.path + " | " + " ".join(sorted(form.keys())))
-        if url.path == "/quordesk/bugreports/bugreport.php":
+        if url.path == "/capture":
+            # Every part in the order received: "name|file name|bytes as UTF-8", one a line, also as the answer.
+            lines = ["%s|%s|%s" % (name, filename or "", payload.decode("utf-8", "replace"))
+                     for name, filename, payload in self.form_order]
+            text = ("\n".join(lines) + "\n").encode()
+            with open(os.path.join(WORK, "capture.txt"), "wb") as f:
+                f.write(text)
+            self.answer(201, text, [("Content-Type", "text/plain")])
+        elif url.path == "/quordesk/bugreports/bugreport.php":
             # The answer is chosen by the work file "bugreport-mode": ok (default), upload_error,
             # bad_extension, garbage, nothing, silent.
             try:

@@ -1,7 +1,7 @@
 // The firmware package service: packages chosen by name and number, unpacked only with a firmware image,
 // downloaded from the test server's package service into the cache without ever leaving a partial file.
-#include "wizards/DownloadProcess.h"
-#include "wizards/FirmwarePackageService.h"
+#include "web/DownloadProcess.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 
 #include "common/DirHelper.h"
 #include "common/ZipJobs.h"

@@ -7,7 +7,7 @@
 #include "common/Logger.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "web/WebHelper.h"
-#include "wizards/FirmwarePackageService.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>

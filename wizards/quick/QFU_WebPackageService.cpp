@@ -4,8 +4,8 @@
 #include "common/Logger.h"
 #include "common/Observable.h"
 #include "firmware/config/web/FirmwareWebList.h"
-#include "wizards/DownloadProcess.h"
-#include "wizards/FirmwarePackageService.h"
+#include "web/DownloadProcess.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>

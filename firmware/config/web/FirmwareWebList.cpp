@@ -78,6 +78,13 @@ bool readListing(const wxString& listing, FirmwareWebListItemObjArray& items, co
 
 bool FirmwareWebListItem::CheckFilename() const
 {
+    // A server's name becomes a file name in the package folder: a bare name only.
+    if (m_filename.empty() || m_filename == "." || m_filename == ".." ||
+        m_filename.find_first_of("/\\:") != wxString::npos)
+        return false;
+    for (wxUniChar c : m_filename)
+        if (c < 0x20 || c == 0x7f)
+            return false;
     return m_pattern.empty() || listingNameMatches(m_pattern, m_filename);
 }
 

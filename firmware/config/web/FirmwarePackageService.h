@@ -5,7 +5,7 @@
 
 #include "firmware/config/web/FirmwareWebList.h"
 #include "firmware/id/FirmwareVersion.h"
-#include "firmware/ui/FwWebToolHelper.h"
+#include "firmware/config/web/WIPDesc.h"
 
 #include <wx/string.h>
 

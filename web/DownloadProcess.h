@@ -9,19 +9,20 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 
 class HttpClient;
+class HttpTransferEvent;
 class GeneralEvent;
 
-/// Observers get `notify(wxVariantHash&)` on the GUI thread: "cmd" 3 with "idx", "data" (bytes received)
-/// and "all" (bytes announced, 0 while unknown) during the transfer; once at the end "cmd" 1 with "idx",
+/// Observers get `notify(wxVariantHash&)` on the GUI thread: "cmd" 3 with "idx", "data" (bytes received,
+/// long) and "all" (bytes announced, 0 while unknown) whenever the count changed, the first one (0 bytes)
+/// always, at most 20 a second and the last count before the end; once at the end "cmd" 1 with "idx",
 /// "response_code", "successfull", "filename", "response_header_string", "error_string" and
 /// "detailed_error_string". The target holds a file only after a successful download: a failed one
-/// leaves an earlier file untouched (with the temporary file) or removes the partial one (without).
+/// leaves an earlier file untouched (with the temporary file) or removes the partial one (without). A
+/// file that arrives empty is removed.
 class DownloadProcess : public ProcessBase, public Observable
 {
 public:
@@ -29,20 +30,31 @@ public:
     ~DownloadProcess() override;
 
     bool process() override;
-    /// Ends a running transfer within about a second; no end notice follows, and the job does not start again.
+    /// Ends a running transfer within about a second; no end notice follows, and the job does not start
+    /// again.
     void kill() override;
 
     const wxString& GetTarget() const { return m_target; }
+    /// The largest file taken (64 MiB unless set); a longer answer fails. Set before the start.
+    void SetMaxBytes(size_t bytes);
+
+    /// The index reported as "idx"; set before the start.
+    int m_idx;
+    /// A time limit for the whole transfer in seconds, 0 for none; set before the start.
+    int m_timeout = 0;
 
 private:
+    void onProgress(HttpTransferEvent& event);
     void onNotice(GeneralEvent& event);
     void post(const class wxVariantHash& values);
+    bool isKilled();
 
     URLDesc m_desc;
     wxString m_target;
     bool m_useTemporaryFile;
-    int m_index;
-    /// Carries the worker's notices to the GUI thread; its pending events die with it.
+    /// Bytes of the last progress notice, -1 before the first.
+    long m_lastBytes = -1;
+    /// Carries the worker's and the client's events to the GUI thread; its pending events die with it.
     wxEvtHandler m_relay;
     std::mutex m_postLock;
     bool m_killed = false;

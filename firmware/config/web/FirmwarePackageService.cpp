@@ -1,4 +1,4 @@
-#include "wizards/FirmwarePackageService.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"

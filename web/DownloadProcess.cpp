@@ -1,6 +1,7 @@
-#include "wizards/DownloadProcess.h"
+#include "web/DownloadProcess.h"
 
 #include "common/GeneralEvent.h"
+#include "common/Logger.h"
 #include "common/wxVariantHash.h"
 #include "web/HttpClient.h"
 
@@ -10,20 +11,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
-namespace {
-/// Progress notices are spaced at least this far apart; the last one before the end may be dropped.
-const std::chrono::milliseconds DOWNLOAD_PROGRESS_SPACING(100);
-} // namespace
-
-DownloadProcess::DownloadProcess(const URLDesc& desc, const wxString& target, bool useTemporaryFile, int index)
-    : m_desc(desc), m_target(target), m_useTemporaryFile(useTemporaryFile), m_index(index)
+DownloadProcess::DownloadProcess(const URLDesc& desc, const wxString& target, bool useTemporaryFile,
+                                 int index)
+    : m_idx(index), m_desc(desc), m_target(target), m_useTemporaryFile(useTemporaryFile)
 {
     // The settings are read here, on the owner's thread, never by the worker.
     m_client = std::make_shared<HttpClient>();
     m_client->applySettings();
+    m_client->setEventHandler(&m_relay, wxID_ANY);
     m_relay.Bind(wxEVT_GENERAL, &DownloadProcess::onNotice, this);
+    m_relay.Bind(wxEVT_HTTP_DOWNLOAD, &DownloadProcess::onProgress, this);
 }
 
 DownloadProcess::~DownloadProcess()
@@ -46,6 +44,17 @@ void DownloadProcess::kill()
     ProcessBase::kill();
 }
 
+void DownloadProcess::SetMaxBytes(size_t bytes)
+{
+    m_client->setMaxBody(bytes);
+}
+
+bool DownloadProcess::isKilled()
+{
+    std::lock_guard<std::mutex> lock(m_postLock);
+    return m_killed;
+}
+
 void DownloadProcess::post(const wxVariantHash& values)
 {
     std::lock_guard<std::mutex> lock(m_postLock);
@@ -58,20 +67,13 @@ void DownloadProcess::post(const wxVariantHash& values)
 
 bool DownloadProcess::process()
 {
+    // Passwords stay out of the log.
+    URLDesc shown = m_desc;
+    shown.m_password.clear();
+    shown.m_proxyPassword.clear();
+    Logger::logMilli(LOG_MESSAGE, "DownloadProcess process link=" + shown.ToString(false));
     const wxString file = m_useTemporaryFile ? m_target + ".tmp" : m_target;
-    auto last = std::chrono::steady_clock::now() - DOWNLOAD_PROGRESS_SPACING;
-    m_client->setProgress([this, &last](int64_t received, int64_t announced) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < DOWNLOAD_PROGRESS_SPACING)
-            return;
-        last = now;
-        wxVariantHash values;
-        values["cmd"] = 3L;
-        values["idx"] = static_cast<long>(m_index);
-        values["data"] = static_cast<double>(received);
-        values["all"] = static_cast<double>(announced);
-        post(values);
-    });
+    m_client->setTransferTimeoutSeconds(m_timeout);
     const HttpResult result = m_client->getToFile(m_desc, file);
 
     int64_t announced = -1;
@@ -93,7 +95,13 @@ bool DownloadProcess::process()
     const wxULongLong size = wxFileName::GetSize(file);
     const bool sizeMatches = size != wxInvalidSize &&
                              (announced < 0 || size.GetValue() == static_cast<unsigned long long>(announced));
-    const bool success = result.complete && result.status >= 200 && result.status < 300 && sizeMatches;
+    bool success = result.complete && result.status >= 200 && result.status < 300 && sizeMatches;
+    if (success && size == 0)
+    {
+        // An empty answer is no file: an earlier one stays.
+        Logger::log(LOG_MESSAGE, "deleting m_dest=" + file);
+        success = false;
+    }
     if (success && m_useTemporaryFile)
     {
         if (!wxRenameFile(file, m_target, true))
@@ -105,7 +113,7 @@ bool DownloadProcess::process()
 
     wxVariantHash values;
     values["cmd"] = 1L;
-    values["idx"] = static_cast<long>(m_index);
+    values["idx"] = static_cast<long>(m_idx);
     values["response_code"] = result.status;
     values["successfull"] = landed;
     values["filename"] = m_target;
@@ -126,8 +134,24 @@ bool DownloadProcess::process()
     return false;
 }
 
+void DownloadProcess::onProgress(HttpTransferEvent& event)
+{
+    const long received = static_cast<long>(event.GetTransferred());
+    if (received == m_lastBytes || isKilled())
+        return;
+    m_lastBytes = received;
+    wxVariantHash values;
+    values["cmd"] = 3L;
+    values["idx"] = static_cast<long>(m_idx);
+    values["data"] = received;
+    values["all"] = event.GetTotal();
+    notifyObservers(values);
+}
+
 void DownloadProcess::onNotice(GeneralEvent& event)
 {
+    if (isKilled())
+        return;
     wxVariantHash values = event.GetValues();
     notifyObservers(values);
 }

@@ -1,0 +1,1 @@
+quor_bench(web_download web_core)

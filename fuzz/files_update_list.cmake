@@ -1,0 +1,1 @@
+quor_fuzz(files_update_list web_core)

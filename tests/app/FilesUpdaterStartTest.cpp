@@ -1,0 +1,60 @@
+// The data-file updater in the started program: the start-up check asks the service named in the settings
+// and brings the changed files into the data-file overlay; the menu's forced check compares them again.
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/WebTestServer.h"
+
+#include "app/MainFrameIds.h"
+#include "common/FileHelper.h"
+#include "controls/ConfirmationDialog.h"
+#include "controls/InfoWindow.h"
+#include "web/QDFilesUpdater.h"
+
+#include <wx/filename.h>
+
+namespace {
+using mainframetest::MainFrameStart;
+
+/// Answers the updater's question with Yes whenever it is up.
+void answerYesWhenAsked(wxStopWatch clock = wxStopWatch())
+{
+    wxTheApp->CallAfter([clock] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<ConfirmationDialog*>(window))
+                if (dialog->IsModal())
+                {
+                    dialog->EndModal(wxID_YES);
+                    return;
+                }
+        if (clock.Time() < 30000)
+            answerYesWhenAsked(clock);
+    });
+}
+} // namespace
+
+TEST_F(MainFrameStart, TheStartUpCheckBringsChangedDataFilesIntoTheOverlay)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    const std::string content = "[k7]\nversion=2\n";
+    const wxString probe = temp.write("probe.ini", content);
+    server.writeWorkFile("files/fw/k7.ini", content);
+    server.writeWorkFile("files/list.txt", (server.base() + "/files/|T1\n").ToStdString() +
+                                               FileHelper::GetMD5File(probe).ToStdString() + " fw/k7.ini\n");
+    answerYesWhenAsked();
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") + "\n[webservice]\nbaseserver=" +
+                                     server.base() + "/files\ninihandler=list.txt\n",
+                                 {"-triggerlog"});
+    ASSERT_TRUE(frame);
+    const wxString overlay = DirHelper::GetPath(DH_DATA_OVERLAY, true) + "fw" + DirHelper::Separ() + "k7.ini";
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxFileName::FileExists(overlay); }, 30000));
+    ASSERT_TRUE(runEventLoopUntil([] { return !QDFilesUpdater::m_isRunning; }, 30000));
+    EXPECT_EQ(content, TempDir::read(overlay));
+    EXPECT_EQ(overlay, DirHelper::FindDataFile("fw/k7.ini"));
+    EXPECT_EQ("T1\n", TempDir::read(DirHelper::GetPath(DH_CONFIG, true) + "filesupdate.cfg"));
+
+    // The menu's forced check compares again and finds nothing new.
+    wxCommandEvent menu(wxEVT_MENU, idQDFilesUpdateManually);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_TRUE(runEventLoopUntil(
+        [] { return InfoWindow::FindShown("No new/modified files found") != nullptr; }, 30000));
+}

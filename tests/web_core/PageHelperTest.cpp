@@ -1,0 +1,74 @@
+#include "web/WebHelper.h"
+
+#include "tests/support/WebTestServer.h"
+#include "tests/support/WebTestSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+URLDesc pageAt(const wxString& url)
+{
+    URLDesc desc;
+    desc.m_host = url;
+    return desc;
+}
+} // namespace
+
+TEST(WebPageHelpers, ResultBagTellsBodyStatusAndError)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings(wxString(), 5);
+    struct Case
+    {
+        wxString url;
+        const char* body;
+        long status;
+        bool error;
+    };
+    const Case cases[] = {
+        {server.base() + "/body404", "no such firmware\nask again later", 404, false},
+        {server.base() + "/ok?cmd=list", "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n", 200, false},
+        {"http://127.0.0.1:1/none", "", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        wxVariantHash answer = WebHelper::DownloadPageWithcURLWithErrorMsg(pageAt(c.url), wxConvUTF8);
+        EXPECT_EQ(3u, answer.size());
+        EXPECT_TRUE(answer["result_string"].GetString().StartsWith(c.body));
+        EXPECT_EQ(c.status, answer["response_code"].GetLong());
+        EXPECT_EQ(c.error, !answer["error_string"].GetString().empty());
+    }
+}
+
+TEST(WebPageHelpers, FormPostAndPlainPageRead)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    wxVariantHash fields;
+    fields["keys[1]"] = "K002";
+    fields["keys[0]"] = wxString::FromUTF8("K001 ü");
+    EXPECT_EQ(wxString::FromUTF8("keys[0]||K001 ü\nkeys[1]||K002\n"),
+              WebHelper::DownloadPageWithcURL(pageAt(server.base() + "/capture"), fields, wxConvUTF8));
+    EXPECT_EQ("\n", WebHelper::DownloadPageWithcURL(pageAt(server.base() + "/capture"), wxVariantHash(),
+                                                    wxConvUTF8));
+
+    EXPECT_TRUE(
+        WebHelper::DownloadPage(server.base() + "/ok?cmd=list", wxConvUTF8).StartsWith("k7_firmware"));
+    for (const char* bad : {"not a url", "", "file:///etc/passwd", "ftp://127.0.0.1/x"})
+        EXPECT_EQ("", WebHelper::DownloadPage(bad, wxConvUTF8)) << bad;
+}
+
+TEST(WebPageHelpers, UpdateServersOnlyOutsideGroups)
+{
+    WebTestSettings settings;
+    EXPECT_EQ("bootloader", k7UpdateHelper::GetTypeKey(0));
+    EXPECT_EQ("firmware", k7UpdateHelper::GetTypeKey(1));
+    EXPECT_EQ("", k7UpdateHelper::GetTypeKey(2));
+    settings.writeConfigFile("k7update.ini",
+                             "[servers]\nbootloader=https://boot.example\nfirmware=https://fw\n");
+    EXPECT_EQ("", k7UpdateHelper::GetServer(0));
+    EXPECT_EQ("", k7UpdateHelper::GetServer(1));
+}

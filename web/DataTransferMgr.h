@@ -1,0 +1,81 @@
+// A queue of files moved between the package service and the local disk, one at a time and in one
+// direction per run, reported to the manager's observers as progress, errors, arrived files and the end.
+#pragma once
+
+#include "common/Descriptors.h"
+#include "common/Observable.h"
+#include "common/wxVariantHash.h"
+
+#include <wx/arrstr.h>
+
+#include <memory>
+#include <vector>
+
+class DownloadProcess;
+class FileUploaderProviderBase;
+
+/// What the manager tells its observers: `notify(wxVariantHash&)` with "cmd" 3 (progress:
+/// "total_transmitted", "total_all", "curr_all", "curr_transmitted", "curr_url") or "cmd" 5 (an item failed:
+/// "response_code", "remote_file", "local_file"); `notify(const wxString&)` with the full path of each
+/// arrived file; `notify(WEB_ENDSESSION)` once the queue is empty, also after `Stop`. Everything runs on the
+/// GUI thread.
+class DataTransferMgr : public ObserverBase, public Observable
+{
+public:
+    enum
+    {
+        WEB_ENDSESSION = 1,
+        WEB_ERROR = 5
+    };
+    enum Direction
+    {
+        DIRECTION_DOWNLOAD = 1,
+        DIRECTION_UPLOAD = 2
+    };
+
+    /// With `absolutePaths` false, local ends are relative to the web cache folder.
+    explicit DataTransferMgr(bool absolutePaths);
+    ~DataTransferMgr() override;
+
+    void AddItem(const URLDesc& remote, const wxString& local);
+    void Clear();
+    size_t GetCount() const { return m_localFiles.size(); }
+
+    /// Starts a run in `direction` with the last item queued; false when the queue is empty.
+    bool Start(int direction);
+    /// Ends the run: the queue is emptied, a running transfer cancelled, and the end of the run reported.
+    /// False (nothing changes) when no transfer was started.
+    bool Stop();
+    /// Starts the last item; false when the queue is empty.
+    bool TransferNextFile();
+    bool DownloadFile(unsigned short index);
+    bool UploadFile(unsigned short index);
+
+    /// The full local path of item `index`.
+    wxString GetLocalPath(size_t index) const;
+
+    using ObserverBase::notify;
+    void notify(int current, int kind) override;
+    void notify(const wxString& message) override;
+    void notify(wxVariantHash& record) override;
+
+    /// The run's byte total as the caller announces it.
+    long m_totalAll = 0;
+    /// The uploader of upload runs; not owned.
+    FileUploaderProviderBase* m_uploader = nullptr;
+
+private:
+    void removeItem(long index);
+
+    URLDescObjArray m_remoteFiles;
+    wxArrayString m_localFiles;
+    long m_totalTransmitted = 0;
+    long m_currTransmitted = 0;
+    int m_direction = 0;
+    DownloadProcess* m_currProcess = nullptr;
+    Int2wxVariantHashHash m_itemInfo;
+    bool m_absolutePaths;
+    /// Every worker the manager started; a finished one is deleted when the next run starts or with
+    /// the manager, never inside its own notification.
+    std::vector<std::unique_ptr<DownloadProcess>> m_workers;
+};

@@ -1,0 +1,84 @@
+// Multipart uploads on a worker (the uploader interface and its one implementation) and the small text
+// helpers of the HTTP client's users: blanks escaped in paths, header lines collected as 7-bit text.
+#pragma once
+
+#include "common/Descriptors.h"
+#include "common/Observable.h"
+#include "common/ProcessBase.h"
+#include "common/wxVariantHash.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+
+class HttpClient;
+
+/// Sends local files and text fields to a service on a worker; the caller learns the result from events
+/// posted to its handler under `m_eventId`.
+class FileUploaderProviderBase : public ProcessBase, public Observable
+{
+public:
+    explicit FileUploaderProviderBase(wxEvtHandler* handler) : m_handler(handler)
+    {
+        m_urlDesc.m_proxyPort = -1;
+    }
+
+    /// Starts the upload of `files` (form field name to local path) and `fields` (name to text) to the
+    /// descriptor's address with its credentials and proxy; true when `files` holds an entry.
+    virtual bool UploadFiles(const wxVariantHash& files, const URLDesc& target, wxVariantHash fields) = 0;
+    /// The same to `url`, with the credentials and proxy the uploader already holds.
+    virtual bool UploadFiles(const wxVariantHash& files, const wxString& url, wxVariantHash fields) = 0;
+
+    /// The body of the last answer; read it only after the result event.
+    wxString GetResponse() const { return m_response; }
+    void SetURL(const URLDesc& desc) { m_urlDesc = desc; }
+    void SetURL(const wxString& url) { m_urlDesc.m_host = url; }
+
+    int m_eventId = -1;
+
+protected:
+    URLDesc m_urlDesc;
+    wxEvtHandler* m_handler;
+    wxString m_response;
+};
+
+/// Posts upload progress (HttpTransferEvent wxEVT_HTTP_UPLOAD, at most 20 a second) and, once the worker
+/// ends, one ProgressEvent: key 1 true, 3 the answer's body, 4 the HTTP status (0 when none came). File
+/// parts go first, then text parts, each set in the order of its names. Both sets empty: nothing is sent,
+/// the result event still follows.
+class HttpUploader : public FileUploaderProviderBase
+{
+public:
+    explicit HttpUploader(wxEvtHandler* handler);
+    ~HttpUploader() override;
+
+    bool UploadFiles(const wxVariantHash& files, const URLDesc& target, wxVariantHash fields) override;
+    bool UploadFiles(const wxVariantHash& files, const wxString& url, wxVariantHash fields) override;
+
+    /// Ends a running upload within about a second and waits for the worker; no result event follows.
+    void Cancel();
+
+    bool process() override;
+    void finished() override;
+
+    long GetResponseCode() const { return m_responseCode; }
+
+private:
+    wxVariantHash m_files;
+    wxVariantHash m_fields;
+    long m_responseCode = 0;
+    bool m_cancelled = false;
+    std::unique_ptr<HttpClient> m_client;
+};
+
+class HttpHelper
+{
+public:
+    /// Every blank of the text becomes "%20"; nothing else changes.
+    static wxString Escape(const wxString& text);
+    /// Appends one received header line to `collected` with every byte outside 7-bit ASCII as "_";
+    /// returns the byte count taken (all of them).
+    static size_t CollectHeader(std::string& collected, const char* data, size_t size);
+};
