@@ -87,6 +87,20 @@ void RTDataInputSignalgen::initSignalProcess()
     m_signalProcess = std::make_unique<SignalProcessThread>(m_ringBuffer, m_mgr, m_values);
 }
 
+int RTDataInputSignalgen::updateViewerModel()
+{
+    if (!m_ringBuffer)
+        return 0;
+    waitRingBufferNotEmpty();
+    if (!isSelected())
+        return 0;
+    if (m_signalProcess)
+        m_signalProcess->processBlock(reinterpret_cast<const short*>(m_ringBuffer->getTailPointer()),
+                                      m_ringBuffer->getBufferSize() / 4, 2);
+    // The block is still at the tail, so this decodes and releases it without waiting.
+    return RTDataInputRingBufferSync::updateViewerModel();
+}
+
 void RTDataInputSignalgen::setTriggerType(const wxString& type)
 {
     Logger::logf(LOG_MESSAGE, "RTDataInputSignalgen: trigger type: %s", type);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class RTDataMgrBase;
@@ -140,6 +141,10 @@ protected:
     bool intervalPassed();
     void setRequestedSymbols();
 
+    /// Held while the viewer list is walked or changed: the spark tester's consumer thread refreshes the
+    /// viewers while the GUI thread registers and unregisters them. Recursive, since a viewer may
+    /// unregister itself (or another) from its refresh.
+    std::recursive_mutex m_viewerLock;
     std::vector<RTDataViewerBase*> m_viewers;
     DoubleHash m_values;
     String2IntHash m_counts;
