@@ -79,7 +79,7 @@ void ThreadBase::stop()
 
 wxThread::ExitCode GUIConsumerThread::Entry()
 {
-    while (!TestDestroy())
+    while (!TestDestroy() && !endRequested())
     {
         waitEnable();
         if (m_rtDataMgr)

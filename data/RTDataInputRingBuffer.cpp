@@ -114,7 +114,13 @@ void RTDataInputSignalgen::processPulseTrainPacket(VEZAPacket& packet)
         m_signalProcess->processPulseTrainDataBlock(packet);
 }
 
-double RTDataInputSignalgen::getValue(const wxString&)
+double RTDataInputSignalgen::getValue(const wxString& name)
 {
+    // The analysis has written its own values already; every other name reads the speed.
+    if (m_signalProcess && m_values && SignalProcessThread::writes(name))
+    {
+        const auto it = m_values->find(name);
+        return it == m_values->end() ? 0.0 : it->second;
+    }
     return m_signalProcess ? m_signalProcess->getRPM() : 0.0;
 }

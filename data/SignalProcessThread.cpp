@@ -73,6 +73,18 @@ uint16_t SignalProcessThread::getRPM() const
     return static_cast<uint16_t>((m_rpm_constans.load() * 3065u) >> 12);
 }
 
+bool SignalProcessThread::writes(const wxString& name)
+{
+    static const char* const names[] = {
+        "Dphase",    "Dphase2",       "phase",          "phase2",      "missing",      "missing2",
+        "sparkPos",  "sparkPos2",     "dwellPos",       "dwellPos2",   "dwell",        "dwell2",
+        "sparkPeak", "sparkPeak_low", "sparkPeak_high", "pulse_width", "pulse_width2", "ampl"};
+    for (const char* known : names)
+        if (name == known)
+            return true;
+    return false;
+}
+
 void SignalProcessThread::set(const char* name, double value)
 {
     if (m_values)

@@ -39,6 +39,8 @@ public:
     void setTriggerType(const wxString& type);
     /// The engine speed from the last reference period.
     uint16_t getRPM() const;
+    /// Whether `name` is one of the values the analysis writes into the table (other than "rpm").
+    static bool writes(const wxString& name);
     RingBuffer* getRingBuffer() const { return m_ringBuffer; }
 
     /// Starts dumping the halved sample pairs of the sound path into a new file at `path` (created
