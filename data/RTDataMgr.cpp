@@ -78,6 +78,18 @@ void RTDataMgrBase::UnregisterAll()
             UnRegisterViewer(m_viewers[i]);
 }
 
+void RTDataMgrBase::ReleaseAll()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
+    for (RTDataViewerBase* viewer : m_viewers)
+        if (viewer)
+        {
+            UnRegisterViewer(viewer);
+            if (viewer->m_mgr == this)
+                viewer->m_mgr = nullptr;
+        }
+}
+
 void RTDataMgrBase::registerSymbol(const wxString& name)
 {
     if (m_symbols && !m_symbols->isExistSymbol(name))

@@ -116,6 +116,9 @@ public:
     /// Empties the viewer's entry: 0 for null, -1 when not registered, else the entry's index.
     int UnRegisterViewer(RTDataViewerBase* viewer);
     void UnregisterAll();
+    /// Unregisters every viewer and clears its manager, so that viewers outliving the manager leave it
+    /// alone when they go.
+    void ReleaseAll();
     /// List entries, emptied ones included until the next rebuild.
     int getRegisteredCount() const { return static_cast<int>(m_viewers.size()); }
     void requireChanged() { m_requireChanged = true; }

@@ -313,7 +313,7 @@ TEST(SoundFrame, HoldsThePanelAndItsMenusAndOpensIndependentCopies)
     EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabelText(), "Grid Widget");
     EXPECT_EQ(SoundFrame::GAUGE_KINDS[0], 1);
     EXPECT_EQ(SoundFrame::GAUGE_KINDS[1], 0);
-    // The gauge commands reach the factory, which has no widget kind yet; Get Pulse Train does nothing.
+    // The gauge commands reach the factory (a signal grid, a data file writer); Get Pulse Train does nothing.
     for (int id : {SoundFrame::gaugeId(0), SoundFrame::gaugeId(5), int(wxID_PRINT)})
     {
         wxCommandEvent command(wxEVT_MENU, id);
