@@ -4,10 +4,7 @@
 #include "common/Logger.h"
 #include "common/RingBuffer.h"
 
-#include <portaudiocpp/AutoSystem.hxx>
-#include <portaudiocpp/Device.hxx>
-#include <portaudiocpp/Exception.hxx>
-#include <portaudiocpp/System.hxx>
+#include "audio/PortAudioOutput.h"
 
 #include <chrono>
 #include <cstring>
@@ -132,31 +129,17 @@ wxThread::ExitCode AudioThread::Entry()
 
 bool FullDuplexTest::ShowDevices(wxString* error)
 {
-    try
-    {
-        portaudio::AutoSystem autoSystem;
-        portaudio::System& system = portaudio::System::instance();
-        const int count = system.deviceCount();
-        for (int i = 0; i < count; ++i)
-        {
-            portaudio::Device& device = system.deviceByIndex(i);
-            if (device == system.nullDevice())
-            {
-                LOG_HERE("PANullDevice!");
-                break;
-            }
-            Logger::log(LOG_MESSAGE,
-                        wxString::Format("Audio device: %i, name: ", i) + wxString::FromAscii(device.name()));
-        }
+    std::vector<AudioDeviceInfo> devices;
+    wxString reason;
+    const bool listed = PortAudioOutput::listDevices(devices, reason);
+    for (const AudioDeviceInfo& device : devices)
+        Logger::log(LOG_MESSAGE, wxString::Format("Audio device: %i, name: ", device.index) + device.name);
+    // Stopping at the null device is the listing's end, not an error.
+    if (listed || reason.empty())
         return true;
-    }
-    catch (const std::exception& e)
-    {
-        const wxString text = wxString::FromAscii(e.what());
-        Logger::log(LOG_ERROR, "FullDuplexTest::ShowDevices: " + text);
-        if (error)
-            *error = text;
-    }
+    Logger::log(LOG_ERROR, "FullDuplexTest::ShowDevices: " + reason);
+    if (error)
+        *error = reason;
     return false;
 }
 

@@ -43,14 +43,6 @@ const BoxSpec BOX_SPECS[ShowSparkPhaseWidget::BOXES] = {
     {"dwell phase ch1", 450, false, 6, 255, 194},
     {"dwell phase ch2", 500, false, 6, 255, 194},
 };
-
-uint8_t ratioOf(const uint8_t (&history)[50])
-{
-    uint16_t sum = 0;
-    for (uint8_t value : history)
-        sum = static_cast<uint16_t>(sum + value);
-    return static_cast<uint8_t>(static_cast<uint16_t>(100 * sum) / 50);
-}
 } // namespace
 
 ShowSparkPhaseWidget::ShowSparkPhaseWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
@@ -140,8 +132,8 @@ void ShowSparkPhaseWidget::refresh(DoubleHash* table)
     m_missingHistory2[m_missingHistoryIdx] = static_cast<uint8_t>(missing2);
     if (++m_missingHistoryIdx >= 50)
         m_missingHistoryIdx = 0;
-    const uint8_t ratio = static_cast<uint8_t>(ratioOf(m_missingHistory) + 2);
-    const uint8_t ratio2 = ratioOf(m_missingHistory2);
+    const uint8_t ratio = static_cast<uint8_t>(missingRatioOf(m_missingHistory) + 2);
+    const uint8_t ratio2 = missingRatioOf(m_missingHistory2);
     if (m_checked[BOX_MISSING1])
         Logger::logf(LOG_MESSAGE, "ShowSparkPhaseWidget::refresh m_missingRatio=%d", ratio);
     if (m_checked[BOX_MISSING2])

@@ -73,6 +73,8 @@ public:
     /// A consistent copy of the statistics being gathered.
     statisticsdata_t currentStats(int quantity) const;
     uint16_t column() const { return m_column; }
+    /// A column is asked for and not painted yet.
+    bool columnPending() const { return m_newData; }
     uint16_t passCount() const { return m_passCount; }
     uint8_t missingRatio() const { return m_missingRatio; }
     uint8_t missingRatio2() const { return m_missingRatio2; }

@@ -8,6 +8,7 @@
 
 #include <wx/event.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,16 @@ class AudioPanel;
 class InputEvent;
 class SignalProcessThread;
 class WriteInFileByTime;
+
+/// The share in percent of the non-zero entries among the last 50 "missing" values (each counted by its
+/// byte), in the 16-bit arithmetic the chart and the data file both use.
+inline uint8_t missingRatioOf(const uint8_t (&history)[50])
+{
+    uint16_t sum = 0;
+    for (uint8_t value : history)
+        sum = static_cast<uint16_t>(sum + value);
+    return static_cast<uint8_t>(static_cast<uint16_t>(100 * sum) / 50);
+}
 
 /// A realtime viewer that asks for no symbols: its value setters do nothing.
 class RTSignalViewerBase : public RTDataViewerBase

@@ -24,14 +24,6 @@ int asInt(const wxVariantHash& values, const char* key)
     return std::isfinite(value) && std::fabs(value) < 2e9 ? static_cast<int>(value) : 0;
 }
 
-uint8_t missingRatio(const uint8_t (&history)[50])
-{
-    uint16_t sum = 0;
-    for (uint8_t value : history)
-        sum = static_cast<uint16_t>(sum + value);
-    return static_cast<uint8_t>(static_cast<uint16_t>(100 * sum) / 50);
-}
-
 uint8_t lowByte(double value)
 {
     return std::isfinite(value) && std::fabs(value) < 2e9 ? static_cast<uint8_t>(static_cast<int>(value)) : 0;
@@ -275,8 +267,8 @@ void WriteInFileByTime::refresh(DoubleHash* table)
     m_missingHistory2[m_missingHistoryIdx] = lowByte((*table)["missing2"]);
     if (++m_missingHistoryIdx >= 50)
         m_missingHistoryIdx = 0;
-    m_missingRatio = missingRatio(m_missingHistory);
-    m_missingRatio2 = missingRatio(m_missingHistory2);
+    m_missingRatio = missingRatioOf(m_missingHistory);
+    m_missingRatio2 = missingRatioOf(m_missingHistory2);
     AddPendingEvent(event);
 }
 

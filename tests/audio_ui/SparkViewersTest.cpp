@@ -234,14 +234,19 @@ TEST(ShowSparkPhaseWidget, ColumnsAreFivePixelsAndScrollAfterTheFirstPass)
             off.SetInt(0);
             widget->box(box)->ProcessWindowEvent(off);
         }
+    ASSERT_TRUE(runEventLoopUntil([widget] { return widget->IsShownOnScreen(); }));
     DoubleHash table;
     table["phase"] = 100;
+    // Each column is painted before the next is asked for (two asks before a paint draw one column).
     const auto column = [&] {
         clock += 1001;
         widget->refresh(&table);
         deliver();
         widget->Update();
-        runEventLoopFor(5);
+        ASSERT_TRUE(runEventLoopUntil([widget] {
+            widget->Update();
+            return !widget->columnPending();
+        }));
     };
     column();
     column();
