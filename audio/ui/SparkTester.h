@@ -8,13 +8,17 @@
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class AudioPanel;
 class InputEvent;
+class SerialConfig;
+class SerialPortHandler;
 class SignalProcessThread;
 class WriteInFileByTime;
 
@@ -58,7 +62,8 @@ protected:
     std::mutex* m_histogramLock = nullptr;
 };
 
-/// Receives input events of the device link and hands each pulse-train packet (type 128) to the panel.
+/// Receives input events and hands each pulse-train packet (type 128) to the panel. Its link reads VEZA
+/// frames from a serial port on a thread of its own and posts each good one as an InputEvent.
 class Main_Pulse_train : public wxEvtHandler
 {
 public:
@@ -66,10 +71,26 @@ public:
     static constexpr unsigned char PING = 1;
 
     explicit Main_Pulse_train(AudioPanel* panel);
+    /// Ends the link's thread and closes its port.
+    ~Main_Pulse_train() override;
     void OnInput(InputEvent& event);
 
+    /// Opens `port` at `baudRate` and starts reading; false with the reason when the port will not open.
+    bool openLink(const wxString& port, long baudRate, wxString& error);
+    void closeLink();
+    bool isLinkOpen() const { return m_reader.joinable(); }
+    /// Frames read with a bad CRC so far.
+    int badFrames() const { return m_badFrames; }
+
 private:
+    void readLoop();
+
     AudioPanel* m_panel;
+    std::unique_ptr<SerialConfig> m_config;
+    std::unique_ptr<SerialPortHandler> m_port;
+    std::thread m_reader;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_badFrames{0};
 };
 
 /// Opens the spark tester's measuring windows over a realtime data manager: 0 the phase histogram, 1 the

@@ -708,7 +708,8 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
         banner(out);
         return;
     }
-    const unsigned short crc = static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
+    const unsigned short crc =
+        static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
     body.resize(body.size() - 2);
     if (crc != crc16(body, body.size()))
     {
@@ -752,7 +753,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
             ++m_eepromWrites;
         }
-        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
+        frame(out,
+              {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
         return;
     }
     banner(out);
@@ -897,6 +899,18 @@ void SimK7Ecu::stop()
     if (m_listener >= 0)
         ::close(m_listener);
     m_master = m_peer = m_listener = -1;
+}
+
+void SimK7Ecu::streamPulseTrain(unsigned char sequence, const std::vector<unsigned char>& records)
+{
+    std::vector<unsigned char> body = {sequence, 128, static_cast<unsigned char>(records.size())};
+    body.insert(body.end(), records.begin(), records.end());
+    const unsigned short crc = crc16(body, body.size());
+    std::vector<unsigned char> packet = {0x0A};
+    packet.insert(packet.end(), body.begin(), body.end());
+    packet.push_back(static_cast<unsigned char>(crc & 0xFF));
+    packet.push_back(static_cast<unsigned char>(crc >> 8));
+    send(std::move(packet));
 }
 
 void SimK7Ecu::send(std::vector<unsigned char> bytes)
