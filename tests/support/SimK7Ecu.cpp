@@ -708,8 +708,7 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
         banner(out);
         return;
     }
-    const unsigned short crc =
-        static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
+    const unsigned short crc = static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
     body.resize(body.size() - 2);
     if (crc != crc16(body, body.size()))
     {
@@ -753,8 +752,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
             ++m_eepromWrites;
         }
-        frame(out,
-              {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
+        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
         return;
     }
     banner(out);
