@@ -200,6 +200,7 @@ bool SparkMyFrame::shutDown()
     m_factory.reset();
     if (m_rtDataMgr)
         m_rtDataMgr->ReleaseAll();
+    m_relays.clear();
     DestroyChildren();
     if (!joined)
     {
@@ -255,9 +256,39 @@ void SparkMyFrame::OnAddGauge(wxCommandEvent&)
 {
     auto* grid = new QuorGridWidget(this, wxID_ANY);
     grid->Show();
-    grid->m_mgr = m_rtDataMgr.get();
-    m_rtDataMgr->RegisterViewer(grid);
+    // The test grid writes its cells in its refresh, which here would run on the consumer thread: its
+    // stand-in on the manager takes the values there and hands them to the grid on this thread.
+    auto relay = std::make_unique<GridRelay>(this, grid);
+    relay->m_mgr = m_rtDataMgr.get();
+    m_rtDataMgr->RegisterViewer(relay.get());
     m_rtDataMgr->requireChanged();
+    m_relays.push_back(std::move(relay));
+}
+
+SparkMyFrame::GridRelay::GridRelay(wxEvtHandler* gui, QuorGridWidget* grid)
+    : m_gui(gui), m_grid(std::make_shared<wxWeakRef<QuorGridWidget>>(grid))
+{
+}
+
+void SparkMyFrame::GridRelay::refresh(DoubleHash* values)
+{
+    if (!values)
+        return;
+    auto copy = std::make_shared<DoubleHash>(*values);
+    std::shared_ptr<wxWeakRef<QuorGridWidget>> grid = m_grid;
+    m_gui->CallAfter([grid, copy] {
+        if (QuorGridWidget* window = grid->get())
+            window->refresh(copy.get());
+    });
+}
+
+void SparkMyFrame::GridRelay::require()
+{
+    if (m_namesRegistered || !m_mgr)
+        return;
+    for (int i = 0; i < QuorGridWidget::Rows; ++i)
+        m_mgr->registerSymbol(wxString::Format("%i", i));
+    m_namesRegistered = true;
 }
 
 void SparkMyFrame::onWriteInFile(wxCommandEvent&)

@@ -4,7 +4,11 @@
 // threads within a bound and releases the chain after the windows that read it.
 #pragma once
 
+#include "data/RTDataMgr.h"
+#include "widgets/gauges/QuorGridWidget.h"
+
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <memory>
@@ -47,6 +51,25 @@ public:
         idAddQuorGauge;
 
 private:
+    /// Stands in for a test grid on the manager and refreshes it on the GUI thread.
+    class GridRelay : public RTDataViewerBase
+    {
+    public:
+        GridRelay(wxEvtHandler* gui, QuorGridWidget* grid);
+        void SetValue(double) override {}
+        void refresh(DoubleHash* values) override;
+        void require() override;
+        void unregisterSymbols() override {}
+        void SetValueIdx(int) override {}
+
+    private:
+        wxEvtHandler* m_gui;
+        // Made here and read in the handed-over calls, both on the GUI thread; the consumer thread only
+        // copies the pointer, while the relay keeps the last copy until the threads have ended.
+        std::shared_ptr<wxWeakRef<QuorGridWidget>> m_grid;
+        bool m_namesRegistered = false;
+    };
+
     void init();
     void OnShowDevices(wxCommandEvent& event);
     void OnFullDuplex(wxCommandEvent& event);
@@ -76,5 +99,6 @@ private:
     wxPanel* m_settingsPanel = nullptr;
     wxTextCtrl* m_logText = nullptr;
     std::unique_ptr<SparkTesterWidgetFactory> m_factory;
+    std::vector<std::unique_ptr<GridRelay>> m_relays;
     bool m_shutDown = false;
 };

@@ -13,6 +13,9 @@
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SparkSignal.h"
+#include "widgets/gauges/QuorGridWidget.h"
+
+#include <wx/grid.h>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -465,6 +468,13 @@ TEST(SparkMyFrame, MenusOpenWidgetsAndWritersAndClosingEndsBothThreads)
             return rows > 20 && grid->grid()->GetCellValue(rows - 1, 1) == "7116";
         },
         20000));
+    QuorGridWidget* testGrid = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<QuorGridWidget*>(child))
+            testGrid = found;
+    ASSERT_TRUE(testGrid);
+    EXPECT_TRUE(runEventLoopUntil([testGrid] { return testGrid->GetGrid()->GetCellValue(0, 0) == "7116.0"; }))
+        << "the test grid is filled on this thread from the consumer's values";
     const wxString writerPath = frame->factory()->writers().front()->path();
 
     const auto started = std::chrono::steady_clock::now();
