@@ -15,8 +15,8 @@ constexpr auto IDLE_STEP = std::chrono::milliseconds(50);
 constexpr int IDLE_STEPS = 8; // 400 ms between looks at the record flag
 } // namespace
 
-AudioThread::AudioThread(RingBuffer* ringBuffer, SyncObj* syncObj)
-    : m_ringBuffer(ringBuffer), m_syncObj(syncObj), m_factory(createAudioInput)
+AudioThread::AudioThread(RingBuffer* ringBuffer, SyncObj* syncObj, wxThreadKind kind)
+    : ThreadBase(kind), m_ringBuffer(ringBuffer), m_syncObj(syncObj), m_factory(createAudioInput)
 {
 }
 
@@ -124,6 +124,7 @@ wxThread::ExitCode AudioThread::Entry()
     if (source)
         source->close();
     Logger::log(LOG_MESSAGE, "AudioThread::Entry() exit!");
+    exitLatch()->signal();
     return 0;
 }
 

@@ -24,7 +24,7 @@ public:
     using ErrorSink = std::function<void(const wxString& text)>;
 
     /// Neither the ring (blocks of 1024 stereo frames) nor the sync object is owned.
-    AudioThread(RingBuffer* ringBuffer, SyncObj* syncObj);
+    AudioThread(RingBuffer* ringBuffer, SyncObj* syncObj, wxThreadKind kind = wxTHREAD_DETACHED);
 
     void setRecordFlag(unsigned char flag) { m_recordFlag = flag; }
     unsigned char recordFlag() const { return m_recordFlag; }

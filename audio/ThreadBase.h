@@ -13,8 +13,8 @@
 
 class RTDataMgrBase;
 
-/// Set when a thread object is gone: a detached thread deletes itself after its body returns, so its owner
-/// keeps this latch to wait for the end with a bound.
+/// Set when a thread's body has returned (and again when the object goes: a detached thread deletes
+/// itself), so its owner can wait for the end with a bound.
 class ExitLatch
 {
 public:
@@ -39,8 +39,12 @@ private:
 class ThreadBase : public wxThread
 {
 public:
-    ThreadBase() : wxThread(wxTHREAD_DETACHED) {}
+    explicit ThreadBase(wxThreadKind kind = wxTHREAD_DETACHED) : wxThread(kind) {}
     ~ThreadBase() override { m_exitLatch->signal(); }
+
+    /// For a joinable thread: waits up to `bound` for its body to return, then joins and deletes it.
+    /// False (the thread is left running, not deleted) when the body did not return in time.
+    static bool endJoinable(ThreadBase* thread, std::chrono::milliseconds bound);
 
     /// Asks the body to return at its next check (and releases a parked thread).
     void requestEnd()
@@ -78,7 +82,10 @@ private:
 class GUIConsumerThread : public ThreadBase
 {
 public:
-    explicit GUIConsumerThread(RTDataMgrBase* manager) : m_rtDataMgr(manager) {}
+    explicit GUIConsumerThread(RTDataMgrBase* manager, wxThreadKind kind = wxTHREAD_DETACHED)
+        : ThreadBase(kind), m_rtDataMgr(manager)
+    {
+    }
 
 protected:
     ExitCode Entry() override;

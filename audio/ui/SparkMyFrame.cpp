@@ -138,16 +138,15 @@ void SparkMyFrame::init()
             showMessage("No sample dump: " + error);
     }
 
-    m_consumerThread = new GUIConsumerThread(m_rtDataMgr.get());
-    m_consumerEnded = m_consumerThread->exitLatch();
+    // Both threads are joinable, so that closing can wait for them with a bound and join them.
+    m_consumerThread = new GUIConsumerThread(m_rtDataMgr.get(), wxTHREAD_JOINABLE);
     if (m_consumerThread->Run() != wxTHREAD_NO_ERROR)
     {
         Logger::log(LOG_MESSAGE, "Can't create GUI Thread!");
         delete m_consumerThread;
         m_consumerThread = nullptr;
     }
-    m_audioThread = new AudioThread(m_ringBuffer.get(), m_syncObj.get());
-    m_audioEnded = m_audioThread->exitLatch();
+    m_audioThread = new AudioThread(m_ringBuffer.get(), m_syncObj.get(), wxTHREAD_JOINABLE);
     m_audioThread->setErrorSink(
         [this](const wxString& text) { CallAfter([this, text] { showMessage(text); }); });
     if (m_audioThread->Run() != wxTHREAD_NO_ERROR)
@@ -186,11 +185,9 @@ bool SparkMyFrame::shutDown()
     // Deselecting wakes a consumer that waits for a block.
     if (m_input)
         m_input->setSelected(false);
-    bool joined = true;
-    if (m_audioThread && !m_audioEnded->waitFor(THREAD_BOUND))
-        joined = false;
-    if (m_consumerThread && !m_consumerEnded->waitFor(THREAD_BOUND))
-        joined = false;
+    const bool audioJoined = ThreadBase::endJoinable(m_audioThread, THREAD_BOUND);
+    const bool consumerJoined = ThreadBase::endJoinable(m_consumerThread, THREAD_BOUND);
+    const bool joined = audioJoined && consumerJoined;
     s_lastCloseJoined = joined;
     m_audioThread = nullptr;
     m_consumerThread = nullptr;

@@ -15,7 +15,6 @@
 #include <vector>
 
 class AudioThread;
-class ExitLatch;
 class GUIConsumerThread;
 class RingBuffer;
 class RTDataInputSignalgen;
@@ -89,8 +88,6 @@ private:
     std::unique_ptr<RTDataMgrFacade> m_rtDataMgr;
     AudioThread* m_audioThread = nullptr;
     GUIConsumerThread* m_consumerThread = nullptr;
-    std::shared_ptr<ExitLatch> m_audioEnded;
-    std::shared_ptr<ExitLatch> m_consumerEnded;
     wxNotebook* m_notebook = nullptr;
     std::unique_ptr<RingBuffer> m_ringBuffer;
     std::unique_ptr<SyncObj> m_syncObj;

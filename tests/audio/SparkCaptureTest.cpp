@@ -1,19 +1,23 @@
 // The spark tester's sound path: WAV sources refused with their reason, and fixture WAVs (written here,
 // checked by soxi) carried by the capture thread through the ring, the consumer thread and the signal
 // input into the analyser, whose values a registered viewer sees; errors of the source are posted, and
-// both threads end within a bound once asked.
+// both threads end within a bound once asked; the trigger generator's own WAVs give their speed and cam
+// shift.
 #include "audio/AudioInput.h"
 #include "audio/AudioThread.h"
+#include "audio/SignalGenWx.h"
 #include "audio/ThreadBase.h"
 #include "common/RingBuffer.h"
 #include "data/RTDataInputRingBuffer.h"
 #include "data/RTDataMgr.h"
+#include "tests/audio/Arguments.h"
 #include "tests/support/SparkSignal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -145,10 +149,8 @@ struct CaptureChain
         manager.SetInput(&input);
         input.initSignalProcess();
         manager.RegisterViewer(&viewer);
-        consumer = new GUIConsumerThread(&manager);
-        consumerEnded = consumer->exitLatch();
-        capture = new AudioThread(&ring, &sync);
-        captureEnded = capture->exitLatch();
+        consumer = new GUIConsumerThread(&manager, wxTHREAD_JOINABLE);
+        capture = new AudioThread(&ring, &sync, wxTHREAD_JOINABLE);
     }
     void start()
     {
@@ -161,8 +163,9 @@ struct CaptureChain
         capture->requestEnd();
         consumer->requestEnd();
         input.setSelected(false);
-        return captureEnded->waitFor(std::chrono::seconds(2)) &&
-               consumerEnded->waitFor(std::chrono::seconds(2));
+        const bool captureEnded = ThreadBase::endJoinable(capture, std::chrono::seconds(2));
+        const bool consumerEnded = ThreadBase::endJoinable(consumer, std::chrono::seconds(2));
+        return captureEnded && consumerEnded;
     }
 
     RingBuffer ring{8, 4096};
@@ -172,8 +175,6 @@ struct CaptureChain
     SparkValues viewer;
     GUIConsumerThread* consumer;
     AudioThread* capture;
-    std::shared_ptr<ExitLatch> consumerEnded;
-    std::shared_ptr<ExitLatch> captureEnded;
 };
 
 TEST(SparkCapture, FixtureWavsGiveSpeedDwellPhasesAndWidthThroughBothThreads)
@@ -246,5 +247,33 @@ TEST(SparkCapture, IdleThreadsEndWithinTheBound)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(chain.stop()) << "the consumer waits on an empty ring, the capture idles";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+} // namespace
+
+namespace {
+TEST(SparkCapture, TheGeneratorsWavsGiveTheirSpeedAndTheirCamShift)
+{
+    double phases[2] = {};
+    const char* cams[2] = {"15", "30"};
+    for (int i = 0; i < 2; ++i)
+    {
+        TempDir dir;
+        SignalGenWx generator;
+        ASSERT_EQ(generator.generateWavFile(wavArguments({"c001", "300", "3", cams[i], "1000", "1000"}),
+                                            dir.path()),
+                  0)
+            << generator.lastMessage();
+        const wxString path = dir.file(wxString("c001_300_3_") + cams[i] + "_1000_1000.wav");
+        CaptureChain chain;
+        chain.capture->setSourceFactory([path](int) { return std::make_unique<WavFileInput>(path, 0); });
+        chain.start();
+        chain.capture->setRecordFlag(1);
+        EXPECT_TRUE(waitFor([&] { return chain.capture->recordFlag() == 0 && chain.ring.isEmpty(); }));
+        EXPECT_TRUE(waitFor([&] { return chain.viewer.get("rpm") > 0; }));
+        ASSERT_TRUE(chain.stop());
+        EXPECT_NEAR(chain.viewer.get("rpm"), 711, 1) << cams[i];
+        phases[i] = chain.viewer.get("phase");
+    }
+    EXPECT_NEAR(std::fabs(phases[1] - phases[0]), 15, 1) << phases[0] << " " << phases[1];
 }
 } // namespace
