@@ -88,6 +88,7 @@ const int idMenuSaveEEpromCfg = wxNewId();
 const int idMenuSelectECUFromDb = wxNewId();
 const int idMenuSharingCenter = wxNewId();
 const int idMenuSoundConfig = wxNewId();
+const int idMenuSparkTester = wxNewId();
 const int idMenuSparkStat = wxNewId();
 const int idMenuTPSCalibration = wxNewId();
 const int idMenuTPSCalibrationWizard = wxNewId();

@@ -88,6 +88,7 @@ extern const int idMenuSaveEEpromCfg;
 extern const int idMenuSelectECUFromDb;
 extern const int idMenuSharingCenter;
 extern const int idMenuSoundConfig;
+extern const int idMenuSparkTester;
 extern const int idMenuSparkStat;
 extern const int idMenuTPSCalibration;
 extern const int idMenuTPSCalibrationWizard;

@@ -83,6 +83,7 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuGenTrigger, "Generate Trigger waw"},
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
     {&idMenuSoundConfig, "Trigger play"},
+    {&idMenuSparkTester, "Spark Tester"},
 };
 
 /// The description of a table by its name, else the first whose cells are the symbol `cells`.

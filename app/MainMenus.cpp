@@ -83,6 +83,7 @@ void BuildTools(wxMenu* tools, wxMenu** sdCard, wxMenu** recentProjects)
     appendRows(tools, {
                           kSeparator,
                           {idMenuSoundConfig, "&Play Trigger\t", "Play Trigger"},
+                          {idMenuSparkTester, "Spark Tester", "Spark Tester"},
                           {idMenuGenTrigger, "Generate Trigger waw\t", "Generate Trigger waw"},
                           {idMenuGenTriggerWavDialog, "&Generate trigger WAV dialog",
                            "Show a dialog to create trigger wav"},

@@ -6,6 +6,7 @@
 #include "audio/ui/SignalGenDialog.h"
 #include "audio/ui/SignalPlayDlg.h"
 #include "audio/ui/SoundFrame.h"
+#include "audio/ui/SparkMyFrame.h"
 #include "common/Logger.h"
 #include "common/ui/Helper.h"
 #include "config/ErrorPresenter.h"
@@ -78,6 +79,19 @@ void RegisterTriggerSignalWindows()
     // A new live trigger play frame each time; several may play at once, each with its own controller.
     LaterWindows::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
         (new SoundFrame(parent, L"Trigger play", 50, 50))->Show(true);
+        return true;
+    });
+
+    // The spark tester, a child of an invisible frame of its own; closing it ends its threads.
+    LaterWindows::RegisterWindow("Spark Tester", [](wxWindow*, const wxVariantHash&) {
+        auto* holder = new wxFrame(nullptr, wxID_ANY, "Spark Tester");
+        auto* tester = new SparkMyFrame(holder, "Spark Tester");
+        tester->Bind(wxEVT_DESTROY, [holder, tester](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == tester)
+                holder->Destroy();
+            event.Skip();
+        });
+        tester->Show(true);
         return true;
     });
 

@@ -77,14 +77,26 @@ void ThreadBase::stop()
     m_condEnable.notify_all();
 }
 
+bool ThreadBase::endJoinable(ThreadBase* thread, std::chrono::milliseconds bound)
+{
+    if (!thread)
+        return true;
+    if (!thread->exitLatch()->waitFor(bound))
+        return false;
+    thread->Wait();
+    delete thread;
+    return true;
+}
+
 wxThread::ExitCode GUIConsumerThread::Entry()
 {
-    while (!TestDestroy())
+    while (!TestDestroy() && !endRequested())
     {
         waitEnable();
         if (m_rtDataMgr)
             m_rtDataMgr->updateViewers();
     }
     Logger::log(LOG_MESSAGE, "GUIConsumerThread::Entry() exit!");
+    exitLatch()->signal();
     return 0;
 }

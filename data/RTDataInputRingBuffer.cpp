@@ -87,6 +87,20 @@ void RTDataInputSignalgen::initSignalProcess()
     m_signalProcess = std::make_unique<SignalProcessThread>(m_ringBuffer, m_mgr, m_values);
 }
 
+int RTDataInputSignalgen::updateViewerModel()
+{
+    if (!m_ringBuffer)
+        return 0;
+    waitRingBufferNotEmpty();
+    if (!isSelected())
+        return 0;
+    if (m_signalProcess)
+        m_signalProcess->processBlock(reinterpret_cast<const short*>(m_ringBuffer->getTailPointer()),
+                                      m_ringBuffer->getBufferSize() / 4, 2);
+    // The block is still at the tail, so this decodes and releases it without waiting.
+    return RTDataInputRingBufferSync::updateViewerModel();
+}
+
 void RTDataInputSignalgen::setTriggerType(const wxString& type)
 {
     Logger::logf(LOG_MESSAGE, "RTDataInputSignalgen: trigger type: %s", type);
@@ -100,7 +114,13 @@ void RTDataInputSignalgen::processPulseTrainPacket(VEZAPacket& packet)
         m_signalProcess->processPulseTrainDataBlock(packet);
 }
 
-double RTDataInputSignalgen::getValue(const wxString&)
+double RTDataInputSignalgen::getValue(const wxString& name)
 {
+    // The analysis has written its own values already; every other name reads the speed.
+    if (m_signalProcess && m_values && SignalProcessThread::writes(name))
+    {
+        const auto it = m_values->find(name);
+        return it == m_values->end() ? 0.0 : it->second;
+    }
     return m_signalProcess ? m_signalProcess->getRPM() : 0.0;
 }

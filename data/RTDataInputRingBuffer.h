@@ -67,7 +67,11 @@ public:
     void initSignalProcess();
     void setTriggerType(const wxString& type);
     void processPulseTrainPacket(VEZAPacket& packet);
-    /// The measured rpm for every name; 0 before initSignalProcess.
+    /// Consumer step: waits for a block of sound while selected, hands it to the analysis (interleaved
+    /// 16-bit stereo frames), then decodes and releases it; returns 0, also when deselected.
+    int updateViewerModel() override;
+    /// The analysis's own value for the names it writes, the measured rpm for every other name; 0
+    /// before initSignalProcess.
     double getValue(const wxString& name) override;
     int updateInputModel() override { return 0; }
     bool isValid() override { return true; }

@@ -45,6 +45,7 @@ RTDataMgrBase::RTDataMgrBase(SymbolMgrBase* symbols) : m_symbols(symbols)
 
 void RTDataMgrBase::RegisterViewer(RTDataViewerBase* viewer)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     m_viewers.push_back(viewer);
     m_requireChanged = true;
     if (viewer)
@@ -55,6 +56,7 @@ int RTDataMgrBase::UnRegisterViewer(RTDataViewerBase* viewer)
 {
     if (!viewer)
         return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     for (size_t i = 0; i < m_viewers.size(); ++i)
     {
         if (m_viewers[i] != viewer)
@@ -70,9 +72,22 @@ int RTDataMgrBase::UnRegisterViewer(RTDataViewerBase* viewer)
 
 void RTDataMgrBase::UnregisterAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     for (size_t i = 0; i < m_viewers.size(); ++i)
         if (m_viewers[i])
             UnRegisterViewer(m_viewers[i]);
+}
+
+void RTDataMgrBase::ReleaseAll()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
+    for (RTDataViewerBase* viewer : m_viewers)
+        if (viewer)
+        {
+            UnRegisterViewer(viewer);
+            if (viewer->m_mgr == this)
+                viewer->m_mgr = nullptr;
+        }
 }
 
 void RTDataMgrBase::registerSymbol(const wxString& name)
@@ -109,6 +124,7 @@ void RTDataMgrBase::setRequestedSymbols()
 
 void RTDataMgrBase::getRequiredSymbols()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     if (!m_requireChanged || m_viewers.empty())
         return;
     for (size_t i = m_viewers.size(); i-- > 0;)
@@ -125,6 +141,7 @@ void RTDataMgrBase::getRequiredSymbols()
 void RTDataMgrBase::notifyViewers()
 {
     // A viewer may unregister itself while refreshing; its entry is then only emptied.
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     for (size_t i = 0; i < m_viewers.size(); ++i)
         if (m_viewers[i])
             m_viewers[i]->refresh(&m_values);

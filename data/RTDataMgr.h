@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class RTDataMgrBase;
@@ -115,6 +116,9 @@ public:
     /// Empties the viewer's entry: 0 for null, -1 when not registered, else the entry's index.
     int UnRegisterViewer(RTDataViewerBase* viewer);
     void UnregisterAll();
+    /// Unregisters every viewer and clears its manager, so that viewers outliving the manager leave it
+    /// alone when they go.
+    void ReleaseAll();
     /// List entries, emptied ones included until the next rebuild.
     int getRegisteredCount() const { return static_cast<int>(m_viewers.size()); }
     void requireChanged() { m_requireChanged = true; }
@@ -140,6 +144,10 @@ protected:
     bool intervalPassed();
     void setRequestedSymbols();
 
+    /// Held while the viewer list is walked or changed: the spark tester's consumer thread refreshes the
+    /// viewers while the GUI thread registers and unregisters them. Recursive, since a viewer may
+    /// unregister itself (or another) from its refresh.
+    std::recursive_mutex m_viewerLock;
     std::vector<RTDataViewerBase*> m_viewers;
     DoubleHash m_values;
     String2IntHash m_counts;

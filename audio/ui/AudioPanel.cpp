@@ -5,9 +5,11 @@
 #include "audio/ui/RpmFileViewer.h"
 #include "audio/ui/SparkTester.h"
 #include "common/Logger.h"
+#include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
+#include "config/UserLog.h"
 #include "data/RTDataMgr.h"
 
 #include <wx/button.h>
@@ -427,6 +429,21 @@ void AudioPanel::OnPulseTrainButton(wxCommandEvent&)
     Logger::log(LOG_MESSAGE, "AudioPanel::OnPulseTrainButton");
     if (!m_pulseTrain)
         m_pulseTrain = std::make_unique<Main_Pulse_train>(this);
+    if (m_pulseTrain->isLinkOpen())
+        return;
+    // The port of the ECU's pulse-train output comes from the settings, never a fixed device name.
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    const wxString port = settings ? settings->getValue("/audio", "pulseTrainPort", "") : wxString();
+    if (port.empty())
+    {
+        Logger::log(LOG_MESSAGE, "AudioPanel: no pulse-train port is set (\"/audio\" \"pulseTrainPort\")");
+        return;
+    }
+    long baud = 115200;
+    settings->getValue("/audio", "pulseTrainBaudrate", "115200").ToLong(&baud);
+    wxString error;
+    if (!m_pulseTrain->openLink(port, baud, error))
+        ErrorPresenter::get().userLog(UL_WARNING, error);
 }
 
 void AudioPanel::OnOpenPreferences(wxHyperlinkEvent&)

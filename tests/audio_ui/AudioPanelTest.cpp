@@ -8,9 +8,13 @@
 #include "audio/ui/SoundFrame.h"
 #include "audio/ui/SparkTester.h"
 #include "comm/packets/PacketEvents.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
 
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -313,7 +317,7 @@ TEST(SoundFrame, HoldsThePanelAndItsMenusAndOpensIndependentCopies)
     EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabelText(), "Grid Widget");
     EXPECT_EQ(SoundFrame::GAUGE_KINDS[0], 1);
     EXPECT_EQ(SoundFrame::GAUGE_KINDS[1], 0);
-    // The gauge commands reach the factory, which has no widget kind yet; Get Pulse Train does nothing.
+    // The gauge commands reach the factory (a signal grid, a data file writer); Get Pulse Train does nothing.
     for (int id : {SoundFrame::gaugeId(0), SoundFrame::gaugeId(5), int(wxID_PRINT)})
     {
         wxCommandEvent command(wxEVT_MENU, id);
@@ -322,5 +326,45 @@ TEST(SoundFrame, HoldsThePanelAndItsMenusAndOpensIndependentCopies)
     one->Destroy();
     two->Destroy();
     AudioController::setDefaultOutputMaker({});
+}
+} // namespace
+
+namespace {
+TEST(AudioPanel, PulseTrainsFromTheSimulatedEcuOnAPtyReachTheAnalysisAndItsViewers)
+{
+    SimK7Ecu ecu;
+    ASSERT_TRUE(ecu.startPty());
+    PanelRig rig;
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    settings->setPath("/audio");
+    settings->write("pulseTrainPort", wxString(ecu.slavePath()));
+    settings->write("pulseTrainBaudrate", wxString("115200"));
+    struct Speed : RTSignalViewerBase
+    {
+        void refresh(DoubleHash* values) override { rpm = (*values)["rpm"]; }
+        double rpm = 0;
+    } viewer;
+    RTDataMgrBase* manager = rig.panel->getAudioController()->getRTDataMgrBase();
+    manager->RegisterViewer(&viewer);
+    rig.click(AudioPanel::ID_PULSE_TRAIN);
+    ASSERT_TRUE(rig.panel->pulseTrainReader()->isLinkOpen()) << "the port named in the settings";
+
+    // Reference edges 10000 ticks apart.
+    unsigned char seq = 0;
+    for (uint32_t t = 10000; t <= 50000; t += 10000)
+    {
+        const std::vector<unsigned char> records = {static_cast<unsigned char>(t >> 16),
+                                                    static_cast<unsigned char>(t >> 8),
+                                                    static_cast<unsigned char>(t),
+                                                    0x08,
+                                                    static_cast<unsigned char>((t + 100) >> 16),
+                                                    static_cast<unsigned char>((t + 100) >> 8),
+                                                    static_cast<unsigned char>(t + 100),
+                                                    0x00};
+        ecu.streamPulseTrain(++seq, records);
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return viewer.rpm == 1254.0; }, 10000));
+    EXPECT_EQ(rig.panel->pulseTrainReader()->badFrames(), 0);
+    manager->UnRegisterViewer(&viewer);
 }
 } // namespace

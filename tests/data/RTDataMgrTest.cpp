@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace {
 class NamesViewer : public RTDataViewerBase
 {
@@ -196,3 +200,60 @@ TEST(RTDataMgrTest, ProcessDecodesRealtimeKindsOnly)
     mgr.UnregisterAll();
     registry.clear();
 }
+
+namespace {
+/// Marks itself dead in its destructor; a refresh after that is counted as a fault.
+class MortalViewer : public RTDataViewerBase
+{
+public:
+    explicit MortalViewer(std::atomic<int>& faults) : m_faults(faults) {}
+    ~MortalViewer() override
+    {
+        if (m_mgr)
+            m_mgr->UnRegisterViewer(this);
+        m_alive = false;
+    }
+    void SetValue(double) override {}
+    void refresh(DoubleHash*) override
+    {
+        if (!m_alive)
+            ++m_faults;
+        std::this_thread::yield();
+        if (!m_alive)
+            ++m_faults;
+    }
+    void require() override {}
+    void unregisterSymbols() override {}
+    void SetValueIdx(int) override {}
+
+private:
+    std::atomic<int>& m_faults;
+    std::atomic<bool> m_alive{true};
+};
+
+TEST(RTDataMgrTest, ViewersComeAndGoWhileAnotherThreadRefreshesThem)
+{
+    RTDataMgrFacade manager;
+    std::atomic<int> faults{0};
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        while (!done)
+        {
+            manager.getRequiredSymbols();
+            manager.notifyViewers();
+        }
+    });
+    for (int round = 0; round < 2000; ++round)
+    {
+        auto viewer = std::make_unique<MortalViewer>(faults);
+        viewer->m_mgr = &manager;
+        manager.RegisterViewer(viewer.get());
+        manager.requireChanged();
+        if (round % 3 == 0)
+            std::this_thread::yield();
+    }
+    done = true;
+    consumer.join();
+    EXPECT_EQ(faults.load(), 0) << "no viewer was refreshed after its unregistration";
+}
+} // namespace

@@ -952,6 +952,18 @@ void SimK7Ecu::stop()
     m_master = m_peer = m_listener = -1;
 }
 
+void SimK7Ecu::streamPulseTrain(unsigned char sequence, const std::vector<unsigned char>& records)
+{
+    std::vector<unsigned char> body = {sequence, 128, static_cast<unsigned char>(records.size())};
+    body.insert(body.end(), records.begin(), records.end());
+    const unsigned short crc = crc16(body, body.size());
+    std::vector<unsigned char> packet = {0x0A};
+    packet.insert(packet.end(), body.begin(), body.end());
+    packet.push_back(static_cast<unsigned char>(crc & 0xFF));
+    packet.push_back(static_cast<unsigned char>(crc >> 8));
+    send(std::move(packet));
+}
+
 void SimK7Ecu::send(std::vector<unsigned char> bytes)
 {
     long stallAt;

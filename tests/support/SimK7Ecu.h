@@ -189,6 +189,11 @@ public:
     /// Time passing without input (resolves a lone "S", makes noise).
     std::vector<unsigned char> tick();
 
+    /// Puts one pulse-train packet (VEZA type 128: 0x0A, sequence, 128, length, the 4-byte records of a
+    /// 24-bit time stamp and the level flags, CRC-16/MODBUS low byte first) on the line unasked, as the
+    /// ECU's pulse-train output streams them.
+    void streamPulseTrain(unsigned char sequence, const std::vector<unsigned char>& records);
+
     // Transports.
     bool startPty();
     const std::string& slavePath() const { return m_slavePath; }

@@ -1,0 +1,1 @@
+quor_bench(spark_analysis data audio_ui)

@@ -1,0 +1,1 @@
+quor_fuzz(pulse_train data)

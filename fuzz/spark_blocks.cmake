@@ -1,0 +1,1 @@
+quor_fuzz(spark_blocks data)

@@ -1,0 +1,1 @@
+quor_fuzz(wav_source audio)
