@@ -1,1 +1,1 @@
-quor_fuzz(colour_text drawing)
+quor_fuzz(colour_text fuzzlib_colours)

@@ -1,1 +1,1 @@
-quor_fuzz(flag_store descriptors)
+quor_fuzz(flag_store fuzzlib_descriptors)

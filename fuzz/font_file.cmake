@@ -1,1 +1,1 @@
-quor_fuzz(font_file drawing)
+quor_fuzz(font_file fuzzlib_canvas)

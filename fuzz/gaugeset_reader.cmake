@@ -1,1 +1,1 @@
-quor_fuzz(gaugeset_reader groups)
+quor_fuzz(gaugeset_reader fuzzlib_gaugesets)

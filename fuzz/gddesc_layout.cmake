@@ -1,1 +1,1 @@
-quor_fuzz(gddesc_layout descriptors)
+quor_fuzz(gddesc_layout fuzzlib_descriptors)

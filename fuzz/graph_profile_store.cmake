@@ -1,1 +1,1 @@
-quor_fuzz(graph_profile_store descriptors)
+quor_fuzz(graph_profile_store fuzzlib_descriptors)

@@ -1,1 +1,1 @@
-quor_fuzz(graphcolors_xml triggerlog_ui)
+quor_fuzz(graphcolors_xml common wx::gui SOURCES triggerlog/ui/TriggerLogSettingsHelper.cpp)

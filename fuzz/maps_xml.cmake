@@ -1,1 +1,1 @@
-quor_fuzz(maps_xml common drawing wx::gui SOURCES gps/ui/MapDesc.cpp)
+quor_fuzz(maps_xml fuzzlib_colours SOURCES gps/ui/MapDesc.cpp drawing/wxImageHelper.cpp)

@@ -1,1 +1,1 @@
-quor_fuzz(widget_themes drawing)
+quor_fuzz(widget_themes fuzzlib_themes)
