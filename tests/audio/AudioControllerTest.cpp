@@ -118,10 +118,11 @@ TEST(AudioController, NewPatternWhilePlayingStartsAtABlockBoundary)
     play.controller.initSignalgen("c270", 1000, 1000, 44100); // a square wave: no constant stretch
     play.controller.start();
     ASSERT_TRUE(play.waitBuffers(20));
-    // Counted from the switch: the test thread may run late under load while the sink pulls on. Up to
-    // 15 queued blocks and the one the sink holds still carry the old pattern.
-    const uint64_t switchedAt = play.carried();
+    // Counted from after the switch has returned: the test thread may run late under load while the sink
+    // pulls on, before or inside the switch. Up to 15 queued blocks and the one the sink holds still
+    // carry the old pattern.
     play.controller.initSignalgen("c000", 1000, 1000, 44100); // constant low
+    const uint64_t switchedAt = play.carried();
     ASSERT_TRUE(play.waitBuffers(switchedAt + AudioController::BLOCKS + 3));
     play.controller.stop();
 
