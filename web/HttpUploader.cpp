@@ -34,7 +34,7 @@ HttpUploader::~HttpUploader()
 
 bool HttpUploader::UploadFiles(const wxVariantHash& files, const URLDesc& target, wxVariantHash fields)
 {
-    m_urlDesc = target;
+    m_url = target;
     return UploadFiles(files, target.m_host, std::move(fields));
 }
 
@@ -48,7 +48,7 @@ bool HttpUploader::UploadFiles(const wxVariantHash& files, const wxString& url, 
     m_fields.clear();
     for (const auto& entry : fields)
         m_fields[entry.first] = DeepCopyVariant(entry.second);
-    m_urlDesc.m_host = url;
+    m_url.m_host = url;
     m_cancelled = false;
     // Settings are read on the caller's thread, never by the worker.
     m_client->applySettings();
@@ -76,14 +76,14 @@ bool HttpUploader::process()
         parts.push_back({std::string(name.utf8_str()), m_files[name].GetString(), true});
     for (const wxString& name : sortedNames(m_fields))
         parts.push_back({std::string(name.utf8_str()), m_fields[name].GetString(), false});
-    const HttpResult result = m_client->postForm(m_urlDesc, parts);
+    const HttpResult result = m_client->postForm(m_url, parts);
     if (result.cancelled)
     {
         m_cancelled = true;
         return false;
     }
     if (!result.complete)
-        Logger::log(LOG_WARNING, "Upload to " + m_urlDesc.m_host + ": " + result.error);
+        Logger::log(LOG_WARNING, "Upload to " + m_url.m_host + ": " + result.error);
     m_response = wxString::FromUTF8(result.body.c_str(), result.body.size());
     m_responseCode = result.status;
     return false;

@@ -20,26 +20,25 @@ class HttpClient;
 class FileUploaderProviderBase : public ProcessBase, public Observable
 {
 public:
-    explicit FileUploaderProviderBase(wxEvtHandler* handler) : m_handler(handler)
-    {
-        m_urlDesc.m_proxyPort = -1;
-    }
+    explicit FileUploaderProviderBase(wxEvtHandler* handler) : m_handler(handler) { m_url.m_proxyPort = -1; }
 
-    /// Starts the upload of `files` (form field name to local path) and `fields` (name to text) to the
-    /// descriptor's address with its credentials and proxy; true when `files` holds an entry.
-    virtual bool UploadFiles(const wxVariantHash& files, const URLDesc& target, wxVariantHash fields) = 0;
-    /// The same to `url`, with the credentials and proxy the uploader already holds.
+    /// Starts the upload of `files` (form field name to local path) and `fields` (name to text) to `url`,
+    /// with the credentials and proxy the uploader already holds; true when `files` holds an entry.
     virtual bool UploadFiles(const wxVariantHash& files, const wxString& url, wxVariantHash fields) = 0;
+    /// The same to the descriptor's address with its credentials and proxy.
+    virtual bool UploadFiles(const wxVariantHash& files, const URLDesc& url, wxVariantHash fields) = 0;
 
     /// The body of the last answer; read it only after the result event.
-    wxString GetResponse() const { return m_response; }
-    void SetURL(const URLDesc& desc) { m_urlDesc = desc; }
-    void SetURL(const wxString& url) { m_urlDesc.m_host = url; }
+    virtual wxString GetResponse() const { return m_response; }
+    /// Every field of the target.
+    virtual void SetURL(const URLDesc& url) { m_url = url; }
+    /// Only the address: names, passwords and proxy settings stay.
+    virtual void SetURL(const wxString& url) { m_url.m_host = url; }
 
     int m_eventId = -1;
 
 protected:
-    URLDesc m_urlDesc;
+    URLDesc m_url;
     wxEvtHandler* m_handler;
     wxString m_response;
 };

@@ -21,8 +21,10 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dataobj.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
+#include <wx/dnd.h>
 #include <wx/file.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -146,8 +148,24 @@ int FileOpenDlg::Ask(const wxString& text, const wxString& caption, long style)
     return wxMessageBox(text, caption, style);
 }
 
+namespace {
+/// The dialog's drop target: files dropped on it (a drag out of its own list that ended over it).
+class FileDropTarget : public wxFileDropTarget
+{
+public:
+    explicit FileDropTarget(FileOpenDlg* dialog) : m_dialog(dialog) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
+    {
+        return m_dialog->onDropFiles(files);
+    }
+
+private:
+    FileOpenDlg* m_dialog;
+};
+} // namespace
+
 FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folder, int fileTypes)
-    : m_fileTypes(fileTypes)
+    : m_fileTypes(fileTypes), m_dragTimer(this, 9999)
 {
     if (folder.EndsWith("\\\\") || folder.EndsWith("//"))
         folder.RemoveLast();
@@ -184,6 +202,10 @@ FileOpenDlg::FileOpenDlg(wxWindow* parent, const wxString& title, wxString folde
     Bind(wxEVT_TOOL, &FileOpenDlg::OnSearchFiles, this, idFileOpenSearchFiles);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnRenameFiles, this, idFileOpenRenameByGPS);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnAnalyzeFiles, this, idFileOpenAnalyzeFilesId);
+    Bind(wxEVT_LIST_BEGIN_DRAG, &FileOpenDlg::OnDrag, this, idFileOpenList);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { afterDrag(); }, 9999);
+    SetDropTarget(new FileDropTarget(this));
     Bind(wxEVT_TOOL, &FileOpenDlg::OnExportGPS, this, idFileOpenExportGPSId);
     Bind(wxEVT_TOOL, &FileOpenDlg::OnShowGPSRoute, this, idFileOpenShowRouteId);
     MTConfigData* description = MTConfigHelper::getMTConfigData();
@@ -729,6 +751,36 @@ LogHistoryMgr* FileOpenDlg::AnalysisHistoryFor(const wxString& file, wxString* e
     while (m_analysisWorlds.size() > 2)
         m_analysisWorlds.pop_front();
     return m_analysisWorlds.back()->history.get();
+}
+
+void FileOpenDlg::OnDrag(wxListEvent& event)
+{
+    m_closeAfterDrag = true;
+    const wxString name = m_list->GetItemText(event.GetIndex(), 0);
+    const wxString file = hasFolderPart(name) ? name : m_path.GetFullPath() + name;
+    if (!wxFileName::FileExists(file))
+    {
+        event.Skip();
+        return;
+    }
+    wxFileDataObject data;
+    data.AddFile(file);
+    wxDropSource source(data, m_list);
+    source.DoDragDrop(wxDrag_AllowMove);
+    m_dragTimer.StartOnce(500);
+}
+
+bool FileOpenDlg::onDropFiles(const wxArrayString&)
+{
+    m_closeAfterDrag = false;
+    return true;
+}
+
+void FileOpenDlg::afterDrag()
+{
+    // The drag ended outside the dialog, whether another window took the file or not: no file is chosen.
+    if (m_closeAfterDrag)
+        endWith(wxID_CANCEL);
 }
 
 bool FileOpenDlg::isAnalysing() const

@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <functional>
@@ -62,6 +63,13 @@ public:
     using Asker = std::function<int(const wxString& text, const wxString& caption, long style)>;
     static void SetAsker(Asker asker);
 
+    /// A drop of files on the dialog: a drag out of its own list ended over it, so it stays open.
+    bool onDropFiles(const wxArrayString& files);
+    /// A drag out of the list is armed until a drop on the dialog clears it.
+    bool isDragArmed() const { return m_closeAfterDrag; }
+    /// What the drag timer does 500 ms after a drag ends: a drag that ended outside ends the dialog.
+    void afterDrag();
+
     /// The logs that the last folder analysis could not read, each with the reason naming it.
     const wxArrayString& analysisErrors() const { return m_analysisErrors; }
     bool isAnalysing() const;
@@ -111,6 +119,7 @@ private:
     void OnGeneralEvent(GeneralEvent& event);
     void OnAnalyzeFiles(wxCommandEvent& event);
     void OnExportGPS(wxCommandEvent& event);
+    void OnDrag(wxListEvent& event);
     void OnExportGPSMenu(wxCommandEvent& event);
     void OnShowGPSRoute(wxCommandEvent& event);
     /// The history a log of the folder analysis is read into, over its own firmware's description.
@@ -157,4 +166,6 @@ private:
     int m_analyzeIndex = 0;
     int m_analyzeCount = 0;
     wxArrayString m_analysisErrors;
+    bool m_closeAfterDrag = false;
+    wxTimer m_dragTimer;
 };

@@ -128,3 +128,32 @@ TEST(FolderAnalysisTest, TheRoutePreviewFollowsItsToolAndARowWithoutGpsDisablesT
     EXPECT_FALSE(dialog.preview()->GetBitmap().IsOk());
     FileDialogSettings::close();
 }
+
+TEST(FolderAnalysisTest, ADragThatEndsOutsideClosesTheDialogWithoutAFileAndOneOverItKeepsItOpen)
+{
+    TempDir config;
+    DirHelper::Scope folders;
+    FileDialogSettings::close();
+    DirHelper::SetPath(DH_CONFIG, config.path());
+    lhtest::LogWorld logs;
+    wxMkdir(logs.dir.file("sub"));
+    FileOpenDlg dialog(nullptr, "Open", logs.dir.path() + "/", 7);
+    dialog.Show();
+    // A folder row starts no drag but arms the close, which a drop on the dialog clears.
+    const long folderRow = dialog.list()->FindItem(-1, "sub");
+    ASSERT_NE(folderRow, -1);
+    wxListEvent drag(wxEVT_LIST_BEGIN_DRAG, dialog.list()->GetId());
+    drag.m_itemIndex = folderRow;
+    dialog.list()->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_TRUE(dialog.isDragArmed());
+    EXPECT_TRUE(dialog.onDropFiles(wxArrayString()));
+    EXPECT_FALSE(dialog.isDragArmed());
+    dialog.afterDrag();
+    EXPECT_TRUE(dialog.IsShown()) << "a drag that ended over the dialog keeps it open";
+
+    dialog.list()->GetEventHandler()->ProcessEvent(drag);
+    dialog.afterDrag();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL) << "no file chosen";
+    FileDialogSettings::close();
+}
