@@ -63,12 +63,12 @@ InjectorSizePage::InjectorSizePage(wxWizard* wizard, STDataMgrBase* dataMgr, Sym
     wxArrayString counts;
     for (unsigned i = 1; i <= 16; ++i)
         counts.Add(wxString::Format("%u", i));
-    m_cylinders = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(40, -1), counts,
+    m_cylinders = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, counts,
                                  wxCB_READONLY);
     const wxTextValidator numeric(wxFILTER_NUMERIC);
     m_displacement =
-        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(40, -1), 0, numeric);
-    m_flowRate = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(40, -1), 0, numeric);
+        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(70, -1), 0, numeric);
+    m_flowRate = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(70, -1), 0, numeric);
     wxArrayString fuels;
     fuels.Add("E85");
     fuels.Add("Petrol");
