@@ -101,7 +101,10 @@ ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolT
     m_pages.push_back(new FinalizeSettingsPage(this, dataMgr));
     for (size_t i = 0; i + 1 < m_pages.size(); ++i)
         wxWizardPageSimple::Chain(m_pages[i], m_pages[i + 1]);
-    GetPageAreaSizer()->Add(m_pages[0]);
+    // Every page goes into the page area, so that it holds a shown page whichever is current; with only
+    // the first there, and no banner beside it, the area would collapse once the user steps on.
+    for (ECUSetupWizardPageBase* page : m_pages)
+        GetPageAreaSizer()->Add(page);
     GetPageAreaSizer()->SetMinSize(wxSize(520, -1));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &ECUSetupWizard::OnPageChanging, this);
