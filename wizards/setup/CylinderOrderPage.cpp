@@ -47,6 +47,17 @@ void postSwitchView(wxWindow* target)
     target->GetEventHandler()->AddPendingEvent(event);
 }
 
+/// The view's bold title beside the button that switches to the other view.
+wxSizer* titleRow(wxWindow* panel, wxWindow* page, const wxString& title, const wxString& buttonLabel)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(bold(panel, title, 14), 0, wxALL, 2);
+    auto* button = new wxButton(panel, wxID_ANY, buttonLabel);
+    row->Add(button, 0, wxALL, 2);
+    button->Bind(wxEVT_BUTTON, [page](wxCommandEvent&) { postSwitchView(page); });
+    return row;
+}
+
 void fill(wxComboBox* combo, bool enable, const wxArrayString& items)
 {
     combo->Enable(enable);
@@ -63,11 +74,7 @@ FiringOrderPanel::FiringOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     : wxPanel(parent), m_dataMgr(dataMgr), m_parent(parent)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(bold(this, "Set up firing order", 14), 0, wxALL, 2);
-    auto* button = new wxButton(this, wxID_ANY, "Switch to Physical order view");
-    titleRow->Add(button, 0, wxALL, 2);
-    sizer->Add(titleRow);
+    sizer->Add(titleRow(this, m_parent, "Set up firing order", "Switch to Physical order view"));
 
     auto* grid = new wxFlexGridSizer(2, 4, 4);
     grid->Add(bold(this, "Firing order"));
@@ -90,8 +97,6 @@ FiringOrderPanel::FiringOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     sizer->Add(firstRow, 0, wxTOP, 10);
     SetSizer(sizer);
     sizer->SetSizeHints(this);
-
-    button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { postSwitchView(m_parent); });
 }
 
 void FiringOrderPanel::SetCylNum(unsigned n)
@@ -144,11 +149,7 @@ PhysicalOrderPanel::PhysicalOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     : wxPanel(parent), m_dataMgr(dataMgr), m_parent(parent)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(bold(this, "Physical order", 14), 0, wxALL, 2);
-    auto* button = new wxButton(this, wxID_ANY, "Switch to Firing order view");
-    titleRow->Add(button, 0, wxALL, 2);
-    sizer->Add(titleRow);
+    sizer->Add(titleRow(this, m_parent, "Physical order", "Switch to Firing order view"));
 
     auto* grid = new wxFlexGridSizer(3, 3, 3);
     grid->AddGrowableCol(0);
@@ -177,7 +178,6 @@ PhysicalOrderPanel::PhysicalOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     SetSizer(sizer);
     sizer->SetSizeHints(this);
 
-    button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { postSwitchView(m_parent); });
     m_dualCheck->Bind(wxEVT_CHECKBOX, &PhysicalOrderPanel::OnDualSelected, this);
 }
 

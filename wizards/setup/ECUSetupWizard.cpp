@@ -45,6 +45,15 @@ void ECUSetupWizardPageBase::postDone(int value)
     m_wizard->GetEventHandler()->AddPendingEvent(done);
 }
 
+void ECUSetupWizardPageBase::reportWrite(bool written, bool burn, int value)
+{
+    if (!written)
+        return;
+    if (burn && m_dataMgr)
+        m_dataMgr->requestBurn();
+    postDone(value);
+}
+
 // ---- the welcome page ----
 
 ECUSetupWelcomePage::ECUSetupWelcomePage(wxWizard* wizard) : ECUSetupWizardPageBase(wizard, nullptr)

@@ -40,6 +40,9 @@ public:
 protected:
     /// Posts "E_DONE" with `value` to the wizard, which marks the row of the last page.
     void postDone(int value);
+    /// After a page's write: with `burn` the data manager burns, then the page reports `value` done;
+    /// nothing when nothing was `written`.
+    void reportWrite(bool written, bool burn, int value);
 };
 
 class ECUSetupWelcomePage : public ECUSetupWizardPageBase

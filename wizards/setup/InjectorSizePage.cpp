@@ -233,16 +233,12 @@ bool InjectorSizePage::writedata()
 
 void InjectorSizePage::DoWriteData()
 {
-    if (writedata())
-        postDone(1);
+    reportWrite(writedata(), false, 1);
 }
 
 void InjectorSizePage::DoBurnData()
 {
-    if (!writedata())
-        return;
-    m_dataMgr->requestBurn();
-    postDone(1);
+    reportWrite(writedata(), true, 1);
 }
 
 void InjectorSizePage::OnControl(wxCommandEvent& event)

@@ -44,14 +44,10 @@ bool TriggerSettingsPage::writedata()
 
 void TriggerSettingsPage::DoWriteData()
 {
-    if (writedata())
-        postDone(3);
+    reportWrite(writedata(), false, 3);
 }
 
 void TriggerSettingsPage::DoBurnData()
 {
-    if (!writedata())
-        return;
-    m_dataMgr->requestBurn();
-    postDone(3);
+    reportWrite(writedata(), true, 3);
 }
