@@ -1,6 +1,10 @@
 #include "dialogs/outputs/TriggerSettingsValues.h"
 
 #include "common/Logger.h"
+#include "dialogs/outputs/TriggerSettingsPanel.h"
+
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 #include <wx/tokenzr.h>
 
@@ -102,6 +106,47 @@ int applyToothTable(STDataMgrBase& manager, const SymbolTable& symbols, const wx
     }
     manager.updateRegisteredViewers();
     return written;
+}
+
+const std::vector<wxString>& symbolNames()
+{
+    static const std::vector<wxString> names = {
+        "nCylinders",  "primary_trig1",       "primary_trig_miss",     "primary_trigger_sel", "ign_tdcdelay",
+        "tooth_wheel", "trigger_tooth",       "another_trigger_tooth", "tooth_wheel_twidth",  "alternateCyl",
+        "ignchmax",    "secondary_trig_bits", "toothrel_missing"};
+    return names;
+}
+
+void storeEditor(const TriggerSettingsPanel& editor, STDataMgrBase& manager, const SymbolTable& symbols,
+                 bool withCylinders)
+{
+    if (!editor.m_controlsCreated)
+        return;
+    auto set = [&](const wxString& name, double value) {
+        if (Symbol* s = lookUp(symbols, name))
+            manager.setModelData(*s, 0, 0, value);
+    };
+    // A choice without a selection is left as the configuration holds it: -1 would land as 255.
+    auto selection = [&](const wxString& name, wxComboBox* combo) {
+        if (combo->GetSelection() != wxNOT_FOUND)
+            set(name, combo->GetSelection());
+    };
+    if (withCylinders)
+        selection("nCylinders", editor.m_cylindersCombo);
+    selection("primary_trig1", editor.m_triggerTypeCombo);
+    selection("primary_trig_miss", editor.m_missingToothCombo);
+    auto special = editor.m_specialIndex.find(editor.m_specialTypeCombo->GetValue());
+    set("primary_trigger_sel", special == editor.m_specialIndex.end() ? 0 : special->second);
+    set("ign_tdcdelay", editor.m_tdcDelay);
+    set("tooth_wheel", editor.m_teeth);
+    set("trigger_tooth", editor.m_firstTooth);
+    set("toothrel_missing", editor.m_audiDivider);
+    if (editor.m_changed)
+    {
+        set("another_trigger_tooth", static_cast<double>(leadingInteger(editor.m_nextToothText->GetValue())));
+        set("tooth_wheel_twidth", leadingReal(editor.m_toothWidthText->GetValue()));
+    }
+    set("secondary_trig_bits", editor.m_secondaryTrigBits);
 }
 
 } // namespace TriggerSettingsValues

@@ -8,7 +8,17 @@
 
 #include <vector>
 
+class TriggerSettingsPanel;
+
 namespace TriggerSettingsValues {
+
+/// The configuration symbols the trigger settings editor edits.
+const std::vector<wxString>& symbolNames();
+
+/// Stores the editor's values into the edited configuration, as far as the description has the symbols;
+/// nothing before the editor has built its controls. Without `withCylinders` "nCylinders" is left alone.
+void storeEditor(const TriggerSettingsPanel& editor, STDataMgrBase& manager, const SymbolTable& symbols,
+                 bool withCylinders = true);
 
 /// A whole text box as a base-10 integer (blanks around it allowed); false for anything else ("12abc",
 /// letters, empty), so a typing slip is refused instead of written as a number.

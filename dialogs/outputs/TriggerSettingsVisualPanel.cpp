@@ -12,22 +12,13 @@
 
 #include <algorithm>
 
-namespace {
-
-const char* const kTriggerSymbols[] = {
-    "nCylinders",  "primary_trig1",       "primary_trig_miss",     "primary_trigger_sel", "ign_tdcdelay",
-    "tooth_wheel", "trigger_tooth",       "another_trigger_tooth", "tooth_wheel_twidth",  "alternateCyl",
-    "ignchmax",    "secondary_trig_bits", "toothrel_missing"};
-
-} // namespace
-
 TriggerSettingsVisualPanel::TriggerSettingsVisualPanel(wxWindow* parent, STDataMgrBase* dataManager,
                                                        SymbolTable* symbols, ConfigValidatorBase* validator)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
       m_validator(validator), m_symbolTable(symbols)
 {
     SetDataMgr(dataManager);
-    for (const char* name : kTriggerSymbols)
+    for (const wxString& name : TriggerSettingsValues::symbolNames())
         m_symbolNames.Add(name);
     m_controller = new OutputChannelsCfgCtrl(parent, "Trigger Settings Visual", "triggerSettingsVisual",
                                              [this](STDataModelBase*) {
@@ -68,12 +59,6 @@ Symbol* TriggerSettingsVisualPanel::symbol(const wxString& name) const
         return nullptr;
     auto found = m_symbolTable->find(name);
     return found == m_symbolTable->end() ? nullptr : found->second;
-}
-
-void TriggerSettingsVisualPanel::set(const wxString& name, double value)
-{
-    if (Symbol* s = symbol(name))
-        m_dataMgr->setModelData(*s, 0, 0, value);
 }
 
 void TriggerSettingsVisualPanel::update()
@@ -126,30 +111,8 @@ void TriggerSettingsVisualPanel::requestRead()
 
 void TriggerSettingsVisualPanel::updateModel()
 {
-    TriggerSettingsPanel* editor = m_triggerPanel;
-    if (!editor || !m_dataMgr || !editor->m_controlsCreated)
-        return;
-    // A choice without a selection is left as the configuration holds it: -1 would land as 255.
-    auto selection = [this](const wxString& name, wxComboBox* combo) {
-        if (combo->GetSelection() != wxNOT_FOUND)
-            set(name, combo->GetSelection());
-    };
-    selection("nCylinders", editor->m_cylindersCombo);
-    selection("primary_trig1", editor->m_triggerTypeCombo);
-    selection("primary_trig_miss", editor->m_missingToothCombo);
-    auto special = editor->m_specialIndex.find(editor->m_specialTypeCombo->GetValue());
-    set("primary_trigger_sel", special == editor->m_specialIndex.end() ? 0 : special->second);
-    set("ign_tdcdelay", editor->m_tdcDelay);
-    set("tooth_wheel", editor->m_teeth);
-    set("trigger_tooth", editor->m_firstTooth);
-    set("toothrel_missing", editor->m_audiDivider);
-    if (editor->m_changed)
-    {
-        set("another_trigger_tooth",
-            static_cast<double>(TriggerSettingsValues::leadingInteger(editor->m_nextToothText->GetValue())));
-        set("tooth_wheel_twidth", TriggerSettingsValues::leadingReal(editor->m_toothWidthText->GetValue()));
-    }
-    set("secondary_trig_bits", editor->m_secondaryTrigBits);
+    if (m_triggerPanel && m_dataMgr && m_symbolTable)
+        TriggerSettingsValues::storeEditor(*m_triggerPanel, *m_dataMgr, *m_symbolTable);
 }
 
 void TriggerSettingsVisualPanel::requestWrite()

@@ -37,7 +37,6 @@ public:
 
 private:
     Symbol* symbol(const wxString& name) const;
-    void set(const wxString& name, double value);
     void growToFit();
     void OnGeneralEvent(GeneralEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -1,0 +1,195 @@
+#include "wizards/setup/ECUSetupWizard.h"
+
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "wizards/setup/CylinderOrderPage.h"
+#include "wizards/setup/FinalizeSettingsPage.h"
+#include "wizards/setup/InjectorSizePage.h"
+#include "wizards/setup/SetupPictures.h"
+#include "wizards/setup/TriggerSettingsPage.h"
+
+#include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ECUSetupWizard, wxWizard);
+
+// ---- the page base ----
+
+ECUSetupWizardPageBase::ECUSetupWizardPageBase(wxWizard* wizard, STDataMgrBase* dataMgr)
+    : wxWizardPageSimple(wizard), m_dataMgr(dataMgr), m_wizard(wizard)
+{
+}
+
+void ECUSetupWizardPageBase::makeBold(wxStaticText* text, int size)
+{
+    wxFont font = text->GetFont();
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    if (size > 0)
+        font.SetPointSize(size);
+    text->SetFont(font);
+}
+
+void ECUSetupWizardPageBase::postDone(int value)
+{
+    if (!m_wizard)
+        return;
+    GeneralEvent done(0);
+    done.SetString("E_DONE");
+    done.SetInt(value);
+    m_wizard->GetEventHandler()->AddPendingEvent(done);
+}
+
+void ECUSetupWizardPageBase::reportWrite(bool written, bool burn, int value)
+{
+    if (!written)
+        return;
+    if (burn && m_dataMgr)
+        m_dataMgr->requestBurn();
+    postDone(value);
+}
+
+// ---- the welcome page ----
+
+ECUSetupWelcomePage::ECUSetupWelcomePage(wxWizard* wizard) : ECUSetupWizardPageBase(wizard, nullptr)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, wxID_ANY, "Welcome to the ECU Setup Wizard");
+    makeBold(title, 14);
+    sizer->Add(title, 0, wxEXPAND | wxALL, 3);
+    sizer->Add(5, 5);
+    sizer->Add(
+        new wxStaticText(this, wxID_ANY,
+                         "With this wizard you can set up req_fuel, firing order, ignition and injector "
+                         "outputs and triggers."),
+        0, wxEXPAND | wxALL, 3);
+    const wxString picture = DirHelper::GetPath(DH_GRAPHICS, true) + "engine_resized.png";
+    wxBitmap engine;
+    if (wxFileName::FileExists(picture))
+        engine.LoadFile(picture, wxBITMAP_TYPE_PNG);
+    if (engine.IsOk())
+        sizer->Add(new wxStaticBitmap(this, wxID_ANY, engine), 1, wxEXPAND | wxALL, 4);
+    m_useConfigCheck = new wxCheckBox(
+        this, wxID_ANY, "Use config if available. (Not recommended if you first configure your ECU)");
+    sizer->Add(m_useConfigCheck);
+    sizer->Add(60, 60);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Click Next to start calibration"), 0, wxEXPAND | wxALL, 3);
+    SetSizerAndFit(sizer);
+}
+
+// ---- the wizard ----
+
+ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolTable* symbols)
+    : m_dataMgr(dataMgr), m_symbols(symbols)
+{
+    if (!m_symbols)
+        if (MTConfigData* description = MTConfigHelper::getMTConfigData())
+            m_symbols = &description->getSymbolTable();
+
+    wxBitmap banner;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + "quordesk-banner-dlg.png";
+    wxImage image;
+    if (wxFileName::FileExists(path) && image.LoadFile(path, wxBITMAP_TYPE_PNG))
+    {
+        image.Resize(wxSize(image.GetWidth(), 415), wxPoint(0, 0), 0, 0, 0);
+        banner = wxBitmap(image);
+        createBitmap(banner);
+    }
+    SetExtraStyle(GetExtraStyle() | wxWIZARD_EX_HELPBUTTON);
+    Create(parent, wxID_ANY, "ECU Setup Wizard", banner, wxDefaultPosition, wxCAPTION);
+
+    m_pages.push_back(new ECUSetupWelcomePage(this));
+    m_pages.push_back(new InjectorSizePage(this, dataMgr, m_symbols));
+    m_pages.push_back(new CylinderOrderPage(this, true, dataMgr));
+    m_pages.push_back(new TriggerSettingsPage(this, dataMgr, m_symbols));
+    m_pages.push_back(new FinalizeSettingsPage(this, dataMgr));
+    for (size_t i = 0; i + 1 < m_pages.size(); ++i)
+        wxWizardPageSimple::Chain(m_pages[i], m_pages[i + 1]);
+    // Every page goes into the page area, so that it holds a shown page whichever is current; with only
+    // the first there, and no banner beside it, the area would collapse once the user steps on.
+    for (ECUSetupWizardPageBase* page : m_pages)
+        GetPageAreaSizer()->Add(page);
+    GetPageAreaSizer()->SetMinSize(wxSize(520, -1));
+
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &ECUSetupWizard::OnPageChanging, this);
+    Bind(wxEVT_GENERAL, &ECUSetupWizard::OnGeneralEvent, this);
+}
+
+ECUSetupWizardPageBase* ECUSetupWizard::GetPage(unsigned index) const
+{
+    if (m_pages.empty())
+        return nullptr;
+    return index < m_pages.size() ? m_pages[index] : m_pages.front();
+}
+
+int ECUSetupWizard::GetPageNo(const wxWindow* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == page)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ECUSetupWizard::createBitmap(wxBitmap& bitmap)
+{
+    setuppictures::drawTitle(bitmap, "ECU Setup Wizard Dialog", 370);
+}
+
+void ECUSetupWizard::OnPageChanging(wxWizardEvent& event)
+{
+    auto* page = dynamic_cast<ECUSetupWizardPageBase*>(event.GetPage());
+    const int index = GetPageNo(page);
+    if (!page || index < 0)
+        return;
+    // A refused step changes nothing, and stepping back changes nothing either: the hooks below fill the
+    // next pages for the step forward, and running them again would throw away the user's choices.
+    if (!event.GetDirection())
+        return;
+    if (!page->canStepToNext())
+    {
+        event.Veto();
+        return;
+    }
+    if (index == WelcomePage)
+    {
+        const bool use = static_cast<ECUSetupWelcomePage*>(page)->m_useConfigCheck->GetValue();
+        for (ECUSetupWizardPageBase* each : m_pages)
+            each->m_useConfig = use;
+    }
+    if (index + 1 < static_cast<int>(m_pages.size()))
+        m_pages[index + 1]->beforeChanging();
+    if (index == InjectorPage && m_pages.size() > CylinderPage)
+    {
+        wxVariantHash data;
+        data["num_cylinders"] = static_cast<long>(static_cast<InjectorSizePage*>(page)->m_numCylinders);
+        m_pages[CylinderPage]->m_data = data;
+        m_pages[CylinderPage]->OnSetData();
+    }
+}
+
+void ECUSetupWizard::OnGeneralEvent(GeneralEvent& event)
+{
+    const wxString name = event.GetString();
+    if (name == "SEND" || name == "BURN")
+    {
+        const bool burn = name == "BURN";
+        for (size_t i = 1; i < m_pages.size(); ++i)
+            if (event.GetInt() & (1 << i))
+            {
+                if (burn)
+                    m_pages[i]->DoBurnData();
+                else
+                    m_pages[i]->DoWriteData();
+            }
+    }
+    else if (name == "E_DONE")
+    {
+        if (auto* last = m_pages.empty() ? nullptr : dynamic_cast<FinalizeSettingsPage*>(m_pages.back()))
+            last->showCheckMark(event.GetInt() - 1);
+    }
+}

@@ -1,0 +1,50 @@
+// The required fuel page of the ECU setup wizard: from the cylinder count, the displacement, the injector
+// flow and the fuel it computes the ECU's base fuel multiplier "req_fuel", and writes it with
+// "nCylinders" and "inj_size" when the last page asks for it.
+#pragma once
+
+#include "wizards/setup/ECUSetupWizard.h"
+
+class wxComboBox;
+class wxMouseEvent;
+class wxTextCtrl;
+
+class InjectorSizePage : public ECUSetupWizardPageBase
+{
+public:
+    InjectorSizePage(wxWizard* wizard, STDataMgrBase* dataMgr, SymbolTable* symbols);
+
+    bool canStepToNext() const override;
+    /// Writes the three symbols and reports done; a value the ECU cannot hold is refused with a message.
+    void DoWriteData() override;
+    void DoBurnData() override;
+    void beforeChanging() override { getDataFromConfig(); }
+    void OnSetData() override {}
+
+    void calcReqFuel();
+    void setInvalid();
+    void getDataFromConfig();
+    /// False, with a message, when there is nothing to write to or req_fuel does not fit the ECU's bytes.
+    bool writedata();
+
+    /// A typed whole number: leading blanks, a sign, then digits up to the first other character; 0 without.
+    static long parseNumber(const wxString& text);
+
+    wxComboBox* m_cylinders = nullptr;
+    wxTextCtrl* m_displacement = nullptr;
+    wxTextCtrl* m_flowRate = nullptr;
+    wxComboBox* m_fuelType = nullptr;
+    int m_numCylinders = 0;
+    wxStaticText* m_currentReqFuel = nullptr;
+    wxStaticText* m_result = nullptr;
+    double m_reqFuel = -1.0;
+    bool m_valid = false;
+
+private:
+    Symbol* symbol(const char* name) const;
+    void OnControl(wxCommandEvent& event);
+    void OnHelpClicked(wxMouseEvent& event);
+    void OnMouseOnLink(wxMouseEvent& event);
+
+    SymbolTable* m_symbols;
+};

@@ -1,0 +1,53 @@
+#include "wizards/setup/TriggerSettingsPage.h"
+
+#include "dialogs/outputs/TriggerSettingsPanel.h"
+#include "dialogs/outputs/TriggerSettingsValues.h"
+
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+
+TriggerSettingsPage::TriggerSettingsPage(wxWizard* wizard, STDataMgrBase* dataMgr, SymbolTable* symbols)
+    : ECUSetupWizardPageBase(wizard, dataMgr), m_symbols(symbols)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_panel = new TriggerSettingsPanel(this, dataMgr, symbols, nullptr);
+    if (m_panel->m_cylindersCombo)
+        m_panel->m_cylindersCombo->Disable();
+    sizer->Add(m_panel);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+}
+
+bool TriggerSettingsPage::canStepToNext() const
+{
+    return m_panel->m_controlsCreated;
+}
+
+bool TriggerSettingsPage::writedata()
+{
+    if (!m_dataMgr || !m_symbols || !m_panel->m_controlsCreated)
+        return false;
+    // The editor only keeps what the user chose; the values go into the configuration here, as the
+    // trigger settings dialog stores them, before they are written. The cylinder count is the required
+    // fuel page's: the editor's fixed list still shows the old one.
+    TriggerSettingsValues::storeEditor(*m_panel, *m_dataMgr, *m_symbols, false);
+    for (const wxString& name : TriggerSettingsValues::symbolNames())
+    {
+        auto found = m_symbols->find(name);
+        if (name == "nCylinders")
+            continue;
+        if (found != m_symbols->end())
+            m_dataMgr->requestWrite(*found->second, 0, 0);
+    }
+    return true;
+}
+
+void TriggerSettingsPage::DoWriteData()
+{
+    reportWrite(writedata(), false, 3);
+}
+
+void TriggerSettingsPage::DoBurnData()
+{
+    reportWrite(writedata(), true, 3);
+}

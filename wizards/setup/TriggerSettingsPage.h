@@ -1,0 +1,27 @@
+// The trigger settings page of the ECU setup wizard: the trigger settings editor with its cylinder count
+// fixed (the required fuel page sets it). Send stores the editor's values and writes them; Burn also burns.
+#pragma once
+
+#include "wizards/setup/ECUSetupWizard.h"
+
+class TriggerSettingsPanel;
+
+class TriggerSettingsPage : public ECUSetupWizardPageBase
+{
+public:
+    TriggerSettingsPage(wxWizard* wizard, STDataMgrBase* dataMgr, SymbolTable* symbols);
+
+    /// True once the editor has built its controls from a loaded configuration.
+    bool canStepToNext() const override;
+    void DoWriteData() override;
+    void DoBurnData() override;
+    void OnSetData() override {}
+
+    /// Stores the editor's values and writes them; false when there is no configuration to write to.
+    bool writedata();
+
+    TriggerSettingsPanel* m_panel = nullptr;
+
+private:
+    SymbolTable* m_symbols;
+};
