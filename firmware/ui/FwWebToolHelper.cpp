@@ -296,6 +296,8 @@ void WebInterfacePanel::FillLocalList()
     m_localList->SetColumnWidth(1, wxLIST_AUTOSIZE);
     m_localList->SetColumnWidth(2, wxLIST_AUTOSIZE);
     SortList(m_localList, 0, false);
+    if (m_transferMgr)
+        ReSize();
 }
 
 void WebInterfacePanel::AddLocalFileToList(const wxString& path)
@@ -345,11 +347,14 @@ void WebInterfacePanel::OnListHeaderClick(wxListEvent& event)
 void WebInterfacePanel::ReSize()
 {
     Layout();
-    const int d1 = m_remoteList->GetColumnWidth(1);
-    const int d2 = m_remoteList->GetColumnWidth(2);
-    const int s3 = m_localList->GetColumnWidth(3);
-    m_remoteList->SetColumnWidth(0, std::max(40, m_remoteList->GetClientSize().GetWidth() - d1 - d2));
-    m_localList->SetColumnWidth(0, std::max(40, m_localList->GetClientSize().GetWidth() - d1 - d2 - s3));
+    // Each Name column takes what its list's other columns leave.
+    for (wxListCtrl* list : {m_remoteList, m_localList})
+    {
+        int others = 0;
+        for (int column = 1; column < list->GetColumnCount(); ++column)
+            others += list->GetColumnWidth(column);
+        list->SetColumnWidth(0, std::max(40, list->GetClientSize().GetWidth() - others));
+    }
 }
 
 void WebInterfacePanel::OnSize(wxSizeEvent&)
@@ -456,6 +461,7 @@ void WebInterfacePanel::OnDownloadList(wxCommandEvent& event)
     m_remoteList->SetColumnWidth(2, wxLIST_AUTOSIZE);
     SortList(m_remoteList, 0, false);
     m_remoteSortAscending[0] = true;
+    ReSize();
 }
 
 void WebInterfacePanel::OnTimeOutTimer(wxTimerEvent&)
