@@ -44,6 +44,11 @@ std::string package(const char* version, size_t imageBytes = 2000)
     return zipBytes({{wxString("firmware_") + version + "/quor.hex", std::string(imageBytes, 'h')}});
 }
 
+bool idle(WebInterfacePanel* panel)
+{
+    return !panel->isLoading() && !panel->isTransferring() && !panel->isInstalling();
+}
+
 /// Web cache and projects folders of the test, the service's settings, and the prompter that records.
 struct PackageSetup
 {
@@ -59,6 +64,14 @@ struct PackageSetup
         wxTheApp->SetTopWindow(top.get());
     }
     ~PackageSetup() { wxTheApp->SetTopWindow(nullptr); }
+    /// The window the program opens, once its first list request has settled.
+    WebInterfacePanel* openSettled() const
+    {
+        WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+        EXPECT_NE(nullptr, panel);
+        EXPECT_TRUE(panel && runEventLoopUntil([&] { return idle(panel); }, 20000));
+        return panel;
+    }
     wxString cache(const wxString& name = wxString()) const
     {
         return settings.temp().file("webcache/fw/" + name);
@@ -89,11 +102,6 @@ void selectAll(wxListCtrl* list)
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
-bool idle(WebInterfacePanel* panel)
-{
-    return !panel->isLoading() && !panel->isTransferring() && !panel->isInstalling();
-}
-
 const char* const SERVICE_LIST = "k7_firmware_1.2.9.zip|%zu|2014-01-01 00:00:00\n"
                                  "k7_firmware_1.2.31.zip|%zu|2014-01-06 12:30:05\n"
                                  "../../x/k7_firmware_1.2.3.zip|10|2014-01-06 12:30:05\n"
@@ -114,10 +122,9 @@ TEST(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
     server.writeWorkFile("pkg-k7_firmware_1.2.9.zip", older);
     server.writeWorkFile("pkg-k7_firmware_1.2.31.zip", newer);
 
-    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(setup.top.get(), panel->GetParent());
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
     // Highest version first; names with a path, a prefix or a suffix are not the service's packages.
     const auto listed = rows(panel->remoteList());
     ASSERT_EQ(2u, listed.size());
@@ -171,9 +178,8 @@ TEST(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
     server.writeWorkFile("pkg-zelta_firmware_1.0.1.zip", package("1.0.1"));
     server.writeWorkFile("pkg-old_k7_firmware_1.2.3.zip", package("1.2.3"));
 
-    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
     const auto listed = rows(panel->remoteList());
     ASSERT_EQ(2u, listed.size());
     EXPECT_EQ("zelta_firmware_1.0.1.zip", listed[0][0]);
@@ -207,9 +213,8 @@ TEST(PackageWindow, OnlyAnHttpAddressFromTheServiceIsUsedForDownloads)
     setup.settings.setting("handler", "service.php");
     server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
     server.writeWorkFile("pkg-url.txt", "file:///etc\n");
-    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
     selectAll(panel->remoteList());
     EXPECT_FALSE(panel->DownloadSelectedFiles());
     EXPECT_FALSE(panel->isTransferring());
@@ -225,9 +230,8 @@ TEST(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
     ASSERT_TRUE(server.ok());
     PackageSetup setup(server);
     setup.settings.setting("baseserver", server.base() + "/pkgdir/");
-    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
 
     TempDir dropped;
     dropped.write("k7_firmware_1.3.1.zip", package("1.3.1"));
@@ -299,10 +303,9 @@ TEST(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     for (const char* version : {"1.4.1", "1.4.2", "1.4.3"})
         server.writeWorkFile(std::string("pkg-k7_firmware_") + version + ".zip", package(version, 3000000));
     QDPreferences::SetValue(WebInterfacePanel::AUTO_INSTALL_KEY, true);
-    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
     EXPECT_TRUE(panel->autoInstallBox()->GetValue());
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
     ASSERT_EQ(3, panel->remoteList()->GetItemCount());
     selectAll(panel->remoteList());
     ASSERT_TRUE(panel->DownloadSelectedFiles());
@@ -313,8 +316,8 @@ TEST(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     runEventLoopFor(50);
 
     // Closing in the middle of a download cancels it.
-    panel = FwWebToolHelper::OpenFwWebTool(nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
+    panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
     selectAll(panel->remoteList());
     wxRemoveFile(setup.cache("k7_firmware_1.4.1.zip"));
     ASSERT_TRUE(panel->DownloadSelectedFiles());
