@@ -121,6 +121,8 @@ TEST(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
                          wxString::Format(SERVICE_LIST, older.size(), newer.size()).ToStdString());
     server.writeWorkFile("pkg-k7_firmware_1.2.9.zip", older);
     server.writeWorkFile("pkg-k7_firmware_1.2.31.zip", newer);
+    // The service's address answer comes with blanks and a line end around it.
+    server.writeWorkFile("pkg-url.txt", (" " + server.base() + "/pkgfiles/\r\n").ToStdString());
 
     WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);

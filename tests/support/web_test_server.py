@@ -245,7 +245,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if os.path.exists(os.path.join(WORK, "pkg-url.txt")):
                     self.answer_work_file("pkg-url.txt", [("Content-Type", "text/plain")])
                 else:
-                    self.answer(200, (" http://%s/pkgfiles/\r\n" % host).encode(), [("Content-Type", "text/plain")])
+                    self.answer(200, ("http://%s/pkgfiles" % host).encode(), [("Content-Type", "text/plain")])
             elif command == "path":
                 host = self.headers.get("Host", "127.0.0.1")
                 self.answer(200, ("http://%s/capture" % host).encode(), [("Content-Type", "text/plain")])
