@@ -80,6 +80,13 @@ bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
     return wxMessageBox(text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES;
 }
 
+bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)
+{
+    wxMessageDialog box(nullptr, text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_ERROR | wxCENTRE);
+    box.SetYesNoLabels("Try again!", wxID_OK);
+    return box.ShowModal() == wxID_YES;
+}
+
 bool FirmwareUiPrompter::chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,
                                     wxString& path)
 {

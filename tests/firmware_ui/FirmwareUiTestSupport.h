@@ -74,6 +74,11 @@ public:
         questions.push_back({text, caption, BOX_WARNING});
         return answerYes;
     }
+    bool askRetry(const wxString& text, const wxString& caption) override
+    {
+        retries.push_back({text, caption, BOX_ERROR});
+        return false;
+    }
     bool chooseFile(const wxString& message, const wxString&, const wxString&, wxString& path) override
     {
         chooserMessages.push_back(message);
@@ -103,6 +108,7 @@ public:
     std::vector<Box> boxes;
     std::vector<Box> questions; ///< the yes/no questions, answered with `answerYes`
     bool answerYes = true;
+    std::vector<Box> retries;   ///< the "Try again!" boxes, all answered with OK
     std::deque<wxString> files; ///< answers of the file choosers in order; an empty one cancels
     wxArrayString projectFiles; ///< the project dialog's choice; none cancels
     std::vector<wxString> chooserMessages;

@@ -3,7 +3,8 @@
 
 Usage: web_test_server.py <work folder>
 Prints "<http port> <https port> <trusted CA file> <untrusted CA file>" as its first stdout line.
-The first path segment picks the answer ("pkg" the firmware package service, "pkgfiles" its files, "fwsvc" the
+The first path segment picks the answer ("pkg" the firmware package service, "pkgfiles" its files, "pkgdir"
+the same files as an Apache listing, "pkgstall" a list that never comes, "fwsvc" the
 firmware list and image service, each answering from files the test wrote into the work folder; POST
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
 report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
@@ -239,10 +240,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif command == "list":
                 self.answer_work_file("pkg-list.txt", [("Content-Type", "text/plain")])
             elif command == "url":
+                # "pkg-url.txt", when the test wrote one, stands for a service that names another address.
                 host = self.headers.get("Host", "127.0.0.1")
-                self.answer(200, ("http://%s/pkgfiles" % host).encode(), [("Content-Type", "text/plain")])
+                if os.path.exists(os.path.join(WORK, "pkg-url.txt")):
+                    self.answer_work_file("pkg-url.txt", [("Content-Type", "text/plain")])
+                else:
+                    self.answer(200, ("http://%s/pkgfiles" % host).encode(), [("Content-Type", "text/plain")])
+            elif command == "path":
+                host = self.headers.get("Host", "127.0.0.1")
+                self.answer(200, ("http://%s/capture" % host).encode(), [("Content-Type", "text/plain")])
             else:
                 self.answer(400, b"unknown command")
+        elif scenario == "pkgdir":
+            # The package files as a plain server shows them: an Apache listing of the work folder's
+            # "pkg-*.zip" files, and the files below it.
+            if len(parts) >= 2 and parts[1]:
+                self.answer_work_file("pkg-" + parts[1], [("Content-Type", "application/zip")])
+            else:
+                rows = []
+                for name in sorted(os.listdir(WORK)):
+                    if name.startswith("pkg-") and name.endswith(".zip"):
+                        size = os.path.getsize(os.path.join(WORK, name))
+                        rows.append('<tr><td><a href="%s">%s</a></td><td align="right">2014-01-06 12:30  </td>'
+                                    '<td align="right">%d</td><td>&nbsp;</td></tr>' % (name[4:], name[4:], size))
+                body = ("<html><body><table>\n" + "\n".join(rows) + "\n</table></body></html>\n").encode()
+                self.answer(200, body, [("Content-Type", "text/html")])
+        elif scenario == "pkgstall":
+            # A package service that never answers its list.
+            time.sleep(60)
         elif scenario == "pkgfiles":
             self.answer_work_file("pkg-" + (parts[1] if len(parts) == 2 else ""),
                                   [("Content-Type", "application/zip")])

@@ -1,0 +1,329 @@
+// The firmware package window against the local package service: both list formats, downloads with and
+// without installing, drops, a service that never answers, and closing while work runs.
+#include "firmware/ui/FwWebToolHelper.h"
+
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "common/DirHelper.h"
+#include "common/ProcessBase.h"
+#include "common/ZipJobs.h"
+#include "config/QDPreferences.h"
+#include "tests/firmware_ui/FirmwareUiTestSupport.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/WebTestServer.h"
+#include "tests/support/WebTestSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+using Entries = std::vector<std::pair<wxString, std::string>>;
+
+std::string zipBytes(const Entries& entries)
+{
+    TempDir temp;
+    {
+        ZipArchiveWriter writer(temp.file("p.zip"));
+        for (const auto& entry : entries)
+        {
+            wxZipDataEntryString source(wxString::FromUTF8(entry.second), entry.first);
+            EXPECT_TRUE(writer.AddEntry(source, 4096, nullptr));
+        }
+        EXPECT_TRUE(writer.Close());
+    }
+    return TempDir::read(temp.file("p.zip"));
+}
+
+std::string package(const char* version, size_t imageBytes = 2000)
+{
+    return zipBytes({{wxString("firmware_") + version + "/quor.hex", std::string(imageBytes, 'h')}});
+}
+
+bool idle(WebInterfacePanel* panel)
+{
+    return !panel->isLoading() && !panel->isTransferring() && !panel->isInstalling();
+}
+
+/// Web cache and projects folders of the test, the service's settings, and the prompter that records.
+struct PackageSetup
+{
+    explicit PackageSetup(const WebTestServer& server, long timeoutSeconds = 15)
+        : settings(server.caFile(), timeoutSeconds)
+    {
+        DirHelper::SetPath(DH_WEBCACHE, settings.temp().file("webcache"));
+        DirHelper::SetPath(DH_PROJECTS, settings.temp().file("projects"));
+        wxFileName::Mkdir(settings.temp().file("projects"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        QDPreferences::SetValue(WebInterfacePanel::AUTO_INSTALL_KEY, false);
+        BitmapCanvasSystemSettings::Init(-1);
+        top = std::make_unique<wxFrame>(nullptr, wxID_ANY, "top");
+        wxTheApp->SetTopWindow(top.get());
+    }
+    ~PackageSetup() { wxTheApp->SetTopWindow(nullptr); }
+    /// The window the program opens, once its first list request has settled.
+    WebInterfacePanel* openSettled() const
+    {
+        WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+        EXPECT_NE(nullptr, panel);
+        EXPECT_TRUE(panel && runEventLoopUntil([&] { return idle(panel); }, 20000));
+        return panel;
+    }
+    wxString cache(const wxString& name = wxString()) const
+    {
+        return settings.temp().file("webcache/fw/" + name);
+    }
+    wxString projects(const wxString& name) const { return settings.temp().file("projects/" + name); }
+
+    WebTestSettings settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<wxFrame> top;
+};
+
+std::vector<std::vector<wxString>> rows(wxListCtrl* list)
+{
+    std::vector<std::vector<wxString>> all;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+    {
+        std::vector<wxString> cells;
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            cells.push_back(WebInterfacePanel::GetListCtrlCellText(list, row, column));
+        all.push_back(cells);
+    }
+    return all;
+}
+
+void selectAll(wxListCtrl* list)
+{
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+const char* const SERVICE_LIST = "k7_firmware_1.2.9.zip|%zu|2014-01-01 00:00:00\n"
+                                 "k7_firmware_1.2.31.zip|%zu|2014-01-06 12:30:05\n"
+                                 "../../x/k7_firmware_1.2.3.zip|10|2014-01-06 12:30:05\n"
+                                 "old_k7_firmware_1.2.4.zip|10|2014-01-06 12:30:05\n"
+                                 "k7_firmware_1.2.5.zip.bak|10|2014-01-06 12:30:05\n";
+} // namespace
+
+TEST(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkg/");
+    setup.settings.setting("handler", "service.php");
+    const std::string older = package("1.2.9"), newer = package("1.2.31", 300000);
+    server.writeWorkFile("pkg-list.txt",
+                         wxString::Format(SERVICE_LIST, older.size(), newer.size()).ToStdString());
+    server.writeWorkFile("pkg-k7_firmware_1.2.9.zip", older);
+    server.writeWorkFile("pkg-k7_firmware_1.2.31.zip", newer);
+    // The service's address answer comes with blanks and a line end around it.
+    server.writeWorkFile("pkg-url.txt", (" " + server.base() + "/pkgfiles/\r\n").ToStdString());
+
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(setup.top.get(), panel->GetParent());
+    // Highest version first; names with a path, a prefix or a suffix are not the service's packages.
+    const auto listed = rows(panel->remoteList());
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ("k7_firmware_1.2.31.zip", listed[0][0]);
+    EXPECT_EQ("2014-01-06 12:30:05", listed[0][1]);
+    EXPECT_EQ("k7_firmware_1.2.9.zip", listed[1][0]);
+    EXPECT_EQ(0, panel->localList()->GetItemCount());
+    EXPECT_FALSE(wxFileExists(setup.settings.temp().file("x/k7_firmware_1.2.3.zip")));
+    ASSERT_FALSE(setup.prompter.userLog.empty());
+    EXPECT_EQ("Download firmware list from: " + server.base() +
+                  "/pkg/service.php?command=list&type=k7firmware",
+              setup.prompter.userLog[0]);
+
+    // Nothing selected: nothing starts.
+    EXPECT_FALSE(panel->DownloadSelectedFiles());
+    EXPECT_TRUE(panel->downloadButton()->IsEnabled());
+
+    panel->autoInstallBox()->SetValue(true);
+    wxCommandEvent toggle(wxEVT_CHECKBOX, WebInterfacePanel::ID_AUTO_INSTALL);
+    toggle.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_EQ(1, QDPreferences::GetValueLong(WebInterfacePanel::AUTO_INSTALL_KEY, 0L));
+
+    selectAll(panel->remoteList());
+    ASSERT_TRUE(panel->DownloadSelectedFiles());
+    EXPECT_FALSE(panel->downloadButton()->IsEnabled());
+    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 30000));
+    EXPECT_TRUE(panel->downloadButton()->IsEnabled());
+    EXPECT_EQ(newer, TempDir::read(setup.cache("k7_firmware_1.2.31.zip")));
+    EXPECT_EQ(older, TempDir::read(setup.cache("k7_firmware_1.2.9.zip")));
+    EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.2.31/quor.hex")));
+    EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.2.9/quor.hex")));
+    const auto local = rows(panel->localList());
+    ASSERT_EQ(2u, local.size());
+    EXPECT_EQ("k7_firmware_1.2.31.zip", local[0][0]);
+    EXPECT_EQ("Installed", local[0][3]);
+    EXPECT_EQ("Installed", local[1][3]);
+    EXPECT_TRUE(setup.prompter.boxes.empty());
+    delete panel;
+}
+
+TEST(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
+    setup.settings.setting("handler", "");
+    const std::string bytes = package("1.2.33");
+    server.writeWorkFile("pkg-k7_firmware_1.2.33.zip", bytes);
+    server.writeWorkFile("pkg-zelta_firmware_1.0.1.zip", package("1.0.1"));
+    server.writeWorkFile("pkg-old_k7_firmware_1.2.3.zip", package("1.2.3"));
+
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    const auto listed = rows(panel->remoteList());
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ("zelta_firmware_1.0.1.zip", listed[0][0]);
+    EXPECT_EQ("k7_firmware_1.2.33.zip", listed[1][0]);
+
+    const int row = WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.33.zip");
+    ASSERT_EQ(1, row);
+    panel->remoteList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_TRUE(panel->DownloadSelectedFiles());
+    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 30000));
+    EXPECT_EQ(bytes, TempDir::read(setup.cache("k7_firmware_1.2.33.zip")));
+    ASSERT_EQ(1, panel->localList()->GetItemCount());
+    EXPECT_EQ("Not installed", rows(panel->localList())[0][3]);
+    EXPECT_FALSE(wxDirExists(setup.projects("firmware_1.2.33")));
+
+    selectAll(panel->localList());
+    wxCommandEvent install(wxEVT_BUTTON, WebInterfacePanel::ID_INSTALL);
+    panel->GetEventHandler()->ProcessEvent(install);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return idle(panel) && rows(panel->localList())[0][3] == "Installed"; }));
+    EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.2.33/quor.hex")));
+    delete panel;
+}
+
+TEST(PackageWindow, OnlyAnHttpAddressFromTheServiceIsUsedForDownloads)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkg/");
+    setup.settings.setting("handler", "service.php");
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
+    server.writeWorkFile("pkg-url.txt", "file:///etc\n");
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    selectAll(panel->remoteList());
+    EXPECT_FALSE(panel->DownloadSelectedFiles());
+    EXPECT_FALSE(panel->isTransferring());
+    ASSERT_EQ(1u, setup.prompter.boxes.size());
+    EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find("no usable download address"));
+    EXPECT_FALSE(wxFileExists(setup.cache("k7_firmware_1.2.9.zip")));
+    delete panel;
+}
+
+TEST(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+
+    TempDir dropped;
+    dropped.write("k7_firmware_1.3.1.zip", package("1.3.1"));
+    dropped.write("notes_k7_firmware_1.3.2.zip", package("1.3.2"));
+    dropped.write("k7_firmware_1.3.3.zip", "not a zip");
+    wxArrayString files;
+    for (const char* name :
+         {"k7_firmware_1.3.1.zip", "notes_k7_firmware_1.3.2.zip", "k7_firmware_1.3.3.zip", "missing.zip"})
+        files.Add(dropped.file(name));
+    EXPECT_TRUE(panel->onDropFiles(files));
+    const auto local = rows(panel->localList());
+    ASSERT_EQ(1u, local.size());
+    EXPECT_EQ("k7_firmware_1.3.1.zip", local[0][0]);
+    EXPECT_EQ("Installed", local[0][3]);
+    EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.3.1/quor.hex")));
+    EXPECT_FALSE(wxFileExists(setup.cache("notes_k7_firmware_1.3.2.zip")));
+    // The archive that does not unpack stays in the folder without a row; a second drop changes nothing.
+    EXPECT_TRUE(wxFileExists(setup.cache("k7_firmware_1.3.3.zip")));
+    EXPECT_TRUE(panel->onDropFiles(files));
+    EXPECT_EQ(1, panel->localList()->GetItemCount());
+    panel->FillLocalList();
+    ASSERT_EQ(2, panel->localList()->GetItemCount());
+    EXPECT_EQ("Zip archive error", rows(panel->localList())[0][3]);
+    delete panel;
+}
+
+TEST(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnotherTry)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server, 4);
+    setup.settings.setting("baseserver", server.base() + "/pkgstall/");
+    // The window gives up after a second, the connection itself only after four.
+    WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    desc.m_timeoutInSec = 1;
+    auto* panel = new WebInterfacePanel(setup.top.get(), -1, desc.m_title, wxDefaultPosition, wxDefaultSize,
+                                        wxDEFAULT_FRAME_STYLE);
+    panel->Init(desc);
+    EXPECT_TRUE(panel->isLoading());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.boxes.empty(); }, 20000));
+    EXPECT_EQ("The server (" + server.base() + "/pkgstall//) is timed out.", setup.prompter.boxes[0].text);
+    EXPECT_FALSE(panel->isLoading());
+    EXPECT_EQ(0, panel->remoteList()->GetItemCount());
+    // The connection's own failure later says nothing new.
+    runEventLoopUntil([] { return ProcessBase::s_threadCount == 0; }, 10000);
+    runEventLoopFor(100);
+    EXPECT_TRUE(setup.prompter.retries.empty());
+    EXPECT_EQ(1u, setup.prompter.boxes.size());
+    delete panel;
+
+    setup.settings.setting("baseserver", "http://127.0.0.1:9");
+    panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.retries.empty(); }, 20000));
+    EXPECT_EQ(
+        "The server (http://127.0.0.1:9/) is not available.\nMaybe the server is offline, or this computer "
+        "is not connected to the internet.",
+        setup.prompter.retries[0].text);
+    EXPECT_FALSE(panel->isLoading());
+    delete panel;
+}
+
+TEST(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
+    for (const char* version : {"1.4.1", "1.4.2", "1.4.3"})
+        server.writeWorkFile(std::string("pkg-k7_firmware_") + version + ".zip", package(version, 3000000));
+    QDPreferences::SetValue(WebInterfacePanel::AUTO_INSTALL_KEY, true);
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(panel->autoInstallBox()->GetValue());
+    ASSERT_EQ(3, panel->remoteList()->GetItemCount());
+    selectAll(panel->remoteList());
+    ASSERT_TRUE(panel->DownloadSelectedFiles());
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->isInstalling(); }, 30000));
+    delete panel;
+    // The first package's job was waited for: whatever it unpacked is whole, and no worker is left.
+    EXPECT_TRUE(runEventLoopUntil([] { return ProcessBase::s_threadCount == 0; }, 10000));
+    runEventLoopFor(50);
+
+    // Closing in the middle of a download cancels it.
+    panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    selectAll(panel->remoteList());
+    wxRemoveFile(setup.cache("k7_firmware_1.4.1.zip"));
+    ASSERT_TRUE(panel->DownloadSelectedFiles());
+    delete panel;
+    EXPECT_TRUE(runEventLoopUntil([] { return ProcessBase::s_threadCount == 0; }, 10000));
+    runEventLoopFor(50);
+}
