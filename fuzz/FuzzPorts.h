@@ -7,6 +7,8 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationControllerClient.h"
+#include "comm/packets/TriggerFrame.h"
+#include "comm/packets/TriggerFrameReceiver.h"
 #include "comm/packets/VEZADescriptor.h"
 
 #include <algorithm>
@@ -139,6 +141,29 @@ template <class AfterPass> void drive(CommunicationControllerClient& client, Fee
 inline void drive(CommunicationControllerClient& client, Feed& feed)
 {
     drive(client, feed, [] {});
+}
+
+/// Every trigger frame whole in the passes, CRC checked, to `onFrame`; `afterPass` runs after each pass.
+template <class OnFrame, class AfterPass> void frames(Feed& feed, OnFrame onFrame, AfterPass afterPass)
+{
+    TriggerFrameFSMCRC parser;
+    while (!feed.exhausted())
+    {
+        for (unsigned char byte : feed.next())
+        {
+            bool complete = false;
+            try
+            {
+                complete = parser.parse(byte);
+            }
+            catch (const TriggerFrameFSMCRCException&)
+            {
+            }
+            if (complete)
+                onFrame(std::make_shared<TriggerFrameEx>(parser.getFrame(), true));
+        }
+        afterPass();
+    }
 }
 
 /// Pages of a small description: a page of two tables, a configuration page and the EEPROM page.

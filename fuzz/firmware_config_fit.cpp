@@ -129,9 +129,10 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
         if (model.getRawData(symbol->m_pageNo, symbol->m_offset) != value)
             abort();
     }
-    // Only a file that names the destination ECU itself is taken for the ECU's own.
+    // Only a file that names the destination ECU's unit number is taken for the ECU's own.
     if (!loader.isAlienConfig() &&
-        (file.m_header.empty() || loader.m_cfgFwInfo.getSerialNumber() != destination.getSerialNumber()))
+        (file.m_header.empty() || loader.m_cfgFwInfo.getSerialNumberAsLong() < 0 ||
+         loader.m_cfgFwInfo.getSerialNumberAsLong() != destination.getSerialNumberAsLong()))
         abort();
 }
 } // namespace

@@ -156,32 +156,20 @@ void answerHandlers(Feed& feed, unsigned variant, Sink& sink)
     }
     realtime.request();
 
-    TriggerFrameFSMCRC parser;
-    while (!feed.exhausted())
-    {
-        for (unsigned char byte : feed.next())
-        {
-            bool complete = false;
-            try
-            {
-                complete = parser.parse(byte);
-            }
-            catch (const TriggerFrameFSMCRCException&)
-            {
-            }
-            if (!complete)
-                continue;
-            auto frame = std::make_shared<TriggerFrameEx>(parser.getFrame(), true);
+    fuzzports::frames(
+        feed,
+        [&](const TriggerFrameExPtr& frame) {
             info.onReceiveTriggerFrame(frame);
             sdcard.onReceiveTriggerFrame(frame);
             memory.onReceiveTriggerFrame(frame);
             realtime.onReceiveTriggerFrame(frame);
             queue.onReceiveTriggerFrame(frame);
-        }
-        TriggerFrameExPtr sent;
-        while (queue.poll(sent))
-            queue.timeout();
-    }
+        },
+        [&] {
+            TriggerFrameExPtr sent;
+            while (queue.poll(sent))
+                queue.timeout();
+        });
     memory.cleanup();
 }
 } // namespace

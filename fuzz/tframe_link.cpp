@@ -133,30 +133,19 @@ void namedDetails(Feed& feed)
 {
     Owner listener;
     TriggerFrameFirmwareInfoFetcher fetcher(nullptr, &listener);
-    TriggerFrameFSMCRC parser;
     wxString serial, compiled, code;
     bool anySerial = false, anyCompiled = false;
-    while (!feed.exhausted())
-        for (unsigned char byte : feed.next())
-        {
-            bool complete = false;
-            try
-            {
-                complete = parser.parse(byte);
-            }
-            catch (const TriggerFrameFSMCRCException&)
-            {
-            }
-            if (!complete)
-                continue;
-            const TriggerFrameEx frame(parser.getFrame(), true);
+    fuzzports::frames(
+        feed,
+        [&](const TriggerFrameExPtr& answer) {
+            const TriggerFrameEx& frame = *answer;
             const IntArray& body = frame.getData();
             if (body.size() < 3)
-                continue;
+                return;
             const wxString key =
                 FirmwareInfoHandler::getSubTypeAsString(static_cast<unsigned char>(body[body.size() - 2]));
             if (key.empty())
-                continue;
+                return;
             const wxString text = FirmwareInfoHandler::getDataAsString(frame);
             GeneralEvent event(0);
             wxVariantHash values;
@@ -185,12 +174,13 @@ void namedDetails(Feed& feed)
             if (reported != (key == FirmwareInfoHandler::MTCODEVER) || listener.fetched.size() > before + 1)
                 abort();
             if (!reported)
-                continue;
+                return;
             const FirmwareInfo& info = listener.fetched.back();
             if ((anySerial && info.getSerialNumber() != serial) ||
                 (anyCompiled && info.getCompilationTime() != compiled) || info.getSignature() != code)
                 abort();
-        }
+        },
+        [] {});
 }
 
 /// The SRAM controller with the device controller's side played here: the ECU is in trigger-frame mode
