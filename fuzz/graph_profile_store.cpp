@@ -1,9 +1,11 @@
 // Fills a fresh pair of graph profile databases (descriptors and themes) with rows chosen by the input
 // (typed values, NULLs, bad ids, long texts; see FuzzStores.h), then loads them, saves every profile and
 // theme twice and loads again: no crash, the second save adds no row, and a load after the second save
-// reads what the load after the first one read.
+// reads what the load after the first one read. The same rows go into the store of the multi-symbol gauge
+// profiles (differential and columns gauges), whose every profile is then found by its id and its name.
 #include "common/DirHelper.h"
 #include "descriptors/MultiGraphDescManager.h"
+#include "descriptors/MultiSymbolGaugeDesc.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzStores.h"
 
@@ -11,6 +13,7 @@
 #include <wx/wxsqlite3.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -72,6 +75,57 @@ void saveAll(MultiGraphDescManager& store)
     {
         theme.second->m_changed = true;
         store.SaveMultiGraphTheme(theme.first);
+    }
+}
+
+/// The multi-symbol profiles of a file filled with the fields: each is found by its id and by its name,
+/// and holds only symbol rows of its own.
+void multiSymbolProfiles(const wxString& file, const std::vector<std::string>& fields)
+{
+    if (wxFileExists(file))
+        wxRemoveFile(file);
+    for (auto create : {CreateDiffGaugeDescMgr, CreateColsGaugeDescMgr})
+    {
+        try
+        {
+            {
+                std::unique_ptr<MultiSymbolGaugeDescMgr> schema(create()); // makes the file with its tables
+                schema->LoadFromFile(file, "fuzz");
+            }
+            try
+            {
+                fuzzstores::fillRows(file, fields);
+            }
+            catch (const wxSQLite3Exception&)
+            {
+            }
+            std::unique_ptr<MultiSymbolGaugeDescMgr> store(create());
+            if (!store->LoadFromFile(file, "fuzz"))
+                continue;
+            for (auto& entry : store->m_profiles)
+            {
+                MultiSymbolGaugeDesc& profile = entry.second;
+                if (profile.GetId() != entry.first || store->GetProfile(entry.first) != &profile ||
+                    !store->IsProfileExists(profile.GetName()) ||
+                    store->GetProfile(profile.GetName())->GetName() != profile.GetName())
+                    abort();
+                for (size_t i = 0; i < profile.m_symbols.GetCount(); ++i)
+                {
+                    const wxVariantHash& row = profile.m_symbols[i];
+                    auto owner = row.find("profile_id");
+                    if (owner == row.end() || owner->second.GetLong() != entry.first)
+                        abort();
+                }
+                profile.GetSymbol(1);
+                profile.GetSymbol("rpm");
+                profile.GetPropW("min_value", wxVariant(0.0));
+            }
+        }
+        catch (const wxSQLite3Exception&)
+        {
+            // A file that cannot be opened or mended is reported to the user by the caller.
+        }
+        wxRemoveFile(file);
     }
 }
 
@@ -141,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // A refused row or file is reported; the store stays as it was.
     }
+    multiSymbolProfiles(folder + "MultiSymbolGauges.db", fields);
     return 0;
 }

@@ -3,10 +3,8 @@
 // the scanner and the mode and baud selectors, the AIM detector and parser, the trigger-frame clients
 // and the handlers of the trigger-frame answers.
 //
-// Input: byte 0 picks the client (and a variant of its set-up), the rest is a list of passes. Each pass
-// starts with a header byte: its low six bits are how many bytes arrive in that pass (0: nothing came,
-// the client sees one empty read), bit 6 moves the clock 100 ms and bit 7 two seconds. When the input
-// ends, empty passes follow with the clock running, so every client's time-outs are reached.
+// Input: byte 0 picks the client (and a variant of its set-up), the rest is a list of passes as
+// fuzz/FuzzPorts.h reads them.
 #include "comm/device/AIMDetector.h"
 #include "comm/device/AIMParser.h"
 #include "comm/device/FirmwareFetchers.h"
@@ -36,6 +34,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "fuzz/FuzzPorts.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -48,50 +47,13 @@
 #include <vector>
 
 namespace {
-int64_t s_now = 0;
-constexpr int MaxPasses = 3000;
-// Empty passes after the input: enough for the clients that count 1000 quiet passes before giving up.
-constexpr int MaxQuietPasses = 1100;
+using fuzzports::drive;
+using fuzzports::FakePort;
+using fuzzports::Feed;
+using fuzzports::MaxPasses;
+int64_t& s_now = fuzzports::now();
 // Serial-number records per input: each formats log text even with the log off.
 constexpr int MaxRecords = 16;
-
-/// The passes of one input, as the worker would see them.
-class Feed
-{
-public:
-    Feed(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-
-    bool exhausted() const { return m_at >= m_size; }
-
-    /// The bytes of the next pass (none for a pass in which nothing came); moves the clock.
-    struct Pass
-    {
-        const unsigned char* bytes;
-        size_t count;
-        bool empty() const { return count == 0; }
-        const unsigned char* begin() const { return bytes; }
-        const unsigned char* end() const { return bytes + count; }
-    };
-    Pass next()
-    {
-        if (exhausted())
-        {
-            s_now += 50;
-            return {m_data, 0};
-        }
-        const uint8_t header = m_data[m_at++];
-        s_now += 1 + ((header & 0x40) ? 100 : 0) + ((header & 0x80) ? 2000 : 0);
-        const size_t count = std::min<size_t>(header & 0x3F, m_size - m_at);
-        const Pass pass{m_data + m_at, count};
-        m_at += count;
-        return pass;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
 
 /// Takes every event a client posts and frees what the real receivers free.
 class Sink : public wxEvtHandler
@@ -136,76 +98,6 @@ public:
     void OnBaudrateChanged(unsigned) override {}
 };
 
-/// A port that sends nowhere, keeps its rate, and hands out the input's bytes one pass at a time to
-/// the clients that read it themselves.
-class FakePort : public CommunicationBase
-{
-public:
-    explicit FakePort(Feed* feed = nullptr) : CommunicationBase(PORT_KIND_OTHER), m_feed(feed) {}
-    int SendString(const unsigned char*, unsigned length) override { return static_cast<int>(length); }
-    int Read(unsigned char* buffer, unsigned max) override
-    {
-        if (!m_feed)
-            return 0;
-        if (m_pending.empty())
-            m_pending = m_feed->next();
-        const size_t n = std::min<size_t>(max, m_pending.count);
-        std::copy(m_pending.bytes, m_pending.bytes + n, buffer);
-        m_pending.bytes += n;
-        m_pending.count -= n;
-        return static_cast<int>(n);
-    }
-    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int rate) override { m_rate = rate; }
-    int getBaudRate() override { return m_rate; }
-    void setPortName(const wxString& name) override { m_name = name; }
-    wxString getPortName() const override { return m_name; }
-    int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
-    bool IsOpen() override { return true; }
-
-private:
-    Feed* m_feed;
-    Feed::Pass m_pending{nullptr, 0};
-    int m_rate = 19200;
-    wxString m_name = "fuzz";
-};
-
-/// The worker's passes: start, write, then the pass's bytes one read each (or one empty read).
-void drive(CommunicationControllerClient& client, Feed& feed)
-{
-    client.setSleepTime(0);
-    try
-    {
-        int quiet = 0;
-        for (int pass = 0; pass < MaxPasses && quiet < MaxQuietPasses && !client.isFinished(); ++pass)
-        {
-            quiet += feed.exhausted() ? 1 : 0;
-            client.startProcess();
-            unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
-            int length = 0;
-            client.write(buffer, length);
-            if (length < 0 || length > CommunicationControllerClient::MaxWriteLength)
-                return; // the worker refuses such a write and ends the conversation
-            const Feed::Pass bytes = feed.next();
-            if (bytes.empty())
-            {
-                unsigned char none = 0;
-                client.read(&none, 0);
-            }
-            for (unsigned char byte : bytes)
-                client.read(&byte, 1);
-        }
-        if (client.isFinished())
-            client.finish();
-    }
-    catch (const std::exception&)
-    {
-        // The worker ends the conversation on an exception; the process goes on.
-    }
-}
-
 /// A two-page image for the bootloader clients, its contents taken from the variant.
 std::unique_ptr<FirmwareData> makeImage(ECUInfo::Device device, unsigned variant)
 {
@@ -220,27 +112,12 @@ std::unique_ptr<FirmwareData> makeImage(ECUInfo::Device device, unsigned variant
     return image;
 }
 
-void describe(VEZADescriptor& descriptor)
-{
-    descriptor.addPage(1, "r", "w", "VEZA_GET_TABLEDATA", 0);
-    descriptor.addQd2EcuId(1, 5);
-    descriptor.addVEZATable("VEZA_TABLE_RPM", 0, 4, "1");
-    descriptor.addVEZATable("VEZA_TABLE_KPA", 4, 4, "2");
-    descriptor.addVEZATableToPage(1, "VEZA_TABLE_RPM");
-    descriptor.addVEZATableToPage(1, "VEZA_TABLE_KPA");
-    descriptor.addPage(2, "r", "w", "VEZA_GET_CONFIG_1", 0);
-    descriptor.addQd2EcuId(2, 6);
-    descriptor.addVEZAConfig("VEZA_GET_CONFIG_1", 0, 8, "c");
-    descriptor.addPage(30, "r", "w", "VEZA_GET_TABLEDATA", 1);
-    descriptor.addVEZATable("VEZA_TABLE_CONFIG_EEPROM", 0, 64, "30");
-}
-
 /// The trigger-frame answer handlers, each with a request of its own outstanding, fed every frame the
 /// input holds.
 void answerHandlers(Feed& feed, unsigned variant, Sink& sink)
 {
     VEZADescriptor descriptor;
-    describe(descriptor);
+    fuzzports::describePages(descriptor);
     TriggerFrameCommunicationController queue(nullptr);
     queue.setClock([] { return static_cast<long>(s_now); });
     FirmwareInfoHandler info(&queue, &sink);
@@ -279,32 +156,20 @@ void answerHandlers(Feed& feed, unsigned variant, Sink& sink)
     }
     realtime.request();
 
-    TriggerFrameFSMCRC parser;
-    while (!feed.exhausted())
-    {
-        for (unsigned char byte : feed.next())
-        {
-            bool complete = false;
-            try
-            {
-                complete = parser.parse(byte);
-            }
-            catch (const TriggerFrameFSMCRCException&)
-            {
-            }
-            if (!complete)
-                continue;
-            auto frame = std::make_shared<TriggerFrameEx>(parser.getFrame(), true);
+    fuzzports::frames(
+        feed,
+        [&](const TriggerFrameExPtr& frame) {
             info.onReceiveTriggerFrame(frame);
             sdcard.onReceiveTriggerFrame(frame);
             memory.onReceiveTriggerFrame(frame);
             realtime.onReceiveTriggerFrame(frame);
             queue.onReceiveTriggerFrame(frame);
-        }
-        TriggerFrameExPtr sent;
-        while (queue.poll(sent))
-            queue.timeout();
-    }
+        },
+        [&] {
+            TriggerFrameExPtr sent;
+            while (queue.poll(sent))
+                queue.timeout();
+        });
     memory.cleanup();
 }
 } // namespace

@@ -279,10 +279,12 @@ bool ExpressionSQL::saveFilter(const wxString& name, const wxString& formula, co
 
 wxArrayString ExpressionSQL::_getbyname(const wxString& name, bool isExpression)
 {
+    // The program keeps one row per name, but a file written elsewhere may hold a name twice: its first row
+    // is the entry (a save updates them all alike), rather than no entry at all.
     checkDb();
     wxSQLite3Statement query =
         db().PrepareStatement("SELECT expression, used_by FROM expressions WHERE isexpression = ? AND "
-                              "expression_name = ?");
+                              "expression_name = ? LIMIT 1");
     query.Bind(1, isExpression ? 1 : 0);
     query.Bind(2, name);
     wxSQLite3ResultSet rows = query.ExecuteQuery();

@@ -153,6 +153,8 @@ bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files)
         allGood = allGood && result == 0;
     }
     m_errors.append(reader.getErrors());
+    // An MSQ file names no ECU: like a text without header it borrows the destination's identity.
+    m_headerless = true;
     takeDestinationIdentity();
     Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parse() getConfigLineCount %i",
                  static_cast<int>(m_configData->getConfigLineCount()));

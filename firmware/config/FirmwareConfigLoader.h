@@ -95,7 +95,8 @@ private:
     QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
 
     MTConfigLoadOptions m_loadOptions;
-    /// The last configuration text read had no header lines and took the destination's identity.
+    /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and
+    /// took the destination's identity.
     bool m_headerless = false;
     ConfigReadErrors m_errors;
 };

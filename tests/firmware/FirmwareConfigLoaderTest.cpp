@@ -325,6 +325,8 @@ TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)
         text += std::to_string(20 + i * 10) + "\n";
     text += "</constant>\n</msq>\n";
     ASSERT_TRUE(loader.parse(oneFile(write(text, "tune.msq")))) << loader.getErrors().toString();
+    // An MSQ file names no ECU: its identity is borrowed, so the ECU's calibrations stay protected.
+    EXPECT_TRUE(loader.isAlienConfig());
     loader.calculateTables();
     const QuorMatrix<unsigned char>* rpm = loader.m_configData->getConvertedTable("j_r");
     ASSERT_NE(nullptr, rpm);

@@ -171,3 +171,18 @@ TEST_F(ExpressionSQLTest, DamagedFileReportsAndStaysAsItWas)
     EXPECT_EQ(shown[2], "ExpressionSQL::deleteExpression() database error");
     EXPECT_EQ(ExpressionSQL::getLastError(), "ExpressionSQL::getExpresisonByName() database error");
 }
+
+TEST_F(ExpressionSQLTest, ANameHeldTwiceByTheFileIsStillFoundAndSaved)
+{
+    ExpressionSQL::checkDb();
+    exec("INSERT INTO expressions (expression_name, expression, isexpression, used_by) VALUES "
+         "('boost', 'map - 100', 1, '|ve|'), ('boost', 'map - 90', 1, '|spark|')");
+    wxString formula, usedBy;
+    ASSERT_TRUE(ExpressionSQL::getExpressionByName("boost", formula, usedBy));
+    EXPECT_EQ(formula, "map - 100");
+    ASSERT_TRUE(ExpressionSQL::saveExpression("boost", "map * 2", "ve, spark"));
+    ASSERT_TRUE(ExpressionSQL::getExpressionByName("boost", formula, usedBy));
+    EXPECT_EQ(formula, "map * 2");
+    EXPECT_EQ(usedBy, "ve, spark");
+    EXPECT_TRUE(shown.empty());
+}

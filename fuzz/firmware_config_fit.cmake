@@ -1,0 +1,1 @@
+quor_fuzz(firmware_config_fit firmware)

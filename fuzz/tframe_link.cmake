@@ -1,0 +1,1 @@
+quor_fuzz(tframe_link comm_device)
