@@ -9,6 +9,7 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "display/AIMDisplaySettingsStore.h"
+#include "display/AIMTestLink.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/panel.h>
@@ -19,6 +20,9 @@
 class AIMCustomValuesEditorPanel;
 class AIMFlagsPanel;
 class AIMValuesPanel;
+class CommunicationEvent;
+class GeneralEvent;
+class InputEvent;
 class CommandRequestBase;
 class StaticViewersController;
 class SymbolMgr;
@@ -88,6 +92,13 @@ public:
     const SymbolTable& customSymbols() const { return m_customSymbols; }
     const std::vector<int>& aimTestChannels() const { return m_aimTestChannels; }
 
+    AIMTestButtonPanel* testButtons() const { return m_testButtonPanel; }
+    AIMCommunicationThread* aimLink() const { return m_aimThread.get(); }
+    bool aimTestRunning() const { return m_aimTestRunning; }
+    const SerialConfig& aimPortConfig() const { return m_aimPortConfig; }
+    /// Reloads the AIM port's settings from "/aimsettings".
+    void getAimTestSettings();
+
     /// The symbols the next requestWrite asks to write, in order (for the wire order of a send).
     std::vector<wxString> symbolsToWrite() const;
 
@@ -114,6 +125,12 @@ private:
     void onTopSelected(wxCommandEvent& event);
     void onBottomSelected(wxCommandEvent& event);
     void onMaxSlotSelected(wxCommandEvent& event);
+    void onTestButtons(wxCommandEvent& event);
+    void onInputEvent(InputEvent& event);
+    void onCommunicationEvent(CommunicationEvent& event);
+    void onEvent(GeneralEvent& event);
+    void onAimDetectorEvent(AIMDetectorEvent& event);
+    void forwardAimRecords();
 
     bool m_isAim = false;
     bool m_online = false;
@@ -160,6 +177,11 @@ private:
     bool m_egtCelsius = true;
     bool m_previewInitialised = false;
     bool m_aimTestRunning = false;
+    SerialConfig m_aimPortConfig;
+    AIMTestButtonPanel* m_testButtonPanel = nullptr;
+    std::unique_ptr<AIMCommunicationThread> m_aimThread;
+    AIMRecordForwarder m_aimForwarder;
+    bool m_aimForwardScheduled = false;
     SymbolTable m_customSymbols;
     bool m_customSymbolsRegistered = false;
     std::vector<int> m_aimTestChannels;
