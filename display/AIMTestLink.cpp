@@ -100,6 +100,8 @@ AIMTestButtonPanel::AIMTestButtonPanel(wxWindow* parent, const wxSize& size, boo
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     ClearBackground();
     Bind(wxEVT_BUTTON, &AIMTestButtonPanel::onClick, this);
+    // The widget host first: the widgets draw into it as they are made.
+    CreateBcParent(this);
     m_startButton =
         new bcButton(this, idAIMTestStart, "Start AIM", wxPoint(0, 90), wxSize(80, 25), kButtonStyle);
     m_stopButton =
@@ -110,7 +112,6 @@ AIMTestButtonPanel::AIMTestButtonPanel(wxWindow* parent, const wxSize& size, boo
     m_messageLabel->Refresh(true);
     setTestEnabled(testEnabled);
     Bind(wxEVT_PAINT, &AIMTestButtonPanel::OnPaint, this);
-    CreateBcParent(this);
     SetMinSize(wxSize(size.GetWidth() > 0 ? size.GetWidth() : 200, 180));
 }
 
