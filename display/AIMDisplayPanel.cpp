@@ -1,12 +1,13 @@
 #include "display/AIMDisplayPanel.h"
 
 #include "comm/device/AIMDetector.h"
+#include "comm/device/Megatune.h"
 #include "comm/packets/PacketEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
-#include "display/AIMCommunicationConfig.h"
 #include "common/Logger.h"
 #include "data/symbols/SymbolMgr.h"
+#include "display/AIMCommunicationConfig.h"
 #include "display/AIMCustomValuesEditorPanel.h"
 #include "display/AIMFlagsPanel.h"
 #include "display/AIMValuesPanel.h"
@@ -21,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +33,7 @@ namespace {
 const int idtopSelId = wxNewId();
 const int idbottomSelId = wxNewId();
 const int idMaxSlotSelector = wxNewId();
+const int idAimForwardTimer = wxNewId();
 
 /// The realtime symbols of the fixed-value modes, their mode names and dot formats.
 const struct
@@ -48,6 +51,9 @@ const struct
 const char* const kSuffixes[4] = {"tt", "tb", "bt", "bb"};
 
 const char kHexLetters[] = "0123456789AbcdEF";
+
+/// What one passed-on AIM record holds the ECU link: the drain of its answer and a margin.
+constexpr long kAimRecordSpacingMs = Megatune::RawClearSilenceMs + 50;
 
 /// A number cut toward zero and held inside an int (NaN reads 0).
 long long cutToInt(double value)
@@ -200,6 +206,8 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     Bind(wxEVT_COMMUNICATION, &AIMDisplayPanel::onCommunicationEvent, this);
     Bind(wxEVT_GENERAL, &AIMDisplayPanel::onEvent, this);
     Bind(wxEVT_AIMDETECTOR, &AIMDisplayPanel::onAimDetectorEvent, this);
+    m_aimForwardTimer.SetOwner(this, idAimForwardTimer);
+    Bind(wxEVT_TIMER, &AIMDisplayPanel::forwardAimRecords, this, idAimForwardTimer);
     require();
     update();
     m_previewInitialised = false;
@@ -207,6 +215,7 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
 
 AIMDisplayPanel::~AIMDisplayPanel()
 {
+    m_aimForwardTimer.Stop();
     if (m_aimThread)
     {
         if (m_aimThread->isRunning())
@@ -1121,9 +1130,10 @@ void AIMDisplayPanel::onTestButtons(wxCommandEvent& event)
         getAimTestSettings();
         if (!AIMPortSettings::isPresent(m_aimPortConfig.getPortName()))
         {
-            AIMTestBoxes::Show("The AIM communication port is invalid\nClick on the AIM Port button\nto select the "
-                         "proper port",
-                         "Information", wxOK | wxICON_INFORMATION, this);
+            AIMTestBoxes::Show(
+                "The AIM communication port is invalid\nClick on the AIM Port button\nto select the "
+                "proper port",
+                "Information", wxOK | wxICON_INFORMATION, this);
             return;
         }
         m_aimForwarder.clear();
@@ -1158,19 +1168,22 @@ void AIMDisplayPanel::onInputEvent(InputEvent& event)
     if (!VEZA2AIMConverter::Convert(packet, record.data()))
         return;
     // Passed on are records of the channels the display shows, the latest of each per burst.
-    if (!m_aimForwarder.offer(record, AIMDisplayHelper::requiredChannels()) || m_aimForwardScheduled)
+    if (!m_aimForwarder.offer(record, AIMDisplayHelper::requiredChannels()) || m_aimForwardTimer.IsRunning())
         return;
-    m_aimForwardScheduled = true;
-    CallAfter(&AIMDisplayPanel::forwardAimRecords);
+    const wxLongLong wait = m_aimNextForward - wxGetLocalTimeMillis();
+    m_aimForwardTimer.StartOnce(wait > 1 ? static_cast<int>(wait.GetValue()) : 1);
 }
 
-void AIMDisplayPanel::forwardAimRecords()
+void AIMDisplayPanel::forwardAimRecords(wxTimerEvent&)
 {
-    m_aimForwardScheduled = false;
+    // Each raw command holds the ECU link while its answer drains: the next records wait as long as
+    // the link needs for these, so that every channel gets through and nothing piles up.
+    const size_t count = m_aimForwarder.pendingCount();
     if (m_aimTestRunning)
         m_aimForwarder.flush(m_commandRequest);
     else
         m_aimForwarder.clear();
+    m_aimNextForward = wxGetLocalTimeMillis() + static_cast<long>(count) * kAimRecordSpacingMs;
 }
 
 void AIMDisplayPanel::onCommunicationEvent(CommunicationEvent& event)
@@ -1180,9 +1193,10 @@ void AIMDisplayPanel::onCommunicationEvent(CommunicationEvent& event)
     m_testButtonPanel->enableButtons(1);
     m_aimTestRunning = false;
     m_aimThread->stop();
-    AIMTestBoxes::Show("Cannot open port\nIf you think the port settings should be OK (the test was succesful), "
-                 "please remove and re-plug USB/RS232 adapter",
-                 "Error", wxOK | wxICON_ERROR, this);
+    AIMTestBoxes::Show(
+        "Cannot open port\nIf you think the port settings should be OK (the test was succesful), "
+        "please remove and re-plug USB/RS232 adapter",
+        "Error", wxOK | wxICON_ERROR, this);
 }
 
 void AIMDisplayPanel::onAimDetectorEvent(AIMDetectorEvent& event)

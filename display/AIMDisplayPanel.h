@@ -13,6 +13,7 @@
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <vector>
@@ -130,7 +131,7 @@ private:
     void onCommunicationEvent(CommunicationEvent& event);
     void onEvent(GeneralEvent& event);
     void onAimDetectorEvent(AIMDetectorEvent& event);
-    void forwardAimRecords();
+    void forwardAimRecords(wxTimerEvent&);
 
     bool m_isAim = false;
     bool m_online = false;
@@ -181,7 +182,9 @@ private:
     AIMTestButtonPanel* m_testButtonPanel = nullptr;
     std::unique_ptr<AIMCommunicationThread> m_aimThread;
     AIMRecordForwarder m_aimForwarder;
-    bool m_aimForwardScheduled = false;
+    /// Paces the passed-on records to what the ECU link carries (each raw command drains its answer).
+    wxTimer m_aimForwardTimer;
+    wxLongLong m_aimNextForward = 0;
     SymbolTable m_customSymbols;
     bool m_customSymbolsRegistered = false;
     std::vector<int> m_aimTestChannels;

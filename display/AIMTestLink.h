@@ -121,6 +121,7 @@ public:
     /// Hands every kept record to `link` as a raw command, in channel order, and forgets them.
     void flush(CommandRequestBase* link);
     bool hasPending() const { return !m_pending.empty(); }
+    size_t pendingCount() const { return m_pending.size(); }
     void clear() { m_pending.clear(); }
 
 private:

@@ -45,7 +45,7 @@ protected:
         AIMTestBoxes::SetShower(m_previousShower);
         AIMDisplayHelper::setRequiredChannels({});
     }
-    /// An AIM display: slot 0 shows "AIM Custom4" on top (channel 104) and "AIM Custom2" below (102),
+    /// An AIM display: slot 0 shows "AIM Custom4" on top (channel 24) and "AIM Custom2" below (22),
     /// each value scaled by 1.0.
     void describeAimDisplay()
     {
@@ -61,7 +61,7 @@ protected:
         }
         for (int c = 0; c < 5; ++c)
         {
-            setting(wxString::Format("aim_channel%d", c), kChannel0 + c, 100 + c);
+            setting(wxString::Format("aim_channel%d", c), kChannel0 + c, 20 + c);
             setting(wxString::Format("aim_a%d", c), kA0 + c, 10, 0.1);
             setting(wxString::Format("aim_b%d", c), kB0 + c, 0);
             setting(wxString::Format("aim_dot%d", c), kDot0 + c, 3);
@@ -163,8 +163,8 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
     ASSERT_TRUE(dash.ok());
     describeAimDisplay();
     storeAimPort(dash.portPath(), true);
-    dash.setRecords({{104, 300}, {102, 77}});
-    dash.setBadSum({104, 999});
+    dash.setRecords({{24, 300}, {22, 77}});
+    dash.setBadSum({24, 999});
     dash.setUnlisted({9, 5});
     dash.start();
     open();
@@ -178,7 +178,7 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
     EXPECT_FALSE(panel->testButtons()->startButton()->IsEnabled());
     EXPECT_TRUE(panel->testButtons()->stopButton()->IsEnabled());
 
-    const std::vector<unsigned char> top = SimAimDash::record(104, 300), bottom = SimAimDash::record(102, 77);
+    const std::vector<unsigned char> top = SimAimDash::record(24, 300), bottom = SimAimDash::record(22, 77);
     auto count = [&](const std::vector<unsigned char>& wanted) {
         const auto taken = ecu.rawTaken();
         return std::count(taken.begin(), taken.end(), wanted);
@@ -188,7 +188,7 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
         << panel->preview()->digitText(AIMValuesPanel::SEL_TOP) << " first " << describeTaken();
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return panel->preview()->digitText(AIMValuesPanel::SEL_TOP) == "300"; }, 20000));
-    EXPECT_EQ(realtime.getValueTable()["aim_custom_c104_tt"], 300);
+    EXPECT_EQ(realtime.getValueTable()["aim_custom_c24_tt"], 300);
 
     // Silence: the detector gives up, the link stops and says so; Stop brings the strip back.
     dash.setSilent(true);
@@ -232,7 +232,7 @@ TEST_F(AIMTestOverTwoLinks, ThePortWindowTestsThePortSavesAndCloses)
     ASSERT_TRUE(dash.ok());
     describeAimDisplay();
     storeAimPort(dash.portPath(), true);
-    dash.setRecords({{104, 1}});
+    dash.setRecords({{24, 1}});
     dash.start();
     open();
 
