@@ -1,8 +1,13 @@
 #include "display/AIMDisplayPanel.h"
 
 #include "comm/device/AIMDetector.h"
+#include "comm/device/Megatune.h"
+#include "comm/packets/PacketEvents.h"
+#include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "data/symbols/SymbolMgr.h"
+#include "display/AIMCommunicationConfig.h"
 #include "display/AIMCustomValuesEditorPanel.h"
 #include "display/AIMFlagsPanel.h"
 #include "display/AIMValuesPanel.h"
@@ -17,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +33,7 @@ namespace {
 const int idtopSelId = wxNewId();
 const int idbottomSelId = wxNewId();
 const int idMaxSlotSelector = wxNewId();
+const int idAimForwardTimer = wxNewId();
 
 /// The realtime symbols of the fixed-value modes, their mode names and dot formats.
 const struct
@@ -44,6 +51,9 @@ const struct
 const char* const kSuffixes[4] = {"tt", "tb", "bt", "bb"};
 
 const char kHexLetters[] = "0123456789AbcdEF";
+
+/// What one passed-on AIM record holds the ECU link: the drain of its answer and a margin.
+constexpr long kAimRecordSpacingMs = Megatune::RawClearSilenceMs + 50;
 
 /// A number cut toward zero and held inside an int (NaN reads 0).
 long long cutToInt(double value)
@@ -93,6 +103,7 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     ClearBackground();
     std::fill(std::begin(m_slotModes), std::end(m_slotModes), -1);
+    getAimTestSettings();
     m_online = configMgr && configMgr->m_online;
     SetDataMgr(configMgr);
     if (m_rtMgr)
@@ -161,6 +172,12 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     previewRow->Add(new wxStaticLine(scrolled, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
                     wxEXPAND | wxALL, 3);
     addTopBottomSelector(scrolled, previewRow, store);
+    if (m_isAim)
+    {
+        m_testButtonPanel = new AIMTestButtonPanel(scrolled, wxSize(200, -1), m_aimPortConfig.enabled);
+        previewRow->Add(m_testButtonPanel, 0, wxEXPAND | wxALL, 3);
+        m_aimThread = std::make_unique<AIMCommunicationThread>(m_aimPortConfig, this);
+    }
     scrolled->SetSizer(previewRow);
     scrolled->EnableScrolling(false, true);
     scrolled->SetScrollRate(10, 10);
@@ -183,6 +200,14 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     }
     Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onTopSelected, this, idtopSelId);
     Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onBottomSelected, this, idbottomSelId);
+    for (int id : {idAIMTestStart, idAIMTestStop, idAIMTestComm})
+        Bind(wxEVT_BUTTON, &AIMDisplayPanel::onTestButtons, this, id);
+    Bind(wxEVT_INPUT, &AIMDisplayPanel::onInputEvent, this);
+    Bind(wxEVT_COMMUNICATION, &AIMDisplayPanel::onCommunicationEvent, this);
+    Bind(wxEVT_GENERAL, &AIMDisplayPanel::onEvent, this);
+    Bind(wxEVT_AIMDETECTOR, &AIMDisplayPanel::onAimDetectorEvent, this);
+    m_aimForwardTimer.SetOwner(this, idAimForwardTimer);
+    Bind(wxEVT_TIMER, &AIMDisplayPanel::forwardAimRecords, this, idAimForwardTimer);
     require();
     update();
     m_previewInitialised = false;
@@ -190,6 +215,13 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
 
 AIMDisplayPanel::~AIMDisplayPanel()
 {
+    m_aimForwardTimer.Stop();
+    if (m_aimThread)
+    {
+        if (m_aimThread->isRunning())
+            m_aimThread->stop();
+        m_aimThread.reset();
+    }
     if (m_dataMgr)
         m_dataMgr->UnRegisterViewer(this);
     unregisterSymbols();
@@ -1073,4 +1105,127 @@ void AIMDisplayPanel::unregisterCustomsRTs()
                 m_rtMgr->getValueTable().erase(entry.first);
         }
     m_customSymbolsRegistered = false;
+}
+
+// --- the AIM test ---
+
+void AIMDisplayPanel::getAimTestSettings()
+{
+    m_aimPortConfig = AIMPortSettings::load();
+}
+
+void AIMDisplayPanel::onTestButtons(wxCommandEvent& event)
+{
+    if (!m_isAim || !m_aimThread || !m_testButtonPanel)
+        return;
+    const int id = event.GetId();
+    if (id == idAIMTestComm)
+    {
+        auto* window = new AIMCommunicationConfig(this);
+        window->Show();
+    }
+    else if (id == idAIMTestStart)
+    {
+        checkSymbolsToRegister();
+        getAimTestSettings();
+        if (!AIMPortSettings::isPresent(m_aimPortConfig.getPortName()))
+        {
+            AIMTestBoxes::Show(
+                "The AIM communication port is invalid\nClick on the AIM Port button\nto select the "
+                "proper port",
+                "Information", wxOK | wxICON_INFORMATION, this);
+            return;
+        }
+        m_aimForwarder.clear();
+        m_aimThread->setSerialConfig(m_aimPortConfig);
+        m_aimTestRunning = true;
+        m_aimThread->start();
+        m_testButtonPanel->enableButtons(2);
+    }
+    else if (id == idAIMTestStop)
+    {
+        m_aimTestRunning = false;
+        m_aimThread->stop();
+        m_aimForwarder.clear();
+        m_testButtonPanel->enableButtons(1);
+    }
+}
+
+void AIMDisplayPanel::onInputEvent(InputEvent& event)
+{
+    if (!m_isAim)
+    {
+        event.Skip();
+        return;
+    }
+    const VEZAPacket& packet = event.GetPacket();
+    if (packet.getType() != 145)
+        return;
+    if (auto* facade = dynamic_cast<RTDataMgrFacade*>(m_rtMgr))
+        if (facade->process(packet))
+            facade->filteredNotifyViewers();
+    AIMRecordForwarder::Record record{};
+    if (!VEZA2AIMConverter::Convert(packet, record.data()))
+        return;
+    // Passed on are records of the channels the display shows, the latest of each per burst.
+    if (!m_aimForwarder.offer(record, AIMDisplayHelper::requiredChannels()) || m_aimForwardTimer.IsRunning())
+        return;
+    const wxLongLong wait = m_aimNextForward - wxGetLocalTimeMillis();
+    m_aimForwardTimer.StartOnce(wait > 1 ? static_cast<int>(wait.GetValue()) : 1);
+}
+
+void AIMDisplayPanel::forwardAimRecords(wxTimerEvent&)
+{
+    // Each raw command holds the ECU link while its answer drains: the next records wait as long as
+    // the link needs for these, so that every channel gets through and nothing piles up.
+    const size_t count = m_aimForwarder.pendingCount();
+    if (m_aimTestRunning)
+        m_aimForwarder.flush(m_commandRequest);
+    else
+        m_aimForwarder.clear();
+    m_aimNextForward = wxGetLocalTimeMillis() + static_cast<long>(count) * kAimRecordSpacingMs;
+}
+
+void AIMDisplayPanel::onCommunicationEvent(CommunicationEvent& event)
+{
+    if (!m_testButtonPanel || !m_aimThread || event.GetId() != CommunicationEvent::CANNOT_OPEN_PORT)
+        return;
+    m_testButtonPanel->enableButtons(1);
+    m_aimTestRunning = false;
+    m_aimThread->stop();
+    AIMTestBoxes::Show(
+        "Cannot open port\nIf you think the port settings should be OK (the test was succesful), "
+        "please remove and re-plug USB/RS232 adapter",
+        "Error", wxOK | wxICON_ERROR, this);
+}
+
+void AIMDisplayPanel::onAimDetectorEvent(AIMDetectorEvent& event)
+{
+    // The detector's report belongs to the link object, which gives up on a silent source.
+    if (m_aimThread)
+        m_aimThread->OnAimDetectEvent(event);
+}
+
+void AIMDisplayPanel::onEvent(GeneralEvent& event)
+{
+    if (event.GetId() == AIM_LINK_TIMEOUT_EVENT && event.GetString() == "timeout")
+    {
+        AIMTestBoxes::Show("Can not open port/timeout", "Error", wxOK | wxCENTRE, this);
+        return;
+    }
+    if (event.GetId() != AIM_SETTINGS_CLOSED_EVENT)
+    {
+        event.Skip();
+        return;
+    }
+    Enable(true);
+    if (event.GetInt() <= 0 || !m_isAim)
+        return;
+    m_aimTestRunning = false;
+    m_aimForwarder.clear();
+    m_aimThread.reset();
+    getAimTestSettings();
+    m_aimThread = std::make_unique<AIMCommunicationThread>(m_aimPortConfig, this);
+    if (m_testButtonPanel && (event.GetInt() == 1 || event.GetInt() == 2))
+        m_testButtonPanel->setTestEnabled(event.GetInt() == 1);
 }

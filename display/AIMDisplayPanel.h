@@ -9,9 +9,11 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "display/AIMDisplaySettingsStore.h"
+#include "display/AIMTestLink.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <vector>
@@ -19,6 +21,9 @@
 class AIMCustomValuesEditorPanel;
 class AIMFlagsPanel;
 class AIMValuesPanel;
+class CommunicationEvent;
+class GeneralEvent;
+class InputEvent;
 class CommandRequestBase;
 class StaticViewersController;
 class SymbolMgr;
@@ -88,6 +93,13 @@ public:
     const SymbolTable& customSymbols() const { return m_customSymbols; }
     const std::vector<int>& aimTestChannels() const { return m_aimTestChannels; }
 
+    AIMTestButtonPanel* testButtons() const { return m_testButtonPanel; }
+    AIMCommunicationThread* aimLink() const { return m_aimThread.get(); }
+    bool aimTestRunning() const { return m_aimTestRunning; }
+    const SerialConfig& aimPortConfig() const { return m_aimPortConfig; }
+    /// Reloads the AIM port's settings from "/aimsettings".
+    void getAimTestSettings();
+
     /// The symbols the next requestWrite asks to write, in order (for the wire order of a send).
     std::vector<wxString> symbolsToWrite() const;
 
@@ -114,6 +126,12 @@ private:
     void onTopSelected(wxCommandEvent& event);
     void onBottomSelected(wxCommandEvent& event);
     void onMaxSlotSelected(wxCommandEvent& event);
+    void onTestButtons(wxCommandEvent& event);
+    void onInputEvent(InputEvent& event);
+    void onCommunicationEvent(CommunicationEvent& event);
+    void onEvent(GeneralEvent& event);
+    void onAimDetectorEvent(AIMDetectorEvent& event);
+    void forwardAimRecords(wxTimerEvent&);
 
     bool m_isAim = false;
     bool m_online = false;
@@ -160,6 +178,13 @@ private:
     bool m_egtCelsius = true;
     bool m_previewInitialised = false;
     bool m_aimTestRunning = false;
+    SerialConfig m_aimPortConfig;
+    AIMTestButtonPanel* m_testButtonPanel = nullptr;
+    std::unique_ptr<AIMCommunicationThread> m_aimThread;
+    AIMRecordForwarder m_aimForwarder;
+    /// Paces the passed-on records to what the ECU link carries (each raw command drains its answer).
+    wxTimer m_aimForwardTimer;
+    wxLongLong m_aimNextForward = 0;
     SymbolTable m_customSymbols;
     bool m_customSymbolsRegistered = false;
     std::vector<int> m_aimTestChannels;

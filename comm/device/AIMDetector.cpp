@@ -116,6 +116,8 @@ bool AIMDeviceController::start()
     wxEvtHandler* handler = m_eventHandler ? m_eventHandler : this;
     m_worker.reset();
     m_detector = std::make_unique<AIMDetector>(handler);
+    m_detector->setTimeout(m_config.timeout);
+    m_detector->setInterWriteDelay(m_config.interWriteDelay);
     m_client = m_detector.get();
     m_worker = std::make_unique<CommunicationController2>(handler, m_client, m_port);
     m_worker->start(50);

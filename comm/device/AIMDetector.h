@@ -81,12 +81,15 @@ public:
 class CommunicationBase;
 class CommunicationController2;
 
-/// The AIM link settings the controller reads: connection kind, port name and the link's rate.
+/// The AIM link settings the controller reads: connection kind, port name, the link's rate, the idle
+/// passes after which the detector gives up, and the pause after a write.
 struct AIMLinkConfig
 {
     wxString connectionKind = "SERIAL";
     wxString portName = "COM2";
     int baudRate = 19200;
+    int timeout = 40;
+    int interWriteDelay = 20;
 };
 
 /// Runs an AIM dash link on its own serial port, apart from the ECU's controller.
@@ -100,6 +103,7 @@ public:
     bool start();
     void stop();
     bool isStopped() const { return m_stopped; }
+    const AIMLinkConfig& config() const { return m_config; }
 
 private:
     void releasePort();

@@ -132,6 +132,18 @@ void Megatune::request(std::unique_ptr<QuorCommand> command)
         pageRequest->pages.insert(read->page);
         m_pageRequests.push_back(std::move(pageRequest));
     }
+    if (dynamic_cast<RawCommand*>(command.get()))
+    {
+        const auto isRaw = [](const std::unique_ptr<QuorCommand>& c) {
+            return dynamic_cast<RawCommand*>(c.get()) != nullptr;
+        };
+        if (static_cast<size_t>(std::count_if(m_commands.begin(), m_commands.end(), isRaw)) >=
+            MaxPendingRawCommands)
+        {
+            m_commands.erase(std::find_if(m_commands.begin(), m_commands.end(), isRaw));
+            ++m_rawCommandsDropped;
+        }
+    }
     m_commands.push_back(std::move(command));
 }
 

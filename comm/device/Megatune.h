@@ -12,6 +12,7 @@
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -73,6 +74,9 @@ public:
     /// After a raw command: the line's silence that ends the draining of its answer, and the longest drain.
     static constexpr int RawClearSilenceMs = 100;
     static constexpr int RawClearMaxMs = 2000;
+    /// Raw commands waiting for the line at most; a newer one pushes out the oldest, as each drains for
+    /// RawClearSilenceMs and a stream of them (passed-on dash records) would otherwise pile up unbounded.
+    static constexpr size_t MaxPendingRawCommands = 16;
 
     Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
              VEZADescriptor* descriptor);
@@ -92,6 +96,8 @@ public:
     int getState() const { return m_state; }
     /// Writes and burns sent but not yet confirmed by an answer of the device.
     int getUnconfirmedCount() const { return m_unconfirmedAcks; }
+    /// Raw commands pushed out of the queue by newer ones (see MaxPendingRawCommands).
+    unsigned getRawCommandsDropped() const { return m_rawCommandsDropped; }
     /// Takes the writes and burns this client has not carried through (queued, or sent without the
     /// device's answer), in their order, so that a client on a restored link can send them again.
     std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
@@ -138,6 +144,7 @@ private:
     int m_rxDataLength = 0;
     int m_expectedRxSize = 0;
     int m_pendingRtRequests = 0;
+    std::atomic<unsigned> m_rawCommandsDropped{0};
     int m_rtTimeoutCount = 0;
     int m_pageTimeoutCount = 0;
     unsigned short m_crc = 0xFFFF;

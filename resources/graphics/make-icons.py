@@ -678,6 +678,12 @@ def main():
     put(head(420, 56, "SHARING CENTER", hexc("ffffff"), lambda s: info_icon(s)),
         os.path.join(HERE, "quor-sharingcenter.png"))
 
+    # The AIM port window's status pictures: no data, data, not tested, testing.
+    put(error_icon(48), os.path.join(HERE, "noaim.png"))
+    put(ok_icon(48), os.path.join(HERE, "aimdata.png"))
+    put(question_icon(48), os.path.join(HERE, "aimunknown.png"))
+    put(info_icon(48, hexc("e0a000")), os.path.join(HERE, "aimtesting.png"))
+
     for m in made:
         print(m)
     return 0

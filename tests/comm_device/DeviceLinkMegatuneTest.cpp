@@ -469,4 +469,24 @@ TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)
     }
 }
 
+
+TEST_F(MegatuneClient, AFloodOfRawCommandsKeepsOnlyTheNewestWithinTheBound)
+{
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    const size_t sent = Megatune::MaxPendingRawCommands + 5;
+    for (size_t i = 0; i < sent; ++i)
+    {
+        const unsigned char value = static_cast<unsigned char>(i);
+        const unsigned char record[5] = {1, 0xA3, 0, value, static_cast<unsigned char>(1 + 0xA3 + value)};
+        client.request(std::make_unique<RawCommand>(TxData(record, 5)));
+    }
+    EXPECT_EQ(client.getRawCommandsDropped(), 5u);
+    // The first raw command on the line is the oldest one kept, whole.
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(20);
+    const auto taken = m_ecu.rawTaken();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0], (std::vector<unsigned char>{1, 0xA3, 0, 5, static_cast<unsigned char>(1 + 0xA3 + 5)}));
+}
+
 } // namespace megatune_link_tests

@@ -203,6 +203,12 @@ std::vector<std::string> SimK7Ecu::tableCommands() const
     return m_tableCommands;
 }
 
+std::vector<std::vector<unsigned char>> SimK7Ecu::rawTaken() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_rawTaken;
+}
+
 std::vector<std::string> SimK7Ecu::outputTests() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -409,6 +415,23 @@ void SimK7Ecu::pageTable(std::vector<unsigned char>& out)
 
 void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& out)
 {
+    // A byte that began no command: with the dash sign after it, it begins a passed-on AIM record whose
+    // five bytes are data, whatever commands they look like.
+    if (m_rawRecord.size() == 1 && byte != 0xA3)
+    {
+        m_rawTaken.push_back(m_rawRecord);
+        m_rawRecord.clear();
+    }
+    else if (!m_rawRecord.empty())
+    {
+        m_rawRecord.push_back(byte);
+        if (m_rawRecord.size() == 5)
+        {
+            m_rawTaken.push_back(m_rawRecord);
+            m_rawRecord.clear();
+        }
+        return;
+    }
     if (!m_command.empty() && m_command[0] == 'S')
     {
         m_command.push_back(byte);
@@ -571,6 +594,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             return;
         }
     }
+    m_rawRecord = {byte};
 }
 
 void SimK7Ecu::setTriggerLogStream(const std::vector<unsigned char>& bytes)

@@ -238,6 +238,9 @@ public:
     std::vector<std::string> lockCommands() const;
     int iacLock() const { return m_iacLock; }
     int burns() const { return m_burns; }
+    /// The bytes taken for no command, in arrival order: each AIM dash record passed on (channel, 0xA3,
+    /// value high, value low, sum) as one group of five, any other stray byte as a group of one.
+    std::vector<std::vector<unsigned char>> rawTaken() const;
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
     /// The port's line rate on the program's side (pty only; 0 when unknown).
@@ -311,6 +314,8 @@ private:
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';
     std::string m_pending;
+    std::vector<unsigned char> m_rawRecord;
+    std::vector<std::vector<unsigned char>> m_rawTaken;
     std::vector<unsigned char> m_command;
     bool m_awaitPassword = false;
     std::string m_password;
