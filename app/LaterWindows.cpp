@@ -33,7 +33,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Select ECU from database", "", 53},
         {"Add ECUs from directories to database", "", 53},
         {"AIM test", "", 53},
-        {"SaveLogBufferDialog", "The log buffer save window", 53},
         {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };
     return rows;

@@ -27,8 +27,10 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/id/ECUInfo.h"
+#include "loghistory/LogHistoryBase.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tools/LogBufferSaver.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -458,6 +460,57 @@ TEST_F(ToolsStart, TheSDCardOverviewsOpenThroughTheirWindows)
     EXPECT_TRUE(LaterWindows::IsRegistered("SD Card Reader"));
     frame->RebuildGUI();
     EXPECT_NE(frame->GetSDCardDirector(), nullptr);
+}
+
+TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClosesItself)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(LaterWindows::Find("SaveLogBufferDialog"), nullptr);
+    ErrorPresenter::Scoped recording(presenter);
+    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
+    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
+    const wxString sample = temp.file("sample.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
+    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+    const unsigned packets = frame->GetController()->getLogHistory()->getHistoryCount(767);
+    ASSERT_GT(packets, 0u);
+
+    const wxString folder = logbuffer::DefaultLogFolder();
+    wxArrayString before;
+    wxDir::GetAllFiles(folder, &before, "*.quorlog", wxDIR_FILES);
+    const auto window = [] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->GetLabel() == "Saving Log Buffer")
+                return top;
+        return static_cast<wxWindow*>(nullptr);
+    };
+    presenter.lines.clear();
+    command(frame, MENU_ID_SAVE_LOG_BUFFER);
+    EXPECT_NE(window(), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window(); }, 60000));
+
+    wxArrayString after;
+    wxDir::GetAllFiles(folder, &after, "*.quorlog", wxDIR_FILES);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    wxString saved;
+    for (const wxString& file : after)
+        if (before.Index(file) == wxNOT_FOUND)
+            saved = file;
+    ASSERT_EQ(presenter.lines.size(), 1u);
+    wxString named;
+    ASSERT_TRUE(presenter.lines[0].StartsWith("Log buffer saved to ", &named)) << presenter.lines[0];
+    EXPECT_TRUE(wxFileName(named).SameAs(wxFileName(saved))) << named << " " << saved;
+    EXPECT_TRUE(presenter.errors.empty());
+    QuorLogReader reader;
+    reader.SetInputFile(saved);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    VEZAPacket packet;
+    unsigned count = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        ++count;
+    EXPECT_EQ(count, packets) << "the whole history, every packet";
 }
 
 } // namespace main_frame_tools_tests
