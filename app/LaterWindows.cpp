@@ -30,8 +30,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
         {"QDFilesUpdater", "The data file update", 50},
-        {"Select ECU from database", "", 53},
-        {"Add ECUs from directories to database", "", 53},
         {"AIM test", "", 53},
         {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };

@@ -33,6 +33,8 @@
 #include "tools/LogBufferSaver.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
@@ -511,6 +513,30 @@ TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClose
     while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
         ++count;
     EXPECT_EQ(count, packets) << "the whole history, every packet";
+}
+
+TEST_F(ToolsStart, TheEcuDatabaseCommandsOpenTheirDialogs)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const std::pair<int, const char*> commands[] = {
+        {idMenuSelectECUFromDb, "Select ECU from database"},
+        {idMenuAddECUDir, "Add directories to ECU database manually"}};
+    for (const auto& entry : commands)
+    {
+        wxString seen;
+        // Answered with Cancel from inside the dialog's own loop.
+        wxTheApp->CallAfter([&seen] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                {
+                    seen = dialog->GetTitle();
+                    dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        command(frame, entry.first);
+        EXPECT_EQ(seen, entry.second);
+    }
 }
 
 } // namespace main_frame_tools_tests
