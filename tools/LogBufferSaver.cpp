@@ -2,6 +2,7 @@
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "data/RawLogHelper.h"
@@ -68,16 +69,6 @@ unsigned generationOf(LogHistoryBase& history)
     return mgr ? mgr->getStore()->generation.load() : 0u;
 }
 
-bool syncFile(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 wxString systemError()
 {
     return wxString(std::strerror(errno));
@@ -89,7 +80,7 @@ bool commit(const wxString& temp, wxString& target, bool madeUp, const wxString&
 {
     struct stat old;
     const mode_t mode = !madeUp && ::stat(target.fn_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::chmod(temp.fn_str(), mode) != 0 || !syncFile(temp))
+    if (::chmod(temp.fn_str(), mode) != 0 || !AtomicFile::syncToDisk(temp))
     {
         error = wxString::Format("Cannot write %s: %s", target, systemError());
         return false;

@@ -236,6 +236,20 @@ protected:
         return static_cast<MainFrame*>(m_frame);
     }
 
+    /// A sample log of the shipped description written and opened as the program's input.
+    ::testing::AssertionResult openSampleLog(MainFrame* frame)
+    {
+        const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
+        const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
+        const wxString sample = temp.file("sample.quorlog");
+        wxString error;
+        if (!SampleLog::Write(description, sample, 2, &error))
+            return ::testing::AssertionFailure() << error.utf8_str().data();
+        if (!frame->GetController()->selectInputFile(sample))
+            return ::testing::AssertionFailure() << "the sample log does not open";
+        return ::testing::AssertionSuccess();
+    }
+
     static void command(wxWindow* frame, int id, int value = 0)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -416,12 +430,7 @@ TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecon
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
-    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
-    const wxString sample = temp.file("sample.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
-    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+    ASSERT_TRUE(openSampleLog(frame));
 
     const wxString first = frame->GenerateQuorLog();
     const wxString second = frame->GenerateQuorLog();
@@ -470,12 +479,7 @@ TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClose
     ASSERT_TRUE(frame);
     EXPECT_EQ(LaterWindows::Find("SaveLogBufferDialog"), nullptr);
     ErrorPresenter::Scoped recording(presenter);
-    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
-    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
-    const wxString sample = temp.file("sample.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
-    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+    ASSERT_TRUE(openSampleLog(frame));
     const unsigned packets = frame->GetController()->getLogHistory()->getHistoryCount(767);
     ASSERT_GT(packets, 0u);
 
