@@ -3,6 +3,7 @@
 // the screen or gives it a stale size); the fixed tabs "Start here" and "Log". GUI thread only.
 #pragma once
 
+#include "common/ui/WelcomePageIF.h"
 #include "config/LayoutRules.h"
 #include "app/ToolBarTools.h"
 #include "common/LayoutUpdaterBase.h"
@@ -63,14 +64,6 @@ public:
     bool AddPane1(AuiPaneToolBar* pane);
     /// A drop is taken only on a side the pane may dock on.
     bool ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInfo& newPos) override;
-};
-
-/// A welcome page that lists recent files.
-class WelcomePageIF
-{
-public:
-    virtual ~WelcomePageIF() = default;
-    virtual void rebuildRecentItems() = 0;
 };
 
 class FrameLayoutHandler : public wxEvtHandler,

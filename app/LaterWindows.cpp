@@ -22,10 +22,7 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
     static const std::vector<Row> rows = {
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
-        {"Select ECU from database", "", 53},
-        {"Add ECUs from directories to database", "", 53},
         {"AIM test", "", 53},
-        {"SaveLogBufferDialog", "The log buffer save window", 53},
         {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };
     return rows;

@@ -50,6 +50,7 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
+#include "tools/ui/QuorWelcomeScreen.h"
 #include "widgets/GaugeType.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
@@ -228,6 +229,11 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         auto* panel = new DebugPanel(parent, wxID_ANY);
         panel->setUserDialog(m_userDialogManager);
         return panel;
+    });
+    m_layoutHandler->SetWelcomePageFactory([this](wxWindow* parent) {
+        auto* page = new QuorWelcomeScreen(parent, -1);
+        page->m_commandTarget = this;
+        return page;
     });
 
     MainGuiConfig saved;

@@ -53,9 +53,11 @@
 #include "firmware/ui/FwWebToolHelper.h"
 #include "firstwindows/GeneralConfigFrame.h"
 #include "hotkeys/KeyBind.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigChecker.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tools/ui/SaveLogBufferDialog.h"
 #include "widgets/groups/GaugeGroupManager.h"
 #include "wizards/ConfigDownloadDirector.h"
 
@@ -1183,7 +1185,13 @@ void MainFrame::OnQuorLogStartNew(wxCommandEvent&)
 
 void MainFrame::OnSaveLogBuffer(wxCommandEvent&)
 {
-    openLaterWindow("SaveLogBufferDialog");
+    // The save reads a copy that shares the stored packets: the live history goes on taking new ones.
+    auto* main = dynamic_cast<LogHistoryMgr*>(m_controller->getLogHistory());
+    if (!main)
+        return;
+    auto copy = std::make_shared<LogHistoryMgr>(*main);
+    (new SaveLogBufferDialog(this, copy.get(), *m_controller->getFirmwareInfo(), wxString(), -1, -1, copy))
+        ->Show();
 }
 
 void MainFrame::OnQuorLogViewer(wxCommandEvent&)

@@ -37,6 +37,7 @@
 #include "triggerlog/ui/TriggerTestPanel.h"
 #include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
+#include "tools/ui/EcuFolderDialogs.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -72,8 +73,6 @@ struct LaterCommand
 };
 
 const LaterCommand LATER_COMMANDS[] = {
-    {&idMenuSelectECUFromDb, "Select ECU from database"},
-    {&idMenuAddECUDir, "Add ECUs from directories to database"},
     {&idMenuPreferencesImportUpdate, "Import configuration"},
     {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
@@ -148,6 +147,8 @@ private:
 
 void MainFrame::BindToolCommands()
 {
+    Bind(wxEVT_MENU, &MainFrame::OnSelectECUFromDb, this, idMenuSelectECUFromDb);
+    Bind(wxEVT_MENU, &MainFrame::OnAddECUDir, this, idMenuAddECUDir);
     for (const LaterCommand& command : LATER_COMMANDS)
         Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
     Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
@@ -228,6 +229,20 @@ void MainFrame::SelectEcuEntry(const wxString& entry)
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(MENU_ID_CURRENT_ECU))
             bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
+}
+
+void MainFrame::OnSelectECUFromDb(wxCommandEvent&)
+{
+    SelectECUFromDbDialog dialog(this);
+    if (dialog.ShowModal() == wxID_OK)
+        SelectEcuEntry(dialog.selectedECU());
+}
+
+void MainFrame::OnAddECUDir(wxCommandEvent&)
+{
+    AddECUDirDialog dialog(this);
+    if (dialog.ShowModal() == wxID_OK)
+        CreateRecentECUsMenu();
 }
 
 void MainFrame::OnRecentECU(wxCommandEvent& event)

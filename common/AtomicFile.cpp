@@ -146,3 +146,13 @@ AtomicFile::ScopedFault::~ScopedFault()
     std::lock_guard<std::mutex> lock(s_hookMutex);
     s_faultHook = std::move(m_previous);
 }
+
+bool AtomicFile::syncToDisk(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}

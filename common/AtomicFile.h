@@ -24,6 +24,9 @@ public:
     static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
                       int newMode = 0644, bool forceMode = false);
 
+    /// Flushes a file written by other means (a streamed log) to disk before it is renamed into place.
+    static bool syncToDisk(const wxString& path);
+
     /// Reads a whole file of at most `maxBytes`; false for a missing, unreadable or larger file.
     static bool readAll(const wxString& path, std::string& bytes, size_t maxBytes, wxString* error = nullptr);
 

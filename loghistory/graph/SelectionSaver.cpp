@@ -2,6 +2,7 @@
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/AtomicFile.h"
 #include "data/RawLogHelper.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/LogHistoryBase.h"
@@ -53,16 +54,6 @@ SaveTargetCheck CheckSaveTarget(const wxString& finalPath, const wxString& viewe
             return SaveTargetCheck::ViewedLog;
     }
     return wxFileName::Exists(finalPath) ? SaveTargetCheck::AskOverwrite : SaveTargetCheck::Ok;
-}
-
-static bool SyncFile(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 bool WriteLogRange(LogHistoryBase& history, const FirmwareInfo& info, const wxString& path, int a, int b,
@@ -127,7 +118,7 @@ bool WriteLogRange(LogHistoryBase& history, const FirmwareInfo& info, const wxSt
     {
         struct stat old;
         const mode_t mode = ::stat(path.fn_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-        if (::chmod(temp.fn_str(), mode) != 0 || !SyncFile(temp) ||
+        if (::chmod(temp.fn_str(), mode) != 0 || !AtomicFile::syncToDisk(temp) ||
             std::rename(temp.fn_str(), path.fn_str()) != 0)
         {
             error = wxString::Format("cannot store %s: %s", path, wxString(std::strerror(errno)));

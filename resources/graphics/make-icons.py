@@ -512,6 +512,9 @@ def raised(name):
 
 # ---- wide pictures: a small stroke font for their titles ----
 FONT = {
+    "L": [[(0, 0), (0, 6), (4, 6)]],
+    "F": [[(4, 0), (0, 0), (0, 6)], [(0, 3), (3, 3)]],
+    "M": [[(0, 6), (0, 0), (2, 3), (4, 0), (4, 6)]],
     "A": [[(0, 6), (0, 2), (2, 0), (4, 2), (4, 6)], [(0, 3.5), (4, 3.5)]],
     "C": [[(4, 0.6), (3.4, 0), (0.8, 0), (0, 1), (0, 5), (0.8, 6), (3.4, 6), (4, 5.4)]],
     "D": [[(0, 0), (0, 6), (2.8, 6), (4, 4.8), (4, 1.2), (2.8, 0), (0, 0)]],
@@ -579,6 +582,29 @@ def banner(w, h):
     c.paste(logo(s, bg=False), (w - s) // 2, oy)
     tw = text_width(11, "QUORDESK")
     text(c, (w - tw) / 2, oy + s + 10, 11, "QUORDESK", hexc("e9eef5"), 0.17)
+    return c
+
+
+def doc_icon(s, colour, label):
+    """A page with a folded corner and a short word: the log and configuration files of the start page."""
+    c = Canvas(s, s)
+    fold = s * 0.3
+    c.poly([(s * 0.15, 0), (s * 0.85 - fold, 0), (s * 0.85, fold), (s * 0.85, s), (s * 0.15, s)], hexc("f5f5f5"))
+    c.poly([(s * 0.85 - fold, 0), (s * 0.85, fold), (s * 0.85 - fold, fold)], hexc("b8b8b8"))
+    c.rect(s * 0.05, s * 0.45, s * 0.95, s * 0.85, colour, radius=s * 0.08)
+    h = s * 0.3
+    tw = text_width(h, label)
+    text(c, (s - tw) / 2, s * 0.5, h, label, hexc("ffffff"), 0.2)
+    return c
+
+
+def tile_icon(s, colour, label):
+    """A rounded tile with a word: the section marks and the communication buttons of the start page."""
+    c = Canvas(s, s)
+    c.rect(s * 0.06, s * 0.06, s * 0.94, s * 0.94, colour, radius=s * 0.18)
+    h = s * (0.34 if len(label) <= 3 else 0.24)
+    tw = text_width(h, label)
+    text(c, (s - tw) / 2, (s - h) / 2, h, label, hexc("ffffff"), 0.2)
     return c
 
 
@@ -673,6 +699,14 @@ def main():
     put(banner(164, 312), "quordesk-banner-dlg.png")
     put(wide_banner(480, 140, "STARTING"), "quordesk-banner-black-starting.png")
     put(wide_banner(480, 100, ""), "quordesk-banner-black.png")
+    put(doc_icon(22, hexc("1d6fb8"), "LOG"), "logfile-22.png")
+    put(doc_icon(22, hexc("2e8b57"), "CFG"), "cfgfile-22.png")
+    put(tile_icon(22, hexc("444444"), "ECU"), "ecu-22.png")
+    put(tile_icon(22, hexc("1d6fb8"), "GPS"), "icon_sat-22.png")
+    put(tile_icon(48, hexc("1d6fb8"), "OPEN"), "open-48.png")
+    put(tile_icon(48, hexc("444444"), "COM"), "laptop-48.png")
+    put(tile_icon(48, hexc("8a5a00"), "LAST"), "open-48-history.png")
+    put(tile_icon(48, hexc("b03030"), "QUOR"), "open-48-quor.png")
     put(quorlogo(72), os.path.join(HERE, "QuorLogo.png"))
     put(head(420, 56, "ERROR REPORT", hexc("ffffff"), lambda s: warning_icon(s)), os.path.join(HERE, "quor-errorrep.png"))
     put(head(420, 56, "SHARING CENTER", hexc("ffffff"), lambda s: info_icon(s)),

@@ -27,10 +27,14 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/id/ECUInfo.h"
+#include "loghistory/LogHistoryBase.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tools/LogBufferSaver.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
@@ -232,6 +236,20 @@ protected:
         return static_cast<MainFrame*>(m_frame);
     }
 
+    /// A sample log of the shipped description written and opened as the program's input.
+    ::testing::AssertionResult openSampleLog(MainFrame* frame)
+    {
+        const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
+        const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
+        const wxString sample = temp.file("sample.quorlog");
+        wxString error;
+        if (!SampleLog::Write(description, sample, 2, &error))
+            return ::testing::AssertionFailure() << error.utf8_str().data();
+        if (!frame->GetController()->selectInputFile(sample))
+            return ::testing::AssertionFailure() << "the sample log does not open";
+        return ::testing::AssertionSuccess();
+    }
+
     static void command(wxWindow* frame, int id, int value = 0)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -412,12 +430,7 @@ TEST_F(ToolsStart, GenerateQuorLogWritesOnAnOpenedLogAndASecondOneInTheSameSecon
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    const wxString shipped = QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
-    const wxString description = temp.write("config/quorDesk-k7-1.1.90.ini", TempDir::read(shipped));
-    const wxString sample = temp.file("sample.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description, sample, 2, &error)) << error.utf8_str().data();
-    ASSERT_TRUE(frame->GetController()->selectInputFile(sample));
+    ASSERT_TRUE(openSampleLog(frame));
 
     const wxString first = frame->GenerateQuorLog();
     const wxString second = frame->GenerateQuorLog();
@@ -458,6 +471,76 @@ TEST_F(ToolsStart, TheSDCardOverviewsOpenThroughTheirWindows)
     EXPECT_TRUE(LaterWindows::IsRegistered("SD Card Reader"));
     frame->RebuildGUI();
     EXPECT_NE(frame->GetSDCardDirector(), nullptr);
+}
+
+TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClosesItself)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(LaterWindows::Find("SaveLogBufferDialog"), nullptr);
+    ErrorPresenter::Scoped recording(presenter);
+    ASSERT_TRUE(openSampleLog(frame));
+    const unsigned packets = frame->GetController()->getLogHistory()->getHistoryCount(767);
+    ASSERT_GT(packets, 0u);
+
+    const wxString folder = logbuffer::DefaultLogFolder();
+    wxArrayString before;
+    wxDir::GetAllFiles(folder, &before, "*.quorlog", wxDIR_FILES);
+    const auto window = [] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->GetLabel() == "Saving Log Buffer")
+                return top;
+        return static_cast<wxWindow*>(nullptr);
+    };
+    presenter.lines.clear();
+    command(frame, MENU_ID_SAVE_LOG_BUFFER);
+    EXPECT_NE(window(), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window(); }, 60000));
+
+    wxArrayString after;
+    wxDir::GetAllFiles(folder, &after, "*.quorlog", wxDIR_FILES);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    wxString saved;
+    for (const wxString& file : after)
+        if (before.Index(file) == wxNOT_FOUND)
+            saved = file;
+    ASSERT_EQ(presenter.lines.size(), 1u);
+    wxString named;
+    ASSERT_TRUE(presenter.lines[0].StartsWith("Log buffer saved to ", &named)) << presenter.lines[0];
+    EXPECT_TRUE(wxFileName(named).SameAs(wxFileName(saved))) << named << " " << saved;
+    EXPECT_TRUE(presenter.errors.empty());
+    QuorLogReader reader;
+    reader.SetInputFile(saved);
+    ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+    VEZAPacket packet;
+    unsigned count = 0;
+    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+        ++count;
+    EXPECT_EQ(count, packets) << "the whole history, every packet";
+}
+
+TEST_F(ToolsStart, TheEcuDatabaseCommandsOpenTheirDialogs)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const std::pair<int, const char*> commands[] = {
+        {idMenuSelectECUFromDb, "Select ECU from database"},
+        {idMenuAddECUDir, "Add directories to ECU database manually"}};
+    for (const auto& entry : commands)
+    {
+        wxString seen;
+        // Answered with Cancel from inside the dialog's own loop.
+        wxTheApp->CallAfter([&seen] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                {
+                    seen = dialog->GetTitle();
+                    dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        command(frame, entry.first);
+        EXPECT_EQ(seen, entry.second);
+    }
 }
 
 } // namespace main_frame_tools_tests

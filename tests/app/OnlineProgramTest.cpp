@@ -368,10 +368,38 @@ struct Shot
     }
 };
 
+/// Whether the black rows starting at (x, y) are the "Start here" page's banner strip rather than a
+/// dashboard's canvas: the strip is a band of black that ends within a few hundred rows in a row of the
+/// page's plain light-grey gradient across its width, which a dashboard page never shows.
+bool welcomeStrip(const Shot& shot, int x, int y)
+{
+    int end = y;
+    while (end < y + 200 && shot.black(x + 4, end))
+        ++end;
+    if (end == y + 200)
+        return false;
+    const auto lightGrey = [&](int px, int py) {
+        const size_t i = (size_t(py) * shot.width + px) * 3;
+        const int r = (unsigned char)shot.pixels[i], g = (unsigned char)shot.pixels[i + 1],
+                  b = (unsigned char)shot.pixels[i + 2];
+        return std::min({r, g, b}) >= 160 && std::max({r, g, b}) - std::min({r, g, b}) <= 6;
+    };
+    for (int row = end; row < std::min(end + 10, shot.height); ++row)
+    {
+        int grey = 0, all = 0;
+        for (int px = x; px < std::min(x + 400, shot.width); ++px, ++all)
+            grey += lightGrey(px, row);
+        if (all > 0 && grey * 5 >= all * 4)
+            return true;
+    }
+    return false;
+}
+
 /// Where the table editor of the start-up group lies on the screen: the group's page is the black
 /// canvas below the main window's tab strip (its first rows of black along the window's left side),
 /// the editor at its stored place there (8, 266, 600 x 420 of the 1024-pixel reference, scaled to the
-/// screen's width). Empty when the page is not on the screen.
+/// screen's width). Empty when the page is not on the screen; the "Start here" page, whose banner is a
+/// black strip too, is no dashboard page.
 Geometry tablePlace(const Shot& shot, const Geometry& main)
 {
     const double ratio = shot.width / 1024.0;
@@ -381,6 +409,8 @@ Geometry tablePlace(const Shot& shot, const Geometry& main)
             bool canvas = true;
             for (int below = 0; below < 8 && canvas; ++below)
                 canvas = shot.black(x, y + below) && shot.black(x + 4, y + below);
+            if (canvas && welcomeStrip(shot, x, y))
+                return {};
             if (canvas)
                 return {x + int(8 * ratio + 0.5), y + int(266 * ratio + 0.5), int(600 * ratio),
                         int(420 * ratio)};

@@ -9,7 +9,8 @@ window manager's close request.
     xscreen.py close WINDOW                    send WM_DELETE_WINDOW to the window, as a window manager
     xscreen.py canvas FILE X Y H               "x y" of the first pixel, going down the rows from Y inside
                                                columns X to X + 12, that starts eight rows of black (a
-                                               dashboard page's canvas); exit 1 when there is none
+                                               dashboard page's canvas); exit 1 when there is none or
+                                               it is the "Start here" page's banner strip
 """
 import sys
 
@@ -90,9 +91,30 @@ def canvas(path, x, y, h):
         i = (py * w + px) * 3
         return pixels[i] == 0 and pixels[i + 1] == 0 and pixels[i + 2] == 0
 
+    def light_grey(px, py):
+        i = (py * w + px) * 3
+        r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+        return min(r, g, b) >= 160 and max(r, g, b) - min(r, g, b) <= 6
+
+    def welcome_strip(px, py):
+        # The "Start here" page's banner is a band of black that ends within a few hundred rows in a row
+        # of the page's plain light-grey gradient across its width, which a dashboard page never shows.
+        end = py
+        while end < py + 200 and black(px + 4, end):
+            end += 1
+        if end == py + 200:
+            return False
+        span = range(px, min(px + 400, w))
+        for row in range(end, min(end + 10, height)):
+            if span and sum(light_grey(c, row) for c in span) * 5 >= len(span) * 4:
+                return True
+        return False
+
     for py in range(max(0, y), min(height, y + h)):
         for px in range(x, x + 12):
             if all(black(px, py + below) and black(px + 4, py + below) for below in range(8)):
+                if welcome_strip(px, py):
+                    return 1
                 print(px, py)
                 return 0
     return 1

@@ -3,6 +3,7 @@
 #pragma once
 #include "loghistory/LogHistoryMgr.h"
 
+#include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "common/wxVariantHash.h"
@@ -148,6 +149,23 @@ public:
         for (const auto& entry : values)
             packets->setScalarValue(registry.getSymbol(entry.first), entry.second);
         return packets->createVezaPacket();
+    }
+
+    /// The frames of a block log after its header, in file order; the header into `header` when given.
+    static std::vector<std::vector<unsigned char>> framesOf(const wxString& path,
+                                                            StringHash* header = nullptr)
+    {
+        QuorLogReader reader;
+        reader.SetInputFile(path);
+        std::vector<std::vector<unsigned char>> frames;
+        if (reader.ParseHeader() != QuorLogReader::HEADER_OK)
+            return frames;
+        if (header)
+            *header = reader.getHeader();
+        VEZAPacket p;
+        while (reader.getNext(p) == QuorLogReader::NEXT_OK)
+            frames.emplace_back(p.frame(), p.frame() + p.frameSize());
+        return frames;
     }
 
     /// Registers a viewer of the names with the realtime manager, so that queries compute them.
