@@ -421,9 +421,13 @@ TEST(SparkTesterWidgetFactory, EveryKindRegistersItsViewerAndUnknownKindsNothing
             if (auto* grid = dynamic_cast<QuorSignalGridWidget*>(child))
                 EXPECT_TRUE(grid->hasHistogram());
         // Closing one window unregisters its viewer; the others stay.
+        // Found first, deleted after the walk: deleting a child takes it out of the list being walked.
+        GridByTime* timeGrid = nullptr;
         for (wxWindow* child : host.window->GetChildren())
             if (auto* grid = dynamic_cast<GridByTime*>(child))
-                delete grid;
+                timeGrid = grid;
+        ASSERT_NE(timeGrid, nullptr);
+        delete timeGrid;
         int live = 0;
         rig.manager.getRequiredSymbols();
         live = rig.manager.getRegisteredCount();
