@@ -23,14 +23,14 @@ int64_t wallClock()
     return wxDateTime::UNow().GetValue().GetValue();
 }
 
-struct BoxSpec
+struct BoxLayout
 {
     const char* label;
     int y;
     bool checked;
     unsigned char r, g, b;
 };
-const BoxSpec BOX_SPECS[ShowSparkPhaseWidget::BOXES] = {
+const BoxLayout BOX_LAYOUTS[ShowSparkPhaseWidget::BOXES] = {
     {"rpm", 10, true, 213, 32, 82},
     {"dwell_ch1", 50, true, 40, 131, 30},
     {"spark_ch1", 100, true, 0, 0, 194},
@@ -56,11 +56,11 @@ ShowSparkPhaseWidget::ShowSparkPhaseWidget(wxWindow* parent, int id, const wxPoi
     m_chartBitmap.Create(CHART, CHART);
     for (int i = 0; i < BOXES; ++i)
     {
-        const BoxSpec& spec = BOX_SPECS[i];
-        m_boxes[i] = new wxCheckBox(this, wxID_ANY, spec.label, wxPoint(780, spec.y));
-        m_boxes[i]->SetForegroundColour(wxColour(spec.r, spec.g, spec.b));
-        m_boxes[i]->SetValue(spec.checked);
-        m_checked[i] = spec.checked;
+        const BoxLayout& box = BOX_LAYOUTS[i];
+        m_boxes[i] = new wxCheckBox(this, wxID_ANY, box.label, wxPoint(780, box.y));
+        m_boxes[i]->SetForegroundColour(wxColour(box.r, box.g, box.b));
+        m_boxes[i]->SetValue(box.checked);
+        m_checked[i] = box.checked;
         m_boxes[i]->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent& event) {
             m_checked[i] = event.IsChecked();
             event.Skip();
