@@ -164,6 +164,28 @@ void SampleLog::FillTables(MTConfigData& description, STDataModelBase& model)
               Advance);
 }
 
+namespace {
+/// The description parsed from its file, with the folder of its includes.
+void ParseDescription(const wxString& description, MTConfigData& config)
+{
+    K7iniParser parser(&config, nullptr);
+    parser.setIncludeDir(wxFileName(description).GetPath());
+    parser.parse(description, true);
+}
+
+/// The identity of the sample's k7 under `serial`, with the description's signature.
+FirmwareInfo SampleIdentity(const MTConfigData& config, const wxString& version, const wxString& serial)
+{
+    FirmwareInfo info;
+    info.setDevice(ECUInfo::DEVICE_K7);
+    info.setFirmwareVersion(version);
+    info.setSerialNumber(serial);
+    info.setSignature(config.m_signature);
+    info.setCompilationTime("Jan  1 2026 00:00:00");
+    return info;
+}
+} // namespace
+
 bool SampleLog::Write(const wxString& description, const wxString& log, long seconds, wxString* error)
 {
     auto fail = [error](const wxString& text) {
@@ -178,18 +200,11 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
         return fail("\"" + description + "\" is not a k7 description file.");
 
     MTConfigData config;
-    K7iniParser parser(&config, nullptr);
-    parser.setIncludeDir(wxFileName(description).GetPath());
-    parser.parse(description, true);
+    ParseDescription(description, config);
     if (config.getSymbolMgr().getSymbol("rpmVHR") == nullptr)
         return fail("\"" + description + "\" has no realtime channels for the sample log.");
 
-    FirmwareInfo info;
-    info.setDevice(ECUInfo::DEVICE_K7);
-    info.setFirmwareVersion(version);
-    info.setSerialNumber("k7_sample");
-    info.setSignature(config.m_signature);
-    info.setCompilationTime("Jan  1 2026 00:00:00");
+    FirmwareInfo info = SampleIdentity(config, version, "k7_sample");
     STDataModelSerial model(config.getSymbolTable(), &config.getVEZADescriptor());
     FillTables(config, model);
     QuorLogGenerator generator(&config.getSymbolMgr(), &info, &model, &config.getVEZADescriptor());
@@ -216,15 +231,8 @@ bool SampleLog::WriteDefaultConfig(const wxString& description, const wxString& 
     if (version.empty() || !wxFileName::FileExists(description))
         return fail("\"" + description + "\" is not a k7 description file.");
     MTConfigData config;
-    K7iniParser parser(&config, nullptr);
-    parser.setIncludeDir(wxFileName(description).GetPath());
-    parser.parse(description, true);
-    FirmwareInfo info;
-    info.setDevice(ECUInfo::DEVICE_K7);
-    info.setFirmwareVersion(version);
-    info.setSerialNumber("default");
-    info.setSignature(config.m_signature);
-    info.setCompilationTime("Jan  1 2026 00:00:00");
+    ParseDescription(description, config);
+    const FirmwareInfo info = SampleIdentity(config, version, "default");
     // The header of the firmware lies beside the description, as in the program's own folders.
     DirHelper::Scope folders;
     DirHelper::SetPath(DH_FW_DESC, wxFileName(description).GetPath() + "/fw_desc");
