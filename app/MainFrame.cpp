@@ -2,6 +2,7 @@
 
 #include "app/AppRules.h"
 #include "projects/ConfigBackup.h"
+#include "projects/ProjectManager.h"
 #include "app/DialogValidator.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
@@ -63,6 +64,7 @@
 #include <wx/accel.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
+#include <wx/weakref.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
@@ -145,6 +147,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (wxFileName::FileExists(first.m_iconFile))
         m_statusBar->SetStatus(first, true);
     SetStatusBar(m_statusBar);
+    connectProjectManager();
 
     checkCommPort();
 
@@ -479,4 +482,24 @@ bool MainFrame::IsAccelOf(int menuId, int modifiers, int keyCode) const
                                ((flags & wxACCEL_SHIFT) ? wxKeyBind::SHIFT : 0);
     return accelModifiers == (modifiers & ~wxKeyBind::META) &&
            wxToupper(accel->GetKeyCode()) == wxToupper(keyCode);
+}
+
+void MainFrame::connectProjectManager()
+{
+    // The project manager writes the current project into the third status field and holds the menu items
+    // that need a current project; it outlives the frame, so both reach the frame through weak references.
+    ProjectManager* projects = ProjectHelper::m_projectManager;
+    if (!projects)
+        return;
+    wxWeakRef<bcStatusBar> bar(m_statusBar);
+    projects->SetStatusBar([bar](const wxString& text) {
+        if (bar)
+            bar->SetStatusText(text, SB_FIELD_STATE);
+    });
+    wxWeakRef<MainFrame> frame(this);
+    projects->RegisterMenuItems([frame](bool enable) {
+        wxMenuBar* menus = frame ? frame->GetMenuBar() : nullptr;
+        if (menus && menus->FindItem(idMenuBootLoaderUpgradeWizard))
+            menus->Enable(idMenuBootLoaderUpgradeWizard, enable);
+    });
 }

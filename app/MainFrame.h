@@ -126,6 +126,8 @@ public:
     /// Makes the ECU and GPS ports from the settings; without an ECU port the user is sent to the serial
     /// settings.
     void checkCommPort();
+    /// Hands the project manager the status bar and the menu items that need a current project.
+    void connectProjectManager();
     /// Warns when the connected firmware was built after this program.
     void CompareFWCompTimeAndQDTime();
     /// Counts realtime packets, CRC errors and time-outs and shows the update rate.

@@ -4,17 +4,24 @@
 #include "common/ui/Helper.h"
 #include "projects/Project.h"
 
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 Unidlg2Test::FileChooser& fileChooser()
@@ -22,8 +29,31 @@ Unidlg2Test::FileChooser& fileChooser()
     static Unidlg2Test::FileChooser chooser;
     return chooser;
 }
-const wchar_t* const kValid = L"\u2714";
-const wchar_t* const kInvalid = L"\u2718";
+// One past the last row in use; 0 for an empty grid.
+int nextFreeRow(wxGridBagSizer* grid)
+{
+    int next = 0;
+    for (wxSizerItem* child : grid->GetChildren())
+    {
+        auto* item = static_cast<wxGBSizerItem*>(child);
+        int rows = 0, columns = 0;
+        item->GetSpan(rows, columns);
+        next = std::max(next, item->GetPos().GetRow() + rows);
+    }
+    return next;
+}
+
+// The theme's picture, or a plain square of the colour where the theme has none.
+wxBitmap artBitmap(const wxArtID& id, const wxArtClient& client, const wxSize& size, const wxColour& colour)
+{
+    wxBitmap bitmap = wxArtProvider::GetBitmap(id, client, size);
+    if (bitmap.IsOk())
+        return bitmap;
+    const wxSize made = size == wxDefaultSize ? wxSize(16, 16) : size;
+    wxImage image(made);
+    image.SetRGB(wxRect(made), colour.Red(), colour.Green(), colour.Blue());
+    return wxBitmap(image);
+}
 } // namespace
 
 void Unidlg2Test::SetFileChooser(FileChooser chooser)
@@ -42,26 +72,34 @@ wxString Unidlg2Test::k7FileDialog(const wxString& title, const wxString& folder
 }
 
 Unidlg2Test::Unidlg2Test(wxWindow* parent, wxWindowID id)
-    : wxDialog(parent, id, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    m_boxesSizer = new wxBoxSizer(wxVERTICAL);
-    top->Add(m_boxesSizer, 1, wxEXPAND | wxALL, 6);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_saveButton = new wxButton(this, wxID_ANY, "Save prj");
-    m_okButton = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
-    buttons->Add(m_saveButton, 0, wxRIGHT, 6);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_okButton, 0, wxRIGHT, 6);
-    buttons->Add(cancel);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 6);
-    SetSizer(top);
-    m_saveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
+    m_bmpError = artBitmap(wxART_ERROR, wxART_MENU, wxSize(14, 17), wxColour(200, 0, 0));
+    m_bmpTick = artBitmap(wxART_TICK_MARK, wxART_MENU, wxSize(14, 17), wxColour(0, 140, 0));
+    m_bmpDelete = artBitmap(wxART_DEL_BOOKMARK, wxART_FRAME_ICON, wxDefaultSize, wxColour(160, 0, 0));
+    m_bmpAdd = artBitmap(wxART_ADD_BOOKMARK, wxART_FRAME_ICON, wxDefaultSize, wxColour(0, 110, 0));
+    m_frame = new wxStaticBoxSizer(wxVERTICAL, this, wxString());
+    SetSizer(m_frame);
+    addDialogButtons();
 }
 
 Unidlg2Test::~Unidlg2Test() = default;
+
+void Unidlg2Test::addDialogButtons()
+{
+    m_frame->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(10, -1), wxLI_HORIZONTAL,
+                                  "ID_STATICLINE1"),
+                 0, wxEXPAND | wxALL, 4);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_saveButton = new wxButton(this, 0, "Save prj");
+    m_okButton = new wxButton(this, wxID_OK, "OK");
+    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    for (wxButton* button : {m_saveButton, m_okButton, cancel})
+        buttons->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    m_frame->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 4);
+    m_saveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
+    Fit();
+}
 
 void Unidlg2Test::setDialogType(const wxString& kind)
 {
@@ -107,27 +145,106 @@ void Unidlg2Test::setButtonOK(const wxString& label)
 
 void Unidlg2Test::addBox(const wxString& name)
 {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, name);
-    auto* grid = new wxFlexGridSizer(6, 4, 6);
-    grid->AddGrowableCol(4, 1);
-    box->Add(grid, 1, wxEXPAND | wxALL, 4);
-    m_boxesSizer->Add(box, 0, wxEXPAND | wxBOTTOM, 6);
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, name);
+    auto* grid = new wxGridBagSizer(0, 0);
+    box->Add(grid, 1, wxEXPAND | wxALL, 1);
+    // Boxes stay above the separator and the buttons, in the order they were added.
+    m_frame->Insert(m_boxCount, box, 0, wxEXPAND | wxALL, 1);
     m_boxGrids[name] = grid;
-    m_boxOrder.push_back(name);
     m_currBoxName = name;
+    m_currGrid = grid;
+    ++m_boxCount;
+    Logger::log(LOG_MESSAGE, "Unidlg2Test::addBox " + name);
 }
 
-void Unidlg2Test::addAddLineRow(const wxString& box)
+wxGridBagSizer* Unidlg2Test::boxGrid(const wxString& box) const
 {
-    wxFlexGridSizer* grid = m_boxGrids[box];
-    m_addButton = new wxButton(this, wxID_ANY, "Add", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    m_addCombo = new wxComboBox(this, wxID_ANY, "Config", wxDefaultPosition, wxSize(160, -1), 0, nullptr,
-                                wxCB_DROPDOWN, wxDefaultValidator, "ADD_LINE_COMBO");
-    grid->Add(m_addButton, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_addCombo, 0, wxALIGN_CENTER_VERTICAL);
-    for (int i = 0; i < 4; ++i)
-        grid->AddSpacer(0);
+    const auto found = m_boxGrids.find(box);
+    return found == m_boxGrids.end() ? nullptr : found->second;
+}
+
+std::vector<wxString> Unidlg2Test::rowNames(const wxString& box) const
+{
+    std::vector<wxString> names;
+    const auto found = m_rows.find(box);
+    if (found != m_rows.end())
+        for (const Row& row : found->second)
+            names.push_back(row.name);
+    return names;
+}
+
+void Unidlg2Test::addNewLine()
+{
+    const int r = nextFreeRow(m_currGrid);
+    m_currGrid->Add(new wxStaticText(this, wxID_ANY, "Add New Line: "), wxGBPosition(r, 1), wxDefaultSpan,
+                    wxALIGN_CENTER | wxALL, 3);
+    const wxString choices[] = {"Config", "Tables", "Trigger", "IAC", "Ignition", "etc"};
+    m_addCombo = new wxComboBox(this, wxID_ANY, "Config", wxDefaultPosition, wxDefaultSize, WXSIZEOF(choices),
+                                choices, wxCB_DROPDOWN, wxDefaultValidator, "ADD_LINE_COMBO");
+    m_currGrid->Add(m_addCombo, wxGBPosition(r, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 3);
+    m_addButton = new wxBitmapButton(this, wxID_ANY, m_bmpAdd, wxDefaultPosition, wxDefaultSize,
+                                     wxBU_AUTODRAW, wxDefaultValidator, "ID_BITMAPBUTTON1");
+    m_addButton->SetToolTip("Add Config Line");
+    m_addButton->SetDefault();
+    m_currGrid->Add(m_addButton, wxGBPosition(r, 3), wxDefaultSpan, wxALIGN_CENTER | wxALL, 3);
     m_addButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddLine(); });
+    m_hasAddLine = true;
+    m_rows[m_currBoxName].push_back({"addNewLine BUTTON", nullptr});
+}
+
+void Unidlg2Test::addCaption()
+{
+    const int r = nextFreeRow(m_currGrid);
+    int column = 1;
+    for (const char* caption :
+         {"Delete Line", "Config Name", "Config File", "Valid", "Upload", "File select"})
+    {
+        auto* text = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, 0, caption);
+        text->SetFont(text->GetFont().Bold());
+        m_currGrid->Add(text, wxGBPosition(r, column++), wxDefaultSpan, wxALIGN_CENTER);
+    }
+    m_rows[m_currBoxName].push_back({"CAPTION", nullptr});
+}
+
+void Unidlg2Test::addStaticLine(wxGridBagSizer* grid, int orientation, int length,
+                                const wxGBPosition& position)
+{
+    auto* box = new wxBoxSizer(orientation);
+    box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2),
+                              orientation == wxVERTICAL ? wxLI_VERTICAL : wxLI_HORIZONTAL),
+             1, wxEXPAND);
+    const int cells = std::max(1, length);
+    const wxGBSpan span = orientation == wxVERTICAL ? wxGBSpan(cells, 1) : wxGBSpan(1, cells);
+    if (!grid->Add(box, position, span, wxEXPAND | wxALL, 3))
+        Logger::log(LOG_MESSAGE, wxString::Format("Unidlg2Test::addStaticLine: cell %d,%d is taken",
+                                                  position.GetRow(), position.GetCol()));
+}
+
+void Unidlg2Test::addStaticCaption(wxGridBagSizer* grid, const wxString& group, int row)
+{
+    auto* left = new wxBoxSizer(wxHORIZONTAL);
+    left->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2)), 1, wxALIGN_CENTER_VERTICAL);
+    left->Add(new wxStaticText(this, wxID_ANY, " / " + group + " \\ "), 0,
+              wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    left->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2)), 1, wxALIGN_CENTER_VERTICAL);
+    grid->Add(left, wxGBPosition(row, 1), wxGBSpan(1, 2), wxEXPAND | wxTOP | wxBOTTOM | wxLEFT, 3);
+    auto* right = new wxBoxSizer(wxHORIZONTAL);
+    right->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2)), 1, wxALIGN_CENTER_VERTICAL);
+    grid->Add(right, wxGBPosition(row, 3), wxGBSpan(1, 4), wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 3);
+}
+
+void Unidlg2Test::closeGroup(wxGridBagSizer* grid, int row)
+{
+    // A group's brackets stay in the box it was opened in.
+    if (m_groupGrid && m_groupGrid != grid)
+    {
+        grid = m_groupGrid;
+        row = nextFreeRow(grid);
+    }
+    addStaticLine(grid, wxVERTICAL, row - m_groupStartRow, wxGBPosition(m_groupStartRow, 0));
+    addStaticLine(grid, wxVERTICAL, row - m_groupStartRow, wxGBPosition(m_groupStartRow, kLastColumn));
+    addStaticLine(grid, wxHORIZONTAL, 6, wxGBPosition(row, 1));
+    m_groupOpen = false;
 }
 
 void Unidlg2Test::loadProject(FirmwareConfigItemArray items)
@@ -144,9 +261,12 @@ void Unidlg2Test::loadProject(FirmwareConfigItemArray items)
         const auto box = m_typeBoxes.find(item->m_type);
         if (box == m_typeBoxes.end())
             continue;
+        m_currBoxName = box->second;
+        m_currGrid = m_boxGrids[box->second];
         if (item->m_type == "config" && !configLines)
         {
-            addAddLineRow(box->second);
+            addNewLine();
+            addCaption();
             configLines = true;
         }
         item->m_isLast = i + 1 == m_items.size();
@@ -154,77 +274,135 @@ void Unidlg2Test::loadProject(FirmwareConfigItemArray items)
     }
     const auto configBox = m_typeBoxes.find("config");
     if (!configLines && configBox != m_typeBoxes.end())
-        addAddLineRow(configBox->second);
+    {
+        // An empty configuration box still offers adding.
+        m_currBoxName = configBox->second;
+        m_currGrid = m_boxGrids[configBox->second];
+        addNewLine();
+        addCaption();
+    }
     // Lines added by the user go to the configuration box whatever the project's order.
     if (configBox != m_typeBoxes.end())
+    {
         m_currBoxName = configBox->second;
+        m_currGrid = m_boxGrids[configBox->second];
+    }
     refreshAllBitmap();
     Fit();
 }
 
 void Unidlg2Test::addLine(FirmwareConfigItem* item, const wxString& box)
 {
-    wxFlexGridSizer* grid = m_boxGrids[box];
+    m_currBoxName = box;
+    m_currGrid = m_boxGrids[box];
+    wxGridBagSizer* grid = m_currGrid;
     auto line = std::make_unique<Line>();
     Line* l = line.get();
     l->item = item;
     l->box = box;
-    if (item->m_type == "config" || item->m_type == "firmware_patch")
+    m_rows[box].push_back({item->m_name, l});
+
+    int r = nextFreeRow(grid);
+    const wxString group = item->m_group;
+    const bool changed = group != m_lastGroup;
+    bool newRadioGroup = false;
+    if (!group.empty() && changed)
     {
-        auto* remove = new wxButton(this, wxID_ANY, "X", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        remove->Bind(wxEVT_BUTTON, [this, l](wxCommandEvent&) { OnDelete(l); });
-        l->remove = remove;
+        if (m_groupOpen)
+        {
+            const bool here = !m_groupGrid || m_groupGrid == grid;
+            closeGroup(grid, r);
+            if (here)
+                ++r;
+        }
+        addStaticCaption(grid, group, r);
+        ++r;
+        m_groupStartRow = r;
+        m_groupGrid = grid;
+        newRadioGroup = true;
     }
-    else
-        l->remove = new wxStaticText(this, wxID_ANY, wxString());
-    l->label = new wxStaticText(this, wxID_ANY, item->m_name);
-    if (!item->m_mandatory && !item->m_group.empty())
+    else if (group.empty() && changed && m_groupOpen)
     {
-        // The first line of a group starts a new group of radio buttons.
-        bool first = true;
-        for (const auto& other : m_lines)
-            if (other->item->m_group == item->m_group)
-                first = false;
-        auto* radio = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                        first ? wxRB_GROUP : 0, wxDefaultValidator, item->m_name + "_chkbox");
-        radio->SetValue(item->m_active);
-        if (item->m_active)
-            m_lastRadio[item->m_group] = l;
-        radio->Bind(wxEVT_RADIOBUTTON, [this, l](wxCommandEvent&) { OnChoice(l); });
-        l->choice = radio;
+        const bool here = !m_groupGrid || m_groupGrid == grid;
+        closeGroup(grid, r);
+        if (here)
+            ++r;
     }
-    else if (!item->m_mandatory)
+
+    const auto place = [&](wxWindow* window, int column, int flags) {
+        grid->Add(window, wxGBPosition(r, column), wxDefaultSpan, flags | wxALL, 3);
+    };
+    if (!item->m_mandatory && m_hasAddLine)
     {
-        auto* check = new wxCheckBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                     wxDefaultValidator, item->m_name + "_chkbox");
-        check->SetValue(item->m_active);
-        check->Bind(wxEVT_CHECKBOX, [this, l](wxCommandEvent&) { OnChoice(l); });
-        l->choice = check;
+        // Not the dialog's default button: Enter in a path field would delete the last line.
+        l->remove = new wxBitmapButton(this, wxID_ANY, m_bmpDelete, wxDefaultPosition, wxDefaultSize,
+                                       wxBU_AUTODRAW, wxDefaultValidator, "ID_BITMAPBUTTON1");
+        l->remove->SetToolTip("Delete Line");
+        l->remove->Bind(wxEVT_BUTTON, [this, l](wxCommandEvent&) { OnDelete(l); });
+        place(l->remove, 1, wxALIGN_CENTER_VERTICAL);
     }
-    else
-        l->choice = new wxStaticText(this, wxID_ANY, wxString());
-    l->mark = new wxStaticText(this, wxID_ANY, kInvalid, wxDefaultPosition, wxDefaultSize, 0,
-                               item->m_name + "_bmap");
-    l->text = new wxTextCtrl(this, wxID_ANY, item->m_value, wxDefaultPosition, wxSize(360, -1), 0,
+    l->label =
+        new wxStaticText(this, wxID_ANY, item->m_name, wxDefaultPosition, wxDefaultSize, 0, item->m_name);
+    l->label->SetFont(l->label->GetFont().Bold());
+    place(l->label, 2, wxALIGN_CENTER);
+    // As wide as the layout asks; the height is the toolkit's own, which a text needs on GTK.
+    l->text = new wxTextCtrl(this, wxID_ANY, item->m_value, wxDefaultPosition, wxSize(300, -1), 0,
                              wxDefaultValidator, item->m_name + "_ctrl");
-    l->text->Enable(item->m_mandatory || item->m_active);
+    l->text->Enable(item->m_active);
+    place(l->text, 3, wxEXPAND);
+    if (item->m_type != "config_download")
+    {
+        l->mark = new wxStaticBitmap(this, wxID_ANY, item->m_validate ? m_bmpError : m_bmpTick,
+                                     wxDefaultPosition, wxSize(14, 17), 0, item->m_name + "_bmap");
+        place(l->mark, 4, wxALIGN_CENTER);
+        if (!item->m_mandatory)
+        {
+            if (!group.empty())
+            {
+                auto* radio = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                                newRadioGroup ? wxRB_GROUP : 0, wxDefaultValidator,
+                                                item->m_name + "_chkbox");
+                radio->SetValue(item->m_active);
+                // The line active at opening is the one another pick of its group deactivates.
+                if (item->m_active)
+                    m_lastRadio[group] = l;
+                radio->Bind(wxEVT_RADIOBUTTON, [this, l](wxCommandEvent&) { OnChoice(l); });
+                l->choice = radio;
+            }
+            else
+            {
+                auto* check = new wxCheckBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                             wxDefaultValidator, item->m_name + "_chkbox");
+                check->SetValue(item->m_active);
+                check->Bind(wxEVT_CHECKBOX, [this, l](wxCommandEvent&) { OnChoice(l); });
+                l->choice = check;
+            }
+            place(l->choice, 5, wxALIGN_CENTER);
+        }
+    }
     l->browse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                              wxDefaultValidator, item->m_name + "_button");
-    for (wxWindow* window :
-         {l->remove, static_cast<wxWindow*>(l->label), l->choice, static_cast<wxWindow*>(l->mark),
-          static_cast<wxWindow*>(l->text), static_cast<wxWindow*>(l->browse)})
-        grid->Add(window, 0, wxALIGN_CENTER_VERTICAL | (window == l->text ? wxEXPAND : 0));
+    place(l->browse, 6, wxALIGN_CENTER);
+
+    m_groupOpen = !group.empty();
+    if (m_groupOpen && !m_groupGrid)
+        m_groupGrid = grid;
+    m_lastGroup = group;
+    if (item->m_isLast && !group.empty())
+        closeGroup(grid, r + 1);
+
     // Bound after the initial text: filling changes no item.
     l->text->Bind(wxEVT_TEXT, [this, l](wxCommandEvent&) { OnTextChange(l); });
     l->browse->Bind(wxEVT_BUTTON, [this, l](wxCommandEvent&) { OnBrowse(l); });
     m_lines.push_back(std::move(line));
+    Fit();
+    Layout();
 }
 
 bool Unidlg2Test::hasLineNamed(const wxString& box, const wxString& name) const
 {
-    for (const auto& line : m_lines)
-        if (line->box == box && line->item->m_editState != FirmwareConfigItem::EDIT_DELETED &&
-            line->item->m_name == name)
+    for (const wxString& registered : rowNames(box))
+        if (registered == name)
             return true;
     return false;
 }
@@ -321,7 +499,7 @@ void Unidlg2Test::OnAddLine()
     const wxString name = m_addCombo ? m_addCombo->GetValue().Trim(true).Trim(false) : wxString();
     if (name.empty())
         return;
-    if (hasLineNamed(m_currBoxName, name) || name == "addNewLine BUTTON" || name == "CAPTION")
+    if (hasLineNamed(m_currBoxName, name))
     {
         wxMessageBox("Config name: \"" + name + "\" already exist!\nPlease give/select unique name!\n",
                      "Add new line error!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP, this);
@@ -337,23 +515,123 @@ void Unidlg2Test::OnAddLine()
     m_items.Add(item.get());
     addLine(item.get(), m_currBoxName);
     m_addedItems.push_back(std::move(item));
-    Layout();
-    Fit();
 }
 
 void Unidlg2Test::OnDelete(Line* line)
 {
-    if (line->item->m_editState == FirmwareConfigItem::EDIT_DELETED)
+    if (!line || line->item->m_editState == FirmwareConfigItem::EDIT_DELETED || !line->text)
         return;
-    for (wxWindow* window :
-         {line->remove, static_cast<wxWindow*>(line->label), line->choice, static_cast<wxWindow*>(line->mark),
-          static_cast<wxWindow*>(line->text), static_cast<wxWindow*>(line->browse)})
-    {
-        m_boxGrids[line->box]->Detach(window);
-        window->Hide();
-    }
+    wxGridBagSizer* grid = boxGrid(line->box);
+    auto& rows = m_rows[line->box];
+    const auto row = std::find_if(rows.begin(), rows.end(), [line](const Row& r) { return r.line == line; });
+    if (!grid || row == rows.end())
+        return;
+    const int at = grid->GetItemPosition(line->text).GetRow();
+    rows.erase(row);
+    deleteLine(line, at);
     line->item->m_editState = FirmwareConfigItem::EDIT_DELETED;
+}
+
+void Unidlg2Test::retire(wxWindow* window)
+{
+    // A line's own delete button is among the windows: they go once its click is handled.
+    window->Hide();
+    CallAfter([window] { window->Destroy(); });
+}
+
+void Unidlg2Test::DeleteStaticLine(wxGridBagSizer* grid, const wxGBPosition& position)
+{
+    wxGBSizerItem* item = grid->FindItemAtPosition(position);
+    if (!item || !item->IsSizer())
+        return;
+    wxSizer* box = item->GetSizer();
+    for (wxSizerItem* part : box->GetChildren())
+        if (part->IsWindow())
+            retire(part->GetWindow());
+    grid->Remove(box);
+}
+
+std::pair<int, int> Unidlg2Test::GetGroupBorders(wxGridBagSizer* grid, int row, int column)
+{
+    int top = row;
+    while (top > 0 && grid->FindItemAtPosition(wxGBPosition(top - 1, column)))
+        --top;
+    int bottom = row;
+    while (grid->FindItemAtPosition(wxGBPosition(bottom + 1, column)))
+        ++bottom;
+    return {top, bottom};
+}
+
+void Unidlg2Test::deleteLine(Line* line, int row)
+{
+    wxGridBagSizer* grid = boxGrid(line->box);
+    int firstRemoved = row;
+    int removed = 1;
+    for (int column = 0; column <= kLastColumn; ++column)
+    {
+        wxGBSizerItem* item = grid->FindItemAtPosition(wxGBPosition(row, column));
+        if (!item)
+        {
+            Logger::log(LOG_MESSAGE, "Unidlg2Test::deleteLine: GetItem() = null");
+            continue;
+        }
+        if (item->IsWindow())
+        {
+            wxWindow* window = item->GetWindow();
+            grid->Detach(window);
+            retire(window);
+            continue;
+        }
+        // A group bracket: the group's only line takes its caption, bottom line and brackets along.
+        const auto [top, bottom] = GetGroupBorders(grid, row, column);
+        if (top == row && bottom == row)
+        {
+            if (column == 0)
+            {
+                DeleteStaticCaptionLine(grid, wxGBPosition(row - 1, 1));
+                DeleteStaticCaptionLine(grid, wxGBPosition(row - 1, 3));
+                DeleteStaticLine(grid, wxGBPosition(row + 1, 1));
+                firstRemoved = row - 1;
+                removed = 3;
+            }
+            DeleteStaticLine(grid, wxGBPosition(row, column));
+            DeleteStaticLine(grid, wxGBPosition(row, kLastColumn));
+        }
+        else
+        {
+            int rows = 0, columns = 0;
+            item->GetSpan(rows, columns);
+            item->SetSpan(wxGBSpan(std::max(1, rows - 1), columns));
+        }
+    }
+    line->remove = nullptr;
+    line->label = nullptr;
+    line->choice = nullptr;
+    line->mark = nullptr;
+    line->text = nullptr;
+    line->browse = nullptr;
+
+    // Close the gap: every item that starts below the removed rows moves up, top first.
+    const int lastRemoved = firstRemoved + removed - 1;
+    std::vector<wxGBSizerItem*> below;
+    for (wxSizerItem* child : grid->GetChildren())
+    {
+        auto* item = static_cast<wxGBSizerItem*>(child);
+        if (item->GetPos().GetRow() > lastRemoved)
+            below.push_back(item);
+    }
+    std::sort(below.begin(), below.end(),
+              [](wxGBSizerItem* a, wxGBSizerItem* b) { return a->GetPos().GetRow() < b->GetPos().GetRow(); });
+    for (wxGBSizerItem* item : below)
+    {
+        const wxGBPosition at = item->GetPos();
+        if (!item->SetPos(wxGBPosition(at.GetRow() - removed, at.GetCol())))
+            Logger::log(LOG_MESSAGE,
+                        wxString::Format("Unidlg2Test::deleteLine: cannot move row %d", at.GetRow()));
+    }
+    grid->Layout();
     Layout();
+    Fit();
 }
 
 void Unidlg2Test::OnSave()
@@ -378,15 +656,14 @@ void Unidlg2Test::refreshAllBitmap()
     for (const auto& line : m_lines)
     {
         const FirmwareConfigItem* item = line->item;
-        if (item->m_editState == FirmwareConfigItem::EDIT_DELETED)
+        if (item->m_editState == FirmwareConfigItem::EDIT_DELETED || !line->text || !line->mark)
             continue;
         const wxString path = item->getAbsolutePath();
-        const bool valid = item->m_isFile ? wxFileName::FileExists(path) : wxFileName::DirExists(path);
-        line->mark->SetLabel(valid ? kValid : kInvalid);
-        line->mark->SetForegroundColour(valid ? wxColour(0, 140, 0) : wxColour(200, 0, 0));
+        line->valid = item->m_isFile ? wxFileName::FileExists(path) : wxFileName::DirExists(path);
+        line->mark->SetBitmap(line->valid ? m_bmpTick : m_bmpError);
+        // Radio lines and unticked lines never hold OK back; a line without a choice is mandatory.
         auto* check = dynamic_cast<wxCheckBox*>(line->choice);
-        const bool mandatory = !check && !dynamic_cast<wxRadioButton*>(line->choice);
-        if (!valid && (mandatory || (check && check->GetValue())))
+        if (!line->valid && (!line->choice || (check && check->GetValue())))
             allValid = false;
     }
     m_okButton->Enable(allValid);

@@ -1,12 +1,15 @@
-// The project file-set dialog: a project's files as lines in titled boxes (name, validity mark, a check box
-// or, for the lines of one group, a radio button, the path and a browse button, a delete button for the
-// configuration lines), with lines to add, "Save prj" writing the edits back through the project saver, and
-// OK (enabled while every taking part line names an existing file) giving the active configuration files.
+// The project file-set dialog: a project's files as lines in titled boxes (a delete button, the name, the
+// path, a validity mark, a check box or, for the lines of one group, a radio button, and a browse button),
+// with lines to add, "Save prj" writing the edits back through the project saver, and OK (enabled while
+// every taking part line names an existing file) giving the active configuration files. Each box is a grid
+// of eight columns; the lines of a group stand between brackets under a caption naming the group, and a
+// deleted line leaves no gap.
 #pragma once
 
 #include "common/Containers.h"
 #include "firmware/config/FirmwareConfigItem.h"
 
+#include <wx/bitmap.h>
 #include <wx/dialog.h>
 
 #include <functional>
@@ -15,12 +18,15 @@
 #include <vector>
 
 class ProjectConfigSaver;
+class wxBitmapButton;
 class wxButton;
 class wxComboBox;
-class wxFlexGridSizer;
+class wxGridBagSizer;
+class wxGBPosition;
+class wxStaticBitmap;
+class wxStaticBoxSizer;
 class wxStaticText;
 class wxTextCtrl;
-class wxBoxSizer;
 
 class Unidlg2Test : public wxDialog
 {
@@ -54,18 +60,23 @@ public:
     {
         FirmwareConfigItem* item = nullptr;
         wxString box;
-        wxWindow* remove = nullptr;
+        wxBitmapButton* remove = nullptr; ///< null for mandatory lines and lines filled before the add row
         wxStaticText* label = nullptr;
-        wxWindow* choice = nullptr; ///< wxCheckBox, wxRadioButton or null (mandatory)
-        wxStaticText* mark = nullptr;
+        wxWindow* choice = nullptr;     ///< wxCheckBox, wxRadioButton or null (mandatory, "config_download")
+        wxStaticBitmap* mark = nullptr; ///< null for "config_download" lines
         wxTextCtrl* text = nullptr;
         wxButton* browse = nullptr;
+        bool valid = false; ///< what the mark shows
     };
     const std::vector<std::unique_ptr<Line>>& lines() const { return m_lines; }
     wxComboBox* addLineCombo() const { return m_addCombo; }
-    wxButton* addLineButton() const { return m_addButton; }
+    wxBitmapButton* addLineButton() const { return m_addButton; }
     wxButton* saveButton() const { return m_saveButton; }
     wxButton* okButton() const { return m_okButton; }
+    /// The grid of a box, or null.
+    wxGridBagSizer* boxGrid(const wxString& box) const;
+    /// The row names registered for a box, in order ("addNewLine BUTTON", "CAPTION" and the line names).
+    std::vector<wxString> rowNames(const wxString& box) const;
 
     void OnAddLine();
     void OnDelete(Line* line);
@@ -76,24 +87,55 @@ public:
     void refreshAllBitmap();
 
 private:
+    static constexpr int kLastColumn = 7;
+
+    /// A registered row of a box: the add row, the caption row or a line.
+    struct Row
+    {
+        wxString name;
+        Line* line = nullptr;
+    };
+
+    void addDialogButtons();
     void addBox(const wxString& name);
+    void addNewLine();
+    void addCaption();
     void addLine(FirmwareConfigItem* item, const wxString& box);
-    void addAddLineRow(const wxString& box);
+    void addStaticLine(wxGridBagSizer* grid, int orientation, int length, const wxGBPosition& position);
+    void addStaticCaption(wxGridBagSizer* grid, const wxString& group, int row);
+    void closeGroup(wxGridBagSizer* grid, int row);
+    void deleteLine(Line* line, int row);
+    void DeleteStaticLine(wxGridBagSizer* grid, const wxGBPosition& position);
+    void DeleteStaticCaptionLine(wxGridBagSizer* grid, const wxGBPosition& position)
+    {
+        DeleteStaticLine(grid, position);
+    }
+    /// The run of occupied cells of a column that holds the row: its first and last row.
+    static std::pair<int, int> GetGroupBorders(wxGridBagSizer* grid, int row, int column);
+    void retire(wxWindow* window);
     void markChanged(FirmwareConfigItem* item);
     bool hasLineNamed(const wxString& box, const wxString& name) const;
 
     FirmwareConfigItemArray m_items;
     StringHash m_typeBoxes;
-    std::vector<wxString> m_boxOrder;
-    std::map<wxString, wxFlexGridSizer*> m_boxGrids;
-    wxBoxSizer* m_boxesSizer = nullptr;
+    std::map<wxString, wxGridBagSizer*> m_boxGrids;
+    std::map<wxString, std::vector<Row>> m_rows;
+    wxStaticBoxSizer* m_frame = nullptr;
+    int m_boxCount = 0;
     wxString m_currBoxName;
+    wxGridBagSizer* m_currGrid = nullptr;
+    bool m_hasAddLine = false;
+    bool m_groupOpen = false;
+    wxString m_lastGroup;
+    int m_groupStartRow = 0;
+    wxGridBagSizer* m_groupGrid = nullptr;
     std::vector<std::unique_ptr<Line>> m_lines;
     std::vector<std::unique_ptr<FirmwareConfigItem>> m_addedItems;
     std::map<wxString, Line*> m_lastRadio;
     FirmwareConfigItem* m_defaultParent = nullptr;
+    wxBitmap m_bmpError, m_bmpTick, m_bmpDelete, m_bmpAdd;
     wxComboBox* m_addCombo = nullptr;
-    wxButton* m_addButton = nullptr;
+    wxBitmapButton* m_addButton = nullptr;
     wxButton* m_saveButton = nullptr;
     wxButton* m_okButton = nullptr;
 };

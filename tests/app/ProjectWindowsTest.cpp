@@ -1,6 +1,7 @@
-// The firmware projects after the program's start-up: "Open..." of a project file makes it current, lists
-// it first in "Recent projects" (labels "&0  path\t"), writes the recent list and starts the configuration
-// upload from the project (here refused: no ECU is connected); a file that is no project is reported.
+// The firmware projects after the program's start-up: the current project shows in the status bar;
+// "Open..." of a project file makes it current, lists it first in "Recent projects" (labels "&0  path\t"),
+// writes the recent list and starts the configuration upload from the project (here refused: no ECU is
+// connected); a file that is no project is reported.
 #include "app/ProjectWindows.h"
 #include "app/LaterWindows.h"
 #include "common/DirHelper.h"
@@ -9,6 +10,7 @@
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 namespace {
 struct ProjectPrompter : FirmwareUiPrompter
@@ -46,6 +48,10 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
     ASSERT_NE(ProjectHelper::m_projectManager, nullptr);
     ASSERT_NE(frame->GetRecentProjectsMenu(), nullptr);
     EXPECT_EQ(LaterWindows::Find("ProjectConfigUpload"), nullptr);
+    // The manager writes the current project into the main window's third status field.
+    ProjectHelper::m_projectManager->SetCurrPrj(nullptr);
+    ProjectHelper::m_projectManager->UpdateStatusBar();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Project: none");
     const size_t before = ProjectHelper::m_projectManager->projects().size();
 
     const wxString a = projects.write("a.quorprj", wxString::Format(kProject, "A").ToStdString());
@@ -61,6 +67,8 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
     ProjectManager* manager = ProjectHelper::m_projectManager;
     ASSERT_EQ(manager->projects().size(), before + 2);
     EXPECT_EQ(manager->GetCurrPrj()->m_path, b);
+    manager->UpdateStatusBar();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Project: B");
     wxMenu* recent = frame->GetRecentProjectsMenu();
     ASSERT_EQ(recent->GetMenuItemCount(), before + 2);
     // The menu keeps the label without its empty accelerator.
