@@ -2,6 +2,7 @@
 #include "tests/dialogs_core/ViewerRig.h"
 
 #include <wx/button.h>
+#include <wx/sizer.h>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,33 @@ TEST(DialogButtons, ImportHandsTheChosenFileToTheDialogAndRefreshWaitsForTheData
     rig.settle();
     EXPECT_TRUE(row->findButton(StaticControlPanel::REFRESH)->IsEnabled());
     row->Destroy();
+}
+
+TEST(DialogButtons, TheRowKeepsDataButtonsLeftNeighboursTogetherAndCloseAtTheRightEdge)
+{
+    ViewerRig rig;
+    StaticViewersController client(rig.host, "fuel");
+    auto* row = new StaticControlPanel(rig.host, &client, nullptr, DialogLook::MAPPER_BUTTONS);
+    // Wider than it needs: the stretches take the room.
+    row->SetSize(wxSize(row->GetBestSize().x + 300, row->GetBestSize().y));
+    row->Layout();
+    const auto rect = [&](int bit) { return row->findButton(bit)->GetRect(); };
+    using P = StaticControlPanel;
+    EXPECT_EQ(rect(P::SEND).GetLeft(), rect(P::REFRESH).GetRight() + 1) << "no border between buttons";
+    EXPECT_GT(rect(P::PREV).GetLeft(), rect(P::REMAP).GetRight() + 100) << "a stretch before <";
+    EXPECT_EQ(rect(P::NEXT).GetLeft(), rect(P::PREV).GetRight() + 1);
+    EXPECT_GT(rect(P::CLOSE).GetLeft(), rect(P::NEXT).GetRight() + 100) << "a stretch before Close";
+    EXPECT_EQ(rect(P::CLOSE).GetRight() + 1 + 10, row->GetClientSize().x) << "a 10 px spacer ends the row";
+    // Exact-fit buttons are as wide as their labels; Remap keeps the standard width.
+    EXPECT_LT(rect(P::SEND).GetWidth(), wxButton::GetDefaultSize().x);
+    EXPECT_GE(rect(P::REMAP).GetWidth(), wxButton::GetDefaultSize().x);
+    EXPECT_TRUE(row->findButton(P::SEND)->HasFlag(wxBU_EXACTFIT));
+    EXPECT_FALSE(row->findButton(P::REMAP)->HasFlag(wxBU_EXACTFIT));
+    row->Destroy();
+
+    // No buttons: only the spacer.
+    auto* empty = new StaticControlPanel(rig.host, &client, nullptr, 0);
+    EXPECT_EQ(empty->GetSizer()->GetItemCount(), 1u);
+    EXPECT_EQ(empty->GetBestSize(), wxSize(10, 10));
+    empty->Destroy();
 }

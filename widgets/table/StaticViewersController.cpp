@@ -152,34 +152,47 @@ StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClien
         int bit;
         const char* label;
         const char* tip;
+        bool exactFit;
     };
-    static const ButtonText buttonTexts[] = {{REFRESH, "Refresh", "Read data from ECU\nHotkey: Alt-R"},
-                                             {SEND, "Send", "Send data to ECU\nHotkey: Alt-W"},
-                                             {BURN, "Burn", "Burn data to ECU\nHotkey: Alt-B"},
-                                             {REMAP, "Remap", nullptr},
-                                             {REMAP_DIALOG, "Remap", nullptr},
-                                             {IMPORT, "Import", nullptr},
-                                             {EXPORT, "Export", nullptr},
-                                             {START_CAL, "Start Cal.", nullptr},
-                                             {STOP_CAL, "Stop Cal.", nullptr},
-                                             {PREV, "<", nullptr},
-                                             {NEXT, ">", nullptr},
-                                             {CLOSE, "Close", nullptr}};
+    static const ButtonText buttonTexts[] = {{REFRESH, "Refresh", "Read data from ECU\nHotkey: Alt-R", true},
+                                             {SEND, "Send", "Send data to ECU\nHotkey: Alt-W", true},
+                                             {BURN, "Burn", "Burn data to ECU\nHotkey: Alt-B", true},
+                                             {REMAP, "Remap", nullptr, false},
+                                             {REMAP_DIALOG, "Remap", nullptr, false},
+                                             {IMPORT, "Import", nullptr, true},
+                                             {EXPORT, "Export", nullptr, false},
+                                             {START_CAL, "Start Cal.", nullptr, false},
+                                             {STOP_CAL, "Stop Cal.", nullptr, false},
+                                             {PREV, "<", nullptr, true},
+                                             {NEXT, ">", nullptr, true},
+                                             {CLOSE, "Close", nullptr, true}};
+    // Data buttons on the left, "<" and ">" together after a stretch, "Close" at the right edge.
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(sizer);
     for (const ButtonText& s : buttonTexts)
     {
         if (!(buttons & s.bit))
             continue;
+        if (s.bit == PREV || s.bit == CLOSE)
+            sizer->AddStretchSpacer(1);
         // A button's window id is its bit: the row finds its buttons by the bits that ask for them.
-        auto* b = new wxButton(this, s.bit, s.label);
+        auto* b = new wxButton(this, s.bit, s.label, wxDefaultPosition, wxDefaultSize,
+                               s.exactFit ? wxBU_EXACTFIT : 0);
         if (s.tip)
             b->SetToolTip(s.tip);
         const int bit = s.bit;
         b->Bind(wxEVT_BUTTON, [this, bit](wxCommandEvent&) { onButton(bit); });
-        sizer->Add(b, 0, wxALL, 2);
+        sizer->Add(b, 0, 0, 0);
         m_buttons.emplace_back(s.bit, b);
+        // The neighbours are looked up once, when the row is made.
+        if (s.bit == PREV)
+            b->Enable(client && client->hasPrevDialog());
+        else if (s.bit == NEXT)
+            b->Enable(client && client->hasNextDialog());
     }
-    SetSizerAndFit(sizer);
+    sizer->Add(10, 10);
+    sizer->SetSizeHints(this);
+    SetInitialSize(wxDefaultSize);
     update();
 }
 
@@ -189,6 +202,7 @@ void StaticControlPanel::onButton(int bit)
 {
     if (bit == CLOSE)
     {
+        Logger::log(LOG_MESSAGE, "StaticControlPanel::OnButton() Close");
         if (GetParent())
             GetParent()->Close(false);
         return;
@@ -258,13 +272,6 @@ StaticControlPanel::~StaticControlPanel()
 
 void StaticControlPanel::update()
 {
-    for (auto& [bit, button] : m_buttons)
-    {
-        if (bit == PREV)
-            button->Enable(m_client && m_client->hasPrevDialog());
-        else if (bit == NEXT)
-            button->Enable(m_client && m_client->hasNextDialog());
-    }
     enableButton(REFRESH, true);
     // Offline nothing can be sent or burnt, whatever waits: the marks would promise what no press does.
     if (m_dataMgr && m_dataMgr->m_connected && m_dataMgr->m_online)
