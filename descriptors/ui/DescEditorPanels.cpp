@@ -295,6 +295,10 @@ void SymbolPanel::InitPanel()
         label->SetFont(labelFont);
         label->SetToolTip(field.help);
         control->SetToolTip(field.help);
+        // A chooser's label covers the panel: the tip goes on it too.
+        if (auto* chooser = wxDynamicCast(control, wxPanelWithCtrlExBase))
+            if (chooser->m_control)
+                chooser->m_control->SetToolTip(field.help);
         form->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         form->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
         if (button)

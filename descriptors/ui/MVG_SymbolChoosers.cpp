@@ -252,4 +252,5 @@ void MVG_SymbolDescChooserPanel::OpenDescEditor()
     QUORGaugeDesc* desc = FindDesc(id);
     Logger::logf(0, "curr_gd=%p", static_cast<void*>(desc));
     graph->ShowDescEditor(desc);
+    LOG_HERE(wxString());
 }
