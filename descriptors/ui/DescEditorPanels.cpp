@@ -368,6 +368,13 @@ void SymbolPanel::ShowHide()
     state["lastShowedSymbolItem"] = wxVariant(static_cast<void*>(this));
     if (lane)
         lane->RefreshPanel();
+    // The form's controls take their shown sizes only once they are on the screen: fit again then.
+    if (show)
+        CallAfter([this] {
+            Relayout(this);
+            if (auto* node = dynamic_cast<NodePanel*>(GetParent()))
+                node->RefreshPanel();
+        });
 }
 
 void SymbolPanel::DropChangeEvent(int kind)

@@ -95,8 +95,8 @@ MVG_SymbolDescChooserPanel::MVG_SymbolDescChooserPanel(wxWindow* parent, MVG_Des
     editor->SetToolTip("Edit the gauge descriptor");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_label, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, 2);
-    row->Add(popup, 0, wxLEFT | wxTOP | wxBOTTOM, 2);
-    row->Add(editor, 0, wxLEFT | wxTOP | wxBOTTOM, 2);
+    row->Add(popup, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
+    row->Add(editor, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
     SetSizerAndFit(row);
     // Bound on the buttons themselves: the symbol panel's own controls may carry the same small ids.
     popup->Bind(wxEVT_BUTTON, &MVG_SymbolDescChooserPanel::OnButton, this);
