@@ -9,6 +9,7 @@
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/MultiValueGraphException.h"
 #include "descriptors/ui/DescEditorPrompter.h"
+#include "descriptors/ui/MVG_SymbolChoosers.h"
 #include "drawing/DrawHelper.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/QUORGaugeDesc.h"
@@ -151,7 +152,8 @@ bool RotateInSizer(wxWindow* window, bool back, int lead, int trail)
 
 } // namespace
 
-wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name)
+wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name,
+                     wxWindowID id)
 {
     // The icons folder may lack the picture: then the button says what it does in a glyph.
     const bool hasPicture =
@@ -159,9 +161,9 @@ wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& lab
     const wxBitmap bitmap = hasPicture ? DrawHelper::GetBitmap(file) : wxBitmap();
     wxButton* button = nullptr;
     if (bitmap.IsOk())
-        button = new wxBitmapButton(parent, wxID_ANY, bitmap);
+        button = new wxBitmapButton(parent, id, bitmap);
     else
-        button = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button = new wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     button->SetName(name);
     return button;
 }
@@ -242,14 +244,6 @@ void SymbolPanel::InitPanel()
 
     auto* form = new wxGridBagSizer(0, 0);
     int row = 0;
-    wxArrayString names;
-    SymbolGaugeDescArray symbols;
-    if (GaugeDescManager* descs = m_model->GaugeDescs())
-        descs->GetSymbolDescs(symbols);
-    symbols.Sort(
-        [](SymbolGaugeDesc** a, SymbolGaugeDesc** b) { return (*a)->m_title.CmpNoCase((*b)->m_title); });
-    for (size_t i = 0; i < symbols.GetCount(); ++i)
-        names.Add(symbols[i].m_symbolName);
     const GUIDescStructItemArray& fields = m_model->Profiles()->m_descStruct;
     for (size_t f = 0; f < fields.GetCount(); ++f)
     {
@@ -262,24 +256,15 @@ void SymbolPanel::InitPanel()
         switch (field.type)
         {
         case GUIDESC_SYMBOL_NAME: {
-            auto* combo = new wxComboBoxNullEx(this, wxID_ANY, shown, "NULL", wxDefaultPosition,
-                                               wxDefaultSize, names, wxCB_DROPDOWN);
-            combo->Bind(wxEVT_COMBOBOX, &SymbolPanel::OnNameChosen, this);
-            control = combo;
+            auto* chooser = new MVG_SymbolChooserPanel(this, m_model->GaugeDescs());
+            chooser->SetSymbol(entry);
+            control = chooser;
             break;
         }
         case GUIDESC_SYMBOL_DESC: {
-            // The descriptors of the symbol's type; "DEFAULT" takes the first one.
-            wxArrayString ids;
-            if (GaugeDescManager* descs = m_model->GaugeDescs())
-            {
-                const wxString type = descs->GetGaugeSymbolType(m_symbolName);
-                for (size_t d = 0; d < descs->m_gaugeDescs.GetCount(); ++d)
-                    if (type.empty() || descs->m_gaugeDescs[d]->GetType() == type)
-                        ids.Add(PanelText(*descs->m_gaugeDescs[d], "id"));
-            }
-            control = new wxComboBoxNullEx(this, wxID_ANY, shown, "DEFAULT", wxDefaultPosition, wxDefaultSize,
-                                           ids, wxCB_DROPDOWN);
+            auto* chooser = new MVG_SymbolDescChooserPanel(this, m_model);
+            chooser->SetSymbol(entry);
+            control = chooser;
             break;
         }
         case GUIDESC_COLOUR: {
@@ -310,6 +295,10 @@ void SymbolPanel::InitPanel()
         label->SetFont(labelFont);
         label->SetToolTip(field.help);
         control->SetToolTip(field.help);
+        // A chooser's label covers the panel: the tip goes on it too.
+        if (auto* chooser = wxDynamicCast(control, wxPanelWithCtrlExBase))
+            if (chooser->m_control)
+                chooser->m_control->SetToolTip(field.help);
         form->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         form->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
         if (button)
@@ -335,16 +324,6 @@ void SymbolPanel::InitPanel()
     m_mainSizer->Add(form, 0, wxEXPAND | wxALL, 5);
     m_mainSizer->Show(static_cast<size_t>(1), false);
     SetSizerAndFit(m_mainSizer);
-}
-
-void SymbolPanel::OnNameChosen(wxCommandEvent& event)
-{
-    auto* combo = static_cast<wxComboBoxNullEx*>(event.GetEventObject());
-    const wxString chosen = combo->wxComboBox::GetValue();
-    if (chosen == m_symbolName)
-        return;
-    if (!SetSymbolName(chosen))
-        combo->ChangeValue(m_symbolName);
 }
 
 void SymbolPanel::SetPanelString(const wxString& text)
@@ -389,6 +368,13 @@ void SymbolPanel::ShowHide()
     state["lastShowedSymbolItem"] = wxVariant(static_cast<void*>(this));
     if (lane)
         lane->RefreshPanel();
+    // The form's controls take their shown sizes only once they are on the screen: fit again then.
+    if (show)
+        CallAfter([this] {
+            Relayout(this);
+            if (auto* node = dynamic_cast<NodePanel*>(GetParent()))
+                node->RefreshPanel();
+        });
 }
 
 void SymbolPanel::DropChangeEvent(int kind)

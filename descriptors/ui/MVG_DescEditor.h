@@ -26,7 +26,8 @@ class wxSizerItem;
 class wxTextCtrl;
 
 /// A button with the picture of a file from the icons folder, else a small one with the text `label`.
-wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name);
+wxButton* MVG_Button(wxWindow* parent, const wxString& file, const wxString& label, const wxString& name,
+                     wxWindowID id = wxID_ANY);
 
 /// One symbol entry of a lane: a title button that opens its form, remove and copy buttons, the form of
 /// the entry's fields and the move buttons. The entry is found by its lane's and its own "id".
@@ -71,7 +72,6 @@ public:
 
 private:
     wxString TitleFor(const wxString& name) const;
-    void OnNameChosen(wxCommandEvent& event);
 
     long m_nodeId;
     long m_entryId;

@@ -38,7 +38,7 @@ bool FieldNumber(wxTextCtrlNullEx* field, double& value)
 }
 
 /// The text a column is written with: a null value gives the empty text.
-wxString ColumnText(const wxVariant& value)
+wxString ColumnTextOf(const wxVariant& value)
 {
     return value.IsNull() ? wxString() : value.MakeString();
 }
@@ -352,7 +352,7 @@ void MultiGaugeDescEditor::AddPropLine(wxVariantHash& record, int gridRow, int b
         if (!field.visible)
             continue;
         const auto value = record.find(field.name);
-        const wxString text = value == record.end() ? wxString() : ColumnText(value->second);
+        const wxString text = value == record.end() ? wxString() : ColumnTextOf(value->second);
         wxWindow* control = nullptr;
         int flags = wxALIGN_CENTER_VERTICAL;
         switch (field.type)
@@ -473,7 +473,7 @@ bool MultiGaugeDescEditor::SaveProfileProps()
                 continue;
             wxSQLite3Statement update = m_database.PrepareStatement(query);
             for (size_t v = 0; v < change.values.size(); ++v)
-                update.Bind(static_cast<int>(v + 1), ColumnText(change.values[v].second));
+                update.Bind(static_cast<int>(v + 1), ColumnTextOf(change.values[v].second));
             update.ExecuteUpdate();
         }
         wxSQLite3Statement props =

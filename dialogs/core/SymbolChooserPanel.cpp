@@ -119,8 +119,10 @@ wxMenu* SymbolChooserPanel::buildMenu(std::map<wxString, std::vector<int>>* colu
         for (size_t k = 0; k < descs.GetCount(); ++k)
         {
             const SymbolGaugeDesc& desc = descs[k];
-            const int id = addItem(sub, desc.m_title, desc.m_symbolName, cols);
-            if (desc.m_title == shown)
+            // A symbol without a title is listed, like the label shows it, by its name.
+            const wxString text = desc.m_title.empty() ? desc.m_symbolName : desc.m_title;
+            const int id = addItem(sub, text, desc.m_symbolName, cols);
+            if (text == shown)
                 marked = id;
         }
         menu->AppendSubMenu(sub, group);

@@ -36,16 +36,20 @@ public:
     /// What choosing the menu item of that id does.
     void selectMenuItem(int id);
 
+protected:
+    /// Fits the label to its text and the panel to the label.
+    void UpdateSize();
+
+    GaugeDescManager* m_gaugeDescMgr = nullptr;
+    wxStaticText* m_label = nullptr;
+    wxString m_symbolName;
+
 private:
     void OnButton(wxCommandEvent& event);
     void OnPopupMenuSelectSymbol(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
-    void UpdateSize();
     /// Appends a check item to `menu`, starting a column every MenuColumnItems items.
     int addItem(wxMenu* menu, const wxString& text, const wxString& name, std::vector<int>* columns);
 
-    GaugeDescManager* m_gaugeDescMgr = nullptr;
-    wxStaticText* m_label = nullptr;
     std::map<int, wxString> m_menuSymbols;
-    wxString m_symbolName;
 };

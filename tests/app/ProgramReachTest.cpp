@@ -26,6 +26,7 @@
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_SymbolChoosers.h"
 #include "descriptors/ui/MVG_ThemeEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "descriptors/ui/QuorFlagDescEditor.h"
@@ -45,6 +46,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "widgets/gauges/QuorFlagWidget.h"
+#include "widgets/gauges/QuorGaugeDescDialog.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -765,6 +767,34 @@ TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndThe
     EXPECT_EQ(shown["name"].GetString(), "rpm");
     EXPECT_DOUBLE_EQ(shown["limit_max"].GetDouble(), 6500.0);
     EXPECT_GT(PixelsNear(graph, green), 20) << "the pasted engine speed in its new colour";
+
+    // The pasted symbol's descriptor chooser shows "DEFAULT"; with the shipped gauge descriptors in the
+    // program's store its editor button opens the gauge-descriptor dialog over the graph on the symbol's
+    // default descriptor.
+    // Without descriptors there is nothing to edit: the graph has no descriptor of its own.
+    auto* chooser =
+        dynamic_cast<MVG_SymbolDescChooserPanel*>(wxWindow::FindWindowByName("gaugedesc_id", pasted));
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->GetLabelText(), "DEFAULT");
+    wxWindow* editButton = wxWindow::FindWindowByName("edit", chooser);
+    ASSERT_TRUE(editButton);
+    const auto clickEdit = [editButton]() -> QuorGaugeDescDialog* {
+        wxCommandEvent edit(wxEVT_BUTTON, editButton->GetId());
+        edit.SetEventObject(editButton);
+        editButton->GetEventHandler()->ProcessEvent(edit);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<QuorGaugeDescDialog*>(top))
+                return d;
+        return nullptr;
+    };
+    EXPECT_FALSE(clickEdit());
+    copyFixture(temp, resources + "k7desc.db", "config/k7desc.db");
+    ASSERT_TRUE(editor->Model().GaugeDescs()->LoadDescriptors(temp.file("config/k7desc.db")));
+    QuorGaugeDescDialog* descDialog = clickEdit();
+    ASSERT_TRUE(descDialog);
+    ASSERT_TRUE(descDialog->GetDesc());
+    EXPECT_EQ(descDialog->GetDesc()->GetName(), "Engine speed");
+    descDialog->Destroy();
 
     ASSERT_TRUE(editor->Save());
     MultiGraphDescManager reloaded;

@@ -4,14 +4,17 @@
 #include "descriptors/ui/MVG_DescEditor.h"
 
 #include "common/DirHelper.h"
+#include "common/EditorEvents.h"
 #include "config/ConfigHelper2.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
+#include "descriptors/ui/MVG_SymbolChoosers.h"
 #include "descriptors/ui/MVG_ThemeEditor.h"
 #include "drawing/DrawHelper.h"
 #include "tests/groups/GroupsTestSupport.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/widgets/RealtimeTestSupport.h"
@@ -23,11 +26,15 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/wxsqlite3.h>
 
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -122,6 +129,14 @@ void Click(wxWindow* button)
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
+}
+
+/// The id of the item `text` in the submenu `sub` of `menu`; wxNOT_FOUND when there is none.
+int ItemOf(wxMenu* menu, const wxString& sub, const wxString& text)
+{
+    wxMenuItem* item = menu->FindItem(menu->FindItem(sub));
+    wxMenu* submenu = item ? item->GetSubMenu() : nullptr;
+    return submenu ? submenu->FindItem(text) : wxNOT_FOUND;
 }
 
 template <class T> T* Named(wxWindow* parent, const wxString& name)
@@ -359,10 +374,24 @@ TEST_F(EditorRig, TheColourDialogKeepsTheFieldsAlphaAndFlagsAndNamesApplyAsTyped
     prompter.answers = {wxNO};
     EXPECT_FALSE(rpm->SetSymbolName("map"));
     EXPECT_EQ(rpm->SymbolName(), "rpm");
-    auto* name = Named<wxComboBoxNullEx>(rpm, "name");
-    name->SetValue("map");
+    // Chosen in the name chooser's menu: No there keeps the chooser as it was, Yes takes the name.
+    auto* name = Named<MVG_SymbolChooserPanel>(rpm, "name");
+    ASSERT_NE(name, nullptr);
+    std::unique_ptr<wxMenu> menu(name->buildMenu());
+    const int mapItem = ItemOf(menu.get(), "Engine", "Manifold pressure");
+    ASSERT_NE(mapItem, wxNOT_FOUND);
+    prompter.answers = {wxNO};
+    name->selectMenuItem(mapItem);
+    EXPECT_EQ(rpm->SymbolName(), "rpm");
+    EXPECT_EQ(name->GetValue().GetString(), "rpm");
+    EXPECT_EQ(name->GetLabelText(), "Engine speed");
+    EXPECT_FALSE(name->IsContentModified());
     prompter.answers = {wxYES};
-    EXPECT_TRUE(rpm->SetSymbolName("map"));
+    name->selectMenuItem(mapItem);
+    EXPECT_EQ(rpm->SymbolName(), "map");
+    EXPECT_EQ(name->GetLabelText(), "Manifold pressure");
+    EXPECT_TRUE(name->IsContentModified());
+    EXPECT_EQ(prompter.asked.size(), 3u);
     // A limit emptied to its null text drops the field; the title follows the applied name.
     auto* limit = Named<wxTextCtrlNullEx>(rpm, "limit_max");
     limit->ChangeToNull();
@@ -527,4 +556,285 @@ TEST_F(EditorRig, TheThemeEditorAppliesRowsKeepsEmptiedOnesAndRestoresWithoutWri
     MultiGraphDescManager again;
     again.InitMgr(store.m_descFile, store.m_themeFile);
     EXPECT_DOUBLE_EQ(again.FindMultiGraphTheme(id)->GetDouble("captionsize", -1), 33.0);
+}
+
+namespace {
+
+/// Gauge descriptors of the rig's symbols, in the store's order (by name), with their ids.
+void AddDescriptors(widgetstest::FakeDescStore& descs)
+{
+    const struct
+    {
+        const char* name;
+        const char* type;
+        long id;
+    } rows[] = {{"Bar rpm", "rpm", 4}, {"Dial map", "map", 5}, {"Round rpm", "rpm", 3}};
+    for (const auto& row : rows)
+    {
+        descs.addDesc(row.name, row.type);
+        (*descs.m_gaugeDescs.Last())["id"] = row.id;
+    }
+}
+
+std::vector<wxString> Labels(wxMenu* menu, wxString* checked = nullptr)
+{
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        labels.push_back(item->GetItemLabelText());
+        if (checked && item->IsChecked())
+            *checked = item->GetItemLabelText();
+    }
+    return labels;
+}
+
+} // namespace
+
+TEST_F(EditorRig, TheChoosersShowTheEntryOutsideAFormAndReportOnlyChoices)
+{
+    AddDescriptors(descs);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "choosers");
+    std::vector<int> heard;
+    frame->Bind(EditorValueChangedEvent, [&heard](wxCommandEvent& e) { heard.push_back(e.GetInt()); });
+    MVG_DescManager model(&descs, 1, &store);
+
+    // The symbol chooser by entry: title, a flag's own name, or an empty label in the null look.
+    const struct
+    {
+        const char* name;
+        const char* type;
+        const char* label;
+        bool nullLook;
+    } names[] = {
+        {"rpm", "", "Engine speed", false},
+        {"fanOn", "flag", "fanOn", false},
+        {"egt", "", "", true},
+    };
+    for (const auto& row : names)
+    {
+        wxVariantHash entry;
+        entry["name"] = row.name;
+        if (*row.type)
+            entry["type"] = row.type;
+        auto* chooser = new MVG_SymbolChooserPanel(frame, &descs);
+        chooser->SetSymbol(&entry);
+        EXPECT_EQ(chooser->GetLabelText(), row.label);
+        EXPECT_EQ(chooser->GetValue().GetString(), row.name);
+        EXPECT_EQ(chooser->m_control->GetBackgroundColour() == chooser->m_bgNull, row.nullLook) << row.name;
+        EXPECT_FALSE(chooser->IsContentModified());
+        EXPECT_FALSE(chooser->IsNull());
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(heard.empty());
+
+    // Outside a symbol panel every name is taken; the choice marks the field and reports kind 1.
+    wxVariantHash rpmEntry;
+    rpmEntry["name"] = "rpm";
+    auto* chooser = new MVG_SymbolChooserPanel(frame, &descs);
+    chooser->SetSymbol(&rpmEntry);
+    chooser->SetSymbolName("map", true);
+    EXPECT_EQ(chooser->GetLabelText(), "Manifold pressure");
+    EXPECT_TRUE(chooser->IsContentModified());
+    EXPECT_EQ(heard, std::vector<int>{1});
+    EXPECT_TRUE(prompter.asked.empty());
+
+    // The descriptor chooser: "DEFAULT" without an id or for an id no descriptor has.
+    const struct
+    {
+        long stored; // -1: no "gaugedesc_id"
+        const char* label;
+        bool null;
+    } ids[] = {{-1, "DEFAULT", true}, {3, "Round rpm", false}, {99, "DEFAULT", true}};
+    heard.clear();
+    for (const auto& row : ids)
+    {
+        wxVariantHash entry;
+        entry["name"] = "rpm";
+        if (row.stored >= 0)
+            entry["gaugedesc_id"] = row.stored;
+        auto* desc = new MVG_SymbolDescChooserPanel(frame, &model);
+        desc->SetSymbol(&entry);
+        EXPECT_EQ(desc->GetLabelText(), row.label);
+        EXPECT_EQ(desc->IsNull(), row.null) << row.label;
+        if (row.stored < 0)
+            EXPECT_TRUE(desc->GetValue().IsNull());
+        else
+            EXPECT_EQ(desc->GetValue().GetLong(), row.stored);
+        EXPECT_FALSE(desc->IsContentModified());
+
+        // The menu: the descriptors of the symbol's type in the store's order, the chosen one checked.
+        wxString checked;
+        std::unique_ptr<wxMenu> menu(desc->BuildMenu());
+        EXPECT_EQ(Labels(menu.get(), &checked), (std::vector<wxString>{"Bar rpm", "Round rpm"}));
+        EXPECT_EQ(checked, row.stored == 3 ? "Round rpm" : "");
+        // Without a graph the editor button does nothing.
+        desc->OpenDescEditor();
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(heard.empty());
+
+    // A symbol whose type no descriptor has gets an empty menu; an id no menu gave changes nothing.
+    wxVariantHash unknown;
+    unknown["name"] = "egt";
+    auto* desc = new MVG_SymbolDescChooserPanel(frame, &model);
+    desc->SetSymbol(&unknown);
+    std::unique_ptr<wxMenu> empty(desc->BuildMenu());
+    EXPECT_EQ(empty->GetMenuItemCount(), 0u);
+    desc->SelectMenuItem(12345);
+    EXPECT_EQ(desc->GetDescId(), -1);
+    EXPECT_TRUE(heard.empty());
+    frame->Destroy();
+}
+
+TEST_F(EditorRig, ADescriptorChosenInTheFormFollowsTheChosenSymbolAndReachesTheProfileOnApply)
+{
+    AddDescriptors(descs);
+    MVG_DescEditor* editor = Open();
+    SymbolPanel* rpm = editor->OrderedNodePanels()[0]->OrderedSymbolPanels()[0];
+    auto* name = Named<MVG_SymbolChooserPanel>(rpm, "name");
+    auto* desc = Named<MVG_SymbolDescChooserPanel>(rpm, "gaugedesc_id");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(name->GetLabelText(), "Engine speed");
+    EXPECT_EQ(desc->GetLabelText(), "DEFAULT");
+    Settle();
+    EXPECT_EQ(StateOf(editor), (Buttons{false, false, false}));
+
+    {
+        std::unique_ptr<wxMenu> menu(desc->BuildMenu());
+        desc->SelectMenuItem(menu->FindItem("Round rpm"));
+    }
+    EXPECT_EQ(desc->GetLabelText(), "Round rpm");
+    EXPECT_TRUE(desc->IsContentModified());
+    Settle();
+    EXPECT_EQ(StateOf(editor), (Buttons{true, true, false}));
+    editor->Apply();
+    EXPECT_EQ(MVG_LongOf(*rpm->Entry(), "gaugedesc_id", -1), 3);
+    EXPECT_FALSE(desc->IsContentModified());
+
+    // A name chosen and not applied yet already decides the descriptors offered.
+    {
+        std::unique_ptr<wxMenu> menu(name->buildMenu());
+        name->selectMenuItem(ItemOf(menu.get(), "Engine", "clt"));
+    }
+    EXPECT_EQ(rpm->SymbolName(), "clt");
+    {
+        std::unique_ptr<wxMenu> menu(desc->BuildMenu());
+        EXPECT_EQ(menu->GetMenuItemCount(), 0u);
+    }
+    {
+        descs.index("clt", "map", "", "Engine");
+        std::unique_ptr<wxMenu> menu(desc->BuildMenu());
+        EXPECT_EQ(Labels(menu.get()), std::vector<wxString>{"Dial map"});
+        desc->SelectMenuItem(menu->FindItem("Dial map"));
+    }
+    editor->Apply();
+    EXPECT_EQ((*rpm->Entry())["name"].GetString(), "clt");
+    EXPECT_EQ(MVG_LongOf(*rpm->Entry(), "gaugedesc_id", -1), 5);
+    ASSERT_TRUE(editor->Save());
+    MultiGraphDescManager fresh;
+    fresh.InitMgr(store.m_descFile, store.m_themeFile);
+    const wxVariantHash& saved = fresh.FindMultiGraphDesc(1)->m_nodes[0].m_symbols[0];
+    EXPECT_EQ(MVG_LongOf(saved, "gaugedesc_id", -1), 5);
+
+    // An id that no descriptor has shows "DEFAULT"; the form counts it as null and drops it on Apply.
+    (*rpm->Entry())["gaugedesc_id"] = 99L;
+    desc->SetSymbol(rpm->Entry());
+    EXPECT_EQ(desc->GetLabelText(), "DEFAULT");
+    EXPECT_EQ(desc->GetValue().GetLong(), 99);
+    editor->Apply();
+    EXPECT_EQ(rpm->Entry()->count("gaugedesc_id"), 0u);
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+namespace {
+
+/// Presses the keys into the next menu that `chooser` pops up, once it is open; Escape closes a menu that
+/// is still open long after, so that a lost key fails the test instead of leaving the menu up.
+class MenuKeys
+{
+public:
+    MenuKeys(wxWindow* chooser, std::vector<int> keys) : m_keys(std::move(keys))
+    {
+        chooser->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            event.Skip();
+            if (m_opened++ == 0)
+                m_press.StartOnce(300);
+        });
+        m_press.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (int key : m_keys)
+                m_sim.Char(key);
+            m_escape.StartOnce(5000);
+        });
+        m_escape.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_sim.Char(WXK_ESCAPE); });
+    }
+    ~MenuKeys()
+    {
+        m_press.Stop();
+        m_escape.Stop();
+    }
+    int opened() const { return m_opened; }
+
+private:
+    std::vector<int> m_keys;
+    int m_opened = 0;
+    wxUIActionSimulator m_sim;
+    wxTimer m_press;
+    wxTimer m_escape;
+};
+
+void ClickOn(wxUIActionSimulator& sim, wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    sim.MouseClick();
+}
+
+} // namespace
+
+TEST_F(EditorRig, PointerTheChoosersButtonsPopUpTheirMenusAndTheKeyedChoiceIsTaken)
+{
+    DisplayInputLock turn;
+    AddDescriptors(descs);
+    MVG_DescEditor* editor = Open();
+    editor->SetPosition(wxPoint(0, 0));
+    editor->Raise();
+    SymbolPanel* rpm = editor->OrderedNodePanels()[0]->OrderedSymbolPanels()[0];
+    rpm->ShowHide();
+    auto* desc = Named<MVG_SymbolDescChooserPanel>(rpm, "gaugedesc_id");
+    auto* name = Named<MVG_SymbolChooserPanel>(rpm, "name");
+    ASSERT_NE(desc, nullptr);
+    ASSERT_NE(name, nullptr);
+    wxWindow* popup = Named<wxWindow>(desc, "choose");
+    ASSERT_NE(popup, nullptr);
+    wxWindow* settings = nullptr;
+    for (wxWindow* child : name->GetChildren())
+        if (wxDynamicCast(child, wxBitmapButton))
+            settings = child;
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return popup->IsShownOnScreen() && settings->IsShownOnScreen(); }, 20000));
+    runEventLoopFor(300);
+
+    wxUIActionSimulator sim;
+    {
+        // The first descriptor of the symbol's type.
+        MenuKeys keys(desc, {WXK_DOWN, WXK_RETURN});
+        ClickOn(sim, popup);
+        ASSERT_TRUE(runEventLoopUntil([&] { return desc->GetDescId() != -1; }, 20000))
+            << "menus opened: " << keys.opened();
+    }
+    EXPECT_EQ(desc->GetDescId(), 4);
+    EXPECT_EQ(desc->GetLabelText(), "Bar rpm");
+    {
+        // The group's submenu, its first symbol.
+        MenuKeys keys(name, {WXK_DOWN, WXK_RIGHT, WXK_RETURN});
+        ClickOn(sim, settings);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rpm->SymbolName() != "rpm"; }, 20000))
+            << "menus opened: " << keys.opened();
+    }
+    EXPECT_EQ(name->GetValue().GetString(), "clt");
+    EXPECT_EQ(name->GetLabelText(), "clt");
+    Settle();
+    EXPECT_TRUE(editor->m_applyButton->IsEnabled());
 }

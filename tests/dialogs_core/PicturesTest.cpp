@@ -132,6 +132,8 @@ TEST(DialogPictures, ThePicturesOtherWindowsNameAreShippedAtTheSizeTheyAreShownA
         {DH_ICONS, "remove-16.png", 16, 16},
         {DH_ICONS, "copy-16.png", 16, 16},
         {DH_ICONS, "edit-16.png", 16, 16},
+        {DH_ICONS, "edit-14.png", 14, 14},
+        {DH_ICONS, "settings-16.png", 16, 16},
         {DH_ICONS, "colorize16c.png", 16, 16},
         // state wizards
         {DH_ICONS, "littlepoint16.png", 16, 16},

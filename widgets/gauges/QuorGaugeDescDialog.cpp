@@ -654,6 +654,12 @@ wxString NameDialog::GetType() const
 void RegisterGaugeDescEditor()
 {
     QuorWidgetBaseEditor::SetOpener([](QuorWidgetBase* gauge, QUORGaugeDesc* desc) {
+        // A widget without a descriptor of its own (the log graph) and none given: nothing to edit.
+        if (!desc && !gauge->GetCurrentDesc())
+        {
+            Logger::log(LOG_WARNING, "No gauge descriptor to edit");
+            return;
+        }
         auto* dialog = new QuorGaugeDescDialog(gauge, desc);
         dialog->Show();
     });
