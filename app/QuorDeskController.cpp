@@ -22,10 +22,10 @@
 #include "data/RawLogHelper.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
+#include "filebrowser/FileAnalyzeSQL.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "gps/GPSCommunicationControllerIF.h"
-#include "filebrowser/FileAnalyzeSQL.h"
 #include "loghistory/FilePlayCommander.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -293,6 +293,7 @@ void QuorDeskController::initCommunicationModule()
     loadCommunicationConfig(config);
     m_modules->deviceController = std::make_unique<QuorDeviceController>(config);
     m_deviceController = m_modules->deviceController.get();
+    m_modules->publish(QuorDeviceController::RegistryName, m_deviceController);
     m_deviceController->Bind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
 }
 

@@ -151,7 +151,7 @@ protected:
     std::vector<RTDataViewerBase*> m_viewers;
     DoubleHash m_values;
     String2IntHash m_counts;
-    bool m_requireChanged = true;
+    std::atomic<bool> m_requireChanged{true};
     wxStopWatch m_notifyWatch;
     SymbolMgrBase* m_symbols;
 

@@ -1,6 +1,6 @@
 // Outside bytes into the device link's receivers: the detector, the frame receiver, the password
-// checker, the connected MegaTune-style client and the page synchroniser, pass by pass as the worker
-// feeds them, with a clock that only sleeps move.
+// checker, the connected MegaTune-style client (polling, or resting while it reads the ECU's pulse trains)
+// and the page synchroniser, pass by pass as the worker feeds them, with a clock that only sleeps move.
 #include "comm/device/DeviceDetector.h"
 #include "comm/device/DeviceFrameReceiver.h"
 #include "comm/device/FirmwareFetchers.h"
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
     Quiet quiet;
-    const uint8_t choice = data[0] % 5;
+    const uint8_t choice = data[0] % 6;
     ++data;
     --size;
     VEZADescriptor descriptor;
@@ -106,6 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Megatune client(&quiet, nullptr, config, &descriptor);
         client.enableRealtime();
         client.request(std::make_unique<ReadAllPageCommand>());
+        drive(client, data, size);
+        break;
+    }
+    case 4: {
+        // Realtime held: whatever arrives is read as the ECU's unasked pulse-train frames.
+        Megatune client(&quiet, nullptr, config, &descriptor);
+        client.enableRealtime();
+        client.holdRealtime(true);
         drive(client, data, size);
         break;
     }

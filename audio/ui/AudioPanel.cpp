@@ -4,7 +4,9 @@
 #include "audio/PortAudioOutput.h"
 #include "audio/ui/RpmFileViewer.h"
 #include "audio/ui/SparkTester.h"
+#include "comm/device/QuorDeviceController.h"
 #include "common/Logger.h"
+#include "common/QuorContext.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
@@ -429,21 +431,19 @@ void AudioPanel::OnPulseTrainButton(wxCommandEvent&)
     Logger::log(LOG_MESSAGE, "AudioPanel::OnPulseTrainButton");
     if (!m_pulseTrain)
         m_pulseTrain = std::make_unique<Main_Pulse_train>(this);
-    if (m_pulseTrain->isLinkOpen())
+    if (m_pulseTrain->isListening())
         return;
-    // The port of the ECU's pulse-train output comes from the settings, never a fixed device name.
-    ConfigBase* settings = ConfigHelper2::getConfig(0);
-    const wxString port = settings ? settings->getValue("/audio", "pulseTrainPort", "") : wxString();
-    if (port.empty())
+    // The packets come over the program's ECU link, on the port of its communication settings.
+    auto* device = QuorContextHelper::getObjectAs<QuorDeviceController>(QuorDeviceController::RegistryName);
+    if (!device)
     {
-        Logger::log(LOG_MESSAGE, "AudioPanel: no pulse-train port is set (\"/audio\" \"pulseTrainPort\")");
+        ErrorPresenter::get().userLog(UL_WARNING, "Pulse train: the program has no ECU link to read it from");
         return;
     }
-    long baud = 115200;
-    settings->getValue("/audio", "pulseTrainBaudrate", "115200").ToLong(&baud);
-    wxString error;
-    if (!m_pulseTrain->openLink(port, baud, error))
-        ErrorPresenter::get().userLog(UL_WARNING, error);
+    m_pulseTrain->listenTo(device);
+    if (!device->isConnected())
+        ErrorPresenter::get().userLog(UL_WARNING,
+                                      "Pulse train: no ECU is connected; its pulse trains show once it is");
 }
 
 void AudioPanel::OnOpenPreferences(wxHyperlinkEvent&)

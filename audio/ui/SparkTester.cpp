@@ -3,11 +3,9 @@
 #include "audio/ui/SparkPhaseWidgets.h"
 #include "audio/ui/SparkViewers.h"
 
-#include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
-#include "comm/packets/VEZAParser.h"
 #include "common/Logger.h"
-#include "config/SerialConfig.h"
 #include "data/RTDataInputRingBuffer.h"
 
 #include <wx/frame.h>
@@ -20,68 +18,24 @@ Main_Pulse_train::Main_Pulse_train(AudioPanel* panel) : m_panel(panel)
 
 Main_Pulse_train::~Main_Pulse_train()
 {
-    closeLink();
+    stopListening();
 }
 
-bool Main_Pulse_train::openLink(const wxString& port, long baudRate, wxString& error)
+void Main_Pulse_train::listenTo(QuorDeviceController* device)
 {
-    closeLink();
-    m_config = std::make_unique<SerialConfig>();
-    m_config->setPortName(port);
-    m_config->setBaudRate(baudRate);
-    m_port = std::make_unique<SerialPortHandler>(m_config.get());
-    m_port->setBaudRate(int(baudRate));
-    if (m_port->open() < 0 || !m_port->IsOpen())
-    {
-        error = "cannot open the pulse-train port " + port;
-        m_port.reset();
-        return false;
-    }
-    m_stop = false;
-    m_reader = std::thread(&Main_Pulse_train::readLoop, this);
-    Logger::log(LOG_MESSAGE, "Main_Pulse_train: reading pulse trains from " + port);
-    return true;
+    stopListening();
+    if (!device)
+        return;
+    device->addPulseTrainReader(this);
+    m_device = device;
+    Logger::log(LOG_MESSAGE, "Main_Pulse_train: reading pulse trains over the ECU link");
 }
 
-void Main_Pulse_train::closeLink()
+void Main_Pulse_train::stopListening()
 {
-    m_stop = true;
-    if (m_reader.joinable())
-        m_reader.join();
-    if (m_port)
-        m_port->close();
-    m_port.reset();
-}
-
-void Main_Pulse_train::readLoop()
-{
-    VEZAParser parser;
-    unsigned char buffer[512];
-    while (!m_stop)
-    {
-        const int count = m_port->Read(buffer, sizeof buffer);
-        if (count < 0)
-        {
-            Logger::log(LOG_ERROR, "Main_Pulse_train: the pulse-train port has gone");
-            return;
-        }
-        if (count == 0)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const char state = parser.feed(buffer[i]);
-            if (state == VEZAParser::FRAME_BAD_CRC)
-                ++m_badFrames;
-            if (state != VEZAParser::FRAME_OK)
-                continue;
-            auto* event = new InputEvent();
-            event->SetPacket(parser.toPacket());
-            wxQueueEvent(this, event);
-        }
-    }
+    if (auto* device = dynamic_cast<QuorDeviceController*>(m_device.get()))
+        device->removePulseTrainReader(this);
+    m_device = nullptr;
 }
 
 void Main_Pulse_train::OnInput(InputEvent& event)

@@ -7,18 +7,16 @@
 #include "data/SparkHistogram.h"
 
 #include <wx/event.h>
+#include <wx/weakref.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class AudioPanel;
 class InputEvent;
-class SerialConfig;
-class SerialPortHandler;
+class QuorDeviceController;
 class SignalProcessThread;
 class WriteInFileByTime;
 
@@ -62,8 +60,9 @@ protected:
     std::mutex* m_histogramLock = nullptr;
 };
 
-/// Receives input events and hands each pulse-train packet (type 128) to the panel. Its link reads VEZA
-/// frames from a serial port on a thread of its own and posts each good one as an InputEvent.
+/// Receives input events and hands each pulse-train packet (type 128) to the panel. The packets come
+/// over the program's ECU link: listening on a device controller, the reader gets every pulse-train
+/// packet the ECU sends while it is connected. Creating the reader opens no port.
 class Main_Pulse_train : public wxEvtHandler
 {
 public:
@@ -71,26 +70,20 @@ public:
     static constexpr unsigned char PING = 1;
 
     explicit Main_Pulse_train(AudioPanel* panel);
-    /// Ends the link's thread and closes its port.
+    /// Leaves the device controller it listens on.
     ~Main_Pulse_train() override;
     void OnInput(InputEvent& event);
 
-    /// Opens `port` at `baudRate` and starts reading; false with the reason when the port will not open.
-    bool openLink(const wxString& port, long baudRate, wxString& error);
-    void closeLink();
-    bool isLinkOpen() const { return m_reader.joinable(); }
-    /// Frames read with a bad CRC so far.
-    int badFrames() const { return m_badFrames; }
+    /// Takes the pulse-train packets of `device` (a QuorDeviceController) from now on; leaves the one
+    /// it listened on before.
+    void listenTo(QuorDeviceController* device);
+    void stopListening();
+    /// Whether the device controller it listens on still exists.
+    bool isListening() const { return m_device.get() != nullptr; }
 
 private:
-    void readLoop();
-
     AudioPanel* m_panel;
-    std::unique_ptr<SerialConfig> m_config;
-    std::unique_ptr<SerialPortHandler> m_port;
-    std::thread m_reader;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_badFrames{0};
+    wxWeakRef<wxEvtHandler> m_device;
 };
 
 /// Opens the spark tester's measuring windows over a realtime data manager: 0 the phase histogram, 1 the

@@ -22,7 +22,8 @@ enum PacketType : unsigned char
     VEZA_LOG_MARKER = 146,
     VEZA_RT_TIME = 147,
     VEZA_UPDATE_FREQUENCY = 148,
-    VEZA_RT_CRC_ERROR = 150
+    VEZA_RT_CRC_ERROR = 150,
+    VEZA_PULSE_TRAIN = 128
 };
 
 /// Longest realtime answer a packet carries beside its three head bytes.
@@ -184,7 +185,7 @@ void Megatune::write(unsigned char* buffer, int& length)
             put(buffer, length, m_command.data(), m_command.size());
         return;
     }
-    if (!m_realtimeEnabled && !m_confirmPoll)
+    if ((!m_realtimeEnabled || m_realtimeHeld) && !m_confirmPoll)
         return;
     if (m_config.rtDelay > 0 && m_rtDelayTimer.isStarted() && !m_rtDelayTimer.isTimedout())
         return;
@@ -506,11 +507,24 @@ void Megatune::read(unsigned char* data, int length)
         readRecovery(data, length);
         break;
     case MT_IDLE:
-        sleepMs(m_sleepTime);
+        if (length > 0)
+            readUnasked(data[0]);
+        else
+            sleepMs(m_sleepTime);
         break;
     default:
         break;
     }
+}
+
+void Megatune::readUnasked(unsigned char byte)
+{
+    // Only the ECU's pulse-train frames come unasked; any other byte here is a stray and is dropped.
+    if (m_streamParser.feed(byte) != VEZAParser::FRAME_OK)
+        return;
+    const VEZAPacket packet = m_streamParser.toPacket();
+    if (packet.getType() == VEZA_PULSE_TRAIN)
+        postPacket(packet);
 }
 
 void Megatune::restartTimer(int ms)

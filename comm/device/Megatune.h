@@ -8,6 +8,7 @@
 #include "comm/device/DeviceLinkConstants.h"
 #include "comm/device/MegatuneHelper.h"
 #include "comm/link/CommunicationControllerClient.h"
+#include "comm/packets/VEZAParser.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/event.h>
@@ -85,6 +86,10 @@ public:
     void request(std::unique_ptr<QuorCommand> command) override;
     void enableRealtime() { m_realtimeEnabled = true; }
     bool isRealtimeEnabled() const { return m_realtimeEnabled; }
+    /// While held, no realtime request leaves (an answer on its way is still read), so that the ECU's
+    /// pulse-train stream has the line to itself; releasing goes back to polling when realtime is on.
+    void holdRealtime(bool held) { m_realtimeHeld = held; }
+    bool isRealtimeHeld() const { return m_realtimeHeld; }
 
     bool startProcess() override;
     void write(unsigned char* buffer, int& length) override;
@@ -120,6 +125,7 @@ private:
     bool executeCheckPage(int page);
     void sendRealtimeRequest();
     void readRealtime(unsigned char byte);
+    void readUnasked(unsigned char byte);
     void readRealtimeEmpty();
     void readPage(unsigned char byte);
     void readPageEmpty();
@@ -170,6 +176,9 @@ private:
     std::chrono::steady_clock::time_point m_clearLastByte;
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_realtimeEnabled{false};
+    std::atomic<bool> m_realtimeHeld{false};
+    // Frames the ECU sends unasked while no answer is awaited (its pulse-train output).
+    VEZAParser m_streamParser;
     // Guards m_commands and m_pageRequests: request() runs on the GUI thread, the rest on the worker.
     std::mutex m_lock;
     bool m_sendAck = false;

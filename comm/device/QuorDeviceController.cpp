@@ -21,6 +21,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 
 wxDEFINE_EVENT(START_TIMER, wxThreadEvent);
@@ -59,6 +60,7 @@ enum : unsigned char
     VEZA_GET_CONFIG_2 = 14,
     VEZA_LOG_MARKER = 146
 };
+constexpr unsigned char VEZA_PULSE_TRAIN = 128;
 } // namespace
 
 void QuorDeviceController::setHooks(const DeviceControllerHooks& hooks)
@@ -432,6 +434,7 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
         client->request(std::make_unique<ReadAllPageCommand>());
     if (realtime)
         client->enableRealtime();
+    client->holdRealtime(!m_pulseTrainReaders.empty());
     registerAndStartCommunicationClient(client);
 }
 
@@ -525,6 +528,51 @@ void QuorDeviceController::getAllPages()
     // before its first page packet is handled.
     QueueEvent(new wxThreadEvent(QDC_BIND_INPUT));
     startMegatuneClient(false, true, true);
+}
+
+void QuorDeviceController::addPulseTrainReader(wxEvtHandler* reader)
+{
+    if (!reader || hasPulseTrainReader(reader))
+        return;
+    m_pulseTrainReaders.push_back(reader);
+    applyRealtimeHold();
+}
+
+void QuorDeviceController::removePulseTrainReader(wxEvtHandler* reader)
+{
+    m_pulseTrainReaders.erase(std::remove(m_pulseTrainReaders.begin(), m_pulseTrainReaders.end(), reader),
+                              m_pulseTrainReaders.end());
+    applyRealtimeHold();
+}
+
+bool QuorDeviceController::hasPulseTrainReader(const wxEvtHandler* reader) const
+{
+    return std::find(m_pulseTrainReaders.begin(), m_pulseTrainReaders.end(), reader) !=
+           m_pulseTrainReaders.end();
+}
+
+void QuorDeviceController::applyRealtimeHold()
+{
+    if (auto* client = dynamic_cast<Megatune*>(getClient()))
+        client->holdRealtime(!m_pulseTrainReaders.empty());
+}
+
+bool QuorDeviceController::TryBefore(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_INPUT && !m_pulseTrainReaders.empty() &&
+        static_cast<InputEvent&>(event).GetPacket().getType() == VEZA_PULSE_TRAIN)
+    {
+        // A reader may leave while it handles the packet: the walk goes over a copy of the list.
+        const std::vector<wxEvtHandler*> readers = m_pulseTrainReaders;
+        for (wxEvtHandler* reader : readers)
+        {
+            if (!hasPulseTrainReader(reader))
+                continue;
+            std::unique_ptr<wxEvent> copy(event.Clone());
+            reader->ProcessEvent(*copy);
+        }
+    }
+    return QuorDeviceControllerBase::TryBefore(event);
 }
 
 void QuorDeviceController::connectInput()

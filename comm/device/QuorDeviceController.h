@@ -159,14 +159,29 @@ public:
     /// The file the traffic log writes to, empty when none was opened.
     const wxString& getTrafficLogFile() const { return m_commLogFile; }
 
+    /// The name under which the program's ECU link is found in the service registry.
+    static constexpr const char* RegistryName = "QuorDeviceController";
+
+    /// Hands each pulse-train packet (type 128) the ECU sends on this link to `reader` as an InputEvent,
+    /// on the GUI thread, before the controller's own handlers see it. While any reader listens the
+    /// realtime polls pause, so that the ECU's stream has the line; they go on when the last one leaves.
+    void addPulseTrainReader(wxEvtHandler* reader);
+    void removePulseTrainReader(wxEvtHandler* reader);
+    bool hasPulseTrainReader(const wxEvtHandler* reader) const;
+
     void OnStartEvent(wxThreadEvent& event);
     void OnStartTimer(wxThreadEvent& event);
     void OnStartDetection(wxTimerEvent& event);
     void OnCommunicationEvent(CommunicationEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
 
+protected:
+    bool TryBefore(wxEvent& event) override;
+
 private:
     wxVariantHash scanOptions() const;
+    /// Pauses or resumes the realtime polls of the running client as pulse-train readers listen or not.
+    void applyRealtimeHold();
     std::vector<int> allBaudRates() const;
     VEZADescriptor* description();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
@@ -204,6 +219,8 @@ private:
     CommunicationControllerClient* m_modbusClient = nullptr;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
+    // Handlers of the ECU's pulse-train packets (not owned; each removes itself before it goes).
+    std::vector<wxEvtHandler*> m_pulseTrainReaders;
 };
 
 wxDECLARE_EVENT(START_TIMER, wxThreadEvent);

@@ -5,15 +5,12 @@
 #include "app/ProgramModules.h"
 #include "filebrowser/FileAnalyzeSQL.h"
 
-#include "gps/GPSCommunicationControllerIF.h"
-#include "gps/GpsCommClient.h"
-#include "comm/packets/VEZA2GPSConverter.h"
-#include "tests/support/SimNmeaGps.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZA2GPSConverter.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
@@ -27,12 +24,15 @@
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/ECUInfo.h"
+#include "gps/GPSCommunicationControllerIF.h"
+#include "gps/GpsCommClient.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimNmeaGps.h"
 #include "tests/support/TempDir.h"
 #include "widgets/WidgetFactory.h"
 
@@ -403,7 +403,7 @@ TEST_F(ControllerTest, PublishesItsModulesAndTheyOutliveItUntilReleased)
         {"FirmwareInfo", c.getFirmwareInfo()}, {"FilePlayCommander", player},
         {"RTDataMgrBase", c.getRTDataMgr()},   {"STDataModelBase", c.getSTDataMgr()->m_model},
         {"STDataMgrBase", c.getSTDataMgr()},   {"LogHistoryBase", history},
-        {"LogHistoryMultigraph", multigraph},
+        {"LogHistoryMultigraph", multigraph},  {QuorDeviceController::RegistryName, c.getDeviceController()},
     };
     for (const Name& n : names)
     {
@@ -437,8 +437,9 @@ TEST_F(ControllerTest, PublishesItsModulesAndTheyOutliveItUntilReleased)
     EXPECT_EQ(QuorContextHelper::getObject("LogHistoryBase"), history);
     EXPECT_NE(QuorContextHelper::getObject("STDataMgrBase"), nullptr);
     QuorDeskController::releaseRetainedModules();
-    for (const char* name : {"GaugeDescManager", "RTDataMgrBase", "STDataModelBase", "STDataMgrBase",
-                             "LogHistoryBase", "LogHistoryMultigraph", "IPredefinedSymbolHelper"})
+    for (const char* name :
+         {"GaugeDescManager", "RTDataMgrBase", "STDataModelBase", "STDataMgrBase", "LogHistoryBase",
+          "LogHistoryMultigraph", "IPredefinedSymbolHelper", QuorDeviceController::RegistryName})
         EXPECT_EQ(QuorContextHelper::getObject(name), nullptr) << name;
     EXPECT_FALSE(RPNStaticVariables::isSet());
 }

@@ -1,15 +1,18 @@
 // The trigger-signal generator as the program's own start-up puts it in reach: the Tools menu's "Generate
 // Trigger waw" writes the WAV file of a folder's "trigger.ini" beside it, or says the file is missing; the
-// "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop, and
-// "Play signal" the sine player.
+// "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop and whose
+// pulse-train reader listens on the ECU link, and "Play signal" the sine player.
 #include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "app/QuorDeskController.h"
 #include "audio/AudioController.h"
 #include "audio/ui/AudioPanel.h"
 #include "audio/ui/SignalGenDialog.h"
 #include "audio/ui/SignalPlayDlg.h"
 #include "audio/ui/SoundFrame.h"
+#include "audio/ui/SparkTester.h"
+#include "comm/device/QuorDeviceController.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WavReader.h"
 
@@ -127,6 +130,12 @@ TEST_F(MainFrameStart, TriggerPlayCommandOpensTheFrameThatPlaysUntilStop)
     panel->FindWindow(AudioPanel::ID_STOP)->ProcessWindowEvent(stop);
     EXPECT_FALSE(panel->getAudioController()->isPlaying());
     EXPECT_TRUE(panel->FindWindow(AudioPanel::ID_PLAY)->IsEnabled());
+    // Its pulse-train reader listens on the main window's ECU link.
+    wxCommandEvent pulseTrain(wxEVT_BUTTON, AudioPanel::ID_PULSE_TRAIN);
+    panel->FindWindow(AudioPanel::ID_PULSE_TRAIN)->ProcessWindowEvent(pulseTrain);
+    ASSERT_TRUE(panel->pulseTrainReader());
+    EXPECT_TRUE(
+        frame->GetController()->getDeviceController()->hasPulseTrainReader(panel->pulseTrainReader()));
     sound->Destroy();
     AudioController::setDefaultOutputMaker({});
     ASSERT_TRUE(sink.load()) << "Play opened no output";

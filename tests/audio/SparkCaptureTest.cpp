@@ -180,13 +180,14 @@ struct CaptureChain
 TEST(SparkCapture, FixtureWavsGiveSpeedDwellPhasesAndWidthThroughBothThreads)
 {
     TempDir dir;
-    for (double noise : {0.0, 0.1})
+    const std::string clean = std::string(dir.file("spark0.wav").fn_str());
+    ASSERT_TRUE(writeWav(clean, SparkSignal().frames(40), 44100));
+    const std::string noisy = std::string(dir.file("spark10.wav").fn_str());
+    ASSERT_TRUE(addNoiseWithSox(clean, noisy, 0.1)) << "sox adds noise at 10 % of full scale";
+    for (const std::string& file : {clean, noisy})
     {
-        SCOPED_TRACE(noise);
-        SparkSignal signal;
-        signal.noise = noise;
-        const wxString path = dir.file(wxString::Format("spark%d.wav", int(noise * 100)));
-        ASSERT_TRUE(writeWav(std::string(path.fn_str()), signal.frames(40), 44100));
+        SCOPED_TRACE(file);
+        const wxString path(file);
         const std::string info = run("soxi '" + std::string(path.fn_str()) + "' 2>&1");
         EXPECT_NE(info.find("Channels       : 2"), std::string::npos) << info;
         EXPECT_NE(info.find("Sample Rate    : 44100"), std::string::npos) << info;

@@ -1,18 +1,25 @@
 // The live trigger play panel and its frame under the virtual X server, playing into a null sink: the
 // start values from the preferences, Play and Stop, every slider and toggle reaching its generator field,
-// refused trigger codes, a sample rate picked while idle, and the rpm file stepping on the notifications
-// of the controller's realtime data manager.
+// refused trigger codes, a sample rate picked while idle, the rpm file stepping on the notifications
+// of the controller's realtime data manager, and the pulse trains of the simulated ECU coming over the real
+// device controller to the analysis.
 #include "audio/ui/AudioPanel.h"
 #include "audio/AudioController.h"
 #include "audio/ui/RpmFileViewer.h"
 #include "audio/ui/SoundFrame.h"
 #include "audio/ui/SparkTester.h"
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
+#include "common/QuorContext.h"
+#include "config/CommunicationConfig.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/output_panels/OutputPanelLinkSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 
@@ -330,41 +337,112 @@ TEST(SoundFrame, HoldsThePanelAndItsMenusAndOpensIndependentCopies)
 } // namespace
 
 namespace {
-TEST(AudioPanel, PulseTrainsFromTheSimulatedEcuOnAPtyReachTheAnalysisAndItsViewers)
+/// The main window's side of the ECU link: the controller's events and the realtime records it posts.
+class EcuLinkEvents : public wxEvtHandler
 {
-    SimK7Ecu ecu;
-    ASSERT_TRUE(ecu.startPty());
-    PanelRig rig;
-    ConfigBase* settings = ConfigHelper2::getConfig(0);
-    settings->setPath("/audio");
-    settings->write("pulseTrainPort", wxString(ecu.slavePath()));
-    settings->write("pulseTrainBaudrate", wxString("115200"));
-    struct Speed : RTSignalViewerBase
+public:
+    EcuLinkEvents()
     {
-        void refresh(DoubleHash* values) override { rpm = (*values)["rpm"]; }
-        double rpm = 0;
-    } viewer;
-    RTDataMgrBase* manager = rig.panel->getAudioController()->getRTDataMgrBase();
-    manager->RegisterViewer(&viewer);
-    rig.click(AudioPanel::ID_PULSE_TRAIN);
-    ASSERT_TRUE(rig.panel->pulseTrainReader()->isLinkOpen()) << "the port named in the settings";
-
-    // Reference edges 10000 ticks apart.
-    unsigned char seq = 0;
-    for (uint32_t t = 10000; t <= 50000; t += 10000)
-    {
-        const std::vector<unsigned char> records = {static_cast<unsigned char>(t >> 16),
-                                                    static_cast<unsigned char>(t >> 8),
-                                                    static_cast<unsigned char>(t),
-                                                    0x08,
-                                                    static_cast<unsigned char>((t + 100) >> 16),
-                                                    static_cast<unsigned char>((t + 100) >> 8),
-                                                    static_cast<unsigned char>(t + 100),
-                                                    0x00};
-        ecu.streamPulseTrain(++seq, records);
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
     }
-    EXPECT_TRUE(runEventLoopUntil([&] { return viewer.rpm == 1254.0; }, 10000));
-    EXPECT_EQ(rig.panel->pulseTrainReader()->badFrames(), 0);
-    manager->UnRegisterViewer(&viewer);
+    void listenTo(wxEvtHandler& controller)
+    {
+        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
+            if (e.GetPacket().getType() == 7)
+                ++realtimeRecords;
+            else if (e.GetPacket().getType() == Main_Pulse_train::PULSE_TRAIN)
+                ++pulseTrains;
+            e.Skip();
+        });
+    }
+    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
+    std::vector<int> events;
+    int realtimeRecords = 0;
+    int pulseTrains = 0;
+};
+
+/// The records of one packet: a reference edge at `t` (secondary high) and its fall 100 ticks later.
+std::vector<unsigned char> referenceAt(uint32_t t)
+{
+    const uint32_t fall = t + 100;
+    return {static_cast<unsigned char>(t >> 16),    static_cast<unsigned char>(t >> 8),
+            static_cast<unsigned char>(t),          0x08,
+            static_cast<unsigned char>(fall >> 16), static_cast<unsigned char>(fall >> 8),
+            static_cast<unsigned char>(fall),       0x00};
+}
+
+TEST(AudioPanel, PulseTrainsOfTheConnectedEcuComeThroughTheDeviceControllerToTheViewers)
+{
+    ConfigFolders folders;
+    SimK7Ecu ecu;
+    addTestPages(ecu);
+    std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
+    DescriptionHookScope descriptionHook{layout.get()};
+    CommunicationConfig config;
+    OutputPanelLink::prepare(ecu, config, folders.temp().file("ecu"));
+    EcuLinkEvents link;
+    std::unique_ptr<QuorDeviceController> controller;
+    ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.realtimeRecords > 0; }, 20000)) << "realtime polls run";
+
+    QuorContextHelper::Scope registry;
+    QuorContextHelper::setObject(QuorDeviceController::RegistryName, controller.get());
+    const wxEvtHandler* reader = nullptr;
+    {
+        PanelRig rig;
+        struct Speed : RTSignalViewerBase
+        {
+            void refresh(DoubleHash* values) override { rpm = (*values)["rpm"]; }
+            double rpm = 0;
+        } viewer;
+        RTDataMgrBase* manager = rig.panel->getAudioController()->getRTDataMgrBase();
+        manager->RegisterViewer(&viewer);
+        rig.click(AudioPanel::ID_PULSE_TRAIN);
+        reader = rig.panel->pulseTrainReader();
+        ASSERT_TRUE(rig.panel->pulseTrainReader()->isListening());
+        EXPECT_TRUE(controller->hasPulseTrainReader(reader));
+
+        // Reference edges 10000 ticks apart, one packet at a time, until the speed shows; a packet
+        // that meets the last realtime answer on the line is lost, the next ones are not.
+        unsigned char seq = 0;
+        uint32_t t = 10000;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                if (viewer.rpm == 1254.0)
+                    return true;
+                ecu.streamPulseTrain(++seq, referenceAt(t));
+                t += 10000;
+                return false;
+            },
+            20000));
+        EXPECT_GT(link.pulseTrains, 0) << "the main window's handlers still see the packets";
+        // While the reader listens the realtime polls rest: the stream has the line.
+        const int polled = link.realtimeRecords;
+        const int trains = link.pulseTrains;
+        for (int i = 0; i < 3; ++i, t += 10000)
+            ecu.streamPulseTrain(++seq, referenceAt(t));
+        EXPECT_TRUE(runEventLoopUntil([&] { return link.pulseTrains >= trains + 3; }, 10000));
+        EXPECT_EQ(link.realtimeRecords, polled);
+        manager->UnRegisterViewer(&viewer);
+    }
+    // The panel and its reader go (with the frame, when the loop is idle): the link polls realtime again.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !controller->hasPulseTrainReader(reader); }, 10000));
+    const int before = link.realtimeRecords;
+    EXPECT_TRUE(runEventLoopUntil([&] { return link.realtimeRecords > before + 3; }, 20000));
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    controller.reset();
+    ecu.stop();
+}
+
+TEST(AudioPanel, PulseTrainReaderWithoutAnEcuLinkSaysSoAndOpensNothing)
+{
+    QuorContextHelper::Scope registry;
+    PanelRig rig;
+    rig.click(AudioPanel::ID_PULSE_TRAIN);
+    ASSERT_TRUE(rig.panel->pulseTrainReader());
+    EXPECT_FALSE(rig.panel->pulseTrainReader()->isListening());
+    ASSERT_FALSE(rig.presenter.lines.empty());
+    EXPECT_NE(rig.presenter.lines.back().Find("no ECU link"), wxNOT_FOUND) << rig.presenter.lines.back();
 }
 } // namespace

@@ -469,7 +469,6 @@ TEST(MegatuneSyncer, ADeviceThatNeverStopsSendingDoesNotHoldTheSynchronisation)
     }
 }
 
-
 TEST_F(MegatuneClient, AFloodOfRawCommandsKeepsOnlyTheNewestWithinTheBound)
 {
     Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
@@ -486,7 +485,44 @@ TEST_F(MegatuneClient, AFloodOfRawCommandsKeepsOnlyTheNewestWithinTheBound)
     worker.run(20);
     const auto taken = m_ecu.rawTaken();
     ASSERT_FALSE(taken.empty());
-    EXPECT_EQ(taken[0], (std::vector<unsigned char>{1, 0xA3, 0, 5, static_cast<unsigned char>(1 + 0xA3 + 5)}));
+    EXPECT_EQ(taken[0],
+              (std::vector<unsigned char>{1, 0xA3, 0, 5, static_cast<unsigned char>(1 + 0xA3 + 5)}));
 }
 
+} // namespace megatune_link_tests
+
+namespace megatune_link_tests {
+namespace {
+Bytes vezaFrame(unsigned char seq, unsigned char type, const Bytes& payload)
+{
+    const VEZAPacket packet(seq, type, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+    return Bytes(packet.frame(), packet.frame() + packet.frameSize());
+}
+} // namespace
+
+TEST_F(MegatuneClient, PulseTrainFramesSentUnaskedArePostedWhileTheRealtimePollsAreHeld)
+{
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    client.holdRealtime(true);
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    const Bytes records = {0, 0x27, 0x10, 0x08, 0, 0x27, 0x74, 0x00};
+    Bytes damaged = vezaFrame(3, 128, records);
+    damaged[5] ^= 0xFF;
+    // Stray bytes, a good pulse train, a damaged one, a frame of another type, then a second good one.
+    for (const Bytes& bytes : {Bytes{0x55, 0x33}, vezaFrame(1, 128, records), damaged,
+                               vezaFrame(4, READ_SENSORS, {0, 0, 1}), vezaFrame(2, 128, {1, 2, 3, 4})})
+        worker.inject(bytes);
+    worker.run(200);
+    EXPECT_TRUE(worker.writes().empty()) << "no realtime request while held";
+    ASSERT_EQ(m_sink.types(), (std::vector<int>{128, 128}));
+    EXPECT_EQ(m_sink.packets[0].getHeader(), 1);
+    EXPECT_EQ(Bytes(m_sink.packets[0].data(), m_sink.packets[0].data() + m_sink.packets[0].size()), records);
+    EXPECT_EQ(m_sink.packets[1].getHeader(), 2);
+
+    client.holdRealtime(false);
+    worker.run(200);
+    EXPECT_FALSE(worker.writes().empty());
+    EXPECT_GT(m_sink.count(READ_SENSORS), 5) << "the polls go on once released";
+}
 } // namespace megatune_link_tests

@@ -9,11 +9,14 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SparkSignal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <sys/stat.h>
@@ -394,14 +397,25 @@ void analyse(SignalProcessThread& analyser, const std::vector<int16_t>& frames)
 
 TEST(SparkSound, SynthesisedSignalGivesItsSpeedDwellPhasesAndWidth)
 {
-    for (double noise : {0.0, 0.1})
+    // The clean frames, then the same with the noise sox adds at 10 % of full scale.
+    TempDir dir;
+    const std::string clean = std::string(dir.file("clean.wav").fn_str());
+    const std::string noisy = std::string(dir.file("noisy.wav").fn_str());
+    const std::vector<int16_t> cleanFrames = SparkSignal().frames(30);
+    ASSERT_TRUE(writeWav(clean, cleanFrames, 44100));
+    ASSERT_TRUE(addNoiseWithSox(clean, noisy, 0.1));
+    std::ifstream in(noisy, std::ios::binary);
+    const WavContent withNoise = readWav(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(withNoise.ok) << withNoise.error;
+    ASSERT_EQ(withNoise.samples.size(), cleanFrames.size());
+    const std::pair<const char*, const std::vector<int16_t>*> cases[] = {{"clean", &cleanFrames},
+                                                                         {"noisy", &withNoise.samples}};
+    for (const auto& [name, frames] : cases)
     {
-        SparkSignal signal;
-        signal.noise = noise;
+        SCOPED_TRACE(name);
         DoubleHash values;
         SignalProcessThread analyser(nullptr, nullptr, &values);
-        analyse(analyser, signal.frames(30));
-        SCOPED_TRACE(noise);
+        analyse(analyser, *frames);
         EXPECT_NEAR(values["rpm"], 7116, 7.2);
         EXPECT_NEAR(values["dwell"], 1320, 10);
         EXPECT_NEAR(values["phase"], 180, 1);

@@ -1,11 +1,13 @@
 // Two-channel ignition signals for the spark tester's tests: a reference pulse train on the secondary
 // (right) channel and a coil signal on the primary (left) channel that drops for the dwell and rises at the
-// spark, as interleaved signed 16-bit frames, and a writer of 16-bit stereo PCM WAV files of them.
+// spark, as interleaved signed 16-bit frames, a writer of 16-bit stereo PCM WAV files of them, and the
+// noisy copy of such a file that sox makes.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,26 +19,19 @@ struct SparkSignal
     int sparkAfterFall = 441; ///< frames from the reference's falling edge to the spark (end of the dwell)
     bool primarySilent = false;
     int level = 16000; ///< both channels swing between -level and +level
-    double noise = 0;  ///< uniform noise, as a fraction of full scale
-    unsigned seed = 7;
 
     /// `periods` reference periods of interleaved frames, primary first.
     std::vector<int16_t> frames(int periods) const
     {
         std::vector<int16_t> out;
         out.reserve(size_t(periods) * size_t(period) * 2);
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<double> spread(-noise * 32767, noise * 32767);
-        const auto clip = [](double v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); };
         const int sparkAt = referencePulse + sparkAfterFall;
         for (int p = 0; p < periods; ++p)
             for (int f = 0; f < period; ++f)
             {
                 const bool dwelling = !primarySilent && f >= sparkAt - dwell && f < sparkAt;
-                const double primary = primarySilent ? 0 : dwelling ? -level : level;
-                const double secondary = f < referencePulse ? level : -level;
-                out.push_back(clip(primary + (noise ? spread(random) : 0)));
-                out.push_back(clip(secondary + (noise ? spread(random) : 0)));
+                out.push_back(int16_t(primarySilent ? 0 : dwelling ? -level : level));
+                out.push_back(int16_t(f < referencePulse ? level : -level));
             }
         return out;
     }
@@ -72,4 +67,17 @@ inline bool writeWav(const std::string& path, const std::vector<int16_t>& sample
     for (int16_t s : samples)
         u16(uint16_t(s));
     return bool(out);
+}
+
+/// Writes `clean` with white noise of sox at `fraction` of full scale added on both channels into
+/// `noisy` (the same length, rate and format; repeatable and undithered); false when sox fails.
+inline bool addNoiseWithSox(const std::string& clean, const std::string& noisy, double fraction)
+{
+    const std::string noise = noisy + ".noise.wav";
+    const std::string make =
+        "sox -R -D -q '" + clean + "' '" + noise + "' synth whitenoise vol " + std::to_string(fraction);
+    const std::string mix = "sox -R -D -q -m -v 1 '" + clean + "' -v 1 '" + noise + "' '" + noisy + "'";
+    const bool made = std::system(make.c_str()) == 0 && std::system(mix.c_str()) == 0;
+    std::remove(noise.c_str());
+    return made;
 }
