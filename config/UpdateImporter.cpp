@@ -304,6 +304,11 @@ bool UpdateImporter::ApplyUpdate()
 
 bool UpdateImporter::CheckBackup(const wxString& path, wxString* error)
 {
+    return readBackup(path, nullptr, error);
+}
+
+bool UpdateImporter::readBackup(const wxString& path, int* fileCount, wxString* error)
+{
     auto failed = [&](const wxString& why) {
         if (error)
             *error = why;
@@ -330,6 +335,8 @@ bool UpdateImporter::CheckBackup(const wxString& path, wxString* error)
         return failed("The backup " + path + " is not a readable zip archive");
     if (files == 0)
         return failed("The backup " + path + " holds no files");
+    if (fileCount)
+        *fileCount = files;
     return true;
 }
 
@@ -339,7 +346,8 @@ bool UpdateImporter::DoRestore()
         return false;
     const wxString config = configFolder();
     wxString error;
-    if (!CheckBackup(m_restoreBackupFile, &error))
+    int expected = 0;
+    if (!readBackup(m_restoreBackupFile, &expected, &error))
     {
         Logger::log(LOG_ERROR, "Restore: " + error + "; nothing restored");
         return false;
@@ -353,15 +361,6 @@ bool UpdateImporter::DoRestore()
     }
     const wxString staging = wxString(pattern.c_str(), wxConvFile) + DirHelper::Separ();
     std::vector<ZipExtractedFile> unpacked;
-    int expected = 0;
-    {
-        wxLogNull quiet;
-        wxFFileInputStream file(m_restoreBackupFile, "rb");
-        wxZipInputStream count(file);
-        for (std::unique_ptr<wxZipEntry> entry(count.GetNextEntry()); entry;
-             entry.reset(count.GetNextEntry()))
-            expected += entry->IsDir() ? 0 : 1;
-    }
     {
         wxLogNull quiet;
         wxFFileInputStream file(m_restoreBackupFile, "rb");

@@ -85,6 +85,8 @@ public:
 private:
     UpdateImporter();
     void _Init();
+    /// Reads every entry of the backup through; the number of files in `fileCount` when it is sound.
+    static bool readBackup(const wxString& path, int* fileCount, wxString* error);
     void message(const wxString& caption, const wxString& text, long style);
 
     wxString m_oldInstallationDir;

@@ -11,8 +11,11 @@
 #include "tests/web_ui/ScriptedImportPrompter.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/progdlg.h>
+
+#include <functional>
 
 #include <vector>
 
@@ -32,6 +35,16 @@ protected:
     ~ImportWindowsTest() override { UpdateImporter::SetUi(nullptr); }
 
     wxString backup() const { return temp.file("current/config/cfgbkup.zip"); }
+    /// Runs `command` from the event loop and waits until it and the backup it may have started have ended.
+    bool runCommand(const std::function<void()>& command)
+    {
+        bool ran = false;
+        wxTheApp->CallAfter([&] {
+            command();
+            ran = true;
+        });
+        return runEventLoopUntil([&] { return ran && !importer().IsBackupRunning(); }, 20000);
+    }
     UpdateImporter& importer() { return *UpdateImporter::getInstance(); }
 
     TempDir temp;
@@ -77,16 +90,21 @@ TEST_F(ImportWindowsTest, TheImportAsksForTheOldInstallationAndBacksUpTheCurrent
         prompter.answer = c.answer;
         prompter.folder = *c.folder ? temp.file(c.folder) : wxString();
 
-        ImportAfterInstall(nullptr);
-        // The command returns while the backup is written behind its application-modal window.
+        // The command runs from the event loop, as a menu command does, and returns while the backup is
+        // written behind its application-modal window.
+        bool running = false, shown = false;
+        wxString title;
+        const bool ran = runCommand([&] {
+            ImportAfterInstall(nullptr);
+            running = importer().IsBackupRunning();
+            shown = windows.GetProgressDialog() && windows.GetProgressDialog()->IsShown();
+            title = windows.GetProgressDialog() ? windows.GetProgressDialog()->GetTitle() : wxString();
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(running, c.backedUp);
+        EXPECT_EQ(shown, c.backedUp);
         if (c.backedUp)
-        {
-            ASSERT_TRUE(importer().IsBackupRunning());
-            ASSERT_TRUE(windows.GetProgressDialog());
-            EXPECT_EQ(windows.GetProgressDialog()->GetTitle(), "Please wait, creating backup...");
-            EXPECT_TRUE(windows.GetProgressDialog()->IsShown());
-        }
-        ASSERT_TRUE(runEventLoopUntil([&] { return !importer().IsBackupRunning(); }, 20000));
+            EXPECT_EQ(title, "Please wait, creating backup...");
         EXPECT_FALSE(windows.GetProgressDialog());
 
         ASSERT_FALSE(prompter.boxes.empty());
@@ -138,8 +156,7 @@ TEST_F(ImportWindowsTest, TheRestoreTakesOnlyABackupThatReadsBack)
     // A backup written by the import is taken for the exit.
     wxRemoveFile(backup());
     prompter.folder = temp.file("old");
-    ImportAfterInstall(nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !importer().IsBackupRunning(); }, 20000));
+    ASSERT_TRUE(runCommand([] { ImportAfterInstall(nullptr); }));
     ASSERT_TRUE(wxFileName::FileExists(backup()));
     prompter.boxes.clear();
     RestoreBackup(nullptr);
