@@ -73,8 +73,6 @@ struct LaterCommand
 };
 
 const LaterCommand LATER_COMMANDS[] = {
-    {&idMenuPreferencesImportUpdate, "Import configuration"},
-    {&idMenuPreferencesRestoreBackup, "Restore backup"},
     {&idMenuAbout, "About"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
@@ -162,6 +160,11 @@ void MainFrame::BindToolCommands()
          idMenuAddSymbol);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Quor Flags descriptor editor", this, {}); },
          idMenuQuorFlagDescEditor);
+    // The settings import of the Preferences menu, installed at start-up.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Import configuration", this, {}); },
+         idMenuPreferencesImportUpdate);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Restore backup", this, {}); },
+         idMenuPreferencesRestoreBackup);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },

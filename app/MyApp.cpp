@@ -452,11 +452,11 @@ int MyApp::OnExit()
     QuorDeskController::releaseRetainedModules();
     MTConfigHelper::cleanup();
     // At most one of the two runs.
-    UpdateImporter& importer = UpdateImporter::getInstance();
-    if (importer.NeedsBackupRestore())
-        importer.DoRestore();
-    else if (importer.NeedsUpdate())
-        importer.ApplyUpdate();
+    UpdateImporter* importer = UpdateImporter::getInstance();
+    if (importer->NeedsBackupRestore())
+        importer->DoRestore();
+    else if (importer->NeedsUpdate())
+        importer->ApplyUpdate();
     ErrorPresenter::install(nullptr);
     m_validationLinks.reset();
     return 0;

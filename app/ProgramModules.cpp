@@ -15,6 +15,7 @@
 #include "app/QuickUpgradeAdapters.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
+#include "app/SettingsImportWindows.h"
 #include "app/ToolBarFlags.h"
 #include "app/ToolWindows.h"
 #include "app/TriggerLogWindows.h"
@@ -179,6 +180,7 @@ void InstallProgramModules()
     RegisterQuickUpgradeWindow();
     RegisterErrorReportWindows();
     RegisterToolWindows();
+    RegisterSettingsImportWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)

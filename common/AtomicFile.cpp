@@ -38,8 +38,11 @@ wxString folderOf(const wxString& path)
 }
 } // namespace
 
-bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode,
-                       bool forceMode)
+namespace {
+/// Writes `path` through a temp file beside it whose bytes `fill` writes into the open descriptor
+/// (returning 0, or the errno of its failure); the rest as AtomicFile::write says.
+bool replaceWith(const wxString& path, wxString* error, int newMode, bool forceMode,
+                 const std::function<int(int fd)>& fill)
 {
     if (path.empty())
         return fail(error, "cannot write", "an empty path", EINVAL);
@@ -51,8 +54,9 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
         mode = st.st_mode & 07777;
 
     const std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
-    int fd = injected(STAGE_CREATE) ? (errno = EIO, -1)
-                                    : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = injected(AtomicFile::STAGE_CREATE)
+                 ? (errno = EIO, -1)
+                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return fail(error, "cannot create", wxString(temp.c_str(), wxConvFile), errno);
     // open() applies the umask; the old file's bits must survive the rewrite exactly.
@@ -65,21 +69,11 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
         return fail(error, what, path, err);
     };
 
-    if (injected(STAGE_WRITE))
+    if (injected(AtomicFile::STAGE_WRITE))
         return abandon("cannot write", EIO);
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return abandon("cannot write", errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (injected(STAGE_SYNC))
+    if (const int err = fill(fd))
+        return abandon("cannot write", err);
+    if (injected(AtomicFile::STAGE_SYNC))
         return abandon("cannot flush", EIO);
     if (fsync(fd) != 0)
         return abandon("cannot flush", errno);
@@ -88,7 +82,7 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
     if (closeResult != 0)
         return abandon("cannot close", errno);
 
-    if (injected(STAGE_RENAME))
+    if (injected(AtomicFile::STAGE_RENAME))
         return abandon("cannot replace", EIO);
     if (rename(temp.c_str(), target.c_str()) != 0)
         return abandon("cannot replace", errno);
@@ -101,6 +95,63 @@ bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString*
         close(dirFd);
     }
     return true;
+}
+
+/// Writes all `size` bytes; 0, or the errno of the failure.
+int writeAll(int fd, const char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+} // namespace
+
+bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode,
+                       bool forceMode)
+{
+    return replaceWith(path, error, newMode, forceMode,
+                       [&bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+}
+
+bool AtomicFile::copy(const wxString& source, const wxString& target, wxString* error, int newMode)
+{
+    // O_NOFOLLOW: a link in the source's place is refused rather than read through.
+    const int in = open(source.fn_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return fail(error, "cannot open", source, errno);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        close(in);
+        return fail(error, "not a regular file:", source, EINVAL);
+    }
+    const bool ok = replaceWith(target, error, newMode, false, [in](int fd) {
+        char buffer[64 * 1024];
+        for (;;)
+        {
+            const ssize_t n = read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return 0;
+            if (const int err = writeAll(fd, buffer, static_cast<size_t>(n)))
+                return err;
+        }
+    });
+    close(in);
+    return ok;
 }
 
 bool AtomicFile::readAll(const wxString& path, std::string& bytes, size_t maxBytes, wxString* error)

@@ -24,6 +24,11 @@ public:
     static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
                       int newMode = 0644, bool forceMode = false);
 
+    /// Copies the file `source` (a regular file, never followed through a link) over `target` the same
+    /// way, streamed, so files of any size keep the guarantee: the target is the old or the whole new file.
+    static bool copy(const wxString& source, const wxString& target, wxString* error = nullptr,
+                     int newMode = 0644);
+
     /// Flushes a file written by other means (a streamed log) to disk before it is renamed into place.
     static bool syncToDisk(const wxString& path);
 

@@ -85,7 +85,7 @@ TEST(LaterWindows, ARegisteredWindowThatDoesNotOpenLeavesTheUserLogToItsOwnReaso
     LaterWindows::Tell("Refusing window");
     EXPECT_TRUE(presenter.lines.empty());
     LaterWindows::RegisterWindow("Refusing window", LaterWindows::WindowCreator());
-    LaterWindows::Tell("Import configuration");
+    LaterWindows::Tell("Window of no part");
     EXPECT_EQ(presenter.lines, std::vector<wxString>{wxString::Format("%d|", UL_INFO) +
-                                                     LaterWindows::LaterText("Import configuration")});
+                                                     LaterWindows::LaterText("Window of no part")});
 }

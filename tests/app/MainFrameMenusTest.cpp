@@ -335,33 +335,10 @@ TEST_F(MainFrameStart, PrintAndResetToolbarLayoutShareOneHandlerToldApartById)
     EXPECT_EQ(layout->GetAuiManager()->GetPane("Main").dock_pos, 0);
 }
 
-TEST_F(MainFrameStart, CommandsOfWindowsStillToComeTellTheUserAndOpenNothing)
+TEST_F(MainFrameStart, TheRunStatisticsComeInAPlainBox)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    const struct
-    {
-        int id;
-        const char* text;
-    } cases[] = {
-        {idMenuPreferencesImportUpdate, "Import configuration"},
-        {idMenuPreferencesRestoreBackup, "Restore backup"},
-    };
-    const size_t windows = wxTopLevelWindows.size();
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        presenter.lines.clear();
-        wxCommandEvent event(wxEVT_MENU, c.id);
-        frame->ProcessWindowEvent(event);
-        ASSERT_EQ(presenter.lines.size(), 1u);
-        EXPECT_TRUE(presenter.lines[0].Contains(c.text)) << presenter.lines[0];
-        EXPECT_TRUE(presenter.lines[0].Contains("later version")) << presenter.lines[0];
-    }
-    EXPECT_EQ(wxTopLevelWindows.size(), windows);
-    EXPECT_TRUE(boxes.texts.empty());
-
-    // The run statistics come in a plain box.
     wxCommandEvent info(wxEVT_MENU, idMenuQuorDeskInfo);
     frame->ProcessWindowEvent(info);
     ASSERT_EQ(boxes.texts.size(), 1u);
