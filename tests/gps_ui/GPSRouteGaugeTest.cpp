@@ -362,14 +362,19 @@ TEST_F(RouteGauge, TheHelpPanelListsTitlesAndTheirKeysInTwoColumns)
     EXPECT_GE(help->GetRect().width, titleBox.width + 5 + help->GetTextBox(1).width);
     EXPECT_GE(help->GetRect().height, titleBox.height);
 
-    // Shown it rises into the middle; hidden it sinks 150 pixels below.
+    // The help key shows it: it rises into the middle; hidden again it sinks 150 pixels below.
     const wxSize size = help->GetRect().GetSize();
     const wxPoint middle((400 - size.x) / 2, (300 - size.y) / 2);
     EXPECT_EQ(help->GetRect().GetPosition(), middle + wxPoint(0, 150));
-    gauge->ToggleHelpPanel();
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'H';
+    key.SetEventObject(gauge);
+    gauge->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(gauge->IsHelpShown());
     EXPECT_TRUE(runEventLoopUntil([&] { return help->GetRect().GetPosition() == middle; }, 10000))
         << help->GetRect().x << "," << help->GetRect().y;
     gauge->ToggleHelpPanel();
+    EXPECT_FALSE(gauge->IsHelpShown());
     EXPECT_TRUE(
         runEventLoopUntil([&] { return help->GetRect().GetPosition() == middle + wxPoint(0, 150); }, 10000))
         << help->GetRect().x << "," << help->GetRect().y;
