@@ -60,6 +60,8 @@ wxString FontFiles::SubstituteFamily(const wxString& fileName)
         {"tahoma.ttf", "DejaVu Sans"},         {"tahomabd.ttf", "DejaVu Sans:bold"},
         // The seven-segment face of the display pictures (fonts-dseg).
         {"led.ttf", "DSEG7 Classic"},
+        // The face of the map gauge's error tiles; not shipped, a plain sans stands in.
+        {"hfutura2.ttf", "DejaVu Sans"},
     };
     auto found = table.find(fileName.Lower());
     return found == table.end() ? wxString() : found->second;

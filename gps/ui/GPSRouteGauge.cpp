@@ -6,6 +6,9 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/QDPreferences.h"
+#include "drawing/DrawHelper.h"
+#include "drawing/wxAgg.h"
+#include "drawing/wxAgg2.h"
 #include "gps/Mercator.h"
 #include "gps/ui/MapCacheDialog.h"
 #include "gps/ui/MapTileManager.h"
@@ -20,7 +23,6 @@
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/graphics.h>
 #include <wx/menu.h>
 
 #include <cmath>
@@ -46,6 +48,7 @@ const wxColour RouteColour(0, 0, 255, 200);
 const wxColour HaloColour(255, 255, 255, 255);
 const wxColour PointerOuter(255, 0, 0, 255);
 const wxColour PointerRing(0, 255, 0, 200);
+const wxColour BorderColour(0, 0, 0, 255);
 constexpr double RouteWidth = 2.0;
 constexpr double HaloWidth = 6.0;
 constexpr double PointerSize = 14.0;
@@ -272,36 +275,23 @@ GPSRouteGauge::~GPSRouteGauge()
 
 wxBitmap GPSRouteGauge::DrawErrorTile(const wxString& text) const
 {
-    wxImage image(m_tileSize, m_tileSize);
-    image.InitAlpha();
-    image.SetRGB(wxRect(0, 0, m_tileSize, m_tileSize), 255, 255, 255);
-    memset(image.GetAlpha(), 200, size_t(m_tileSize) * m_tileSize);
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (gc)
+    wxAgg2 canvas(m_tileSize, m_tileSize, wxColour(255, 255, 255, 200));
+    canvas.setPen(wxColour(180, 0, 0, 255));
+    if (canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "HFutura2.ttf", 20))
     {
-        gc->SetFont(wxFont(wxFontInfo(16).Family(wxFONTFAMILY_SWISS).FaceName("DejaVu Sans")),
-                    wxColour(180, 0, 0));
-        double w = 0, h = 0, lineH = 0;
+        // The canvas measures a text of several lines by its last line: the widest line counts.
         const wxArrayString lines = wxSplit(text, '\n', 0);
+        double width = 0;
         for (const wxString& line : lines)
-        {
-            double lw = 0, lh = 0;
-            gc->GetTextExtent(line, &lw, &lh);
-            w = std::max(w, lw);
-            lineH = std::max(lineH, lh);
-        }
-        h = lineH * lines.size();
-        double y = (m_tileSize - h) / 2;
-        for (const wxString& line : lines)
-        {
-            double lw = 0, lh = 0;
-            gc->GetTextExtent(line, &lw, &lh);
-            gc->DrawText(line, (m_tileSize - lw) / 2, y);
-            y += lineH;
-        }
-        gc.reset();
+            width = std::max(width, canvas.getTTFTextBound(line, 0, 0).width);
+        const double lineHeight = canvas.getTTFTextBound(lines.empty() ? wxString() : lines[0], 0, 0).height;
+        const double left = (m_tileSize - width) / 2;
+        const double top = (m_tileSize - lineHeight * lines.size()) / 2;
+        // Text is placed by its first base line, one line height below the top edge.
+        canvas.drawTTFText(left, top + lineHeight, text, 0);
     }
-    return wxBitmap(image);
+    std::unique_ptr<wxBitmap> tile(canvas.renderToBitmap(true));
+    return tile ? *tile : wxBitmap();
 }
 
 const MapServerDesc* GPSRouteGauge::GetMapServer(int id) const
@@ -385,10 +375,24 @@ void GPSRouteGauge::InitHelpPanel()
     m_helpPanel->SetProperty(2004, 2.0, false);
     HotKeyDescArray list;
     m_hotKeys->GetHotKeyList(list);
-    wxString text;
+    // Two columns, line by line: the titles, and beside them the keys of each.
+    TextDesc titles, keys;
     for (size_t i = 0; i < list.size(); ++i)
-        text += (i ? "\n" : "") + list[i].m_title + ":  " + list[i].m_keystring;
-    m_helpPanel->SetLabel(text, 0);
+    {
+        titles.m_text += list[i].m_title + "\n";
+        keys.m_text += list[i].m_keystring + "\n";
+    }
+    titles.m_text.RemoveLast();
+    keys.m_text.RemoveLast();
+    titles.m_height = keys.m_height = 13;
+    titles.m_level = 0;
+    m_helpPanel->ChangeLabel(titles);
+    const wxRect titleBox = m_helpPanel->GetTextBox(0);
+    keys.m_level = 1;
+    keys.m_position = wxRealPoint(titleBox.width + 5, 0);
+    m_helpPanel->ChangeLabel(keys);
+    // The label sizes itself to both columns.
+    m_helpPanel->DrawWidget();
     const wxSize client = GetClientSize();
     const wxRect r = m_helpPanel->GetRect();
     m_helpPanel->SetPosition(wxPoint((client.x - r.width) / 2, (client.y - r.height) / 2 + 150));
@@ -648,48 +652,39 @@ void GPSRouteGauge::DrawBorders()
 {
     const wxSize size = GetClientSize();
     m_frameBitmap = wxBitmap();
-    if (size.x < 1 || size.y < 1)
-        return;
-    wxImage image(size);
-    image.InitAlpha();
-    memset(image.GetAlpha(), 0, size_t(size.x) * size.y);
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (!gc)
+    wxAgg2 canvas(size, wxColour(0, 0, 0, 0));
+    if (!canvas.IsCreated())
         return;
     const int b = m_border, iw = size.x - 2 * b, ih = size.y - 2 * b, t = b - 1;
-    gc->SetPen(wxNullPen);
-    gc->SetBrush(wxBrush(wxColour(255, 255, 255, 180)));
-    gc->DrawRectangle(0, 0, size.x, t);
-    gc->DrawRectangle(0, size.y - t, size.x, t);
-    gc->DrawRectangle(0, t, t, size.y - 2 * t);
-    gc->DrawRectangle(size.x - t, t, t, size.y - 2 * t);
     if (iw > 0 && ih > 0)
     {
-        for (int i = 0; i < 6; ++i)
-        {
-            gc->SetPen(wxPen(wxColour(0, 0, 0, 150 * (6 - i) / 6 / 3), 1));
-            gc->SetBrush(wxNullBrush);
-            gc->DrawRectangle(b + 1 + i, b + 1 + i, iw - 2 - 2 * i, ih - 2 - 2 * i);
-        }
-        gc->SetPen(wxPen(wxColour(0, 0, 0, 255), 2));
-        gc->SetBrush(wxNullBrush);
-        gc->DrawRoundedRectangle(b, b, iw, ih, 2.0);
+        canvas.drawInnerRectShadow(6, 150, wxRect(b + 1, b + 1, iw - 2, ih - 2), *wxBLACK);
+        canvas.setPen(wxAggPen(BorderColour, 2.0, 0));
+        canvas.setTransparentBrush();
+        canvas.drawRoundedRectangle(b, b, iw, ih, 2.0);
     }
-    gc.reset();
-    m_frameBitmap = wxBitmap(image);
+    // The map shows through a translucent white margin.
+    canvas.getBrush()->SetStyle(wxAggBrush::SOLID);
+    canvas.setBrush(wxColour(255, 255, 255, 180));
+    canvas.setTransparentPen();
+    canvas.drawRectangle(0, 0, size.x, t);
+    canvas.drawRectangle(0, size.y - t, size.x, t);
+    canvas.drawRectangle(0, t, t, size.y - 2 * t);
+    canvas.drawRectangle(size.x - t, t, t, size.y - 2 * t);
+    std::unique_ptr<wxBitmap> frame(canvas.renderToBitmap(true));
+    if (frame)
+        m_frameBitmap = *frame;
 }
 
 void GPSRouteGauge::DrawLocationPoint()
 {
     const double s = PointerSize;
     const int n = static_cast<int>(std::ceil(s));
-    wxImage image(n, n);
-    image.InitAlpha();
-    memset(image.GetAlpha(), 0, size_t(n) * n);
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (!gc)
+    m_locationBitmap = wxBitmap();
+    wxAgg canvas(n, n);
+    if (!canvas.IsCreated())
         return;
-    gc->SetPen(wxNullPen);
+    canvas.clear(wxColour(0, 0, 0, 0));
     const struct
     {
         double radius;
@@ -697,11 +692,12 @@ void GPSRouteGauge::DrawLocationPoint()
     } rings[] = {{s / 2, PointerOuter}, {s * 0.7 / 2, PointerRing}, {s * 0.2 / 2, PointerOuter}};
     for (const auto& ring : rings)
     {
-        gc->SetBrush(wxBrush(ring.colour));
-        gc->DrawEllipse(s / 2 - ring.radius, s / 2 - ring.radius, 2 * ring.radius, 2 * ring.radius);
+        canvas.setBrush(ring.colour);
+        canvas.drawFilledCircle(s / 2, s / 2, ring.radius);
     }
-    gc.reset();
-    m_locationBitmap = wxBitmap(image);
+    std::unique_ptr<wxBitmap> marker(canvas.renderToBitmap());
+    if (marker)
+        m_locationBitmap = *marker;
 }
 
 std::shared_ptr<const MapLayerDesc> GPSRouteGauge::LayerOf(const MapServerDesc& server, size_t index) const
@@ -789,7 +785,7 @@ wxBitmap GPSRouteGauge::DrawRouteTile(int zoom, int x, int y)
     const std::vector<wxRealPoint>& refs = RouteRefs(zoom);
     if (refs.size() < 2)
         return wxNullBitmap;
-    std::vector<std::vector<wxPoint2DDouble>> runs(1);
+    std::vector<RealPointArray> runs(1);
     for (size_t i = 1; i < refs.size(); ++i)
     {
         wxRealPoint a = refs[i - 1], b = refs[i];
@@ -797,45 +793,42 @@ wxBitmap GPSRouteGauge::DrawRouteTile(int zoom, int x, int y)
             continue;
         if (!clipSegment(a, b, x - margin, y - margin, x + 1 + margin, y + 1 + margin))
         {
-            if (!runs.back().empty())
+            if (!runs.back().IsEmpty())
                 runs.emplace_back();
             continue;
         }
-        std::vector<wxPoint2DDouble>& run = runs.back();
-        const wxPoint2DDouble pa((a.x - x) * m_tileSize, (a.y - y) * m_tileSize);
-        const wxPoint2DDouble pb((b.x - x) * m_tileSize, (b.y - y) * m_tileSize);
-        if (run.empty() || run.back() != pa)
+        const RealPointArray& run = runs.back();
+        const wxRealPoint pa((a.x - x) * m_tileSize, (a.y - y) * m_tileSize);
+        const wxRealPoint pb((b.x - x) * m_tileSize, (b.y - y) * m_tileSize);
+        if (run.IsEmpty() || run.Last() != pa)
         {
-            if (!run.empty())
+            if (!run.IsEmpty())
                 runs.emplace_back();
-            runs.back().push_back(pa);
+            runs.back().Add(pa);
         }
-        runs.back().push_back(pb);
+        runs.back().Add(pb);
     }
     bool any = false;
     for (const auto& run : runs)
-        any = any || run.size() >= 2;
+        any = any || run.GetCount() >= 2;
     if (!any)
         return wxNullBitmap;
-    wxImage image(m_tileSize + 1, m_tileSize + 1);
-    image.InitAlpha();
-    memset(image.GetAlpha(), 0, size_t(m_tileSize + 1) * (m_tileSize + 1));
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (!gc)
+    const unsigned side = unsigned(m_tileSize + 1);
+    wxAgg2 canvas(side, side, wxColour(0, 0, 0, 0));
+    if (!canvas.IsCreated())
         return wxNullBitmap;
-    gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    // The white halo first, then the route over it.
     for (const auto& [colour, width] :
          {std::make_pair(HaloColour, HaloWidth), std::make_pair(RouteColour, RouteWidth)})
     {
-        wxGraphicsPenInfo pen(colour, width);
-        pen.Cap(wxCAP_ROUND).Join(wxJOIN_ROUND);
-        gc->SetPen(gc->CreatePen(pen));
+        wxAggPen pen(colour, width, 0);
+        pen.SetCap(wxAGG_CAP_SQUARE);
+        canvas.setPen(pen);
         for (const auto& run : runs)
-            if (run.size() >= 2)
-                gc->StrokeLines(run.size(), run.data());
+            canvas.drawLine(run, false);
     }
-    gc.reset();
-    return wxBitmap(image);
+    std::unique_ptr<wxImage> image(canvas.renderToImage(true));
+    return image && image->IsOk() ? wxBitmap(*image) : wxNullBitmap;
 }
 
 void GPSRouteGauge::PaintTiles(wxDC& dc)
@@ -869,16 +862,33 @@ void GPSRouteGauge::PaintTiles(wxDC& dc)
             if (overlay && overlay->IsOk())
                 dc.DrawBitmap(*overlay, TilePixel(x, y, ref), true);
             if (m_debugFlags & DEBUG_TILES)
-            {
-                const wxPoint p = TilePixel(x, y, ref);
-                dc.SetPen(*wxBLACK_PEN);
-                dc.DrawLine(p, p + wxPoint(m_tileSize, 0));
-                dc.DrawLine(p, p + wxPoint(0, m_tileSize));
-                dc.DrawText(wxString::Format("tileX = %i\ntileY = %i", x, y),
-                            p + wxPoint(m_tileSize / 2 - 30, m_tileSize / 2 - 10));
-            }
+                PaintTileAid(dc, x, y, TilePixel(x, y, ref));
         }
     m_viewTiles = wxRect(wxPoint(x0, y0), wxPoint(x1, y1));
+}
+
+void GPSRouteGauge::PaintTileAid(wxDC& dc, int x, int y, const wxPoint& p)
+{
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(p, p + wxPoint(m_tileSize, 0));
+    dc.DrawLine(p, p + wxPoint(0, m_tileSize));
+    const wxString text =
+        wxString::Format("left = %.5f\nright = %.5f\ntop = %.5f\nbottom = %.5f",
+                         Mercator::tileX2long(x, m_zoom), Mercator::tileX2long(x + 1, m_zoom),
+                         Mercator::tileY2lat(y, m_zoom), Mercator::tileY2lat(y + 1, m_zoom)) +
+        wxString::Format("\ntileX = %i\ntileY = %i", x, y);
+    wxCoord tw = 0, th = 0;
+    dc.GetMultiLineTextExtent(text, &tw, &th);
+    const wxPoint at(p.x + (m_tileSize - tw) / 2, p.y + (m_tileSize - th) / 2);
+    wxAgg2 box(unsigned(tw + 4), unsigned(th + 4), wxColour(0, 0, 0, 0));
+    box.getBrush()->SetStyle(wxAggBrush::SOLID);
+    box.setBrush(wxColour(255, 255, 255, 180));
+    box.drawRectangle(0, 0, tw + 4, th + 4);
+    std::unique_ptr<wxBitmap> boxBitmap(box.renderToBitmap(true));
+    if (boxBitmap)
+        dc.DrawBitmap(*boxBitmap, at - wxPoint(2, 2), false);
+    DrawHelper::DrawMultiLineText(&dc, text, at, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
 }
 
 wxPoint GPSRouteGauge::PointPixel(const wxRealPoint& p, const wxSize& size) const

@@ -176,6 +176,8 @@ private:
     void PaintTiles(wxDC& dc);
     void PaintLocPos(wxDC& dc);
     void PaintDebug(wxDC& dc);
+    /// The tile grid aid: the tile's top and left edge, its edges in degrees and its column and row.
+    void PaintTileAid(wxDC& dc, int x, int y, const wxPoint& pixel);
     wxPoint TilePixel(double column, double row, const wxRealRect& ref) const;
     wxPoint PointPixel(const wxRealPoint& reference, const wxSize& size) const;
     std::shared_ptr<const MapLayerDesc> LayerOf(const MapServerDesc& server, size_t index) const;

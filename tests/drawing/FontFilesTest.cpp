@@ -26,8 +26,11 @@ TEST(FontFiles, FontsFolderThenFixedTable)
     EXPECT_TRUE(wxFileName(FontFiles::Resolve("LED.ttf")).GetName().StartsWith("DSEG7Classic"))
         << FontFiles::Resolve("LED.ttf");
 
+    // The map gauge's face, not shipped: the table's plain sans.
+    EXPECT_EQ(FontFiles::Resolve("HFutura2.ttf"), regular);
+
     // A name the table does not know and no file of that name: missing.
-    EXPECT_TRUE(FontFiles::Resolve("HFutura2.ttf").empty());
+    EXPECT_TRUE(FontFiles::Resolve("NoSuchFace.ttf").empty());
     EXPECT_TRUE(FontFiles::Resolve("").empty());
 
     // A file in the fonts folder wins, by bare name or full path.

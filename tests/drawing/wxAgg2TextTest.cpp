@@ -234,7 +234,7 @@ TEST_F(wxAgg2Text, EmptyAndGlyphlessTextsHaveNoBox)
 TEST_F(wxAgg2Text, MissingAndCorruptFacesDoNotLoad)
 {
     wxAgg2 c(50, 50, clear);
-    EXPECT_FALSE(c.loadTTFont("HFutura2.ttf", 12, 1, 0));
+    EXPECT_FALSE(c.loadTTFont("NoSuchFace.ttf", 12, 1, 0));
     // A real face cut short after its first kilobyte.
     const std::string whole = TempDir::read(FontFiles::Resolve("arial.ttf"));
     ASSERT_GT(whole.size(), 1024u);

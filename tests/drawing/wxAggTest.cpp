@@ -646,7 +646,7 @@ protected:
 TEST_F(wxAggTrueType, BoxIsTheAdvancesAndKerningPlusTheWeight)
 {
     wxAgg canvas(200, 60);
-    EXPECT_FALSE(canvas.loadTTFont("HFutura2.ttf", 12, 0, 0));
+    EXPECT_FALSE(canvas.loadTTFont("NoSuchFace.ttf", 12, 0, 0));
     ASSERT_TRUE(canvas.loadTTFont("arial.ttf", 12, 0, 0));
     EXPECT_DOUBLE_EQ(canvas.getFontHeight(), 12);
     const wxString face = FontFiles::Resolve("arial.ttf");
@@ -727,7 +727,7 @@ TEST_F(wxAggTrueType, FontGivenWithTheText)
     EXPECT_EQ(canvas.drawTTFText(7, 30, "RPM", 12, 0, "broken.ttf", 0, -1), wxRealRect(7, 30, 0, 0));
 
     // A font that does not load: nothing drawn, the start with no size.
-    const wxRealRect missing = canvas.drawTTFText(7, 30, "RPM", 12, 0, "HFutura2.ttf", 0, -1);
+    const wxRealRect missing = canvas.drawTTFText(7, 30, "RPM", 12, 0, "NoSuchFace.ttf", 0, -1);
     EXPECT_EQ(missing, wxRealRect(7, 30, 0, 0));
     EXPECT_EQ(Picture(canvas).alphaSum(0, 0, 120, 40), 0);
 
@@ -746,9 +746,9 @@ TEST_F(wxAggTrueType, FontGivenWithTheText)
     EXPECT_NE(Picture(thin).alphaSum(0, 0, 120, 40), bold);
 
     // After a load that failed there is no face: nothing drawn.
-    EXPECT_FALSE(canvas.loadTTFont("HFutura2.ttf", 12, 0, 0));
+    EXPECT_FALSE(canvas.loadTTFont("NoSuchFace.ttf", 12, 0, 0));
     wxAgg after(120, 40);
-    after.loadTTFont("HFutura2.ttf", 12, 0, 0);
+    after.loadTTFont("NoSuchFace.ttf", 12, 0, 0);
     after.drawTTFText(7, 30, "RPM", 0);
     EXPECT_EQ(Picture(after).alphaSum(0, 0, 120, 40), 0);
 }

@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 
 #include <wx/button.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -269,9 +270,14 @@ TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
         wxFileName::Mkdir(folders.file("fonts"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         DirHelper::SetPath(DH_ICONS, folders.file("icons"));
         DirHelper::SetPath(DH_FONTS, folders.file("fonts"));
+        // The program's face, or a file of its name that is no face (no stand-in is looked for then).
         if (withFont)
         {
             ASSERT_TRUE(wxCopyFile(systemFont, folders.file("fonts/HFutura2.ttf")));
+        }
+        else
+        {
+            wxFFile(folders.file("fonts/HFutura2.ttf"), "wb").Write(wxString("not a face"));
         }
         wxImage plain(width, height);
         for (int y = 0; y < height; ++y)

@@ -8,6 +8,7 @@
 #include "config/QDPreferences.h"
 #include "gps/Mercator.h"
 #include "gps/ui/MapTileManager.h"
+#include "hotkeys/HotKeyManager.h"
 #include "tests/comm_packets/LogFixtures.h"
 #include "tests/gauges/GaugesTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -158,6 +159,14 @@ TEST_F(RouteGauge, TheFactoryBuildsTypeTwelveAndFitsTheLoggedTrack)
             << x << "," << y;
     }
     EXPECT_GE(blue, int(track.size()) - 2);
+    // The frame: a translucent white margin, the black outline 10 pixels in, a shade inside its top.
+    auto brightness = [&](int x, int y) {
+        return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
+    };
+    EXPECT_GT(brightness(4, 266), brightness(30, 266) + 30);
+    EXPECT_TRUE(IsColour(image, 10, 266, *wxBLACK, 60));
+    EXPECT_TRUE(IsColour(image, 266, 10, *wxBLACK, 60));
+    EXPECT_LT(brightness(266, 13), brightness(266, 30) - 10);
     const wxPoint corner(10 + 128, 10 + 40);
     const wxRealPoint at = gauge->GetTileRefPosByClientPos(corner);
     const int tx = int(std::floor(at.x));
@@ -299,12 +308,76 @@ TEST_F(RouteGauge, LivePositionFindsTheNearestFixAndHidesWithoutARoute)
     gauge->refresh(&values);
     ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x > 19; }));
     EXPECT_NEAR(gauge->GetLocation().y, 47.0011, 1e-9);
+    // The marker: a red disc with a green ring about a red centre, on the projected point.
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->NeedsRefresh(); }));
+        const wxImage image = snapshot(gauge);
+        const wxRealRect ref = Mercator::GetTileRealRect(gauge->GetMapRect(), gauge->GetZoom());
+        const wxRealPoint p = Mercator::deg2tileRef(wxRealPoint(19.0011, 47.0011), gauge->GetZoom());
+        const int x = 10 + int((p.x - ref.x) / ref.width * 280),
+                  y = 10 + int((p.y - ref.y) / ref.height * 280);
+        // The ring is translucent: its green leads over what lies below.
+        auto leads = [&](int px, int py, int channel) {
+            const int c[3] = {image.GetRed(px, py), image.GetGreen(px, py), image.GetBlue(px, py)};
+            return c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80;
+        };
+        EXPECT_TRUE(leads(x, y, 0)) << x << "," << y;
+        EXPECT_TRUE(leads(x + 3, y, 1));
+        EXPECT_TRUE(leads(x, y - 3, 1));
+        EXPECT_TRUE(leads(x + 6, y, 0));
+    }
     const DoubleHash* nearest = gauge->SearchByData(19.0011, 47.0011);
     ASSERT_NE(nearest, nullptr);
     EXPECT_NEAR(nearest->find("latitudeDec")->second, 47.001, 1e-4);
     gauge->BuildGPS({});
     gauge->refresh(&values);
     ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x == -1; }));
+}
+
+TEST_F(RouteGauge, TheHelpPanelListsTitlesAndTheirKeysInTwoColumns)
+{
+    GPSRouteGauge* gauge = make(wxSize(400, 300));
+    ASSERT_NE(gauge, nullptr);
+    bcLabel* help = gauge->GetHelpPanel();
+    wxHotKeyManager keys{wxString(GPSRouteGauge::KeyProfile)};
+    HotKeyDescArray list;
+    keys.GetHotKeyList(list);
+    ASSERT_EQ(list.size(), 9u);
+    // Titles in one column, keys in the other, each key on the line of its title; no break at the end.
+    const wxArrayString titles = wxSplit(help->GetLabel(0), '\n', 0);
+    const wxArrayString strokes = wxSplit(help->GetLabel(1), '\n', 0);
+    ASSERT_EQ(titles.size(), list.size()) << help->GetLabel(0);
+    ASSERT_EQ(strokes.size(), list.size()) << help->GetLabel(1);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        EXPECT_EQ(titles[i], list[i].m_title);
+        EXPECT_EQ(strokes[i], list[i].m_keystring);
+        EXPECT_FALSE(strokes[i].empty());
+    }
+    EXPECT_EQ(help->GetLabelDesc(0).m_height, 13);
+    EXPECT_EQ(help->GetLabelDesc(1).m_height, 13);
+    // The keys start 5 pixels right of the widest title, and the panel holds both columns.
+    const wxRect titleBox = help->GetTextBox(0);
+    EXPECT_EQ(help->GetLabelDesc(1).m_position, wxRealPoint(titleBox.width + 5, 0));
+    EXPECT_GE(help->GetRect().width, titleBox.width + 5 + help->GetTextBox(1).width);
+    EXPECT_GE(help->GetRect().height, titleBox.height);
+
+    // The help key shows it: it rises into the middle; hidden again it sinks 150 pixels below.
+    const wxSize size = help->GetRect().GetSize();
+    const wxPoint middle((400 - size.x) / 2, (300 - size.y) / 2);
+    EXPECT_EQ(help->GetRect().GetPosition(), middle + wxPoint(0, 150));
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'H';
+    key.SetEventObject(gauge);
+    gauge->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(gauge->IsHelpShown());
+    EXPECT_TRUE(runEventLoopUntil([&] { return help->GetRect().GetPosition() == middle; }, 10000))
+        << help->GetRect().x << "," << help->GetRect().y;
+    gauge->ToggleHelpPanel();
+    EXPECT_FALSE(gauge->IsHelpShown());
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return help->GetRect().GetPosition() == middle + wxPoint(0, 150); }, 10000))
+        << help->GetRect().x << "," << help->GetRect().y;
 }
 
 TEST_F(RouteGauge, InfoKeyStartsAndStopsTheCacheWorker)
