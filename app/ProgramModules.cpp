@@ -17,6 +17,7 @@
 #include "app/SDCardWindows.h"
 #include "app/ToolBarFlags.h"
 #include "app/ToolWindows.h"
+#include "app/WebWindows.h"
 #include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
@@ -179,6 +180,7 @@ void InstallProgramModules()
     RegisterQuickUpgradeWindow();
     RegisterErrorReportWindows();
     RegisterToolWindows();
+    RegisterWebWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)
