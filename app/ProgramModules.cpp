@@ -18,6 +18,7 @@
 #include "app/SettingsImportWindows.h"
 #include "app/ToolBarFlags.h"
 #include "app/ToolWindows.h"
+#include "app/WebWindows.h"
 #include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
 #include "app/toolbar/ToolBarToolCreators.h"
@@ -181,6 +182,7 @@ void InstallProgramModules()
     RegisterErrorReportWindows();
     RegisterToolWindows();
     RegisterSettingsImportWindows();
+    RegisterWebWindows();
     // A Modbus device connected in place of the ECU.
     DeviceControllerHooks& deviceHooks = QuorDeviceController::hooks();
     if (!deviceHooks.modbusClient)

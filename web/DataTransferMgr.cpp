@@ -1,6 +1,7 @@
 #include "web/DataTransferMgr.h"
 
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "web/DownloadProcess.h"
 #include "web/HttpUploader.h"
@@ -19,10 +20,17 @@ long recordLong(const wxVariantHash& record, const char* key)
 }
 } // namespace
 
-DataTransferMgr::DataTransferMgr(bool absolutePaths) : m_absolutePaths(absolutePaths) {}
+DataTransferMgr::DataTransferMgr(bool absolutePaths) : m_absolutePaths(absolutePaths)
+{
+    m_uploadEvents.Bind(wxEVT_PROGRESS, &DataTransferMgr::onUploadResult, this);
+}
 
 DataTransferMgr::~DataTransferMgr()
 {
+    // The uploader outlives the manager: it must neither run on for us nor post to our handler.
+    if (m_uploadIndex >= 0 && m_uploader)
+        m_uploader->Cancel();
+    releaseUploader();
     for (auto& worker : m_workers)
         worker->kill();
     m_workers.clear();
@@ -99,9 +107,42 @@ bool DataTransferMgr::UploadFile(unsigned short index)
         return false;
     if (m_uploader->m_observers.Index(this) == wxNOT_FOUND)
         m_uploader->m_observers.Add(this);
+    if (m_uploader->isRunning())
+    {
+        // Busy with someone else's upload: this item fails, the run goes on.
+        Logger::log(LOG_WARNING, "DataTransferMgr: the uploader is busy, not sent: " + GetLocalPath(index));
+        itemEnded(index, false, 0, wxString());
+        return false;
+    }
+    if (m_uploadIndex < 0 && m_uploader->GetEventHandler() != &m_uploadEvents)
+    {
+        m_uploaderHandler = m_uploader->GetEventHandler();
+        m_uploaderEventId = m_uploader->m_eventId;
+    }
+    m_uploader->SetEventHandler(&m_uploadEvents, index);
+    m_uploadIndex = index;
     wxVariantHash files;
     files["file"] = GetLocalPath(index);
     return m_uploader->UploadFiles(files, m_remoteFiles[index].m_host, wxVariantHash());
+}
+
+void DataTransferMgr::onUploadResult(ProgressEvent& event)
+{
+    if (m_uploadIndex < 0 || event.GetId() != m_uploadIndex ||
+        !event.GetValue(ProgressEvent::KEY_FINISHED, wxVariant(false)).GetBool())
+        return; // a cancelled run's answer, or progress
+    const long index = m_uploadIndex;
+    m_uploadIndex = -1;
+    const long code = event.GetValue(ProgressEvent::KEY_RESULT_CODE, wxVariant(0L)).GetLong();
+    itemEnded(index, code >= 200 && code <= 299, code, wxString());
+}
+
+void DataTransferMgr::releaseUploader()
+{
+    if (m_uploader && m_uploader->GetEventHandler() == &m_uploadEvents)
+        m_uploader->SetEventHandler(m_uploaderHandler, m_uploaderEventId);
+    m_uploaderHandler = nullptr;
+    m_uploaderEventId = -1;
 }
 
 void DataTransferMgr::removeItem(long index)
@@ -116,6 +157,16 @@ void DataTransferMgr::removeItem(long index)
 
 bool DataTransferMgr::Stop()
 {
+    if (m_uploadIndex >= 0)
+    {
+        Clear();
+        m_uploadIndex = -1;
+        if (m_uploader)
+            m_uploader->Cancel();
+        releaseUploader();
+        notifyObservers(WEB_ENDSESSION);
+        return true;
+    }
     if (!m_currProcess)
     {
         Logger::log(LOG_MESSAGE, "m_currProcess is null!!");
@@ -127,6 +178,34 @@ bool DataTransferMgr::Stop()
     m_currProcess = nullptr;
     notifyObservers(WEB_ENDSESSION);
     return true;
+}
+
+void DataTransferMgr::itemEnded(long index, bool ok, long code, const wxString& arrived)
+{
+    if (code < 200 || code > 299 || !ok)
+    {
+        wxVariantHash error;
+        error["cmd"] = static_cast<long>(WEB_ERROR);
+        error["response_code"] = code;
+        if (index >= 0 && static_cast<size_t>(index) < m_remoteFiles.size())
+        {
+            wxVariant remote;
+            remote << m_remoteFiles[index];
+            error["remote_file"] = remote;
+        }
+        if (index >= 0 && static_cast<size_t>(index) < m_localFiles.size())
+            error["local_file"] = m_localFiles[index];
+        notifyObservers(error);
+    }
+    removeItem(index);
+    if (m_localFiles.empty())
+    {
+        releaseUploader();
+        notifyObservers(WEB_ENDSESSION);
+    }
+    if (ok && !arrived.empty())
+        notifyObservers(arrived);
+    TransferNextFile();
 }
 
 void DataTransferMgr::notify(int value, int kind)
@@ -175,32 +254,9 @@ void DataTransferMgr::notify(wxVariantHash& record)
             return; // a cancelled run's worker
         const auto found = record.find("successfull");
         const bool ok = found != record.end() && !found->second.IsNull() && found->second.GetBool();
-        const long code = recordLong(record, "response_code");
-        if (code < 200 || code > 299 || !ok)
-        {
-            wxVariantHash error;
-            error["cmd"] = static_cast<long>(WEB_ERROR);
-            error["response_code"] = code;
-            if (index >= 0 && static_cast<size_t>(index) < m_remoteFiles.size())
-            {
-                wxVariant remote;
-                remote << m_remoteFiles[index];
-                error["remote_file"] = remote;
-            }
-            if (index >= 0 && static_cast<size_t>(index) < m_localFiles.size())
-                error["local_file"] = m_localFiles[index];
-            notifyObservers(error);
-        }
-        removeItem(index);
         m_currProcess = nullptr;
-        if (m_localFiles.empty())
-            notifyObservers(WEB_ENDSESSION);
-        if (ok)
-        {
-            const wxString name = record["filename"].GetString();
-            notifyObservers(name);
-        }
-        TransferNextFile();
+        itemEnded(index, ok, recordLong(record, "response_code"),
+                  ok ? record["filename"].GetString() : wxString());
     }
     else if (cmd == 3)
     {

@@ -7,18 +7,22 @@
 #include "common/wxVariantHash.h"
 
 #include <wx/arrstr.h>
+#include <wx/event.h>
 
 #include <memory>
 #include <vector>
 
 class DownloadProcess;
 class FileUploaderProviderBase;
+class ProgressEvent;
 
 /// What the manager tells its observers: `notify(wxVariantHash&)` with "cmd" 3 (progress:
 /// "total_transmitted", "total_all", "curr_all", "curr_transmitted", "curr_url") or "cmd" 5 (an item failed:
 /// "response_code", "remote_file", "local_file"); `notify(const wxString&)` with the full path of each
-/// arrived file; `notify(WEB_ENDSESSION)` once the queue is empty, also after `Stop`. Everything runs on the
-/// GUI thread.
+/// downloaded file; `notify(WEB_ENDSESSION)` once the queue is empty, also after `Stop`. An upload run
+/// takes the uploader's result events for its own while it runs (the uploader's handler is given back at
+/// the end of the run), so an upload ends its item like a download, without a file name. Everything runs
+/// on the GUI thread.
 class DataTransferMgr : public ObserverBase, public Observable
 {
 public:
@@ -44,7 +48,7 @@ public:
     /// Starts a run in `direction` with the last item queued; false when the queue is empty.
     bool Start(int direction);
     /// Ends the run: the queue is emptied, a running transfer cancelled, and the end of the run reported.
-    /// False (nothing changes) when no transfer was started.
+    /// False (nothing changes) when no transfer runs.
     bool Stop();
     /// Starts the last item; false when the queue is empty.
     bool TransferNextFile();
@@ -66,6 +70,12 @@ public:
 
 private:
     void removeItem(long index);
+    /// An item's transfer is over: the error report when it failed, its removal, the end of the run when
+    /// the queue is empty, the arrived file's name (downloads), then the next item.
+    void itemEnded(long index, bool ok, long code, const wxString& arrived);
+    void onUploadResult(ProgressEvent& event);
+    /// Gives the uploader its own event handler back.
+    void releaseUploader();
 
     URLDescObjArray m_remoteFiles;
     wxArrayString m_localFiles;
@@ -78,4 +88,10 @@ private:
     /// Every worker the manager started; a finished one is deleted when the next run starts or with
     /// the manager, never inside its own notification.
     std::vector<std::unique_ptr<DownloadProcess>> m_workers;
+    /// Receives the uploader's result events during an upload run.
+    wxEvtHandler m_uploadEvents;
+    /// The item being uploaded, -1 when no upload runs.
+    long m_uploadIndex = -1;
+    wxEvtHandler* m_uploaderHandler = nullptr;
+    int m_uploaderEventId = -1;
 };

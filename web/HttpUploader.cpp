@@ -50,6 +50,9 @@ bool HttpUploader::UploadFiles(const wxVariantHash& files, const wxString& url, 
         m_fields[entry.first] = DeepCopyVariant(entry.second);
     m_url.m_host = url;
     m_cancelled = false;
+    // A cancelled client refuses every later transfer; the next upload takes a fresh one.
+    if (m_client->isCancelled())
+        m_client = std::make_unique<HttpClient>();
     // Settings are read on the caller's thread, never by the worker.
     m_client->applySettings();
     m_client->setEventHandler(m_handler, m_eventId);

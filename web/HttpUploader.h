@@ -34,6 +34,15 @@ public:
     virtual void SetURL(const URLDesc& url) { m_url = url; }
     /// Only the address: names, passwords and proxy settings stay.
     virtual void SetURL(const wxString& url) { m_url.m_host = url; }
+    /// Where the next upload's events go, under which id; set only while no upload runs.
+    void SetEventHandler(wxEvtHandler* handler, int id)
+    {
+        m_handler = handler;
+        m_eventId = id;
+    }
+    wxEvtHandler* GetEventHandler() const { return m_handler; }
+    /// Ends a running upload and waits for its worker; no result event follows.
+    virtual void Cancel() { stop(); }
 
     int m_eventId = -1;
 
@@ -57,7 +66,7 @@ public:
     bool UploadFiles(const wxVariantHash& files, const wxString& url, wxVariantHash fields) override;
 
     /// Ends a running upload within about a second and waits for the worker; no result event follows.
-    void Cancel();
+    void Cancel() override;
 
     bool process() override;
     void finished() override;

@@ -193,7 +193,10 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
     m_remoteList = new wxListCtrl(this, ID_REMOTE_LIST, wxDefaultPosition, wxSize(400, 300), wxLC_REPORT);
     m_localList = new wxListCtrl(this, ID_LOCAL_LIST, wxDefaultPosition, wxSize(400, 300), wxLC_REPORT);
     InitLists();
-    m_downloadButton = new wxButton(this, ID_DOWNLOAD, "Download");
+    if (m_desc.m_flags & WIPDesc::FLAG_DOWNLOAD)
+        m_downloadButton = new wxButton(this, ID_DOWNLOAD, "Download");
+    if (m_desc.m_flags & WIPDesc::FLAG_UPLOAD)
+        m_uploadButton = new wxButton(this, ID_UPLOAD, "Upload");
     m_installButton = new wxButton(this, ID_INSTALL, m_desc.m_anyInstallText);
     m_localMenu = std::make_unique<wxMenu>();
     m_localMenu->Append(ID_LOCAL_MENU, "---");
@@ -223,7 +226,9 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
     grid->Add(m_installButton, 0, wxALL | wxALIGN_RIGHT, 1);
     m_mainSizer->Add(grid, 1, wxEXPAND | wxALL, 3);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(m_downloadButton, 0, wxALL, 5);
+    for (wxButton* button : {m_downloadButton, m_uploadButton})
+        if (button)
+            buttons->Add(button, 0, wxALL, 5);
     buttons->Add(closeButton, 0, wxALL, 5);
     m_mainSizer->Add(buttons, 0, wxALIGN_CENTER, 0);
     SetSizerAndFit(m_mainSizer);
@@ -502,6 +507,9 @@ void WebInterfacePanel::OnButton(wxCommandEvent& event)
     case ID_DOWNLOAD:
         DownloadSelectedFiles();
         break;
+    case ID_UPLOAD:
+        UploadSelectedFiles();
+        break;
     case ID_INSTALL:
         Install();
         break;
@@ -552,9 +560,7 @@ bool WebInterfacePanel::DownloadSelectedFiles()
     }
     if (m_transferMgr->GetCount() == 0)
         return false;
-    m_deviceCombo->Disable();
-    m_remoteList->Disable();
-    m_downloadButton->Disable();
+    EnableTransferControls(false);
     m_transferredFiles.Clear();
     m_transferMgr->m_totalAll = static_cast<long>(total);
     if (!m_transferProgress)
@@ -571,6 +577,58 @@ bool WebInterfacePanel::DownloadSelectedFiles()
         return true;
     wxQueueEvent(this, new wxCommandEvent(wxEVT_COMMAND_ENTER, ID_TRANSFER_DONE));
     return false;
+}
+
+bool WebInterfacePanel::UploadSelectedFiles()
+{
+    if (m_transferring || m_installing)
+        return false;
+    wxArrayString names;
+    for (long row = m_localList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+         row = m_localList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        names.Add(GetListCtrlCellText(m_localList, row, 0));
+    if (names.empty())
+        return false;
+    if (!m_desc.m_uploader)
+    {
+        // A run without an uploader would never end: the window would stay locked.
+        FirmwareUiPrompter::get().messageBox("This package service takes no uploads.", "Error",
+                                             FirmwareUiPrompter::BOX_ERROR);
+        return false;
+    }
+    URLDesc request;
+    WebProxyHelper::Fill(request);
+    request.m_host = FirmwarePackageService::GetPathAddress(m_desc);
+    const wxString target = serviceAddress(WebHelper::DownloadPageWithcURL(request, wxConvUTF8));
+    if (target.empty())
+    {
+        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_server + "/" + m_desc.m_handler +
+                                                 ") named no usable upload address.",
+                                             "Error", FirmwareUiPrompter::BOX_ERROR);
+        return false;
+    }
+    // The uploader takes the address alone; its own settings carry the rest.
+    URLDesc item;
+    item.m_host = target;
+    for (const wxString& name : names)
+        m_transferMgr->AddItem(item, m_desc.m_fileType + "/" + name);
+    m_transferMgr->m_uploader = m_desc.m_uploader;
+    EnableTransferControls(false);
+    m_transferredFiles.Clear();
+    m_transferring = true;
+    if (m_transferMgr->Start(DataTransferMgr::DIRECTION_UPLOAD))
+        return true;
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_COMMAND_ENTER, ID_TRANSFER_DONE));
+    return false;
+}
+
+void WebInterfacePanel::EnableTransferControls(bool enable)
+{
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(m_deviceCombo), static_cast<wxWindow*>(m_remoteList),
+          static_cast<wxWindow*>(m_downloadButton), static_cast<wxWindow*>(m_uploadButton)})
+        if (control)
+            control->Enable(enable);
 }
 
 void WebInterfacePanel::notify(int what)
@@ -616,10 +674,11 @@ void WebInterfacePanel::notify(wxVariantHash& bag)
 void WebInterfacePanel::OnTransferDone(wxCommandEvent&)
 {
     m_transferring = false;
-    m_deviceCombo->Enable();
-    m_remoteList->Enable();
-    m_downloadButton->Enable();
-    FillLocalList();
+    EnableTransferControls(true);
+    if (m_desc.m_flags & WIPDesc::FLAG_DOWNLOAD)
+        FillLocalList();
+    if (m_desc.m_flags & WIPDesc::FLAG_UPLOAD)
+        FillRemoteList();
     if (m_transferProgress)
     {
         m_transferProgress->Destroy();

@@ -1,5 +1,6 @@
 // The firmware package window (the packages of the web service beside those of the local package folder,
-// downloads into that folder and installs) and the helper that opens it with the service's default settings.
+// downloads into that folder, uploads from it and installs) and the helper that opens it with the service's
+// default settings.
 #pragma once
 
 #include "common/Observable.h"
@@ -78,6 +79,9 @@ public:
 
     /// Queues the selected server packages and starts their download; false when nothing is selected.
     bool DownloadSelectedFiles();
+    /// Sends the selected local packages to the address the service names for uploads; false when nothing
+    /// is selected, the descriptor has no uploader or the service names no usable address.
+    bool UploadSelectedFiles();
     /// Installs the selected local packages as a batch; false without an install service.
     bool Install();
     /// Installs one local package at once and shows its new state; true when it was unpacked.
@@ -96,6 +100,7 @@ public:
     wxListCtrl* localList() const { return m_localList; }
     wxCheckBox* autoInstallBox() const { return m_autoInstallCheck; }
     wxButton* downloadButton() const { return m_downloadButton; }
+    wxButton* uploadButton() const { return m_uploadButton; }
     bool isLoading() const;
     bool isTransferring() const { return m_transferring; }
     bool isInstalling() const { return m_installing; }
@@ -114,6 +119,8 @@ private:
     void BatchInstallNext();
     void EndBatch();
     void ShowStatus(const wxString& name, long row = -1);
+    /// The controls of the idle window are locked while a transfer runs, and given back at its end.
+    void EnableTransferControls(bool enable);
 
     void OnDownloadList(wxCommandEvent& event);
     void OnTimeOutTimer(wxTimerEvent& event);
@@ -132,6 +139,7 @@ private:
     wxListCtrl* m_localList = nullptr;
     wxBoxSizer* m_mainSizer = nullptr;
     wxButton* m_downloadButton = nullptr;
+    wxButton* m_uploadButton = nullptr;
     wxButton* m_installButton = nullptr;
     WIPDesc m_desc;
     std::unique_ptr<DataTransferMgr> m_transferMgr;

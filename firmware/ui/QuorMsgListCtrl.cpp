@@ -2,8 +2,8 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "config/ConfigHelper2.h"
 #include "common/ui/ProgramIcon.h"
+#include "config/ConfigHelper2.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "firmware/ui/WebPageOpener.h"
 
@@ -55,7 +55,8 @@ void QuorGuideHtmlWindow::OnLinkClicked(const wxHtmlLinkInfo& link)
     Logger::log(LOG_MESSAGE, "link href=" + link.GetHref() + ", target=" + link.GetTarget());
     if (link.GetTarget() == "web")
     {
-        // The page opens in the user's browser, and only for web addresses: the link comes from a file.
+        // Only web addresses open (in the program's browser window or the user's): the link comes from a
+        // file.
         WebPageOpener::openPage(link.GetHref());
         return;
     }

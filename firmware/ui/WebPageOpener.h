@@ -1,5 +1,6 @@
-// The one way the firmware windows open a web page: the user's browser, for http and https addresses
-// only, since the addresses come from files and messages the program did not write.
+// The one way the firmware windows open a web page: the opener the program installs (its browser window),
+// else the user's browser; for http and https addresses only, since the addresses come from files and
+// messages the program did not write.
 #pragma once
 
 #include <wx/string.h>

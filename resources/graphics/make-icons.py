@@ -489,12 +489,30 @@ def set_icon(name, colour):
     elif name == "search":
         c.ring(6.5, 6.5, 4.4, w, colour)
         c.line([(9.8, 9.8), (14.2, 14.2)], 2.4, colour)
+    elif name in ("left", "right"):
+        # An arrow for the browser's back and forward buttons.
+        arrow = [(1.5, 8), (7.5, 2), (7.5, 5.5), (14.5, 5.5), (14.5, 10.5), (7.5, 10.5), (7.5, 14)]
+        c.poly(arrow if name == "left" else [(16 - x, y) for x, y in arrow], colour)
+    elif name == "home":
+        c.poly([(8, 1.2), (15.2, 8), (12.8, 8), (12.8, 14.6), (3.2, 14.6), (3.2, 8), (0.8, 8)], colour)
+        c.rect(6.6, 9.6, 9.4, 14.6, (255, 255, 255, 140), 0.3)
     elif name == "recycle-empty":
         c.rect(3, 3, 13, 4.6, colour, 0.6)
         c.rect(6, 1.4, 10, 3.2, colour, 0.6)
         c.poly([(3.8, 5.6), (12.2, 5.6), (11.3, 14.6), (4.7, 14.6)], colour)
         for x in (6.3, 8, 9.7):
             c.line([(x, 7.3), (x, 12.8)], 0.9, (255, 255, 255, 200))
+    return c
+
+
+def page16():
+    """A white page with a folded corner and text lines."""
+    c = Canvas(16, 16)
+    c.poly([(2.5, 0.5), (10, 0.5), (13.5, 4), (13.5, 15.5), (2.5, 15.5)], hexc("606060"))
+    c.poly([(3.5, 1.5), (9.5, 1.5), (12.5, 4.5), (12.5, 14.5), (3.5, 14.5)], hexc("ffffff"))
+    c.poly([(9.5, 1.5), (12.5, 4.5), (9.5, 4.5)], hexc("c8c8c8"))
+    for y in (7, 9.5, 12):
+        c.line([(5, y), (11, y)], 1.0, hexc("1d6fb8"))
     return c
 
 
@@ -689,9 +707,12 @@ def main():
     put(themeedit16(), "themeedit-16.png")
 
     # Error-report and log graph buttons: the normal set and the pressed one.
-    for name in ("refresh", "folder", "x", "recycle-empty", "search"):
+    for name in ("refresh", "folder", "x", "recycle-empty", "search", "left", "right", "home"):
         put(set_icon(name, hexc("202020")), "sets", "graven-black", "16", name + ".png")
         put(raised(name), "sets", "raised-white", "16", name + ".png")
+
+    # The page mark beside the browser's address field.
+    put(page16(), "file16.png")
 
     # The program's own marks.
     put(logo(48), "quorLogoIcon2.png")

@@ -11,9 +11,12 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "web/HttpUploader.h"
+#include "web/WebHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
@@ -77,6 +80,18 @@ struct PackageSetup
         return settings.temp().file("webcache/fw/" + name);
     }
     wxString projects(const wxString& name) const { return settings.temp().file("projects/" + name); }
+    /// A window of a descriptor with both sides, sending through `uploader`, once its list has settled.
+    WebInterfacePanel* openBothSides(FileUploaderProviderBase* uploader) const
+    {
+        WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+        desc.m_flags = WIPDesc::FLAG_DOWNLOAD | WIPDesc::FLAG_UPLOAD;
+        desc.m_uploader = uploader;
+        auto* panel = new WebInterfacePanel(top.get(), -1, desc.m_title, wxDefaultPosition, wxDefaultSize,
+                                            wxDEFAULT_FRAME_STYLE);
+        panel->Init(desc);
+        EXPECT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
+        return panel;
+    }
 
     WebTestSettings settings;
     ScriptedPrompter prompter;
@@ -326,4 +341,85 @@ TEST(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     delete panel;
     EXPECT_TRUE(runEventLoopUntil([] { return ProcessBase::s_threadCount == 0; }, 10000));
     runEventLoopFor(50);
+}
+
+TEST(PackageWindow, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAndListsTheServiceAgain)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    setup.settings.setting("baseserver", server.base() + "/pkg/");
+    setup.settings.setting("handler", "service.php");
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
+    wxFileName::Mkdir(setup.cache(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    setup.settings.temp().write("webcache/fw/k7_firmware_1.6.1.zip", "first package");
+    setup.settings.temp().write("webcache/fw/k7_firmware_1.6.2.zip", "second package");
+    HttpUploader uploader(nullptr);
+    WebInterfacePanel* panel = setup.openBothSides(&uploader);
+    ASSERT_NE(nullptr, panel);
+    ASSERT_NE(nullptr, panel->downloadButton());
+    ASSERT_NE(nullptr, panel->uploadButton());
+    ASSERT_EQ(1, panel->remoteList()->GetItemCount());
+    ASSERT_EQ(2, panel->localList()->GetItemCount());
+
+    EXPECT_FALSE(panel->UploadSelectedFiles());
+    EXPECT_FALSE(panel->isTransferring());
+
+    // The service lists the packages it has taken once the upload is over.
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n"
+                                         "k7_firmware_1.6.2.zip|14|2014-01-02 00:00:00\n"
+                                         "k7_firmware_1.6.1.zip|13|2014-01-02 00:00:00\n");
+    selectAll(panel->localList());
+    wxCommandEvent upload(wxEVT_BUTTON, WebInterfacePanel::ID_UPLOAD);
+    panel->GetEventHandler()->ProcessEvent(upload);
+    EXPECT_TRUE(panel->isTransferring());
+    EXPECT_FALSE(panel->uploadButton()->IsEnabled());
+    EXPECT_FALSE(panel->downloadButton()->IsEnabled());
+    EXPECT_FALSE(panel->remoteList()->IsEnabled());
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return idle(panel) && panel->remoteList()->GetItemCount() == 3; }, 30000));
+    EXPECT_TRUE(panel->uploadButton()->IsEnabled());
+    EXPECT_TRUE(panel->remoteList()->IsEnabled());
+
+    URLDesc log;
+    log.m_host = server.base() + "/_log";
+    const wxString record = WebHelper::DownloadPageWithcURL(log, wxConvUTF8);
+    EXPECT_NE(wxNOT_FOUND, record.Find("GET /pkg/service.php?command=path&type=k7firmware"));
+    const size_t first = record.find("POST /capture | file");
+    ASSERT_NE(wxString::npos, first);
+    EXPECT_NE(wxString::npos, record.find("POST /capture | file", first + 1));
+    // The rows are sent from the last chosen up: the top row's package goes last.
+    EXPECT_EQ("file|k7_firmware_1.6.2.zip|second package\n", TempDir::read(server.workFile("capture.txt")));
+    EXPECT_EQ(2, panel->localList()->GetItemCount());
+    EXPECT_TRUE(setup.prompter.boxes.empty());
+    EXPECT_EQ(nullptr, uploader.GetEventHandler());
+    delete panel;
+}
+
+TEST(PackageWindow, AnUploadWithoutUploaderOrUsableAddressIsRefusedAndLeavesTheWindowIdle)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    PackageSetup setup(server);
+    // The service's answers are its 404 texts, neither a list nor an address.
+    setup.settings.setting("baseserver", server.base() + "/pkgfiles/");
+    setup.settings.setting("handler", "service.php");
+    wxFileName::Mkdir(setup.cache(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    setup.settings.temp().write("webcache/fw/k7_firmware_1.6.1.zip", "package");
+    HttpUploader uploader(nullptr);
+    for (FileUploaderProviderBase* sender :
+         {static_cast<FileUploaderProviderBase*>(nullptr), static_cast<FileUploaderProviderBase*>(&uploader)})
+    {
+        setup.prompter.boxes.clear();
+        WebInterfacePanel* panel = setup.openBothSides(sender);
+        ASSERT_NE(nullptr, panel);
+        selectAll(panel->localList());
+        EXPECT_FALSE(panel->UploadSelectedFiles());
+        EXPECT_FALSE(panel->isTransferring());
+        EXPECT_TRUE(panel->uploadButton()->IsEnabled());
+        ASSERT_EQ(1u, setup.prompter.boxes.size());
+        EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find(sender ? "no usable upload address"
+                                                                        : "takes no uploads"));
+        delete panel;
+    }
 }

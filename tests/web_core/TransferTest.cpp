@@ -2,6 +2,7 @@
 #include "web/DownloadProcess.h"
 #include "web/HttpClient.h"
 #include "web/HttpUploader.h"
+#include "web/WebHelper.h"
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -382,4 +384,81 @@ TEST(DataTransferMgr, StopCancelsTheDownloadAndEndsTheRun)
     EXPECT_EQ(1u, log.ends.size());
     EXPECT_TRUE(log.texts.empty());
     EXPECT_EQ("earlier", TempDir::read(target));
+}
+
+TEST(DataTransferMgr, UploadsTheQueueFromItsEndAndGivesTheUploaderBack)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    TempDir temp;
+    TransferEvents own;
+    HttpUploader uploader(&own);
+    uploader.m_eventId = 77;
+    DataTransferMgr manager(true);
+    RecordLog log;
+    manager.m_observers.Add(&log);
+    for (const char* name : {"A", "B", "C"})
+        manager.AddItem(transferAt(server.base() + (name[0] == 'B' ? "/nohandler" : "/capture")),
+                        temp.write(wxString(name) + ".zip", std::string(3, name[0])));
+    manager.m_uploader = &uploader;
+    ASSERT_TRUE(manager.Start(DataTransferMgr::DIRECTION_UPLOAD));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !log.ends.empty(); }, 60000));
+    runEventLoopFor(200);
+    EXPECT_EQ(std::vector<int>{DataTransferMgr::WEB_ENDSESSION}, log.ends);
+    EXPECT_EQ(0u, manager.GetCount());
+    // Nothing arrives in an upload; the refused item is reported with the service's code.
+    EXPECT_TRUE(log.texts.empty());
+    ASSERT_EQ(1u, log.records.size());
+    EXPECT_EQ(DataTransferMgr::WEB_ERROR, transferValue(log.records[0], "cmd").GetLong());
+    EXPECT_EQ(404, transferValue(log.records[0], "response_code").GetLong());
+    EXPECT_EQ(temp.file("B.zip"), transferValue(log.records[0], "local_file").GetString());
+    // Last queued first: C, then A; each part under "file" with its base name.
+    const wxString record = WebHelper::DownloadPageWithcURL(transferAt(server.base() + "/_log"), wxConvUTF8);
+    EXPECT_LT(record.find("POST /capture"), record.rfind("POST /nohandler"));
+    EXPECT_EQ("file|A.zip|AAA\n", TempDir::read(server.workFile("capture.txt")));
+    EXPECT_EQ(&own, uploader.GetEventHandler());
+    EXPECT_EQ(77, uploader.m_eventId);
+    EXPECT_TRUE(own.results.empty());
+}
+
+TEST(DataTransferMgr, StoppingOrDroppingTheManagerCancelsTheUpload)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    server.writeWorkFile("bugreport-mode", "silent");
+    WebTestSettings settings;
+    TempDir temp;
+    TransferEvents own;
+    HttpUploader uploader(&own);
+    const wxString silent = server.base() + "/quordesk/bugreports/bugreport.php";
+    for (const bool stop : {true, false})
+    {
+        SCOPED_TRACE(stop ? "Stop" : "destroyed");
+        auto manager = std::make_unique<DataTransferMgr>(true);
+        RecordLog log;
+        manager->m_observers.Add(&log);
+        manager->AddItem(transferAt(silent), temp.write("a.zip", "a"));
+        manager->AddItem(transferAt(silent), temp.write("b.zip", "b"));
+        manager->m_uploader = &uploader;
+        ASSERT_TRUE(manager->Start(DataTransferMgr::DIRECTION_UPLOAD));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return wxFileExists(server.workFile("received-fields.txt")); }, 30000));
+        wxRemoveFile(server.workFile("received-fields.txt"));
+        wxStopWatch clock;
+        if (stop)
+        {
+            EXPECT_TRUE(manager->Stop());
+            EXPECT_EQ(std::vector<int>{DataTransferMgr::WEB_ENDSESSION}, log.ends);
+            EXPECT_EQ(0u, manager->GetCount());
+        }
+        else
+            manager.reset();
+        EXPECT_LT(clock.Time(), 3000);
+        EXPECT_FALSE(uploader.isRunning());
+        EXPECT_EQ(&own, uploader.GetEventHandler());
+        runEventLoopFor(300);
+        EXPECT_TRUE(own.results.empty());
+        EXPECT_EQ(stop ? 1u : 0u, log.ends.size());
+    }
 }

@@ -227,3 +227,8 @@ wxString FirmwarePackageService::GetUrlAddress(const WIPDesc& desc)
         return wxString();
     return packageServer(desc) + "/" + desc.m_handler + "?command=url&type=" + desc.m_packageType;
 }
+
+wxString FirmwarePackageService::GetPathAddress(const WIPDesc& desc)
+{
+    return packageServer(desc) + "/" + desc.m_handler + "?command=path&type=" + desc.m_packageType;
+}

@@ -69,6 +69,9 @@ public:
     static wxString GetListAddress(const WIPDesc& desc);
     /// server + "/" + handler + "?command=url&type=" + package type; empty without handler.
     static wxString GetUrlAddress(const WIPDesc& desc);
+    /// server + "/" + handler + "?command=path&type=" + package type: where the service names its upload
+    /// address.
+    static wxString GetPathAddress(const WIPDesc& desc);
     /// Server, local folder, pattern and package type set.
     static bool IsUsable(const WIPDesc& desc);
 };

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+class FileUploaderProviderBase;
+
 /// What the package downloader shows and where it asks for packages.
 struct WIPDesc
 {
@@ -20,6 +22,16 @@ struct WIPDesc
     wxString m_installText;
     wxString m_reinstallText;
     wxString m_anyInstallText;
+    /// What the window offers: FLAG_DOWNLOAD (a "Download" button), FLAG_UPLOAD (an "Upload" button).
+    int m_flags = FLAG_DOWNLOAD;
+    /// Sends packages in upload runs; not owned, shared by every copy of the descriptor.
+    FileUploaderProviderBase* m_uploader = nullptr;
+
+    enum
+    {
+        FLAG_DOWNLOAD = 1,
+        FLAG_UPLOAD = 2
+    };
 
     /// A descriptor names its service and the packages it lists.
     bool isUsable() const { return !m_server.empty() && !m_packageType.empty(); }
