@@ -3,13 +3,16 @@
 // colour scale and a marker floating at an operating point given in axis units.
 #pragma once
 #include "common/EditorEvents.h"
+#include "common/QuorMatrix.h"
 #include "common/VariableData.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/panel.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 /// The root every table panel shares, so that a table event can name its sender.
@@ -35,9 +38,9 @@ public:
           m_greyBorders(greyBorders), m_showHeaders(showHeaders), m_xAxis(xAxis), m_yAxis(yAxis),
           m_rows(unsigned(yAxis.size())), m_cols(unsigned(xAxis.size()))
     {
-        m_values.assign(size_t(m_rows) * m_cols, T(0));
-        m_counts.assign(size_t(m_rows) * m_cols, T(0));
-        m_textColours.assign(size_t(m_rows) * m_cols, *wxBLACK);
+        setMatrix(nullptr, false);
+        setCountMatrix(nullptr, false);
+        m_textColours = std::make_unique<QuorMatrix<wxColour>>(m_rows, m_cols, *wxBLACK);
         m_valueFormat = std::is_integral<T>::value ? "%d" : "%.0f";
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetMinSize(wxSize(width, height));
@@ -48,31 +51,74 @@ public:
         });
     }
 
+    ~TablePanelBase() override
+    {
+        m_textColours.reset();
+        if (m_ownMatrix)
+            delete m_matrix;
+        if (m_ownCountMatrix)
+            delete m_countMatrix;
+    }
+
+    /// Shows another matrix. Null gives an owned matrix of zeros. One of the panel's shape is copied
+    /// into an owned one with `copy`, else shown as it stands (it stays the caller's, who keeps it alive
+    /// while the panel shows it). One of another shape is copied where its cells meet the panel's, the
+    /// rest 0, and false is returned.
+    bool setMatrix(QuorMatrix<T>* m, bool copy)
+    {
+        m_minMaxValid = false;
+        m_fullRedraw = true;
+        return replace(m_matrix, m_ownMatrix, m, copy);
+    }
+    /// The same for the counts that decide whether a cell shows its value.
+    bool setCountMatrix(QuorMatrix<T>* m, bool copy)
+    {
+        return replace(m_countMatrix, m_ownCountMatrix, m, copy);
+    }
+    const QuorMatrix<T>* matrix() const { return m_matrix; }
+    const QuorMatrix<T>* countMatrix() const { return m_countMatrix; }
+
     unsigned rows() const { return m_rows; }
     unsigned cols() const { return m_cols; }
-    T value(unsigned r, unsigned c) const
-    {
-        return r < m_rows && c < m_cols ? m_values[r * m_cols + c] : T(0);
-    }
+    /// The value shown at a cell; 0 outside the matrix.
+    T value(unsigned r, unsigned c) const { return m_matrix ? m_matrix->get(r, c) : T(0); }
+    /// Writes into the matrix shown (the caller's, when it was handed over without copying).
     void setValue(unsigned r, unsigned c, T v)
     {
-        if (r < m_rows && c < m_cols)
-            m_values[r * m_cols + c] = v;
+        if (m_matrix)
+            m_matrix->set(r, c, v);
     }
     void setCount(unsigned r, unsigned c, T v)
     {
-        if (r < m_rows && c < m_cols)
-            m_counts[r * m_cols + c] = v;
+        if (m_countMatrix)
+            m_countMatrix->set(r, c, v);
     }
-    void setAllCounts(T v) { std::fill(m_counts.begin(), m_counts.end(), v); }
+    void setAllCounts(T v)
+    {
+        if (m_countMatrix)
+            m_countMatrix->fill(v);
+    }
     void setCellTextColor(unsigned r, unsigned c, const wxColour& colour)
     {
         if (r < m_rows && c < m_cols)
-            m_textColours[r * m_cols + c] = colour;
+            m_textColours->set(r, c, colour);
     }
-    void setAllTextColours(const wxColour& colour)
+    void setAllTextColours(const wxColour& colour) { m_textColours->fill(colour); }
+    /// The range of the matrix for the gradient.
+    void GetTblMinMax()
     {
-        std::fill(m_textColours.begin(), m_textColours.end(), colour);
+        if (!m_matrix)
+            return;
+        m_min = std::numeric_limits<T>::is_integer ? std::numeric_limits<T>::max() : T(9e9);
+        m_max = std::numeric_limits<T>::is_integer ? std::numeric_limits<T>::lowest() : T(-9e9);
+        for (unsigned r = 0; r < m_matrix->getRowCount(); ++r)
+            for (unsigned c = 0; c < m_matrix->getColCount(); ++c)
+            {
+                const T v = m_matrix->get(r, c);
+                m_min = std::min(m_min, v);
+                m_max = std::max(m_max, v);
+            }
+        m_minMaxValid = true;
     }
     /// A non-empty text replaces the value; an empty one removes it.
     void forceCellValue(int r, int c, const wxString& text)
@@ -124,9 +170,10 @@ public:
             return customColour(v);
         static const unsigned char stops[5][3] = {
             {32, 64, 255}, {32, 128, 32}, {224, 224, 32}, {128, 64, 0}, {224, 128, 64}};
-        T lo = m_values.empty() ? T(0) : *std::min_element(m_values.begin(), m_values.end());
-        T hi = m_values.empty() ? T(0) : *std::max_element(m_values.begin(), m_values.end());
-        const float t = hi == lo ? 0.0f : float((v - double(lo)) / double(hi - lo));
+        if (!m_minMaxValid)
+            const_cast<TablePanelBase*>(this)->GetTblMinMax();
+        const double lo = double(m_min), hi = double(m_max);
+        const float t = !(hi > lo) ? 0.0f : float((v - lo) / (hi - lo));
         if (t < 0)
             return *wxRED;
         const double p = double(t) * 4;
@@ -227,6 +274,8 @@ public:
 
     double m_markerX = -1;
     double m_markerY = -1;
+    /// The next paint repaints everything.
+    bool m_fullRedraw = true;
     double m_fixedFontSize = -1;
     unsigned m_minCount = 1;
     wxString m_naText = "N/A";
@@ -235,9 +284,28 @@ public:
 
 protected:
     int index(int r, int c) const { return r * int(m_cols) + c; }
-    T count(unsigned r, unsigned c) const
+    T count(unsigned r, unsigned c) const { return m_countMatrix ? m_countMatrix->get(r, c) : T(0); }
+
+    /// setMatrix's rules for either matrix.
+    bool replace(QuorMatrix<T>*& current, bool& owned, QuorMatrix<T>* m, bool copy)
     {
-        return r < m_rows && c < m_cols ? m_counts[r * m_cols + c] : T(0);
+        if (owned)
+            delete current;
+        current = nullptr;
+        owned = true;
+        const bool fits = m && m->getRowCount() == m_rows && m->getColCount() == m_cols;
+        if (fits && !copy)
+        {
+            current = m;
+            owned = false;
+            return true;
+        }
+        current = new QuorMatrix<T>(m_rows, m_cols, T(0));
+        if (m)
+            for (unsigned r = 0; r < std::min(m_rows, m->getRowCount()); ++r)
+                for (unsigned c = 0; c < std::min(m_cols, m->getColCount()); ++c)
+                    current->set(r, c, m->get(r, c));
+        return !m || fits;
     }
     int labelCells(unsigned n) const { return int(n) + (m_showHeaders ? 1 : 0); }
     int cellWidth() const { return (GetClientSize().x - 2 * labelCells(m_cols)) / labelCells(m_cols); }
@@ -343,7 +411,7 @@ protected:
                 dc.SetTextForeground(count(r, c) < T(m_minCount) &&
                                              m_forcedValues.count(index(int(r), int(c))) == 0
                                          ? wxColour(160, 160, 160)
-                                         : m_textColours[r * m_cols + c]);
+                                         : m_textColours->get(r, c));
                 const wxSize extent = dc.GetTextExtent(text);
                 dc.DrawText(text, box.x + (box.width - extent.x) / 2, box.y + (box.height - extent.y) / 2);
             }
@@ -380,9 +448,14 @@ protected:
     std::vector<int> m_yAxis;
     unsigned m_rows;
     unsigned m_cols;
-    std::vector<T> m_values;
-    std::vector<T> m_counts;
-    std::vector<wxColour> m_textColours;
+    QuorMatrix<T>* m_matrix = nullptr;
+    QuorMatrix<T>* m_countMatrix = nullptr;
+    bool m_ownMatrix = true;
+    bool m_ownCountMatrix = true;
+    std::unique_ptr<QuorMatrix<wxColour>> m_textColours;
+    T m_min = T(0);
+    T m_max = T(0);
+    bool m_minMaxValid = false;
     std::map<int, wxString> m_forcedValues;
     std::map<int, wxColour> m_forcedBackgrounds;
     std::vector<double> m_customValues;

@@ -1,10 +1,13 @@
 // The live VE analyzer window on a real table: its tables' colour scales, the skip menu, the switches,
 // and what it leaves registered when it closes.
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
+#include "common/DirHelper.h"
 #include "tests/rtdatastat/LiveVERig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -70,6 +73,28 @@ TEST(RTLiveAnalyzer, OpensOffWithWhiteValuesAndTheScalesOfItsTables)
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(5.0), wxColour(255, 128, 128));
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(-12.0), wxColour(0, 0, 255));
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(10.0), wxColour(255, 0, 0));
+}
+
+TEST(RTLiveAnalyzer, ThePagesCarryTheirIconsAndTheGaugeCarrierStandsBackWithoutADifferentialGauge)
+{
+    const wxString icons = DirHelper::GetPath(DH_ICONS, false);
+    DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");
+    {
+        Window w;
+        wxAuiNotebook* book = w.frame->m_notebook;
+        ASSERT_EQ(book->GetPageCount(), 4u);
+        for (size_t k = 0; k < book->GetPageCount(); ++k)
+        {
+            const wxBitmap icon = book->GetPageBitmap(k);
+            ASSERT_TRUE(icon.IsOk()) << "page " << book->GetPageText(k);
+            EXPECT_EQ(icon.GetSize(), wxSize(16, 16)) << "page " << book->GetPageText(k);
+        }
+        ASSERT_NE(w.frame->m_differentialGauge, nullptr);
+        EXPECT_EQ(w.frame->m_differentialGauge->GetParent(), w.frame);
+        // No gauge of the differential type is made yet: the carrier takes no room.
+        EXPECT_FALSE(w.frame->m_differentialGauge->IsShown());
+    }
+    DirHelper::SetPath(DH_ICONS, icons);
 }
 
 TEST(RTLiveAnalyzer, SkippedCellsStaySkippedThroughAResetAndShowTheirValueWhenEnabled)
@@ -224,4 +249,45 @@ TEST(TablePanel, CellsUnderPixelsMarkerPositionsAndRightClicks)
     EXPECT_EQ(clicked, (cell{1, 2}));
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+TEST(TablePanel, AMatrixOfItsShapeIsShownAsItStandsAndOneOfAnotherShapeIsCopiedInto)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* panel =
+        new TablePanelT<int>(frame, 250, 200, {500, 1000, 1500, 2000}, {80, 60, 40, 20}, true, false);
+    auto shared = std::make_unique<QuorMatrix<int>>(4, 4, 5);
+    EXPECT_TRUE(panel->setMatrix(shared.get(), false));
+    shared->set(2, 3, 17);
+    EXPECT_EQ(panel->value(2, 3), 17) << "a change in place of the caller's matrix";
+    EXPECT_EQ(panel->matrix(), shared.get());
+
+    QuorMatrix<int> copied(4, 4, 9);
+    EXPECT_TRUE(panel->setMatrix(&copied, true));
+    copied.set(0, 0, 1);
+    EXPECT_EQ(panel->value(0, 0), 9) << "a copy follows its source";
+
+    QuorMatrix<int> small(3, 3, 0);
+    for (unsigned k = 0; k < 9; ++k)
+        small.set(k, int(k) + 1);
+    EXPECT_FALSE(panel->setMatrix(&small, false));
+    EXPECT_NE(panel->matrix(), &small);
+    EXPECT_EQ(panel->value(0, 0), 1);
+    EXPECT_EQ(panel->value(2, 2), 9);
+    EXPECT_EQ(panel->value(3, 3), 0);
+    EXPECT_EQ(panel->value(0, 3), 0);
+
+    EXPECT_TRUE(panel->setMatrix(shared.get(), false));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(shared->get(2, 3), 17) << "the panel took the caller's matrix with it";
+}
+
+TEST(RTLiveAnalyzer, TheValueTablesShowTheModelsGridsAsTheyStand)
+{
+    Window w;
+    EXPECT_EQ(w.frame->m_veTablePanel->matrix(), &w.frame->model().m_currentVE);
+    EXPECT_EQ(w.frame->m_countTablePanel->matrix(), &w.frame->model().m_sampleCount);
+    EXPECT_EQ(w.frame->m_diffTablePanel->matrix(), &w.frame->model().m_difference);
+    EXPECT_EQ(w.frame->m_veTablePanel->value(1, 1), 60);
 }
