@@ -660,6 +660,11 @@ void RTLiveAnalyzer::showZoom(int rpm, int load)
             m_zoomTablePanel->forceCellBackground(i, j,
                                                   m_veTablePanel->getCellBgColor(unsigned(r), unsigned(c)));
         }
+    // Every zoom cell may show another value now, not only those around the marker.
+    IntSet all;
+    for (int key = 0; key < 9; ++key)
+        all.insert(key);
+    m_zoomTablePanel->refreshCells(all);
     m_zoomTablePanel->showMarker(rpm, load);
 }
 
@@ -734,6 +739,9 @@ void RTLiveAnalyzer::onButton(wxCommandEvent& event)
         m_statPanel->reset();
         for (unsigned key = 0; key < m_model->rows() * m_model->cols(); ++key)
             showCell(int(key));
+        m_veTablePanel->m_fullRedraw = true;
+        m_countTablePanel->m_fullRedraw = true;
+        m_diffTablePanel->m_fullRedraw = true;
         m_veTablePanel->Refresh(false);
         m_countTablePanel->Refresh(false);
         m_diffTablePanel->Refresh(false);

@@ -291,3 +291,60 @@ TEST(RTLiveAnalyzer, TheValueTablesShowTheModelsGridsAsTheyStand)
     EXPECT_EQ(w.frame->m_diffTablePanel->matrix(), &w.frame->model().m_difference);
     EXPECT_EQ(w.frame->m_veTablePanel->value(1, 1), 60);
 }
+
+namespace {
+wxColour cachedPixel(const TablePanelT<int>& panel, int row, int col)
+{
+    const wxImage image = panel.cachedImage()->ConvertToImage();
+    const wxRect area = panel.GetCellRect(row, col);
+    const int x = area.x + 2, y = area.y + 2; // inside the fill, away from the centred text
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+} // namespace
+
+TEST(TablePanel, PaintsThroughItsCanvasAndRepaintsOnlyTheCellsAskedFor)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* panel =
+        new TablePanelT<int>(frame, 250, 200, {500, 1000, 1500, 2000}, {80, 60, 40, 20}, true, false);
+    QuorMatrix<int> values(4, 4, 0);
+    panel->setMatrix(&values, false);
+    panel->setAllCounts(1);
+    panel->setCustomColors({0, 100}, {0x0000FF, 0xFF0000});
+    panel->m_fixedFontSize = 14;
+    frame->SetClientSize(250, 200);
+    frame->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->cachedImage() != nullptr && !panel->m_fullRedraw; }));
+    EXPECT_TRUE(panel->m_fontFile.EndsWith("arialbd.ttf")) << panel->m_fontFile;
+    EXPECT_EQ(panel->m_fontHeight, 14);
+    EXPECT_EQ(cachedPixel(*panel, 1, 2).GetAsString(wxC2S_HTML_SYNTAX), "#0000FF");
+    // The value is drawn in the cell's text colour (black) in the middle of the blue cell.
+    {
+        const wxImage image = panel->cachedImage()->ConvertToImage();
+        const wxRect area = panel->GetCellRect(1, 2);
+        int dark = 0;
+        for (int x = area.x; x < area.GetRight(); ++x)
+            for (int y = area.y; y < area.GetBottom(); ++y)
+                dark += image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+        EXPECT_GT(dark, 5) << "no text in the cell";
+    }
+
+    values.set(1, 2, 100);
+    values.set(2, 2, 100);
+    panel->refreshCell(1, 2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return cachedPixel(*panel, 1, 2) == wxColour(255, 0, 0); }))
+        << "the cell asked for was not repainted";
+    EXPECT_FALSE(panel->m_fullRedraw);
+    EXPECT_EQ(cachedPixel(*panel, 2, 2), wxColour(0, 0, 255)) << "a cell not asked for was repainted";
+
+    // A full paint asked for stays asked for when cells are asked for before it runs.
+    panel->m_fullRedraw = true;
+    IntSet one;
+    one.insert(0);
+    panel->refreshCells(one);
+    EXPECT_TRUE(panel->m_fullRedraw);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !panel->m_fullRedraw; }));
+    EXPECT_EQ(cachedPixel(*panel, 2, 2), wxColour(255, 0, 0));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
