@@ -489,15 +489,24 @@ protected:
         drawText(cellText(r, c), x + 1, y + 1, cellWidth(), cellHeight());
     }
 
-    void drawData()
+    /// The scale's range, the font height and the outline width of the data cells; false without a
+    /// matrix or a canvas.
+    bool prepareDataCells()
     {
-        if (!m_matrix)
-            return;
+        if (!m_matrix || !m_agg)
+            return false;
         if (!m_minMaxValid)
             GetTblMinMax();
         if (m_fontLoaded)
             m_agg->setFontHeight(m_fontHeight);
         m_agg->setPenWidth(m_showHeaders ? 0.5 : 1.0);
+        return true;
+    }
+
+    void drawData()
+    {
+        if (!prepareDataCells())
+            return;
         for (unsigned r = 0; r < m_rows; ++r)
             for (unsigned c = 0; c < m_cols; ++c)
                 drawCell(r, c, nullptr);
@@ -527,13 +536,8 @@ protected:
     /// The cells asked for, into the canvas of the last full paint; the current cell outlined black.
     void renderSelectedCells()
     {
-        if (!m_matrix || !m_agg)
+        if (!prepareDataCells())
             return;
-        if (!m_minMaxValid)
-            GetTblMinMax();
-        if (m_fontLoaded)
-            m_agg->setFontHeight(m_fontHeight);
-        m_agg->setPenWidth(m_showHeaders ? 0.5 : 1.0);
         for (int key : m_refreshCells)
         {
             if (key < 0 || unsigned(key) / m_cols >= m_rows)
