@@ -31,6 +31,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "firstwindows/QDPreferencesDialog.h"
 #include "firstwindows/SRAMReadDialog.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
@@ -583,11 +584,13 @@ void MainFrame::OnKnockTune(wxCommandEvent&)
         return;
     }
     MTConfigData* description = MTConfigHelper::getMTConfigData();
-    if (!description || !m_controller || !m_controller->getLogHistory())
+    auto* main = m_controller ? dynamic_cast<LogHistoryMgr*>(m_controller->getLogHistory()) : nullptr;
+    if (!description || !main)
         return;
     const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
     QuorTableDesc* table = tableDescOf(*description, tps ? "knockTblTPS" : "knockTblMAP", "");
-    auto* frame = new KnockFrame(this, KnockFrame::TITLE, m_controller->getLogHistory(),
+    // The window evaluates a copy of its own: the program's log keeps its viewers and filters.
+    auto* frame = new KnockFrame(this, KnockFrame::TITLE, std::make_unique<LogHistoryMgr>(*main),
                                  m_controller->getSTDataMgr(), table);
     frame->Show();
 }

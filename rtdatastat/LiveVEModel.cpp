@@ -165,8 +165,8 @@ void LiveVEModel::resetTables()
     m_veTextColour.fill(BLACK);
     m_veFill.fill(NO_COLOUR);
     // Skipped cells stay skipped; every other cell may be filled again.
-    for (size_t i = 0; i < m_untouched.cells.size(); ++i)
-        m_untouched.cells[i] = !m_skipped.cells[i];
+    for (unsigned i = 0; i < m_untouched.size(); ++i)
+        m_untouched.set(i, !m_skipped.get(i));
     m_totalCount = m_outlierCount = 0;
     m_filteredCount = m_failedCount = 0;
     fillOriginalVETable();
@@ -542,9 +542,9 @@ bool LiveVEModel::changeStatistics(int& altered, double& average, double& maximu
     altered = 0;
     double sum = 0;
     maximum = 0;
-    for (size_t i = 0; i < m_currentVE.cells.size(); ++i)
+    for (unsigned i = 0; i < m_currentVE.size(); ++i)
     {
-        const int diff = m_currentVE.cells[i] - m_originalVE.cells[i];
+        const int diff = m_currentVE.get(i) - m_originalVE.get(i);
         if (diff == 0)
             continue;
         ++altered;

@@ -5,6 +5,7 @@
 // renders what this model holds.
 #pragma once
 #include "common/Containers.h"
+#include "common/QuorMatrix.h"
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
 #include "data/RTDataAnalyzer.h"
@@ -32,27 +33,26 @@ public:
     virtual void markerMoved(int rpm, int load) {}
 };
 
-/// Per-cell grid in window orientation (row 0 the highest load), row-major.
-template <typename T> struct LiveVEGrid
+/// Per-cell grid in window orientation (row 0 the highest load), row-major, at most 32 x 32; the
+/// window's table panels show the value grids as they stand.
+template <typename T> struct LiveVEGrid : QuorMatrix<T>
 {
-    void init(unsigned r, unsigned c, T value)
+    LiveVEGrid() : QuorMatrix<T>(1, 1, T()) {}
+    bool inside(int r, int c) const
     {
-        rows = r;
-        cols = c;
-        cells.assign(size_t(r) * c, value);
+        return r >= 0 && c >= 0 && !this->isOutOfBounds(unsigned(r), unsigned(c));
     }
-    bool inside(int r, int c) const { return r >= 0 && c >= 0 && unsigned(r) < rows && unsigned(c) < cols; }
     /// The value at the cell, `outside` beyond the grid.
-    T at(int r, int c, T outside = T()) const { return inside(r, c) ? cells[size_t(r) * cols + c] : outside; }
+    T at(int r, int c, T outside = T()) const
+    {
+        return inside(r, c) ? this->get(unsigned(r), unsigned(c)) : outside;
+    }
     void set(int r, int c, T value)
     {
         if (inside(r, c))
-            cells[size_t(r) * cols + c] = value;
+            QuorMatrix<T>::set(unsigned(r), unsigned(c), value);
     }
-    void fill(T value) { std::fill(cells.begin(), cells.end(), value); }
-    unsigned rows = 0;
-    unsigned cols = 0;
-    std::vector<T> cells;
+    using QuorMatrix<T>::set;
 };
 
 class LiveVEModel : public RTDataAnalyzerBase, public STDataViewerBase

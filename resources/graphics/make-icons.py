@@ -474,6 +474,24 @@ def themeedit16():
     return c
 
 
+def on16():
+    """The live analyzer's control page: a green disc with a white power mark."""
+    c = Canvas(16, 16)
+    c.circle(8, 8, 7.4, GREEN)
+    c.ring(8, 8.6, 4.0, 1.6, (255, 255, 255, 255), 300, 240)
+    c.line([(8, 2.6), (8, 8.2)], 1.6, (255, 255, 255, 255))
+    return c
+
+
+def stat16():
+    """The live analyzer's statistics page: three bars on a base line."""
+    c = Canvas(16, 16)
+    for x0, top, col in ((2, 8, BLUE), (6.5, 3, GREEN), (11, 6, RED)):
+        c.rect(x0, top, x0 + 3.2, 14, col)
+    c.line([(1, 14.5), (15, 14.5)], 1.0, hexc("404040"))
+    return c
+
+
 # ---- icon sets of the error-report buttons ----
 def set_icon(name, colour):
     c = Canvas(16, 16)
@@ -705,6 +723,12 @@ def main():
     put(gear16(), "gear.png")
     put(graphedit16(), "graphedit-16.png")
     put(themeedit16(), "themeedit-16.png")
+
+    # Live analyzer notebook pages.
+    put(on16(), "icon_on_small.png")
+    put(gear16(), "icon_settings_small.png")
+    put(stat16(), "icon_stat_small.png")
+    put(question_icon(32), "icon_help32.png")
 
     # Error-report and log graph buttons: the normal set and the pressed one.
     for name in ("refresh", "folder", "x", "recycle-empty", "search", "left", "right", "home"):

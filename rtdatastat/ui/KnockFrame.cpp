@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/progdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -42,13 +43,13 @@ void KnockViewer::unregisterSymbols()
     m_required = false;
 }
 
-KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* history, STDataMgrBase* tune,
-                       QuorTableDesc* tableDesc)
+KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, std::unique_ptr<LogHistoryBase> history,
+                       STDataMgrBase* tune, QuorTableDesc* tableDesc)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, TITLE),
-      m_tuner(tune), m_logHistory(history), mStDataMgrTune(tune)
+      m_tuner(tune), m_logHistory(std::move(history)), mStDataMgrTune(tune)
 {
-    m_tuner.prepare(history, tableDesc);
+    m_tuner.prepare(m_logHistory.get(), tableDesc);
     buildGUI();
     Bind(wxEVT_GENERAL, &KnockFrame::onNotify, this);
     Bind(wxEVT_CLOSE_WINDOW, &KnockFrame::onClose, this);
@@ -57,6 +58,7 @@ KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* 
 KnockFrame::~KnockFrame()
 {
     detach();
+    m_logHistory.reset();
 }
 
 bool KnockFrame::Destroy()
@@ -67,6 +69,7 @@ bool KnockFrame::Destroy()
 
 void KnockFrame::detach()
 {
+    destroyProgressDialog();
     abortRun();
     if (m_logHistory)
     {
@@ -78,7 +81,6 @@ void KnockFrame::detach()
             m_logHistory->m_rtDataMgr->UnRegisterViewer(m_knockViewer.get());
     }
     m_filterRegistered = m_observing = false;
-    m_logHistory = nullptr;
 }
 
 void KnockFrame::buildGUI()
@@ -99,11 +101,15 @@ void KnockFrame::buildGUI()
     addGainControls("Gains", m_currentGainCtrls);
     addGainControls("Proposed Gains", m_proposedGainCtrls);
 
+    // The top row of the panel is the table's highest row.
     const auto& table = m_tuner.table();
-    std::vector<int> rows(table.row_headers.rbegin(), table.row_headers.rend());
-    m_knockTable = new TablePanelT<int>(this, 500, 300, table.col_headers, rows, true, true);
-    m_knockTable->m_minCount = 0;
-    m_knockTable->setCustomColors({0}, {16777215});
+    wxArrayString columns, rows;
+    for (int x : table.col_headers)
+        columns.Add(wxString::Format("%d", x));
+    for (auto y = table.row_headers.rbegin(); y != table.row_headers.rend(); ++y)
+        rows.Add(wxString::Format("%d", *y));
+    m_knockTable = new KnockTable(this, 500, 300, columns, rows, "", false);
+    m_knockTable->setBgColor(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     sizer->Add(m_knockTable, 1, wxEXPAND | wxALL, 5);
 
     m_layerSelector = new wxComboBox(this, ID_LAYER, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
@@ -180,10 +186,13 @@ void KnockFrame::showLayer(int key)
     if (!m_knockTable || m_tuner.isRunning())
         return;
     const auto* layer = m_tuner.table().layer(key);
-    const unsigned rows = m_knockTable->rows();
-    for (unsigned i = 0; i < rows; ++i)
-        for (unsigned j = 0; j < m_knockTable->cols(); ++j)
-            m_knockTable->setValue(i, j, layer ? layer->cellMean(rows - 1 - i, j) : 0);
+    const int rows = m_knockTable->rows();
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < m_knockTable->cols(); ++j)
+            m_knockTable->SetCellValue(
+                (unsigned char)i, (unsigned char)j,
+                wxString::Format("%d", layer ? layer->cellMean(unsigned(rows - 1 - i), unsigned(j)) : 0));
+    Refresh(false);
     m_knockTable->Refresh(false);
 }
 
@@ -215,7 +224,7 @@ bool KnockFrame::evaluate()
         m_logHistory->m_observers.Add(this);
         m_observing = true;
     }
-    m_filterThread = new LogHistoryProcessFilterThread(m_logHistory, 0, n - 1);
+    m_filterThread = new LogHistoryProcessFilterThread(m_logHistory.get(), 0, n - 1);
     m_filterThread->m_observers.Add(this);
     m_tuner.beginRun();
     m_evaluateButton->Disable();
@@ -252,14 +261,59 @@ void KnockFrame::notify(const wxString&)
 
 void KnockFrame::onNotify(GeneralEvent& event)
 {
-    if (event.GetInt() == NOTIFY_PROGRESS)
+    // Reports of a run that has already ended (aborted, or the window closing) change nothing.
+    if (!m_filterThread)
+        return;
+    if (m_updatingProgress)
     {
-        if (m_filterThread)
-            m_status->SetLabel(wxString::Format("Retrieving statistics... %d %%", int(event.GetDouble())));
+        // Not inside the dialog's own update: once it has returned.
+        wxQueueEvent(this, event.Clone());
         return;
     }
-    if (event.GetInt() == NOTIFY_FINISHED && m_filterThread)
+    if (event.GetInt() == NOTIFY_PROGRESS)
+    {
+        createProgressDialogIfNotExist();
+        updateProgressDialog(int(event.GetDouble()));
+        return;
+    }
+    if (event.GetInt() == NOTIFY_FINISHED)
+    {
+        destroyProgressDialog();
         endRun(true);
+    }
+}
+
+void KnockFrame::createProgressDialogIfNotExist()
+{
+    if (m_progressDialog)
+        return;
+    m_progressDialog = new wxProgressDialog("Retrieving statistics", "Please wait...", 100, this,
+                                            wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+    const wxPoint at = m_progressDialog->GetPosition();
+    m_progressDialog->SetSize(at.x, at.y, 260, 150);
+}
+
+void KnockFrame::updateProgressDialog(int value)
+{
+    if (!m_progressDialog)
+        return;
+    m_updatingProgress = true;
+    const bool goOn = m_progressDialog->Update(std::max(0, std::min(100, value)));
+    m_updatingProgress = false;
+    if (goOn)
+        return;
+    // Abort: the run ends here, its samples dropped; the views show the earlier evaluations.
+    destroyProgressDialog();
+    abortRun();
+}
+
+void KnockFrame::destroyProgressDialog()
+{
+    if (!m_progressDialog)
+        return;
+    wxProgressDialog* dialog = m_progressDialog;
+    m_progressDialog = nullptr;
+    dialog->Destroy();
 }
 
 void KnockFrame::endRun(bool completed)
@@ -274,7 +328,7 @@ void KnockFrame::endRun(bool completed)
     thread->m_observers.Remove(this);
     delete thread;
     m_tuner.finishRun(completed);
-    m_status->SetLabel(completed ? "Evaluated" : "");
+    m_status->SetLabel(completed ? "Evaluated" : "Aborted");
     m_evaluateButton->Enable();
     m_layerSelector->Enable();
     m_acceptButton->Enable(m_tuner.isEvaluated());
@@ -290,6 +344,13 @@ void KnockFrame::abortRun()
 
 void KnockFrame::onClose(wxCloseEvent& event)
 {
+    // The dialog lets input through while it updates; the run is ended once that update returned.
+    if (m_updatingProgress && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    destroyProgressDialog();
     abortRun();
     event.Skip();
 }

@@ -6,7 +6,7 @@
 #include "common/Observable.h"
 #include "data/RTDataMgr.h"
 #include "rtdatastat/KnockTuner.h"
-#include "rtdatastat/ui/TablePanel.h"
+#include "rtdatastat/ui/KnockTable.h"
 
 #include <wx/frame.h>
 
@@ -16,6 +16,7 @@ class LogHistoryBase;
 class LogHistoryProcessFilterThread;
 class wxButton;
 class wxComboBox;
+class wxProgressDialog;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -47,10 +48,9 @@ public:
         ID_LAYER = 10002
     };
 
-    /// `history` is the log to evaluate (the window does not own it); `tune` receives the accepted
-    /// values.
-    KnockFrame(wxWindow* parent, const wxString& title, LogHistoryBase* history, STDataMgrBase* tune,
-               QuorTableDesc* tableDesc);
+    /// `history` is the window's own copy of the log to evaluate; `tune` receives the accepted values.
+    KnockFrame(wxWindow* parent, const wxString& title, std::unique_ptr<LogHistoryBase> history,
+               STDataMgrBase* tune, QuorTableDesc* tableDesc);
     ~KnockFrame() override;
     /// Ends a running evaluation and leaves the history at once: the log may go before the window.
     bool Destroy() override;
@@ -65,13 +65,17 @@ public:
     /// Shows the cell means of a layer (display row 0 is the table's highest row).
     void showLayer(int key);
     bool isRunning() const { return m_filterThread != nullptr; }
+    /// The log the window evaluates, its own copy; null once the window left it.
+    LogHistoryBase* history() const { return m_logHistory.get(); }
+    /// The dialog of a running evaluation's first pass; null otherwise.
+    wxProgressDialog* progressDialog() const { return m_progressDialog; }
 
     KnockTuner& tuner() { return m_tuner; }
     wxComboBox* m_layerSelector = nullptr;
     wxButton* m_evaluateButton = nullptr;
     wxButton* m_acceptButton = nullptr;
     wxStaticText* m_status = nullptr;
-    TablePanelT<int>* m_knockTable = nullptr;
+    KnockTable* m_knockTable = nullptr;
     std::vector<wxTextCtrl*> m_currentGainCtrls;
     std::vector<wxTextCtrl*> m_proposedGainCtrls;
 
@@ -80,6 +84,10 @@ private:
     void addGainControls(const wxString& label, std::vector<wxTextCtrl*>& controls);
     void updateGainViews();
     void onNotify(GeneralEvent& event);
+    void createProgressDialogIfNotExist();
+    /// Moves the gauge; the dialog's Abort ends the run.
+    void updateProgressDialog(int value);
+    void destroyProgressDialog();
     /// Ends a running evaluation: aborted, its thread joined, its samples dropped.
     void abortRun();
     void endRun(bool completed);
@@ -87,10 +95,13 @@ private:
     void detach();
 
     KnockTuner m_tuner;
-    LogHistoryBase* m_logHistory;
+    std::unique_ptr<LogHistoryBase> m_logHistory;
     STDataMgrBase* mStDataMgrTune;
     std::unique_ptr<KnockViewer> m_knockViewer;
     LogHistoryProcessFilterThread* m_filterThread = nullptr;
     bool m_filterRegistered = false;
     bool m_observing = false;
+    wxProgressDialog* m_progressDialog = nullptr;
+    /// The dialog is inside its update (it lets user input through meanwhile).
+    bool m_updatingProgress = false;
 };

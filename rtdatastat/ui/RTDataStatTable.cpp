@@ -2,6 +2,7 @@
 
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "rtdatastat/AccSet.h"
+#include "rtdatastat/ui/PaintedTableCells.h"
 #include "widgets/GaugeProperties.h"
 
 #include <wx/dcbuffer.h>
@@ -22,9 +23,6 @@ const int idStatMenuMean = wxNewId();
 const int idStatMenuVar = wxNewId();
 const int idShowHistogram = wxNewId();
 const int idFixCells = wxNewId();
-
-/// A text that does not grow with the font would make the search run for ever.
-const int MaxFontSize = 200;
 
 const wxColour SelectionColour(128, 128, 255);
 const wxColour Grey(160, 160, 160);
@@ -55,8 +53,7 @@ void RTDataStatTable::resizeTo(int width, int height)
 {
     m_width = width;
     m_height = height;
-    m_cellWidth = (m_width - 2 * (m_cols + 1)) / (m_cols + 1);
-    m_cellHeight = (m_height - 2 * (m_rows + 1)) / (m_rows + 1);
+    paintedtable::cellSize(m_width, m_height, m_cols, m_rows, m_cellWidth, m_cellHeight);
     m_cellRect = wxRect(0, 0, m_cellWidth, m_cellHeight);
     Refresh(false);
 }
@@ -222,8 +219,7 @@ bool RTDataStatTable::isInSelection(int row, int col) const
 
 wxRect RTDataStatTable::GetCellRect(int row, int col) const
 {
-    const int pw = m_cellWidth + 2, ph = m_cellHeight + 2;
-    return wxRect((col + 1) * pw + 1, (row + 1) * ph + 1, m_cellWidth, m_cellHeight);
+    return paintedtable::dataCellRect(row, col, m_cellWidth, m_cellHeight);
 }
 
 bool RTDataStatTable::HitTest(wxPoint point, int& row, int& col) const
@@ -266,75 +262,14 @@ double RTDataStatTable::CellValue(const AccSet& acc) const
     }
 }
 
-void RTDataStatTable::Draw3DBorder(wxDC& dc, const wxRect& r)
-{
-    const wxPen saved = dc.GetPen();
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(r.x, r.y, r.x + r.width, r.y);
-    dc.DrawLine(r.x, r.y, r.x, r.y + r.height);
-    dc.DrawLine(r.x + r.width - 1, r.y + r.height - 1, r.x + r.width - 1, r.y);
-    dc.DrawLine(r.x + r.width - 1, r.y + r.height - 1, r.x, r.y + r.height - 1);
-    dc.SetPen(*wxWHITE_PEN);
-    dc.DrawLine(r.x + 1, r.y + 1, r.x + r.width - 1, r.y + 1);
-    dc.DrawLine(r.x + 1, r.y + 1, r.x + 1, r.y + r.height - 1);
-    dc.SetPen(saved);
-}
-
 int RTDataStatTable::CalcFontSize(wxDC& dc, wxRect rect, const wxString& text, wxFont font)
 {
-    // The largest size whose text fits; sizes grow the text, so halving the range finds it in a few
-    // measurements. The bound ends the search for a text that does not grow (an empty label).
-    auto fits = [&](int n) {
-        font.SetPointSize(n);
-        dc.SetFont(font);
-        const wxSize s = dc.GetTextExtent(text);
-        return rect.width > s.GetWidth() && rect.height > s.GetHeight();
-    };
-    int lo = 0, hi = MaxFontSize + 1;
-    while (hi - lo > 1)
-    {
-        const int mid = (lo + hi) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return paintedtable::calcFontSize(dc, rect, text, font);
 }
 
 void RTDataStatTable::Draw3DCells(wxDC& dc)
 {
-    const int pw = m_cellWidth + 2, ph = m_cellHeight + 2;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE), 1, wxPENSTYLE_SOLID));
-    wxFont font(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
-    const int size = std::min(CalcFontSize(dc, m_cellRect, m_colLabels.Last(), font),
-                              CalcFontSize(dc, m_cellRect, m_rowLabels[0], font));
-    font.SetPointSize(std::max(1, size));
-    dc.SetFont(font);
-    dc.SetTextForeground(*wxBLACK);
-    for (int i = 0; i <= m_cols; ++i)
-    {
-        const int x = i * pw;
-        Draw3DBorder(dc, wxRect(x, 0, pw, ph));
-        if (i >= 1)
-        {
-            const wxSize t = dc.GetTextExtent(m_colLabels[i - 1]);
-            dc.DrawText(m_colLabels[i - 1], x + (m_cellWidth - t.GetWidth()) / 2,
-                        (m_cellHeight - t.GetHeight()) / 2);
-            if (i < m_cols)
-                dc.DrawLine((i + 1) * pw, ph, (i + 1) * pw, (m_rows + 1) * ph - 1);
-        }
-    }
-    for (int j = 1; j <= m_rows; ++j)
-    {
-        const int y = j * ph;
-        Draw3DBorder(dc, wxRect(0, y, pw, ph));
-        const wxSize t = dc.GetTextExtent(m_rowLabels[j - 1]);
-        dc.DrawText(m_rowLabels[j - 1], (m_cellWidth - t.GetWidth()) / 2,
-                    y + (m_cellHeight - t.GetHeight()) / 2);
-        if (j < m_rows)
-            dc.DrawLine(pw, (j + 1) * ph, (m_cols + 1) * pw - 1, (j + 1) * ph);
-    }
+    paintedtable::drawFrameAndLabels(dc, m_colLabels, m_rowLabels, m_cellWidth, m_cellHeight);
 }
 
 void RTDataStatTable::GetTblMinMax()
@@ -491,11 +426,6 @@ void RTDataStatTable::PaintOn(wxDC& dc)
     // Cells of less than a pixel leave nothing to draw.
     if (m_cellWidth < 1 || m_cellHeight < 1)
         return;
-    const int pw = m_cellWidth + 2, ph = m_cellHeight + 2;
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.SetPen(*wxWHITE_PEN);
-    Draw3DBorder(dc, wxRect(0, 0, (m_cols + 1) * pw, (m_rows + 1) * ph));
-    dc.DrawRectangle(m_cellWidth + 3, m_cellHeight + 3, m_cols * pw - 2, m_rows * ph - 2);
     Draw3DCells(dc);
     if (m_matrix)
         DrawData(dc);

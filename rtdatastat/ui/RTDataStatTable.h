@@ -94,7 +94,6 @@ public:
     wxString m_numFormat = "%.1f";
 
 private:
-    void Draw3DBorder(wxDC& dc, const wxRect& rect);
     void Draw3DCells(wxDC& dc);
     int CalcCellFontSize(wxDC& dc);
     void DrawData(wxDC& dc);

@@ -1,7 +1,11 @@
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
 #include "common/DirHelper.h"
+#include "common/QuorContext.h"
 #include "loghistory/ExpressionSQL.h"
 #include "parsers/EditorDescs.h"
+#include "widgets/GaugeProperties.h"
+#include "widgets/QuorControlBase.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -9,6 +13,7 @@
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/html/htmlwin.h>
+#include <wx/imagpng.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -31,6 +36,20 @@ const int idRTLiveAnalyzerPopup = wxNewId();
 const char* const RTLiveAnalyzer::TITLE = "VE Live Analyze";
 
 namespace {
+/// A page icon of the icons folder, 16 x 16; no icon when the file is missing.
+wxBitmap notebookIcon(const wxString& file)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + file;
+    if (!wxFileName::FileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return wxNullBitmap;
+    if (image.GetWidth() != 16 || image.GetHeight() != 16)
+        image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
+}
+
 const int ID_SAVE_SETTINGS = 32000;
 const int ID_LOAD_SETTINGS = 32001;
 
@@ -466,6 +485,8 @@ void RTLiveAnalyzer::detach()
     if (m_stMgr)
         m_stMgr->UnRegisterViewer(m_model.get());
     m_model->m_dataMgr = nullptr;
+    if (m_differentialGauge)
+        m_differentialGauge->unregisterViewer();
     m_rtMgr = nullptr;
     m_stMgr = nullptr;
 }
@@ -483,10 +504,10 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
     m_settings = new RTLiveAnalyzerSettings(m_notebook, isTPS);
     m_statPanel = new RTLiveAnalyzerStatPanel(m_notebook);
     m_helpPanel = new RTLiveAnalyzerHelpPanel(m_notebook);
-    m_notebook->AddPage(m_controlPanel, "Control", true);
-    m_notebook->AddPage(m_settings, "Settings");
-    m_notebook->AddPage(m_statPanel, "Statistics");
-    m_notebook->AddPage(m_helpPanel, "Help");
+    m_notebook->AddPage(m_controlPanel, "Control", true, notebookIcon("icon_on_small.png"));
+    m_notebook->AddPage(m_settings, "Settings", false, notebookIcon("icon_settings_small.png"));
+    m_notebook->AddPage(m_statPanel, "Statistics", false, notebookIcon("icon_stat_small.png"));
+    m_notebook->AddPage(m_helpPanel, "Help", false, notebookIcon("icon_help32.png"));
     notebookPanel->SetMinSize(wxSize(640, 190));
     top->Add(notebookPanel, 0, wxEXPAND | wxALL, 3);
     if (x.size() >= 3 && y.size() >= 3)
@@ -497,9 +518,13 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
         top->Add(m_zoomTablePanel, 1, wxEXPAND | wxALL, 2);
     }
     sizer->Add(top, 0, wxEXPAND | wxALL, 3);
+    createDifferentialGauge(sizer);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    // The VE, count and difference tables show the model's grids as they stand: a tick repaints what
+    // the samples changed in them.
     m_veTablePanel = new TablePanelT<int>(this, 500, 260, x, y, true, true);
+    m_veTablePanel->setMatrix(&m_model->m_currentVE, false);
     m_veTablePanel->setAllCounts(1);
     m_veTablePanel->m_minCount = 0;
     m_veTablePanel->setAllTextColours(wxColour(160, 160, 160));
@@ -513,6 +538,7 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
     countLabel->SetFont(bold);
     column->Add(countLabel, 0, wxEXPAND | wxALL, 2);
     m_countTablePanel = new TablePanelT<int>(this, 320, 190, x, y, false, false);
+    m_countTablePanel->setMatrix(&m_model->m_sampleCount, false);
     m_countTablePanel->m_naText = "";
     const int n = m_settings->getminSamples();
     if (n >= 1)
@@ -523,6 +549,7 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
     diffLabel->SetFont(bold);
     column->Add(diffLabel, 0, wxEXPAND | wxALL, 2);
     m_diffTablePanel = new TablePanelT<double>(this, 320, 190, x, y, false, false);
+    m_diffTablePanel->setMatrix(&m_model->m_difference, false);
     m_diffTablePanel->m_naText = "";
     m_diffTablePanel->m_valueFormat = "%.1f";
     m_diffTablePanel->setCustomColors({-10, 0, 10}, {255, 16777215, 16711680});
@@ -530,6 +557,31 @@ void RTLiveAnalyzer::buildGUI(bool isTPS)
     bottom->Add(column, 1, wxALL, 2);
     sizer->Add(bottom, 1, wxEXPAND | wxALL, 3);
     SetSizerAndFit(sizer);
+}
+
+void RTLiveAnalyzer::createDifferentialGauge(wxSizer* sizer)
+{
+    m_differentialGauge = new GaugeCarrierPanel(this, QuorContextHelper::getContext(), wxID_ANY, wxString());
+    m_differentialGauge->OnlyOneGauge(true);
+    m_differentialGauge->SetGaugeShowInit(true);
+    m_differentialGauge->SetFloating(false);
+    GaugeProperties record;
+    record.m_id = -1;
+    record.m_x = 0;
+    record.m_y = 0;
+    record.m_width = 650;
+    record.m_height = 60;
+    record.m_symbolName = "lambda";
+    record.m_descName = "4";
+    record.m_type = 8;
+    record.m_themeName = "Silver";
+    record.m_properties["showBorder"] = false;
+    if (wxWindow* gauge = m_differentialGauge->AddGauge(record))
+        // The gauge's own right-click menu has nothing to offer here.
+        gauge->Bind(wxEVT_RIGHT_DOWN, &wxEventSinker<wxMouseEvent>::OnEvent, &m_rightClickSink);
+    else
+        m_differentialGauge->Hide();
+    sizer->Add(m_differentialGauge, 0, wxEXPAND | wxALL, 4);
 }
 
 void RTLiveAnalyzer::setMessage(const wxString& text, uint32_t colour)
@@ -555,7 +607,6 @@ void RTLiveAnalyzer::showCell(int key)
     const LiveVEModel& m = *m_model;
     const int cols = int(m.cols());
     const int r = key / cols, c = key % cols;
-    m_veTablePanel->setValue(unsigned(r), unsigned(c), m.m_currentVE.at(r, c));
     if (m.m_skipped.at(r, c))
     {
         m_veTablePanel->forceCellValue(r, c, "SKIP");
@@ -572,9 +623,7 @@ void RTLiveAnalyzer::showCell(int key)
             fill == LiveVEModel::NO_COLOUR ? wxColour(160, 160, 160) : colourOf(m.m_veTextColour.at(r, c)));
     }
     const int samples = m.m_sampleCount.at(r, c);
-    m_countTablePanel->setValue(unsigned(r), unsigned(c), samples);
     m_countTablePanel->setCount(unsigned(r), unsigned(c), samples > 0 ? 1 : 0);
-    m_diffTablePanel->setValue(unsigned(r), unsigned(c), m.m_difference.at(r, c));
     m_diffTablePanel->setCount(unsigned(r), unsigned(c), m.m_diffShown.at(r, c) ? 1.0 : 0.0);
     m_diffTablePanel->setCellTextColor(unsigned(r), unsigned(c), colourOf(m.m_diffTextColour.at(r, c)));
 }
@@ -611,6 +660,11 @@ void RTLiveAnalyzer::showZoom(int rpm, int load)
             m_zoomTablePanel->forceCellBackground(i, j,
                                                   m_veTablePanel->getCellBgColor(unsigned(r), unsigned(c)));
         }
+    // Every zoom cell may show another value now, not only those around the marker.
+    IntSet all;
+    for (int key = 0; key < 9; ++key)
+        all.insert(key);
+    m_zoomTablePanel->refreshCells(all);
     m_zoomTablePanel->showMarker(rpm, load);
 }
 
@@ -685,6 +739,9 @@ void RTLiveAnalyzer::onButton(wxCommandEvent& event)
         m_statPanel->reset();
         for (unsigned key = 0; key < m_model->rows() * m_model->cols(); ++key)
             showCell(int(key));
+        m_veTablePanel->m_fullRedraw = true;
+        m_countTablePanel->m_fullRedraw = true;
+        m_diffTablePanel->m_fullRedraw = true;
         m_veTablePanel->Refresh(false);
         m_countTablePanel->Refresh(false);
         m_diffTablePanel->Refresh(false);

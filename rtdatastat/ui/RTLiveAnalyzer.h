@@ -20,6 +20,8 @@ class wxToggleButton;
 class wxButton;
 class wxMenu;
 class wxHtmlWindow;
+class wxSizer;
+class GaugeCarrierPanel;
 
 extern const int idRTLiveAnalyzerEnable;
 extern const int idRTLiveAnalyzerAutoTune;
@@ -159,6 +161,8 @@ public:
     RTLiveAnalyzerStatPanel* m_statPanel = nullptr;
     RTLiveAnalyzerHelpPanel* m_helpPanel = nullptr;
     wxAuiNotebook* m_notebook = nullptr;
+    /// The carrier of the differential gauge of "lambda"; hidden when no gauge of that type exists.
+    GaugeCarrierPanel* m_differentialGauge = nullptr;
     TablePanelT<int>* m_veTablePanel = nullptr;
     TablePanelT<int>* m_countTablePanel = nullptr;
     TablePanelT<double>* m_diffTablePanel = nullptr;
@@ -173,6 +177,7 @@ public:
 private:
     void detach();
     void buildGUI(bool isTPS);
+    void createDifferentialGauge(wxSizer* sizer);
     void showCell(int key);
     void showZoom(int rpm, int load);
 
@@ -182,4 +187,5 @@ private:
     wxTimer m_timer;
     int m_zoomRow = -10;
     int m_zoomCol = -10;
+    wxEventSinker<wxMouseEvent> m_rightClickSink;
 };

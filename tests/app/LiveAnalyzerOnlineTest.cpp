@@ -6,6 +6,7 @@
 #include "app/MainFrameIds.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/SimK7Ecu.h"
@@ -165,6 +166,10 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     frame->GetEventHandler()->ProcessEvent(knock);
     wxWindow* knockWindow = wxWindow::FindWindowByName("Knock Tune");
     ASSERT_NE(knockWindow, nullptr) << "the Tools command opened no knock window";
+    auto* knockFrame = dynamic_cast<KnockFrame*>(knockWindow);
+    ASSERT_NE(knockFrame, nullptr);
+    ASSERT_NE(knockFrame->history(), nullptr);
+    EXPECT_NE(knockFrame->history(), controller->getLogHistory()) << "the window evaluates the program's own log";
     knockWindow->Close(true);
     wxTheApp->ProcessIdle();
 }

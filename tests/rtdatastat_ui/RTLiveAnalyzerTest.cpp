@@ -1,10 +1,13 @@
 // The live VE analyzer window on a real table: its tables' colour scales, the skip menu, the switches,
 // and what it leaves registered when it closes.
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
+#include "common/DirHelper.h"
 #include "tests/rtdatastat/LiveVERig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "widgets/groups/GaugeCarrierFrame.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -70,6 +73,28 @@ TEST(RTLiveAnalyzer, OpensOffWithWhiteValuesAndTheScalesOfItsTables)
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(5.0), wxColour(255, 128, 128));
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(-12.0), wxColour(0, 0, 255));
     EXPECT_EQ(w.frame->m_diffTablePanel->getCellBgColor(10.0), wxColour(255, 0, 0));
+}
+
+TEST(RTLiveAnalyzer, ThePagesCarryTheirIconsAndTheGaugeCarrierStandsBackWithoutADifferentialGauge)
+{
+    const wxString icons = DirHelper::GetPath(DH_ICONS, false);
+    DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");
+    {
+        Window w;
+        wxAuiNotebook* book = w.frame->m_notebook;
+        ASSERT_EQ(book->GetPageCount(), 4u);
+        for (size_t k = 0; k < book->GetPageCount(); ++k)
+        {
+            const wxBitmap icon = book->GetPageBitmap(k);
+            ASSERT_TRUE(icon.IsOk()) << "page " << book->GetPageText(k);
+            EXPECT_EQ(icon.GetSize(), wxSize(16, 16)) << "page " << book->GetPageText(k);
+        }
+        ASSERT_NE(w.frame->m_differentialGauge, nullptr);
+        EXPECT_EQ(w.frame->m_differentialGauge->GetParent(), w.frame);
+        // No gauge of the differential type is made yet: the carrier takes no room.
+        EXPECT_FALSE(w.frame->m_differentialGauge->IsShown());
+    }
+    DirHelper::SetPath(DH_ICONS, icons);
 }
 
 TEST(RTLiveAnalyzer, SkippedCellsStaySkippedThroughAResetAndShowTheirValueWhenEnabled)
@@ -222,6 +247,104 @@ TEST(TablePanel, CellsUnderPixelsMarkerPositionsAndRightClicks)
     panel->sendEvent(TableEvent::TABLE_EVENT_RIGHT_CLICK, cell{1, 2});
     EXPECT_TRUE(runEventLoopUntil([&] { return events == 1; }));
     EXPECT_EQ(clicked, (cell{1, 2}));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(TablePanel, AMatrixOfItsShapeIsShownAsItStandsAndOneOfAnotherShapeIsCopiedInto)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* panel =
+        new TablePanelT<int>(frame, 250, 200, {500, 1000, 1500, 2000}, {80, 60, 40, 20}, true, false);
+    auto shared = std::make_unique<QuorMatrix<int>>(4, 4, 5);
+    EXPECT_TRUE(panel->setMatrix(shared.get(), false));
+    shared->set(2, 3, 17);
+    EXPECT_EQ(panel->value(2, 3), 17) << "a change in place of the caller's matrix";
+    EXPECT_EQ(panel->matrix(), shared.get());
+
+    QuorMatrix<int> copied(4, 4, 9);
+    EXPECT_TRUE(panel->setMatrix(&copied, true));
+    copied.set(0, 0, 1);
+    EXPECT_EQ(panel->value(0, 0), 9) << "a copy follows its source";
+
+    QuorMatrix<int> small(3, 3, 0);
+    for (unsigned k = 0; k < 9; ++k)
+        small.set(k, int(k) + 1);
+    EXPECT_FALSE(panel->setMatrix(&small, false));
+    EXPECT_NE(panel->matrix(), &small);
+    EXPECT_EQ(panel->value(0, 0), 1);
+    EXPECT_EQ(panel->value(2, 2), 9);
+    EXPECT_EQ(panel->value(3, 3), 0);
+    EXPECT_EQ(panel->value(0, 3), 0);
+
+    EXPECT_TRUE(panel->setMatrix(shared.get(), false));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(shared->get(2, 3), 17) << "the panel took the caller's matrix with it";
+}
+
+TEST(RTLiveAnalyzer, TheValueTablesShowTheModelsGridsAsTheyStand)
+{
+    Window w;
+    EXPECT_EQ(w.frame->m_veTablePanel->matrix(), &w.frame->model().m_currentVE);
+    EXPECT_EQ(w.frame->m_countTablePanel->matrix(), &w.frame->model().m_sampleCount);
+    EXPECT_EQ(w.frame->m_diffTablePanel->matrix(), &w.frame->model().m_difference);
+    EXPECT_EQ(w.frame->m_veTablePanel->value(1, 1), 60);
+}
+
+namespace {
+wxColour cachedPixel(const TablePanelT<int>& panel, int row, int col)
+{
+    const wxImage image = panel.cachedImage()->ConvertToImage();
+    const wxRect area = panel.GetCellRect(row, col);
+    const int x = area.x + 2, y = area.y + 2; // inside the fill, away from the centred text
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+} // namespace
+
+TEST(TablePanel, PaintsThroughItsCanvasAndRepaintsOnlyTheCellsAskedFor)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* panel =
+        new TablePanelT<int>(frame, 250, 200, {500, 1000, 1500, 2000}, {80, 60, 40, 20}, true, false);
+    QuorMatrix<int> values(4, 4, 0);
+    panel->setMatrix(&values, false);
+    panel->setAllCounts(1);
+    panel->setCustomColors({0, 100}, {0x0000FF, 0xFF0000});
+    panel->m_fixedFontSize = 14;
+    frame->SetClientSize(250, 200);
+    frame->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->cachedImage() != nullptr && !panel->m_fullRedraw; }));
+    EXPECT_TRUE(panel->m_fontFile.EndsWith("arialbd.ttf")) << panel->m_fontFile;
+    EXPECT_EQ(panel->m_fontHeight, 14);
+    EXPECT_EQ(cachedPixel(*panel, 1, 2).GetAsString(wxC2S_HTML_SYNTAX), "#0000FF");
+    // The value is drawn in the cell's text colour (black) in the middle of the blue cell.
+    {
+        const wxImage image = panel->cachedImage()->ConvertToImage();
+        const wxRect area = panel->GetCellRect(1, 2);
+        int dark = 0;
+        for (int x = area.x; x < area.GetRight(); ++x)
+            for (int y = area.y; y < area.GetBottom(); ++y)
+                dark += image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+        EXPECT_GT(dark, 5) << "no text in the cell";
+    }
+
+    values.set(1, 2, 100);
+    values.set(2, 2, 100);
+    panel->refreshCell(1, 2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return cachedPixel(*panel, 1, 2) == wxColour(255, 0, 0); }))
+        << "the cell asked for was not repainted";
+    EXPECT_FALSE(panel->m_fullRedraw);
+    EXPECT_EQ(cachedPixel(*panel, 2, 2), wxColour(0, 0, 255)) << "a cell not asked for was repainted";
+
+    // A full paint asked for stays asked for when cells are asked for before it runs.
+    panel->m_fullRedraw = true;
+    IntSet one;
+    one.insert(0);
+    panel->refreshCells(one);
+    EXPECT_TRUE(panel->m_fullRedraw);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !panel->m_fullRedraw; }));
+    EXPECT_EQ(cachedPixel(*panel, 2, 2), wxColour(255, 0, 0));
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }
