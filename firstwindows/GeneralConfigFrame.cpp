@@ -89,6 +89,9 @@ void GeneralConfigFrame::addGroup(const wxString& caption)
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     box->SetFont(bold);
     box->SetForegroundColour(*wxBLACK);
+    // The toolkit measures the caption in the font it was made with; the bold one is wider.
+    const wxSize best = box->GetBestSize();
+    box->CacheBestSize(wxSize(std::max(best.x, box->GetTextExtent(caption).x + 24), best.y));
     auto* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
     m_panel->GetSizer()->Add(sizer, 0, wxEXPAND | wxALL, 5);
     m_currentSizer = sizer;
@@ -211,6 +214,8 @@ void GeneralConfigFrame::addWarningText(const wxString& text)
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     warning->SetFont(bold);
     warning->SetForegroundColour(*wxRED);
+    // The bold text is wider than the one the control was measured with.
+    warning->SetMinSize(warning->GetTextExtent(text) + wxSize(4, 0));
     m_currentSizer->Add(warning, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     setOptimalSize();
 }

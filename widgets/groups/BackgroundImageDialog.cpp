@@ -24,6 +24,8 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
+
 namespace {
 const char* const kPositionIcons[] = {"bgpos-suit.png", "bgpos-fill.png", "bgpos-mosaic.png",
                                       "bgpos-stretch.png", "bgpos-original.png"};
@@ -140,6 +142,11 @@ void BackgroundImageDialog::Build()
     for (const char* icon : kPositionIcons)
         icons.Add(DrawHelper::GetBitmap(icon));
     m_posCombo->SetBitmaps(icons);
+    // Wide enough for the longest name beside its icon and the drop-down button.
+    int nameWidth = 0;
+    for (const wxString& name : BackgroundImageSettings::GetPosTypeStrings())
+        nameWidth = std::max(nameWidth, m_posCombo->GetTextExtent(name).x);
+    m_posCombo->SetMinSize(wxSize(m_posCombo->m_widestBmpWidth + 10 + nameWidth + 48, -1));
     const long position = m_settings.m_posType;
     m_posCombo->SetSelection(position >= 0 && position < long(m_posCombo->GetCount()) ? int(position)
                                                                                       : wxNOT_FOUND);
@@ -203,7 +210,7 @@ int BackgroundImageDialog::AlignmentButtonId(int position) const
 
 wxString BackgroundImageDialog::GetPreviewProblem() const
 {
-    return m_previewNote ? m_previewNote->GetLabel() : wxString();
+    return m_problem;
 }
 
 void BackgroundImageDialog::clearPreview()
@@ -211,6 +218,16 @@ void BackgroundImageDialog::clearPreview()
     m_previewBitmap = wxBitmap();
     m_preview->SetBitmap(emptyPicture(m_previewSize));
     m_previewNote->SetLabel(wxString());
+    m_problem.clear();
+}
+
+void BackgroundImageDialog::showProblem(const wxString& text)
+{
+    m_problem = text;
+    m_previewNote->SetLabel(text);
+    m_previewNote->Wrap(2 * m_previewSize);
+    // The dialog grows to show the whole line.
+    GetSizer()->SetSizeHints(this);
 }
 
 void BackgroundImageDialog::loadPreview(const wxString& fileName)
@@ -221,7 +238,7 @@ void BackgroundImageDialog::loadPreview(const wxString& fileName)
     const wxString path = resolved(fileName);
     if (!wxFileName::FileExists(path))
     {
-        m_previewNote->SetLabel("The image file does not exist: " + path);
+        showProblem("The image file does not exist: " + wxFileName(path).GetFullName());
         return;
     }
     wxImage image;
@@ -230,7 +247,7 @@ void BackgroundImageDialog::loadPreview(const wxString& fileName)
         wxLogNull quiet;
         if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk())
         {
-            m_previewNote->SetLabel("The file cannot be read as an image: " + path);
+            showProblem("The file cannot be read as an image: " + wxFileName(path).GetFullName());
             return;
         }
     }

@@ -71,10 +71,12 @@ private:
     /// Shows the image of the file (relative names against the program folder), or why it cannot.
     void loadPreview(const wxString& fileName);
     void clearPreview();
+    void showProblem(const wxString& text);
 
     int m_selectedPos = 0;
     wxBitmap m_previewBitmap;
     wxStaticText* m_previewNote = nullptr;
+    wxString m_problem;
     /// The stored colour may be unset (the page's own); it stays unset unless the user picks one.
     bool m_colourPicked = false;
 
