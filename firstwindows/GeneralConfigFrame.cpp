@@ -145,30 +145,34 @@ void GeneralConfigFrame::bind(IConfigCtrl* ctrl, const wxString& entryPath, cons
         m_dependentCtrls.push_back(ctrl);
 }
 
-void GeneralConfigFrame::addEntrySelectComboBox(const wxString& key, wxArrayString choices,
-                                                const wxString& defaultPrefix, const wxString& selectorPrefix,
-                                                const wxString& groupPath)
+template <class Make>
+void GeneralConfigFrame::addBoundRow(const wxString& key, const wxString& defaultPrefix,
+                                     const wxString& selectorPrefix, const wxString& groupPath,
+                                     bool labelGrows, Make make)
 {
     const bool dependent = !selectorPrefix.empty();
     const wxString entry = dependent ? selectorPrefix + selectorText() + "/" + groupPath + key : key;
     const wxString label = dependent ? key : key.AfterLast('/');
-    auto* combo = new wxConfigComboBox(m_panel, wxID_ANY, readValue(entry, defaultPrefix + key),
-                                       wxDefaultPosition, wxDefaultSize, choices, 0);
-    bind(combo, entry, groupPath, defaultPrefix, dependent);
-    addRow(new wxStaticText(m_panel, wxID_ANY, label), combo, false);
+    auto* control = make(readValue(entry, defaultPrefix + key));
+    bind(control, entry, groupPath, defaultPrefix, dependent);
+    addRow(new wxStaticText(m_panel, wxID_ANY, label), control, labelGrows);
     setOptimalSize();
+}
+
+void GeneralConfigFrame::addEntrySelectComboBox(const wxString& key, wxArrayString choices,
+                                                const wxString& defaultPrefix, const wxString& selectorPrefix,
+                                                const wxString& groupPath)
+{
+    addBoundRow(key, defaultPrefix, selectorPrefix, groupPath, false, [&](const wxString& value) {
+        return new wxConfigComboBox(m_panel, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, 0);
+    });
 }
 
 void GeneralConfigFrame::addTextCtrl(const wxString& key, const wxString& defaultPrefix,
                                      const wxString& selectorPrefix, const wxString& groupPath)
 {
-    const bool dependent = !selectorPrefix.empty();
-    const wxString entry = dependent ? selectorPrefix + selectorText() + "/" + groupPath + key : key;
-    const wxString label = dependent ? key : key.AfterLast('/');
-    auto* field = new wxConfigTextCtrl(m_panel, wxID_ANY, readValue(entry, defaultPrefix + key));
-    bind(field, entry, groupPath, defaultPrefix, dependent);
-    addRow(new wxStaticText(m_panel, wxID_ANY, label), field, true);
-    setOptimalSize();
+    addBoundRow(key, defaultPrefix, selectorPrefix, groupPath, true,
+                [&](const wxString& value) { return new wxConfigTextCtrl(m_panel, wxID_ANY, value); });
 }
 
 void GeneralConfigFrame::addTextCtrlGroup(const wxString& path, const wxString& defaultPath,

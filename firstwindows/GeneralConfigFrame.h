@@ -72,6 +72,10 @@ private:
     /// The entry, else the default prefix + key, else the empty text.
     wxString readValue(const wxString& entryPath, const wxString& defaultKey);
     void addRow(wxWindow* label, wxWindow* control, bool labelGrows);
+    /// One labelled row of the control `make` creates with the entry's value, bound to the entry.
+    template <class Make>
+    void addBoundRow(const wxString& key, const wxString& defaultPrefix, const wxString& selectorPrefix,
+                     const wxString& groupPath, bool labelGrows, Make make);
     void bind(IConfigCtrl* ctrl, const wxString& entryPath, const wxString& groupPath,
               const wxString& defaultPath, bool dependent);
     IConfigCtrl* findCtrl(const wxString& entryPath) const;
