@@ -1,7 +1,7 @@
 // What the program's own start-up puts in the user's reach: the user log in its tab, the group hot keys
 // and Shift+Tab through the program's key filter, the flags of the flag toolbar, the camshaft table lock,
-// the torque settings, the release check over the web service settings and the table-set question of the
-// advanced upload over the ECU's active set.
+// the torque settings, the background dialog of the gauge groups, the release check over the web service
+// settings and the table-set question of the advanced upload over the ECU's active set.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
