@@ -1,5 +1,8 @@
 #include "firstwindows/GeneralConfigFrame.h"
 
+#include "common/Logger.h"
+#include "common/ui/ProgramIcon.h"
+#include "common/ui/wxConfigCtrls.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
@@ -12,6 +15,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+
+const wxString gcfDEFAULT_WARNING_TEXT = "Not applied until QuorDesk restart!";
 
 namespace {
 // Restores the file's current group when the frame is done with it.
@@ -26,240 +33,257 @@ private:
     wxString m_saved;
 };
 
-std::vector<wxString> entriesOf(ConfigBase* config, const wxString& group)
+/// The key of an entry inside a group; a group without its closing "/" still names the group.
+wxString entryIn(const wxString& group, const wxString& name)
 {
-    std::vector<wxString> keys;
-    config->setPath(group);
-    wxString name;
-    long index = 0;
-    for (bool more = config->getFirstEntry(name, index); more; more = config->getNextEntry(name, index))
-        keys.push_back(name);
-    return keys;
-}
-
-wxString withSlash(const wxString& group)
-{
-    return group.EndsWith("/") ? group : group + "/";
+    if (group.empty() || group.EndsWith("/"))
+        return group + name;
+    return group + "/" + name;
 }
 } // namespace
 
 GeneralConfigFrame::GeneralConfigFrame(wxWindow* parent, int id, const wxString& title, ConfigBase* config)
-    : wxFrame(parent, id, title), m_config(config)
+    : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE), m_config(config)
 {
-    m_panel = new wxPanel(this);
-    m_mainSizer = new wxBoxSizer(wxVERTICAL);
-    m_panel->SetSizer(m_mainSizer);
+    setProgramIcon(this);
+    initGUI();
 }
 
-wxWindow* GeneralConfigFrame::currentParent() const
+// The controls are the panel's children and go with the frame; the lists only refer to them.
+GeneralConfigFrame::~GeneralConfigFrame() = default;
+
+void GeneralConfigFrame::initGUI()
 {
-    return m_current ? static_cast<wxWindow*>(m_current->GetStaticBox()) : m_panel;
+    m_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_panel->SetSizer(sizer);
+    m_currentSizer = sizer;
+}
+
+void GeneralConfigFrame::setOptimalSize()
+{
+    m_panel->Fit();
+    SetClientSize(m_panel->GetSize());
+    SetMinSize(GetSize());
+}
+
+wxString GeneralConfigFrame::selectorText() const
+{
+    return m_selector ? m_selector->GetValue() : wxString();
+}
+
+wxString GeneralConfigFrame::readValue(const wxString& entryPath, const wxString& defaultKey)
+{
+    wxString value;
+    if (!m_config)
+        return value;
+    if (m_config->read(entryPath, &value) || m_config->read(defaultKey, &value))
+        return value;
+    return wxString();
 }
 
 void GeneralConfigFrame::addGroup(const wxString& caption)
 {
-    m_current = new wxStaticBoxSizer(wxVERTICAL, m_panel, caption);
-    wxFont bold = m_current->GetStaticBox()->GetFont();
+    auto* box = new wxStaticBox(m_panel, wxID_ANY, caption);
+    wxFont bold = box->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
-    m_current->GetStaticBox()->SetFont(bold);
-    m_current->GetStaticBox()->SetForegroundColour(*wxBLACK);
-    m_mainSizer->Add(m_current, 0, wxEXPAND | wxALL, 5);
+    box->SetFont(bold);
+    box->SetForegroundColour(*wxBLACK);
+    // The toolkit measures the caption in the font it was made with; the bold one is wider.
+    const wxSize best = box->GetBestSize();
+    box->CacheBestSize(wxSize(std::max(best.x, box->GetTextExtent(caption).x + 24), best.y));
+    auto* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+    m_panel->GetSizer()->Add(sizer, 0, wxEXPAND | wxALL, 5);
+    m_currentSizer = sizer;
 }
 
-void GeneralConfigFrame::addComboBox(const wxString& name, const wxString& caption, const wxString& value)
+void GeneralConfigFrame::selectMainGroup()
 {
-    wxWindow* parent = currentParent();
-    wxSizer* target = m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer;
+    m_currentSizer = m_panel->GetSizer();
+}
+
+void GeneralConfigFrame::addComboBox(const wxString& selectorPrefix, const wxString& caption,
+                                     const wxString& value)
+{
+    auto* selector = new wxComboBox(m_panel, wxNewId(), wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                    nullptr, wxCB_READONLY, wxDefaultValidator, selectorPrefix);
     if (!caption.empty())
-        target->Add(new wxStaticText(parent, wxID_ANY, caption), 0, wxALL, 2);
-    m_combo = new wxComboBox(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxCB_READONLY, wxDefaultValidator, name);
-    target->Add(m_combo, 0, wxEXPAND | wxALL, 2);
-    m_combo->Bind(wxEVT_TEXT, &GeneralConfigFrame::OnComboText, this);
-    m_combo->Bind(wxEVT_COMBOBOX, &GeneralConfigFrame::OnComboText, this);
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(m_panel, wxID_ANY, caption), 1, wxALIGN_CENTER_VERTICAL, 0);
+        row->Add(selector, 1, wxALIGN_CENTER_VERTICAL, 0);
+        m_currentSizer->Add(row, 0, wxEXPAND | wxRIGHT, 5);
+    }
+    else
+        m_currentSizer->Add(selector, 1, wxEXPAND | wxRIGHT, 5);
+    selector->SetValue(value);
+    // Connected only now, so that the initial text re-points nothing.
+    selector->Bind(wxEVT_TEXT, &GeneralConfigFrame::OnComboBox, this, selector->GetId());
+    m_selector = selector;
+    setOptimalSize();
+}
+
+void GeneralConfigFrame::addRow(wxWindow* label, wxWindow* control, bool labelGrows)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    if (labelGrows)
+        row->Add(label, 1, wxALIGN_CENTER_VERTICAL, 0);
+    else
+        row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(control, 1, wxALIGN_CENTER_VERTICAL, 0);
+    m_currentSizer->Add(row, 0, wxEXPAND | wxALL, 1);
+}
+
+void GeneralConfigFrame::bind(IConfigCtrl* ctrl, const wxString& entryPath, const wxString& groupPath,
+                              const wxString& defaultPath, bool dependent)
+{
+    ctrl->m_entryPath = entryPath;
+    ctrl->m_subPath = groupPath;
+    ctrl->m_defaultPath = defaultPath;
+    m_configCtrls.push_back(ctrl);
+    if (dependent)
+        m_dependentCtrls.push_back(ctrl);
+}
+
+template <class Make>
+void GeneralConfigFrame::addBoundRow(const wxString& key, const wxString& defaultPrefix,
+                                     const wxString& selectorPrefix, const wxString& groupPath,
+                                     bool labelGrows, Make make)
+{
+    const bool dependent = !selectorPrefix.empty();
+    const wxString entry = dependent ? selectorPrefix + selectorText() + "/" + groupPath + key : key;
+    const wxString label = dependent ? key : key.AfterLast('/');
+    auto* control = make(readValue(entry, defaultPrefix + key));
+    bind(control, entry, groupPath, defaultPrefix, dependent);
+    addRow(new wxStaticText(m_panel, wxID_ANY, label), control, labelGrows);
+    setOptimalSize();
 }
 
 void GeneralConfigFrame::addEntrySelectComboBox(const wxString& key, wxArrayString choices,
                                                 const wxString& defaultPrefix, const wxString& selectorPrefix,
                                                 const wxString& groupPath)
 {
-    wxString entry = key;
-    wxString label = key.AfterLast('/');
-    if (!selectorPrefix.empty())
-    {
-        entry = selectorPrefix + (m_combo ? m_combo->GetValue() : wxString()) + "/" + groupPath + key;
-        label = key;
-    }
-    wxString value;
-    if (m_config)
-    {
-        PathKeeper keep(m_config);
-        if (!m_config->read(entry, &value) && !m_config->read(defaultPrefix + key, &value))
-            value.clear();
-    }
-    wxWindow* parent = currentParent();
-    wxSizer* target = m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer;
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    auto* combo = new wxComboBox(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, 0);
-    row->Add(combo, 1, wxEXPAND | wxALL, 2);
-    target->Add(row, 0, wxEXPAND);
-    m_entryCombos.emplace_back(entry, combo);
-    m_panel->Layout();
-    Fit();
+    addBoundRow(key, defaultPrefix, selectorPrefix, groupPath, false, [&](const wxString& value) {
+        return new wxConfigComboBox(m_panel, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, 0);
+    });
 }
 
-wxComboBox* GeneralConfigFrame::GetEntryComboBox(const wxString& entryPath) const
+void GeneralConfigFrame::addTextCtrl(const wxString& key, const wxString& defaultPrefix,
+                                     const wxString& selectorPrefix, const wxString& groupPath)
 {
-    for (const auto& bound : m_entryCombos)
-        if (bound.first == entryPath)
-            return bound.second;
-    return nullptr;
-}
-
-wxString GeneralConfigFrame::groupPathOf(const FieldGroup& group) const
-{
-    if (group.prefix.empty())
-        return group.path;
-    // Empty path segments name the same group, so no session gives "/sessions/" + suffix.
-    return group.prefix + (m_combo ? m_combo->GetValue() : wxString()) + "/" + group.suffix;
-}
-
-void GeneralConfigFrame::fillGroup(FieldGroup& group)
-{
-    group.grid->Clear(true);
-    group.fields.clear();
-    if (!m_config)
-        return;
-    PathKeeper keep(m_config);
-    wxString read = groupPathOf(group);
-    const wxString stored = read;
-    std::vector<wxString> keys = entriesOf(m_config, read);
-    if (keys.empty())
-    {
-        read = group.defaultPath;
-        keys = entriesOf(m_config, read);
-    }
-    for (const wxString& key : keys)
-    {
-        m_config->setPath(read);
-        const wxString value = m_config->read(key, wxString());
-        group.grid->Add(new wxStaticText(group.box, wxID_ANY, key), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        auto* field = new wxTextCtrl(group.box, wxID_ANY, value);
-        group.grid->Add(field, 1, wxEXPAND | wxALL, 2);
-        // Saving writes into the session group, even what was shown from the defaults.
-        group.fields.emplace_back(withSlash(stored) + key, field);
-    }
+    addBoundRow(key, defaultPrefix, selectorPrefix, groupPath, true,
+                [&](const wxString& value) { return new wxConfigTextCtrl(m_panel, wxID_ANY, value); });
 }
 
 void GeneralConfigFrame::addTextCtrlGroup(const wxString& path, const wxString& defaultPath,
-                                          const wxString& prefix, const wxString& suffix)
+                                          const wxString& selectorPrefix, const wxString& groupPath)
 {
-    FieldGroup group;
-    group.path = path;
-    group.defaultPath = defaultPath;
-    group.prefix = prefix;
-    group.suffix = suffix;
-    group.box = new wxPanel(currentParent());
-    auto* grid = new wxFlexGridSizer(2);
-    grid->AddGrowableCol(1);
-    group.grid = grid;
-    group.box->SetSizer(grid);
-    (m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer)->Add(group.box, 0, wxEXPAND);
-    m_groups.push_back(group);
-    fillGroup(m_groups.back());
+    const bool dependent = !selectorPrefix.empty();
+    const wxString group = dependent ? selectorPrefix + selectorText() + "/" + groupPath : path;
+    if (m_config)
+    {
+        PathKeeper keep(m_config);
+        m_config->setPath(group);
+        if (m_config->getNumberOfEntries(false) == 0)
+            m_config->setPath(defaultPath);
+        wxString name;
+        long index = 0;
+        for (bool more = m_config->getFirstEntry(name, index); more;
+             more = m_config->getNextEntry(name, index))
+        {
+            // Shown from the defaults or not, the row saves into the group.
+            auto* field = new wxConfigTextCtrl(m_panel, wxID_ANY, m_config->read(name, wxString()));
+            bind(field, entryIn(group, name), groupPath, defaultPath, dependent);
+            addRow(new wxStaticText(m_panel, wxID_ANY, name), field, true);
+        }
+    }
+    setOptimalSize();
 }
 
 void GeneralConfigFrame::addTextCtrlGroup(const BoolHash& flags)
 {
-    auto* box = new wxPanel(currentParent());
-    auto* grid = new wxFlexGridSizer(2);
-    grid->AddGrowableCol(1);
     for (const auto& flag : flags)
     {
-        grid->Add(new wxStaticText(box, wxID_ANY, flag.first), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        auto* field = new wxTextCtrl(box, wxID_ANY, flag.second ? "1" : "0");
+        auto* field = new wxTextCtrl(m_panel, wxID_ANY, wxString::Format("%i", flag.second ? 1 : 0));
         field->Disable();
-        grid->Add(field, 1, wxEXPAND | wxALL, 2);
+        addRow(new wxStaticText(m_panel, wxID_ANY, flag.first), field, true);
     }
-    box->SetSizer(grid);
-    (m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer)->Add(box, 0, wxEXPAND);
-}
-
-void GeneralConfigFrame::selectMainGroup()
-{
-    m_current = nullptr;
+    setOptimalSize();
 }
 
 void GeneralConfigFrame::addWarningText(const wxString& text)
 {
-    auto* warning = new wxStaticText(currentParent(), wxID_ANY, text);
+    auto* warning = new wxStaticText(m_panel, wxID_ANY, text);
     wxFont bold = warning->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     warning->SetFont(bold);
     warning->SetForegroundColour(*wxRED);
-    (m_current ? static_cast<wxSizer*>(m_current) : m_mainSizer)->Add(warning, 0, wxEXPAND | wxALL, 5);
+    // The bold text is wider than the one the control was measured with.
+    warning->SetMinSize(warning->GetTextExtent(text) + wxSize(4, 0));
+    m_currentSizer->Add(warning, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    setOptimalSize();
 }
 
 void GeneralConfigFrame::addSaveButton(int alignment)
 {
-    auto* button = new wxButton(m_panel, wxID_SAVE, "Save");
-    m_mainSizer->Add(button, 0, alignment | wxALL, 5);
-    button->Bind(wxEVT_BUTTON, &GeneralConfigFrame::OnSave, this);
-    m_mainSizer->Fit(m_panel);
-    SetClientSize(m_panel->GetSize());
+    auto* button = new wxButton(m_panel, wxNewId(), "Save");
+    m_panel->GetSizer()->Add(button, 0, alignment | wxALL, 5);
+    button->Bind(wxEVT_BUTTON, &GeneralConfigFrame::OnSaveButton, this, button->GetId());
+    setOptimalSize();
 }
 
-wxTextCtrl* GeneralConfigFrame::GetField(const wxString& fullKey) const
+IConfigCtrl* GeneralConfigFrame::findCtrl(const wxString& entryPath) const
 {
-    for (const FieldGroup& group : m_groups)
-        for (const auto& field : group.fields)
-            if (field.first == fullKey)
-                return field.second;
-    return nullptr;
+    auto found = std::find_if(m_configCtrls.begin(), m_configCtrls.end(),
+                              [&](IConfigCtrl* ctrl) { return ctrl->m_entryPath == entryPath; });
+    return found == m_configCtrls.end() ? nullptr : *found;
 }
 
-void GeneralConfigFrame::OnComboText(wxCommandEvent& event)
+wxTextCtrl* GeneralConfigFrame::GetField(const wxString& entryPath) const
 {
-    event.Skip();
-    for (FieldGroup& group : m_groups)
-        if (!group.prefix.empty())
-            fillGroup(group);
-    m_panel->Layout();
+    return dynamic_cast<wxConfigTextCtrl*>(findCtrl(entryPath));
 }
 
-void GeneralConfigFrame::OnSave(wxCommandEvent&)
+wxComboBox* GeneralConfigFrame::GetEntryComboBox(const wxString& entryPath) const
+{
+    return dynamic_cast<wxConfigComboBox*>(findCtrl(entryPath));
+}
+
+void GeneralConfigFrame::OnComboBox(wxCommandEvent& event)
+{
+    auto* selector = wxDynamicCast(event.GetEventObject(), wxComboBox);
+    if (!selector)
+        return;
+    const wxString name = selector->GetName();
+    const wxString text = selector->GetValue();
+    for (IConfigCtrl* ctrl : m_dependentCtrls)
+    {
+        const wxString key = ctrl->m_entryPath.AfterLast('/');
+        const wxString path = name + text + "/" + ctrl->m_subPath + key;
+        ctrl->setEntryValue(readValue(path, ctrl->m_defaultPath + key));
+        ctrl->m_entryPath = path;
+        Logger::log(LOG_MESSAGE, "GeneralConfigFrame::OnComboBox() - entryPath = " + path);
+    }
+}
+
+void GeneralConfigFrame::OnSaveButton(wxCommandEvent&)
 {
     if (m_config)
     {
-        PathKeeper keep(m_config);
-        for (const FieldGroup& group : m_groups)
-            for (const auto& field : group.fields)
-                m_config->write(field.first, field.second->GetValue());
-        for (const auto& bound : m_entryCombos)
-            m_config->write(bound.first, bound.second->GetValue());
+        for (IConfigCtrl* ctrl : m_configCtrls)
+            m_config->write(ctrl->m_entryPath, ctrl->getEntryValue());
         if (!m_config->save())
         {
             // The edits are still in the fields: the user may free the disk or the folder and save again.
-            ErrorPresenter::get().showError("Error", "The settings could not be saved; they are kept in this "
-                                                     "window. Check that the configuration folder is writable "
-                                                     "and press Save again.");
+            ErrorPresenter::get().showError("Error",
+                                            "The settings could not be saved; they are kept in this "
+                                            "window. Check that the configuration folder is writable "
+                                            "and press Save again.");
             return;
         }
     }
     Close();
 }
-
-namespace {
-void finish(GeneralConfigFrame* frame)
-{
-    frame->selectMainGroup();
-    frame->addWarningText("Not applied until QuorDesk restart!");
-    frame->addSaveButton(wxALIGN_RIGHT);
-    frame->Centre(wxBOTH);
-    frame->Show();
-}
-} // namespace
 
 GeneralConfigFrame* ConfigFrameHelper::EditConfigFrame(wxWindow* parent, FirmwareInfo* info)
 {
@@ -268,7 +292,11 @@ GeneralConfigFrame* ConfigFrameHelper::EditConfigFrame(wxWindow* parent, Firmwar
     frame->addTextCtrlGroup("", "/defaultparams/", "/sessions/", "params/");
     frame->addGroup("Detected Firmware Parameters");
     frame->addTextCtrlGroup(info ? info->getDetectedParams() : BoolHash());
-    finish(frame);
+    frame->selectMainGroup();
+    frame->addWarningText(gcfDEFAULT_WARNING_TEXT);
+    frame->addSaveButton(wxALIGN_RIGHT);
+    frame->Centre(wxBOTH);
+    frame->Show();
     return frame;
 }
 
@@ -281,6 +309,10 @@ GeneralConfigFrame* ConfigFrameHelper::TorqueConfigFrame(wxWindow* parent)
     frame->addTextCtrlGroup("", "/defaultTorqueConfig/", "/sessions/", "torqueConfig/");
     frame->addGroup("TorqueConfig / DrivetTrain");
     frame->addTextCtrlGroup("", "/defaultTorqueConfig/drivetrain/", "/sessions/", "torqueConfig/drivetrain/");
-    finish(frame);
+    frame->selectMainGroup();
+    frame->addWarningText(gcfDEFAULT_WARNING_TEXT);
+    frame->addSaveButton(wxALIGN_RIGHT);
+    frame->Centre(wxBOTH);
+    frame->Show();
     return frame;
 }

@@ -414,6 +414,30 @@ def rects16(dx, dy):
     return c
 
 
+def bgpos24(method):
+    """A background's resize method: a white page with a grey rim and the picture (blue) placed on it."""
+    c = Canvas(24, 18)
+    c.rect(0, 0, 24, 18, hexc("808080"))
+    c.rect(1, 1, 23, 17, hexc("ffffff"))
+    pic = hexc("2868c8")
+    if method == "suit":
+        c.rect(6, 1, 18, 17, pic)
+    elif method == "fill":
+        c.rect(1, 1, 23, 17, pic)
+    elif method == "mosaic":
+        for x in (1, 9, 17):
+            for y in (1, 7, 13):
+                c.rect(x, y, min(x + 6, 23), min(y + 5, 17), pic)
+    elif method == "stretch":
+        c.rect(1, 1, 23, 17, pic)
+        c.line([(4, 9), (20, 9)], 1.2, hexc("ffffff"))
+        c.poly([(2.5, 9), (6, 6.5), (6, 11.5)], hexc("ffffff"))
+        c.poly([(21.5, 9), (18, 6.5), (18, 11.5)], hexc("ffffff"))
+    else:
+        c.rect(1, 1, 11, 9, pic)
+    return c
+
+
 def red_arrow_down16():
     return arrow_icon(16, RED, "down", disc=False)
 
@@ -715,6 +739,10 @@ def main():
     for name, dx, dy in (("right", 1, 0), ("bottom", 0, 1), ("left", -1, 0), ("top", 0, -1), ("left-top", -1, -1),
                          ("left-bottom", -1, 1), ("right-top", 1, -1), ("right-bottom", 1, 1)):
         put(rects16(dx, dy), "rects_%s.png" % name)
+
+    # Resize methods of the background dialog.
+    for method in ("suit", "fill", "mosaic", "stretch", "original"):
+        put(bgpos24(method), "bgpos-%s.png" % method)
 
     # Log graph toolbar.
     for mark, name in (("in", "zoom16-in"), ("out", "zoom16-out"), ("one", "zoom16-toori"), ("sel", "zoom16-tosel")):

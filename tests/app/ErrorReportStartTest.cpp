@@ -20,21 +20,7 @@
 namespace {
 using mainframetest::MainFrameStart;
 
-/// Once a modal window of type T is up, runs `act` on it (which ends it); gives up after a generous bound.
-template <class T> void whenModal(std::function<void(T&)> act, wxStopWatch clock = wxStopWatch())
-{
-    wxTheApp->CallAfter([act, clock] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<T*>(window))
-                if (dialog->IsModal())
-                {
-                    act(*dialog);
-                    return;
-                }
-        if (clock.Time() < 30000)
-            whenModal<T>(act, clock);
-    });
-}
+using mainframetest::whenModal;
 
 class ErrorReportStart : public MainFrameStart
 {

@@ -27,8 +27,11 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
 #include <wx/wxsqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,5 +178,21 @@ private:
     bool m_hadRw = false;
     wxString m_cwd;
 };
+
+/// Once a modal window of type T is up, runs `act` on it (which ends it); gives up after a generous bound.
+template <class T> void whenModal(std::function<void(T&)> act, wxStopWatch clock = wxStopWatch())
+{
+    wxTheApp->CallAfter([act, clock] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<T*>(window))
+                if (dialog->IsModal())
+                {
+                    act(*dialog);
+                    return;
+                }
+        if (clock.Time() < 30000)
+            whenModal<T>(act, clock);
+    });
+}
 
 } // namespace mainframetest

@@ -1,7 +1,7 @@
 // What the program's own start-up puts in the user's reach: the user log in its tab, the group hot keys
 // and Shift+Tab through the program's key filter, the flags of the flag toolbar, the camshaft table lock,
-// the torque settings, the release check over the web service settings and the table-set question of the
-// advanced upload over the ECU's active set.
+// the torque settings, the background dialog of the gauge groups, the release check over the web service
+// settings and the table-set question of the advanced upload over the ECU's active set.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
@@ -12,12 +12,16 @@
 #include "app/SampleLog.h"
 #include "app/ToolBarFlags.h"
 #include "app/UserLogWindow.h"
+#include "canvas/bcButton.h"
+#include "canvas/bcParentPanel.h"
 #include "common/EditorEvents.h"
 #include "common/QuorContext.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "config/UserLog.h"
+#include "controls/ControlNullEx.h"
+#include "controls/wxRadioBoxEx.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
@@ -30,7 +34,6 @@
 #include "descriptors/ui/MVG_ThemeEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "descriptors/ui/QuorFlagDescEditor.h"
-#include "controls/ControlNullEx.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -47,6 +50,7 @@
 #include "tests/support/WebTestServer.h"
 #include "widgets/gauges/QuorFlagWidget.h"
 #include "widgets/gauges/QuorGaugeDescDialog.h"
+#include "widgets/groups/BackgroundImageDialog.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeCarrierFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -58,9 +62,9 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/toplevel.h>
@@ -436,6 +440,59 @@ TEST_F(MainFrameStart, TheGlobalGroupBackgroundIsStoredAsTheDefaultOfEveryPage)
     GaugeCarrierAuiMDIChildFrame::Prompter() = previous;
 }
 
+TEST_F(MainFrameStart, TheBackgroundDialogOfTheMenuStoresWhatItsOkGivesBack)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    for (const char* store : {"groups.db", "gauges-1024x768.db"})
+        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    BackgroundImageSettings before = groups->GetBackgroundSettings(-1);
+    before.m_posType = BackgroundImageSettings::Original;
+    before.m_align = 0x0600;
+    ASSERT_TRUE(groups->SaveBackgroundSettings(before, -1));
+    auto choose = [&] {
+        wxCommandEvent command(wxEVT_MENU, idMenuGlobalGroupBGImageEditor);
+        frame->ProcessWindowEvent(command);
+    };
+
+    // The user picks "Suit", which centres the picture, and presses OK.
+    wxString title;
+    int pressed = -1;
+    mainframetest::whenModal<BackgroundImageDialog>([&](BackgroundImageDialog& dialog) {
+        title = dialog.GetTitle();
+        for (const auto& button : dialog.m_alignButtons)
+            if (auto* widget = wxDynamicCast(dialog.m_alignPanel->SearchWidget(button.first), bcButton))
+                if (widget->GetToggleValue())
+                    pressed = button.second;
+        dialog.m_posCombo->SetStringSelection("Suit");
+        wxCommandEvent method(wxEVT_COMBOBOX, dialog.m_posCombo->GetId());
+        method.SetEventObject(dialog.m_posCombo);
+        dialog.m_posCombo->GetEventHandler()->ProcessEvent(method);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog.FindWindow(wxID_OK));
+        dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+    });
+    choose();
+    EXPECT_EQ(title, "Background settings");
+    EXPECT_EQ(pressed, 8) << "the stored bottom right";
+    BackgroundImageSettings stored = groups->GetBackgroundSettings(-1);
+    EXPECT_EQ(stored.m_posType, long(BackgroundImageSettings::Suit));
+    EXPECT_EQ(stored.m_align, 0x0900);
+
+    // Cancel stores nothing.
+    mainframetest::whenModal<BackgroundImageDialog>([&](BackgroundImageDialog& dialog) {
+        dialog.m_posCombo->SetStringSelection("Mosaic");
+        dialog.EndModal(wxID_CANCEL);
+    });
+    choose();
+    stored = groups->GetBackgroundSettings(-1);
+    EXPECT_EQ(stored.m_posType, long(BackgroundImageSettings::Suit));
+    EXPECT_EQ(stored.m_align, 0x0900);
+}
+
 TEST_F(MainFrameStart, UploadAdvancedAsksForTheTableSetWithTheSetTheEcuRunsOn)
 {
     MainFrame* frame = start();
@@ -690,7 +747,8 @@ int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
     int pixels = 0;
     for (int y = 0; y < shot.GetHeight(); ++y)
         for (int x = 0; x < shot.GetWidth(); ++x)
-            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) +
+                          std::abs(shot.GetGreen(x, y) - colour.Green()) +
                           std::abs(shot.GetBlue(x, y) - colour.Blue()) <
                       40;
     return pixels;
@@ -698,7 +756,9 @@ int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
 
 } // namespace
 
-TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndTheMenuOpensTheProfilesAndTheSymbolDescriptorWindows)
+TEST_F(
+    MainFrameStart,
+    TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndTheMenuOpensTheProfilesAndTheSymbolDescriptorWindows)
 {
     const wxString resources = QUOR_SOURCE_DIR "/resources/config/";
     for (const char* script : {"MultiGraphDescDef.sql", "MultiGraphThemeDefProfiles.sql",
@@ -712,7 +772,8 @@ TEST_F(MainFrameStart, TheLogGraphsEditorsChangeWhatTheGraphDrawsAndSaveItAndThe
     ASSERT_TRUE(SampleLog::Write(sample, log, 1, &error)) << error;
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    ASSERT_TRUE(ConfigHelper2::getConfig(0)->saveValue("/devices/k7", "multigraphDescFile", "MultiGraphDesc.db"));
+    ASSERT_TRUE(
+        ConfigHelper2::getConfig(0)->saveValue("/devices/k7", "multigraphDescFile", "MultiGraphDesc.db"));
     GreenPrompter prompter;
     DescEditorPrompter* old = DescEditorPrompter::Install(&prompter);
     FileCommandServices services;

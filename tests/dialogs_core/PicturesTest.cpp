@@ -148,6 +148,8 @@ TEST(DialogPictures, ThePicturesOtherWindowsNameAreShippedAtTheSizeTheyAreShownA
         {DH_ICONS, "serial-16.png", 16, 16},
         {DH_ICONS, "red_arrow_down.png", 16, 16},
         {DH_ICONS, "rects_right-bottom.png", 16, 16},
+        {DH_ICONS, "bgpos-suit.png", 24, 18},
+        {DH_ICONS, "bgpos-original.png", 24, 18},
         {DH_ICONS, "quorLogoIcon2.png", 48, 48},
         {DH_ICONS, "quordesk-banner-dlg.png", 164, 312},
         {DH_GRAPHICS, "QuorLogo.png", 0, 72},

@@ -15,11 +15,14 @@
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/wxsqlite3.h>
 
@@ -48,6 +51,52 @@ void click(wxWindow* window, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
+}
+
+/// A click on the frame's "Save" button, as the button reports it.
+void clickSave(wxWindow* frame)
+{
+    wxWindow* button = wxWindow::FindWindowByLabel("Save", frame);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+bool closing(wxWindow* frame)
+{
+    return frame->IsBeingDeleted() || wxPendingDelete.Member(frame);
+}
+
+/// The user picks an entry of a selector: its text changes, which the selector reports.
+void choose(wxComboBox* selector, const wxString& entry)
+{
+    selector->SetStringSelection(entry);
+    wxCommandEvent event(wxEVT_TEXT, selector->GetId());
+    event.SetString(entry);
+    event.SetEventObject(selector);
+    selector->GetEventHandler()->ProcessEvent(event);
+}
+
+/// The user types into a field: the text changes as typing changes it.
+void type(wxTextCtrl* field, const wxString& text)
+{
+    field->SelectAll();
+    field->WriteText(text);
+}
+
+/// Texts of the frame's labels in window order.
+std::vector<wxString> labelsOf(wxWindow* frame)
+{
+    std::vector<wxString> labels;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+        if (auto* label = wxDynamicCast(w, wxStaticText))
+            labels.push_back(label->GetLabel());
+        for (wxWindow* child : w->GetChildren())
+            walk(child);
+    };
+    walk(frame);
+    return labels;
 }
 } // namespace
 
@@ -81,8 +130,8 @@ TEST(ConfigFrameHelper, ParametersShowTheDefaultsUntilSavedIntoTheSession)
     EXPECT_EQ(disabledFlags, 2);
 
     boost->ChangeValue("0");
-    click(frame->FindWindow(wxID_SAVE), wxID_SAVE);
-    EXPECT_TRUE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame));
+    clickSave(frame);
+    EXPECT_TRUE(closing(frame));
     ConfigFile reread(settings.file());
     EXPECT_EQ(reread.getValue("/sessions/params/", "HIGHBOOST", "?"), "0");
     EXPECT_EQ(reread.getValue("/sessions/params/", "KPAUNIT_4", "?"), "0");
@@ -119,19 +168,139 @@ TEST(ConfigFrameHelper, AFailedSaveKeepsTheFrameOpenWithItsEditsAndSaysSo)
     {
         AtomicFile::ScopedFault full(
             [](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_WRITE; });
-        click(frame->FindWindow(wxID_SAVE), wxID_SAVE);
+        clickSave(frame);
     }
-    EXPECT_FALSE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame));
+    EXPECT_FALSE(closing(frame));
     ASSERT_EQ(presenter.errors.size(), 1u);
     EXPECT_TRUE(presenter.errors[0].Contains("could not be saved")) << presenter.errors[0];
     EXPECT_EQ(TempDir::read(settings.file()), before);
     EXPECT_EQ(mass->GetValue(), "1275");
 
-    click(frame->FindWindow(wxID_SAVE), wxID_SAVE);
-    EXPECT_TRUE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame));
+    clickSave(frame);
+    EXPECT_TRUE(closing(frame));
     ConfigFile reread(settings.file());
     EXPECT_EQ(reread.getValue("/sessions/torqueConfig/", "mass", "?"), "1275");
     EXPECT_EQ(reread.getValue("/defaultTorqueConfig/", "mass", "?"), "1200");
+}
+
+TEST(GeneralConfigFrame, TypedEditsReachTheKeysTheRowsFollowAfterTheSelectorMovesThem)
+{
+    MainSettings settings("[defaultTorqueConfig]\nmass=1200\ncw=0.3\n"
+                          "[sessions/car1/torqueConfig]\nmass=980\nrpm=7000\n"
+                          "[sessions/car2/torqueConfig]\ncw=0.28\n"
+                          "[devices]\nprotocol=VEZA\n");
+    auto* frame = new GeneralConfigFrame(nullptr, -1, "Rows", ConfigHelper2::getConfig(0));
+    frame->addGroup("Projects");
+    frame->addComboBox("/sessions/", "Car", "");
+    frame->GetComboBox()->Append("car1");
+    frame->GetComboBox()->Append("car2");
+    frame->addGroup("Torque");
+    frame->addTextCtrlGroup("", "/defaultTorqueConfig/", "/sessions/", "torqueConfig/");
+    frame->addTextCtrl("rpm", "/defaultTorqueConfig/", "/sessions/", "torqueConfig/");
+    frame->addGroup("Link");
+    wxArrayString protocols;
+    protocols.Add("MEGATUNE");
+    protocols.Add("VEZA");
+    frame->addEntrySelectComboBox("/devices/protocol", protocols, "", "", "");
+    frame->selectMainGroup();
+    frame->addSaveButton(wxALIGN_RIGHT);
+    frame->Show();
+
+    // No session chosen: the group has no entries, the defaults are shown and saved into the group.
+    const std::vector<wxString> labels = labelsOf(frame);
+    for (const char* label : {"Car", "mass", "cw", "rpm", "protocol"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    EXPECT_EQ(frame->GetField("/sessions//torqueConfig/mass")->GetValue(), "1200");
+    EXPECT_EQ(frame->GetField("/sessions//torqueConfig/cw")->GetValue(), "0.3");
+    EXPECT_EQ(frame->GetField("/sessions//torqueConfig/rpm")->GetValue(), "") << "neither entry nor default";
+    ASSERT_NE(frame->GetEntryComboBox("/devices/protocol"), nullptr);
+    EXPECT_EQ(frame->GetEntryComboBox("/devices/protocol")->GetValue(), "VEZA");
+    EXPECT_EQ(frame->GetMinSize(), frame->GetSize()) << "the frame cannot be made smaller than its rows";
+
+    // Choosing a session re-points the same rows; what a session lacks comes from the defaults, else empty.
+    struct Case
+    {
+        const char* session;
+        const char* mass;
+        const char* cw;
+        const char* rpm;
+    };
+    for (const Case& c : {Case{"car1", "980", "0.3", "7000"}, Case{"car2", "1200", "0.28", ""}})
+    {
+        SCOPED_TRACE(c.session);
+        choose(frame->GetComboBox(), c.session);
+        const wxString group = wxString("/sessions/") + c.session + "/torqueConfig/";
+        ASSERT_NE(frame->GetField(group + "mass"), nullptr);
+        EXPECT_EQ(frame->GetField(group + "mass")->GetValue(), c.mass);
+        EXPECT_EQ(frame->GetField(group + "cw")->GetValue(), c.cw);
+        EXPECT_EQ(frame->GetField(group + "rpm")->GetValue(), c.rpm);
+        EXPECT_EQ(frame->GetEntryComboBox("/devices/protocol")->GetValue(), "VEZA") << "not on the selector";
+    }
+    EXPECT_EQ(frame->GetConfigCtrls().size(), 4u) << "rows are neither added nor removed";
+
+    type(frame->GetField("/sessions/car2/torqueConfig/mass"), "1105");
+    type(frame->GetField("/sessions/car2/torqueConfig/rpm"), "6800");
+    wxComboBox* protocol = frame->GetEntryComboBox("/devices/protocol");
+    protocol->SetValue("MY-OWN");
+    clickSave(frame);
+    EXPECT_TRUE(closing(frame));
+    ConfigFile reread(settings.file());
+    EXPECT_EQ(reread.getValue("/sessions/car2/torqueConfig/", "mass", "?"), "1105");
+    EXPECT_EQ(reread.getValue("/sessions/car2/torqueConfig/", "rpm", "?"), "6800");
+    EXPECT_EQ(reread.getValue("/sessions/car2/torqueConfig/", "cw", "?"), "0.28");
+    EXPECT_EQ(reread.getValue("/devices/", "protocol", "?"), "MY-OWN") << "typed, not one of the choices";
+    EXPECT_EQ(reread.getValue("/sessions/car1/torqueConfig/", "mass", "?"), "980");
+    EXPECT_EQ(reread.getValue("/defaultTorqueConfig/", "mass", "?"), "1200") << "the defaults stay";
+    EXPECT_EQ(reread.getValue("/sessions/torqueConfig/", "mass", "?"), "?") << "the first session untouched";
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST(GeneralConfigFrame, ClosingWithoutSaveChangesNeitherTheFileNorTheSettings)
+{
+    const std::string text = "[defaultparams]\nHIGHBOOST=1\n[sessions/params]\nKPAUNIT_4=0\n"
+                             "[devices]\nprotocol=VEZA\n";
+    MainSettings settings(text);
+    const std::string before = TempDir::read(settings.file());
+    auto* frame = new GeneralConfigFrame(nullptr, -1, "Cancel", ConfigHelper2::getConfig(0));
+    frame->addTextCtrlGroup("", "/defaultparams/", "/sessions/", "params/");
+    wxArrayString protocols;
+    protocols.Add("MEGATUNE");
+    frame->addEntrySelectComboBox("protocol", protocols, "", "/devices", "");
+    frame->addSaveButton(wxALIGN_RIGHT);
+    frame->Show();
+    type(frame->GetField("/sessions//params/KPAUNIT_4"), "1");
+    frame->GetEntryComboBox("/devices/protocol")->SetValue("MEGATUNE");
+    frame->Close();
+    EXPECT_TRUE(closing(frame));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(TempDir::read(settings.file()), before);
+    ConfigBase* config = ConfigHelper2::getConfig(0);
+    EXPECT_EQ(config->read("/sessions/params/KPAUNIT_4", wxString("?")), "0");
+    EXPECT_EQ(config->read("/devices/protocol", wxString("?")), "VEZA");
+    EXPECT_FALSE(config->hasEntry("/sessions/params/HIGHBOOST")) << "the default is not copied";
+}
+
+TEST(GeneralConfigFrame, AFrameWithoutBoundRowsStillSavesTheFileAndCloses)
+{
+    MainSettings settings("[defaultparams]\n");
+    auto* frame = new GeneralConfigFrame(nullptr, -1, "Empty", ConfigHelper2::getConfig(0));
+    frame->addGroup("Nothing");
+    frame->addTextCtrlGroup("/nowhere/", "/defaultparams/", "", "");
+    BoolHash flags;
+    flags["12X12"] = true;
+    frame->addTextCtrlGroup(flags);
+    frame->selectMainGroup();
+    frame->addWarningText(gcfDEFAULT_WARNING_TEXT);
+    frame->addSaveButton(wxALIGN_RIGHT);
+    EXPECT_TRUE(frame->GetConfigCtrls().empty());
+    EXPECT_EQ(frame->GetMinSize(), frame->GetSize());
+    ConfigHelper2::getConfig(0)->write("/marker/written", wxString("yes"));
+    clickSave(frame);
+    EXPECT_TRUE(closing(frame));
+    ConfigFile reread(settings.file());
+    EXPECT_EQ(reread.getValue("/marker/", "written", "?"), "yes");
+    EXPECT_EQ(reread.getValue("/", "12X12", "?"), "?");
+    wxTheApp->ProcessPendingEvents();
 }
 
 TEST(FrameLayout, AWindowComesBackWhereItWasAndOffAreaPlacesAreMended)

@@ -1,7 +1,9 @@
 // The dashboard page's right-click menu on a real page of the real store: what each mode offers, adding
 // at the right-click point, export and import, the background settings, the edit-mode image switch,
 // fitting, full screen; and the background settings dialog itself.
+#include "canvas/bcParentPanel.h"
 #include "common/ui/FullScreenableIF.h"
+#include "controls/wxRadioBoxEx.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/RealtimeTestSupport.h"
@@ -18,6 +20,8 @@
 #include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <memory>
 
@@ -337,25 +341,29 @@ TEST(BackgroundImageDialogTest, EditsACopyAndGivesBackEveryField)
     start.m_color = wxColour(200, 100, 50);
     {
         BackgroundImageDialog dialog(nullptr, start);
-        ASSERT_TRUE(dialog.TransferDataFromWindow());
+        dialog.Save();
         EXPECT_EQ(start.m_fileName, dialog.m_settings.m_fileName);
         EXPECT_EQ(start.m_posType, dialog.m_settings.m_posType);
         EXPECT_EQ(start.m_align, dialog.m_settings.m_align);
         EXPECT_FALSE(dialog.m_settings.m_enabled);
         EXPECT_EQ(start.m_color, dialog.m_settings.m_color);
 
-        dialog.m_horizontal->SetSelection(1);
-        dialog.m_vertical->SetSelection(2);
-        dialog.m_position->SetSelection(BackgroundImageSettings::Fill);
+        dialog.m_posCombo->SetSelection(BackgroundImageSettings::Mosaic);
+        wxCommandEvent bottomCentre(wxEVT_TOGGLEBUTTON, dialog.AlignmentButtonId(7));
+        dialog.m_alignPanel->ProcessWindowEvent(bottomCentre);
         dialog.m_enabled->SetValue(true);
-        dialog.m_useColour->SetValue(false);
-        dialog.m_file->SetPath("/pictures/b.png");
-        ASSERT_TRUE(dialog.TransferDataFromWindow());
+        dialog.m_fileField->SetValue("/pictures/b.png");
+        dialog.Save();
         EXPECT_EQ(0x0100 | 0x0400, dialog.m_settings.m_align);
-        EXPECT_EQ(long(BackgroundImageSettings::Fill), dialog.m_settings.m_posType);
+        EXPECT_EQ(long(BackgroundImageSettings::Mosaic), dialog.m_settings.m_posType);
         EXPECT_TRUE(dialog.m_settings.m_enabled);
-        EXPECT_FALSE(dialog.m_settings.m_color.IsOk()) << "no colour: the page's own";
         EXPECT_EQ("/pictures/b.png", dialog.m_settings.m_fileName);
     }
     EXPECT_EQ("/pictures/a.png", start.m_fileName) << "the caller's settings stay";
+
+    // No colour of its own: the page's colour stays unless the user picks one.
+    BackgroundImageSettings plain;
+    BackgroundImageDialog dialog(nullptr, plain);
+    dialog.Save();
+    EXPECT_FALSE(dialog.m_settings.m_color.IsOk()) << "no colour: the page's own";
 }
