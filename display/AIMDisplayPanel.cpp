@@ -182,7 +182,10 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     scrolled->EnableScrolling(false, true);
     scrolled->SetScrollRate(10, 10);
     scrolled->SetScrollbars(0, 20, 0, 50, 0, 0);
-    previewRow->FitInside(scrolled);
+    // The row does not scroll sideways, so the window is as wide as the row: the AIM strip at its right
+    // end stays in view.
+    previewRow->Fit(scrolled);
+    previewRow->SetSizeHints(scrolled);
     main->Add(scrolled, 1, wxEXPAND | wxALL, 10);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 3);
 
