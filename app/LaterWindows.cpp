@@ -22,8 +22,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
     static const std::vector<Row> rows = {
         {"Import configuration", "", 46},
         {"Restore backup", "", 46},
-        {"AIM test", "", 53},
-        {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };
     return rows;
 }

@@ -362,7 +362,7 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    for (int id : {idMenuAIMTest})
+    for (int id : {idMenuPreferencesRestoreBackup})
     {
         presenter.lines.clear();
         command(frame, id);
@@ -372,12 +372,12 @@ TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
     }
 
     bool opened = false;
-    LaterWindows::Register("AIM test", [&](wxWindow* parent, int id) {
-        opened = parent == frame && id == idMenuAIMTest;
+    LaterWindows::Register("Restore backup", [&](wxWindow* parent, int id) {
+        opened = parent == frame && id == idMenuPreferencesRestoreBackup;
     });
     presenter.lines.clear();
-    command(frame, idMenuAIMTest);
-    LaterWindows::Unregister("AIM test");
+    command(frame, idMenuPreferencesRestoreBackup);
+    LaterWindows::Unregister("Restore backup");
     EXPECT_TRUE(opened) << "a registered window opens through its creator";
     EXPECT_TRUE(presenter.lines.empty());
 
