@@ -7,7 +7,10 @@
 #include "config/SerialConfig.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statline.h>
@@ -94,21 +97,32 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     auto* panel =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* column = new wxBoxSizer(wxVERTICAL);
+    // The fourteen rows of labelled sliders are taller than many screens: they scroll above the port
+    // row, which always stays in view.
+    auto* channels = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
     for (const Channel& row : Channels())
     {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
-        line->Add(new wxStaticText(panel, wxID_ANY, wxString::Format("%s (%i)", row.label, row.channel)), 1,
-                  wxEXPAND | wxALL, 5);
-        line->Add(new wxSlider(panel, row.channel, 0, row.minimum, row.maximum, wxDefaultPosition,
+        line->Add(new wxStaticText(channels, wxID_ANY, wxString::Format("%s (%i)", row.label, row.channel)),
+                  1, wxEXPAND | wxALL, 5);
+        line->Add(new wxSlider(channels, row.channel, 0, row.minimum, row.maximum, wxDefaultPosition,
                                wxDefaultSize, wxSL_HORIZONTAL | wxSL_LABELS),
                   5, wxEXPAND | wxALL, 5);
-        column->Add(line, 0, wxEXPAND);
+        rows->Add(line, 0, wxEXPAND);
         m_parser->channelValues()[row.channel] = 0;
     }
-    column->AddStretchSpacer(1);
+    channels->SetSizer(rows);
+    channels->SetScrollRate(0, 10);
+    const wxSize content = rows->CalcMin();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const int room = screen.height > 0 ? screen.height - 160 : 600;
+    channels->SetMinSize(wxSize(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X),
+                                std::min(content.y, std::max(200, room))));
+    column->Add(channels, 1, wxEXPAND);
     column->Add(new wxStaticLine(panel, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    m_portField = new wxTextCtrl(panel, wxID_ANY, DefaultPort);
+    m_portField = new wxTextCtrl(panel, wxID_ANY, DefaultPort, wxDefaultPosition, wxSize(160, -1));
     m_speedField = new wxTextCtrl(panel, wxID_ANY, wxString::Format("%ld", DefaultSpeed));
     bottom->Add(new wxStaticText(panel, wxID_ANY, "Port:"), 0, wxEXPAND | wxALL, 5);
     bottom->Add(m_portField, 0, wxEXPAND | wxALL, 5);
