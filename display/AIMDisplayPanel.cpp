@@ -292,6 +292,9 @@ void AIMDisplayPanel::getDisplayValues(const AIMDisplaySettingsStore& store)
 
 void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
 {
+    // Eight columns of the longest mode name would make the window wider than a common screen; the
+    // drop-down list shows the names in full.
+    constexpr int kModeComboWidth = 130;
     sizer->Add(5, 5);
     auto* grid = new wxPanel(this, wxID_ANY);
     auto* cells = new wxFlexGridSizer(SLOTS, 0, 0);
@@ -310,7 +313,7 @@ void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
             const int k = row * SLOTS + i;
             const int id = wxNewId();
             m_modeCombos[k] =
-                new wxComboBox(grid, id, "", wxDefaultPosition, wxDefaultSize,
+                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(kModeComboWidth, -1),
                                row ? m_bottomModeNames : m_topModeNames, wxCB_READONLY | wxCB_DROPDOWN);
             m_modeComboIds[k] = id;
             Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onModeSelect, this, id);

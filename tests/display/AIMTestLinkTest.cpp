@@ -2,6 +2,7 @@
 // the AIM port, and the real device controller to the simulated ECU on the main link. Records of the
 // display's channels reach the preview and pass on to the ECU unchanged; a silent source, an unlisted
 // port, and the AIM port window with its port test, its saving and its closing.
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
 #include "comm/link/SerialPortHelper.h"
 #include "common/DirHelper.h"
@@ -217,6 +218,7 @@ void expectWholeWindowInView(UserDialogFrame* frame, AIMDisplayPanel* panel)
 {
     ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
     wxYield();
+    EXPECT_LE(frame->GetSize().x, 1280) << "wider than a common screen";
     const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     // The strip sits in the preview row, which does not scroll sideways: the row's own visible part.
     wxWindow* row = panel->testButtons()->GetParent();
@@ -228,6 +230,7 @@ void expectWholeWindowInView(UserDialogFrame* frame, AIMDisplayPanel* panel)
         const wxRect onScreen(panel->testButtons()->ClientToScreen(at.GetTopLeft()), at.GetSize());
         EXPECT_TRUE(client.Contains(onScreen)) << button->GetLabel() << " outside the window's client area";
         EXPECT_TRUE(rowView.Contains(onScreen)) << button->GetLabel() << " outside the preview row's view";
+        EXPECT_TRUE(button->GetBitmap(button->IsEnabled())) << button->GetLabel() << " has not drawn itself";
     }
     // The status strip is wide enough for its last text and lies whole in the window.
     AIMFlagsPanel* strip = panel->flags();
@@ -242,6 +245,7 @@ void expectWholeWindowInView(UserDialogFrame* frame, AIMDisplayPanel* panel)
 TEST_F(AIMTestOverTwoLinks, AtItsOpeningSizeTheWholeWindowIsInViewWithTheShippedLists)
 {
     // The slot grid of the shipped lists is the widest row.
+    BitmapCanvasSystemSettings::Init(-1); // as the program does at start: the strip draws its buttons
     describeAimDisplay();
     open();
     expectWholeWindowInView(frame, panel);
@@ -251,6 +255,7 @@ TEST_F(AIMTestOverTwoLinks, AtItsOpeningSizeTheWholeWindowIsInViewWithoutASettin
 {
     // Without a store the lists are empty, the slot grid is narrow and the preview row, with the AIM
     // strip at its right end, is the widest row.
+    BitmapCanvasSystemSettings::Init(-1); // as the program does at start: the strip draws its buttons
     describeAimDisplay();
     ASSERT_TRUE(wxRemoveFile(m_dir.file("aimdsettings.db")));
     open();
