@@ -21,14 +21,6 @@
 namespace {
 using Bytes = SimTriggerFrameEcu::Bytes;
 
-Bytes detail(const std::string& text, int code)
-{
-    Bytes body(text.begin(), text.end());
-    body.push_back(static_cast<uint8_t>(code));
-    body.push_back(0x72);
-    return body;
-}
-
 std::string recording(const std::vector<Bytes>& bodies, int repeatRealtime = 0)
 {
     std::string stream;
@@ -49,8 +41,8 @@ std::string recording(const std::vector<Bytes>& bodies, int repeatRealtime = 0)
     return stream;
 }
 
-const std::vector<Bytes> kDetails = {detail("v7.1_u012345", 3), detail("2011-11-24 15:15", 2),
-                                     detail("QUOR v1.1.98", 5), detail("QuorK7, 1.2.23", 4)};
+const std::vector<Bytes> kDetails = {ecuDetailBody("v7.1_u012345", 3), ecuDetailBody("2011-11-24 15:15", 2),
+                                     ecuDetailBody("QUOR v1.1.98", 5), ecuDetailBody("QuorK7, 1.2.23", 4)};
 
 struct Message
 {
