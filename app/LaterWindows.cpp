@@ -20,8 +20,6 @@ const std::vector<LaterWindows::Row>& LaterWindows::Table()
 {
     // Window name, the user's name for it (empty: the window name in quotes), the part that brings it.
     static const std::vector<Row> rows = {
-        {"AIM test", "", 53},
-        {"TriggerFrameLogConverterDialog", "The display log converter window", 53},
     };
     return rows;
 }

@@ -66,7 +66,7 @@
 
 namespace {
 
-/// Commands that only open a window of a part not in this build, by the window's name.
+/// Commands that open a window registered at start-up, by the window's name.
 struct LaterCommand
 {
     const int* id;

@@ -1,8 +1,10 @@
 #include "app/ToolWindows.h"
 
 #include "app/LaterWindows.h"
+#include "tools/ui/AIMTestFrame.h"
 #include "tools/ui/QuorAboutDialog.h"
 #include "tools/ui/RaceWindows.h"
+#include "tools/ui/TriggerFrameLogConverterDialog.h"
 
 namespace {
 /// The folder a caller gives in "folder"; empty: the window asks for one.
@@ -32,4 +34,14 @@ void RegisterToolWindows()
             ->Show();
         return true;
     });
+    // Each use of the command opens a further sender.
+    LaterWindows::RegisterWindow("AIM test", [](wxWindow* parent, const wxVariantHash&) {
+        (new AIMTestFrame(parent))->Show();
+        return true;
+    });
+    LaterWindows::RegisterWindow("TriggerFrameLogConverterDialog",
+                                 [](wxWindow* parent, const wxVariantHash&) {
+                                     (new TriggerFrameLogConverterDialog(parent))->Show();
+                                     return true;
+                                 });
 }

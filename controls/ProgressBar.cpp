@@ -104,8 +104,11 @@ void ProgressBar::OnPaint(wxPaintEvent&)
             p.dc.DrawText(text, (w - extent.x) / 2, (h - extent.y) / 2);
     }
     const int fill = FillWidth(value, m_min, m_max, w);
-    dc.Blit(0, 0, fill, h, &filledDc, 0, 0);
-    dc.Blit(fill, 0, w - fill, h, &emptyDc, fill, 0);
+    // A blit of no width scales by zero on GTK: the drawing of the whole window fails with it.
+    if (fill > 0)
+        dc.Blit(0, 0, fill, h, &filledDc, 0, 0);
+    if (w - fill > 0)
+        dc.Blit(fill, 0, w - fill, h, &emptyDc, fill, 0);
 }
 
 ProgressBarObserverWidget::ProgressBarObserverWidget(wxWindow* parent, int id, const wxPoint& pos,

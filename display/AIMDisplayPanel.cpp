@@ -182,7 +182,10 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     scrolled->EnableScrolling(false, true);
     scrolled->SetScrollRate(10, 10);
     scrolled->SetScrollbars(0, 20, 0, 50, 0, 0);
-    previewRow->FitInside(scrolled);
+    // The row does not scroll sideways, so the window is as wide as the row: the AIM strip at its right
+    // end stays in view.
+    previewRow->Fit(scrolled);
+    previewRow->SetSizeHints(scrolled);
     main->Add(scrolled, 1, wxEXPAND | wxALL, 10);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 3);
 
@@ -289,6 +292,9 @@ void AIMDisplayPanel::getDisplayValues(const AIMDisplaySettingsStore& store)
 
 void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
 {
+    // Eight columns of the longest mode name would make the window wider than a common screen; the
+    // drop-down list shows the names in full.
+    constexpr int kModeComboWidth = 130;
     sizer->Add(5, 5);
     auto* grid = new wxPanel(this, wxID_ANY);
     auto* cells = new wxFlexGridSizer(SLOTS, 0, 0);
@@ -307,7 +313,7 @@ void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
             const int k = row * SLOTS + i;
             const int id = wxNewId();
             m_modeCombos[k] =
-                new wxComboBox(grid, id, "", wxDefaultPosition, wxDefaultSize,
+                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(kModeComboWidth, -1),
                                row ? m_bottomModeNames : m_topModeNames, wxCB_READONLY | wxCB_DROPDOWN);
             m_modeComboIds[k] = id;
             Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onModeSelect, this, id);

@@ -6,6 +6,9 @@
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const wxColour kStripOutline(130, 130, 130);
@@ -14,15 +17,36 @@ const wxColour kStripGreen(0, 160, 0);
 const wxColour kStripAmber(255, 201, 14);
 const wxColour kStripWhite(255, 255, 255);
 
+const char* const kHelpHint = "Press F1 for the help";
+constexpr int kHelpHintX = 404;
+constexpr int kStripWidth = 515, kStripHeight = 25;
+
+void loadStripFont(wxAgg2& canvas)
+{
+    canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", 12, 0, 0);
+}
+
+/// The strip's width: its own 515 pixels, or wider when the help hint in this font would be cut.
+int stripWidth()
+{
+    wxAgg2 canvas(1000, kStripHeight, *wxWHITE);
+    loadStripFont(canvas);
+    const wxRealRect hint = canvas.getTTFTextBound(kHelpHint, 0, 18, 0);
+    if (!(hint.GetWidth() > 0))
+        return kStripWidth;
+    return std::max(kStripWidth, kHelpHintX + static_cast<int>(std::ceil(hint.GetWidth())) + 6);
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(AIMFlagsPanel, wxPanel) EVT_PAINT(AIMFlagsPanel::OnPaint) wxEND_EVENT_TABLE()
 
     AIMFlagsPanel::AIMFlagsPanel(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(515, 25), wxTAB_TRAVERSAL | wxNO_BORDER)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(stripWidth(), kStripHeight),
+              wxTAB_TRAVERSAL | wxNO_BORDER)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetMinSize(wxSize(515, 25));
+    SetMinSize(GetSize());
     m_flags[FLAG_AIM_TYPE] = 0;
     m_flags[FLAG_DISPLAY_MASK] = 255;
     Refresh(true);
@@ -79,7 +103,7 @@ wxString AIMFlagsPanel::demoText(int mask, wxColour* fill, wxColour* text)
 void AIMFlagsPanel::drawOn(wxAgg2& canvas)
 {
     canvas.setBrush(wxDefaultAggBrush);
-    canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", 12, 0, 0);
+    loadStripFont(canvas);
 
     const bool aimOn = flag(FLAG_AIM_TYPE) == 1;
     canvas.setPen(kStripOutline);
@@ -97,7 +121,7 @@ void AIMFlagsPanel::drawOn(wxAgg2& canvas)
     canvas.drawTTFText(demo, 130, 18, 0);
 
     canvas.setPen(kStripBlack);
-    canvas.drawTTFText("Press F1 for the help", 404, 18, 0);
+    canvas.drawTTFText(kHelpHint, kHelpHintX, 18, 0);
 }
 
 void AIMFlagsPanel::OnPaint(wxPaintEvent&)

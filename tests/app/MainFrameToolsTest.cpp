@@ -356,30 +356,14 @@ TEST_F(ToolsStart, MarkerFlashesTheStateFieldOnlyWhileLoggingAndTheTimerPutsItBa
     frame->GetController()->setECULog(false, false);
 }
 
-TEST_F(ToolsStart, CommandsOfLaterWindowsSayTheyComeLaterAndRefusalsStayQuiet)
+TEST_F(ToolsStart, OfflineRefusalsStayQuiet)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    for (int id : {idMenuAIMTest})
-    {
-        presenter.lines.clear();
-        command(frame, id);
-        ASSERT_EQ(presenter.lines.size(), 1u) << id;
-        EXPECT_TRUE(presenter.lines[0].EndsWith("comes with a later version of QuorDesk."))
-            << presenter.lines[0];
-    }
-
-    bool opened = false;
-    LaterWindows::Register("AIM test", [&](wxWindow* parent, int id) {
-        opened = parent == frame && id == idMenuAIMTest;
-    });
-    presenter.lines.clear();
-    command(frame, idMenuAIMTest);
-    LaterWindows::Unregister("AIM test");
-    EXPECT_TRUE(opened) << "a registered window opens through its creator";
-    EXPECT_TRUE(presenter.lines.empty());
+    // Every window of the menus is built: no command stands in for a later one.
+    EXPECT_TRUE(LaterWindows::Table().empty());
 
     // Offline with the ECU as input: refused without a file or a box; the SD-card commands that need
     // the ECU do nothing, the image ones need a firmware identity.

@@ -5,13 +5,17 @@
 #include "app/MainFrameIds.h"
 #include "common/ui/Helper.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tools/ui/AIMTestFrame.h"
 #include "tools/ui/QuorAboutDialog.h"
 #include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
 #include "tools/ui/RaceWindows.h"
+#include "tools/ui/TriggerFrameLogConverterDialog.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,45 @@ TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
     ASSERT_NE(races->view(), nullptr);
     EXPECT_EQ(races->view()->GetNumberRows(), 20);
     races->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(MainFrameStart, TheAimTestAndTheDisplayLogConverterCommandsOpenAFreshWindowEachTime)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(LaterWindows::Find("AIM test"));
+    EXPECT_FALSE(LaterWindows::Find("TriggerFrameLogConverterDialog"));
+    struct Case
+    {
+        int id;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{idMenuAIMTest, "AIM Test"},
+          Case{idMenuConvertTriggerFrameToVezaLog, "Convert QuorDisplay(Android) log to QuorDesk log"}})
+    {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(frame->GetMenuBar()->FindItem(c.id));
+        std::vector<wxFrame*> opened;
+        for (int use = 0; use < 2; ++use)
+        {
+            wxCommandEvent command(wxEVT_MENU, c.id);
+            frame->ProcessWindowEvent(command);
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* window = dynamic_cast<wxFrame*>(top))
+                    if (window->GetTitle() == c.title && window->GetParent() == frame &&
+                        std::find(opened.begin(), opened.end(), window) == opened.end())
+                        opened.push_back(window);
+        }
+        ASSERT_EQ(opened.size(), 2u) << "each use opens a further window";
+        EXPECT_TRUE(opened[0]->IsShown());
+        EXPECT_TRUE(dynamic_cast<AIMTestFrame*>(opened[0]) ||
+                    dynamic_cast<TriggerFrameLogConverterDialog*>(opened[0]));
+        for (wxFrame* window : opened)
+            window->Destroy();
+    }
+    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("later version"));
     wxTheApp->ProcessPendingEvents();
 }
 

@@ -15,14 +15,6 @@
 namespace {
 using Bytes = SimTriggerFrameEcu::Bytes;
 
-Bytes detail(const std::string& text, int code)
-{
-    Bytes body(text.begin(), text.end());
-    body.push_back(static_cast<uint8_t>(code));
-    body.push_back(0x72);
-    return body;
-}
-
 Bytes realtime(int seed)
 {
     Bytes body;
@@ -66,10 +58,10 @@ TEST_F(ConverterFixture, RecordingReplaysToTheLinksRealtimePackets)
     // ECU ids 5 and 6 are flagged; 4 flags in the third group of the page list.
     const std::vector<Bytes> realtimeAnswers = {realtime(1), realtime(2), realtime(3)};
     std::vector<Bytes> bodies = {
-        detail("v7.1_u012345", 3),
-        detail("2011-11-24 15:15", 2),
-        detail("QUOR v1.1.98", 5),
-        detail("QuorK7, 1.2.23", 4),
+        ecuDetailBody("v7.1_u012345", 3),
+        ecuDetailBody("2011-11-24 15:15", 2),
+        ecuDetailBody("QUOR v1.1.98", 5),
+        ecuDetailBody("QuorK7, 1.2.23", 4),
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x78},
         {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 5, 0x74},
         {9, 9, 9, 9, 9, 9, 9, 9, 0xFF, 6, 0x74}};
@@ -133,10 +125,10 @@ TEST_F(ConverterFixture, UnreadableAndEmptyInputs)
     auto other = converter();
     const std::string stream = record({{0x72},
                                        {0x01, 0x72},
-                                       detail("A", 3),
-                                       detail("B", 2),
-                                       detail("C", 5),
-                                       detail("D", 4),
+                                       ecuDetailBody("A", 3),
+                                       ecuDetailBody("B", 2),
+                                       ecuDetailBody("C", 5),
+                                       ecuDetailBody("D", 4),
                                        {0x78},
                                        {0x74},
                                        {0x20},

@@ -9,10 +9,21 @@
 
 #include <wx/event.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Body = std::vector<int>;
+
+/// The body of an ECU-details answer: the text, the detail's code and the answer type 0x72.
+inline std::vector<uint8_t> ecuDetailBody(const std::string& text, int code)
+{
+    std::vector<uint8_t> body(text.begin(), text.end());
+    body.push_back(static_cast<uint8_t>(code));
+    body.push_back(0x72);
+    return body;
+}
 
 inline Body bodyOf(const TriggerFrameEx& frame)
 {

@@ -133,3 +133,35 @@ TEST_F(ProgressBarTest, AHalfFullBarShowsBothColoursAndItsValueInTheOtherColour)
     EXPECT_GT(whiteOnFill, 5);
     EXPECT_GT(blueOnEmpty, 5);
 }
+
+TEST_F(ProgressBarTest, AnEmptyOrAFullBarStillDrawsItselfAndTheWindowAroundIt)
+{
+    // A bar at an end value paints one of its two parts with no width; that must not spoil the drawing
+    // of the bar and of its neighbours.
+    for (double value : {0.0, 100.0})
+    {
+        SCOPED_TRACE(value);
+        auto* bar = new ProgressBar(panel, wxID_ANY, wxPoint(10, 10), wxSize(200, 20));
+        auto* neighbour = new wxPanel(panel, wxID_ANY, wxPoint(10, 40), wxSize(40, 20));
+        neighbour->SetBackgroundColour(wxColour(250, 0, 250));
+        bar->Update(value, false);
+        bar->Refresh();
+        neighbour->Refresh();
+        const wxColour expected = value > 0 ? wxColour(0, 102, 151) : wxColour(255, 255, 255);
+        auto at = [](wxWindow* window, int x, int y) {
+            wxClientDC dc(window);
+            wxColour colour;
+            dc.GetPixel(x, y, &colour);
+            return colour;
+        };
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                return at(bar, 190, 3) == expected && at(neighbour, 20, 10) == wxColour(250, 0, 250);
+            },
+            5000))
+            << at(bar, 190, 3).GetAsString(wxC2S_HTML_SYNTAX) << " "
+            << at(neighbour, 20, 10).GetAsString(wxC2S_HTML_SYNTAX);
+        bar->Destroy();
+        neighbour->Destroy();
+    }
+}

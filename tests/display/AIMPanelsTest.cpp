@@ -183,7 +183,9 @@ TEST(AIMFlagsText, AimAndDemoTexts)
 TEST_F(AIMPanels, StripPaintsItsBoxesInTheFlagColours)
 {
     auto* strip = new AIMFlagsPanel(frame);
-    EXPECT_EQ(strip->GetSize(), wxSize(515, 25));
+    // 515 pixels, or wider when the help hint at its end would be cut in the strip's font.
+    EXPECT_EQ(strip->GetSize().y, 25);
+    EXPECT_GE(strip->GetSize().x, 515);
     EXPECT_EQ(strip->flag(AIMFlagsPanel::FLAG_DISPLAY_MASK), 255);
     wxAgg2 off(515, 25, wxColour(200, 200, 200, 255));
     strip->drawOn(off);

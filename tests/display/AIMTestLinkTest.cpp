@@ -2,12 +2,16 @@
 // the AIM port, and the real device controller to the simulated ECU on the main link. Records of the
 // display's channels reach the preview and pass on to the ECU unchanged; a silent source, an unlisted
 // port, and the AIM port window with its port test, its saving and its closing.
+#include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
 #include "comm/link/SerialPortHelper.h"
+#include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "display/AIMCommunicationConfig.h"
 #include "display/AIMDisplayPanel.h"
+#include "display/AIMFlagsPanel.h"
 #include "display/AIMValuesPanel.h"
+#include "drawing/wxAgg2.h"
 #include "tests/display/DisplayLinkRig.h"
 #include "tests/display/SeedStore.h"
 #include "tests/support/SimAimDash.h"
@@ -206,6 +210,56 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
         EXPECT_EQ(group.size(), 5u);
         EXPECT_TRUE(group == top || group == bottom) << "channel " << int(group[0]);
     }
+}
+
+/// Opens the window and checks that at its opening size the AIM strip's buttons and the status strip's
+/// help hint lie in what is seen.
+void expectWholeWindowInView(UserDialogFrame* frame, AIMDisplayPanel* panel)
+{
+    ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
+    wxYield();
+    EXPECT_LE(frame->GetSize().x, 1280) << "wider than a common screen";
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    // The strip sits in the preview row, which does not scroll sideways: the row's own visible part.
+    wxWindow* row = panel->testButtons()->GetParent();
+    const wxRect rowView(row->ClientToScreen(wxPoint(0, 0)), row->GetClientSize());
+    for (bcButton* button : {panel->testButtons()->startButton(), panel->testButtons()->stopButton(),
+                             panel->testButtons()->portButton()})
+    {
+        const wxRect at = button->GetRect();
+        const wxRect onScreen(panel->testButtons()->ClientToScreen(at.GetTopLeft()), at.GetSize());
+        EXPECT_TRUE(client.Contains(onScreen)) << button->GetLabel() << " outside the window's client area";
+        EXPECT_TRUE(rowView.Contains(onScreen)) << button->GetLabel() << " outside the preview row's view";
+        EXPECT_TRUE(button->GetBitmap(button->IsEnabled())) << button->GetLabel() << " has not drawn itself";
+    }
+    // The status strip is wide enough for its last text and lies whole in the window.
+    AIMFlagsPanel* strip = panel->flags();
+    EXPECT_TRUE(client.Contains(wxRect(strip->GetScreenPosition(), strip->GetSize())));
+    wxAgg2 canvas(1000, 25, *wxWHITE);
+    canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", 12, 0, 0);
+    const double hint = canvas.getTTFTextBound("Press F1 for the help", 0, 18, 0).GetWidth();
+    EXPECT_GT(hint, 0) << "the strip's font is there";
+    EXPECT_LE(404 + hint, strip->GetSize().x);
+}
+
+TEST_F(AIMTestOverTwoLinks, AtItsOpeningSizeTheWholeWindowIsInViewWithTheShippedLists)
+{
+    // The slot grid of the shipped lists is the widest row.
+    BitmapCanvasSystemSettings::Init(-1); // as the program does at start: the strip draws its buttons
+    describeAimDisplay();
+    open();
+    expectWholeWindowInView(frame, panel);
+}
+
+TEST_F(AIMTestOverTwoLinks, AtItsOpeningSizeTheWholeWindowIsInViewWithoutASettingsStore)
+{
+    // Without a store the lists are empty, the slot grid is narrow and the preview row, with the AIM
+    // strip at its right end, is the widest row.
+    BitmapCanvasSystemSettings::Init(-1); // as the program does at start: the strip draws its buttons
+    describeAimDisplay();
+    ASSERT_TRUE(wxRemoveFile(m_dir.file("aimdsettings.db")));
+    open();
+    expectWholeWindowInView(frame, panel);
 }
 
 TEST_F(AIMTestOverTwoLinks, AnUnlistedPortShowsTheInformationAndStartsNothing)

@@ -19,21 +19,6 @@ enum
 const char* const kCaption = "Saving Log Buffer";
 } // namespace
 
-void SaveLogBufferLink::post(wxEvent* event)
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (m_target)
-        wxQueueEvent(m_target, event);
-    else
-        delete event;
-}
-
-void SaveLogBufferLink::cut()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_target = nullptr;
-}
-
 SaveLogBufferProcess::SaveLogBufferProcess(std::shared_ptr<SaveLogBufferLink> link, LogHistoryBase* history,
                                            std::shared_ptr<LogHistoryBase> ownedHistory,
                                            const FirmwareInfo& info, const wxString& fileName, int first,

@@ -8,30 +8,18 @@
 #include "common/ProcessBase.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tools/LogBufferSaver.h"
+#include "tools/ui/WindowLink.h"
 
 #include <wx/frame.h>
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class LogHistoryBase;
 class ProgressBarObserverWidget;
 class wxThreadEvent;
 
-/// Where the worker's reports go while the window lives.
-class SaveLogBufferLink
-{
-public:
-    explicit SaveLogBufferLink(wxEvtHandler* target) : m_target(target) {}
-    /// Queues the event to the window, or drops it once the window is gone.
-    void post(wxEvent* event);
-    void cut();
-
-private:
-    std::mutex m_lock;
-    wxEvtHandler* m_target;
-};
+using SaveLogBufferLink = WindowLink;
 
 /// The save itself on its worker: one step, then the end report through the link.
 class SaveLogBufferProcess : public ProcessBase

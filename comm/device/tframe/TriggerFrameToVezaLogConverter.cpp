@@ -8,7 +8,6 @@
 #include "parsers/MTConfigHelper.h"
 
 #include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -22,25 +21,6 @@ int word(const IntArray& v, size_t i)
 {
     return ((v[i] & 0xFF) << 8) | (v[i + 1] & 0xFF);
 }
-
-// Observers may touch windows: they are told under the GUI lock when a GUI runs.
-class GuiLock
-{
-public:
-    GuiLock() : m_locked(!wxThread::IsMain())
-    {
-        if (m_locked)
-            wxMutexGuiEnter();
-    }
-    ~GuiLock()
-    {
-        if (m_locked)
-            wxMutexGuiLeave();
-    }
-
-private:
-    bool m_locked;
-};
 } // namespace
 
 TriggerFrameToVezaLogConverter::TriggerFrameToVezaLogConverter(DescriptionLoader loader)
@@ -85,11 +65,9 @@ wxString TriggerFrameToVezaLogConverter::convert(const wxString& fileName)
                 continue;
             processTriggerFramePacket(TriggerFrameEx(receiver.getFrame(), true));
             ++frames;
-            GuiLock lock;
             notifyObservers(frames, total);
         }
     }
-    GuiLock lock;
     if (total == 0)
         notifyObservers(1, 1);
     else

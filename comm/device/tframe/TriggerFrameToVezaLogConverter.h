@@ -36,7 +36,8 @@ public:
     explicit TriggerFrameToVezaLogConverter(DescriptionLoader loader = DescriptionLoader());
     ~TriggerFrameToVezaLogConverter() override;
 
-    /// The whole conversion; returns the output name, empty when the file could not be read.
+    /// The whole conversion; returns the output name, empty when the file could not be read. The
+    /// observers are told the progress on the calling thread.
     wxString convert(const wxString& fileName);
     bool isAllEcuDetailsReceived() const { return m_details == 15; }
     const wxString& getOutputName() const { return m_outputName; }

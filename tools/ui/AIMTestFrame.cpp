@@ -1,0 +1,264 @@
+#include "tools/ui/AIMTestFrame.h"
+
+#include "comm/device/AIMParser.h"
+#include "comm/link/SerialPortHandlerSFile.h"
+#include "common/Logger.h"
+#include "common/QuorException.h"
+#include "config/SerialConfig.h"
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace {
+const int idSendTimer = wxNewId();
+const int idSetButton = wxNewId();
+const int idStartButton = wxNewId();
+const int idStopButton = wxNewId();
+const int idStepTimer = wxNewId();
+
+/// A port that cannot be opened is tried again after this many cycles (2 s), not at every record.
+constexpr int RetryCycles = 10;
+
+const char* const SerialFailure = "AIMTestFrame::OnTimer() - Serial Exception!!!";
+} // namespace
+
+const char* const AIMTestFrame::DefaultPort = "/dev/ttyUSB0";
+
+wxBEGIN_EVENT_TABLE(AIMTestFrame, wxFrame) EVT_BUTTON(wxID_ANY, AIMTestFrame::OnButton)
+    EVT_COMMAND_SCROLL(wxID_ANY, AIMTestFrame::OnChValueChanged) EVT_TIMER(idSendTimer, AIMTestFrame::OnTimer)
+        EVT_TIMER(idStepTimer, AIMTestFrame::OnChannelStep) wxEND_EVENT_TABLE()
+
+            const std::vector<AIMTestFrame::Channel>& AIMTestFrame::Channels()
+{
+    static const std::vector<Channel> channels = {
+        {1, "RPM (1/min)", 0, 16000, Channel::RAW},
+        {5, "Wheel speed (km/h)", 0, 1000, Channel::RAW},
+        {9, "Oil pressure (bar*1000)", 0, 10000, Channel::RAW},
+        {13, "Oil temp (C)", -100, 100, Channel::TEMPERATURE},
+        {17, "Water temp (C)", -100, 100, Channel::TEMPERATURE},
+        {21, "Fuel pressure (bar*1000)", 0, 10000, Channel::RAW},
+        {33, "Battery voltage (mV)", 0, 18000, Channel::RAW},
+        {45, "Throttle angle (%*10)", 0, 1000, Channel::RAW},
+        {69, "Mainfold press (mBar)", 0, 10000, Channel::RAW},
+        {97, "Air charge temp (C)", -100, 200, Channel::TEMPERATURE},
+        {101, "Exhaust temp (C)", -100, 500, Channel::TEMPERATURE},
+        {105, "Lambda sensors (l*1000)", 0, 10000, Channel::RAW},
+        {109, "Fuel temp (C)", -100, 200, Channel::TEMPERATURE},
+        {113, "Gear", 0, 10, Channel::GEAR},
+    };
+    return channels;
+}
+
+int AIMTestFrame::ValueFor(int channel, int position)
+{
+    for (const Channel& row : Channels())
+        if (row.channel == channel)
+            switch (row.rule)
+            {
+            case Channel::TEMPERATURE:
+                return position * 10 + 1000;
+            case Channel::GEAR:
+                return position + 1;
+            case Channel::RAW:
+                return position;
+            }
+    return 0;
+}
+
+long AIMTestFrame::SpeedOf(const wxString& text)
+{
+    long speed = 0;
+    if (!text.Strip(wxString::both).ToLong(&speed, 10) || speed <= 0)
+        return DefaultSpeed;
+    return speed;
+}
+
+AIMTestFrame::AIMTestFrame(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, "AIM Test"), m_parser(std::make_unique<AIMParser>(nullptr))
+{
+    m_sendTimer.SetOwner(this, idSendTimer);
+    m_stepTimer.SetOwner(this, idStepTimer);
+    m_sendPeriod = SendPeriodMs;
+    m_portConfig = std::make_unique<SerialConfig>();
+    m_portConfig->setPortName(DefaultPort);
+    m_portConfig->setBaudRate(DefaultSpeed);
+    m_port = std::make_unique<SerialPortHandler>(m_portConfig.get());
+
+    auto* panel =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    // The fourteen rows of labelled sliders are taller than many screens: they scroll above the port
+    // row, which always stays in view.
+    auto* channels = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    for (const Channel& row : Channels())
+    {
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        line->Add(new wxStaticText(channels, wxID_ANY, wxString::Format("%s (%i)", row.label, row.channel)),
+                  1, wxEXPAND | wxALL, 5);
+        line->Add(new wxSlider(channels, row.channel, 0, row.minimum, row.maximum, wxDefaultPosition,
+                               wxDefaultSize, wxSL_HORIZONTAL | wxSL_LABELS),
+                  5, wxEXPAND | wxALL, 5);
+        rows->Add(line, 0, wxEXPAND);
+        m_parser->channelValues()[row.channel] = 0;
+    }
+    channels->SetSizer(rows);
+    channels->SetScrollRate(0, 10);
+    const wxSize content = rows->CalcMin();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const int room = screen.height > 0 ? screen.height - 160 : 600;
+    channels->SetMinSize(wxSize(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X),
+                                std::min(content.y, std::max(200, room))));
+    column->Add(channels, 1, wxEXPAND);
+    column->Add(new wxStaticLine(panel, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    m_portField = new wxTextCtrl(panel, wxID_ANY, DefaultPort, wxDefaultPosition, wxSize(160, -1));
+    m_speedField = new wxTextCtrl(panel, wxID_ANY, wxString::Format("%ld", DefaultSpeed));
+    bottom->Add(new wxStaticText(panel, wxID_ANY, "Port:"), 0, wxEXPAND | wxALL, 5);
+    bottom->Add(m_portField, 0, wxEXPAND | wxALL, 5);
+    bottom->Add(new wxStaticText(panel, wxID_ANY, "Speed:"), 0, wxEXPAND | wxALL, 5);
+    bottom->Add(m_speedField, 0, wxEXPAND | wxALL, 5);
+    bottom->Add(new wxButton(panel, idSetButton, "Set"), 0, wxEXPAND | wxALL, 5);
+    bottom->Add(new wxButton(panel, idStartButton, "Start"), 0, wxEXPAND | wxALL, 5);
+    bottom->Add(new wxButton(panel, idStopButton, "Stop"), 0, wxEXPAND | wxALL, 5);
+    column->Add(bottom, 0, wxEXPAND);
+    panel->SetSizer(column);
+    panel->SetInitialSize(panel->GetBestSize());
+    SetInitialSize(GetBestSize());
+}
+
+AIMTestFrame::~AIMTestFrame()
+{
+    m_sendTimer.Stop();
+    m_stepTimer.Stop();
+    m_parser.reset();
+    m_port.reset();
+}
+
+int AIMTestFrame::valueOf(int channel) const
+{
+    auto found = m_parser->channelValues().find(channel);
+    return found == m_parser->channelValues().end() ? -1 : found->second;
+}
+
+wxString AIMTestFrame::portName() const
+{
+    return m_portConfig->getPortName();
+}
+
+long AIMTestFrame::baudRate() const
+{
+    return m_portConfig->getBaudRate();
+}
+
+void AIMTestFrame::OnChValueChanged(wxScrollEvent& event)
+{
+    m_parser->channelValues()[event.GetId()] = ValueFor(event.GetId(), event.GetPosition());
+}
+
+void AIMTestFrame::OnTimer(wxTimerEvent&)
+{
+    // A cycle still under way (a busy machine) runs to its end; this tick is left out.
+    if (m_next < m_cycle.size())
+        return;
+    if (m_portFailed && !m_port->IsOpen() && ++m_cyclesSinceFailure < RetryCycles)
+        return;
+    m_cyclesSinceFailure = 0;
+    m_cycle.clear();
+    for (const auto& entry : m_parser->channelValues())
+        m_cycle.push_back(entry.first);
+    std::sort(m_cycle.begin(), m_cycle.end());
+    m_next = 0;
+    sendNext();
+}
+
+void AIMTestFrame::OnChannelStep(wxTimerEvent&)
+{
+    sendNext();
+}
+
+void AIMTestFrame::sendNext()
+{
+    while (m_next < m_cycle.size())
+    {
+        const int channel = m_cycle[m_next++];
+        m_parser->sendChannel(static_cast<unsigned char>(channel));
+        int length = 0;
+        m_parser->tx(m_sendBuffer, length);
+        if (length < 1)
+            continue;
+        try
+        {
+            m_port->SendString(m_sendBuffer, static_cast<unsigned>(length));
+            m_portFailed = false;
+        }
+        catch (const SerialException&)
+        {
+            if (!m_portFailed)
+                Logger::logf(LOG_ERROR, "%s", SerialFailure);
+            m_portFailed = true;
+            // A port that did not open will not open for the next channel either.
+            if (!m_port->IsOpen())
+            {
+                m_next = m_cycle.size();
+                return;
+            }
+            continue;
+        }
+        if (m_next < m_cycle.size())
+            m_stepTimer.StartOnce(ChannelGapMs);
+        return;
+    }
+}
+
+void AIMTestFrame::replacePort(const wxString& name, long speed)
+{
+    m_stepTimer.Stop();
+    m_cycle.clear();
+    m_next = 0;
+    m_port.reset();
+    auto config = std::make_unique<SerialConfig>();
+    config->setPortName(name);
+    config->setBaudRate(speed);
+    m_portConfig = std::move(config);
+    m_port = std::make_unique<SerialPortHandler>(m_portConfig.get());
+    m_portFailed = false;
+    m_cyclesSinceFailure = 0;
+}
+
+void AIMTestFrame::OnButton(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == idStartButton)
+    {
+        if (!m_sendTimer.IsRunning())
+        {
+            m_sendTimer.Start(m_sendPeriod, wxTIMER_CONTINUOUS);
+            m_started = true;
+        }
+    }
+    else if (id == idStopButton)
+    {
+        m_sendTimer.Stop();
+    }
+    else if (id == idSetButton)
+    {
+        m_sendTimer.Stop();
+        replacePort(m_portField->GetValue().Strip(wxString::both), SpeedOf(m_speedField->GetValue()));
+        // Once sending has been started, Set leaves it on at the period it last ran with.
+        if (m_started)
+            m_sendTimer.Start(m_sendPeriod, wxTIMER_CONTINUOUS);
+    }
+    else
+        event.Skip();
+}
