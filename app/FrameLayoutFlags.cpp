@@ -155,9 +155,7 @@ void FrameLayoutHandler::removeFlag(QuorWidgetBase* flag)
         return;
     try
     {
-        wxSQLite3Database db;
-        openLayout(db);
-        db.ExecuteUpdate(wxString::Format("delete from items where id=%i;", itemId));
+        LayoutStore(m_layoutFile).RemoveItem(itemId);
     }
     catch (wxSQLite3Exception&)
     {

@@ -6,7 +6,6 @@
 #include "common/Logger.h"
 #include "common/ui/SizerHelper.h"
 #include "config/ErrorPresenter.h"
-#include "config/wxSqliteHelper.h"
 #include "widgets/QuorWidgetBase.h"
 
 #include <wx/filename.h>
@@ -155,12 +154,7 @@ bool FrameLayoutHandler::SaveSymbol(int itemId, const wxString& symbol)
     if (itemId == -1)
         return false;
     return guarded([&] {
-        wxSQLite3Database db;
-        openLayout(db);
-        wxSQLite3Statement statement = db.PrepareStatement("update items set name=? where id=?;");
-        statement.Bind(1, symbol);
-        statement.Bind(2, itemId);
-        statement.ExecuteUpdate();
+        LayoutStore(m_layoutFile).SetItemName(itemId, symbol);
         return true;
     });
 }
@@ -173,11 +167,6 @@ short FrameLayoutHandler::isUseSQL() const
     if (ext == "xml")
         return 0;
     return -1;
-}
-
-void FrameLayoutHandler::openLayout(wxSQLite3Database& db) const
-{
-    wxSqliteHelper::Open(db, m_layoutFile, WXSQLITE_OPEN_READWRITE);
 }
 
 bool FrameLayoutHandler::Init(const wxString& perspective, const wxString& layoutFile)
@@ -213,34 +202,37 @@ void FrameLayoutHandler::dropToolBarMenuEntries()
 
 bool FrameLayoutHandler::LoadFromSQL()
 {
-    // Opening would make an empty database of a missing file; the user is told the file is missing.
-    if (!wxSqliteHelper::Exist(m_layoutFile))
+    // The user is told of a missing file; it is not made here. A file that is no layout database is told
+    // too, and the window starts without its toolbars rather than not at all.
+    const LayoutStore store(m_layoutFile);
+    std::vector<LayoutStore::ToolBar> bars;
+    try
+    {
+        if (!store.IsUsable())
+            return false;
+        bars = store.ReadToolBars();
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        const wxString text = "The layout file " + m_layoutFile + " cannot be read (" + e.GetMessage() +
+                              "); the toolbars it holds are left out.";
+        LOG_HERE(text);
+        ErrorPresenter::get().userLog(2, text);
         return false;
-    wxArrayString tables;
-    tables.Add("items");
-    tables.Add("toolbars");
-    if (!wxSqliteHelper::TablesCheck(tables, m_layoutFile))
-        return false;
-    return guarded([&] {
-        wxSQLite3Database db;
-        openLayout(db);
-        return loadToolBars(db);
-    });
+    }
+    return loadToolBars(bars);
 }
 
-bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
+bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& bars)
 {
-    wxSQLite3ResultSet rows = db.ExecuteQuery("select * from toolbars order by id asc;");
     dropToolBarMenuEntries();
-    while (rows.NextRow())
+    for (const LayoutStore::ToolBar& bar : bars)
     {
-        const int rowId = rows.GetInt("id", 0);
-        const wxString name = rows.GetString("name", "");
-        const bool horizontal = rows.GetInt("isHorizontal", 0) != 0;
+        const int rowId = bar.id;
+        const wxString& name = bar.name;
+        const bool horizontal = bar.horizontal;
         LayoutRules::ToolBarSizes sizes;
-        if (!LayoutRules::ComputeToolBarSizes(horizontal, rows.GetInt("FlagSize", 0),
-                                              rows.GetInt("IconWidth", 0), rows.GetInt("IconHeight", 0),
-                                              sizes))
+        if (!LayoutRules::ComputeToolBarSizes(horizontal, bar.flagSize, bar.iconWidth, bar.iconHeight, sizes))
         {
             const wxString text = wxString::Format(
                 "Layout toolbar %i \"%s\" is left out: its sizes give tool images of %i x %i pixels", rowId,
@@ -262,16 +254,14 @@ bool FrameLayoutHandler::loadToolBars(wxSQLite3Database& db)
             m_toolBarMenuIds.push_back(id);
         }
 
-        wxSQLite3ResultSet items =
-            db.ExecuteQuery(wxString::Format("select * from items where toolbar_id=%i;", rowId));
         holder->m_toolBarId = rowId;
-        while (items.NextRow())
+        for (const LayoutStore::Item& item : bar.items)
         {
-            const wxString type = items.GetString("type", "");
-            const wxString itemName = items.GetString("name", "");
-            const wxString param = items.GetString("param1", "");
-            const int size = items.GetInt("size", 0);
-            const int itemId = items.GetInt("id", 0);
+            const wxString& type = item.type;
+            const wxString& itemName = item.name;
+            const wxString& param = item.param;
+            const int size = item.size;
+            const int itemId = item.id;
             if (type == "Flag")
             {
                 if (QuorWidgetBase* flag = AddFlag(holder->m_toolBar, holder->m_flagSize, itemName, itemId))
@@ -462,32 +452,14 @@ int FrameLayoutHandler::AddToolBarIconWithParam(int toolBarId, const wxString& n
 {
     if (isUseSQL() != 1)
         return -1;
-    return guarded([&] {
-        wxSQLite3Database db;
-        openLayout(db);
-        wxSQLite3Statement statement = db.PrepareStatement(
-            "insert into items (type, name, param1, size, toolbar_id) values (?, ?, ?, 0, ?);");
-        statement.Bind(1, type);
-        statement.Bind(2, name);
-        statement.Bind(3, param);
-        statement.Bind(4, toolBarId);
-        statement.ExecuteUpdate();
-        return static_cast<int>(db.GetLastRowId().GetValue());
-    });
+    return guarded([&] { return LayoutStore(m_layoutFile).AddItem(toolBarId, name, param, type); });
 }
 
 bool FrameLayoutHandler::SetToolBarIconParam(const wxString& param, int itemId)
 {
     if (itemId == -1)
         return false;
-    guarded([&] {
-        wxSQLite3Database db;
-        openLayout(db);
-        wxSQLite3Statement statement = db.PrepareStatement("update items set param1=? where id=?;");
-        statement.Bind(1, param);
-        statement.Bind(2, itemId);
-        statement.ExecuteUpdate();
-    });
+    guarded([&] { LayoutStore(m_layoutFile).SetItemParam(itemId, param); });
     return true;
 }
 
@@ -495,11 +467,7 @@ void FrameLayoutHandler::RemoveToolBarToolFromDB(int itemId)
 {
     if (isUseSQL() != 1)
         return;
-    guarded([&] {
-        wxSQLite3Database db;
-        openLayout(db);
-        db.ExecuteUpdate(wxString::Format("delete from items where id=%i;", itemId));
-    });
+    guarded([&] { LayoutStore(m_layoutFile).RemoveItem(itemId); });
 }
 
 bool FrameLayoutHandler::SetToolBarIconParam(const wxString& toolBar, const wxString& item,

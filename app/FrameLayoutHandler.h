@@ -5,6 +5,7 @@
 
 #include "common/ui/WelcomePageIF.h"
 #include "config/LayoutRules.h"
+#include "config/LayoutStore.h"
 #include "app/ToolBarTools.h"
 #include "common/LayoutUpdaterBase.h"
 #include "canvas/bcToolBar.h"
@@ -30,7 +31,6 @@ class BitmapCanvasWidgetBase;
 class QuorContext;
 class QuorWidgetBase;
 class RTDataMgrBase;
-class wxSQLite3Database;
 
 /// One toolbar and its pane description.
 class AuiPaneToolBar
@@ -205,9 +205,8 @@ protected:
     wxXmlDocument m_layoutXml;
 
 private:
-    /// Opens the layout file for reading and writing; a missing file is an error, never made empty.
-    void openLayout(wxSQLite3Database& db) const;
-    bool loadToolBars(wxSQLite3Database& db);
+    /// Builds the toolbars of the layout file's rows.
+    bool loadToolBars(const std::vector<LayoutStore::ToolBar>& bars);
     void checkMenuItem(wxMenu* menu, const wxString& label, bool check);
     void addFlagBeside(QuorWidgetBase* flag);
     void removeFlag(QuorWidgetBase* flag);

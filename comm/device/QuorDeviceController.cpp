@@ -209,7 +209,8 @@ void QuorDeviceController::initCommunication()
         m_timeout = static_cast<unsigned>(std::max(0, m_config.timeout));
         m_deviceInfo.m_serialConfig.setPortName(m_config.port);
         m_deviceInfo.m_serialConfig.setBaudRate(m_config.serialBaudrate);
-        m_commBase = SerialPortHandlerFactory::create(&m_deviceInfo.m_serialConfig);
+        m_commBase = hooks().transport ? hooks().transport(m_config)
+                                       : SerialPortHandlerFactory::create(&m_deviceInfo.m_serialConfig);
         if (m_config.modbusEnabled && m_commBase)
         {
             m_commBase->setDataBits(static_cast<unsigned char>(m_config.modbusDataBits));

@@ -56,6 +56,8 @@ struct DeviceControllerHooks
     std::function<bool(CommunicationControllerClient* client, std::shared_ptr<ModbusRequest>)> modbusRequest;
     /// Parses the description of `info` and returns its memory layout (null when none fits).
     std::function<VEZADescriptor*(const FirmwareInfo& info)> description;
+    /// The line of a serial link (the controller owns it); unset, the serial port the settings name.
+    std::function<CommunicationBase*(const CommunicationConfig&)> transport;
 };
 
 class QuorDeviceController : public QuorDeviceControllerBase,

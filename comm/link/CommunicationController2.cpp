@@ -16,9 +16,10 @@ wxDEFINE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
 
 namespace {
 
+// The worker's pauses run on the link's clock, as its clients' do.
 void sleepMs(unsigned ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    CommunicationClock::sleepMs(ms);
 }
 
 /// Start bit, data bits, parity bit and stop bits of one byte on the line.

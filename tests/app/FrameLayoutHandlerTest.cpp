@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/tabmdi.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/wxsqlite3.h>
@@ -205,6 +206,30 @@ TEST_F(LayoutHandler, BadDatabasesAreReportedAndNothingIsBuilt)
         EXPECT_FALSE(wxFileName::FileExists(temp.file(name)));
     }
     EXPECT_TRUE(handler->GetToolBars().empty());
+}
+
+TEST_F(LayoutHandler, ALayoutFileThatIsNoDatabaseIsReportedKeptAndBuildsNothing)
+{
+    // The header of a database with garbage behind it, and plain text under the layout's name.
+    const std::vector<std::string> contents = {std::string("SQLite format 3\0#9223372\xff\x13", 26),
+                                               std::string(5000, 'x')};
+    for (const std::string& content : contents)
+    {
+        const wxString file = temp.file("k7layout.db");
+        {
+            wxFile out(file, wxFile::write);
+            ASSERT_TRUE(out.Write(content.data(), content.size()));
+        }
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = handler->Init("", file));
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(presenter.saw("The layout file " + file + " cannot be read"));
+        EXPECT_TRUE(handler->GetToolBars().empty());
+        wxFile in(file);
+        std::string kept(content.size() + 1, '\0');
+        kept.resize(static_cast<size_t>(in.Read(&kept[0], kept.size())));
+        EXPECT_EQ(kept, content);
+    }
 }
 
 TEST_F(LayoutHandler, EmptyTablesLoadNoToolbar)

@@ -4,6 +4,7 @@
 #include "tests/groups/GroupsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeGroupEditor.h"
+#include "widgets/groups/GaugeGroupRows.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -307,6 +308,43 @@ TEST(GroupEditor, UnusableGroupsFileLeavesTheFrameEmpty)
     EXPECT_TRUE(editor->GetChildren().empty());
     EXPECT_FALSE(editor->FillGroupProperitesBox());
     editor->Destroy();
+}
+
+TEST(GaugeGroupRows, AGroupOfAHighIdIsCopiedAndRemovedWithItsOwnGauges)
+{
+    // Row ids are 64-bit: a groups file with ids beyond 32 bits (an imported one, say) keeps every group's
+    // gauges with their group.
+    StoreFixture fixture;
+    fixture.makeGroupsFile();
+    const long low = fixture.addGroup("Low");
+    fixture.addGauge(low, "Needle", "tps", 5, 5, 200, 200);
+    fixture.exec(fixture.groupsFile, "INSERT INTO groups (id, name) VALUES (3000000005, 'High');");
+    fixture.exec(fixture.gaugesFile, "INSERT INTO gauges (group_id, name, type) VALUES (3000000005, 'rpm', "
+                                     "'Digital'), (3000000005, 'map', 'Text');");
+    fixture.store.reset();
+    const auto gauges = [&](int64_t group) {
+        wxSQLite3Database db;
+        db.Open(fixture.gaugesFile);
+        wxSQLite3Statement count = db.PrepareStatement("SELECT COUNT(*) FROM gauges WHERE group_id=?;");
+        count.Bind(1, wxLongLong(group));
+        wxSQLite3ResultSet rows = count.ExecuteQuery();
+        return rows.NextRow() ? rows.GetInt(0) : -1;
+    };
+
+    GaugeGroupRows rows;
+    ASSERT_TRUE(rows.Open(fixture.groupsFile));
+    EXPECT_EQ(rows.FindId("High"), 3000000005);
+    const int64_t copy = rows.Duplicate("High", "High copy", fixture.gaugesFile);
+    EXPECT_EQ(copy, 3000000006);
+    EXPECT_EQ(rows.FindId("High copy"), copy);
+    EXPECT_EQ(gauges(copy), 2);
+
+    rows.Remove(copy, fixture.gaugesFile);
+    const wxArrayString names = rows.GroupNames();
+    EXPECT_EQ(std::vector<wxString>(names.begin(), names.end()), (std::vector<wxString>{"High", "Low"}));
+    EXPECT_EQ(gauges(copy), 0);
+    EXPECT_EQ(gauges(3000000005), 2);
+    EXPECT_EQ(gauges(low), 1);
 }
 
 } // namespace

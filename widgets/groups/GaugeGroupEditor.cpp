@@ -3,7 +3,6 @@
 
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
-#include "config/wxSqliteHelper.h"
 #include "drawing/WidgetThemes.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
@@ -21,10 +20,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-const char* const GaugeGroupEditor::FLAG_COLUMNS[6] = {
-    "sticked", "show_on_startup",   "show_on_startup_offline_cfg", "show_on_startup_online",
-    "floated", "dont_use_mincorner"};
 
 namespace {
 
@@ -60,18 +55,12 @@ wxEND_EVENT_TABLE()
     Bind(EditorValueChangedEvent, &GaugeGroupEditor::OnChange, this);
 }
 
-GaugeGroupEditor::~GaugeGroupEditor()
-{
-    if (m_groupsDb.IsOpen())
-        m_groupsDb.Close();
-}
+GaugeGroupEditor::~GaugeGroupEditor() = default;
 
 void GaugeGroupEditor::Init()
 {
-    const wxString groupsFile = m_manager->GetGroupsDBFileName();
-    if (!wxSqliteHelper::Exist(groupsFile))
+    if (!m_rows.Open(m_manager->GetGroupsDBFileName()))
         return;
-    wxSqliteHelper::OpenConnection(m_groupsDb, groupsFile);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -161,15 +150,7 @@ void GaugeGroupEditor::notify(int code)
         return;
     if (code == HOTKEY_COMPLETE)
     {
-        wxString owner;
-        wxSQLite3Statement statement =
-            m_groupsDb.PrepareStatement("SELECT name FROM groups WHERE hotkey=? LIMIT 1;");
-        statement.Bind(1, m_hotkey->GetValue());
-        wxSQLite3ResultSet rows = statement.ExecuteQuery();
-        if (rows.NextRow())
-            owner = rows.GetAsString(0);
-        rows.Finalize();
-        m_assignedTo->SetLabel(" " + owner + " ");
+        m_assignedTo->SetLabel(" " + m_rows.HotkeyOwner(m_hotkey->GetValue()) + " ");
     }
     else if (code == HOTKEY_INCOMPLETE)
         m_assignedTo->SetLabel(wxEmptyString);
@@ -177,36 +158,26 @@ void GaugeGroupEditor::notify(int code)
 
 void GaugeGroupEditor::GetGroupList(wxArrayString& names)
 {
-    wxSQLite3ResultSet rows = m_groupsDb.ExecuteQuery("SELECT name FROM groups ORDER BY name ASC;");
-    while (rows.NextRow())
-        names.Add(rows.GetAsString(0));
-    rows.Finalize();
+    for (const wxString& name : m_rows.GroupNames())
+        names.Add(name);
 }
 
 bool GaugeGroupEditor::FillGroupProperitesBox()
 {
     if (!m_groupList)
         return false;
-    wxSQLite3Statement statement = m_groupsDb.PrepareStatement(
-        "SELECT name, short_name, theme, hotkey, sticked, show_on_startup, show_on_startup_offline_cfg, "
-        "show_on_startup_online, floated, dont_use_mincorner FROM groups WHERE name=? LIMIT 1;");
-    statement.Bind(1, m_groupList->GetValue());
-    wxSQLite3ResultSet rows = statement.ExecuteQuery();
-    if (!rows.NextRow())
-    {
-        rows.Finalize();
+    GaugeGroupRows::Properties properties;
+    if (!m_rows.ReadProperties(m_groupList->GetValue(), properties))
         return false;
-    }
-    const wxString name = rows.GetAsString(0);
+    const wxString name = properties.name;
     m_name->ChangeValue(name);
-    m_shortName->ChangeValue(rows.GetAsString(1));
-    m_storedTheme = rows.GetAsString(2);
+    m_shortName->ChangeValue(properties.shortName);
+    m_storedTheme = properties.theme;
     m_themeEdited = false;
     SelectTheme(m_storedTheme);
-    m_hotkey->ChangeValue(rows.GetAsString(3));
+    m_hotkey->ChangeValue(properties.hotkey);
     for (int i = 0; i < 6; ++i)
-        m_checkBoxes[FLAG_COLUMNS[i]]->SetValue(rows.GetInt(4 + i, 0) != 0);
-    rows.Finalize();
+        m_checkBoxes[FLAG_COLUMNS[i]]->SetValue(properties.flags[i]);
     m_assignedTo->SetLabel(wxEmptyString);
     m_saveButton->Disable();
     m_currentGroup = name;
@@ -238,20 +209,15 @@ void GaugeGroupEditor::SaveProperties(const wxString& group)
     if (!m_groupList)
         return;
     const wxString target = group.empty() ? m_groupList->GetValue() : group;
-    wxString sql = "UPDATE groups SET name=?, hotkey=?, theme=?, short_name=?";
-    for (const char* column : FLAG_COLUMNS)
-        sql << ", " << column << "=?";
-    sql << " WHERE name=?;";
-    wxSQLite3Statement statement = m_groupsDb.PrepareStatement(sql);
+    GaugeGroupRows::Properties properties;
     const wxString newName = m_name->GetValue();
-    statement.Bind(1, newName);
-    statement.Bind(2, m_hotkey->GetValue());
-    statement.Bind(3, m_themeEdited ? m_theme->GetValue() : m_storedTheme);
-    statement.Bind(4, m_shortName->GetValue());
+    properties.name = newName;
+    properties.hotkey = m_hotkey->GetValue();
+    properties.theme = m_themeEdited ? m_theme->GetValue() : m_storedTheme;
+    properties.shortName = m_shortName->GetValue();
     for (int i = 0; i < 6; ++i)
-        statement.Bind(5 + i, m_checkBoxes[FLAG_COLUMNS[i]]->GetValue() ? 1 : 0);
-    statement.Bind(11, target);
-    statement.ExecuteUpdate();
+        properties.flags[i] = m_checkBoxes[FLAG_COLUMNS[i]]->GetValue();
+    m_rows.SaveProperties(target, properties);
 
     // wxCB_SORT keeps the list in order only on insertion: a renamed entry is taken out and put back,
     // and the selection stays on the entry it was on.
@@ -292,72 +258,7 @@ void GaugeGroupEditor::DuplicateCurrentGroup()
     if (newName.empty())
         return;
 
-    long sourceId = -1;
-    wxString theme;
-    int flags[6] = {0, 0, 0, 0, 0, 0};
-    {
-        wxSQLite3Statement statement =
-            m_groupsDb.PrepareStatement("SELECT id, theme, sticked, show_on_startup, "
-                                        "show_on_startup_offline_cfg, "
-                                        "show_on_startup_online, floated, "
-                                        "dont_use_mincorner FROM groups WHERE "
-                                        "name=? LIMIT 1;");
-        statement.Bind(1, source);
-        wxSQLite3ResultSet rows = statement.ExecuteQuery();
-        if (rows.NextRow())
-        {
-            sourceId = rows.GetInt(0);
-            theme = rows.GetAsString(1);
-            for (int i = 0; i < 6; ++i)
-                flags[i] = rows.GetInt(2 + i, 0);
-        }
-        rows.Finalize();
-    }
-    wxString sql = "INSERT INTO groups (name, theme";
-    for (const char* column : FLAG_COLUMNS)
-        sql << ", " << column;
-    sql << ") VALUES (?, ?, ?, ?, ?, ?, ?, ?);";
-    wxSQLite3Statement insertGroup = m_groupsDb.PrepareStatement(sql);
-    insertGroup.Bind(1, newName);
-    insertGroup.Bind(2, theme);
-    for (int i = 0; i < 6; ++i)
-        insertGroup.Bind(3 + i, flags[i]);
-    insertGroup.ExecuteUpdate();
-    const int newId = static_cast<int>(m_groupsDb.GetLastRowId().GetValue());
-
-    if (sourceId >= 0)
-    {
-        wxSQLite3Database gauges;
-        wxSqliteHelper::OpenConnection(gauges, m_manager->GetGaugesDBFileName());
-        wxSQLite3Statement select = gauges.PrepareStatement(
-            "SELECT type, name, x, y, width, height, descriptor, theme FROM gauges WHERE group_id=?;");
-        select.Bind(1, int(sourceId));
-        wxSQLite3ResultSet rows = select.ExecuteQuery();
-        wxSQLite3Transaction transaction(&gauges);
-        wxSQLite3Statement insert =
-            gauges.PrepareStatement("INSERT INTO gauges (type, name, x, y, width, height, descriptor, "
-                                    "theme, group_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);");
-        while (rows.NextRow())
-        {
-            insert.Reset();
-            for (int column = 0; column < 8; ++column)
-            {
-                if (rows.IsNull(column))
-                    insert.BindNull(column + 1);
-                else if (column >= 2 && column <= 5)
-                    insert.Bind(column + 1, rows.GetInt(column));
-                else
-                    insert.Bind(column + 1, rows.GetAsString(column));
-            }
-            insert.Bind(9, newId);
-            insert.ExecuteUpdate();
-        }
-        rows.Finalize();
-        insert.Finalize();
-        // All the copies or none: a failure above leaves the transaction to roll back.
-        transaction.Commit();
-        gauges.Close();
-    }
+    m_rows.Duplicate(source, newName, m_manager->GetGaugesDBFileName());
 
     m_duplicateName->ChangeValue(wxEmptyString);
     m_groupList->Append(newName);
@@ -372,16 +273,7 @@ void GaugeGroupEditor::DelGroup()
         wxYES)
         return;
     const wxString name = m_groupList->GetValue();
-    long id = -1;
-    {
-        wxSQLite3Statement statement =
-            m_groupsDb.PrepareStatement("SELECT id FROM groups WHERE name=? LIMIT 1;");
-        statement.Bind(1, name);
-        wxSQLite3ResultSet rows = statement.ExecuteQuery();
-        if (rows.NextRow())
-            id = rows.GetInt(0);
-        rows.Finalize();
-    }
+    const int64_t id = m_rows.FindId(name);
     if (id < 0)
         return;
     m_manager->hideGroup(name, true);
@@ -389,17 +281,7 @@ void GaugeGroupEditor::DelGroup()
     if (index != wxNOT_FOUND)
         m_groupList->Delete(index);
 
-    wxSQLite3Database gauges;
-    wxSqliteHelper::OpenConnection(gauges, m_manager->GetGaugesDBFileName());
-    wxSQLite3Statement deleteGauges = gauges.PrepareStatement("DELETE FROM gauges WHERE group_id=?;");
-    deleteGauges.Bind(1, int(id));
-    deleteGauges.ExecuteUpdate();
-    deleteGauges.Finalize();
-    gauges.Close();
-
-    wxSQLite3Statement deleteGroup = m_groupsDb.PrepareStatement("DELETE FROM groups WHERE id=?;");
-    deleteGroup.Bind(1, int(id));
-    deleteGroup.ExecuteUpdate();
+    m_rows.Remove(id, m_manager->GetGaugesDBFileName());
 
     if (!m_groupList->IsListEmpty())
         m_groupList->SetSelection(0);

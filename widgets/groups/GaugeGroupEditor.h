@@ -5,9 +5,9 @@
 #pragma once
 
 #include "common/Observable.h"
+#include "widgets/groups/GaugeGroupRows.h"
 
 #include <wx/frame.h>
-#include <wx/wxsqlite3.h>
 
 #include <unordered_map>
 
@@ -40,7 +40,7 @@ public:
     static constexpr int HOTKEY_COMPLETE = 1;
     static constexpr int HOTKEY_INCOMPLETE = 2;
     /// The flag columns of the groups table, in the order of their check boxes.
-    static const char* const FLAG_COLUMNS[6];
+    static constexpr const auto& FLAG_COLUMNS = GaugeGroupRows::FlagColumns;
 
     GaugeGroupEditor(wxWindow* parent, GaugeGroupManager* manager);
     ~GaugeGroupEditor() override;
@@ -83,7 +83,7 @@ private:
     void SelectTheme(const wxString& theme);
 
     GaugeGroupManager* m_manager;
-    wxSQLite3Database m_groupsDb;
+    GaugeGroupRows m_rows;
     wxComboBox* m_groupList = nullptr;
     std::unordered_map<std::string, wxCheckBox*> m_checkBoxes;
     wxTextCtrl* m_hotkey = nullptr;

@@ -1,0 +1,430 @@
+// Outside bytes into the device controller's own state machine as the program wires it: the controller
+// starts its scan on a port that answers with the input (or with the simulated ECU, the input's bytes
+// mixed in as line noise), and every client it starts (scanner, mode and baud selectors, password check,
+// firmware fetchers, syncer, the MegaTune-style link, the trigger-frame link, the boot-state detector)
+// reports into its states. The worker's passes run on a thread of their own, one batch at a time, and the
+// controller's events and its detection timer are handled in between on this thread, so each input takes
+// one interleaving, the same every time.
+//
+// Input: byte 0 picks the set-up (bit 0: the simulated ECU answers; bit 1: a fixed rate; bit 2: the
+// rate preferred is 9600, not 57600; bit 3: page writes and a burn once connected; bit 4: a silent stop
+// and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode), the rest is passes
+// as fuzz/FuzzPorts.h reads them.
+//
+// What must hold: the controller is connected at the end exactly when its last report of the link was a
+// connection (connected, reconnected, resumed), and then its state machine is in "Connected"; every
+// report of a connection names a device; no page write or burn is reported done more often than it was
+// asked for, nor before the port delivered a byte after a write went out or a kept write was read back.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
+#include "data/QuorCommand.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzPorts.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+using fuzzports::Feed;
+int64_t& s_now = fuzzports::now();
+
+constexpr int PageCount = 3;
+constexpr int PageSize = 64;
+// Worker passes per input; after the input ended, passes in a row in which nothing came (enough for every
+// client's time-out at 50 ms of clock each) and passes in all (the simulated ECU answers for ever).
+constexpr int MaxPasses = 4000;
+constexpr int MaxQuietPasses = 300;
+constexpr int MaxPassesAfterInput = 1500;
+constexpr int MaxTimerFires = 6;
+
+/// Three table pages: read commands 0xE0.., write commands 0xD0.., burn "B", as the simulated ECU has.
+void describe(VEZADescriptor& descriptor)
+{
+    const char* tables[PageCount] = {"VEZA_TABLE_VE", "VEZA_TABLE_IGN", "VEZA_TABLE_LAMBDA"};
+    for (int page = 0; page < PageCount; ++page)
+    {
+        descriptor.addPage(page, wxString::Format("0x%02X", 0xE0 + page),
+                           wxString::Format("0x%02X", 0xD0 + page), "VEZA_GET_TABLEDATA", 0);
+        descriptor.addVEZATable(tables[page], 0, PageSize, wxString::Format("t%d", page));
+        descriptor.addVEZATableToPage(page, tables[page]);
+        descriptor.addQd2EcuId(page, page);
+    }
+    descriptor.m_burnCommand = "B";
+}
+
+/// The line: what the controller sends goes to the simulated ECU (when there is one); what it reads is
+/// the ECU's answer followed by the pass's bytes of the input.
+class EcuPort : public CommunicationBase
+{
+public:
+    EcuPort(Feed& feed, SimK7Ecu* ecu) : CommunicationBase(PORT_KIND_OTHER), m_feed(feed), m_ecu(ecu) {}
+    int SendString(const unsigned char* data, unsigned length) override
+    {
+        if ((length == 3 && data[0] >= 0xD0 && data[0] < 0xD0 + PageCount) || (length == 1 && data[0] == 'B'))
+            ++writesSent;
+        if (m_ecu)
+            append(m_ecu->receive(data, length));
+        return static_cast<int>(length);
+    }
+    int Read(unsigned char* buffer, unsigned max) override
+    {
+        if (m_pending.empty())
+        {
+            if (m_ecu)
+                append(m_ecu->tick());
+            const Feed::Pass pass = m_feed.next();
+            m_pending.insert(m_pending.end(), pass.begin(), pass.end());
+        }
+        const size_t n = std::min<size_t>(max, m_pending.size());
+        std::copy(m_pending.begin(), m_pending.begin() + static_cast<long>(n), buffer);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
+        if (n > 0)
+        {
+            ++delivered;
+            // The writes are not answered one by one: a byte after them says they went through.
+            writesAnswered = writesSent;
+        }
+        return static_cast<int>(n);
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
+    void setBaudRate(int rate) override { m_rate = rate; }
+    int getBaudRate() override { return m_rate; }
+    void setPortName(const wxString& name) override { m_name = name; }
+    wxString getPortName() const override { return m_name; }
+    int open() override { return 0; }
+    void close() override {}
+    int clear() override { return 0; }
+    bool IsOpen() override { return true; }
+
+    // Shared by every port of one input (the controller makes a new one at each start and resume).
+    static inline int writesSent = 0;
+    static inline int writesAnswered = 0;
+    static inline int delivered = 0;
+
+private:
+    void append(const std::vector<unsigned char>& bytes)
+    {
+        m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+    }
+
+    Feed& m_feed;
+    SimK7Ecu* m_ecu;
+    std::deque<unsigned char> m_pending;
+    int m_rate = 9600;
+    wxString m_name = "fuzz";
+};
+
+/// The controller's worker without a thread of its own: start and stop only mark it, and its passes run
+/// where the harness says.
+class PassWorker : public CommunicationController2
+{
+public:
+    void start(int priority) override
+    {
+        // Clears the worker's stop flag and last error; the held start runs no thread.
+        m_stopped = true;
+        CommunicationController2::start(priority);
+        m_stopped = false;
+        m_running = true;
+    }
+    void stop() override
+    {
+        CommunicationController2::stop();
+        m_running = false;
+    }
+    bool isRunning() override { return m_running; }
+
+    /// One pass; when the client is done (or the pass failed) the worker ends as its thread would.
+    void pass()
+    {
+        if (!m_running)
+            return;
+        if (!process())
+        {
+            m_running = false;
+            finished();
+        }
+    }
+    bool running() const { return m_running; }
+
+private:
+    std::atomic<bool> m_running{false};
+};
+
+/// The worker's thread: runs one batch of passes at a time and hands control back.
+class WorkerThread
+{
+public:
+    WorkerThread() : m_thread([this] { loop(); }) {}
+    ~WorkerThread()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void run(const std::function<void()>& job)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_job = job;
+        m_done = false;
+        m_changed.notify_all();
+        m_changed.wait(guard, [this] { return m_done; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;)
+        {
+            m_changed.wait(guard, [this] { return m_quit || m_job; });
+            if (m_quit)
+                return;
+            std::function<void()> job = std::move(m_job);
+            m_job = nullptr;
+            guard.unlock();
+            job();
+            guard.lock();
+            m_done = true;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    bool m_done = true;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+/// The application's side: every report of the controller, and the packets of its link.
+class App : public wxEvtHandler
+{
+public:
+    App()
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            const int id = e.GetId();
+            if (id == QDC_EVENT_DEVICE_CONNECTED || id == QDC_EVENT_DEVICE_RECONNECTED ||
+                id == QDC_EVENT_RESUMED)
+            {
+                // A connection is of a device (the AIM dash and a Modbus device count as devices).
+                if (e.getDeviceInfo().getDevice() == ECUInfo::DEVICE_NONE && id != QDC_EVENT_RESUMED)
+                    abort();
+                up = true, ++connections;
+            }
+            else if (id == QDC_EVENT_DEVICE_DISCONNECTED || id == QDC_EVENT_DEVICE_CANNOT_CONNECT ||
+                     id == QDC_EVENT_STOPPED || id == QDC_EVENT_DEVICE_NOT_FOUND ||
+                     id == QDC_EVENT_DEVICE_PROTECTED)
+                up = false;
+        });
+    }
+    bool up = false;
+    int connections = 0;
+};
+
+/// Watches the events handled for the detection timer: the start-timer event arms it (the harness
+/// drops it at a stop).
+class TimerWatch : public wxEventFilter
+{
+public:
+    TimerWatch() { wxEvtHandler::AddFilter(this); }
+    ~TimerWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == START_TIMER)
+            armed = true;
+        return Event_Skip;
+    }
+    bool armed = false;
+};
+
+void handleEvents()
+{
+    for (int round = 0; round < 256 && wxTheApp->HasPendingEvents(); ++round)
+        wxTheApp->ProcessPendingEvents();
+}
+
+VEZADescriptor* s_descriptor = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    // The password check looks for "password.txt" in the configuration folder: one of this process.
+    DirHelper::SetPath(DH_CONFIG, fuzzfiles::folder("config"));
+    DirHelper::SetPath(DH_LOGS, fuzzfiles::folder("logs"));
+    static VEZADescriptor descriptor;
+    describe(descriptor);
+    s_descriptor = &descriptor;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    s_now = 1000000;
+    CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
+    const uint8_t setup = data[0];
+    Feed feed(data + 1, size - 1);
+    EcuPort::writesSent = EcuPort::writesAnswered = EcuPort::delivered = 0;
+
+    std::unique_ptr<SimK7Ecu> ecu;
+    if (setup & 1)
+    {
+        ecu = std::make_unique<SimK7Ecu>();
+        for (int page = 0; page < PageCount; ++page)
+        {
+            std::vector<unsigned char> bytes(PageSize);
+            for (int i = 0; i < PageSize; ++i)
+                bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(page * 64 + i);
+            ecu->addPage(static_cast<unsigned char>(0xE0 + page), static_cast<unsigned char>(0xD0 + page),
+                         bytes);
+        }
+        ecu->setBurnCommand('B');
+        ecu->setPaced(false);
+        const SimK7Ecu::Mode modes[] = {SimK7Ecu::MEGATUNE, SimK7Ecu::MAN, SimK7Ecu::BOOT,
+                                        SimK7Ecu::TRIGGER_FRAME};
+        ecu->setMode(modes[(setup >> 6) & 3]);
+        if (setup & 0x20)
+            ecu->lock(0x1234);
+    }
+
+    DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+    hooks.description = [](const FirmwareInfo&) { return s_descriptor; };
+    hooks.transport = [&feed, &ecu](const CommunicationConfig&) -> CommunicationBase* {
+        return new EcuPort(feed, ecu.get());
+    };
+    QuorDeviceController::setHooks(hooks);
+
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "fuzz";
+    config.serialBaudrate = 9600;
+    config.preferredBaudrate = (setup & 4) ? 9600 : 57600;
+    config.useFixedBaudrate = (setup & 2) != 0;
+    config.timeout = 100;
+    config.rterrorcount = 3;
+
+    App app;
+    int writesAsked = 0;
+    int acks = 0;
+    int keptSeen = 0;
+    {
+        auto controller = std::make_unique<QuorDeviceController>(config);
+        delete controller->m_commController;
+        auto* worker = new PassWorker;
+        controller->m_commController = worker;
+        controller->setEventHandler(&app);
+        TimerWatch timer;
+        controller->Bind(wxEVT_INPUT, [&](InputEvent& event) {
+            event.Skip();
+            if (event.GetPacket().getType() != VezaTypesHelper::VEZA_ACK)
+                return;
+            ++acks;
+            // Each write and burn asked for is reported done once at most, and only after the port
+            // delivered an answer to a write sent or the read-back of a kept one.
+            if (acks > writesAsked || acks > EcuPort::writesAnswered + keptSeen)
+                abort();
+        });
+
+        controller->start(config, 0);
+        WorkerThread thread;
+        bool wrote = false, resumed = false;
+        int passes = 0, quiet = 0, after = 0, fires = 0;
+        const auto more = [&] {
+            return passes < MaxPasses && quiet < MaxQuietPasses && after < MaxPassesAfterInput;
+        };
+        while (more())
+        {
+            handleEvents();
+            keptSeen = std::max(keptSeen, static_cast<int>(controller->getUnfinishedWriteCount()));
+            if (app.up && (setup & 8) && !wrote && controller->isConnected())
+            {
+                wrote = true;
+                controller->request(std::make_unique<WritePageCommand>(0, 3, 0x55));
+                controller->request(std::make_unique<WritePageCommand>(1, 300, 0x10));
+                controller->request(std::make_unique<BurnCommand>());
+                writesAsked += 3;
+            }
+            if (app.up && (setup & 0x10) && !resumed && controller->isConnected())
+            {
+                resumed = true;
+                controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+                timer.armed = false;
+                controller->resume(0);
+                continue;
+            }
+            if (worker->running())
+            {
+                // The worker's passes are the input's: no client pauses between them.
+                if (CommunicationControllerClient* client = controller->getClient())
+                    client->setSleepTime(0);
+                // Passes until the worker hands the GUI thread something to do or its client ends.
+                thread.run([&] {
+                    do
+                    {
+                        const int before = EcuPort::delivered;
+                        worker->pass();
+                        ++passes;
+                        if (feed.exhausted())
+                            ++after, quiet = EcuPort::delivered == before ? quiet + 1 : 0;
+                    } while (worker->running() && !wxTheApp->HasPendingEvents() && more());
+                });
+                continue;
+            }
+            if (wxTheApp->HasPendingEvents())
+                continue;
+            if (!timer.armed || !controller->isWorking() || ++fires > MaxTimerFires)
+                break;
+            // The detection timer's second passes.
+            timer.armed = false;
+            s_now += 1000;
+            wxTimer detection(controller.get(), QuorDeviceController::StartTimerId);
+            wxTimerEvent tick(detection);
+            controller->ProcessEvent(tick);
+        }
+        handleEvents();
+
+        // The end state agrees with the last report of the link, and a connected link's state machine is
+        // in its connected state.
+        if (app.up != controller->isConnected())
+            abort();
+        if (controller->isConnected())
+        {
+            const QuorDeviceControllerState* state = controller->getFSM()->getState();
+            if (!state || wxString(state->name()) != "Connected")
+                abort();
+        }
+        controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        handleEvents();
+        controller.reset();
+    }
+    handleEvents();
+    QuorDeviceController::setHooks(DeviceControllerHooks());
+    CommunicationClock::install(nullptr, nullptr);
+    return 0;
+}
