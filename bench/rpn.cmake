@@ -1,1 +1,2 @@
-quor_bench(rpn common)
+# The comparison runs link the Debian muparser library; only this benchmark uses it.
+quor_bench(rpn common muparser)

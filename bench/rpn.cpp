@@ -1,11 +1,22 @@
 // Speed of the formula evaluator on the realtime path: one cached formula, and a derived-channel pass
 // of 200 formulas over one record. The record pass evaluates through formula handles, as the bulk log
 // conversion does; the *_Text runs find each formula by its text, the *_TokenPath runs find it by its
-// text and walk the tokens instead of the prepared form.
+// text and walk the tokens instead of the prepared form. The *_AgainstMuparser runs time the same
+// formulas in a bytecode evaluator of another make in the same run, interleaved, and report the ratio
+// (goal: at most 1.2 times its time).
+// The Debian library is built for narrow strings: its header comes before the framework's, which switch
+// the text macros to wide characters.
+#include <muParser.h>
+#undef _T
+
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
 
 enum class Path
 {
@@ -112,3 +123,150 @@ static void BM_DerivedChannelRecord_TokenPath(benchmark::State& state)
     derivedChannelRecord(state, Path::Tokens);
 }
 BENCHMARK(BM_DerivedChannelRecord_TokenPath)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+/// Times `ours` and `theirs` (each one pass over the same formulas) in alternating rounds, so that both see
+/// the same load, and reports the time of a pass of each and their ratio.
+void againstMuparser(benchmark::State& state, const std::function<double()>& ours,
+                     const std::function<double()>& theirs)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int Rounds = 200;
+    double oursTime = 0;
+    double theirsTime = 0;
+    long passes = 0;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        for (int i = 0; i < Rounds; ++i)
+        {
+            benchmark::DoNotOptimize(ours());
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < Rounds; ++i)
+        {
+            benchmark::DoNotOptimize(theirs());
+        }
+        auto t2 = Clock::now();
+        oursTime += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        theirsTime += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        passes += Rounds;
+    }
+    state.counters["ours_ns"] = passes ? oursTime / passes : 0.0;
+    state.counters["muparser_ns"] = passes ? theirsTime / passes : 0.0;
+    state.counters["ratio"] = theirsTime > 0 ? oursTime / theirsTime : 0.0;
+    state.SetLabel("aim ratio <= 1.2");
+}
+
+double floorOf(double v)
+{
+    return std::floor(v);
+}
+
+/// Three variables both evaluators read from, by handle on our side and by address on theirs.
+struct ThreeVariables
+{
+    ThreeVariables()
+    {
+        vars.addValue("rpm", rpm);
+        vars.addValue("map", map);
+        vars.addValue("tps", tps);
+        parser.setVariableData(&vars);
+        mu.DefineVar("rpm", &rpm);
+        mu.DefineVar("map", &map);
+        mu.DefineVar("tps", &tps);
+    }
+    void set(const wxString& formula)
+    {
+        handle = RPNFormula(formula);
+        mu.SetExpr(formula.ToStdString());
+    }
+    double rpm = 3500;
+    double map = 95;
+    double tps = 40;
+    VariableDataDH vars;
+    RPNParser parser;
+    RPNFormula handle;
+    mu::Parser mu;
+};
+
+void compareOne(benchmark::State& state, const wxString& formula)
+{
+    ThreeVariables v;
+    v.set(formula);
+    if (std::abs(v.parser.calculate(v.handle) - v.mu.Eval()) > 1e-9)
+    {
+        state.SkipWithError("the evaluators disagree");
+        return;
+    }
+    againstMuparser(
+        state, [&] { return v.parser.calculate(v.handle); }, [&] { return v.mu.Eval(); });
+}
+
+} // namespace
+
+static void BM_TwoOperatorFormula_AgainstMuparser(benchmark::State& state)
+{
+    compareOne(state, "rpm * map / 100");
+}
+BENCHMARK(BM_TwoOperatorFormula_AgainstMuparser);
+
+static void BM_CachedFormula_AgainstMuparser(benchmark::State& state)
+{
+    compareOne(state, "rpm * map / 100 + tps * 2 - 7");
+}
+BENCHMARK(BM_CachedFormula_AgainstMuparser);
+
+static void BM_DerivedChannelRecord_AgainstMuparser(benchmark::State& state)
+{
+    std::vector<double> channels(60);
+    DoubleHash record(100);
+    for (int i = 0; i < 60; ++i)
+    {
+        channels[size_t(i)] = i * 1.5;
+        record[wxString::Format("ch%d", i)] = i * 1.5;
+    }
+    VariableDataDH vars(&record);
+    RPNParser parser;
+    parser.setVariableData(&vars);
+    std::vector<RPNFormula> handles;
+    std::vector<mu::Parser> theirs(200);
+    for (int i = 0; i < 200; ++i)
+    {
+        const wxString formula = wxString::Format("ch%d * %d / 10 + ch%d > 20 ? ch%d - 1 : floor(ch%d * 0.5)",
+                                                  i % 60, i + 1, (i * 7) % 60, (i * 3) % 60, (i * 11) % 60);
+        handles.emplace_back(formula);
+        mu::Parser& p = theirs[size_t(i)];
+        for (int c = 0; c < 60; ++c)
+        {
+            p.DefineVar(wxString::Format("ch%d", c).ToStdString(), &channels[size_t(c)]);
+        }
+        p.DefineFun("floor", floorOf);
+        p.SetExpr(formula.ToStdString());
+        if (std::abs(parser.calculate(handles.back()) - p.Eval()) > 1e-9)
+        {
+            state.SkipWithError("the evaluators disagree");
+            return;
+        }
+    }
+    againstMuparser(
+        state,
+        [&] {
+            double sum = 0;
+            for (RPNFormula& h : handles)
+            {
+                sum += parser.calculate(h);
+            }
+            return sum;
+        },
+        [&] {
+            double sum = 0;
+            for (mu::Parser& p : theirs)
+            {
+                sum += p.Eval();
+            }
+            return sum;
+        });
+}
+BENCHMARK(BM_DerivedChannelRecord_AgainstMuparser)->Unit(benchmark::kMicrosecond);

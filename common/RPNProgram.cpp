@@ -3,6 +3,7 @@
 #include "common/RPNFunctions.h"
 
 #include <cmath>
+#include <cstddef>
 #include <typeindex>
 #include <unordered_map>
 
@@ -169,15 +170,18 @@ double RPNProgram::rebind(Slot& slot)
 
 double RPNProgram::run()
 {
-    double local[32];
+    // The top of the stack lives in `top`, the values under it in s[0 .. n - 2]: most steps then work on a
+    // register instead of storing and reloading memory. s[-1] takes the first push's empty top.
+    double local[33];
     std::vector<double> heap;
-    double* s = local;
+    double* s = local + 1;
     if (m_depth > 32)
     {
-        heap.resize(m_depth);
-        s = heap.data();
+        heap.resize(m_depth + 1);
+        s = heap.data() + 1;
     }
-    size_t n = 0; // values on the stack; s[n - 1] is the top
+    std::ptrdiff_t n = 0; // values on the stack, the top included
+    double top = 0;
     const Instruction* in = m_code.data();
 #if defined(__GNUC__)
     // clang-format off
@@ -211,69 +215,76 @@ double RPNProgram::run()
         {
 #endif
     QUOR_RPN_STEP(PUSH_NUMBER)
-    s[n++] = in->number;
+    s[n - 1] = top;
+    top = in->number;
+    ++n;
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(PUSH_VARIABLE)
-    s[n] = read(m_slots[in->slot]);
-    ++n;
+    {
+        const double value = read(m_slots[in->slot]);
+        s[n - 1] = top;
+        top = value;
+        ++n;
+    }
     QUOR_RPN_NEXT;
 #define QUOR_RPN_PROGRAM_STEP(OP, Class)                                                                     \
     QUOR_RPN_STEP(OP)                                                                                        \
+    top = Class::compute(s[n - 2], top);                                                                     \
     --n;                                                                                                     \
-    s[n - 1] = Class::compute(s[n - 1], s[n]);                                                               \
     QUOR_RPN_NEXT;                                                                                           \
     QUOR_RPN_STEP(OP##_NUMBER)                                                                               \
-    s[n - 1] = Class::compute(s[n - 1], in->number);                                                         \
+    top = Class::compute(top, in->number);                                                                   \
     QUOR_RPN_NEXT;                                                                                           \
     QUOR_RPN_STEP(OP##_VARIABLE)                                                                             \
-    s[n] = read(m_slots[in->slot]);                                                                          \
-    s[n - 1] = Class::compute(s[n - 1], s[n]);                                                               \
+    top = Class::compute(top, read(m_slots[in->slot]));                                                      \
     QUOR_RPN_NEXT;
     QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_STEP)
 #undef QUOR_RPN_PROGRAM_STEP
     QUOR_RPN_STEP(GPS_DISTANCE)
+    top = static_cast<ExpressionFvGetGPSDistance*>(in->token)->next(s[n - 2], top);
     --n;
-    s[n - 1] = static_cast<ExpressionFvGetGPSDistance*>(in->token)->next(s[n - 1], s[n]);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(GPS_COURSE)
+    top = static_cast<ExpressionFvGetGPSCourse*>(in->token)->next(s[n - 2], top);
     --n;
-    s[n - 1] = static_cast<ExpressionFvGetGPSCourse*>(in->token)->next(s[n - 1], s[n]);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(NOT)
-    s[n - 1] = ExpressionFvNot::compute(s[n - 1]);
+    top = ExpressionFvNot::compute(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(NEGATE)
-    s[n - 1] = ExpressionFvNegate::compute(s[n - 1]);
+    top = ExpressionFvNegate::compute(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(CONDITIONAL)
+    top = ExpressionFvConditional::compute(s[n - 3], s[n - 2], top);
     n -= 2;
-    s[n - 1] = ExpressionFvConditional::compute(s[n - 1], s[n], s[n + 1]);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(FLOOR)
-    s[n - 1] = std::floor(s[n - 1]);
+    top = std::floor(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(SUM)
-    s[n - 1] = static_cast<ExpressionFvSum*>(in->token)->add(s[n - 1]);
+    top = static_cast<ExpressionFvSum*>(in->token)->add(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(LOG2)
-    s[n - 1] = ExpressionFvLog2::compute(s[n - 1]);
+    top = ExpressionFvLog2::compute(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(LN)
-    s[n - 1] = ExpressionFvLn::compute(s[n - 1]);
+    top = ExpressionFvLn::compute(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(EXP)
-    s[n - 1] = ExpressionFvExp::compute(s[n - 1]);
+    top = ExpressionFvExp::compute(top);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(INTERPOLATE)
+    top = ExpressionFvInterpolate::compute(s[n - 5], s[n - 4], s[n - 3], s[n - 2], top);
     n -= 4;
-    s[n - 1] = ExpressionFvInterpolate::compute(s[n - 1], s[n], s[n + 1], s[n + 2], s[n + 3]);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(SWITCH_CASE8)
+    // It reads its nine values from memory.
+    s[n - 1] = top;
+    top = ExpressionFvSwitchCase8::compute(&s[n - 9]);
     n -= 8;
-    s[n - 1] = ExpressionFvSwitchCase8::compute(&s[n - 1]);
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(END)
-    return s[n - 1];
+    return top;
 #if !defined(__GNUC__)
 }
 }

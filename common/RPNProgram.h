@@ -84,7 +84,11 @@ private:
         bool bindable = true;
     };
 
-    double read(Slot& slot)
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    double
+    read(Slot& slot)
     {
         if (slot.binding.valid())
         {

@@ -22,6 +22,8 @@ PACKAGES=(
     # the end-to-end tests read the screen and close windows as a window manager would, and run the
     # program under a real window manager
     python3-xlib openbox
+    # a bytecode formula evaluator of another make, which the evaluator's benchmark compares against
+    libmuparser-dev
     # a Modbus ASCII peer of another make for the Modbus link's end-to-end tests
     python3-pymodbus
 )

@@ -390,7 +390,9 @@ void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
             m_cellBackgroundGradient.Add(*wxWHITE);
         colour = CalculateCellBgColor(cell);
     }
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    // Filled without an outline: an outline of the fill's own colour covers the same pixels and costs a
+    // second pass over every cell.
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(x, y, int(m_cellWidth), int(m_cellHeight));
 }
