@@ -1,21 +1,16 @@
 // The keys of a gauge on a dashboard page of the started program, pressed on the display's own keyboard
 // (XTest through wxUIActionSimulator): a clicked gauge gets them, not the page it sits on.
-#include "app/FileCommandServices.h"
 #include "app/MainFrame.h"
-#include "app/MainFrameIds.h"
 #include "gps/ui/GPSRouteGauge.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
-#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/multi/DifferentialGauge.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/filefn.h>
 #include <wx/uiaction.h>
-#include <wx/wxsqlite3.h>
 
 namespace {
 
@@ -54,29 +49,14 @@ TEST_F(MainFrameStart, PointerKeysOfAClickedGaugeReachItAndNotItsPage)
 </MapsConfig>)");
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    FileCommandServices services;
-    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                              bool, wxString& path) {
-        path = log;
-        return true;
-    };
-    FileCommandServices::Scope scope(services);
-    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG);
-    frame->ProcessWindowEvent(open);
-    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    ASSERT_TRUE(groups);
-    for (const char* store : {"groups.db", "gauges-1024x768.db"})
-        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+    openLog(frame, log);
     // The route gauge and a differential gauge beside the group's own gauges, and one far below them: the
     // page can scroll.
-    wxSQLite3Database db;
-    db.Open(temp.file("gauges-1024x768.db"));
-    db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
-                     "(1, 'latitudeDec', 'GPS route', 10, 300, 400, 300, ''), "
-                     "(1, 'rpm', 'Differ', 420, 300, 300, 100, '0'), "
-                     "(1, 'rpm', 'Digital', 10, 2500, 200, 100, '')");
-    db.Close();
-    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
+    GaugeGroupManagerSQL* groups =
+        loadShippedGroups(frame, "(1, 'latitudeDec', 'GPS route', 10, 300, 400, 300, ''), "
+                                 "(1, 'rpm', 'Differ', 420, 300, 300, 100, '0'), "
+                                 "(1, 'rpm', 'Digital', 10, 2500, 200, 100, '')");
+    ASSERT_TRUE(groups);
     groups->showGroup("Main", false);
 
     GPSRouteGauge* gauge = nullptr;
