@@ -14,17 +14,8 @@
 
 namespace {
 
+using mainframetest::findIn;
 using mainframetest::MainFrameStart;
-
-template <class T> T* findIn(wxWindow* window)
-{
-    if (auto* found = dynamic_cast<T*>(window))
-        return found;
-    for (wxWindow* child : window->GetChildren())
-        if (T* found = findIn<T>(child))
-            return found;
-    return nullptr;
-}
 
 /// The page (carrier) whose canvas holds `window`, or null.
 GaugeCarrierAuiMDIChildFrame* pageOf(wxWindow* window)

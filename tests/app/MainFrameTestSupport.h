@@ -62,6 +62,17 @@ private:
     MyApp::MessageBoxFn m_previous;
 };
 
+/// The first window of type `T` in `window` and its descendants, `window` itself included; null when none.
+template <class T> T* findIn(wxWindow* window)
+{
+    if (auto* found = dynamic_cast<T*>(window))
+        return found;
+    for (wxWindow* child : window->GetChildren())
+        if (T* found = findIn<T>(child))
+            return found;
+    return nullptr;
+}
+
 class MainFrameStart : public ::testing::Test
 {
 protected:

@@ -20,17 +20,8 @@
 
 namespace {
 
+using mainframetest::findIn;
 using mainframetest::MainFrameStart;
-
-template <class T> T* findIn(wxWindow* window)
-{
-    if (auto* found = dynamic_cast<T*>(window))
-        return found;
-    for (wxWindow* child : window->GetChildren())
-        if (T* found = findIn<T>(child))
-            return found;
-    return nullptr;
-}
 
 template <class T> T* findAnywhere()
 {
