@@ -110,4 +110,13 @@ public:
     virtual void Redraw() {}
     /// Items answering true are redrawn after a page background change.
     virtual bool UseBackgroundImage() { return false; }
+
+    /// A window of its own that the item holds (its tip, a dialog it opened) lies outside the item's
+    /// face: it is no child that takes the keyboard focus in the item's place. Counted as one, it made
+    /// the window system refuse the focus to every gauge with a tip window, and a clicked gauge's keys
+    /// went to the page under it.
+    bool IsClientAreaChild(const wxWindow* child) const override
+    {
+        return !child->IsTopLevel() && wxPanel::IsClientAreaChild(child);
+    }
 };

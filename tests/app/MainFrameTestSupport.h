@@ -3,7 +3,9 @@
 // the message boxes are recorded.
 #pragma once
 
+#include "app/FileCommandServices.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
@@ -23,6 +25,7 @@
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -61,6 +64,17 @@ private:
     int m_answer;
     MyApp::MessageBoxFn m_previous;
 };
+
+/// The first window of type `T` in `window` and its descendants, `window` itself included; null when none.
+template <class T> T* findIn(wxWindow* window)
+{
+    if (auto* found = dynamic_cast<T*>(window))
+        return found;
+    for (wxWindow* child : window->GetChildren())
+        if (T* found = findIn<T>(child))
+            return found;
+    return nullptr;
+}
 
 class MainFrameStart : public ::testing::Test
 {
@@ -141,6 +155,42 @@ protected:
             return log;
         ADD_FAILURE() << error;
         return wxString();
+    }
+
+    /// Opens `log` with the File menu's `command`, as the user picks it in the file chooser.
+    static void openLog(MainFrame* frame, const wxString& log, int command = MENU_ID_OPEN_QUORLOG)
+    {
+        FileCommandServices services;
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = log;
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        wxCommandEvent open(wxEVT_MENU, command);
+        frame->ProcessWindowEvent(open);
+    }
+
+    /// The shipped group stores, copied into the test's folder with the gauges of `rows` (values of the
+    /// gauges table's group_id, name, type, x, y, width, height and descriptor) added, loaded into the
+    /// window's group manager; null (with a failure) when they could not be.
+    GaugeGroupManagerSQL* loadShippedGroups(MainFrame* frame, const wxString& rows)
+    {
+        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+        EXPECT_TRUE(groups);
+        for (const char* store : {"groups.db", "gauges-1024x768.db"})
+            EXPECT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
+        wxSQLite3Database db;
+        db.Open(temp.file("gauges-1024x768.db"));
+        db.ExecuteUpdate(
+            "insert into gauges (group_id, name, type, x, y, width, height, descriptor) values " + rows);
+        db.Close();
+        if (!groups || !groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")))
+        {
+            ADD_FAILURE() << "the group stores did not load";
+            return nullptr;
+        }
+        return groups;
     }
 
     /// Closes the window (if it is still up) and waits until it is gone.

@@ -9,9 +9,9 @@
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/multi/ColumnsGauge.h"
-#include "widgets/multi/ExpressionGridWidget.h"
 #include "widgets/multi/CustomValueGauge.h"
 #include "widgets/multi/DifferentialGauge.h"
+#include "widgets/multi/ExpressionGridWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,8 @@
 
 namespace {
 
+using mainframetest::findIn;
 using mainframetest::MainFrameStart;
-
-template <class T> T* findIn(wxWindow* window)
-{
-    if (auto* found = dynamic_cast<T*>(window))
-        return found;
-    for (wxWindow* child : window->GetChildren())
-        if (T* found = findIn<T>(child))
-            return found;
-    return nullptr;
-}
 
 template <class T> T* findAnywhere()
 {
@@ -48,28 +39,13 @@ TEST_F(MainFrameStart, AStoredGroupShowsItsColumnsAndDifferentialGauges)
     ASSERT_FALSE(log.empty());
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    FileCommandServices services;
-    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                              bool, wxString& path) {
-        path = log;
-        return true;
-    };
-    FileCommandServices::Scope scope(services);
-    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG);
-    frame->ProcessWindowEvent(open);
-    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    openLog(frame, log);
+    GaugeGroupManagerSQL* groups =
+        loadShippedGroups(frame, "(1, 'rpm', 'ColumnsGauge', 10, 300, 240, 200, '0'), "
+                                 "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0'), "
+                                 "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, ''), "
+                                 "(1, 'BoostTarget', 'ExpressionGrid', 10, 510, 240, 60, '')");
     ASSERT_TRUE(groups);
-    for (const char* store : {"groups.db", "gauges-1024x768.db"})
-        ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/" + wxString(store), temp.file(store)));
-    wxSQLite3Database db;
-    db.Open(temp.file("gauges-1024x768.db"));
-    db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
-                     "(1, 'rpm', 'ColumnsGauge', 10, 300, 240, 200, '0'), "
-                     "(1, 'rpm', 'Differ', 260, 300, 300, 100, '0'), "
-                     "(1, 'rpm', 'CustomValue', 570, 300, 300, 150, ''), "
-                     "(1, 'BoostTarget', 'ExpressionGrid', 10, 510, 240, 60, '')");
-    db.Close();
-    ASSERT_TRUE(groups->load(temp.file("gauges-1024x768.db"), temp.file("groups.db")));
     groups->showGroup("Main", false);
     ColumnsGauge* columns = nullptr;
     DifferentialGauge* differential = nullptr;

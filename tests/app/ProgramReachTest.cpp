@@ -628,15 +628,7 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     for (const auto& key : keys)
         ASSERT_TRUE(settings->saveValue("/devices/k7", key.first, key.second));
     ASSERT_TRUE(frame);
-    FileCommandServices services;
-    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                              bool, wxString& path) {
-        path = log;
-        return true;
-    };
-    FileCommandServices::Scope scope(services);
-    wxCommandEvent command(wxEVT_MENU, MENU_ID_OPEN_QUORLOG_SEPARATED);
-    frame->ProcessWindowEvent(command);
+    openLog(frame, log, MENU_ID_OPEN_QUORLOG_SEPARATED);
     wxFrame* separated = separatedFrameOf(frame, log);
     ASSERT_TRUE(separated);
     GaugeCarrierPanel* carrier = carrierOf(separated);
