@@ -28,9 +28,17 @@ public:
     {
         if (inColumn(index))
         {
+            // A slot of the column (reserved or grown): the first write marks it, with no call.
             const size_t slot = static_cast<size_t>(index - m_first);
-            if (present(slot))
-                return m_values[slot];
+            uint64_t& word = m_present[slot >> 6];
+            const uint64_t bit = uint64_t(1) << (slot & 63);
+            if (!(word & bit))
+            {
+                word |= bit;
+                m_values[slot] = 0.0;
+                ++m_count;
+            }
+            return m_values[slot];
         }
         return insert(index);
     }
@@ -71,7 +79,8 @@ public:
 private:
     bool inColumn(int index) const
     {
-        return index >= m_first && static_cast<int64_t>(index) - m_first < static_cast<int64_t>(m_values.size());
+        return index >= m_first &&
+               static_cast<int64_t>(index) - m_first < static_cast<int64_t>(m_values.size());
     }
     bool present(size_t slot) const { return (m_present[slot >> 6] >> (slot & 63)) & 1u; }
     bool has(int index) const;
