@@ -1,9 +1,11 @@
-// Log history speed: opening a 100 MB log into the history (beside the store's own load and a memcpy of
-// the same bytes), recomputing 200 derived channels over 360 000 records, and the memory a filter pass
-// holds at its peak.
+// Log history speed: opening a 120 MB log into the history, the first time in the process and again
+// (beside the store's own load, a read() and a memcpy of the same bytes), recomputing 200 derived channels
+// over 360 000 records with the time and the memory at its peak, and the memory a filter pass holds at its
+// peak.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <wx/filename.h>
 
@@ -24,12 +29,13 @@
 #include "loghistory/LogHistoryMgr.h"
 
 namespace {
-constexpr size_t kLogBytes = 100u * 1024 * 1024;
+constexpr size_t kLogBytes = 120u * 1024 * 1024;
 
-std::vector<VEZAPacket> makePackets(size_t bytes)
+/// Hands `bytes` worth of packets of a realistic mix to `sink` one at a time: the log is written without
+/// the heap ever holding it, so the first open below is the first time the process holds such a log.
+template <class Sink> void makePackets(size_t bytes, Sink&& sink)
 {
     std::mt19937 rng(1);
-    std::vector<VEZAPacket> packets;
     size_t total = 0;
     unsigned counter = 0;
     unsigned ms = 0;
@@ -72,10 +78,9 @@ std::vector<VEZAPacket> makePackets(size_t bytes)
             length = 1;
             payload[0] = 2;
         }
-        packets.emplace_back(0, type, static_cast<unsigned char>(length), payload, 0);
+        sink(VEZAPacket(0, type, static_cast<unsigned char>(length), payload, 0));
         total += static_cast<size_t>(length) + VEZAPacket::VEZA_FRAME_SIZE;
     }
-    return packets;
 }
 
 struct TempFolder
@@ -100,11 +105,13 @@ struct BigLog
         logger.setFile(name);
         logger.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\n");
         logger.enableLog(true);
-        for (const VEZAPacket& packet : makePackets(kLogBytes))
-            logger.process(packet);
+        makePackets(kLogBytes, [&logger](const VEZAPacket& packet) { logger.process(packet); });
         logger.enableLog(false);
-        std::ifstream in(name.ToStdString(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // One allocation of the file's size: reading it must not leave the heap grown or retuned.
+        std::ifstream in(name.ToStdString(), std::ios::binary | std::ios::ate);
+        bytes.resize(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
     }
     TempFolder folder;
     wxString name;
@@ -117,22 +124,103 @@ BigLog& bigLog()
     return log;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// Seconds a read() of the whole log takes in blocks of 1 MiB (the best of three), what opening the log
+/// is measured against; negative when the file reads short.
+double secondsToReadTheLog(const BigLog& log)
+{
+    std::vector<char> block(1 << 20);
+    double best = -1;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const Clock::time_point start = Clock::now();
+        const int fd = ::open(log.name.fn_str(), O_RDONLY);
+        size_t total = 0;
+        ssize_t n = 0;
+        while (fd >= 0 && (n = ::read(fd, block.data(), block.size())) > 0)
+            total += static_cast<size_t>(n);
+        if (fd >= 0)
+            ::close(fd);
+        const double seconds = secondsSince(start);
+        if (total != log.bytes.size())
+            return -1;
+        if (best < 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
+void reportAgainstRead(benchmark::State& state, const BigLog& log, double openSeconds, double readSeconds)
+{
+    state.counters["MB_per_s"] = static_cast<double>(log.bytes.size()) / openSeconds / 1e6;
+    state.counters["read_ms"] = readSeconds * 1e3;
+    state.counters["x_read"] = openSeconds / readSeconds;
+}
+
+// The first open of the log in this process, as when a tuner opens a log after starting the program: the
+// heap has never held one, so the store's blocks are fresh memory, page faults and all. Run it alone in a
+// fresh process for each figure (--benchmark_filter=BM_FirstOpen).
+void BM_FirstOpenLogIntoHistory(benchmark::State& state)
+{
+    BigLog& log = bigLog();
+    const double readSeconds = secondsToReadTheLog(log);
+    if (readSeconds <= 0)
+    {
+        state.SkipWithError("short read");
+        return;
+    }
+    RTDataMgrFacade rt;
+    STDataMgrFacade st;
+    SymbolMgr symbols;
+    double openSeconds = 0;
+    unsigned records = 0;
+    for (auto _ : state)
+    {
+        LogHistoryMgr history(&rt, &st, &symbols);
+        const Clock::time_point start = Clock::now();
+        if (!history.loadHistoryFromLog(log.name))
+            state.SkipWithError("load failed");
+        openSeconds = secondsSince(start);
+        state.SetIterationTime(openSeconds);
+        records = history.getHistoryCount(1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(log.bytes.size()));
+    state.counters["records"] = records;
+    reportAgainstRead(state, log, openSeconds, readSeconds);
+    state.SetLabel("aim >= 300 MB/s, x_read <= 3");
+}
+BENCHMARK(BM_FirstOpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 void BM_OpenLogIntoHistory(benchmark::State& state)
 {
     BigLog& log = bigLog();
+    const double readSeconds = secondsToReadTheLog(log);
     RTDataMgrFacade rt;
     STDataMgrFacade st;
     SymbolMgr symbols;
     LogHistoryMgr history(&rt, &st, &symbols);
+    double total = 0;
     for (auto _ : state)
     {
+        const Clock::time_point start = Clock::now();
         if (!history.loadHistoryFromLog(log.name))
             state.SkipWithError("load failed");
+        total += secondsSince(start);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = history.getHistoryCount(1);
-    state.SetLabel("aim >= 300 MB/s, within 3x of reading the file");
+    if (readSeconds > 0 && state.iterations() > 0)
+        reportAgainstRead(state, log, total / static_cast<double>(state.iterations()), readSeconds);
+    // Each open after the first also frees the log before it.
+    state.SetLabel("again: aim >= 300 MB/s, x_read <= 3");
 }
 BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -246,12 +334,37 @@ double heapInUse()
     return double(info.uordblks) + double(info.hblkhd);
 }
 
+/// Resident memory of the process in kB ("VmRSS", or "VmHWM" for its peak since the last reset).
+double residentKB(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atof(line.c_str() + key.size());
+    return -1;
+}
+
+/// Starts a new peak of the resident memory at what the process holds now; false where the kernel
+/// does not offer it.
+bool resetResidentPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 void BM_Recompute200DerivedChannels(benchmark::State& state)
 {
     DerivedWorld world(200);
     double peakMB = 0;
+    double residentPeakMB = -1;
     for (auto _ : state)
     {
+        const double residentBefore = residentKB("VmRSS");
+        const bool peakKnown = resetResidentPeak() && residentBefore >= 0;
         const double before = heapInUse();
         wxString2Int2DoubleHash series;
         wxVariantHashHash extra;
@@ -259,11 +372,16 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
         benchmark::DoNotOptimize(series.size());
         // The answer is whole here: what it holds is the heap the pass added and kept.
         peakMB = std::max(peakMB, (heapInUse() - before) / (1024.0 * 1024.0));
+        if (peakKnown)
+            residentPeakMB = std::max(residentPeakMB, (residentKB("VmHWM") - residentBefore) / 1024.0);
         if (series.size() < 200)
             state.SkipWithError("derived channels missing");
     }
     state.counters["answer_MB"] = peakMB;
-    state.SetLabel("aim < 3 s, answer < 400 MB");
+    // The most the process held beyond its start during the pass: the answer and whatever the pass
+    // needed on the way (-1 where the kernel does not tell).
+    state.counters["peak_MB"] = residentPeakMB;
+    state.SetLabel("aim < 3 s, peak < 400 MB");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,

@@ -81,16 +81,7 @@ double& RecordSeries::insert(int index)
             ++m_count;
         return inserted.first->second;
     }
-    const size_t slot = static_cast<size_t>(index - m_first);
-    uint64_t& word = m_present[slot >> 6];
-    const uint64_t bit = uint64_t(1) << (slot & 63);
-    if (!(word & bit))
-    {
-        word |= bit;
-        m_values[slot] = 0.0;
-        ++m_count;
-    }
-    return m_values[slot];
+    return slotValue(static_cast<size_t>(index - m_first));
 }
 
 size_t RecordSeries::erase(int index)

@@ -26,12 +26,9 @@ public:
 
     double& operator[](int index)
     {
+        // A slot of the column (reserved or grown) is marked in place on its first write, with no call.
         if (inColumn(index))
-        {
-            const size_t slot = static_cast<size_t>(index - m_first);
-            if (present(slot))
-                return m_values[slot];
-        }
+            return slotValue(static_cast<size_t>(index - m_first));
         return insert(index);
     }
     size_t size() const { return m_count; }
@@ -71,9 +68,23 @@ public:
 private:
     bool inColumn(int index) const
     {
-        return index >= m_first && static_cast<int64_t>(index) - m_first < static_cast<int64_t>(m_values.size());
+        return index >= m_first &&
+               static_cast<int64_t>(index) - m_first < static_cast<int64_t>(m_values.size());
     }
     bool present(size_t slot) const { return (m_present[slot >> 6] >> (slot & 63)) & 1u; }
+    // The value of a column slot, made present (0.0) when it was absent.
+    double& slotValue(size_t slot)
+    {
+        uint64_t& word = m_present[slot >> 6];
+        const uint64_t bit = uint64_t(1) << (slot & 63);
+        if (!(word & bit))
+        {
+            word |= bit;
+            m_values[slot] = 0.0;
+            ++m_count;
+        }
+        return m_values[slot];
+    }
     bool has(int index) const;
     // Makes `index` a slot of the column when that keeps the column dense; false sends it to the side map.
     bool makeRoom(int index);

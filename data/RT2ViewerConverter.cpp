@@ -162,6 +162,23 @@ void RT2ViewerConverter::copyTableInputs(const DoubleHash& table)
             (*m_variables)[entry.first] = entry.second;
 }
 
+void RT2ViewerConverter::copyBulkInputs(const DoubleHash& table)
+{
+    // Which names of the table are inputs is worked out once; a name added to the table (another
+    // record's value) or a reset of the variables makes the list again.
+    if (m_bulkInputTable != &table || m_bulkInputSize != table.size())
+    {
+        m_bulkInputs.clear();
+        for (const auto& entry : table)
+            if (entry.first == TIME || entry.first.Find('[') != wxNOT_FOUND)
+                m_bulkInputs.push_back({&entry.second, &(*m_variables)[entry.first]});
+        m_bulkInputTable = &table;
+        m_bulkInputSize = table.size();
+    }
+    for (const InputEntry& entry : m_bulkInputs)
+        *entry.variable = *entry.tableEntry;
+}
+
 void RT2ViewerConverter::convert(const unsigned char* data, int length, DoubleHash& table, int stream)
 {
     setCurrentData(data, length);
@@ -397,6 +414,7 @@ void RT2ViewerConverter::resetHash()
     m_variables->clear();
     m_parser.reset();
     resolveBulkVariables();
+    m_bulkInputTable = nullptr;
 }
 
 void RT2ViewerConverter::initBulkOperation(DoubleHash& table)
@@ -549,7 +567,7 @@ void RT2ViewerConverter::resolveBulkVariables()
 
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
 {
-    copyTableInputs(table);
+    copyBulkInputs(table);
     for (EvalEntry& entry : m_evalList)
     {
         const Symbol& symbol = *entry.symbol;
@@ -603,6 +621,8 @@ void RT2ViewerConverter::cleanupBulkOperation()
     m_usedVirtualNames.Clear();
     m_evalList.clear();
     m_copyList.clear();
+    m_bulkInputs.clear();
+    m_bulkInputTable = nullptr;
 }
 
 void RT2ViewerConverter::printViewerModel() const

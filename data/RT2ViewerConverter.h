@@ -91,6 +91,12 @@ private:
         double* tableEntry;
         size_t eval;
     };
+    /// A value the caller's table hands in ("time", another record's value) and the variable it sets.
+    struct InputEntry
+    {
+        const double* tableEntry;
+        double* variable;
+    };
 
     /// Where a packet's data lies and which stream it carries; sets the memory address.
     Block locate(const VEZAPacket& packet);
@@ -108,6 +114,8 @@ private:
     void calculateDependencyTree();
     void mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& table);
     void fillValuesInBulkOperation(int stream, DoubleHash& table);
+    /// copyTableInputs for the table a bulk operation is handed record after record.
+    void copyBulkInputs(const DoubleHash& table);
     void resolveBulkVariables();
 
     SymbolMgr* m_symbols;
@@ -129,4 +137,8 @@ private:
     GraphNodeSetArray* m_bulkLevels = nullptr;
     std::vector<EvalEntry> m_evalList;
     std::vector<CopyEntry> m_copyList;
+    // The inputs of the bulk table, found again when the table or its size changes.
+    std::vector<InputEntry> m_bulkInputs;
+    const DoubleHash* m_bulkInputTable = nullptr;
+    size_t m_bulkInputSize = 0;
 };

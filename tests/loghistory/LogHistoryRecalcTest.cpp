@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace lhtest;
 
 TEST(LogHistoryRecalcTest, DerivedRatesCompareWithTheRecordAtLeastAFifthSecondOlder)
@@ -139,4 +142,99 @@ TEST(LogHistoryRecalcTest, WholeLogPassFeedsEveryRecord)
     history.clear();
     EXPECT_EQ(history.m_analyzeRTIdx, -1);
     history.m_observers.Remove(&observer);
+}
+
+TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBitForBit)
+{
+    // Formulas of every kind a description holds: arithmetic, a division by zero, functions outside their
+    // domain and a remainder by zero (both raise errors), comparisons and the conditional, bit operations,
+    // a formula over another formula, references to other records, the derived rates, and a formula that
+    // cannot be evaluated.
+    struct Formula
+    {
+        const char* name;
+        const char* expr;
+        std::vector<const char*> uses; // the symbols the description says it depends on
+    };
+    const Formula formulas[] = {
+        {"f_mix", "rpm * 2.5 + throttle / 3 - map", {"rpm", "throttle", "map"}},
+        {"f_divzero", "rpm / (map - 40)", {"rpm", "map"}},
+        {"f_domain", "ln(throttle) + log2(rpm) + exp(throttle / 10)", {"rpm", "throttle"}},
+        {"f_modzero", "rpm mod (throttle - throttle)", {"rpm", "throttle"}},
+        {"f_compare",
+         "(rpm > 150 ? rpm - 150 : 0 - throttle) + (clt >= 10) + (rpm == 100)",
+         {"rpm", "throttle", "clt"}},
+        {"f_bits", "((rpm >> 2) & 7 | throttle << 1) ^ 5", {"rpm", "throttle"}},
+        {"f_floor", "floor(rpm / 7) + big / 1000", {"rpm", "big"}},
+        {"f_twice", "rpm * 2", {"rpm"}},
+        {"f_chain", "f_twice * 3 + f_mix", {"f_twice", "f_mix"}},
+        {"f_refs", "rpm[-1] - rpm[3] + throttle[-2]", {"rpm", "throttle"}},
+        {"f_rates", "calc_drpmdt * 2 + dt", {}},
+        {"f_broken", "rpm + * 3", {"rpm"}},
+    };
+    LogWorld w;
+    for (const Formula& f : formulas)
+    {
+        auto* s = new Symbol;
+        s->setExpr(f.name, f.expr);
+        w.registry.addSymbol(s);
+    }
+    // The dependency graph as the description loader builds it.
+    for (const Formula& f : formulas)
+        for (const char* used : f.uses)
+            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
+    for (const auto& entry : w.registry.m_allSymbols)
+        w.registry.m_graph.addNode(entry.second);
+    w.registry.m_graph.setupOrder();
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    ASSERT_TRUE(history.loadHistoryFromLog(w.rampLog()));
+    const unsigned count = history.getHistoryCount(LOG_CLASS_REALTIME);
+    ASSERT_EQ(count, 100u);
+    LogCapture log;
+
+    for (const Formula& f : formulas)
+        w.rt.getValueTable()[f.name] = 0;
+    wxString2Int2DoubleHash series;
+    wxVariantHashHash extra;
+    history.getHistoryOptimized(0, count - 1, series, extra);
+
+    // Each record alone through the query a graph asks record by record (fresh, then through the cache).
+    IntArray all;
+    for (unsigned record = 0; record < count; ++record)
+        all.Add(static_cast<int>(record));
+    DoubleHashArray fresh, cached;
+    history.getHistory(all, fresh, false);
+    history.getHistory(all, cached, true);
+    ASSERT_EQ(fresh.size(), count);
+    ASSERT_EQ(cached.size(), count);
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Formula& f : formulas)
+    {
+        SCOPED_TRACE(f.name);
+        const RecordSeries& column = series[f.name];
+        ASSERT_EQ(column.size(), count);
+        double minimum = 0, maximum = 0, total = 0;
+        for (unsigned record = 0; record < count; ++record)
+        {
+            const double one = (*fresh[record])[f.name];
+            const auto found = column.find(static_cast<int>(record));
+            ASSERT_TRUE(found != column.end()) << record;
+            EXPECT_TRUE(sameBits(found->second, one)) << record << ": " << found->second << " vs " << one;
+            EXPECT_TRUE(sameBits((*cached[record])[f.name], one)) << record;
+            if (record == 0 || one < minimum)
+                minimum = one;
+            if (record == 0 || one > maximum)
+                maximum = one;
+            total += one;
+        }
+        // The statistics of the pass are those of the single-record values, folded in record order.
+        EXPECT_TRUE(sameBits(extra[f.name]["min"].GetDouble(), minimum));
+        EXPECT_TRUE(sameBits(extra[f.name]["max"].GetDouble(), maximum));
+        EXPECT_TRUE(sameBits(extra[f.name]["avg"].GetDouble(), total / count));
+    }
+    WX_CLEAR_ARRAY(fresh);
+    WX_CLEAR_ARRAY(cached);
+    // The table really reaches the errors it claims to, on both paths.
+    for (const char* error : {"parameter can not be zero", "division by zero", "stack underflow"})
+        EXPECT_GE(log.count(error), 1) << error;
 }
