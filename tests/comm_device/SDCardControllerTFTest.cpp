@@ -127,7 +127,7 @@ TEST_F(CardLink, SearchesTheCardAtTheCardRateThenDownloadsAndSummarisesEachLog)
     sd->download(files[0]);
     ASSERT_TRUE(waitFor(SDCardEvent::DOWNLOADING_FINISHED));
     const SDCardEvent* got = owner.last(SDCardEvent::DOWNLOADING_FINISHED);
-    const SimSdCard::Log& log = card.logs()[blockLog];
+    const SimSdCard::Log log = card.logs()[blockLog];
     ASSERT_TRUE(got->GetData());
     EXPECT_EQ(*got->GetData(), sectors(log.start, log.end));
     EXPECT_EQ(got->GetInt(), 10 * 512);

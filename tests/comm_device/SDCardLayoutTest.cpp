@@ -325,7 +325,7 @@ TEST(SDCardLayout, SummaryTexts)
     SDCardFile::addRecordToSummary(card.sector(256).data(), *other);
     SDCardFile::addRecordToSummary(card.sector(257).data(), *other);
     SDCardFile::finishSummary(*other, wxVariantHash(), blocks, 2, "SampleCount");
-    const auto& records = card.logs()[0].records;
+    const auto records = card.logs()[0].records;
     const double rpm0 = records[0][14] << 8 | records[0][15], rpm7 = records[7][14] << 8 | records[7][15];
     EXPECT_DOUBLE_EQ((*other)["AVG RPM"].GetDouble(), (rpm0 + rpm7) / 2);
     EXPECT_EQ((*other)["SampleCount"].GetLong(), 2);

@@ -76,7 +76,7 @@ TEST(SDCardLogConverter, TriggerLogBecomesABlockLogAndATriggerLog)
     Folders folders;
     SimSdCard card;
     card.addTriggerLog(40);
-    const SimSdCard::Log& log = card.logs()[0];
+    const SimSdCard::Log log = card.logs()[0];
     const Bytes data = sectorsOf(card, log);
     FirmwareInfo info = connectedEcu();
     SDCardLogConverter converter(&info, nullptr, nullptr);

@@ -82,7 +82,7 @@ TEST(SDImageHandler, ListsTheLogsOfEveryInodeVersion)
         ASSERT_EQ(files.size(), card.logs().size()) << inode;
         for (size_t i = 0; i < files.size(); ++i)
         {
-            const SimSdCard::Log& log = card.logs()[i];
+            const SimSdCard::Log log = card.logs()[i];
             EXPECT_EQ(files[i].m_startIdx, log.start);
             EXPECT_EQ(files[i].m_endIdx, log.end);
             EXPECT_EQ(files[i].m_stopIdx, card.stopIndex());
@@ -168,7 +168,7 @@ TEST(SDImageHandler, TriggerLogsSkipTheNextLogTestAndEmptyLookingSectors)
     ImageFixture f;
     SimSdCard card;
     card.addTriggerLog(100);
-    const SimSdCard::Log& log = card.logs()[0];
+    const SimSdCard::Log log = card.logs()[0];
     // A sector whose first 496 bytes are 0xFF is left out, however its last bytes look.
     SimSdCard::Bytes holed(512, 0xFF);
     std::fill(holed.begin() + 496, holed.end(), 0x11);

@@ -128,8 +128,8 @@ void checkSavedLogs(const Rig& rig)
     const wxArrayString triggers = rig.logs("*.triggerlog");
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_EQ(triggers.size(), 1u);
-    const SimSdCard::Log& records = rig.card.logs()[0];
-    const SimSdCard::Log& frames = rig.card.logs()[1];
+    const SimSdCard::Log records = rig.card.logs()[0];
+    const SimSdCard::Log frames = rig.card.logs()[1];
     for (const wxString& path : blocks)
     {
         StringHash header;

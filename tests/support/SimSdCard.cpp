@@ -41,6 +41,7 @@ unsigned SimSdCard::nextFree() const
 
 size_t SimSdCard::addBlockLog(unsigned sectors, int recordSize, uint8_t firstSequence, int fwWord, int serial)
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
     Log log;
     log.start = nextFree();
     log.end = log.start + sectors - 1;
@@ -71,7 +72,7 @@ size_t SimSdCard::addBlockLog(unsigned sectors, int recordSize, uint8_t firstSeq
     m_logs.push_back(log);
     writeIndex();
     if (perSector * static_cast<unsigned>(recordSize) <= 510)
-        setDataSizeByte(static_cast<uint8_t>(recordSize));
+        setDataSizeByteLocked(static_cast<uint8_t>(recordSize));
     return m_logs.size() - 1;
 }
 
@@ -85,6 +86,7 @@ SimSdCard::Bytes SimSdCard::eepromImage()
 
 size_t SimSdCard::addTriggerLog(unsigned realtimeFrames, int fwWord, int serial)
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
     Log log;
     log.start = nextFree();
     log.dataType = 2;
@@ -164,14 +166,32 @@ size_t SimSdCard::addTriggerLog(unsigned realtimeFrames, int fwWord, int serial)
 
 void SimSdCard::setSector(unsigned sector, const Bytes& bytes)
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    setSectorLocked(sector, bytes);
+}
+
+void SimSdCard::setSectorLocked(unsigned sector, const Bytes& bytes)
+{
     Bytes copy(bytes);
     copy.resize(SectorBytes, 0);
     m_sectors[sector] = copy;
 }
 
+void SimSdCard::eraseSector(unsigned sector)
+{
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    m_sectors.erase(sector);
+}
+
 void SimSdCard::setDataSizeByte(uint8_t size)
 {
-    const unsigned stop = stopIndex();
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    setDataSizeByteLocked(size);
+}
+
+void SimSdCard::setDataSizeByteLocked(uint8_t size)
+{
+    const unsigned stop = stopIndexLocked();
     if (stop < DataStart || !m_sectors.count(stop))
         return;
     m_sectors[stop][510] = size;
@@ -179,8 +199,24 @@ void SimSdCard::setDataSizeByte(uint8_t size)
 
 void SimSdCard::clear()
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
     m_sectors.clear();
     m_logs.clear();
+}
+
+void SimSdCard::eraseKeeping(unsigned sector)
+{
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    const Bytes kept = sectorLocked(sector);
+    m_sectors.clear();
+    m_logs.clear();
+    setSectorLocked(sector, kept);
+}
+
+std::vector<SimSdCard::Log> SimSdCard::logs() const
+{
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    return m_logs;
 }
 
 void SimSdCard::writeIndex()
@@ -215,6 +251,12 @@ void SimSdCard::writeIndex()
 
 SimSdCard::Bytes SimSdCard::sector(unsigned sector) const
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    return sectorLocked(sector);
+}
+
+SimSdCard::Bytes SimSdCard::sectorLocked(unsigned sector) const
+{
     auto it = m_sectors.find(sector);
     if (it != m_sectors.end())
         return it->second;
@@ -232,6 +274,12 @@ SimSdCard::Bytes SimSdCard::block(unsigned number) const
 
 unsigned SimSdCard::stopIndex() const
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
+    return stopIndexLocked();
+}
+
+unsigned SimSdCard::stopIndexLocked() const
+{
     unsigned last = DataStart;
     for (const auto& entry : m_sectors)
         if (entry.first >= DataStart)
@@ -241,12 +289,13 @@ unsigned SimSdCard::stopIndex() const
 
 SimSdCard::Bytes SimSdCard::image(unsigned tail) const
 {
+    std::lock_guard<std::mutex> guard(m_cardLock);
     Bytes bytes;
-    const unsigned sectors = stopIndex() + 1 + tail;
+    const unsigned sectors = stopIndexLocked() + 1 + tail;
     bytes.reserve(static_cast<size_t>(sectors) * SectorBytes);
     for (unsigned s = 0; s < sectors; ++s)
     {
-        const Bytes one = sector(s);
+        const Bytes one = sectorLocked(s);
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;
@@ -294,10 +343,10 @@ bool SimSdCardMenu::command(const std::string& text, std::vector<uint8_t>& out)
         logging = false;
         break;
     case 'c': {
-        const SimSdCard::Bytes index = m_card.sector(0);
-        m_card.clear();
         if (keepSector0)
-            m_card.setSector(0, index);
+            m_card.eraseKeeping(0);
+        else
+            m_card.clear();
         break;
     }
     case 'g':

@@ -2,6 +2,8 @@
 // as the ECU writes them (index sectors with inode versions 1 to 3, a data area from sector 256, the stop
 // sector's size byte), readable sector by sector, as 514-byte blocks with their CRC-16/XMODEM, or as a
 // raw image file. Written from the card's layout with its own CRC and framing, not the program's.
+// The card is shared between a test and the simulated ECU's thread (which reads it and erases it on a
+// request), so every member takes the card's lock; logs() hands out a copy.
 #pragma once
 
 #include "tests/support/SimK7Ecu.h"
@@ -50,11 +52,13 @@ public:
     size_t addTriggerLog(unsigned realtimeFrames, int fwWord = 1248, int serial = 12345);
     /// Places raw sector bytes, for faults and edge cases.
     void setSector(unsigned sector, const Bytes& bytes);
-    void eraseSector(unsigned sector) { m_sectors.erase(sector); }
+    void eraseSector(unsigned sector);
     /// Byte 510 of the stop sector (the data size); written by the last log added.
     void setDataSizeByte(uint8_t size);
     /// Empties the card (an erase).
     void clear();
+    /// An erase that leaves `sector` as it was, in one step (an index sector the erase did not reach).
+    void eraseKeeping(unsigned sector);
 
     /// 512 bytes; an unwritten sector is all 0xFF (0x00 with `zeroFill`).
     Bytes sector(unsigned sector) const;
@@ -62,7 +66,7 @@ public:
     Bytes block(unsigned sector) const;
     static uint16_t crcXmodem(const uint8_t* data, size_t length);
     unsigned stopIndex() const;
-    const std::vector<Log>& logs() const { return m_logs; }
+    std::vector<Log> logs() const;
     /// The card's sectors 0 .. stopIndex + `tail` as one image.
     Bytes image(unsigned tail = 16) const;
     bool writeImage(const std::string& path, unsigned tail = 16) const;
@@ -73,12 +77,18 @@ public:
     static const char* serialText() { return "v7.1_u054321"; }
     static const char* signature() { return "Quor k7 v1.1.96 test"; }
 
-    bool m_zeroFill = false;
+    std::atomic<bool> m_zeroFill{false};
 
 private:
     void writeIndex();
     unsigned nextFree() const;
 
+    Bytes sectorLocked(unsigned sector) const;
+    unsigned stopIndexLocked() const;
+    void setSectorLocked(unsigned sector, const Bytes& bytes);
+    void setDataSizeByteLocked(uint8_t size);
+
+    mutable std::mutex m_cardLock;
     int m_inodeVersion;
     unsigned m_headerVersion;
     std::map<unsigned, Bytes> m_sectors;

@@ -451,11 +451,10 @@ void SimTriggerFrameEcu::answerSdCommand(uint8_t code)
         m_cardLogging = false;
         break;
     case 4: {
-        std::lock_guard<std::mutex> guard(m_lock);
-        const SimSdCard::Bytes index = card->sector(0);
-        card->clear();
         if (sdKeepSector0)
-            card->setSector(0, index);
+            card->eraseKeeping(0);
+        else
+            card->clear();
         break;
     }
     default:
