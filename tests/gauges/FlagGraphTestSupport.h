@@ -44,15 +44,7 @@ public:
     T* make(int type, const wxString& symbol, const wxRect& rect, int dbId = 7,
             const wxString& desc = "defaultdesc")
     {
-        GaugeProperties record;
-        record.m_type = type;
-        record.m_symbolName = symbol;
-        record.m_descName = desc;
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
-        record.m_groupName = "page1";
+        GaugeProperties record = widgetstest::GaugeRecord(type, symbol, desc, rect);
         record.m_id = dbId;
         QuorControlBase* made =
             WidgetFactoryManager::CreateWidgetFor(&world.context(), record, &world.carrier);

@@ -18,7 +18,12 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/WidgetFactory.h"
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/image.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <memory>
@@ -158,6 +163,52 @@ public:
     std::vector<wxString> resets;
 };
 
+/// The record of a gauge of `type` on `symbol` with the descriptor `desc`, placed at `rect` on "page1".
+inline GaugeProperties GaugeRecord(int type, const wxString& symbol, const wxString& desc, const wxRect& rect)
+{
+    GaugeProperties record;
+    record.m_type = type;
+    record.m_symbolName = symbol;
+    record.m_descName = desc;
+    record.m_x = rect.x;
+    record.m_y = rect.y;
+    record.m_width = rect.width;
+    record.m_height = rect.height;
+    record.m_groupName = "page1";
+    return record;
+}
+
+/// One realtime packet carrying the values, processed by the manager, then a pass to the viewers.
+inline void FeedValues(VezaPacketGenerator& generator, MTConfigData& config, RTDataMgrFacade& rt,
+                       const std::map<wxString, double>& values)
+{
+    for (const auto& entry : values)
+        generator.setScalarValue(config.getSymbol(entry.first), entry.second);
+    rt.process(generator.createVezaPacket());
+    rt.notifyViewers();
+}
+
+/// What the gauge's paint handler draws, drawn into an image of its client size.
+template <class Gauge> wxImage Snapshot(Gauge* gauge)
+{
+    const wxSize size = gauge->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        gauge->PaintTo(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 40)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
+           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
+}
+
 /// The realtime side of a running program: the fixture description, the real realtime manager with
 /// its packet input, the factory registry in a fresh context, stub creators for gauge types 0 and 1.
 class RealtimeWorld
@@ -221,27 +272,14 @@ public:
     StubGauge* make(int type, const wxString& symbol, const wxRect& rect, const wxString& group = "page1",
                     int dbId = 7)
     {
-        GaugeProperties record;
-        record.m_type = type;
-        record.m_symbolName = symbol;
-        record.m_descName = "defaultdesc";
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
+        GaugeProperties record = GaugeRecord(type, symbol, "defaultdesc", rect);
         record.m_groupName = group;
         record.m_id = dbId;
         return dynamic_cast<StubGauge*>(WidgetFactoryManager::CreateWidgetFor(&context(), record, &carrier));
     }
 
     /// One realtime packet carrying the values, processed by the manager, then a pass to the viewers.
-    void feed(const std::map<wxString, double>& values)
-    {
-        for (const auto& entry : values)
-            generator->setScalarValue(config.getSymbol(entry.first), entry.second);
-        rt.process(generator->createVezaPacket());
-        rt.notifyViewers();
-    }
+    void feed(const std::map<wxString, double>& values) { FeedValues(*generator, config, rt, values); }
 
     int count(const wxString& symbol) const
     {
