@@ -63,7 +63,7 @@ ColumnsGauge::ColumnsGauge(wxWindow* parent, int id, GaugeGroupManagerIF* groupM
                            GaugeDescManager* descStore, GaugeProperties& record)
     : m_testTimer(this, TestTimerId)
 {
-    m_profileId = std::max(0, multigauge::ProfileIdFromText(record.m_descName));
+    m_choice.id = std::max(0, multigauge::ProfileIdFromText(record.m_descName));
     if (ConfigBase* settings = ConfigHelper2::getConfig(0))
     {
         m_isUseAgg = settings->read("/ColumnsGauge/AdvancedGraphics", 1L) != 0;
@@ -100,8 +100,7 @@ MultiSymbolGaugeDescMgr* ColumnsGauge::ProfileStore(GaugeDescManager* descStore)
 
 MultiSymbolGaugeDesc* ColumnsGauge::GetProfile()
 {
-    MultiSymbolGaugeDescMgr* store = ProfileStore(m_descMgr);
-    return store ? store->GetProfile(m_profileId) : nullptr;
+    return m_choice.profile(ProfileStore(m_descMgr));
 }
 
 void ColumnsGauge::SetNewTheme(WidgetThemeTable* theme)
@@ -125,18 +124,12 @@ void ColumnsGauge::OnSize(wxSizeEvent& event)
 
 void ColumnsGauge::RegisterSymbols()
 {
-    if (m_symbolsRegistered)
-        return;
-    multigauge::RegisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
-    m_symbolsRegistered = true;
+    m_choice.registerSymbols(ProfileStore(m_descMgr), m_mgr, m_prevValues);
 }
 
 void ColumnsGauge::UnRegisterSymbols()
 {
-    if (!m_symbolsRegistered)
-        return;
-    multigauge::UnregisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
-    m_symbolsRegistered = false;
+    m_choice.unregisterSymbols(ProfileStore(m_descMgr), m_mgr, m_prevValues);
 }
 
 void ColumnsGauge::refresh(DoubleHash* table)
@@ -727,13 +720,8 @@ void ColumnsGauge::CreateProfileChooserMenu(wxMenu* menu)
 {
     // The items take the same ids on every build and are bound once each.
     static std::vector<int> itemIds;
-    auto* sub = new wxMenu;
-    multigauge::FillProfileMenu(sub, ProfileStore(m_descMgr), m_profileId, itemIds, m_profileMenuIds);
-    for (size_t i = m_boundItems; i < itemIds.size(); ++i)
-        Bind(wxEVT_MENU, &ColumnsGauge::OnProfileMenu, this, itemIds[i]);
-    m_boundItems = std::max(m_boundItems, itemIds.size());
-    multigauge::AppendEditorItems(sub);
-    menu->AppendSubMenu(sub, "Profiles...");
+    m_choice.appendMenu(menu, ProfileStore(m_descMgr), itemIds,
+                        [this](int item) { Bind(wxEVT_MENU, &ColumnsGauge::OnProfileMenu, this, item); });
     menu->AppendSeparator();
     menu->Append(ID_TEST_FEED, "Test1");
 }
@@ -743,7 +731,7 @@ void ColumnsGauge::OnMenu(wxCommandEvent& event)
     if (event.GetId() == multigauge::OpenProfileEditorId || event.GetId() == multigauge::EditShownProfileId)
     {
         multigauge::OpenProfileEditor(this, "Columns gauge descriptor editor", ProfileStore(m_descMgr),
-                                      event.GetId() == multigauge::OpenProfileEditorId, m_profileId);
+                                      event.GetId() == multigauge::OpenProfileEditorId, m_choice.id);
         return;
     }
     if (event.GetId() != ID_TEST_FEED)
@@ -757,19 +745,18 @@ void ColumnsGauge::OnMenu(wxCommandEvent& event)
 
 void ColumnsGauge::OnProfileMenu(wxCommandEvent& event)
 {
-    const auto it = m_profileMenuIds.find(event.GetId());
-    if (it == m_profileMenuIds.end())
-        return;
-    ChooseProfile(it->second);
+    int profileId = 0;
+    if (m_choice.chosenBy(event.GetId(), profileId))
+        ChooseProfile(profileId);
 }
 
 void ColumnsGauge::ChooseProfile(int profileId)
 {
     UnRegisterSymbols();
-    m_profileId = profileId;
+    m_choice.id = profileId;
     if (m_mgr)
         m_mgr->requireChanged();
-    multigauge::SaveProfileChoice(this, m_profileId);
+    multigauge::SaveProfileChoice(this, m_choice.id);
     RedrawWidget();
 }
 
