@@ -466,7 +466,8 @@ std::unique_ptr<wxAgg2> ColumnsGauge::MakeColumnCanvas(double colWidth) const
     return canvas;
 }
 
-void ColumnsGauge::DrawSymbolColumns()
+void ColumnsGauge::ForEachColumn(
+    const std::function<void(const wxString& name, int index, wxAgg2& canvas, double colWidth)>& draw)
 {
     MultiSymbolGaugeDesc* profile = GetProfile();
     const size_t n = profile ? profile->m_symbols.GetCount() : 0;
@@ -476,9 +477,15 @@ void ColumnsGauge::DrawSymbolColumns()
     std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
     if (!made)
         return;
-    wxAgg2& canvas = *made;
     for (size_t i = 0; i < n; ++i)
-        DrawSymbolColumn(profile->m_symbols[i]["symbol_name"].MakeString(), canvas, w, static_cast<int>(i));
+        draw(profile->m_symbols[i]["symbol_name"].MakeString(), static_cast<int>(i), *made, w);
+}
+
+void ColumnsGauge::DrawSymbolColumns()
+{
+    ForEachColumn([this](const wxString& name, int index, wxAgg2& canvas, double colWidth) {
+        DrawSymbolColumn(name, canvas, colWidth, index);
+    });
 }
 
 void ColumnsGauge::DrawSymbolColumn(const wxString& name, wxAgg2& canvas, double colWidth, int index)
@@ -550,23 +557,12 @@ void ColumnsGauge::DrawSymbolStick()
 
 void ColumnsGauge::DrawNumberValuesAgg(bool all)
 {
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    const size_t n = profile ? profile->m_symbols.GetCount() : 0;
-    if (n == 0)
-        return;
-    const double w = CalcColWidth(static_cast<unsigned>(n));
-    std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
-    if (!made)
-        return;
-    wxAgg2& canvas = *made;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
+    ForEachColumn([this, all](const wxString& name, int, wxAgg2& canvas, double colWidth) {
         const wxVariantIntHash& props = m_symbolProps[name];
         const auto changed = props.find(CGP_CHANGED);
         if (all || (changed != props.end() && changed->second.GetBool()))
-            DrawNumberValue(name, canvas, w);
-    }
+            DrawNumberValue(name, canvas, colWidth);
+    });
 }
 
 void ColumnsGauge::DrawNumberValue(const wxString& name, wxAgg2& canvas, double colWidth)

@@ -15,6 +15,7 @@
 
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -144,6 +145,10 @@ private:
     double StickValue(const wxString& name);
     wxString FontFile() const;
     std::unique_ptr<wxAgg2> MakeColumnCanvas(double colWidth) const;
+    /// Calls `draw` with each symbol of the profile, its index, and one canvas of the column's size shared
+    /// by all; nothing without symbols or without a canvas.
+    void ForEachColumn(
+        const std::function<void(const wxString& name, int index, wxAgg2& canvas, double colWidth)>& draw);
     void DeleteBitmap(wxVariantIntHash& props, int key);
     void CreateProfileChooserMenu(wxMenu* menu);
 
