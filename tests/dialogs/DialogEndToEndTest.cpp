@@ -13,7 +13,7 @@
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "parsers/UserDialogs.h"
-#include "tests/support/PtyLinkRig.h"
+#include "tests/support/DialogLinkRig.h"
 #include "widgets/table/StaticViewersController.h"
 
 #include <gtest/gtest.h>
@@ -82,14 +82,12 @@ bool isRed(wxWindow* field)
     return field->GetForegroundColour() == wxColour(255, 0, 0);
 }
 
-class DialogEndToEnd : public PtyLinkRig
+class DialogEndToEnd : public DialogLinkRig
 {
 protected:
     DialogEndToEnd()
     {
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
         DirHelper::SetPath(DH_CONFIGLETS, m_dir.file("configlets"));
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
         addTestPages(ecu);
         prepareLink(100, 3);
 
@@ -109,15 +107,9 @@ protected:
     }
     ~DialogEndToEnd() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
+        closeDialogs();
         refresher.reset();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
+        closeWindows();
     }
 
     /// Connects, takes the ECU's pages as both copies and puts the description's menus on a main window.
@@ -128,18 +120,12 @@ protected:
         takeTestPages();
         attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        for (const char* title : {"&File", "&Edit", "&Help"})
-            bar->Append(new wxMenu, title);
-        main->SetMenuBar(bar);
-        main->Show();
+        openMainWindow({"&File", "&Edit", "&Help"});
         startManager();
     }
     void startManager()
     {
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts,
-                                                      nullptr, -1);
+        startDialogManager();
         refresher = std::make_unique<UserMenuRefresher>(manager.get(), bar);
         mgr.RegisterViewer(refresher.get());
     }
@@ -191,14 +177,6 @@ protected:
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return mgr.getDataFromDeviceModel(*desc.getSymbol("mode"), 0, 0) == 3; }, 20000));
     }
-    /// The menu entry chosen on the main window; the frame it opened.
-    UserDialogFrame* choose(const wxString& dialog)
-    {
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
-    }
     /// Types a value and leaves the field, as the user does.
     static void type(STViewerTextCtrl* field, const wxString& text)
     {
@@ -217,10 +195,6 @@ protected:
         return target->GetEventHandler()->ProcessEvent(key);
     }
 
-    DialogsLayoutManager layouts;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
     std::unique_ptr<UserMenuRefresher> refresher;
 };
 

@@ -23,7 +23,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/UserDialogs.h"
 #include "tests/output_panels/OutputPanelLinkSupport.h"
-#include "tests/support/PtyLinkRig.h"
+#include "tests/support/DialogLinkRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -168,14 +168,12 @@ bool oplNear(const wxColour& a, const wxColour& b)
            std::abs(a.Blue() - b.Blue()) <= 40;
 }
 
-class OutputPanelsOverTheLink : public PtyLinkRig
+class OutputPanelsOverTheLink : public DialogLinkRig
 {
 protected:
-    OutputPanelsOverTheLink() : PtyLinkRig(makeOplDescriptor())
+    OutputPanelsOverTheLink() : DialogLinkRig(makeOplDescriptor())
     {
         OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
         prepareLink();
         // The engine speed the realtime records carry in their first two bytes: 0, 0, the record's kind,
         // then the ECU's values. Only the pages go to the manager (each packet handed to it refreshes every
@@ -190,14 +188,7 @@ protected:
     }
     ~OutputPanelsOverTheLink() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
+        closeWindows();
         disconnect();
         OutputChannelSQL::closeDB();
     }
@@ -215,11 +206,7 @@ protected:
             page[static_cast<size_t>(offset) + i] = static_cast<unsigned char>(values[i]);
     }
     /// The special dialog's entry on the description's menu.
-    void entry(const wxString& dialog)
-    {
-        desc.registerEditor(dialog, "dialog", new StringObject(dialog));
-        desc.m_userMenus->addUserMenuItem("Outputs", dialog, dialog, 0, "");
-    }
+    void entry(const wxString& dialog) { DialogLinkRig::entry("Outputs", dialog); }
 
     /// Connects, takes the ECU's page as both copies and puts the description's menus on a main window
     /// whose dialog manager tests outputs over the controller.
@@ -233,26 +220,13 @@ protected:
         takePage(kOplPage, page);
         attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        bar->Append(new wxMenu, "&File");
-        main->SetMenuBar(bar);
-        main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts,
-                                                      nullptr, -1);
+        openMainWindow();
+        startDialogManager();
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); },
             [this] { return rpm; });
         // Testing needs a known engine speed: the first realtime records are in.
         ASSERT_TRUE(runEventLoopUntil([&] { return rpm == 0; }, 20000));
-    }
-    /// The menu entry chosen on the main window; the frame it opened.
-    UserDialogFrame* choose(const wxString& dialog)
-    {
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
     }
     int ram(int offset) const { return ecu.pageRam(0)[static_cast<size_t>(offset)]; }
     bool ramBecomes(int offset, int value)
@@ -292,11 +266,7 @@ protected:
     std::vector<unsigned char> page = std::vector<unsigned char>(kOplPageSize, 0);
     /// Unknown (negative) until the first realtime record.
     double rpm = -1;
-    DialogsLayoutManager layouts;
     OplAnswers answers;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
 };
 
 /// The output channels dialog over the link: VVTi on Lowside 1 (0x11), the fan on Highside 2 (0x22).

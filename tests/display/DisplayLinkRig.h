@@ -9,7 +9,7 @@
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "parsers/UserDialogs.h"
-#include "tests/support/PtyLinkRig.h"
+#include "tests/support/DialogLinkRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -36,13 +36,11 @@ inline std::unique_ptr<VEZADescriptor> makeDescriptor()
 
 } // namespace displayrig
 
-class DisplayLinkRig : public PtyLinkRig
+class DisplayLinkRig : public DialogLinkRig
 {
 protected:
-    DisplayLinkRig() : PtyLinkRig(displayrig::makeDescriptor())
+    DisplayLinkRig() : DialogLinkRig(displayrig::makeDescriptor())
     {
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
         prepareLink();
         RegisterDisplayWindows();
         // The realtime records decoded into the realtime manager, which refreshes its viewers.
@@ -54,14 +52,7 @@ protected:
     }
     ~DisplayLinkRig() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
+        closeWindows();
         disconnect();
         link.onRealtime = nullptr;
         realtime.UnregisterAll();
@@ -91,8 +82,7 @@ protected:
     /// Connects, takes the ECU's page as both copies, and chooses the dialog's entry of the menu.
     UserDialogFrame* connectAndChoose(const wxString& dialog)
     {
-        desc.registerEditor(dialog, "dialog", new StringObject(dialog));
-        desc.m_userMenus->addUserMenuItem("Display", dialog, dialog, 0, "");
+        entry("Display", dialog);
         ecu.addPage(0xE5, 0xD5, page);
         ecu.setBurnCommand('B');
         if (!connect())
@@ -100,19 +90,11 @@ protected:
         takePage(displayrig::kPage, page);
         attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        bar->Append(new wxMenu, "&File");
-        main->SetMenuBar(bar);
-        main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, &realtime, bar, nullptr, &layouts,
-                                                      nullptr, -1);
+        openMainWindow();
+        startDialogManager(&realtime);
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); }, [] { return 0.0; });
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
+        return choose(dialog);
     }
     template <class Panel> static Panel* findPanel(wxWindow* window)
     {
@@ -134,9 +116,5 @@ protected:
     std::vector<unsigned char> page = std::vector<unsigned char>(displayrig::kPageSize, 0);
     RTDataMgrFacade realtime{&desc.getSymbolMgr()};
     RTDataInputVEZA rtInput{&desc.getSymbolMgr(), &realtime.getValueTable()};
-    DialogsLayoutManager layouts;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
     UserDialogFrame* frame = nullptr;
 };
