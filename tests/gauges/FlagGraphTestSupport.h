@@ -19,17 +19,9 @@ class GaugePage
 public:
     GaugePage()
     {
-        for (int type : {GaugeType::Graph, GaugeType::Flag, GaugeType::GraphHWA})
-        {
-            const auto it = QuorWidgetBaseFactory::Creators().find(type);
-            saved[type] = it == QuorWidgetBaseFactory::Creators().end() ? RealtimeGaugeCreator{} : it->second;
-        }
+        saved = widgetstest::KeptCreators({GaugeType::Graph, GaugeType::Flag, GaugeType::GraphHWA});
         RegisterFlagAndGraphGauges();
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(10, 10), wxSize(520, 420));
-        page = new wxPanel(frame, wxID_ANY);
-        world.carrier.m_parent = page;
-        world.carrier.m_showAtInit = true;
-        world.carrier.m_floating = false;
+        page = widgetstest::ShowCarrierPage(frame, world.carrier, wxPoint(10, 10), wxSize(520, 420));
         frame->Show();
     }
     ~GaugePage()

@@ -21,10 +21,13 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 
 #include <cstdlib>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -162,6 +165,28 @@ public:
     GaugeCarrierBaseDesc* carrier = nullptr;
     std::vector<wxString> resets;
 };
+
+/// The creators the factory has now for `types` (an empty one where none), to put back at the end.
+inline std::map<int, RealtimeGaugeCreator> KeptCreators(std::initializer_list<int> types)
+{
+    std::map<int, RealtimeGaugeCreator> kept;
+    for (int type : types)
+        kept[type] = QuorWidgetBaseFactory::Creators().count(type) ? QuorWidgetBaseFactory::Creators()[type]
+                                                                   : RealtimeGaugeCreator{};
+    return kept;
+}
+
+/// A shown frame whose page is the carrier's parent: the gauges it makes sit fixed on the page.
+inline wxPanel* ShowCarrierPage(wxFrame*& frame, GaugeCarrierBaseDesc& carrier, const wxPoint& at,
+                                const wxSize& size)
+{
+    frame = new wxFrame(nullptr, wxID_ANY, "page", at, size);
+    auto* page = new wxPanel(frame, wxID_ANY);
+    carrier.m_parent = page;
+    carrier.m_showAtInit = true;
+    carrier.m_floating = false;
+    return page;
+}
 
 /// The record of a gauge of `type` on `symbol` with the descriptor `desc`, placed at `rect` on "page1".
 inline GaugeProperties GaugeRecord(int type, const wxString& symbol, const wxString& desc, const wxRect& rect)

@@ -149,17 +149,10 @@ public:
         registry.SetFactory(&realtimeFactory);
         context().setObject("WidgetFactoryManager", &registry);
 
-        for (int type : {8, 10, 13, 15})
-            saved[type] = QuorWidgetBaseFactory::Creators().count(type)
-                              ? QuorWidgetBaseFactory::Creators()[type]
-                              : RealtimeGaugeCreator{};
+        saved = widgetstest::KeptCreators({8, 10, 13, 15});
         RegisterMultiSymbolGauges();
 
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 0), wxSize(900, 700));
-        page = new wxPanel(frame, wxID_ANY);
-        carrier.m_parent = page;
-        carrier.m_showAtInit = true;
-        carrier.m_floating = false;
+        page = widgetstest::ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
         groups.carrier = &carrier;
         frame->Show();
     }
