@@ -1,20 +1,14 @@
 // Feeds arbitrary bytes to the spark analyser's sound path as 16-bit stereo blocks of any size, with the
 // trigger type taken from the first byte; every value it writes must be a finite number.
-#include "data/SignalProcessThread.h"
+#include "fuzz/SparkAnalyserFuzz.h"
 
-#include <wx/init.h>
-#include <wx/log.h>
-
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
+    sparkfuzz::initialise();
     return 0;
 }
 
@@ -24,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     DoubleHash values;
     SignalProcessThread analyser(nullptr, nullptr, &values);
-    analyser.setTriggerType(data[0] % 3 == 1 ? "s" : data[0] % 3 == 2 ? "l" : "");
+    analyser.setTriggerType(sparkfuzz::triggerType(data[0]));
     // The second byte picks the block size, so blocks end on every frame boundary.
     const size_t frames = 1 + data[1] % 64;
     std::vector<short> samples((size - 2) / 2);
@@ -35,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t count = std::min(frames * 2, samples.size() - at);
         analyser.processBlock(samples.data() + at, int(count / 2), 2);
     }
-    for (const auto& entry : values)
-        if (!std::isfinite(entry.second))
-            std::abort();
+    sparkfuzz::abortOnNonFinite(values);
     analyser.copyHistogram();
     return 0;
 }

@@ -86,11 +86,13 @@ const char* ReadHoldingRegistersRequest::limitError() const
     return nullptr;
 }
 
-void WriteSingleRegisterRequest::addFuncData(ByteArray& bytes) const
+template <class Base> void SingleRegisterWrite<Base>::addFuncData(ByteArray& bytes) const
 {
     put16(bytes, m_address);
     put16(bytes, m_value);
 }
+template class SingleRegisterWrite<ModbusRequest>;
+template class SingleRegisterWrite<ModbusResponse>;
 
 void WriteMultipleRegistersRequest::addFuncData(ByteArray& bytes) const
 {
@@ -120,12 +122,6 @@ void ReadHoldingRegistersResponse::addFuncData(ByteArray& bytes) const
     bytes.push_back(static_cast<unsigned char>((2 * m_values.size()) & 0xFF));
     for (uint16_t v : m_values)
         put16(bytes, v);
-}
-
-void WriteSingleRegisterResponse::addFuncData(ByteArray& bytes) const
-{
-    put16(bytes, m_address);
-    put16(bytes, m_value);
 }
 
 wxString ModbusException::getExceptionCodeAsString(int code)

@@ -86,16 +86,25 @@ public:
     uint16_t m_quantity;
 };
 
-class WriteSingleRegisterRequest : public ModbusRequest
+/// A single register's address and value: the write request and the answer that echoes it carry the same.
+template <class Base> class SingleRegisterWrite : public Base
 {
 public:
-    WriteSingleRegisterRequest(uint8_t slave, uint16_t address, uint16_t value)
-        : ModbusRequest(slave, MODBUS_WRITE_SINGLE_REGISTER), m_address(address), m_value(value)
+    SingleRegisterWrite(uint8_t slave, uint16_t address, uint16_t value)
+        : Base(slave, MODBUS_WRITE_SINGLE_REGISTER), m_address(address), m_value(value)
     {
     }
     void addFuncData(ByteArray& bytes) const override;
     uint16_t m_address;
     uint16_t m_value;
+};
+
+extern template class SingleRegisterWrite<ModbusRequest>;
+
+class WriteSingleRegisterRequest : public SingleRegisterWrite<ModbusRequest>
+{
+public:
+    using SingleRegisterWrite::SingleRegisterWrite;
 };
 
 class WriteMultipleRegistersRequest : public ModbusRequest
@@ -152,16 +161,12 @@ public:
     std::vector<uint16_t> m_values;
 };
 
-class WriteSingleRegisterResponse : public ModbusResponse
+extern template class SingleRegisterWrite<ModbusResponse>;
+
+class WriteSingleRegisterResponse : public SingleRegisterWrite<ModbusResponse>
 {
 public:
-    WriteSingleRegisterResponse(uint8_t slave, uint16_t address, uint16_t value)
-        : ModbusResponse(slave, MODBUS_WRITE_SINGLE_REGISTER), m_address(address), m_value(value)
-    {
-    }
-    void addFuncData(ByteArray& bytes) const override;
-    uint16_t m_address;
-    uint16_t m_value;
+    using SingleRegisterWrite::SingleRegisterWrite;
 };
 
 class WriteMultipleRegistersResponse : public ModbusResponse
@@ -203,26 +208,19 @@ public:
     uint8_t m_exceptionCode;
 };
 
-class ReadHoldingRegistersException : public ModbusException
+/// The exception answer to the function `Function`.
+template <uint8_t Function> class FunctionException : public ModbusException
 {
 public:
-    ReadHoldingRegistersException(uint8_t slave, uint8_t code) : ModbusException(slave, 0x83, code) {}
+    FunctionException(uint8_t slave, uint8_t code)
+        : ModbusException(slave, static_cast<uint8_t>(Function | MODBUS_EXCEPTION_FLAG), code)
+    {
+    }
 };
-class WriteSingleRegisterException : public ModbusException
-{
-public:
-    WriteSingleRegisterException(uint8_t slave, uint8_t code) : ModbusException(slave, 0x86, code) {}
-};
-class DiagnosticsException : public ModbusException
-{
-public:
-    DiagnosticsException(uint8_t slave, uint8_t code) : ModbusException(slave, 0x88, code) {}
-};
-class WriteMultipleRegistersException : public ModbusException
-{
-public:
-    WriteMultipleRegistersException(uint8_t slave, uint8_t code) : ModbusException(slave, 0x90, code) {}
-};
+using ReadHoldingRegistersException = FunctionException<MODBUS_READ_HOLDING_REGISTERS>;
+using WriteSingleRegisterException = FunctionException<MODBUS_WRITE_SINGLE_REGISTER>;
+using DiagnosticsException = FunctionException<MODBUS_DIAGNOSTICS>;
+using WriteMultipleRegistersException = FunctionException<MODBUS_WRITE_MULTIPLE_REGISTERS>;
 
 /// The slave side's parser of received requests (message bytes without the LRC): 0x03 and 0x06 only.
 class ModbusRequestFactory

@@ -273,34 +273,47 @@ void ShowSparkPhaseWidget::drawColumn(int c)
         line(low, prev[q].min / divisor, cur[q].min / divisor);
         line(high, prev[q].max / divisor, cur[q].max / divisor);
     };
-    if (m_checked[BOX_DWELL1])
-        minMax(DWELL1, wxColour(31, 191, 30), wxColour(40, 131, 30), 20);
-    if (m_checked[BOX_SPARK1])
-        minMax(PHASE1, wxColour(17, 145, 194), wxColour(0, 0, 194), 1);
-    if (m_checked[BOX_DPHASE1])
-        minMax(DPHASE1, wxColour(6, 255, 194), wxColour(12, 207, 194), 1);
-    if (m_checked[BOX_RPM])
-        minMax(RPM, wxColour(238, 109, 148), wxColour(213, 32, 82), 20);
-    if (m_checked[BOX_MISSING1])
+    // One row a chart box, in drawing order: the minimum and maximum of a quantity in two colours, or, for
+    // a channel's missing sparks, their count in sixteenths and their ratio.
+    constexpr int Missing = -1;
+    struct Trace
     {
-        line(wxColour(166, 147, 45), prevCount / 16, curCount / 16);
-        line(wxColour(0, 0, 0), prevRatio, curRatio);
-    }
-    if (m_checked[BOX_PW1])
-        minMax(PW1, wxColour(255, 201, 56), wxColour(119, 119, 119), 1);
-    if (m_checked[BOX_DWELL2])
-        minMax(DWELL2, wxColour(162, 255, 30), wxColour(91, 255, 30), 20);
-    if (m_checked[BOX_SPARK2])
-        minMax(PHASE2, wxColour(182, 255, 194), wxColour(92, 207, 194), 1);
-    if (m_checked[BOX_DPHASE2])
-        minMax(DPHASE2, wxColour(6, 255, 194), wxColour(12, 207, 194), 1);
-    if (m_checked[BOX_MISSING2])
+        int box;
+        int quantity;
+        int channel;
+        wxColour low;
+        wxColour high;
+        int divisor;
+    };
+    const Trace traces[] = {
+        {BOX_DWELL1, DWELL1, 0, wxColour(31, 191, 30), wxColour(40, 131, 30), 20},
+        {BOX_SPARK1, PHASE1, 0, wxColour(17, 145, 194), wxColour(0, 0, 194), 1},
+        {BOX_DPHASE1, DPHASE1, 0, wxColour(6, 255, 194), wxColour(12, 207, 194), 1},
+        {BOX_RPM, RPM, 0, wxColour(238, 109, 148), wxColour(213, 32, 82), 20},
+        {BOX_MISSING1, Missing, 0, wxColour(166, 147, 45), wxColour(0, 0, 0), 16},
+        {BOX_PW1, PW1, 0, wxColour(255, 201, 56), wxColour(119, 119, 119), 1},
+        {BOX_DWELL2, DWELL2, 1, wxColour(162, 255, 30), wxColour(91, 255, 30), 20},
+        {BOX_SPARK2, PHASE2, 1, wxColour(182, 255, 194), wxColour(92, 207, 194), 1},
+        {BOX_DPHASE2, DPHASE2, 1, wxColour(6, 255, 194), wxColour(12, 207, 194), 1},
+        {BOX_MISSING2, Missing, 1, wxColour(255, 201, 56), wxColour(119, 119, 119), 16},
+        {BOX_PW2, PW2, 1, wxColour(255, 201, 56), wxColour(119, 119, 119), 1},
+    };
+    const uint16_t prevCounts[2] = {prevCount, prevCount2};
+    const uint16_t curCounts[2] = {curCount, curCount2};
+    const uint8_t prevRatios[2] = {prevRatio, prevRatio2};
+    const uint8_t curRatios[2] = {curRatio, curRatio2};
+    for (const Trace& trace : traces)
     {
-        line(wxColour(255, 201, 56), prevCount2 / 16, curCount2 / 16);
-        line(wxColour(119, 119, 119), prevRatio2, curRatio2);
+        if (!m_checked[trace.box])
+            continue;
+        if (trace.quantity != Missing)
+        {
+            minMax(trace.quantity, trace.low, trace.high, trace.divisor);
+            continue;
+        }
+        line(trace.low, prevCounts[trace.channel] / trace.divisor, curCounts[trace.channel] / trace.divisor);
+        line(trace.high, prevRatios[trace.channel], curRatios[trace.channel]);
     }
-    if (m_checked[BOX_PW2])
-        minMax(PW2, wxColour(255, 201, 56), wxColour(119, 119, 119), 1);
 }
 
 void ShowSparkPhaseWidget::OnPaint(wxPaintEvent&)

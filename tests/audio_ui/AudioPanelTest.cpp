@@ -19,8 +19,8 @@
 #include "data/RTDataMgr.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/config/ConfigTestSupport.h"
-#include "tests/output_panels/OutputPanelLinkSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyLinkRig.h"
 #include "tests/support/SimK7Ecu.h"
 
 #include <wx/combobox.h>
@@ -380,10 +380,10 @@ TEST(AudioPanel, PulseTrainsOfTheConnectedEcuComeThroughTheDeviceControllerToThe
     std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
     DescriptionHookScope descriptionHook{layout.get()};
     CommunicationConfig config;
-    OutputPanelLink::prepare(ecu, config, folders.temp().file("ecu"));
+    ptylink::prepare(ecu, config, folders.temp().file("ecu"));
     EcuLinkEvents link;
     std::unique_ptr<QuorDeviceController> controller;
-    ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
+    ASSERT_TRUE(ptylink::connect(ecu, config, link, controller));
     ASSERT_TRUE(runEventLoopUntil([&] { return link.realtimeRecords > 0; }, 20000)) << "realtime polls run";
 
     QuorContextHelper::Scope registry;

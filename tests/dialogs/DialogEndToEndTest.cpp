@@ -3,13 +3,7 @@
 // values go to the ECU's page RAM, stay red until the ECU's page shows them, Send reads them back (black)
 // and Burn puts them into flash. Edits made while the link is down stay queued until it is back, the
 // calibration buttons reach the ECU's menu, and the dialogs come back at their stored places.
-#include "comm/device/DeviceControllerEvents.h"
-#include "comm/device/QuorDeviceController.h"
-#include "comm/packets/PacketEvents.h"
-#include "common/DirHelper.h"
 #include "data/STDataHelpers.h"
-#include "data/STDataIO.h"
-#include "data/STDataMgr.h"
 #include "dialogs/CalibrationDialogMaker.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
@@ -18,13 +12,8 @@
 #include "dialogs/core/DialogPrompter.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "dialogs/core/STViewerTextCtrl.h"
-#include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
-#include "tests/comm_device/DeviceLinkFixtures.h"
-#include "tests/data/ModelFixtures.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/SimK7Ecu.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/DialogLinkRig.h"
 #include "widgets/table/StaticViewersController.h"
 
 #include <gtest/gtest.h>
@@ -38,31 +27,6 @@
 #include <string>
 
 namespace {
-
-/// The main window's side of the link: the controller's events, and the ECU's pages handed to the
-/// configuration manager as the program's packet road does.
-class LinkEvents : public wxEvtHandler
-{
-public:
-    explicit LinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
-    {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
-    }
-    /// The packets come as the controller's own input events.
-    void listenTo(wxEvtHandler& controller)
-    {
-        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
-            m_mgr.process(e.GetPacket());
-            e.Skip();
-        });
-    }
-    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
-    std::vector<int> events;
-
-private:
-    STDataMgrFacade& m_mgr;
-};
 
 STViewerTextCtrl* fieldOf(wxWindow* window, const wxString& symbol)
 {
@@ -118,27 +82,14 @@ bool isRed(wxWindow* field)
     return field->GetForegroundColour() == wxColour(255, 0, 0);
 }
 
-class DialogEndToEnd : public ::testing::Test
+class DialogEndToEnd : public DialogLinkRig
 {
 protected:
-    DialogEndToEnd() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    DialogEndToEnd()
     {
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
         DirHelper::SetPath(DH_CONFIGLETS, m_dir.file("configlets"));
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = layout.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
         addTestPages(ecu);
-        config.mode = "SERIAL";
-        config.port = m_dir.file("ecu");
-        config.serialBaudrate = 57600;
-        config.preferredBaudrate = 57600;
-        config.timeout = 100;
-        config.rterrorcount = 3;
-        ecu.setBaudRate(57600);
+        prepareLink(100, 3);
 
         // Two fields on two pages: "reqFuel" in tenths at page 0 byte 5, "idleRpm" in tens at page 1
         // byte 3; "mode" (page 2 byte 0) enables the Idle entry of the menu.
@@ -156,70 +107,25 @@ protected:
     }
     ~DialogEndToEnd() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
+        closeDialogs();
         refresher.reset();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
-        if (controller)
-            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        controller.reset();
-        ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
-    }
-
-    void define(Symbol& s, double scale, double lo, double hi, int digits)
-    {
-        s.setFormat(scale, 0, lo, hi, digits);
-        desc.getSymbolMgr().addSymbol(new Symbol(s));
-    }
-    bool waitFor(int event, int ms = 30000)
-    {
-        return runEventLoopUntil([&] { return link.has(event); }, ms);
+        closeWindows();
     }
 
     /// Connects, takes the ECU's pages as both copies and puts the description's menus on a main window.
     void connectAndStart()
     {
-        ASSERT_TRUE(ecu.startPty());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
-        controller = std::make_unique<QuorDeviceController>(config);
-        controller->setEventHandler(&link);
-        link.listenTo(*controller);
-        controller->start(config, 0);
-        ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED));
-        // The realtime client serves the configuration reads and writes and hands their pages back.
-        controller->enableRealtime();
-        for (int p = 0; p < TestPageCount; ++p)
-        {
-            const std::vector<unsigned char> page = testPageBytes(p);
-            std::copy(page.begin(), page.end(), device.getRawBuffer(p));
-            std::copy(page.begin(), page.end(), edited.getRawBuffer(p));
-        }
-        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(io.get());
-        mgr.setLinkState(true, true);
+        // Realtime on: its client serves the configuration reads and writes and hands their pages back.
+        ASSERT_TRUE(connect());
+        takeTestPages();
+        attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        for (const char* title : {"&File", "&Edit", "&Help"})
-            bar->Append(new wxMenu, title);
-        main->SetMenuBar(bar);
-        main->Show();
+        openMainWindow({"&File", "&Edit", "&Help"});
         startManager();
     }
     void startManager()
     {
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts, nullptr,
-                                                      -1);
+        startDialogManager();
         refresher = std::make_unique<UserMenuRefresher>(manager.get(), bar);
         mgr.RegisterViewer(refresher.get());
     }
@@ -236,17 +142,10 @@ protected:
     /// when its identity read differently, as a new connection).
     void plugBackAndWaitForTheLink()
     {
-        const auto links = [this] {
-            return std::count_if(link.events.begin(), link.events.end(), [](int id) {
-                return id == QDC_EVENT_DEVICE_RECONNECTED || id == QDC_EVENT_DEVICE_CONNECTED;
-            });
-        };
-        const auto before = links();
+        const long before = link.links();
         ASSERT_TRUE(ecu.plugCable());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), path.c_str()), 0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return links() > before; }, 60000));
+        ASSERT_TRUE(pointPortAt(config.port, ecu));
+        ASSERT_TRUE(runEventLoopUntil([&] { return link.links() > before; }, 60000));
         controller->enableRealtime();
     }
     /// The menu visits of the ECU that carried a calibration command.
@@ -278,14 +177,6 @@ protected:
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return mgr.getDataFromDeviceModel(*desc.getSymbol("mode"), 0, 0) == 3; }, 20000));
     }
-    /// The menu entry chosen on the main window; the frame it opened.
-    UserDialogFrame* choose(const wxString& dialog)
-    {
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
-    }
     /// Types a value and leaves the field, as the user does.
     static void type(STViewerTextCtrl* field, const wxString& text)
     {
@@ -304,23 +195,6 @@ protected:
         return target->GetEventHandler()->ProcessEvent(key);
     }
 
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu ecu;
-    std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
-    CommunicationConfig config;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    STDataMgrFacade mgr;
-    LinkEvents link{mgr};
-    std::unique_ptr<QuorDeviceController> controller;
-    std::unique_ptr<STDataIOSIPR> io;
-    MTConfigData desc;
-    DialogsLayoutManager layouts;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
     std::unique_ptr<UserMenuRefresher> refresher;
 };
 

@@ -3,13 +3,7 @@
 // shared output shows its conflict, hand tests reach the ECU's menu and always end with the outputs off,
 // testing is refused while the realtime records report the engine turning, and a dropped configuration
 // file only changes the edited copy until Send.
-#include "comm/device/DeviceControllerEvents.h"
-#include "comm/device/QuorDeviceController.h"
-#include "comm/packets/PacketEvents.h"
-#include "common/DirHelper.h"
 #include "common/QuorContext.h"
-#include "data/STDataIO.h"
-#include "data/STDataMgr.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/core/DialogPrompter.h"
@@ -27,14 +21,9 @@
 #include "firmware/config/rules/ChannelCollision.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "firmware/id/FirmwareInfo.h"
-#include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
-#include "tests/comm_device/DeviceLinkFixtures.h"
-#include "tests/data/ModelFixtures.h"
 #include "tests/output_panels/OutputPanelLinkSupport.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/SimK7Ecu.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/DialogLinkRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -45,8 +34,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statbmp.h>
-#include <wx/tglbtn.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <unistd.h>
 
@@ -93,42 +82,6 @@ std::unique_ptr<VEZADescriptor> makeOplDescriptor()
     descriptor->m_burnCommand = "B";
     return descriptor;
 }
-
-/// The main window's side of the link: the controller's events, the ECU's pages handed to the
-/// configuration manager, and the engine speed the realtime records carry in their first two bytes.
-class OplLinkEvents : public wxEvtHandler
-{
-public:
-    explicit OplLinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
-    {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
-    }
-    void listenTo(wxEvtHandler& controller)
-    {
-        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
-            const VEZAPacket& packet = e.GetPacket();
-            // A realtime record: 0, 0, its kind, then the ECU's values.
-            // The configuration manager takes the pages; the realtime records and their time stamps go to
-            // the engine speed only (each packet handed to the manager refreshes every panel).
-            if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
-            {
-                if (packet.size() >= 5)
-                    rpm = packet.data()[3] * 256 + packet.data()[4];
-            }
-            else if (packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
-                m_mgr.process(packet);
-            e.Skip();
-        });
-    }
-    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
-    std::vector<int> events;
-    /// Unknown (negative) until the first realtime record.
-    double rpm = -1;
-
-private:
-    STDataMgrFacade& m_mgr;
-};
 
 /// Answers the panels' questions and the frames' boxes with yes and keeps what was asked.
 class OplAnswers : public DialogPrompter
@@ -215,59 +168,45 @@ bool oplNear(const wxColour& a, const wxColour& b)
            std::abs(a.Blue() - b.Blue()) <= 40;
 }
 
-class OutputPanelsOverTheLink : public ::testing::Test
+class OutputPanelsOverTheLink : public DialogLinkRig
 {
 protected:
-    OutputPanelsOverTheLink() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    OutputPanelsOverTheLink() : DialogLinkRig(makeOplDescriptor())
     {
         OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
-        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
+        prepareLink();
+        // The engine speed the realtime records carry in their first two bytes: 0, 0, the record's kind,
+        // then the ECU's values. Only the pages go to the manager (each packet handed to it refreshes every
+        // panel).
+        link.onRealtime = [this](const VEZAPacket& packet) {
+            if (packet.size() >= 5)
+                rpm = packet.data()[3] * 256 + packet.data()[4];
+        };
         // The engine stands until a test says otherwise.
         ecu.setRealtimeByte(0, 0);
         ecu.setRealtimeByte(1, 0);
     }
     ~OutputPanelsOverTheLink() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
-        if (controller)
-            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        controller.reset();
-        ecu.stop();
+        closeWindows();
+        disconnect();
         OutputChannelSQL::closeDB();
     }
 
     /// A one-byte setting at `offset` of the page, holding `value` in the ECU and in both copies.
     void setting(const wxString& name, int offset, int value)
     {
-        Symbol& s = symbols.scalar(name, kOplPage, offset);
-        s.setFormat(1, 0, 0, 255, 0);
-        desc.getSymbolMgr().addSymbol(new Symbol(s));
+        define(symbols.scalar(name, kOplPage, offset), 1, 0, 255);
         page[static_cast<size_t>(offset)] = static_cast<unsigned char>(value);
     }
     void array(const wxString& name, int offset, const std::vector<int>& values)
     {
-        Symbol& s = symbols.array(name, kOplPage, offset, static_cast<int>(values.size()), 1);
-        s.setFormat(1, 0, 0, 255, 0);
-        desc.getSymbolMgr().addSymbol(new Symbol(s));
+        define(symbols.array(name, kOplPage, offset, static_cast<int>(values.size()), 1), 1, 0, 255);
         for (size_t i = 0; i < values.size(); ++i)
             page[static_cast<size_t>(offset) + i] = static_cast<unsigned char>(values[i]);
     }
     /// The special dialog's entry on the description's menu.
-    void entry(const wxString& dialog)
-    {
-        desc.registerEditor(dialog, "dialog", new StringObject(dialog));
-        desc.m_userMenus->addUserMenuItem("Outputs", dialog, dialog, 0, "");
-    }
+    void entry(const wxString& dialog) { DialogLinkRig::entry("Outputs", dialog); }
 
     /// Connects, takes the ECU's page as both copies and puts the description's menus on a main window
     /// whose dialog manager tests outputs over the controller.
@@ -277,35 +216,17 @@ protected:
             OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename), database.c_str()));
         ecu.addPage(0xE5, 0xD5, page);
         ecu.setBurnCommand('B');
-        ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
-        std::copy(page.begin(), page.end(), device.getRawBuffer(kOplPage));
-        std::copy(page.begin(), page.end(), edited.getRawBuffer(kOplPage));
-        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(io.get());
-        mgr.setLinkState(true, true);
+        ASSERT_TRUE(connect());
+        takePage(kOplPage, page);
+        attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        bar->Append(new wxMenu, "&File");
-        main->SetMenuBar(bar);
-        main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, nullptr, bar, nullptr, &layouts,
-                                                      nullptr, -1);
+        openMainWindow();
+        startDialogManager();
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); },
-            [this] { return link.rpm; });
+            [this] { return rpm; });
         // Testing needs a known engine speed: the first realtime records are in.
-        ASSERT_TRUE(runEventLoopUntil([&] { return link.rpm == 0; }, 20000));
-    }
-    /// The menu entry chosen on the main window; the frame it opened.
-    UserDialogFrame* choose(const wxString& dialog)
-    {
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
+        ASSERT_TRUE(runEventLoopUntil([&] { return rpm == 0; }, 20000));
     }
     int ram(int offset) const { return ecu.pageRam(0)[static_cast<size_t>(offset)]; }
     bool ramBecomes(int offset, int value)
@@ -339,29 +260,13 @@ protected:
     void engineTurns()
     {
         ecu.setRealtimeByte(0, 3);
-        ASSERT_TRUE(runEventLoopUntil([&] { return link.rpm > 0; }, 20000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return rpm > 0; }, 20000));
     }
 
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu ecu;
     std::vector<unsigned char> page = std::vector<unsigned char>(kOplPageSize, 0);
-    std::unique_ptr<VEZADescriptor> layout = makeOplDescriptor();
-    DescriptionHookScope descriptionHook{layout.get()};
-    CommunicationConfig config;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    STDataMgrFacade mgr;
-    OplLinkEvents link{mgr};
-    std::unique_ptr<QuorDeviceController> controller;
-    std::unique_ptr<STDataIOSIPR> io;
-    MTConfigData desc;
-    DialogsLayoutManager layouts;
+    /// Unknown (negative) until the first realtime record.
+    double rpm = -1;
     OplAnswers answers;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
 };
 
 /// The output channels dialog over the link: VVTi on Lowside 1 (0x11), the fan on Highside 2 (0x22).
@@ -493,7 +398,7 @@ TEST_F(OutputChannelsOverTheLink, TestingIsRefusedWhileTheEcuReportsTheEngineTur
 
     // Testing switched on while the engine stood is refused its first output once the engine turns.
     ecu.setRealtimeByte(0, 0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return link.rpm == 0; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return rpm == 0; }, 20000));
     testing("ON");
     ASSERT_TRUE(panel->isTesting());
     wxCheckBox* test = panel->testBox(kFan);
@@ -801,7 +706,8 @@ TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothT
 {
     open();
     EXPECT_EQ(frame->GetTitle(), "Trigger Settings Visual");
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 30, 0, 30"; }, 20000));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 30, 0, 30"; }, 20000));
     // The frame holds the editor with the values it shows, which need more room than its empty controls.
     EXPECT_GE(host->GetSize().x, editor->GetBestSize().x);
     EXPECT_GE(host->GetSize().y, editor->GetBestSize().y);
@@ -812,10 +718,10 @@ TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothT
     ASSERT_TRUE(runEventLoopUntil([&] { return editedByte(kCylinders) == 5; }, 20000));
     EXPECT_EQ(editedByte(7), 20) << "another_trigger_tooth follows the changed wheel";
     EXPECT_EQ(editedByte(8), 6) << "so does the tooth width";
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_toothWidthLabel->GetForegroundColour() == *wxBLACK; },
-                                  20000));
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor->m_refTableText->GetValue() == "0, 40, 20, 0, 40, 20"; },
-                                  20000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return editor->m_toothWidthLabel->GetForegroundColour() == *wxBLACK; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return editor->m_refTableText->GetValue() == "0, 40, 20, 0, 40, 20"; }, 20000));
     letTheLinkRun();
     EXPECT_EQ(ram(kCylinders), 3) << "nothing reaches the ECU before Send";
 

@@ -4,25 +4,12 @@
 #pragma once
 
 #include "app/DisplayWindows.h"
-#include "comm/device/DeviceControllerEvents.h"
-#include "comm/device/QuorDeviceController.h"
-#include "comm/packets/PacketEvents.h"
-#include "common/DirHelper.h"
 #include "data/RTDataMgr.h"
-#include "data/STDataIO.h"
-#include "data/STDataMgr.h"
-#include "data/STDataModel.h"
 #include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserDialogManager.h"
 #include "dialogs/core/DialogsLayoutManager.h"
-#include "parsers/MTConfigData.h"
 #include "parsers/UserDialogs.h"
-#include "tests/comm_device/DeviceLinkFixtures.h"
-#include "tests/data/ModelFixtures.h"
-#include "tests/output_panels/OutputPanelLinkSupport.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/SimK7Ecu.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/DialogLinkRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -47,49 +34,14 @@ inline std::unique_ptr<VEZADescriptor> makeDescriptor()
     return descriptor;
 }
 
-/// The main window's side of the link: the controller's events and the ECU's pages for the manager.
-class LinkEvents : public wxEvtHandler
-{
-public:
-    explicit LinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
-    {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
-    }
-    void listenTo(wxEvtHandler& controller)
-    {
-        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
-            const VEZAPacket& packet = e.GetPacket();
-            if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
-            {
-                if (onRealtime)
-                    onRealtime(packet);
-            }
-            else if (packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
-                m_mgr.process(packet);
-            e.Skip();
-        });
-    }
-    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
-    std::vector<int> events;
-    /// Each realtime record of the ECU.
-    std::function<void(const VEZAPacket&)> onRealtime;
-
-private:
-    STDataMgrFacade& m_mgr;
-};
-
 } // namespace displayrig
 
-class DisplayLinkRig : public ::testing::Test
+class DisplayLinkRig : public DialogLinkRig
 {
 protected:
-    DisplayLinkRig() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    DisplayLinkRig() : DialogLinkRig(displayrig::makeDescriptor())
     {
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DirHelper::SetPath(DH_ICONS, m_dir.path());
-        layouts.OpenDB(m_dir.file("dialogLayout.db"));
-        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
+        prepareLink();
         RegisterDisplayWindows();
         // The realtime records decoded into the realtime manager, which refreshes its viewers.
         realtime.SetInput(&rtInput);
@@ -100,18 +52,8 @@ protected:
     }
     ~DisplayLinkRig() override
     {
-        if (manager)
-            manager->closeAllDialog();
-        wxTheApp->ProcessIdle();
-        manager.reset();
-        mgr.UnregisterAll(false);
-        if (main)
-            main->Destroy();
-        wxTheApp->ProcessIdle();
-        if (controller)
-            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        controller.reset();
-        ecu.stop();
+        closeWindows();
+        disconnect();
         link.onRealtime = nullptr;
         realtime.UnregisterAll();
         realtime.SetInput(nullptr);
@@ -122,9 +64,7 @@ protected:
     /// A one-byte setting at `offset` of the page, holding `value` (raw) in the ECU and in both copies.
     void setting(const wxString& name, int offset, int value, double scale = 1)
     {
-        Symbol& s = symbols.scalar(name, displayrig::kPage, offset);
-        s.setFormat(scale, 0, 0, 255 * scale, scale < 1 ? 1 : 0);
-        desc.getSymbolMgr().addSymbol(new Symbol(s));
+        define(symbols.scalar(name, displayrig::kPage, offset), scale, 0, 255 * scale, scale < 1 ? 1 : 0);
         page[static_cast<size_t>(offset)] = static_cast<unsigned char>(value);
     }
 
@@ -142,33 +82,19 @@ protected:
     /// Connects, takes the ECU's page as both copies, and chooses the dialog's entry of the menu.
     UserDialogFrame* connectAndChoose(const wxString& dialog)
     {
-        desc.registerEditor(dialog, "dialog", new StringObject(dialog));
-        desc.m_userMenus->addUserMenuItem("Display", dialog, dialog, 0, "");
+        entry("Display", dialog);
         ecu.addPage(0xE5, 0xD5, page);
         ecu.setBurnCommand('B');
-        if (!OutputPanelLink::connect(ecu, config, link, controller))
+        if (!connect())
             return nullptr;
-        std::copy(page.begin(), page.end(), device.getRawBuffer(displayrig::kPage));
-        std::copy(page.begin(), page.end(), edited.getRawBuffer(displayrig::kPage));
-        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(io.get());
-        mgr.setLinkState(true, true);
+        takePage(displayrig::kPage, page);
+        attachManager();
 
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(600, 400));
-        bar = new wxMenuBar;
-        bar->Append(new wxMenu, "&File");
-        main->SetMenuBar(bar);
-        main->Show();
-        manager = std::make_unique<UserDialogManager>(main, &desc, &mgr, &realtime, bar, nullptr, &layouts,
-                                                      nullptr, -1);
+        openMainWindow();
+        startDialogManager(&realtime);
         manager->setCommandLink(
             controller.get(), [this] { return controller && controller->isConnected(); }, [] { return 0.0; });
-        wxCommandEvent event(wxEVT_MENU, manager->menuIdOf(dialog));
-        event.SetEventObject(main);
-        main->GetEventHandler()->ProcessEvent(event);
-        return manager->getOpenFrame(manager->menuIdOf(dialog));
+        return choose(dialog);
     }
     template <class Panel> static Panel* findPanel(wxWindow* window)
     {
@@ -187,26 +113,8 @@ protected:
         return runEventLoopUntil([&] { return ram(offset) == value; }, 20000);
     }
 
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu ecu;
     std::vector<unsigned char> page = std::vector<unsigned char>(displayrig::kPageSize, 0);
-    std::unique_ptr<VEZADescriptor> layout = displayrig::makeDescriptor();
-    DescriptionHookScope descriptionHook{layout.get()};
-    CommunicationConfig config;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    STDataMgrFacade mgr;
-    displayrig::LinkEvents link{mgr};
-    std::unique_ptr<QuorDeviceController> controller;
-    std::unique_ptr<STDataIOSIPR> io;
-    MTConfigData desc;
     RTDataMgrFacade realtime{&desc.getSymbolMgr()};
     RTDataInputVEZA rtInput{&desc.getSymbolMgr(), &realtime.getValueTable()};
-    DialogsLayoutManager layouts;
-    wxFrame* main = nullptr;
-    wxMenuBar* bar = nullptr;
-    std::unique_ptr<UserDialogManager> manager;
     UserDialogFrame* frame = nullptr;
 };

@@ -124,13 +124,33 @@ const char* const SERVICE_LIST = "k7_firmware_1.2.9.zip|%zu|2014-01-01 00:00:00\
                                  "k7_firmware_1.2.5.zip.bak|10|2014-01-06 12:30:05\n";
 } // namespace
 
-TEST(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
+/// The local package service and the window's setup around it.
+class PackageWindow : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.ok()); }
+    /// The service in `folder` of the local server, its list asked of `handler` (empty: the folder's
+    /// listing).
+    void serve(const wxString& folder, const wxString& handler)
+    {
+        serve(folder);
+        setup.settings.setting("handler", handler);
+    }
+    /// The same with the handler the settings hold.
+    void serve(const wxString& folder) { setup.settings.setting("baseserver", server.base() + folder); }
+    /// Downloads the selected rows of `panel`; false when nothing started or the window did not settle.
+    static bool download(WebInterfacePanel* panel)
+    {
+        return panel->DownloadSelectedFiles() && runEventLoopUntil([&] { return idle(panel); }, 30000);
+    }
+
     WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkg/");
-    setup.settings.setting("handler", "service.php");
+    PackageSetup setup{server};
+};
+
+TEST_F(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
+{
+    serve("/pkg/", "service.php");
     const std::string older = package("1.2.9"), newer = package("1.2.31", 300000);
     server.writeWorkFile("pkg-list.txt",
                          wxString::Format(SERVICE_LIST, older.size(), newer.size()).ToStdString());
@@ -183,13 +203,9 @@ TEST(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked)
     delete panel;
 }
 
-TEST(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
+TEST_F(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
 {
-    WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
-    setup.settings.setting("handler", "");
+    serve("/pkgdir/", "");
     const std::string bytes = package("1.2.33");
     server.writeWorkFile("pkg-k7_firmware_1.2.33.zip", bytes);
     server.writeWorkFile("pkg-zelta_firmware_1.0.1.zip", package("1.0.1"));
@@ -205,8 +221,7 @@ TEST(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
     const int row = WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.33.zip");
     ASSERT_EQ(1, row);
     panel->remoteList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    ASSERT_TRUE(panel->DownloadSelectedFiles());
-    ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 30000));
+    ASSERT_TRUE(download(panel));
     EXPECT_EQ(bytes, TempDir::read(setup.cache("k7_firmware_1.2.33.zip")));
     ASSERT_EQ(1, panel->localList()->GetItemCount());
     EXPECT_EQ("Not installed", rows(panel->localList())[0][3]);
@@ -221,13 +236,9 @@ TEST(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
     delete panel;
 }
 
-TEST(PackageWindow, OnlyAnHttpAddressFromTheServiceIsUsedForDownloads)
+TEST_F(PackageWindow, OnlyAnHttpAddressFromTheServiceIsUsedForDownloads)
 {
-    WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkg/");
-    setup.settings.setting("handler", "service.php");
+    serve("/pkg/", "service.php");
     server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
     server.writeWorkFile("pkg-url.txt", "file:///etc\n");
     WebInterfacePanel* panel = setup.openSettled();
@@ -241,12 +252,9 @@ TEST(PackageWindow, OnlyAnHttpAddressFromTheServiceIsUsedForDownloads)
     delete panel;
 }
 
-TEST(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
+TEST_F(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
 {
-    WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
+    serve("/pkgdir/");
     WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
 
@@ -275,12 +283,10 @@ TEST(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
     delete panel;
 }
 
-TEST(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnotherTry)
+TEST_F(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnotherTry)
 {
-    WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server, 4);
-    setup.settings.setting("baseserver", server.base() + "/pkgstall/");
+    setup.settings.setting("timeout_insec", "4");
+    serve("/pkgstall/");
     // The window gives up after a second, the connection itself only after four.
     WIPDesc desc = WIPDescHelper::GetDefaultDesc();
     desc.m_timeoutInSec = 1;
@@ -311,12 +317,9 @@ TEST(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnothe
     delete panel;
 }
 
-TEST(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
+TEST_F(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
 {
-    WebTestServer server;
-    ASSERT_TRUE(server.ok());
-    PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkgdir/");
+    serve("/pkgdir/");
     for (const char* version : {"1.4.1", "1.4.2", "1.4.3"})
         server.writeWorkFile(std::string("pkg-k7_firmware_") + version + ".zip", package(version, 3000000));
     QDPreferences::SetValue(WebInterfacePanel::AUTO_INSTALL_KEY, true);

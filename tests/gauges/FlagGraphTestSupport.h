@@ -19,17 +19,9 @@ class GaugePage
 public:
     GaugePage()
     {
-        for (int type : {GaugeType::Graph, GaugeType::Flag, GaugeType::GraphHWA})
-        {
-            const auto it = QuorWidgetBaseFactory::Creators().find(type);
-            saved[type] = it == QuorWidgetBaseFactory::Creators().end() ? RealtimeGaugeCreator{} : it->second;
-        }
+        saved = widgetstest::KeptCreators({GaugeType::Graph, GaugeType::Flag, GaugeType::GraphHWA});
         RegisterFlagAndGraphGauges();
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(10, 10), wxSize(520, 420));
-        page = new wxPanel(frame, wxID_ANY);
-        world.carrier.m_parent = page;
-        world.carrier.m_showAtInit = true;
-        world.carrier.m_floating = false;
+        page = widgetstest::ShowCarrierPage(frame, world.carrier, wxPoint(10, 10), wxSize(520, 420));
         frame->Show();
     }
     ~GaugePage()
@@ -44,15 +36,7 @@ public:
     T* make(int type, const wxString& symbol, const wxRect& rect, int dbId = 7,
             const wxString& desc = "defaultdesc")
     {
-        GaugeProperties record;
-        record.m_type = type;
-        record.m_symbolName = symbol;
-        record.m_descName = desc;
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
-        record.m_groupName = "page1";
+        GaugeProperties record = widgetstest::GaugeRecord(type, symbol, desc, rect);
         record.m_id = dbId;
         QuorControlBase* made =
             WidgetFactoryManager::CreateWidgetFor(&world.context(), record, &world.carrier);

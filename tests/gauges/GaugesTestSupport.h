@@ -3,7 +3,6 @@
 // holding full descriptors and a fixture theme with plain colours that pixel probes can tell apart.
 #pragma once
 
-#include "loghistory/LogHistoryMgr.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
@@ -13,6 +12,7 @@
 #include "data/VezaPacketGenerator.h"
 #include "data/symbols/Symbol.h"
 #include "drawing/WidgetThemes.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "tests/support/TempDir.h"
@@ -154,17 +154,10 @@ public:
         registry.SetFactory(&realtimeFactory);
         context().setObject("WidgetFactoryManager", &registry);
 
-        for (int type : {0, 1, 2, 5})
-            saved[type] = QuorWidgetBaseFactory::Creators().count(type)
-                              ? QuorWidgetBaseFactory::Creators()[type]
-                              : RealtimeGaugeCreator{};
+        saved = widgetstest::KeptCreators({0, 1, 2, 5});
         RegisterNeedleDigitalArcTextGauges();
 
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 0), wxSize(900, 700));
-        page = new wxPanel(frame, wxID_ANY);
-        carrier.m_parent = page;
-        carrier.m_showAtInit = true;
-        carrier.m_floating = false;
+        page = widgetstest::ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
         groups.carrier = &carrier;
         frame->Show();
     }
@@ -184,15 +177,7 @@ public:
     Gauge* make(int type, const wxString& symbol, const wxRect& rect, const wxString& theme = "Fixture",
                 const wxString& desc = "rpmdial")
     {
-        GaugeProperties record;
-        record.m_type = type;
-        record.m_symbolName = symbol;
-        record.m_descName = desc;
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
-        record.m_groupName = "page1";
+        GaugeProperties record = widgetstest::GaugeRecord(type, symbol, desc, rect);
         record.m_themeName = theme;
         record.m_id = 7;
         record.m_properties["showBorder"] = false;
@@ -202,10 +187,7 @@ public:
     /// One realtime packet with the values, processed, then a pass to the viewers.
     void feed(const std::map<wxString, double>& values)
     {
-        for (const auto& entry : values)
-            generator->setScalarValue(config.getSymbol(entry.first), entry.second);
-        rt.process(generator->createVezaPacket());
-        rt.notifyViewers();
+        widgetstest::FeedValues(*generator, config, rt, values);
     }
 
     QuorContextHelper::Scope scope;
@@ -229,25 +211,7 @@ public:
     wxPanel* page = nullptr;
 };
 
-/// What the gauge's paint handler draws, drawn into an image of its client size.
-template <class Gauge> wxImage Snapshot(Gauge* gauge)
-{
-    const wxSize size = gauge->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        gauge->PaintTo(dc);
-    }
-    return bitmap.ConvertToImage();
-}
-
-inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 40)
-{
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
-        return false;
-    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
-           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
-           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
-}
+using widgetstest::IsColour;
+using widgetstest::Snapshot;
 
 } // namespace gaugestest

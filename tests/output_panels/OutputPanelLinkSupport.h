@@ -1,18 +1,10 @@
 // What the output panel tests over a pty to the simulated ECU share: the output database of two functions
-// on two low-side and two high-side outputs with the labels of its outputs, the link's settings, and the
-// real device controller connected to the ECU's line.
+// on two low-side and two high-side outputs with the labels of its outputs (the link itself is
+// tests/support/PtyLinkRig.h).
 #pragma once
-
-#include "comm/device/DeviceControllerEvents.h"
-#include "comm/device/QuorDeviceController.h"
-#include "config/CommunicationConfig.h"
-#include "tests/comm_device/DeviceLinkFixtures.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/SimK7Ecu.h"
 
 #include <wx/string.h>
 
-#include <memory>
 #include <string>
 
 namespace OutputPanelLink {
@@ -45,36 +37,5 @@ inline std::string twoFunctionsDb()
 inline const wxString Low1 = "Lowside 1 (1A) logic, EC36 pin 11";
 inline const wxString High1 = "Highside 1 (3A) power, EC18 pin 5";
 inline const wxString High2 = "Highside 2 (3A) power, EC18 pin 6";
-
-/// The serial port `port` at 57600 baud on both ends. A loaded machine answers late now and then: the
-/// link must not drop for it.
-inline void prepare(SimK7Ecu& ecu, CommunicationConfig& config, const wxString& port)
-{
-    config.mode = "SERIAL";
-    config.port = port;
-    config.serialBaudrate = 57600;
-    config.preferredBaudrate = 57600;
-    config.timeout = 1000;
-    config.rterrorcount = 10;
-    ecu.setBaudRate(57600);
-}
-
-/// Starts the ECU's line under the port name of `config`, and the device controller on it with `link`
-/// as its event handler and listener; true once it reports the ECU connected (realtime is then on).
-template <class Link>
-bool connect(SimK7Ecu& ecu, const CommunicationConfig& config, Link& link,
-             std::unique_ptr<QuorDeviceController>& controller)
-{
-    if (!ecu.startPty() || !pointPortAt(config.port, ecu))
-        return false;
-    controller = std::make_unique<QuorDeviceController>(config);
-    controller->setEventHandler(&link);
-    link.listenTo(*controller);
-    controller->start(config, 0);
-    if (!runEventLoopUntil([&] { return link.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000))
-        return false;
-    controller->enableRealtime();
-    return true;
-}
 
 } // namespace OutputPanelLink

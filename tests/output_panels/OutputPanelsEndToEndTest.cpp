@@ -1,23 +1,12 @@
 // The output channels panel over the real device controller on a pseudo-terminal to the simulated ECU:
 // Refresh reads the outputs the ECU holds, a changed output reaches the ECU's page RAM and Burn its flash,
 // and an output switched on in testing mode is switched off again when the link's panel goes.
-#include "comm/device/DeviceControllerEvents.h"
-#include "comm/device/QuorDeviceController.h"
-#include "comm/packets/PacketEvents.h"
-#include "common/DirHelper.h"
-#include "data/STDataIO.h"
-#include "data/STDataMgr.h"
-#include "data/STDataModel.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
-#include "tests/comm_device/DeviceLinkFixtures.h"
-#include "tests/data/ModelFixtures.h"
 #include "tests/output_panels/OutputPanelLinkSupport.h"
 #include "tests/output_panels/OutputPanelRig.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/SimK7Ecu.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/PtyLinkRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -25,40 +14,13 @@
 #include <wx/frame.h>
 #include <wx/tglbtn.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-
 namespace {
 
 const wxString kLinkLow1 = OutputPanelLink::Low1;
 const wxString kLinkHigh1 = OutputPanelLink::High1;
 const wxString kLinkHigh2 = OutputPanelLink::High2;
 
-/// The main window's side of the link: the controller's events, and its pages handed to the manager.
-class PanelLinkEvents : public wxEvtHandler
-{
-public:
-    explicit PanelLinkEvents(STDataMgrFacade& mgr) : m_mgr(mgr)
-    {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
-    }
-    void listenTo(wxEvtHandler& controller)
-    {
-        controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
-            m_mgr.process(e.GetPacket());
-            e.Skip();
-        });
-    }
-    bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
-    std::vector<int> events;
-
-private:
-    STDataMgrFacade& m_mgr;
-};
-
-class OutputPanelsEndToEnd : public ::testing::Test
+class OutputPanelsEndToEnd : public PtyLinkRig
 {
 protected:
     // The test pages hold byte i at offset i of page 0: offset 0x11 reads as Lowside 1, 0x22 as Highside 2.
@@ -67,14 +29,13 @@ protected:
     static constexpr int kFan = 0x22;
     static constexpr int kHigh1Code = 0x12;
 
-    OutputPanelsEndToEnd() : edited(symbols.table, layout.get()), device(symbols.table, layout.get())
+    OutputPanelsEndToEnd()
     {
         OutputChannelSQL::closeDB();
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
         EXPECT_TRUE(OutputChannelSQL::buildFromSql(m_dir.file(OutputChannelSQL::s_dbFilename),
                                                    OutputPanelLink::twoFunctionsDb().c_str()));
         addTestPages(ecu);
-        OutputPanelLink::prepare(ecu, config, m_dir.file("ecu"));
+        prepareLink();
         symbols.scalar("vvti_channel", 0, kVvti);
         symbols.scalar("fan_channel", 0, kFan);
     }
@@ -84,22 +45,15 @@ protected:
         if (frame)
             frame->Destroy();
         wxTheApp->ProcessIdle();
-        if (controller)
-            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        controller.reset();
-        ecu.stop();
+        disconnect();
         OutputChannelSQL::closeDB();
     }
 
     /// Connects with both copies still empty and opens the panel on the link.
     void connectAndOpen()
     {
-        ASSERT_TRUE(OutputPanelLink::connect(ecu, config, link, controller));
-        io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
-        mgr.setModel(&edited);
-        mgr.setDeviceModel(&device);
-        mgr.setInput(io.get());
-        mgr.setLinkState(true, true);
+        ASSERT_TRUE(connect());
+        attachManager();
 
         frame = new wxFrame(nullptr, wxID_ANY, "Output channels", wxPoint(0, 0), wxSize(900, 700));
         panel = new OutputChannelsCfg(
@@ -112,19 +66,6 @@ protected:
         return runEventLoopUntil([&] { return panel->typeBox(row)->GetValue() == label; }, 20000);
     }
 
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu ecu;
-    std::unique_ptr<VEZADescriptor> layout = makeTestDescriptor();
-    DescriptionHookScope descriptionHook{layout.get()};
-    CommunicationConfig config;
-    Symbols symbols;
-    STDataModelSerial edited;
-    STDataModelSerial device;
-    STDataMgrFacade mgr;
-    PanelLinkEvents link{mgr};
-    std::unique_ptr<QuorDeviceController> controller;
-    std::unique_ptr<STDataIOSIPR> io;
     PanelAnswers answers;
     double rpm = 0;
     wxFrame* frame = nullptr;

@@ -5,7 +5,6 @@
 // what changed goes to the ECU.
 #include "tests/tableeditor/TableLinkFixture.h"
 
-using tablelink::AppEvents;
 using tablelink::N;
 using tablelink::TableEndToEnd;
 

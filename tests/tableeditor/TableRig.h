@@ -21,6 +21,22 @@ namespace tabletest {
 
 constexpr int N = 4;
 
+/// The table editor's description of the table `z` over the axes `x` and `y`, whose live positions are
+/// "rpm" and "map".
+inline QuorTableDesc* tableDesc(const wxString& name, const wxString& title, const wxString& x,
+                                const wxString& y, const wxString& z)
+{
+    auto* d = new QuorTableDesc();
+    d->name = name;
+    d->title = title;
+    d->xSTSymbol = x;
+    d->xRTSymbol = "rpm";
+    d->ySTSymbol = y;
+    d->yRTSymbol = "map";
+    d->zSTSymbol = z;
+    return d;
+}
+
 struct TableRig
 {
     TableRig() : edited(symbols.table, &layout), device(symbols.table, &layout), io(&sink, nullptr)
@@ -35,14 +51,7 @@ struct TableRig
         z->m_alias = "ve_t";
         x->m_alias = "ve_r";
         y->m_alias = "ve_k";
-        auto* d = new QuorTableDesc();
-        d->name = "ve";
-        d->title = "VE";
-        d->xSTSymbol = "rpmBins";
-        d->xRTSymbol = "rpm";
-        d->ySTSymbol = "mapBins";
-        d->yRTSymbol = "map";
-        d->zSTSymbol = "veTable";
+        QuorTableDesc* d = tableDesc("ve", "VE", "rpmBins", "mapBins", "veTable");
         d->numberWidth = 3;
         d->numberPrecision = 0;
         d->smallCellStep = 1;

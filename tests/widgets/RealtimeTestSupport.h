@@ -18,8 +18,16 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/WidgetFactory.h"
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
 
+#include <cstdlib>
+
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -158,6 +166,74 @@ public:
     std::vector<wxString> resets;
 };
 
+/// The creators the factory has now for `types` (an empty one where none), to put back at the end.
+inline std::map<int, RealtimeGaugeCreator> KeptCreators(std::initializer_list<int> types)
+{
+    std::map<int, RealtimeGaugeCreator> kept;
+    for (int type : types)
+        kept[type] = QuorWidgetBaseFactory::Creators().count(type) ? QuorWidgetBaseFactory::Creators()[type]
+                                                                   : RealtimeGaugeCreator{};
+    return kept;
+}
+
+/// A shown frame whose page is the carrier's parent: the gauges it makes sit fixed on the page.
+inline wxPanel* ShowCarrierPage(wxFrame*& frame, GaugeCarrierBaseDesc& carrier, const wxPoint& at,
+                                const wxSize& size)
+{
+    frame = new wxFrame(nullptr, wxID_ANY, "page", at, size);
+    auto* page = new wxPanel(frame, wxID_ANY);
+    carrier.m_parent = page;
+    carrier.m_showAtInit = true;
+    carrier.m_floating = false;
+    return page;
+}
+
+/// The record of a gauge of `type` on `symbol` with the descriptor `desc`, placed at `rect` on "page1".
+inline GaugeProperties GaugeRecord(int type, const wxString& symbol, const wxString& desc, const wxRect& rect)
+{
+    GaugeProperties record;
+    record.m_type = type;
+    record.m_symbolName = symbol;
+    record.m_descName = desc;
+    record.m_x = rect.x;
+    record.m_y = rect.y;
+    record.m_width = rect.width;
+    record.m_height = rect.height;
+    record.m_groupName = "page1";
+    return record;
+}
+
+/// One realtime packet carrying the values, processed by the manager, then a pass to the viewers.
+inline void FeedValues(VezaPacketGenerator& generator, MTConfigData& config, RTDataMgrFacade& rt,
+                       const std::map<wxString, double>& values)
+{
+    for (const auto& entry : values)
+        generator.setScalarValue(config.getSymbol(entry.first), entry.second);
+    rt.process(generator.createVezaPacket());
+    rt.notifyViewers();
+}
+
+/// What the gauge's paint handler draws, drawn into an image of its client size.
+template <class Gauge> wxImage Snapshot(Gauge* gauge)
+{
+    const wxSize size = gauge->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        gauge->PaintTo(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 40)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
+           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
+}
+
 /// The realtime side of a running program: the fixture description, the real realtime manager with
 /// its packet input, the factory registry in a fresh context, stub creators for gauge types 0 and 1.
 class RealtimeWorld
@@ -221,27 +297,14 @@ public:
     StubGauge* make(int type, const wxString& symbol, const wxRect& rect, const wxString& group = "page1",
                     int dbId = 7)
     {
-        GaugeProperties record;
-        record.m_type = type;
-        record.m_symbolName = symbol;
-        record.m_descName = "defaultdesc";
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
+        GaugeProperties record = GaugeRecord(type, symbol, "defaultdesc", rect);
         record.m_groupName = group;
         record.m_id = dbId;
         return dynamic_cast<StubGauge*>(WidgetFactoryManager::CreateWidgetFor(&context(), record, &carrier));
     }
 
     /// One realtime packet carrying the values, processed by the manager, then a pass to the viewers.
-    void feed(const std::map<wxString, double>& values)
-    {
-        for (const auto& entry : values)
-            generator->setScalarValue(config.getSymbol(entry.first), entry.second);
-        rt.process(generator->createVezaPacket());
-        rt.notifyViewers();
-    }
+    void feed(const std::map<wxString, double>& values) { FeedValues(*generator, config, rt, values); }
 
     int count(const wxString& symbol) const
     {

@@ -149,17 +149,10 @@ public:
         registry.SetFactory(&realtimeFactory);
         context().setObject("WidgetFactoryManager", &registry);
 
-        for (int type : {8, 10, 13, 15})
-            saved[type] = QuorWidgetBaseFactory::Creators().count(type)
-                              ? QuorWidgetBaseFactory::Creators()[type]
-                              : RealtimeGaugeCreator{};
+        saved = widgetstest::KeptCreators({8, 10, 13, 15});
         RegisterMultiSymbolGauges();
 
-        frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 0), wxSize(900, 700));
-        page = new wxPanel(frame, wxID_ANY);
-        carrier.m_parent = page;
-        carrier.m_showAtInit = true;
-        carrier.m_floating = false;
+        page = widgetstest::ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
         groups.carrier = &carrier;
         frame->Show();
     }
@@ -207,15 +200,7 @@ public:
     template <class Gauge = QuorWidgetBase>
     Gauge* make(int type, const wxString& desc, const wxRect& rect, const wxString& symbol = "rpm")
     {
-        GaugeProperties record;
-        record.m_symbolName = symbol;
-        record.m_type = type;
-        record.m_descName = desc;
-        record.m_x = rect.x;
-        record.m_y = rect.y;
-        record.m_width = rect.width;
-        record.m_height = rect.height;
-        record.m_groupName = "page1";
+        GaugeProperties record = widgetstest::GaugeRecord(type, symbol, desc, rect);
         record.m_themeName = "Fixture";
         record.m_id = 7;
         record.m_properties["showBorder"] = false;
@@ -225,10 +210,7 @@ public:
     /// One realtime packet with the values, processed, then a pass to the viewers.
     void feed(const std::map<wxString, double>& values)
     {
-        for (const auto& entry : values)
-            generator->setScalarValue(config.getSymbol(entry.first), entry.second);
-        rt.process(generator->createVezaPacket());
-        rt.notifyViewers();
+        widgetstest::FeedValues(*generator, config, rt, values);
     }
 
     QuorContextHelper::Scope scope;
@@ -259,25 +241,7 @@ public:
     wxPanel* page = nullptr;
 };
 
-/// What the gauge's paint handler draws, drawn into an image of its client size.
-template <class Gauge> wxImage Snapshot(Gauge* gauge)
-{
-    const wxSize size = gauge->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        gauge->PaintTo(dc);
-    }
-    return bitmap.ConvertToImage();
-}
-
-inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 40)
-{
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
-        return false;
-    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
-           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
-           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
-}
+using widgetstest::IsColour;
+using widgetstest::Snapshot;
 
 } // namespace multitest

@@ -63,7 +63,7 @@ ColumnsGauge::ColumnsGauge(wxWindow* parent, int id, GaugeGroupManagerIF* groupM
                            GaugeDescManager* descStore, GaugeProperties& record)
     : m_testTimer(this, TestTimerId)
 {
-    m_profileId = std::max(0, multigauge::ProfileIdFromText(record.m_descName));
+    m_choice.id = std::max(0, multigauge::ProfileIdFromText(record.m_descName));
     if (ConfigBase* settings = ConfigHelper2::getConfig(0))
     {
         m_isUseAgg = settings->read("/ColumnsGauge/AdvancedGraphics", 1L) != 0;
@@ -100,8 +100,7 @@ MultiSymbolGaugeDescMgr* ColumnsGauge::ProfileStore(GaugeDescManager* descStore)
 
 MultiSymbolGaugeDesc* ColumnsGauge::GetProfile()
 {
-    MultiSymbolGaugeDescMgr* store = ProfileStore(m_descMgr);
-    return store ? store->GetProfile(m_profileId) : nullptr;
+    return m_choice.profile(ProfileStore(m_descMgr));
 }
 
 void ColumnsGauge::SetNewTheme(WidgetThemeTable* theme)
@@ -125,18 +124,12 @@ void ColumnsGauge::OnSize(wxSizeEvent& event)
 
 void ColumnsGauge::RegisterSymbols()
 {
-    if (m_symbolsRegistered)
-        return;
-    multigauge::RegisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
-    m_symbolsRegistered = true;
+    m_choice.registerSymbols(ProfileStore(m_descMgr), m_mgr, m_prevValues);
 }
 
 void ColumnsGauge::UnRegisterSymbols()
 {
-    if (!m_symbolsRegistered)
-        return;
-    multigauge::UnregisterProfileSymbols(GetProfile(), m_mgr, m_prevValues);
-    m_symbolsRegistered = false;
+    m_choice.unregisterSymbols(ProfileStore(m_descMgr), m_mgr, m_prevValues);
 }
 
 void ColumnsGauge::refresh(DoubleHash* table)
@@ -473,7 +466,8 @@ std::unique_ptr<wxAgg2> ColumnsGauge::MakeColumnCanvas(double colWidth) const
     return canvas;
 }
 
-void ColumnsGauge::DrawSymbolColumns()
+void ColumnsGauge::ForEachColumn(
+    const std::function<void(const wxString& name, int index, wxAgg2& canvas, double colWidth)>& draw)
 {
     MultiSymbolGaugeDesc* profile = GetProfile();
     const size_t n = profile ? profile->m_symbols.GetCount() : 0;
@@ -483,9 +477,15 @@ void ColumnsGauge::DrawSymbolColumns()
     std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
     if (!made)
         return;
-    wxAgg2& canvas = *made;
     for (size_t i = 0; i < n; ++i)
-        DrawSymbolColumn(profile->m_symbols[i]["symbol_name"].MakeString(), canvas, w, static_cast<int>(i));
+        draw(profile->m_symbols[i]["symbol_name"].MakeString(), static_cast<int>(i), *made, w);
+}
+
+void ColumnsGauge::DrawSymbolColumns()
+{
+    ForEachColumn([this](const wxString& name, int index, wxAgg2& canvas, double colWidth) {
+        DrawSymbolColumn(name, canvas, colWidth, index);
+    });
 }
 
 void ColumnsGauge::DrawSymbolColumn(const wxString& name, wxAgg2& canvas, double colWidth, int index)
@@ -557,23 +557,12 @@ void ColumnsGauge::DrawSymbolStick()
 
 void ColumnsGauge::DrawNumberValuesAgg(bool all)
 {
-    MultiSymbolGaugeDesc* profile = GetProfile();
-    const size_t n = profile ? profile->m_symbols.GetCount() : 0;
-    if (n == 0)
-        return;
-    const double w = CalcColWidth(static_cast<unsigned>(n));
-    std::unique_ptr<wxAgg2> made = MakeColumnCanvas(w);
-    if (!made)
-        return;
-    wxAgg2& canvas = *made;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const wxString name = profile->m_symbols[i]["symbol_name"].MakeString();
+    ForEachColumn([this, all](const wxString& name, int, wxAgg2& canvas, double colWidth) {
         const wxVariantIntHash& props = m_symbolProps[name];
         const auto changed = props.find(CGP_CHANGED);
         if (all || (changed != props.end() && changed->second.GetBool()))
-            DrawNumberValue(name, canvas, w);
-    }
+            DrawNumberValue(name, canvas, colWidth);
+    });
 }
 
 void ColumnsGauge::DrawNumberValue(const wxString& name, wxAgg2& canvas, double colWidth)
@@ -727,13 +716,8 @@ void ColumnsGauge::CreateProfileChooserMenu(wxMenu* menu)
 {
     // The items take the same ids on every build and are bound once each.
     static std::vector<int> itemIds;
-    auto* sub = new wxMenu;
-    multigauge::FillProfileMenu(sub, ProfileStore(m_descMgr), m_profileId, itemIds, m_profileMenuIds);
-    for (size_t i = m_boundItems; i < itemIds.size(); ++i)
-        Bind(wxEVT_MENU, &ColumnsGauge::OnProfileMenu, this, itemIds[i]);
-    m_boundItems = std::max(m_boundItems, itemIds.size());
-    multigauge::AppendEditorItems(sub);
-    menu->AppendSubMenu(sub, "Profiles...");
+    m_choice.appendMenu(menu, ProfileStore(m_descMgr), itemIds,
+                        [this](int item) { Bind(wxEVT_MENU, &ColumnsGauge::OnProfileMenu, this, item); });
     menu->AppendSeparator();
     menu->Append(ID_TEST_FEED, "Test1");
 }
@@ -743,7 +727,7 @@ void ColumnsGauge::OnMenu(wxCommandEvent& event)
     if (event.GetId() == multigauge::OpenProfileEditorId || event.GetId() == multigauge::EditShownProfileId)
     {
         multigauge::OpenProfileEditor(this, "Columns gauge descriptor editor", ProfileStore(m_descMgr),
-                                      event.GetId() == multigauge::OpenProfileEditorId, m_profileId);
+                                      event.GetId() == multigauge::OpenProfileEditorId, m_choice.id);
         return;
     }
     if (event.GetId() != ID_TEST_FEED)
@@ -757,19 +741,18 @@ void ColumnsGauge::OnMenu(wxCommandEvent& event)
 
 void ColumnsGauge::OnProfileMenu(wxCommandEvent& event)
 {
-    const auto it = m_profileMenuIds.find(event.GetId());
-    if (it == m_profileMenuIds.end())
-        return;
-    ChooseProfile(it->second);
+    int profileId = 0;
+    if (m_choice.chosenBy(event.GetId(), profileId))
+        ChooseProfile(profileId);
 }
 
 void ColumnsGauge::ChooseProfile(int profileId)
 {
     UnRegisterSymbols();
-    m_profileId = profileId;
+    m_choice.id = profileId;
     if (m_mgr)
         m_mgr->requireChanged();
-    multigauge::SaveProfileChoice(this, m_profileId);
+    multigauge::SaveProfileChoice(this, m_choice.id);
     RedrawWidget();
 }
 

@@ -11,9 +11,11 @@
 #include "data/STDataMgr.h"
 #include "widgets/QUORGaugeDesc.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/multi/MultiGaugeShared.h"
 
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -113,17 +115,17 @@ public:
 
     // What the tests and the context menu look at.
     MultiSymbolGaugeDesc* GetProfile();
-    int GetProfileId() const { return m_profileId; }
+    int GetProfileId() const { return m_choice.id; }
     const wxVariantIntHashHash& GetSymbolProps() const { return m_symbolProps; }
     const DoubleHash& GetCurValues() const { return m_curValues; }
     const DoubleArrayHash& GetAvgHistory() const { return m_avgHistory; }
     const wxRealRect& GetPlotRect() const { return m_plotRect; }
     unsigned long GetAvgHistoryLength() const { return m_avgHistoryLength; }
     bool IsUseAgg() const { return m_isUseAgg; }
-    bool IsRegistered() const { return m_symbolsRegistered; }
+    bool IsRegistered() const { return m_choice.registered; }
     unsigned long GetRefreshRequests() const { return m_refreshRequests; }
     bool IsTestFeedRunning() const { return m_testTimer.IsRunning(); }
-    const Int2IntHash& GetProfileMenuIds() const { return m_profileMenuIds; }
+    const Int2IntHash& GetProfileMenuIds() const { return m_choice.menuIds; }
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -143,14 +145,16 @@ private:
     double StickValue(const wxString& name);
     wxString FontFile() const;
     std::unique_ptr<wxAgg2> MakeColumnCanvas(double colWidth) const;
+    /// Calls `draw` with each symbol of the profile, its index, and one canvas of the column's size shared
+    /// by all; nothing without symbols or without a canvas.
+    void ForEachColumn(
+        const std::function<void(const wxString& name, int index, wxAgg2& canvas, double colWidth)>& draw);
     void DeleteBitmap(wxVariantIntHash& props, int key);
     void CreateProfileChooserMenu(wxMenu* menu);
 
-    bool m_symbolsRegistered = false;
     DoubleHash m_prevValues;
     DoubleHash m_curValues;
-    int m_profileId = 0;
-    Int2IntHash m_profileMenuIds;
+    multigauge::ProfileChoice m_choice;
     wxVariantIntHashHash m_symbolProps;
     bool m_isUseAgg = true;
     bool m_useColumnsForAvg = false;
@@ -166,8 +170,6 @@ private:
     wxTimer m_testTimer;
     std::minstd_rand m_testRandom{42};
     unsigned long m_refreshRequests = 0;
-    /// How many of the shared profile item ids this gauge has bound.
-    size_t m_boundItems = 0;
 
     wxDECLARE_DYNAMIC_CLASS(ColumnsGauge);
     wxDECLARE_EVENT_TABLE();

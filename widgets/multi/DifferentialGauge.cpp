@@ -31,7 +31,7 @@ DifferentialGauge::DifferentialGauge(wxWindow* parent, int id, GaugeGroupManager
                                      GaugeDescManager* gaugeDescManager, GaugeProperties& record)
     : m_redrawTimer(this, RedrawTimerId)
 {
-    m_profileId = multigauge::ProfileIdFromText(record.m_descName);
+    m_choice.id = multigauge::ProfileIdFromText(record.m_descName);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     CreateWidget(parent, id, groupManager, gaugeDescManager, record);
     // The record's descriptor name holds a profile id; the gauge offers no symbol choice.
@@ -46,7 +46,7 @@ DifferentialGauge::DifferentialGauge(wxWindow* parent, int id, GaugeGroupManager
             [this](wxCommandEvent& event) {
                 multigauge::OpenProfileEditor(this, "Differential gauge descriptor editor",
                                               ProfileStore(m_descMgr),
-                                              event.GetId() == multigauge::OpenProfileEditorId, m_profileId);
+                                              event.GetId() == multigauge::OpenProfileEditorId, m_choice.id);
             },
             item);
     m_redrawTimer.Start(RedrawPeriodMs);
@@ -74,8 +74,7 @@ MultiSymbolGaugeDescMgr* DifferentialGauge::ProfileStore(GaugeDescManager* descS
 
 MultiSymbolGaugeDesc* DifferentialGauge::GetProfile()
 {
-    MultiSymbolGaugeDescMgr* store = ProfileStore(m_descMgr);
-    return store ? store->GetProfile(m_profileId) : nullptr;
+    return m_choice.profile(ProfileStore(m_descMgr));
 }
 
 void DifferentialGauge::SetNewTheme(WidgetThemeTable* theme)
@@ -114,18 +113,12 @@ void DifferentialGauge::UpdateSize()
 
 void DifferentialGauge::RegisterSymbols()
 {
-    if (m_registered)
-        return;
-    multigauge::RegisterProfileSymbols(GetProfile(), m_mgr, m_remembered);
-    m_registered = true;
+    m_choice.registerSymbols(ProfileStore(m_descMgr), m_mgr, m_remembered);
 }
 
 void DifferentialGauge::UnRegisterSymbols()
 {
-    if (!m_registered)
-        return;
-    multigauge::UnregisterProfileSymbols(GetProfile(), m_mgr, m_remembered);
-    m_registered = false;
+    m_choice.unregisterSymbols(ProfileStore(m_descMgr), m_mgr, m_remembered);
 }
 
 void DifferentialGauge::refresh(DoubleHash* values)
@@ -178,30 +171,25 @@ void DifferentialGauge::CreateProfileChooserMenu(wxMenu* menu)
 {
     // The items take the same ids on every build and are bound once each.
     static std::vector<int> itemIds;
-    auto* sub = new wxMenu;
-    multigauge::FillProfileMenu(sub, ProfileStore(m_descMgr), m_profileId, itemIds, m_profileMenuIds);
-    for (size_t i = m_boundItems; i < itemIds.size(); ++i)
-        Bind(wxEVT_MENU, &DifferentialGauge::OnProfileMenu, this, itemIds[i]);
-    m_boundItems = std::max(m_boundItems, itemIds.size());
-    multigauge::AppendEditorItems(sub);
-    menu->AppendSubMenu(sub, "Profiles...");
+    m_choice.appendMenu(menu, ProfileStore(m_descMgr), itemIds, [this](int item) {
+        Bind(wxEVT_MENU, &DifferentialGauge::OnProfileMenu, this, item);
+    });
 }
 
 void DifferentialGauge::OnProfileMenu(wxCommandEvent& event)
 {
-    const auto it = m_profileMenuIds.find(event.GetId());
-    if (it == m_profileMenuIds.end())
-        return;
-    ChooseProfile(it->second);
+    int profileId = 0;
+    if (m_choice.chosenBy(event.GetId(), profileId))
+        ChooseProfile(profileId);
 }
 
 void DifferentialGauge::ChooseProfile(int profileId)
 {
     UnRegisterSymbols();
-    m_profileId = profileId;
+    m_choice.id = profileId;
     if (m_mgr)
         m_mgr->requireChanged();
-    multigauge::SaveProfileChoice(this, m_profileId);
+    multigauge::SaveProfileChoice(this, m_choice.id);
     m_redrawRequested = true;
 }
 

@@ -8,6 +8,7 @@
 #include "common/Containers.h"
 #include "common/wxVariantHash.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/multi/MultiGaugeShared.h"
 
 #include <wx/bitmap.h>
 #include <wx/timer.h>
@@ -66,12 +67,12 @@ public:
     const std::vector<Marker>& GetLastMarkers() const { return m_lastMarkers; }
     int GetLastPointSize() const { return m_lastPointSize; }
 
-    int GetProfileId() const { return m_profileId; }
-    bool IsRegistered() const { return m_registered; }
+    int GetProfileId() const { return m_choice.id; }
+    bool IsRegistered() const { return m_choice.registered; }
     bool IsRedrawRequested() const { return m_redrawRequested; }
     bool IsLambdaPosition() const { return m_lambdaPosition; }
     const DoubleHash& GetCurValues() const { return m_curValues; }
-    const Int2IntHash& GetProfileMenuIds() const { return m_profileMenuIds; }
+    const Int2IntHash& GetProfileMenuIds() const { return m_choice.menuIds; }
     /// How many paints the timer has asked for.
     unsigned long GetPaintRequests() const { return m_paintRequests; }
 
@@ -84,21 +85,18 @@ private:
     /// The symbol's cached title, format and upper limit, fetched when missing.
     wxVariantHash& SymbolCache(wxVariantHash& row);
 
-    bool m_registered = false;
     DoubleHash m_curValues;
     DoubleHash m_remembered;
     wxVariantHashHash m_symbolCache;
-    Int2IntHash m_profileMenuIds;
     bool m_lambdaPosition = false;
     bool m_redrawRequested = true;
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
     wxTimer m_redrawTimer;
-    int m_profileId = 0;
+    multigauge::ProfileChoice m_choice;
     wxBitmap m_background;
     std::vector<Marker> m_lastMarkers;
     int m_lastPointSize = 0;
     unsigned long m_paintRequests = 0;
-    size_t m_boundItems = 0;
 
     wxDECLARE_DYNAMIC_CLASS(DifferentialGauge);
 };

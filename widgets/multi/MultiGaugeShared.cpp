@@ -129,4 +129,48 @@ void SaveProfileChoice(QuorWidgetBase* gauge, int profileId)
     }
 }
 
+MultiSymbolGaugeDesc* ProfileChoice::profile(MultiSymbolGaugeDescMgr* store) const
+{
+    return store ? store->GetProfile(id) : nullptr;
+}
+
+void ProfileChoice::registerSymbols(MultiSymbolGaugeDescMgr* store, RTDataMgrBase* manager,
+                                    DoubleHash& remembered)
+{
+    if (registered)
+        return;
+    RegisterProfileSymbols(profile(store), manager, remembered);
+    registered = true;
+}
+
+void ProfileChoice::unregisterSymbols(MultiSymbolGaugeDescMgr* store, RTDataMgrBase* manager,
+                                      DoubleHash& remembered)
+{
+    if (!registered)
+        return;
+    UnregisterProfileSymbols(profile(store), manager, remembered);
+    registered = false;
+}
+
+void ProfileChoice::appendMenu(wxMenu* menu, MultiSymbolGaugeDescMgr* store, std::vector<int>& itemIds,
+                               const std::function<void(int)>& bind)
+{
+    auto* sub = new wxMenu;
+    FillProfileMenu(sub, store, id, itemIds, menuIds);
+    for (size_t i = m_boundItems; i < itemIds.size(); ++i)
+        bind(itemIds[i]);
+    m_boundItems = std::max(m_boundItems, itemIds.size());
+    AppendEditorItems(sub);
+    menu->AppendSubMenu(sub, "Profiles...");
+}
+
+bool ProfileChoice::chosenBy(int itemId, int& profileId) const
+{
+    const auto it = menuIds.find(itemId);
+    if (it == menuIds.end())
+        return false;
+    profileId = it->second;
+    return true;
+}
+
 } // namespace multigauge

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <functional>
 #include <vector>
 
 class MultiSymbolGaugeDesc;
@@ -53,5 +54,29 @@ void UnregisterProfileSymbols(MultiSymbolGaugeDesc* profile, RTDataMgrBase* mana
 /// Writes the profile id into the gauge's record and stores it with the gauge group. A store that fails
 /// is reported to the user and logged; the gauge keeps showing the chosen profile.
 void SaveProfileChoice(QuorWidgetBase* gauge, int profileId);
+
+/// The profile a gauge shows, whether its symbols are registered with the realtime manager, and the
+/// items of the gauge's "Profiles..." submenu.
+class ProfileChoice
+{
+public:
+    MultiSymbolGaugeDesc* profile(MultiSymbolGaugeDescMgr* store) const;
+    /// Registers the profile's symbols once, until `unregisterSymbols`.
+    void registerSymbols(MultiSymbolGaugeDescMgr* store, RTDataMgrBase* manager, DoubleHash& remembered);
+    void unregisterSymbols(MultiSymbolGaugeDescMgr* store, RTDataMgrBase* manager, DoubleHash& remembered);
+    /// Appends the "Profiles..." submenu with the editor's items to `menu`; `bind` is called once for each
+    /// item id the gauge has not bound before. `itemIds` are the ids the gauge's class reuses.
+    void appendMenu(wxMenu* menu, MultiSymbolGaugeDescMgr* store, std::vector<int>& itemIds,
+                    const std::function<void(int)>& bind);
+    /// True when `itemId` is one of the submenu's profiles, which goes to `profileId`.
+    bool chosenBy(int itemId, int& profileId) const;
+
+    int id = 0;
+    bool registered = false;
+    Int2IntHash menuIds;
+
+private:
+    size_t m_boundItems = 0;
+};
 
 } // namespace multigauge

@@ -6,6 +6,7 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
+#include "wizards/setup/CalibrationViewer.h"
 
 #include <wx/wizard.h>
 
@@ -61,7 +62,7 @@ private:
     GaugeCarrierPanel* m_carrier = nullptr;
 };
 
-class TPSCalibrationWizard : public wxWizard, public RTDataViewerBase, public STDataViewerBase
+class TPSCalibrationWizard : public wxWizard, public CalibrationViewer
 {
 public:
     enum
@@ -83,17 +84,11 @@ public:
     bool isInitialised() const { return m_initialised; }
     bool isPending() const { return m_pending; }
 
-    void SetValue(double) override {}
     void refresh(DoubleHash*) override {}
     void require() override;
     void unregisterSymbols() override;
-    void SetValueIdx(int) override {}
 
     void update() override;
-    void updateTable(const wxString&, wxPoint) override {}
-    void requestRead() override {}
-    void updateModel() override {}
-    void requestWrite() override {}
 
 private:
     void OnPageChanged(wxWizardEvent& event);

@@ -7,6 +7,7 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
+#include "wizards/setup/CalibrationViewer.h"
 
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
@@ -21,7 +22,7 @@ class wxSpinCtrl;
 class wxSpinEvent;
 class wxStaticText;
 
-class WBO2CalibrationFrame : public wxFrame, public RTDataViewerBase, public STDataViewerBase
+class WBO2CalibrationFrame : public wxFrame, public CalibrationViewer
 {
 public:
     static const int idWBOCalBurn, idWBOCalSend, idWBOCalStart, idWBOCalStop, idWBOCalAuto, idWBOCalWBO,
@@ -54,17 +55,11 @@ public:
     /// Lets a test step the automatic calibration without waiting out the pause between steps.
     void restartStepTimer(long ms) { m_stepTimer.Start(ms); }
 
-    void SetValue(double) override {}
     void refresh(DoubleHash* values) override;
     void require() override;
     void unregisterSymbols() override;
-    void SetValueIdx(int) override {}
 
     void update() override;
-    void updateTable(const wxString&, wxPoint) override {}
-    void requestRead() override {}
-    void updateModel() override {}
-    void requestWrite() override {}
 
 private:
     void OnButton(wxCommandEvent& event);
