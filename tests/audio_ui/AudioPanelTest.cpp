@@ -23,6 +23,7 @@
 #include "tests/support/PtyLinkRig.h"
 #include "tests/support/SimK7Ecu.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -427,7 +428,13 @@ TEST(AudioPanel, PulseTrainsOfTheConnectedEcuComeThroughTheDeviceControllerToThe
         manager->UnRegisterViewer(&viewer);
     }
     // The panel and its reader go (with the frame, when the loop is idle): the link polls realtime again.
-    EXPECT_TRUE(runEventLoopUntil([&] { return !controller->hasPulseTrainReader(reader); }, 10000));
+    // The streaming link keeps the loop busy, so the idle pass that destroys the frame is asked for.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !controller->hasPulseTrainReader(reader);
+        },
+        10000));
     const int before = link.realtimeRecords;
     EXPECT_TRUE(runEventLoopUntil([&] { return link.realtimeRecords > before + 3; }, 20000));
     controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
