@@ -3,10 +3,13 @@
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WebTestServer.h"
 
+#include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "common/FileHelper.h"
 #include "controls/ConfirmationDialog.h"
 #include "controls/InfoWindow.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "web/QDFilesUpdater.h"
 
 #include <wx/filename.h>
@@ -57,4 +60,36 @@ TEST_F(MainFrameStart, TheStartUpCheckBringsChangedDataFilesIntoTheOverlay)
     frame->ProcessWindowEvent(menu);
     EXPECT_TRUE(runEventLoopUntil(
         [] { return InfoWindow::FindShown("No new/modified files found") != nullptr; }, 30000));
+}
+
+TEST_F(MainFrameStart, AnUpdatedDescriptionInTheOverlayIsTheOneLoadedForTheFirmware)
+{
+    // The sample drive over the sample firmware, whose description lies in the program's config folder;
+    // the updater brought a newer copy of it (one constant more) into the overlay.
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    std::string updated = TempDir::read(temp.file("config/quorDesk-k7-1.1.90.ini"));
+    const size_t page = updated.find("page = 2\n");
+    ASSERT_NE(page, std::string::npos);
+    updated.insert(page + 9, "updatedMark = scalar, U08, 0, \"\", 1, 0, 0, 255, 0\n");
+    temp.write("datafiles/config/quorDesk-k7-1.1.90.ini", updated);
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG);
+    frame->ProcessWindowEvent(open);
+    ASSERT_TRUE(runEventLoopUntil(
+        [] {
+            const MTConfigData* data = MTConfigHelper::getMTConfigData();
+            return data && data->getSymbol("veTable") != nullptr;
+        },
+        30000));
+    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("updatedMark"), nullptr)
+        << "the overlay's copy was loaded";
 }
