@@ -3,7 +3,6 @@
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WebTestServer.h"
 
-#include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "common/FileHelper.h"
 #include "controls/ConfirmationDialog.h"
@@ -73,17 +72,8 @@ TEST_F(MainFrameStart, AnUpdatedDescriptionInTheOverlayIsTheOneLoadedForTheFirmw
     ASSERT_NE(page, std::string::npos);
     updated.insert(page + 9, "updatedMark = scalar, U08, 0, \"\", 1, 0, 0, 255, 0\n");
     temp.write("datafiles/config/quorDesk-k7-1.1.90.ini", updated);
-    MainFrame* frame = start();
-    ASSERT_TRUE(frame);
-    FileCommandServices services;
-    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                              bool, wxString& path) {
-        path = log;
-        return true;
-    };
-    FileCommandServices::Scope scope(services);
-    wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORLOG);
-    frame->ProcessWindowEvent(open);
+    // Started on the log as a tuner starts it on a drive: the description of the log's firmware is loaded.
+    ASSERT_TRUE(startWith("comm_enabled=0\nport=" + temp.file("none") + "\n", {"-play", log}));
     ASSERT_TRUE(runEventLoopUntil(
         [] {
             const MTConfigData* data = MTConfigHelper::getMTConfigData();
