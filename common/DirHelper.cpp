@@ -2,6 +2,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
@@ -90,13 +91,64 @@ wxString DirHelper::GetPath(int kind, bool withSeparator)
 
 wxString DirHelper::FindDataFile(const wxString& relative)
 {
-    wxString local = relative;
+    return FindFileIn(GetPath(DH_PROGRAM, false), relative);
+}
+
+wxString DirHelper::OverlayFolderOf(const wxString& folder)
+{
+    auto trimmed = [](wxString path) {
+        while (path.length() > 1 && path.EndsWith(m_OSPathSeparator))
+            path.RemoveLast();
+        return path;
+    };
+    const wxString program = GetPath(DH_PROGRAM, false);
+    const wxString overlay = GetPath(DH_DATA_OVERLAY, false);
+    const wxString path = trimmed(folder);
+    if (program.empty() || overlay.empty() || path.empty())
+        return wxString();
+    auto within = [](const wxString& inner, const wxString& outer) {
+        return inner == outer || inner.StartsWith(outer + m_OSPathSeparator);
+    };
+    if (within(path, overlay) || !within(path, program))
+        return wxString();
+    return overlay + path.Mid(program.length());
+}
+
+wxString DirHelper::FindFileIn(const wxString& folder, const wxString& name)
+{
+    wxString local = name;
     local.Replace("\\", m_OSPathSeparator);
     local.Replace("/", m_OSPathSeparator);
-    const wxString overlay = GetPath(DH_DATA_OVERLAY, false);
+    const wxString overlay = OverlayFolderOf(folder);
     if (!overlay.empty() && wxFileExists(overlay + m_OSPathSeparator + local))
         return overlay + m_OSPathSeparator + local;
-    return GetPath(DH_PROGRAM, true) + local;
+    if (folder.empty() || folder.EndsWith(m_OSPathSeparator))
+        return folder + local;
+    return folder + m_OSPathSeparator + local;
+}
+
+wxString DirHelper::FindFile(int kind, const wxString& name)
+{
+    return FindFileIn(GetPath(kind, false), name);
+}
+
+std::map<wxString, wxString> DirHelper::ListFiles(const wxString& folder, const wxString& pattern)
+{
+    std::map<wxString, wxString> files;
+    // The folder first, then its overlay folder, whose entries replace those of the same name.
+    for (const wxString& place : {folder, OverlayFolderOf(folder)})
+    {
+        if (place.empty() || !wxDir::Exists(place))
+            continue;
+        wxDir dir(place);
+        const wxString base = place.EndsWith(m_OSPathSeparator) ? place : place + m_OSPathSeparator;
+        wxString name;
+        for (bool more =
+                 dir.IsOpened() && dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+             more; more = dir.GetNext(&name))
+            files[name] = base + name;
+    }
+    return files;
 }
 
 void DirHelper::SetPath(int kind, const wxString& folder)

@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <map>
 #include <unordered_map>
 
 enum DirHelperTypes
@@ -57,6 +58,21 @@ public:
     /// A data file given relative to the program folder ("/" or "\\" between folders): its updated copy in
     /// the overlay folder when there is one, else the program folder's.
     static wxString FindDataFile(const wxString& relative);
+
+    /// The overlay folder that stands in for `folder` (with or without a trailing separator): the same place
+    /// below the overlay as `folder` has below the program folder; empty when `folder` lies outside the
+    /// program folder or inside the overlay, or either of them is not registered.
+    static wxString OverlayFolderOf(const wxString& folder);
+
+    /// `name` (relative, "/" between folders) in `folder`: the overlay's copy when it holds one, else the
+    /// path in `folder` itself, whether or not the file exists.
+    static wxString FindFileIn(const wxString& folder, const wxString& name);
+    /// FindFileIn on the folder registered for `kind`.
+    static wxString FindFile(int kind, const wxString& name);
+
+    /// The entries directly in `folder` whose names match `pattern` (wildcards; empty: all), together with
+    /// those of its overlay folder: file name to full path, the overlay's entry winning on the same name.
+    static std::map<wxString, wxString> ListFiles(const wxString& folder, const wxString& pattern);
 
     /// Makes every missing level of `folder` below its first piece (the root).
     static void CheckDir(const wxString& folder);

@@ -83,7 +83,7 @@ int Count(wxSQLite3Database& db, const char* table)
 /// number and the rest still runs. A missing script is logged and runs nothing.
 void RunDefaultScript(wxSQLite3Database& db, const wxString& name)
 {
-    const wxString file = DirHelper::GetPath(DH_DEFAULT_STATEMENTS, true) + name;
+    const wxString file = DirHelper::FindFile(DH_DEFAULT_STATEMENTS, name);
     wxString text;
     wxFFile in;
     if (!wxFileName::FileExists(file) || !in.Open(file, "rb") || !in.ReadAll(&text, wxConvAuto()))

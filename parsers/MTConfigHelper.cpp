@@ -68,27 +68,25 @@ wxString MTConfigHelper::findIniFile(const FirmwareInfo& info)
     if (!exact.empty())
         return exact;
     const wxString folder = DatabaseHelper::getDataBaseDir(info.getDevice());
-    if (folder.empty() || !wxDir::Exists(folder))
+    if (folder.empty())
         return wxString();
     const wxString prefix = (FirmwareInfo::getIniFilePlatformPrefix() +
                              FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + "-")
                                 .Lower();
     const FirmwareVersion wanted = info.getFirmwareVersion();
-    wxDir dir(folder);
-    wxString name, best;
+    wxString best;
     FirmwareVersion bestVersion;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const auto& [name, path] : DirHelper::ListFiles(folder, wxEmptyString))
     {
         const wxString lower = name.Lower();
-        if (!lower.StartsWith(prefix) || !lower.EndsWith(".ini"))
+        if (!lower.StartsWith(prefix) || !lower.EndsWith(".ini") || !wxFileName::FileExists(path))
             continue;
         const FirmwareVersion v = versionOfIniName(name);
         if (v == wanted)
-            return name;
+            return path;
         if (v < wanted && v.m_minor == wanted.m_minor && bestVersion < v)
         {
-            best = name;
+            best = path;
             bestVersion = v;
         }
     }
@@ -208,8 +206,10 @@ bool MTConfigHelper::commonParse(BoolHash* params, MTConfigData* data, const wxS
     K7iniParser parser(data, params);
     data->clear();
     Logger::log(LOG_MESSAGE, "MTConfigHelper::commonParse() inifile: " + iniFile);
-    const wxString folder = DatabaseHelper::getDataBaseDir(device);
-    const wxString path = folder + iniFile;
+    // The description is found as a full path (it may lie in the data-file overlay); a bare name is the
+    // device's description folder's.
+    const wxString path =
+        wxFileName(iniFile).IsAbsolute() ? iniFile : DatabaseHelper::getDataBaseDir(device) + iniFile;
     parser.parse(path, true);
     Logger::log(LOG_MESSAGE, "filePath: " + path);
     Logger::log(LOG_MESSAGE, wxString::Format("MTConfigHelper::commonParse() in line:0 fw ver: %d.%d.%d",

@@ -53,8 +53,8 @@ public:
     static wxString getDefaultConfigFile();
     static wxArrayString getAvailableSymbolNames();
 
-    /// The ini file for the firmware: FirmwareInfo's exact-case choice, else the same choice made
-    /// without regard to case. Empty when none fits.
+    /// The full path of the ini file for the firmware: FirmwareInfo's exact-case choice, else the same
+    /// choice made without regard to case (both see the data-file overlay). Empty when none fits.
     static wxString findIniFile(const FirmwareInfo& info);
     /// The firmware's "global.h" in a projects or description folder whose names differ from the expected
     /// ones only in case; empty when none.

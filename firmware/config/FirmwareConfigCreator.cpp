@@ -175,7 +175,7 @@ bool FirmwareConfigCreator::validateK7Config()
     }
 
     const wxString folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
-    const wxString filterPath = folder + K7Filter;
+    const wxString filterPath = DirHelper::FindFileIn(folder, K7Filter);
     Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::validateK7Config() filter file: " + filterPath);
     filter(filterPath);
 
@@ -192,7 +192,7 @@ bool FirmwareConfigCreator::validateK7Config()
     userLog("Detected: full config!");
     if (m_loader->isAlienConfig())
     {
-        const wxString calibrations = folder + CalibrationFilter;
+        const wxString calibrations = DirHelper::FindFileIn(folder, CalibrationFilter);
         Logger::log(LOG_MESSAGE,
                     "FirmwareConfigCreator::validateK7Config() calibrations file: " + calibrations);
         filter(calibrations);

@@ -379,8 +379,7 @@ wxString FirmwareInfo::geDefaultConfigFile() const
     else if (m_device == ECUInfo::DEVICE_ARM)
         pattern = "arm_*.quorcfg";
     const wxString folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
-    const wxString name = FirmwareInfoHelper::findNearestFile(folder, pattern, '_', getFirmwareVersion());
-    return name.empty() ? wxString() : withSeparator(folder) + name;
+    return FirmwareInfoHelper::findNearestFile(folder, pattern, '_', getFirmwareVersion());
 }
 
 void FirmwareInfoHelper::fillVersion(const wxString& text, FirmwareVersion& version)
@@ -391,25 +390,17 @@ void FirmwareInfoHelper::fillVersion(const wxString& text, FirmwareVersion& vers
 wxString FirmwareInfoHelper::findNearestFile(const wxString& folder, const wxString& pattern,
                                              wxUniChar separator, const FirmwareVersion& wanted)
 {
-    if (folder.empty() || !wxDir::Exists(folder))
-        return wxString();
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return wxString();
-
     wxString best;
     FirmwareVersion bestVersion;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const auto& [name, path] : DirHelper::ListFiles(folder, pattern))
     {
         const FirmwareVersion v = versionOfName(name, separator);
         if (v == wanted)
-            return name;
+            return path;
         // Only a lower version of the same minor number may stand in; the major number is not compared.
         if (v < wanted && v.m_minor == wanted.m_minor && bestVersion < v)
         {
-            best = name;
+            best = path;
             bestVersion = v;
         }
     }

@@ -82,6 +82,8 @@ public:
     // Companion files of the firmware: description, header, default configuration.
     static wxString getIniFileDevicePrefix(int device);
     static wxString getIniFilePlatformPrefix();
+    /// The full path of the firmware's description (exact version, else the nearest lower one); empty if
+    /// none.
     wxString getIniFile() const;
     static wxArrayString getAvailableIniFiles(int device);
     wxString getHeaderFile() const;
@@ -118,8 +120,9 @@ public:
     /// The version of the fallback header found in one folder (path set), or 0.0.0 (path untouched).
     static FirmwareVersion getFirstLessExistHeader(const wxString& folder, const FirmwareVersion& version,
                                                    int device, wxString& path);
-    /// The name in `folder` matching `pattern` whose version (after the last `separator` of the name
-    /// without extension) equals `wanted`, else the highest lower one of the same minor number.
+    /// The full path of the file matching `pattern` whose version (after the last `separator` of the name
+    /// without extension) equals `wanted`, else of the highest lower one of the same minor number; the
+    /// folder is seen together with its data-file overlay, whose copy wins on the same name.
     static wxString findNearestFile(const wxString& folder, const wxString& pattern, wxUniChar separator,
                                     const FirmwareVersion& wanted);
 };

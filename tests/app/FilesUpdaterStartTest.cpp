@@ -7,6 +7,8 @@
 #include "common/FileHelper.h"
 #include "controls/ConfirmationDialog.h"
 #include "controls/InfoWindow.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "web/QDFilesUpdater.h"
 
 #include <wx/filename.h>
@@ -57,4 +59,27 @@ TEST_F(MainFrameStart, TheStartUpCheckBringsChangedDataFilesIntoTheOverlay)
     frame->ProcessWindowEvent(menu);
     EXPECT_TRUE(runEventLoopUntil(
         [] { return InfoWindow::FindShown("No new/modified files found") != nullptr; }, 30000));
+}
+
+TEST_F(MainFrameStart, AnUpdatedDescriptionInTheOverlayIsTheOneLoadedForTheFirmware)
+{
+    // The sample drive over the sample firmware, whose description lies in the program's config folder;
+    // the updater brought a newer copy of it (one constant more) into the overlay.
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    std::string updated = TempDir::read(temp.file("config/quorDesk-k7-1.1.90.ini"));
+    const size_t page = updated.find("page = 2\n");
+    ASSERT_NE(page, std::string::npos);
+    updated.insert(page + 9, "updatedMark = scalar, U08, 0, \"\", 1, 0, 0, 255, 0\n");
+    temp.write("datafiles/config/quorDesk-k7-1.1.90.ini", updated);
+    // Started on the log as a tuner starts it on a drive: the description of the log's firmware is loaded.
+    ASSERT_TRUE(startWith("comm_enabled=0\nport=" + temp.file("none") + "\n", {"-play", log}));
+    ASSERT_TRUE(runEventLoopUntil(
+        [] {
+            const MTConfigData* data = MTConfigHelper::getMTConfigData();
+            return data && data->getSymbol("veTable") != nullptr;
+        },
+        30000));
+    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("updatedMark"), nullptr)
+        << "the overlay's copy was loaded";
 }

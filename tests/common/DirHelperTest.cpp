@@ -5,7 +5,9 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 TEST(DirHelper, LayoutUnderTheProgramFolder)
@@ -189,4 +191,51 @@ TEST(DirHelper, NewFileNames)
     dir.write("cfg-2015.03.13-0.msq", "x");
     EXPECT_EQ(DirHelper::CreateNewFileName("cfg.msq", folder, false, true, at),
               folder + "cfg-2015.03.13-1.msq");
+}
+
+TEST(DirHelper, ProgramFolderKindsSeeTheDataFileOverlayFirst)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString p = dir.path() + "/prog";
+    const wxString w = dir.path() + "/data";
+    EnvScope env("QUORDIR_RW", w);
+    DirHelper::SetProgramRootDir(p);
+    const wxString overlay = w + "/datafiles";
+
+    // The overlay repeats the program folder's layout; the writable root's own folders have no stand-in.
+    const std::pair<wxString, wxString> folders[] = {
+        {p, overlay},
+        {p + "/", overlay},
+        {p + "/defaultfirmwareconfigs/", overlay + "/defaultfirmwareconfigs"},
+        {p + "/config/defaultstatements", overlay + "/config/defaultstatements"},
+        {p + "x/config", ""},
+        {w + "/config", ""},
+        {overlay + "/config", ""},
+        {"", ""},
+    };
+    for (const auto& [folder, expected] : folders)
+        EXPECT_EQ(DirHelper::OverlayFolderOf(folder), expected) << folder;
+
+    // A folder scan sees both folders, the overlay's file on the same name.
+    const wxString statements = DirHelper::GetPath(DH_DEFAULT_STATEMENTS, true);
+    ASSERT_TRUE(wxFileName::Mkdir(overlay + "/config/defaultstatements", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const wxString& file :
+         {statements + "a.sql", statements + "b.sql", overlay + "/config/defaultstatements/b.sql",
+          overlay + "/config/defaultstatements/c.sql", statements + "d.txt"})
+        ASSERT_TRUE(wxFile().Create(file));
+    const std::map<wxString, wxString> expected = {{"a.sql", statements + "a.sql"},
+                                                   {"b.sql", overlay + "/config/defaultstatements/b.sql"},
+                                                   {"c.sql", overlay + "/config/defaultstatements/c.sql"}};
+    EXPECT_EQ(DirHelper::ListFiles(statements, "*.sql"), expected);
+    EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "b.sql"),
+              overlay + "/config/defaultstatements/b.sql");
+    EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "a.sql"), statements + "a.sql");
+    EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "none.sql"), statements + "none.sql");
+
+    // A folder set directly (outside the program folder) is read as it is.
+    TempDir own;
+    DirHelper::SetPath(DH_DEFAULT_STATEMENTS, own.path());
+    EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "b.sql"), own.path() + "/b.sql");
+    EXPECT_TRUE(DirHelper::ListFiles(own.path(), "*.sql").empty());
 }

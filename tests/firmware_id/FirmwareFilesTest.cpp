@@ -2,6 +2,7 @@
 #include "common/DirHelper.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST_F(FirmwareFiles, DescriptionIsExactOrNearestLowerOfTheSameMinor)
         DirHelper::SetPath(DH_CONFIG, folder.path());
         for (const char* name : c.files)
             folder.write(name, "x");
-        EXPECT_EQ(k7("1.2.23").getIniFile(), c.expected) << *c.files.begin();
+        const wxString expected = *c.expected ? folder.file(c.expected) : wxString();
+        EXPECT_EQ(k7("1.2.23").getIniFile(), expected) << *c.files.begin();
     }
 }
 
@@ -142,5 +144,47 @@ TEST_F(FirmwareFiles, ModbusDescriptionsLiveInTheSelectedDeviceFolder)
 {
     touch(DH_CONFIG, "quorDesk-modbus-1.2.23.ini");
     touch(DH_CONFIG, "modbus/default/quorDesk-modbus-1.2.22.ini");
-    EXPECT_EQ(k7("1.2.23", ECUInfo::DEVICE_MODBUS).getIniFile(), "quorDesk-modbus-1.2.22.ini");
+    EXPECT_EQ(k7("1.2.23", ECUInfo::DEVICE_MODBUS).getIniFile(),
+              DirHelper::GetPath(DH_CONFIG, true) + "modbus/default/quorDesk-modbus-1.2.22.ini");
+}
+
+TEST_F(FirmwareFiles, UpdatedDescriptionsInTheDataFileOverlayWin)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> program, overlay;
+        const char* expected; // "p/" or "o/" and the name
+    } cases[] = {
+        {{"quorDesk-k7-1.2.23.ini"}, {"quorDesk-k7-1.2.23.ini"}, "o/quorDesk-k7-1.2.23.ini"},
+        {{"quorDesk-k7-1.2.22.ini"}, {}, "p/quorDesk-k7-1.2.22.ini"},
+        {{"quorDesk-k7-1.2.20.ini"}, {"quorDesk-k7-1.2.22.ini"}, "o/quorDesk-k7-1.2.22.ini"},
+        {{"quorDesk-k7-1.2.22.ini"},
+         {"quorDesk-k7-1.2.20.ini", "quorDesk-k7-1.2.24.ini"},
+         "p/quorDesk-k7-1.2.22.ini"},
+        {{}, {"quorDesk-zelta-1.2.23.ini"}, ""},
+    };
+    EnvScope env("QUORDIR_RW");
+    for (const auto& c : cases)
+    {
+        TempDir root;
+        DirHelper::Scope scope;
+        DirHelper::SetProgramRootDir(root.path());
+        for (const char* name : c.program)
+            root.write(wxString("config/") + name, "x");
+        for (const char* name : c.overlay)
+            root.write(wxString("datafiles/config/") + name, "x");
+        wxString expected = c.expected;
+        if (!expected.empty())
+            expected = root.file((expected[0] == 'o' ? "datafiles/config/" : "config/") + expected.Mid(2));
+        EXPECT_EQ(k7("1.2.23").getIniFile(), expected) << c.expected;
+    }
+
+    // Default configurations are program-folder files too.
+    TempDir root;
+    DirHelper::Scope scope;
+    DirHelper::SetProgramRootDir(root.path());
+    root.write("defaultfirmwareconfigs/config_1.2.20.quorcfg", "x");
+    root.write("datafiles/defaultfirmwareconfigs/config_1.2.21.quorcfg", "x");
+    EXPECT_EQ(k7("1.2.23").geDefaultConfigFile(),
+              root.file("datafiles/defaultfirmwareconfigs/config_1.2.21.quorcfg"));
 }

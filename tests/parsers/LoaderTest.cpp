@@ -276,11 +276,12 @@ TEST(MTConfigHelper, FilesAreFoundExactlyThenWithoutRegardToCase)
     ScopedDirPath projectsPath(DH_PROJECTS, projects.path());
     ScopedDirPath descPath(DH_FW_DESC, projects.path());
     wxCopyFile(testData("config/k7-include.ini"), config.file("QUORDESK-K7-1.4.2.ini"));
-    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), "QUORDESK-K7-1.4.2.ini");
-    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.9")), "QUORDESK-K7-1.4.2.ini");
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), config.file("QUORDESK-K7-1.4.2.ini"));
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.9")), config.file("QUORDESK-K7-1.4.2.ini"));
     EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.5.2")), "");
     wxCopyFile(testData("config/k7-include.ini"), config.file("quorDesk-k7-1.4.2.ini"));
-    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), "quorDesk-k7-1.4.2.ini") << "the exact name first";
+    EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), config.file("quorDesk-k7-1.4.2.ini"))
+        << "the exact name first";
 
     wxMkdir(projects.file("FIRMWARE_1.4.2"));
     wxCopyFile(testData("projects/firmware_1.2.3/global.h"), projects.file("FIRMWARE_1.4.2/Global.H"));
