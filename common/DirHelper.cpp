@@ -109,9 +109,16 @@ wxString DirHelper::OverlayFolderOf(const wxString& folder)
     auto within = [](const wxString& inner, const wxString& outer) {
         return inner == outer || inner.StartsWith(outer + m_OSPathSeparator);
     };
-    if (within(path, overlay) || !within(path, program))
+    if (within(path, overlay))
         return wxString();
-    return overlay + path.Mid(program.length());
+    if (within(path, program))
+        return overlay + path.Mid(program.length());
+    // The writable root holds the program's data folders it was given on the first start (the
+    // descriptions among them): they see the overlay too, in the same layout.
+    const wxString writable = wxFileName(overlay).GetPath();
+    if (!writable.empty() && within(path, writable))
+        return overlay + path.Mid(writable.length());
+    return wxString();
 }
 
 wxString DirHelper::FindFileIn(const wxString& folder, const wxString& name)

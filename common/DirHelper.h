@@ -60,8 +60,8 @@ public:
     static wxString FindDataFile(const wxString& relative);
 
     /// The overlay folder that stands in for `folder` (with or without a trailing separator): the same place
-    /// below the overlay as `folder` has below the program folder; empty when `folder` lies outside the
-    /// program folder or inside the overlay, or either of them is not registered.
+    /// below the overlay as `folder` has below the program folder or below the writable root that holds the
+    /// overlay; empty when `folder` lies outside both or inside the overlay, or either is not registered.
     static wxString OverlayFolderOf(const wxString& folder);
 
     /// `name` (relative, "/" between folders) in `folder`: the overlay's copy when it holds one, else the

@@ -203,14 +203,15 @@ TEST(DirHelper, ProgramFolderKindsSeeTheDataFileOverlayFirst)
     DirHelper::SetProgramRootDir(p);
     const wxString overlay = w + "/datafiles";
 
-    // The overlay repeats the program folder's layout; the writable root's own folders have no stand-in.
+    // The overlay repeats the layout of the program folder and of the writable root's folders.
     const std::pair<wxString, wxString> folders[] = {
         {p, overlay},
         {p + "/", overlay},
         {p + "/defaultfirmwareconfigs/", overlay + "/defaultfirmwareconfigs"},
         {p + "/config/defaultstatements", overlay + "/config/defaultstatements"},
         {p + "x/config", ""},
-        {w + "/config", ""},
+        {w + "/config", overlay + "/config"},
+        {w + "x/config", ""},
         {overlay + "/config", ""},
         {"", ""},
     };
@@ -232,6 +233,12 @@ TEST(DirHelper, ProgramFolderKindsSeeTheDataFileOverlayFirst)
               overlay + "/config/defaultstatements/b.sql");
     EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "a.sql"), statements + "a.sql");
     EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "none.sql"), statements + "none.sql");
+
+    // The writable root's configuration folder (where the descriptions are) sees the overlay too.
+    ASSERT_TRUE(wxFileName::Mkdir(overlay + "/config", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFile().Create(overlay + "/config/k7.ini"));
+    EXPECT_EQ(DirHelper::FindFile(DH_CONFIG, "k7.ini"), overlay + "/config/k7.ini");
+    EXPECT_EQ(DirHelper::FindFile(DH_CONFIG, "other.ini"), DirHelper::GetPath(DH_CONFIG, true) + "other.ini");
 
     // A folder set directly (outside the program folder) is read as it is.
     TempDir own;
