@@ -346,7 +346,7 @@ TEST_F(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     runEventLoopFor(50);
 }
 
-TEST(PackageWindow, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAndListsTheServiceAgain)
+TEST(PackageUpload, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAndListsTheServiceAgain)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
@@ -399,7 +399,7 @@ TEST(PackageWindow, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAnd
     delete panel;
 }
 
-TEST(PackageWindow, AnUploadWithoutUploaderOrUsableAddressIsRefusedAndLeavesTheWindowIdle)
+TEST(PackageUpload, AnUploadWithoutUploaderOrUsableAddressIsRefusedAndLeavesTheWindowIdle)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
