@@ -604,15 +604,12 @@ TEST_F(OnlineFrame, TheWidebandCalibrationFindsTheEcusValueAutomaticallyBurnsItA
     *heating = 10;
     wxCommandEvent automatic(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalAuto);
     calibration->GetEventHandler()->ProcessEvent(automatic);
-    bool heated = false;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            heated = heated || calibration->status().StartsWith("HEATING...");
-            return calibration->status() == "Calibrated";
-        },
-        60000))
+    ASSERT_TRUE(runEventLoopUntil([&] { return calibration->status() == "Calibrated"; }, 60000))
         << calibration->status();
-    EXPECT_TRUE(heated);
+    // Readings handled in one batch may show and replace the heating status between two looks.
+    const auto& shown = calibration->shownStatuses();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const wxString& status) { return status.StartsWith("HEATING..."); }));
     EXPECT_EQ(calibration->spin()->GetValue(), 4);
     EXPECT_EQ(ecu.pageRam(0)[1], 4);
     wxCommandEvent stop(wxEVT_BUTTON, WBO2CalibrationFrame::idWBOCalStop);

@@ -237,6 +237,9 @@ void WBO2CalibrationFrame::setStatus(const wxString& text, const wxColour& colou
     m_status->SetLabel(text);
     m_status->SetForegroundColour(colour);
     m_lastStatus = text;
+    m_shownStatuses.push_back(text);
+    if (m_shownStatuses.size() > 64)
+        m_shownStatuses.pop_front();
 }
 
 void WBO2CalibrationFrame::doAutoCalibration(double reading)

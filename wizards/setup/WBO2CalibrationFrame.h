@@ -50,6 +50,8 @@ public:
     bool isCalibrating() const { return m_calibrating; }
     bool isAutomatic() const { return m_automatic; }
     wxString status() const { return m_lastStatus; }
+    /// The latest statuses shown, oldest first (at most 64): a status can come and go between two looks.
+    const std::deque<wxString>& shownStatuses() const { return m_shownStatuses; }
     wxSpinCtrl* spin() const { return m_spin; }
     wxButton* burnButton() const { return m_burn; }
     /// Lets a test step the automatic calibration without waiting out the pause between steps.
@@ -80,6 +82,7 @@ private:
     wxButton* m_stop = nullptr;
     wxButton* m_auto = nullptr;
     wxStaticText* m_status = nullptr;
+    std::deque<wxString> m_shownStatuses;
     double m_o2Limit = 8.0;
     wxString m_watched = "stallO2";
     double m_target = 20.9;
