@@ -33,6 +33,57 @@ bool RPNProgram::isFoldable(Op op)
     }
 }
 
+bool RPNProgram::readsSlot(Op op)
+{
+    switch (op)
+    {
+    case PUSH_VARIABLE:
+#define QUOR_RPN_PROGRAM_OP(OP, Class) case OP##_VARIABLE:
+        QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RPNProgram::cannotFail(const Instruction& instruction)
+{
+    // The remainder fails on a zero divisor; only a number other than 0 is known before the run.
+    if (instruction.op == MOD || instruction.op == MOD_VARIABLE)
+    {
+        return false;
+    }
+    if (instruction.op == MOD_NUMBER)
+    {
+        return RPNInt::toInt32(instruction.number) != 0;
+    }
+    switch (instruction.op)
+    {
+    // Plain arithmetic: a division by zero gives an infinity or NaN, never an error; the integer
+    // conversions saturate.
+    case PUSH_NUMBER:
+    case PUSH_VARIABLE:
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case OP:                                                                                                 \
+    case OP##_NUMBER:                                                                                        \
+    case OP##_VARIABLE:
+        QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+    case NOT:
+    case NEGATE:
+    case CONDITIONAL:
+    case FLOOR:
+    case EXP:
+    case INTERPOLATE:
+        return true;
+    // The logarithms and the selector fail outside their domain; the sum and the GPS functions keep
+    // state between evaluations.
+    default:
+        return false;
+    }
+}
+
 std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
 {
     // Token classes whose every step the program repeats exactly, by exact class. Texts, table files and
@@ -74,6 +125,8 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
 
     std::unique_ptr<RPNProgram> program(new RPNProgram);
     program->m_code.reserve(tokens.size());
+    std::vector<uint8_t> operands; // stack values each step takes
+    operands.reserve(tokens.size());
     size_t depth = 0;
     for (RPNTokenBase* token : tokens)
     {
@@ -97,6 +150,7 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
 
         Instruction instruction;
         instruction.op = Op(info.op);
+        unsigned taken = info.operands;
         if (info.op == PUSH_NUMBER)
         {
             // The token keeps its value private; it gives it up through the stack it pushes onto.
@@ -109,7 +163,7 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
             instruction.slot = uint32_t(program->m_slots.size());
             program->m_slots.push_back(Slot{static_cast<const ExpressionVariable*>(token), {}, true});
         }
-        else
+        else if (info.op == SUM || info.op == GPS_DISTANCE || info.op == GPS_COURSE)
         {
             instruction.token = token;
         }
@@ -123,18 +177,199 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
                 instruction.number = last.number;
                 instruction.slot = last.slot;
                 program->m_code.pop_back();
+                operands.pop_back();
+                --taken;
             }
         }
         program->m_code.push_back(instruction);
+        operands.push_back(uint8_t(taken));
     }
     if (depth == 0)
     {
         return nullptr;
     }
+    program->addJumps(operands);
     Instruction end;
     end.op = END;
     program->m_code.push_back(end);
     return program;
+}
+
+void RPNProgram::addJumps(const std::vector<uint8_t>& operands)
+{
+    // Each value on the stack is the result of the steps from where its computation began up to the step
+    // that pushed it. A conditional's three operands are thus three adjoining runs of steps: condition,
+    // then branch, else branch.
+    struct Conditional
+    {
+        uint32_t at, thenBegins, elseBegins;
+    };
+    const size_t count = m_code.size();
+    std::vector<Conditional> conditionals;
+    std::vector<uint32_t> failingBefore(count + 1, 0); // steps before i that may fail or keep state
+    std::vector<uint32_t> slotsBefore(count + 1, 0);   // variable slots of the steps before i
+    std::vector<uint32_t> begins;                      // where each value on the stack began
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Instruction& step = m_code[i];
+        failingBefore[i + 1] = failingBefore[i] + (cannotFail(step) ? 0 : 1);
+        slotsBefore[i + 1] = slotsBefore[i] + (readsSlot(step.op) ? 1 : 0);
+        const size_t taken = operands[i];
+        const uint32_t begin = taken ? begins[begins.size() - taken] : i;
+        if (step.op == CONDITIONAL)
+        {
+            conditionals.push_back({i, begins[begins.size() - 2], begins[begins.size() - 1]});
+        }
+        begins.resize(begins.size() - taken);
+        begins.push_back(begin);
+    }
+    if (conditionals.empty())
+    {
+        return;
+    }
+
+    // The jumps to add before steps, and the conditionals that give way to them. The step before the
+    // beginning of a branch ends the condition or the then branch of exactly one conditional, so no two
+    // conditionals add a jump at the same place.
+    enum Kind : uint8_t
+    {
+        NONE,
+        THEN_OVER, // JUMP_IF_ZERO before the then branch, when both branches can be skipped
+        ELSE_OVER, // JUMP before the else branch
+        THEN_ONLY, // SKIP_THEN
+        ELSE_ONLY  // SKIP_ELSE
+    };
+    struct Insert
+    {
+        Kind kind = NONE;
+        uint32_t conditional = 0;
+    };
+    std::vector<Insert> inserts(count + 1);
+    std::vector<bool> dropped(count, false);
+    auto clean = [&](uint32_t from, uint32_t to) {
+        // Slots are made in step order, one per reading step, so a run's slots adjoin.
+        return failingBefore[to] == failingBefore[from] && slotsBefore[to] - slotsBefore[from] <= 0xFFFF;
+    };
+    for (uint32_t c = 0; c < conditionals.size(); ++c)
+    {
+        const Conditional& cond = conditionals[c];
+        const bool thenClean = clean(cond.thenBegins, cond.elseBegins);
+        const bool elseClean = clean(cond.elseBegins, cond.at);
+        if (inserts[cond.thenBegins].kind != NONE || inserts[cond.elseBegins].kind != NONE)
+        {
+            continue; // cannot happen (see above); the conditional then simply computes both branches
+        }
+        if (thenClean && elseClean)
+        {
+            inserts[cond.thenBegins] = {THEN_OVER, c};
+            inserts[cond.elseBegins] = {ELSE_OVER, c};
+            dropped[cond.at] = true;
+            m_skippable += 2;
+        }
+        else if (thenClean)
+        {
+            inserts[cond.thenBegins] = {THEN_ONLY, c};
+            ++m_skippable;
+        }
+        else if (elseClean)
+        {
+            inserts[cond.elseBegins] = {ELSE_ONLY, c};
+            ++m_skippable;
+        }
+    }
+    if (m_skippable == 0)
+    {
+        return;
+    }
+
+    // Lay the steps out again with the jumps; `before[i]` is where the jumps added before step i begin,
+    // `after[i]` where step i itself lands.
+    std::vector<Instruction> code;
+    code.reserve(count + 2 * conditionals.size());
+    std::vector<uint32_t> before(count + 1);
+    std::vector<uint32_t> after(count + 1);
+    std::vector<std::pair<uint32_t, Insert>> jumps; // where each jump lies
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        before[i] = uint32_t(code.size());
+        const Insert insert = inserts[i];
+        if (insert.kind != NONE)
+        {
+            Instruction jump;
+            const Op joined =
+                insert.kind == THEN_OVER && i > 0 && !dropped[i - 1] ? joinedTest(code.back().op) : END;
+            if (joined != END)
+            {
+                // The condition's last step is a test: it jumps itself.
+                code.back().op = joined;
+                jumps.emplace_back(uint32_t(code.size() - 1), insert);
+            }
+            else
+            {
+                jump.op = insert.kind == THEN_OVER   ? JUMP_IF_ZERO
+                          : insert.kind == ELSE_OVER ? JUMP
+                          : insert.kind == THEN_ONLY ? SKIP_THEN
+                                                     : SKIP_ELSE;
+                jumps.emplace_back(uint32_t(code.size()), insert);
+                code.push_back(jump);
+            }
+        }
+        after[i] = uint32_t(code.size());
+        if (!dropped[i])
+        {
+            code.push_back(m_code[i]);
+        }
+    }
+    before[count] = after[count] = uint32_t(code.size());
+    for (const auto& placed : jumps)
+    {
+        Instruction& jump = code[placed.first];
+        const Conditional& cond = conditionals[placed.second.conditional];
+        uint32_t from = cond.thenBegins;
+        uint32_t to = cond.elseBegins;
+        switch (placed.second.kind)
+        {
+        case THEN_OVER:
+            jump.branch.target = after[cond.elseBegins]; // past the jump over the else branch
+            break;
+        case ELSE_OVER:
+            jump.branch.target = before[cond.at + 1]; // where the conditional's value is used
+            from = cond.elseBegins;
+            to = cond.at;
+            break;
+        case THEN_ONLY:
+            jump.branch.target = before[cond.elseBegins];
+            break;
+        case ELSE_ONLY:
+            jump.branch.target = before[cond.at]; // the conditional itself, which picks the then value
+            from = cond.elseBegins;
+            to = cond.at;
+            break;
+        case NONE:
+            break;
+        }
+        jump.branch.readFirst = slotsBefore[from];
+        jump.readCount = uint16_t(slotsBefore[to] - slotsBefore[from]);
+    }
+    m_code = std::move(code);
+}
+
+RPNProgram::Op RPNProgram::joinedTest(Op op)
+{
+    switch (op)
+    {
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case OP:                                                                                                 \
+        return JUMP_UNLESS_##OP;                                                                             \
+    case OP##_NUMBER:                                                                                        \
+        return JUMP_UNLESS_##OP##_NUMBER;                                                                    \
+    case OP##_VARIABLE:                                                                                      \
+        return JUMP_UNLESS_##OP##_VARIABLE;
+        QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+    default:
+        return END;
+    }
 }
 
 double RPNProgram::rebind(Slot& slot)
@@ -161,12 +396,26 @@ double RPNProgram::rebind(Slot& slot)
 // predicts far better than the single shared jump of a switch.
 #define QUOR_RPN_STEP(OP) L_##OP:
 #define QUOR_RPN_NEXT goto* jump[(++in)->op]
+#define QUOR_RPN_GOTO(TARGET)                                                                                \
+    in = code + (TARGET);                                                                                    \
+    goto* jump[in->op]
 #else
 #define QUOR_RPN_STEP(OP) case OP:
 #define QUOR_RPN_NEXT                                                                                        \
     ++in;                                                                                                    \
     continue
+#define QUOR_RPN_GOTO(TARGET)                                                                                \
+    in = code + (TARGET);                                                                                    \
+    continue
 #endif
+// Pops nothing more: jumps over the then branch, reading its variables, when the condition `c` is 0.
+#define QUOR_RPN_JUMP_IF_ZERO(c)                                                                             \
+    if ((c) == 0)                                                                                            \
+    {                                                                                                        \
+        readSkipped(*in);                                                                                    \
+        QUOR_RPN_GOTO(in->branch.target);                                                                    \
+    }                                                                                                        \
+    QUOR_RPN_NEXT
 
 double RPNProgram::run()
 {
@@ -182,7 +431,8 @@ double RPNProgram::run()
     }
     std::ptrdiff_t n = 0; // values on the stack, the top included
     double top = 0;
-    const Instruction* in = m_code.data();
+    const Instruction* const code = m_code.data();
+    const Instruction* in = code;
 #if defined(__GNUC__)
     // clang-format off
     static const void* const jump[] = {
@@ -203,6 +453,13 @@ double RPNProgram::run()
         &&L_SWITCH_CASE8,
         &&L_GPS_DISTANCE,
         &&L_GPS_COURSE,
+        &&L_JUMP_IF_ZERO,
+        &&L_JUMP,
+        &&L_SKIP_THEN,
+        &&L_SKIP_ELSE,
+#define QUOR_RPN_PROGRAM_OP(OP, Class) &&L_JUMP_UNLESS_##OP, &&L_JUMP_UNLESS_##OP##_NUMBER, &&L_JUMP_UNLESS_##OP##_VARIABLE,
+        QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
         &&L_END,
     };
     // clang-format on
@@ -283,6 +540,62 @@ double RPNProgram::run()
     top = ExpressionFvSwitchCase8::compute(&s[n - 9]);
     n -= 8;
     QUOR_RPN_NEXT;
+    // A condition other than 0, NaN included, takes the then branch, as ExpressionFvConditional does.
+    QUOR_RPN_STEP(JUMP_IF_ZERO)
+    {
+        const double c = top;
+        top = s[n - 2];
+        --n;
+        QUOR_RPN_JUMP_IF_ZERO(c);
+    }
+    QUOR_RPN_STEP(JUMP)
+    readSkipped(*in);
+    QUOR_RPN_GOTO(in->branch.target);
+    QUOR_RPN_STEP(SKIP_THEN)
+    if (top == 0)
+    {
+        // The conditional picks the else value; the then value it passes over may be anything.
+        readSkipped(*in);
+        s[n - 1] = top;
+        top = 0;
+        ++n;
+        QUOR_RPN_GOTO(in->branch.target);
+    }
+    QUOR_RPN_NEXT;
+    QUOR_RPN_STEP(SKIP_ELSE)
+    if (s[n - 2] != 0)
+    {
+        readSkipped(*in);
+        s[n - 1] = top;
+        top = 0;
+        ++n;
+        QUOR_RPN_GOTO(in->branch.target);
+    }
+    QUOR_RPN_NEXT;
+#define QUOR_RPN_PROGRAM_STEP(OP, Class)                                                                     \
+    QUOR_RPN_STEP(JUMP_UNLESS_##OP)                                                                          \
+    {                                                                                                        \
+        const double c = Class::compute(s[n - 2], top);                                                      \
+        top = s[n - 3];                                                                                      \
+        n -= 2;                                                                                              \
+        QUOR_RPN_JUMP_IF_ZERO(c);                                                                            \
+    }                                                                                                        \
+    QUOR_RPN_STEP(JUMP_UNLESS_##OP##_NUMBER)                                                                 \
+    {                                                                                                        \
+        const double c = Class::compute(top, in->number);                                                    \
+        top = s[n - 2];                                                                                      \
+        --n;                                                                                                 \
+        QUOR_RPN_JUMP_IF_ZERO(c);                                                                            \
+    }                                                                                                        \
+    QUOR_RPN_STEP(JUMP_UNLESS_##OP##_VARIABLE)                                                               \
+    {                                                                                                        \
+        const double c = Class::compute(top, read(m_slots[in->slot]));                                       \
+        top = s[n - 2];                                                                                      \
+        --n;                                                                                                 \
+        QUOR_RPN_JUMP_IF_ZERO(c);                                                                            \
+    }
+    QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_STEP)
+#undef QUOR_RPN_PROGRAM_STEP
     QUOR_RPN_STEP(END)
     return top;
 #if !defined(__GNUC__)
@@ -292,3 +605,5 @@ double RPNProgram::run()
 }
 #undef QUOR_RPN_STEP
 #undef QUOR_RPN_NEXT
+#undef QUOR_RPN_GOTO
+#undef QUOR_RPN_JUMP_IF_ZERO

@@ -13,6 +13,10 @@
 /// exactly what its token would; anything else (texts, table files, curve look-ups) keeps the token path.
 /// The tokens stay owned by the formula cache; functions that keep state between evaluations keep it in
 /// their token, which both paths share.
+/// A conditional computes only the branch it takes where the other one cannot tell: a branch of steps that
+/// can neither fail nor keep state is jumped over, and only its variables are read, in the order the
+/// branch would read them, so that an unknown name fails or a moved table is looked up again exactly as
+/// if the branch had run. Which branch is taken does not depend on the skipped one's value.
 class RPNProgram
 {
 public:
@@ -23,6 +27,8 @@ public:
     double run();
 
     size_t variableCount() const { return m_slots.size(); }
+    /// How many branches of conditionals the program may jump over.
+    size_t skippableBranches() const { return m_skippable; }
 
 private:
     // Two-operand operators whose right operand is the stack top (OP), a number (OP_NUMBER) or a variable
@@ -40,6 +46,17 @@ private:
     X(OR, ExpressionFvOr)                                                                                    \
     X(LOGICAL_OR, ExpressionFvLogicalOr)                                                                     \
     X(XOR, ExpressionFvXor)                                                                                  \
+    X(LESS, ExpressionFvST)                                                                                  \
+    X(LESS_EQUAL, ExpressionFvSTOrEqual)                                                                     \
+    X(GREATER, ExpressionFvLT)                                                                               \
+    X(GREATER_EQUAL, ExpressionFvLTOrEqual)                                                                  \
+    X(EQUAL, ExpressionFvEqualTo)                                                                            \
+    X(NOT_EQUAL, ExpressionFvNotEqualTo)
+
+    // Operators whose result a conditional tests: one computed just before the test is joined to it.
+#define QUOR_RPN_PROGRAM_TESTS(X)                                                                            \
+    X(LOGICAL_AND, ExpressionFvLogicalAnd)                                                                   \
+    X(LOGICAL_OR, ExpressionFvLogicalOr)                                                                     \
     X(LESS, ExpressionFvST)                                                                                  \
     X(LESS_EQUAL, ExpressionFvSTOrEqual)                                                                     \
     X(GREATER, ExpressionFvLT)                                                                               \
@@ -66,14 +83,32 @@ private:
         SWITCH_CASE8,
         GPS_DISTANCE,
         GPS_COURSE,
-        END
+        // Jumps of conditionals; each reads the variables of the branch it jumps over.
+        JUMP_IF_ZERO, // pops the condition; jumps over the then branch when it is 0
+        JUMP,         // after the then branch: over the else branch
+        SKIP_THEN,    // only the then branch can be skipped: when the condition on top is 0, a stand-in
+        SKIP_ELSE,    // value replaces it; the same for the else branch when the condition is not 0
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    JUMP_UNLESS_##OP, JUMP_UNLESS_##OP##_NUMBER, JUMP_UNLESS_##OP##_VARIABLE,
+        QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+            END
     };
+    // 24 bytes: the steps of a formula share as few cache lines as they can.
     struct Instruction
     {
         Op op;
-        uint32_t slot = 0;             // variable slot of PUSH_VARIABLE
-        double number = 0;             // value of PUSH_NUMBER
-        RPNTokenBase* token = nullptr; // functions that keep state
+        uint16_t readCount = 0; // the variable slots a jump reads: readCount of them from readFirst
+        uint32_t slot = 0;      // variable slot of PUSH_VARIABLE
+        double number = 0;      // value of PUSH_NUMBER
+        union {
+            RPNTokenBase* token = nullptr; // functions that keep state
+            struct
+            {
+                uint32_t target; // where a jump goes
+                uint32_t readFirst;
+            } branch;
+        };
     };
     /// One variable of the formula: the token (for its name, source and error texts) and, when the source
     /// hands out addresses, where the value lies.
@@ -97,9 +132,31 @@ private:
         return rebind(slot);
     }
     double rebind(Slot& slot);
+    /// Reads the variables of a branch jumped over, discarding their values.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void
+    readSkipped(const Instruction& jump)
+    {
+        Slot* slot = m_slots.data() + jump.branch.readFirst;
+        for (uint32_t i = 0; i < jump.readCount; ++i)
+        {
+            (void)read(slot[i]);
+        }
+    }
     static bool isFoldable(Op op);
+    static bool readsSlot(Op op);
+    /// The test step that also jumps when its result is 0, or END when `op` is not a test.
+    static Op joinedTest(Op op);
+    /// True when the step can neither fail nor keep state, apart from reading its variable.
+    static bool cannotFail(const Instruction& instruction);
+    /// Adds the jumps of the conditionals whose branches may be skipped; `operands` gives how many stack
+    /// values each step takes.
+    void addJumps(const std::vector<uint8_t>& operands);
 
     std::vector<Instruction> m_code;
     std::vector<Slot> m_slots;
     size_t m_depth = 0; // most values on the stack at once
+    size_t m_skippable = 0;
 };

@@ -118,6 +118,15 @@ const char* const formulas[] = {
     "1 ? 0 : 1 ? 7 : 8",
     "nan ? 1 : 2",
     "zero ? a : b ? x : rpm",
+    // conditionals whose untaken branch fails, keeps state or reads an unknown name
+    "x > 1 ? x * 10 : unknown",
+    "zero ? unknown : 2",
+    "nan ? 1 : 7 mod zero",
+    "zero ? ln(zero) : x",
+    "x ? sum(1) : 2",
+    "zero ? sum(1) : b",
+    "x > 2 ? log2(8) : switchCase8(9, 1, 2, 3, 4, 5, 6, 7, 8)",
+    "(zero ? a : b) > 2 ? rpm / zero : floor(map)",
     // functions
     "floor(x * 1.5) + floor(b / 2)",
     "floor 2.5",
