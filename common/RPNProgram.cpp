@@ -372,6 +372,53 @@ RPNProgram::Op RPNProgram::joinedTest(Op op)
     }
 }
 
+void RPNProgram::keepAddresses()
+{
+    static const uint64_t noTable = 0;
+    m_bound = false;
+    const uint64_t* generation = &noTable;
+    uint64_t boundAt = 0;
+    for (const Slot& slot : m_slots)
+    {
+        if (!slot.binding.valid())
+        {
+            return;
+        }
+        if (generation == &noTable)
+        {
+            generation = slot.binding.generation;
+            boundAt = slot.binding.boundAt;
+        }
+        else if (slot.binding.generation != generation || slot.binding.boundAt != boundAt)
+        {
+            return;
+        }
+    }
+    for (Instruction& step : m_code)
+    {
+        if (readsSlot(step.op) || joinedReadsSlot(step.op))
+        {
+            step.value = m_slots[step.slot].binding.value;
+        }
+    }
+    m_generation = generation;
+    m_boundAt = boundAt;
+    m_bound = true;
+}
+
+bool RPNProgram::joinedReadsSlot(Op op)
+{
+    switch (op)
+    {
+#define QUOR_RPN_PROGRAM_OP(OP, Class) case JUMP_UNLESS_##OP##_VARIABLE:
+        QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+        return true;
+    default:
+        return false;
+    }
+}
+
 double RPNProgram::rebind(Slot& slot)
 {
     VariableData* source = slot.token->getSource();
@@ -408,11 +455,15 @@ double RPNProgram::rebind(Slot& slot)
     in = code + (TARGET);                                                                                    \
     continue
 #endif
+#define QUOR_RPN_READ (bound ? *in->value : read(m_slots[in->slot]))
 // Pops nothing more: jumps over the then branch, reading its variables, when the condition `c` is 0.
 #define QUOR_RPN_JUMP_IF_ZERO(c)                                                                             \
     if ((c) == 0)                                                                                            \
     {                                                                                                        \
-        readSkipped(*in);                                                                                    \
+        if (!bound)                                                                                          \
+        {                                                                                                    \
+            readSkipped(*in);                                                                                \
+        }                                                                                                    \
         QUOR_RPN_GOTO(in->branch.target);                                                                    \
     }                                                                                                        \
     QUOR_RPN_NEXT
@@ -424,6 +475,10 @@ double RPNProgram::run()
     double local[33];
     std::vector<double> heap;
     double* s = local + 1;
+    // With every variable bound to the table as it is, a read is a load: nothing in a run changes the
+    // table, so the addresses hold to its end. Otherwise each read checks its binding and, when it no
+    // longer holds, asks the source.
+    const bool bound = m_bound && *m_generation == m_boundAt;
     if (m_depth > 32)
     {
         heap.resize(m_depth + 1);
@@ -478,7 +533,7 @@ double RPNProgram::run()
     QUOR_RPN_NEXT;
     QUOR_RPN_STEP(PUSH_VARIABLE)
     {
-        const double value = read(m_slots[in->slot]);
+        const double value = QUOR_RPN_READ;
         s[n - 1] = top;
         top = value;
         ++n;
@@ -493,7 +548,7 @@ double RPNProgram::run()
     top = Class::compute(top, in->number);                                                                   \
     QUOR_RPN_NEXT;                                                                                           \
     QUOR_RPN_STEP(OP##_VARIABLE)                                                                             \
-    top = Class::compute(top, read(m_slots[in->slot]));                                                      \
+    top = Class::compute(top, QUOR_RPN_READ);                                                                \
     QUOR_RPN_NEXT;
     QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_STEP)
 #undef QUOR_RPN_PROGRAM_STEP
@@ -549,13 +604,19 @@ double RPNProgram::run()
         QUOR_RPN_JUMP_IF_ZERO(c);
     }
     QUOR_RPN_STEP(JUMP)
-    readSkipped(*in);
+    if (!bound)
+    {
+        readSkipped(*in);
+    }
     QUOR_RPN_GOTO(in->branch.target);
     QUOR_RPN_STEP(SKIP_THEN)
     if (top == 0)
     {
         // The conditional picks the else value; the then value it passes over may be anything.
-        readSkipped(*in);
+        if (!bound)
+        {
+            readSkipped(*in);
+        }
         s[n - 1] = top;
         top = 0;
         ++n;
@@ -565,7 +626,10 @@ double RPNProgram::run()
     QUOR_RPN_STEP(SKIP_ELSE)
     if (s[n - 2] != 0)
     {
-        readSkipped(*in);
+        if (!bound)
+        {
+            readSkipped(*in);
+        }
         s[n - 1] = top;
         top = 0;
         ++n;
@@ -589,7 +653,7 @@ double RPNProgram::run()
     }                                                                                                        \
     QUOR_RPN_STEP(JUMP_UNLESS_##OP##_VARIABLE)                                                               \
     {                                                                                                        \
-        const double c = Class::compute(top, read(m_slots[in->slot]));                                       \
+        const double c = Class::compute(top, QUOR_RPN_READ);                                                 \
         top = s[n - 2];                                                                                      \
         --n;                                                                                                 \
         QUOR_RPN_JUMP_IF_ZERO(c);                                                                            \
@@ -597,6 +661,10 @@ double RPNProgram::run()
     QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_STEP)
 #undef QUOR_RPN_PROGRAM_STEP
     QUOR_RPN_STEP(END)
+    if (!bound)
+    {
+        keepAddresses();
+    }
     return top;
 #if !defined(__GNUC__)
 }
@@ -607,3 +675,4 @@ double RPNProgram::run()
 #undef QUOR_RPN_NEXT
 #undef QUOR_RPN_GOTO
 #undef QUOR_RPN_JUMP_IF_ZERO
+#undef QUOR_RPN_READ

@@ -100,7 +100,10 @@ private:
         Op op;
         uint16_t readCount = 0; // the variable slots a jump reads: readCount of them from readFirst
         uint32_t slot = 0;      // variable slot of PUSH_VARIABLE
-        double number = 0;      // value of PUSH_NUMBER
+        union {
+            double number = 0;   // value of PUSH_NUMBER
+            const double* value; // where the variable lies while every variable is bound (see m_bound)
+        };
         union {
             RPNTokenBase* token = nullptr; // functions that keep state
             struct
@@ -145,8 +148,12 @@ private:
             (void)read(slot[i]);
         }
     }
+    /// After a run that read every variable: when all of them are bound to one table as it is now, the
+    /// steps keep their addresses and the next runs read them straight while the table stays as it is.
+    void keepAddresses();
     static bool isFoldable(Op op);
     static bool readsSlot(Op op);
+    static bool joinedReadsSlot(Op op);
     /// The test step that also jumps when its result is 0, or END when `op` is not a test.
     static Op joinedTest(Op op);
     /// True when the step can neither fail nor keep state, apart from reading its variable.
@@ -159,4 +166,8 @@ private:
     std::vector<Slot> m_slots;
     size_t m_depth = 0; // most values on the stack at once
     size_t m_skippable = 0;
+    // Every variable is bound to the table whose count is at m_generation, as it was at m_boundAt.
+    bool m_bound = false;
+    const uint64_t* m_generation = nullptr;
+    uint64_t m_boundAt = 0;
 };
