@@ -455,6 +455,20 @@ double RPNProgram::rebind(Slot& slot)
     in = code + (TARGET);                                                                                    \
     continue
 #endif
+// When `skip` holds: reads the variables of the branch jumped over and pushes a stand-in for its value.
+#define QUOR_RPN_SKIP_WITH_STAND_IN(skip)                                                                    \
+    if (skip)                                                                                                \
+    {                                                                                                        \
+        if (!bound)                                                                                          \
+        {                                                                                                    \
+            readSkipped(*in);                                                                                \
+        }                                                                                                    \
+        s[n - 1] = top;                                                                                      \
+        top = 0;                                                                                             \
+        ++n;                                                                                                 \
+        QUOR_RPN_GOTO(in->branch.target);                                                                    \
+    }                                                                                                        \
+    QUOR_RPN_NEXT
 #define QUOR_RPN_READ (bound ? *in->value : read(m_slots[in->slot]))
 // Pops nothing more: jumps over the then branch, reading its variables, when the condition `c` is 0.
 #define QUOR_RPN_JUMP_IF_ZERO(c)                                                                             \
@@ -610,32 +624,10 @@ double RPNProgram::run()
     }
     QUOR_RPN_GOTO(in->branch.target);
     QUOR_RPN_STEP(SKIP_THEN)
-    if (top == 0)
-    {
-        // The conditional picks the else value; the then value it passes over may be anything.
-        if (!bound)
-        {
-            readSkipped(*in);
-        }
-        s[n - 1] = top;
-        top = 0;
-        ++n;
-        QUOR_RPN_GOTO(in->branch.target);
-    }
-    QUOR_RPN_NEXT;
+    // The conditional picks the else value; the then value it passes over may be anything.
+    QUOR_RPN_SKIP_WITH_STAND_IN(top == 0);
     QUOR_RPN_STEP(SKIP_ELSE)
-    if (s[n - 2] != 0)
-    {
-        if (!bound)
-        {
-            readSkipped(*in);
-        }
-        s[n - 1] = top;
-        top = 0;
-        ++n;
-        QUOR_RPN_GOTO(in->branch.target);
-    }
-    QUOR_RPN_NEXT;
+    QUOR_RPN_SKIP_WITH_STAND_IN(s[n - 2] != 0);
 #define QUOR_RPN_PROGRAM_STEP(OP, Class)                                                                     \
     QUOR_RPN_STEP(JUMP_UNLESS_##OP)                                                                          \
     {                                                                                                        \
@@ -676,3 +668,4 @@ double RPNProgram::run()
 #undef QUOR_RPN_GOTO
 #undef QUOR_RPN_JUMP_IF_ZERO
 #undef QUOR_RPN_READ
+#undef QUOR_RPN_SKIP_WITH_STAND_IN

@@ -33,26 +33,6 @@ public:
 private:
     // Two-operand operators whose right operand is the stack top (OP), a number (OP_NUMBER) or a variable
     // (OP_VARIABLE): an operand pushed just before its operator is folded into it, which saves a step.
-#define QUOR_RPN_PROGRAM_BINARY_OPS(X)                                                                       \
-    X(PLUS, ExpressionFvPlus)                                                                                \
-    X(MINUS, ExpressionFvMinus)                                                                              \
-    X(MUL, ExpressionFvMul)                                                                                  \
-    X(DIV, ExpressionFvDiv)                                                                                  \
-    X(MOD, ExpressionFvMod)                                                                                  \
-    X(SHIFT_R, ExpressionFvShiftR)                                                                           \
-    X(SHIFT_L, ExpressionFvShiftL)                                                                           \
-    X(AND, ExpressionFvAnd)                                                                                  \
-    X(LOGICAL_AND, ExpressionFvLogicalAnd)                                                                   \
-    X(OR, ExpressionFvOr)                                                                                    \
-    X(LOGICAL_OR, ExpressionFvLogicalOr)                                                                     \
-    X(XOR, ExpressionFvXor)                                                                                  \
-    X(LESS, ExpressionFvST)                                                                                  \
-    X(LESS_EQUAL, ExpressionFvSTOrEqual)                                                                     \
-    X(GREATER, ExpressionFvLT)                                                                               \
-    X(GREATER_EQUAL, ExpressionFvLTOrEqual)                                                                  \
-    X(EQUAL, ExpressionFvEqualTo)                                                                            \
-    X(NOT_EQUAL, ExpressionFvNotEqualTo)
-
     // Operators whose result a conditional tests: one computed just before the test is joined to it.
 #define QUOR_RPN_PROGRAM_TESTS(X)                                                                            \
     X(LOGICAL_AND, ExpressionFvLogicalAnd)                                                                   \
@@ -63,6 +43,18 @@ private:
     X(GREATER_EQUAL, ExpressionFvLTOrEqual)                                                                  \
     X(EQUAL, ExpressionFvEqualTo)                                                                            \
     X(NOT_EQUAL, ExpressionFvNotEqualTo)
+#define QUOR_RPN_PROGRAM_BINARY_OPS(X)                                                                       \
+    X(PLUS, ExpressionFvPlus)                                                                                \
+    X(MINUS, ExpressionFvMinus)                                                                              \
+    X(MUL, ExpressionFvMul)                                                                                  \
+    X(DIV, ExpressionFvDiv)                                                                                  \
+    X(MOD, ExpressionFvMod)                                                                                  \
+    X(SHIFT_R, ExpressionFvShiftR)                                                                           \
+    X(SHIFT_L, ExpressionFvShiftL)                                                                           \
+    X(AND, ExpressionFvAnd)                                                                                  \
+    X(OR, ExpressionFvOr)                                                                                    \
+    X(XOR, ExpressionFvXor)                                                                                  \
+    QUOR_RPN_PROGRAM_TESTS(X)
 
     enum Op : uint8_t
     {
