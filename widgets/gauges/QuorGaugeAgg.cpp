@@ -521,7 +521,7 @@ void QuorGaugeAgg::drawValueText(wxDC& dc)
     font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
     dc.SetFont(font);
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
-    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), dc.GetTextExtent(text)));
+    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
     dc.SetFont(m_titleFont);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/Containers.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/GaugeText.h"
 
 #include <memory>
 
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<wxBitmap> m_face;
     wxString m_faceKey;
     unsigned long m_layerBuilds = 0;
+    gaugetext::ExtentMemo m_extents;
     RealPointArray m_pointer;
     double m_lastValue = 0.0;
     bool m_firstValuePending = true;
