@@ -3,8 +3,8 @@
 // realtime manager with packets arriving at the wire rate of the device link (115200 baud, 75-byte
 // records: 153.6 a second). Each packet is decoded, handed to the gauges when the minimum refresh interval
 // (0 or 20 ms) allows, pending events (the graphs' repaint timer) are run and the window is repainted at
-// once. Reported: the GUI-thread time per update of all 20 gauges (goal under 10 ms) and the updates
-// reached per second.
+// once. Reported: the GUI-thread time per update of all 20 gauges (goal under 10 ms), the processor time
+// of the whole program per update (the renderer's own threads included) and the updates reached per second.
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -33,6 +33,7 @@
 #include <wx/init.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -216,6 +217,13 @@ public:
     long passes = 0;
 };
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 /// One second of wire-rate packets per iteration. Time on the GUI thread is what decoding, handing out
 /// and repainting take; the rest of the second the thread waits for the next packet.
 void TwentyGaugesAtWireRate(benchmark::State& state)
@@ -229,6 +237,7 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
     double busy = 0;
     double elapsed = 0;
     double updateTime = 0;
+    double updateCpu = 0;
     long updates = 0;
     size_t next = 0;
     for (auto _ : state)
@@ -241,6 +250,7 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
             std::this_thread::sleep_until(due);
             due += std::chrono::duration_cast<Clock::duration>(period);
             const auto t0 = Clock::now();
+            const double cpu0 = ProcessCpuSeconds();
             page.rt->process(page.packets[next++ % page.packets.size()]);
             const long passes = counter.passes;
             page.rt->filteredNotifyViewers();
@@ -253,12 +263,16 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
             const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
             busy += spent;
             if (updated)
+            {
                 updateTime += spent;
+                updateCpu += ProcessCpuSeconds() - cpu0;
+            }
         }
         updates += counter.passes - before;
         elapsed += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["gui_ms_per_update_of_20"] = updates ? 1000.0 * updateTime / updates : 0.0;
+    state.counters["cpu_ms_per_update_of_20"] = updates ? 1000.0 * updateCpu / updates : 0.0;
     state.counters["updates_per_s"] = elapsed > 0 ? updates / elapsed : 0.0;
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
     state.counters["packets_per_s"] = WireRecordsPerSecond;

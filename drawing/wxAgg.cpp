@@ -173,7 +173,7 @@ wxImage* wxAggWrapPlanes(unsigned int width, unsigned int height, std::vector<ag
 
 } // namespace
 
-void wxAgg::render(wxDC& dc)
+void wxAgg::render(wxDC& dc, const wxPoint& at)
 {
     if (!m_engine)
         return;
@@ -182,7 +182,7 @@ void wxAgg::render(wxDC& dc)
     if (!image->IsOk())
         return;
     wxBitmap bitmap(*image, 32);
-    dc.DrawBitmap(bitmap, 0, 0, true);
+    dc.DrawBitmap(bitmap, at.x, at.y, true);
 }
 
 wxBitmap* wxAgg::renderToBitmap()

@@ -69,8 +69,8 @@ public:
     // Colour plane to the colour, alpha plane to its alpha; the clipping does not apply.
     void clear(const wxColour& colour);
 
-    // Paints the canvas with its transparency at (0, 0) of the DC.
-    void render(wxDC& dc);
+    // Paints the canvas with its transparency with its top left corner at `at` of the DC.
+    void render(wxDC& dc, const wxPoint& at = wxPoint(0, 0));
     // A new bitmap with alpha; the caller owns it.
     wxBitmap* renderToBitmap();
     // A new image object over the canvas's own planes: it shows later drawing, must not outlive the

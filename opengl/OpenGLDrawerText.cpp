@@ -10,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 // Sizes a font keeps glyphs for; a further size starts the set again.
@@ -41,6 +43,157 @@ bool isRasterKind(int kind)
 {
     return kind == OpenGLDrawer::FONT_PIXMAP || kind == OpenGLDrawer::FONT_BITMAP;
 }
+
+// While set, polygon glyphs add their triangles (x, y pairs, pen offset applied) here instead of drawing.
+std::vector<float>* g_gathered = nullptr;
+// Set when a glyph could not hand over its triangles: the string is then drawn glyph by glyph.
+bool g_gatherFailed = false;
+
+/// A polygon glyph that can also hand over its triangles, so that a whole string goes to the card in one
+/// draw instead of one display list call per glyph. The triangles are the ones the glyph's own display
+/// list draws, read back once through the feedback mode.
+class BatchedGlyph : public FTGlyph
+{
+public:
+    BatchedGlyph(FT_GlyphSlot slot, FTGlyph* inner)
+        : FTGlyph(slot), m_inner(inner), m_advance(slot->advance.x / 64.0f, slot->advance.y / 64.0f, 0.0f)
+    {
+        // The same outline drawn without a display list: the feedback mode takes that one reliably.
+        FTPolygonGlyph immediate(slot, 0.0f, false);
+        capture(immediate);
+    }
+    ~BatchedGlyph() override { delete m_inner; }
+
+    const FTPoint& Render(const FTPoint& pen, int renderMode) override
+    {
+        if (!g_gathered)
+            return m_inner->Render(pen, renderMode);
+        if (m_failed)
+            g_gatherFailed = true;
+        const float px = pen.Xf(), py = pen.Yf();
+        for (size_t i = 0; i + 1 < m_triangles.size(); i += 2)
+        {
+            g_gathered->push_back(m_triangles[i] + px);
+            g_gathered->push_back(m_triangles[i + 1] + py);
+        }
+        return m_advance;
+    }
+    float Advance() const override { return m_inner->Advance(); }
+    const FTBBox& BBox() const override { return m_inner->BBox(); }
+    FT_Error Error() const override { return m_inner->Error(); }
+
+private:
+    void capture(FTGlyph& glyph)
+    {
+        // An orthographic square of a power-of-two side centred on the origin, with a viewport of the same
+        // size: window coordinates are then the glyph's own coordinates, exactly.
+        constexpr GLint Half = 2048;
+        glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT | GL_POLYGON_BIT);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-Half, Half, -Half, Half, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glViewport(-Half, -Half, 2 * Half, 2 * Half);
+        std::vector<GLfloat> feedback(8192);
+        GLint used = -1;
+        while (used < 0 && feedback.size() <= (1u << 22))
+        {
+            glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_2D, feedback.data());
+            glRenderMode(GL_FEEDBACK);
+            glyph.Render(FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+            used = glRenderMode(GL_RENDER);
+            if (used < 0)
+                feedback.resize(feedback.size() * 4);
+        }
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        for (GLint i = 0; i < used;)
+        {
+            const GLint token = static_cast<GLint>(feedback[i++]);
+            if (token == GL_POLYGON_TOKEN && i < used)
+            {
+                const GLint corners = static_cast<GLint>(feedback[i++]);
+                if (i + 2 * corners > used)
+                    break;
+                // A fan from the first corner: the polygons of a fill are triangles already.
+                for (GLint c = 1; c + 1 < corners; ++c)
+                    for (GLint k : {0, c, c + 1})
+                    {
+                        m_triangles.push_back(feedback[i + 2 * k]);
+                        m_triangles.push_back(feedback[i + 2 * k + 1]);
+                    }
+                i += 2 * corners;
+            }
+            else if (token == GL_PASS_THROUGH_TOKEN || token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
+                     token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN)
+                i += 2;
+            else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+                i += 4;
+            else
+            {
+                m_failed = true;
+                break;
+            }
+        }
+        // A glyph with an outline that gave no triangle (no feedback mode at hand) is drawn as before.
+        const FTBBox& box = glyph.BBox();
+        if (used < 0 || (m_triangles.empty() && box.Upper().Xf() > box.Lower().Xf() &&
+                         box.Upper().Yf() > box.Lower().Yf()))
+            m_failed = true;
+    }
+
+    FTGlyph* m_inner;
+    FTPoint m_advance;
+    std::vector<float> m_triangles;
+    bool m_failed = false;
+};
+
+/// The polygon font with its glyphs batched, and the triangles of the strings it drew last kept, so that
+/// a string drawn again is one array handed to the card.
+class BatchedPolygonFont : public FTPolygonFont
+{
+public:
+    explicit BatchedPolygonFont(const char* file) : FTPolygonFont(file) {}
+
+    /// The triangles of `text` laid out by `layout`; null when a glyph cannot hand its triangles over.
+    const std::vector<float>* Triangles(FTSimpleLayout& layout, const std::wstring& key,
+                                        const std::wstring& text)
+    {
+        const auto known = m_strings.find(key);
+        if (known != m_strings.end())
+            return &known->second;
+        if (m_strings.size() >= kStringsKept)
+            m_strings.clear();
+        std::vector<float> triangles;
+        g_gathered = &triangles;
+        g_gatherFailed = false;
+        layout.Render(text.c_str(), -1, FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+        g_gathered = nullptr;
+        if (g_gatherFailed)
+            return nullptr;
+        return &m_strings.emplace(key, std::move(triangles)).first->second;
+    }
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override
+    {
+        FTGlyph* inner = FTPolygonFont::MakeGlyph(slot);
+        return inner ? new BatchedGlyph(slot, inner) : nullptr;
+    }
+
+private:
+    // Values change on every update; the strings of a few hundred frames are kept, then the set starts again.
+    static constexpr size_t kStringsKept = 512;
+    std::unordered_map<std::wstring, std::vector<float>> m_strings;
+};
 } // namespace
 
 std::unique_ptr<FTFont> OpenGLFont::make(unsigned int size) const
@@ -64,7 +217,7 @@ std::unique_ptr<FTFont> OpenGLFont::make(unsigned int size) const
         font = std::make_unique<FTBitmapFont>(name.data());
         break;
     default:
-        font = std::make_unique<FTPolygonFont>(name.data());
+        font = std::make_unique<BatchedPolygonFont>(name.data());
         break;
     }
     if (font->Error() != 0)
@@ -210,7 +363,27 @@ void OpenGLDrawer::drawTTFText(const wxString& text, double x, double y, double 
     }
     Layout l(m_font->Get(), m_fontAlignment, m_lineLength, m_lineSpacing);
     const std::wstring wide = text.ToStdWstring();
-    l.layout.Render(wide.c_str(), -1, FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+    const std::vector<float>* triangles = nullptr;
+    if (auto* batched = dynamic_cast<BatchedPolygonFont*>(m_font->Get()))
+    {
+        const std::wstring key =
+            wxString::Format("%d|%g|%g|", m_fontAlignment, m_lineLength, m_lineSpacing).ToStdWstring() + wide;
+        triangles = batched->Triangles(l.layout, key, wide);
+    }
+    if (triangles)
+    {
+        // What the polygon font does around its glyphs, then the whole string in one draw.
+        glPushAttrib(GL_POLYGON_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, triangles->data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles->size() / 2));
+        glPopClientAttrib();
+        glPopAttrib();
+    }
+    else
+        l.layout.Render(wide.c_str(), -1, FTPoint(0, 0, 0), FTGL::RENDER_ALL);
     glPopMatrix();
 }
 

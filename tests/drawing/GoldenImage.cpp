@@ -4,6 +4,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,6 +121,24 @@ wxString OutputDir()
            << differing << " pixels of golden \"" << name << "\" differ by more than " << options.tolerance
            << " (budget " << options.pixelBudget << ", largest difference " << worst << ", first at "
            << firstX << "," << firstY << "); actual " << actualPath << ", diff " << diffPath;
+}
+
+size_t DifferingPixels(const wxImage& a, const wxImage& b, int tolerance)
+{
+    if (a.GetSize() != b.GetSize())
+        return static_cast<size_t>(std::max(a.GetWidth() * a.GetHeight(), b.GetWidth() * b.GetHeight()));
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    size_t n = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t c = 3 * i; c < 3 * i + 3; ++c)
+            if (std::abs(p[c] - q[c]) > tolerance)
+            {
+                ++n;
+                break;
+            }
+    return n;
 }
 
 } // namespace golden

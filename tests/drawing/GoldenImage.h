@@ -23,6 +23,10 @@ struct Options
 ::testing::AssertionResult MatchesGolden(const wxImage& actual, const wxString& name,
                                          const Options& options = {});
 
+// Pixels of two images of one size whose colour channels differ by more than `tolerance` (all of them
+// when the sizes differ).
+size_t DifferingPixels(const wxImage& a, const wxImage& b, int tolerance = 2);
+
 // Where references and failure output go; exposed for tests of the helper itself.
 wxString ReferencePath(const wxString& name);
 wxString OutputDir();

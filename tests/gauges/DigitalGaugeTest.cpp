@@ -3,6 +3,7 @@
 // descriptors, the face picture's shape and the reference picture.
 #include "tests/drawing/GoldenImage.h"
 #include "tests/gauges/GaugesTestSupport.h"
+#include "widgets/gauges/GaugeText.h"
 #include "widgets/gauges/QuorGaugeDigital.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,42 @@ TEST_F(DigitalGaugeTest, WideReadingsAreShownWhole)
                 << reading << " at " << rect.width;
         }
     }
+}
+
+TEST_F(DigitalGaugeTest, MeasuredTextsFollowTheUnit)
+{
+    auto* g = world.make<CountingDigital>(1, "rpm", wxRect(10, 10, 300, 150));
+    ASSERT_TRUE(g);
+    world.feed({{"rpm", 2500}});
+    const wxImage first = Snapshot(g);
+    // A longer unit on the descriptor in use: it is measured again, and the reading moves left of it.
+    world.store.desc("rpmdial", "speed")["unit"] = wxString("rpm x1000");
+    const wxImage longer = Snapshot(g);
+    EXPECT_GT(golden::DifferingPixels(longer, first), 20u);
+    auto* fresh = world.make<CountingDigital>(1, "rpm", wxRect(10, 170, 300, 150));
+    ASSERT_TRUE(fresh);
+    world.feed({{"rpm", 2500}});
+    EXPECT_EQ(golden::DifferingPixels(Snapshot(fresh), longer), 0u);
+}
+
+TEST(GaugeTextExtents, AKeptExtentFollowsTheTextTheFontAndTheScale)
+{
+    wxBitmap bitmap(200, 60, 24);
+    wxMemoryDC dc(bitmap);
+    gaugetext::ExtentMemo memo;
+    dc.SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS)));
+    const wxSize small = dc.GetTextExtent("8000 rpm");
+    EXPECT_EQ(memo.Of(dc, "8000 rpm"), small);
+    EXPECT_EQ(memo.Of(dc, "8000 rpm"), small);
+    EXPECT_EQ(memo.Of(dc, "80 rpm"), dc.GetTextExtent("80 rpm"));
+    dc.SetFont(wxFont(wxFontInfo(20).Family(wxFONTFAMILY_SWISS)));
+    const wxSize large = memo.Of(dc, "8000 rpm");
+    EXPECT_EQ(large, dc.GetTextExtent("8000 rpm"));
+    EXPECT_GT(large.x, small.x * 3 / 2);
+    dc.SetUserScale(2, 2);
+    EXPECT_EQ(memo.Of(dc, "8000 rpm"), dc.GetTextExtent("8000 rpm"));
+    // More texts than it keeps: the first ones are measured again, still right.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(memo.Of(dc, wxString::Format("%d", i)), dc.GetTextExtent(wxString::Format("%d", i)));
+    EXPECT_EQ(memo.Of(dc, "8000 rpm"), dc.GetTextExtent("8000 rpm"));
 }

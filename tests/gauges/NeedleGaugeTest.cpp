@@ -194,3 +194,42 @@ TEST_F(NeedleGaugeTest, WindowStaysSquare)
     EXPECT_TRUE(runEventLoopUntil([&] { return g->GetSize() == wxSize(200, 200); }, 20000)) << g->GetSize().x;
     EXPECT_EQ(wxPoint(10, 10), g->GetPosition());
 }
+
+TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
+{
+    auto* g = world.make<CountingNeedle>(0, "rpm", wxRect(10, 10, 200, 200));
+    ASSERT_TRUE(g);
+    world.feed({{"rpm", 3000}});
+    const wxImage first = Snapshot(g);
+    EXPECT_EQ(golden::DifferingPixels(Snapshot(g), first), 0u) << "a paint from the kept face";
+
+    // Other text colours: the scale numbers and the title take them, as on a gauge made with them.
+    WidgetThemeTable other = FixtureTheme();
+    other.name = "Other";
+    other.divisionText = wxColour(0, 255, 0);
+    other.titleText = wxColour(255, 128, 0);
+    g->SetNewTheme(&other);
+    const wxImage themed = Snapshot(g);
+    EXPECT_GT(golden::DifferingPixels(themed, first), 20u);
+    auto* fresh = world.make<CountingNeedle>(0, "rpm", wxRect(220, 10, 200, 200));
+    ASSERT_TRUE(fresh);
+    fresh->SetNewTheme(&other);
+    world.feed({{"rpm", 3000}});
+    EXPECT_EQ(golden::DifferingPixels(Snapshot(fresh), themed), 0u);
+
+    // A smaller window: the face is drawn again at the new size.
+    g->SetSize(160, 160);
+    ASSERT_TRUE(runEventLoopUntil([&] { return g->GetClientSize() == wxSize(160, 160); }, 20000));
+    auto* small = world.make<CountingNeedle>(0, "rpm", wxRect(430, 10, 160, 160));
+    ASSERT_TRUE(small);
+    small->SetNewTheme(&other);
+    world.feed({{"rpm", 3000}});
+    EXPECT_EQ(golden::DifferingPixels(Snapshot(small), Snapshot(g)), 0u);
+
+    // A new range on the descriptor in use: its scale numbers show at the next paint.
+    const wxImage before = Snapshot(g);
+    QUORGaugeDesc& d = world.store.desc("rpmdial", "speed");
+    d["Hi"] = 4000.0;
+    d.SetGaugeNumbers();
+    EXPECT_GT(golden::DifferingPixels(Snapshot(g), before), 20u);
+}

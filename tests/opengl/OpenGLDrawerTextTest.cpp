@@ -1,8 +1,12 @@
 // TrueType text through FTGL and the font stack, GLUT's bitmap text, and images and read-back, on a real
 // 2-D canvas.
+#include "drawing/FontFiles.h"
 #include "tests/drawing/GoldenImage.h"
 #include "tests/opengl/GLTestSupport.h"
 #include "tests/support/LogCapture.h"
+
+#include <FTGL/ftgl.h>
+#include <GL/gl.h>
 
 namespace {
 
@@ -31,6 +35,71 @@ TEST_F(OpenGLDrawerText, TrueTypeTextMatchesItsPicture)
     // Glyphs stand upright: the capital's top lies above its baseline, nothing below the descender line.
     EXPECT_GT(countNot(image.GetSubImage(wxRect(5, 8, 60, 12)), kBlack), 20u);
     EXPECT_EQ(countNot(image.GetSubImage(wxRect(5, 24, 60, 4)), kBlack), 0u);
+}
+
+using golden::DifferingPixels;
+
+TEST_F(OpenGLDrawerText, AStringDrawnInOneGoLooksAsDrawnGlyphByGlyph)
+{
+    auto* canvas = make<Canvas2D>(wxSize(220, 90));
+    // One drawer and font for all frames, so that later frames draw from what the font kept.
+    std::unique_ptr<OpenGLDrawer> kept;
+    const auto text = [&](OpenGLDrawer&, const wxString& what, double size, double wrap) {
+        if (!kept)
+        {
+            kept = std::make_unique<OpenGLDrawer>(canvas);
+            kept->loadTTFFont("arial.ttf", 10, OpenGLDrawer::FONT_POLYGON);
+        }
+        OpenGLDrawer& d = *kept;
+        d.setFontSize(size);
+        if (wrap > 0)
+            d.setTextWrap(OpenGLDrawer::WRAP_LINE, wrap);
+        else
+            d.disableWrap();
+        d.setPen(*wxWHITE);
+        d.drawTTFText(what, 7.25, 30, 0);
+        d.drawTTFText(what, 60, 70, 20);
+    };
+    const wxImage once = frameOf(canvas, [&](OpenGLDrawer& d) { text(d, "max = 6500 rpm", 10, 0); });
+    // The same layout drawn by the library's own polygon font, one display list per glyph.
+    const wxImage direct = frameOf(canvas, [](OpenGLDrawer& d) {
+        d.setPen(*wxWHITE);
+        FTPolygonFont font(FontFiles::Resolve("arial.ttf").mb_str(wxConvLibc).data());
+        ASSERT_EQ(font.Error(), 0);
+        font.FaceSize(13, 72);
+        font.CharMap(FT_ENCODING_UNICODE);
+        font.UseDisplayList(true);
+        FTSimpleLayout layout;
+        layout.SetFont(&font);
+        layout.SetLineLength(90000);
+        for (const auto& [x, y, angle] : {std::tuple<double, double, double>(7.25, 30, 0), {60, 70, 20}})
+        {
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glLoadIdentity();
+            glTranslated(x, y, 0);
+            glRotated(angle, 0, 0, 1);
+            glScaled(1, -1, -1);
+            layout.Render(L"max = 6500 rpm", -1, FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+            glPopMatrix();
+        }
+    });
+    ASSERT_GT(countNot(once, kBlack), 200u);
+    EXPECT_LE(DifferingPixels(once, direct), 8u);
+
+    // Drawn again from what the font kept: the same picture. A changed text, size or wrap shows.
+    EXPECT_EQ(
+        DifferingPixels(frameOf(canvas, [&](OpenGLDrawer& d) { text(d, "max = 6500 rpm", 10, 0); }), once),
+        0u);
+    const wxImage otherText = frameOf(canvas, [&](OpenGLDrawer& d) { text(d, "max = 6800 rpm", 10, 0); });
+    EXPECT_GT(DifferingPixels(otherText, once), 20u);
+    const wxImage larger = frameOf(canvas, [&](OpenGLDrawer& d) { text(d, "max = 6500 rpm", 16, 0); });
+    EXPECT_GT(countNot(larger, kBlack), countNot(once, kBlack) * 3 / 2);
+    const wxImage wrapped = frameOf(canvas, [&](OpenGLDrawer& d) { text(d, "max = 6500 rpm", 10, 50); });
+    EXPECT_GT(DifferingPixels(wrapped, once), 20u);
+    // The wrapped line's second half lies below the first line, where the unwrapped text has nothing.
+    EXPECT_EQ(countNot(once.GetSubImage(wxRect(0, 33, 56, 22)), kBlack), 0u);
+    EXPECT_GT(countNot(wrapped.GetSubImage(wxRect(0, 33, 56, 22)), kBlack), 40u);
 }
 
 TEST_F(OpenGLDrawerText, SizesWrapAndSpacingShapeTheLayout)

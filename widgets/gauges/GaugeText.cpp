@@ -3,6 +3,8 @@
 #include "drawing/WidgetThemes.h"
 #include "widgets/QUORGaugeDesc.h"
 
+#include <wx/dc.h>
+
 #include <cstdio>
 
 namespace gaugetext {
@@ -61,6 +63,27 @@ wxColour NamedColour(const WidgetThemeTable* theme, const wxString& name)
         return wxColour(0, 0, 0, 0);
     const auto it = theme->definedColors.find(name);
     return it == theme->definedColors.end() ? wxColour(0, 0, 0, 0) : it->second;
+}
+
+wxSize ExtentMemo::Of(wxDC& dc, const wxString& text)
+{
+    const wxFont& font = dc.GetFont();
+    double sx = 1, sy = 1;
+    dc.GetUserScale(&sx, &sy);
+    const double content = dc.GetContentScaleFactor();
+    for (const Entry& e : m_entries)
+        if (e.kind == &typeid(dc) && e.scaleX == sx && e.scaleY == sy && e.contentScale == content &&
+            e.text == text && e.font == font)
+            return e.extent;
+    Entry entry{text, font, &typeid(dc), sx, sy, content, dc.GetTextExtent(text)};
+    if (m_entries.size() < kKept)
+        m_entries.push_back(entry);
+    else
+    {
+        m_entries[m_next] = entry;
+        m_next = (m_next + 1) % kKept;
+    }
+    return entry.extent;
 }
 
 } // namespace gaugetext

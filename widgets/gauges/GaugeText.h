@@ -2,8 +2,14 @@
 #pragma once
 
 #include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <typeinfo>
+#include <vector>
+
+class wxDC;
 class QUORGaugeDesc;
 class WidgetThemeTable;
 
@@ -18,5 +24,29 @@ wxString FormatValue(const QUORGaugeDesc* desc, double value);
 
 /// A named colour of the theme; the unset colour (all components 0) when the theme lacks it.
 wxColour NamedColour(const WidgetThemeTable* theme, const wxString& name);
+
+/// The extents of the texts a gauge measures on every paint (its title, its unit), measured once while
+/// the text, the context's font, the kind of context and its scale stay the same: measuring through the
+/// text layout library costs more than drawing does.
+class ExtentMemo
+{
+public:
+    /// The extent `dc.GetTextExtent(text)` gives, in the context's font.
+    wxSize Of(wxDC& dc, const wxString& text);
+
+private:
+    struct Entry
+    {
+        wxString text;
+        wxFont font;
+        const std::type_info* kind;
+        double scaleX, scaleY, contentScale;
+        wxSize extent;
+    };
+    // A few texts per gauge; the oldest goes when a new one comes.
+    static constexpr size_t kKept = 6;
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
 
 } // namespace gaugetext

@@ -145,19 +145,27 @@ void QuorGaugeAgg::OnPaint(wxPaintEvent&)
 void QuorGaugeAgg::PaintTo(wxDC& dc)
 {
     dc.SetBackground(wxBrush(GetBgColor(face(m_theme, &WidgetThemeTable::background))));
-    dc.Clear();
     if (m_graphQuality == 2)
     {
         if (m_layersOutOfDate)
+        {
             drawResizedGauge(dc);
-        if (m_background && m_background->IsOk())
-            dc.DrawBitmap(*m_background, 0, 0, true);
+            ++m_layerBuilds;
+        }
         try
         {
-            drawValueText(dc);
-            drawGaugeNumbers(dc);
-            drawUnitText(dc);
-            drawMultiLineTitleText(dc);
+            if (drawFace(dc))
+                drawValueText(dc);
+            else
+            {
+                dc.Clear();
+                if (m_background && m_background->IsOk())
+                    dc.DrawBitmap(*m_background, 0, 0, true);
+                drawValueText(dc);
+                drawGaugeNumbers(dc);
+                drawUnitText(dc);
+                drawMultiLineTitleText(dc);
+            }
             drawPointers(dc);
         }
         catch (const std::exception&)
@@ -169,6 +177,7 @@ void QuorGaugeAgg::PaintTo(wxDC& dc)
     }
     else
     {
+        dc.Clear();
         if (m_layersOutOfDate)
             calculateSize();
         drawTickMarks(dc);
@@ -183,6 +192,66 @@ void QuorGaugeAgg::PaintTo(wxDC& dc)
     DrawExtraLayer(dc);
 }
 
+wxString QuorGaugeAgg::faceKey(const wxDC& dc)
+{
+    wxString key;
+    const wxSize size = dc.GetSize();
+    key << size.x << 'x' << size.y << '|' << m_layerBuilds << '|' << wxPtrToUInt(m_theme) << '|'
+        << wxPtrToUInt(m_desc) << '|' << wxPtrToUInt(m_background) << '|'
+        << GetBgColor(face(m_theme, &WidgetThemeTable::background)).GetRGBA() << '|'
+        << face(m_theme, &WidgetThemeTable::divisionText).GetRGBA() << '|'
+        << face(m_theme, &WidgetThemeTable::suffixText).GetRGBA() << '|'
+        << face(m_theme, &WidgetThemeTable::titleText).GetRGBA() << '|' << m_numberRadius << '|'
+        << m_numberHeight << '|' << m_unitHeight << '|' << m_valueHeight << '|' << m_titleHeight << '|'
+        << m_innerRadius << '|' << m_squareWidth << '|' << dc.GetFont().GetNativeFontInfoDesc() << '|'
+        << GetSymbolTitle();
+    if (m_desc)
+    {
+        key << '|' << m_desc->GetStartAngleRad() << '|' << m_desc->GetGaugeAngleRad() << '|'
+            << m_desc->GetMajorDivisions() << '|' << m_desc->GetUnit() << '|' << m_desc->GetUnitsScaleFactor()
+            << '|' << m_desc->GetUnitAngle() << '|' << m_desc->GetUnitPos() << '|' << m_desc->GetTitleAngle()
+            << '|' << m_desc->GetTitlePos() << '|' << m_desc->GetGaugeAngle();
+        for (size_t i = 0; i < m_desc->m_gaugeNumbers.GetCount(); ++i)
+            key << '|' << m_desc->m_gaugeNumbers[i];
+    }
+    return key;
+}
+
+bool QuorGaugeAgg::drawFace(wxDC& dc)
+{
+    const wxSize size = dc.GetSize();
+    if (size.x < 1 || size.y < 1)
+        return false;
+    const wxString key = faceKey(dc);
+    if (!m_face || key != m_faceKey)
+    {
+        m_face.reset();
+        auto bitmap = std::make_unique<wxBitmap>(size.x, size.y, 24);
+        if (!bitmap->IsOk())
+            return false;
+        {
+            wxMemoryDC face(*bitmap);
+            if (!face.IsOk())
+                return false;
+            // The same steps, in the same state, as a paint drawing these parts directly.
+            face.SetFont(dc.GetFont());
+            face.SetBackground(dc.GetBackground());
+            face.Clear();
+            if (m_background && m_background->IsOk())
+                face.DrawBitmap(*m_background, 0, 0, true);
+            if (m_desc && m_valueHeight != 0)
+                face.SetFont(m_titleFont); // what the value text, drawn first, leaves behind
+            drawGaugeNumbers(face);
+            drawUnitText(face);
+            drawMultiLineTitleText(face);
+        }
+        m_face = std::move(bitmap);
+        m_faceKey = key;
+    }
+    dc.DrawBitmap(*m_face, 0, 0, false);
+    return true;
+}
+
 void QuorGaugeAgg::drawPointers(wxDC& dc)
 {
     if (!m_desc)
@@ -192,12 +261,43 @@ void QuorGaugeAgg::drawPointers(wxDC& dc)
     const double thin = 0.4 * m_pointerHalfWidth;
     if (m_graphQuality == 2 && m_theme && m_theme->pointerAA && m_squareWidth > 0)
     {
-        wxAgg canvas(m_squareWidth, m_squareHeight);
+        // Only the square around the three needles is drawn and handed to the context: the rest of a
+        // canvas of the whole dial stays transparent. The offset is whole pixels, so the needles'
+        // edges come out as on the whole canvas.
+        RealPointArray corners;
+        for (const auto& [value, halfWidth] :
+             {std::pair<double, double>(m_max, thin), {m_min, thin}, {m_value, m_pointerHalfWidth}})
+        {
+            calculatePointerCord(value, m_pointer, halfWidth);
+            for (size_t i = 0; i < 3; ++i)
+                corners.Add(m_pointer[i]);
+        }
+        double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (size_t i = 1; i < corners.GetCount(); ++i)
+        {
+            left = std::min(left, corners[i].x);
+            right = std::max(right, corners[i].x);
+            top = std::min(top, corners[i].y);
+            bottom = std::max(bottom, corners[i].y);
+        }
+        const int x0 = std::clamp(static_cast<int>(std::floor(left)) - 2, 0, m_squareWidth);
+        const int y0 = std::clamp(static_cast<int>(std::floor(top)) - 2, 0, m_squareHeight);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(right)) + 2, 0, m_squareWidth);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(bottom)) + 2, 0, m_squareHeight);
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        wxAgg canvas(static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
         canvas.clear(wxColour(0, 0, 0, 0));
-        drawPointer(canvas, m_max, minMax, thin);
-        drawPointer(canvas, m_min, minMax, thin);
-        drawPointer(canvas, m_value, pointer, m_pointerHalfWidth);
-        canvas.render(dc);
+        const wxRealPoint shift(x0, y0);
+        size_t next = 0;
+        for (const wxColour* colour : {&minMax, &minMax, &pointer})
+        {
+            for (size_t i = 0; i < 3; ++i)
+                m_pointer[i] = corners[next++] - shift;
+            canvas.setBrush(*colour);
+            canvas.drawPolygon(m_pointer);
+        }
+        canvas.render(dc, wxPoint(x0, y0));
     }
     else
     {
@@ -421,7 +521,7 @@ void QuorGaugeAgg::drawValueText(wxDC& dc)
     font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
     dc.SetFont(font);
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
-    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), dc.GetTextExtent(text)));
+    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
     dc.SetFont(m_titleFont);
 }
 
@@ -487,15 +587,6 @@ void QuorGaugeAgg::calculatePointerCord(double value, RealPointArray& points, do
                             m_centreY + halfWidth * std::sin(a + Pi / 2));
     points[2] = wxRealPoint(m_centreX + halfWidth * std::cos(a - Pi / 2),
                             m_centreY + halfWidth * std::sin(a - Pi / 2));
-}
-
-void QuorGaugeAgg::drawPointer(wxAgg& canvas, double value, const wxColour& colour, double halfWidth)
-{
-    if (!m_desc)
-        return;
-    calculatePointerCord(value, m_pointer, halfWidth);
-    canvas.setBrush(colour);
-    canvas.drawPolygon(m_pointer);
 }
 
 void QuorGaugeAgg::drawPointer(wxDC& dc, double value, const wxColour& colour, double halfWidth)

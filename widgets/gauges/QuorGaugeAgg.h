@@ -6,6 +6,9 @@
 
 #include "common/Containers.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/GaugeText.h"
+
+#include <memory>
 
 class wxAgg;
 class wxAgg2;
@@ -52,7 +55,6 @@ public:
     unsigned long GetPaintCount() const { return m_paintCount; }
 
 private:
-    void drawPointer(wxAgg& canvas, double value, const wxColour& colour, double halfWidth);
     void drawPointer(wxDC& dc, double value, const wxColour& colour, double halfWidth);
     void drawGaugeFrame(wxAgg2& canvas);
     void drawColoredArea(wxAgg2& canvas);
@@ -66,6 +68,12 @@ private:
     void drawValueText(wxDC& dc);
     void drawMultiLineTitleText(wxDC& dc);
     void drawPointers(wxDC& dc);
+    /// The parts of the dial that change with neither the value nor its extremes (background, scale
+    /// numbers, unit, title), kept in one bitmap and made again when anything drawn in it changes.
+    /// False when the context cannot take the bitmap; the caller then draws those parts itself.
+    bool drawFace(wxDC& dc);
+    /// What the face bitmap was drawn from; any difference makes it again.
+    wxString faceKey(const wxDC& dc);
     /// Top left corner of a text placed by angle (degrees, 0 below the centre) and position (percent).
     wxPoint placeText(long angle, long position, const wxSize& extent) const;
     bool hasRange() const;
@@ -94,6 +102,11 @@ private:
     bool m_layersOutOfDate = true;
     wxBitmap* m_background = nullptr;
     wxBitmap* m_overlay = nullptr;
+    // The face bitmap, what it was drawn from, and how often the layers were drawn (a part of its key).
+    std::unique_ptr<wxBitmap> m_face;
+    wxString m_faceKey;
+    unsigned long m_layerBuilds = 0;
+    gaugetext::ExtentMemo m_extents;
     RealPointArray m_pointer;
     double m_lastValue = 0.0;
     bool m_firstValuePending = true;

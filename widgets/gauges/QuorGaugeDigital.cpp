@@ -243,7 +243,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
         wxFontInfo(std::max(1, static_cast<int>(m_barHeight * 0.65 + 2))).Family(wxFONTFAMILY_SWISS));
     dc.SetFont(plain);
     dc.SetTextForeground(wxColour(255, 255, 255, 255));
-    const wxSize titleExtent = dc.GetTextExtent(title);
+    const wxSize titleExtent = m_extents.Of(dc, title);
     dc.DrawText(title, (size.x - titleExtent.x) / 2, static_cast<int>(0.7 * m_barY));
 
     const wxString unit = m_desc ? m_desc->GetUnit() : wxString();
@@ -251,7 +251,11 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
     dc.SetFont(plain);
     wxCoord uw = 0, uh = 0;
     if (!unit.empty())
-        dc.GetTextExtent(unit, &uw, &uh);
+    {
+        const wxSize extent = m_extents.Of(dc, unit);
+        uw = extent.x;
+        uh = extent.y;
+    }
     dc.SetTextForeground(m_theme ? m_theme->suffixText : *wxWHITE);
     if (!unit.empty())
         dc.DrawText(unit, static_cast<int>(size.x - uw - 1.2 * m_unit),
@@ -262,7 +266,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
     dc.SetFont(valueFont);
     dc.SetTextForeground(m_theme ? m_theme->valueText : *wxWHITE);
     int p = valueFont.GetPointSize();
-    wxSize valueExtent = dc.GetTextExtent(value);
+    wxSize valueExtent = m_extents.Of(dc, value);
     // The spacing term has no value at 10 points; the gap there is the one of 11 points.
     auto gapAt = [](int points) {
         return points == 10 ? 45 : static_cast<int>(std::fabs(45.0 / (points - 10)));
@@ -276,7 +280,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
         p = std::max(1, std::min(p - 1, static_cast<int>(p * double(room) / valueExtent.x)));
         valueFont.SetPointSize(p);
         dc.SetFont(valueFont);
-        valueExtent = dc.GetTextExtent(value);
+        valueExtent = m_extents.Of(dc, value);
         gap = gapAt(p);
     }
     dc.DrawText(value, size.x - valueExtent.x - uw - gap,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/GaugeText.h"
 
 #include <wx/image.h>
 #include <wx/stopwatch.h>
@@ -57,6 +58,7 @@ private:
     double m_faceAspect = 0.5;
     double m_unit = 1.0;
     wxFont m_valueFont;
+    gaugetext::ExtentMemo m_extents;
     wxStopWatch m_sinceLayout;
     long m_layoutOffset = 0;
     unsigned long m_paintCount = 0;

@@ -228,11 +228,13 @@ void QuorGraphWidgetOpenGL::Render()
     if (n >= 2)
     {
         const double sw = std::max(1, L ? W / static_cast<int>(L) : 1);
+        // The scale of yOf, read from the descriptor once for the whole trace.
+        const double scale = max > min ? plot / (max - min) : 0.0;
         RealPointArray points;
         double x = W;
         for (long i = n - 1; i >= std::max(n - L, 0L); --i)
         {
-            points.Add(wxRealPoint(x, yOf(m_history.values[i])));
+            points.Add(wxRealPoint(x, m_history.plotMargin + scale * (max - m_history.values[i])));
             x -= sw;
         }
         m_drawer->drawLine(points, false, none);

@@ -83,8 +83,14 @@ void QuorTextWidget::DrawFace()
     dc.SetFont(font);
     wxCoord uw = 0, uh = 0, vw = 0, vh = 0;
     if (!unit.empty())
-        dc.GetTextExtent(unit, &uw, &uh);
-    dc.GetTextExtent(value, &vw, &vh);
+    {
+        const wxSize extent = m_extents.Of(dc, unit);
+        uw = extent.x;
+        uh = extent.y;
+    }
+    const wxSize valueExtent = m_extents.Of(dc, value);
+    vw = valueExtent.x;
+    vh = valueExtent.y;
 
     dc.SetTextForeground(m_theme ? m_theme->titleText : *wxWHITE);
     dc.DrawText(title, 1, 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/GaugeText.h"
 
 class QuorTextWidget : public QuorWidgetBase
 {
@@ -38,4 +39,5 @@ private:
     wxString m_lastValueText;
     wxBitmap* m_face = nullptr;
     unsigned long m_faceCount = 0;
+    gaugetext::ExtentMemo m_extents;
 };
