@@ -829,11 +829,8 @@ void QuorWidgetBase::SendCommand(const wxString& cmd, const wxPoint* delta)
 {
     if (!m_groupManager)
         return;
-    wxVariantHash command;
-    command["groupname"] = m_gaugeProperties.m_groupName;
-    command["cmd"] = cmd;
-    command["sender_id"] = static_cast<long>(GetId());
-    command["target_id"] = wxString("0");
+    wxVariantHash command =
+        WidgetCommandKeys::groupCommand(m_gaugeProperties.m_groupName, cmd, static_cast<long>(GetId()));
     if (delta)
     {
         wxVariant value;
