@@ -20,16 +20,6 @@
 
 #include <cmath>
 
-namespace {
-
-template <class Stroke> void setupStroke(Stroke& stroke, const wxAggPen& pen)
-{
-    stroke.width(pen.GetWidth());
-    stroke.line_cap(static_cast<agg::line_cap_e>(pen.GetCap()));
-}
-
-} // namespace
-
 template <class VertexSource> void wxAgg2::Impl::drawPath(wxAgg2& canvas, VertexSource& source)
 {
     if (!canvas.m_created)
@@ -76,21 +66,7 @@ template <class VertexSource> void wxAgg2::Impl::drawPath(wxAgg2& canvas, Vertex
     {
         impl.resetRasterizer();
         canvas.applyClipping();
-        agg::conv_curve<VertexSource> curve(source);
-        if (pen.GetStyle() == 0 || !wxAgg2Dashes::walkable(pen))
-        {
-            agg::conv_stroke<agg::conv_curve<VertexSource>> stroke(curve);
-            setupStroke(stroke, pen);
-            impl.rasterizer.add_path(stroke, 0);
-        }
-        else
-        {
-            agg::conv_dash<agg::conv_curve<VertexSource>> dash(curve);
-            wxAgg2Dashes::add(dash, pen);
-            agg::conv_stroke<agg::conv_dash<agg::conv_curve<VertexSource>>> stroke(dash);
-            setupStroke(stroke, pen);
-            impl.rasterizer.add_path(stroke, 0);
-        }
+        wxAgg2Dashes::addStroke(impl.rasterizer, source, pen, true);
         canvas.renderSolid(pen.GetColour());
     }
 

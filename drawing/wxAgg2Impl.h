@@ -7,7 +7,9 @@
 #include <agg_array.h>
 #include <agg_basics.h>
 #include <agg_color_rgba.h>
+#include <agg_conv_curve.h>
 #include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -64,7 +66,7 @@ struct wxAgg2::Impl
     unsigned int patternHeight = 0;
 };
 
-// The pen's dash pattern as the stroke pipelines of the canvas use it.
+// The pen's dash pattern and stroke as the stroke pipelines of the canvas use them.
 namespace wxAgg2Dashes {
 // AGG's dash generator holds at most this many pairs.
 constexpr int maxPairs = 16;
@@ -103,5 +105,39 @@ template <class Source> void add(agg::conv_dash<Source>& dash, wxAggPen& pen)
     for (int i = 0; i < count && i < maxPairs; ++i)
         dash.add_dash(pairs[2 * i], pairs[2 * i + 1]);
     dash.dash_start(pairs[0] + pairs[1] / 2);
+}
+
+// Adds the pen's stroke of `source` to the rasterizer: straight through conv_stroke for a solid pen (the
+// source flattened first when it has curves), curves → dashes → stroke for a dashed one.
+template <class Source>
+void addStroke(wxAgg2::Impl::Rasterizer& rasterizer, Source& source, wxAggPen& pen, bool hasCurves)
+{
+    const auto cap = static_cast<agg::line_cap_e>(pen.GetCap());
+    if (pen.GetStyle() == 0 || !walkable(pen))
+    {
+        if (hasCurves)
+        {
+            agg::conv_curve<Source> curve(source);
+            agg::conv_stroke<agg::conv_curve<Source>> stroke(curve);
+            stroke.width(pen.GetWidth());
+            stroke.line_cap(cap);
+            rasterizer.add_path(stroke, 0);
+        }
+        else
+        {
+            agg::conv_stroke<Source> stroke(source);
+            stroke.width(pen.GetWidth());
+            stroke.line_cap(cap);
+            rasterizer.add_path(stroke, 0);
+        }
+        return;
+    }
+    agg::conv_curve<Source> curve(source);
+    agg::conv_dash<agg::conv_curve<Source>> dash(curve);
+    add(dash, pen);
+    agg::conv_stroke<agg::conv_dash<agg::conv_curve<Source>>> stroke(dash);
+    stroke.width(pen.GetWidth());
+    stroke.line_cap(cap);
+    rasterizer.add_path(stroke, 0);
 }
 } // namespace wxAgg2Dashes

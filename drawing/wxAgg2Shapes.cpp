@@ -23,41 +23,6 @@
 
 namespace {
 
-// Adds the pen's stroke of `source` to the rasterizer: straight through conv_stroke for a solid pen (the
-// source flattened first when it has curves), curves → dashes → stroke for a dashed one.
-template <class Source>
-void addStroke(agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip<agg::ras_conv_int>>& rasterizer,
-               Source& source, wxAggPen& pen, bool hasCurves)
-{
-    const auto cap = static_cast<agg::line_cap_e>(pen.GetCap());
-    if (pen.GetStyle() == 0 || !wxAgg2Dashes::walkable(pen))
-    {
-        if (hasCurves)
-        {
-            agg::conv_curve<Source> curve(source);
-            agg::conv_stroke<agg::conv_curve<Source>> stroke(curve);
-            stroke.width(pen.GetWidth());
-            stroke.line_cap(cap);
-            rasterizer.add_path(stroke, 0);
-        }
-        else
-        {
-            agg::conv_stroke<Source> stroke(source);
-            stroke.width(pen.GetWidth());
-            stroke.line_cap(cap);
-            rasterizer.add_path(stroke, 0);
-        }
-        return;
-    }
-    agg::conv_curve<Source> curve(source);
-    agg::conv_dash<agg::conv_curve<Source>> dash(curve);
-    wxAgg2Dashes::add(dash, pen);
-    agg::conv_stroke<agg::conv_dash<agg::conv_curve<Source>>> stroke(dash);
-    stroke.width(pen.GetWidth());
-    stroke.line_cap(cap);
-    rasterizer.add_path(stroke, 0);
-}
-
 // The pattern offset that puts the tile's origin on `corner`: the corner truncated and taken as an
 // unsigned 32-bit number, as the tile repeats with the period in either direction.
 unsigned int anchorOffset(double corner, unsigned int period)
@@ -112,7 +77,7 @@ void wxAgg2::drawLine(const RealPointArray& points, bool close)
     m_impl->beginCall();
     m_impl->resetRasterizer();
     applyClipping();
-    addStroke(m_impl->rasterizer, path, *m_pen, false);
+    wxAgg2Dashes::addStroke(m_impl->rasterizer, path, *m_pen, false);
     renderSolid(m_pen->GetColour());
 }
 
@@ -357,7 +322,7 @@ void wxAgg2::drawArc2(double cx, double cy, double rx, double ry, double start, 
     m_impl->beginCall();
     m_impl->resetRasterizer();
     applyClipping();
-    addStroke(m_impl->rasterizer, path, *m_pen, true);
+    wxAgg2Dashes::addStroke(m_impl->rasterizer, path, *m_pen, true);
     renderSolid(m_pen->GetColour());
 }
 

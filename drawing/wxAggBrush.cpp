@@ -14,25 +14,16 @@ int clampStyle(int style)
 // The framework's brush styles by the fill they become; stipples and anything unknown fill solid.
 int styleOf(wxBrushStyle style)
 {
-    switch (style)
-    {
-    case wxBRUSHSTYLE_TRANSPARENT:
-        return wxAggBrush::TRANSPARENT_FILL;
-    case wxBRUSHSTYLE_BDIAGONAL_HATCH:
-        return wxAggBrush::BDIAGONAL_HATCH;
-    case wxBRUSHSTYLE_CROSSDIAG_HATCH:
-        return wxAggBrush::CROSSDIAG_HATCH;
-    case wxBRUSHSTYLE_FDIAGONAL_HATCH:
-        return wxAggBrush::FDIAGONAL_HATCH;
-    case wxBRUSHSTYLE_CROSS_HATCH:
-        return wxAggBrush::CROSS_HATCH;
-    case wxBRUSHSTYLE_HORIZONTAL_HATCH:
-        return wxAggBrush::HORIZONTAL_HATCH;
-    case wxBRUSHSTYLE_VERTICAL_HATCH:
-        return wxAggBrush::VERTICAL_HATCH;
-    default:
-        return wxAggBrush::SOLID;
-    }
+    static const std::pair<wxBrushStyle, int> fills[] = {
+        {wxBRUSHSTYLE_TRANSPARENT, wxAggBrush::TRANSPARENT_FILL},
+        {wxBRUSHSTYLE_BDIAGONAL_HATCH, wxAggBrush::BDIAGONAL_HATCH},
+        {wxBRUSHSTYLE_CROSSDIAG_HATCH, wxAggBrush::CROSSDIAG_HATCH},
+        {wxBRUSHSTYLE_FDIAGONAL_HATCH, wxAggBrush::FDIAGONAL_HATCH},
+        {wxBRUSHSTYLE_CROSS_HATCH, wxAggBrush::CROSS_HATCH},
+        {wxBRUSHSTYLE_HORIZONTAL_HATCH, wxAggBrush::HORIZONTAL_HATCH},
+        {wxBRUSHSTYLE_VERTICAL_HATCH, wxAggBrush::VERTICAL_HATCH},
+    };
+    return Agg::lookup(fills, style, wxAggBrush::SOLID);
 }
 
 // "Not set": the first shape filled with the gradient stores its box here. Spelled out rather than

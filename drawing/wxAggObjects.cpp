@@ -138,39 +138,16 @@ void wxAggPen::SetPen(const wxPen& pen)
     {
         m_colour = Agg::toColour(pen.GetColour());
         m_width = pen.GetWidth();
-        switch (pen.GetCap())
-        {
-        case wxCAP_PROJECTING:
-            m_cap = wxAGG_CAP_SQUARE;
-            break;
-        case wxCAP_BUTT:
-            m_cap = wxAGG_CAP_BUTT;
-            break;
-        default:
-            m_cap = wxAGG_CAP_ROUND;
-            break;
-        }
-        switch (pen.GetStyle())
-        {
-        case wxPENSTYLE_TRANSPARENT:
-            m_style = 1;
-            break;
-        case wxPENSTYLE_DOT:
-            m_style = 2;
-            break;
-        case wxPENSTYLE_LONG_DASH:
-            m_style = 3;
-            break;
-        case wxPENSTYLE_SHORT_DASH:
-            m_style = 4;
-            break;
-        case wxPENSTYLE_DOT_DASH:
-            m_style = 5;
-            break;
-        default:
-            m_style = 0;
-            break;
-        }
+        // Caps and styles by the canvas's numbers; anything else is round and solid.
+        static const std::pair<wxPenCap, int> caps[] = {{wxCAP_PROJECTING, wxAGG_CAP_SQUARE},
+                                                        {wxCAP_BUTT, wxAGG_CAP_BUTT}};
+        static const std::pair<wxPenStyle, int> styles[] = {{wxPENSTYLE_TRANSPARENT, 1},
+                                                            {wxPENSTYLE_DOT, 2},
+                                                            {wxPENSTYLE_LONG_DASH, 3},
+                                                            {wxPENSTYLE_SHORT_DASH, 4},
+                                                            {wxPENSTYLE_DOT_DASH, 5}};
+        m_cap = Agg::lookup(caps, pen.GetCap(), wxAGG_CAP_ROUND);
+        m_style = Agg::lookup(styles, pen.GetStyle(), 0);
     }
     else
     {

@@ -10,8 +10,10 @@
 #include <wx/pen.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace agg {
@@ -46,6 +48,16 @@ public:
     static wxAggColour toColour(const agg::rgba& colour);
     static wxColour toWx(const wxAggColour& colour);
     static agg::rgba toRgba(const wxAggColour& colour);
+
+    // The canvas's own number for a framework style or cap: its row in `table`, else `otherwise`.
+    template <class From, std::size_t N>
+    static int lookup(const std::pair<From, int> (&table)[N], From key, int otherwise)
+    {
+        for (const auto& row : table)
+            if (row.first == key)
+                return row.second;
+        return otherwise;
+    }
 };
 
 // Common base of the state objects, so that copies of each can share one stack.

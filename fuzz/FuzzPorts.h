@@ -66,12 +66,33 @@ private:
     size_t m_at = 0;
 };
 
-/// A port that sends nowhere, keeps its rate, and hands out the input's bytes one pass at a time to
-/// the clients that read it themselves.
-class FakePort : public CommunicationBase
+/// A port that is always open and keeps the rate and name it is given; ReadString reads as Read does.
+/// The ports of the targets add what they send and read.
+class FuzzPortBase : public CommunicationBase
 {
 public:
-    explicit FakePort(Feed* feed = nullptr) : CommunicationBase(PORT_KIND_OTHER), m_feed(feed) {}
+    explicit FuzzPortBase(int rate) : CommunicationBase(PORT_KIND_OTHER), m_rate(rate) {}
+    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
+    void setBaudRate(int rate) override { m_rate = rate; }
+    int getBaudRate() override { return m_rate; }
+    void setPortName(const wxString& name) override { m_name = name; }
+    wxString getPortName() const override { return m_name; }
+    int open() override { return 0; }
+    void close() override {}
+    int clear() override { return 0; }
+    bool IsOpen() override { return true; }
+
+private:
+    int m_rate;
+    wxString m_name = "fuzz";
+};
+
+/// A port that sends nowhere, keeps its rate, and hands out the input's bytes one pass at a time to
+/// the clients that read it themselves.
+class FakePort : public FuzzPortBase
+{
+public:
+    explicit FakePort(Feed* feed = nullptr) : FuzzPortBase(19200), m_feed(feed) {}
     int SendString(const unsigned char*, unsigned length) override { return static_cast<int>(length); }
     int Read(unsigned char* buffer, unsigned max) override
     {
@@ -85,21 +106,10 @@ public:
         m_pending.count -= n;
         return static_cast<int>(n);
     }
-    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int rate) override { m_rate = rate; }
-    int getBaudRate() override { return m_rate; }
-    void setPortName(const wxString& name) override { m_name = name; }
-    wxString getPortName() const override { return m_name; }
-    int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
-    bool IsOpen() override { return true; }
 
 private:
     Feed* m_feed;
     Feed::Pass m_pending{nullptr, 0};
-    int m_rate = 19200;
-    wxString m_name = "fuzz";
 };
 
 /// The worker's passes: start, write, then the pass's bytes one read each (or one empty read); `afterPass`

@@ -72,10 +72,10 @@ void describe(VEZADescriptor& descriptor)
 
 /// The line: what the controller sends goes to the simulated ECU (when there is one); what it reads is
 /// the ECU's answer followed by the pass's bytes of the input.
-class EcuPort : public CommunicationBase
+class EcuPort : public fuzzports::FuzzPortBase
 {
 public:
-    EcuPort(Feed& feed, SimK7Ecu* ecu) : CommunicationBase(PORT_KIND_OTHER), m_feed(feed), m_ecu(ecu) {}
+    EcuPort(Feed& feed, SimK7Ecu* ecu) : FuzzPortBase(9600), m_feed(feed), m_ecu(ecu) {}
     int SendString(const unsigned char* data, unsigned length) override
     {
         if ((length == 3 && data[0] >= 0xD0 && data[0] < 0xD0 + PageCount) || (length == 1 && data[0] == 'B'))
@@ -104,15 +104,6 @@ public:
         }
         return static_cast<int>(n);
     }
-    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int rate) override { m_rate = rate; }
-    int getBaudRate() override { return m_rate; }
-    void setPortName(const wxString& name) override { m_name = name; }
-    wxString getPortName() const override { return m_name; }
-    int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
-    bool IsOpen() override { return true; }
 
     // Shared by every port of one input (the controller makes a new one at each start and resume).
     static inline int writesSent = 0;
@@ -128,8 +119,6 @@ private:
     Feed& m_feed;
     SimK7Ecu* m_ecu;
     std::deque<unsigned char> m_pending;
-    int m_rate = 9600;
-    wxString m_name = "fuzz";
 };
 
 /// The controller's worker without a thread of its own: start and stop only mark it, and its passes run

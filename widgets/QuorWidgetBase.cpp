@@ -574,9 +574,24 @@ void QuorWidgetBase::createGaugeDescMenu(wxMenu& menu)
     m_descMenu.clear();
     if (!m_descMenuFlag)
         return;
-    auto* sub = new wxMenu;
     const wxString type =
         m_descMgr ? m_descMgr->GetGaugeSymbolType(m_gaugeProperties.m_symbolName) : wxString();
+    appendDescriptorMenu(menu, descriptorChoices(type));
+}
+
+void QuorWidgetBase::createGaugeDescMenuForPredefinedSymbols(wxMenu& menu)
+{
+    if (!m_descMenuFlag)
+        return;
+    auto* container = new wxMenu;
+    for (const char* kind : {"Metric", "Imperial"})
+        container->AppendSubMenu(descriptorChoices(wxString("predefined") + kind), kind, kind);
+    appendDescriptorMenu(menu, container);
+}
+
+wxMenu* QuorWidgetBase::descriptorChoices(const wxString& type)
+{
+    auto* sub = new wxMenu;
     int count = 0;
     int checked = wxNOT_FOUND;
     for (size_t i = 0; m_gaugeDescs && i < m_gaugeDescs->GetCount(); ++i)
@@ -591,49 +606,17 @@ void QuorWidgetBase::createGaugeDescMenu(wxMenu& menu)
         sub->AppendRadioItem(id, desc->GetName());
         m_descMenu[id] = static_cast<int>(i);
         Bind(wxEVT_MENU, &QuorWidgetBase::OnPopupMenuSelectGauge, this, id);
-        sub->Enable(id, true);
         if (static_cast<int>(i) == m_defGaugeId)
             checked = id;
     }
     if (checked != wxNOT_FOUND)
         sub->Check(checked, true);
-    menu.AppendSubMenu(sub, "Change gauge descriptor");
-    const int modify = wxNewId();
-    menu.Append(modify, "Modify descriptor");
-    Bind(wxEVT_MENU, &QuorWidgetBase::OnGaugeDescMod, this, modify);
+    return sub;
 }
 
-void QuorWidgetBase::createGaugeDescMenuForPredefinedSymbols(wxMenu& menu)
+void QuorWidgetBase::appendDescriptorMenu(wxMenu& menu, wxMenu* choices)
 {
-    if (!m_descMenuFlag)
-        return;
-    auto* container = new wxMenu;
-    for (const char* kind : {"Metric", "Imperial"})
-    {
-        auto* sub = new wxMenu;
-        const wxString type = wxString("predefined") + kind;
-        int count = 0;
-        int checked = wxNOT_FOUND;
-        for (size_t i = 0; m_gaugeDescs && i < m_gaugeDescs->GetCount(); ++i)
-        {
-            const QUORGaugeDesc* desc = (*m_gaugeDescs)[i];
-            if (desc->GetType() != type || desc->GetName().empty())
-                continue;
-            if (count > 0 && count % 20 == 0)
-                sub->Break();
-            ++count;
-            const int id = wxNewId();
-            sub->AppendRadioItem(id, desc->GetName());
-            m_descMenu[id] = static_cast<int>(i);
-            Bind(wxEVT_MENU, &QuorWidgetBase::OnPopupMenuSelectGauge, this, id);
-            if (static_cast<int>(i) == m_defGaugeId)
-                checked = id;
-        }
-        if (checked != wxNOT_FOUND)
-            sub->Check(checked, true);
-        container->AppendSubMenu(sub, kind, kind);
-    }
-    menu.AppendSubMenu(container, "Change gauge descriptor");
+    menu.AppendSubMenu(choices, "Change gauge descriptor");
     const int modify = wxNewId();
     menu.Append(modify, "Modify descriptor");
     Bind(wxEVT_MENU, &QuorWidgetBase::OnGaugeDescMod, this, modify);
@@ -846,11 +829,8 @@ void QuorWidgetBase::SendCommand(const wxString& cmd, const wxPoint* delta)
 {
     if (!m_groupManager)
         return;
-    wxVariantHash command;
-    command["groupname"] = m_gaugeProperties.m_groupName;
-    command["cmd"] = cmd;
-    command["sender_id"] = static_cast<long>(GetId());
-    command["target_id"] = wxString("0");
+    wxVariantHash command =
+        WidgetCommandKeys::groupCommand(m_gaugeProperties.m_groupName, cmd, static_cast<long>(GetId()));
     if (delta)
     {
         wxVariant value;

@@ -134,6 +134,10 @@ public:
     void createSymbolMenu(wxMenu& menu);
     void createGaugeDescMenu(wxMenu& menu);
     void createGaugeDescMenuForPredefinedSymbols(wxMenu& menu);
+    /// The radio items of the descriptors of `type`, 20 to a column, the gauge's own one checked.
+    wxMenu* descriptorChoices(const wxString& type);
+    /// `choices` as "Change gauge descriptor", then "Modify descriptor".
+    void appendDescriptorMenu(wxMenu& menu, wxMenu* choices);
     void createEditMenu(wxMenu& menu);
     /// The whole popup menu as a right click opens it (the caller owns it).
     wxMenu* BuildPopupMenu();

@@ -10,6 +10,18 @@
 
 namespace WidgetCommandKeys {
 
+/// The head of a command a widget sends its group: the group's name, the command, the sender's window id
+/// and "0" as the target (every member of the group).
+inline wxVariantHash groupCommand(const wxString& group, const wxString& cmd, long senderId)
+{
+    wxVariantHash command;
+    command["groupname"] = group;
+    command["cmd"] = cmd;
+    command["sender_id"] = senderId;
+    command["target_id"] = wxString("0");
+    return command;
+}
+
 /// A key that must hold a whole number: a long, or text holding one (the "0" of "target_id").
 inline bool readLong(const wxVariantHash& command, const wxString& key, long& out)
 {

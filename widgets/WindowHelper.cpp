@@ -1,6 +1,7 @@
 #include "widgets/WindowHelper.h"
 #include "common/Geometry.h"
 #include "widgets/GaugeGroupManagerIF.h"
+#include "widgets/WidgetCommandKeys.h"
 #include "widgets/WindowTipper.h"
 
 #include <wx/window.h>
@@ -114,20 +115,16 @@ bool WindowHelper::GroupAction(GaugeGroupManagerIF* manager, int action, const w
                 carrier->GetEventHandler()->AddPendingEvent(m_key);
         return false;
     }
-    wxVariantHash command;
-    command["groupname"] = groupName;
-    command["sender_id"] = static_cast<long>(m_target->GetId());
-    command["target_id"] = wxString("0");
+    wxVariantHash command = WidgetCommandKeys::groupCommand(
+        groupName, action == Moved ? "gauge_move" : "gauge_size", static_cast<long>(m_target->GetId()));
     wxVariant delta;
     if (action == Moved)
     {
-        command["cmd"] = wxString("gauge_move");
         delta << wxPointEx(m_deltaPos);
         command["deltapos"] = delta;
     }
     else
     {
-        command["cmd"] = wxString("gauge_size");
         delta << wxSizeEx(m_deltaSize);
         command["deltasize"] = delta;
     }

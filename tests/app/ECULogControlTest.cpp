@@ -14,6 +14,7 @@
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
+#include "tests/support/BlockLogReadBack.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -106,29 +107,7 @@ void deliver()
             app->ProcessPendingEvents();
 }
 
-struct ReadBack
-{
-    int headerResult = -99;
-    StringHash header;
-    std::vector<VEZAPacket> packets;
-};
-
-ReadBack readLog(const wxString& path)
-{
-    ReadBack out;
-    QuorLogReader reader;
-    reader.SetInputFile(path);
-    out.headerResult = reader.ParseHeader();
-    if (out.headerResult != QuorLogReader::HEADER_OK)
-        return out;
-    out.header = reader.getHeader();
-    VEZAPacket p;
-    while (reader.getNext(p) == QuorLogReader::NEXT_OK)
-        out.packets.push_back(p);
-    return out;
-}
-
-std::vector<int> realtimeSeqs(const ReadBack& log)
+std::vector<int> realtimeSeqs(const BlockLogReadBack& log)
 {
     std::vector<int> out;
     for (const VEZAPacket& p : log.packets)
@@ -246,7 +225,7 @@ TEST_F(ECULogControlTest, PlainLogIsReadBackAndItsRunFiguresAreStoredForIt)
         log.setECULog(false, false);
         EXPECT_FALSE(log.isECULog());
 
-        ReadBack back = readLog(path);
+        BlockLogReadBack back = readBlockLog(path);
         ASSERT_EQ(back.headerResult, QuorLogReader::HEADER_OK);
         EXPECT_EQ(back.header["LogVersion"], "2");
         EXPECT_EQ(back.header["SerialNumber"], "K7_4711");
@@ -281,8 +260,8 @@ TEST_F(ECULogControlTest, AReconnectWhileLoggingGoesOnInANewFileThatGetsTheRecor
         log.process(packet(7, i));
     log.setECULog(false, false);
 
-    EXPECT_EQ(realtimeSeqs(readLog(first)).size(), 10u);
-    const std::vector<int> rest = realtimeSeqs(readLog(second));
+    EXPECT_EQ(realtimeSeqs(readBlockLog(first)).size(), 10u);
+    const std::vector<int> rest = realtimeSeqs(readBlockLog(second));
     ASSERT_EQ(rest.size(), 20u);
     EXPECT_EQ(rest.front(), 10);
     ASSERT_EQ(host.records.size(), 1u);
@@ -343,7 +322,7 @@ TEST_F(ECULogControlTest, AdvancedLogWritesTheBufferedHistoryByPolicy)
                 expected.push_back(i);
         if (c.forwards)
             expected.push_back(5000);
-        ReadBack back = readLog(path);
+        BlockLogReadBack back = readBlockLog(path);
         EXPECT_EQ(realtimeSeqs(back), expected);
         EXPECT_TRUE(host.records.empty());
     }

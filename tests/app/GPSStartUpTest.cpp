@@ -12,6 +12,7 @@
 #include "gps/ui/GPSConfigPanel.h"
 #include "gps/ui/GPSRouteGauge.h"
 #include "gps/ui/MapDesc.h"
+#include "tests/app/RefusedMapsXml.h"
 #include "tests/gauges/GaugesTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "widgets/GaugeType.h"
@@ -64,13 +65,7 @@ TEST(GPSStartUp, AStoredRouteGaugeBuildsWithTheServersOfMapsXml)
     ASSERT_TRUE(QuorWidgetBaseFactory::Creators().count(GaugeType::GpsRoute));
     GaugesWorld world;
     // A refused local port: nothing leaves the machine.
-    world.temp.write("config/maps.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<MapsConfig>
-  <MapServer title="Local" url="http://127.0.0.1:9">
-    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
-           imagetype="wxBITMAP_TYPE_PNG"/>
-  </MapServer>
-</MapsConfig>)");
+    world.temp.write("config/maps.xml", kRefusedMapsXml);
     ASSERT_EQ(MapDesc::GetServers(true).size(), 1u);
     auto* gauge = world.make<GPSRouteGauge>(GaugeType::GpsRoute, "latitudeDec", wxRect(0, 0, 320, 240));
     ASSERT_NE(gauge, nullptr);

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "gps/ui/GPSRouteGauge.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/app/RefusedMapsXml.h"
 #include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -31,13 +32,7 @@ TEST_F(MainFrameStart, PointerKeysOfAClickedGaugeReachItAndNotItsPage)
     const wxString log = writeSampleDrive();
     ASSERT_FALSE(log.empty());
     // A map server that is never reached: the tiles stay missing, the keys work all the same.
-    temp.write("config/maps.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<MapsConfig>
-  <MapServer title="Local" url="http://127.0.0.1:9">
-    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
-           imagetype="wxBITMAP_TYPE_PNG"/>
-  </MapServer>
-</MapsConfig>)");
+    temp.write("config/maps.xml", kRefusedMapsXml);
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     openLog(frame, log);

@@ -30,6 +30,7 @@
 #include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/BlockLogReadBack.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
@@ -251,33 +252,6 @@ wxString writeVersion1Log(const TempDir& temp, const wxString& name)
         bytes += std::string{char(i), char(0), char(1)};
     bytes.resize(1024, '\0');
     return temp.write(name + ".quorlog", bytes);
-}
-
-struct ReadBack
-{
-    int headerResult = -99;
-    StringHash header;
-    std::vector<VEZAPacket> packets;
-    int count(int type) const
-    {
-        return static_cast<int>(std::count_if(packets.begin(), packets.end(),
-                                              [type](const VEZAPacket& p) { return p.getType() == type; }));
-    }
-};
-
-ReadBack readLog(const wxString& path)
-{
-    ReadBack out;
-    QuorLogReader reader;
-    reader.SetInputFile(path);
-    out.headerResult = reader.ParseHeader();
-    if (out.headerResult != QuorLogReader::HEADER_OK)
-        return out;
-    out.header = reader.getHeader();
-    VEZAPacket packet;
-    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
-        out.packets.push_back(packet);
-    return out;
 }
 
 wxArrayString logsIn(const wxString& folder)
@@ -544,7 +518,7 @@ TEST_F(ControllerTest, EveryPacketGoesToTheLogThenTheHistoryThenTheMainWindow)
     ASSERT_TRUE(runEventLoopUntil([&] { return window.packets.size() == 9; }, 20000));
 
     ASSERT_EQ(records.size(), 1u);
-    ReadBack log = readLog(records[0].first);
+    BlockLogReadBack log = readBlockLog(records[0].first);
     ASSERT_EQ(log.headerResult, QuorLogReader::HEADER_OK);
     EXPECT_EQ(log.header["LogVersion"], "2");
     EXPECT_EQ(log.header["SerialNumber"], "K7_5");
@@ -572,7 +546,7 @@ TEST_F(ControllerTest, GpsFixesGoIntoTheEcuLogAndComeBackAsATrack)
     ASSERT_TRUE(runEventLoopUntil([&] { return window.packets.size() == 2; }, 20000));
     controller->setECULog(false, false);
     ASSERT_EQ(records.size(), 1u);
-    ReadBack log = readLog(records[0].first);
+    BlockLogReadBack log = readBlockLog(records[0].first);
     ASSERT_EQ(log.headerResult, QuorLogReader::HEADER_OK);
     VEZA2GPSConverter track;
     for (VEZAPacket& p : log.packets)
@@ -1048,7 +1022,7 @@ TEST_F(EcuSession, ConnectsLogsSurvivesAPulledCableAndStoresTheRecordOfTheRightF
     for (const wxString& file : {firstFile, secondFile})
     {
         SCOPED_TRACE(file.ToStdString());
-        ReadBack log = readLog(file);
+        BlockLogReadBack log = readBlockLog(file);
         ASSERT_EQ(log.headerResult, QuorLogReader::HEADER_OK);
         EXPECT_EQ(log.header["LogVersion"], "2");
         EXPECT_EQ(log.header["SerialNumber"], SimK7Ecu::SerialText);

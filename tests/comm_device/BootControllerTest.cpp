@@ -12,6 +12,7 @@
 #include "common/LinkEvents.h"
 #include "config/SerialConfig.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimBootloader.h"
 
 #include <gtest/gtest.h>
@@ -23,41 +24,12 @@
 namespace boot_controller_tests {
 
 namespace {
-/// The device controller's base with a worker over a pty; the device is in the mode the test sets.
-class PtyDeviceController : public QuorDeviceControllerBase
+/// The device controller's base with a worker over the boot loader's pty: a k7 in boot mode of no known boot
+/// type, naming no rates, waiting 300 ms for each answer.
+PtyDeviceController bootDevice(SimPty& pty)
 {
-public:
-    explicit PtyDeviceController(SimPty& pty)
-    {
-        m_config.setPortName(pty.slavePath());
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        m_timeout = 300;
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(ECUInfo::MODE_BOOT);
-    }
-    ~PtyDeviceController() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
-};
+    return PtyDeviceController(pty.slavePath(), ECUInfo::MODE_BOOT, nullptr, 300, ECUInfo::BOOT_UNKNOWN, {});
+}
 
 /// The device controller's base without a worker: clients are registered by whoever calls.
 class BareDeviceController : public QuorDeviceControllerBase
@@ -107,7 +79,7 @@ TEST(BootController, UploadThenVerifyInBootMode)
 {
     SimPty pty;
     SimBootloader boot(pty, {});
-    PtyDeviceController device(pty);
+    PtyDeviceController device = bootDevice(pty);
     device.m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
     EventSink sink;
     FirmwareVerifyController controller(&device, &sink);
@@ -136,7 +108,7 @@ TEST(BootController, UploadThenVerifyInBootMode)
 TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)
 {
     SimPty pty;
-    PtyDeviceController device(pty);
+    PtyDeviceController device = bootDevice(pty);
     EventSink sink;
     FirmwareVerifyController firmware(&device, &sink);
     firmware.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
@@ -152,7 +124,7 @@ TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)
 TEST(BootController, ConfigLinesAndTheEndArePostedInOrder)
 {
     SimPty pty;
-    PtyDeviceController device(pty);
+    PtyDeviceController device = bootDevice(pty);
     EventSink sink;
     ConfigDownloadController config(&device, &sink);
     const unsigned char line[] = {'a', 0};
@@ -170,7 +142,7 @@ TEST(BootController, AbortReachesOnlyInterruptableClients)
     SimPty pty;
     SimBootloader boot(pty, {});
     boot.setSilent(true);
-    PtyDeviceController device(pty);
+    PtyDeviceController device = bootDevice(pty);
     EventSink sink;
     FirmwareVerifyController controller(&device, &sink);
     std::unique_ptr<FirmwareData> firmware = image({4});

@@ -2,18 +2,19 @@
 // switches the running firmware into its menu mode with the real mode switch and asks for the page
 // loader; the simulated menu starts it, starts another boot state, or ignores the request.
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/DeviceLinkConstants.h"
+#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "config/SerialConfig.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/UploadBootLoaderPage.h"
-#include "tests/support/TempDir.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -102,7 +103,8 @@ TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)
         ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(1)));
         auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
         ASSERT_NE(nullptr, status);
-        EXPECT_TRUE(runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000))
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000))
             << c.status;
         EXPECT_EQ(c.status, status->GetLabel());
         auto* cancel = dynamic_cast<wxButton*>(wizard->FindWindow(wxID_CANCEL));
@@ -119,31 +121,6 @@ TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)
         frame->Destroy();
         runEventLoopFor(0);
     }
-}
-
-// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
-std::string endToEndHex(const std::vector<unsigned>& pages)
-{
-    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
-        unsigned sum = data.size() + (address >> 8) + (address & 0xFF) + type;
-        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
-        for (unsigned char b : data)
-        {
-            line += wxString::Format("%02X", b);
-            sum += b;
-        }
-        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        return std::string(line.utf8_str());
-    };
-    std::string text;
-    for (unsigned page : pages)
-    {
-        const unsigned base = page * 256;
-        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
-        for (unsigned offset = 0; offset < 256; offset += 16)
-            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
-    }
-    return text + ":00000001FF\n";
 }
 
 TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLoader)
@@ -171,7 +148,7 @@ TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLo
         auto* wizard = new BootLoaderUpgradeWizard(frame, &link);
         wizard->Show();
         const std::vector<unsigned> pages{504, 505, 506, 507, 508, 509, 510, 511};
-        wizard->bootloaderPath() = temp.write("bl.hex", endToEndHex(pages));
+        wizard->bootloaderPath() = temp.write("bl.hex", intelHexPages(pages));
         auto* page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
         ASSERT_TRUE(wizard->ShowPage(page));
         EXPECT_TRUE(page->uploadRunning());
@@ -181,7 +158,8 @@ TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLo
         EXPECT_TRUE(wizard->FindWindow(wxID_CANCEL)->IsEnabled());
         if (!silent)
         {
-            EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages()) << "last page first";
+            EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages())
+                << "last page first";
         }
         wizard->Destroy();
         frame->Destroy();
@@ -224,7 +202,8 @@ TEST(BootLoaderCheckEndToEnd, TheUploadAfterTheCheckFindsNoBannerOfItsQueriesLef
         ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(1)));
         auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
         ASSERT_NE(nullptr, status);
-        ASSERT_TRUE(runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 30000));
         // The older loader reports no boot state: its check answers NO, and the line is drained all the same.
         EXPECT_EQ(deviceChar == '3' ? "Firmware is capable for bootloader upgrade: OK"
                                     : "Firmware is capable for bootloader upgrade: NO",
@@ -233,7 +212,7 @@ TEST(BootLoaderCheckEndToEnd, TheUploadAfterTheCheckFindsNoBannerOfItsQueriesLef
         ASSERT_LT(1, std::count(asked.begin(), asked.end(), "S")) << "the flood sent one query only";
 
         const std::vector<unsigned> pages{504, 505, 506, 507, 508, 509, 510, 511};
-        wizard->bootloaderPath() = temp.write("bl.hex", endToEndHex(pages));
+        wizard->bootloaderPath() = temp.write("bl.hex", intelHexPages(pages));
         auto* page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
         ASSERT_TRUE(wizard->ShowPage(page));
         ASSERT_TRUE(runEventLoopUntil([&] { return !page->uploadRunning(); }, 60000));

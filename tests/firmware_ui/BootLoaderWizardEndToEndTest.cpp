@@ -13,6 +13,7 @@
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/UploadBootLoaderPage.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -37,34 +38,19 @@ namespace {
 constexpr unsigned kFirstBootPage = 504;
 constexpr unsigned kLastBootPage = 511;
 
-// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
+// The image of the boot pages first to last, each filled with its page number's low byte.
 std::string wizardImageHex(unsigned first, unsigned last)
 {
-    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
-        unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
-        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
-        for (unsigned char b : data)
-        {
-            line += wxString::Format("%02X", b);
-            sum += b;
-        }
-        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        return std::string(line.utf8_str());
-    };
-    std::string text;
+    std::vector<unsigned> pages;
     for (unsigned page = first; page <= last; ++page)
-    {
-        const unsigned base = page * 256;
-        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
-        for (unsigned offset = 0; offset < 256; offset += 16)
-            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
-    }
-    return text + ":00000001FF\n";
+        pages.push_back(page);
+    return intelHexPages(pages);
 }
 
 bool wizardShows(wxWindow* window, const wxString& text)
 {
-    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->IsShown() && label->GetLabel() == text)
+    if (auto* label = dynamic_cast<wxStaticText*>(window);
+        label && label->IsShown() && label->GetLabel() == text)
         return true;
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && wizardShows(child, text))
@@ -78,11 +64,13 @@ class LinkEvents : public wxEvtHandler
 public:
     LinkEvents()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
     }
     bool hasSince(size_t mark, int event) const
     {
-        return std::find(events.begin() + long(std::min(mark, events.size())), events.end(), event) != events.end();
+        return std::find(events.begin() + long(std::min(mark, events.size())), events.end(), event) !=
+               events.end();
     }
     std::vector<int> events;
 };
@@ -96,8 +84,8 @@ protected:
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, m_settings.folder().BeforeLast('/'));
         m_server.writeWorkFile("served-k7boot.hex", wizardImageHex(kFirstBootPage, kLastBootPage));
-        m_settings.writeConfigFile("k7update.ini",
-                                   "bootloader=" + std::string(m_server.base().utf8_str()) + "/served/k7boot.hex\n");
+        m_settings.writeConfigFile("k7update.ini", "bootloader=" + std::string(m_server.base().utf8_str()) +
+                                                       "/served/k7boot.hex\n");
         DeviceControllerHooks hooks;
         VEZADescriptor* descriptor = m_descriptor.get();
         hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
@@ -182,7 +170,8 @@ protected:
         m_wizard->Show();
 
         // Welcome: the old bootloader is told; Next leads on, Back is off.
-        EXPECT_TRUE(wizardShows(m_wizard->GetPage(0), "You have old bootloader.\nYou need bootloader upgrade."));
+        EXPECT_TRUE(
+            wizardShows(m_wizard->GetPage(0), "You have old bootloader.\nYou need bootloader upgrade."));
         EXPECT_FALSE(button(wxID_BACKWARD)->IsEnabled());
         press(wxID_FORWARD);
         ASSERT_TRUE(onPage(1));
@@ -190,17 +179,20 @@ protected:
         // Device check: the running firmware goes into its menu and starts the page loader.
         auto* status = dynamic_cast<wxStaticText*>(m_wizard->GetPage(1)->FindWindow(idMessageStaticText));
         ASSERT_NE(nullptr, status);
-        ASSERT_TRUE(runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 60000));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return status->GetLabel() != "Checking Firmware Version..."; }, 60000));
         ASSERT_EQ("Firmware is capable for bootloader upgrade: OK", status->GetLabel());
         EXPECT_EQ(SimK7Ecu::BOOT, m_ecu.mode());
         press(wxID_FORWARD);
         ASSERT_TRUE(onPage(2));
 
         // Download: the image comes from the service into the web cache.
-        ASSERT_TRUE(runEventLoopUntil([&] {
-            return wizardShows(m_wizard->GetPage(2), "Downloading bootloader succeeded.") ||
-                   wizardShows(m_wizard->GetPage(2), "Downloading bootloader failed.");
-        }, 60000));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return wizardShows(m_wizard->GetPage(2), "Downloading bootloader succeeded.") ||
+                       wizardShows(m_wizard->GetPage(2), "Downloading bootloader failed.");
+            },
+            60000));
         ASSERT_TRUE(wizardShows(m_wizard->GetPage(2), "Downloading bootloader succeeded."));
         EXPECT_EQ(m_settings.folder() + "k7boot.hex", m_wizard->bootloaderPath());
         EXPECT_TRUE(wxFileName::FileExists(m_wizard->bootloaderPath()));
@@ -282,10 +274,13 @@ TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackTo
     EXPECT_FALSE(m_wizard->IsShown());
     EXPECT_TRUE(m_controller->isWorking()) << "detection resumes";
     // Resumed, the controller takes the ECU out of its loader back to the mode it was connected in.
-    EXPECT_TRUE(runEventLoopUntil([&] {
-        return m_link.hasSince(mark, QDC_EVENT_RESUMED) || m_link.hasSince(mark, QDC_EVENT_DEVICE_RECONNECTED) ||
-               m_link.hasSince(mark, QDC_EVENT_DEVICE_CONNECTED);
-    }, 60000));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return m_link.hasSince(mark, QDC_EVENT_RESUMED) ||
+                   m_link.hasSince(mark, QDC_EVENT_DEVICE_RECONNECTED) ||
+                   m_link.hasSince(mark, QDC_EVENT_DEVICE_CONNECTED);
+        },
+        60000));
     EXPECT_EQ(SimK7Ecu::MEGATUNE, m_ecu.mode());
     EXPECT_FALSE(m_link.hasSince(mark, QDC_EVENT_STARTED)) << "resumed, not started anew";
 }

@@ -15,6 +15,7 @@
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/id/ECUInfo.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -97,21 +98,10 @@ private:
 
 std::string transferPagesHex(unsigned first, unsigned last, unsigned char fill)
 {
-    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
-        unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
-        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
-        for (unsigned char b : data)
-        {
-            line += wxString::Format("%02X", b);
-            sum += b;
-        }
-        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        return std::string(line.utf8_str());
-    };
     std::string text;
     for (unsigned page = first; page <= last; ++page)
         for (unsigned offset = 0; offset < 256; offset += 16)
-            text += record(0, (page * 256 + offset) & 0xFFFF, std::vector<unsigned char>(16, fill));
+            text += intelHexRecord(0, (page * 256 + offset) & 0xFFFF, std::vector<unsigned char>(16, fill));
     return text + ":00000001FF\n";
 }
 
@@ -153,8 +143,8 @@ protected:
                 {
                     IHexParser reader(ECUInfo::DEVICE_K7);
                     if (reader.parse(items[i]->getAbsolutePath(), true) == 0)
-                        job = std::make_unique<VerifyJob>(link, window,
-                                                          std::unique_ptr<FirmwareData>(reader.getFirmwareData()));
+                        job = std::make_unique<VerifyJob>(
+                            link, window, std::unique_ptr<FirmwareData>(reader.getFirmwareData()));
                 }
             return job;
         };

@@ -8,6 +8,7 @@
 #include "comm/device/boot/FirmwareUploader.h"
 #include "common/DeviceEvents.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -40,31 +41,6 @@ public:
     std::vector<std::string> calls;
 };
 
-// Intel HEX of whole 256-byte pages, each filled with its page number's low byte.
-std::string uploadHex(const std::vector<unsigned>& pages)
-{
-    auto record = [](unsigned type, unsigned address, const std::vector<unsigned char>& data) {
-        unsigned sum = data.size() + (address >> 8) + (address & 0xFF) + type;
-        wxString line = wxString::Format(":%02X%04X%02X", unsigned(data.size()), address & 0xFFFF, type);
-        for (unsigned char b : data)
-        {
-            line += wxString::Format("%02X", b);
-            sum += b;
-        }
-        line += wxString::Format("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        return std::string(line.utf8_str());
-    };
-    std::string text;
-    for (unsigned page : pages)
-    {
-        const unsigned base = page * 256;
-        text += record(4, 0, {0, static_cast<unsigned char>(base >> 16)});
-        for (unsigned offset = 0; offset < 256; offset += 16)
-            text += record(0, (base + offset) & 0xFFFF, std::vector<unsigned char>(16, page & 0xFF));
-    }
-    return text + ":00000001FF\n";
-}
-
 struct UploadFixture
 {
     UploadFixture()
@@ -74,10 +50,10 @@ struct UploadFixture
         wizard = new BootLoaderUpgradeWizard(frame, &link);
         wizard->Show();
         page = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(3));
-        page->setClientStarter([this](CommunicationControllerClient* client) { clients.emplace_back(client); });
-        page->setMessageShower([this](const wxString& title, const wxString& text) {
-            messages.push_back(title + "|" + text);
-        });
+        page->setClientStarter(
+            [this](CommunicationControllerClient* client) { clients.emplace_back(client); });
+        page->setMessageShower(
+            [this](const wxString& title, const wxString& text) { messages.push_back(title + "|" + text); });
     }
     ~UploadFixture()
     {
@@ -135,7 +111,7 @@ TEST(UploadBootLoaderPage, TheWholeImageIsCheckedBeforeAnythingIsSent)
         SCOPED_TRACE(c.what);
         UploadFixture f;
         f.wizard->bootloaderPath() =
-            c.pages.empty() ? f.temp.file("missing.hex") : f.temp.write("bl.hex", uploadHex(c.pages));
+            c.pages.empty() ? f.temp.file("missing.hex") : f.temp.write("bl.hex", intelHexPages(c.pages));
         ASSERT_TRUE(f.wizard->ShowPage(f.page));
         EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled());
         EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
@@ -167,7 +143,7 @@ TEST(UploadBootLoaderPage, SuccessArmsTheRestartAndFailureLeavesThroughDetection
     {
         SCOPED_TRACE(succeeds);
         UploadFixture f;
-        f.wizard->bootloaderPath() = f.temp.write("bl.hex", uploadHex({510, 511}));
+        f.wizard->bootloaderPath() = f.temp.write("bl.hex", intelHexPages({510, 511}));
         ASSERT_TRUE(f.wizard->ShowPage(f.page));
         ASSERT_EQ(1u, f.clients.size());
         FirmwareUploadEvent progress(FirmwareUploadEvent::UPLOADING_PAGES_STARTED);

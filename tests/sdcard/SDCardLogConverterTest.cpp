@@ -7,6 +7,7 @@
 #include "common/DirHelper.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "sdcard/SDCardSavedLogManager.h"
+#include "tests/support/BlockLogReadBack.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/TempDir.h"
@@ -36,20 +37,6 @@ struct Folders
     TempDir dir;
     DirHelper::Scope scope;
 };
-
-std::vector<VEZAPacket> readLog(const wxString& path, StringHash* header = nullptr)
-{
-    QuorLogReader reader;
-    reader.SetInputFile(path);
-    EXPECT_EQ(reader.ParseHeader(), 0) << path;
-    if (header)
-        *header = reader.getHeader();
-    std::vector<VEZAPacket> packets;
-    VEZAPacket packet;
-    while (reader.getNext(packet) == 0)
-        packets.push_back(packet);
-    return packets;
-}
 
 Bytes sectorsOf(const SimSdCard& card, const SimSdCard::Log& log)
 {
@@ -90,7 +77,7 @@ TEST(SDCardLogConverter, TriggerLogBecomesABlockLogAndATriggerLog)
     EXPECT_EQ(folders.files("*.part").size(), 0u);
 
     StringHash header;
-    const std::vector<VEZAPacket> packets = readLog(block, &header);
+    const std::vector<VEZAPacket> packets = blockLogPackets(block, &header);
     EXPECT_EQ(header["SerialNumber"], SimSdCard::serialText());
     EXPECT_EQ(header["Version"], "1.1.96");
     EXPECT_EQ(header["CompilationTime"], SimSdCard::compileTime());
@@ -170,7 +157,7 @@ TEST(SDCardLogConverter, BlockRecordSectors)
         EXPECT_EQ(saved, c.packets > 0) << int(c.size);
         if (!saved)
             continue;
-        const std::vector<VEZAPacket> packets = readLog(converter.getBlockLogPath());
+        const std::vector<VEZAPacket> packets = blockLogPackets(converter.getBlockLogPath());
         ASSERT_EQ(packets.size(), c.packets) << int(c.size);
         EXPECT_EQ(packets[0].size(), c.size + 3);
         EXPECT_EQ(packets.back().getHeader(), static_cast<unsigned char>((c.packets - 1) & 0xFF));
@@ -207,7 +194,7 @@ TEST(SDCardLogConverter, FrameLimitsIdentityRecordsAndEmptyLogs)
         const Bytes data = sectorOf({realtime(252), realtime(253)});
         SDCardLogConverter converter(&info, nullptr, nullptr);
         ASSERT_TRUE(converter.SaveTFDataToFile(data.data(), static_cast<unsigned>(data.size())));
-        const std::vector<VEZAPacket> packets = readLog(converter.getBlockLogPath());
+        const std::vector<VEZAPacket> packets = blockLogPackets(converter.getBlockLogPath());
         ASSERT_EQ(packets.size(), 1u);
         EXPECT_EQ(packets[0].size(), 255);
     }

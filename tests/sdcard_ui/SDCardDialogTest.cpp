@@ -1,14 +1,14 @@
 // The SD-card dialog for real: on card image files and on the simulated ECU's card over a pty in Man
-// mode at the card rate and in trigger-frame mode with the link kept up. Search, summary, saving ticked logs as block and trigger logs that the log
-// reader reads back with the configuration pages, the saved-log store greying them at the next look,
-// cancel mid-download; the panels' texts; the logging director.
+// mode at the card rate and in trigger-frame mode with the link kept up. Search, summary, saving ticked logs
+// as block and trigger logs that the log reader reads back with the configuration pages, the saved-log store
+// greying them at the next look, cancel mid-download; the panels' texts; the logging director.
 #include "sdcard/ui/SDCardDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
-#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/device/sdcard/SDCardManClients.h"
+#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
@@ -24,12 +24,13 @@
 #include "sdcard/ui/SDCardPanels.h"
 #include "sdcard/ui/SDCardSaveDialog.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
+#include "tests/support/BlockLogReadBack.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/SimPty.h"
-#include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimPty.h"
 #include "tests/support/SimSdCard.h"
+#include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,20 +108,6 @@ struct Rig
     std::vector<wxString> results;
 };
 
-std::vector<VEZAPacket> readLog(const wxString& path, StringHash* header = nullptr)
-{
-    QuorLogReader reader;
-    reader.SetInputFile(path);
-    EXPECT_EQ(reader.ParseHeader(), 0) << path;
-    if (header)
-        *header = reader.getHeader();
-    std::vector<VEZAPacket> packets;
-    VEZAPacket packet;
-    while (reader.getNext(packet) == 0)
-        packets.push_back(packet);
-    return packets;
-}
-
 /// What both saved logs of the rig's card must hold: identity, pages, one realtime packet per record.
 void checkSavedLogs(const Rig& rig)
 {
@@ -133,7 +120,7 @@ void checkSavedLogs(const Rig& rig)
     for (const wxString& path : blocks)
     {
         StringHash header;
-        const std::vector<VEZAPacket> packets = readLog(path, &header);
+        const std::vector<VEZAPacket> packets = blockLogPackets(path, &header);
         const bool trigger = path.Contains("v7.1_u054321-002-");
         size_t pages = 0, realtime = 0, eeprom = 0, gps = 0, firstRealtime = 0;
         for (size_t i = 0; i < packets.size(); ++i)
@@ -502,7 +489,9 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
 
     // The menu's director uses the same link for its commands.
     std::vector<wxString> notices;
-    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) { notices.push_back(text); };
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
+        notices.push_back(text);
+    };
     SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return wxYES; };
     SDCardDirector director(nullptr, tf.controller.get());
     ASSERT_TRUE(director.isReady());

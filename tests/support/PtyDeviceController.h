@@ -21,10 +21,11 @@
 class PtyDeviceController : public QuorDeviceControllerBase
 {
 public:
-    /// A k7 ECU in `mode` at 115200 baud whose boot loader takes verified images; `timeoutMs` bounds each
-    /// answer the clients wait for.
+    /// A k7 ECU in `mode` at 115200 baud whose boot loader takes verified images (`bootType`) and which
+    /// names `rates` as the ones it takes; `timeoutMs` bounds each answer the clients wait for.
     PtyDeviceController(const std::string& path, ECUInfo::EcuMode mode, wxEvtHandler* linkEvents = nullptr,
-                        int timeoutMs = 1500)
+                        int timeoutMs = 1500, int bootType = ECUInfo::BOOT_VHEX,
+                        const std::vector<int>& rates = {115200})
     {
         m_config.setPortName(path);
         m_config.setBaudRate(115200);
@@ -33,10 +34,10 @@ public:
         m_worker = std::make_unique<CommunicationController2>(linkEvents, nullptr, m_port.get());
         m_commController = m_worker.get();
         m_timeout = timeoutMs;
-        m_supportedBaudrates = {115200};
+        m_supportedBaudrates = rates;
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(mode);
-        m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
+        m_deviceInfo.m_firmwareInfo.setBootType(bootType);
     }
     ~PtyDeviceController() override
     {
@@ -58,7 +59,10 @@ public:
     void request(std::unique_ptr<QuorCommand>) override {}
 
     /// Waits until the worker has ended its client's run.
-    bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
+    bool idle()
+    {
+        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
+    }
 
     int resumes = 0;
     std::vector<int> starts;

@@ -131,11 +131,8 @@ void UserConfigGaugeBase::SendGroupCommand(const wxString& cmd, const wxString& 
 {
     if (!m_groupManager)
         return;
-    wxVariantHash command;
-    command["groupname"] = m_gaugeProperties.m_groupName;
-    command["cmd"] = cmd;
-    command["sender_id"] = static_cast<long>(GetId());
-    command["target_id"] = wxString("0");
+    wxVariantHash command =
+        WidgetCommandKeys::groupCommand(m_gaugeProperties.m_groupName, cmd, static_cast<long>(GetId()));
     if (!key.empty())
         command[key] = value;
     m_groupManager->ProcessWidgetCommand(command);
