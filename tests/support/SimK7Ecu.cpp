@@ -1154,8 +1154,10 @@ void SimK7Ecu::run()
     while (m_running)
     {
         int fd;
+        unsigned cable;
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            cable = m_cable;
             for (int retired : m_retired)
                 ::close(retired);
             m_retired.clear();
@@ -1202,7 +1204,8 @@ void SimK7Ecu::run()
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0)
                 m_bytesReceived += n;
-            if (n > 0 && !m_faults.silent && lineMatches(fd))
+            // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
+            if (n > 0 && !m_faults.silent && cable == m_cable && lineMatches(fd))
             {
                 if (m_bootloader)
                 {
