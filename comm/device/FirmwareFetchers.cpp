@@ -3,6 +3,7 @@
 #include "comm/device/PasswordHelper.h"
 #include "common/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -397,7 +398,9 @@ void PasswordChecker::write(unsigned char* buffer, int& length)
     // The prompt at a slow rate takes longer than the time-out itself: the wait counts from the moment
     // it could have arrived.
     m_answerBytes = 0;
-    m_timer.startAnswer(m_timeout, wireTimeMs(length + (m_state == STATE_WAIT_OK ? OkLength : PromptLength)));
+    const bool confirming = m_state == STATE_WAIT_OK;
+    m_timer.startAnswer(confirming ? std::max(m_timeout, ConfirmBudgetMs) : m_timeout,
+                        wireTimeMs(length + (confirming ? OkLength : PromptLength)));
     Logger::setTextAttrib(AnsiGreen);
     Logger::logf(LOG_MESSAGE, "m_timeout = %d", m_timeout);
 }

@@ -158,6 +158,10 @@ public:
     /// Bytes of the lock prompt ("BAD pw", CR LF and the 12-character serial) and of "pwOK".
     static constexpr int PromptLength = 20;
     static constexpr int OkLength = 4;
+    /// The least wait for "pwOK" after a password was sent. A late confirmation taken for a refusal
+    /// leaves the ECU locked and the link stopped, with the user told the password is missing; a
+    /// confirmation that comes ends the wait at once, so the margin costs nothing on a sound line.
+    static constexpr int ConfirmBudgetMs = 1000;
 
     explicit PasswordChecker(PasswordCheckerListener* listener);
 

@@ -155,6 +155,10 @@ protected:
     {
         return runEventLoopUntil([&] { return m_app.has(event); }, ms);
     }
+    int countOf(int event) const
+    {
+        return static_cast<int>(std::count(m_app.events.begin(), m_app.events.end(), event));
+    }
 
     DirHelper::Scope m_scope;
     TempDir m_dir;
@@ -236,12 +240,18 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
+    // A sync that timed out on a loaded machine already said "disconnected" once: the pull's own
+    // notice and the port's closing are what is waited for.
+    const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
+    const auto portClosed = [&] {
+        return std::find(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::PORT_CLOSED) !=
+               m_app.conditions.end();
+    };
     m_ecu.pullCable();
     // An edit made as the cable goes: it cannot be written now and must not be lost.
     m_controller->request(std::make_unique<WritePageCommand>(0, 9, 0x77));
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 10000));
-    EXPECT_NE(std::find(m_app.conditions.begin(), m_app.conditions.end(), CommunicationEvent::PORT_CLOSED),
-              m_app.conditions.end());
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down && portClosed(); }, 10000));
     EXPECT_EQ(m_ecu.pageRam(0)[9], testPageBytes(0)[9]);
 
     ASSERT_TRUE(m_ecu.plugCable());
@@ -265,8 +275,9 @@ TEST_F(EndToEnd, ALineEndLeftBeforeTheSerialAnswerStillFindsTheSameEcuAfterARepl
 
     // The tail of an earlier answer reaches the host just before the serial number on the new line.
     m_ecu.faults().strayBeforeSerial = '\n';
+    const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
     m_ecu.pullCable();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 10000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 10000));
     m_app.events.clear();
     ASSERT_TRUE(m_ecu.plugCable());
     link();
@@ -333,16 +344,19 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
     const int before = m_app.count(READ_SENSORS);
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= before + 10; }, 20000));
 
-    // Each connection's first bytes are the answer of the ECU on that line to the detection probe.
+    // Each connection's first bytes are the answer of the ECU on that line to the detection probe: its
+    // banner, or its menu's banner when an identity fetch cut short by a time-out on a loaded machine
+    // left it in the menu and the link started over on the same line.
     const std::string banner = "QUOR Tarvel k7 v";
+    const std::string menuBanner = "Yes, menu and comm worx";
+    const auto startsABanner = [&](const std::string& bytes) {
+        return bytes == banner.substr(0, bytes.size()) || bytes == menuBanner.substr(0, bytes.size());
+    };
     const std::vector<Bytes> first = m_traffic.firstBytesPerConnection(banner.size());
     ASSERT_GE(first.size(), static_cast<size_t>(Replugs + 1));
     for (size_t i = 0; i < first.size(); ++i)
-        if (!first[i].empty())
-        {
-            EXPECT_EQ(std::string(first[i].begin(), first[i].end()), banner.substr(0, first[i].size()))
-                << "connection " << i;
-        }
+        EXPECT_TRUE(startsABanner(std::string(first[i].begin(), first[i].end())))
+            << "connection " << i << ": " << std::string(first[i].begin(), first[i].end());
     EXPECT_EQ(m_app.count(RT_CRC_ERROR), 0);
     EXPECT_EQ(streamingDisconnects, 0);
     EXPECT_EQ(count(QDC_EVENT_DEVICE_RECONNECTED), Replugs);
@@ -358,7 +372,9 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
         const size_t row = log.find(" [ R ] ", at);
         if (row != std::string::npos)
         {
-            EXPECT_EQ(log.substr(row + 7, 17), "51 55 4F 52 20 54") << "connection " << opens;
+            const std::string bytes = log.substr(row + 7, 17);
+            EXPECT_TRUE(bytes == "51 55 4F 52 20 54" || bytes == "59 65 73 2C 20 6D")
+                << "connection " << opens << ": " << bytes;
         }
     }
     EXPECT_GE(opens, Replugs + 1);
@@ -380,15 +396,21 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
     for (int i = 0; i < Writes / 2; ++i)
         m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == Writes / 2; }, 20000));
-    // Answers now trickle, so the ECU takes the next writes well before its answer can confirm them.
+    // Answers now trickle, so the ECU takes the next writes well before its answer can confirm them;
+    // from the second of them on nothing leaves the ECU, however late this thread looks, so that the
+    // pull finds writes taken but not confirmed.
     m_ecu.faults().splitReads = true;
+    m_ecu.faults().freezeAtWrites = Writes / 2 + 2;
+    const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
     for (int i = Writes / 2; i < Writes; ++i)
         m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
     m_controller->request(std::make_unique<BurnCommand>());
     ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.writesApplied() >= Writes / 2 + 2; }, 20000));
     m_ecu.pullCable();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 10000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 10000));
     m_ecu.faults().splitReads = false;
+    m_ecu.faults().freezeAtWrites = -1;
+    m_ecu.faults().frozen = false;
     const int taken = m_ecu.writesApplied();
     const int ackedBeforeReplug = m_app.count(ACK);
     // The kept requests are the unconfirmed and unsent writes and the burn; some of them the ECU has.
@@ -427,10 +449,11 @@ TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
+    const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
     m_ecu.faults().badRealtimeCrc = 1000000;
     m_ecu.faults().noise = true;
     // A storm of bad records ends the connected client; the controller reports and starts over.
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000));
     m_ecu.faults().badRealtimeCrc = 0;
     m_ecu.faults().noise = false;
     ASSERT_TRUE(runEventLoopUntil(

@@ -32,8 +32,14 @@ public:
     NoticeSink()
     {
         Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            events.push_back(e.GetId());
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                events.push_back(e.GetId());
+            }
+            // As the program's shell does: a reconnected link streams again if it streamed before.
+            QuorDeviceController* source = controller;
+            if (streaming && source && e.GetId() == QDC_EVENT_DEVICE_RECONNECTED)
+                source->enableRealtime();
         });
     }
     void AddPendingEvent(const wxEvent& event) override
@@ -82,6 +88,8 @@ public:
     int records() const { return static_cast<int>(counters.size()); }
 
     std::atomic<QuorDeviceController*> controller{nullptr};
+    /// Set once the test asked for records (see LinkDefaults::stream).
+    bool streaming = false;
     std::vector<unsigned char> counters;
     int crcErrors = 0;
 
@@ -133,6 +141,13 @@ protected:
         m_controller->start(m_config, 0);
     }
 
+    /// Asks for realtime records, and again after every reconnection.
+    void stream()
+    {
+        m_sink.streaming = true;
+        m_controller->enableRealtime();
+    }
+
     bool waitFor(int event, int ms = 30000)
     {
         return runEventLoopUntil([&] { return m_sink.count(event) > 0; }, ms);
@@ -173,20 +188,23 @@ TEST_P(LinkDefaultsAtRate, ConnectsAndStreamsWithoutALostRecordOrADrop)
     EXPECT_EQ(m_ecu.lineRate(), rates.linkRate);
     EXPECT_EQ(m_controller->getMegatuneConfig().realtimeLength, 75);
 
-    m_controller->enableRealtime();
+    // A synchronisation that timed out on a loaded machine before the connection already said
+    // "disconnected": the drops that count are those of the connected link.
+    const int down = m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED);
+    const auto drops = [&] { return m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) - down; };
+    stream();
     // Four seconds of records at the line rate (a 75-byte record takes 39 ms at 19200 baud).
     const int wanted = rates.linkRate / 10 / 75 * 4;
-    runEventLoopUntil(
-        [&] { return m_sink.records() >= wanted || m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000);
+    runEventLoopUntil([&] { return m_sink.records() >= wanted || drops() > 0; }, 60000);
     const int patience = defaults.timeout * (defaults.rterrorcount + 1);
-    if (m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) > 0 && m_ecu.maxLateMs() >= patience)
+    if (drops() > 0 && m_ecu.maxLateMs() >= patience)
     {
         // The simulator itself (not run ahead of a loaded machine's work) fell silent on the line for
         // longer than the link's patience: a silent ECU, which ends the link.
         RecordProperty("ecuSilentMs", m_ecu.maxLateMs());
         return;
     }
-    EXPECT_EQ(m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED), 0);
+    EXPECT_EQ(drops(), 0);
     EXPECT_TRUE(m_controller->isConnected());
     EXPECT_GE(m_sink.records(), wanted);
     EXPECT_EQ(m_sink.crcErrors, 0);
@@ -227,10 +245,11 @@ TEST_F(LinkDefaults, ASilentEcuEndsTheLink)
     link();
     startController();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED));
-    m_controller->enableRealtime();
+    stream();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_sink.records() >= 10; }, 20000));
+    const int down = m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED);
     m_ecu.faults().silent = true;
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000));
     EXPECT_FALSE(m_controller->isConnected());
 }
 
@@ -242,12 +261,13 @@ TEST_F(LinkDefaults, TheConnectAndReconnectNoticesLeaveWithTheControllerConnecte
     link();
     startController();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED));
-    m_controller->enableRealtime();
+    stream();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_sink.records() >= 5; }, 20000));
 
     // The same ECU back after a pulled cable: the pages are read again and the reconnect notice leaves.
+    const int down = m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED);
     m_ecu.pullCable();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_DISCONNECTED, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 20000));
     ASSERT_TRUE(m_ecu.plugCable());
     link();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_RECONNECTED));

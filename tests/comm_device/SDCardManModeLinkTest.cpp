@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,6 +278,18 @@ TEST(SDCardManClients, DownloadAndSummaryOfBothLogs)
 
 TEST(SDCardManClients, LoggingCommands)
 {
+    // The logger's pauses between status polls (seconds on a real card) are cut to a few milliseconds:
+    // the polls, their answers and the events stay the same. Restored after the link has gone.
+    struct ShortPauses
+    {
+        ShortPauses()
+        {
+            CommunicationClock::install(nullptr, [](unsigned ms) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 5u)));
+            });
+        }
+        ~ShortPauses() { CommunicationClock::install(nullptr, nullptr); }
+    } pauses;
     CardLink link;
     struct Case
     {

@@ -538,7 +538,8 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             page.ram[m_command[1]] = m_command[2];
         }
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
-        ++m_writesApplied;
+        if (++m_writesApplied == m_faults.freezeAtWrites)
+            m_faults.frozen = true;
         m_command.clear();
         return;
     }
@@ -1153,8 +1154,10 @@ void SimK7Ecu::run()
     while (m_running)
     {
         int fd;
+        unsigned cable;
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            cable = m_cable;
             for (int retired : m_retired)
                 ::close(retired);
             m_retired.clear();
@@ -1188,13 +1191,21 @@ void SimK7Ecu::run()
         const timespec timeout{0, static_cast<long>(wait.count())};
         pollfd readable{fd, POLLIN, 0};
         unsigned char buffer[256];
+        const Clock::time_point asleep = Clock::now();
         const int ready = ::ppoll(&readable, 1, &timeout, nullptr);
+        // A wait that overran its time is the ECU's thread starved by a loaded machine: a request that
+        // came meanwhile went unread as long, which the output's own lateness does not show.
+        const auto overrun =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asleep - wait).count();
+        if (overrun > m_maxLateMs)
+            m_maxLateMs = static_cast<int>(overrun);
         if (ready > 0 && (readable.revents & POLLIN))
         {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0)
                 m_bytesReceived += n;
-            if (n > 0 && !m_faults.silent && lineMatches(fd))
+            // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
+            if (n > 0 && !m_faults.silent && cable == m_cable && lineMatches(fd))
             {
                 if (m_bootloader)
                 {

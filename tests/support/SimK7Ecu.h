@@ -61,6 +61,9 @@ public:
         /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).
         std::atomic<int> stallMs{0};
         std::atomic<bool> frozen{false}; ///< nothing leaves while set; the test clears it to go on
+        /// Once this many page writes are applied in all, the ECU sets `frozen` itself, on its own
+        /// thread, so that no answer leaves after that write however late the test looks (-1: none).
+        std::atomic<int> freezeAtWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};
@@ -217,8 +220,9 @@ public:
     /// Bytes read from the line and bytes put on it (pty or TCP).
     long bytesReceived() const { return m_bytesReceived; }
     long bytesSent() const { return m_bytesSent; }
-    /// The longest delay, in ms, between a byte's time on the line and its writing (the ECU's thread
-    /// starved by a loaded machine): how long the ECU itself fell silent.
+    /// The longest delay, in ms, between a byte's time on the line and its writing, or by which the
+    /// serving thread's wait for input overran (the ECU's thread starved by a loaded machine): how long
+    /// the ECU itself fell silent.
     int maxLateMs() const { return m_maxLateMs; }
     int writesApplied() const { return m_writesApplied; }
     /// Writes that arrived but were dropped by the fault.

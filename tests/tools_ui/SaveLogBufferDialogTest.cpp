@@ -104,12 +104,22 @@ TEST_F(SaveWindow, AParentClosedMidSaveLeavesACompleteFileAndNoReport)
 {
     auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
     parent->Show();
-    // A writer on another thread holds the store a moment: the save is still running when the parent goes.
+    // A writer on another thread holds the store until the parent is being destroyed: the save is still
+    // running when the parent goes however slowly this thread gets there. The destruction of the save
+    // window then waits for the save, which the writer lets go on.
     std::atomic<bool> holding{false};
+    std::atomic<bool> parentGoing{false};
+    parent->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == parent)
+            parentGoing = true;
+        event.Skip();
+    });
     std::thread writer([&] {
         std::unique_lock<std::shared_mutex> held(history.getStore()->lock);
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!parentGoing && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     while (!holding)
         std::this_thread::yield();
@@ -120,6 +130,7 @@ TEST_F(SaveWindow, AParentClosedMidSaveLeavesACompleteFileAndNoReport)
     parent->Destroy();
     ASSERT_TRUE(runEventLoopUntil([&] { return !parentRef && gone(window); }, 60000));
     writer.join();
+    EXPECT_TRUE(parentGoing) << "the save ran until the parent went";
     wxTheApp->ProcessPendingEvents();
 
     const auto logs = savedLogs();

@@ -31,6 +31,16 @@ SaveLogBufferProcess::SaveLogBufferProcess(std::shared_ptr<SaveLogBufferLink> li
 SaveLogBufferProcess::~SaveLogBufferProcess()
 {
     stopForDestruction();
+    // The window went (destroyed with a closing parent, say) before the worker began: the save is
+    // carried out here, with its reports dropped by the cut link. A save once started is never lost.
+    if (m_started && !m_ran)
+        process();
+}
+
+void SaveLogBufferProcess::start(int priority)
+{
+    ProcessBase::start(priority);
+    m_started = isRunning() || m_ran;
 }
 
 bool SaveLogBufferProcess::process()

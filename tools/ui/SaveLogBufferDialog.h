@@ -31,11 +31,14 @@ public:
     ~SaveLogBufferProcess() override;
 
     bool process() override;
+    /// Starts the worker; a job destroyed before its worker began the save then saves on the way out.
+    void start(int priority) override;
     /// Whether the worker has begun the save.
     bool hasRun() const { return m_ran; }
 
 private:
     std::atomic<bool> m_ran{false};
+    bool m_started = false;
     std::shared_ptr<SaveLogBufferLink> m_link;
     LogHistoryBase* m_history;
     std::shared_ptr<LogHistoryBase> m_ownedHistory;
