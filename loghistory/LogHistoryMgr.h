@@ -50,6 +50,12 @@ public:
                     wxVariantHashHash& extra) override;
     void getHistoryOptimized(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
                              wxVariantHashHash& extra) override;
+    /// Threads a whole-range pass computes its formulas of plain arithmetic on; 0 (the default) takes the
+    /// processors the program may run on, at most 8. The results are the same for any number.
+    void setRecalcThreads(unsigned threads) { m_recalcThreads = threads; }
+    unsigned recalcThreads() const;
+    /// How many formulas the last whole-range pass computed apart from the records.
+    size_t deferredFormulaCount() const { return m_deferredCount; }
     void emptyHistory() override;
     void analyzeHistory() override;
     bool hasGPSdata() override;
@@ -178,6 +184,11 @@ private:
         std::vector<std::pair<wxString, Int2ArrayStringHash>> names;
     };
     IndexedPlan m_indexedPlan;
+    unsigned m_recalcThreads = 0;
+    size_t m_deferredCount = 0;
+    /// Whether record `record` is converted from its realtime packet alone (no memory read, no GPS fix
+    /// beside it): then its plain formulas may be computed apart from it.
+    bool convertsFromItsPacketAlone(unsigned record);
 
     wxDECLARE_ABSTRACT_CLASS(LogHistoryMgr);
 };

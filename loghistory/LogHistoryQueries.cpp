@@ -8,9 +8,16 @@
 #include "data/RT2ViewerConverter.h"
 #include "data/RTDataMgr.h"
 
+#include "common/RPNParser.h"
+#include "common/VariableData.h"
+#include "data/symbols/SymbolMgr.h"
+
 #include <wx/stopwatch.h>
 
+#include <algorithm>
+#include <sched.h>
 #include <shared_mutex>
+#include <thread>
 
 namespace {
 /// Logs the run time of a query as the program's other timed functions do.
@@ -42,6 +49,10 @@ struct RequiredCacheAndStat
     void fold(int key, double v)
     {
         (*seriesEntry)[key] = v;
+        add(v);
+    }
+    void add(double v)
+    {
         // Seeded with the first value: any fixed seed is wrong for values beyond it.
         if (recordCount == 0 || v < minimum)
             minimum = v;
@@ -50,12 +61,106 @@ struct RequiredCacheAndStat
         total += v;
         ++recordCount;
     }
+    /// The statistics of `count` values in record order, as fold gives them.
+    void foldStatistics(const double* values, size_t count)
+    {
+        for (size_t k = 0; k < count; ++k)
+            add(values[k]);
+    }
     void store() const
     {
         (*extraEntry)["min"] = minimum;
         (*extraEntry)["max"] = maximum;
         (*extraEntry)["avg"] = recordCount ? total / recordCount : 0.0;
     }
+};
+
+/// The formulas a whole-range pass computes apart from the records' conversion, from the inputs the
+/// conversion left for each record: every worker has a parser and variables of its own and takes a
+/// share of the records, each record's formulas in the conversion's order.
+class DeferredPass
+{
+public:
+    DeferredPass(const RT2ViewerConverter::DeferredFormulas& plan, unsigned threads)
+    {
+        for (unsigned t = 0; t < threads; ++t)
+            m_workers.push_back(std::make_unique<Worker>(plan));
+    }
+
+    /// Computes `count` records of inputs (`rows`, one after another); formula j's value of record k goes
+    /// to targets[j][positions[k]] where that target is set, and `last` gets the last record's values.
+    void run(const double* rows, const size_t* positions, size_t count, const std::vector<double*>& targets,
+             double* last)
+    {
+        constexpr size_t kLeast = 512; // records a thread is worth starting for
+        const size_t shares = std::max<size_t>(1, std::min(m_workers.size(), count / kLeast));
+        std::vector<std::thread> threads;
+        for (size_t t = 1; t < shares; ++t)
+            threads.emplace_back([=, &targets] {
+                m_workers[t]->compute(rows, positions, count * t / shares, count * (t + 1) / shares, targets);
+            });
+        m_workers[0]->compute(rows, positions, 0, count / shares, targets);
+        for (std::thread& thread : threads)
+            thread.join();
+        m_workers[shares - 1]->lastValues(last);
+    }
+
+private:
+    struct Worker
+    {
+        explicit Worker(const RT2ViewerConverter::DeferredFormulas& plan) : data(&values)
+        {
+            // Texts of their own: no string is shared between threads.
+            for (const wxString& name : plan.inputs)
+                values[wxString(name.wc_str())] = 0.0;
+            for (const wxString& name : plan.names)
+                values[wxString(name.wc_str())] = 0.0;
+            for (const wxString& name : plan.inputs)
+                inputs.push_back(&values[name]);
+            for (size_t j = 0; j < plan.names.size(); ++j)
+            {
+                outputs.push_back(&values[plan.names[j]]);
+                formulas.emplace_back(wxString(plan.texts[j].wc_str()));
+            }
+            parser.setShowExceptions(false);
+            parser.setVariableData(&data);
+        }
+        void compute(const double* rows, const size_t* positions, size_t begin, size_t end,
+                     const std::vector<double*>& targets)
+        {
+            const size_t width = inputs.size();
+            for (size_t k = begin; k < end; ++k)
+            {
+                const double* row = rows + k * width;
+                for (size_t i = 0; i < width; ++i)
+                    *inputs[i] = row[i];
+                for (size_t j = 0; j < formulas.size(); ++j)
+                {
+                    // As the conversion does: a formula that cannot be computed gives 0.
+                    double value = 0;
+                    if (!parser.calculate(formulas[j], value))
+                        value = 0;
+                    *outputs[j] = value;
+                    if (double* target = targets[j])
+                        target[positions[k]] = value;
+                }
+            }
+        }
+        void lastValues(double* last) const
+        {
+            for (size_t j = 0; j < outputs.size(); ++j)
+                last[j] = *outputs[j];
+        }
+
+        DoubleHash values;
+        VariableDataDH data;
+        RPNParser parser;
+        std::vector<RPNFormula> formulas;
+        std::vector<double*> inputs;
+        std::vector<double*> outputs;
+    };
+
+    std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
 DoubleHash requiredSet(RTDataMgrBase* rt)
@@ -212,10 +317,29 @@ void LogHistoryMgr::getHistory(unsigned first, unsigned last, wxString2Int2Doubl
     }
 }
 
+unsigned LogHistoryMgr::recalcThreads() const
+{
+    if (m_recalcThreads)
+        return m_recalcThreads;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return static_cast<unsigned>(std::max(1, std::min(usable, 8)));
+}
+
+bool LogHistoryMgr::convertsFromItsPacketAlone(unsigned record)
+{
+    std::shared_lock<std::shared_mutex> lock(m_store->lock);
+    QUORLogBuffer& buffer = m_store->buffer;
+    return buffer.getPacketByType(record, LOG_CLASS_REALTIME) && !buffer.getGPSData(record, nullptr) &&
+           buffer.getSRAMReadPackets(static_cast<int>(record)).empty();
+}
+
 void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
                                         wxVariantHashHash& extra)
 {
     const bool compiled = m_iniFileManager->isEnabledAndAvailable();
+    m_deferredCount = 0;
     QueryMeter meter(compiled ? "void LogHistoryMgr::getHistoryOptimizedNewWay"
                               : "void LogHistoryMgr::getHistoryOptimizedOldWay");
     DoubleHash record = requiredSet(m_rtDataMgr);
@@ -253,15 +377,8 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
     }
     // Symbols may have changed since the last pass.
     m_indexedPlan = IndexedPlan();
-    if (first <= last)
-        for (RequiredCacheAndStat& item : items)
-            if (item.seriesEntry->empty())
-                item.seriesEntry->reserve(static_cast<int>(first), last - first + 1);
     const unsigned generation = m_store->generation.load();
-    for (unsigned a = first; a <= last && first <= last; ++a)
-    {
-        if (m_store->generation.load() != generation)
-            break;
+    const auto computeRecord = [&](unsigned a) {
         if (compiled)
         {
             std::shared_lock<std::shared_mutex> lock(m_store->lock);
@@ -270,9 +387,155 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
         else
             calculateModel(a, record, true);
         const auto rtidx = record.find(strLogIdxPos);
-        const int key = rtidx != record.end() ? static_cast<int>(rtidx->second) : static_cast<int>(a);
-        for (RequiredCacheAndStat& item : items)
-            item.fold(key, *item.recordEntry);
+        return rtidx != record.end() ? static_cast<int>(rtidx->second) : static_cast<int>(a);
+    };
+    bool fresh = first <= last;
+    for (const RequiredCacheAndStat& item : items)
+        fresh = fresh && item.seriesEntry->empty();
+    if (!fresh)
+    {
+        // Values added to what the caller's series already hold.
+        for (unsigned a = first; a <= last && first <= last; ++a)
+        {
+            if (m_store->generation.load() != generation)
+                break;
+            const int key = computeRecord(a);
+            for (RequiredCacheAndStat& item : items)
+                item.fold(key, *item.recordEntry);
+        }
+    }
+    else
+    {
+        // Each channel's values go to a column in record order; the statistics are folded afterwards
+        // in that same order, one column at a time.
+        const size_t span = static_cast<size_t>(last - first) + 1;
+        std::vector<RecordSeries::Column> columns(items.size());
+        for (RecordSeries::Column& column : columns)
+            column.resize(span);
+        std::vector<int> keys(span);
+        bool keyedByRecord = true;
+        size_t done = 0;
+
+        // Formulas of plain arithmetic are computed apart from the records, several threads at a time,
+        // a segment of records after another; a record converted from more than its packet is converted
+        // whole, after the segment before it is settled.
+        std::vector<double> rows;
+        std::vector<size_t> rowPositions;
+        std::unique_ptr<DeferredPass> deferred;
+        std::vector<double*> targets;
+        std::vector<size_t> deferredItems; // items that are deferred formulas, in the plan's order
+        std::vector<double> settled;
+        const unsigned threads = compiled ? 1 : recalcThreads();
+        bool othersRecords = false;
+        for (const auto& entry : record)
+        {
+            const Symbol* symbol = m_symbolMgr ? m_symbolMgr->getSymbol(entry.first) : nullptr;
+            othersRecords = othersRecords || (symbol && symbol->m_expr.Contains("["));
+        }
+        if (threads > 1 && !othersRecords)
+        {
+            StringSet readBack;
+            for (const char* name : {"rpm", "throttle", "map"})
+                readBack.insert(name);
+            readBack.insert(TimeName);
+            readBack.insert(strLogIdxPos);
+            readBack.insert(DistanceName);
+            const RT2ViewerConverter::DeferredFormulas& plan = m_converter->deferFormulas(readBack, &rows);
+            if (!plan.names.empty())
+            {
+                deferred = std::make_unique<DeferredPass>(plan, threads);
+                m_deferredCount = plan.names.size();
+                settled.resize(plan.names.size());
+                for (const wxString& name : plan.names)
+                {
+                    const auto it = std::find(names.begin(), names.end(), name);
+                    const size_t i = static_cast<size_t>(it - names.begin());
+                    targets.push_back(it != names.end() ? columns[i].data() : nullptr);
+                    if (it != names.end())
+                        deferredItems.push_back(i);
+                }
+            }
+        }
+        constexpr size_t kSegmentRecords = 16384;
+        size_t segmentStart = 0;
+        const auto settle = [&](size_t end) {
+            if (!deferred)
+                return;
+            const size_t converted = rowPositions.size();
+            if (converted)
+                deferred->run(rows.data(), rowPositions.data(), converted, targets, settled.data());
+            // A record whose conversion stopped before its formulas keeps the values before it, as the
+            // value set it would have been handed kept them.
+            for (size_t i : deferredItems)
+            {
+                double previous = *items[i].recordEntry;
+                double* column = columns[i].data();
+                size_t r = 0;
+                for (size_t pos = segmentStart; pos < end; ++pos)
+                {
+                    if (r < converted && rowPositions[r] == pos)
+                    {
+                        previous = column[pos];
+                        ++r;
+                    }
+                    else
+                        column[pos] = previous;
+                }
+            }
+            if (converted)
+                m_converter->settleDeferred(settled.data());
+            rows.clear();
+            rowPositions.clear();
+            segmentStart = end;
+        };
+        for (unsigned a = first; a <= last; ++a, ++done)
+        {
+            if (m_store->generation.load() != generation)
+                break;
+            int key = 0;
+            if (!deferred)
+                key = computeRecord(a);
+            else if (!convertsFromItsPacketAlone(a))
+            {
+                settle(done);
+                m_converter->setDeferring(false);
+                key = computeRecord(a);
+                m_converter->setDeferring(true);
+                segmentStart = done + 1;
+            }
+            else
+            {
+                const size_t before = rows.size();
+                key = computeRecord(a);
+                if (rows.size() != before)
+                    rowPositions.push_back(done);
+            }
+            keys[done] = key;
+            keyedByRecord = keyedByRecord && key == static_cast<int>(a);
+            for (size_t i = 0; i < items.size(); ++i)
+                columns[i][done] = *items[i].recordEntry;
+            if (rowPositions.size() >= kSegmentRecords)
+                settle(done + 1);
+        }
+        settle(done);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            RequiredCacheAndStat& item = items[i];
+            RecordSeries::Column& column = columns[i];
+            item.foldStatistics(column.data(), done);
+            if (keyedByRecord)
+            {
+                column.resize(done);
+                item.seriesEntry->adopt(static_cast<int>(first), std::move(column));
+                continue;
+            }
+            // A record that names another record's index (or none, keeping the one before) writes
+            // there, the last write winning.
+            item.seriesEntry->reserve(static_cast<int>(first), span);
+            for (size_t k = 0; k < done; ++k)
+                (*item.seriesEntry)[keys[k]] = column[k];
+            RecordSeries::Column().swap(column);
+        }
     }
     for (const RequiredCacheAndStat& item : items)
         item.store();
