@@ -653,7 +653,8 @@ bool isPlainArithmetic(const wxString& text, const StringHashSet& names)
 }
 } // namespace
 
-const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(const StringSet& readBack,
+const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(const DoubleHash& table,
+                                                                              const StringSet& readBack,
                                                                               std::vector<double>* rows)
 {
     m_deferred = DeferredFormulas();
@@ -691,6 +692,11 @@ const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(co
     };
     for (const wxString& name : readBack)
         keep(name);
+    // A name of the table that no step computes is computed from the variables when a packet beside
+    // the record's own fills the table.
+    for (const auto& entry : table)
+        if (!stepOf.count(entry.first))
+            keep(entry.first);
     if (m_levels)
         for (size_t level = 0; level < m_levels->GetCount(); ++level)
             if (const GraphNodeSet* set = (*m_levels)[level])
@@ -758,6 +764,14 @@ const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(co
         m_deferring = true;
     }
     return m_deferred;
+}
+
+bool RT2ViewerConverter::convertsInBulk(const VEZAPacket& packet)
+{
+    const long long address = m_memoryAddress;
+    const Block block = locate(packet);
+    m_memoryAddress = address;
+    return block.valid && !block.aim;
 }
 
 void RT2ViewerConverter::settleDeferred(const double* values)

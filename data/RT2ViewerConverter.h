@@ -69,10 +69,15 @@ public:
     /// reads from the table between records. From now on (while deferring is on) the bulk conversion
     /// skips them and appends the inputs of each record it converts to `rows` (in the inputs' order),
     /// leaving their variables and table entries as they were.
-    const DeferredFormulas& deferFormulas(const StringSet& readBack, std::vector<double>* rows);
+    /// `table` is the table of the bulk operation.
+    const DeferredFormulas& deferFormulas(const DoubleHash& table, const StringSet& readBack,
+                                          std::vector<double>* rows);
     /// Off, the bulk conversion computes every formula again (a record the deferred formulas cannot be
     /// computed apart for); on, it skips them again.
     void setDeferring(bool on) { m_deferring = on && m_deferredRows; }
+    /// Whether convertInBulkOperation computes the formulas for `packet` (a packet it can place, no AIM
+    /// data); changes nothing.
+    bool convertsInBulk(const VEZAPacket& packet);
     /// Gives the deferred formulas' variables and table entries `values` (in the names' order), as the
     /// last converted record would have left them.
     void settleDeferred(const double* values);

@@ -15,6 +15,9 @@
 #include <wx/stopwatch.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <sched.h>
 #include <shared_mutex>
 #include <thread>
@@ -76,36 +79,79 @@ struct RequiredCacheAndStat
 };
 
 /// The formulas a whole-range pass computes apart from the records' conversion, from the inputs the
-/// conversion left for each record: every worker has a parser and variables of its own and takes a
-/// share of the records, each record's formulas in the conversion's order.
+/// conversion left for each record. The records come in chunks; any thread takes the next chunk, with a
+/// parser and variables of its own, and computes each record's formulas in the conversion's order. The
+/// pass's own thread goes on converting records meanwhile and helps when chunks pile up or it must wait.
 class DeferredPass
 {
 public:
-    DeferredPass(const RT2ViewerConverter::DeferredFormulas& plan, unsigned threads)
+    /// `threads` threads compute, the pass's own included; formula j's values go to `targets`[j] (at the
+    /// records' positions) where that target is set.
+    DeferredPass(const RT2ViewerConverter::DeferredFormulas& plan, unsigned threads,
+                 std::vector<double*> targets)
+        : m_targets(std::move(targets)), m_last(plan.names.size())
     {
-        for (unsigned t = 0; t < threads; ++t)
+        for (unsigned t = 0; t < std::max(1u, threads); ++t)
             m_workers.push_back(std::make_unique<Worker>(plan));
+        for (unsigned t = 1; t < m_workers.size(); ++t)
+            m_threads.emplace_back([this, t] { serve(*m_workers[t]); });
+    }
+    ~DeferredPass()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    DeferredPass(const DeferredPass&) = delete;
+    DeferredPass& operator=(const DeferredPass&) = delete;
+
+    /// Hands in the inputs of some records (one record after another) and their positions.
+    void add(std::vector<double>&& rows, std::vector<size_t>&& positions)
+    {
+        auto chunk = std::make_unique<Chunk>();
+        chunk->rows = std::move(rows);
+        chunk->positions = std::move(positions);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        chunk->sequence = ++m_added;
+        m_queue.push_back(std::move(chunk));
+        ++m_outstanding;
+        m_work.notify_one();
+        // Inputs waiting beyond a few chunks: this thread computes one rather than convert further.
+        while (m_queue.size() > kWaitingChunks)
+            computeOne(lock, *m_workers[0]);
     }
 
-    /// Computes `count` records of inputs (`rows`, one after another); formula j's value of record k goes
-    /// to targets[j][positions[k]] where that target is set, and `last` gets the last record's values.
-    void run(const double* rows, const size_t* positions, size_t count, const std::vector<double*>& targets,
-             double* last)
+    /// Waits until every record handed in is computed, computing too; true and the values of the last
+    /// record handed in (in the plan's order) when records came since the last call.
+    bool finish(double* last)
     {
-        constexpr size_t kLeast = 512; // records a thread is worth starting for
-        const size_t shares = std::max<size_t>(1, std::min(m_workers.size(), count / kLeast));
-        std::vector<std::thread> threads;
-        for (size_t t = 1; t < shares; ++t)
-            threads.emplace_back([=, &targets] {
-                m_workers[t]->compute(rows, positions, count * t / shares, count * (t + 1) / shares, targets);
-            });
-        m_workers[0]->compute(rows, positions, 0, count / shares, targets);
-        for (std::thread& thread : threads)
-            thread.join();
-        m_workers[shares - 1]->lastValues(last);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_outstanding)
+        {
+            if (!m_queue.empty())
+                computeOne(lock, *m_workers[0]);
+            else
+                m_done.wait(lock);
+        }
+        if (m_lastSequence == m_reported)
+            return false;
+        m_reported = m_lastSequence;
+        std::copy(m_last.begin(), m_last.end(), last);
+        return true;
     }
 
 private:
+    static constexpr size_t kWaitingChunks = 8;
+    struct Chunk
+    {
+        std::vector<double> rows;
+        std::vector<size_t> positions;
+        unsigned long sequence = 0;
+    };
     struct Worker
     {
         explicit Worker(const RT2ViewerConverter::DeferredFormulas& plan) : data(&values)
@@ -128,22 +174,34 @@ private:
         void compute(const double* rows, const size_t* positions, size_t begin, size_t end,
                      const std::vector<double*>& targets)
         {
+            // A few records at a time, then each formula's values into its column in one run.
+            constexpr size_t kTile = 64;
             const size_t width = inputs.size();
-            for (size_t k = begin; k < end; ++k)
+            const size_t count = formulas.size();
+            tile.resize(kTile * count);
+            for (size_t k0 = begin; k0 < end; k0 += kTile)
             {
-                const double* row = rows + k * width;
-                for (size_t i = 0; i < width; ++i)
-                    *inputs[i] = row[i];
-                for (size_t j = 0; j < formulas.size(); ++j)
+                const size_t k1 = std::min(end, k0 + kTile);
+                for (size_t k = k0; k < k1; ++k)
                 {
-                    // As the conversion does: a formula that cannot be computed gives 0.
-                    double value = 0;
-                    if (!parser.calculate(formulas[j], value))
-                        value = 0;
-                    *outputs[j] = value;
-                    if (double* target = targets[j])
-                        target[positions[k]] = value;
+                    const double* row = rows + k * width;
+                    for (size_t i = 0; i < width; ++i)
+                        *inputs[i] = row[i];
+                    double* out = tile.data() + (k - k0) * count;
+                    for (size_t j = 0; j < count; ++j)
+                    {
+                        // As the conversion does: a formula that cannot be computed gives 0.
+                        double value = 0;
+                        if (!parser.calculate(formulas[j], value))
+                            value = 0;
+                        *outputs[j] = value;
+                        out[j] = value;
+                    }
                 }
+                for (size_t j = 0; j < count; ++j)
+                    if (double* target = targets[j])
+                        for (size_t k = k0; k < k1; ++k)
+                            target[positions[k]] = tile[(k - k0) * count + j];
             }
         }
         void lastValues(double* last) const
@@ -158,9 +216,50 @@ private:
         std::vector<RPNFormula> formulas;
         std::vector<double*> inputs;
         std::vector<double*> outputs;
+        std::vector<double> tile;
     };
 
-    std::vector<std::unique_ptr<Worker>> m_workers;
+    void serve(Worker& worker)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;)
+        {
+            m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            computeOne(lock, worker);
+        }
+    }
+    /// Takes the next chunk and computes it with the lock released.
+    void computeOne(std::unique_lock<std::mutex>& lock, Worker& worker)
+    {
+        std::unique_ptr<Chunk> chunk = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        worker.compute(chunk->rows.data(), chunk->positions.data(), 0, chunk->positions.size(), m_targets);
+        lock.lock();
+        if (chunk->sequence > m_lastSequence)
+        {
+            m_lastSequence = chunk->sequence;
+            worker.lastValues(m_last.data());
+        }
+        if (--m_outstanding == 0)
+            m_done.notify_all();
+    }
+
+    const std::vector<double*> m_targets;
+    std::vector<std::unique_ptr<Worker>> m_workers; // the first for the pass's own thread
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::unique_ptr<Chunk>> m_queue;
+    size_t m_outstanding = 0;
+    unsigned long m_added = 0;
+    unsigned long m_lastSequence = 0;
+    unsigned long m_reported = 0;
+    std::vector<double> m_last;
+    bool m_stop = false;
 };
 
 DoubleHash requiredSet(RTDataMgrBase* rt)
@@ -327,12 +426,11 @@ unsigned LogHistoryMgr::recalcThreads() const
     return static_cast<unsigned>(std::max(1, std::min(usable, 8)));
 }
 
-bool LogHistoryMgr::convertsFromItsPacketAlone(unsigned record)
+bool LogHistoryMgr::reachesItsFormulas(unsigned record)
 {
     std::shared_lock<std::shared_mutex> lock(m_store->lock);
-    QUORLogBuffer& buffer = m_store->buffer;
-    return buffer.getPacketByType(record, LOG_CLASS_REALTIME) && !buffer.getGPSData(record, nullptr) &&
-           buffer.getSRAMReadPackets(static_cast<int>(record)).empty();
+    const VEZAPacket* packet = m_store->buffer.getPacketByType(record, LOG_CLASS_REALTIME);
+    return packet && m_converter->convertsInBulk(*packet);
 }
 
 void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
@@ -440,10 +538,10 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
             readBack.insert(TimeName);
             readBack.insert(strLogIdxPos);
             readBack.insert(DistanceName);
-            const RT2ViewerConverter::DeferredFormulas& plan = m_converter->deferFormulas(readBack, &rows);
+            const RT2ViewerConverter::DeferredFormulas& plan =
+                m_converter->deferFormulas(record, readBack, &rows);
             if (!plan.names.empty())
             {
-                deferred = std::make_unique<DeferredPass>(plan, threads);
                 m_deferredCount = plan.names.size();
                 settled.resize(plan.names.size());
                 for (const wxString& name : plan.names)
@@ -454,49 +552,79 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
                     if (it != names.end())
                         deferredItems.push_back(i);
                 }
+                deferred = std::make_unique<DeferredPass>(plan, threads, targets);
             }
         }
-        constexpr size_t kSegmentRecords = 16384;
+        // Records since the last settling, and how many of them were converted apart.
         size_t segmentStart = 0;
+        size_t segmentConverted = 0;
+        std::vector<char> convertedApart;
+        const auto handOver = [&] {
+            if (rowPositions.empty())
+                return;
+            segmentConverted += rowPositions.size();
+            deferred->add(std::move(rows), std::move(rowPositions));
+            rows.clear();
+            rowPositions.clear();
+        };
         const auto settle = [&](size_t end) {
             if (!deferred)
                 return;
-            const size_t converted = rowPositions.size();
-            if (converted)
-                deferred->run(rows.data(), rowPositions.data(), converted, targets, settled.data());
+            handOver();
+            const bool any = deferred->finish(settled.data());
             // A record whose conversion stopped before its formulas keeps the values before it, as the
             // value set it would have been handed kept them.
-            for (size_t i : deferredItems)
-            {
-                double previous = *items[i].recordEntry;
-                double* column = columns[i].data();
-                size_t r = 0;
-                for (size_t pos = segmentStart; pos < end; ++pos)
+            if (segmentConverted != end - segmentStart)
+                for (size_t i : deferredItems)
                 {
-                    if (r < converted && rowPositions[r] == pos)
+                    double previous = *items[i].recordEntry;
+                    double* column = columns[i].data();
+                    for (size_t pos = segmentStart; pos < end; ++pos)
                     {
-                        previous = column[pos];
-                        ++r;
+                        if (convertedApart[pos])
+                            previous = column[pos];
+                        else
+                            column[pos] = previous;
                     }
-                    else
-                        column[pos] = previous;
                 }
-            }
-            if (converted)
+            if (any)
                 m_converter->settleDeferred(settled.data());
-            rows.clear();
-            rowPositions.clear();
             segmentStart = end;
+            segmentConverted = 0;
+        };
+        if (deferred)
+            convertedApart.assign(span, 0);
+        // The values of the channels the record loop gives, a few records at a time, then into their
+        // columns one channel after another.
+        std::vector<size_t> direct;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (std::find(deferredItems.begin(), deferredItems.end(), i) == deferredItems.end())
+                direct.push_back(i);
+        constexpr size_t kTile = 64;
+        std::vector<double> tile(kTile * direct.size());
+        size_t tileStart = 0;
+        size_t tileCount = 0;
+        const auto flushTile = [&] {
+            for (size_t d = 0; d < direct.size(); ++d)
+            {
+                double* column = columns[direct[d]].data() + tileStart;
+                for (size_t k = 0; k < tileCount; ++k)
+                    column[k] = tile[k * direct.size() + d];
+            }
+            tileStart += tileCount;
+            tileCount = 0;
         };
         for (unsigned a = first; a <= last; ++a, ++done)
         {
             if (m_store->generation.load() != generation)
                 break;
             int key = 0;
+            bool whole = false;
             if (!deferred)
                 key = computeRecord(a);
-            else if (!convertsFromItsPacketAlone(a))
+            else if (!reachesItsFormulas(a))
             {
+                whole = true;
                 settle(done);
                 m_converter->setDeferring(false);
                 key = computeRecord(a);
@@ -508,15 +636,25 @@ void LogHistoryMgr::getHistoryOptimized(unsigned first, unsigned last, wxString2
                 const size_t before = rows.size();
                 key = computeRecord(a);
                 if (rows.size() != before)
+                {
                     rowPositions.push_back(done);
+                    convertedApart[done] = 1;
+                }
             }
             keys[done] = key;
             keyedByRecord = keyedByRecord && key == static_cast<int>(a);
-            for (size_t i = 0; i < items.size(); ++i)
-                columns[i][done] = *items[i].recordEntry;
-            if (rowPositions.size() >= kSegmentRecords)
-                settle(done + 1);
+            double* row = tile.data() + tileCount * direct.size();
+            for (size_t d = 0; d < direct.size(); ++d)
+                row[d] = *items[direct[d]].recordEntry;
+            if (++tileCount == kTile)
+                flushTile();
+            if (whole)
+                for (size_t i : deferredItems)
+                    columns[i][done] = *items[i].recordEntry;
+            if (rowPositions.size() >= m_recalcChunk)
+                handOver();
         }
+        flushTile();
         settle(done);
         for (size_t i = 0; i < items.size(); ++i)
         {

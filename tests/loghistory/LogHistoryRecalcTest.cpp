@@ -282,8 +282,12 @@ TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLine
     LogHistoryMgr one(&w.rt, &w.st, &w.registry);
     LogHistoryMgr many(&w.rt, &w.st, &w.registry);
     one.setRecalcThreads(1);
-    many.setRecalcThreads(4);
+    many.setRecalcThreads(4, 200); // chunks of 200 records
     const unsigned char memory[8] = {0, 0, 0, 0, 1, 2, 3, 4};
+    wxArrayInt position; // 47.5 N, 19.25 E
+    for (int byte : {0x02, 0xd1, 0xbd, 0xa0, 0x01, 0x24, 0x34, 0xb0, 0, 0, 0, 0})
+        position.Add(byte);
+    const VEZAPacket fix(0, VezaTypesHelper::VEZA_READ_SENSORS, 32, 12, position);
     constexpr unsigned kRecords = 3000;
     for (unsigned r = 0; r < kRecords; ++r)
     {
@@ -293,13 +297,16 @@ TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLine
                                             {"clt", double(r % 90)}});
         for (LogHistoryMgr* history : {&one, &many})
         {
-            // The records from 2500 on carry a memory read.
+            // The records from 1000 on have a GPS fix, those from 2500 on a memory read too.
+            if (r >= 1000 && r % 250 == 0)
+                history->process(fix, -1);
             if (r == 2500)
                 history->process(VEZAPacket(0, VezaTypesHelper::VEZA_READ_MEMORY, 8, memory, 0), -1);
             history->process(packet, -1);
         }
     }
     ASSERT_EQ(one.getHistoryCount(LOG_CLASS_REALTIME), kRecords);
+    ASSERT_TRUE(one.hasGPSdata());
 
     const auto pass = [&](LogHistoryMgr& history, wxString2Int2DoubleHash& series, wxVariantHashHash& extra) {
         LogCapture log;
