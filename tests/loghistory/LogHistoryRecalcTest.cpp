@@ -13,6 +13,32 @@
 
 using namespace lhtest;
 
+namespace {
+struct Formula
+{
+    const char* name;
+    const char* expr;
+    std::vector<const char*> uses; // the symbols the description says it depends on
+};
+
+/// Adds the formulas to the registry with the dependency graph as the description loader builds it.
+template <size_t N> void addFormulas(LogWorld& w, const Formula (&formulas)[N])
+{
+    for (const Formula& f : formulas)
+    {
+        auto* s = new Symbol;
+        s->setExpr(f.name, f.expr);
+        w.registry.addSymbol(s);
+    }
+    for (const Formula& f : formulas)
+        for (const char* used : f.uses)
+            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
+    for (const auto& entry : w.registry.m_allSymbols)
+        w.registry.m_graph.addNode(entry.second);
+    w.registry.m_graph.setupOrder();
+}
+} // namespace
+
 TEST(LogHistoryRecalcTest, DerivedRatesCompareWithTheRecordAtLeastAFifthSecondOlder)
 {
     LogWorld w;
@@ -152,12 +178,6 @@ TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBit
     // domain and a remainder by zero (both raise errors), comparisons and the conditional, bit operations,
     // a formula over another formula, references to other records, the derived rates, and a formula that
     // cannot be evaluated.
-    struct Formula
-    {
-        const char* name;
-        const char* expr;
-        std::vector<const char*> uses; // the symbols the description says it depends on
-    };
     const Formula formulas[] = {
         {"f_mix", "rpm * 2.5 + throttle / 3 - map", {"rpm", "throttle", "map"}},
         {"f_divzero", "rpm / (map - 40)", {"rpm", "map"}},
@@ -175,19 +195,7 @@ TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBit
         {"f_broken", "rpm + * 3", {"rpm"}},
     };
     LogWorld w;
-    for (const Formula& f : formulas)
-    {
-        auto* s = new Symbol;
-        s->setExpr(f.name, f.expr);
-        w.registry.addSymbol(s);
-    }
-    // The dependency graph as the description loader builds it.
-    for (const Formula& f : formulas)
-        for (const char* used : f.uses)
-            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
-    for (const auto& entry : w.registry.m_allSymbols)
-        w.registry.m_graph.addNode(entry.second);
-    w.registry.m_graph.setupOrder();
+    addFormulas(w, formulas);
     LogHistoryMgr history(&w.rt, &w.st, &w.registry);
     ASSERT_TRUE(history.loadHistoryFromLog(w.rampLog()));
     const unsigned count = history.getHistoryCount(LOG_CLASS_REALTIME);
@@ -246,12 +254,6 @@ TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLine
     // Plain arithmetic (computed apart, on threads), a chain of it, formulas that must stay with the
     // records (a function, an error, a formula over a computed-apart one), one over such a formula, and
     // memory reads that make the records after them convert whole.
-    struct Formula
-    {
-        const char* name;
-        const char* expr;
-        std::vector<const char*> uses;
-    };
     const Formula formulas[] = {
         {"p_mix", "rpm * 2.5 + throttle / 3 - map", {"rpm", "throttle", "map"}},
         {"p_divzero", "rpm / (map - map)", {"rpm", "map"}},
@@ -264,18 +266,7 @@ TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLine
         {"s_broken", "rpm + * 3", {"rpm"}},
     };
     LogWorld w;
-    for (const Formula& f : formulas)
-    {
-        auto* s = new Symbol;
-        s->setExpr(f.name, f.expr);
-        w.registry.addSymbol(s);
-    }
-    for (const Formula& f : formulas)
-        for (const char* used : f.uses)
-            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
-    for (const auto& entry : w.registry.m_allSymbols)
-        w.registry.m_graph.addNode(entry.second);
-    w.registry.m_graph.setupOrder();
+    addFormulas(w, formulas);
     for (const Formula& f : formulas)
         w.rt.getValueTable()[f.name] = 0;
 
