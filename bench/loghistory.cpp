@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <wx/filename.h>
@@ -296,13 +297,27 @@ bool resetResidentPeak()
     return static_cast<bool>(out);
 }
 
+// Argument: the threads the pass may use (0: as many as the program takes by default).
+/// Processor seconds of the whole process (every thread), user and system.
+double processCpuSeconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_Recompute200DerivedChannels(benchmark::State& state)
 {
     DerivedWorld world(200);
+    world.history->setRecalcThreads(static_cast<unsigned>(state.range(0)));
     double peakMB = 0;
     double residentPeakMB = -1;
+    size_t channels = 0;
+    double cpuSeconds = 0;
     for (auto _ : state)
     {
+        const double cpuBefore = processCpuSeconds();
         const double residentBefore = residentKB("VmRSS");
         const bool peakKnown = resetResidentPeak() && residentBefore >= 0;
         const double before = heapInUse();
@@ -310,6 +325,8 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
         wxVariantHashHash extra;
         world.history->getHistoryOptimized(0, DerivedWorld::kRecords - 1, series, extra);
         benchmark::DoNotOptimize(series.size());
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+        channels = series.size();
         // The answer is whole here: what it holds is the heap the pass added and kept.
         peakMB = std::max(peakMB, (heapInUse() - before) / (1024.0 * 1024.0));
         if (peakKnown)
@@ -321,13 +338,29 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
     // The most the process held beyond its start during the pass: the answer and whatever the pass
     // needed on the way (-1 where the kernel does not tell).
     state.counters["peak_MB"] = residentPeakMB;
+    // What the columns of the answer hold alone (a double per channel and record), and the peak beyond.
+    const double columnsMB = double(channels) * DerivedWorld::kRecords * sizeof(double) / (1024.0 * 1024.0);
+    state.counters["channels"] = static_cast<double>(channels);
+    state.counters["threads"] = world.history->recalcThreads();
+    // The CPU column above counts the benchmark's own thread; this counts the pass's workers too.
+    state.counters["process_cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
+    state.counters["formulas_apart"] = static_cast<double>(world.history->deferredFormulaCount());
+    state.counters["columns_MB"] = columnsMB;
+    if (residentPeakMB >= 0)
+        state.counters["beyond_columns_MB"] = residentPeakMB - columnsMB;
     state.SetLabel("aim < 3 s, peak < 400 MB");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_Recompute200DerivedChannels)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recompute200DerivedChannels)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 /// Notes the heap in use at the first record it is handed: the pass then holds every computed record.
 class PeakFilter : public LogFilter

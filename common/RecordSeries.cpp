@@ -22,6 +22,19 @@ void RecordSeries::reserve(int first, size_t count)
     m_present.reserve((count + 63) / 64);
 }
 
+void RecordSeries::adopt(int first, Column&& values)
+{
+    clear();
+    m_first = first;
+    m_values = std::move(values);
+    m_present.assign((m_values.size() + 63) / 64, ~uint64_t(0));
+    // The bits past the last record stay clear, so a later write there counts as a new value.
+    if (const size_t tail = m_values.size() & 63)
+        m_present.back() = (uint64_t(1) << tail) - 1;
+    m_count = m_values.size();
+    m_reserved = m_values.size();
+}
+
 bool RecordSeries::has(int index) const
 {
     if (inColumn(index))
@@ -57,7 +70,7 @@ bool RecordSeries::makeRoom(int index)
     if (size + shift > limit)
         return false;
     // An index before the column: the column moves up by `shift` slots, its bits with it.
-    std::vector<double> values(static_cast<size_t>(size + shift), 0.0);
+    Column values(static_cast<size_t>(size + shift), 0.0);
     std::vector<uint64_t> bits(static_cast<size_t>((size + shift + 63) / 64), 0);
     for (size_t slot = 0; slot < m_values.size(); ++slot)
     {

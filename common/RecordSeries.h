@@ -11,18 +11,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+/// Allocator whose value-less construction leaves a number unset: a column sized for a pass that writes
+/// every slot is not filled with zeros first (a pass over a long log would touch its memory twice).
+template <class T> struct UnsetAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 class RecordSeries
 {
 public:
     using value_type = std::pair<int, double>;
+    /// The values of consecutive records; sized without setting them.
+    using Column = std::vector<double, UnsetAllocator<double>>;
 
     RecordSeries() = default;
 
     // Room for `count` records from index `first` on, made once before a pass fills them.
     void reserve(int first, size_t count);
+    /// Replaces everything held by `values`, the records `first`, `first` + 1 ... each holding a value.
+    void adopt(int first, Column&& values);
 
     double& operator[](int index)
     {
@@ -91,7 +113,7 @@ private:
     double& insert(int index);
 
     int m_first = 0;
-    std::vector<double> m_values;
+    Column m_values;
     std::vector<uint64_t> m_present;
     std::map<int, double> m_side;
     size_t m_count = 0;

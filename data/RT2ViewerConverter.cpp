@@ -414,6 +414,8 @@ void RT2ViewerConverter::resetHash()
     m_variables->clear();
     m_parser.reset();
     resolveBulkVariables();
+    for (size_t k = 0; k < m_deferredInputs.size(); ++k)
+        m_deferredInputs[k] = &(*m_variables)[m_deferred.inputs[k]];
     m_bulkInputTable = nullptr;
 }
 
@@ -568,8 +570,11 @@ void RT2ViewerConverter::resolveBulkVariables()
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
 {
     copyBulkInputs(table);
-    for (EvalEntry& entry : m_evalList)
+    for (size_t step = 0; step < m_evalList.size(); ++step)
     {
+        EvalEntry& entry = m_evalList[step];
+        if (m_deferring && m_isDeferred[step])
+            continue;
         const Symbol& symbol = *entry.symbol;
         switch (entry.kind)
         {
@@ -596,7 +601,186 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
         }
     }
     for (const CopyEntry& entry : m_copyList)
-        *entry.tableEntry = *m_evalList[entry.eval].variable;
+        if (!m_deferring || !m_isDeferred[entry.eval])
+            *entry.tableEntry = *m_evalList[entry.eval].variable;
+    if (m_deferring)
+        for (const double* input : m_deferredInputs)
+            m_deferredRows->push_back(*input);
+}
+
+namespace {
+/// Whether `text` holds numbers, the variables `names` and + - * / ( ) alone: such a formula gives a
+/// number for any values of its variables, raises no error and keeps nothing between evaluations.
+bool isPlainArithmetic(const wxString& text, const StringHashSet& names)
+{
+    const auto letter = [](wxUniChar c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    const auto digit = [](wxUniChar c) { return c >= '0' && c <= '9'; };
+    const size_t n = text.length();
+    for (size_t i = 0; i < n;)
+    {
+        const wxUniChar c = text[i];
+        if (c == ' ' || c == '\t')
+            ++i;
+        else if (digit(c) || c == '.')
+        {
+            while (i < n && (digit(text[i]) || text[i] == '.'))
+                ++i;
+            // Exponents, hexadecimal and the like: the evaluator's own business.
+            if (i < n && letter(text[i]))
+                return false;
+        }
+        else if (letter(c))
+        {
+            const size_t start = i;
+            while (i < n && (letter(text[i]) || digit(text[i])))
+                ++i;
+            if (!names.count(text.Mid(start, i - start)))
+                return false;
+            size_t next = i;
+            while (next < n && (text[next] == ' ' || text[next] == '\t'))
+                ++next;
+            if (next < n && (text[next] == '(' || text[next] == '['))
+                return false;
+        }
+        else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')')
+            ++i;
+        else
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(const DoubleHash& table,
+                                                                              const StringSet& readBack,
+                                                                              std::vector<double>* rows)
+{
+    m_deferred = DeferredFormulas();
+    m_isDeferred.assign(m_evalList.size(), 0);
+    m_deferredSteps.clear();
+    m_deferredInputs.clear();
+    m_deferredRows = nullptr;
+    m_deferring = false;
+    if (!m_symbols || !rows)
+        return m_deferred;
+    // Everything here is worked out on a parser of its own that reports nothing: the log shows what the
+    // records' conversion reports, as without deferring.
+    RPNParser scratch;
+    scratch.setShowExceptions(false);
+    DoubleHash trial(*m_variables);
+    VariableDataDH trialData(&trial);
+    scratch.setVariableData(&trialData);
+    std::map<wxString, size_t> stepOf;
+    for (size_t step = 0; step < m_evalList.size(); ++step)
+        stepOf[m_evalList[step].symbol->getName()] = step;
+    std::vector<StringHashSet> reads(m_evalList.size());
+    for (size_t step = 0; step < m_evalList.size(); ++step)
+        if (m_evalList[step].kind == EvalEntry::EXPRESSION ||
+            m_evalList[step].kind == EvalEntry::EGO_EXPRESSION)
+            reads[step] = scratch.getVariables(m_evalList[step].symbol->m_expr);
+    // What the conversion computes outside the bulk steps (the values of the dependency levels, the
+    // names the caller reads back) must not read a deferred formula, nor be one.
+    StringSet kept;
+    const auto keep = [&](const wxString& name) {
+        kept.insert(name);
+        const Symbol* symbol = m_symbols->getSymbol(name);
+        if (symbol && !symbol->m_expr.empty())
+            for (const wxString& variable : scratch.getVariables(symbol->m_expr))
+                kept.insert(variable);
+    };
+    for (const wxString& name : readBack)
+        keep(name);
+    // A name of the table that no step computes is computed from the variables when a packet beside
+    // the record's own fills the table.
+    for (const auto& entry : table)
+        if (!stepOf.count(entry.first))
+            keep(entry.first);
+    if (m_levels)
+        for (size_t level = 0; level < m_levels->GetCount(); ++level)
+            if (const GraphNodeSet* set = (*m_levels)[level])
+                for (GraphNode* node : *set)
+                    if (node)
+                        keep(node->getName());
+    std::vector<char> candidate(m_evalList.size(), 0);
+    for (size_t step = 0; step < m_evalList.size(); ++step)
+    {
+        const EvalEntry& entry = m_evalList[step];
+        const wxString& name = entry.symbol->getName();
+        if (entry.kind != EvalEntry::EXPRESSION || kept.count(name) || isVirtualVariable(name))
+            continue;
+        bool fits = isPlainArithmetic(entry.symbol->m_expr, reads[step]);
+        for (const wxString& variable : reads[step])
+        {
+            const auto at = stepOf.find(variable);
+            // A variable computed at or after this step would be read before it holds this record's value.
+            fits = fits && (at != stepOf.end() ? at->second < step : m_variables->count(variable) != 0);
+        }
+        double value = 0;
+        candidate[step] = fits && scratch.calculate(entry.symbol->m_expr, value);
+    }
+    // A formula that the records' conversion still computes must find what it reads computed.
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (size_t step = 0; step < m_evalList.size(); ++step)
+        {
+            if (candidate[step])
+                continue;
+            for (const wxString& variable : reads[step])
+            {
+                const auto at = stepOf.find(variable);
+                if (at != stepOf.end() && candidate[at->second])
+                {
+                    candidate[at->second] = 0;
+                    changed = true;
+                }
+            }
+        }
+    }
+    StringSet inputs;
+    for (size_t step = 0; step < m_evalList.size(); ++step)
+    {
+        if (!candidate[step])
+            continue;
+        m_isDeferred[step] = 1;
+        m_deferredSteps.push_back(step);
+        m_deferred.names.push_back(m_evalList[step].symbol->getName());
+        m_deferred.texts.push_back(m_evalList[step].symbol->m_expr);
+        for (const wxString& variable : reads[step])
+        {
+            const auto at = stepOf.find(variable);
+            if ((at == stepOf.end() || !candidate[at->second]) && inputs.insert(variable).second)
+            {
+                m_deferred.inputs.push_back(variable);
+                m_deferredInputs.push_back(&(*m_variables)[variable]);
+            }
+        }
+    }
+    if (!m_deferredSteps.empty())
+    {
+        m_deferredRows = rows;
+        m_deferring = true;
+    }
+    return m_deferred;
+}
+
+bool RT2ViewerConverter::convertsInBulk(const VEZAPacket& packet)
+{
+    const long long address = m_memoryAddress;
+    const Block block = locate(packet);
+    m_memoryAddress = address;
+    return block.valid && !block.aim;
+}
+
+void RT2ViewerConverter::settleDeferred(const double* values)
+{
+    for (size_t k = 0; k < m_deferredSteps.size(); ++k)
+        *m_evalList[m_deferredSteps[k]].variable = values[k];
+    for (const CopyEntry& entry : m_copyList)
+        if (!m_isDeferred.empty() && m_isDeferred[entry.eval])
+            *entry.tableEntry = *m_evalList[entry.eval].variable;
 }
 
 void RT2ViewerConverter::convertInBulkOperation(const VEZAPacket& packet, DoubleHash& table)
@@ -623,6 +807,12 @@ void RT2ViewerConverter::cleanupBulkOperation()
     m_copyList.clear();
     m_bulkInputs.clear();
     m_bulkInputTable = nullptr;
+    m_deferred = DeferredFormulas();
+    m_isDeferred.clear();
+    m_deferredSteps.clear();
+    m_deferredInputs.clear();
+    m_deferredRows = nullptr;
+    m_deferring = false;
 }
 
 void RT2ViewerConverter::printViewerModel() const

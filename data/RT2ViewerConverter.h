@@ -56,6 +56,32 @@ public:
     const wxArrayString& getUsedVirtualSymbolNames() const { return m_usedVirtualNames; }
     void cleanupBulkOperation();
 
+    /// Formulas of the bulk operation that a whole-range pass may compute after the records, on threads
+    /// of its own: numbers, variables and + - * / only (nothing that raises an error or keeps state), read
+    /// by nothing that the conversion or the caller computes itself.
+    struct DeferredFormulas
+    {
+        std::vector<wxString> inputs; // the variables they read and do not compute themselves
+        std::vector<wxString> names;  // in the order of evaluation: a formula after those it reads
+        std::vector<wxString> texts;
+    };
+    /// Picks the deferred formulas of the prepared bulk operation; `readBack` names the values the caller
+    /// reads from the table between records. From now on (while deferring is on) the bulk conversion
+    /// skips them and appends the inputs of each record it converts to `rows` (in the inputs' order),
+    /// leaving their variables and table entries as they were.
+    /// `table` is the table of the bulk operation.
+    const DeferredFormulas& deferFormulas(const DoubleHash& table, const StringSet& readBack,
+                                          std::vector<double>* rows);
+    /// Off, the bulk conversion computes every formula again (a record the deferred formulas cannot be
+    /// computed apart for); on, it skips them again.
+    void setDeferring(bool on) { m_deferring = on && m_deferredRows; }
+    /// Whether convertInBulkOperation computes the formulas for `packet` (a packet it can place, no AIM
+    /// data); changes nothing.
+    bool convertsInBulk(const VEZAPacket& packet);
+    /// Gives the deferred formulas' variables and table entries `values` (in the names' order), as the
+    /// last converted record would have left them.
+    void settleDeferred(const double* values);
+
     void printViewerModel() const;
     DoubleHash& getVariables() { return *m_variables; }
     long long getMemoryAddress() const { return m_memoryAddress; }
@@ -141,4 +167,11 @@ private:
     std::vector<InputEntry> m_bulkInputs;
     const DoubleHash* m_bulkInputTable = nullptr;
     size_t m_bulkInputSize = 0;
+    // Deferred formulas: the plan, which evaluation steps they are, and where each record's inputs go.
+    DeferredFormulas m_deferred;
+    std::vector<char> m_isDeferred; // per evaluation step
+    std::vector<size_t> m_deferredSteps;
+    std::vector<const double*> m_deferredInputs;
+    std::vector<double>* m_deferredRows = nullptr;
+    bool m_deferring = false;
 };

@@ -50,6 +50,17 @@ public:
                     wxVariantHashHash& extra) override;
     void getHistoryOptimized(unsigned first, unsigned last, wxString2Int2DoubleHash& series,
                              wxVariantHashHash& extra) override;
+    /// Threads a whole-range pass computes its formulas of plain arithmetic on; 0 (the default) takes the
+    /// processors the program may run on, at most 8. They take the records in chunks of `chunk` records
+    /// (0: 1024). The results are the same for any numbers.
+    void setRecalcThreads(unsigned threads, unsigned chunk = 0)
+    {
+        m_recalcThreads = threads;
+        m_recalcChunk = chunk ? chunk : 1024;
+    }
+    unsigned recalcThreads() const;
+    /// How many formulas the last whole-range pass computed apart from the records.
+    size_t deferredFormulaCount() const { return m_deferredCount; }
     void emptyHistory() override;
     void analyzeHistory() override;
     bool hasGPSdata() override;
@@ -178,6 +189,14 @@ private:
         std::vector<std::pair<wxString, Int2ArrayStringHash>> names;
     };
     IndexedPlan m_indexedPlan;
+    unsigned m_recalcThreads = 0;
+    unsigned m_recalcChunk = 1024;
+    size_t m_deferredCount = 0;
+    /// Whether the bulk conversion of record `record` reaches its formulas (the record has a realtime
+    /// packet the converter places): then its plain formulas may be computed apart from it. What is
+    /// converted beside that packet (memory reads, a GPS fix) writes the value set before the packet
+    /// does, so the packet's values win there as without deferring.
+    bool reachesItsFormulas(unsigned record);
 
     wxDECLARE_ABSTRACT_CLASS(LogHistoryMgr);
 };

@@ -7,9 +7,37 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace lhtest;
+
+namespace {
+struct Formula
+{
+    const char* name;
+    const char* expr;
+    std::vector<const char*> uses; // the symbols the description says it depends on
+};
+
+/// Adds the formulas to the registry with the dependency graph as the description loader builds it.
+template <size_t N> void addFormulas(LogWorld& w, const Formula (&formulas)[N])
+{
+    for (const Formula& f : formulas)
+    {
+        auto* s = new Symbol;
+        s->setExpr(f.name, f.expr);
+        w.registry.addSymbol(s);
+    }
+    for (const Formula& f : formulas)
+        for (const char* used : f.uses)
+            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
+    for (const auto& entry : w.registry.m_allSymbols)
+        w.registry.m_graph.addNode(entry.second);
+    w.registry.m_graph.setupOrder();
+}
+} // namespace
 
 TEST(LogHistoryRecalcTest, DerivedRatesCompareWithTheRecordAtLeastAFifthSecondOlder)
 {
@@ -150,12 +178,6 @@ TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBit
     // domain and a remainder by zero (both raise errors), comparisons and the conditional, bit operations,
     // a formula over another formula, references to other records, the derived rates, and a formula that
     // cannot be evaluated.
-    struct Formula
-    {
-        const char* name;
-        const char* expr;
-        std::vector<const char*> uses; // the symbols the description says it depends on
-    };
     const Formula formulas[] = {
         {"f_mix", "rpm * 2.5 + throttle / 3 - map", {"rpm", "throttle", "map"}},
         {"f_divzero", "rpm / (map - 40)", {"rpm", "map"}},
@@ -173,19 +195,7 @@ TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBit
         {"f_broken", "rpm + * 3", {"rpm"}},
     };
     LogWorld w;
-    for (const Formula& f : formulas)
-    {
-        auto* s = new Symbol;
-        s->setExpr(f.name, f.expr);
-        w.registry.addSymbol(s);
-    }
-    // The dependency graph as the description loader builds it.
-    for (const Formula& f : formulas)
-        for (const char* used : f.uses)
-            w.registry.getSymbol(f.name)->insertNode(w.registry.getSymbol(used));
-    for (const auto& entry : w.registry.m_allSymbols)
-        w.registry.m_graph.addNode(entry.second);
-    w.registry.m_graph.setupOrder();
+    addFormulas(w, formulas);
     LogHistoryMgr history(&w.rt, &w.st, &w.registry);
     ASSERT_TRUE(history.loadHistoryFromLog(w.rampLog()));
     const unsigned count = history.getHistoryCount(LOG_CLASS_REALTIME);
@@ -237,4 +247,98 @@ TEST(LogHistoryRecalcTest, WholeRangePassGivesEveryRecordTheSingleRecordValueBit
     // The table really reaches the errors it claims to, on both paths.
     for (const char* error : {"parameter can not be zero", "division by zero", "stack underflow"})
         EXPECT_GE(log.count(error), 1) << error;
+}
+
+TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLines)
+{
+    // Plain arithmetic (computed apart, on threads), a chain of it, formulas that must stay with the
+    // records (a function, an error, a formula over a computed-apart one), one over such a formula, and
+    // memory reads that make the records after them convert whole.
+    const Formula formulas[] = {
+        {"p_mix", "rpm * 2.5 + throttle / 3 - map", {"rpm", "throttle", "map"}},
+        {"p_divzero", "rpm / (map - map)", {"rpm", "map"}},
+        {"p_twice", "(rpm - 1) * 2", {"rpm"}},
+        {"p_chain", "p_twice * 3 + p_mix / 7", {"p_twice", "p_mix"}},
+        {"p_deep", "p_chain - p_divzero * 0 + clt", {"p_chain", "p_divzero", "clt"}},
+        {"s_log", "ln(p_twice - 5000) + 1", {"p_twice"}},
+        {"s_modzero", "rpm mod (throttle - throttle)", {"rpm", "throttle"}},
+        {"p_over_mod", "s_modzero + rpm / 4", {"s_modzero", "rpm"}},
+        {"s_broken", "rpm + * 3", {"rpm"}},
+    };
+    LogWorld w;
+    addFormulas(w, formulas);
+    for (const Formula& f : formulas)
+        w.rt.getValueTable()[f.name] = 0;
+
+    LogHistoryMgr one(&w.rt, &w.st, &w.registry);
+    LogHistoryMgr many(&w.rt, &w.st, &w.registry);
+    one.setRecalcThreads(1);
+    many.setRecalcThreads(4, 200); // chunks of 200 records
+    const unsigned char memory[8] = {0, 0, 0, 0, 1, 2, 3, 4};
+    wxArrayInt position; // 47.5 N, 19.25 E
+    for (int byte : {0x02, 0xd1, 0xbd, 0xa0, 0x01, 0x24, 0x34, 0xb0, 0, 0, 0, 0})
+        position.Add(byte);
+    const VEZAPacket fix(0, VezaTypesHelper::VEZA_READ_SENSORS, 32, 12, position);
+    constexpr unsigned kRecords = 3000;
+    for (unsigned r = 0; r < kRecords; ++r)
+    {
+        const VEZAPacket packet = w.record({{"rpm", double(r * 7 % 9000)},
+                                            {"throttle", double(r % 101)},
+                                            {"map", double(30 + r % 50)},
+                                            {"clt", double(r % 90)}});
+        for (LogHistoryMgr* history : {&one, &many})
+        {
+            // The records from 1000 on have a GPS fix, those from 2500 on a memory read too.
+            if (r >= 1000 && r % 250 == 0)
+                history->process(fix, -1);
+            if (r == 2500)
+                history->process(VEZAPacket(0, VezaTypesHelper::VEZA_READ_MEMORY, 8, memory, 0), -1);
+            history->process(packet, -1);
+        }
+    }
+    ASSERT_EQ(one.getHistoryCount(LOG_CLASS_REALTIME), kRecords);
+    ASSERT_TRUE(one.hasGPSdata());
+
+    const auto pass = [&](LogHistoryMgr& history, wxString2Int2DoubleHash& series, wxVariantHashHash& extra) {
+        LogCapture log;
+        history.getHistoryOptimized(0, kRecords - 1, series, extra);
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines())
+            if (line.find("Execute time") == std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    wxString2Int2DoubleHash seriesOne, seriesMany;
+    wxVariantHashHash extraOne, extraMany;
+    const std::vector<std::string> linesOne = pass(one, seriesOne, extraOne);
+    const std::vector<std::string> linesMany = pass(many, seriesMany, extraMany);
+    // Formulas of one dependency level run in the order of the pass's own copies of their symbols, which
+    // differs from pass to pass: the lines are compared as a whole, not line by line.
+    EXPECT_EQ(std::multiset<std::string>(linesMany.begin(), linesMany.end()),
+              std::multiset<std::string>(linesOne.begin(), linesOne.end()));
+    EXPECT_FALSE(linesOne.empty());
+    // Every plain formula but p_twice, which a function reads.
+    EXPECT_EQ(many.deferredFormulaCount(), 5u);
+    EXPECT_EQ(one.deferredFormulaCount(), 0u);
+
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Formula& f : formulas)
+    {
+        SCOPED_TRACE(f.name);
+        const RecordSeries& a = seriesOne[f.name];
+        const RecordSeries& b = seriesMany[f.name];
+        ASSERT_EQ(a.size(), kRecords);
+        ASSERT_EQ(b.size(), kRecords);
+        for (unsigned record = 0; record < kRecords; ++record)
+        {
+            const double x = a.find(static_cast<int>(record))->second;
+            const double y = b.find(static_cast<int>(record))->second;
+            ASSERT_TRUE(sameBits(x, y)) << record << ": " << x << " vs " << y;
+        }
+        for (const char* key : {"min", "max", "avg"})
+            EXPECT_TRUE(sameBits(extraOne[f.name][key].GetDouble(), extraMany[f.name][key].GetDouble()))
+                << key;
+    }
+    // The values themselves, for a formula computed apart.
+    EXPECT_EQ(seriesMany["p_twice"][3], (21 - 1) * 2.0);
 }
