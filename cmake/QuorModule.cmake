@@ -35,15 +35,23 @@ set(QUOR_DEFAULT_PCH
     <wx/datetime.h> <wx/filename.h>
     <string> <vector> <map> <memory> <functional> <algorithm> <mutex> <atomic>)
 
-# One precompiled header for every module that takes the default list, built once from an anchor file
-# instead of once per module. The modules differ only in flags the compilers do not check a precompiled
-# header against (include folders, the drawing modules' -fno-sanitize=shift-base).
-function(_quor_module_pch)
-    add_library(quor_module_pch STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_anchor.cpp)
-    target_link_libraries(quor_module_pch PRIVATE wx::base)
-    target_precompile_headers(quor_module_pch PRIVATE ${QUOR_DEFAULT_PCH})
+# The window modules' and window tests' sources also take the wx window headers most of them include:
+# parsing those was a third to a half of the processor time of a window module's batch.
+set(QUOR_GUI_PCH ${QUOR_DEFAULT_PCH}
+    <wx/app.h> <wx/frame.h> <wx/dialog.h> <wx/panel.h> <wx/sizer.h> <wx/stattext.h> <wx/textctrl.h>
+    <wx/button.h> <wx/combobox.h> <wx/checkbox.h> <wx/menu.h> <wx/log.h> <wx/settings.h> <wx/timer.h>
+    <wx/msgdlg.h> <wx/bitmap.h> <wx/image.h> <wx/dcmemory.h> <wx/dcbuffer.h>)
+
+# One precompiled header for every module that takes the default list (and one for the window modules, those
+# that name wx::gui under LIBS), built once from an anchor file instead of once per module. The modules
+# differ only in flags the compilers do not check a precompiled header against (include folders, the
+# drawing modules' -fno-sanitize=shift-base).
+function(_quor_module_pch name lib)
+    add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(${name} PRIVATE ${lib})
+    target_precompile_headers(${name} PRIVATE ${ARGN})
     if(QUOR_FUZZ)
-        set_target_properties(quor_module_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
 endfunction()
 
@@ -81,9 +89,14 @@ function(quor_module name)
     target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
     if(M_PCH)
         target_precompile_headers(${name} PRIVATE ${M_PCH})
+    elseif(NOT M_NO_PCH AND "wx::gui" IN_LIST M_LIBS)
+        if(NOT TARGET quor_module_gui_pch)
+            _quor_module_pch(quor_module_gui_pch wx::gui ${QUOR_GUI_PCH})
+        endif()
+        target_precompile_headers(${name} REUSE_FROM quor_module_gui_pch)
     elseif(NOT M_NO_PCH)
         if(NOT TARGET quor_module_pch)
-            _quor_module_pch()
+            _quor_module_pch(quor_module_pch wx::base ${QUOR_DEFAULT_PCH})
         endif()
         target_precompile_headers(${name} REUSE_FROM quor_module_pch)
     endif()
