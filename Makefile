@@ -71,9 +71,10 @@ check: deps build-asan/build.ninja
 		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced)$$'
 
 # ThreadSanitizer: the modules with worker threads, ptys and sockets, and the spark tester's capture
-# ring, signal input and consumer threads (audio, data). Races reported inside the uninstrumented
-# system libraries (GLib, GTK) are listed in scripts/tsan.supp.
-TSAN_TESTS ?= test_common test_comm_link test_comm_device test_data test_audio
+# ring, signal input and consumer threads (audio, data), and the whole-log pass's formula workers
+# (loghistory). Races reported inside the uninstrumented system libraries (GLib, GTK) are listed in
+# scripts/tsan.supp.
+TSAN_TESTS ?= test_common test_comm_link test_comm_device test_data test_audio test_loghistory
 TSAN_FILTER ?= .
 build-tsan/build.ninja: | deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON
