@@ -267,6 +267,9 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     STDataMgrFacade st;
     SymbolMgr symbols;
     LogHistoryMgr history(&rt, &st, &symbols);
+    // Every open measured here follows one: the log before is there to be replaced.
+    if (!history.loadHistoryFromLog(log.name))
+        state.SkipWithError("load failed");
     double total = 0;
     double cpuTotal = 0;
     for (auto _ : state)

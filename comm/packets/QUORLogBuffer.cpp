@@ -45,6 +45,22 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2)
     return 2.0 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
 }
 
+/// Empties a list, keeping its memory for the next log when asked to.
+template <class T> void forget(std::vector<T>& list, bool keepMemory)
+{
+    if (keepMemory)
+        list.clear();
+    else
+        std::vector<T>().swap(list);
+}
+
+/// Hands back the memory a list kept from a much longer log before.
+template <class T> void trim(std::vector<T>& list)
+{
+    if (list.capacity() > 2 * list.size() + 1024)
+        list.shrink_to_fit();
+}
+
 bool isSecondsCounterRealtime(const VEZAPacket& packet)
 {
     if (packet.getType() == VezaTypesHelper::VEZA_READ_MEMORY_32)
@@ -79,18 +95,21 @@ void QUORLogBuffer::resetFields(bool keepMemory)
     m_lastLongitude = 0;
     m_hasGPSFix = false;
     m_packets.clear(keepMemory);
-    m_frameArena.release();
+    if (keepMemory)
+        m_frameArena.recycle();
+    else
+        m_frameArena.release();
     m_packetCounter = 0;
     for (std::vector<int>& list : m_classes)
-        std::vector<int>().swap(list);
+        forget(list, keepMemory);
     m_tables.clear();
     m_configs.clear();
     m_memoryReadSets.clear();
     m_pendingMemoryReads.clear();
     m_lastMemoryReadSet.reset();
-    std::vector<double>().swap(m_secondsTimes);
-    std::vector<int>().swap(m_gpsAssociation);
-    std::vector<int>().swap(m_rtTimes);
+    forget(m_secondsTimes, keepMemory);
+    forget(m_gpsAssociation, keepMemory);
+    forget(m_rtTimes, keepMemory);
     m_rtTimeBase = 0;
     m_rtTimeOffset = 0;
     m_lastCounter = 0;
@@ -382,7 +401,7 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
 
 bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion)
 {
-    // The packets' memory of the log before is kept for this one: it is paged in already.
+    // The memory of the log before is kept for this one where it fits: it is paged in already.
     Logger::log(LOG_MESSAGE, "clearbuffer()");
     resetFields(true);
     if (reader.ParseHeader() < 0)
@@ -421,8 +440,13 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
         while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
             addPacket(packet);
     }
-    // Chunks kept from a longer log before.
+    // Memory kept from a longer log before.
     m_packets.trim();
+    for (std::vector<int>& list : m_classes)
+        trim(list);
+    trim(m_secondsTimes);
+    trim(m_gpsAssociation);
+    trim(m_rtTimes);
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading finished");
     Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added",
                  static_cast<int>(m_packetCounter));

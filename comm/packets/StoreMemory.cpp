@@ -57,8 +57,33 @@ unsigned char* FrameArena::room(size_t bytes)
 
 void FrameArena::reserve(size_t bytes)
 {
-    if (m_regions.empty() || m_regions.back().second - m_used < bytes)
-        addRegion(bytes);
+    if (!m_regions.empty() && m_regions.back().second - m_used >= bytes)
+    {
+        // A kept region far larger than needed would hold memory the log does not use.
+        if (m_used != 0 || m_regions.back().second <= 2 * bytes + kRegionBytes)
+            return;
+    }
+    if (!m_regions.empty() && m_used == 0)
+    {
+        storememory::unmapRegion(m_regions.back().first, m_regions.back().second);
+        m_regions.pop_back();
+    }
+    addRegion(bytes);
+}
+
+void FrameArena::recycle()
+{
+    if (m_regions.empty())
+        return;
+    size_t largest = 0;
+    for (size_t i = 1; i < m_regions.size(); ++i)
+        if (m_regions[i].second > m_regions[largest].second)
+            largest = i;
+    for (size_t i = 0; i < m_regions.size(); ++i)
+        if (i != largest)
+            storememory::unmapRegion(m_regions[i].first, m_regions[i].second);
+    m_regions = {m_regions[largest]};
+    m_used = 0;
 }
 
 void FrameArena::release()

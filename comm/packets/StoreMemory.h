@@ -36,8 +36,10 @@ public:
         use(bytes);
         return at;
     }
-    /// Makes the next `bytes` come from one region.
+    /// Makes the next `bytes` come from one region: the one recycle() kept when it fits.
     void reserve(size_t bytes);
+    /// Forgets what was taken, keeping the largest region (paged in already) for the next log.
+    void recycle();
     /// Hands every region back to the system.
     void release();
     size_t regionCount() const { return m_regions.size(); }

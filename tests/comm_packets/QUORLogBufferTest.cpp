@@ -442,6 +442,7 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         {"read with blocks larger than a read", withHeaderLine(file, "BlockSize=512", "BlockSize=300000"),
          false, 300000},
     };
+    QUORLogBuffer loaded;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -452,7 +453,7 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         QUORLogBuffer direct;
         for (const Bytes& frame : reference)
             direct.addPacket(makePacket(frame[1], frame[2], Bytes(frame.begin() + 4, frame.end() - 2)));
-        QUORLogBuffer loaded;
+        // One store for every case: each open replaces the log before, in the memory it leaves.
         loaded.addPacket(secondsPacket(1));
         StringHash header;
         long version = 0;
