@@ -1,5 +1,6 @@
-// Log history speed: opening a 120 MB log into the history, the first time in the process and again
-// (beside the store's own load, a read() and a memcpy of the same bytes), recomputing 200 derived channels
+// Log history speed: opening a 120 MB log into the history, the first time in the process (with the
+// file cached and with its pages dropped) and again (beside the store's own load, a read() and a memcpy of
+// the same bytes), recomputing 200 derived channels
 // over 360 000 records with the time and the memory at its peak, and the memory a filter pass holds at its
 // peak.
 #include <benchmark/benchmark.h>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <wx/filename.h>
@@ -72,14 +75,49 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/// CPU seconds of the calling thread, the system's work for it (page faults, reads) included.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Asks the system to drop the log's pages from its cache (written back first); returns the share of
+/// the file's pages still cached afterwards (1 when it cannot tell).
+double dropLogPages(const BigLog& log)
+{
+    const int fd = ::open(log.name.fn_str(), O_RDONLY);
+    if (fd < 0)
+        return 1;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    double cached = 1;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* map = ::mmap(nullptr, log.bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED)
+    {
+        std::vector<unsigned char> resident((log.bytes.size() + page - 1) / page);
+        if (::mincore(map, log.bytes.size(), resident.data()) == 0)
+            cached = static_cast<double>(std::count_if(resident.begin(), resident.end(),
+                                                       [](unsigned char r) { return r & 1; })) /
+                     static_cast<double>(resident.size());
+        ::munmap(map, log.bytes.size());
+    }
+    ::close(fd);
+    return cached;
+}
+
 /// Seconds a read() of the whole log takes in blocks of 1 MiB (the best of three), what opening the log
 /// is measured against; negative when the file reads short.
-double secondsToReadTheLog(const BigLog& log)
+double secondsToReadTheLog(const BigLog& log, bool cold = false)
 {
     std::vector<char> block(1 << 20);
     double best = -1;
     for (int pass = 0; pass < 3; ++pass)
     {
+        if (cold)
+            dropLogPages(log);
         const Clock::time_point start = Clock::now();
         const int fd = ::open(log.name.fn_str(), O_RDONLY);
         size_t total = 0;
@@ -104,13 +142,12 @@ void reportAgainstRead(benchmark::State& state, const BigLog& log, double openSe
     state.counters["x_read"] = openSeconds / readSeconds;
 }
 
-// The first open of the log in this process, as when a tuner opens a log after starting the program: the
-// heap has never held one, so the store's blocks are fresh memory, page faults and all. Run it alone in a
-// fresh process for each figure (--benchmark_filter=BM_FirstOpen).
-void BM_FirstOpenLogIntoHistory(benchmark::State& state)
+/// The first open of the log in this process, against a read() of the file as cached as the open finds
+/// it; `cold` drops the file's pages before the read and again before the open.
+void firstOpen(benchmark::State& state, bool cold)
 {
     BigLog& log = bigLog();
-    const double readSeconds = secondsToReadTheLog(log);
+    const double readSeconds = secondsToReadTheLog(log, cold);
     if (readSeconds <= 0)
     {
         state.SkipWithError("short read");
@@ -120,24 +157,48 @@ void BM_FirstOpenLogIntoHistory(benchmark::State& state)
     STDataMgrFacade st;
     SymbolMgr symbols;
     double openSeconds = 0;
+    double cpuSeconds = 0;
     unsigned records = 0;
     for (auto _ : state)
     {
         LogHistoryMgr history(&rt, &st, &symbols);
+        if (cold)
+            state.counters["cached_before"] = dropLogPages(log);
+        const double cpu = threadCpuSeconds();
         const Clock::time_point start = Clock::now();
         if (!history.loadHistoryFromLog(log.name))
             state.SkipWithError("load failed");
         openSeconds = secondsSince(start);
+        cpuSeconds = threadCpuSeconds() - cpu;
         state.SetIterationTime(openSeconds);
         records = history.getHistoryCount(1);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = records;
+    state.counters["cpu_ms"] = cpuSeconds * 1e3;
     reportAgainstRead(state, log, openSeconds, readSeconds);
     state.SetLabel("aim >= 300 MB/s, x_read <= 3");
 }
+
+// The first open of the log in this process, as when a tuner opens a log after starting the program: the
+// heap has never held one, so the store's memory is fresh, page faults and all. Run it alone in a fresh
+// process for each figure (--benchmark_filter=BM_FirstOpen).
+void BM_FirstOpenLogIntoHistory(benchmark::State& state)
+{
+    firstOpen(state, false);
+}
 BENCHMARK(BM_FirstOpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The same with the file's pages dropped from the system's cache first, as for a log copied from the
+// car days ago: the open and the read it is measured against both come from the disk
+// (--benchmark_filter=BM_FirstColdOpen, alone in a fresh process; cached_before says how much of the file
+// the cache still held).
+void BM_FirstColdOpenLogIntoHistory(benchmark::State& state)
+{
+    firstOpen(state, true);
+}
+BENCHMARK(BM_FirstColdOpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_OpenLogIntoHistory(benchmark::State& state)
 {
@@ -147,19 +208,28 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     STDataMgrFacade st;
     SymbolMgr symbols;
     LogHistoryMgr history(&rt, &st, &symbols);
+    // Every open measured here follows one: the log before is there to be replaced.
+    if (!history.loadHistoryFromLog(log.name))
+        state.SkipWithError("load failed");
     double total = 0;
+    double cpuTotal = 0;
     for (auto _ : state)
     {
+        const double cpu = threadCpuSeconds();
         const Clock::time_point start = Clock::now();
         if (!history.loadHistoryFromLog(log.name))
             state.SkipWithError("load failed");
         total += secondsSince(start);
+        cpuTotal += threadCpuSeconds() - cpu;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = history.getHistoryCount(1);
     if (readSeconds > 0 && state.iterations() > 0)
+    {
         reportAgainstRead(state, log, total / static_cast<double>(state.iterations()), readSeconds);
+        state.counters["cpu_ms"] = cpuTotal / static_cast<double>(state.iterations()) * 1e3;
+    }
     // Each open after the first also frees the log before it.
     state.SetLabel("again: aim >= 300 MB/s, x_read <= 3");
 }

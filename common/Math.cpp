@@ -7,8 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
+namespace {
 // The CRC steps run once per byte of every packet and SD-card sector, so each uses a table of the
 // eight shift-and-XOR rounds per possible byte instead of looping over the bits.
 constexpr std::array<std::uint16_t, 256> makeReflectedTable(std::uint16_t poly)
@@ -38,7 +37,6 @@ constexpr std::array<std::uint16_t, 256> makeForwardTable(std::uint16_t poly)
     }
     return table;
 }
-
 
 // Reads at most the first 8 characters; false as soon as one of them is no hexadecimal digit.
 bool parseHex(const wxString& text, std::uint32_t& value)
@@ -108,8 +106,7 @@ int Math::getSignedNumber(const unsigned char* bytes, unsigned char size)
         return static_cast<std::int8_t>(bytes[0]);
     case 2:
         return static_cast<std::int16_t>(getNumber(bytes, 2));
-    case 3:
-    {
+    case 3: {
         // A three-byte field holds a 24-bit value: bit 23 is its sign.
         std::uint32_t v = getNumber(bytes, 3);
         if (v & 0x800000u)
@@ -188,14 +185,18 @@ int Math::powInt(int base, int exponent)
 
 namespace {
 using CrcSlices = std::array<std::array<std::uint16_t, 256>, 8>;
+// Sixteen slices for the reflected CRC of VEZA frames, which the program checks for every frame of
+// every log it opens.
+using WideCrcSlices = std::array<std::array<std::uint16_t, 256>, 16>;
 
-CrcSlices makeReflectedSlices(const std::array<std::uint16_t, 256>& table)
+template <class Slices> Slices makeReflectedSlices(const std::array<std::uint16_t, 256>& table)
 {
-    CrcSlices slices{};
+    Slices slices{};
     slices[0] = table;
     for (size_t k = 1; k < slices.size(); ++k)
         for (unsigned n = 0; n < 256; ++n)
-            slices[k][n] = static_cast<std::uint16_t>((slices[k - 1][n] >> 8) ^ table[slices[k - 1][n] & 0xFFu]);
+            slices[k][n] =
+                static_cast<std::uint16_t>((slices[k - 1][n] >> 8) ^ table[slices[k - 1][n] & 0xFFu]);
     return slices;
 }
 
@@ -213,19 +214,32 @@ CrcSlices makeForwardSlices(const std::array<std::uint16_t, 256>& table)
 
 const std::array<std::uint16_t, 256> Math::s_crcModbusTable = makeReflectedTable(0xA001);
 const std::array<std::uint16_t, 256> Math::s_crcXmodemTable = makeForwardTable(0x1021);
-const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices(Math::s_crcModbusTable);
+const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices<CrcSlices>(Math::s_crcModbusTable);
+namespace {
+const WideCrcSlices s_crcModbusWideSlices = makeReflectedSlices<WideCrcSlices>(makeReflectedTable(0xA001));
+} // namespace
 const CrcSlices Math::s_crcXmodemSlices = makeForwardSlices(Math::s_crcXmodemTable);
 
 unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
 {
-    const CrcSlices& t = s_crcModbusSlices;
+    const WideCrcSlices& t = s_crcModbusWideSlices;
     std::uint32_t c = crc;
-    for (; count >= 8; count -= 8, bytes += 8)
+    for (; count >= 16; count -= 16, bytes += 16)
     {
-        // Reflected: the register meets the first two bytes; the other six only shift through.
+        // Reflected: the register meets the first two bytes; the other fourteen only shift through.
+        c ^= std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8);
+        c = t[15][c & 0xFFu] ^ t[14][c >> 8] ^ t[13][bytes[2]] ^ t[12][bytes[3]] ^ t[11][bytes[4]] ^
+            t[10][bytes[5]] ^ t[9][bytes[6]] ^ t[8][bytes[7]] ^ t[7][bytes[8]] ^ t[6][bytes[9]] ^
+            t[5][bytes[10]] ^ t[4][bytes[11]] ^ t[3][bytes[12]] ^ t[2][bytes[13]] ^ t[1][bytes[14]] ^
+            t[0][bytes[15]];
+    }
+    if (count >= 8)
+    {
         c ^= std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8);
         c = t[7][c & 0xFFu] ^ t[6][c >> 8] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^
             t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+        count -= 8;
+        bytes += 8;
     }
     unsigned short rest = static_cast<unsigned short>(c);
     for (size_t i = 0; i < count; ++i)

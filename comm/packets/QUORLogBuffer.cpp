@@ -11,8 +11,6 @@
 #include "common/Math.h"
 
 namespace {
-// Frames of stored packets go into blocks of this size (a frame is at most 261 bytes).
-constexpr size_t kFrameBlockBytes = size_t(1) << 20;
 constexpr int kSubtypeRealtime1 = 1;
 constexpr int kSubtypeRealtime2 = 2;
 constexpr int kSubtypeRealtime3 = 3;
@@ -47,6 +45,22 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2)
     return 2.0 * kEarthRadiusMetres * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
 }
 
+/// Empties a list, keeping its memory for the next log when asked to.
+template <class T> void forget(std::vector<T>& list, bool keepMemory)
+{
+    if (keepMemory)
+        list.clear();
+    else
+        std::vector<T>().swap(list);
+}
+
+/// Hands back the memory a list kept from a much longer log before.
+template <class T> void trim(std::vector<T>& list)
+{
+    if (list.capacity() > 2 * list.size() + 1024)
+        list.shrink_to_fit();
+}
+
 bool isSecondsCounterRealtime(const VEZAPacket& packet)
 {
     if (packet.getType() == VezaTypesHelper::VEZA_READ_MEMORY_32)
@@ -58,23 +72,9 @@ bool isSecondsCounterRealtime(const VEZAPacket& packet)
 }
 } // namespace
 
-unsigned char* QUORLogBuffer::storeFrame(const VEZAPacket& packet)
-{
-    const size_t n = static_cast<size_t>(packet.frameSize());
-    if (m_frameBlockUsed + n > kFrameBlockBytes)
-    {
-        m_frameBlocks.emplace_back(new unsigned char[kFrameBlockBytes]);
-        m_frameBlockUsed = 0;
-    }
-    unsigned char* frame = m_frameBlocks.back().get() + m_frameBlockUsed;
-    std::memcpy(frame, packet.frame(), n);
-    m_frameBlockUsed += n;
-    return frame;
-}
-
 QUORLogBuffer::QUORLogBuffer()
 {
-    resetFields();
+    resetFields(false);
 }
 
 QUORLogBuffer::~QUORLogBuffer()
@@ -86,28 +86,30 @@ QUORLogBuffer::~QUORLogBuffer()
 void QUORLogBuffer::clearBuffer()
 {
     Logger::log(LOG_MESSAGE, "clearbuffer()");
-    resetFields();
+    resetFields(false);
 }
 
-void QUORLogBuffer::resetFields()
+void QUORLogBuffer::resetFields(bool keepMemory)
 {
     m_lastLatitude = 0;
     m_lastLongitude = 0;
     m_hasGPSFix = false;
-    std::deque<VEZAPacket>().swap(m_packets);
-    m_frameBlocks.clear();
-    m_frameBlockUsed = kFrameBlockBytes;
+    m_packets.clear(keepMemory);
+    if (keepMemory)
+        m_frameArena.recycle();
+    else
+        m_frameArena.release();
     m_packetCounter = 0;
     for (std::vector<int>& list : m_classes)
-        std::vector<int>().swap(list);
+        forget(list, keepMemory);
     m_tables.clear();
     m_configs.clear();
     m_memoryReadSets.clear();
     m_pendingMemoryReads.clear();
     m_lastMemoryReadSet.reset();
-    std::vector<double>().swap(m_secondsTimes);
-    std::vector<int>().swap(m_gpsAssociation);
-    std::vector<int>().swap(m_rtTimes);
+    forget(m_secondsTimes, keepMemory);
+    forget(m_gpsAssociation, keepMemory);
+    forget(m_rtTimes, keepMemory);
     m_rtTimeBase = 0;
     m_rtTimeOffset = 0;
     m_lastCounter = 0;
@@ -170,6 +172,26 @@ void QUORLogBuffer::setGPSAssociation(int position)
 }
 
 int QUORLogBuffer::addPacket(const VEZAPacket& packet)
+{
+    return addPacket(packet, nullptr);
+}
+
+unsigned char* QUORLogBuffer::room(size_t bytes)
+{
+    if (m_roomHint)
+    {
+        m_frameArena.reserve(std::max(bytes, m_roomHint));
+        m_roomHint = 0;
+    }
+    return m_frameArena.room(bytes);
+}
+
+void QUORLogBuffer::frame(unsigned char* frame)
+{
+    addPacket(VEZAPacket(frame, VEZAPacket::StoredFrame{}), frame);
+}
+
+int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFrame)
 {
     const int index = static_cast<int>(m_packetCounter);
     const int type = packet.getType();
@@ -239,10 +261,16 @@ int QUORLogBuffer::addPacket(const VEZAPacket& packet)
         result = appendToClass(CLASS_OTHER_REALTIME, index);
     }
 
-    if (packet.frame())
-        m_packets.emplace_back(storeFrame(packet), VEZAPacket::StoredFrame{});
+    if (!storedFrame && packet.frame())
+    {
+        // A frame of its own is copied in with the others.
+        storedFrame = m_frameArena.take(static_cast<size_t>(packet.frameSize()));
+        std::memcpy(storedFrame, packet.frame(), static_cast<size_t>(packet.frameSize()));
+    }
+    if (storedFrame)
+        m_packets.emplace_back(storedFrame, VEZAPacket::StoredFrame{});
     else
-        m_packets.push_back(packet);
+        m_packets.emplace_back(packet);
     ++m_packetCounter;
     return result;
 }
@@ -366,15 +394,22 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
         Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - file doesnot exists " + name);
         return false;
     }
-    clearBuffer();
     QuorLogReader reader;
     reader.SetInputFile(name);
+    return loadLogFromReader(reader, header, logVersion);
+}
+
+bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion)
+{
+    // The memory of the log before is kept for this one where it fits: it is paged in already.
+    Logger::log(LOG_MESSAGE, "clearbuffer()");
+    resetFields(true);
     if (reader.ParseHeader() < 0)
     {
         Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - logreader->ParseHeader() failed");
+        resetFields(false);
         return false;
     }
-    reader.reset();
     header = reader.getHeader();
     const wxString version = reader.getHeaderValue("LogVersion");
     size_t digits = 0;
@@ -385,10 +420,33 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
         version.Left(digits).ToLong(&logVersion);
 
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading started");
-    // One packet is filled again for every frame; the store copies each frame into its blocks.
-    VEZAPacket packet;
-    while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
-        addPacket(packet);
+    const wxFileOffset fileSize = reader.GetFileSize();
+    const size_t dataBytes = fileSize > QuorLogHeaderParser::HEADER_SIZE
+                                 ? static_cast<size_t>(fileSize) - QuorLogHeaderParser::HEADER_SIZE
+                                 : 0;
+    if (reader.getLogVersion() != 1)
+    {
+        // The data blocks are read into one region of the store sized for the file: the frames stay
+        // where they were read. What a file grew by meanwhile goes into further regions.
+        m_roomHint = dataBytes + reader.getChunkBytes();
+        reader.readFrames(*this);
+        m_roomHint = 0;
+    }
+    else
+    {
+        // Records become packets of their own first; the store copies each frame in.
+        reader.reset();
+        VEZAPacket packet;
+        while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+            addPacket(packet);
+    }
+    // Memory kept from a longer log before.
+    m_packets.trim();
+    for (std::vector<int>& list : m_classes)
+        trim(list);
+    trim(m_secondsTimes);
+    trim(m_gpsAssociation);
+    trim(m_rtTimes);
     Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - packet reading finished");
     Logger::logf(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - %d packet added",
                  static_cast<int>(m_packetCounter));

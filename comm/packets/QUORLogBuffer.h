@@ -1,7 +1,6 @@
 // QUORLogBuffer: every packet of one log in memory, in arrival order, with the class lists, seconds
 // and realtime times, GPS and memory-read associations that graphs, replay and analyzers look up.
 #pragma once
-#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -9,10 +8,12 @@
 
 #include <wx/string.h>
 
+#include "comm/packets/QuorLogReader.h"
+#include "comm/packets/StoreMemory.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Containers.h"
 
-class QUORLogBuffer
+class QUORLogBuffer : private QuorLogReader::FrameSink
 {
 public:
     /// Packet classes, one bit each; CLASS_ALL stands for every stored packet.
@@ -42,6 +43,9 @@ public:
     /// Replaces the contents with the packets of a block log; false for a missing file or a rejected
     /// header (logged).
     bool loadLogFromFile(const wxString& name, StringHash& header, long& logVersion);
+    /// The same with a reader the caller named the file to (and may observe); false for a rejected
+    /// header (logged).
+    bool loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion);
 
     VEZAPacket* getPacket(unsigned int index);
     /// Seconds of the n-th realtime time when the log has RT_TIME packets, else of the n-th seconds time.
@@ -64,7 +68,13 @@ public:
     bool checkGPSPacket(const VEZAPacket& packet);
 
 private:
-    void resetFields();
+    void resetFields(bool keepMemory);
+    int addPacket(const VEZAPacket& packet, unsigned char* storedFrame);
+    // Loading a frame log: the file's bytes are read into the arena and each good frame becomes a
+    // packet where it lies.
+    unsigned char* room(size_t bytes) override;
+    void use(size_t bytes) override { m_frameArena.use(bytes); }
+    void frame(unsigned char* frame) override;
     static int classSlot(unsigned int classBit);
     std::vector<int>* classList(unsigned int classBit);
     const std::vector<int>* classList(unsigned int classBit) const;
@@ -76,14 +86,12 @@ private:
     double m_lastLatitude;
     double m_lastLongitude;
     bool m_hasGPSFix;
-    // Copies the packet's frame into the current block (a new one when it is full).
-    unsigned char* storeFrame(const VEZAPacket& packet);
-
-    // The frames of the stored packets, in blocks freed together when the log goes: a loaded log makes
-    // no heap allocation per packet and frees none.
-    std::vector<std::unique_ptr<unsigned char[]>> m_frameBlocks;
-    size_t m_frameBlockUsed;
-    std::deque<VEZAPacket> m_packets;
+    // The frames of the stored packets and the packets over them, in regions handed back together
+    // when the log goes: a loaded log makes no heap allocation per packet and frees none.
+    FrameArena m_frameArena;
+    PacketTable m_packets;
+    // Bytes the first room of a load is to hold in one region: the rest of the file.
+    size_t m_roomHint = 0;
     unsigned int m_packetCounter;
     std::vector<int> m_classes[10];
     std::map<int, std::vector<int>> m_tables;

@@ -72,7 +72,7 @@ void QuorLogHeaderParser::parse()
     }
 }
 
-QuorLogReader::QuorLogReader() : m_fd(-1)
+QuorLogReader::QuorLogReader() : m_fd(-1), m_sink(nullptr)
 {
     init();
 }
@@ -103,6 +103,7 @@ void QuorLogReader::init()
     closeFile();
     m_header.clear();
     m_chunk.clear();
+    m_chunkBytes = nullptr;
     m_chunkLength = 0;
     m_chunkNext = 0;
     m_chunkStart = 0;
@@ -120,7 +121,6 @@ void QuorLogReader::init()
     m_atEnd = false;
     m_logVersion = 1;
     m_crcErrors = 0;
-    m_parser.reset();
 }
 
 int QuorLogReader::parseHeaderPriv()
@@ -231,9 +231,10 @@ int QuorLogReader::loadNextBlock()
         m_chunkStart += static_cast<wxFileOffset>(m_chunkLength);
         m_chunkLength = 0;
         m_chunkNext = 0;
+        m_chunkBytes = m_sink ? m_sink->room(m_chunk.size()) : m_chunk.data();
         while (m_chunkLength < m_chunk.size())
         {
-            const ssize_t n = ::pread(m_fd, m_chunk.data() + m_chunkLength, m_chunk.size() - m_chunkLength,
+            const ssize_t n = ::pread(m_fd, m_chunkBytes + m_chunkLength, m_chunk.size() - m_chunkLength,
                                       m_chunkStart + static_cast<wxFileOffset>(m_chunkLength));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -241,14 +242,15 @@ int QuorLogReader::loadNextBlock()
                 break;
             m_chunkLength += static_cast<size_t>(n);
         }
+        if (m_sink)
+            m_sink->use(m_chunkLength);
     }
     const size_t fill = std::min(m_chunkLength - m_chunkNext, static_cast<size_t>(m_blockSize));
-    m_block = m_chunk.data() + m_chunkNext;
+    // A frame cut by the end of the previous block is dropped; this block is parsed from its start.
+    m_block = m_chunkBytes + m_chunkNext;
     m_blockFill = static_cast<int>(fill);
     m_chunkNext += fill;
     m_pos = 0;
-    // A frame cut by the end of the previous block is dropped; this block is parsed from its start.
-    m_parser.reset();
     if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
         Logger::logf(LOG_WARNING,
                      "QuorLogReader: the last block of %s is cut short (%d of %d bytes); its whole frames "
@@ -269,13 +271,41 @@ int QuorLogReader::getNext(VEZAPacket& packet)
                        : m_logVersion == 3 ? getNextVersion3(packet)
                                            : getNextVersion2(packet);
     if (result == NEXT_END)
-    {
-        m_atEnd = true;
-        if (m_crcErrors > kLoggedCRCErrors)
-            Logger::logf(LOG_WARNING, "QuorLogReader: %u damaged frames skipped in %s", m_crcErrors,
-                         m_fileName);
-    }
+        reachedEnd();
     return result;
+}
+
+void QuorLogReader::reachedEnd()
+{
+    m_atEnd = true;
+    if (m_crcErrors > kLoggedCRCErrors)
+        Logger::logf(LOG_WARNING, "QuorLogReader: %u damaged frames skipped in %s", m_crcErrors, m_fileName);
+}
+
+long QuorLogReader::readFrames(FrameSink& sink)
+{
+    if (!m_headerParsed || m_logVersion == 1)
+        return -1;
+    // The chunk in hand lies in the reader's own buffer: reading starts again in the sink's room.
+    reset();
+    m_sink = &sink;
+    long frames = 0;
+    if (!m_atEnd)
+    {
+        while (unsigned char* frame = nextFrame())
+        {
+            sink.frame(frame);
+            ++frames;
+        }
+        reachedEnd();
+    }
+    m_sink = nullptr;
+    // The sink's memory is not the reader's to read again.
+    seekTo(GetFilePos());
+    m_block = nullptr;
+    m_blockFill = 0;
+    m_pos = 0;
+    return frames;
 }
 
 void QuorLogReader::reportCRCError(int position)
@@ -284,7 +314,7 @@ void QuorLogReader::reportCRCError(int position)
         Logger::logf(LOG_MESSAGE, "QuorLogReader::getNextVersion2() CRC_ER m_blockIdx:%i", position);
 }
 
-int QuorLogReader::getNextVersion2(VEZAPacket& packet)
+unsigned char* QuorLogReader::nextFrame()
 {
     for (;;)
     {
@@ -292,23 +322,35 @@ int QuorLogReader::getNextVersion2(VEZAPacket& packet)
         // the payload of a damaged one, is data, so no packet is ever taken from another frame's bytes.
         while (m_pos < m_blockFill)
         {
-            size_t used = 0;
-            const char result = m_parser.feed(m_block + m_pos, m_blockFill - m_pos, used);
-            m_pos += static_cast<int>(used);
+            size_t start = 0;
+            size_t end = 0;
+            const char result =
+                VEZAParser::findFrame(m_block + m_pos, static_cast<size_t>(m_blockFill - m_pos), start, end);
+            unsigned char* frame = m_block + m_pos + start;
+            const int at = m_pos + static_cast<int>(start);
+            m_pos += static_cast<int>(end);
             if (result == VEZAParser::FRAME_OK)
-            {
-                m_parser.toPacket(packet);
-                return NEXT_OK;
-            }
+                return frame;
             if (result != VEZAParser::FRAME_BAD_CRC)
                 break;
-            reportCRCError(m_pos - m_parser.m_length - VEZAPacket::VEZA_FRAME_SIZE);
+            reportCRCError(at);
             if (m_logVersion == 3)
                 break;
         }
         if (loadNextBlock() != NEXT_OK)
-            return NEXT_END;
+            return nullptr;
     }
+}
+
+int QuorLogReader::getNextVersion2(VEZAPacket& packet)
+{
+    const unsigned char* frame = nextFrame();
+    if (!frame)
+        return NEXT_END;
+    const unsigned char length = frame[3];
+    packet.assign(frame[1], frame[2], length, frame + VEZAPacket::HEADER_SIZE,
+                  static_cast<unsigned short>(frame[4 + length] | (frame[5 + length] << 8)));
+    return NEXT_OK;
 }
 
 int QuorLogReader::getNextVersion1(VEZAPacket& packet)

@@ -35,6 +35,19 @@ private:
 class QuorLogReader : public Observable
 {
 public:
+    /// Where readFrames puts the bytes of a frame log and whom it hands each good frame.
+    class FrameSink
+    {
+    public:
+        virtual ~FrameSink() = default;
+        /// At least `bytes` writable bytes in a row that stay put while the frames in them are kept.
+        virtual unsigned char* room(size_t bytes) = 0;
+        /// The first `bytes` of the room last given now hold data of the file.
+        virtual void use(size_t bytes) = 0;
+        /// A good frame (start sign to CRC high byte) lying in the room given before.
+        virtual void frame(unsigned char* frame) = 0;
+    };
+
     /// Results of ParseHeader.
     enum HeaderResult
     {
@@ -71,6 +84,10 @@ public:
     /// block cut short (a crash or a full disk while logging) are still delivered before NEXT_END, and
     /// the cut block is logged as a warning.
     int getNext(VEZAPacket& packet);
+    /// From the first data block on, reads the rest of a frame log (versions 2 and 3) into the sink's
+    /// room and hands it the good frames where they lie, exactly those getNext would deliver; the frames
+    /// are not copied again. Returns the count of frames, -1 without a header or for a version 1 log.
+    long readFrames(FrameSink& sink);
     /// Back to the first packet of the first data block.
     void reset();
     /// Arms a seek to the first data block for the next block load.
@@ -83,6 +100,8 @@ public:
     const StringHash& getHeader() const { return m_header; }
     int getLogVersion() const { return m_logVersion; }
     int getBlockSize() const { return m_blockSize; }
+    /// Bytes read from the system at a time once the header is parsed (whole blocks).
+    size_t getChunkBytes() const { return m_chunk.size(); }
     /// Frames dropped for a bad CRC since the header was parsed.
     unsigned getCRCErrorCount() const { return m_crcErrors; }
     wxFileOffset GetFileSize() const;
@@ -94,6 +113,9 @@ private:
     int getNextVersion1(VEZAPacket& packet);
     int getNextVersion2(VEZAPacket& packet);
     int getNextVersion3(VEZAPacket& packet) { return getNextVersion2(packet); }
+    // The next good frame of the data blocks, null at the end; its bytes lie in the current chunk.
+    unsigned char* nextFrame();
+    void reachedEnd();
     void closeFile();
     void seekTo(wxFileOffset offset);
     void reportCRCError(int position);
@@ -102,10 +124,13 @@ private:
     int m_fd;
     wxString m_fileName;
     std::vector<unsigned char> m_chunk;
+    // The bytes of the current chunk: m_chunk, or the room of the sink while readFrames runs.
+    unsigned char* m_chunkBytes;
+    FrameSink* m_sink;
     size_t m_chunkLength;
     size_t m_chunkNext;
     wxFileOffset m_chunkStart;
-    const unsigned char* m_block;
+    unsigned char* m_block;
     int m_blockFill;
     int m_gpsLength;
     int m_gpsOffset;
@@ -120,7 +145,6 @@ private:
     bool m_atEnd;
     int m_logVersion;
     unsigned m_crcErrors;
-    VEZAParser m_parser;
 };
 
 /// The process-wide reader, created by the application on first use.

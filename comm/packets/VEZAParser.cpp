@@ -54,6 +54,37 @@ char VEZAParser::feed(const unsigned char* bytes, size_t count, size_t& used)
     return result;
 }
 
+char VEZAParser::findFrame(const unsigned char* bytes, size_t count, size_t& start, size_t& end)
+{
+    const void* sign = std::memchr(bytes, VEZAPacket::VEZA_SIGN, count);
+    if (!sign)
+    {
+        start = end = count;
+        return WAIT_SIGN;
+    }
+    start = static_cast<size_t>(static_cast<const unsigned char*>(sign) - bytes);
+    const size_t left = count - start;
+    // Sign, header, type and length, then the payload and the two CRC bytes.
+    if (left < static_cast<size_t>(VEZAPacket::HEADER_SIZE))
+    {
+        end = count;
+        return static_cast<char>(WAIT_HEADER + left - 1);
+    }
+    const size_t length = bytes[start + 3];
+    const size_t frame = length + VEZAPacket::VEZA_FRAME_SIZE;
+    if (left < frame)
+    {
+        end = count;
+        const size_t payload = left - VEZAPacket::HEADER_SIZE;
+        return payload < length ? IN_PAYLOAD : payload == length ? WAIT_CRC_LOW : WAIT_CRC_HIGH;
+    }
+    end = start + frame;
+    const unsigned short crc = Math::crc16_veza(0xFFFF, bytes + start + 1, length + 3);
+    const unsigned short received =
+        static_cast<unsigned short>(bytes[end - 2] | (static_cast<unsigned>(bytes[end - 1]) << 8));
+    return crc == received ? FRAME_OK : FRAME_BAD_CRC;
+}
+
 wxString VEZAParser::toString() const
 {
     wxString text;

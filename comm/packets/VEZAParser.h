@@ -80,12 +80,22 @@ public:
     /// `used` how many bytes were consumed. The same as calling feed byte by byte, only faster.
     char feed(const unsigned char* bytes, size_t count, size_t& used);
 
+    /// Looks for the next frame in bytes that a freshly reset parser would be fed, without copying
+    /// them: FRAME_OK or FRAME_BAD_CRC when a frame completes, its bytes then lying at
+    /// [`start`, `end`); otherwise the state the bytes end in (WAIT_SIGN when no frame begins, another
+    /// state when the last frame is cut short), with `end` == `count`. Scanning on from `end` gives
+    /// what feeding the same parser on would give.
+    static char findFrame(const unsigned char* bytes, size_t count, size_t& start, size_t& end);
+
     /// The received payload as upper-case hexadecimal, each byte followed by a blank.
     wxString toString() const;
     /// A packet of the frame just received, keeping the CRC as it was transmitted.
     VEZAPacket toPacket() const { return VEZAPacket(m_header, m_type, m_length, m_data, m_receivedCRC); }
     // The same frame written into `packet`, reusing its bytes where they are enough.
-    void toPacket(VEZAPacket& packet) const { packet.assign(m_header, m_type, m_length, m_data, m_receivedCRC); }
+    void toPacket(VEZAPacket& packet) const
+    {
+        packet.assign(m_header, m_type, m_length, m_data, m_receivedCRC);
+    }
 
     unsigned char m_state;
     unsigned char m_count;

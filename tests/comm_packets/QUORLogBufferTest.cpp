@@ -2,7 +2,10 @@
 // and whole logs loaded from files, intact, truncated and damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "comm/packets/QUORLogBuffer.h"
 #include "tests/comm_packets/LogFixtures.h"
@@ -334,4 +337,206 @@ TEST(QUORLogBuffer, LoadFailuresKeepOrClearTheStore)
     EXPECT_TRUE(store.loadLogFromFile(dir.file("two.quorlog"), header, version));
     EXPECT_EQ(log.count("QUORLogBuffer::loadLogFromFile - 2 packet added"), 1);
     EXPECT_EQ(log.count("rt count=1"), 1);
+}
+
+namespace {
+// The frames of each data block as a byte-by-byte parse finds them, the parser restarted at every block
+// and, in version 3, the rest of a block dropped after a bad CRC: what a frame log holds.
+std::vector<Bytes> referenceFrames(const std::string& file, size_t blockSize, bool version3)
+{
+    std::vector<Bytes> frames;
+    for (size_t start = 512; start < file.size(); start += blockSize)
+    {
+        VEZAParser parser;
+        for (size_t i = start; i < std::min(file.size(), start + blockSize); ++i)
+        {
+            const char result = parser.feed(static_cast<unsigned char>(file[i]));
+            if (result == VEZAParser::FRAME_OK)
+                frames.push_back(frameOf(parser.toPacket()));
+            else if (result == VEZAParser::FRAME_BAD_CRC && version3)
+                break;
+        }
+    }
+    return frames;
+}
+
+std::string withHeaderLine(std::string file, const std::string& from, const std::string& to)
+{
+    // The header block keeps its 512 bytes: its last padding bytes make room for a longer line.
+    const size_t at = file.find(from);
+    if (at != std::string::npos && at < 512 && to.size() >= from.size())
+    {
+        file.replace(at, from.size(), to);
+        file.erase(512, to.size() - from.size());
+    }
+    return file;
+}
+
+/// Cuts the file to `size` bytes or appends `more` once the reader has loaded `block` data blocks.
+class FileChanger : public ObserverBase
+{
+public:
+    FileChanger(const wxString& path, int block, long size, std::string more)
+        : m_path(path), m_block(block), m_size(size), m_more(std::move(more))
+    {
+    }
+    void notify(int, int) override
+    {
+        if (++m_seen != m_block)
+            return;
+        if (m_size >= 0)
+            ASSERT_EQ(::truncate(m_path.fn_str(), m_size), 0);
+        std::ofstream(m_path.ToStdString(), std::ios::binary | std::ios::app) << m_more;
+    }
+
+private:
+    wxString m_path;
+    int m_block;
+    long m_size;
+    std::string m_more;
+    int m_seen = 0;
+};
+} // namespace
+
+// The store reads a frame log into its own memory and keeps each frame where it lies there: whatever
+// the damage, it holds exactly the frames the reader delivers one by one, which are those a byte-wise
+// parse of every block finds.
+TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
+{
+    TempDir dir;
+    const std::string file = TempDir::read([&] {
+        const wxString path = dir.file("source.quorlog");
+        EXPECT_TRUE(writeLog(path, mixedPackets(12000, 5)));
+        return path;
+    }());
+    ASSERT_GT(file.size(), 3u * 256 * 1024) << "the log spans several reads";
+    std::string flipped = file;
+    for (size_t at = 700; at < flipped.size(); at += 509)
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x24);
+    std::string zeroed = file;
+    std::fill(zeroed.begin() + 512 * 40, zeroed.begin() + 512 * 900, '\0');
+    std::string stray = file;
+    for (size_t at = 600; at < stray.size(); at += 1777)
+        stray[at] = '\x0A';
+    const size_t chunkEnd = 512 + 256 * 1024;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool version3;
+        size_t blockSize;
+    } cases[] = {
+        {"as written", file, false, 512},
+        {"cut inside a block", file.substr(0, file.size() / 2 + 301), false, 512},
+        {"cut at a block's end", file.substr(0, 512 * 700), false, 512},
+        {"cut one byte into a read", file.substr(0, chunkEnd + 1), false, 512},
+        {"cut one byte before a read ends", file.substr(0, chunkEnd - 1), false, 512},
+        {"header only", file.substr(0, 512), false, 512},
+        {"header and a few bytes", file.substr(0, 520), false, 512},
+        {"a flipped byte per block", flipped, false, 512},
+        {"a flipped byte per block, version 3", withHeaderLine(flipped, "LogVersion=2", "LogVersion=3"), true,
+         512},
+        {"blocks of zeros", zeroed, false, 512},
+        {"stray start signs", stray, false, 512},
+        {"read with another block size", withHeaderLine(file, "BlockSize=512", "BlockSize=300"), false, 300},
+        {"read with blocks larger than a read", withHeaderLine(file, "BlockSize=512", "BlockSize=300000"),
+         false, 300000},
+    };
+    QUORLogBuffer loaded;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.write("case.quorlog", c.bytes);
+        const std::vector<Bytes> reference = referenceFrames(c.bytes, c.blockSize, c.version3);
+        EXPECT_EQ(firstDifference(readLog(path), reference), "");
+
+        QUORLogBuffer direct;
+        for (const Bytes& frame : reference)
+            direct.addPacket(makePacket(frame[1], frame[2], Bytes(frame.begin() + 4, frame.end() - 2)));
+        // One store for every case: each open replaces the log before, in the memory it leaves.
+        loaded.addPacket(secondsPacket(1));
+        StringHash header;
+        long version = 0;
+        ASSERT_TRUE(loaded.loadLogFromFile(path, header, version));
+        EXPECT_EQ(version, c.version3 ? 3 : 2);
+        expectSameStore(direct, loaded);
+    }
+}
+
+// What the store holds is its own copy: the file cut, rewritten or removed after the open changes none
+// of the packets.
+TEST(QUORLogBuffer, ALoadedLogKeepsItsPacketsWhenTheFileChangesAfterwards)
+{
+    TempDir dir;
+    const std::vector<VEZAPacket> packets = mixedPackets(8000, 9);
+    const wxString path = dir.file("changing.quorlog");
+    ASSERT_TRUE(writeLog(path, packets));
+    QUORLogBuffer store;
+    StringHash header;
+    long version = 0;
+    ASSERT_TRUE(store.loadLogFromFile(path, header, version));
+    QUORLogBuffer direct;
+    for (const VEZAPacket& packet : packets)
+        direct.addPacket(packet);
+    ASSERT_EQ(::truncate(path.fn_str(), 600), 0);
+    std::ofstream(path.ToStdString(), std::ios::binary | std::ios::app) << std::string(100000, '\x0A');
+    ASSERT_EQ(::truncate(path.fn_str(), 0), 0);
+    expectSameStore(direct, store);
+    // Live packets added after the load go on beside the log's.
+    store.addPacket(secondsPacket(77));
+    const unsigned count = store.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+    ASSERT_EQ(count, direct.getHistoryCount(QUORLogBuffer::CLASS_ALL) + 1);
+    EXPECT_EQ(frameOf(*store.getPacket(count - 1)), frameOf(secondsPacket(77)));
+    EXPECT_EQ(frameOf(*store.getPacket(0)), frameOf(*direct.getPacket(0)));
+}
+
+// A log that grows or is cut while it is read (a logger still writing it, a copy going on) gives the store
+// the same packets as the reader delivering them one by one under the same change.
+TEST(QUORLogBuffer, AFileChangingSizeWhileReadLoadsAsTheReaderDeliversIt)
+{
+    TempDir dir;
+    const wxString source = dir.file("source.quorlog");
+    ASSERT_TRUE(writeLog(source, mixedPackets(12000, 13)));
+    const std::string file = TempDir::read(source);
+    const std::string more = file.substr(512, 512 * 1500);
+    const struct
+    {
+        const char* name;
+        int block;
+        long size;
+        std::string more;
+    } cases[] = {
+        {"grows by whole blocks early", 3, -1, more},
+        {"grows by a cut block late", 1400, -1, more.substr(0, 512 * 10 + 77)},
+        {"is cut inside a block", 100, static_cast<long>(file.size() / 2 + 123), ""},
+        {"is cut to its header", 2, 512, ""},
+        {"is cut and written on", 600, 512 * 900 + 40, more.substr(0, 512 * 4)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.write("case.quorlog", file);
+        QuorLogReader oneByOne;
+        FileChanger changeOne(path, c.block, c.size, c.more);
+        oneByOne.m_observers.Add(&changeOne);
+        oneByOne.SetInputFile(path);
+        ASSERT_EQ(oneByOne.ParseHeader(), 0);
+        oneByOne.reset();
+        QUORLogBuffer direct;
+        VEZAPacket packet;
+        while (oneByOne.getNext(packet) == 0)
+            direct.addPacket(packet);
+        ASSERT_NE(TempDir::read(path), file) << "the file changed";
+
+        dir.write("case.quorlog", file);
+        QuorLogReader reader;
+        FileChanger changeTwo(path, c.block, c.size, c.more);
+        reader.m_observers.Add(&changeTwo);
+        reader.SetInputFile(path);
+        QUORLogBuffer loaded;
+        StringHash header;
+        long version = 0;
+        ASSERT_TRUE(loaded.loadLogFromReader(reader, header, version));
+        expectSameStore(direct, loaded);
+    }
 }

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 using CrcStep = unsigned short (*)(unsigned short, unsigned char);
 
 unsigned short crcOver(const char* text, unsigned short start, CrcStep step)
@@ -34,7 +33,7 @@ TEST(Math, CrcStepsGiveTheStandardCheckValues)
 
 TEST(Math, CrcOverARunIsTheCrcOfItsBytesOneByOne)
 {
-    // Every length around the eight-byte steps, with starting values both CRCs use.
+    // Every length around the eight- and sixteen-byte steps, with starting values both CRCs use.
     std::vector<unsigned char> bytes(600);
     unsigned seed = 12345;
     for (unsigned char& b : bytes)
@@ -42,7 +41,8 @@ TEST(Math, CrcOverARunIsTheCrcOfItsBytesOneByOne)
         seed = seed * 1103515245u + 12345u;
         b = static_cast<unsigned char>(seed >> 16);
     }
-    for (size_t length : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 258u, 512u, 600u})
+    for (size_t length :
+         {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 31u, 32u, 33u, 255u, 258u, 512u, 600u})
         for (unsigned short start : {0x0000, 0xFFFF, 0x1D0F})
             for (size_t offset : {0u, 3u})
             {
@@ -88,8 +88,12 @@ TEST(Math, GetBytesWritesBigEndian)
         std::vector<unsigned char> expected;
     };
     const Case cases[] = {
-        {1, {0x78}}, {2, {0x56, 0x78}}, {3, {0x34, 0x56, 0x78}}, {4, {0x12, 0x34, 0x56, 0x78}},
-        {0, {0x12, 0x34, 0x56, 0x78}}, {7, {0x12, 0x34, 0x56, 0x78}},
+        {1, {0x78}},
+        {2, {0x56, 0x78}},
+        {3, {0x34, 0x56, 0x78}},
+        {4, {0x12, 0x34, 0x56, 0x78}},
+        {0, {0x12, 0x34, 0x56, 0x78}},
+        {7, {0x12, 0x34, 0x56, 0x78}},
     };
     for (const Case& c : cases)
     {
@@ -222,8 +226,8 @@ TEST(Math, RoundingAndStepSnapping)
         double value, step, min, max, expected;
     };
     const Case snaps[] = {
-        {7.4, 0.5, 0, 10, 7.5}, {7.2, 0.5, 0, 10, 7.0}, {12, 1, 0, 10, 10}, {-3, 1, 0, 10, 0},
-        {7.25, 0.5, 0, 10, 7.5}, {5.3, 0, 0, 10, 5.3}, {15, 0, 0, 10, 10},
+        {7.4, 0.5, 0, 10, 7.5},  {7.2, 0.5, 0, 10, 7.0}, {12, 1, 0, 10, 10}, {-3, 1, 0, 10, 0},
+        {7.25, 0.5, 0, 10, 7.5}, {5.3, 0, 0, 10, 5.3},   {15, 0, 0, 10, 10},
     };
     for (const Case& c : snaps)
         EXPECT_DOUBLE_EQ(Math::getValidValue(c.value, c.step, c.min, c.max), c.expected)

@@ -1,0 +1,120 @@
+#include "comm/packets/StoreMemory.h"
+
+#include <algorithm>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+// Regions taken when nothing was reserved: room for a few thousand frames.
+constexpr size_t kRegionBytes = size_t(1) << 20;
+} // namespace
+
+size_t storememory::regionSize(size_t bytes)
+{
+    const size_t unit = bytes >= kHugePage ? kHugePage : static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + unit - 1) / unit * unit;
+}
+
+void* storememory::mapRegion(size_t bytes)
+{
+    bytes = regionSize(bytes);
+    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        throw std::bad_alloc();
+    // Large pages and all of them paged in by one call: faulting them in one at a time while the log is
+    // read costs more than reading it. Where the system refuses, pages come on first touch.
+    ::madvise(base, bytes, MADV_POPULATE_WRITE);
+    return base;
+}
+
+void storememory::unmapRegion(void* base, size_t bytes)
+{
+    if (base)
+        ::munmap(base, bytes);
+}
+
+void FrameArena::addRegion(size_t bytes)
+{
+    bytes = storememory::regionSize(bytes);
+    void* base = storememory::mapRegion(bytes);
+    m_regions.emplace_back(static_cast<unsigned char*>(base), bytes);
+    m_used = 0;
+}
+
+unsigned char* FrameArena::room(size_t bytes)
+{
+    if (m_regions.empty() || m_regions.back().second - m_used < bytes)
+        addRegion(std::max(bytes, kRegionBytes));
+    return m_regions.back().first + m_used;
+}
+
+void FrameArena::reserve(size_t bytes)
+{
+    if (!m_regions.empty() && m_regions.back().second - m_used >= bytes)
+    {
+        // A kept region far larger than needed would hold memory the log does not use.
+        if (m_used != 0 || m_regions.back().second <= 2 * bytes + kRegionBytes)
+            return;
+    }
+    if (!m_regions.empty() && m_used == 0)
+    {
+        storememory::unmapRegion(m_regions.back().first, m_regions.back().second);
+        m_regions.pop_back();
+    }
+    addRegion(bytes);
+}
+
+void FrameArena::recycle()
+{
+    if (m_regions.empty())
+        return;
+    size_t largest = 0;
+    for (size_t i = 1; i < m_regions.size(); ++i)
+        if (m_regions[i].second > m_regions[largest].second)
+            largest = i;
+    for (size_t i = 0; i < m_regions.size(); ++i)
+        if (i != largest)
+            storememory::unmapRegion(m_regions[i].first, m_regions[i].second);
+    m_regions = {m_regions[largest]};
+    m_used = 0;
+}
+
+void FrameArena::release()
+{
+    for (const auto& region : m_regions)
+        storememory::unmapRegion(region.first, region.second);
+    m_regions.clear();
+    m_used = 0;
+}
+
+void PacketTable::addChunk()
+{
+    m_chunks.reserve(m_chunks.size() + 1);
+    m_chunks.push_back(static_cast<VEZAPacket*>(storememory::mapRegion(kChunkBytes)));
+}
+
+void PacketTable::clear(bool keepChunks)
+{
+    for (size_t i = 0; i < m_size; ++i)
+        (*this)[i].VEZAPacket::~VEZAPacket();
+    m_size = 0;
+    if (!keepChunks)
+        trim();
+}
+
+void PacketTable::trim()
+{
+    const size_t used = (m_size + kMask) >> kShift;
+    while (m_chunks.size() > used)
+    {
+        storememory::unmapRegion(m_chunks.back(), storememory::regionSize(kChunkBytes));
+        m_chunks.pop_back();
+    }
+}

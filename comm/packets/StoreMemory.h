@@ -1,0 +1,86 @@
+// Memory of the packet store: the bytes of a loaded log's frames and the packets over them, each in a
+// few large regions taken from the system already paged in, handed back whole when the log goes.
+#pragma once
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "comm/packets/VEZAPacket.h"
+
+namespace storememory {
+/// What a region asked for `bytes` holds: whole pages (large ones for large regions).
+size_t regionSize(size_t bytes);
+/// A region of regionSize(`bytes`) zeroed bytes, paged in where the system can; throws std::bad_alloc
+/// when there is no memory.
+void* mapRegion(size_t bytes);
+/// Hands back `bytes` mapped at `base` (regionSize(n) for a region mapRegion(n) gave).
+void unmapRegion(void* base, size_t bytes);
+} // namespace storememory
+
+/// Bytes in a row taken from large regions; what was taken stays put until the arena is emptied.
+class FrameArena
+{
+public:
+    FrameArena() = default;
+    ~FrameArena() { release(); }
+    FrameArena(const FrameArena&) = delete;
+    FrameArena& operator=(const FrameArena&) = delete;
+
+    /// At least `bytes` free bytes in a row (a new region when the current one has not that many left).
+    unsigned char* room(size_t bytes);
+    /// The first `bytes` of the last room are taken.
+    void use(size_t bytes) { m_used += bytes; }
+    unsigned char* take(size_t bytes)
+    {
+        unsigned char* at = room(bytes);
+        use(bytes);
+        return at;
+    }
+    /// Makes the next `bytes` come from one region: the one recycle() kept when it fits.
+    void reserve(size_t bytes);
+    /// Forgets what was taken, keeping the largest region (paged in already) for the next log.
+    void recycle();
+    /// Hands every region back to the system.
+    void release();
+    size_t regionCount() const { return m_regions.size(); }
+
+private:
+    void addRegion(size_t bytes);
+
+    std::vector<std::pair<unsigned char*, size_t>> m_regions;
+    size_t m_used = 0; // bytes taken of the last region
+};
+
+/// Packets at stable addresses, in chunks of many: adding one moves none and allocates only when a
+/// chunk is full.
+class PacketTable
+{
+public:
+    PacketTable() = default;
+    ~PacketTable() { clear(false); }
+    PacketTable(const PacketTable&) = delete;
+    PacketTable& operator=(const PacketTable&) = delete;
+
+    size_t size() const { return m_size; }
+    VEZAPacket& operator[](size_t i) { return m_chunks[i >> kShift][i & kMask]; }
+    template <class... Args> void emplace_back(Args&&... args)
+    {
+        if ((m_size >> kShift) == m_chunks.size())
+            addChunk();
+        new (&m_chunks[m_size >> kShift][m_size & kMask]) VEZAPacket(std::forward<Args>(args)...);
+        ++m_size;
+    }
+    /// Ends every packet; `keepChunks` keeps their memory for the next ones.
+    void clear(bool keepChunks);
+    /// Hands back the chunks no packet uses.
+    void trim();
+
+private:
+    static constexpr size_t kShift = 15;
+    static constexpr size_t kMask = (size_t(1) << kShift) - 1;
+    static constexpr size_t kChunkBytes = sizeof(VEZAPacket) << kShift;
+    void addChunk();
+
+    std::vector<VEZAPacket*> m_chunks;
+    size_t m_size = 0;
+};
