@@ -13,7 +13,9 @@
 #include <wx/dialog.h>
 #include <wx/dynarray.h>
 #include <wx/font.h>
+#include <wx/pen.h>
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -321,8 +323,27 @@ private:
     void UndoCellOrSelection();
     void UndoAllWithEvent();
 
+    /// The text of one cell value in the cell font: its size, and its pictures by colour.
+    struct CellText
+    {
+        wxString text;
+        wxSize extent;
+        std::vector<std::pair<wxUint32, wxBitmap>> drawn;
+    };
+    struct LabelText
+    {
+        wxString text;
+        wxSize block;
+        int lineWidth = 0;
+    };
+
+    wxRect CellBackgroundRect(int row, int col) const;
+    wxColour CellBackgroundColour(int row, int col);
     void DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell);
+    void FillAllCellBackgrounds(wxDC& dc);
+    void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
+    void DrawLabelText(wxDC& dc, int value, const wxRect& rect);
     void DrawColLabel(wxDC& dc, int col);
     void DrawRowLabel(wxDC& dc, int row);
     void Draw3DBorder(wxDC& dc, const wxRect& rect);
@@ -333,10 +354,11 @@ private:
     void DrawCurrentLoadMarker(wxDC& dc, const wxRect& area);
     void drawLoadTrail(wxDC& dc);
     void drawHelpPanel(wxDC& dc);
-    wxSize CellTextExtent(wxDC& dc, const wxString& text);
+    /// The text of a value, formatted and measured once (the DC holds the cell font).
+    CellText& CellTextFor(wxDC& dc, double value);
     /// The text drawn in the cell font and colour on a transparent bitmap of its extent; invalid when
     /// the extent is empty.
-    const wxBitmap& CellTextBitmap(const wxString& text, const wxColour& colour, const wxSize& extent);
+    const wxBitmap& CellTextBitmap(CellText& text, const wxColour& colour);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event) {}
@@ -443,13 +465,16 @@ private:
     int m_trailSensitivity = 0;
     int m_trailLineWidth = 1;
     wxColour m_trailColor;
-    // Sizes of cell texts in the cell font: a map repeats few texts, and measuring is half the cost of
-    // drawing one.
-    std::unordered_map<std::wstring, wxSize> m_textExtents;
-    wxFont m_textExtentsFont;
-    // The cell texts as drawn, per text and colour in the cell font, with their coverage as alpha: each
-    // is shaped and rasterised once, then blended onto its cell like the text itself.
-    std::unordered_map<std::wstring, wxBitmap> m_textBitmaps;
+    // The cell texts by value (the bits of the double) in the cell font and value mask: a map repeats few
+    // values, and formatting, measuring and shaping a text cost more than blending its picture. Each
+    // picture holds the text's coverage as alpha and is blended onto its cell like the text itself.
+    std::unordered_map<std::uint64_t, CellText> m_cellTexts;
+    wxFont m_cellTextsFont;
+    wxString m_cellTextsMask;
+    // The axis label texts by value with their sizes in the label font.
+    std::unordered_map<int, LabelText> m_labelTexts;
+    wxFont m_labelTextsFont;
+    wxPen m_labelShadowPen;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
 

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 void QUORTableEditor::RecalcSizes()
 {
@@ -363,6 +366,30 @@ void QUORTableEditor::ClearRefreshArrays()
     m_oldRefreshColLabels.Clear();
 }
 
+wxRect QUORTableEditor::CellBackgroundRect(int row, int col) const
+{
+    // A cell's background starts a pixel early on the sides it shares with an earlier cell, so the
+    // grid lines drawn between cells always lie on a background.
+    int x = int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth);
+    int y = int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight);
+    if (col > 0)
+        --x;
+    if (row > 0)
+        --y;
+    return wxRect(x, y, int(m_cellWidth), int(m_cellHeight));
+}
+
+wxColour QUORTableEditor::CellBackgroundColour(int row, int col)
+{
+    if (IsCellHighlighted(row, col))
+        return m_highlightedCellBackgroundColor;
+    if (IsCellLocked(row, col))
+        return m_lockedCellBackgroundColor;
+    if (m_cellBackgroundGradient.IsEmpty())
+        m_cellBackgroundGradient.Add(*wxWHITE);
+    return CalculateCellBgColor(wxPoint(row, col));
+}
+
 void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
 {
     if (!m_redrawAll)
@@ -371,30 +398,70 @@ void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
             return;
         m_refreshCells.Add(cell);
     }
-    const int row = cell.x;
-    const int col = cell.y;
-    int x = int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth);
-    int y = int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight);
-    if (col > 0)
-        --x;
-    if (row > 0)
-        --y;
-    wxColour colour;
-    if (IsCellHighlighted(row, col))
-        colour = m_highlightedCellBackgroundColor;
-    else if (IsCellLocked(row, col))
-        colour = m_lockedCellBackgroundColor;
-    else
-    {
-        if (m_cellBackgroundGradient.IsEmpty())
-            m_cellBackgroundGradient.Add(*wxWHITE);
-        colour = CalculateCellBgColor(cell);
-    }
     // Filled without an outline: an outline of the fill's own colour covers the same pixels and costs a
     // second pass over every cell.
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(x, y, int(m_cellWidth), int(m_cellHeight));
+    dc.SetBrush(wxBrush(CellBackgroundColour(cell.x, cell.y), wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(CellBackgroundRect(cell.x, cell.y));
+}
+
+void QUORTableEditor::FillAllCellBackgrounds(wxDC& dc)
+{
+    // Drawn one by one in rows, a cell covers the pixel it shares with its left and upper neighbours.
+    // Each cell cut to what no later cell covers gives the same picture from rectangles that do not
+    // overlap, so all cells of one colour take a single fill whatever the order.
+    struct Part
+    {
+        wxUint32 colour;
+        wxRect rect;
+    };
+    std::vector<Part> parts;
+    parts.reserve(size_t(m_numberRows - m_firstVisibleRow) * size_t(m_numberCols - m_firstVisibleCol));
+    for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
+        for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
+        {
+            wxRect rect = CellBackgroundRect(r, c);
+            if (c + 1 < m_numberCols)
+                rect.width = std::min(rect.width, CellBackgroundRect(r, c + 1).x - rect.x);
+            if (r + 1 < m_numberRows)
+                rect.height = std::min(rect.height, CellBackgroundRect(r + 1, c).y - rect.y);
+            if (rect.width > 0 && rect.height > 0)
+                parts.push_back(Part{CellBackgroundColour(r, c).GetRGBA(), rect});
+        }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part& a, const Part& b) { return a.colour < b.colour; });
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    std::vector<wxPoint> corners;
+    std::vector<int> counts;
+    for (size_t i = 0; i < parts.size();)
+    {
+        size_t end = i;
+        corners.clear();
+        counts.clear();
+        for (; end < parts.size() && parts[end].colour == parts[i].colour; ++end)
+        {
+            const wxRect& r = parts[end].rect;
+            corners.insert(corners.end(),
+                           {wxPoint(r.x, r.y), wxPoint(r.x + r.width, r.y),
+                            wxPoint(r.x + r.width, r.y + r.height), wxPoint(r.x, r.y + r.height)});
+            counts.push_back(4);
+        }
+        wxColour colour;
+        colour.SetRGBA(parts[i].colour);
+        dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+        if (counts.size() == 1)
+            dc.DrawRectangle(parts[i].rect);
+        else
+            dc.DrawPolyPolygon(int(counts.size()), counts.data(), corners.data());
+        i = end;
+    }
+}
+
+void QUORTableEditor::PrepareCellTextDC(wxDC& dc)
+{
+    dc.SetFont(m_cellFont);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
@@ -407,24 +474,20 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     }
     const int row = cell.x;
     const int col = cell.y;
-    dc.SetFont(m_cellFont);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const wxString text = wxString::Format(GetValueFormatMask(), GetCellValue(row, col));
+    CellText& text = CellTextFor(dc, GetCellValue(row, col));
     const wxRect rect = GetCellRectPix(row, col);
     const wxColour& colour = IsCellUnsent(row, col)        ? m_modifiedCellTextColor
                              : WasCellModified(row, col)   ? m_unburntCellTextColor
                              : IsCellHighlighted(row, col) ? m_highlightedCellTextColor
                                                            : m_cellTextColor;
-    const wxSize extent = CellTextExtent(dc, text);
-    const wxPoint at(rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
-    const wxBitmap& drawn = CellTextBitmap(text, colour, extent);
+    const wxPoint at(rect.x + (rect.width - text.extent.x) / 2, rect.y + (rect.height - text.extent.y) / 2);
+    const wxBitmap& drawn = CellTextBitmap(text, colour);
     if (drawn.IsOk())
         dc.DrawBitmap(drawn, at, true);
     else
     {
         dc.SetTextForeground(colour);
-        dc.DrawText(text, at);
+        dc.DrawText(text.text, at);
     }
     if (row == m_cursorRow && col == m_cursorCol)
     {
@@ -436,21 +499,28 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     }
 }
 
-wxSize QUORTableEditor::CellTextExtent(wxDC& dc, const wxString& text)
+QUORTableEditor::CellText& QUORTableEditor::CellTextFor(wxDC& dc, double value)
 {
-    if (!m_textExtentsFont.IsSameAs(m_cellFont))
+    // A 32 x 32 map repeats few values; typing through many does not grow the cache without end.
+    constexpr size_t maxCellTexts = 4096;
+    const wxString& mask = GetValueFormatMask();
+    if (!m_cellTextsFont.IsSameAs(m_cellFont) || m_cellTextsMask != mask ||
+        m_cellTexts.size() >= maxCellTexts)
     {
-        m_textExtents.clear();
-        m_textBitmaps.clear();
-        m_textExtentsFont = m_cellFont;
+        m_cellTexts.clear();
+        m_cellTextsFont = m_cellFont;
+        m_cellTextsMask = mask;
     }
-    const std::wstring key = text.ToStdWstring();
-    const auto found = m_textExtents.find(key);
-    if (found != m_textExtents.end())
+    std::uint64_t key = 0;
+    static_assert(sizeof key == sizeof value, "a value is keyed by its bits");
+    std::memcpy(&key, &value, sizeof key);
+    const auto found = m_cellTexts.find(key);
+    if (found != m_cellTexts.end())
         return found->second;
-    const wxSize extent = dc.GetTextExtent(text);
-    m_textExtents.emplace(key, extent);
-    return extent;
+    CellText text;
+    text.text = wxString::Format(mask, value);
+    text.extent = dc.GetTextExtent(text.text);
+    return m_cellTexts.emplace(key, std::move(text)).first->second;
 }
 
 void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
@@ -460,7 +530,7 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     const int y = rect.y;
     const int w = rect.width;
     const int h = rect.height;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID));
+    dc.SetPen(m_labelShadowPen);
     dc.DrawLine(x, y, x + w, y);
     dc.DrawLine(x, y, x, y + h);
     dc.DrawLine(x + w - 1, y + h - 1, x + w - 1, y);
@@ -471,14 +541,37 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     dc.SetPen(old);
 }
 
+void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxRect& rect)
+{
+    // Placed as a centred label places its one line, from sizes measured once per text.
+    if (!m_labelTextsFont.IsSameAs(m_labelFont) || m_labelTexts.size() >= 4096)
+    {
+        m_labelTexts.clear();
+        m_labelTextsFont = m_labelFont;
+    }
+    auto found = m_labelTexts.find(value);
+    if (found == m_labelTexts.end())
+    {
+        LabelText text;
+        text.text = wxString::Format("%d", value);
+        dc.GetMultiLineTextExtent(text.text, &text.block.x, &text.block.y);
+        dc.GetTextExtent(text.text, &text.lineWidth, nullptr);
+        found = m_labelTexts.emplace(value, std::move(text)).first;
+    }
+    const LabelText& text = found->second;
+    const int x =
+        (rect.GetLeft() + rect.GetRight() + 1 - text.block.x) / 2 + (text.block.x - text.lineWidth) / 2;
+    const int y = (rect.GetTop() + rect.GetBottom() + 1 - text.block.y) / 2;
+    dc.DrawText(text.text, x, y);
+}
+
 void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
 {
     const wxRect rect = GetLabelColRect(col);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
     dc.SetTextForeground(WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor);
-    dc.DrawLabel(wxString::Format("%d", GetColLabelValue(col)), rect,
-                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    DrawLabelText(dc, GetColLabelValue(col), rect);
 }
 
 void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
@@ -487,8 +580,7 @@ void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
     dc.SetTextForeground(WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor);
-    dc.DrawLabel(wxString::Format("%d", GetRowLabelValue(row)), rect,
-                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    DrawLabelText(dc, GetRowLabelValue(row), rect);
 }
 
 void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
@@ -503,6 +595,7 @@ void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
 void QUORTableEditor::RefreshCellLabels(wxDC& dc)
 {
     m_refreshCells.Clear();
+    PrepareCellTextDC(dc);
     for (const PointArray* list :
          {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
         for (size_t i = 0; i < list->GetCount(); ++i)
@@ -529,21 +622,14 @@ void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
     dc.DrawRectangle(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight));
 }
 
-const wxBitmap& QUORTableEditor::CellTextBitmap(const wxString& text, const wxColour& colour,
-                                                const wxSize& extent)
+const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& colour)
 {
-    // A 32 x 32 map in three colours stays far below the bound; typing through many values does not
-    // grow the cache without end.
-    constexpr size_t maxTextBitmaps = 8192;
-    std::wstring key = text.ToStdWstring();
-    key += L'\x1f';
-    key += std::to_wstring(colour.GetRGBA());
-    const auto found = m_textBitmaps.find(key);
-    if (found != m_textBitmaps.end())
-        return found->second;
-    if (m_textBitmaps.size() >= maxTextBitmaps)
-        m_textBitmaps.clear();
+    const wxUint32 rgba = colour.GetRGBA();
+    for (const auto& drawn : text.drawn)
+        if (drawn.first == rgba)
+            return drawn.second;
     wxBitmap bitmap;
+    const wxSize& extent = text.extent;
     if (extent.x > 0 && extent.y > 0)
     {
         wxImage clear(extent.x, extent.y);
@@ -554,10 +640,11 @@ const wxBitmap& QUORTableEditor::CellTextBitmap(const wxString& text, const wxCo
         dc.SetFont(m_cellFont);
         dc.SetTextForeground(colour);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawText(text, 0, 0);
+        dc.DrawText(text.text, 0, 0);
         dc.SelectObject(wxNullBitmap);
     }
-    return m_textBitmaps.emplace(std::move(key), bitmap).first->second;
+    text.drawn.emplace_back(rgba, bitmap);
+    return text.drawn.back().second;
 }
 
 void QUORTableEditor::PaintPicture(const wxSize& client)
@@ -583,9 +670,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         dc.SetPen(wxPen(m_widgetBackgroundColor, 1));
         dc.DrawRectangle(0, 0, client.x, client.y);
         ClearRefreshArrays();
-        for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
-            for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
-                DrawBackgroundCustomCells(dc, wxPoint(r, c));
+        FillAllCellBackgrounds(dc);
     }
     else if (pending)
         RefreshBackgroundCustomCells(dc);
@@ -614,6 +699,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         DrawCurrentLoadMarker(dc, wxRect(client));
 
     dc.SetFont(m_labelFont);
+    m_labelShadowPen = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID);
     dc.SetBrush(wxBrush(m_labelBackgroundColor, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(m_labelBackgroundColor, 1));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -633,6 +719,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
 
     if (m_redrawAll)
     {
+        PrepareCellTextDC(dc);
         for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
             for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
                 DrawCellLabel(dc, wxPoint(r, c));
