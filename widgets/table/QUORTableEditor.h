@@ -14,6 +14,7 @@
 #include <wx/dynarray.h>
 #include <wx/font.h>
 #include <wx/pen.h>
+#include <wx/region.h>
 
 #include <cstdint>
 #include <deque>
@@ -229,6 +230,10 @@ public:
     unsigned GetPaintCount() const { return m_paintCount; }
     unsigned GetFullPaintCount() const { return m_fullPaintCount; }
     void RequestFullRedraw();
+    /// Asks the window to show again what the next paint changes: the queued cells and labels, or all.
+    void RefreshPending();
+    /// The part of the picture the next partial paint draws.
+    wxRegion PendingDamage() const;
     wxRect GetCellsRect() const { return m_cellsRect; }
     wxSize GetCellSize() const { return wxSize(int(m_cellWidth), int(m_cellHeight)); }
     int GetCellFontSize() const { return m_cellFontSize; }
@@ -316,6 +321,7 @@ private:
     bool InGrid(int row, int col) const;
     bool CellChangedFrom(int row, int col, double before);
     void FullRepaint();
+    bool RepaintsEverything() const;
     void ScaleSelection(double factor, bool divide);
     void ShowScaleDialog(bool divide);
     wxRect ScreenRectOf(const wxRect& clientRect) const;
@@ -360,6 +366,8 @@ private:
     /// the extent is empty.
     const wxBitmap& CellTextBitmap(CellText& text, const wxColour& colour);
 
+    /// Copies the picture, and the selection frame over it, to the window.
+    void ShowPicture(wxDC& paintDc, const wxSize& client);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event) {}
     void OnSize(wxSizeEvent& event);
@@ -475,6 +483,11 @@ private:
     std::unordered_map<int, LabelText> m_labelTexts;
     wxFont m_labelTextsFont;
     wxPen m_labelShadowPen;
+    // What the last paint drew into the picture, so the window shows it all.
+    bool m_paintedAll = false;
+    wxRegion m_paintedDamage;
+    // Where the load marker was drawn last; the next partial paint covers it.
+    wxRect m_markerBox;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
 

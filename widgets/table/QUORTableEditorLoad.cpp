@@ -18,7 +18,7 @@ void QUORTableEditor::SetCurrentLoad(double rowValue, double colValue)
     CalculateLoadCellPoints();
     if (m_trailEnabled)
         addCurrentLoadToTrail();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::ClearCurrentLoad()
@@ -29,7 +29,7 @@ void QUORTableEditor::ClearCurrentLoad()
     for (size_t i = 0; i < m_oldRefreshLoadCells.GetCount(); ++i)
         AddNewRefreshCell(m_oldRefreshLoadCells[i]);
     m_redrawAll = true;
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::AutoFollowLoad()
@@ -283,5 +283,5 @@ void QUORTableEditor::SelectLoad()
     m_cursorRow = row;
     m_cursorCol = col;
     UnhighlightAllCells();
-    Refresh(true, nullptr);
+    RefreshPending();
 }

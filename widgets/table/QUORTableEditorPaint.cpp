@@ -647,6 +647,72 @@ const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& 
     return text.drawn.back().second;
 }
 
+wxRegion QUORTableEditor::PendingDamage() const
+{
+    // Many cells (a row, a selection) are taken as the rectangle around them: a region of hundreds of
+    // pieces costs more to build than the pixels it spares.
+    constexpr size_t manyCells = 64;
+    size_t cells = 0;
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        cells += list->GetCount();
+    wxRegion damage;
+    wxRect around;
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        for (size_t i = 0; i < list->GetCount(); ++i)
+        {
+            const wxPoint& cell = (*list)[i];
+            const wxRect rect = CellBackgroundRect(cell.x, cell.y).Union(GetCellRectPix(cell.x, cell.y));
+            if (cells > manyCells)
+                around = around.IsEmpty() ? rect : around.Union(rect);
+            else
+                damage.Union(rect);
+        }
+    if (!around.IsEmpty())
+        damage.Union(around);
+    // A label's raised border reaches a pixel past its right and lower edges.
+    auto label = [&damage](wxRect rect) {
+        rect.width += 1;
+        rect.height += 1;
+        damage.Union(rect);
+    };
+    for (const wxArrayInt* list : {&m_newRefreshColLabels, &m_oldRefreshColLabels})
+        for (int col : *list)
+            label(GetLabelColRect(col));
+    for (const wxArrayInt* list : {&m_newRefreshRowLabels, &m_oldRefreshRowLabels})
+        for (int row : *list)
+            label(GetLabelRowRect(row));
+    if (m_currentLoadSet && m_loadCell.x >= 0 && m_loadCell.y >= 0)
+    {
+        const int reach = int(m_loadMarkerRadius) + 2;
+        damage.Union(wxRect(m_loadMarkerPos.x - reach, m_loadMarkerPos.y - reach, 2 * reach, 2 * reach));
+    }
+    if (!m_markerBox.IsEmpty())
+        damage.Union(m_markerBox);
+    return damage;
+}
+
+bool QUORTableEditor::RepaintsEverything() const
+{
+    return m_redrawAll || m_trailEnabled || m_eraseTrailPending || !m_bufferBitmap || m_showHelp;
+}
+
+void QUORTableEditor::RefreshPending()
+{
+    // The window shows the kept picture; only the part the next paint changes needs showing again.
+    if (RepaintsEverything())
+    {
+        Refresh(true, nullptr);
+        return;
+    }
+    const wxRegion damage = PendingDamage();
+    if (damage.IsEmpty())
+        return;
+    for (wxRegionIterator it(damage); it; ++it)
+        RefreshRect(it.GetRect(), false);
+}
+
 void QUORTableEditor::PaintPicture(const wxSize& client)
 {
     if (!m_bufferBitmap)
@@ -662,6 +728,16 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     const bool pending = cellsPending || loadPending;
     const bool anything = m_redrawAll || pending;
     ++m_paintCount;
+    // A partial paint draws what it always drew, clipped to the cells and labels it repaints: the rest
+    // of the picture stays as it is, and the window needs to show only that part again.
+    m_paintedAll = m_redrawAll;
+    m_paintedDamage = wxRegion();
+    if (!m_redrawAll && pending)
+    {
+        m_paintedDamage = PendingDamage();
+        if (!m_paintedDamage.IsEmpty())
+            dc.SetDeviceClippingRegion(m_paintedDamage);
+    }
     if (m_redrawAll)
     {
         ++m_fullPaintCount;
@@ -695,8 +771,16 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
             dc.DrawLine(x, y0, x, yEnd);
         }
     }
+    m_markerBox = wxRect();
     if (m_currentLoadSet && anything)
+    {
         DrawCurrentLoadMarker(dc, wxRect(client));
+        if (m_loadCell.x >= 0 && m_loadCell.y >= 0)
+        {
+            const int reach = int(m_loadMarkerRadius) + 2;
+            m_markerBox = wxRect(m_loadMarkerPos.x - reach, m_loadMarkerPos.y - reach, 2 * reach, 2 * reach);
+        }
+    }
 
     dc.SetFont(m_labelFont);
     m_labelShadowPen = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID);
@@ -731,6 +815,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         drawLoadTrail(dc);
     if (m_showHelp)
         drawHelpPanel(dc);
+    dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);
     m_redrawAll = false;
 
@@ -752,15 +837,39 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     m_oldRefreshCells.Clear();
 }
 
-void QUORTableEditor::OnPaint(wxPaintEvent&)
+void QUORTableEditor::ShowPicture(wxDC& paintDc, const wxSize& client)
 {
-    const wxSize client = GetClientSize();
-    wxBufferedPaintDC paintDc(this);
-    PaintPicture(client);
-    paintDc.Clear();
+    if (m_bufferBitmap->GetSize() != client || m_bufferBitmap->HasAlpha())
+        paintDc.Clear();
     paintDc.DrawBitmap(*m_bufferBitmap, 0, 0);
     SelectableWidgetBase* selectable = GetSelectableWidgetBase();
     if (selectable && selectable->IsSelected() && selectable->GetSelectionBitmap())
         paintDc.DrawBitmap(*selectable->GetSelectionBitmap(), 0, 0, true);
+}
+
+void QUORTableEditor::OnPaint(wxPaintEvent&)
+{
+    const wxSize client = GetClientSize();
+    PaintPicture(client);
+    // Where the window system keeps its own back buffer (GTK does), the picture goes straight to it.
+    if (IsDoubleBuffered())
+    {
+        wxPaintDC paintDc(this);
+        ShowPicture(paintDc, client);
+    }
+    else
+    {
+        wxBufferedPaintDC paintDc(this);
+        ShowPicture(paintDc, client);
+    }
     m_helpPanelStale = false;
+    // What this paint changed outside the part the window asked for (cells queued by a caller that
+    // refreshed less) is shown by one more paint.
+    wxRegion unseen = m_paintedAll ? wxRegion(wxRect(client)) : m_paintedDamage;
+    if (!unseen.IsEmpty())
+    {
+        unseen.Subtract(GetUpdateRegion());
+        for (wxRegionIterator it(unseen); it; ++it)
+            RefreshRect(it.GetRect(), false);
+    }
 }
