@@ -336,11 +336,11 @@ private:
         wxSize extent;
         std::vector<std::pair<wxUint32, wxBitmap>> drawn;
     };
+    /// An axis label's text in the label font, with the size of its block as a label lays it out.
     struct LabelText
     {
-        wxString text;
+        CellText line;
         wxSize block;
-        int lineWidth = 0;
     };
 
     wxRect CellBackgroundRect(int row, int col) const;
@@ -349,7 +349,7 @@ private:
     void FillAllCellBackgrounds(wxDC& dc);
     void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
-    void DrawLabelText(wxDC& dc, int value, const wxRect& rect);
+    void DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect);
     void DrawColLabel(wxDC& dc, int col);
     void DrawRowLabel(wxDC& dc, int row);
     void Draw3DBorder(wxDC& dc, const wxRect& rect);
@@ -364,7 +364,7 @@ private:
     CellText& CellTextFor(wxDC& dc, double value);
     /// The text drawn in the cell font and colour on a transparent bitmap of its extent; invalid when
     /// the extent is empty.
-    const wxBitmap& CellTextBitmap(CellText& text, const wxColour& colour);
+    const wxBitmap& CellTextBitmap(CellText& text, const wxColour& colour, const wxFont& font);
 
     /// Copies the picture, and the selection frame over it, to the window.
     void ShowPicture(wxDC& paintDc, const wxSize& client);

@@ -481,7 +481,7 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
                              : IsCellHighlighted(row, col) ? m_highlightedCellTextColor
                                                            : m_cellTextColor;
     const wxPoint at(rect.x + (rect.width - text.extent.x) / 2, rect.y + (rect.height - text.extent.y) / 2);
-    const wxBitmap& drawn = CellTextBitmap(text, colour);
+    const wxBitmap& drawn = CellTextBitmap(text, colour, m_cellFont);
     if (drawn.IsOk())
         dc.DrawBitmap(drawn, at, true);
     else
@@ -541,7 +541,7 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     dc.SetPen(old);
 }
 
-void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxRect& rect)
+void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect)
 {
     // Placed as a centred label places its one line, from sizes measured once per text.
     if (!m_labelTextsFont.IsSameAs(m_labelFont) || m_labelTexts.size() >= 4096)
@@ -553,16 +553,23 @@ void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxRect& rect)
     if (found == m_labelTexts.end())
     {
         LabelText text;
-        text.text = wxString::Format("%d", value);
-        dc.GetMultiLineTextExtent(text.text, &text.block.x, &text.block.y);
-        dc.GetTextExtent(text.text, &text.lineWidth, nullptr);
+        text.line.text = wxString::Format("%d", value);
+        dc.GetMultiLineTextExtent(text.line.text, &text.block.x, &text.block.y);
+        text.line.extent = dc.GetTextExtent(text.line.text);
         found = m_labelTexts.emplace(value, std::move(text)).first;
     }
-    const LabelText& text = found->second;
+    LabelText& text = found->second;
     const int x =
-        (rect.GetLeft() + rect.GetRight() + 1 - text.block.x) / 2 + (text.block.x - text.lineWidth) / 2;
+        (rect.GetLeft() + rect.GetRight() + 1 - text.block.x) / 2 + (text.block.x - text.line.extent.x) / 2;
     const int y = (rect.GetTop() + rect.GetBottom() + 1 - text.block.y) / 2;
-    dc.DrawText(text.text, x, y);
+    const wxBitmap& drawn = CellTextBitmap(text.line, colour, m_labelFont);
+    if (drawn.IsOk())
+        dc.DrawBitmap(drawn, x, y, true);
+    else
+    {
+        dc.SetTextForeground(colour);
+        dc.DrawText(text.line.text, x, y);
+    }
 }
 
 void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
@@ -570,8 +577,8 @@ void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
     const wxRect rect = GetLabelColRect(col);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    dc.SetTextForeground(WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor);
-    DrawLabelText(dc, GetColLabelValue(col), rect);
+    DrawLabelText(dc, GetColLabelValue(col),
+                  WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
 void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
@@ -579,8 +586,8 @@ void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
     const wxRect rect = GetLabelRowRect(row);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    dc.SetTextForeground(WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor);
-    DrawLabelText(dc, GetRowLabelValue(row), rect);
+    DrawLabelText(dc, GetRowLabelValue(row),
+                  WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
 void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
@@ -622,7 +629,7 @@ void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
     dc.DrawRectangle(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight));
 }
 
-const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& colour)
+const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& colour, const wxFont& font)
 {
     const wxUint32 rgba = colour.GetRGBA();
     for (const auto& drawn : text.drawn)
@@ -637,7 +644,7 @@ const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& 
         std::fill_n(clear.GetAlpha(), size_t(extent.x) * extent.y, static_cast<unsigned char>(0));
         bitmap = wxBitmap(clear, 32);
         wxMemoryDC dc(bitmap);
-        dc.SetFont(m_cellFont);
+        dc.SetFont(font);
         dc.SetTextForeground(colour);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.DrawText(text.text, 0, 0);
