@@ -708,14 +708,14 @@ bool QUORTableEditor::RepaintsEverything() const
 void QUORTableEditor::RefreshPending()
 {
     // The window shows the kept picture; only the part the next paint changes needs showing again.
-    if (RepaintsEverything())
+    // With nothing queued the whole window is shown again, as a change the queues do not name may
+    // have been made.
+    const wxRegion damage = RepaintsEverything() ? wxRegion() : PendingDamage();
+    if (damage.IsEmpty())
     {
         Refresh(true, nullptr);
         return;
     }
-    const wxRegion damage = PendingDamage();
-    if (damage.IsEmpty())
-        return;
     for (wxRegionIterator it(damage); it; ++it)
         RefreshRect(it.GetRect(), false);
 }
