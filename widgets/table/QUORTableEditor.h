@@ -321,6 +321,7 @@ private:
     bool InGrid(int row, int col) const;
     bool CellChangedFrom(int row, int col, double before);
     void FullRepaint();
+    void ClearQueuedCells(bool fresh, bool old);
     bool RepaintsEverything() const;
     void ScaleSelection(double factor, bool divide);
     void ShowScaleDialog(bool divide);
@@ -442,6 +443,9 @@ private:
     double m_colLabelHeight = 0.0;
     wxSize m_bestSize;
     PointArray m_newRefreshCells, m_oldRefreshCells;
+    // The cells in the two lists above.
+    bool m_newQueued[MaxSize][MaxSize] = {};
+    bool m_oldQueued[MaxSize][MaxSize] = {};
     PointArray m_newRefreshLoadCells, m_oldRefreshLoadCells;
     PointArray m_refreshCells;
     bool m_redrawAll = true;

@@ -49,7 +49,8 @@ bool QUORTableEditor::AddNewRefreshCellforLoad(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_newRefreshLoadCells.Add(wxPoint(row, col));
+    if (!SearchInPointArray(m_newRefreshLoadCells, wxPoint(row, col)))
+        m_newRefreshLoadCells.Add(wxPoint(row, col));
     m_refreshLoadCellsPending = true;
     return true;
 }

@@ -324,7 +324,10 @@ bool QUORTableEditor::AddNewRefreshCell(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_newRefreshCells.Add(wxPoint(row, col));
+    // Queued once: keys held down or many loads between two paints repeat the same cells.
+    if (!m_newQueued[row][col])
+        m_newRefreshCells.Add(wxPoint(row, col));
+    m_newQueued[row][col] = true;
     m_refreshCellsPending = true;
     return true;
 }
@@ -333,7 +336,9 @@ bool QUORTableEditor::AddOldRefreshCell(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_oldRefreshCells.Add(wxPoint(row, col));
+    if (!m_oldQueued[row][col])
+        m_oldRefreshCells.Add(wxPoint(row, col));
+    m_oldQueued[row][col] = true;
     m_refreshCellsPending = true;
     return true;
 }
@@ -342,7 +347,8 @@ bool QUORTableEditor::AddNewRefreshRowLabelIndex(short row)
 {
     if (row < m_firstVisibleRow || row >= m_numberRows)
         return false;
-    m_newRefreshRowLabels.Add(row);
+    if (m_newRefreshRowLabels.Index(row) == wxNOT_FOUND)
+        m_newRefreshRowLabels.Add(row);
     return true;
 }
 
@@ -350,16 +356,30 @@ bool QUORTableEditor::AddNewRefreshColLabelIndex(short col)
 {
     if (col < m_firstVisibleCol || col >= m_numberCols)
         return false;
-    m_newRefreshColLabels.Add(col);
+    if (m_newRefreshColLabels.Index(col) == wxNOT_FOUND)
+        m_newRefreshColLabels.Add(col);
     return true;
+}
+
+void QUORTableEditor::ClearQueuedCells(bool fresh, bool old)
+{
+    if (fresh)
+    {
+        m_newRefreshCells.Clear();
+        std::memset(m_newQueued, 0, sizeof m_newQueued);
+    }
+    if (old)
+    {
+        m_oldRefreshCells.Clear();
+        std::memset(m_oldQueued, 0, sizeof m_oldQueued);
+    }
 }
 
 void QUORTableEditor::ClearRefreshArrays()
 {
     // The load cell lists stay: the old one names the cells under the marker on the picture, which the
     // next partial paint must repaint to take that marker away.
-    m_newRefreshCells.Clear();
-    m_oldRefreshCells.Clear();
+    ClearQueuedCells(true, true);
     m_newRefreshRowLabels.Clear();
     m_oldRefreshRowLabels.Clear();
     m_newRefreshColLabels.Clear();
@@ -834,14 +854,14 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         m_newRefreshColLabels.Clear();
     }
     if (cellsPending)
-        m_newRefreshCells.Clear();
+        ClearQueuedCells(true, false);
     if (loadPending)
     {
         m_oldRefreshLoadCells = m_newRefreshLoadCells;
         m_newRefreshLoadCells.Clear();
     }
     m_refreshCellsPending = m_refreshLoadCellsPending = false;
-    m_oldRefreshCells.Clear();
+    ClearQueuedCells(false, true);
 }
 
 void QUORTableEditor::ShowPicture(wxDC& paintDc, const wxSize& client)
