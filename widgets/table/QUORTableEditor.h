@@ -347,7 +347,6 @@ private:
     wxRect CellBackgroundRect(int row, int col) const;
     wxColour CellBackgroundColour(int row, int col);
     void DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell);
-    void FillAllCellBackgrounds(wxDC& dc);
     void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
     void DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect);

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 void QUORTableEditor::RecalcSizes()
 {
@@ -425,58 +424,6 @@ void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
     dc.DrawRectangle(CellBackgroundRect(cell.x, cell.y));
 }
 
-void QUORTableEditor::FillAllCellBackgrounds(wxDC& dc)
-{
-    // Drawn one by one in rows, a cell covers the pixel it shares with its left and upper neighbours.
-    // Each cell cut to what no later cell covers gives the same picture from rectangles that do not
-    // overlap, so all cells of one colour take a single fill whatever the order.
-    struct Part
-    {
-        wxUint32 colour;
-        wxRect rect;
-    };
-    std::vector<Part> parts;
-    parts.reserve(size_t(m_numberRows - m_firstVisibleRow) * size_t(m_numberCols - m_firstVisibleCol));
-    for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
-        for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
-        {
-            wxRect rect = CellBackgroundRect(r, c);
-            if (c + 1 < m_numberCols)
-                rect.width = std::min(rect.width, CellBackgroundRect(r, c + 1).x - rect.x);
-            if (r + 1 < m_numberRows)
-                rect.height = std::min(rect.height, CellBackgroundRect(r + 1, c).y - rect.y);
-            if (rect.width > 0 && rect.height > 0)
-                parts.push_back(Part{CellBackgroundColour(r, c).GetRGBA(), rect});
-        }
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const Part& a, const Part& b) { return a.colour < b.colour; });
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    std::vector<wxPoint> corners;
-    std::vector<int> counts;
-    for (size_t i = 0; i < parts.size();)
-    {
-        size_t end = i;
-        corners.clear();
-        counts.clear();
-        for (; end < parts.size() && parts[end].colour == parts[i].colour; ++end)
-        {
-            const wxRect& r = parts[end].rect;
-            corners.insert(corners.end(),
-                           {wxPoint(r.x, r.y), wxPoint(r.x + r.width, r.y),
-                            wxPoint(r.x + r.width, r.y + r.height), wxPoint(r.x, r.y + r.height)});
-            counts.push_back(4);
-        }
-        wxColour colour;
-        colour.SetRGBA(parts[i].colour);
-        dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-        if (counts.size() == 1)
-            dc.DrawRectangle(parts[i].rect);
-        else
-            dc.DrawPolyPolygon(int(counts.size()), counts.data(), corners.data());
-        i = end;
-    }
-}
-
 void QUORTableEditor::PrepareCellTextDC(wxDC& dc)
 {
     dc.SetFont(m_cellFont);
@@ -773,7 +720,9 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         dc.SetPen(wxPen(m_widgetBackgroundColor, 1));
         dc.DrawRectangle(0, 0, client.x, client.y);
         ClearRefreshArrays();
-        FillAllCellBackgrounds(dc);
+        for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
+            for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
+                DrawBackgroundCustomCells(dc, wxPoint(r, c));
     }
     else if (pending)
         RefreshBackgroundCustomCells(dc);
