@@ -53,11 +53,13 @@ struct GridWindow
     }
     ~GridWindow() { frame->Destroy(); }
 
-    // Lets the window system deliver the expose of a Refresh and waits until the grid painted.
-    bool waitForPaint()
+    // Lets the window system deliver the expose and waits until the grid painted. With `refresh` the
+    // whole window is exposed; without, only what the grid itself asked to show again.
+    bool waitForPaint(bool refresh = true)
     {
         const unsigned before = grid->GetPaintCount();
-        grid->Refresh();
+        if (refresh)
+            grid->Refresh();
         grid->Update();
         for (int spins = 0; grid->GetPaintCount() == before && spins < 1000000; ++spins)
         {
@@ -109,7 +111,7 @@ void PartialRepaintAfterIncrement(benchmark::State& state)
     {
         const unsigned full = w.grid->GetFullPaintCount();
         w.grid->RunKeyFunction((i++ % 2) ? 2 : 0);
-        if (!w.waitForPaint() || w.grid->GetFullPaintCount() != full)
+        if (!w.waitForPaint(false) || w.grid->GetFullPaintCount() != full)
             state.SkipWithError("not a partial paint");
     }
     wxTheApp->ProcessPendingEvents();

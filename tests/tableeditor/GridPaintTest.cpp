@@ -223,3 +223,38 @@ TEST(GridPaint, EightByEightMatchesTheReference)
     const wxImage image = f.paintedImage();
     EXPECT_TRUE(golden::MatchesGolden(image, "grid_8x8", {8, 600}));
 }
+
+TEST(GridPaint, AnIncrementRepaintsItsCellAloneWithTheFullRedrawsPicture)
+{
+    GridFixture f(8, 8, wxSize(480, 320), true);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            f.grid->SetCellValue(r, c, 20.0 * r + 3.5 * c);
+    f.grid->AcceptAllModifiedCells();
+    f.grid->MoveCursorToPosition(wxPoint(4, 3));
+    f.paintedImage();
+    const unsigned full = f.grid->GetFullPaintCount();
+
+    f.grid->RunKeyFunction(0);
+    const wxRect cell = f.grid->GetCellRectPix(3, 4);
+    const wxRect damage = f.grid->PendingDamage().GetBox();
+    EXPECT_TRUE(damage.Contains(cell)) << "the changed cell is shown again";
+    EXPECT_TRUE(wxRect(cell).Inflate(1).Contains(damage)) << "and nothing far from it";
+    // The grid asks for the paint itself; nothing else exposes the window here.
+    const unsigned before = f.grid->GetPaintCount();
+    f.grid->Update();
+    ASSERT_TRUE(runEventLoopUntil([&] { return f.grid->GetPaintCount() > before; }, 20000));
+    EXPECT_EQ(f.grid->GetFullPaintCount(), full) << "an increment is a partial paint";
+    const wxImage partial = f.grid->GetBufferBitmap()->ConvertToImage();
+
+    const wxImage redrawn = f.paintedImage(true);
+    ASSERT_EQ(partial.GetSize(), redrawn.GetSize());
+    // The last column and row of the window lie half outside the background's fill, so there a full
+    // redraw blends with the picture before it; every other pixel must be the same.
+    wxString differing;
+    for (int y = 0; y + 1 < partial.GetHeight(); ++y)
+        for (int x = 0; x + 1 < partial.GetWidth(); ++x)
+            if (pixel(partial, wxPoint(x, y)) != pixel(redrawn, wxPoint(x, y)))
+                differing += wxString::Format(" (%d, %d)", x, y);
+    EXPECT_TRUE(differing.empty()) << differing;
+}

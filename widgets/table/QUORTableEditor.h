@@ -13,7 +13,10 @@
 #include <wx/dialog.h>
 #include <wx/dynarray.h>
 #include <wx/font.h>
+#include <wx/pen.h>
+#include <wx/region.h>
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -227,6 +230,10 @@ public:
     unsigned GetPaintCount() const { return m_paintCount; }
     unsigned GetFullPaintCount() const { return m_fullPaintCount; }
     void RequestFullRedraw();
+    /// Asks the window to show again what the next paint changes: the queued cells and labels, or all.
+    void RefreshPending();
+    /// The part of the picture the next partial paint draws.
+    wxRegion PendingDamage() const;
     wxRect GetCellsRect() const { return m_cellsRect; }
     wxSize GetCellSize() const { return wxSize(int(m_cellWidth), int(m_cellHeight)); }
     int GetCellFontSize() const { return m_cellFontSize; }
@@ -314,6 +321,8 @@ private:
     bool InGrid(int row, int col) const;
     bool CellChangedFrom(int row, int col, double before);
     void FullRepaint();
+    void ClearQueuedCells(bool fresh, bool old);
+    bool RepaintsEverything() const;
     void ScaleSelection(double factor, bool divide);
     void ShowScaleDialog(bool divide);
     wxRect ScreenRectOf(const wxRect& clientRect) const;
@@ -321,8 +330,26 @@ private:
     void UndoCellOrSelection();
     void UndoAllWithEvent();
 
+    /// The text of one cell value in the cell font: its size, and its pictures by colour.
+    struct CellText
+    {
+        wxString text;
+        wxSize extent;
+        std::vector<std::pair<wxUint32, wxBitmap>> drawn;
+    };
+    /// An axis label's text in the label font, with the size of its block as a label lays it out.
+    struct LabelText
+    {
+        CellText line;
+        wxSize block;
+    };
+
+    wxRect CellBackgroundRect(int row, int col) const;
+    wxColour CellBackgroundColour(int row, int col);
     void DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell);
+    void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
+    void DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect);
     void DrawColLabel(wxDC& dc, int col);
     void DrawRowLabel(wxDC& dc, int row);
     void Draw3DBorder(wxDC& dc, const wxRect& rect);
@@ -333,11 +360,14 @@ private:
     void DrawCurrentLoadMarker(wxDC& dc, const wxRect& area);
     void drawLoadTrail(wxDC& dc);
     void drawHelpPanel(wxDC& dc);
-    wxSize CellTextExtent(wxDC& dc, const wxString& text);
+    /// The text of a value, formatted and measured once (the DC holds the cell font).
+    CellText& CellTextFor(wxDC& dc, double value);
     /// The text drawn in the cell font and colour on a transparent bitmap of its extent; invalid when
     /// the extent is empty.
-    const wxBitmap& CellTextBitmap(const wxString& text, const wxColour& colour, const wxSize& extent);
+    const wxBitmap& CellTextBitmap(CellText& text, const wxColour& colour, const wxFont& font);
 
+    /// Copies the picture, and the selection frame over it, to the window.
+    void ShowPicture(wxDC& paintDc, const wxSize& client);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event) {}
     void OnSize(wxSizeEvent& event);
@@ -412,6 +442,9 @@ private:
     double m_colLabelHeight = 0.0;
     wxSize m_bestSize;
     PointArray m_newRefreshCells, m_oldRefreshCells;
+    // The cells in the two lists above.
+    bool m_newQueued[MaxSize][MaxSize] = {};
+    bool m_oldQueued[MaxSize][MaxSize] = {};
     PointArray m_newRefreshLoadCells, m_oldRefreshLoadCells;
     PointArray m_refreshCells;
     bool m_redrawAll = true;
@@ -443,13 +476,21 @@ private:
     int m_trailSensitivity = 0;
     int m_trailLineWidth = 1;
     wxColour m_trailColor;
-    // Sizes of cell texts in the cell font: a map repeats few texts, and measuring is half the cost of
-    // drawing one.
-    std::unordered_map<std::wstring, wxSize> m_textExtents;
-    wxFont m_textExtentsFont;
-    // The cell texts as drawn, per text and colour in the cell font, with their coverage as alpha: each
-    // is shaped and rasterised once, then blended onto its cell like the text itself.
-    std::unordered_map<std::wstring, wxBitmap> m_textBitmaps;
+    // The cell texts by value (the bits of the double) in the cell font and value mask: a map repeats few
+    // values, and formatting, measuring and shaping a text cost more than blending its picture. Each
+    // picture holds the text's coverage as alpha and is blended onto its cell like the text itself.
+    std::unordered_map<std::uint64_t, CellText> m_cellTexts;
+    wxFont m_cellTextsFont;
+    wxString m_cellTextsMask;
+    // The axis label texts by value with their sizes in the label font.
+    std::unordered_map<int, LabelText> m_labelTexts;
+    wxFont m_labelTextsFont;
+    wxPen m_labelShadowPen;
+    // What the last paint drew into the picture, so the window shows it all.
+    bool m_paintedAll = false;
+    wxRegion m_paintedDamage;
+    // Where the load marker was drawn last; the next partial paint covers it.
+    wxRect m_markerBox;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
 

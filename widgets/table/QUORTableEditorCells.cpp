@@ -366,7 +366,7 @@ void QUORTableEditor::LockUnlockCells()
         AddNewRefreshCell(m_cursorRow, m_cursorCol);
     }
     Thaw();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::HighlightCell(int row, int col)
@@ -565,7 +565,7 @@ void QUORTableEditor::MoveCursor(int direction, int mode)
     AddNewRefreshCell(m_cursorRow, m_cursorCol);
     EnsureCellVisible(direction);
     Thaw();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::CopyFrom(int row, int col)
@@ -595,7 +595,7 @@ void QUORTableEditor::MoveCursorToPosition(wxPoint const& p)
     ResetHighlightOrigin();
     AddNewRefreshCell(m_cursorRow, m_cursorCol);
     Thaw();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::CalculateGridValueLimits()

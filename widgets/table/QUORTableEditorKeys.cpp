@@ -179,7 +179,7 @@ void QUORTableEditor::RunKeyFunction(int code)
         EnsureCellVisible(m_cursorRow, m_cursorCol);
         AddNewRefreshCell(m_cursorRow, m_cursorCol);
         Thaw();
-        Refresh(true, nullptr);
+        RefreshPending();
         break;
     case 18:
         LockUnlockCells();
@@ -210,7 +210,7 @@ void QUORTableEditor::RunKeyFunction(int code)
         else
             wxBell();
         UnhighlightAllCells();
-        Refresh(true, nullptr);
+        RefreshPending();
         break;
     case 22:
         RequestValueForCursorCell("");
@@ -262,7 +262,7 @@ void QUORTableEditor::RunKeyFunction(int code)
             m_eraseTrailPending = true;
         }
         m_trailEnabled = !m_trailEnabled;
-        Refresh(true, nullptr);
+        RefreshPending();
         break;
     default:
         break;
@@ -276,7 +276,7 @@ void QUORTableEditor::UndoCellOrSelection()
         UndoHighlightedCellsModification();
         UnhighlightAllCells();
         Send(TableEditorEvent::CELLS_CHANGED, -1, -1, 0.0);
-        Refresh(true, nullptr);
+        RefreshPending();
     }
     else if (isCursorPositionValid() && WasCellModified(m_cursorRow, m_cursorCol))
     {
@@ -284,7 +284,7 @@ void QUORTableEditor::UndoCellOrSelection()
         AddNewRefreshCell(m_cursorRow, m_cursorCol);
         Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
              GetCellValue(m_cursorRow, m_cursorCol));
-        Refresh(true, nullptr);
+        RefreshPending();
     }
 }
 

@@ -18,7 +18,7 @@ void QUORTableEditor::SetCurrentLoad(double rowValue, double colValue)
     CalculateLoadCellPoints();
     if (m_trailEnabled)
         addCurrentLoadToTrail();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::ClearCurrentLoad()
@@ -29,7 +29,7 @@ void QUORTableEditor::ClearCurrentLoad()
     for (size_t i = 0; i < m_oldRefreshLoadCells.GetCount(); ++i)
         AddNewRefreshCell(m_oldRefreshLoadCells[i]);
     m_redrawAll = true;
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::AutoFollowLoad()
@@ -49,7 +49,8 @@ bool QUORTableEditor::AddNewRefreshCellforLoad(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_newRefreshLoadCells.Add(wxPoint(row, col));
+    if (!SearchInPointArray(m_newRefreshLoadCells, wxPoint(row, col)))
+        m_newRefreshLoadCells.Add(wxPoint(row, col));
     m_refreshLoadCellsPending = true;
     return true;
 }
@@ -283,5 +284,5 @@ void QUORTableEditor::SelectLoad()
     m_cursorRow = row;
     m_cursorCol = col;
     UnhighlightAllCells();
-    Refresh(true, nullptr);
+    RefreshPending();
 }

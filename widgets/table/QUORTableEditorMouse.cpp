@@ -67,7 +67,7 @@ void QUORTableEditor::OnMouseLeftClick(wxMouseEvent& event)
             for (int r = 0; r < m_numberRows; ++r)
                 AddNewRefreshCell(r, col);
         }
-        Refresh(true, nullptr);
+        RefreshPending();
         return;
     }
     if (!HitTestCell(p, &row, &col))
@@ -90,7 +90,7 @@ void QUORTableEditor::OnMouseLeftClick(wxMouseEvent& event)
         HighlightRectangularAreaOfCells(m_highlightOriginRow, m_highlightOriginCol, row, col);
     EnsureCellVisible(m_cursorRow, m_cursorCol);
     AddNewRefreshCell(m_cursorRow, m_cursorCol);
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::OnMouseLeftDoubleClick(wxMouseEvent& event)
@@ -109,7 +109,7 @@ void QUORTableEditor::OnMouseLeftDoubleClick(wxMouseEvent& event)
         m_cursorCol = col;
         EnsureCellVisible(row, col);
         AddNewRefreshCell(row, col);
-        Refresh(true, nullptr);
+        RefreshPending();
         RequestValueForCursorCell("");
     }
     else if (HitTestLabelRow(p, &row))
@@ -133,7 +133,7 @@ wxMenu* QUORTableEditor::BuildCellMenu(int row, int col)
     m_cursorCol = col;
     EnsureCellVisible(row, col);
     AddNewRefreshCell(row, col);
-    Refresh(true, nullptr);
+    RefreshPending();
 
     auto* menu = new wxMenu;
     AppendPopupMenu(*menu, 2014, "QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS", " ");

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 void QUORTableEditor::RecalcSizes()
 {
@@ -321,7 +323,10 @@ bool QUORTableEditor::AddNewRefreshCell(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_newRefreshCells.Add(wxPoint(row, col));
+    // Queued once: keys held down or many loads between two paints repeat the same cells.
+    if (!m_newQueued[row][col])
+        m_newRefreshCells.Add(wxPoint(row, col));
+    m_newQueued[row][col] = true;
     m_refreshCellsPending = true;
     return true;
 }
@@ -330,7 +335,9 @@ bool QUORTableEditor::AddOldRefreshCell(short row, short col)
 {
     if (row < 0 || col < 0 || row >= m_numberRows || col >= m_numberCols)
         return false;
-    m_oldRefreshCells.Add(wxPoint(row, col));
+    if (!m_oldQueued[row][col])
+        m_oldRefreshCells.Add(wxPoint(row, col));
+    m_oldQueued[row][col] = true;
     m_refreshCellsPending = true;
     return true;
 }
@@ -339,7 +346,8 @@ bool QUORTableEditor::AddNewRefreshRowLabelIndex(short row)
 {
     if (row < m_firstVisibleRow || row >= m_numberRows)
         return false;
-    m_newRefreshRowLabels.Add(row);
+    if (m_newRefreshRowLabels.Index(row) == wxNOT_FOUND)
+        m_newRefreshRowLabels.Add(row);
     return true;
 }
 
@@ -347,20 +355,58 @@ bool QUORTableEditor::AddNewRefreshColLabelIndex(short col)
 {
     if (col < m_firstVisibleCol || col >= m_numberCols)
         return false;
-    m_newRefreshColLabels.Add(col);
+    if (m_newRefreshColLabels.Index(col) == wxNOT_FOUND)
+        m_newRefreshColLabels.Add(col);
     return true;
+}
+
+void QUORTableEditor::ClearQueuedCells(bool fresh, bool old)
+{
+    if (fresh)
+    {
+        m_newRefreshCells.Clear();
+        std::memset(m_newQueued, 0, sizeof m_newQueued);
+    }
+    if (old)
+    {
+        m_oldRefreshCells.Clear();
+        std::memset(m_oldQueued, 0, sizeof m_oldQueued);
+    }
 }
 
 void QUORTableEditor::ClearRefreshArrays()
 {
     // The load cell lists stay: the old one names the cells under the marker on the picture, which the
     // next partial paint must repaint to take that marker away.
-    m_newRefreshCells.Clear();
-    m_oldRefreshCells.Clear();
+    ClearQueuedCells(true, true);
     m_newRefreshRowLabels.Clear();
     m_oldRefreshRowLabels.Clear();
     m_newRefreshColLabels.Clear();
     m_oldRefreshColLabels.Clear();
+}
+
+wxRect QUORTableEditor::CellBackgroundRect(int row, int col) const
+{
+    // A cell's background starts a pixel early on the sides it shares with an earlier cell, so the
+    // grid lines drawn between cells always lie on a background.
+    int x = int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth);
+    int y = int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight);
+    if (col > 0)
+        --x;
+    if (row > 0)
+        --y;
+    return wxRect(x, y, int(m_cellWidth), int(m_cellHeight));
+}
+
+wxColour QUORTableEditor::CellBackgroundColour(int row, int col)
+{
+    if (IsCellHighlighted(row, col))
+        return m_highlightedCellBackgroundColor;
+    if (IsCellLocked(row, col))
+        return m_lockedCellBackgroundColor;
+    if (m_cellBackgroundGradient.IsEmpty())
+        m_cellBackgroundGradient.Add(*wxWHITE);
+    return CalculateCellBgColor(wxPoint(row, col));
 }
 
 void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
@@ -371,30 +417,18 @@ void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
             return;
         m_refreshCells.Add(cell);
     }
-    const int row = cell.x;
-    const int col = cell.y;
-    int x = int(m_cellWidth * (col - m_firstVisibleCol) + m_rowLabelWidth);
-    int y = int(m_cellHeight * (row - m_firstVisibleRow) + m_colLabelHeight);
-    if (col > 0)
-        --x;
-    if (row > 0)
-        --y;
-    wxColour colour;
-    if (IsCellHighlighted(row, col))
-        colour = m_highlightedCellBackgroundColor;
-    else if (IsCellLocked(row, col))
-        colour = m_lockedCellBackgroundColor;
-    else
-    {
-        if (m_cellBackgroundGradient.IsEmpty())
-            m_cellBackgroundGradient.Add(*wxWHITE);
-        colour = CalculateCellBgColor(cell);
-    }
     // Filled without an outline: an outline of the fill's own colour covers the same pixels and costs a
     // second pass over every cell.
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(x, y, int(m_cellWidth), int(m_cellHeight));
+    dc.SetBrush(wxBrush(CellBackgroundColour(cell.x, cell.y), wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(CellBackgroundRect(cell.x, cell.y));
+}
+
+void QUORTableEditor::PrepareCellTextDC(wxDC& dc)
+{
+    dc.SetFont(m_cellFont);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
@@ -407,24 +441,20 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     }
     const int row = cell.x;
     const int col = cell.y;
-    dc.SetFont(m_cellFont);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const wxString text = wxString::Format(GetValueFormatMask(), GetCellValue(row, col));
+    CellText& text = CellTextFor(dc, GetCellValue(row, col));
     const wxRect rect = GetCellRectPix(row, col);
     const wxColour& colour = IsCellUnsent(row, col)        ? m_modifiedCellTextColor
                              : WasCellModified(row, col)   ? m_unburntCellTextColor
                              : IsCellHighlighted(row, col) ? m_highlightedCellTextColor
                                                            : m_cellTextColor;
-    const wxSize extent = CellTextExtent(dc, text);
-    const wxPoint at(rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
-    const wxBitmap& drawn = CellTextBitmap(text, colour, extent);
+    const wxPoint at(rect.x + (rect.width - text.extent.x) / 2, rect.y + (rect.height - text.extent.y) / 2);
+    const wxBitmap& drawn = CellTextBitmap(text, colour, m_cellFont);
     if (drawn.IsOk())
         dc.DrawBitmap(drawn, at, true);
     else
     {
         dc.SetTextForeground(colour);
-        dc.DrawText(text, at);
+        dc.DrawText(text.text, at);
     }
     if (row == m_cursorRow && col == m_cursorCol)
     {
@@ -436,21 +466,28 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     }
 }
 
-wxSize QUORTableEditor::CellTextExtent(wxDC& dc, const wxString& text)
+QUORTableEditor::CellText& QUORTableEditor::CellTextFor(wxDC& dc, double value)
 {
-    if (!m_textExtentsFont.IsSameAs(m_cellFont))
+    // A 32 x 32 map repeats few values; typing through many does not grow the cache without end.
+    constexpr size_t maxCellTexts = 4096;
+    const wxString& mask = GetValueFormatMask();
+    if (!m_cellTextsFont.IsSameAs(m_cellFont) || m_cellTextsMask != mask ||
+        m_cellTexts.size() >= maxCellTexts)
     {
-        m_textExtents.clear();
-        m_textBitmaps.clear();
-        m_textExtentsFont = m_cellFont;
+        m_cellTexts.clear();
+        m_cellTextsFont = m_cellFont;
+        m_cellTextsMask = mask;
     }
-    const std::wstring key = text.ToStdWstring();
-    const auto found = m_textExtents.find(key);
-    if (found != m_textExtents.end())
+    std::uint64_t key = 0;
+    static_assert(sizeof key == sizeof value, "a value is keyed by its bits");
+    std::memcpy(&key, &value, sizeof key);
+    const auto found = m_cellTexts.find(key);
+    if (found != m_cellTexts.end())
         return found->second;
-    const wxSize extent = dc.GetTextExtent(text);
-    m_textExtents.emplace(key, extent);
-    return extent;
+    CellText text;
+    text.text = wxString::Format(mask, value);
+    text.extent = dc.GetTextExtent(text.text);
+    return m_cellTexts.emplace(key, std::move(text)).first->second;
 }
 
 void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
@@ -460,7 +497,7 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     const int y = rect.y;
     const int w = rect.width;
     const int h = rect.height;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID));
+    dc.SetPen(m_labelShadowPen);
     dc.DrawLine(x, y, x + w, y);
     dc.DrawLine(x, y, x, y + h);
     dc.DrawLine(x + w - 1, y + h - 1, x + w - 1, y);
@@ -471,14 +508,44 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     dc.SetPen(old);
 }
 
+void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect)
+{
+    // Placed as a centred label places its one line, from sizes measured once per text.
+    if (!m_labelTextsFont.IsSameAs(m_labelFont) || m_labelTexts.size() >= 4096)
+    {
+        m_labelTexts.clear();
+        m_labelTextsFont = m_labelFont;
+    }
+    auto found = m_labelTexts.find(value);
+    if (found == m_labelTexts.end())
+    {
+        LabelText text;
+        text.line.text = wxString::Format("%d", value);
+        dc.GetMultiLineTextExtent(text.line.text, &text.block.x, &text.block.y);
+        text.line.extent = dc.GetTextExtent(text.line.text);
+        found = m_labelTexts.emplace(value, std::move(text)).first;
+    }
+    LabelText& text = found->second;
+    const int x =
+        (rect.GetLeft() + rect.GetRight() + 1 - text.block.x) / 2 + (text.block.x - text.line.extent.x) / 2;
+    const int y = (rect.GetTop() + rect.GetBottom() + 1 - text.block.y) / 2;
+    const wxBitmap& drawn = CellTextBitmap(text.line, colour, m_labelFont);
+    if (drawn.IsOk())
+        dc.DrawBitmap(drawn, x, y, true);
+    else
+    {
+        dc.SetTextForeground(colour);
+        dc.DrawText(text.line.text, x, y);
+    }
+}
+
 void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
 {
     const wxRect rect = GetLabelColRect(col);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    dc.SetTextForeground(WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor);
-    dc.DrawLabel(wxString::Format("%d", GetColLabelValue(col)), rect,
-                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    DrawLabelText(dc, GetColLabelValue(col),
+                  WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
 void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
@@ -486,9 +553,8 @@ void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
     const wxRect rect = GetLabelRowRect(row);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    dc.SetTextForeground(WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor);
-    dc.DrawLabel(wxString::Format("%d", GetRowLabelValue(row)), rect,
-                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    DrawLabelText(dc, GetRowLabelValue(row),
+                  WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
 void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
@@ -503,6 +569,7 @@ void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
 void QUORTableEditor::RefreshCellLabels(wxDC& dc)
 {
     m_refreshCells.Clear();
+    PrepareCellTextDC(dc);
     for (const PointArray* list :
          {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
         for (size_t i = 0; i < list->GetCount(); ++i)
@@ -529,21 +596,14 @@ void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
     dc.DrawRectangle(0, 0, int(m_rowLabelWidth), int(m_colLabelHeight));
 }
 
-const wxBitmap& QUORTableEditor::CellTextBitmap(const wxString& text, const wxColour& colour,
-                                                const wxSize& extent)
+const wxBitmap& QUORTableEditor::CellTextBitmap(CellText& text, const wxColour& colour, const wxFont& font)
 {
-    // A 32 x 32 map in three colours stays far below the bound; typing through many values does not
-    // grow the cache without end.
-    constexpr size_t maxTextBitmaps = 8192;
-    std::wstring key = text.ToStdWstring();
-    key += L'\x1f';
-    key += std::to_wstring(colour.GetRGBA());
-    const auto found = m_textBitmaps.find(key);
-    if (found != m_textBitmaps.end())
-        return found->second;
-    if (m_textBitmaps.size() >= maxTextBitmaps)
-        m_textBitmaps.clear();
+    const wxUint32 rgba = colour.GetRGBA();
+    for (const auto& drawn : text.drawn)
+        if (drawn.first == rgba)
+            return drawn.second;
     wxBitmap bitmap;
+    const wxSize& extent = text.extent;
     if (extent.x > 0 && extent.y > 0)
     {
         wxImage clear(extent.x, extent.y);
@@ -551,13 +611,80 @@ const wxBitmap& QUORTableEditor::CellTextBitmap(const wxString& text, const wxCo
         std::fill_n(clear.GetAlpha(), size_t(extent.x) * extent.y, static_cast<unsigned char>(0));
         bitmap = wxBitmap(clear, 32);
         wxMemoryDC dc(bitmap);
-        dc.SetFont(m_cellFont);
+        dc.SetFont(font);
         dc.SetTextForeground(colour);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawText(text, 0, 0);
+        dc.DrawText(text.text, 0, 0);
         dc.SelectObject(wxNullBitmap);
     }
-    return m_textBitmaps.emplace(std::move(key), bitmap).first->second;
+    text.drawn.emplace_back(rgba, bitmap);
+    return text.drawn.back().second;
+}
+
+wxRegion QUORTableEditor::PendingDamage() const
+{
+    // Many cells (a row, a selection) are taken as the rectangle around them: a region of hundreds of
+    // pieces costs more to build than the pixels it spares.
+    constexpr size_t manyCells = 64;
+    size_t cells = 0;
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        cells += list->GetCount();
+    wxRegion damage;
+    wxRect around;
+    for (const PointArray* list :
+         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
+        for (size_t i = 0; i < list->GetCount(); ++i)
+        {
+            const wxPoint& cell = (*list)[i];
+            const wxRect rect = CellBackgroundRect(cell.x, cell.y).Union(GetCellRectPix(cell.x, cell.y));
+            if (cells > manyCells)
+                around = around.IsEmpty() ? rect : around.Union(rect);
+            else
+                damage.Union(rect);
+        }
+    if (!around.IsEmpty())
+        damage.Union(around);
+    // A label's raised border reaches a pixel past its right and lower edges.
+    auto label = [&damage](wxRect rect) {
+        rect.width += 1;
+        rect.height += 1;
+        damage.Union(rect);
+    };
+    for (const wxArrayInt* list : {&m_newRefreshColLabels, &m_oldRefreshColLabels})
+        for (int col : *list)
+            label(GetLabelColRect(col));
+    for (const wxArrayInt* list : {&m_newRefreshRowLabels, &m_oldRefreshRowLabels})
+        for (int row : *list)
+            label(GetLabelRowRect(row));
+    if (m_currentLoadSet && m_loadCell.x >= 0 && m_loadCell.y >= 0)
+    {
+        const int reach = int(m_loadMarkerRadius) + 2;
+        damage.Union(wxRect(m_loadMarkerPos.x - reach, m_loadMarkerPos.y - reach, 2 * reach, 2 * reach));
+    }
+    if (!m_markerBox.IsEmpty())
+        damage.Union(m_markerBox);
+    return damage;
+}
+
+bool QUORTableEditor::RepaintsEverything() const
+{
+    return m_redrawAll || m_trailEnabled || m_eraseTrailPending || !m_bufferBitmap || m_showHelp;
+}
+
+void QUORTableEditor::RefreshPending()
+{
+    // The window shows the kept picture; only the part the next paint changes needs showing again.
+    // With nothing queued the whole window is shown again, as a change the queues do not name may
+    // have been made.
+    const wxRegion damage = RepaintsEverything() ? wxRegion() : PendingDamage();
+    if (damage.IsEmpty())
+    {
+        Refresh(true, nullptr);
+        return;
+    }
+    for (wxRegionIterator it(damage); it; ++it)
+        RefreshRect(it.GetRect(), false);
 }
 
 void QUORTableEditor::PaintPicture(const wxSize& client)
@@ -575,6 +702,16 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     const bool pending = cellsPending || loadPending;
     const bool anything = m_redrawAll || pending;
     ++m_paintCount;
+    // A partial paint draws what it always drew, clipped to the cells and labels it repaints: the rest
+    // of the picture stays as it is, and the window needs to show only that part again.
+    m_paintedAll = m_redrawAll;
+    m_paintedDamage = wxRegion();
+    if (!m_redrawAll && pending)
+    {
+        m_paintedDamage = PendingDamage();
+        if (!m_paintedDamage.IsEmpty())
+            dc.SetDeviceClippingRegion(m_paintedDamage);
+    }
     if (m_redrawAll)
     {
         ++m_fullPaintCount;
@@ -610,10 +747,19 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
             dc.DrawLine(x, y0, x, yEnd);
         }
     }
+    m_markerBox = wxRect();
     if (m_currentLoadSet && anything)
+    {
         DrawCurrentLoadMarker(dc, wxRect(client));
+        if (m_loadCell.x >= 0 && m_loadCell.y >= 0)
+        {
+            const int reach = int(m_loadMarkerRadius) + 2;
+            m_markerBox = wxRect(m_loadMarkerPos.x - reach, m_loadMarkerPos.y - reach, 2 * reach, 2 * reach);
+        }
+    }
 
     dc.SetFont(m_labelFont);
+    m_labelShadowPen = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID);
     dc.SetBrush(wxBrush(m_labelBackgroundColor, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(m_labelBackgroundColor, 1));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -633,6 +779,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
 
     if (m_redrawAll)
     {
+        PrepareCellTextDC(dc);
         for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
             for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
                 DrawCellLabel(dc, wxPoint(r, c));
@@ -644,6 +791,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         drawLoadTrail(dc);
     if (m_showHelp)
         drawHelpPanel(dc);
+    dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);
     m_redrawAll = false;
 
@@ -655,25 +803,49 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         m_newRefreshColLabels.Clear();
     }
     if (cellsPending)
-        m_newRefreshCells.Clear();
+        ClearQueuedCells(true, false);
     if (loadPending)
     {
         m_oldRefreshLoadCells = m_newRefreshLoadCells;
         m_newRefreshLoadCells.Clear();
     }
     m_refreshCellsPending = m_refreshLoadCellsPending = false;
-    m_oldRefreshCells.Clear();
+    ClearQueuedCells(false, true);
+}
+
+void QUORTableEditor::ShowPicture(wxDC& paintDc, const wxSize& client)
+{
+    if (m_bufferBitmap->GetSize() != client || m_bufferBitmap->HasAlpha())
+        paintDc.Clear();
+    paintDc.DrawBitmap(*m_bufferBitmap, 0, 0);
+    SelectableWidgetBase* selectable = GetSelectableWidgetBase();
+    if (selectable && selectable->IsSelected() && selectable->GetSelectionBitmap())
+        paintDc.DrawBitmap(*selectable->GetSelectionBitmap(), 0, 0, true);
 }
 
 void QUORTableEditor::OnPaint(wxPaintEvent&)
 {
     const wxSize client = GetClientSize();
-    wxBufferedPaintDC paintDc(this);
     PaintPicture(client);
-    paintDc.Clear();
-    paintDc.DrawBitmap(*m_bufferBitmap, 0, 0);
-    SelectableWidgetBase* selectable = GetSelectableWidgetBase();
-    if (selectable && selectable->IsSelected() && selectable->GetSelectionBitmap())
-        paintDc.DrawBitmap(*selectable->GetSelectionBitmap(), 0, 0, true);
+    // Where the window system keeps its own back buffer (GTK does), the picture goes straight to it.
+    if (IsDoubleBuffered())
+    {
+        wxPaintDC paintDc(this);
+        ShowPicture(paintDc, client);
+    }
+    else
+    {
+        wxBufferedPaintDC paintDc(this);
+        ShowPicture(paintDc, client);
+    }
     m_helpPanelStale = false;
+    // What this paint changed outside the part the window asked for (cells queued by a caller that
+    // refreshed less) is shown by one more paint.
+    wxRegion unseen = m_paintedAll ? wxRegion(wxRect(client)) : m_paintedDamage;
+    if (!unseen.IsEmpty())
+    {
+        unseen.Subtract(GetUpdateRegion());
+        for (wxRegionIterator it(unseen); it; ++it)
+            RefreshRect(it.GetRect(), false);
+    }
 }

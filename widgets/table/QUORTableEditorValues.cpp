@@ -52,18 +52,18 @@ void QUORTableEditor::ChangeSelectedCells(double delta, bool readAfterWrite)
     if (AreAllCellsHighlighted())
     {
         ChangeCells(0, 0, m_numberRows - 1, m_numberCols - 1, delta);
-        Refresh(true, nullptr);
+        RefreshPending();
     }
     else if (IsCellHighlighted(m_cursorRow, m_cursorCol))
     {
         ChangeCells(m_highlightOriginRow, m_highlightOriginCol, m_cursorRow, m_cursorCol, delta);
-        Refresh(true, nullptr);
+        RefreshPending();
     }
     else if (ChangeCellValue(m_cursorRow, m_cursorCol, delta))
     {
         Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol, GetCellValue(m_cursorRow, m_cursorCol),
              readAfterWrite);
-        Refresh(true, nullptr);
+        RefreshPending();
     }
 }
 
@@ -102,7 +102,7 @@ void QUORTableEditor::ChangeCursorCellByMenu(double step, bool up)
     if (CellChangedFrom(m_cursorRow, m_cursorCol, before))
         Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
              GetCellValue(m_cursorRow, m_cursorCol));
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::IncCellSmall()
@@ -262,7 +262,7 @@ void QUORTableEditor::ShowScaleDialog(bool divide)
     }
     ResetHighlightOrigin();
     UnhighlightAllCells();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 void QUORTableEditor::ShowMultiplyDialog()
@@ -327,7 +327,7 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
     }
     ResetHighlightOrigin();
     UnhighlightAllCells();
-    Refresh(true, nullptr);
+    RefreshPending();
 }
 
 namespace {
