@@ -189,7 +189,9 @@ using CrcSlices = std::array<std::array<std::uint16_t, 256>, 8>;
 // every log it opens.
 using WideCrcSlices = std::array<std::array<std::uint16_t, 256>, 16>;
 
-template <class Slices> Slices makeReflectedSlices(const std::array<std::uint16_t, 256>& table)
+// constexpr, so the tables are filled before any code runs: a CRC taken while another file's statics are
+// made (a test's frames, a table of packets) must not meet tables still zero.
+template <class Slices> constexpr Slices makeReflectedSlices(const std::array<std::uint16_t, 256>& table)
 {
     Slices slices{};
     slices[0] = table;
@@ -200,7 +202,7 @@ template <class Slices> Slices makeReflectedSlices(const std::array<std::uint16_
     return slices;
 }
 
-CrcSlices makeForwardSlices(const std::array<std::uint16_t, 256>& table)
+constexpr CrcSlices makeForwardSlices(const std::array<std::uint16_t, 256>& table)
 {
     CrcSlices slices{};
     slices[0] = table;
@@ -214,11 +216,11 @@ CrcSlices makeForwardSlices(const std::array<std::uint16_t, 256>& table)
 
 const std::array<std::uint16_t, 256> Math::s_crcModbusTable = makeReflectedTable(0xA001);
 const std::array<std::uint16_t, 256> Math::s_crcXmodemTable = makeForwardTable(0x1021);
-const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices<CrcSlices>(Math::s_crcModbusTable);
+const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices<CrcSlices>(makeReflectedTable(0xA001));
 namespace {
-const WideCrcSlices s_crcModbusWideSlices = makeReflectedSlices<WideCrcSlices>(makeReflectedTable(0xA001));
+constexpr WideCrcSlices s_crcModbusWideSlices = makeReflectedSlices<WideCrcSlices>(makeReflectedTable(0xA001));
 } // namespace
-const CrcSlices Math::s_crcXmodemSlices = makeForwardSlices(Math::s_crcXmodemTable);
+const CrcSlices Math::s_crcXmodemSlices = makeForwardSlices(makeForwardTable(0x1021));
 
 unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
 {
