@@ -13,7 +13,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(SDCardControllerManMode, SDCardControllerBase);
 SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nullptr, nullptr) {}
 
 SDCardControllerManMode::SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
-    : m_eventHandler(handler), m_controller(controller)
+    : m_eventHandler(handler), m_controller(controller), m_ledger(std::make_shared<SDCardLineLedger>())
 {
     ConnectEvtHandler();
 }
@@ -51,24 +51,30 @@ void SDCardControllerManMode::changeBaudRate()
         static_cast<unsigned>(port->getBaudRate()), static_cast<unsigned>(configBaudRate())));
 }
 
+CommunicationControllerClient* SDCardControllerManMode::onLine(SDCardManClient* client)
+{
+    client->shareLedger(m_ledger);
+    return client;
+}
+
 CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
 {
     switch (operation)
     {
     case OP_SEARCH:
-        return new SDCardFileSearch(this);
+        return onLine(new SDCardFileSearch(this));
     case OP_DOWNLOAD: {
         std::lock_guard<std::mutex> guard(m_fileLock);
-        return new SDCardFileDownloader(m_file, this, 60);
+        return onLine(new SDCardFileDownloader(m_file, this, 60));
     }
     case OP_START_LOG:
-        return new SDCardK7Logger(SD_LOG_START, this);
+        return onLine(new SDCardK7Logger(SD_LOG_START, this));
     case OP_STOP_LOG:
-        return new SDCardK7Logger(SD_LOG_STOP, this);
+        return onLine(new SDCardK7Logger(SD_LOG_STOP, this));
     case OP_ERASE:
-        return new SDCardK7Logger(SD_LOG_ERASE, this);
+        return onLine(new SDCardK7Logger(SD_LOG_ERASE, this));
     case OP_FW_VERSION:
-        return new SDCardK7Logger(SD_LOG_FW_VERSION, this);
+        return onLine(new SDCardK7Logger(SD_LOG_FW_VERSION, this));
     default:
         return nullptr;
     }
@@ -80,7 +86,7 @@ void SDCardControllerManMode::search()
     if (!portAtCardRate())
         changeBaudRate();
     else if (m_controller->isManMode())
-        m_controller->registerClient(new SDCardFileSearch(this));
+        m_controller->registerClient(onLine(new SDCardFileSearch(this)));
     else
         switchToManMode();
     m_controller->startCommControllerNow();
@@ -92,7 +98,7 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
     const bool rateRight = portAtCardRate();
     if (rateRight && m_controller->isManMode())
     {
-        m_controller->registerClient(new SDCardFileDownloader(file, this, 60));
+        m_controller->registerClient(onLine(new SDCardFileDownloader(file, this, 60)));
     }
     else
     {
@@ -111,7 +117,7 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
 void SDCardControllerManMode::createSummary(const MMCFilesDesc& file)
 {
     m_pending = OP_SUMMARY;
-    m_controller->registerClient(new SDCardFileSummary(file, this));
+    m_controller->registerClient(onLine(new SDCardFileSummary(file, this)));
     m_controller->startCommControllerNow();
 }
 

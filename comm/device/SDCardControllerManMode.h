@@ -6,9 +6,12 @@
 #include "comm/link/CommunicationControllerClient.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class QuorDeviceControllerBase;
+class SDCardLineLedger;
+class SDCardManClient;
 
 class SDCardControllerManMode : public SDCardControllerBase,
                                 public DeviceModeSelectorListener,
@@ -68,6 +71,9 @@ private:
     /// the summary, which never waits for a switch.
     CommunicationControllerClient* clientFor(int operation);
     void postFailure(unsigned type);
+    /// Gives the client the line's ledger, so that it never takes the rest of an answer to the client
+    /// before it (a cancelled download) for its own.
+    CommunicationControllerClient* onLine(SDCardManClient* client);
 
     wxEvtHandler* m_eventHandler = nullptr;
     QuorDeviceControllerBase* m_controller = nullptr;
@@ -75,6 +81,7 @@ private:
     std::atomic<int> m_pending{OP_NONE};
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
+    std::shared_ptr<SDCardLineLedger> m_ledger;
 
     wxDECLARE_DYNAMIC_CLASS(SDCardControllerManMode);
 };

@@ -402,3 +402,52 @@ TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)
     EXPECT_FALSE(link.sink.has(SDCardEvent::DOWNLOADING_FINISHED));
     EXPECT_GT(link.menu.count("msG"), 5u);
 }
+
+TEST(SDCardManClients, TheLateRestOfACancelledDownloadIsNeverTakenForTheNextOnesAnswer)
+{
+    CardLink link;
+    const MMCFilesDescA files = link.search();
+    ASSERT_EQ(files.size(), 2u);
+
+    // The card sends the first 1000 bytes of its 60 sectors, then the line holds the rest; the download
+    // is cancelled meanwhile.
+    link.ecu.faults().stallMs = 0;
+    link.ecu.faults().cardStallAfter = 1000;
+    link.sink.types.clear();
+    link.controller->download(files[1]);
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.ecu.faults().frozen.load(); }, 20000));
+    link.controller->abort();
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.sink.has(SDCardEvent::INTERRUPTED); }, 20000));
+
+    // The next download starts while the line is still held, long past any silence that ends an answer;
+    // when the line goes on, the rest of the cancelled answer comes first.
+    const size_t asked = link.menu.commands().size();
+    link.controller->download(files[0]);
+    runEventLoopUntil([&] { return link.menu.commands().size() > asked; }, 500);
+    link.ecu.faults().frozen = false;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return link.sink.has(SDCardEvent::DOWNLOADING_FINISHED) || link.sink.has(SDCardEvent::TIMEOUT);
+        },
+        30000));
+    const SDCardEvent* done = link.sink.last(SDCardEvent::DOWNLOADING_FINISHED);
+    ASSERT_TRUE(done && done->GetData());
+    EXPECT_TRUE(*done->GetData() == link.sectors(link.card.logs()[0]))
+        << "the log's own sectors, nothing else";
+
+    // A sector whose CRC fails is not saved: the whole answer is asked for again.
+    link.sink.types.clear();
+    link.sink.events.clear();
+    const size_t requests = link.menu.count("msG");
+    link.menu.badCrcs = 1;
+    link.controller->download(files[0]);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return link.sink.has(SDCardEvent::DOWNLOADING_FINISHED) || link.sink.has(SDCardEvent::TIMEOUT);
+        },
+        30000));
+    done = link.sink.last(SDCardEvent::DOWNLOADING_FINISHED);
+    ASSERT_TRUE(done && done->GetData());
+    EXPECT_TRUE(*done->GetData() == link.sectors(link.card.logs()[0]));
+    EXPECT_EQ(link.menu.count("msG") - requests, 2u);
+}

@@ -612,8 +612,18 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     if (m_sdCard && text.compare(0, std::min<size_t>(2, text.size()), std::string("ms"), 0,
                                  std::min<size_t>(2, text.size())) == 0)
     {
+        const size_t before = out.size();
         if (m_sdCard->command(text, out))
+        {
             m_command.clear();
+            const int stallAfter = m_faults.cardStallAfter;
+            if (stallAfter >= 0 && out.size() - before > static_cast<size_t>(stallAfter))
+            {
+                m_faults.cardStallAfter = -1;
+                m_stallAt = static_cast<long>(before) + stallAfter;
+                m_stallMs = m_faults.stallMs;
+            }
+        }
         return;
     }
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";

@@ -60,6 +60,9 @@ public:
         std::atomic<int> stallAfter{-1};
         /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).
         std::atomic<int> stallMs{0};
+        /// The next answer of the SD card's menu that is longer than this many bytes (a sector's, not a
+        /// status character) stops after them (-1: none), for `stallMs` as above (0 freezes the output).
+        std::atomic<int> cardStallAfter{-1};
         std::atomic<bool> frozen{false}; ///< nothing leaves while set; the test clears it to go on
         /// Once this many page writes are applied in all, the ECU sets `frozen` itself, on its own
         /// thread, so that no answer leaves after that write however late the test looks (-1: none).

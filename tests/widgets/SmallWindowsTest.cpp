@@ -224,8 +224,14 @@ TEST_F(SmallWindows, InitialScreenLoaderPostsOnceAndIsJoinedOnClose)
     ASSERT_TRUE(runEventLoopUntil([&] { return receiver.events == 1; }, 20000));
     EXPECT_EQ(receiver.id, 0);
     EXPECT_EQ(receiver.object, &receiver);
+    // A closed frame is deleted by the idle pass of the event loop (as the program's main loop runs it),
+    // which the test's own loop does not run by itself.
+    const auto gone = [](wxWindow* window) {
+        wxTheApp->ProcessIdle();
+        return wxTopLevelWindows.Find(window) == nullptr;
+    };
     screen->Close(true);
-    runEventLoopUntil([&] { return wxTopLevelWindows.Find(screen) == nullptr; }, 20000);
+    EXPECT_TRUE(runEventLoopUntil([&] { return gone(screen); }, 20000));
     EXPECT_EQ(receiver.events, 1);
 
     // Closed while its loader still sleeps: the close waits for it, and its event reaches nobody.
@@ -233,7 +239,7 @@ TEST_F(SmallWindows, InitialScreenLoaderPostsOnceAndIsJoinedOnClose)
                                         wxDEFAULT_FRAME_STYLE);
     ASSERT_TRUE(early->ConfigInit(nullptr));
     early->Destroy();
-    EXPECT_TRUE(runEventLoopUntil([&] { return wxTopLevelWindows.Find(early) == nullptr; }, 20000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return gone(early); }, 20000));
 }
 
 TEST_F(SmallWindows, ProgressBarTakesValuesFromAnyThreadWithinItsRange)

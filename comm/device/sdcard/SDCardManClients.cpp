@@ -8,6 +8,8 @@
 
 namespace {
 constexpr unsigned SectorBytes = SDCardFile::BlockSize;
+/// Sectors the card sends for one "msG" request.
+constexpr long SectorsPerBurst = 60;
 } // namespace
 
 std::string SDCardManClient::sectorText(unsigned int sector, bool upper)
@@ -17,8 +19,41 @@ std::string SDCardManClient::sectorText(unsigned int sector, bool upper)
     return text;
 }
 
+long SDCardManClient::answerLength(const std::string& commands)
+{
+    long length = 0;
+    for (size_t i = 0; i + 2 < commands.size();)
+    {
+        if (commands.compare(i, 2, "ms") != 0)
+        {
+            ++i;
+            continue;
+        }
+        const char letter = commands[i + 2];
+        i += 3;
+        if (letter == 's')
+            length += 1;
+        else if (letter == 'g' || letter == 'G')
+        {
+            length += static_cast<long>(SectorBytes) * (letter == 'G' ? SectorsPerBurst : 1);
+            i += 6;
+        }
+    }
+    return length;
+}
+
+void SDCardLineLedger::received(long bytes)
+{
+    long owed = m_owed;
+    while (owed > 0 && !m_owed.compare_exchange_weak(owed, std::max(0L, owed - bytes)))
+    {
+    }
+}
+
 bool SDCardManClient::drain(int length)
 {
+    if (length > 0)
+        m_ledger->received(length);
     if (m_quiet)
         return true;
     if (length > 0 || !m_silence.isStarted())
@@ -27,8 +62,24 @@ bool SDCardManClient::drain(int length)
         return false;
     }
     sleepMs(1);
+    // The line is quiet only once the answers asked for before have come in full: a card that pauses
+    // in the middle of one (or a loaded host that reads late) would otherwise hand its rest to this
+    // client as its own answer.
+    if (const long owed = m_ledger->owed())
+    {
+        if (m_silence.getElapsedTime() < LostAnswerMs)
+            return false;
+        Logger::logf(0, "SD card: %ld bytes of an earlier answer never came", owed);
+        m_ledger->forgive();
+    }
     m_quiet = m_silence.isTimedout();
     return false;
+}
+
+void SDCardManClient::resynchronise()
+{
+    m_quiet = false;
+    m_silence = CommunicationTimer();
 }
 
 void SDCardManClient::post(unsigned int type, int value)
@@ -54,6 +105,7 @@ void SDCardManClient::postProgress(unsigned int type, double percent)
 
 void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text)
 {
+    m_ledger->asked(answerLength(text));
     put(buffer, length, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -842,6 +894,28 @@ void SDCardFileDownloader::readSectors(unsigned char* data, int length)
     }
     if (m_block.size() < m_sectorsPerRequest * SectorBytes)
         return;
+    // The answer carries no sector number: its CRCs are what tells it from bytes of another answer
+    // (the rest of a cancelled download, a late answer to a request given up) shifted into its place.
+    // Nothing of an answer that fails is kept; the line is left to fall quiet and the request repeated.
+    for (unsigned j = 0; j < m_sectorsPerRequest; ++j)
+    {
+        if (SDCardFile::isCRCValid(m_block.data() + j * SectorBytes, SectorBytes))
+            continue;
+        Logger::logf(0, "SD card download: the answer to %s failed its check at sector %u",
+                     sectorText(m_current, true).c_str(), j);
+        ++m_sectorRetries;
+        if (m_sectorRetries > RetryLimit)
+        {
+            m_state = TIMED_OUT;
+            return;
+        }
+        resynchronise();
+        m_requestDue = true;
+        m_timeoutCounter = 0;
+        m_statusRetries = 0;
+        m_state = GET_STATUS;
+        return;
+    }
     for (unsigned j = 0; j < m_sectorsPerRequest && static_cast<uint64_t>(m_current) + j <= m_last; ++j)
     {
         const unsigned char* sector = m_block.data() + j * SectorBytes;
@@ -992,10 +1066,13 @@ void SDCardFileSummary::checkSector(unsigned char* data, int length)
     m_block.insert(m_block.end(), data, data + length);
     if (m_block.size() < SectorBytes)
         return;
-    const bool good = SDCardFile::isCRCValid(m_block.data(), SectorBytes) &&
-                      SDCardFile::isDataValid(m_block.data(), SectorBytes);
+    const bool crcRight = SDCardFile::isCRCValid(m_block.data(), SectorBytes);
+    const bool good = crcRight && SDCardFile::isDataValid(m_block.data(), SectorBytes);
     if (!good)
     {
+        // A block that fails its CRC may be shifted bytes of another answer: the line falls quiet first.
+        if (!crcRight)
+            resynchronise();
         ++m_retries;
         if (m_retries < ReadsPerSector)
         {

@@ -8,38 +8,76 @@
 #include "common/Descriptors.h"
 #include "common/ProcessBase.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxEvtHandler;
 
+/// The bytes the card still owes on one line: every command adds the length of its answer, every byte
+/// received takes one off. A client that is cancelled leaves its answer owed, so the next client on the
+/// line knows how much of what arrives is not its own.
+class SDCardLineLedger
+{
+public:
+    void asked(long bytes) { m_owed += bytes; }
+    void received(long bytes);
+    long owed() const { return m_owed; }
+    /// The card will not send the rest (its answer was lost): nothing is owed any more.
+    void forgive() { m_owed = 0; }
+
+private:
+    std::atomic<long> m_owed{0};
+};
+
 /// What the clients share: the handler of their events and the sending of a command.
 class SDCardManClient : public CommunicationControllerClient
 {
 public:
-    explicit SDCardManClient(wxEvtHandler* handler) : m_handler(handler) {}
+    explicit SDCardManClient(wxEvtHandler* handler)
+        : m_handler(handler), m_ledger(std::make_shared<SDCardLineLedger>())
+    {
+    }
 
     wxEvtHandler* getHandler() const { return m_handler; }
     /// "%06x" (or "%06X") of a sector masked to 24 bits.
     static std::string sectorText(unsigned int sector, bool upper);
+    /// The bytes the card answers to `commands` (one or more "ms" commands sent together).
+    static long answerLength(const std::string& commands);
+    /// The clients that run one after another on one line share its ledger; before the client runs.
+    void shareLedger(std::shared_ptr<SDCardLineLedger> ledger)
+    {
+        if (ledger)
+            m_ledger = std::move(ledger);
+    }
+    const SDCardLineLedger& ledger() const { return *m_ledger; }
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
     /// milliseconds apart.
     static constexpr int QuietMs = 100;
-    /// True once the line has been quiet for a while: the rest of an answer to an aborted client must
-    /// not be taken for this client's answer, so a client sends nothing before.
+    /// Silence after which the rest of an owed answer is taken as lost: far beyond any pause of a card
+    /// that is still sending, a loaded host or a USB adapter.
+    static constexpr int LostAnswerMs = 3000;
+    /// True once every owed byte has arrived and the line has been quiet for a while: the rest of an
+    /// answer to an aborted client (or to a request given up) must not be taken for this client's
+    /// answer, so a client sends nothing before.
     bool lineQuiet() const { return m_quiet; }
     /// Called first in read(): false (and the bytes dropped) while the line is not yet quiet.
     bool drain(int length);
+    /// Drops whatever is still on its way and waits for a quiet line again before the next command:
+    /// after an answer that is not the one asked for.
+    void resynchronise();
     /// Posts an SDCardEvent (id 0) of `type`, with `value` as its int unless it is -1.
     void post(unsigned int type, int value = -1);
     void postProgress(unsigned int type, double percent);
-    static void send(unsigned char* buffer, int& length, const std::string& text);
+    /// Sends `text` and counts its answer as owed on the line.
+    void send(unsigned char* buffer, int& length, const std::string& text);
 
 private:
     wxEvtHandler* m_handler;
+    std::shared_ptr<SDCardLineLedger> m_ledger;
     bool m_quiet = false;
     CommunicationTimer m_silence;
 };
