@@ -52,7 +52,7 @@ TEST_F(MainFrameStart, PointerKeysOfAClickedGaugeReachItAndNotItsPage)
             gauge = findIn<GPSRouteGauge>(frame);
             differential = findIn<DifferentialGauge>(frame);
             return gauge && gauge->IsShownOnScreen() && gauge->IsInitialized() && differential &&
-                   differential->IsShownOnScreen();
+                   differential->IsShownOnScreen() && !groups->IsFirstFocusPending();
         },
         20000));
     GaugeCarrierAuiMDIChildFrame* page = pageOf(gauge);

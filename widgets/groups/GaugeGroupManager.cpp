@@ -307,6 +307,7 @@ void GaugeGroupManager::OnShowGroup(wxCommandEvent& event)
 
 void GaugeGroupManager::OnTimer(wxTimerEvent&)
 {
+    m_firstFocusPending = false;
     Logger::log(LOG_MESSAGE,
                 wxString::Format("GaugeGroupManager::OnTimer m_firstItemFocus=%i, m_lastCreatedCarrier=%p",
                                  m_firstItemFocus, static_cast<void*>(m_lastCreatedCarrier)));

@@ -36,6 +36,9 @@ public:
     bool saveAllGroup(const wxString& group) override;
     void ProcessWidgetCommand(wxVariantHash& command) override;
     int GetFirstFocusedWinID() override { return m_firstItemFocus; }
+    /// True from the moment a group is shown until its first item has been given the focus (a moment
+    /// later, once the group's windows stand): a click given before then loses the focus to that item.
+    bool IsFirstFocusPending() const { return m_firstFocusPending; }
     void ResetGaugesMinMax(const wxString& group) override;
     wxWindow* getCarrierWindow(const wxString& group) override;
     void OnSetItemFocusId(wxCommandEvent& event) override;
@@ -138,6 +141,7 @@ public:
     GaugeCarrierBase* m_focusedTableCarrier = nullptr;
     bool m_editMode = false;
     wxTimer m_focusTimer;
+    bool m_firstFocusPending = false;
     GaugeDescManager* m_gaugeDescManager = nullptr;
 
 protected:

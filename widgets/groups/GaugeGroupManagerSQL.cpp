@@ -471,6 +471,7 @@ short GaugeGroupManagerSQL::showGroup(const wxString& name, bool userRequest)
 
     wxCommandEvent shown(wxEVT_COMMAND_ENTER, m_showGroupEventId);
     shown.SetEventObject(this);
+    m_firstFocusPending = true;
     wxPostEvent(this, shown);
 
     ResetAllGaugesMinMax();
