@@ -287,5 +287,10 @@ wxString k7UpdateHelper::GetServer(int type)
     wxString value;
     file.SetExpandEnvVars(false);
     file.Read(key, &value);
+    // The file's escapes can put a line break or tab into a value; such a value names no server, and
+    // handed on it would split the request line the address goes into.
+    for (wxUniChar c : value)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7f)
+            return wxString();
     return value;
 }

@@ -76,7 +76,7 @@ class k7UpdateHelper
 {
 public:
     /// The "bootloader" (type 0) or "firmware" (type 1) key of "k7update.ini" in the configuration folder;
-    /// empty when the file or key is missing or the type unknown.
+    /// empty when the file or key is missing, the type unknown, or the value holds a control character.
     static wxString GetServer(int type);
     /// "bootloader" for 0, "firmware" for 1, empty (and a log line) for any other type.
     static wxString GetTypeKey(int type);

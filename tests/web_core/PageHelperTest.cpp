@@ -71,4 +71,13 @@ TEST(WebPageHelpers, UpdateServersOnlyOutsideGroups)
                              "[servers]\nbootloader=https://boot.example\nfirmware=https://fw\n");
     EXPECT_EQ("", k7UpdateHelper::GetServer(0));
     EXPECT_EQ("", k7UpdateHelper::GetServer(1));
+
+    // Escapes of the file turn into control characters; a value holding one names no server.
+    settings.writeConfigFile("k7update.ini", "bootloader=https://boot\\r.example\n"
+                                             "firmware=https://fw\\n/x\n");
+    EXPECT_EQ("", k7UpdateHelper::GetServer(0));
+    EXPECT_EQ("", k7UpdateHelper::GetServer(1));
+    settings.writeConfigFile("k7update.ini", "bootloader=https://boot.example\nfirmware=https://fw/a b\n");
+    EXPECT_EQ("https://boot.example", k7UpdateHelper::GetServer(0));
+    EXPECT_EQ("https://fw/a b", k7UpdateHelper::GetServer(1));
 }
