@@ -1,9 +1,8 @@
-// The windows of the main window's commands that belong to parts of the program not in this build (SD card,
-// trigger logger, statistics, Modbus consoles, calibration panels, ...). Each is opened through a creator
-// registered under its name in one registry, whether it is opened for a command id or with arguments;
-// while none is registered, the command opens nothing and the user log says that the window comes later.
-// One table lists every such window with the number of the part that brings it; a part that builds its
-// window registers the creator and removes the window's row.
+// The windows of the main window's commands that other modules bring (SD card, trigger logger, statistics,
+// Modbus consoles, calibration panels, ...). Each is opened through a creator registered under its name at
+// start-up in one registry, whether it is opened for a command id or with arguments; while none is
+// registered, the command opens nothing and the user log says that the window comes later. One table lists
+// every window still waiting for its module, with the module's number (empty while every module is in).
 #pragma once
 
 #include "common/wxVariantHash.h"
