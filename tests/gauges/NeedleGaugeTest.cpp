@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace gaugestest;
 
@@ -103,6 +104,22 @@ TEST_F(NeedleGaugeTest, NeedleFollowsTheGeneratedValuesAlongTheScale)
     EXPECT_NEAR(100 + 83.79 * std::cos(405 * 0.01745329), points[0].x, 1e-6);
     g->calculatePointerCord(-50, points, 1);
     EXPECT_NEAR(100 + 83.79 * std::cos(135 * 0.01745329), points[0].x, 1e-6);
+}
+
+TEST_F(NeedleGaugeTest, ValuesThatAreNoNumbersDrawAndTheNextNumberShowsAtItsPlace)
+{
+    auto* g = world.make<CountingNeedle>(0, "rpm", wxRect(10, 10, 200, 200));
+    ASSERT_TRUE(g);
+    // The first value sets the held minimum and maximum too, so all three needles have such corners.
+    for (double fed : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 1e300})
+    {
+        SCOPED_TRACE(fed);
+        world.feed({{"rpm", fed}});
+        EXPECT_TRUE(Snapshot(g).IsOk());
+    }
+    world.feed({{"rpm", 2000}});
+    EXPECT_EQ(0, offNeedle(g, Snapshot(g), 2000));
 }
 
 TEST_F(NeedleGaugeTest, MarkersAndRepaintRequests)
