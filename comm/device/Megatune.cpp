@@ -148,6 +148,28 @@ void Megatune::request(std::unique_ptr<QuorCommand> command)
     m_commands.push_back(std::move(command));
 }
 
+void Megatune::holdRealtime(bool held)
+{
+    if (m_realtimeHeld.exchange(held) && !held)
+        m_holdReleased = true;
+}
+
+bool Megatune::lineQuietAfterHold()
+{
+    const int64_t now = CommunicationClock::nowMs();
+    if (m_holdReleased.exchange(false))
+    {
+        m_awaitingQuiet = true;
+        m_quietWaitStart = m_lastUnaskedByte = now;
+    }
+    if (!m_awaitingQuiet)
+        return true;
+    if (now - m_lastUnaskedByte < StreamQuietMs && now - m_quietWaitStart < StreamQuietMaxMs)
+        return false;
+    m_awaitingQuiet = false;
+    return true;
+}
+
 bool Megatune::startProcess()
 {
     if (m_readyForNext)
@@ -185,9 +207,21 @@ void Megatune::write(unsigned char* buffer, int& length)
             put(buffer, length, m_command.data(), m_command.size());
         return;
     }
-    if ((!m_realtimeEnabled || m_realtimeHeld) && !m_confirmPoll)
+    const bool mayPoll = (m_realtimeEnabled && !m_realtimeHeld) || m_confirmPoll;
+    const bool delayed = m_config.rtDelay > 0 && m_rtDelayTimer.isStarted() && !m_rtDelayTimer.isTimedout();
+    if (!mayPoll || delayed)
+    {
+        // No request leaves now, but an answer may still be owed (a request sent beside the previous
+        // answer, before a hold): it is read to its end as a record. Left to the reader of unasked
+        // frames, its bytes would be lost and the count of owed answers would put every later record
+        // out of step with the line.
+        if (m_pendingRtRequests > 0)
+            m_state = MT_WAIT_REALTIME;
         return;
-    if (m_config.rtDelay > 0 && m_rtDelayTimer.isStarted() && !m_rtDelayTimer.isTimedout())
+    }
+    // Pulse-train frames still coming when a hold ends would be read into the first answer and put
+    // every later record out of step; they are read as frames until the line is quiet.
+    if (!lineQuietAfterHold())
         return;
     if (m_config.realtimeLength < 1 || m_config.realtimeLength > MaxRealtimeLength)
     {
@@ -461,7 +495,11 @@ void Megatune::read(unsigned char* data, int length)
     switch (m_state)
     {
     case MT_WAIT_REALTIME:
-        if (length > 0)
+        // Once every owed answer is in, the rest of the read (up to the next pass) belongs to no
+        // answer: counted into the next one it would put every later record out of step.
+        if (length > 0 && m_pendingRtRequests == 0)
+            readUnasked(data[0]);
+        else if (length > 0)
             readRealtime(data[0]);
         else
             readRealtimeEmpty();
@@ -519,6 +557,7 @@ void Megatune::read(unsigned char* data, int length)
 
 void Megatune::readUnasked(unsigned char byte)
 {
+    m_lastUnaskedByte = CommunicationClock::nowMs();
     // Only the ECU's pulse-train frames come unasked; any other byte here is a stray and is dropped.
     if (m_streamParser.feed(byte) != VEZAParser::FRAME_OK)
         return;

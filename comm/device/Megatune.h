@@ -78,6 +78,10 @@ public:
     /// Raw commands waiting for the line at most; a newer one pushes out the oldest, as each drains for
     /// RawClearSilenceMs and a stream of them (passed-on dash records) would otherwise pile up unbounded.
     static constexpr size_t MaxPendingRawCommands = 16;
+    /// After a hold: the line's silence that ends the ECU's stream before the polls resume, and the
+    /// longest wait for it (a stream that never stops is then polled over).
+    static constexpr int StreamQuietMs = 100;
+    static constexpr int StreamQuietMaxMs = 2000;
 
     Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
              VEZADescriptor* descriptor);
@@ -87,8 +91,9 @@ public:
     void enableRealtime() { m_realtimeEnabled = true; }
     bool isRealtimeEnabled() const { return m_realtimeEnabled; }
     /// While held, no realtime request leaves (an answer on its way is still read), so that the ECU's
-    /// pulse-train stream has the line to itself; releasing goes back to polling when realtime is on.
-    void holdRealtime(bool held) { m_realtimeHeld = held; }
+    /// pulse-train stream has the line to itself; releasing goes back to polling when realtime is on, once
+    /// the stream still on its way is in and the line has been quiet for StreamQuietMs.
+    void holdRealtime(bool held);
     bool isRealtimeHeld() const { return m_realtimeHeld; }
 
     bool startProcess() override;
@@ -124,6 +129,8 @@ private:
     bool executeBurn();
     bool executeCheckPage(int page);
     void sendRealtimeRequest();
+    /// False while a hold has just ended and the ECU's stream may still be on the line.
+    bool lineQuietAfterHold();
     void readRealtime(unsigned char byte);
     void readUnasked(unsigned char byte);
     void readRealtimeEmpty();
@@ -177,6 +184,11 @@ private:
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_realtimeEnabled{false};
     std::atomic<bool> m_realtimeHeld{false};
+    // Set by the release of a hold; the worker then waits for the line to be quiet before polling.
+    std::atomic<bool> m_holdReleased{false};
+    bool m_awaitingQuiet = false;
+    int64_t m_quietWaitStart = 0;
+    int64_t m_lastUnaskedByte = 0;
     // Frames the ECU sends unasked while no answer is awaited (its pulse-train output).
     VEZAParser m_streamParser;
     // Guards m_commands and m_pageRequests: request() runs on the GUI thread, the rest on the worker.

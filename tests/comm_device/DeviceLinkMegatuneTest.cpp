@@ -525,4 +525,57 @@ TEST_F(MegatuneClient, PulseTrainFramesSentUnaskedArePostedWhileTheRealtimePolls
     EXPECT_FALSE(worker.writes().empty());
     EXPECT_GT(m_sink.count(READ_SENSORS), 5) << "the polls go on once released";
 }
+
+TEST_F(MegatuneClient, AnswersOwedWhenThePollsAreHeldAreReadWholeAndThePollsResumeInStep)
+{
+    // The hold comes at every pass of two poll cycles: while an answer arrives, after a second request
+    // went out beside it, and between answers. The ECU's pulse train follows the owed answers at once,
+    // so it shares a read with the end of the last one.
+    const Bytes records = {0, 0x27, 0x10, 0x08, 0, 0x27, 0x74, 0x00};
+    for (int holdAt = 8; holdAt < 20; ++holdAt)
+    {
+        SimK7Ecu ecu;
+        addTestPages(ecu);
+        Sink sink;
+        Megatune client(&m_listener, &sink, m_config, m_descriptor.get());
+        client.enableRealtime();
+        ScriptedWorker worker(client, simDevice(ecu), &m_clock);
+        worker.run(holdAt);
+        client.holdRealtime(true);
+        worker.inject(vezaFrame(1, 128, records));
+        worker.run(100);
+        const int served = ecu.realtimeServed();
+        ASSERT_GT(served, 0) << holdAt;
+        EXPECT_EQ(sink.count(READ_SENSORS), served) << holdAt << ": every answer owed is read as a record";
+        EXPECT_EQ(sink.count(128), 1) << holdAt << ": the pulse train behind them is read";
+
+        client.holdRealtime(false);
+        worker.run(300);
+        EXPECT_EQ(sink.count(RT_CRC_ERROR), 0) << holdAt;
+        EXPECT_EQ(sink.count(TIMEOUT), 0) << holdAt;
+        EXPECT_GT(sink.count(READ_SENSORS), served + 10) << holdAt << ": the polls resume";
+        EXPECT_FALSE(client.isFinished()) << holdAt;
+    }
+}
+
+TEST_F(MegatuneClient, PulseTrainsStillOnTheLineWhenTheHoldEndsAreReadBeforeThePollsResume)
+{
+    const Bytes records = {0, 0x27, 0x10, 0x08, 0, 0x27, 0x74, 0x00};
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    client.holdRealtime(true);
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(20);
+    // The reader goes while the ECU's stream is still coming in.
+    for (unsigned char seq = 1; seq <= 6; ++seq)
+        worker.inject(vezaFrame(seq, 128, records));
+    client.holdRealtime(false);
+    worker.run(2);
+    EXPECT_TRUE(worker.writes().empty()) << "no poll while the stream is still on the line";
+    worker.run(400);
+    EXPECT_EQ(m_sink.count(128), 6);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+    EXPECT_GT(m_sink.count(READ_SENSORS), 10) << "the polls resume once the line is quiet";
+    EXPECT_FALSE(client.isFinished());
+}
 } // namespace megatune_link_tests
