@@ -398,8 +398,9 @@ void PasswordChecker::write(unsigned char* buffer, int& length)
     // The prompt at a slow rate takes longer than the time-out itself: the wait counts from the moment
     // it could have arrived.
     m_answerBytes = 0;
+    m_expirySeen = false;
     const bool confirming = m_state == STATE_WAIT_OK;
-    m_timer.startAnswer(confirming ? std::max(m_timeout, ConfirmBudgetMs) : m_timeout,
+    m_timer.startAnswer(std::max(m_timeout, confirming ? ConfirmBudgetMs : PromptBudgetMs),
                         wireTimeMs(length + (confirming ? OkLength : PromptLength)));
     Logger::setTextAttrib(AnsiGreen);
     Logger::logf(LOG_MESSAGE, "m_timeout = %d", m_timeout);
@@ -413,8 +414,19 @@ void PasswordChecker::read(unsigned char* data, int length)
     if (length > 0 && ++m_answerBytes <= PromptLength)
         m_timer.byteReceived();
     if (length < 1)
+    {
         sleepMs(m_sleepTime);
-    else if (m_state == STATE_WAIT_PROMPT)
+        // The worker reads the port only before this pass, and a sleep on a loaded machine may last
+        // far past the wait while the answer arrives: an expiry seen now counts only when the next
+        // pass, whose read comes after it, finds nothing either.
+        const bool confirmed = m_expirySeen;
+        m_expirySeen = m_timer.isTimedout();
+        if (confirmed && m_expirySeen)
+            giveUp();
+        return;
+    }
+    m_expirySeen = false;
+    if (m_state == STATE_WAIT_PROMPT)
     {
         if (m_badPasswordRecognizer->feed(static_cast<char>(data[0])))
         {
@@ -437,12 +449,15 @@ void PasswordChecker::read(unsigned char* data, int length)
         m_state = STATE_FINISHED;
         return;
     }
-    // Tested in every pass: a talkative line must not keep the checker waiting forever.
+    // Tested on every byte too: a talkative line must not keep the checker waiting forever.
     if (m_timer.isTimedout())
-    {
-        m_result = m_state == STATE_WAIT_PROMPT ? RESULT_NOT_LOCKED : RESULT_REFUSED;
-        m_state = STATE_FINISHED;
-    }
+        giveUp();
+}
+
+void PasswordChecker::giveUp()
+{
+    m_result = m_state == STATE_WAIT_PROMPT ? RESULT_NOT_LOCKED : RESULT_REFUSED;
+    m_state = STATE_FINISHED;
 }
 
 void PasswordChecker::finish()

@@ -162,6 +162,11 @@ public:
     /// leaves the ECU locked and the link stopped, with the user told the password is missing; a
     /// confirmation that comes ends the wait at once, so the margin costs nothing on a sound line.
     static constexpr int ConfirmBudgetMs = 1000;
+    /// The least wait for the lock prompt after the probe. A locked ECU whose prompt comes late is
+    /// taken for an unlocked one: the next step then talks to an ECU that awaits its password and the
+    /// connection attempt is lost (three such in a row end the link). An unlocked ECU never answers
+    /// the probe, so this is paid once per connection; a prompt that comes ends the wait at once.
+    static constexpr int PromptBudgetMs = 200;
 
     explicit PasswordChecker(PasswordCheckerListener* listener);
 
@@ -177,6 +182,9 @@ public:
     const wxString& getSerial() const { return m_serial; }
 
 private:
+    /// The wait ended without the awaited answer: no prompt means no lock, no "pwOK" a refusal.
+    void giveUp();
+
     PasswordCheckerListener* m_listener;
     int m_state = STATE_SEND_PROBE;
     int m_result = RESULT_NOT_LOCKED;
@@ -187,4 +195,6 @@ private:
     CommunicationTimer m_noiseTimer;
     // Bytes received since the last request.
     int m_answerBytes = 0;
+    // The wait was seen expired on a pass whose read found nothing (see read()).
+    bool m_expirySeen = false;
 };

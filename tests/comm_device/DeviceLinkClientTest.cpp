@@ -7,6 +7,7 @@
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/PortScanner.h"
 #include "common/DirHelper.h"
+#include "config/CommunicationConfig.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/comm_device/DeviceLinkTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -490,6 +491,23 @@ protected:
     TempDir m_dir;
 };
 
+namespace {
+/// One check on the fake clock against the simulated ECU, locked with the password of `low` or not.
+struct CheckRun
+{
+    CheckRun(bool locked, unsigned low, int timeout) : checker(&listener)
+    {
+        if (locked)
+            ecu.lock(low);
+        checker.m_timeout = timeout;
+    }
+    FakeClock clock;
+    SimK7Ecu ecu;
+    RecordingListener listener;
+    PasswordChecker checker;
+};
+} // namespace
+
 TEST_F(PasswordCheckerTest, UnlocksWithAStoredPasswordOnly)
 {
     const unsigned low = 0x1234;
@@ -514,18 +532,12 @@ TEST_F(PasswordCheckerTest, UnlocksWithAStoredPasswordOnly)
             wxRemoveFile(PasswordHelper::passwordFile());
         else
             m_dir.write("password.txt", c.file);
-        FakeClock clock;
-        SimK7Ecu ecu;
-        if (c.locked)
-            ecu.lock(low);
-        RecordingListener listener;
-        PasswordChecker checker(&listener);
-        checker.m_timeout = 200;
-        ScriptedWorker worker(checker, simDevice(ecu), &clock);
+        CheckRun run(c.locked, low, 200);
+        ScriptedWorker worker(run.checker, simDevice(run.ecu), &run.clock);
         ASSERT_TRUE(worker.run()) << c.name;
-        EXPECT_EQ(listener.last(), c.report) << c.name;
-        EXPECT_EQ(listener.serial, c.locked ? SimK7Ecu::SerialText : "") << c.name;
-        EXPECT_EQ(ecu.isLocked(), c.locked && !c.unlocked) << c.name;
+        EXPECT_EQ(run.listener.last(), c.report) << c.name;
+        EXPECT_EQ(run.listener.serial, c.locked ? SimK7Ecu::SerialText : "") << c.name;
+        EXPECT_EQ(run.ecu.isLocked(), c.locked && !c.unlocked) << c.name;
         EXPECT_EQ(worker.writes().size(), c.unlocked ? 2u : 1u) << c.name;
         if (c.unlocked)
         {
@@ -544,6 +556,48 @@ TEST_F(PasswordCheckerTest, ANoisyLineDoesNotHoldTheCheck)
     worker.setNoise(bytesOf("z"));
     ASSERT_TRUE(worker.run(5000));
     EXPECT_EQ(listener.last(), "notProtected");
+}
+
+TEST_F(PasswordCheckerTest, ALatePromptOrALateLookStillUnlocksAtTheLinksDefaultTimeout)
+{
+    // The link's defaults: a 10 ms answer time-out at 19200 baud. A loaded host (or a serial adapter
+    // holding bytes back) delivers the prompt late, or the worker looks at the port again only long
+    // after its sleep was due; neither makes a locked ECU pass for an unlocked one.
+    const CommunicationConfig defaults;
+    const unsigned low = 0x1357;
+    m_dir.write("password.txt", std::string(SimK7Ecu::SerialDigits) + "=" +
+                                    wxString::Format("%08X", PasswordScheme::passwordFor(low)).ToStdString() +
+                                    "\n");
+    struct Case
+    {
+        const char* name;
+        bool locked;
+        int answerDelayMs;
+        int sleepOverrunMs;
+    } cases[] = {
+        {"prompt 150 ms late", true, 150, 0},
+        {"the port looked at again 300 ms late", true, 3, 300},
+        {"not locked", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CheckRun run(c.locked, low, defaults.timeout);
+        run.checker.setLine(defaults.serialBaudrate, 10);
+        ScriptedWorker worker(run.checker, simDevice(run.ecu), &run.clock);
+        worker.setAnswerDelayMs(c.answerDelayMs);
+        if (c.sleepOverrunMs > 0)
+            run.clock.overrunNextSleep(c.sleepOverrunMs);
+        const int64_t start = run.clock.now();
+        ASSERT_TRUE(worker.run()) << c.name;
+        EXPECT_EQ(run.listener.last(), "notProtected") << c.name;
+        EXPECT_FALSE(run.ecu.isLocked()) << c.name;
+        EXPECT_EQ(worker.writes().size(), c.locked ? 2u : 1u) << c.name;
+        // An unlocked ECU is told apart within a bounded wait.
+        if (!c.locked)
+        {
+            EXPECT_LE(run.clock.now() - start, PasswordChecker::PromptBudgetMs + 50) << c.name;
+        }
+    }
 }
 
 TEST(K7FirmwareInfoFetcher, ANoisyLineEndsInATimeoutNotAWaitForever)

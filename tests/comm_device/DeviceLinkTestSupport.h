@@ -7,9 +7,11 @@
 #include "firmware/id/FirmwareVersion.h"
 #include "tests/support/SimK7Ecu.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// Installs a fake clock for the scope: time moves only when a client sleeps (or the test says so).
@@ -18,14 +20,21 @@ class FakeClock
 public:
     FakeClock()
     {
-        CommunicationClock::install([this] { return m_now; }, [this](unsigned ms) { m_now += ms; });
+        CommunicationClock::install([this] { return m_now; },
+                                    [this](unsigned ms) {
+                                        m_now += std::max<int64_t>(ms, m_overrun);
+                                        m_overrun = 0;
+                                    });
     }
     ~FakeClock() { CommunicationClock::install(nullptr, nullptr); }
     void advance(int64_t ms) { m_now += ms; }
     int64_t now() const { return m_now; }
+    /// The next sleep lasts `ms` whatever it asked for, as on a loaded machine.
+    void overrunNextSleep(int64_t ms) { m_overrun = ms; }
 
 private:
     int64_t m_now = 1000000;
+    int64_t m_overrun = 0;
 };
 
 using Bytes = std::vector<unsigned char>;
@@ -67,12 +76,19 @@ public:
             {
                 const Bytes written(buffer, buffer + length);
                 m_writes.push_back(written);
-                if (m_device)
+                if (m_device && m_clock && m_answerDelayMs > 0)
+                    m_late.push_back({m_clock->now() + m_answerDelayMs, m_device(written)});
+                else if (m_device)
                     inject(m_device(written));
             }
             inject(m_noise);
             if (m_clock)
                 m_clock->advance(m_passMs);
+            while (!m_late.empty() && m_late.front().first <= m_clock->now())
+            {
+                inject(m_late.front().second);
+                m_late.pop_front();
+            }
             if (m_inbound.empty())
             {
                 unsigned char zero = 0;
@@ -97,6 +113,8 @@ public:
     const std::vector<Bytes>& writes() const { return m_writes; }
     int passes() const { return m_passes; }
     void setPassMs(int ms) { m_passMs = ms; }
+    /// The device's answers reach the client this long after the write (needs the fake clock).
+    void setAnswerDelayMs(int ms) { m_answerDelayMs = ms; }
 
 private:
     CommunicationControllerClient& m_client;
@@ -107,6 +125,8 @@ private:
     std::vector<Bytes> m_writes;
     int m_passes = 0;
     int m_passMs = 1;
+    int m_answerDelayMs = 0;
+    std::deque<std::pair<int64_t, Bytes>> m_late;
 };
 
 /// Answers with an in-process simulated ECU.
