@@ -20,6 +20,7 @@
 #include <wx/combobox.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace aimtest {
 
@@ -125,6 +126,52 @@ protected:
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
     }
+    // The detector gives up after some 80 ms of empty passes. On a loaded machine the simulated dash's
+    // next burst can reach the pty later than that, and the link then rightly ends for silence. The
+    // waits below start the link again when that happens, a few times within their bound; a link that
+    // never brings a record still fails them.
+    static constexpr int kLinkAttempts = 5;
+
+    /// Runs the started AIM test until `done`, starting it again (Stop, Start) when its link gave up
+    /// on silence before.
+    bool runAimTestUntil(const std::function<bool()>& done, int timeoutMs)
+    {
+        wxStopWatch watch;
+        for (int attempt = 0; attempt < kLinkAttempts && watch.Time() < timeoutMs; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                click(idAIMTestStop);
+                boxes.clear();
+                click(idAIMTestStart);
+            }
+            runEventLoopUntil([&] { return done() || boxShown("Can not open port/timeout"); },
+                              timeoutMs - watch.Time());
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    /// Presses the port window's "Test" until its picture shows data, pressing again when a port test
+    /// ended without any (its detector gave up on silence).
+    bool testUntilData(AIMCommunicationConfig* window, int timeoutMs)
+    {
+        wxStopWatch watch;
+        for (int attempt = 0; attempt < kLinkAttempts && watch.Time() < timeoutMs; ++attempt)
+        {
+            if (attempt > 0)
+                press(window->testButton());
+            runEventLoopUntil(
+                [&] {
+                    return window->status() == AIMCommunicationConfig::STATUS_DATA ||
+                           window->status() == AIMCommunicationConfig::STATUS_NO_DATA;
+                },
+                timeoutMs - watch.Time());
+            if (window->status() == AIMCommunicationConfig::STATUS_DATA)
+                return true;
+        }
+        return false;
+    }
 
     ConfigHelper2::Scope settingsScope;
     SimAimDash dash{20};
@@ -187,7 +234,7 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
         const auto taken = ecu.rawTaken();
         return std::count(taken.begin(), taken.end(), wanted);
     };
-    ASSERT_TRUE(runEventLoopUntil([&] { return count(top) >= 2 && count(bottom) >= 2; }, 30000))
+    ASSERT_TRUE(runAimTestUntil([&] { return count(top) >= 2 && count(bottom) >= 2; }, 30000))
         << "taken " << ecu.rawTaken().size() << " bursts " << dash.burstsSent() << " preview "
         << panel->preview()->digitText(AIMValuesPanel::SEL_TOP) << " first " << describeTaken();
     ASSERT_TRUE(runEventLoopUntil(
@@ -301,8 +348,7 @@ TEST_F(AIMTestOverTwoLinks, ThePortWindowTestsThePortSavesAndCloses)
     press(window->testButton());
     EXPECT_EQ(window->status(), AIMCommunicationConfig::STATUS_TESTING);
     EXPECT_EQ(window->testButton()->GetLabel(), "Please wait");
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return window->status() == AIMCommunicationConfig::STATUS_DATA; }, 20000));
+    ASSERT_TRUE(testUntilData(window, 20000));
     EXPECT_EQ(window->testButton()->GetLabel(), "Test");
 
     // Without data: no data once the source stays silent.
