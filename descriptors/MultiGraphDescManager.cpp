@@ -283,11 +283,6 @@ void ReadAllThemes(wxSQLite3Database& db, ThemeMap& themes, MultiGraphThemePrope
     }
 }
 
-bool IsColourField(const wxString& key)
-{
-    return key == "color" || key == "overlimitcolor";
-}
-
 /// Binds one entry value as its field's kind says: texts as text, colours as their text, numbers as
 /// numbers (NULL when empty or not a number).
 void BindValue(wxSQLite3Statement& statement, int index, const GUIDescStructItem& field,

@@ -135,7 +135,7 @@ bool TriggerLogSaveAudio::writeData()
     {
         const DoubleArray* list;
         size_t next = 0;
-        wxArrayShort pulse;
+        wxArrayShort pulse{};
         size_t played = 0;
     };
     Channel channels[2] = {{m_primary}, {m_secondary}};

@@ -156,7 +156,9 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     const std::vector<unsigned char> ram = ecu.pageRam(0);
     for (int offset = 10; offset < 26; ++offset)
         if (offset != TunedOffset)
+        {
             EXPECT_EQ(ram[size_t(offset)], 50) << offset;
+        }
     // Marked as a tuner's edit is: waiting for the burn, undoable from the flash values.
     EXPECT_EQ(controller->getSTDataMgr()->m_burningQueue.count("veTable"), 1u);
     analyzer->Close(true);

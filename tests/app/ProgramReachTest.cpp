@@ -672,7 +672,9 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     ASSERT_TRUE(programDescs && programDescs->m_flagDescs);
     // The device's flag file was named after the start: the program's store loads it as a device load does.
     if (programDescs->m_flagDescs->GetFilePath().empty())
+    {
         ASSERT_TRUE(programDescs->m_flagDescs->LoadDescriptorFromFile(temp.file("config/flags.db")));
+    }
     wxFrame* flagEditors[2] = {};
     for (wxFrame*& opened : flagEditors)
     {

@@ -96,7 +96,9 @@ TEST_F(ToolbarStart, TheShippedLayoutShowsEveryToolWithItsPicture)
         EXPECT_TRUE(tool->m_bitmap1) << typeid(*tool).name() << ": its picture was found";
         // A group button without a group store has no group to name.
         if (!dynamic_cast<TbTbGaugeGroup*>(tool))
+        {
             EXPECT_FALSE(tool->m_toolBar->GetToolShortHelp(tool->m_winId).empty()) << typeid(*tool).name();
+        }
     }
     ASSERT_TRUE(slider());
     EXPECT_FALSE(slider()->IsEnabled()) << "no log yet";

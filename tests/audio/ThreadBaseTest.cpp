@@ -34,7 +34,8 @@ protected:
     }
 };
 
-bool waitFor(const std::function<bool()>& done)
+// In a unity batch beside SparkCaptureTest.cpp the calls below pick that file's waitFor template.
+[[maybe_unused]] bool waitFor(const std::function<bool()>& done)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done())

@@ -226,7 +226,9 @@ TEST(AudioPanel, PickedDevicesAreStoredByTheirSoundSystemIndex)
     }
     AudioController stored; // a new controller reads what the panel stored
     if (boxes[0]->GetCount() > 0)
+    {
         EXPECT_EQ(stored.getOutputDevice(), rig.panel->getAudioController()->getOutputDevice());
+    }
 }
 
 TEST(AudioPanel, RpmFileStepsOnEachNotificationAndRewindsOnTheSecondPress)

@@ -419,7 +419,9 @@ TEST(SparkTesterWidgetFactory, EveryKindRegistersItsViewerAndUnknownKindsNothing
         // Viewers that read the histogram got the analyser's.
         for (wxWindow* child : host.window->GetChildren())
             if (auto* grid = dynamic_cast<QuorSignalGridWidget*>(child))
+            {
                 EXPECT_TRUE(grid->hasHistogram());
+            }
         // Closing one window unregisters its viewer; the others stay.
         // Found first, deleted after the walk: deleting a child takes it out of the list being walked.
         GridByTime* timeGrid = nullptr;

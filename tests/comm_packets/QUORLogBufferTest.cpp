@@ -385,7 +385,9 @@ public:
         if (++m_seen != m_block)
             return;
         if (m_size >= 0)
+        {
             ASSERT_EQ(::truncate(m_path.fn_str(), m_size), 0);
+        }
         std::ofstream(m_path.ToStdString(), std::ios::binary | std::ios::app) << m_more;
     }
 

@@ -216,6 +216,8 @@ TEST(AggToolTipDrawing, CornerStylesAndTheThinnestBorder)
         EXPECT_EQ(style != 5, image.GetAlpha(image.GetWidth() / 2, 12) > 200) << style;
         // Rounded and cut corners leave the very corner empty.
         if (style != 5)
+        {
             EXPECT_EQ(0, image.GetAlpha(0, 10)) << style;
+        }
     }
 }

@@ -65,7 +65,9 @@ TEST(FlagState, ColourTextsOfTheDatabaseBecomeColours)
         QuorFlagStateDesc state = Loaded({{"bgcolor", wxString(c.text)}});
         EXPECT_EQ(state.GetBackgroundColor().IsOk(), c.expected.IsOk()) << c.text;
         if (c.expected.IsOk())
+        {
             EXPECT_EQ(state.GetBackgroundColor(), c.expected) << c.text;
+        }
         state.ParseColors();
         EXPECT_EQ(state.m_props["bgcolor"].GetType(), "wxColour") << c.text;
         EXPECT_EQ(state.GetBackgroundColor().IsOk(), c.expected.IsOk()) << c.text;

@@ -15,7 +15,7 @@ TEST(UserDialogFrame, ACurveOpensThroughItsKindsCreator)
     const UserDialogFrame::Creator* creator = UserDialogFrame::findCreator("curve");
     ASSERT_NE(creator, nullptr);
     auto* frame = new UserDialogFrame(rig.frame, nullptr, nullptr, nullptr);
-    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}};
+    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}, {}};
     // Anything but a curve definition is refused.
     QuorTableDesc table;
     EXPECT_FALSE((*creator)(*frame, &table, sources));

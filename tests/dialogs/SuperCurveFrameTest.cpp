@@ -17,7 +17,7 @@ TEST(UserDialogFrame, ASuperCurveOpensThroughItsKindsCreatorAndFollowsItsChoice)
     UserDialogFrame::registerStandardCreators();
     const UserDialogFrame::Creator* creator = UserDialogFrame::findCreator("supercurve");
     ASSERT_NE(creator, nullptr);
-    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}};
+    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}, {}};
     SuperCurveDescriptor set;
     set.name = "super";
     set.records.Add(SuperCurveRecord("main", "{mode == 1}"));
@@ -69,7 +69,7 @@ TEST(UserDialogFrame, AnInterpolationWidgetOpensUnderItsTitleWithoutButtons)
     UserDialogFrame::registerStandardCreators();
     const UserDialogFrame::Creator* creator = UserDialogFrame::findCreator("interpolationWidget");
     ASSERT_NE(creator, nullptr);
-    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}};
+    UserDialogFrame::Sources sources{&rig.mgr, &rig.rt, &rig.desc, nullptr, nullptr, {}, {}, {}};
     InterpolationWidgetDescriptor d;
     d.id = "w";
     d.title = "Warm-up ramp";

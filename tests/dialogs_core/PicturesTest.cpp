@@ -160,7 +160,9 @@ TEST(DialogPictures, ThePicturesOtherWindowsNameAreShippedAtTheSizeTheyAreShownA
         const wxImage image = DrawHelper::GetImage(c.file, c.folder);
         EXPECT_TRUE(isMark(image)) << c.file;
         if (c.width)
+        {
             EXPECT_EQ(image.GetWidth(), c.width) << c.file;
+        }
         EXPECT_EQ(image.GetHeight(), c.height) << c.file;
     }
     EXPECT_EQ(log.count("not found"), 0) << log.text();

@@ -356,7 +356,9 @@ TEST_F(LinkSettings, AModuleTakenFromTheWiFiListFillsTheAddressAndTheDiscoveryEn
         deliverPendingEvents();
         EXPECT_EQ(panel->Save(), taken) << "a taken module is a change to store";
         if (taken)
+        {
             EXPECT_EQ(stored().tcpIp, "10.1.2.3:2000");
+        }
         frame->Destroy();
         frame = nullptr;
         runEventLoopFor(0);

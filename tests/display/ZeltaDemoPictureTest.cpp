@@ -59,7 +59,9 @@ protected:
     {
         const size_t before = clicks.size();
         if (picture->clickAt(at))
+        {
             ASSERT_TRUE(runEventLoopUntil([&] { return clicks.size() > before; }, 5000));
+        }
     }
 
     wxFrame* frame;

@@ -136,7 +136,9 @@ TEST(FileOpenSQLTest, KindsFilterAndEveryKeySortsBothWays)
             const FileInfoA files = list(dir.path(), 7, static_cast<FO_order>(order), ascending);
             EXPECT_EQ(files.size(), 5u);
             if (order == 0 || order == 9)
+            {
                 EXPECT_EQ(files.front()->fileName, ascending ? "B.QUORLOG" : "t.triggerlog");
+            }
         }
 }
 

@@ -98,7 +98,9 @@ TEST(GPSDateRenameTest, TheDateTestTakesUsableFixesOnly)
         wxString text;
         EXPECT_EQ(gpsdate::DateOf(c.packet, text), c.usable) << c.text;
         if (c.usable)
+        {
             EXPECT_EQ(text, c.text);
+        }
     }
 }
 

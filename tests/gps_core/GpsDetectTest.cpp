@@ -92,7 +92,9 @@ TEST(GpsDetect, TheSearchFindsTheReceiverOnTheSecondPortAt4800)
         }
         ++results;
         if (e->code == GPSCommunicationEvent::NO_DATA)
+        {
             EXPECT_NEAR(e->progress.GetDouble(), results * step, 1e-9);
+        }
     }
     ASSERT_EQ(tries.size(), 11u); // eight rates of the first port, then 1200, 2400 and 4800
     EXPECT_EQ(tries[8], std::string(second.slavePath()) + "@1200");
@@ -193,7 +195,9 @@ TEST(GpsDetect, CollectedTextIsJudgedByItsFirstWholeSentence)
                   c.code);
         EXPECT_EQ(fix.sentencetype, c.sentencetype);
         if (c.code == GPSCommunicationEvent::FOUND)
+        {
             EXPECT_EQ(fix.noofsatellite, 0);
+        }
     }
 }
 

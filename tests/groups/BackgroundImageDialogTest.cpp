@@ -249,8 +249,10 @@ TEST(BackgroundImageDialogTest, BrowseKeepsTheNameRelativeOrAbsoluteAndShowsWhyA
             EXPECT_EQ(dialog.GetPreviewBitmap().GetSize(), c.preview);
         EXPECT_TRUE(dialog.GetPreviewProblem().StartsWith(c.problem)) << dialog.GetPreviewProblem();
         if (*c.problem)
+        {
             EXPECT_TRUE(dialog.GetPreviewProblem().EndsWith(wxFileName(c.file).GetFullName()))
                 << "names the file";
+        }
     }
 
     // Delete empties the name and the preview; OK stores that and leaves the rest.

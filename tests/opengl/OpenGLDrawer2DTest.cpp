@@ -58,7 +58,9 @@ TEST_F(OpenGLDrawer2D, PensAndBrushesSetTheLineStippleAndPolygonMode)
             GLint pattern = -1;
             glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
             if (c.stippled)
+            {
                 EXPECT_EQ(pattern, c.pattern);
+            }
         }
         d.setPenStipple(wxPENSTYLE_USER_DASH, 0x0F0F, 3);
         GLint pattern = 0, factor = 0;

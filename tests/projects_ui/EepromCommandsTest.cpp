@@ -108,7 +108,9 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     EXPECT_TRUE(reread.refusals().empty());
     for (size_t i = 0; i < 4096; ++i)
         if (reread.writtenBytes()[i])
+        {
             ASSERT_EQ(reread.getEepromBuffer()[i], pattern()[i]) << i;
+        }
     EXPECT_EQ(ecu.mode(), SimK7Ecu::MEGATUNE);
     EXPECT_EQ(link->starts, std::vector<int>({0}));
 

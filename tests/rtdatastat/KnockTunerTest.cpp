@@ -157,6 +157,8 @@ TEST(KnockTuner, ValidationRefusesWhatTheProposalCannotRunWithout)
             << c.name << ": " << tuner.lastError();
         EXPECT_EQ(!log.lines().empty(), c.logged) << c.name;
         if (std::string(c.name) == "no descriptor")
+        {
             EXPECT_EQ(log.count("tableDesc is NULL!"), 1);
+        }
     }
 }

@@ -52,7 +52,8 @@ struct Window
     }
     void tick()
     {
-        wxTimerEvent event;
+        wxTimer timer;
+        wxTimerEvent event(timer);
         frame->onTimer(event);
     }
     LiveVERig rig;

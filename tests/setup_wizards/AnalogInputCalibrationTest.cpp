@@ -27,9 +27,9 @@ TEST(AnalogInputCalibrationCalculator, TwoPointsGiveTheLineAndItsBytes)
         {0.5, -40, 4.5, 150, true, 237.5, -63.75, 237, 1, -63, 1},
         {1, 0, 4, 1000, true, 1666.6667, -333.3333, 166, 3, -33, 3},
         {0, 1, 5, 3, true, 2.0, 1.0, 20, 0, 10, 0},
-        {0, 100, 5, 0, false},
-        {2, 0, 2, 10, false},
-        {0, 7, 5, 7, false},
+        {0, 100, 5, 0, false, 0, 0, 0, 0, 0, 0},
+        {2, 0, 2, 10, false, 0, 0, 0, 0, 0, 0},
+        {0, 7, 5, 7, false, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -58,8 +58,8 @@ TEST(AnalogInputCalibrationCalculator, BandEdgesOfScaleAndOffset)
         double a;
         bool ok;
         int byte, code;
-    } scales[] = {{25.5, true, 255, 0}, {25.6, true, 25, 1}, {256, true, 128, 2}, {512, true, 51, 3},
-                  {2550, true, 255, 3}, {2550.1, false},     {-0.01, false},      {0, true, 0, 0}};
+    } scales[] = {{25.5, true, 255, 0}, {25.6, true, 25, 1},   {256, true, 128, 2},  {512, true, 51, 3},
+                  {2550, true, 255, 3}, {2550.1, false, 0, 0}, {-0.01, false, 0, 0}, {0, true, 0, 0}};
     for (const auto& c : scales)
     {
         unsigned char byte = 7, code = 7;
@@ -77,9 +77,10 @@ TEST(AnalogInputCalibrationCalculator, BandEdgesOfScaleAndOffset)
         double b;
         bool ok;
         int byte, code;
-    } offsets[] = {{127, true, 127, 1},   {127.5, true, 63, 2},   {255, true, 25, 3},  {-0.05, true, 0, 0},
-                   {1270.5, false},       {-1270, true, -127, 3}, {-1270.01, false},   {-12.7, true, -127, 0},
-                   {-127, true, -127, 1}, {-254, true, -127, 2},  {12.7, true, 127, 0}};
+    } offsets[] = {{127, true, 127, 1},     {127.5, true, 63, 2},   {255, true, 25, 3},
+                   {-0.05, true, 0, 0},     {1270.5, false, 0, 0},  {-1270, true, -127, 3},
+                   {-1270.01, false, 0, 0}, {-12.7, true, -127, 0}, {-127, true, -127, 1},
+                   {-254, true, -127, 2},   {12.7, true, 127, 0}};
     for (const auto& c : offsets)
     {
         signed char byte = 7;

@@ -242,8 +242,10 @@ TEST_F(Tps, TheBoxesAreLimitedToAByteAndEqualValuesAreRefused)
         const char* low;
         bool finishes;
         int burnedHigh, burnedLow;
-    } cases[] = {
-        {"100", "100", false}, {"", "", false}, {"300", "", true, 255, 0}, {"10", "240", true, 10, 240}};
+    } cases[] = {{"100", "100", false, 0, 0},
+                 {"", "", false, 0, 0},
+                 {"300", "", true, 255, 0},
+                 {"10", "240", true, 10, 240}};
     for (const auto& c : cases)
     {
         wizard->finishedPage()->m_newHigh->ChangeValue(c.high);

@@ -39,7 +39,9 @@ TEST(CarParameters, DefaultsAndEvaluatedEntries)
             LogCapture log;
             EXPECT_DOUBLE_EQ(CarConfigHelper::getSessionTorqueParam("mass", 1600), c.mass) << c.settings;
             if (c.logLine)
+            {
                 EXPECT_EQ(log.count(c.logLine), 1) << log.text();
+            }
         }
         std::unique_ptr<CarParameters> car(CarConfigHelper::getCarParams());
         EXPECT_DOUBLE_EQ(car->getMass(), c.mass) << c.settings;

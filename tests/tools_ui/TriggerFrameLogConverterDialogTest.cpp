@@ -113,7 +113,9 @@ TEST_F(ConverterWindow, ARecordingConvertsIntoABlockLogBesideItNamedInTheMessage
     EXPECT_FALSE(window->convertButton()->IsEnabled());
     EXPECT_FALSE(window->openButton()->IsEnabled());
     if (window->isConverting())
+    {
         EXPECT_FALSE(window->Close(false)) << "the close box is refused while the log is written";
+    }
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !messages.empty(); }, 20000));
     const wxString written = wxFileName(input).GetPathWithSep() + "v7.1_u012345-drive.quorlog";

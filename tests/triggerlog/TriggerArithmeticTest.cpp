@@ -177,9 +177,13 @@ TEST(TriggerArithmetic, EverySmallWheelEnds)
                     {
                         EXPECT_LT(e.proposed_spark_phase, std::max(total, 1)) << wheel << "/" << pattern;
                         if (!(primary & 0x02))
+                        {
                             EXPECT_FALSE(t.avoid_tooth(e.proposed_spark_phase, uint8_t(pattern)));
+                        }
                     }
                     if (e.proposed_dwell_phase != Trigger::NO_TOOTH && !(primary & 0x02))
+                    {
                         EXPECT_FALSE(t.avoid_tooth(e.proposed_dwell_phase, uint8_t(pattern)));
+                    }
                 }
 }

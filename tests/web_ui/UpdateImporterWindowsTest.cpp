@@ -104,7 +104,9 @@ TEST_F(ImportWindowsTest, TheImportAsksForTheOldInstallationAndBacksUpTheCurrent
         EXPECT_EQ(running, c.backedUp);
         EXPECT_EQ(shown, c.backedUp);
         if (c.backedUp)
+        {
             EXPECT_EQ(title, "Please wait, creating backup...");
+        }
         EXPECT_FALSE(windows.GetProgressDialog());
 
         ASSERT_FALSE(prompter.boxes.empty());
@@ -116,10 +118,14 @@ TEST_F(ImportWindowsTest, TheImportAsksForTheOldInstallationAndBacksUpTheCurrent
                   c.boxesAfterQuestion);
         EXPECT_EQ(prompter.titles.size(), c.answer == wxYES ? 1u : 0u);
         if (!prompter.titles.empty())
+        {
             EXPECT_EQ(prompter.titles[0], "Select QuorDesk installation directory");
+        }
         EXPECT_EQ(wxFileName::FileExists(backup()), c.backedUp);
         if (c.backedUp)
+        {
             EXPECT_EQ(ziplisting::memberText(backup(), "v7azu.cfg"), "current settings");
+        }
         EXPECT_EQ(importer().NeedsUpdate(), c.pending);
         EXPECT_EQ(importer().IsBackupCreated(), c.backedUp);
     }

@@ -287,7 +287,9 @@ TEST_F(ColumnsGaugeTest, TheProfileMenuSwitchesStoresAndBindsItsItemsOnce)
         ASSERT_NE(wxNOT_FOUND, item);
         EXPECT_TRUE(profiles->FindItem(profiles->FindItem("First"))->IsChecked());
         if (switchItem != -1)
+        {
             EXPECT_EQ(switchItem, item) << "the same ids on every build";
+        }
         switchItem = item;
     }
     world.groups.saved.clear();
@@ -381,7 +383,8 @@ TEST_F(ColumnsGaugeTest, TheTestFeedStartsStopsAndStartsAgain)
         g->ProcessWindowEvent(toggle);
         EXPECT_EQ(running, g->IsTestFeedRunning());
     }
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     for (int i = 0; i < 50; ++i)
         g->OnTestTimer(tick);
     const double rpm = g->GetCurValues().find("rpm")->second;

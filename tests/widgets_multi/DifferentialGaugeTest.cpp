@@ -104,7 +104,8 @@ TEST_F(DifferentialGaugeTest, ValuesArrivingWithinOneTickGiveOnePaint)
     const int id = world.addDiffProfile("Map pair", {{"map", ""}, {"coolant", ""}}, "0, 250");
     DifferentialGauge* g = make(id);
     ASSERT_TRUE(g);
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     g->OnTimer(tick); // the construction's own request
     const unsigned long before = g->GetPaintRequests();
     for (double v : {10.0, 20.0, 30.0, 40.0})
@@ -183,7 +184,8 @@ TEST_F(DifferentialGaugeTest, TheHotKeyTogglesTheLambdaPositionAndEveryKeyRedraw
     HotKeyStore::InstallAll();
     DifferentialGauge* g = make(0);
     ASSERT_TRUE(g);
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     const struct
     {
         int key;
