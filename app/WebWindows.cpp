@@ -28,6 +28,7 @@ public:
 
 void RegisterWebWindows()
 {
+    wxWebBrowserWebView::InstallHelpEngine();
     static BrowserWindowOpener opener;
     WebPageOpener::install(&opener);
 }

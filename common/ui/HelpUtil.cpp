@@ -8,7 +8,6 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
-#include <wx/webview.h>
 
 bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
@@ -148,17 +147,24 @@ void HelpUtil::OnHelpWinClose(wxCloseEvent& event)
     event.Skip();
 }
 
+wxHtmlHelpTools::WebEngine wxHtmlHelpTools::s_webEngine;
+
+void wxHtmlHelpTools::SetWebEngine(WebEngine engine)
+{
+    s_webEngine = std::move(engine);
+}
+
 bool wxHtmlHelpTools::webEngineAvailable()
 {
     if (wxGetenv("QUORDESK_NO_WEBVIEW"))
         return false;
-    return wxWebView::IsBackendAvailable(wxWebViewBackendDefault);
+    return s_webEngine.available && s_webEngine.create && s_webEngine.available();
 }
 
 wxWindow* wxHtmlHelpTools::ShowFileHelp(const wxString& url, wxWindow* parent)
 {
     if (webEngineAvailable())
-        return wxWebView::New(parent, wxID_ANY, url);
+        return s_webEngine.create(parent, url);
     Logger::log(LOG_MESSAGE, "wxHtmlHelpTools::ShowFileHelp() no web engine, showing " + url + " as HTML");
     auto* view = new wxHtmlWindow(parent, wxID_ANY);
     view->LoadPage(url);

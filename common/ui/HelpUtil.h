@@ -54,6 +54,19 @@ public:
     /// A frame titled "Help" holding such a control; returned hidden for the caller to place and show.
     static wxFrame* ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint& position,
                                       const wxSize& size);
-    /// False when no web engine is available or QUORDESK_NO_WEBVIEW is set (the HTML view serves).
+    /// False when no web engine is installed or available, or QUORDESK_NO_WEBVIEW is set (the HTML view
+    /// serves).
     static bool webEngineAvailable();
+
+    /// The web engine's page view. The module that links the engine installs it at start-up, so that only
+    /// programs showing web pages load the engine's libraries; without it help files show in the HTML view.
+    struct WebEngine
+    {
+        std::function<bool()> available;
+        std::function<wxWindow*(wxWindow* parent, const wxString& url)> create;
+    };
+    static void SetWebEngine(WebEngine engine);
+
+private:
+    static WebEngine s_webEngine;
 };

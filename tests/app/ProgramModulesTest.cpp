@@ -5,6 +5,7 @@
 
 #include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
+#include "common/ui/HelpUtil.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
@@ -24,11 +25,13 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimPty.h"
+#include "web/ui/WebBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/toplevel.h>
+#include <wx/webview.h>
 
 TEST(ProgramModules, EveryStoredKindHasACreatorAndTheControllerARealHistory)
 {
@@ -82,6 +85,19 @@ TEST(ProgramModules, NoWindowOfTheStartUpStillStandsInTheTableOfLaterWindows)
     for (const LaterWindows::Row& row : LaterWindows::Table())
         EXPECT_FALSE(LaterWindows::IsRegistered(row.window))
             << row.window << " is built: its row in the table of later windows goes";
+}
+
+TEST(ProgramModules, HelpFilesShowInTheWebEngineWhereTheProgramHasOne)
+{
+    wxUnsetEnv("QUORDESK_NO_WEBVIEW");
+    wxHtmlHelpTools::SetWebEngine({});
+    EXPECT_FALSE(wxHtmlHelpTools::webEngineAvailable()) << "the window library alone knows no web engine";
+    InstallProgramModules();
+    EXPECT_EQ(wxWebBrowserWebView::IsEngineAvailable(), wxHtmlHelpTools::webEngineAvailable());
+    if (!wxHtmlHelpTools::webEngineAvailable())
+        GTEST_SKIP() << "no web engine on this machine";
+    wxFrame frame(nullptr, wxID_ANY, "help");
+    EXPECT_NE(dynamic_cast<wxWebView*>(wxHtmlHelpTools::ShowFileHelp("about:blank", &frame)), nullptr);
 }
 
 TEST(ProgramModules, AModbusDeviceLinkIsInstalledAndPollsTheDrivesRealtimeBlock)

@@ -280,7 +280,14 @@ wxWebBrowserWebView::wxWebBrowserWebView(wxWindow* parent) : wxWebBrowserBase(pa
 
 bool wxWebBrowserWebView::IsEngineAvailable()
 {
-    return wxHtmlHelpTools::webEngineAvailable();
+    return !wxGetenv("QUORDESK_NO_WEBVIEW") && wxWebView::IsBackendAvailable(wxWebViewBackendDefault);
+}
+
+void wxWebBrowserWebView::InstallHelpEngine()
+{
+    wxHtmlHelpTools::SetWebEngine(
+        {[] { return wxWebView::IsBackendAvailable(wxWebViewBackendDefault); },
+         [](wxWindow* parent, const wxString& url) -> wxWindow* { return wxWebView::New(parent, wxID_ANY, url); }});
 }
 
 bool wxWebBrowserWebView::LoadURL(const wxString& address)

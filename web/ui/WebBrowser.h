@@ -101,6 +101,8 @@ public:
 
     bool LoadURL(const wxString& address) override;
     wxWebView* GetWebView() const { return m_webView; }
+    /// Shows help files in the engine's page view (common/ui knows the engine only through this).
+    static void InstallHelpEngine();
     /// Whether the engine can run here (false also with QUORDESK_NO_WEBVIEW set).
     static bool IsEngineAvailable();
 
