@@ -286,8 +286,9 @@ bool wxWebBrowserWebView::IsEngineAvailable()
 void wxWebBrowserWebView::InstallHelpEngine()
 {
     wxHtmlHelpTools::SetWebEngine(
-        {[] { return wxWebView::IsBackendAvailable(wxWebViewBackendDefault); },
-         [](wxWindow* parent, const wxString& url) -> wxWindow* { return wxWebView::New(parent, wxID_ANY, url); }});
+        {&wxWebBrowserWebView::IsEngineAvailable, [](wxWindow* parent, const wxString& url) -> wxWindow* {
+             return wxWebView::New(parent, wxID_ANY, url);
+         }});
 }
 
 bool wxWebBrowserWebView::LoadURL(const wxString& address)
