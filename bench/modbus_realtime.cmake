@@ -1,4 +1,1 @@
-quor_bench(modbus_realtime modbus)
-target_sources(bench_modbus_realtime PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SimModbusDrive.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/SimPty.cpp)
-target_include_directories(bench_modbus_realtime PRIVATE ${CMAKE_SOURCE_DIR})
+quor_bench(modbus_realtime modbus quor_test_support)

@@ -1,6 +1,4 @@
 # Needs a display for the graph's drawing (make bench runs it under the virtual X server when there is none)
 # and its own main, which starts the window library before the benchmarks run.
-add_executable(bench_triggerlog_graph ${CMAKE_CURRENT_SOURCE_DIR}/triggerlog_graph.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/SimTriggerWheel.cpp ${CMAKE_SOURCE_DIR}/tests/support/SimTriggerFrameEcu.cpp)
-target_link_libraries(bench_triggerlog_graph PRIVATE triggerlog_ui benchmark::benchmark)
-target_include_directories(bench_triggerlog_graph PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(bench_triggerlog_graph ${CMAKE_CURRENT_SOURCE_DIR}/triggerlog_graph.cpp)
+target_link_libraries(bench_triggerlog_graph PRIVATE triggerlog_ui quor_test_support benchmark::benchmark)
