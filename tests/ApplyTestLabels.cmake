@@ -1,8 +1,9 @@
-# Run by CTest (not at configure time) after a test executable's tests are listed: gives each test of
-# QUOR_LABEL_TESTS its labels from tests/TestLabels.cmake (beside QUOR_LABEL_MODULE and any of
-# QUOR_LABEL_EXTRA) and what they mean for the scheduling. A test
-# without a wait or pointer label counts as compute-bound and takes two slots of `ctest -j`; one that drives
-# the display's pointer runs alone.
+# The labels of tests/TestLabels.cmake and what they mean for the scheduling. Included by the test
+# discovery (tests/DiscoverTests.cmake, run by CTest after it has listed a test executable's tests) and by
+# tests/CMakeLists.txt for the tests added by hand, which name theirs in QUOR_LABEL_TESTS: each gets its
+# labels from the table (beside QUOR_LABEL_MODULE and any of QUOR_LABEL_EXTRA) at once. A test without a
+# wait or pointer label counts as compute-bound and takes two slots of `ctest -j`; one that drives the
+# display's pointer runs alone.
 cmake_policy(VERSION 3.25)
 set(_quor_label_rules "")
 function(quor_label label regex why)
@@ -10,26 +11,42 @@ function(quor_label label regex why)
 endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/TestLabels.cmake")
 
-foreach(_test IN LISTS QUOR_LABEL_TESTS)
+# A test with one of these labels runs in a process of its own: its waits, its pointer, its long time-out
+# or its pacing would hold up or disturb the tests beside it. The others of a test suite share one.
+set(QUOR_OWN_PROCESS_LABELS wait pointer long paced own_process)
+
+# quor_test_labels(<CTest name> <var>): the module's labels and those the table gives the test.
+function(quor_test_labels test var)
     set(_labels ${QUOR_LABEL_MODULE} ${QUOR_LABEL_EXTRA})
     set(_rules ${_quor_label_rules})
     while(_rules)
         list(POP_FRONT _rules _label _regex)
-        if(_test MATCHES "${_regex}" AND NOT _label IN_LIST _labels)
+        if(test MATCHES "${_regex}" AND NOT _label IN_LIST _labels)
             list(APPEND _labels ${_label})
         endif()
     endwhile()
+    set(${var} ${_labels} PARENT_SCOPE)
+endfunction()
+
+# quor_test_slots(<labels> <var>): the scheduling properties of a test with these labels.
+function(quor_test_slots labels var)
     # The waiting tests start first (CTest orders a run without earlier timings by COST), so their waits
     # overlap the compute-bound mass instead of trailing it.
-    if("pointer" IN_LIST _labels)
+    if("pointer" IN_LIST labels)
         set(_slots RESOURCE_LOCK display_pointer RUN_SERIAL TRUE PROCESSORS 1)
-    elseif("wait" IN_LIST _labels)
+    elseif("wait" IN_LIST labels)
         set(_slots PROCESSORS 1 COST 100)
     else()
         set(_slots PROCESSORS 2)
     endif()
-    if("long" IN_LIST _labels)
+    if("long" IN_LIST labels)
         list(APPEND _slots TIMEOUT 900)
     endif()
+    set(${var} ${_slots} PARENT_SCOPE)
+endfunction()
+
+foreach(_test IN LISTS QUOR_LABEL_TESTS)
+    quor_test_labels("${_test}" _labels)
+    quor_test_slots("${_labels}" _slots)
     set_tests_properties("${_test}" PROPERTIES LABELS "${_labels}" ${_slots})
 endforeach()

@@ -1,7 +1,8 @@
 # What CTest knows of the tests beyond their names: which ones mostly wait, which drive the display's real
 # pointer and which prove only a timing figure. CTest reads this file after it has listed each test
-# executable's tests (tests/CMakeLists.txt), so a new test that matches a line below carries its label
-# without a new configure.
+# executable's tests (tests/DiscoverTests.cmake), so a new test that matches a line below carries its label
+# without a new configure. A test labelled wait, pointer, long, paced or own_process runs in a process (a
+# CTest entry) of its own; the other tests of a suite share one.
 #
 #   quor_label(<label> <regex on the CTest name> <why>)
 #
@@ -21,6 +22,8 @@
 #          paced at the wire rate. Left out of the sanitizer stage too: the instrumented program comes to
 #          the keys later than that timing (the edit key is lost), so the run stays in the main stage; the
 #          same paths run instrumented in the other online tests of the started program.
+# own_process  Cannot share a process with the other tests of its suite (each line says why); it keeps the
+#          slots of a compute-bound test.
 
 # Device link over ptys and sockets, at the wire rate.
 quor_label(wait "^(EndToEnd|LinkDefaults|LinkFixture|PacedRealtime|LineRates/PacedRealtimeAtRate)\\."

@@ -229,3 +229,13 @@ TEST_F(AIMTestFrameOverAPty, APortThatDoesNotOpenIsSaidOnceAndTheWindowStaysUsab
     DashReader reader(pty);
     ASSERT_TRUE(receive(reader, channelCodes().size())) << "a port that opens is used at once";
 }
+
+TEST_F(AIMTestFrameOverAPty, AClosedWindowStopsSendingBeforeItIsDeleted)
+{
+    ASSERT_TRUE(pty.ok());
+    set(pty.slavePath(), "19200");
+    press("Start");
+    ASSERT_TRUE(frame->isSending());
+    frame->Destroy(); // deleted only at the next idle time, after the fixture's own Destroy
+    EXPECT_FALSE(frame->isSending());
+}

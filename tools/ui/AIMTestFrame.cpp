@@ -145,6 +145,13 @@ AIMTestFrame::~AIMTestFrame()
     m_port.reset();
 }
 
+bool AIMTestFrame::Destroy()
+{
+    m_sendTimer.Stop();
+    m_stepTimer.Stop();
+    return wxFrame::Destroy();
+}
+
 int AIMTestFrame::valueOf(int channel) const
 {
     auto found = m_parser->channelValues().find(channel);

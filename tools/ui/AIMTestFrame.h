@@ -48,6 +48,8 @@ public:
 
     explicit AIMTestFrame(wxWindow* parent);
     ~AIMTestFrame() override;
+    /// A closed window sends nothing more: wx deletes it only when the program is next idle.
+    bool Destroy() override;
 
     bool isSending() const { return m_sendTimer.IsRunning(); }
     /// The value the next cycle sends for the channel; -1 when it is not in the table.
