@@ -2,8 +2,8 @@
 # discovery (tests/DiscoverTests.cmake, run by CTest after it has listed a test executable's tests) and by
 # tests/CMakeLists.txt for the tests added by hand, which name theirs in QUOR_LABEL_TESTS: each gets its
 # labels from the table (beside QUOR_LABEL_MODULE and any of QUOR_LABEL_EXTRA) at once. A test without a
-# wait or pointer label counts as compute-bound and takes two slots of `ctest -j`; one that drives the
-# display's pointer runs alone.
+# wait label counts as compute-bound and takes two slots of `ctest -j`; one that drives the display's
+# pointer runs on a display of its own, one such test at a time.
 cmake_policy(VERSION 3.25)
 set(_quor_label_rules "")
 function(quor_label label regex why)
@@ -33,7 +33,9 @@ function(quor_test_slots labels var)
     # The waiting tests start first (CTest orders a run without earlier timings by COST), so their waits
     # overlap the compute-bound mass instead of trailing it.
     if("pointer" IN_LIST labels)
-        set(_slots RESOURCE_LOCK display_pointer RUN_SERIAL TRUE PROCESSORS 1)
+        # Each runs on a display of its own (tests/support/own_display.sh), so the other tests go on beside
+        # it; the lock keeps the pointer tests, timed at a user's pace, from crowding each other.
+        set(_slots RESOURCE_LOCK display_pointer PROCESSORS 2)
     elseif("wait" IN_LIST labels)
         set(_slots PROCESSORS 1 COST 100)
     else()

@@ -75,7 +75,12 @@ endfunction()
 # quor_add_own_entry(<CTest name> <gtest name> <labels>...)
 function(quor_add_own_entry name gtest_name)
     quor_unescape(name)
-    add_test("${name}" "${QUOR_DISCOVER_EXE}" "--gtest_filter=${gtest_name}" --gtest_also_run_disabled_tests)
+    # A test that drives the pointer runs on a display of its own.
+    set(_command "${QUOR_DISCOVER_EXE}" "--gtest_filter=${gtest_name}" --gtest_also_run_disabled_tests)
+    if("pointer" IN_LIST ARGN)
+        list(PREPEND _command bash "${CMAKE_CURRENT_LIST_DIR}/support/own_display.sh")
+    endif()
+    add_test("${name}" ${_command})
     quor_test_slots("${ARGN}" _slots)
     set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QUOR_DISCOVER_DIR}" TIMEOUT 120
                          SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS "${ARGN}" ${_slots})

@@ -10,10 +10,11 @@
 #          server's stalls, wizards and windows run end to end over a link. Measured at 2-25 % of one
 #          processor while they run. They take one slot of `ctest -j`, the others two, so `make test`
 #          (twice as many slots as before) runs twice as many of them beside the compute-bound ones.
-# pointer  Drives the display's one pointer and keyboard (XTest): they run alone (RUN_SERIAL, and the
-#          resource lock "display_pointer"; DisplayInputLock when run by hand). Beside the other window
-#          tests their clicks and pop-up menus were lost on a loaded machine: a window of another test
-#          mapped under the pointer takes them.
+# pointer  Drives the display's one pointer and keyboard (XTest). Beside the other window tests their clicks
+#          and pop-up menus were lost on a loaded machine: a window of another test mapped under the
+#          pointer takes them. So each runs on a virtual display of its own (tests/support/own_display.sh),
+#          one at a time (the resource lock "display_pointer"; DisplayInputLock when run by hand), while the
+#          other tests go on.
 # timing   Proves only how long something takes (its figure is in bench/). Left out of the sanitizer
 #          stage (`make check`): instrumented code measures the instrumentation.
 # long     Computes for long by design (every value of every case both ways): a time-out of 900 s instead of
