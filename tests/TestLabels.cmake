@@ -68,3 +68,6 @@ quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueCh
            "43 harness cases, each value both ways")
 # The core job end to end through the started program.
 quor_label(paced "^OnlineProgram\\.PointerTheCoreJob" "the started program at a user's key timing over a paced link")
+# The window library's clipboard: a clipboard answer that arrives after the test that asked for it has
+# ended reaches the next test of the process as an answer nobody waits for, and the library asserts.
+quor_label(own_process "^PageMenuFixture\\." "asks the clipboard whether it holds a gauge set; a late answer would reach the next test")
