@@ -154,11 +154,17 @@ TEST_F(ProgressBarTest, AnEmptyOrAFullBarStillDrawsItselfAndTheWindowAroundIt)
             dc.GetPixel(x, y, &colour);
             return colour;
         };
+        // Painted again at every look: a window of another test on the display may have covered these
+        // for a while, and what it covered is not kept.
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
+                bar->Refresh(false);
+                bar->wxWindow::Update();
+                neighbour->Refresh();
+                neighbour->Update();
                 return at(bar, 190, 3) == expected && at(neighbour, 20, 10) == wxColour(250, 0, 250);
             },
-            5000))
+            20000))
             << at(bar, 190, 3).GetAsString(wxC2S_HTML_SYNTAX) << " "
             << at(neighbour, 20, 10).GetAsString(wxC2S_HTML_SYNTAX);
         bar->Destroy();
