@@ -76,10 +76,15 @@ int ProgressBar::FillWidth(double value, double minimum, double maximum, int wid
 
 void ProgressBar::OnPaint(wxPaintEvent&)
 {
+    wxAutoBufferedPaintDC dc(this);
+    Render(dc);
+}
+
+void ProgressBar::Render(wxDC& dc) const
+{
     const double value = m_value;
     const wxString text = wxString::Format(m_valueFormat, value);
     const int w = std::max(1, m_width), h = std::max(1, m_height);
-    wxAutoBufferedPaintDC dc(this);
     dc.Clear();
     // The two pictures of the bar: filled (text in the background colour) and empty (text in the fill).
     wxBitmap filled(w, h), empty(w, h);

@@ -46,6 +46,8 @@ public:
     const wxFont& GetValueFont() const { return m_font; }
     /// Where the filled part ends on a bar of that width; an empty range shows an empty bar.
     static int FillWidth(double value, double minimum, double maximum, int width);
+    /// Draws the bar as it is now on any device context: the window's own, or a bitmap's.
+    void Render(wxDC& dc) const;
 
 private:
     void OnUpdateValue(UpdateViewerEvent& event);

@@ -171,6 +171,8 @@ TEST(HostWindows, ShownPanelPaintsItsWidgetsOverItsBackground)
     wxImage image;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
+            // Raised at every look: a window of another test on the display may cover it.
+            f.frame->Raise();
             f.panel->Update();
             image = readBack();
             return image.GetRed(30, 20) == 200 && image.GetGreen(5, 5) == 128;

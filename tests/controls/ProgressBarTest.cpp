@@ -104,20 +104,16 @@ TEST_F(ProgressBarTest, AHalfFullBarShowsBothColoursAndItsValueInTheOtherColour)
     bar->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     bar->SetValueFormat("%.0f");
     bar->Update(50, false);
+    // Drawn into a bitmap: what the screen shows there may be another test's window on the display.
     wxBitmap shot(200, 24);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            bar->Refresh(false);
-            bar->wxWindow::Update();
-            wxClientDC screen(bar);
-            wxMemoryDC copy(shot);
-            copy.Blit(0, 0, 200, 24, &screen, 0, 0);
-            copy.SelectObject(wxNullBitmap);
-            const wxImage image = shot.ConvertToImage();
-            return image.GetRed(20, 2) == 0 && image.GetGreen(20, 2) == 102 && image.GetRed(180, 2) == 255;
-        },
-        20000));
+    {
+        wxMemoryDC copy(shot);
+        bar->Render(copy);
+    }
     const wxImage image = shot.ConvertToImage();
+    EXPECT_EQ(image.GetRed(20, 2), 0);
+    EXPECT_EQ(image.GetGreen(20, 2), 102);
+    EXPECT_EQ(image.GetRed(180, 2), 255);
     // The text "50" straddles the fill edge: white letters on the left half, blue ones on the right.
     int whiteOnFill = 0, blueOnEmpty = 0;
     for (int x = 80; x < 120; ++x)
@@ -154,10 +150,11 @@ TEST_F(ProgressBarTest, AnEmptyOrAFullBarStillDrawsItselfAndTheWindowAroundIt)
             dc.GetPixel(x, y, &colour);
             return colour;
         };
-        // Painted again at every look: a window of another test on the display may have covered these
-        // for a while, and what it covered is not kept.
+        // Raised and painted again at every look: a window of another test on the display may cover
+        // these, and what it covered is not kept.
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
+                frame->Raise();
                 bar->Refresh(false);
                 bar->wxWindow::Update();
                 neighbour->Refresh();
