@@ -25,7 +25,8 @@ PACKAGES=(
     # a bytecode formula evaluator of another make, which the evaluator's benchmark compares against
     libmuparser-dev
     # a Modbus ASCII peer of another make for the Modbus link's end-to-end tests
-    python3-pymodbus
+    # (its serial server needs the serial modules, which the package only recommends)
+    python3-pymodbus python3-serial-asyncio
 )
 
 # One query for the whole list (a query per package took seconds at every build).
