@@ -175,11 +175,13 @@ TEST(HostWindows, ShownPanelPaintsItsWidgetsOverItsBackground)
             f.frame->Raise();
             f.panel->Update();
             image = readBack();
-            return image.GetRed(30, 20) == 200 && image.GetGreen(5, 5) == 128;
+            // Every pixel looked at comes from one reading that shows the whole panel uncovered.
+            return image.GetRed(30, 20) == 200 && image.GetGreen(30, 20) == 0 && image.GetGreen(5, 5) == 128 &&
+                   image.GetRed(55, 55) == 0;
         },
-        20000));
-    EXPECT_EQ(image.GetGreen(30, 20), 0);
-    EXPECT_EQ(image.GetRed(55, 55), 0);
+        20000))
+        << int(image.GetRed(30, 20)) << " " << int(image.GetGreen(30, 20)) << " " << int(image.GetGreen(5, 5))
+        << " " << int(image.GetRed(55, 55));
 }
 
 } // namespace
