@@ -354,8 +354,8 @@ void readDialogs(bool ownTables)
         abort();
 }
 
-/// The expression library: its lists read back, and a formula saved into it reads back as saved.
-void readExpressions()
+/// The expression library: its lists read back, and a formula saved into its own tables reads back as saved.
+void readExpressions(bool ownTables)
 {
     ExpressionSQL::setDbFileName(g_expressions + "/expressiondb.db");
     try
@@ -375,8 +375,10 @@ void readExpressions()
     ExpressionSQL::getFilterByName("boost", formula, usedBy);
     if (ExpressionSQL::saveExpression("fuzz saved", "rpm * 2 + map", "ve, spark"))
     {
-        if (!ExpressionSQL::getExpressionByName("fuzz saved", formula, usedBy) ||
-            formula != "rpm * 2 + map" || usedBy != "ve, spark")
+        // A file damaged beyond the saved row can fail the reading back (SQLite finds the damage only where
+        // a query reads): only the store's own tables must give the formula back.
+        const bool found = ExpressionSQL::getExpressionByName("fuzz saved", formula, usedBy);
+        if (ownTables && (!found || formula != "rpm * 2 + map" || usedBy != "ve, spark"))
             abort();
         ExpressionSQL::deleteExpression("fuzz saved");
     }
@@ -483,7 +485,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     readBack();
     g_recentTemplate = fuzzstores::slurp(g_recent + "/recentfiles.db");
     g_workTemplate = fuzzstores::slurp(g_work + "/workingdirs.db");
-    readExpressions();
+    readExpressions(true);
     g_expressionsTemplate = fuzzstores::slurp(g_expressions + "/expressiondb.db");
     // The output channel database is shipped, never made by the program: its tables, without the rows,
     // come from the script it is built from.
@@ -563,7 +565,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxRemoveFile(f);
     const bool ownTables = !(size >= sizeof magic && memcmp(data, magic, sizeof magic) == 0);
     readBack();
-    readExpressions();
+    readExpressions(ownTables);
     readOutputs();
     readLayout(ownTables);
     readGroups(ownTables);
