@@ -26,7 +26,7 @@ export CCACHE_MAXSIZE ?= 12G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure build test run sim-ecu check tsan fuzz bench clean format
+.PHONY: deps configure build test run sim-ecu check asan-compiler tsan fuzz bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -62,19 +62,30 @@ sim-ecu: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quordesk_sim_ecu
 	$(BUILD)/tests/quordesk_sim_ecu
 
-build-asan/build.ninja: | deps
-	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+# Built with clang: it compiles the instrumented tree in about a third less processor time than gcc (1,878
+# against 2,756 processor seconds cold, the figures in the README's CI section). A folder configured with
+# another compiler earlier is configured afresh.
+asan-compiler:
+	@[ ! -e build-asan/CMakeCache.txt ] || grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' build-asan/CMakeCache.txt \
+		|| rm -rf build-asan
 
-check: deps build-asan/build.ninja
+build-asan/build.ninja: | deps
+	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+check: deps asan-compiler build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced)$$'
+		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced|long)$$'
 
 # ThreadSanitizer: the modules with worker threads, ptys and sockets, and the spark tester's capture
-# ring, signal input and consumer threads (audio, data), and the whole-log pass's formula workers
-# (loghistory). Races reported inside the uninstrumented system libraries (GLib, GTK) are listed in
-# scripts/tsan.supp.
-TSAN_TESTS ?= test_common test_comm_link test_comm_device test_data test_audio test_loghistory
+# ring, signal input and consumer threads (audio, data), the whole-log pass's formula workers
+# (loghistory), and every feature module that runs a worker: the GPS, Modbus, SD-card and trigger-log
+# links, the web transfers and the error-report jobs, each with its window tests. Races reported inside
+# the uninstrumented system libraries (GLib, GTK) are listed by library in scripts/tsan.supp.
+TSAN_TESTS ?= test_common test_comm_link test_comm_device test_data test_audio test_audio_ui test_loghistory \
+	test_gps_core test_gps_ui test_modbus test_modbus_ui test_sdcard test_sdcard_ui test_triggerlog \
+	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui
 TSAN_FILTER ?= .
 build-tsan/build.ninja: | deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON

@@ -1,8 +1,8 @@
 #include "app/DeviceDialogWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/boot/SFloodProcess.h"
 #include "comm/link/CommunicationBase.h"
@@ -10,6 +10,8 @@
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/GeneralEvent.h"
 #include "config/DialogFactory.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "dialogs/device/ECUConfigPanel.h"
 #include "dialogs/device/ECULinkHost.h"
@@ -94,17 +96,17 @@ std::shared_ptr<ECULinkHost> MakeECULinkHost(QuorDeskController* controller)
 void RegisterDeviceDialogWindows()
 {
     // At start-up when no port is set: the port's name, modal, without a parent, centred on the screen.
-    LaterWindows::RegisterWindow("Serial port settings", [](wxWindow*, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Serial port settings", [](wxWindow*, const wxVariantHash&) {
         SerialConfigDialog dialog(nullptr);
         dialog.CentreOnScreen();
         dialog.ShowModal();
         return true;
     });
     // The link settings with the detection page: from the device tool and the preferences.
-    LaterWindows::RegisterWindow("ECU Communication", openLinkSettings);
+    WindowRegistry::RegisterWindow("ECU Communication", openLinkSettings);
 
     // A new terminal on the online ECU's link each time (the menu checks that the ECU is online).
-    LaterWindows::RegisterWindow("Show Terminal", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Show Terminal", [](wxWindow* parent, const wxVariantHash&) {
         QuorDeskController* controller = frameController(parent);
         QuorDeviceController* device = controller ? controller->getDeviceController() : nullptr;
         if (!device || !device->getCommunicationBase())
@@ -113,7 +115,7 @@ void RegisterDeviceDialogWindows()
         return true;
     });
     // The block log viewer, a new window each time.
-    LaterWindows::RegisterWindow("QuorLogViewer", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("QuorLogViewer", [](wxWindow* parent, const wxVariantHash&) {
         (new QuorLogViewer(parent))->Show();
         return true;
     });
@@ -124,10 +126,16 @@ void RegisterDeviceDialogWindows()
 
     // The Zelta display's revival: the bootloader search on the ECU's port at 19200 baud, while the opener
     // keeps the link offline.
-    LaterWindows::RegisterWindow("SFloodDialog", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("SFloodDialog", [](wxWindow* parent, const wxVariantHash&) {
         const SerialConfig* ecu = SerialHelper::getECUConfig();
         if (!ecu || ecu->getPortName().empty())
-            return false;
+        {
+            // A first start names no port: the revival has nothing to search on, and says so.
+            ErrorPresenter::get().userLog(
+                UL_WARNING, "The Zelta emergency revival needs the ECU's serial port: set it in "
+                            "Preferences > ECU Communication... first.");
+            return true;
+        }
         SerialConfig config(*ecu);
         config.setBaudRate(19200);
         SerialPortHandlerSFile port(&config);
@@ -141,7 +149,8 @@ void RegisterDeviceDialogWindows()
     });
 
     // The communication lock of the connected ECU: "serial" is its serial number as "%06d".
-    LaterWindows::RegisterWindow("PasswordProtectionDialog", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("PasswordProtectionDialog", [](wxWindow* parent,
+                                                                  const wxVariantHash& args) {
         QuorDeskController* controller = frameController(parent);
         MTConfigData* description = MTConfigHelper::getMTConfigData();
         auto serial = args.find("serial");

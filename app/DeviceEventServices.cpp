@@ -1,12 +1,14 @@
 #include "app/DeviceEventServices.h"
 
+#include "controls/InfoWindow.h"
 #include "dialogs/core/DifferentConfigDialog.h"
 #include "dialogs/device/DevicePrompts.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/choicdlg.h>
-#include <wx/notifmsg.h>
 #include <wx/textdlg.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,9 +61,11 @@ int realTriggerFrameMode(wxWindow* parent)
 
 void realNotify(const wxString& title, const wxString& html, bool warning, int shownMs)
 {
-    wxNotificationMessage message(title, html);
-    message.SetFlags(warning ? wxICON_WARNING : wxICON_INFORMATION);
-    message.Show(std::max(1, shownMs / 1000));
+    // The program's own notification window: it renders the HTML, so a notice's link can be clicked
+    // (a desktop notification would show the markup as text), and it slides and fades like the others.
+    InfoWindow::Display(nullptr, title, html,
+                        INFOWINDOW_FADE | INFOWINDOW_SLIDE | (warning ? INFOWINDOW_WARNING : INFOWINDOW_INFO),
+                        static_cast<unsigned>(std::max(0, shownMs)), 1);
 }
 
 } // namespace

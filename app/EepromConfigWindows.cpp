@@ -1,8 +1,8 @@
 #include "app/EepromConfigWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "projects/ui/EepromConfigCommands.h"
 
@@ -17,14 +17,14 @@ QuorDeskController* controllerOf(wxWindow* parent)
 void RegisterEepromConfigWindows()
 {
     EepromConfigCommands::InstallProgressWindow();
-    LaterWindows::RegisterWindow("EepromCfgSaver", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("EepromCfgSaver", [](wxWindow* parent, const wxVariantHash&) {
         QuorDeskController* controller = controllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return false;
         EepromConfigCommands::SaveEepromCfg(controller->getDeviceController(), controller->getFirmwareInfo());
         return true;
     });
-    LaterWindows::RegisterWindow("QuorCfg2Upload", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("QuorCfg2Upload", [](wxWindow* parent, const wxVariantHash& args) {
         QuorDeskController* controller = controllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return false;

@@ -1,6 +1,6 @@
 #include "app/ErrorReportWindows.h"
 
-#include "app/LaterWindows.h"
+#include "app/WindowRegistry.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "data/ConfigFileSaver.h"
@@ -21,7 +21,7 @@ ErrorReportManagerIF* registeredStore()
 
 void registerReportDialog(const char* name, int mode)
 {
-    LaterWindows::RegisterWindow(name, [mode](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow(name, [mode](wxWindow* parent, const wxVariantHash& args) {
         ErrorReportDialog dialog(parent, mode);
         dialog.SetStore(registeredStore());
         for (const auto& entry : args)
@@ -36,16 +36,17 @@ void RegisterErrorReportWindows()
 {
     registerReportDialog("Error reporting", 0);
     registerReportDialog("Quor Sharing Center", 1);
-    LaterWindows::RegisterWindow("Previously sent reports", [](wxWindow* parent, const wxVariantHash& args) {
-        ErrorReportManagerIF* store = registeredStore();
-        if (!store)
-            return false;
-        ErrorReportListDialog dialog(parent, store, false);
-        if (args.find("check") != args.end())
-            dialog.CheckListState();
-        dialog.ShowModal();
-        return true;
-    });
+    WindowRegistry::RegisterWindow("Previously sent reports",
+                                   [](wxWindow* parent, const wxVariantHash& args) {
+                                       ErrorReportManagerIF* store = registeredStore();
+                                       if (!store)
+                                           return false;
+                                       ErrorReportListDialog dialog(parent, store, false);
+                                       if (args.find("check") != args.end())
+                                           dialog.CheckListState();
+                                       dialog.ShowModal();
+                                       return true;
+                                   });
 }
 
 void ShowChangedReports(wxWindow* parent, const ReportCheckResult& result)

@@ -10,7 +10,7 @@ class STDataModelBase;
 class wxWindow;
 struct ReportCheckResult;
 
-/// Registers the three windows with LaterWindows. The dialogs take the report information as arguments;
+/// Registers the three windows with WindowRegistry. The dialogs take the report information as arguments;
 /// the list takes "check" (ask the service at once).
 void RegisterErrorReportWindows();
 

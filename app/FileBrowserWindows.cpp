@@ -1,7 +1,7 @@
 #include "app/FileBrowserWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
+#include "app/WindowRegistry.h"
 #include "filebrowser/ui/FileOpenDlg.h"
 
 namespace {
@@ -14,7 +14,7 @@ wxString text(const wxVariantHash& args, const char* key)
 
 void RegisterFileBrowserWindows()
 {
-    LaterWindows::RegisterWindow("FileOpenDlg", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("FileOpenDlg", [](wxWindow* parent, const wxVariantHash& args) {
         auto type = args.find("type");
         FileOpenDlg dialog(parent, text(args, "title"), text(args, "folder"),
                            type == args.end() ? 7 : static_cast<int>(type->second.GetLong()));

@@ -68,9 +68,10 @@ int firmwareUploadPrompt(wxWindow* parent)
     return dialog.ShowModal();
 }
 
-int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online)
+int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
+                          const wxString& reason)
 {
-    SaveConfigErrorDialog dialog(parent, wxID_ANY, wxString(), firmwareVersion, online);
+    SaveConfigErrorDialog dialog(parent, wxID_ANY, wxString(), firmwareVersion, online, reason);
     dialog.CentreOnScreen();
     return dialog.ShowModal();
 }

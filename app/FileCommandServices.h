@@ -1,7 +1,6 @@
 // What the main window's file, configuration and firmware commands ask of the world outside the window:
-// file choosers, the connected-ECU prompts, starting an external program, and the windows that later
-// versions bring. Each is a replaceable function, so a test answers the questions and records what was
-// started, and a later window plugs in by installing its creator.
+// file choosers, the connected-ECU prompts, starting an external program, and opening a window by its
+// name. Each is a replaceable function, so a test answers the questions and records what was started.
 #pragma once
 
 #include "common/wxVariantHash.h"
@@ -38,14 +37,16 @@ struct FileCommandServices
     /// The question before a firmware upload without the wizard: 0 the wizard, 1 the plain upload, any
     /// other answer nothing.
     std::function<int(wxWindow* parent)> firmwareUploadPrompt;
-    /// The configuration cannot be saved from memory (no firmware header): 0 the web tool, 1 download
-    /// the configuration, 2 download it into a chosen folder, any other answer nothing.
-    std::function<int(wxWindow* parent, const wxString& firmwareVersion, bool online)> saveConfigErrorPrompt;
+    /// The configuration cannot be saved in its own format (no firmware header; `reason` says where it
+    /// was looked for): 0 the web tool, 1 download the configuration, 2 download it into a chosen folder,
+    /// 4 the MSQ export of what the program holds, any other answer nothing.
+    std::function<int(wxWindow* parent, const wxString& firmwareVersion, bool online, const wxString& reason)>
+        saveConfigErrorPrompt;
     /// After a firmware upload: the configuration file to upload and burn (empty: none). `zeltaUnsaved`:
     /// the Zelta display's configuration was not saved before the upload.
     std::function<wxString(wxWindow* parent, bool zeltaUnsaved)> configAfterFirmwarePrompt;
-    /// Opens a window of a part of the program that comes later, by its name, with its arguments;
-    /// false when no such window is installed yet.
+    /// Opens a window by its name with its arguments instead of the window registry (tests fill it);
+    /// false when it did not open.
     std::function<bool(const wxString& window, wxWindow* parent, const wxVariantHash& args)> openWindow;
 
     /// The installed services; each empty member falls back to the real one.
@@ -73,6 +74,7 @@ long execute(const std::vector<wxString>& argv);
 int connectedConfigPrompt(wxWindow* parent, int flags);
 int chooseUploadTarget(wxWindow* parent, int activeSet);
 int firmwareUploadPrompt(wxWindow* parent);
-int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online);
+int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
+                          const wxString& reason);
 wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved);
 } // namespace FileCommandDefaults

@@ -1,17 +1,42 @@
 #include "app/FirmwareTransferWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "app/QuorDeskEventDispatcher.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "firmware/ui/FirmwareTransferDialog.h"
 #include "wizards/FirmwareDirector.h"
 
 namespace {
 
+/// The director of one transfer from the menu, on the main window's event dispatcher for as long as it
+/// lives: a link that fails mid-transfer reaches it, so the transfer ends instead of waiting for pages.
+class MenuTransferDirector : public FirmwareDirector
+{
+public:
+    MenuTransferDirector(MainFrame* frame, QuorDeviceControllerBase* link)
+        : FirmwareDirector(frame, link), m_dispatcher(frame->GetEventDispatcher())
+    {
+        // The transfer window shows the progress and the result; a modal progress window of the
+        // director's own would keep the user from it.
+        m_showDialogs = false;
+        if (m_dispatcher)
+            m_dispatcher->addEventHandler(this);
+    }
+    ~MenuTransferDirector() override
+    {
+        if (m_dispatcher)
+            m_dispatcher->removeEventHandler(this);
+    }
+
+private:
+    QuorDeskEventDispatcher* m_dispatcher;
+};
+
 void registerTransfer(const wxString& name, FirmwareChoice::Transfer transfer)
 {
-    LaterWindows::RegisterWindow(name, [transfer](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow(name, [transfer](wxWindow* parent, const wxVariantHash&) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         QuorDeskController* controller = frame ? frame->GetController() : nullptr;
         QuorDeviceControllerBase* link = controller ? controller->getDeviceController() : nullptr;
@@ -20,9 +45,11 @@ void registerTransfer(const wxString& name, FirmwareChoice::Transfer transfer)
         // The director reports to the transfer's window and tells the main window of a verified upload.
         FirmwareTransferDialog::Open(
             parent, *link, transfer, nullptr,
-            [parent, link, transfer](FirmwareConfigItemArray& items, FirmwareTransferDialog* window) {
-                auto director = std::make_unique<FirmwareDirector>(parent, link);
+            [frame, link, transfer](FirmwareConfigItemArray& items, FirmwareTransferDialog* window) {
+                auto director = std::make_unique<MenuTransferDirector>(frame, link);
                 director->AddEvtHandler(window);
+                FirmwareDirector* running = director.get();
+                window->setAborter([running] { running->abort(); });
                 if (transfer == FirmwareChoice::VERIFY)
                     director->verifyFirmware(items);
                 else if (transfer == FirmwareChoice::PATCH_UPLOAD)

@@ -14,6 +14,8 @@
 #include <wx/sizer.h>
 #include <wx/wxsqlite3.h>
 
+#include <algorithm>
+
 namespace {
 /// Dockable on all four sides, movable, border, gripper, toolbar, close button; not floatable, not
 /// resizable, no caption.
@@ -198,6 +200,57 @@ void FrameLayoutHandler::dropToolBarMenuEntries()
         Unbind(wxEVT_MENU, &FrameLayoutHandler::OnMenu, this, id);
     }
     m_toolBarMenuIds.clear();
+    for (const auto& item : m_addToolItems)
+        Unbind(wxEVT_MENU, &FrameLayoutHandler::OnAddToolMenu, this, item.first);
+    m_addToolItems.clear();
+}
+
+const std::vector<std::pair<wxString, wxString>>& FrameLayoutHandler::AddableTools()
+{
+    static const std::vector<std::pair<wxString, wxString>> tools = {
+        {"SerialMode", "Online/offline switch"},
+        {"Pause", "Pause of the log replay"},
+    };
+    return tools;
+}
+
+void FrameLayoutHandler::appendAddToolMenu(const std::vector<wxString>& bars)
+{
+    if (!m_toolBarMenu || bars.empty())
+        return;
+    auto* add = new wxMenu;
+    for (const wxString& name : bars)
+    {
+        auto* tools = new wxMenu;
+        for (const auto& tool : AddableTools())
+        {
+            const int id = wxWindow::NewControlId();
+            tools->Append(id, tool.second, "Put the tool at the end of the toolbar \"" + name + "\"");
+            m_addToolItems[id] = {name, tool.first};
+            Bind(wxEVT_MENU, &FrameLayoutHandler::OnAddToolMenu, this, id);
+        }
+        // Not the toolbar's bare name: that is the label of its show and hide item.
+        add->AppendSubMenu(tools, "To \"" + name + "\"");
+    }
+    const int id = wxWindow::NewControlId();
+    m_toolBarMenu->Append(id, "Add tool", add);
+    m_toolBarMenuIds.push_back(id);
+}
+
+void FrameLayoutHandler::OnAddToolMenu(wxCommandEvent& event)
+{
+    const auto found = m_addToolItems.find(event.GetId());
+    if (found == m_addToolItems.end())
+        return;
+    AddTool(found->second.first, found->second.second);
+}
+
+QuorToolBarToolBase* FrameLayoutHandler::AddTool(const wxString& paneName, const wxString& type)
+{
+    const auto holder = m_toolBars.find(paneName);
+    if (holder == m_toolBars.end())
+        return nullptr;
+    return AddNewToolBarTool(holder->second->m_toolBar, paneName, type, -1, wxString());
 }
 
 bool FrameLayoutHandler::LoadFromSQL()
@@ -226,6 +279,7 @@ bool FrameLayoutHandler::LoadFromSQL()
 bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& bars)
 {
     dropToolBarMenuEntries();
+    std::vector<wxString> loaded;
     for (const LayoutStore::ToolBar& bar : bars)
     {
         const int rowId = bar.id;
@@ -287,7 +341,10 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
             delete same->second;
         }
         m_toolBars[name] = holder;
+        if (std::find(loaded.begin(), loaded.end(), name) == loaded.end())
+            loaded.push_back(name);
     }
+    appendAddToolMenu(loaded);
     return true;
 }
 

@@ -181,6 +181,11 @@ public:
     void OnFlagMenu(wxCommandEvent& event);
     const std::map<int, QuorWidgetBase*>& GetFlags() const { return m_flags; }
     size_t GetFlagMenuItemCount() const { return m_flagMenuItems.size(); }
+    /// The tools the "Add tool" submenu of the toolbar menu offers for every toolbar: type name, label.
+    static const std::vector<std::pair<wxString, wxString>>& AddableTools();
+    /// The tool of the layout's type name `type` put at the end of the toolbar `paneName` and stored in
+    /// the layout file, as the "Add tool" submenu does; null when there is no such toolbar or tool.
+    QuorToolBarToolBase* AddTool(const wxString& paneName, const wxString& type);
 
 protected:
     void OnMenu(wxCommandEvent& event);
@@ -212,9 +217,14 @@ private:
     void removeFlag(QuorWidgetBase* flag);
     static bcToolBar* toolBarOf(wxWindow* flag);
     void dropToolBarMenuEntries();
+    /// Appends the "Add tool" submenu: one submenu per toolbar named, in that order, with the addable tools.
+    void appendAddToolMenu(const std::vector<wxString>& bars);
+    void OnAddToolMenu(wxCommandEvent& event);
 
     /// Ids of the "ToolBars" entries this handler made, so that a reload drops them all.
     std::vector<int> m_toolBarMenuIds;
+    /// The "Add tool" commands: toolbar name and tool type by command id.
+    std::map<int, std::pair<wxString, wxString>> m_addToolItems;
     /// Window id of the button to the tool; owned.
     std::map<int, QuorToolBarToolBase*> m_tools;
     /// One record per need of each tool, in creation order.

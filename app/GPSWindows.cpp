@@ -1,7 +1,7 @@
 #include "app/GPSWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "gps/GPSCommunicationControllerIF.h"
 #include "gps/ui/GPSCompassGauge.h"
 #include "gps/ui/GPSConfigPanel.h"
@@ -41,7 +41,7 @@ void RegisterGPSWindows()
     GPSConfigPanel::InstallMaker([](wxObject* controller) -> std::shared_ptr<GPSLinkHost> {
         return std::make_shared<ControllerGPSLinkHost>(dynamic_cast<QuorDeskController*>(controller));
     });
-    LaterWindows::RegisterWindow("MapCacheDialog", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("MapCacheDialog", [](wxWindow* parent, const wxVariantHash& args) {
         const wxRealRect area(number(args, "x"), number(args, "y"), number(args, "width"),
                               number(args, "height"));
         MapCacheDialog dialog(area, parent);

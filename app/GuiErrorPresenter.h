@@ -8,6 +8,7 @@ class GuiErrorPresenter : public ErrorPresenterIF
 {
 public:
     void showError(const wxString& caption, const wxString& text) override;
+    void showInfo(const wxString& caption, const wxString& text) override;
     void userLog(int type, const wxString& text) override;
     void userMessage(const wxString& name, const std::map<wxString, wxString>& params) override;
 };

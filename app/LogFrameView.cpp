@@ -58,7 +58,10 @@ struct LogFrameView
         groups->SetQuorContext(context);
         groups->m_gaugeDescManager = descs.get();
         if (descs)
+        {
+            descs->m_groupManager = groups.get();
             context->setObject("GaugeDescManager", descs.get());
+        }
         context->setObject("GaugeGroupManager", groups.get());
 
         if (!history->loadHistoryFromLog(core.getLogFile()))

@@ -37,6 +37,7 @@
 #include "data/RTDataMgr.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
+#include "dialogs/outputs/RealCylinderOrder.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "errorreport/ErrorReportManager.h"
 #include "errorreport/ReportJobs.h"
@@ -125,11 +126,11 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     // The window owns both timers so that their ticks arrive in its own handlers; neither runs yet.
     m_statusTimer = new wxTimer(this, TIMER_ID);
     m_resourcesTimer = new wxTimer(this, idResourcesTimerId);
+    m_liveTimer = new wxTimer(this);
     m_quorDeskInfo = new QuorDeskInfo;
 
     Logger::log(LOG_MESSAGE,
                 "MainFrame const---------------------------------------------------------------");
-    // The projects store is not part of this build; the recent-projects list stays empty.
     startTriggerFrameRelay();
 
     createMenu();
@@ -139,6 +140,16 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     // The configuration panels made by name come with the data-defined dialogs; none yet.
     m_windowReg = new WindowReg(this);
     m_wasDisconnected = true;
+
+    // The window manager's icon for the program's window (its task list and title bar).
+    const wxString windowIcon = DirHelper::GetPath(DH_ICONS, true) + "quorLogoIcon2.png";
+    wxBitmap windowBitmap;
+    if (wxFileName::FileExists(windowIcon) && windowBitmap.LoadFile(windowIcon, wxBITMAP_TYPE_PNG))
+    {
+        wxIcon icon;
+        icon.CopyFromBitmap(windowBitmap);
+        SetIcon(icon);
+    }
 
     m_statusBar = new bcStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP, "statusBar");
     m_statusBar->SetFieldsCount(WXSIZEOF(kStatusWidths), kStatusWidths);
@@ -269,6 +280,9 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_gaugeGroupManager->m_mdiParent = this;
     m_gaugeGroupManager->m_objectSender = m_layoutHandler;
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
+    // The editors that delete a profile or change a gauge ask the descriptors which groups use it.
+    if (GaugeDescManager* descs = GaugeDescHelper::GetGDMgr())
+        descs->m_groupManager = m_gaugeGroupManager;
     // The pages and floating frames of the groups are real windows; without a maker no gauge would show.
     static GaugeCarrierWindowMaker mainFrameCarrierWindows;
     m_gaugeGroupManager->SetCarrierMaker(&mainFrameCarrierWindows);
@@ -339,6 +353,14 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         m_configSwitchState->configUpdated();
         if (m_rtDataMgr)
             m_rtDataMgr->requireChanged();
+        // The cylinder count and firing order of the configuration, for the knock tools and the gauges
+        // that name cylinders; the viewer follows every change of the three settings it reads.
+        m_cylinderOrderViewer = new RealCylinderOrderViewer(&description->getSymbolTable());
+        if (m_stDataMgr)
+        {
+            m_stDataMgr->RegisterViewer(m_cylinderOrderViewer);
+            m_cylinderOrderViewer->update();
+        }
     }
     m_configBackup = new ConfigBackup(
         [this]() -> const FirmwareInfo* { return m_controller ? m_controller->getFirmwareInfo() : nullptr; },
@@ -346,8 +368,6 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         [this] { return m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString(); });
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
         facade->setBurnListener(m_configBackup);
-
-    // The transfer directors, the drop target and the report check come with their subsystems.
 
     StartReleaseCheck();
     // The data-file check runs once the window is up.
@@ -368,6 +388,8 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (QDPreferences::GetValueLong(QuorDeskHtmlWelcomeScreen::ShowAtStartKey, 0L) != 0)
         (new QuorDeskHtmlWelcomeScreen(this))->Show();
     m_resourcesTimer->Start(1000, wxTIMER_CONTINUOUS);
+    Bind(wxEVT_TIMER, &MainFrame::OnLiveCheck, this, m_liveTimer->GetId());
+    m_liveTimer->Start(250, wxTIMER_CONTINUOUS);
 }
 
 MainFrame::~MainFrame()
@@ -377,6 +399,7 @@ MainFrame::~MainFrame()
         QuorContextHelper::removeObject("ErrorReportManagerIF");
     m_statusTimer->Stop();
     m_resourcesTimer->Stop();
+    m_liveTimer->Stop();
     // A trigger log window hands its link back while the controller and the dispatcher still exist.
     CloseTriggerLogWindows(this);
     // The tabs use the frame's notebook as they go, so they go before it, as when the window closes.
@@ -421,6 +444,9 @@ MainFrame::~MainFrame()
         delete m_configSwitchState;
         m_configSwitchState = nullptr;
     }
+    // Its destructor takes it off the configuration manager.
+    delete m_cylinderOrderViewer;
+    m_cylinderOrderViewer = nullptr;
     delete m_sdCardDirector;
     m_sdCardDirector = nullptr;
     // The group manager saves its open groups while the description and the log history still exist,
@@ -428,6 +454,9 @@ MainFrame::~MainFrame()
     if (QuorContextHelper::getContext() &&
         QuorContextHelper::getObject("GaugeGroupManager") == m_gaugeGroupManager)
         QuorContextHelper::removeObject("GaugeGroupManager");
+    if (GaugeDescManager* descs = GaugeDescHelper::GetGDMgr())
+        if (descs->m_groupManager == m_gaugeGroupManager)
+            descs->m_groupManager = nullptr;
     delete m_gaugeGroupManager;
     m_gaugeGroupManager = nullptr;
     if (m_widgetFactories)
@@ -454,6 +483,7 @@ MainFrame::~MainFrame()
     delete m_quorDeskInfo;
     delete m_statusTimer;
     delete m_resourcesTimer;
+    delete m_liveTimer;
 }
 
 void MainFrame::SendObjectsToTools()

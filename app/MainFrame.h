@@ -1,4 +1,4 @@
-// The main window in its least form: an AUI MDI parent frame with the "ToolBars" and "Fixed tabs"
+// The main window: an AUI MDI parent frame with the program's menus, the "ToolBars" and "Fixed tabs"
 // submenus, the layout handler that fills the toolbars from the device's layout database and opens the
 // fixed tabs, and the central controller. It keeps its rectangle and toolbar places in "gui.cfg".
 #pragma once
@@ -15,6 +15,7 @@
 #include <vector>
 
 class ConfigSwitchState;
+class RealCylinderOrderViewer;
 class FirmwareConfigManager;
 class FirmwareConfigUIManager;
 class FrameLayoutHandler;
@@ -63,6 +64,8 @@ public:
     /// Makes the log the input and tells the tools, as for a log the user opened; false (the user is
     /// told) when it cannot be loaded.
     bool OpenLogFile(const wxString& path);
+    /// Tells the user when the log just opened ends early, and up to where it is read.
+    void tellIfLogIsCut(const wxString& path);
     wxMenu* GetToolBarsMenu() const { return m_toolBarsMenu; }
     wxMenu* GetFixedTabsMenu() const { return m_fixedTabsMenu; }
     const StringHash& GetOptions() const { return m_options; }
@@ -102,6 +105,12 @@ public:
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
     /// Starts the configuration upload from the project's files (its file-set dialog first).
     void UploadConfigFromProject(class ProjectIF* project);
+    /// Every live gauge shows its offline look and the flow figure "N/A", until the next realtime record.
+    void RealtimeStopped();
+    /// True while realtime records come in from the ECU.
+    bool IsRealtimeLive() const { return m_realtimeLive; }
+    /// How long without a realtime record before the screen says the data is stale.
+    static constexpr int RealtimeStaleMs = 1500;
     class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo; }
     /// The folder of the error-report store, made by the constructor.
     static wxString ErrorReportsDir();
@@ -201,7 +210,6 @@ private:
     /// The label of a recent entry; asks before a missing file leaves the list. True when it exists.
     bool RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path);
     /// Chosen recent ECU: the ECU folder commands take it over (the seam of the recent list).
-    void OnWinCETest(wxCommandEvent& event);
 
     // ---- GUI rebuild, command line, device events, status bar, closing ----
     void BindDeviceEvents();
@@ -312,8 +320,8 @@ private:
     void afterFileInput(const wxString& stateText);
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
-    /// Opens a window that a later version brings, or tells the user that it comes later.
-    void openLaterWindow(const wxString& window, const wxVariantHash& args = wxVariantHash());
+    /// Opens the window registered under `window`, or tells the user it did not open.
+    void openWindowByName(const wxString& window, const wxVariantHash& args = wxVariantHash());
     /// The active configuration set, -1 when unknown.
     int activeConfigSet() const;
     /// The configuration transfer front end, made on first use.
@@ -334,11 +342,13 @@ private:
     void OnClearDebug(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnResourcesTimer(class wxTimerEvent& event);
+    /// Realtime records stopped coming while the ECU is the input (a pulled cable, a time-out, a mode
+    /// switch, the trigger logger, a download): the values on screen are no longer live.
+    void OnLiveCheck(class wxTimerEvent& event);
     void OnQuorDeskInfo(wxCommandEvent& event);
     void OnHelpTopics(wxCommandEvent& event);
-    /// Commands whose windows come from subsystems not part of this build: their creator hook opens
-    /// them, else the user log says they come later.
-    void OnLaterWindow(wxCommandEvent& event);
+    /// Commands that open a window of the registry by its name (NAMED_WINDOW_COMMANDS).
+    void OnNamedWindow(wxCommandEvent& event);
     /// The throttle position wizard (run modally) and the wide-band calibration window.
     void OnWizards(wxCommandEvent& event);
     /// The wide-band calibration window on the live "stallO2", its calibration commands sent through
@@ -377,6 +387,12 @@ private:
     bool m_firmwareJustUploaded = false;
     bool m_configSavedBeforeUpload = false;
     class wxTimer* m_statusTimer = nullptr;
+    /// Watches the realtime records while the ECU is the input (`OnLiveCheck`).
+    class wxTimer* m_liveTimer = nullptr;
+    /// When the last realtime record came (milliseconds of the wall clock), and whether the gauges show
+    /// live values.
+    long long m_lastRealtimeMs = 0;
+    bool m_realtimeLive = false;
     class wxTimer* m_resourcesTimer = nullptr;
     class RTDataMgrBase* m_rtDataMgr = nullptr;
     class STDataMgrBase* m_stDataMgr = nullptr;
@@ -440,6 +456,8 @@ private:
     // ---- Members: opening, saving and uploading logs, configurations and firmware ----
     /// Watches "isConfsw": which table set (A or B) the ECU runs on, -1 while unknown.
     ConfigSwitchState* m_configSwitchState = nullptr;
+    /// Keeps the cylinder count and firing order (CylinderOrders) in step with the configuration.
+    RealCylinderOrderViewer* m_cylinderOrderViewer = nullptr;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;
     std::unique_ptr<class ConfigDownloadDirector> m_configDownloadDirector;

@@ -131,7 +131,7 @@ void MainFrame::RunCommandLineOnce()
         const wxString log = convert->second;
         args["inputs"] = wxVariant(wxArrayString(1, &log));
         args["centre"] = true;
-        openLaterWindow("Raw2HighConverterDialog", args);
+        openWindowByName("Raw2HighConverterDialog", args);
         return;
     }
     const auto play = m_options.find("-play");
@@ -146,7 +146,7 @@ void MainFrame::RunCommandLineOnce()
     {
         wxVariantHash args;
         args["file"] = triggerLog->second;
-        openLaterWindow("TriggerLogGraph", args);
+        openWindowByName("TriggerLogGraph", args);
     }
 }
 
@@ -201,7 +201,9 @@ void MainFrame::OnMenuReleaseCheck(wxCommandEvent&)
     ConfigBase* settings = ConfigHelper2::getConfig(0);
     if (!settings || settings->getValue("/webservice", "releaseserver", wxString()).empty())
     {
-        MyApp::ShowMessageBox("No release service is set: the web service settings lack \"releaseserver\".",
+        MyApp::ShowMessageBox("No release service is set.\nEnter its address as \"releaseserver\" in the "
+                              "\"[webservice]\" group of\n" +
+                                  ConfigHelper2::getConfigFile(0) + "\nand ask again.",
                               "Check new QuorDesk releases", wxOK | wxICON_WARNING,
                               MsgDlgExtraButtonsObjArray());
         return;
@@ -321,6 +323,7 @@ void MainFrame::OnClose(wxCloseEvent& event)
             m_rtDataMgr->UnregisterAll();
     });
     m_resourcesTimer->Stop();
+    m_liveTimer->Stop();
     RunCloseStep("writeResourceLog", [] { ResourcesLoggerHelper::WriteLog(); });
     // The tabs go before the handler that watches them.
     RunCloseStep("closeTabs", [this] {

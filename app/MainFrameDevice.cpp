@@ -2,19 +2,18 @@
 // connected ECU, the build-date check and the status bar's input statistics.
 //
 // A device handler never opens a modal window itself: a nested event loop inside it would let further
-// device events run in the middle of its work. What needs the user runs right after the handler returned
-// (CallAfter).
+// device events run in the middle of its work. What needs the user runs right after the handler returned,
+// and only once no other box or question is open (ModalQueue::Later): one question at a time.
 
-#include "projects/ConfigBackup.h"
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -27,6 +26,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
 #include "config/QDPreferences.h"
@@ -35,8 +35,11 @@
 #include "data/STDataMgr.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "projects/ConfigBackup.h"
 
 #include <wx/menu.h>
+#include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -135,6 +138,8 @@ void MainFrame::OnVEZAInput(InputEvent& event)
     {
     case VezaTypesHelper::VEZA_READ_SENSORS:
         m_quorDeskInfo->receiveRtPacket();
+        m_lastRealtimeMs = wxGetUTCTimeMillis().GetValue();
+        m_realtimeLive = true;
         break;
     case VezaTypesHelper::VEZA_TIMEOUT:
         m_quorDeskInfo->receiveRtTimeout();
@@ -238,7 +243,7 @@ void MainFrame::OnDeviceFound(QuorDeviceControllerEvent& event)
         return;
     ForwardToTools(event);
     const FirmwareInfo info = event.getDeviceInfo().m_firmwareInfo;
-    CallAfter([this, mode, info] {
+    ModalQueue::Later(this, [this, mode, info] {
         DeviceEventServices& ask = DeviceEventServices::get();
         QuorDeviceController* device = m_controller ? m_controller->getDeviceController() : nullptr;
         if (mode == ECUInfo::MODE_BOOT)
@@ -266,7 +271,7 @@ void MainFrame::OnDeviceConnected(QuorDeviceControllerEvent& event)
         return;
     }
     const QuorDeviceControllerEvent copy(event);
-    CallAfter([this, copy] { HandleDeviceConnected(copy); });
+    ModalQueue::Later(this, [this, copy] { HandleDeviceConnected(copy); });
 }
 
 void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
@@ -304,7 +309,7 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     if (m_pendingConnected)
     {
         std::shared_ptr<QuorDeviceControllerEvent> next(m_pendingConnected.release());
-        CallAfter([this, next] { HandleDeviceConnected(*next); });
+        ModalQueue::Later(this, [this, next] { HandleDeviceConnected(*next); });
     }
 }
 
@@ -318,7 +323,7 @@ void MainFrame::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
     deviceNotice("Warning", "Device Disconnected!", true);
     ForwardToTools(event);
     setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + LogDirManager::selectedECU());
-    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    RealtimeStopped();
     createOrUpdateToolsMenu();
 }
 
@@ -329,7 +334,7 @@ void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
     ForwardToTools(event);
     clearStatusBar();
     RefreshStateFields(" Online: " + LogDirManager::selectedECU());
-    CallAfter([this] { HandleDeviceReconnected(); });
+    ModalQueue::Later(this, [this] { HandleDeviceReconnected(); });
 }
 
 void MainFrame::HandleDeviceReconnected()
@@ -382,7 +387,7 @@ void MainFrame::OnDeviceControllerStopped(QuorDeviceControllerEvent& event)
     event.Skip();
     m_wasDisconnected = true;
     setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");
-    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    RealtimeStopped();
     ForwardToTools(event);
     createOrUpdateToolsMenu();
 }
@@ -402,7 +407,7 @@ void MainFrame::OnDeviceProtected(QuorDeviceControllerEvent& event)
     FirmwareInfo info = event.getDeviceInfo().m_firmwareInfo;
     const wxString text = DeviceEventRules::ProtectedEcuText(info.getSerialNumberAsLong(),
                                                              DirHelper::GetPath(DH_CONFIG, true) + "password.txt");
-    CallAfter([text] {
+    ModalQueue::Later(this, [text] {
         MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
     });
 }
@@ -425,8 +430,9 @@ void MainFrame::OnDeviceCannotConnect(QuorDeviceControllerEvent& event)
         if (device.m_deviceKind == ECUInfo::DEVICE_ZELTA)
             text += "\n( On zelta try Tools/Firmware/Zelta emergency revival )";
     }
-    CallAfter(
-        [text] { MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray()); });
+    ModalQueue::Later(this, [text] {
+        MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+    });
 }
 
 void MainFrame::OnDeviceCannotLeaveBootMode(QuorDeviceControllerEvent& event)
@@ -458,7 +464,25 @@ void MainFrame::OnCommunicationError(CommunicationEvent& event)
 void MainFrame::OnFirmwareTransferStarted(wxEvent& event)
 {
     event.Skip();
+    RealtimeStopped();
+}
+
+void MainFrame::RealtimeStopped()
+{
+    m_realtimeLive = false;
     setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
+    if (m_rtDataMgr)
+        m_rtDataMgr->notifyStopped();
+}
+
+void MainFrame::OnLiveCheck(wxTimerEvent&)
+{
+    // A log or a configuration file as the input shows its own values, live or paused.
+    if (!m_realtimeLive || !m_controller ||
+        m_controller->getInputKind() != QuorDeskController::INPUT_KIND_ECU)
+        return;
+    if (wxGetUTCTimeMillis().GetValue() - m_lastRealtimeMs > RealtimeStaleMs)
+        RealtimeStopped();
 }
 
 void MainFrame::OnProperIniFileNotFound(wxThreadEvent& event)
@@ -474,9 +498,12 @@ void MainFrame::OnProperIniFileNotFound(wxThreadEvent& event)
     if (m_missingIniTold.Index(text) != wxNOT_FOUND)
         return;
     m_missingIniTold.Add(text);
-    CallAfter([text] {
-        MyApp::ShowMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE | wxICON_INFORMATION,
-                              MsgDlgExtraButtonsObjArray());
+    // A description that was found but could not be read is an error of that file, not a missing one.
+    const long icon = event.GetInt() == 1 ? wxICON_ERROR : wxICON_INFORMATION;
+    if (event.GetInt() == 1)
+        ErrorPresenter::get().userLog(LOG_ERROR, text);
+    ModalQueue::Later(this, [text, icon] {
+        MyApp::ShowMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE | icon, MsgDlgExtraButtonsObjArray());
     });
 }
 
@@ -519,7 +546,7 @@ void MainFrame::OnGUICommand(QuorGUICommandEvent& event)
             m_controller->forceRefreshRealtimeViewer();
         break;
     case 10:
-        openLaterWindow("TriggerLogFrame");
+        openWindowByName("TriggerLogFrame");
         break;
     case 11:
         ShowPrefDialog(event.GetValues());
@@ -538,7 +565,7 @@ void MainFrame::checkCommPort()
     {
         // Only the program log: the framework's error log would put up a box of its own.
         Logger::log(LOG_ERROR, "Serial Port has not been set \n");
-        LaterWindows::Open("Serial port settings", this, wxID_ANY);
+        WindowRegistry::Open("Serial port settings", this, wxID_ANY);
     }
     Logger::log(LOG_MESSAGE, "MainFrame::checkCommPort()");
 }

@@ -5,19 +5,22 @@
 
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskCore.h"
+#include "controls/InfoWindow.h"
+#include "firmware/config/rules/ConfigValidatorMgr.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
 #include "app/ToolBarTools.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcStateWizardDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Descriptors.h"
 #include "common/DeviceEvents.h"
@@ -25,6 +28,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/ModalQueue.h"
 #include "compiled/harness/IniFileTester.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
@@ -35,8 +39,6 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
-#include "web/QDFilesUpdater.h"
-#include "web/ui/QDFilesUpdaterWindows.h"
 #include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
@@ -58,6 +60,8 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tools/ui/SaveLogBufferDialog.h"
+#include "web/QDFilesUpdater.h"
+#include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeGroupManager.h"
 #include "wizards/ConfigDownloadDirector.h"
 
@@ -120,6 +124,20 @@ wxArrayString listFiles(const wxString& folder, const wxString& pattern)
 void userLog(int type, const wxString& text)
 {
     ErrorPresenter::get().userLog(type, text);
+}
+
+/// The looks of the notices of saving and checking a configuration, each sliding in and fading.
+enum NoticeLook
+{
+    NOTICE_ERROR = INFOWINDOW_ERROR | INFOWINDOW_SLIDE | INFOWINDOW_FADE,
+    NOTICE_WARNING = INFOWINDOW_WARNING | INFOWINDOW_SLIDE | INFOWINDOW_FADE,
+    NOTICE_INFO = INFOWINDOW_INFO | INFOWINDOW_SLIDE | INFOWINDOW_FADE
+};
+
+/// A notification window that goes by itself after `ms`; the user goes on working meanwhile.
+void notify(wxWindow* parent, const wxString& title, const wxString& text, NoticeLook look, unsigned ms)
+{
+    InfoWindow::Display(parent, title, text, look, ms, 1);
 }
 
 /// Hands files dropped on the main window to it.
@@ -202,12 +220,34 @@ bool MainFrame::OpenLogFile(const wxString& path)
         return false;
     }
     RecentQuorFiles::updateFile(path, true);
+    tellIfLogIsCut(path);
     m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
     m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
     // The window is rebuilt for the log's description, so its gauge groups show and follow the replay.
     afterFileInput(" Log: " + wxFileName(path).GetName());
     return true;
+}
+
+void MainFrame::tellIfLogIsCut(const wxString& path)
+{
+    LogHistoryBase* history = m_controller->getLogHistory();
+    QUORLogBuffer* buffer = history ? history->getLogBuffer() : nullptr;
+    if (!buffer || !buffer->getCut().cut)
+        return;
+    // A log cut short (a crash, a full disk, a copy broken off) replays like a short whole one: the user
+    // must know that its drive went on past what is shown.
+    const QUORLogBuffer::Cut& cut = buffer->getCut();
+    const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
+    const double last = records > 0 ? buffer->getPacketTime(records - 1) : -1;
+    wxString text = "The log " + path + " ends early: the file stops inside a block, at byte " +
+                    wxString::Format("%lld", cut.fileBytes) + ".\n";
+    text += last >= 0 ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ", last,
+                                         cut.lastWholeEnd)
+                      : wxString::Format("No whole record of it is left after byte %lld; ", cut.lastWholeEnd);
+    text += "what the drive logged after that is not in the file.";
+    ErrorPresenter::get().userLog(LOG_WARNING, text);
+    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
 }
 
 void MainFrame::loadLastLogFile(bool now)
@@ -369,7 +409,7 @@ void MainFrame::OnFileOpenDlg(wxCommandEvent&)
     args["title"] = "Open QUOR related files";
     args["folder"] = folder;
     args["type"] = 7L;
-    openLaterWindow("FileOpenDlg", args);
+    openWindowByName("FileOpenDlg", args);
 }
 
 void MainFrame::openChosenFile(const wxString& path, int result)
@@ -394,7 +434,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
     {
         wxVariantHash args;
         args["file"] = path;
-        openLaterWindow("TriggerLogGraph", args);
+        openWindowByName("TriggerLogGraph", args);
     }
     else
         return false;
@@ -560,7 +600,7 @@ bool MainFrame::savequorcfg(bool showErrors)
         if (showErrors)
         {
             userLog(UL_ERROR, notices[result][1]);
-            ErrorPresenter::get().showError("Error", notices[result][0]);
+            notify(this, "Error", notices[result][0], NOTICE_ERROR, 5000);
         }
         return false;
     }
@@ -570,10 +610,11 @@ bool MainFrame::savequorcfg(bool showErrors)
         if (showErrors)
         {
             userLog(UL_ERROR, "Can't save config: " + reason);
-            ErrorPresenter::get().showError("Error", "Can't save config!\n" + reason);
+            notify(this, "Error", "Can't save config!\n" + reason, NOTICE_ERROR, 5000);
         }
         return false;
     }
+    notify(this, "Information", "Config file has been saved", NOTICE_INFO, 5000);
     userLog(UL_INFO, "Config has been saved as " + file);
     m_savedConfigFileName = file;
     return true;
@@ -605,16 +646,26 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
         ErrorPresenter::get().userMessage("header_not_found",
                                           {{"firmware_version", info.getFirmwareVersionText()}});
         // Without the firmware's header the settings cannot be named in the file; the ECU can still
-        // write its whole configuration itself, so that is offered while it is online.
+        // write its whole configuration itself, so that is offered while it is online, and what the
+        // program holds is always kept by the MSQ export, which needs no header.
         const auto& prompt = FileCommandServices::get().saveConfigErrorPrompt;
         const bool online = m_controller->isECUOnline();
         const wxString version = info.getFirmwareVersionText();
-        const int answer = prompt ? prompt(this, version, online)
-                                  : FileCommandDefaults::saveConfigErrorPrompt(this, version, online);
+        const wxString reason = "no firmware header for " + version + " in " +
+                                DirHelper::GetPath(DH_FW_DESC, true) + " or " +
+                                DirHelper::GetPath(DH_PROJECTS, true);
+        userLog(UL_ERROR, reason);
+        const int answer = prompt ? prompt(this, version, online, reason)
+                                  : FileCommandDefaults::saveConfigErrorPrompt(this, version, online, reason);
         if (answer == 0)
             showWebTool();
         else if (online && (answer == 1 || answer == 2))
             downloadConfig(answer == 2);
+        else if (answer == 4)
+        {
+            wxCommandEvent command(wxEVT_MENU, idMenuExportMSQ);
+            ExportMSQ(command);
+        }
         return;
     }
     const wxString name = ConfigFileSaver::DefaultName(
@@ -628,7 +679,7 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
     wxString reason;
     if (ConfigFileSaver::WriteTo(path, info, m_controller->getSTDataMgr()->m_model, &reason))
     {
-        userLog(UL_INFO, "Config Saved!");
+        notify(this, "Information", "Config Saved!", NOTICE_INFO, 1000);
         return;
     }
     userLog(UL_ERROR, "Can't save config: " + reason);
@@ -666,8 +717,11 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
         m_downloadEndedAt = wxGetLocalTimeMillis();
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
-        userLog(UL_ERROR, "Config download failed!");
-        CallAfter([] { box("Config download failed!", "Error", wxOK | wxICON_ERROR); });
+        // The box names the cause: the user decides from it whether to try again.
+        const wxString text = event.getReason().empty() ? wxString("Config download failed!")
+                                                        : "Config download failed!\n" + event.getReason();
+        userLog(UL_ERROR, text);
+        ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
     });
     m_configDownloadLinkRelay = std::make_unique<wxEvtHandler>();
     m_configDownloadLinkRelay->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
@@ -769,6 +823,12 @@ void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
 {
     if (waitsForResume(idCompareFirmwareConfigs))
         return;
+    // The comparison needs the ECU's own dump: without the ECU no tune file is written for it.
+    if (!m_controllerReady || !m_controller->isECUOnline())
+    {
+        box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
     if (!savequorcfg(true))
         return;
     m_compareAfterDownload = true;
@@ -819,15 +879,18 @@ void MainFrame::validateConfig()
 {
     if (!m_controllerReady)
         return;
+    // The report's entries open the dialogs that hold the settings they name.
     const int state = ConfigValidatorHelper::validate(m_controller->getFirmwareInfo(),
-                                                      m_controller->getSTDataMgr()->m_model, nullptr, 1);
-    if (state == 2 || state == 3)
-        userLog(UL_ERROR,
-                "There are too many validation errors.\nPress 'Validate config' button for further details.");
-    else if (state == 4 || state == 5)
-        userLog(
-            UL_WARNING,
-            "There are too many validation warnings.\nPress 'Validate config' button for further details");
+                                                      m_controller->getSTDataMgr()->m_model, m_userDialogManager,
+                                                      ConfigValidatorHelper::MODE_SHOW_CHANNELS);
+    if (state == ConfigValidatorMgr::BS_ONE_ERROR || state == ConfigValidatorMgr::BS_ERRORS)
+        notify(this, "Validation Error",
+               "There are too many validation errors.\nPress 'Validate config' button for further details.",
+               NOTICE_ERROR, 10000);
+    else if (state == ConfigValidatorMgr::BS_THREE_WARNINGS || state == ConfigValidatorMgr::BS_WARNINGS)
+        notify(this, "Validation Warning",
+               "There are too many validation warnings.\nPress 'Validate config' button for further details",
+               NOTICE_WARNING, 10000);
 }
 
 void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
@@ -853,12 +916,12 @@ int MainFrame::helperIsAlphaN(SymbolMgr* symbols)
 
 void MainFrame::OnUploadQuorCfg2(wxCommandEvent&)
 {
-    openLaterWindow("QuorCfg2Upload");
+    openWindowByName("QuorCfg2Upload");
 }
 
 void MainFrame::OnAudiConfigUpload(wxCommandEvent&)
 {
-    openLaterWindow("ProjectConfigUpload");
+    openWindowByName("ProjectConfigUpload");
 }
 
 void MainFrame::UploadConfigFromProject(ProjectIF* project)
@@ -913,7 +976,7 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
 
 void MainFrame::OnSaveEepromCfg(wxCommandEvent&)
 {
-    openLaterWindow("EepromCfgSaver");
+    openWindowByName("EepromCfgSaver");
 }
 
 void MainFrame::OnFirmwareInfo(wxCommandEvent&)
@@ -940,17 +1003,27 @@ void MainFrame::OnTorqueConfig(wxCommandEvent&)
 
 void MainFrame::OnFirmwareVerify(wxCommandEvent&)
 {
-    openLaterWindow("FirmwareVerify");
+    // Only a connected ECU or Zelta display, or one in its bootloader, can be compared with an image; the
+    // link is left as it is.
+    const bool reachable = m_controllerReady && (m_controller->isECUOnline() || m_controller->isBootMode());
+    const int device = m_controllerReady ? m_controller->getDevice() : ECUInfo::DEVICE_NONE;
+    if (!reachable || (device != ECUInfo::DEVICE_K7 && device != ECUInfo::DEVICE_ZELTA))
+    {
+        ErrorPresenter::get().userMessage("ecu_not_found_1", {});
+        box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    openWindowByName("FirmwareVerify");
 }
 
 void MainFrame::OnFirmwarePatchUpload(wxCommandEvent&)
 {
-    openLaterWindow("FirmwarePatchUpload");
+    openWindowByName("FirmwarePatchUpload");
 }
 
 void MainFrame::OnBootLoaderUpgradeWizard(wxCommandEvent&)
 {
-    openLaterWindow("BootLoaderUpgradeWizard");
+    openWindowByName("BootLoaderUpgradeWizard");
 }
 
 void MainFrame::OnK7Reboot(wxCommandEvent&)
@@ -974,7 +1047,7 @@ void MainFrame::OnPasswordProtection(wxCommandEvent&)
         return;
     wxVariantHash args;
     args["serial"] = wxString::Format("%06ld", m_controller->getFirmwareInfo()->getSerialNumberAsLong());
-    openLaterWindow("PasswordProtectionDialog", args);
+    openWindowByName("PasswordProtectionDialog", args);
 }
 
 void MainFrame::OnQDFilesUpdaterSettings(wxCommandEvent&)
@@ -1040,6 +1113,7 @@ void MainFrame::OnTestingIniFiles(wxCommandEvent&)
 void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
 {
     const wxArrayString files = FirmwareInfo::getAvailableIniFiles(ECUInfo::DEVICE_K7);
+    wxString report;
     for (const wxString& name : files)
     {
         Logger::log(LOG_MESSAGE, name);
@@ -1050,8 +1124,12 @@ void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
             info.setFirmwareVersion(name.Mid(dash + 1, dot - dash - 1));
         auto description = std::make_unique<MTConfigData>();
         MTConfigHelper::parseMTConfigData(info, description.get(), true, MTConfigLoadOptions::Session());
-        MTConfigChecker(description.get()).check();
+        MTConfigChecker checker(description.get());
+        checker.check();
+        report += name + ": " + checker.getLogFileName() + "\n";
     }
+    ErrorPresenter::get().showInfo("ConfigChecker test", report.empty() ? wxString("No description file to check.")
+                                                                       : "The checks are written to\n" + report);
 }
 
 // ---- firmware upload commands -------------------------------------------------------------------
@@ -1067,10 +1145,10 @@ void MainFrame::startUploadFirmwareWizard()
     const auto& open = FileCommandServices::get().openWindow;
     m_firmwareWizardOpen = true;
     if (open ? open("QuickFirmwareUpgradeDialog", this, wxVariantHash())
-             : LaterWindows::OpenWindow("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
+             : WindowRegistry::OpenWindow("QuickFirmwareUpgradeDialog", this, wxVariantHash()))
         return;
     m_firmwareWizardOpen = false;
-    LaterWindows::Tell("QuickFirmwareUpgradeDialog");
+    WindowRegistry::Tell("QuickFirmwareUpgradeDialog");
 }
 
 void MainFrame::OnFirmwareUpload(wxCommandEvent&)
@@ -1123,9 +1201,9 @@ void MainFrame::uploadFirmware()
         m_controllerReady ? m_controller->getDeviceController()->getFirmwareInfo().getBootType() : -1;
     Logger::logf(LOG_MESSAGE, "bootType: %d", bootType);
     if (bootType == 4 || bootType == 5)
-        openLaterWindow("FirmwareUpgradeWizard");
+        openWindowByName("FirmwareUpgradeWizard");
     else
-        openLaterWindow("FirmwareUpload");
+        openWindowByName("FirmwareUpload");
 }
 
 void MainFrame::showWebTool()
@@ -1140,16 +1218,14 @@ void MainFrame::OnFirmwareWeb(wxCommandEvent&)
 
 void MainFrame::OnSFlood(wxCommandEvent&)
 {
-    const auto& open = FileCommandServices::get().openWindow;
-    if (!open || !m_controllerReady)
+    if (!m_controllerReady)
     {
-        LaterWindows::Tell("SFloodDialog");
+        WindowRegistry::Tell("SFloodDialog");
         return;
     }
     // The revival owns the port while its window is open; the link comes back when it closes.
     m_controller->setECUOnline(false);
-    if (!open("SFloodDialog", this, wxVariantHash()))
-        LaterWindows::Tell("SFloodDialog");
+    openWindowByName("SFloodDialog");
     m_controller->setECUOnline(true);
 }
 
@@ -1170,12 +1246,9 @@ void MainFrame::OnQuorLogStartNew(wxCommandEvent&)
 {
     if (!m_controllerReady)
         return;
-    // A quorlog records the ECU's data: a replayed log or a configuration file has none to give, and a
-    // log started from it would hold a header of an unknown ECU and nothing else.
-    if (m_controller->getInputKind() != QuorDeskController::INPUT_KIND_ECU || !m_controller->isECUOnline())
+    if (!m_controller->canStartQuorLog())
     {
-        box("A new quorlog records the ECU's data: connect to the ECU to start one.", "Start new quorlog",
-            wxOK | wxICON_INFORMATION);
+        box(QuorDeskController::NoQuorLogText(), "Start new quorlog", wxOK | wxICON_INFORMATION);
         return;
     }
     if (m_controller->isECULog())
@@ -1196,12 +1269,12 @@ void MainFrame::OnSaveLogBuffer(wxCommandEvent&)
 
 void MainFrame::OnQuorLogViewer(wxCommandEvent&)
 {
-    openLaterWindow("QuorLogViewer");
+    openWindowByName("QuorLogViewer");
 }
 
 void MainFrame::OnRawConvert(wxCommandEvent&)
 {
-    openLaterWindow("Raw2HighConverterDialog");
+    openWindowByName("Raw2HighConverterDialog");
 }
 
 void MainFrame::OnConvertLastLog(wxCommandEvent&)
@@ -1215,7 +1288,7 @@ void MainFrame::OnConvertLastLog(wxCommandEvent&)
     }
     wxVariantHash args;
     args["inputs"] = wxVariant(wxArrayString(1, &newest));
-    openLaterWindow("Raw2HighConverterDialog", args);
+    openWindowByName("Raw2HighConverterDialog", args);
 }
 
 void MainFrame::OnConvertAllLog(wxCommandEvent&)
@@ -1242,14 +1315,20 @@ void MainFrame::OnConvertAllLog(wxCommandEvent&)
         return;
     wxVariantHash args;
     args["inputs"] = wxVariant(inputs);
-    openLaterWindow("Raw2HighConverterDialog", args);
+    openWindowByName("Raw2HighConverterDialog", args);
 }
 
 void MainFrame::OnOpenLastLog(wxCommandEvent&)
 {
-    const wxString csv = DirLoader::NewestFile(DirHelper::GetPath(DH_WORKDIR, true), "*.csv");
+    const wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
+    const wxString csv = DirLoader::NewestFile(folder, "*.csv");
     if (csv.empty())
+    {
+        ErrorPresenter::get().showInfo("View last log with Ext. Viewer",
+                                       "There is no converted log (*.csv) in " + folder +
+                                           " to view.\nTools > Convert last quorlog to csv makes one.");
         return;
+    }
     // The chosen viewer when it is there, else the desktop's program for the file's type. Each path is
     // one argument: no shell reads the line, so blanks and quotes in names do nothing.
     const wxString viewer = QDPreferences::GetValue("/general/extlogviewer");
@@ -1266,15 +1345,15 @@ void MainFrame::OnOpenLastLog(wxCommandEvent&)
 
 void MainFrame::OnConvertTriggerFrameToVeza(wxCommandEvent&)
 {
-    openLaterWindow("TriggerFrameLogConverterDialog");
+    openWindowByName("TriggerFrameLogConverterDialog");
 }
 
-// ---- windows of later versions ------------------------------------------------------------------
+// ---- windows opened by name -----------------------------------------------------------------------
 
-void MainFrame::openLaterWindow(const wxString& window, const wxVariantHash& args)
+void MainFrame::openWindowByName(const wxString& window, const wxVariantHash& args)
 {
     const auto& open = FileCommandServices::get().openWindow;
-    if (open ? open(window, this, args) : LaterWindows::OpenWindow(window, this, args))
+    if (open ? open(window, this, args) : WindowRegistry::OpenWindow(window, this, args))
         return;
-    LaterWindows::Tell(window);
+    WindowRegistry::Tell(window);
 }

@@ -192,6 +192,9 @@ void MainFrame::CreateRecentFilesMenu(unsigned char which)
             else
                 Bind(wxEVT_MENU, &MainFrame::OnSelectRecentConfig, this, id);
         }
+        // An empty submenu pops up as a blank strip: the greyed line says there is nothing yet.
+        if (files.empty())
+            kind.menu->Append(wxID_ANY, "(empty)")->Enable(false);
     }
 }
 
@@ -215,14 +218,14 @@ void MainFrame::CreateRecentECUsMenu()
         m_recentECUsMenu->Append(slot.menuId, MainMenus::RecentECULabel(static_cast<int>(i), ecus[i]),
                                  ecus[i]);
     }
+    if (m_recentECUsMenu->GetMenuItemCount() == 0)
+        m_recentECUsMenu->Append(wxID_ANY, "(empty)")->Enable(false);
 }
 
 // ---- the event map of these menus ---------------------------------------------------------------
 
 void MainFrame::BindMenuCommands()
 {
-    for (int id : {idMenuWinceTest, idMenuWinceTest2, idMenuWinceTest3})
-        Bind(wxEVT_MENU, &MainFrame::OnWinCETest, this, id);
 }
 
 // ---- recent lists -------------------------------------------------------------------------------
@@ -270,4 +273,3 @@ void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
 
 // ---- commands -----------------------------------------------------------------------------------
 
-void MainFrame::OnWinCETest(wxCommandEvent&) {}

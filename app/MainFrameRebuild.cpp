@@ -16,11 +16,13 @@
 #include "config/DeviceConfigHelper.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
+#include "config/QDPreferences.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/UserDialogManager.h"
+#include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FirmwareConfigUIManager.h"
 #include "loghistory/FilePlayCommander.h"
@@ -212,6 +214,11 @@ void MainFrame::RebuildGUI()
                                      : FileCommandDefaults::configAfterFirmwarePrompt(this, zeltaUnsaved);
         if (!file.empty())
             getFirmwareConfigUIManager()->uploadConfigFile(file, -1, 2);
+        else if (m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
+                 QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
+            // The new firmware runs on the configuration the ECU kept: the user sees at once whether
+            // it still holds together.
+            validateConfig();
     }
     if (m_configSwitchState)
         m_configSwitchState->configUpdated();

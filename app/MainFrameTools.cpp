@@ -5,7 +5,6 @@
 
 #include "app/EcuFolders.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
@@ -15,6 +14,7 @@
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
@@ -35,10 +35,12 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/UserDialogs.h"
-#include "triggerlog/ui/TriggerTestPanel.h"
 #include "rtdatastat/ui/KnockFrame.h"
+#include "rtdatastat/ui/RTDataStat.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
+#include "common/ui/WindowPlace.h"
 #include "tools/ui/EcuFolderDialogs.h"
+#include "triggerlog/ui/TriggerTestPanel.h"
 #include "widgets/GaugeProperties.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
@@ -67,13 +69,13 @@
 namespace {
 
 /// Commands that open a window registered at start-up, by the window's name.
-struct LaterCommand
+struct NamedWindowCommand
 {
     const int* id;
     const char* window;
 };
 
-const LaterCommand LATER_COMMANDS[] = {
+const NamedWindowCommand NAMED_WINDOW_COMMANDS[] = {
     {&idMenuAbout, "About"},
     {&idMixtureTableView, "Mixture Table View Test"},
     {&idMenuRaceAnalizer, "Races Analyzer Test"},
@@ -82,24 +84,17 @@ const LaterCommand LATER_COMMANDS[] = {
     {&idMenuGenTriggerWavDialog, "Generate trigger WAV dialog"},
     {&idMenuSoundConfig, "Trigger play"},
     {&idMenuSparkTester, "Spark Tester"},
+    {&idMenuECUSetupWizard, "ECU Setup Wizard"},
+    {&idMenuSignalPlay, "Play signal"},
+    {&idMenuTriggerValidation, "Trigger Settings Validation Result"},
+    {&idMenuProjectNew, "ProjectWizard"},
+    {&idMenuProjectChooser, "ProjectChooserFrame"},
+    {&idMenuProjectSettings, "ProjectSettingsFrame"},
 };
 
-/// The description of a table by its name, else the first whose cells are the symbol `cells`.
-QuorTableDesc* tableDescOf(MTConfigData& description, const wxString& name, const wxString& cells)
+const char* namedWindowOf(int id)
 {
-    auto found = description.m_tableEditors.find(name);
-    if (found != description.m_tableEditors.end() && found->second)
-        return found->second;
-    if (!cells.empty())
-        for (auto& entry : description.m_tableEditors)
-            if (entry.second && entry.second->zSTSymbol == cells)
-                return entry.second;
-    return nullptr;
-}
-
-const char* laterWindowOf(int id)
-{
-    for (const LaterCommand& command : LATER_COMMANDS)
+    for (const NamedWindowCommand& command : NAMED_WINDOW_COMMANDS)
         if (*command.id == id)
             return command.window;
     return nullptr;
@@ -148,29 +143,37 @@ void MainFrame::BindToolCommands()
 {
     Bind(wxEVT_MENU, &MainFrame::OnSelectECUFromDb, this, idMenuSelectECUFromDb);
     Bind(wxEVT_MENU, &MainFrame::OnAddECUDir, this, idMenuAddECUDir);
-    for (const LaterCommand& command : LATER_COMMANDS)
-        Bind(wxEVT_MENU, &MainFrame::OnLaterWindow, this, *command.id);
+    for (const NamedWindowCommand& command : NAMED_WINDOW_COMMANDS)
+        Bind(wxEVT_MENU, &MainFrame::OnNamedWindow, this, *command.id);
     Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
     Bind(wxEVT_MENU, &MainFrame::OnAnalogInputCalibration, this, idAnalogInputCalibrationWizard);
     for (int id : {idIgnitionLock, idIACLock, idTachoLock, idIACControl})
         Bind(wxEVT_MENU, &MainFrame::OnLockFrame, this, id);
     // The log graph's profiles editor, installed at start-up.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Multi Graph profiles", this, {}); },
-         idMenuMultiGraphProfiles);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Add new symbol descriptor", this, {}); },
-         idMenuAddSymbol);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Quor Flags descriptor editor", this, {}); },
-         idMenuQuorFlagDescEditor);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Multi Graph profiles", this, {}); },
+        idMenuMultiGraphProfiles);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Add new symbol descriptor", this, {}); },
+        idMenuAddSymbol);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Quor Flags descriptor editor", this, {}); },
+        idMenuQuorFlagDescEditor);
     // The settings import of the Preferences menu, installed at start-up.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Import configuration", this, {}); },
-         idMenuPreferencesImportUpdate);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { LaterWindows::OpenWindow("Restore backup", this, {}); },
-         idMenuPreferencesRestoreBackup);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Import configuration", this, {}); },
+        idMenuPreferencesImportUpdate);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Restore backup", this, {}); },
+        idMenuPreferencesRestoreBackup);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
          idMenuToolsBoostRefDCTune);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); }, idMenuSparkStat);
+    Bind(RTDataStatClosedEvent, [this](wxCommandEvent&) { StatisticsWindowClosed(this); });
     Bind(wxEVT_MENU, &MainFrame::OnSetDefWorkingDir, this, MENU_ID_SETDEFWORKINGDIR);
     Bind(wxEVT_MENU, &MainFrame::OnFullScreenMenu, this, idMenuFullScreen);
     Bind(wxEVT_MENU, &MainFrame::OnResetLayout, this, idMenuResetGuiLayout);
@@ -191,7 +194,7 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnQuorCommTerminal, this, idMenuQuorCommTerminal);
     Bind(
         wxEVT_MENU,
-        [this](wxCommandEvent& event) { LaterWindows::Open("ECU Communication", this, event.GetId()); },
+        [this](wxCommandEvent& event) { WindowRegistry::Open("ECU Communication", this, event.GetId()); },
         idMenuECUCommunication);
     for (int id : {idMenuDevSRAMDlg, idMenuDevModbusDlg, idMenuDevModbusPlcDlg, idMenuDevSequencerDlg,
                    idMenuDevVirtualDevicesDlg})
@@ -307,12 +310,12 @@ void MainFrame::OnSetDefWorkingDir(wxCommandEvent&)
             bar->SetLabel(MENU_ID_DEFWORKINGDIR, "Current working directory: " + folder);
 }
 
-// ---- Windows of other parts ----
+// ---- Windows opened by name ----
 
-void MainFrame::OnLaterWindow(wxCommandEvent& event)
+void MainFrame::OnNamedWindow(wxCommandEvent& event)
 {
-    if (const char* window = laterWindowOf(event.GetId()))
-        LaterWindows::Open(window, this, event.GetId());
+    if (const char* window = namedWindowOf(event.GetId()))
+        WindowRegistry::Open(window, this, event.GetId());
 }
 
 void MainFrame::OnAdvFrame(wxCommandEvent& event)
@@ -337,7 +340,7 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
         GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
-    GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 195);
+    GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 220);
     frame->addGauge(gauge);
     frame->Show();
 }
@@ -467,7 +470,7 @@ void MainFrame::OnQuorCommTerminal(wxCommandEvent& event)
                               MsgDlgExtraButtonsObjArray());
         return;
     }
-    LaterWindows::Open("Show Terminal", this, event.GetId());
+    WindowRegistry::Open("Show Terminal", this, event.GetId());
 }
 
 void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
@@ -482,10 +485,10 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
                                   MsgDlgExtraButtonsObjArray());
             return;
         }
-        LaterWindows::Open(id == idMenuDevModbusDlg      ? "ModbusDialog"
-                           : id == idMenuDevModbusPlcDlg ? "ModbusPlcDialog"
-                                                         : "SequencerDialog",
-                           this, id);
+        WindowRegistry::Open(id == idMenuDevModbusDlg      ? "ModbusDialog"
+                             : id == idMenuDevModbusPlcDlg ? "ModbusPlcDialog"
+                                                           : "SequencerDialog",
+                             this, id);
         return;
     }
     if (id == idMenuDevSRAMDlg)
@@ -496,7 +499,7 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
         return;
     }
     if (id == idMenuDevVirtualDevicesDlg)
-        LaterWindows::Open("VirtualDevicesDialog", this, id);
+        WindowRegistry::Open("VirtualDevicesDialog", this, id);
 }
 
 void MainFrame::OnDevEnableFileLog(wxCommandEvent& event)
@@ -511,10 +514,20 @@ void MainFrame::OnDevEnableFileLog(wxCommandEvent& event)
                 item->Check(false);
         return;
     }
+    // The log lands in a file of its own: the user learns where, and that it waits for a link.
+    const wxString folder = DirHelper::GetPath(DH_LOGS, true);
     if (event.GetInt() != 0)
+    {
         device->enableFileLogging();
+        ErrorPresenter::get().showInfo("Switch comm.logging",
+                                       "The link's traffic is logged into a \"comm-<date>_<time>.log\" file in\n" +
+                                           folder + "\nwhile a link to the ECU runs.");
+    }
     else
+    {
         device->disableFileLogging();
+        ErrorPresenter::get().showInfo("Switch comm.logging", "The link's traffic is no longer logged.");
+    }
 }
 
 // ---- Synthetic log and live analysis ----
@@ -549,7 +562,13 @@ wxString MainFrame::GenerateQuorLog()
 
 void MainFrame::OnGenerateQuorLog(wxCommandEvent&)
 {
-    GenerateQuorLog();
+    const wxString written = GenerateQuorLog();
+    if (written.empty())
+        ErrorPresenter::get().showError("Generate QuorLog",
+                                        "No log was generated: it needs the ECU's description, from an online "
+                                        "ECU or an opened log or configuration file.");
+    else
+        ErrorPresenter::get().showInfo("Generate QuorLog", "The generated log is saved to\n" + written);
 }
 
 void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
@@ -563,7 +582,7 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
     if (!description || !m_controller)
         return;
     const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
-    QuorTableDesc* table = tableDescOf(*description, tps ? "veTableTblTPS" : "veTableTbl", "veTable");
+    QuorTableDesc* table = FindTableDesc(*description, tps ? "veTableTblTPS" : "veTableTbl", "veTable");
     wxString error;
     RTLiveAnalyzer* analyzer = RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
                                                       &description->getSymbolMgr(), table, &error);
@@ -573,6 +592,7 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
                               MsgDlgExtraButtonsObjArray());
         return;
     }
+    WindowPlace::CentreOnParent(analyzer, this);
     analyzer->Show();
 }
 
@@ -588,10 +608,11 @@ void MainFrame::OnKnockTune(wxCommandEvent&)
     if (!description || !main)
         return;
     const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
-    QuorTableDesc* table = tableDescOf(*description, tps ? "knockTblTPS" : "knockTblMAP", "");
+    QuorTableDesc* table = FindTableDesc(*description, tps ? "knockTblTPS" : "knockTblMAP", "");
     // The window evaluates a copy of its own: the program's log keeps its viewers and filters.
     auto* frame = new KnockFrame(this, KnockFrame::TITLE, std::make_unique<LogHistoryMgr>(*main),
                                  m_controller->getSTDataMgr(), table);
+    WindowPlace::CentreOnParent(frame, this);
     frame->Show();
 }
 
@@ -606,8 +627,9 @@ void MainFrame::OnTriggerLog(wxCommandEvent& event)
             "Information", wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
         return;
     }
-    LaterWindows::Open(event.GetId() == idToolsTriggerLogK7 ? "Record triggerlog" : "Analyze triggerlog file",
-                       this, event.GetId());
+    WindowRegistry::Open(event.GetId() == idToolsTriggerLogK7 ? "Record triggerlog"
+                                                              : "Analyze triggerlog file",
+                         this, event.GetId());
 }
 
 void MainFrame::OnMMCLog(wxCommandEvent& event)
@@ -622,7 +644,7 @@ void MainFrame::OnMMCLog(wxCommandEvent& event)
         const bool logging = id == idMenuMMCLogStart || id == idMenuMMCLogStop || id == idMenuMMCLogErase;
         if (!logging || !m_sdCardDirector)
         {
-            LaterWindows::Open("SD Card log", this, id);
+            WindowRegistry::Open("SD Card log", this, id);
             return;
         }
         if (id == idMenuMMCLogStart)
@@ -639,7 +661,7 @@ void MainFrame::OnMMCLog(wxCommandEvent& event)
                               MsgDlgExtraButtonsObjArray());
         return;
     }
-    LaterWindows::Open(id == idMenuSDCardOpenImage ? "Open image file" : "SD Card Reader", this, id);
+    WindowRegistry::Open(id == idMenuSDCardOpenImage ? "Open image file" : "SD Card Reader", this, id);
 }
 
 void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
@@ -652,7 +674,13 @@ void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
     marker.SetPacket(VEZAPacket(0, 146, 0, nullptr, 0));
     m_controller->AddPendingEvent(marker);
     if (!m_controller->isECULog())
+    {
+        // Without a quorlog being written the marker reaches no file: the user would look for it later.
+        ErrorPresenter::get().showInfo("Add marker to quorlog",
+                                       "No quorlog is being recorded, so no log file takes this marker.\n"
+                                       "Start one with Tools > Start new quorlog while the ECU is connected.");
         return;
+    }
     m_statusTimer->StartOnce(1000);
     m_statusFlash->Flash(GetStatusBar(), 2);
 }
@@ -694,8 +722,8 @@ void MainFrame::OnErrorReport(wxCommandEvent& event)
     {
         wxVariantHash args;
         args["check"] = true;
-        if (!LaterWindows::OpenWindow("Previously sent reports", this, args))
-            LaterWindows::Tell("Previously sent reports");
+        if (!WindowRegistry::OpenWindow("Previously sent reports", this, args))
+            WindowRegistry::Tell("Previously sent reports");
         return;
     }
     ShowErrorReportDialog(event.GetId() == idMenuSharingCenter ? 1 : 0, wxVariantHash());

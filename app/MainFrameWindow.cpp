@@ -5,14 +5,13 @@
 
 #include "app/ErrorReportWindows.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/FullScreenNotice.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
+#include "app/WindowRegistry.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/ui/HelpUtil.h"
@@ -24,6 +23,7 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "controls/InfoWindow.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
 #include "firstwindows/QDPreferencesDialog.h"
@@ -49,7 +49,8 @@ void MainFrame::ToggleFullScreen()
     if (!wasFullScreen)
     {
         const wxString key = QDPreferences::GetValue("/general/fullscreen");
-        FullScreenNotice::Display(this, "Full screen mode active!", "Press " + key + " to return.", 10000);
+        InfoWindow::Display(this, "Full screen mode active!", "Press " + key + " to return.",
+                            INFOWINDOW_INFO | INFOWINDOW_SLIDE | INFOWINDOW_FADE, 10000, 1);
     }
     SetFullScreen(!wasFullScreen);
 }
@@ -89,8 +90,12 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
     // The current ECU log and configuration go with the report when the user ticks their box.
     if (m_controllerReady && m_controller)
     {
-        const wxString log = m_controller->getLogFileName().empty() ? m_controller->getInputFileName()
-                                                                    : m_controller->getLogFileName();
+        // The log the user is looking at: the one replayed, else the one the ECU was last recorded into.
+        const bool replaying = m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG &&
+                               !m_controller->getInputFileName().empty();
+        const wxString log = replaying || m_controller->getLogFileName().empty()
+                                 ? m_controller->getInputFileName()
+                                 : m_controller->getLogFileName();
         if (!log.empty() && !info.count("quorlog"))
             info["quorlog"] = log;
         if (!info.count("quorcfgData"))
@@ -99,8 +104,8 @@ void MainFrame::ShowErrorReportDialog(int mode, wxVariantHash info)
                 m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString());
     }
     const wxString window = mode == 1 ? "Quor Sharing Center" : "Error reporting";
-    if (!LaterWindows::OpenWindow(window, this, info))
-        LaterWindows::Tell(window);
+    if (!WindowRegistry::OpenWindow(window, this, info))
+        WindowRegistry::Tell(window);
 }
 
 bool MainFrame::ShowGroupByHotkey(const wxString& keyText)
@@ -135,7 +140,11 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
     if (!m_layoutHandler)
         return;
     if (event.GetId() == idMenuDevToolBarLayout)
-        Logger::log(LOG_MESSAGE, m_layoutHandler->GetToolBarPositions());
+    {
+        const wxString positions = m_layoutHandler->GetToolBarPositions();
+        Logger::log(LOG_MESSAGE, positions);
+        ErrorPresenter::get().showInfo("Toolbar layout", positions.empty() ? wxString("No toolbar is shown.") : positions);
+    }
     else if (event.GetId() == idMenuResetToolBarLayout)
         m_layoutHandler->ResetToolBarPositions();
 }

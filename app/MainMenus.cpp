@@ -63,6 +63,8 @@ void BuildTools(wxMenu* tools, wxMenu** sdCard, wxMenu** recentProjects)
             {idIACLock, "IAC Lock", "IAC Lock"},
             {idTachoLock, "Tachometer Lock", "Techometer Lock"},
             {idAnalogInputCalibrationWizard, "AnalogInputCalibrationWizard", "AnalogInputCalibrationWizard"},
+            {idMenuECUSetupWizard, "ECU Setup Wizard",
+             "Required fuel, cylinder order and trigger settings, written and burnt step by step"},
             kSeparator,
         });
 
@@ -89,8 +91,22 @@ void BuildTools(wxMenu* tools, wxMenu** sdCard, wxMenu** recentProjects)
                            "Show a dialog to create trigger wav"},
                           {idToolsTriggerLogK7, "Record triggerlog", "Record triggerlog from K7"},
                           {idToolsTriggerLogFile, "Analyze triggerlog file", "Analyze triggerlog file"},
+                          {idMenuTriggerValidation, "Validate trigger settings",
+                           "Check the trigger settings against the rules of TriggerSettingsValidation.xml"},
+                          {idMenuSignalPlay, "Play signal", "Play a sine signal on the sound card"},
                           kSeparator,
                       });
+
+    auto* projects = new wxMenu;
+    appendRows(
+        projects,
+        {
+            {idMenuProjectNew, "New project...", "Create a firmware project file"},
+            {idMenuProjectChooser, "Choose project...", "Pick one of the loaded projects as the current one"},
+            {idMenuProjectSettings, "Project settings...", "Show and edit the loaded project files"},
+        });
+    tools->AppendSubMenu(projects, _("Projects"), _("Firmware projects"));
+    tools->AppendSeparator();
 
     auto* firmware = new wxMenu;
     appendRows(firmware, {
@@ -105,10 +121,10 @@ void BuildTools(wxMenu* tools, wxMenu** sdCard, wxMenu** recentProjects)
     auto* audi = new wxMenu;
     audi->Append(idMenuAudiConfigUpload, "Open...", "Open...");
     // Filled with the loaded projects by the main window (SortRecentProjects).
-    auto* projects = new wxMenu;
+    auto* recent = new wxMenu;
     if (recentProjects)
-        *recentProjects = projects;
-    audi->AppendSubMenu(projects, "&Recent projects\t", "Recent projects");
+        *recentProjects = recent;
+    audi->AppendSubMenu(recent, "&Recent projects\t", "Recent projects");
     firmware->AppendSubMenu(audi, "Audi config upload", "Audi config upload");
     appendRows(firmware,
                {
@@ -219,9 +235,6 @@ wxMenu* BuildDevHead()
                         {idTriggerFrameCreator, "Triggerframe creator", "Triggerframe creator"},
                         {idMenuTriggerConfig, "&Triggercalc Test\t", "Triggercalc Test"},
                         {idMixtureTableView, "&Mixture Table Test\t", "Mixture Table Test"},
-                        {idMenuWinceTest, "&wince test\t", "wince test"},
-                        {idMenuWinceTest2, "&wince test 2\t", "wince test 2"},
-                        {idMenuWinceTest3, "wince test 3\t", "wince test 3"},
                         {idMenuSparkStat, "Spark statistics", "Spark statistics"},
                         {idMenuAIMTest, "AIM test", "AIM test"},
                         kSeparator,

@@ -1,8 +1,8 @@
 #include "app/ModbusWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "data/RTDataMgr.h"
 #include "modbus/ui/ModbusDialog.h"
@@ -28,20 +28,20 @@ void RegisterModbusWindows()
 {
     // The menu opens them only while the device on the link is a Modbus one; each choice makes a new,
     // modeless window that lives until the main window goes.
-    LaterWindows::Register("ModbusDialog", [](wxWindow* parent, int) {
+    WindowRegistry::Register("ModbusDialog", [](wxWindow* parent, int) {
         QuorDeviceController* device = deviceControllerOf(parent);
         if (!device)
             return;
         (new ModbusDialog(parent, device))->Show(true);
     });
-    LaterWindows::Register("ModbusPlcDialog", [](wxWindow* parent, int) {
+    WindowRegistry::Register("ModbusPlcDialog", [](wxWindow* parent, int) {
         QuorDeviceController* device = deviceControllerOf(parent);
         if (!device)
             return;
         (new ModbusPlcDialog(parent, device))->Show(true);
     });
     // The steps of the device's modes, following its realtime step; "ON" writes through the device link.
-    LaterWindows::Register("SequencerDialog", [](wxWindow* parent, int) {
+    WindowRegistry::Register("SequencerDialog", [](wxWindow* parent, int) {
         QuorDeskController* controller = controllerOf(parent);
         QuorDeviceController* device = deviceControllerOf(parent);
         if (!device)
@@ -49,6 +49,6 @@ void RegisterModbusWindows()
         (new SequencerDialog(parent, controller->getRTDataMgr(), device))->Show(true);
     });
     // Simulated drives on a line of their own, whatever the main link does.
-    LaterWindows::Register("VirtualDevicesDialog",
-                           [](wxWindow* parent, int) { (new VirtualDevices(parent))->Show(true); });
+    WindowRegistry::Register("VirtualDevicesDialog",
+                             [](wxWindow* parent, int) { (new VirtualDevices(parent))->Show(true); });
 }

@@ -9,12 +9,16 @@
 #include "app/ShellServices.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcMessageDialog.h"
+#include "common/ui/ModalQueue.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/SizerHelper.h"
+#include "common/ui/WindowPlace.h"
+#include "config/ConfigFile.h"
+#include "controls/InfoWindow.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
@@ -99,6 +103,11 @@ void openStore(const wxString& what, const std::function<void()>& open)
 MyApp::MyApp()
 {
     m_stopWatch.Start();
+    // A dashboard page or a table larger than its window shows its scroll bars at all times, not only
+    // while the pointer rests on its edge: the user sees there is more to scroll to. A setting of the
+    // user's own is kept.
+    if (!wxGetEnv("GTK_OVERLAY_SCROLLING", nullptr))
+        wxSetEnv("GTK_OVERLAY_SCROLLING", "0");
 }
 
 MyApp::~MyApp() = default;
@@ -144,6 +153,7 @@ bool MyApp::Start(const wxArrayString& args)
     wxBitmapTypeHelper::Init();
     IconSetsHelper::Init();
     DrawVariantHooks::Install();
+    ModalQueue::Install();
     m_validationLinks = std::make_unique<ValidationLinksWriter>();
     ErrorPresenter::install(&s_presenter);
     InstallProgramModules();
@@ -183,8 +193,9 @@ bool MyApp::Start(const wxArrayString& args)
     ConfigHelper2::init();
     MainGuiConfig saved;
     ConfigMgrMainGui(ConfigHelper2::getConfig(1)).load(&saved);
-    // Without a saved size (a first start, or the last close was maximized) the window takes most of the
-    // screen rather than the settings' small default; a saved rectangle always wins.
+    // Without a saved size (a first start, or the last close was maximized) the window takes the screen's
+    // work area, where the shipped dashboard fits, rather than the settings' small default; a saved
+    // rectangle always wins.
     if (ConfigBase* gui = ConfigHelper2::getConfig(1))
         if (gui->getValue("/layout/maingui", "width", "").empty() ||
             gui->getValue("/layout/maingui", "height", "").empty())
@@ -220,6 +231,8 @@ bool MyApp::Start(const wxArrayString& args)
     });
     m_mainFrame->Maximize(saved.maximized);
     m_mainFrame->Show();
+    if (!saved.maximized && !saved.fullscreen)
+        keepFramePlace(wxRect(position, wxSize(saved.width, saved.height)));
     m_mainFrame->SetFullScreen(saved.fullscreen);
     m_mainFrame->SetRootDir(wxFileName(argument0).GetPath());
     m_mainFrame->SendSizeEvent();
@@ -227,6 +240,8 @@ bool MyApp::Start(const wxArrayString& args)
     // never activates it, so the action also runs once the loop starts.
     m_mainFrame->CallAfter(&MainFrame::RunCommandLineOnce);
     ReportMissingOptionFile();
+    // After the command line's action: every settings file the start reads has been read by then.
+    m_mainFrame->CallAfter([] { ReportSetAsideSettings(); });
 
     if (m_splash)
     {
@@ -256,6 +271,27 @@ void MyApp::ReportMissingOptionFile()
     m_options.erase("triggerlog_file");
     m_mainFrame->ForgetOptionFile();
     ErrorPresenter::get().showError("QuorDesk message", text);
+}
+
+void MyApp::ReportSetAsideSettings()
+{
+    const std::vector<ConfigFile::SetAside> aside = ConfigFile::TakeSetAside();
+    if (aside.empty())
+        return;
+    wxString names, kept;
+    for (size_t i = 0; i < aside.size(); ++i)
+    {
+        const wxString name = wxFileName(aside[i].path).GetFullName();
+        names += (i == 0 ? "" : i + 1 == aside.size() ? " and " : ", ") + name;
+        kept += "\n" + aside[i].keptAs;
+    }
+    const wxString text =
+        (aside.size() == 1 ? "The settings file " + names + " holds" : "The settings files " + names + " hold") +
+        " no settings that QuorDesk can read. Nothing of " + (aside.size() == 1 ? "it" : "them") +
+        " is lost: each is kept as it was, under the name" + kept +
+        "\n\nQuorDesk has started as on its first start: the shipped dashboard and toolbars, the ECU link off.";
+    Logger::log(LOG_ERROR, text);
+    ShowMessageBox(text, "Settings files", wxOK | wxICON_WARNING, MsgDlgExtraButtonsObjArray());
 }
 
 void MyApp::ShowSplashScreen()
@@ -288,8 +324,33 @@ void MyApp::eventBlocker(int ms)
     m_blocker.StartOnce(ms);
 }
 
+void MyApp::keepFramePlace(const wxRect& place)
+{
+    // A window manager places a window that asked for its place as it maps it, and some put the main
+    // window at the screen's corner all the same: in its first moments on the screen it is moved back to
+    // the place and size the user left it at. Later moves are the user's.
+    const wxLongLong shownAt = wxGetLocalTimeMillis();
+    m_mainFrame->Bind(wxEVT_MOVE, [this, place, shownAt](wxMoveEvent& event) {
+        event.Skip();
+        if (!m_mainFrame || event.GetEventObject() != m_mainFrame || wxGetLocalTimeMillis() - shownAt > 2000)
+            return;
+        m_mainFrame->CallAfter([this, place] {
+            if (m_mainFrame && !m_mainFrame->IsMaximized() && !m_mainFrame->IsFullScreen() &&
+                m_mainFrame->GetPosition() != place.GetPosition())
+                m_mainFrame->SetSize(place.x, place.y, place.width, place.height, wxSIZE_FORCE);
+        });
+    });
+}
+
 int MyApp::FilterEvent(wxEvent& event)
 {
+    // Every window the program shows lies wholly on the screen, whoever made it and wherever it asked to
+    // be; the main window keeps the place the user gave it (it is checked once at the start), and a
+    // notification slides in from the screen's edge by design.
+    if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+        if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            if (window != m_mainFrame && !dynamic_cast<InfoWindow*>(window))
+                WindowPlace::Settle(window);
     HotKeyEvent e;
     wxWindow* focus = wxWindow::FindFocus();
     e.hasFocus = focus != nullptr;

@@ -53,6 +53,8 @@ public:
     /// The error box; returns the pressed button's id.
     static int ShowExceptionMessageBox(const wxString& text, const wxVariantHash& info);
     void ShowSplashScreen();
+    /// Keeps the main window at `place` while the window manager maps it.
+    void keepFramePlace(const wxRect& place);
     /// Makes the folder of the file path the current folder.
     static void setCwd(const wxString& path);
 
@@ -80,6 +82,9 @@ private:
     void PrepareAbort();
     void RunGuarded(const std::function<void()>& call) const;
     void ReportMissingOptionFile();
+    /// Tells in one box which settings files held no settings, where each is kept, and that the program
+    /// started as on its first start.
+    static void ReportSetAsideSettings();
 
     wxStopWatch m_stopWatch;
     MainFrame* m_mainFrame = nullptr;

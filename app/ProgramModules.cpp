@@ -2,12 +2,11 @@
 
 #include "app/DeviceDialogWindows.h"
 #include "app/DisplayWindows.h"
-#include "app/ErrorReportWindows.h"
 #include "app/EepromConfigWindows.h"
-#include "app/FirmwareTransferWindows.h"
+#include "app/ErrorReportWindows.h"
 #include "app/FileBrowserWindows.h"
+#include "app/FirmwareTransferWindows.h"
 #include "app/GPSWindows.h"
-#include "app/LaterWindows.h"
 #include "app/LogFrameView.h"
 #include "app/MainFrame.h"
 #include "app/ModbusWindows.h"
@@ -16,11 +15,14 @@
 #include "app/QuorDeskController.h"
 #include "app/SDCardWindows.h"
 #include "app/SettingsImportWindows.h"
+#include "app/SetupWindows.h"
+#include "app/StatisticsWindows.h"
 #include "app/ToolBarFlags.h"
 #include "app/ToolWindows.h"
-#include "app/WebWindows.h"
 #include "app/TriggerLogWindows.h"
 #include "app/TriggerSignalWindows.h"
+#include "app/WebWindows.h"
+#include "app/WindowRegistry.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/QuorContext.h"
@@ -29,9 +31,10 @@
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "descriptors/ui/QuorFlagDescEditor.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
+#include "dialogs/core/Table3DFrame.h"
 #include "editors/CurveEditors.h"
-#include "gps/GPSCommunicationController.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "gps/GPSCommunicationController.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
 #include "loghistory/LogHistoryMgr.h"
@@ -95,14 +98,14 @@ void InstallProgramModules()
     MultiValueGraph::Register(&LogGraphProfiles());
     InstallLogGraphEditors();
     // The log graph's profiles of the program's descriptor store (the built-in empty store without one).
-    LaterWindows::RegisterWindow("Multi Graph profiles", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Multi Graph profiles", [](wxWindow* parent, const wxVariantHash&) {
         auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
         new MVG_ProfilesEditor(parent, descs,
                                descs && descs->m_multiGraphDescs ? nullptr : &LogGraphProfiles());
         return true;
     });
     // A symbol descriptor for a realtime symbol of the description, in the program's descriptor store.
-    LaterWindows::RegisterWindow("Add new symbol descriptor", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Add new symbol descriptor", [](wxWindow* parent, const wxVariantHash&) {
         auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
         if (!descs)
             return false;
@@ -110,15 +113,18 @@ void InstallProgramModules()
         return true;
     });
     // The flags of the device's flag database, in the program's descriptor store; each use a new editor.
-    LaterWindows::RegisterWindow("Quor Flags descriptor editor", [](wxWindow* parent, const wxVariantHash&) {
-        auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
-        new QuorFlagDescEditor(parent, descs ? descs->m_flagDescs : nullptr);
-        return true;
-    });
+    WindowRegistry::RegisterWindow(
+        "Quor Flags descriptor editor", [](wxWindow* parent, const wxVariantHash&) {
+            auto* descs = QuorContextHelper::getObjectAs<GaugeDescManager>("GaugeDescManager");
+            new QuorFlagDescEditor(parent, descs ? descs->m_flagDescs : nullptr);
+            return true;
+        });
     RegisterGaugeDescEditor();
     TableEditor::RegisterCreator();
     // Tables whose descriptor asks for 3-D show the software 3-D view in place of the grid.
     TableEditorController::SetGrid3DCreator(&TableEditor3D::CreateFor);
+    // G on a 2-D table opens its 3-D view in a frame of its own.
+    TableEditorController::SetTable3DFrameOpener(&OpenTable3DFrame);
     SuperTable::RegisterCreators();
     InstallCurveEditors();
     RegisterToolBarTools();
@@ -127,6 +133,7 @@ void InstallProgramModules()
     RegisterModbusWindows();
     RegisterTriggerSignalWindows();
     RegisterTriggerLogWindows();
+    InstallStatisticsWindows();
     RegisterDeviceDialogWindows();
     RegisterGPSWindows();
     RegisterDisplayWindows();
@@ -141,22 +148,23 @@ void InstallProgramModules()
 
     // The log converter: the logs to convert in "inputs"; "centre" to centre it on the screen. It converts
     // nothing until the user presses "&Convert".
-    LaterWindows::RegisterWindow("Raw2HighConverterDialog", [](wxWindow* parent, const wxVariantHash& args) {
-        auto* window = new Raw2HighConverterDialog(parent);
-        wxVariantHash given(args);
-        auto inputs = given.find("inputs");
-        if (inputs != given.end())
-            for (const wxString& log : inputs->second.GetArrayString())
-                window->setInputFile(log);
-        if (given.count("centre"))
-            window->Centre();
-        window->Show();
-        return true;
-    });
+    WindowRegistry::RegisterWindow("Raw2HighConverterDialog",
+                                   [](wxWindow* parent, const wxVariantHash& args) {
+                                       auto* window = new Raw2HighConverterDialog(parent);
+                                       wxVariantHash given(args);
+                                       auto inputs = given.find("inputs");
+                                       if (inputs != given.end())
+                                           for (const wxString& log : inputs->second.GetArrayString())
+                                               window->setInputFile(log);
+                                       if (given.count("centre"))
+                                           window->Centre();
+                                       window->Show();
+                                       return true;
+                                   });
 
     // The boot loader upgrade: a modal wizard over the main window's device link, which it stops while it
     // runs and restarts on Finish after a successful upload.
-    LaterWindows::RegisterWindow("BootLoaderUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("BootLoaderUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         QuorDeskController* controller = frame ? frame->GetController() : nullptr;
         if (!controller || !controller->getDeviceController())
@@ -168,7 +176,7 @@ void InstallProgramModules()
 
     // The guided firmware upgrade, for devices whose boot loader takes it (boot types 4 and 5): a modal
     // wizard over the same link; after a verified upload it tells the main window and restarts detection.
-    LaterWindows::RegisterWindow("FirmwareUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("FirmwareUpgradeWizard", [](wxWindow* parent, const wxVariantHash&) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         QuorDeskController* controller = frame ? frame->GetController() : nullptr;
         if (!controller || !controller->getDeviceController())
@@ -181,6 +189,7 @@ void InstallProgramModules()
     RegisterQuickUpgradeWindow();
     RegisterErrorReportWindows();
     RegisterToolWindows();
+    RegisterSetupWindows();
     RegisterSettingsImportWindows();
     RegisterWebWindows();
     // A Modbus device connected in place of the ECU.

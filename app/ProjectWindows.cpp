@@ -1,11 +1,16 @@
 #include "app/ProjectWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
 #include "projects/ProjectManager.h"
+#include "projects/ui/ProjectDialogs.h"
 #include "projects/ui/ProjectFilesPrompter.h"
+#include "projects/ui/ProjectSettingsFrame.h"
+#include "projects/ui/ProjectWizard.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -56,7 +61,7 @@ void RegisterProjectWindows()
     static ProjectFilesPrompter prompter;
     if (FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&prompter))
         FirmwareUiPrompter::install(previous);
-    LaterWindows::RegisterWindow("ProjectConfigUpload", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("ProjectConfigUpload", [](wxWindow* parent, const wxVariantHash& args) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         ProjectManager* manager = ProjectHelper::m_projectManager;
         if (!frame || !manager)
@@ -93,6 +98,59 @@ void RegisterProjectWindows()
         }
         SortRecentProjects(frame, project);
         frame->UploadConfigFromProject(project);
+        return true;
+    });
+
+    // Tools > Projects: a new project file for the device's firmware ("Save and Load" makes it current),
+    // the choice of the current one among the loaded projects, and the loaded project files as fields.
+    WindowRegistry::RegisterWindow("ProjectWizard", [](wxWindow* parent, const wxVariantHash&) {
+        auto* frame = dynamic_cast<MainFrame*>(parent);
+        ProjectManager* manager = ProjectHelper::m_projectManager;
+        QuorDeskController* controller = frame ? frame->GetController() : nullptr;
+        if (!frame || !manager || !controller)
+            return false;
+        ProjectWizard wizard(*controller->getFirmwareInfo(), parent);
+        if (wizard.ShowModal() != wxID_APPLY || wizard.savedPath().empty())
+            return true;
+        wxString why;
+        Project* project = manager->GetProjectByPath(wizard.savedPath());
+        if (!project)
+        {
+            std::unique_ptr<Project> loaded = Project::Load(wizard.savedPath(), &why);
+            if (!loaded)
+            {
+                ErrorPresenter::get().showError("Error", "The project could not be opened:\n" + why);
+                return true;
+            }
+            manager->InsertProject(std::move(loaded), 0);
+            project = manager->GetProjectByPath(wizard.savedPath());
+        }
+        SortRecentProjects(frame, project);
+        return true;
+    });
+    WindowRegistry::RegisterWindow("ProjectChooserFrame", [](wxWindow* parent, const wxVariantHash&) {
+        auto* frame = dynamic_cast<MainFrame*>(parent);
+        ProjectManager* manager = ProjectHelper::m_projectManager;
+        if (!frame || !manager)
+            return false;
+        ProjectChooserFrame chooser(manager, parent);
+        if (chooser.ShowModal() == wxID_OK && chooser.chosenProject())
+            SortRecentProjects(frame, chooser.chosenProject());
+        return true;
+    });
+    WindowRegistry::RegisterWindow("ProjectSettingsFrame", [](wxWindow* parent, const wxVariantHash&) {
+        ProjectManager* manager = ProjectHelper::m_projectManager;
+        if (!manager)
+            return false;
+        if (manager->projects().empty())
+        {
+            ErrorPresenter::get().showInfo(
+                "Project settings", "No project is loaded: make one with Tools > Projects > New project... "
+                                    "or open one with Tools > Firmware > Audi config upload > Open...");
+            return true;
+        }
+        ProjectSettingsFrame dialog(parent, manager->GetCurrPrj(), manager, 0);
+        dialog.ShowModal();
         return true;
     });
 }

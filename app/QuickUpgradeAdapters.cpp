@@ -1,9 +1,9 @@
 #include "app/QuickUpgradeAdapters.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskEventDispatcher.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
@@ -123,7 +123,7 @@ QuickUpgradeRunner SetQuickUpgradeRunner(QuickUpgradeRunner runner)
 
 void RegisterQuickUpgradeWindow()
 {
-    LaterWindows::RegisterWindow("QuickFirmwareUpgradeDialog", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("QuickFirmwareUpgradeDialog", [](wxWindow* parent, const wxVariantHash&) {
         auto* frame = dynamic_cast<MainFrame*>(parent);
         QuorDeskController* controller = frame ? frame->GetController() : nullptr;
         QuorDeviceController* device = controller ? controller->getDeviceController() : nullptr;

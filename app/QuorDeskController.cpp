@@ -659,6 +659,12 @@ void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
     m_prevFirmwareInfo = m_firmwareInfo;
     m_firmwareInfo = m_deviceController->getFirmwareInfo();
     sendDetectedPages(true);
+    // Another ECU, another firmware, or the first one since the copies were filled: its pages are what the
+    // program shows, and no byte edited for what was there before waits to be sent to it. The same ECU
+    // taken on line again keeps the user's unsent edits, as its pages left them.
+    if (!m_copiesEcu.isIdentical(m_firmwareInfo))
+        m_stController->takeAnotherEcu();
+    m_copiesEcu = m_firmwareInfo;
     restartLogOnNewConnection();
     m_stController->updateRegisteredViewers();
     if (m_multigraph)
@@ -676,9 +682,11 @@ void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
     m_staticSource = 1;
     setLinkFlags(true, true);
     m_firmwareInfo = m_deviceController->getFirmwareInfo();
-    wxLogMessage("pages.GetCount(): %d",
-                 static_cast<int>(m_deviceController->getMegatuneConfig().pages.size()));
-    sendDetectedPages(false);
+    // In MegaTune mode the resumed link reads the ECU's pages, which reach both copies as they come (an
+    // unsent edit stays); the pages of the last synchronisation may be older than what the ECU holds
+    // after a download or mode switch, and shown as the ECU's they would be written back later.
+    if (m_deviceController->getLinkMode() == 1)
+        sendDetectedPages(false);
     restartLogOnNewConnection();
     m_stController->updateRegisteredViewers();
     m_deviceController->enableRealtime();
@@ -788,11 +796,13 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     m_logVersion =
         logVersion != header.end() && logVersion->second.ToLong(&version) ? static_cast<int>(version) : 0;
 
+    // The compiled description takes its defines from the parsed description: the new log's, not the last.
+    MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true, MTConfigLoadOptions::Session());
     m_logHistory->updateIniFileManager();
     if (m_multigraph)
         m_multigraph->updateIniFileManager();
-    MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true, MTConfigLoadOptions::Session());
     m_stController->clear();
+    m_copiesEcu = FirmwareInfo();
     setLinkFlags(false, false);
     m_logHistory->refresh(0, true);
 

@@ -102,6 +102,11 @@ public:
     // State.
     bool isOnline();
     bool isECUOnline();
+    /// Whether a new quorlog may start: it records the ECU's data, so only with the ECU online as the input
+    /// (a replayed log or a configuration file would give a header of an unknown ECU and nothing else).
+    bool canStartQuorLog() { return getInputKind() == INPUT_KIND_ECU && isECUOnline(); }
+    /// What the user is told when a quorlog cannot start.
+    static wxString NoQuorLogText() { return "A new quorlog records the ECU's data: connect to the ECU to start one."; }
     bool isK7Online();
     bool isBootMode();
     bool isGPSOnline();
@@ -223,6 +228,8 @@ private:
     MTConfigData* m_mtConfigData = nullptr;
     FirmwareInfo m_firmwareInfo;
     FirmwareInfo m_prevFirmwareInfo;
+    /// The ECU whose bytes the configuration copies hold (empty: none, or a log's).
+    FirmwareInfo m_copiesEcu;
     GPSCommunicationControllerIF* m_gpsController = nullptr;
     QuorDeviceController* m_deviceController = nullptr;
     wxString m_inputFileName;

@@ -1,5 +1,6 @@
 #include "app/QuorDeskCore.h"
 
+#include "comm/link/CommunicationControllerClient.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
@@ -8,12 +9,16 @@
 #include "data/RawLogHelper.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "dialogs/UserDialogManager.h"
+#include "dialogs/UserMenuRefresher.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "widgets/GaugeProperties.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 
 namespace {
 QuorDeskCore::LogViewBuilder& viewBuilder()
@@ -22,6 +27,24 @@ QuorDeskCore::LogViewBuilder& viewBuilder()
     return builder;
 }
 } // namespace
+
+/// The log's frame. The dialog manager sits on its handler chain and must step off before the framework
+/// takes the frame down, which it cannot do from inside the frame's own destroy notice.
+class QuorDeskCore::LogFrame : public wxFrame
+{
+public:
+    LogFrame(wxWindow* parent, const wxString& title, QuorDeskCore* core)
+        : wxFrame(parent, wxID_ANY, title), m_core(core)
+    {
+    }
+    ~LogFrame() override
+    {
+        if (m_core)
+            m_core->releaseDialogs();
+    }
+
+    QuorDeskCore* m_core;
+};
 
 void QuorDeskCore::SetLogViewBuilder(LogViewBuilder builder)
 {
@@ -34,7 +57,10 @@ QuorDeskCore::~QuorDeskCore()
 {
     wxLogTrace("QuorDeskCore", "QuorDeskCore::~QuorDeskCore()");
     if (m_frame)
+    {
         m_frame->Unbind(wxEVT_DESTROY, &QuorDeskCore::onFrameDestroy, this);
+        static_cast<LogFrame*>(m_frame)->m_core = nullptr;
+    }
     CleanUp();
 }
 
@@ -83,12 +109,15 @@ bool QuorDeskCore::Init()
     m_stDataMgr->setDeviceModel(m_deviceModel.get());
 
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, reader.getHeader());
-    if (!MTConfigHelper::parseMTConfigData(m_firmwareInfo, m_mtConfigData.get(), false, MTConfigLoadOptions::Session()))
+    if (!MTConfigHelper::parseMTConfigData(m_firmwareInfo, m_mtConfigData.get(), false,
+                                           MTConfigLoadOptions::Session()))
         wxLogWarning("QuorDeskCore::Init() no ECU description for %s",
                      m_firmwareInfo.getFirmwareVersionText());
 
-    m_frame = new wxFrame(parent, wxID_ANY, m_logFile);
+    m_frame = new LogFrame(parent, m_logFile, this);
     m_frame->Bind(wxEVT_DESTROY, &QuorDeskCore::onFrameDestroy, this);
+    auto* menuBar = new wxMenuBar;
+    m_frame->SetMenuBar(menuBar);
     m_frame->CreateStatusBar(3);
     m_frame->SetStatusText("Firmware version: " + reader.getHeaderValue(RawLogHelper::VERSION), 1);
     m_frame->SetStatusText("Config version: " + FirmwareVersion(m_mtConfigData->m_iniVersion).toString(), 2);
@@ -99,8 +128,31 @@ bool QuorDeskCore::Init()
         gaugeType = typeIt->second.GetLong();
     if (viewBuilder())
         viewBuilder()(*this, *m_frame, gaugeType);
+    createDialogs(menuBar);
     m_frame->Show(true);
     return true;
+}
+
+void QuorDeskCore::createDialogs(wxMenuBar* menuBar)
+{
+    // The gauge descriptors colour the table editors; the view made them, when their store opened.
+    auto* descs = dynamic_cast<GaugeDescManager*>(m_context->getObject("GaugeDescManager"));
+    m_commandSink = std::make_unique<CommandRequestDummy>();
+    m_dialogManager =
+        std::make_unique<UserDialogManager>(m_frame, m_mtConfigData.get(), m_stDataMgr.get(),
+                                            m_rtDataMgr.get(), menuBar, descs, nullptr, nullptr);
+    m_dialogManager->setCommandLink(
+        m_commandSink.get(), [] { return false; }, [] { return -1.0; });
+    m_dialogManager->setFirmwareVersion(m_firmwareInfo.getFirmwareVersionText());
+    m_menuRefresher = std::make_unique<UserMenuRefresher>(m_dialogManager.get(), menuBar);
+    m_stDataMgr->RegisterViewer(m_menuRefresher.get());
+    m_menuRefresher->update();
+}
+
+void QuorDeskCore::releaseDialogs()
+{
+    m_menuRefresher.reset();
+    m_dialogManager.reset();
 }
 
 void QuorDeskCore::setToForeground()
@@ -111,6 +163,7 @@ void QuorDeskCore::setToForeground()
 
 void QuorDeskCore::CleanUp()
 {
+    releaseDialogs();
     m_view.reset();
     if (m_context)
     {
@@ -134,10 +187,14 @@ void QuorDeskCore::onFrameDestroy(wxWindowDestroyEvent& event)
     event.Skip();
     if (event.GetEventObject() != m_frame)
         return;
-    // The frame's widgets are gone with it: nothing is left that uses this context.
+    // The frame's widgets go with it: nothing is left that uses this context once they are gone.
+    auto* frame = static_cast<LogFrame*>(m_frame);
     m_frame = nullptr;
     if (wxTheApp)
         wxTheApp->ScheduleForDestruction(this);
     else
+    {
+        frame->m_core = nullptr;
         delete this;
+    }
 }

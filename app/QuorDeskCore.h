@@ -1,7 +1,8 @@
 // A self-contained context that shows one recorded log in a frame of its own: a private registry with
 // its own ECU description, realtime and configuration managers, so every widget made in that frame sees
-// the log's data and not the main window's. It never connects to a device. It lives as long as its
-// frame: closing the frame releases everything it made.
+// the log's data and not the main window's, and the description's menus on the frame's own bar open its
+// dialogs over the log's configuration. It never connects to a device. It lives as long as its frame:
+// closing the frame releases everything it made.
 #pragma once
 #include "common/Containers.h"
 #include "common/wxVariantHash.h"
@@ -13,13 +14,17 @@
 #include <functional>
 #include <memory>
 
+class CommandRequestDummy;
 class MTConfigData;
 class QuorContext;
 class RTDataInputVEZA;
 class RTDataMgrFacade;
 class STDataMgrFacade;
 class STDataModelSerial;
+class UserDialogManager;
+class UserMenuRefresher;
 class wxFrame;
+class wxMenuBar;
 
 class QuorDeskCore : public wxEvtHandler
 {
@@ -43,7 +48,7 @@ public:
     bool Init();
     /// Keeps the frame above its parent window.
     void setToForeground();
-    /// Releases the managers and the description now; the registry forgets them.
+    /// Releases the frame's dialogs, the managers and the description now; the registry forgets them.
     void CleanUp();
     /// Keeps what the view builder made for the frame (log history, gauge stores, factories); it goes
     /// first when the context is released, while the managers it uses still exist.
@@ -56,9 +61,16 @@ public:
     RTDataMgrFacade* getRTDataMgr() { return m_rtDataMgr.get(); }
     STDataMgrFacade* getSTDataMgr() { return m_stDataMgr.get(); }
     const wxString& getLogFile() const { return m_logFile; }
+    /// The frame's data-defined menus and dialogs; null before `Init` built the frame and after it went.
+    UserDialogManager* getDialogManager() { return m_dialogManager.get(); }
 
 private:
+    class LogFrame;
     void onFrameDestroy(wxWindowDestroyEvent& event);
+    /// Builds the description's menus on the frame's bar and the manager of the dialogs they open.
+    void createDialogs(wxMenuBar* menuBar);
+    /// The dialog manager leaves the frame's handler chain while the frame still exists.
+    void releaseDialogs();
 
     wxVariantHash m_params;
     wxString m_logFile;
@@ -72,5 +84,9 @@ private:
     std::unique_ptr<STDataModelSerial> m_deviceModel;
     wxFrame* m_frame = nullptr;
     std::shared_ptr<void> m_view;
+    /// The frame's dialogs talk to no device: their test and lock commands go nowhere.
+    std::unique_ptr<CommandRequestDummy> m_commandSink;
+    std::unique_ptr<UserDialogManager> m_dialogManager;
+    std::unique_ptr<UserMenuRefresher> m_menuRefresher;
     std::unique_ptr<QuorContext> m_context;
 };

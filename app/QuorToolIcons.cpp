@@ -1,8 +1,8 @@
 #include "app/QuorToolIcons.h"
 
-#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
 #include "app/WindowReg.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
@@ -215,7 +215,7 @@ void FileIcon::OnMenuFwInfo(wxCommandEvent&)
 
 void FileIcon::OnMenuAbout(wxCommandEvent&)
 {
-    LaterWindows::Open("About", this, wxID_ANY);
+    WindowRegistry::Open("About", this, wxID_ANY);
 }
 
 void FileIcon::OnProtocolConfig(wxCommandEvent&)

@@ -1,6 +1,6 @@
 // SD-card logging on the connected ECU: start, stop and erase. The SD-card module registers the maker of
-// its director here; until one is registered the main window has no director and its commands tell the
-// user that the window comes later.
+// its director here at start-up; without one the main window has no director and its logging commands
+// open the card window instead.
 #pragma once
 
 #include <functional>

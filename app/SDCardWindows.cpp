@@ -1,9 +1,9 @@
 #include "app/SDCardWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/SDCardDirectorIF.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
@@ -51,7 +51,7 @@ void RegisterSDCardWindows()
         });
 
     // The overview of the connected ECU's card.
-    LaterWindows::Register("SD Card log", [](wxWindow* parent, int) {
+    WindowRegistry::Register("SD Card log", [](wxWindow* parent, int) {
         QuorDeskController* controller = controllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return;
@@ -61,7 +61,7 @@ void RegisterSDCardWindows()
     });
 
     // The overview of a card image the user picks.
-    LaterWindows::Register("Open image file", [](wxWindow* parent, int) {
+    WindowRegistry::Register("Open image file", [](wxWindow* parent, int) {
         QuorDeskController* controller = controllerOf(parent);
         if (!controller)
             return;
@@ -76,7 +76,7 @@ void RegisterSDCardWindows()
     });
 
     // A card in this PC's card reader copied into an image, then shown like an image file.
-    LaterWindows::Register("SD Card Reader", [](wxWindow* parent, int) {
+    WindowRegistry::Register("SD Card Reader", [](wxWindow* parent, int) {
         QuorDeskController* controller = controllerOf(parent);
         if (!controller)
             return;

@@ -5,6 +5,8 @@
 #include "data/ConfigFileSaver.h"
 #include "data/QuorLogGenerator.h"
 #include "data/STDataModel.h"
+#include "data/symbols/Symbol.h"
+#include "data/symbols/SymbolMgr.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/K7iniParser.h"
@@ -78,6 +80,13 @@ const std::vector<double> LAMBDA_RPM = {800, 1600, 2400, 3200, 4000, 4800, 5600,
 const std::vector<double> LAMBDA_KPA = {20, 40, 60, 80, 100, 130, 160, 200};
 const std::vector<double> SPARK_RPM = {500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 6000, 7000};
 const std::vector<double> SPARK_KPA = {20, 35, 50, 65, 80, 95, 110, 125, 140, 160, 180, 200};
+const std::vector<double> BOOST_RPM = {2000, 2500, 3000, 3500, 4000, 5000, 6000, 7000};
+const std::vector<double> BOOST_KPA = {100, 120, 140, 160, 180, 200, 220, 240};
+
+/// The boost target of the pull and the duty the valve needs to hold it, a little more than the table
+/// gives (the table was set up on a cooler day): what the boost statistics find to tune.
+constexpr double PULL_TARGET_KPA = 180;
+constexpr double PULL_DUTY_ABOVE_TABLE = 4;
 
 /// The engine fills best around the middle of its speed range and more the more air it is given.
 double VolumetricEfficiency(double rpm, double kpa)
@@ -95,6 +104,12 @@ double LambdaTarget(double, double kpa)
 double Advance(double rpm, double kpa)
 {
     return 8 + 24 * std::min(rpm, 4500.0) / 4500 + 14 * (200 - kpa) / 180;
+}
+
+/// A higher target needs the valve held shut longer; with more exhaust flow at speed, less.
+double ReferenceDuty(double rpm, double kpa)
+{
+    return std::clamp(20 + 0.25 * (kpa - 100) + 25 * (1 - (rpm - 2000) / 5000), 0.0, 99.0);
 }
 
 /// Puts the axes and the cells of one table into the image; false when the description lacks one of them.
@@ -141,6 +156,8 @@ StringHash SampleLog::Expressions()
     const wxString throttle = Course(2, {{3, 3.6, 86}, {9, 9.5, -64}, {11, 11.3, -22}});
     StringHash expressions;
     expressions["secl"] = "{ floor( time / 1000 ) }";
+    // The engine runs all along (bit 0 of the engine byte).
+    expressions["engine"] = "{ 1 }";
     expressions["rpmVHR"] = Braced(rpm + " + 15 * " + Wave(610));
     expressions["mapADC"] = Braced("( " + kpa + " ) * 4");
     expressions["tpsADC"] = Braced("( " + throttle + " ) * 2.55");
@@ -149,9 +166,53 @@ StringHash SampleLog::Expressions()
     expressions["matADC"] = Braced(Course(128, {{4, 9, 8}, {10, 15, -8}}));
     expressions["batADC"] = Braced("( 13.8 + 0.2 * " + Wave(4400) + " ) * 255 / 30");
     expressions["veCurr"] = Braced("35 + 0.3 * ( " + kpa + " )");
+    // The lambda target of the table (stoichiometric at part load, richer under boost) as the k7 sends it,
+    // and the wide-band sensor's reading a few per cent about it; the sensor reads its floor (ADC 0) while
+    // it heats up, over the first 15 seconds.
+    const wxString target = "( ( " + kpa + " ) > 80 ? 1 - 0.15 * ( ( " + kpa + " ) - 80 ) / 120 : 1 )";
+    expressions["latgtADC"] = Braced("256 / " + target + " - 200");
+    expressions["egoADC"] =
+        Braced("( time < 15000 ? 0 : " + target + " * ( 1 + 0.03 * " + Wave(1700) + " ) * 470 - 306 )");
+    // The target rises to the pull's boost with the throttle opened wide; the valve is held shut (full duty)
+    // while the turbo spools, then at the duty that holds the target, which falls as the speed rises.
+    const wxString wide = "( " + throttle + " ) > 50";
+    expressions["boost_tgt"] = Braced(wide + " ? " + Num(PULL_TARGET_KPA) + " : 100");
+    const wxString holding = Num(ReferenceDuty(2000, PULL_TARGET_KPA) + PULL_DUTY_ABOVE_TABLE) +
+                             " - 0.005 * ( ( " + rpm + " ) - 2000 )";
+    expressions["boost_dc"] = Braced("( " + wide + " ? ( ( " + kpa + " ) < " + Num(PULL_TARGET_KPA - 15) +
+                                     " ? 250 : ( " + holding + " + 0.5 * " + Wave(900) + " ) * 2.55 ) : 0 )");
     for (int cylinder = 0; cylinder < 4; ++cylinder)
         expressions[wxString::Format("rknock%d", cylinder)] =
             Braced(Num(80 + 30 * cylinder) + " + ( " + rpm + " ) / 40 + 20 * " + Wave(330 + 20 * cylinder));
+
+    // The channels a 1.2.23 firmware sends besides (a description without them leaves them out). The
+    // warm-up enrichment falls from 140 % to none as the coolant warms, in steps of the k7's 2 %.
+    const wxString warm = "( time > 40000 ? 1 : time / 40000 )";
+    expressions["warmupEnrich"] = Braced("100 + 40 * ( 1 - " + warm + " )");
+    expressions["baroCorrection"] = "{ 100 }";
+    expressions["gammaEnrich"] = "{ warmupEnrich }";
+    // The injector's pulse: the required fuel (3.5 ms) by VE, pressure and enrichment, plus its opening
+    // time of 1 ms. The widest, in the pull under boost at 6500 rpm with the engine still cold (8.5 ms),
+    // fits the injector's turn there (9.2 ms: it fires once a turn).
+    expressions["pulseWidth_raw"] = "{ 3.5 * veCurr / 100 * mapADC / 400 * gammaEnrich / 100 + 1 }";
+    // Advance as the ignition table gives it (INTspark is twice the advance plus 64 degrees), dwell 3.5 ms.
+    expressions["INTspark"] = Braced(
+        "( 8 + 24 * ( rpmVHR > 4500 ? 4500 : rpmVHR ) / 4500 + 14 * ( 200 - mapADC / 4 ) / 180 + 64 ) * 2");
+    expressions["INTdwell"] = "{ 55 }";
+    // The idle valve opens while the engine is cold and idles; the target speed falls with the warm-up.
+    expressions["iacTargetRpm"] = Braced("1200 - 350 * " + warm);
+    expressions["iacPos"] = Braced("( " + throttle + " ) < 5 ? 40 + 30 * ( 1 - " + warm + " ) : 20");
+    // Closed loop (status bit 2) once the wide-band sensor is warm; the correction wanders about 100 %.
+    expressions["status1"] = "{ time < 15000 ? 0 : 4 }";
+    expressions["egoCorrection"] = Braced("time < 15000 ? 100 : 100 + 3 * " + Wave(2300));
+    // The throttle's rate of change and the acceleration enrichment of the pull.
+    expressions["tpsDOT"] = Braced(Ramp(3, 3.6) + " > 0 && " + Ramp(3, 3.6) + " < 1 ? 140 : 0");
+    expressions["accelEnrich"] = Braced(Ramp(3, 3.6) + " > 0 && " + Ramp(3, 3.6) + " < 1 ? 2.5 : 0");
+    // Road speed and gear: standing at idle, through the gears in the pull, cruising in fourth.
+    const wxString speed = Course(0, {{3, 9, 140}, {9, 11, -40}, {11, 14, -100}});
+    expressions["speed_raw"] = Braced(speed);
+    expressions["gear_raw"] = Braced("( " + speed + " ) < 2 ? 0 : ( ( " + speed + " ) < 30 ? 0 : ( ( " +
+                                     speed + " ) < 60 ? 1 : ( ( " + speed + " ) < 90 ? 2 : 3 ) ) )");
     return expressions;
 }
 
@@ -162,6 +223,80 @@ void SampleLog::FillTables(MTConfigData& description, STDataModelBase& model)
               LambdaTarget);
     FillTable(description, model, "sparkTable", "rpmBinsSpark", "mapBinsSpark", SPARK_RPM, SPARK_KPA,
               Advance);
+    FillTable(description, model, "boostRefDCTgtDepending", "boostRpmBinsRefDC", "boostRefDCTgtkpaBins",
+              BOOST_RPM, BOOST_KPA, ReferenceDuty);
+    FillSettings(description, model);
+}
+
+void SampleLog::FillSettings(MTConfigData& description, STDataModelBase& model)
+{
+    // A road car's four-cylinder engine: the settings of the first configuration block
+    // that a tuner looks at first, in the description's units. A setting the description lacks is left out.
+    const struct
+    {
+        const char* name;
+        double value;
+    } settings[] = {
+        {"req_fuel", 3.5},
+        {"injopen", 992},
+        {"battfac", 160},
+        {"cranking_thres", 400},
+        {"ase_cold_time", 60},
+        {"ase_hot_time", 20},
+        {"primePulse", 4},
+        {"rev_limit", 7000},
+        {"overrun_fuelcut", 1500},
+        {"overrun_fuelresume", 1200},
+        {"fan_temp", 95},
+        {"fan_hyst", 4},
+        {"iac_cold_rpm", 1200},
+        {"iac_warm_rpm", 850},
+        {"iac_cold_idle_temp", 0},
+        {"iac_warm_idle_temp", 80},
+        {"ego_coolant", 60},
+        {"ego_maxtps", 80},
+        {"ego_maxmap", 100},
+        {"ego_lag", 3},
+        {"tps_low", 12},
+        {"tps_high", 235},
+        {"acmult", 100},
+        {"tpsacold", 40},
+        // The trigger: a 60-2 wheel on the crank (primary_trigger: missing-tooth wheel, bits 1 and 4),
+        // the first trigger tooth 1, top dead centre 90 crank degrees after it.
+        {"primary_trigger", 0x12},
+        {"tooth_wheel", 60},
+        {"trigger_tooth", 1},
+        {"ign_tdcdelay", 90},
+    };
+    SymbolMgr& symbols = description.getSymbolMgr();
+    for (const auto& setting : settings)
+        if (const Symbol* symbol = symbols.getSymbol(setting.name); symbol && symbol->isConst())
+            model.setModelData(*symbol, 0, 0, setting.value);
+    // Four cylinders (bits 4-7 hold the count less one), firing once a turn.
+    if (const Symbol* cylinders = symbols.getSymbol("config11"); cylinders && cylinders->isConst())
+        model.setModelData(*cylinders, 0, 0, (4 - 1) << 4);
+    // The outputs: the fuel pump on auxiliary output 0 and the fan on auxiliary output 1 (the channel times
+    // 16 plus the output type, 2 for an auxiliary low side); boost and camshaft control are off (type 15),
+    // so no output drives two things.
+    const struct
+    {
+        const char* name;
+        int code;
+    } outputs[] = {{"fuelpump_channel", 0 * 16 + 2},
+                   {"fan_channel", 1 * 16 + 2},
+                   {"boost_channel", 15},
+                   {"vvti_channel", 15},
+                   {"camshaft_ex_channel", 15}};
+    for (const auto& output : outputs)
+        if (const Symbol* symbol = symbols.getSymbol(output.name); symbol && symbol->isConst())
+            model.setModelData(*symbol, 0, 0, output.code);
+    if (const Symbol* divider = symbols.getSymbol("divider"); divider && divider->isConst())
+        model.setModelData(*divider, 0, 0, 2);
+    // The warm-up enrichment over the coolant: 180 % cold, none once warm.
+    const Symbol* warmup = symbols.getSymbol("warmup_clt");
+    if (warmup && warmup->isConst() && warmup->m_shape[0] * warmup->m_shape[1] == 10)
+        for (unsigned i = 0; i < 10; ++i)
+            model.setModelData(*warmup, 0, i, std::max(100.0, 180 - 10.0 * i));
 }
 
 namespace {
@@ -204,11 +339,34 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
     if (config.getSymbolMgr().getSymbol("rpmVHR") == nullptr)
         return fail("\"" + description + "\" has no realtime channels for the sample log.");
 
+    // Channels that read the same bytes as a channel of the drive (rpmdiff0_raw and rknock0 share byte 53
+    // in 1.2.23) carry the drive's bytes, each in its own units, so that the record is the same whichever
+    // of them the generator writes last.
+    StringHash expressions = Expressions();
+    if (const SymbolTable* channels = config.getSymbolMgr().getScalarTable(1))
+        for (const auto& [name, symbol] : *channels)
+        {
+            if (!symbol || expressions.count(name) || !symbol->m_expr.empty())
+                continue;
+            for (const auto& [driven, other] : *channels)
+                if (other && other != symbol && expressions.count(driven) && other->m_expr.empty() &&
+                    other->m_offset == symbol->m_offset && other->m_sizeOf == symbol->m_sizeOf &&
+                    other->m_scale != 0)
+                {
+                    // raw = driven / its scale - its translate; value = (raw + translate) * scale.
+                    const double shift = symbol->m_trans - other->m_trans;
+                    expressions[name] = "{ ( " + driven + " / " + Num(other->m_scale) +
+                                        (shift < 0 ? " - " : " + ") + Num(std::fabs(shift)) + " ) * " +
+                                        Num(symbol->m_scale) + " }";
+                    break;
+                }
+        }
+
     FirmwareInfo info = SampleIdentity(config, version, "k7_sample");
     STDataModelSerial model(config.getSymbolTable(), &config.getVEZADescriptor());
     FillTables(config, model);
     QuorLogGenerator generator(&config.getSymbolMgr(), &info, &model, &config.getVEZADescriptor());
-    if (generator.createQuorLog(SyntheticLog::Parameters(log, seconds, PACKETS_PER_SECOND), Expressions())
+    if (generator.createQuorLog(SyntheticLog::Parameters(log, seconds, PACKETS_PER_SECOND), expressions)
             .empty())
         return fail("The sample log could not be written: " + generator.getLastError());
     return true;

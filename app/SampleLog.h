@@ -29,6 +29,9 @@ public:
     /// Fills the description's tables and axes that the image holds; a table the description lacks is
     /// left out.
     static void FillTables(MTConfigData& description, STDataModelBase& model);
+    /// Fills the settings of a road car's engine that the description's configuration blocks hold (the
+    /// required fuel, injector opening, cranking, rev limit, idle and warm-up); what it lacks is left out.
+    static void FillSettings(MTConfigData& description, STDataModelBase& model);
     /// Writes the log; false with `error` set when the description cannot be read or the writing failed.
     /// An existing log is left as it is.
     static bool Write(const wxString& description, const wxString& log, long seconds, wxString* error);

@@ -1,6 +1,7 @@
 #include "app/StatisticsWindows.h"
 
 #include "app/MainFrame.h"
+#include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
@@ -29,6 +30,8 @@ struct KindText
     const char* alphaNTable;
     int flags;
     const char* kind;
+    /// The cells symbol of the table in a description that names its table editors otherwise.
+    const char* cells;
 };
 
 KindText textOf(StatisticsKind kind)
@@ -36,19 +39,58 @@ KindText textOf(StatisticsKind kind)
     switch (kind)
     {
     case StatisticsKind::VE:
-        return {"VE Tune by statistics", "veTableTbl", "veTableTblTPS", 0x7A, "ve"};
+        // The VE window alone exports: its exporter writes the statistics beside the log.
+        return {"VE Tune by statistics", "veTableTbl", "veTableTblTPS", 0x7A | RTDataStat::FlagExport, "ve",
+                "veTable"};
     case StatisticsKind::Boost:
-        return {"Boost refDC Tune by statistics", "BoostRefTgtTable", "BoostRefTgtTable", 0x5B, "boost"};
+        return {"Boost refDC Tune by statistics", "BoostRefTgtTable", "BoostRefTgtTable", 0x5B, "boost",
+                "boostRefDCTgtDepending"};
     default:
-        return {"Spark statistics", "sparkTbl", "sparkTblBlend", 0x03, "spark"};
+        return {"Spark statistics", "sparkTbl", "sparkTblBlend", 0x03, "spark", "sparkTable"};
     }
 }
+
+/// Why a window cannot open: in the user log, and in a box the user answers.
+void refuse(const wxString& title, const wxString& why)
+{
+    UserLog::uLog(UL_WARNING, title + ": " + why);
+    MyApp::ShowMessageBox(why, title, wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
+}
 } // namespace
+
+QuorTableDesc* FindTableDesc(MTConfigData& description, const wxString& name, const wxString& cells)
+{
+    auto found = description.m_tableEditors.find(name);
+    if (found != description.m_tableEditors.end() && found->second)
+        return found->second;
+    if (!cells.empty())
+        for (auto& entry : description.m_tableEditors)
+            if (entry.second && entry.second->zSTSymbol == cells)
+                return entry.second;
+    return nullptr;
+}
 
 wxWindow* FindStatisticsWindow(StatisticsKind kind)
 {
     const long id = windowIdOf(kind);
-    return id == wxID_NONE ? nullptr : wxWindow::FindWindowById(id);
+    wxWindow* window = id == wxID_NONE ? nullptr : wxWindow::FindWindowById(id);
+    auto* statistics = dynamic_cast<RTDataStat*>(window);
+    return statistics && statistics->releasedDescription() ? nullptr : window;
+}
+
+void CloseStatisticsWindows()
+{
+    for (StatisticsKind kind : {StatisticsKind::VE, StatisticsKind::Spark})
+        if (auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(kind)))
+            window->closeForNewDescription();
+}
+
+void InstallStatisticsWindows()
+{
+    // The windows hold the description's table and symbols, and their worker reads the log with them:
+    // a new description (connecting, another log) would leave them pointing at freed objects.
+    static const int listener = MTConfigHelper::addReplaceListener(&CloseStatisticsWindows);
+    (void)listener;
 }
 
 bool OpenStatisticsWindow(MainFrame* frame, StatisticsKind kind)
@@ -62,42 +104,37 @@ bool OpenStatisticsWindow(MainFrame* frame, StatisticsKind kind)
     QuorDeskController* controller = frame ? frame->GetController() : nullptr;
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     auto* main = controller ? dynamic_cast<LogHistoryMgr*>(controller->getLogHistory()) : nullptr;
+    const KindText text = textOf(kind);
     if (!controller || !config || !main)
     {
-        UserLog::uLog(UL_WARNING, "Log statistics need an ECU description and a log");
+        refuse(text.title, "Log statistics need an ECU description and a log.");
         return false;
     }
-    const KindText text = textOf(kind);
     wxString tableName = text.table;
-    if (kind != StatisticsKind::Boost)
-    {
-        const int alphaN = frame->helperIsAlphaN(&config->m_symbolMgr);
-        if (alphaN < 0)
-        {
-            UserLog::uLog(UL_WARNING, "The ECU description does not tell whether the engine runs alpha-N");
-            return false;
-        }
-        if (alphaN == 1)
-            tableName = text.alphaNTable;
-    }
-    auto found = config->m_tableEditors.find(tableName);
-    QuorTableDesc* table = found == config->m_tableEditors.end() ? nullptr : found->second;
+    // A description with no alpha-N switch (neither "alphan" nor the hybrid settings) runs on pressure, as
+    // the live VE analyzer takes it.
+    if (kind != StatisticsKind::Boost && frame->helperIsAlphaN(&config->m_symbolMgr) == 1)
+        tableName = text.alphaNTable;
+    QuorTableDesc* table = FindTableDesc(*config, tableName, text.cells);
     const wxString problem = RTDataStat::checkTable(table, &config->m_symbolMgr);
     if (!problem.empty())
     {
-        UserLog::uLog(UL_WARNING, wxString(text.title) + ": " + problem);
+        refuse(text.title, table ? problem : "The ECU description has no table \"" + tableName + "\".");
         return false;
     }
+    // The window works on a copy of the log: the replay and the log position wait until it closes.
     if (FilePlayCommander* replay = controller->getFilePlayCommander())
     {
         if (replay->IsPlaying())
             replay->Stop();
         replay->enableTools(false);
     }
+    main->enableSlider(false);
     auto* copy = new LogHistoryMgr(*main);
     auto* window = new RTDataStat(frame, text.title, copy, copy, table, text.flags);
     window->setStatType(text.kind);
-    window->m_truncateValues = kind == StatisticsKind::VE;
+    // The VE window tunes whole percents: its samples are truncated before they are binned.
+    window->model().m_truncateValues = kind == StatisticsKind::VE;
     if (kind == StatisticsKind::VE)
         window->setDataExporter(new RTDataStatVEExporter(copy->getLogFileName(), &config->m_symbolMgr,
                                                          controller->getSTDataMgr(), "veTable"));
@@ -107,15 +144,24 @@ bool OpenStatisticsWindow(MainFrame* frame, StatisticsKind kind)
     rt->RegisterViewer(window);
     window->m_mgr = rt;
     rt->requireChanged();
-    // Closing gives the replay back when the log can be replayed (the handler does the same for each
-    // window, so a second binding changes nothing).
-    frame->Bind(RTDataStatClosedEvent, [frame](wxCommandEvent&) {
-        QuorDeskController* c = frame->GetController();
-        if (c && !c->isOnline() && c->getFilePlayCommander() && c->getLogHistory() &&
-            c->getLogHistory()->getHistoryCount(1) > 0)
-            c->getFilePlayCommander()->enableTools(true);
-    });
     window->Show();
     windowIdOf(kind) = window->wxFrame::GetId();
     return true;
+}
+
+void StatisticsWindowClosed(MainFrame* frame)
+{
+    QuorDeskController* c = frame ? frame->GetController() : nullptr;
+    // Online the connection decides the replay tools; without records there is nothing to replay.
+    if (!c || c->isECUOnline() || !c->getLogHistory() || c->getLogHistory()->getHistoryCount(1) == 0)
+        return;
+    if (FilePlayCommander* replay = c->getFilePlayCommander())
+    {
+        replay->enablePlayTool(true);
+        replay->enableSpeedTool(true);
+        replay->enableRepeatTool(true);
+        replay->Reset();
+    }
+    if (auto* main = dynamic_cast<LogHistoryMgr*>(c->getLogHistory()))
+        main->enableSlider(true);
 }

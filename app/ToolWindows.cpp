@@ -1,6 +1,6 @@
 #include "app/ToolWindows.h"
 
-#include "app/LaterWindows.h"
+#include "app/WindowRegistry.h"
 #include "tools/ui/AIMTestFrame.h"
 #include "tools/ui/QuorAboutDialog.h"
 #include "tools/ui/RaceWindows.h"
@@ -18,30 +18,30 @@ wxString folderArg(const wxVariantHash& args)
 void RegisterToolWindows()
 {
     // The box builds itself and runs modally inside its constructor.
-    LaterWindows::RegisterWindow("About", [](wxWindow*, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("About", [](wxWindow*, const wxVariantHash&) {
         QuorAboutDialog box;
         return true;
     });
-    LaterWindows::RegisterWindow("Races Analyzer Test", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("Races Analyzer Test", [](wxWindow* parent, const wxVariantHash& args) {
         (new QUORRacesFrame(parent, "Races Analyzer Test", wxPoint(50, 50), wxSize(450, 340),
                             folderArg(args)))
             ->Show();
         return true;
     });
-    LaterWindows::RegisterWindow("Mixture Table View Test", [](wxWindow*, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("Mixture Table View Test", [](wxWindow*, const wxVariantHash& args) {
         (new QUORMixtureViewFrame("Mixture Table View Test", wxPoint(50, 50), wxSize(450, 340),
                                   folderArg(args)))
             ->Show();
         return true;
     });
     // Each use of the command opens a further sender.
-    LaterWindows::RegisterWindow("AIM test", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("AIM test", [](wxWindow* parent, const wxVariantHash&) {
         (new AIMTestFrame(parent))->Show();
         return true;
     });
-    LaterWindows::RegisterWindow("TriggerFrameLogConverterDialog",
-                                 [](wxWindow* parent, const wxVariantHash&) {
-                                     (new TriggerFrameLogConverterDialog(parent))->Show();
-                                     return true;
-                                 });
+    WindowRegistry::RegisterWindow("TriggerFrameLogConverterDialog",
+                                   [](wxWindow* parent, const wxVariantHash&) {
+                                       (new TriggerFrameLogConverterDialog(parent))->Show();
+                                       return true;
+                                   });
 }

@@ -1,10 +1,10 @@
 #include "app/TriggerLogWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskEventDispatcher.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
 #include "config/QDPreferences.h"
@@ -101,7 +101,7 @@ TriggerLogGraph* OpenLiveTriggerLog(wxWindow* parent)
     }
     graph->setTriggerLogMgr(manager);
     manager->m_parent = parent;
-    if (QDPreferences::GetValueLong("/taudio/auto_start_tlog", 0L) == 1)
+    if (QDPreferences::GetValueLong("/taudio/auto_start_tlog", 1L) == 1)
     {
         wxCommandEvent start(wxEVT_BUTTON, idTLogGK7StartButton);
         wxPostEvent(graph, start);
@@ -122,10 +122,10 @@ TriggerLogGraph* OpenTriggerLogFile(wxWindow* parent, const wxString& path)
 
 void RegisterTriggerLogWindows()
 {
-    LaterWindows::RegisterWindow("Record triggerlog", openLive);
-    LaterWindows::RegisterWindow("TriggerLogFrame", openLive);
-    LaterWindows::RegisterWindow("Analyze triggerlog file", openFile);
-    LaterWindows::RegisterWindow("TriggerLogGraph", openFile);
+    WindowRegistry::RegisterWindow("Record triggerlog", openLive);
+    WindowRegistry::RegisterWindow("TriggerLogFrame", openLive);
+    WindowRegistry::RegisterWindow("Analyze triggerlog file", openFile);
+    WindowRegistry::RegisterWindow("TriggerLogGraph", openFile);
 }
 
 void CloseTriggerLogWindows(wxWindow* parent)

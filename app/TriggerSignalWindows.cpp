@@ -1,7 +1,7 @@
 #include "app/TriggerSignalWindows.h"
 
-#include "app/LaterWindows.h"
 #include "app/MyApp.h"
+#include "app/WindowRegistry.h"
 #include "audio/SignalGenWx.h"
 #include "audio/ui/SignalGenDialog.h"
 #include "audio/ui/SignalPlayDlg.h"
@@ -20,8 +20,11 @@ namespace {
 /// Writes the WAV file of `folder`'s "trigger.ini" beside it on the GUI thread and shows the outcome.
 void showOutcome(const SignalGenWx& generator, int result)
 {
-    ErrorPresenter::get().showError(result == SignalGenWx::OK ? "Information" : "Error",
-                                    generator.lastMessage());
+    // A written file is no error: it gets the information box, a failure the error box.
+    if (result == SignalGenWx::OK)
+        ErrorPresenter::get().showInfo("Information", generator.lastMessage());
+    else
+        ErrorPresenter::get().showError("Error", generator.lastMessage());
 }
 
 void generateFromFolder(const wxString& folder)
@@ -38,8 +41,7 @@ void generateFromFolder(const wxString& folder)
                                              "Generating wav file... it may take a while.");
     SignalGenWx generator;
     const int result = generator.generateWavFile(path);
-    ErrorPresenter::get().showError(result == SignalGenWx::OK ? "Information" : "Error",
-                                    generator.lastMessage());
+    showOutcome(generator, result);
 }
 
 } // namespace
@@ -47,7 +49,7 @@ void generateFromFolder(const wxString& folder)
 void RegisterTriggerSignalWindows()
 {
     // The folder comes in "folder" when given, else from the folder chooser.
-    LaterWindows::RegisterWindow("Generate Trigger waw", [](wxWindow* parent, const wxVariantHash& args) {
+    WindowRegistry::RegisterWindow("Generate Trigger waw", [](wxWindow* parent, const wxVariantHash& args) {
         wxVariantHash given(args);
         auto folder = given.find("folder");
         if (folder != given.end())
@@ -64,7 +66,7 @@ void RegisterTriggerSignalWindows()
     });
 
     // The dialog that describes a WAV file; its OK writes the file on the GUI thread.
-    LaterWindows::RegisterWindow("Generate trigger WAV dialog", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Generate trigger WAV dialog", [](wxWindow* parent, const wxVariantHash&) {
         SignalGenDialog dialog(parent);
         if (dialog.ShowModal() != wxID_OK)
             return true;
@@ -77,13 +79,13 @@ void RegisterTriggerSignalWindows()
     });
 
     // A new live trigger play frame each time; several may play at once, each with its own controller.
-    LaterWindows::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
         (new SoundFrame(parent, L"Trigger play", 50, 50))->Show(true);
         return true;
     });
 
     // The spark tester, a child of an invisible frame of its own; closing it ends its threads.
-    LaterWindows::RegisterWindow("Spark Tester", [](wxWindow*, const wxVariantHash&) {
+    WindowRegistry::RegisterWindow("Spark Tester", [](wxWindow*, const wxVariantHash&) {
         auto* holder = new wxFrame(nullptr, wxID_ANY, "Spark Tester");
         auto* tester = new SparkMyFrame(holder, "Spark Tester");
         tester->Bind(wxEVT_DESTROY, [holder, tester](wxWindowDestroyEvent& event) {
@@ -95,8 +97,8 @@ void RegisterTriggerSignalWindows()
         return true;
     });
 
-    // The two-channel sine source; no menu item leads to it. It destroys itself when closed.
-    LaterWindows::RegisterWindow("Play signal", [](wxWindow* parent, const wxVariantHash&) {
+    // The two-channel sine source of Tools > Play signal. It destroys itself when closed.
+    WindowRegistry::RegisterWindow("Play signal", [](wxWindow* parent, const wxVariantHash&) {
         (new SignalPlayDlg(parent))->Show(true);
         return true;
     });

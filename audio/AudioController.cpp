@@ -169,28 +169,32 @@ bool AudioController::isPlaying() const
     return m_stream && m_stream->isOpen() && !m_stream->isStopped();
 }
 
-void AudioController::start()
+bool AudioController::start()
 {
     Logger::log(LOG_MESSAGE, "AudioController::start(): START!");
     if (m_threadControllerAudio->isRunning())
-        return;
+        return true;
     Logger::log(LOG_MESSAGE, "AudioController::start(): 10!");
     if (!m_stream || !m_stream->isOpen())
         initStream();
     if (!m_stream || !m_stream->isOpen())
     {
         Logger::log(LOG_MESSAGE, "AudioController::start(): m_stream not supported!");
-        return;
+        return false;
     }
     Logger::log(LOG_MESSAGE, "AudioController::start(): 20!");
     if (!m_stream->isStopped())
-        return;
+        return true;
     m_threadControllerAudio->start(50);
     // The producer's head start: the first buffers find blocks queued.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!m_stream->start())
+    {
         m_threadControllerAudio->stop();
+        return false;
+    }
     Logger::log(LOG_MESSAGE, "AudioController::start(): END!");
+    return true;
 }
 
 void AudioController::stop()

@@ -76,7 +76,8 @@ public:
 
     void initStream();
     void initStream(int inputDevice, int outputDevice);
-    void start();
+    /// Starts the sound; false when no output could be opened or started (nothing plays).
+    bool start();
     void stop();
     bool isPlaying() const;
     void initSignalgen(const wxString& triggerType, int rpm, double amplitude, int sampleRate);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 struct wheel_param_t
@@ -81,6 +82,14 @@ public:
     /// Produces the sweep's frames in order; `sink` gets each frame and returns false to stop.
     /// Returns false when the sink stopped it.
     bool generateSweep(const std::function<bool(int16_t left, int16_t right)>& sink);
+
+    /// The rpm and amplitude the generator is at now, read under the block lock: the audio thread moves
+    /// them with every block (any thread).
+    std::pair<double, double> currentLevel()
+    {
+        std::lock_guard<std::mutex> lock(m_blockLock);
+        return {m_currentRpm, m_currentAmplitude};
+    }
 
     // The generator's state (fields read by the windows and the tests).
     wxString m_triggerType;

@@ -2,9 +2,11 @@
 // graph on the anti-aliased canvas and value-history graph in OpenGL) in a real window, fed through the
 // realtime manager with packets arriving at the wire rate of the device link (115200 baud, 75-byte
 // records: 153.6 a second). Each packet is decoded, handed to the gauges when the minimum refresh interval
-// (0 or 20 ms) allows, pending events (the graphs' repaint timer) are run and the window is repainted at
-// once. Reported: the GUI-thread time per update of all 20 gauges (goal under 10 ms), the processor time
-// of the whole program per update (the renderer's own threads included) and the updates reached per second.
+// (0 or 20 ms) allows, and the event loop runs, which paints what the values asked to repaint when the
+// window system's next frame is due. Reported: the GUI-thread time per update of all 20 gauges (packet,
+// values and the share of paints), the share of the GUI thread busy, the processor time of the whole
+// program per update (the renderer's own threads included), the updates reached per second and, per gauge
+// kind, the value path and the paints per update and the paints per second.
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -24,7 +26,9 @@
 #include "widgets/gauges/QuorGraphWidgetOpenGL.h"
 #include "widgets/gauges/QuorTextWidget.h"
 
+#include "bench/TableEditorRig.h"
 #include "bench/WindowBenchMain.h"
+#include "widgets/table/QUORTableEditor.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -32,6 +36,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -111,6 +116,64 @@ public:
     WidgetThemeTableArray themes;
 };
 
+const char* const KindNames[] = {"needle", "digital", "arcbar", "text", "graph", "graphgl"};
+constexpr int KindCount = 6;
+
+/// Where one gauge kind's share of the GUI thread goes: its value path (the manager's refresh of it)
+/// and its paints (every paint event its windows handle, the OpenGL canvas's included).
+struct KindCost
+{
+    double valueSeconds = 0;
+    double paintSeconds = 0;
+    long paints = 0;
+};
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// Stands in the manager's list for one gauge and times its refresh.
+class TimedViewer : public RTDataViewerBase
+{
+public:
+    TimedViewer(QuorWidgetBase* gauge, KindCost* cost) : m_gauge(gauge), m_cost(cost) {}
+    void refresh(DoubleHash* values) override
+    {
+        const double t0 = Now();
+        m_gauge->refresh(values);
+        m_cost->valueSeconds += Now() - t0;
+    }
+    void SetValue(double value) override { m_gauge->SetValue(value); }
+    void SetValueIdx(int index) override { m_gauge->SetValueIdx(index); }
+    void require() override { m_gauge->require(); }
+    void unregisterSymbols() override { m_gauge->unregisterSymbols(); }
+
+private:
+    QuorWidgetBase* m_gauge;
+    KindCost* m_cost;
+};
+
+/// Pushed on a gauge's window: times the paint events that window handles.
+class PaintMeter : public wxEvtHandler
+{
+public:
+    explicit PaintMeter(KindCost* cost) : m_cost(cost) {}
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_PAINT)
+            return wxEvtHandler::ProcessEvent(event);
+        const double t0 = Now();
+        const bool handled = wxEvtHandler::ProcessEvent(event);
+        m_cost->paintSeconds += Now() - t0;
+        ++m_cost->paints;
+        return handled;
+    }
+
+private:
+    KindCost* m_cost;
+};
+
 struct GaugePage
 {
     explicit GaugePage(int intervalMs)
@@ -173,10 +236,19 @@ struct GaugePage
             }
             gauge->m_gaugeProperties.m_symbolName = record.m_symbolName;
             gauge->SetDefaultGaugeDesc(0);
-            rt->RegisterViewer(gauge);
+            viewers.push_back(std::make_unique<TimedViewer>(gauge, &costs[kind]));
+            rt->RegisterViewer(viewers.back().get());
             gauge->m_mgr = rt.get();
+            metered.push_back(gauge);
+            if (kind == 5)
+                metered.push_back(static_cast<QuorOpenGLWidget<QuorGraphWidgetOpenGL>*>(gauge)->GetCanvas());
             gauge->UpdateSize();
             gauge->Show();
+            while (meters.size() < metered.size())
+            {
+                meters.push_back(std::make_unique<PaintMeter>(&costs[kind]));
+                metered[meters.size() - 1]->PushEventHandler(meters.back().get());
+            }
         }
         frame->Show();
         wxTheApp->Yield();
@@ -191,6 +263,8 @@ struct GaugePage
     ~GaugePage()
     {
         rt->UnregisterAll();
+        for (wxWindow* window : metered)
+            window->PopEventHandler();
         delete frame;
         rt->SetInput(nullptr);
         registry.clear();
@@ -203,6 +277,10 @@ struct GaugePage
     std::unique_ptr<RTDataMgrFacade> rt;
     wxFrame* frame = nullptr;
     std::vector<VEZAPacket> packets;
+    KindCost costs[KindCount];
+    std::vector<std::unique_ptr<TimedViewer>> viewers;
+    std::vector<wxWindow*> metered;
+    std::vector<std::unique_ptr<PaintMeter>> meters;
 };
 
 /// Counts the passes that reach the viewers.
@@ -228,7 +306,8 @@ double ProcessCpuSeconds()
 /// and repainting take; the rest of the second the thread waits for the next packet.
 void TwentyGaugesAtWireRate(benchmark::State& state)
 {
-    state.SetLabel("aim < 10 ms per update");
+    state.SetLabel(state.range(0) == 0 ? "aim <= 5 ms per update, GUI thread <= 50 % busy"
+                                       : "aim <= 5 ms per update, GUI thread <= 30 % busy");
     GaugePage page(static_cast<int>(state.range(0)));
     PassCounter counter;
     page.rt->RegisterViewer(&counter);
@@ -236,7 +315,6 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
     const auto period = std::chrono::duration<double>(1.0 / WireRecordsPerSecond);
     double busy = 0;
     double elapsed = 0;
-    double updateTime = 0;
     double updateCpu = 0;
     long updates = 0;
     size_t next = 0;
@@ -252,33 +330,159 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
             const auto t0 = Clock::now();
             const double cpu0 = ProcessCpuSeconds();
             page.rt->process(page.packets[next++ % page.packets.size()]);
-            const long passes = counter.passes;
             page.rt->filteredNotifyViewers();
-            const bool updated = counter.passes != passes;
-            if (updated)
-            {
-                wxTheApp->Yield(true); // the graphs repaint from their timer
-                page.frame->Update();  // the repaints the values asked for, now
-            }
+            // The event loop runs as the program's does after a packet: the graphs' repaint timer, and the
+            // paints the values asked for, which the window system coalesces to one per window and frame.
+            wxTheApp->Yield(true);
             const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+            // A paint may come in the loop after a later packet: every packet's time counts, spread over
+            // the updates.
             busy += spent;
-            if (updated)
-            {
-                updateTime += spent;
-                updateCpu += ProcessCpuSeconds() - cpu0;
-            }
+            updateCpu += ProcessCpuSeconds() - cpu0;
         }
         updates += counter.passes - before;
         elapsed += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    state.counters["gui_ms_per_update_of_20"] = updates ? 1000.0 * updateTime / updates : 0.0;
+    state.counters["gui_ms_per_update_of_20"] = updates ? 1000.0 * busy / updates : 0.0;
     state.counters["cpu_ms_per_update_of_20"] = updates ? 1000.0 * updateCpu / updates : 0.0;
     state.counters["updates_per_s"] = elapsed > 0 ? updates / elapsed : 0.0;
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
     state.counters["packets_per_s"] = WireRecordsPerSecond;
+    double accounted = 0;
+    for (int k = 0; k < KindCount; ++k)
+    {
+        const KindCost& cost = page.costs[k];
+        accounted += cost.valueSeconds + cost.paintSeconds;
+        const wxString name = KindNames[k];
+        const auto per = [&](double seconds) { return updates ? 1000.0 * seconds / updates : 0.0; };
+        state.counters[(name + "_value_ms").ToStdString()] = per(cost.valueSeconds);
+        state.counters[(name + "_paint_ms").ToStdString()] = per(cost.paintSeconds);
+        state.counters[(name + "_paints_per_s").ToStdString()] = elapsed > 0 ? cost.paints / elapsed : 0.0;
+    }
+    // Decoding, handing out and the toolkit's own work around the paints.
+    state.counters["rest_ms"] = updates ? 1000.0 * (busy - accounted) / updates : 0.0;
     page.rt->UnRegisterViewer(&counter);
 }
 BENCHMARK(TwentyGaugesAtWireRate)->Arg(0)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// Notes when the window it is pushed on ends a paint.
+class PaintEnd : public wxEvtHandler
+{
+public:
+    bool ProcessEvent(wxEvent& event) override
+    {
+        const bool handled = wxEvtHandler::ProcessEvent(event);
+        if (event.GetEventType() == wxEVT_PAINT)
+        {
+            ++paints;
+            lastAt = std::chrono::steady_clock::now();
+        }
+        return handled;
+    }
+    long paints = 0;
+    std::chrono::steady_clock::time_point lastAt;
+};
+
+/// The tuner's key while the 20-gauge page runs at the wire rate with the default refresh interval: a
+/// table editor beside the page takes an increment key every 97 ms (a key of its own time, landing
+/// wherever the GUI thread is then). Measured from the moment the key arrives: until the paint of the
+/// grid that shows the changed cell has ended, and until the write has been handed to the device
+/// controller.
+void KeyToScreenWhileTwentyGaugesRun(benchmark::State& state)
+{
+    state.SetLabel("aim <= 50 ms from the key to the cell on the screen and to the write");
+    GaugePage page(0);
+    tableeditorbench::Rig rig(wxPoint(300, 100));
+    TableEditorControlBase* grid = rig.editor->GetTable();
+    if (!grid)
+    {
+        state.SkipWithError("no grid");
+        return;
+    }
+    PaintEnd screen;
+    grid->PushEventHandler(&screen);
+    grid->SetFocus();
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / WireRecordsPerSecond));
+    const auto keyPeriod = std::chrono::milliseconds(97);
+    std::vector<double> toScreen, toWrite;
+    size_t next = 0;
+    int key = 0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        auto packetDue = start;
+        auto keyDue = start + keyPeriod;
+        // The key in the queue and what it is waiting for.
+        bool waiting = false;
+        Clock::time_point arrived;
+        long paintsBefore = 0, writesBefore = 0;
+        bool shown = false, written = false;
+        while (Clock::now() - start < std::chrono::seconds(1) || waiting)
+        {
+            std::this_thread::sleep_until(waiting ? packetDue : std::min(packetDue, keyDue));
+            const auto now = Clock::now();
+            if (!waiting && now >= keyDue)
+            {
+                // Up and down again: every key is a change against the device copy.
+                wxKeyEvent event(wxEVT_KEY_DOWN);
+                event.m_keyCode = (key++ % 2) ? 'W' : 'E';
+                event.SetEventObject(grid);
+                paintsBefore = screen.paints;
+                writesBefore = rig.sink.received;
+                arrived = keyDue;
+                keyDue += keyPeriod;
+                waiting = true;
+                shown = written = false;
+                grid->GetEventHandler()->QueueEvent(event.Clone());
+            }
+            if (now >= packetDue)
+            {
+                packetDue += period;
+                page.rt->process(page.packets[next++ % page.packets.size()]);
+                page.rt->filteredNotifyViewers();
+            }
+            wxTheApp->Yield(true);
+            if (waiting)
+            {
+                if (!written && rig.sink.received > writesBefore)
+                {
+                    written = true;
+                    toWrite.push_back(std::chrono::duration<double>(rig.sink.lastAt - arrived).count());
+                }
+                if (!shown && written && screen.paints > paintsBefore)
+                {
+                    shown = true;
+                    toScreen.push_back(std::chrono::duration<double>(screen.lastAt - arrived).count());
+                }
+                waiting = !(shown && written);
+                if (waiting && Clock::now() - arrived > std::chrono::seconds(5))
+                {
+                    grid->PopEventHandler();
+                    state.SkipWithError("a key reached no write or no paint within 5 s");
+                    return;
+                }
+            }
+        }
+    }
+    grid->PopEventHandler();
+    auto report = [&](const char* name, std::vector<double>& times) {
+        if (times.empty())
+            return;
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        state.counters[std::string(name) + "_mean_ms"] = 1000.0 * sum / times.size();
+        state.counters[std::string(name) + "_p95_ms"] = 1000.0 * times[times.size() * 95 / 100];
+        state.counters[std::string(name) + "_max_ms"] = 1000.0 * times.back();
+    };
+    report("key_to_screen", toScreen);
+    report("key_to_write", toWrite);
+    state.counters["keys"] = static_cast<double>(toScreen.size());
+}
+BENCHMARK(KeyToScreenWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

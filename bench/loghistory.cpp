@@ -417,8 +417,11 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
     state.counters["formulas_apart"] = static_cast<double>(world.history->deferredFormulaCount());
     state.counters["columns_MB"] = columnsMB;
     if (residentPeakMB >= 0)
+    {
         state.counters["beyond_columns_MB"] = residentPeakMB - columnsMB;
-    state.SetLabel("aim < 3 s, peak < 400 MB");
+        state.counters["peak_per_columns"] = columnsMB > 0 ? residentPeakMB / columnsMB : 0.0;
+    }
+    state.SetLabel("aim < 3 s, peak <= 1.1x the columns");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,

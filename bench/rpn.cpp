@@ -3,7 +3,9 @@
 // conversion does; the *_Text runs find each formula by its text, the *_TokenPath runs find it by its
 // text and walk the tokens instead of the prepared form. The *_AgainstMuparser runs time the same
 // formulas in a bytecode evaluator of another make in the same run, interleaved, and report the ratio
-// (goal: at most 1.2 times its time).
+// (goal: at most its time), also over a table of short formulas by handle and by text. That evaluator
+// folds a multiply and a following divide by a number into one multiply (a rounding ours keeps apart, as
+// every result stays bit for bit what the formula's order of operations gives).
 // The Debian library is built for narrow strings: its header comes before the framework's, which switch
 // the text macros to wide characters.
 #include <muParser.h>
@@ -156,7 +158,7 @@ void againstMuparser(benchmark::State& state, const std::function<double()>& our
     state.counters["ours_ns"] = passes ? oursTime / passes : 0.0;
     state.counters["muparser_ns"] = passes ? theirsTime / passes : 0.0;
     state.counters["ratio"] = theirsTime > 0 ? oursTime / theirsTime : 0.0;
-    state.SetLabel("aim ratio <= 1.2");
+    state.SetLabel("aim ratio <= 1.0");
 }
 
 double floorOf(double v)
@@ -164,7 +166,7 @@ double floorOf(double v)
     return std::floor(v);
 }
 
-/// Three variables both evaluators read from, by handle on our side and by address on theirs.
+/// The variables both evaluators read from, by handle or text on our side and by address on theirs.
 struct ThreeVariables
 {
     ThreeVariables()
@@ -172,37 +174,85 @@ struct ThreeVariables
         vars.addValue("rpm", rpm);
         vars.addValue("map", map);
         vars.addValue("tps", tps);
+        vars.addValue("clt", clt);
         parser.setVariableData(&vars);
         mu.DefineVar("rpm", &rpm);
         mu.DefineVar("map", &map);
         mu.DefineVar("tps", &tps);
+        mu.DefineVar("clt", &clt);
+        mu.DefineFun("floor", floorOf);
     }
     void set(const wxString& formula)
     {
+        text = formula;
         handle = RPNFormula(formula);
         mu.SetExpr(formula.ToStdString());
+    }
+    double byText()
+    {
+        double result = 0;
+        parser.calculate(text, result);
+        return result;
     }
     double rpm = 3500;
     double map = 95;
     double tps = 40;
+    double clt = 85;
     VariableDataDH vars;
     RPNParser parser;
+    wxString text;
     RPNFormula handle;
     mu::Parser mu;
 };
 
-void compareOne(benchmark::State& state, const wxString& formula)
+void compareOne(benchmark::State& state, const wxString& formula, Path path = Path::Handle)
 {
     ThreeVariables v;
     v.set(formula);
-    if (std::abs(v.parser.calculate(v.handle) - v.mu.Eval()) > 1e-9)
+    if (std::abs(v.parser.calculate(v.handle) - v.mu.Eval()) > 1e-9 ||
+        v.byText() != v.parser.calculate(v.handle))
     {
         state.SkipWithError("the evaluators disagree");
         return;
     }
-    againstMuparser(
-        state, [&] { return v.parser.calculate(v.handle); }, [&] { return v.mu.Eval(); });
+    if (path == Path::Text)
+    {
+        againstMuparser(
+            state, [&] { return v.byText(); }, [&] { return v.mu.Eval(); });
+    }
+    else
+    {
+        againstMuparser(
+            state, [&] { return v.parser.calculate(v.handle); }, [&] { return v.mu.Eval(); });
+    }
 }
+
+/// Short formulas of the kinds derived channels, menus, validation rules and filters hold as text, each
+/// timed by handle and by text (the same string object every call, as those callers pass it).
+const char* const formulaTable[] = {
+    "rpm * 2 + map",
+    "(rpm - 500) / 40 + map * 0.5 - clt",
+    "rpm * map / 100",
+    "rpm * map / 100 + tps * 2 - 7",
+    "clt * 1.8 + 32",
+    "(map - 10) * (tps + 5) / (rpm + 1)",
+    "map > 100 ? rpm / 2 : rpm * 2 - tps",
+    "floor(rpm / 100) * 100 + map",
+};
+
+const bool formulaTableRegistered = [] {
+    for (const char* formula : formulaTable)
+    {
+        for (Path path : {Path::Handle, Path::Text})
+        {
+            const std::string name = std::string("BM_FormulaTable_AgainstMuparser/") +
+                                     (path == Path::Handle ? "handle/" : "text/") + formula;
+            benchmark::RegisterBenchmark(
+                name.c_str(), [formula, path](benchmark::State& state) { compareOne(state, formula, path); });
+        }
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "common/DirHelper.h"
 #include "drawing/DrawHelper.h"
 
+#include <wx/arrstr.h>
 #include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/html/htmlwin.h>
@@ -88,6 +89,38 @@ wxString bcMessageDialog::IconFileFor(long style)
     return icon;
 }
 
+wxString bcMessageDialog::WrapText(const wxString& text, size_t columns)
+{
+    if (columns == 0)
+        return text;
+    wxString out;
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    for (size_t l = 0; l < lines.size(); ++l)
+    {
+        if (l > 0)
+            out += '\n';
+        wxString rest = lines[l];
+        while (rest.length() > columns)
+        {
+            // The last space within the line, else the last slash (a path), else a hard cut.
+            size_t cut = rest.find_last_of(' ', columns);
+            size_t next = cut;
+            if (cut == wxString::npos || cut == 0)
+            {
+                cut = rest.find_last_of("/\\", columns - 1);
+                cut = cut == wxString::npos || cut == 0 ? columns : cut + 1;
+                next = cut;
+            }
+            else
+                next = cut + 1;
+            out += rest.Left(cut) + '\n';
+            rest = rest.Mid(next);
+        }
+        out += rest;
+    }
+    return out;
+}
+
 void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& extraButtons,
                                   const wxString& iconFile)
 {
@@ -116,7 +149,9 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     }
     else
     {
-        auto* label = new bcLabel(this, -1, m_message, wxDefaultPosition, wxDefaultSize, 13, true);
+        TextDesc wrapped = m_message;
+        wrapped.m_text = WrapText(m_message.m_text);
+        auto* label = new bcLabel(this, -1, wrapped, wxDefaultPosition, wxDefaultSize, 13, true);
         element = label->W();
         elementSize = label->GetSize().Floor();
     }

@@ -34,6 +34,11 @@ public:
     bool IsBuilt() const { return m_built; }
     /// The icon file the style chooses: question over warning over error, information without a flag.
     static wxString IconFileFor(long style);
+    /// `text` with every line longer than `columns` broken at its spaces, and a word longer than a line (a
+    /// path) after its slashes, so that a box stays on the screen whatever it tells.
+    static wxString WrapText(const wxString& text, size_t columns = MessageColumns);
+    /// The widest line of a plain message box, in characters.
+    static constexpr size_t MessageColumns = 80;
 
     void OnButton(wxCommandEvent& event);
     void OnButtonKeyUp(wxKeyEvent& event);

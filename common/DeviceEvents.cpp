@@ -71,7 +71,7 @@ FirmwareVerifyEvent::FirmwareVerifyEvent(int id) : wxEvent(id, wxEVT_FIRMWARE_VE
 
 FirmwareVerifyEvent::FirmwareVerifyEvent(const FirmwareVerifyEvent& other)
     : wxEvent(other), m_pageCount(other.m_pageCount), m_pageIndex(other.m_pageIndex),
-      m_message(CloneString(other.m_message))
+      m_message(CloneString(other.m_message)), m_resultText(CloneString(other.m_resultText))
 {
 }
 

@@ -166,6 +166,9 @@ public:
     void SetPageIndex(int index) { m_pageIndex = index; }
     wxString GetMessage() const { return m_message; }
     void SetMessage(const wxString& message) { m_message = CloneString(message); }
+    /// The result as the user is told it, on the FAILED and SUCCEEDED notices of a verification.
+    wxString GetResultText() const { return m_resultText; }
+    void SetResultText(const wxString& text) { m_resultText = CloneString(text); }
 
 private:
     FirmwareVerifyEvent& operator=(const FirmwareVerifyEvent&) = delete;
@@ -173,6 +176,7 @@ private:
     int m_pageCount = 0;
     int m_pageIndex = 0;
     wxString m_message;
+    wxString m_resultText;
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyEvent);
 };

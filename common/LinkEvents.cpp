@@ -23,6 +23,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(EepromRawDataEvent, wxEvent);
 
 CommunicationEvent::CommunicationEvent(int id) : wxEvent(id, wxEVT_COMMUNICATION) {}
 
+wxEvent* CommunicationEvent::Clone() const
+{
+    auto* copy = new CommunicationEvent(*this);
+    copy->m_reason = wxString(m_reason.wc_str());
+    return copy;
+}
+
 wxString CommunicationEvent::toString() const
 {
     return toString(GetId());

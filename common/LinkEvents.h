@@ -20,18 +20,28 @@ public:
         PORT_CLOSED = 3,
         REMOVE_USB = 4,
         TRIGGER_LOG_NO_DATA = 5,
-        TRIGGER_LOG_BAUDRATE_RESET = 6
+        TRIGGER_LOG_BAUDRATE_RESET = 6,
+        /// The ECU answered the trigger logger's link check with something else than its menu banner.
+        TRIGGER_LOG_STRANGE_REPLY = 7
     };
 
     explicit CommunicationEvent(int id = 0);
 
-    wxEvent* Clone() const override { return new CommunicationEvent(*this); }
+    /// Deep copy: the reason text crosses from the link's worker thread.
+    wxEvent* Clone() const override;
 
     // The code's name for 0 to 4, "INVALID" for any other id.
     wxString toString() const;
     static wxString toString(int code);
 
+    /// What went wrong, in words a user can act on ("the ECU sent 0 lines"); empty when only the code
+    /// is known.
+    const wxString& getReason() const { return m_reason; }
+    void setReason(const wxString& reason) { m_reason = reason; }
+
 private:
+    wxString m_reason;
+
     wxDECLARE_DYNAMIC_CLASS(CommunicationEvent);
 };
 

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 // The CRC steps run once per byte of every packet and SD-card sector, so each uses a table of the
 // eight shift-and-XOR rounds per possible byte instead of looping over the bits.
@@ -218,11 +222,13 @@ const std::array<std::uint16_t, 256> Math::s_crcModbusTable = makeReflectedTable
 const std::array<std::uint16_t, 256> Math::s_crcXmodemTable = makeForwardTable(0x1021);
 const CrcSlices Math::s_crcModbusSlices = makeReflectedSlices<CrcSlices>(makeReflectedTable(0xA001));
 namespace {
-constexpr WideCrcSlices s_crcModbusWideSlices = makeReflectedSlices<WideCrcSlices>(makeReflectedTable(0xA001));
+constexpr WideCrcSlices s_crcModbusWideSlices =
+    makeReflectedSlices<WideCrcSlices>(makeReflectedTable(0xA001));
 } // namespace
 const CrcSlices Math::s_crcXmodemSlices = makeForwardSlices(makeForwardTable(0x1021));
 
-unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
+namespace {
+unsigned short crc16VezaSliced(unsigned short crc, const unsigned char* bytes, size_t count)
 {
     const WideCrcSlices& t = s_crcModbusWideSlices;
     std::uint32_t c = crc;
@@ -245,8 +251,144 @@ unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, 
     }
     unsigned short rest = static_cast<unsigned short>(c);
     for (size_t i = 0; i < count; ++i)
-        rest = crc16_veza(rest, bytes[i]);
+        rest = Math::crc16_veza(rest, bytes[i]);
     return rest;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUOR_CRC_CARRYLESS 1
+// Carry-less multiplication folds a run 16 bytes a step into 16 bytes with the same remainder, and the
+// slicing tables finish those. In the reflected order the first byte's lowest bit is the highest power:
+// a 16-byte load holds the earlier eight bytes (the high half H) in its low lane. Folding d bytes is
+// X * x^(8d) = H * x^(8d + 64) + L * x^(8d) (mod P); the multiply of two reflected 64-bit lanes comes
+// out one place lower than the 128-bit reflected order, so each constant is one power below.
+constexpr std::uint32_t xPowerModModbus(unsigned n)
+{
+    std::uint32_t r = 1;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        r <<= 1;
+        if (r & 0x10000u)
+            r ^= 0x18005u; // x^16 + x^15 + x^2 + 1
+    }
+    return r;
+}
+
+/// The polynomial of degree < 16 in the reflected order of a 64-bit lane: x^k at bit 63 - k.
+constexpr std::uint64_t reflectedLane(std::uint32_t poly)
+{
+    std::uint64_t lane = 0;
+    for (unsigned k = 0; k < 16; ++k)
+        if (poly & (1u << k))
+            lane |= std::uint64_t(1) << (63 - k);
+    return lane;
+}
+
+constexpr std::uint64_t foldHigh(unsigned bytes)
+{
+    return reflectedLane(xPowerModModbus(8 * bytes + 63));
+}
+constexpr std::uint64_t foldLow(unsigned bytes)
+{
+    return reflectedLane(xPowerModModbus(8 * bytes - 1));
+}
+
+/// The two constants of a fold by `Bytes`, made at compile time.
+template <unsigned Bytes> struct Fold
+{
+    static constexpr std::uint64_t high = foldHigh(Bytes);
+    static constexpr std::uint64_t low = foldLow(Bytes);
+};
+
+template <unsigned Bytes> __attribute__((target("sse2"))) inline __m128i foldBy()
+{
+    return _mm_set_epi64x(static_cast<long long>(Fold<Bytes>::low),
+                          static_cast<long long>(Fold<Bytes>::high));
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i constants)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x00), _mm_clmulepi64_si128(x, constants, 0x11));
+}
+
+inline __m128i load16(const unsigned char* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+/// count >= 32.
+__attribute__((target("pclmul,ssse3"))) unsigned short
+crc16VezaCarryless(unsigned short crc, const unsigned char* bytes, size_t count)
+{
+    // The start value joins the first two bytes and the register starts at 0, where leading zero bytes
+    // change nothing: the run is padded in front to whole 16-byte blocks. The padded first block and the
+    // one after it are shuffled out of two loads (a copy through memory would stall the loads).
+    alignas(16) static const unsigned char shifts[48] = {
+        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+        0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    const size_t head = count % 16;
+    const __m128i start = _mm_cvtsi32_si128(crc);
+    const __m128i first =
+        _mm_shuffle_epi8(_mm_xor_si128(load16(bytes), start), load16(shifts + head)); // head bytes at the end
+    const __m128i second =
+        _mm_xor_si128(load16(bytes + head), _mm_shuffle_epi8(start, load16(shifts + 16 + head)));
+    const unsigned char* next = bytes + 16 + head;
+    size_t blocks = (count - 16 - head) / 16; // whole blocks after `first` and `second`
+
+    const __m128i by16 = foldBy<16>();
+    __m128i x;
+    if (blocks >= 4)
+    {
+        // Four blocks in flight: the multiplies of one step do not wait on each other.
+        const __m128i by64 = foldBy<64>();
+        __m128i x0 = first;
+        __m128i x1 = second;
+        __m128i x2 = load16(next);
+        __m128i x3 = load16(next + 16);
+        next += 32;
+        blocks -= 2;
+        while (blocks >= 4)
+        {
+            x0 = _mm_xor_si128(fold(x0, by64), load16(next));
+            x1 = _mm_xor_si128(fold(x1, by64), load16(next + 16));
+            x2 = _mm_xor_si128(fold(x2, by64), load16(next + 32));
+            x3 = _mm_xor_si128(fold(x3, by64), load16(next + 48));
+            next += 64;
+            blocks -= 4;
+        }
+        x = _mm_xor_si128(_mm_xor_si128(fold(x0, foldBy<48>()), fold(x1, foldBy<32>())),
+                          _mm_xor_si128(fold(x2, by16), x3));
+    }
+    else
+    {
+        x = _mm_xor_si128(fold(first, by16), second);
+    }
+    for (; blocks > 0; --blocks, next += 16)
+        x = _mm_xor_si128(fold(x, by16), load16(next));
+    alignas(16) unsigned char last[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), x);
+    return crc16VezaSliced(0, last, 16);
+}
+
+bool hasCarrylessMultiply()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    }();
+    return has;
+}
+#endif
+} // namespace
+
+unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
+{
+#ifdef QUOR_CRC_CARRYLESS
+    if (count >= 32 && hasCarrylessMultiply())
+        return crc16VezaCarryless(crc, bytes, count);
+#endif
+    return crc16VezaSliced(crc, bytes, count);
 }
 
 unsigned short Math::crc16(unsigned short crc, const unsigned char* bytes, size_t count)

@@ -12,14 +12,13 @@ RPNCache::Formula* RPNCache::lookup(const wxString& formula)
         return nullptr; // nothing was ever inserted
     }
     const wxStringCharType* text = formula.wx_str();
-    const size_t length = formula.length();
     Recent* pair = recentPair(text);
     Entry* entry = nullptr;
-    if (holds(pair[0], text, length))
+    if (holds(pair[0], formula, text))
     {
         entry = pair[0].entry;
     }
-    else if (holds(pair[1], text, length))
+    else if (holds(pair[1], formula, text))
     {
         entry = pair[1].entry;
         std::swap(pair[0], pair[1]);
@@ -463,17 +462,17 @@ void RPNParser::forgetFormula(const wxString& formula)
 
 bool RPNParser::calculate(const wxString& formula, double& result)
 {
-    return calculateCached(formula, m_cache.lookup(formula), result);
+    RPNCache::Formula* cached = m_cache.lookup(formula);
+    if (cached && cached->program && m_preparedForms)
+    {
+        m_rpn = cached->tokens;
+        return runPrepared(formula, *cached->program, result);
+    }
+    return calculateCached(formula, cached, result);
 }
 
-bool RPNParser::calculate(RPNFormula& formula, double& result)
+bool RPNParser::calculateAndKeep(RPNFormula& formula, double& result)
 {
-    RPNCache::Formula* cached = formula.m_cached.get();
-    if (cached && m_cache.keeps(*cached))
-    {
-        m_cache.touch(*cached);
-        return calculateCached(formula.m_text, cached, result);
-    }
     formula.m_cached.reset();
     const bool ok = calculateCached(formula.m_text, m_cache.lookup(formula.m_text), result);
     if (ok)
@@ -481,12 +480,6 @@ bool RPNParser::calculate(RPNFormula& formula, double& result)
         formula.m_cached = m_cache.share(formula.m_text);
     }
     return ok;
-}
-
-double RPNParser::calculate(RPNFormula& formula)
-{
-    double result = 0;
-    return calculate(formula, result) ? result : 0;
 }
 
 bool RPNParser::calculateCached(const wxString& formula, RPNCache::Formula* cached, double& result)
@@ -534,6 +527,32 @@ bool RPNParser::calculateCached(const wxString& formula, RPNCache::Formula* cach
         }
         result = evaluate();
         return true;
+    }
+    catch (...)
+    {
+        return failed(formula);
+    }
+}
+
+bool RPNParser::runPrepared(const wxString& formula, RPNProgram& program, double& result)
+{
+    try
+    {
+        result = program.run();
+        return true;
+    }
+    catch (...)
+    {
+        return failed(formula);
+    }
+}
+
+bool RPNParser::failed(const wxString& formula)
+{
+    // Called from a handler: the exception being handled is thrown again to be told apart.
+    try
+    {
+        throw;
     }
     catch (const ExpError::SyntaxError& e)
     {

@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string_view>
@@ -69,7 +70,7 @@ private:
     static void drop(Formula& formula);
     /// Formulas recently found, by the address of the caller's text: callers pass the same string
     /// object for every record, and comparing it costs less than hashing it. A hit is confirmed by
-    /// comparing the texts, so a reused address never finds the wrong formula.
+    /// comparing the texts, so a text changed in place or a reused address never finds the wrong formula.
     struct Recent
     {
         const wxStringCharType* text = nullptr;
@@ -82,10 +83,16 @@ private:
     {
         return &m_recent[size_t((uintptr_t(text) * 0x9E3779B97F4A7C15ull) >> 54) & (RecentSlots - 2)];
     }
-    static bool holds(const Recent& recent, const wxStringCharType* text, size_t length)
+    static bool holds(const Recent& recent, const wxString& formula, const wxStringCharType* text)
     {
-        return recent.text == text && recent.key->length() == length &&
-               std::char_traits<wxStringCharType>::compare(recent.key->wx_str(), text, length) == 0;
+        if (recent.text != text)
+        {
+            return false;
+        }
+        // Equality only: the bytes are compared as such, which is faster than comparing characters.
+        const size_t length = formula.length();
+        return recent.key->length() == length &&
+               std::memcmp(recent.key->wx_str(), text, length * sizeof(wxStringCharType)) == 0;
     }
     void forgetRecent(const Entry* entry);
     /// The cache is looked up for every evaluation; the standard library's hash is several times faster
@@ -144,8 +151,26 @@ public:
     /// The value, or 0 when the formula cannot be computed.
     double calculate(const wxString& formula);
     /// The same as calculate(formula.text()), without the text look-up once the formula is cached.
-    bool calculate(RPNFormula& formula, double& result);
-    double calculate(RPNFormula& formula);
+    bool calculate(RPNFormula& formula, double& result)
+    {
+        RPNCache::Formula* cached = formula.m_cached.get();
+        if (cached && m_cache.keeps(*cached))
+        {
+            m_cache.touch(*cached);
+            if (cached->program && m_preparedForms)
+            {
+                m_rpn = cached->tokens;
+                return runPrepared(formula.m_text, *cached->program, result);
+            }
+            return calculateCached(formula.m_text, cached, result);
+        }
+        return calculateAndKeep(formula, result);
+    }
+    double calculate(RPNFormula& formula)
+    {
+        double result = 0;
+        return calculate(formula, result) ? result : 0;
+    }
     /// Evaluates without touching the cache (stateful functions start afresh); 0 on failure.
     double calculateNoCache(const wxString& formula);
     /// Whether the formula converts, without evaluating it; when not, `message` gets the reason.
@@ -173,6 +198,12 @@ private:
     void reportSuspicious(const wxString& formula, const wxString& what);
     void forgetFormula(const wxString& formula);
     bool calculateCached(const wxString& formula, RPNCache::Formula* cached, double& result);
+    /// Runs a cached formula's prepared form; a failure is handled as calculateCached handles it.
+    bool runPrepared(const wxString& formula, RPNProgram& program, double& result);
+    /// From a handler of an evaluation's exception: logs it as its kind is logged, drops the formula.
+    bool failed(const wxString& formula);
+    /// A handle's first evaluation in this parser, or after the cache dropped its formula.
+    bool calculateAndKeep(RPNFormula& formula, double& result);
     static bool remember(StringHash& memory, const wxString& formula, const wxString& message);
 
     RPNTokenA* m_rpn = nullptr;

@@ -189,10 +189,92 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
         return nullptr;
     }
     program->addJumps(operands);
+    program->joinOperands();
     Instruction end;
     end.op = END;
     program->m_code.push_back(end);
     return program;
+}
+
+RPNProgram::Op RPNProgram::joinedOperand(Op op)
+{
+    switch (op)
+    {
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case OP##_NUMBER:                                                                                        \
+        return VARIABLE_##OP##_NUMBER;                                                                       \
+    case OP##_VARIABLE:                                                                                      \
+        return VARIABLE_##OP##_VARIABLE;
+        QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+    default:
+        return END;
+    }
+}
+
+bool RPNProgram::readsTwoSlots(Op op)
+{
+    switch (op)
+    {
+#define QUOR_RPN_PROGRAM_OP(OP, Class) case VARIABLE_##OP##_VARIABLE:
+        QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RPNProgram::joinOperands()
+{
+    const size_t count = m_code.size();
+    std::vector<bool> landing(count + 1, false);
+    for (const Instruction& step : m_code)
+    {
+        if (step.op >= JUMP_IF_ZERO && step.op < VARIABLE_PLUS_NUMBER) // every kind of jump
+        {
+            landing[step.branch.target] = true;
+        }
+    }
+    std::vector<uint32_t> moved(count + 1);
+    std::vector<Instruction> code;
+    code.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        moved[i] = uint32_t(code.size());
+        const Instruction& step = m_code[i];
+        Op joined = i + 1 < count && step.op == PUSH_VARIABLE && !landing[i + 1]
+                        ? joinedOperand(m_code[i + 1].op)
+                        : END;
+        if (joined != END && readsTwoSlots(joined) && m_code[i + 1].slot != step.slot + 1)
+        {
+            joined = END;
+        }
+        if (joined == END)
+        {
+            code.push_back(step);
+            continue;
+        }
+        // The operator's own variable is the slot after the pushed one (slots are made in step order),
+        // which the step finds without keeping it.
+        Instruction both = step;
+        both.op = joined;
+        if (!readsTwoSlots(joined))
+        {
+            both.operand = m_code[i + 1].number;
+        }
+        code.push_back(both);
+        moved[++i] = uint32_t(code.size() - 1);
+    }
+    moved[count] = uint32_t(code.size());
+    for (Instruction& step : code)
+    {
+        if (step.op >= JUMP_IF_ZERO && step.op < VARIABLE_PLUS_NUMBER)
+        {
+            step.branch.target = moved[step.branch.target];
+        }
+    }
+    m_code = std::move(code);
 }
 
 void RPNProgram::addJumps(const std::vector<uint8_t>& operands)
@@ -400,6 +482,14 @@ void RPNProgram::keepAddresses()
         {
             step.value = m_slots[step.slot].binding.value;
         }
+        else if (step.op >= VARIABLE_PLUS_NUMBER && step.op < END)
+        {
+            step.value = m_slots[step.slot].binding.value;
+            if (readsTwoSlots(step.op))
+            {
+                step.operandValue = m_slots[step.slot + 1].binding.value;
+            }
+        }
     }
     m_generation = generation;
     m_boundAt = boundAt;
@@ -441,11 +531,12 @@ double RPNProgram::rebind(Slot& slot)
 #if defined(__GNUC__)
 // Each step jumps straight to the code of the next: one indirect jump per step, which the processor
 // predicts far better than the single shared jump of a switch.
+// Each step holds the address of its code, which saves looking it up in the table.
 #define QUOR_RPN_STEP(OP) L_##OP:
-#define QUOR_RPN_NEXT goto* jump[(++in)->op]
+#define QUOR_RPN_NEXT goto*(++in)->code
 #define QUOR_RPN_GOTO(TARGET)                                                                                \
     in = code + (TARGET);                                                                                    \
-    goto* jump[in->op]
+    goto * in->code
 #else
 #define QUOR_RPN_STEP(OP) case OP:
 #define QUOR_RPN_NEXT                                                                                        \
@@ -529,11 +620,22 @@ double RPNProgram::run()
 #define QUOR_RPN_PROGRAM_OP(OP, Class) &&L_JUMP_UNLESS_##OP, &&L_JUMP_UNLESS_##OP##_NUMBER, &&L_JUMP_UNLESS_##OP##_VARIABLE,
         QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
 #undef QUOR_RPN_PROGRAM_OP
+#define QUOR_RPN_PROGRAM_OP(OP, Class) &&L_VARIABLE_##OP##_NUMBER, &&L_VARIABLE_##OP##_VARIABLE,
+        QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
         &&L_END,
     };
     // clang-format on
     static_assert(sizeof(jump) / sizeof(jump[0]) == END + 1, "one jump per step kind");
-    goto* jump[in->op];
+    if (!m_threaded)
+    {
+        for (Instruction& step : m_code)
+        {
+            step.code = jump[step.op];
+        }
+        m_threaded = true;
+    }
+    goto * in->code;
 #else
     for (;;)
     {
@@ -651,6 +753,26 @@ double RPNProgram::run()
         QUOR_RPN_JUMP_IF_ZERO(c);                                                                            \
     }
     QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_STEP)
+#undef QUOR_RPN_PROGRAM_STEP
+#define QUOR_RPN_PROGRAM_STEP(OP, Class)                                                                     \
+    QUOR_RPN_STEP(VARIABLE_##OP##_NUMBER)                                                                    \
+    {                                                                                                        \
+        const double a = QUOR_RPN_READ;                                                                      \
+        s[n - 1] = top;                                                                                      \
+        top = Class::compute(a, in->operand);                                                                \
+        ++n;                                                                                                 \
+    }                                                                                                        \
+    QUOR_RPN_NEXT;                                                                                           \
+    QUOR_RPN_STEP(VARIABLE_##OP##_VARIABLE)                                                                  \
+    {                                                                                                        \
+        const double a = QUOR_RPN_READ;                                                                      \
+        const double b = bound ? *in->operandValue : read(m_slots[in->slot + 1]);                            \
+        s[n - 1] = top;                                                                                      \
+        top = Class::compute(a, b);                                                                          \
+        ++n;                                                                                                 \
+    }                                                                                                        \
+    QUOR_RPN_NEXT;
+    QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_STEP)
 #undef QUOR_RPN_PROGRAM_STEP
     QUOR_RPN_STEP(END)
     if (!bound)

@@ -84,9 +84,14 @@ private:
     JUMP_UNLESS_##OP, JUMP_UNLESS_##OP##_NUMBER, JUMP_UNLESS_##OP##_VARIABLE,
         QUOR_RPN_PROGRAM_TESTS(QUOR_RPN_PROGRAM_OP)
 #undef QUOR_RPN_PROGRAM_OP
-            END
+    // A variable pushed just before an operator with a number or a variable of its own: one step
+    // pushes the result (the second variable's slot is the next one).
+#define QUOR_RPN_PROGRAM_OP(OP, Class) VARIABLE_##OP##_NUMBER, VARIABLE_##OP##_VARIABLE,
+            QUOR_RPN_PROGRAM_BINARY_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+                END
     };
-    // 24 bytes: the steps of a formula share as few cache lines as they can.
+    // 32 bytes: the steps of a formula share as few cache lines as they can.
     struct Instruction
     {
         Op op;
@@ -103,7 +108,10 @@ private:
                 uint32_t target; // where a jump goes
                 uint32_t readFirst;
             } branch;
+            double operand;             // the number of a VARIABLE_*_NUMBER step
+            const double* operandValue; // the second variable of a VARIABLE_*_VARIABLE step, when bound
         };
+        const void* code = nullptr; // where the step's code begins, once the program has run
     };
     /// One variable of the formula: the token (for its name, source and error texts) and, when the source
     /// hands out addresses, where the value lies.
@@ -144,6 +152,13 @@ private:
     /// steps keep their addresses and the next runs read them straight while the table stays as it is.
     void keepAddresses();
     static bool isFoldable(Op op);
+    /// Joins each variable pushed just before an operator taking a number or a variable into one step,
+    /// where no jump lands between them.
+    void joinOperands();
+    /// The VARIABLE_* step of a push of a variable and `op`, or END.
+    static Op joinedOperand(Op op);
+    /// True for the VARIABLE_*_VARIABLE steps.
+    static bool readsTwoSlots(Op op);
     static bool readsSlot(Op op);
     static bool joinedReadsSlot(Op op);
     /// The test step that also jumps when its result is 0, or END when `op` is not a test.
@@ -160,6 +175,7 @@ private:
     size_t m_skippable = 0;
     // Every variable is bound to the table whose count is at m_generation, as it was at m_boundAt.
     bool m_bound = false;
+    bool m_threaded = false; // each step knows where its code begins
     const uint64_t* m_generation = nullptr;
     uint64_t m_boundAt = 0;
 };

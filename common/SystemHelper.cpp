@@ -1,6 +1,7 @@
 #include "common/SystemHelper.h"
 
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 
 #include <wx/dynlib.h>
 #include <wx/ffile.h>
@@ -28,7 +29,7 @@ wxString readSmallFile(const wxString& path)
 {
     wxFFile file;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (!file.Open(path, "rb"))
             return wxString();
     }
@@ -209,7 +210,7 @@ wxString wxSystemHelper::GetCPUInfo()
 
     typedef wxString (*GetCPUInfoFunction)();
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxDynamicLibrary plugin;
         if (plugin.Load(wxDynamicLibrary::CanonicalizeName(wxGetTranslation("SystemInfo"))) &&
             plugin.HasSymbol("GetCPUInfo"))

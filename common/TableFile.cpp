@@ -1,6 +1,7 @@
 #include "common/TableFile.h"
 
 #include "common/DirHelper.h"
+#include "common/QuietWxLog.h"
 #include "common/RPNFunctions.h"
 
 #include <wx/ffile.h>
@@ -55,7 +56,7 @@ Result read(const wxString& fileName, std::vector<double>& values)
         return Result::Unreadable;
     wxFFile file;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (!file.Open(folder + fileName, "rb"))
             return Result::Unreadable;
     }

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -37,8 +38,9 @@ uint16_t le16(const unsigned char* p)
 // The entry names as the central directory spells them. The framework's zip reader drops a leading
 // separator, which would turn an absolute name into an innocent-looking relative one; these raw names
 // let the unpacker see what the archive really asked for. Empty when the stream cannot seek or holds
-// no readable directory. The stream is put back where it was.
-std::vector<wxString> readCentralNames(wxInputStream& in)
+// no readable directory; `refusal` is set when the end record describes an archive no reader should
+// go on with. The stream is put back where it was.
+std::vector<wxString> readCentralNames(wxInputStream& in, wxString* refusal = nullptr)
 {
     std::vector<wxString> names;
     if (!in.IsSeekable())
@@ -57,10 +59,21 @@ std::vector<wxString> readCentralNames(wxInputStream& in)
         {
             if (le32(&tail[i]) != 0x06054b50)
                 continue;
+            const uint16_t entries = le16(&tail[i + 10]);
             const uint32_t dirSize = le32(&tail[i + 12]);
             const uint32_t dirOffset = le32(&tail[i + 16]);
-            // A directory of real archives is small; a huge claim is not worth the memory.
-            if (static_cast<wxFileOffset>(dirOffset) + dirSize > length || dirSize > MAX_DIRECTORY)
+            // Entries without a directory to list them: no archive writer makes one, and what the
+            // framework's reader then finds by walking the local headers is not what the archive lists.
+            if (dirSize == 0 && (entries > 0 || dirOffset > 0))
+            {
+                if (refusal)
+                    *refusal = "its central directory is empty although it holds entries";
+                break;
+            }
+            // A directory of real archives is small; a huge claim is not worth the memory. An empty one
+            // has nothing to read (and the stream asserts on a read into no buffer).
+            if (dirSize == 0 || static_cast<wxFileOffset>(dirOffset) + dirSize > length ||
+                dirSize > MAX_DIRECTORY)
                 break;
             std::vector<unsigned char> dir(dirSize);
             in.SeekI(dirOffset);
@@ -126,7 +139,7 @@ wxZipDataEntryFile::wxZipDataEntryFile(const wxString& filePath, const wxString&
 {
     if (wxFileName::FileExists(filePath))
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         auto* stream = new wxFileInputStream(filePath);
         if (stream->IsOk())
             m_stream = stream;
@@ -153,7 +166,7 @@ wxZipDataEntryString::wxZipDataEntryString(const wxString& content, const wxStri
 
 ZipArchiveWriter::ZipArchiveWriter(const wxString& archivePath) : m_path(archivePath)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     m_file.reset(new wxFFileOutputStream(archivePath, "w+b"));
     if (!m_file->IsOk())
     {
@@ -250,11 +263,26 @@ bool IsSafeZipEntryName(const wxString& name)
     return true;
 }
 
-int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
-                     const std::function<void(const ZipExtractedFile&)>& onFile)
+wxString ZipArchiveRefusal(wxInputStream& archive)
 {
-    wxLogNull quiet;
-    const std::vector<wxString> rawNames = readCentralNames(archive);
+    wxString refusal;
+    readCentralNames(archive, &refusal);
+    return refusal;
+}
+
+int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
+                     const std::function<void(const ZipExtractedFile&)>& onFile, wxString* error)
+{
+    QuietWxLog quiet;
+    wxString refusal;
+    const std::vector<wxString> rawNames = readCentralNames(archive, &refusal);
+    if (!refusal.empty())
+    {
+        Logger::log(LOG_ERROR, "Zip archive refused: " + refusal);
+        if (error)
+            *error = refusal;
+        return 0;
+    }
     wxZipInputStream zip(archive, entryNameConv());
     const int total = zip.GetTotalEntries();
     int index = 0;
@@ -397,7 +425,7 @@ wxZipArchiveExtractor::~wxZipArchiveExtractor()
 
 bool wxZipArchiveExtractor::process()
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxFFileInputStream file(m_archivePath, "rb");
     if (!file.IsOk())
     {

@@ -101,9 +101,14 @@ struct ZipExtractedFile
 /// Unpacks every entry of `archive` below `targetFolder` (which ends with the separator), streaming
 /// each entry in pieces. Entries named absolutely or with a ".." component, folder entries and files
 /// that cannot be created are skipped. `onFile` is called after each written file. Returns the
-/// number of files written.
+/// number of files written. An archive that ZipArchiveRefusal refuses writes nothing; its reason goes
+/// to `error`.
 int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
-                     const std::function<void(const ZipExtractedFile&)>& onFile);
+                     const std::function<void(const ZipExtractedFile&)>& onFile, wxString* error = nullptr);
+
+/// Why a seekable archive must not be read at all (entries listed in a central directory of size 0);
+/// empty when it may be read. The stream is put back where it was.
+wxString ZipArchiveRefusal(wxInputStream& archive);
 
 /// Whether an entry name would stay inside the folder it is unpacked into.
 bool IsSafeZipEntryName(const wxString& name);

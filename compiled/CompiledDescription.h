@@ -6,7 +6,9 @@
 #include "compiled/IniFileBase.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace inifiles {
@@ -91,7 +93,10 @@ public:
             }
             catch (const IniFileException& e)
             {
-                Logger::log(LOG_MESSAGE, e.toString());
+                // An item that cannot be computed from this log fails at most records of it: once is
+                // enough for the program log.
+                if (mReportedFailures.insert(entry.first).second)
+                    Logger::log(LOG_MESSAGE, e.toString());
             }
         }
     }
@@ -118,6 +123,21 @@ public:
     }
 
 protected:
+    /// Whether every name has a variant under the present defines. A formula that reads one without gives
+    /// 0, as such an item does when asked for: the firmware has no such item, and the ini description's
+    /// evaluator fails such a formula, whichever of its branches it takes, leaving it at 0.
+    bool hasItems(std::initializer_list<const wchar_t*> names) const
+    {
+        const ValueFunction invalid = static_cast<ValueFunction>(&IniFileBase::invalidFunction);
+        for (const wchar_t* name : names)
+        {
+            const auto found = mFunctions.find(name);
+            if (found == mFunctions.end() || found->second == invalid)
+                return false;
+        }
+        return true;
+    }
+
     CompiledDescription(QUORLogBuffer* log, const STDataModelSerial* model, unsigned build)
         : IniFileBase(log, model, build)
     {
@@ -173,6 +193,8 @@ private:
         }
     }
 
+    /// Items whose failure has been logged; one description object serves one log.
+    std::set<wxString> mReportedFailures;
     std::map<wxString, ValueFunction> mFunctions;
     std::map<wxString, std::vector<DefinesDependentFunction<ValueFunction>>> mDependentFunctions;
     std::map<wxString, ArrayFunction> mArrayFunctions;

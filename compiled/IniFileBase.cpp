@@ -26,30 +26,16 @@ std::set<wxString>& loadedTables()
 }
 } // namespace
 
-// One call site's last fix, fed through the formula evaluator's own GPS functions so both ways agree.
-struct IniFileBase::GpsSite
+// One call site of a function with state, fed through the formula evaluator's own GPS functions so both
+// ways agree, and its result at every record it has been fed.
+struct IniFileBase::RunningSite
 {
-    std::unique_ptr<ExpressionFvGetGPSDistance> distance = std::make_unique<ExpressionFvGetGPSDistance>();
-    std::unique_ptr<ExpressionFvGetGPSCourse> course = std::make_unique<ExpressionFvGetGPSCourse>();
-    struct Memo
-    {
-        int record = -2;
-        double latitude = 0;
-        double longitude = 0;
-        double result = 0;
-        bool hit(int r, double lat, double lon) const
-        {
-            return r == record && lat == latitude && lon == longitude;
-        }
-    };
-    Memo distanceMemo;
-    Memo courseMemo;
-};
-
-struct IniFileBase::SumSite
-{
+    ExpressionFvGetGPSDistance distance;
+    ExpressionFvGetGPSCourse course;
     double total = 0;
-    int record = -2;
+    std::vector<double> results;
+    /// Whether the call's arguments could be computed at the record: an item that fails there fails again.
+    std::vector<char> computed;
 };
 
 IniFileBase::IniFileBase(QUORLogBuffer* log, const STDataModelSerial* model, unsigned build)
@@ -150,7 +136,7 @@ void IniFileBase::calcPrevRtIdxAndDeltaTime()
         return;
     const double t0 = mLogBuffer->getPacketTime(static_cast<unsigned>(mRtIdx));
     mPrevRtIdx = -2;
-    for (int i = mRtIdx; i >= 0; --i)
+    for (int i = mRtIdx; i >= 0 && i > mRtIdx - PREVIOUS_SEARCH_RECORDS; --i)
     {
         const double d = std::fabs(mLogBuffer->getPacketTime(static_cast<unsigned>(i)) - t0);
         if (d < DELTA_TIME_MIN)
@@ -338,41 +324,94 @@ double IniFileBase::ln(double x)
     return std::log(x);
 }
 
-IniFileBase::GpsSite& IniFileBase::gpsSite(int site)
+IniFileBase::RunningSite& IniFileBase::runningSite(int site)
 {
-    std::unique_ptr<GpsSite>& entry = mGpsSites[site];
+    std::unique_ptr<RunningSite>& entry = mRunningSites[site];
+    // A log cut shorter (another log in the same buffer) invalidates what the site has been fed.
+    if (entry && mLogBuffer &&
+        entry->results.size() > mLogBuffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME))
+        entry.reset();
     if (!entry)
-        entry = std::make_unique<GpsSite>();
+        entry = std::make_unique<RunningSite>();
     return *entry;
 }
 
-double IniFileBase::getGpsDistance(int site, double latitude, double longitude)
+double IniFileBase::runInOrder(RunningSite& site, const std::function<double(RunningSite&)>& feed)
 {
-    GpsSite& s = gpsSite(site);
-    if (!s.distanceMemo.hit(mBufferRtIdx, latitude, longitude))
-        s.distanceMemo = {mBufferRtIdx, latitude, longitude, s.distance->next(latitude, longitude)};
-    return s.distanceMemo.result;
-}
-
-double IniFileBase::getGpsCourse(int site, double latitude, double longitude)
-{
-    GpsSite& s = gpsSite(site);
-    if (!s.courseMemo.hit(mBufferRtIdx, latitude, longitude))
-        s.courseMemo = {mBufferRtIdx, latitude, longitude, s.course->next(latitude, longitude)};
-    return s.courseMemo.result;
-}
-
-double IniFileBase::sum(int site, double x)
-{
-    std::unique_ptr<SumSite>& entry = mSumSites[site];
-    if (!entry)
-        entry = std::make_unique<SumSite>();
-    if (entry->record != mBufferRtIdx || mBufferRtIdx < 0)
+    const int record = mBufferRtIdx;
+    if (record < 0)
+        throw InvalidDataSource(InvalidDataSource::DATA_SOURCE_VEZA_PACKET);
+    const auto feedBound = [&] {
+        double result = 0;
+        bool ok = true;
+        try
+        {
+            result = feed(site);
+        }
+        catch (...)
+        {
+            ok = false;
+        }
+        site.results.push_back(result);
+        site.computed.push_back(ok ? 1 : 0);
+    };
+    if (site.results.size() < static_cast<size_t>(record))
     {
-        entry->total += x;
-        entry->record = mBufferRtIdx;
+        // Feed the records before in order, each bound as if it were asked for, then bind back.
+        const int savedRtIdx = mRtIdx;
+        const int savedPrevRtIdx = mPrevRtIdx;
+        const double savedDeltaTime = mDeltaTime;
+        for (int j = static_cast<int>(site.results.size()); j < record; ++j)
+        {
+            mRtIdx = j;
+            mPrevRtIdx = -1;
+            setBuffers(static_cast<unsigned>(j));
+            if (mBufferRtIdx == j)
+                feedBound();
+            else
+            {
+                site.results.push_back(0);
+                site.computed.push_back(0);
+            }
+        }
+        mRtIdx = savedRtIdx;
+        mPrevRtIdx = savedPrevRtIdx;
+        mDeltaTime = savedDeltaTime;
+        setBuffers(static_cast<unsigned>(record));
     }
-    return entry->total;
+    if (site.results.size() == static_cast<size_t>(record))
+        feedBound();
+    if (!site.computed[static_cast<size_t>(record)])
+    {
+        // The arguments fail at this record: computing them again gives the caller the same failure.
+        feed(*std::make_unique<RunningSite>());
+        throw InvalidDataSource(InvalidDataSource::DATA_SOURCE_VEZA_PACKET);
+    }
+    return site.results[static_cast<size_t>(record)];
+}
+
+double IniFileBase::getGpsDistance(int site, const FixSource& fix)
+{
+    return runInOrder(runningSite(site), [&fix](RunningSite& s) {
+        const GpsFix at = fix();
+        return s.distance.next(at.latitude, at.longitude);
+    });
+}
+
+double IniFileBase::getGpsCourse(int site, const FixSource& fix)
+{
+    return runInOrder(runningSite(site), [&fix](RunningSite& s) {
+        const GpsFix at = fix();
+        return s.course.next(at.latitude, at.longitude);
+    });
+}
+
+double IniFileBase::sum(int site, const ValueSource& x)
+{
+    return runInOrder(runningSite(site), [&x](RunningSite& s) {
+        s.total += x();
+        return s.total;
+    });
 }
 
 double IniFileBase::time()

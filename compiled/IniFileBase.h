@@ -9,6 +9,7 @@
 #include "compiled/PageBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ class IniFileBase
 public:
     /// Least time distance between a record and the record `dt` and `previous` measure from, seconds.
     static constexpr double DELTA_TIME_MIN = 0.2;
+    /// How many records the search for that previous record looks back at most: a log whose times stand
+    /// still or are missing would otherwise have every record search the whole log before it.
+    static constexpr int PREVIOUS_SEARCH_RECORDS = 2000;
     /// Page numbers of the record's own packets; 0 and up are configuration pages.
     static constexpr int PAGE_REALTIME = -1;
     static constexpr int PAGE_GPS = -2;
@@ -99,13 +103,25 @@ public:
     static double radiansToDegrees(double r);
     static double ln(double x);
 
-    /// Metres from the fix this call site saw last (0 for its first fix and for an unmoved fix). Each
-    /// call site keeps its own fix; called again for the same record and fix it gives the same answer.
-    double getGpsDistance(int site, double latitude, double longitude);
-    /// Course from the fix this call site saw last, degrees 0 to below 360; the last course when unmoved.
-    double getGpsCourse(int site, double latitude, double longitude);
-    /// The running total of this call site; once per record, so asking twice for a record adds once.
-    double sum(int site, double x);
+    /// A GPS position as a formula gives it.
+    struct GpsFix
+    {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    using FixSource = std::function<GpsFix()>;
+    using ValueSource = std::function<double()>;
+
+    // The formula functions that keep state from record to record give, for every record, what one pass
+    // over the log from its first record gives: each call site is fed every record once, in record order,
+    // whatever order the records are asked in and however often. `fix` and `x` are the call's arguments,
+    // computed at whichever record the site is being fed.
+    /// Metres from the fix the site saw at the record before (0 for its first fix and for an unmoved fix).
+    double getGpsDistance(int site, const FixSource& fix);
+    /// Course from the fix the site saw at the record before, degrees 0 to below 360; unmoved, the last course.
+    double getGpsCourse(int site, const FixSource& fix);
+    /// The total of `x` over the log's records up to the bound one.
+    double sum(int site, const ValueSource& x);
 
     double time();
     double dt();
@@ -158,11 +174,12 @@ private:
     MemoSlot mMemo[2];
     unsigned mMemoNext = 0;
 
-    struct GpsSite;
-    struct SumSite;
-    GpsSite& gpsSite(int site);
-    std::map<int, std::unique_ptr<GpsSite>> mGpsSites;
-    std::map<int, std::unique_ptr<SumSite>> mSumSites;
+    struct RunningSite;
+    RunningSite& runningSite(int site);
+    /// The site's result at the record whose buffers are bound, feeding it first every record it has not
+    /// seen up to that one; `feed` computes the call's arguments at the bound record and feeds them.
+    double runInOrder(RunningSite& site, const std::function<double(RunningSite&)>& feed);
+    std::map<int, std::unique_ptr<RunningSite>> mRunningSites;
 };
 
 } // namespace inifiles

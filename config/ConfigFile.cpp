@@ -2,6 +2,7 @@
 #include "config/ConfigFile.h"
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "config/ErrorPresenter.h"
 #include "config/SettingsText.h"
 
@@ -13,7 +14,9 @@
 #include <wx/mstream.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -62,10 +65,10 @@ private:
     bool m_main = true;
 };
 
-/// The number of the first line of the file that a save of what was read would leave out, 0 when none.
-/// The reader keeps a line it cannot take as it is, but stops at some errors (a group line cut short) and
-/// drops the rest of the file.
-int firstLostLine(const std::string& bytes, wxFileConfig& config)
+/// The number of the first line of the file that a save of what was read would leave out, 0 when none;
+/// what that save writes in `savedText`. The reader keeps a line it cannot take as it is, but stops at some
+/// errors (a group line cut short) and drops the rest of the file.
+int firstLostLine(const std::string& bytes, wxFileConfig& config, std::string* savedText = nullptr)
 {
     wxMemoryOutputStream out;
     if (!config.Save(out, wxConvUTF8))
@@ -73,9 +76,14 @@ int firstLostLine(const std::string& bytes, wxFileConfig& config)
     std::string saved(out.GetLength(), '\0');
     if (!saved.empty())
         out.CopyTo(&saved[0], saved.size());
+    if (savedText)
+        *savedText = saved;
     // Lines with their numbers; blank ones are nothing to lose.
-    auto lines = [](const wxString& text) {
+    auto lines = [](wxString text) {
         std::vector<std::pair<int, wxString>> all;
+        // A lone carriage return ends a line for the reader as a line feed does.
+        text.Replace("\r\n", "\n");
+        text.Replace("\r", "\n");
         const wxArrayString split = wxSplit(text, '\n', '\0');
         for (size_t i = 0; i < split.size(); ++i)
         {
@@ -101,6 +109,292 @@ int firstLostLine(const std::string& bytes, wxFileConfig& config)
     return 0;
 }
 
+/// Bytes no settings file holds (NUL and the other control characters but tab, line feed, carriage return
+/// and form feed).
+bool isControl(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+}
+
+/// A line as a settings file has them: a group, a comment, or an entry with a name of plain characters.
+bool settingsLike(const std::string& line)
+{
+    for (unsigned char c : line)
+        if (isControl(c))
+            return false;
+    if (line[0] == '[' || line[0] == ';' || line[0] == '#')
+        return true;
+    const size_t equals = line.find('=');
+    if (equals == 0 || equals == std::string::npos)
+        return false;
+    for (size_t i = 0; i < equals; ++i)
+        if (static_cast<unsigned char>(line[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+/// The number of the first line that is not blank (1-based), 0 when every line is.
+int firstFilledLine(const std::string& bytes)
+{
+    int line = 1;
+    bool blank = true;
+    for (char c : bytes)
+    {
+        if (c == '\n')
+        {
+            if (!blank)
+                return line;
+            ++line;
+        }
+        else if (c != ' ' && c != '\t' && c != '\r')
+            blank = false;
+    }
+    return blank ? 0 : line;
+}
+
+/// Bytes that are not a settings file at all: control characters where text belongs, and fewer than half
+/// of the lines a group, a comment or an entry.
+bool holdsNoSettings(const std::string& bytes)
+{
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+        return false;
+    int filled = 0, like = 0;
+    size_t start = 0;
+    while (start < bytes.size())
+    {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos)
+        {
+            ++filled;
+            like += settingsLike(line.substr(first)) ? 1 : 0;
+        }
+        start = end + 1;
+    }
+    return 2 * like < filled;
+}
+
+/// The path ("/a/b", "" the root) of the group holding `key` in the reader, from its current path down.
+bool groupOfEntry(wxFileConfig& config, const wxString& key, int depth, std::string& path)
+{
+    if (config.HasEntry(key))
+    {
+        // The reader matches group names whatever their case.
+        path = std::string(config.GetPath().Lower().utf8_str());
+        return true;
+    }
+    if (depth > 64)
+        return false;
+    wxArrayString names;
+    wxString name;
+    long index = 0;
+    for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
+        names.Add(name);
+    const wxString here = config.GetPath();
+    for (const wxString& group : names)
+    {
+        config.SetPath(here + "/" + group);
+        if (groupOfEntry(config, key, depth + 1, path))
+            return true;
+    }
+    config.SetPath(here.empty() ? wxString("/") : here);
+    return false;
+}
+
+/// Where the reader puts an entry that follows `line`, which follows `before` (a group line, or nothing).
+std::string groupAfterLine(const std::string& before, const std::string& line, const wxMBConv& conversion)
+{
+    static const char* const key = "quordesk-group-probe";
+    const std::string text = before + line + "\n" + key + "=1\n";
+    wxMemoryInputStream stream(text.data(), text.size());
+    wxFileConfig config(stream, conversion);
+    config.SetPath("/");
+    std::string path;
+    return groupOfEntry(config, key, 0, path) ? path : std::string("?");
+}
+
+/// Whether `line` (without its end) is a group line as the settings reader takes it, and then the group's
+/// path ("/a/b", "" the root). The reader itself decides: a group line leads the entry after it into its
+/// group, any other line leaves it where it was (in the root, or behind a group line of another name).
+bool groupLinePath(const std::string& line, const wxMBConv& conversion, std::string& path)
+{
+    if (line.find('[') == std::string::npos)
+        return false;
+    QuietWxLog quiet;
+    path = groupAfterLine(std::string(), line, conversion);
+    if (!path.empty())
+        return path != "?";
+    // The root's own line ("[]"), or no group line at all.
+    return groupAfterLine("[a]\n", line, conversion).empty();
+}
+
+/// A line as the settings reader can take it without tripping an assertion (a message box in the program)
+/// that it would then go on from anyway: an entry without a name ("=x", "  \\=x") becomes a comment, so that
+/// the line stays in the file; in a quoted value, a quote before the last character is escaped, so that it
+/// is read as the character it is. Walks the line as the reader does (it stops at a NUL). Returns whether
+/// the line changed.
+bool takeableLine(std::string& bytes, const wxMBConv& conversion)
+{
+    if (bytes.find('=') == std::string::npos)
+        return false;
+    wxString line(bytes.data(), conversion, bytes.size());
+    const size_t n = line.length();
+    auto at = [&](size_t k) { return k < n ? wxChar(line[k].GetValue()) : wxChar(0); };
+    size_t start = 0;
+    while (at(start) != 0 && wxIsspace(at(start)))
+        ++start;
+    const wxChar first = at(start);
+    if (first == 0 || first == ';' || first == '#' || first == '[')
+        return false;
+    size_t end = start;
+    while (at(end) != 0 && at(end) != '=')
+    {
+        if (at(end) == '\\' && at(++end) == 0)
+            break;
+        ++end;
+    }
+    wxString raw = line.Mid(start, end - start);
+    raw.Trim();
+    wxString name;
+    for (size_t k = 0; k < raw.length(); ++k)
+    {
+        if (raw[k] == '\\' && ++k >= raw.length())
+            break;
+        name += raw[k];
+    }
+    size_t equals = end;
+    while (at(equals) != 0 && wxIsspace(at(equals)))
+        ++equals;
+    if (at(equals) != '=')
+        return false;
+    if (name.empty())
+    {
+        bytes.insert(0, ";");
+        return true;
+    }
+    size_t value = equals + 1;
+    while (at(value) != 0 && wxIsspace(at(value)))
+        ++value;
+    if (at(value) != '"')
+        return false;
+    size_t last = value;
+    while (at(last) != 0)
+        ++last;
+    // The value runs to the end of the line or to a NUL; only its last character may close the quote.
+    wxString escaped = line.Left(value + 1);
+    bool changed = false;
+    for (size_t k = value + 1; k < last; ++k)
+    {
+        const wxChar c = at(k);
+        if (c == '\\' && k + 1 < last)
+        {
+            escaped += c;
+            escaped += at(++k);
+            continue;
+        }
+        if (c == '"' && k + 1 != last)
+        {
+            escaped += '\\';
+            changed = true;
+        }
+        escaped += c;
+    }
+    if (!changed)
+        return false;
+    escaped += line.Mid(last);
+    const wxScopedCharBuffer encoded = escaped.mb_str(conversion);
+    bytes.assign(encoded.data(), encoded.length());
+    return true;
+}
+
+/// Gathers the groups a file names more than once into the first place each is named: the lines of a
+/// later "[group]" follow those of the first, and its own line goes. The reader takes one group line per
+/// group only (it trips over a second), and so every entry of the file is read: where both name a key, the
+/// later one wins, as it does within one group. Every line is made one the reader takes without an
+/// assertion (takeableLine; `mended` counts them). Returns how many group lines were merged away.
+int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended)
+{
+    // The reader sees the text up to a NUL byte only: that part is gathered, what follows stays behind it
+    // as it is (the reader leaves it out, and the save keeps the file aside for it).
+    const size_t nul = bytes.find('\0');
+    const std::string hidden = nul == std::string::npos ? std::string() : bytes.substr(nul);
+    const std::string visible = bytes.substr(0, nul);
+    // The lines with their ends; a lone carriage return ends a line for the reader too.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < visible.size(); ++i)
+    {
+        if (visible[i] == '\n' || visible[i] == '\r')
+        {
+            if (visible[i] == '\r' && i + 1 < visible.size() && visible[i + 1] == '\n')
+                ++i;
+            lines.push_back(visible.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < visible.size())
+        lines.push_back(visible.substr(start));
+    // Sections: the lines before the first group line, then each group line with the lines under it.
+    std::vector<std::vector<size_t>> sections(1);
+    std::map<std::string, size_t> firstOf;
+    int merged = 0;
+    size_t target = 0;
+    mended = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::string line = lines[i];
+        std::string ending;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        {
+            ending.insert(ending.begin(), line.back());
+            line.pop_back();
+        }
+        if (takeableLine(line, conversion))
+        {
+            lines[i] = line + ending;
+            ++mended;
+        }
+        std::string path;
+        if (groupLinePath(line, conversion, path))
+        {
+            // The root may be named any number of times; each time starts a section of its own.
+            const auto known = path.empty() ? firstOf.end() : firstOf.find(path);
+            if (known != firstOf.end())
+            {
+                target = known->second;
+                ++merged;
+                continue;
+            }
+            if (!path.empty())
+                firstOf[path] = sections.size();
+            target = sections.size();
+            sections.emplace_back();
+        }
+        sections[target].push_back(i);
+    }
+    if (merged == 0 && mended == 0)
+        return 0;
+    std::string joined;
+    joined.reserve(bytes.size() + 1);
+    for (const auto& section : sections)
+        for (size_t i : section)
+        {
+            // A section's last line may have had no end (the file's last line): the next one starts anew.
+            if (!joined.empty() && joined.back() != '\n' && joined.back() != '\r')
+                joined.push_back('\n');
+            joined += lines[i];
+        }
+    bytes.swap(joined);
+    bytes += hidden;
+    return merged;
+}
+
+std::mutex s_asideLock;
+std::vector<ConfigFile::SetAside> s_setAside;
+
 /// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs.
 wxString lineOfProblem(const wxString& message)
 {
@@ -112,7 +406,7 @@ wxString lineOfProblem(const wxString& message)
 }
 } // namespace
 
-ConfigFile::ConfigFile(const wxString& path) : m_path(path)
+ConfigFile::ConfigFile(const wxString& path, const std::string& fresh) : m_path(path), m_fresh(fresh)
 {
     load();
 }
@@ -141,6 +435,43 @@ bool ConfigFile::load()
             m_problem = error;
             Logger::log(0, "ConfigFile::load() " + error);
         }
+    }
+    if (!m_unreadable)
+    {
+        int mended = 0;
+        const int merged =
+            mergeRepeatedGroups(bytes,
+                                SettingsText::isUtf8(bytes) ? static_cast<const wxMBConv&>(wxConvUTF8)
+                                                            : static_cast<const wxMBConv&>(wxConvISO8859_1),
+                                mended);
+        if (merged > 0 || mended > 0)
+            Logger::log(0,
+                        wxString::Format("ConfigFile::load() %s names %d group(s) again (their entries are "
+                                         "read into the group's first place) and has %d line(s) read as "
+                                         "comments or with their quotes escaped",
+                                         m_path, merged, mended));
+    }
+    // A file that is not settings text, or whose very first line the reader cannot take, holds nothing of
+    // the user's that going on with it could keep: it is kept aside whole, and the program starts as on its
+    // first start rather than with a few stray entries read out of the garbage.
+    bool garbage = !m_unreadable && !bytes.empty() && holdsNoSettings(bytes);
+    if (!garbage && !m_unreadable && !bytes.empty())
+    {
+        ParseProblems quiet;
+        wxMemoryInputStream probe(bytes.data(), bytes.size());
+        wxFileConfig read(probe, SettingsText::isUtf8(bytes) ? static_cast<const wxMBConv&>(wxConvUTF8)
+                                                             : static_cast<const wxMBConv&>(wxConvISO8859_1));
+        std::string kept;
+        const int lost = firstLostLine(bytes, read, &kept);
+        // What a save writes is what the reader kept: when that is no settings text, the next start would
+        // set aside the file the program itself saved. It is judged here instead, on the file as it is.
+        garbage = (lost != 0 && lost == firstFilledLine(bytes)) || holdsNoSettings(kept);
+    }
+    if (garbage && !setAsideAndStartFresh(bytes))
+    {
+        m_unreadable = true;
+        bytes.clear();
+        m_problem = "it holds no settings, and it could not be moved aside";
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     {
@@ -171,6 +502,37 @@ bool ConfigFile::load()
     if (!m_problem.empty())
         reportLoadProblem();
     return true;
+}
+
+bool ConfigFile::setAsideAndStartFresh(std::string& bytes)
+{
+    const wxString aside = m_path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
+    wxString target = aside;
+    for (int n = 2; wxFileName::Exists(target); ++n)
+        target = wxString::Format("%s-%d", aside, n);
+    if (!wxRenameFile(m_path, target, false))
+    {
+        Logger::log(0, "ConfigFile::load() " + m_path + " holds no settings and cannot be moved to " + target);
+        return false;
+    }
+    wxString error;
+    if (!AtomicFile::write(m_path, m_fresh, &error))
+        Logger::log(0, "ConfigFile::load() cannot write the first start's " + m_path + ": " + error);
+    Logger::log(0, "ConfigFile::load() " + m_path + " holds no settings; kept as " + target);
+    bytes = m_fresh;
+    std::lock_guard<std::mutex> guard(s_asideLock);
+    // Two files are the program's; the bound keeps a run that is never asked (a tool, a fuzzer) small.
+    if (s_setAside.size() < 16)
+        s_setAside.push_back({m_path, target});
+    return true;
+}
+
+std::vector<ConfigFile::SetAside> ConfigFile::TakeSetAside()
+{
+    std::lock_guard<std::mutex> guard(s_asideLock);
+    std::vector<SetAside> taken;
+    taken.swap(s_setAside);
+    return taken;
 }
 
 void ConfigFile::reportLoadProblem()

@@ -3,20 +3,31 @@
 #include "config/ConfigBase.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class wxFileConfig;
 
 class ConfigFile : public ConfigBase
 {
 public:
-    /// Keeps the path and loads the file (created empty when missing).
-    explicit ConfigFile(const wxString& path);
+    /// Keeps the path and loads the file (created empty when missing). `fresh` is what a first start puts
+    /// into the file: it replaces a file that holds no settings at all (garbage), which is set aside.
+    explicit ConfigFile(const wxString& path, const std::string& fresh = std::string());
     /// Does not save: changes since the last save() are dropped.
     ~ConfigFile() override;
 
     const wxString& getFileName() const { return m_path; }
     /// What kept the last load from reading the whole file; empty when it was read whole.
     const wxString& loadProblem() const { return m_problem; }
+
+    /// A settings file that held no settings and was moved aside: where it was and where it is kept.
+    struct SetAside
+    {
+        wxString path, keptAs;
+    };
+    /// The files set aside since the last call (each once), emptied by the call.
+    static std::vector<SetAside> TakeSetAside();
 
     bool save() override;
     bool load() override;
@@ -56,8 +67,12 @@ public:
 
 private:
     void reportLoadProblem();
+    /// Moves the garbage file aside and takes the first start's text in its place; false when it could not
+    /// be moved (the file is then left as it is and never saved over).
+    bool setAsideAndStartFresh(std::string& bytes);
 
     wxString m_path;
+    std::string m_fresh;
     wxString m_problem;
     std::unique_ptr<wxFileConfig> m_config;
     /// Set when an existing file could not be read: saving then would replace it with nothing.

@@ -27,11 +27,27 @@ wxString ConfigHelper2::getConfigFile(char id)
     return DirHelper::GetPath(DH_CONFIG, true) + s_registry->fileHash[id];
 }
 
+std::string ConfigHelper2::firstStartText(char id)
+{
+    // As scripts/first-run.sh makes a fresh root: the shipped dashboard (the k7's groups, its gauges for a
+    // 4:3 screen, the descriptors of their scales, the log graph's lanes, the toolbars) and the link off.
+    if (id != 0)
+        return std::string();
+    return "comm_enabled=0\n"
+           "[devices/k7]\n"
+           "groupFile=groups.db\n"
+           "descriptorFile=k7desc.db\n"
+           "layoutFile=k7layout.db\n"
+           "multigraphDescFile=MultiGraphDesc.db\n"
+           "[devices/k7/defaultgaugesfiles]\n"
+           "r_4_3=gauges-1024x768.db\n";
+}
+
 ConfigBase* ConfigHelper2::getConfig(char id)
 {
     auto& slot = s_registry->cfgHash[id];
     if (!slot)
-        slot = std::make_unique<ConfigFile>(getConfigFile(id));
+        slot = std::make_unique<ConfigFile>(getConfigFile(id), firstStartText(id));
     return slot.get();
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 class ConfigHelper2
 {
@@ -20,6 +21,8 @@ public:
     static wxString getConfigFile(char id);
     /// The settings object of `id`, opened on first request and kept; never null, not to be deleted.
     static ConfigBase* getConfig(char id);
+    /// What a first start's settings file `id` holds; it replaces a file that holds no settings at all.
+    static std::string firstStartText(char id);
     /// Forgets the file names and deletes every settings object without saving.
     static void cleanup();
     /// Copies every entry of `group` of settings file 0 into `out` (entry name to text).

@@ -2,6 +2,8 @@
 // the family keeps rotating past 2038 and beyond ten digits.
 #include "config/FileListHistory.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -113,7 +115,7 @@ bool FileListHistoryManager::ManageHistory() const
         return false;
     wxArrayString files;
     GetFileHistory(files);
-    wxLogNull quiet;
+    QuietWxLog quiet;
     for (size_t i = 0; i + m_maximum < files.size(); ++i)
         wxRemoveFile(files[i]);
     return true;

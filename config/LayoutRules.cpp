@@ -297,13 +297,9 @@ wxPoint CorrectFramePosition(const wxPoint& position, const wxSize& size, const 
 
 wxRect FirstStartFrameRect(const wxRect& workArea)
 {
-    const auto share = [](int whole, int least) {
-        const int most = whole * 9 / 10;
-        return std::max(0, std::min(whole, std::max(most, least)));
-    };
-    const int width = share(workArea.width, 510);
-    const int height = share(workArea.height, 33);
-    return wxRect(workArea.x + (workArea.width - width) / 2, workArea.y + (workArea.height - height) / 2,
-                  width, height);
+    // The shipped dashboard is laid out for the whole width of the display: a narrower window cut off its
+    // right-hand gauges, among them the newest values of the value-history graph.
+    return wxRect(workArea.x, workArea.y, std::max(0, workArea.width), std::max(0, workArea.height));
 }
+
 } // namespace LayoutRules

@@ -54,8 +54,7 @@ bool ComputeToolBarSizes(bool horizontal, int flagSize, int iconWidth, int iconH
 /// the display or y more than one window height above it each become 50. The size never changes.
 wxPoint CorrectFramePosition(const wxPoint& position, const wxSize& size, const wxSize& display);
 
-/// The main window's rectangle when no size was saved (a first start): nine tenths of the display's work
-/// area in each direction, centred in it, so the start-up gauges have room; never below the 510 x 33
-/// client minimum unless the work area itself is smaller.
+/// The main window's rectangle when no size was saved (a first start): the display's whole work area, so
+/// the start-up gauges, laid out for the display, are all in view.
 wxRect FirstStartFrameRect(const wxRect& workArea);
 } // namespace LayoutRules

@@ -55,7 +55,11 @@ wxString LogDirManager::dbFile()
 
 void LogDirManager::SetDbPath(const wxString& folder)
 {
+    // The store lies inside the folder, whether or not the caller ended its name with a separator: a folder
+    // given as "/home/x/config" must not put "configworkingdirs.db" beside it.
     s_state->m_dbpath = folder;
+    if (!folder.empty() && !wxFileName::IsPathSeparator(folder.Last()))
+        s_state->m_dbpath += wxFileName::GetPathSeparator();
 }
 
 void LogDirManager::reportError(const wxString& message)

@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
@@ -198,7 +199,7 @@ void QDPreferences::ParseDescFileDefault()
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     s_store->m_defaultsParsed = true;
     wxXmlDocument doc;
-    wxLogNull quiet;
+    QuietWxLog quiet;
     if (!wxFileName::FileExists(GetPreferencesDescFile()) || !doc.Load(GetPreferencesDescFile(), "UTF-8"))
     {
         Logger::log(0, "Can't load preferences descriptor");

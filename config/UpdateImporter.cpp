@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "common/ZipJobs.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -16,9 +17,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 const char* const UpdateImporter::BACKUP_NAME = "cfgbkup.zip";
@@ -54,7 +57,7 @@ wxArrayString databasesIn(const wxString& folder)
     wxArrayString names;
     if (!wxDirExists(folder))
         return names;
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxArrayString paths;
     wxDir::GetAllFiles(folder, &paths, "*.db", wxDIR_FILES);
     for (const wxString& path : paths)
@@ -137,7 +140,7 @@ CopyResult importFile(const wxString& source, const wxString& sourceRoot, const 
 /// Removes the staging folder of a restore (only what the unpacking made there).
 void removeStaging(const wxString& folder)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     if (wxDirExists(folder))
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
@@ -231,9 +234,18 @@ void UpdateImporter::CreateBackup()
     // The job writes beside the backup; an earlier backup stays until this one is whole.
     m_partialBackup = config + BACKUP_NAME + ".part";
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (wxFileExists(m_partialBackup))
             wxRemoveFile(m_partialBackup);
+    }
+    // The backup carries "password.txt" with the ECU passwords: it is made readable by its owner only
+    // before the first byte goes in, and the rename onto the backup keeps that.
+    const int fd = open(m_partialBackup.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+    {
+        fchmod(fd, S_IRUSR | S_IWUSR);
+        close(fd);
     }
     if (s_ui)
         s_ui->BackupStarted("Please wait, creating backup...", "Info");
@@ -269,7 +281,7 @@ void UpdateImporter::OnProgressEvent(ProgressEvent& event)
         return;
     }
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxRemoveFile(m_partialBackup);
     }
     Logger::log(LOG_ERROR, "Import: the backup " + backup + " could not be written");
@@ -314,10 +326,13 @@ bool UpdateImporter::readBackup(const wxString& path, int* fileCount, wxString* 
             *error = why;
         return false;
     };
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxFFileInputStream file(path, "rb");
     if (!file.IsOk())
         return failed("The backup " + path + " cannot be read");
+    const wxString refusal = ZipArchiveRefusal(file);
+    if (!refusal.empty())
+        return failed("The backup " + path + " is not a readable zip archive: " + refusal);
     wxZipInputStream zip(file);
     std::vector<char> buffer(64 * 1024);
     int files = 0;
@@ -362,7 +377,7 @@ bool UpdateImporter::DoRestore()
     const wxString staging = wxString(pattern.c_str(), wxConvFile) + DirHelper::Separ();
     std::vector<ZipExtractedFile> unpacked;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxFFileInputStream file(m_restoreBackupFile, "rb");
         if (file.IsOk())
             ExtractZipStream(file, staging, [&](const ZipExtractedFile& f) { unpacked.push_back(f); });
@@ -379,6 +394,10 @@ bool UpdateImporter::DoRestore()
     for (const ZipExtractedFile& f : unpacked)
     {
         const wxString target = config + f.target.Mid(staging.length());
+        // A settings file keeps the permissions it had ("password.txt" may be the owner's alone).
+        struct stat current;
+        if (stat(target.fn_str(), &current) == 0 && S_ISREG(current.st_mode))
+            chmod(f.target.fn_str(), current.st_mode & 07777);
         if (!folderStaysInside(wxFileName(target).GetPath(), config) || wxDirExists(target) ||
             wxRename(f.target, target) != 0)
         {

@@ -33,7 +33,17 @@ wxBEGIN_EVENT_TABLE(ColorSetupPanel, wxPanel) EVT_BUTTON(0, ColorSetupPanel::OnB
     ColorSetupPanel::ColorSetupPanel(wxWindow* parent, const wxColour& colour, int flags)
     : wxPanelWithCtrlExBase(parent, wxID_ANY), m_colorFlags(flags)
 {
-    const wxString initial = colour.IsOk() ? colourText(colour) : wxString();
+    build(colour.IsOk() ? colourText(colour) : wxString());
+}
+
+ColorSetupPanel::ColorSetupPanel(wxWindow* parent, const wxString& text, int flags)
+    : wxPanelWithCtrlExBase(parent, wxID_ANY), m_colorFlags(flags)
+{
+    build(text);
+}
+
+void ColorSetupPanel::build(const wxString& initial)
+{
     m_colorText = new wxTextCtrl(this, wxID_ANY, initial);
     CreateValidator(m_colorText, initial, "NULL", false);
 
@@ -99,13 +109,20 @@ wxVariant ColorSetupPanel::GetValue()
 
 void ColorSetupPanel::OnButton(wxCommandEvent&)
 {
+    Choose();
+}
+
+bool ColorSetupPanel::Choose()
+{
     const wxColour current = GetColor();
     wxColour chosen;
-    if (!chooserInUse()(this, current, chosen) || !chosen.IsOk())
-        return;
+    const Chooser& chooser = m_chooser ? m_chooser : chooserInUse();
+    if (!chooser(this, current, chosen) || !chosen.IsOk())
+        return false;
     // The dialog knows no alpha: the field keeps the transparency it had (opaque when it held no colour).
     DrawHelper::SetColorA(chosen, current.IsOk() ? current.Alpha() : wxALPHA_OPAQUE);
     SetColor(chosen);
+    return true;
 }
 
 void ColorSetupPanel::OnUpdated(wxCommandEvent& event)

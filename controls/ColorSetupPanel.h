@@ -1,5 +1,6 @@
-// A compact colour field: a text box holding the colour as text ("#FF0000", "rgba(255,0,0,128)", a colour
-// name) with the null and modified states, and a button that opens the colour dialog.
+// The program's one colour field: a text box holding the colour as text ("#FF0000", "rgba(255,0,0,128)", a
+// colour name) with the null and modified states, and a button that opens the colour dialog, which keeps
+// the field's transparency. Settings windows and the descriptor editors all use it.
 #pragma once
 
 #include "controls/ControlNullEx.h"
@@ -21,6 +22,9 @@ public:
     /// `flags` are the framework's colour-text flags (wxC2S_HTML_SYNTAX gives "#RRGGBB") used for opaque
     /// colours; an invalid `colour` leaves the field null.
     ColorSetupPanel(wxWindow* parent, const wxColour& colour, int flags);
+    /// Starts from the colour's text as a form shows it (empty: null); the dialog's colours are written
+    /// with `flags`.
+    ColorSetupPanel(wxWindow* parent, const wxString& text, int flags);
 
     /// Writes the colour's text into the field, as typing would (change event included).
     void SetColor(const wxColour& colour);
@@ -37,6 +41,10 @@ public:
     wxTextCtrl* GetTextCtrl() const { return m_colorText; }
     /// The colour dialog every panel opens; `chooser` empty brings back the framework's modal dialog.
     static void SetChooser(Chooser chooser);
+    /// The colour dialog of this field only (a window's own prompter); empty: the one of every panel.
+    void UseChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    /// Asks for a colour as the button does; a chosen one is written as typing would. False on cancel.
+    bool Choose();
 
 private:
     void OnButton(wxCommandEvent& event);
@@ -44,9 +52,11 @@ private:
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     wxString colourText(const wxColour& colour) const;
+    void build(const wxString& initial);
 
     wxTextCtrl* m_colorText = nullptr;
     int m_colorFlags = wxC2S_CSS_SYNTAX;
+    Chooser m_chooser;
 
     wxDECLARE_DYNAMIC_CLASS(ColorSetupPanel);
     wxDECLARE_EVENT_TABLE();

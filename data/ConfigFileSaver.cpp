@@ -12,7 +12,6 @@
 
 #include <wx/filename.h>
 
-#include <algorithm>
 #include <vector>
 
 ConfigFileSaver::Result ConfigFileSaver::SaveFromMemory(const FirmwareInfo& info, STDataModelBase* model,
@@ -62,13 +61,9 @@ bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, ST
     SymbolTable table;
     ParseHeader reader(table);
     reader.parse(info.getHeaderFile(), true);
-    // One order for every save, whatever the table's hashing does.
-    std::vector<wxString> names;
-    for (const auto& entry : table)
-        names.push_back(entry.first);
-    std::sort(names.begin(), names.end());
+    // The values are listed as the firmware's header declares them.
     SymbolArray scalars;
-    for (const wxString& name : names)
+    for (const wxString& name : reader.declared())
         scalars.Add(table[name]);
     const wxString header = RawLogHelper::getQuorCfgHeader(info);
     Logger::log(LOG_MESSAGE, "-----MainFrame::OnSaveQuorCfg() header: " + header);

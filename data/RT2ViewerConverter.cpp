@@ -264,6 +264,8 @@ void RT2ViewerConverter::fillTableValues(DoubleHash& table)
 
 double RT2ViewerConverter::smoothEgo(double value)
 {
+    if (!m_egoSmoothing)
+        return value;
     m_egoSmoothed += (value - m_egoSmoothed) * 0.5;
     if (m_egoSmoothed > 0.9)
         m_egoState = 1.0;

@@ -45,6 +45,10 @@ public:
     bool getValue(int size, bool isSigned, int offset, int& raw) const;
     bool getValue(int size, bool isSigned, int offset, double scale, double trans, double& value) const;
 
+    /// On (the default), "isEGO" is smoothed over the evaluations as the live display shows it; off, it is
+    /// the record's own bit.
+    void setEgoSmoothing(bool on) { m_egoSmoothing = on; }
+
     /// Empties the variable table and the evaluator's cache.
     void resetHash();
 
@@ -155,6 +159,7 @@ private:
     wxArrayString m_usedVirtualNames;
     // 64 bits: a 32-bit memory reply may name any address, and symbol offsets are subtracted from it.
     long long m_memoryAddress = 0;
+    bool m_egoSmoothing = true;
     double m_egoSmoothed = 0.0;
     double m_egoState = 0.0;
 

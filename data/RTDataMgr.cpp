@@ -147,6 +147,14 @@ void RTDataMgrBase::notifyViewers()
             m_viewers[i]->refresh(&m_values);
 }
 
+void RTDataMgrBase::notifyStopped()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
+    for (size_t i = 0; i < m_viewers.size(); ++i)
+        if (m_viewers[i])
+            m_viewers[i]->dataStopped();
+}
+
 bool RTDataMgrBase::intervalPassed()
 {
     if (m_minNotifyInterval <= 0)

@@ -37,6 +37,9 @@ public:
     virtual void SetValueIdx(int index) = 0;
     /// Called by the viewer's owners, never by the manager.
     virtual void onUnRegisterviewer() {}
+    /// The live values stopped coming (the link went, realtime was switched off): a viewer that shows a
+    /// value shows that it is no longer live, until its next refresh.
+    virtual void dataStopped() {}
 
     double m_value = 0.0;
     RTDataMgrBase* m_mgr = nullptr;
@@ -127,6 +130,8 @@ public:
     /// Rebuilds the value table from the viewers' needs when they changed.
     void getRequiredSymbols();
     void notifyViewers();
+    /// Tells every viewer that the live values stopped (`RTDataViewerBase::dataStopped`).
+    void notifyStopped();
     /// notifyViewers at most once per minimum interval.
     void filteredNotifyViewers();
     /// Rebuild, fill from the input and notify; the failure code of the input otherwise.

@@ -65,8 +65,14 @@ void UserDataLoader::loadToModel(const std::vector<UserDataDesc>& entries, Symbo
                                                  static_cast<int>(pieces.GetCount())));
                 break;
             }
-            const unsigned char byte = static_cast<unsigned char>(Math::hex2int(pieces[j]) & 0xFF);
-            model->setRawData(byte, symbol->m_pageNo, symbol->m_offset + static_cast<int>(j), USER);
+            // A piece is one element's raw number in hexadecimal; a 16-bit or signed element takes its
+            // bytes most significant first, as the model reads it.
+            const int size = symbol->elementSize();
+            const unsigned long number = static_cast<unsigned long>(Math::hex2int(pieces[j]));
+            const int element = symbol->m_offset + static_cast<int>(j) * size;
+            for (int i = 0; i < size; ++i)
+                model->setRawData(static_cast<unsigned char>((number >> (8 * (size - 1 - i))) & 0xFF),
+                                  symbol->m_pageNo, element + i, USER);
         }
     }
 }

@@ -37,16 +37,23 @@ wxString STDataIOQuorCfg::scalarName(const wxString& name) const
 
 wxString STDataIOQuorCfg::rowText(const Symbol& symbol, int row, bool lambda) const
 {
+    // Each element is written as its own bytes, most significant first, so a 16-bit or signed table is
+    // the image the ECU holds and reads back byte for byte; only a U08 table knows the lambda conversion.
+    const int size = symbol.elementSize();
+    const bool convert = lambda && symbol.isByteArray();
     wxString text;
     for (int col = 0; col < symbol.m_shape[0]; ++col)
     {
-        unsigned char value =
-            m_model->getRawData(symbol.m_pageNo, symbol.m_offset + row * symbol.m_shape[0] + col);
-        if (lambda)
-            value = convertLambda(value);
-        if (col)
-            text += " ";
-        text += wxString::Format("%02X", value);
+        const int element = symbol.m_offset + (row * symbol.m_shape[0] + col) * size;
+        for (int i = 0; i < size; ++i)
+        {
+            unsigned char value = m_model->getRawData(symbol.m_pageNo, element + i);
+            if (convert)
+                value = convertLambda(value);
+            if (col || i)
+                text += " ";
+            text += wxString::Format("%02X", value);
+        }
     }
     return text;
 }
@@ -88,7 +95,7 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
     if (Symbol* eeprom = symbols->getSymbol("eeprom_area"))
     {
         wxString line = "eeprom_area[0]=";
-        const long count = static_cast<long>(eeprom->m_shape[0]) * eeprom->m_shape[1];
+        const long count = static_cast<long>(eeprom->m_shape[0]) * eeprom->m_shape[1] * eeprom->elementSize();
         for (long i = 0; i < count; ++i)
             line += wxString::Format(
                 "%02X ", m_model->getRawData(eeprom->m_pageNo, eeprom->m_offset + static_cast<int>(i)));

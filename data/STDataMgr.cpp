@@ -4,8 +4,11 @@
 #include "common/Logger.h"
 #include "common/RPNParser.h"
 #include "data/STDataIO.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -290,7 +293,6 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
                      static_cast<int>(m_pendingWrites.size()));
         m_pendingWrites.clear();
         m_unconfirmedQueue.clear();
-        m_unconfirmedFilter.clear();
     }
     const bool lost = m_online && !online;
     m_connected = connected;
@@ -323,14 +325,54 @@ void STDataMgrFacade::clear()
     m_filter.clear();
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
-    m_unconfirmedFilter.clear();
     m_flashBytes.clear();
     clearFormulaCache();
     resumeRefresh();
 }
 
+ModelFilter STDataMgrFacade::onlineShield() const
+{
+    // A byte the user changed and has not sent differs from the device copy; a read of the ECU's page
+    // updates what the ECU holds and leaves the change, still unsent, until it is sent or dropped.
+    // Written bytes wait for their confirmation the same way.
+    ModelFilter shield;
+    for (const auto& entry : m_pendingWrites)
+        for (const auto& position : entry.second.positions)
+            shield.add(static_cast<unsigned>(position.first), static_cast<unsigned>(position.second));
+    if (!m_model || !m_deviceModel)
+        return shield;
+    for (int page = 0; page < m_model->getPageCount(); ++page)
+    {
+        const unsigned char* edited = m_model->getRawBuffer(page);
+        const unsigned char* device = m_deviceModel->getRawBuffer(page);
+        if (!edited || !device)
+            continue;
+        const int size = std::min(m_model->getPageSize(page), m_deviceModel->getPageSize(page));
+        for (int offset = 0; offset < size; ++offset)
+            if (edited[offset] != device[offset])
+                shield.add(static_cast<unsigned>(page), static_cast<unsigned>(offset));
+    }
+    return shield;
+}
+
+void STDataMgrFacade::refreshViewerModel()
+{
+    STDataMgrBase::refreshViewerModel();
+    m_filter.clear();
+}
+
+void STDataMgrFacade::takeAnotherEcu()
+{
+    refreshViewerModel();
+    m_flashBytes.clear();
+}
+
 void STDataMgrFacade::process(const VEZAPacket& packet)
 {
+    const bool editedFollows = m_online && !m_deviceOnly && m_model;
+    // Taken before the device copy changes: afterwards an unsent byte that the ECU now holds too looks
+    // sent, and one the ECU changed looks edited.
+    const ModelFilter shield = editedFollows ? onlineShield() : ModelFilter();
     IntSet pages;
     if (m_deviceModel)
         m_deviceModel->process(packet, nullptr, &pages);
@@ -343,7 +385,7 @@ void STDataMgrFacade::process(const VEZAPacket& packet)
     {
         if (m_online)
         {
-            m_model->process(packet, m_unconfirmedFilter.empty() ? nullptr : &m_unconfirmedFilter);
+            m_model->process(packet, shield.empty() ? nullptr : &shield);
             if (!pages.empty())
                 confirmWrites(pages);
             removeRefreshedFromWritingQueue();
@@ -433,13 +475,8 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
     if (m_input && m_online)
         for (int page : pagesToRead)
             m_input->read(page);
-    if (!changed)
-        return;
-    m_unconfirmedFilter.clear();
-    for (const auto& entry : m_pendingWrites)
-        for (const auto& position : entry.second.positions)
-            m_unconfirmedFilter.add(position.first, position.second);
-    updateTimer();
+    if (changed)
+        updateTimer();
 }
 
 void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
@@ -476,7 +513,9 @@ std::vector<std::pair<int, int>> STDataMgrFacade::elementPositions(const Symbol&
     std::vector<std::pair<int, int>> positions;
     if (isArraySymbol(symbol))
     {
-        positions.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index));
+        const int size = symbol.elementSize();
+        for (int i = 0; i < size; ++i)
+            positions.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index) * size + i);
         return positions;
     }
     if (symbol.m_bitLo == -1 && !symbol.m_expr.empty())
@@ -635,8 +674,6 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         if (earlier != m_pendingWrites.end() && earlier->second.positions == pending.positions)
             pending.before = earlier->second.before;
         updateSharedBytes(pending);
-        for (const auto& position : pending.positions)
-            m_unconfirmedFilter.add(position.first, position.second);
         pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
         m_pendingWrites[key] = pending;
         addIndex(m_unconfirmedQueue, symbol.getName(), index);
@@ -703,6 +740,11 @@ void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol)
 
 void STDataMgrFacade::requestWriteAll()
 {
+    if (const MTConfigData* description = MTConfigHelper::getMTConfigData(); description && description->m_failed)
+    {
+        Logger::log(LOG_ERROR, "STDataMgrFacade::requestWriteAll() refused: the ECU description could not be read");
+        return;
+    }
     const STDataViewerBaseSet viewers = *m_viewers;
     for (STDataViewerBase* viewer : viewers)
     {
@@ -736,6 +778,13 @@ void STDataMgrFacade::requestReadAllDirty()
 
 void STDataMgrFacade::requestBurn()
 {
+    // A description that could not be read gives no tune: the ECU's flash is not touched for it.
+    if (const MTConfigData* description = MTConfigHelper::getMTConfigData(); description && description->m_failed)
+    {
+        Logger::log(LOG_ERROR, "STDataMgrFacade::requestBurn() refused: the ECU description could not be read");
+        updateRegisteredViewers();
+        return;
+    }
     if (m_online && m_input)
     {
         m_input->burnData();
@@ -759,8 +808,9 @@ void STDataMgrFacade::updateSharedBytes(const PendingWrite& latest)
 
 void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
 {
+    // Write means write: the bytes reach the ECU's RAM and wait, unburnt, for the user's burn like any
+    // other write, so the burning queue keeps what it held and gains them.
     clearWritingQueue();
-    clearBurningQueue();
     if (!m_model || !m_deviceModel)
         return;
     if (!m_input)
@@ -772,7 +822,6 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
     // Online the device copy takes the edited bytes as they are sent; until the ECU's page shows them
     // they are unconfirmed and shielded like element writes, and read back after a time-out.
     m_model->writeDifferences(m_input, list);
-    m_input->burnData();
     const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
     for (const auto& entry : list)
     {
@@ -796,13 +845,13 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         }
         storeSent(written.positions, written.bytes);
         updateSharedBytes(written);
+        addIndex(m_burningQueue, wxString(), static_cast<unsigned>(entry.first));
         PendingWrite& pending =
             m_pendingWrites[std::make_pair(wxString(), static_cast<unsigned>(entry.first))];
         pending.element = false;
         pending.deadline = deadline;
         for (size_t j = 0; j < written.positions.size(); ++j)
         {
-            m_unconfirmedFilter.add(written.positions[j].first, written.positions[j].second);
             bool known = false;
             for (size_t i = 0; i < pending.positions.size() && !known; ++i)
                 known = pending.positions[i] == written.positions[j];
@@ -814,9 +863,6 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
             }
         }
     }
-    // The burn follows the writes: the flash holds what the RAM holds.
-    if (m_online)
-        m_flashBytes.clear();
     updateTimer();
 }
 

@@ -137,7 +137,7 @@ public:
     void clearWritingQueue() { m_writingQueue.clear(); }
     void clearBurningQueue() { m_burningQueue.clear(); }
     /// The ECU's values win: the device copy goes into the edited copy and both queues are emptied.
-    void refreshViewerModel();
+    virtual void refreshViewerModel();
 
     STDataViewerBaseSet* m_viewers = nullptr;
     STDataViewerBaseSet* m_tableViewers = nullptr;
@@ -191,6 +191,11 @@ public:
     ~STDataMgrFacade() override;
 
     void setInput(STDataIOBase* io) { m_input = io; }
+    /// No edit is left: the bytes shielded from replayed pages for the edits go with them.
+    void refreshViewerModel() override;
+    /// Another ECU than the one the copies were filled from is on line: its pages replace the edited copy,
+    /// and the flash bytes kept for the first ECU's unburnt writes say nothing of this one's.
+    void takeAnotherEcu();
     void setBurnListener(onBurnListenerIF* listener) { m_burnListener = listener; }
     /// Sets the link flags; any change of link ends a page refresh left without its end marker.
     void setLinkState(bool connected, bool online);
@@ -267,6 +272,9 @@ private:
     void resumeRefresh();
     /// Byte positions (page, offset) of one element: one byte of an array, every byte of a scalar.
     static std::vector<std::pair<int, int>> elementPositions(const Symbol& symbol, unsigned index);
+    /// The byte positions a page read online must not change in the edited copy: the user's unsent
+    /// changes and the written bytes not yet confirmed.
+    ModelFilter onlineShield() const;
     void confirmWrites(const IntSet& pages);
     /// Records what the ECU should now hold at these positions in the other unconfirmed writes.
     void updateSharedBytes(const PendingWrite& latest);
@@ -285,7 +293,6 @@ private:
     /// until the ECU's page shows whether the write was taken.
     std::map<std::pair<wxString, unsigned>, PendingWrite> m_pendingWrites;
     StringToIntSetH m_unconfirmedQueue;
-    ModelFilter m_unconfirmedFilter;
     /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
     /// whose device byte equals its flash byte is burnt again.
     std::map<std::pair<int, int>, unsigned char> m_flashBytes;

@@ -10,6 +10,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,7 @@ unsigned elementIndex(const Symbol& s, unsigned row, unsigned col)
 long symbolByteCount(const Symbol& s)
 {
     if (isArray(s))
-        return static_cast<long>(s.m_shape[0]) * s.m_shape[1];
+        return static_cast<long>(s.m_shape[0]) * s.m_shape[1] * s.elementSize();
     if (isComputed(s))
         return 0;
     return byteSize(s);
@@ -267,15 +268,20 @@ unsigned int STDataModelSerial::readNumber(int page, int offset, int size) const
 // writers produce, so that a stored float reads back as itself.
 double STDataModelSerial::readScalarRaw(const Symbol& symbol) const
 {
+    return readRawAt(symbol, symbol.m_offset);
+}
+
+double STDataModelSerial::readRawAt(const Symbol& symbol, int offset) const
+{
     const int size = byteSize(symbol);
     if (symbol.m_float)
     {
-        const uint32_t bits = readNumber(symbol.m_pageNo, symbol.m_offset, 4);
+        const uint32_t bits = readNumber(symbol.m_pageNo, offset, 4);
         float value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    const unsigned int number = readNumber(symbol.m_pageNo, symbol.m_offset, size);
+    const unsigned int number = readNumber(symbol.m_pageNo, offset, size);
     if (symbol.m_signed)
     {
         const int shift = 32 - 8 * size;
@@ -313,7 +319,11 @@ double STDataModelSerial::getViewerDataByIndex(const Symbol& symbol, unsigned in
         return 0;
     if (isArray(symbol))
     {
-        const unsigned char raw = getRawData(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index));
+        // A U08 element is its byte; other types are read as a scalar of the type at the element's bytes.
+        const double raw =
+            symbol.isByteArray()
+                ? getRawData(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index))
+                : readRawAt(symbol, symbol.m_offset + static_cast<int>(index) * symbol.elementSize());
         if (!hasTransformation(symbol))
             return symbol.m_scale * (raw + symbol.m_trans);
         m_variables.addValue("x", raw);
@@ -438,6 +448,29 @@ void STDataModelSerial::setModelData(const Symbol& symbol, unsigned row, unsigne
 void STDataModelSerial::setArraySymbol(const Symbol& symbol, unsigned row, unsigned col, double value)
 {
     const double raw = toRaw(symbol, value);
+    if (!symbol.isByteArray())
+    {
+        // Every byte of the element, most significant first; a value beyond the type is held at its
+        // limit, as a wrapped one would turn a large correction into one of the opposite sign.
+        double lo = 0, hi = 0;
+        symbol.rawRange(lo, hi);
+        const int offset =
+            symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)) * symbol.elementSize();
+        if (symbol.m_float)
+        {
+            const float single =
+                static_cast<float>(std::isfinite(raw) ? std::max(lo, std::min(hi, raw)) : 0.0);
+            uint32_t bits;
+            std::memcpy(&bits, &single, sizeof bits);
+            storeNumber(symbol, bits, offset);
+            return;
+        }
+        double rounded =
+            std::isfinite(raw) ? std::trunc(raw < 0 && symbol.m_signed ? raw - 0.5 : raw + 0.5) : 0.0;
+        rounded = std::max(lo, std::min(hi, rounded));
+        storeNumber(symbol, static_cast<unsigned int>(static_cast<int64_t>(rounded)), offset);
+        return;
+    }
     unsigned char byte;
     if (std::ceil(raw) > 255)
         byte = 255;
@@ -452,13 +485,13 @@ void STDataModelSerial::setArraySymbol(const Symbol& symbol, unsigned row, unsig
                USER);
 }
 
-void STDataModelSerial::storeNumber(const Symbol& symbol, unsigned int number)
+void STDataModelSerial::storeNumber(const Symbol& symbol, unsigned int number, int offset)
 {
     const int size = symbol.m_float ? 4 : byteSize(symbol);
     for (int i = 0; i < size; ++i)
     {
         const unsigned char byte = static_cast<unsigned char>(number >> (8 * (size - 1 - i)));
-        setRawData(byte, symbol.m_pageNo, symbol.m_offset + i, USER);
+        setRawData(byte, symbol.m_pageNo, offset + i, USER);
     }
 }
 
@@ -483,7 +516,7 @@ void STDataModelSerial::setScalarRaw(const Symbol& symbol, double raw)
         number = std::floor(raw + 0.5) > max ? static_cast<unsigned int>(max)
                                              : static_cast<unsigned int>(raw + 0.5);
     }
-    storeNumber(symbol, number);
+    storeNumber(symbol, number, symbol.m_offset);
 }
 
 void STDataModelSerial::setScalarSymbol(const Symbol& symbol, double value)
@@ -548,8 +581,11 @@ void STDataModelSerial::writeViewerData(const Symbol& symbol, STDataIOBase* io, 
         return;
     if (isArray(symbol))
     {
-        const int offset = symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col));
-        io->write(symbol.m_pageNo, offset, getRawData(symbol.m_pageNo, offset));
+        // Every byte of the element goes, so the ECU never holds half of a 16-bit value.
+        const int size = symbol.elementSize();
+        const int offset = symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)) * size;
+        for (int i = 0; i < size; ++i)
+            io->write(symbol.m_pageNo, offset + i, getRawData(symbol.m_pageNo, offset + i));
         return;
     }
     if (isComputed(symbol))

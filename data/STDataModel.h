@@ -148,8 +148,10 @@ private:
     const Symbol* findSymbol(const wxString& name) const;
     /// The symbol's raw number (float, signed or unsigned by its flags); bytes outside the image read 0.
     double readScalarRaw(const Symbol& symbol) const;
+    /// The raw number of the symbol's type in the bytes at `offset` of its page.
+    double readRawAt(const Symbol& symbol, int offset) const;
     unsigned int readNumber(int page, int offset, int size) const;
-    void storeNumber(const Symbol& symbol, unsigned int number);
+    void storeNumber(const Symbol& symbol, unsigned int number, int offset);
     double evaluateExpression(const wxString& formula);
     double toRaw(const Symbol& symbol, double value);
 

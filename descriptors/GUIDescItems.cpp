@@ -1,6 +1,7 @@
 #include "descriptors/GUIDescItems.h"
 
 #include "common/Logger.h"
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "drawing/DrawHelper.h"
 
@@ -67,6 +68,9 @@ wxVariant GUIDescGUIItem::GetValue(const wxVariant& fallback) const
     }
     if (auto* combo = wxDynamicCast(control, wxComboBoxNullEx))
         return wxVariant(combo->wxComboBox::GetValue());
+    // A colour field that is null or names no colour keeps the stored value, as a text field does.
+    if (auto* colour = wxDynamicCast(control, ColorSetupPanel))
+        return colour->IsNull() || !colour->GetColor().IsOk() ? fallback : colour->GetValue();
     if (auto* panel = wxDynamicCast(control, wxPanelWithCtrlExBase))
         return panel->GetValue();
     return fallback;
@@ -100,6 +104,19 @@ void GUIDescGUIItem::SetValue(const wxVariant& value)
         auto* combo = static_cast<wxComboBoxNullEx*>(control);
         combo->ChangeValue(shown);
         combo->SetStyleEx();
+    }
+    else if (auto* colour = wxDynamicCast(control, ColorSetupPanel))
+    {
+        wxString shown;
+        if (value.GetType() == "wxColour")
+        {
+            wxColour parsed;
+            parsed << value;
+            shown = DrawHelper::GetColorAsString(parsed, wxC2S_HTML_SYNTAX);
+        }
+        else if (!value.IsNull())
+            shown = value.GetString();
+        colour->ChangeValueEx(shown, false);
     }
     else if (auto* panel = wxDynamicCast(control, wxPanelWithCtrlExBase))
         panel->SetValue(value);

@@ -590,6 +590,17 @@ void MultiGraphDescManager::RemoveDropObserver(int handle)
     m_dropObservers.erase(handle);
 }
 
+int MultiGraphDescManager::AddThemeDropObserver(std::function<void(unsigned)> observer)
+{
+    m_themeDropObservers[++m_nextObserver] = std::move(observer);
+    return m_nextObserver;
+}
+
+void MultiGraphDescManager::RemoveThemeDropObserver(int handle)
+{
+    m_themeDropObservers.erase(handle);
+}
+
 void MultiGraphDescManager::notifyDrop(unsigned descId)
 {
     const auto observers = m_dropObservers;
@@ -1014,6 +1025,10 @@ bool MultiGraphDescManager::DelMultiGraphThemeProfile(unsigned profileId)
         Logger::log(LOG_ERROR, m_themeFile + ": the theme cannot be deleted: " + e.GetMessage());
         throw Named(e, m_themeFile);
     }
+    // An editor of the theme lets go before the object goes, instead of editing another theme.
+    const auto observers = m_themeDropObservers;
+    for (const auto& observer : observers)
+        observer.second(profileId);
     m_themeHash.erase(profileId);
     return true;
 }

@@ -102,6 +102,9 @@ public:
     /// Told before a reload or delete drops loaded profiles (0: all of them), so holders let go.
     int AddDropObserver(std::function<void(unsigned descId)> observer);
     void RemoveDropObserver(int handle);
+    /// Told before a delete drops a loaded theme, with its id (a reload tells the drop observers, with 0).
+    int AddThemeDropObserver(std::function<void(unsigned themeId)> observer);
+    void RemoveThemeDropObserver(int handle);
 
     bool IsOpen() const { return m_descDB && m_descDB->IsOpen() && m_themeDB && m_themeDB->IsOpen(); }
 
@@ -127,5 +130,6 @@ private:
     MultiGraphTheme m_emptyTheme;
     std::set<std::pair<int, unsigned>> m_fallbackLogged;
     std::map<int, std::function<void(unsigned)>> m_dropObservers;
+    std::map<int, std::function<void(unsigned)>> m_themeDropObservers;
     int m_nextObserver = 0;
 };

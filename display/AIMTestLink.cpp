@@ -237,7 +237,8 @@ void AIMCommunicationThread::OnAimDetectEvent(AIMDetectorEvent& event)
 
 bool AIMRecordForwarder::offer(const Record& record, const std::vector<int>& channels)
 {
-    if (std::find(channels.begin(), channels.end(), record[0]) == channels.end())
+    // An empty list names no channel to hold back: the test passes every record on.
+    if (!channels.empty() && std::find(channels.begin(), channels.end(), record[0]) == channels.end())
         return false;
     m_pending[record[0]] = record;
     return true;

@@ -109,14 +109,15 @@ private:
     bool m_running = false;
 };
 
-/// Passes AIM records on to the ECU link: only of the channels the display needs, and of each channel
-/// only the latest value of a burst (the link drains raw commands far slower than a dash may send).
+/// Passes AIM records on to the ECU link: of the channels the display needs (every channel while it names
+/// none), and of each channel only the latest value of a burst (the link drains raw commands far slower
+/// than a dash may send).
 class AIMRecordForwarder
 {
 public:
     using Record = std::array<unsigned char, 5>;
 
-    /// Keeps the record when its channel is needed (`channels` non-empty and holding it); true when kept.
+    /// Keeps the record when `channels` is empty or holds its channel; true when kept.
     bool offer(const Record& record, const std::vector<int>& channels);
     /// Hands every kept record to `link` as a raw command, in channel order, and forgets them.
     void flush(CommandRequestBase* link);

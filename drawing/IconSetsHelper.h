@@ -8,14 +8,16 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-enum IconSetsType
+// Set, icon and size numbers come from settings files too: a number outside its list is checked where it
+// is used, and is a value of its type.
+enum IconSetsType : int
 {
     ICONSET_GRAVEN_BLACK = 0,
     ICONSET_GRAVEN_GREY = 1,
     ICONSET_RAISED_WHITE = 2
 };
 
-enum IconSetIconName
+enum IconSetIconName : int
 {
     ICONSET_ICON_REFRESH = 0,
     ICONSET_ICON_LEFT = 1,
@@ -28,7 +30,7 @@ enum IconSetIconName
 };
 
 /// Width and height in pixels, which is also the name of the size folder.
-enum IconSetSize
+enum IconSetSize : int
 {
     ICONSET_SIZE_16 = 16
 };

@@ -49,6 +49,8 @@ bool ReportUploader::UploadFiles(const wxString& packagePath, long status)
         return false;
     m_package = packagePath;
     m_status = status;
+    m_desc = serviceDesc(ErrorReportDesc::UploadHandler);
+    m_client->applySettings();
     start(50);
     return true;
 }
@@ -64,7 +66,6 @@ void ReportUploader::Cancel()
 
 bool ReportUploader::process()
 {
-    m_client->applySettings();
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     m_client->setUploadProgress([this, &last](int64_t sent, int64_t total) {
         const auto now = std::chrono::steady_clock::now();
@@ -82,7 +83,7 @@ bool ReportUploader::process()
     parts[0].isFile = true;
     parts[1].name = "status";
     parts[1].value = wxString::Format("%ld", m_status);
-    const HttpResult result = m_client->postForm(serviceDesc(ErrorReportDesc::UploadHandler), parts);
+    const HttpResult result = m_client->postForm(m_desc, parts);
     if (result.cancelled)
         return false;
     if (!result.complete)
@@ -100,7 +101,7 @@ bool ReportUploader::process()
 ReportChecker* ErrorReportHelper::m_checker = nullptr;
 
 ReportChecker::ReportChecker(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId)
-    : m_handlers{{handler, eventId}}, m_store(store)
+    : m_handlers{{handler, eventId}}, m_store(store), m_client(new HttpClient)
 {
 }
 
@@ -117,6 +118,8 @@ void ReportChecker::Prepare(wxEvtHandler* handler, ErrorReportManagerIF* store, 
     wxVariantHashHash copy;
     for (const auto& entry : listed)
         copy[wxString(entry.first.wc_str())] = deepCopy(entry.second);
+    m_desc = serviceDesc(ErrorReportDesc::StatusUpdater);
+    m_client->applySettings();
     std::lock_guard<std::mutex> guard(m_lock);
     m_handlers.assign(1, {handler, eventId});
     m_posted = false;
@@ -159,9 +162,7 @@ bool ReportChecker::process()
         field.value = entry.first;
         fields.push_back(field);
     }
-    HttpClient client;
-    client.applySettings();
-    const HttpResult answer = client.postForm(serviceDesc(ErrorReportDesc::StatusUpdater), fields);
+    const HttpResult answer = m_client->postForm(m_desc, fields);
 
     auto result = std::make_shared<ReportCheckResult>();
     result->statusDescs = m_statusDescs;

@@ -5,6 +5,7 @@
 #include "common/GeneralEvent.h"
 #include "common/ProcessBase.h"
 #include "errorreport/ReportAnswers.h"
+#include "common/Descriptors.h"
 
 #include <wx/event.h>
 
@@ -35,7 +36,8 @@ public:
     ReportUploader(wxEvtHandler* handler, int eventId);
     ~ReportUploader() override;
 
-    /// Starts the upload; false (nothing started) for an empty or missing package.
+    /// Starts the upload with the service address and web settings read now, on the caller's (GUI)
+    /// thread; false (nothing started) for an empty or missing package.
     bool UploadFiles(const wxString& packagePath, long status);
     /// Ends a running upload soon through the client, and waits for the worker.
     void Cancel();
@@ -47,6 +49,7 @@ private:
     int m_eventId;
     wxString m_package;
     long m_status = 0;
+    URLDesc m_desc;
     std::unique_ptr<HttpClient> m_client;
 };
 
@@ -61,7 +64,8 @@ public:
     void reset() override {}
     void finished() override {}
 
-    /// Takes the request; the stored reports are read now, on the caller's thread.
+    /// Takes the request; the stored reports, the service address and the web settings are read now, on
+    /// the caller's (GUI) thread.
     void Prepare(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId);
     /// A further handler of the running check, posted to with its own id; false once the result is out.
     bool Join(wxEvtHandler* handler, int eventId);
@@ -78,6 +82,8 @@ private:
     bool m_posted = false;
     ErrorReportManagerIF* m_store;
     wxVariantHashHash m_stored;
+    URLDesc m_desc;
+    std::unique_ptr<HttpClient> m_client;
     // Descriptions grow over the checks.
     Int2wxVariantHashHash m_statusDescs;
     std::shared_ptr<const ReportCheckResult> m_last;

@@ -209,7 +209,7 @@ FileDlgColumnArray FileDialogSettings::getColumns(bool onlyVisible)
     runChecked("columns", [&] {
         wxSQLite3ResultSet rows = db().ExecuteQuery(
             wxString("SELECT id, name, visible, c_order, colwidth, columnwidth FROM columns") +
-            (onlyVisible ? " WHERE visible = 1" : "") + " ORDER BY c_order ASC");
+            (onlyVisible ? " WHERE visible = 1" : "") + " ORDER BY c_order ASC, id ASC");
         while (rows.NextRow())
         {
             FileDlgColumn column;
@@ -231,7 +231,7 @@ wxArrayInt FileDialogSettings::getColumnWidths()
     wxArrayInt widths;
     runChecked("columns", [&] {
         wxSQLite3ResultSet rows =
-            db().ExecuteQuery("SELECT columnwidth FROM columns WHERE visible = 1 ORDER BY c_order ASC");
+            db().ExecuteQuery("SELECT columnwidth FROM columns WHERE visible = 1 ORDER BY c_order ASC, id ASC");
         while (rows.NextRow())
             widths.Add(rows.GetInt(0, 0));
     });

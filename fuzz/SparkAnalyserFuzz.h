@@ -2,6 +2,7 @@
 // byte, and the check that every value the analyser wrote is a finite number.
 #pragma once
 
+#include "common/Logger.h"
 #include "data/SignalProcessThread.h"
 
 #include <wx/init.h>
@@ -17,6 +18,8 @@ inline void initialise()
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
+    // The analyser logs each block it processes: a line per input costs more than the analysis.
+    Logger::setSilent(true);
 }
 
 /// The trigger type the byte picks: none, "s" or "l".

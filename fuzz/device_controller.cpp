@@ -341,7 +341,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
 
         controller->start(config, 0);
-        WorkerThread thread;
+        // One worker thread for the whole run, never ended: the window library keeps about 1.5 KB of log
+        // state for every thread that silences its log and frees it only for threads of its own, so a
+        // thread per input grew the process by that much each input (and an ended one leaves its slot).
+        static WorkerThread& thread = *new WorkerThread;
         bool wrote = false, resumed = false;
         int passes = 0, quiet = 0, after = 0, fires = 0;
         const auto more = [&] {

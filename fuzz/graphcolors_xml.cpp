@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the trigger-log graph's colour settings reader: it never crashes, reads
 // nothing past the bytes, and never changes the display order.
+#include "common/Logger.h"
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
 #include <wx/init.h>
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     wxLog::EnableLogging(false);
     wxLog::SetLogLevel(wxLOG_FatalError);
     wxTheAssertHandler = nullptr;
+    Logger::setSilent(true);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Builds the hot-key folder's databases from the input and loads, lists and looks up the profile in use:
 // damaged, foreign or hostile databases (wrong types, nulls, names that leave the folder) must leave the
-// manager without bindings or with bindings of the folder's own files, and never crash.
+// manager without bindings or with bindings of the folder's own files, and never crash; the profile
+// menu's read of the targets table gives titles or says why it gave none.
 //
 // The input is four parts cut at "=====" lines: targets.db, profiles.db, the events database
 // "events.db" and the profile database "mine.db". A part starting with "SQL\n" is a script run on a new
@@ -9,6 +10,7 @@
 #include "config/wxSqliteHelper.h"
 #include "fuzz/FuzzFiles.h"
 #include "hotkeys/HotKeyManager.h"
+#include "hotkeys/HotKeyStore.h"
 
 #include <wx/event.h>
 #include <wx/filefn.h>
@@ -91,5 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     keys.GetHotKeyStringBySymbol("INC");
     keys.GetHotKeyTitleBySymbol("INC");
     keys.RefreshHotKeys();
+
+    wxArrayString titles;
+    wxString error;
+    if (!HotKeyStore::ReadTargetTitles(folder, titles, error) && (error.empty() || !titles.empty()))
+        abort();
     return 0;
 }

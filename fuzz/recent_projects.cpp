@@ -1,7 +1,14 @@
 // Feeds arbitrary bytes as "RecentProjects.xml", whose entries may name the one project file beside it,
-// and makes the first loaded project current (which writes the list back).
+// and makes the first loaded project current (which writes the list back). Each line of the input that
+// could be a file name is also read as the name of a configuration backup copy: a name taken has a serial,
+// a stamp of the digits it shows and no copy newer than itself.
 #include "fuzz/FuzzFiles.h"
+#include "projects/ConfigBackup.h"
 #include "projects/ProjectManager.h"
+
+#include <wx/tokenzr.h>
+
+#include <cstdlib>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,5 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<Project*> loaded = manager.projects();
     if (!loaded.empty())
         manager.SetCurrPrj(loaded.back());
+
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    for (const wxString& line : wxStringTokenize(text, "\n/"))
+    {
+        // The copies are read from a folder's listing: no name is longer than the file system allows.
+        if (line.utf8_str().length() > 255)
+            continue;
+        const ConfigBackup::CopyName copy = ConfigBackup::ParseName(line);
+        if (!copy.valid)
+            continue;
+        if (copy.serial.empty() || copy.counter < -1 || ConfigBackup::IsNewer(copy, copy) ||
+            !line.EndsWith(".quorcfg"))
+            abort();
+        for (long part : copy.stamp)
+            if (part < 0 || part > 999999)
+                abort();
+    }
     return 0;
 }

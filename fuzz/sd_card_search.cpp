@@ -1,9 +1,15 @@
 // The SD card's list rules and the card image reader on any bytes: the input as index sectors, then as a
-// whole card image that is searched, and whose logs are summarised and downloaded.
+// whole card image that is searched, and whose logs are summarised and downloaded; and as the card in a
+// reader of this PC, whose first sector says whether it is the ECU's and whose copy is the card's bytes up
+// to where the copy stops (the end, or a run of empty chunks after the index).
 #include "comm/device/sdcard/SDCardFile.h"
 #include "common/DeviceEvents.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStores.h"
+#include "sdcard/SDCardImager.h"
 #include "sdcard/SDImageHandler.h"
+
+#include <wx/filefn.h>
 
 #include <wx/event.h>
 
@@ -39,5 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.downloadSDFile(file);
         handler.ProcessPendingEvents();
     }
+
+    wxString error;
+    const bool ours = SDCardImager::hasQuorLogs(path, error);
+    if (size >= 4 ? ours != SDCardFile::isQUORFilesystem(data) : (ours || error.empty()))
+        abort();
+    const wxString image = dir + "/card.img";
+    if (wxFileExists(image))
+        wxRemoveFile(image);
+    SDCardImager imager;
+    if (!imager.start(path, image, error))
+        abort();
+    imager.join();
+    if (imager.getState() != SDCardImager::DONE || imager.getBytesCopied() > size)
+        abort();
+    const std::string copied = fuzzstores::slurp(image);
+    if (copied.size() != imager.getBytesCopied() ||
+        copied.compare(0, copied.size(), reinterpret_cast<const char*>(data), copied.size()) != 0)
+        abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The trigger-frame SD-card controller on any sequence of card answers, as the link hands them over:
 // the first byte picks the operation, then each answer is a response code, an ECU state and a flag for
-// a block whose 514 bytes follow. The link under it has no port: its requests only queue.
+// a block whose 514 bytes follow. The link under it has no port: its requests only queue, so it lives for
+// one input, and what it and the controller post goes with their owners at the end of the input.
 #include "comm/device/SDCardControllerTF.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFramePageStore.h"
@@ -20,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static VEZADescriptor descriptor;
     static TriggerFramePageStore store;
-    static wxEvtHandler linkOwner;
-    static TriggerFrameController link(&linkOwner, &descriptor, &store, nullptr);
+    wxEvtHandler linkOwner;
     wxEvtHandler owner;
+    TriggerFrameController link(&linkOwner, &descriptor, &store, nullptr);
     SDCardControllerTF controller(&owner, &link);
     MMCFilesDesc file;
     file.m_startIdx = 256;

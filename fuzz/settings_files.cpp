@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the settings files: a settings file, "qdsettings.ini" with
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
-// read must read back the same.
+// read must read back the same, and never be set aside at the next start.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigFile.h"
@@ -69,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!cfg.save())
             abort();
     }
+    ConfigFile::TakeSetAside();
     {
         ConfigFile again(settings);
-        if (dump(again, "", 0) != first)
+        if (dump(again, "", 0) != first || !ConfigFile::TakeSetAside().empty())
             abort();
     }
     // A file the reader did not take whole was moved aside by the save, as the user's copy.

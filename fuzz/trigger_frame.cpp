@@ -3,8 +3,7 @@
 // form whose only 0x7E is the last byte.
 #include "comm/packets/TriggerFrame.h"
 
-#include <wx/init.h>
-#include <wx/log.h>
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
+    fuzzfiles::quietStart();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the converter of recorded trigger-frame streams into block logs with streams that follow the
 // connect order or break it, over a small page layout; input and output stay in a folder of their own.
 #include "comm/device/tframe/TriggerFrameToVezaLogConverter.h"
+#include "fuzz/FuzzFiles.h"
 #include "parsers/MTConfigData.h"
 
 #include <cstddef>
@@ -32,6 +33,12 @@ const std::string& folder()
     return path;
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,16 @@
 // Fuzzes the byte-fed trigger-frame receivers, with and without a CRC-error limit, and the frames they
 // complete as the link client hands them on.
 #include "comm/packets/TriggerFrameReceiver.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,8 +2,7 @@
 // stream) without reading past them, and every stored frame and time list stays within what was given.
 #include "triggerlog/TriggerLog.h"
 
-#include <wx/init.h>
-#include <wx/log.h>
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
+    fuzzfiles::quietStart();
     return 0;
 }
 

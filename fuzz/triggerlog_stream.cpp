@@ -1,10 +1,14 @@
 // The same bytes decoded as a file and fed one by one as on a live link agree: the same frames, the same
-// counts per decode result and the same event times.
+// counts per decode result and the same event times. The recording manager's live decoder, fed the bytes
+// in the link's blocks, keeps them all and counts the same results, but for frames beyond its bound.
+#include "common/Logger.h"
 #include "triggerlog/TriggerLog.h"
+#include "triggerlog/TriggerLogManager.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
+    Logger::setSilent(true);
     return 0;
 }
 
@@ -28,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TriggerFrameArray frames;
     Unescaper unescaper;
     IntArray frameBytes;
+    size_t longest = 0;
     unsigned char out = 0;
     for (size_t i = 0; i < size; ++i)
     {
+        longest = std::max(longest, frameBytes.size());
         if (data[i] == TriggerLog::FRAME_END)
         {
             auto frame = std::make_unique<TriggerFrame>();
@@ -46,6 +53,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     live._fillTimeLine(frames);
+
+    static TriggerLogManager manager(nullptr, wxString(), nullptr);
+    manager.m_triggerLog->clearData();
+    manager.m_frameBytes.clear();
+    manager.m_unescaper.init();
+    const unsigned char end = TriggerLog::FRAME_END;
+    manager.decodeLive(&end, 1);
+    manager.m_triggerLog->clearData();
+    for (size_t at = 0; at < size; at += 61)
+        manager.decodeLive(data + at, std::min<size_t>(61, size - at));
+    const IntArray& kept = manager.m_triggerLog->m_rawData;
+    if (kept.size() != size || !std::equal(kept.begin(), kept.end(), data) ||
+        manager.m_frameBytes.size() > TriggerLogManager::MAX_LIVE_FRAME_BYTES)
+        std::abort();
+    if (longest < TriggerLogManager::MAX_LIVE_FRAME_BYTES)
+    {
+        const Int2IntHashBase& counted = manager.m_triggerLog->m_resultCounts;
+        if (counted.size() != live.m_resultCounts.size())
+            std::abort();
+        for (const auto& count : live.m_resultCounts)
+        {
+            const auto it = counted.find(count.first);
+            if (it == counted.end() || it->second != count.second)
+                std::abort();
+        }
+    }
 
     if (frames.size() != file.m_frames.size() || live.m_resultCounts.size() != file.m_resultCounts.size())
         std::abort();

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the zip unpacker: it must never crash, never write outside its folder and
 // never allocate by the sizes an archive declares.
 #include "common/ZipJobs.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -29,6 +30,12 @@ wxString makeFolder()
     return s_outer;
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -106,6 +106,7 @@ void GPSCommunicationController::start()
     }
     if (!m_config->enabled)
     {
+        m_offlineCause = DISABLED;
         postCommState(GPSCommEvent::GPS_OFFLINE);
         return;
     }
@@ -123,7 +124,18 @@ void GPSCommunicationController::stop()
 {
     end();
     m_mode = IDLE;
+    m_offlineCause = STOPPED;
     postCommState(GPSCommEvent::GPS_OFFLINE);
+}
+
+bool GPSCommunicationController::enabledInSettings()
+{
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    if (!settings)
+        return false;
+    SerialConfig config;
+    SerialConfigMgr(settings, Group).getConfig(Group, config);
+    return config.enabled;
 }
 
 bool GPSCommunicationController::isRunning()
@@ -153,6 +165,8 @@ void GPSCommunicationController::onCommunicationEvent(CommunicationEvent& event)
     // The port could not be opened or failed: the worker has ended, so the link is offline.
     if (m_client)
         m_client->resetGpsState();
+    m_offlineCause = PORT_FAILED;
+    m_failedPort = m_config->getPortName();
     postCommState(GPSCommEvent::GPS_OFFLINE);
 }
 

@@ -38,6 +38,9 @@ public:
     void stop() override;
     bool isRunning() override;
     int getGpsState() override;
+    int offlineCause() override { return m_offlineCause; }
+    wxString failedPort() override { return m_failedPort; }
+    bool enabledInSettings() override;
 
     /// Tests whether a receiver answers on `port` (a candidate, case ignored) at `baud`.
     void testGPSPort(const wxString& port, int baud);
@@ -76,6 +79,8 @@ private:
     wxEvtHandler* m_handler;
     std::unique_ptr<SerialConfig> m_config;
     int m_mode = IDLE;
+    int m_offlineCause = NOT_STARTED;
+    wxString m_failedPort;
     int m_portIndex = 0;
     int m_baudIndex = -1;
     int m_progress = 0;

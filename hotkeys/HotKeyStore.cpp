@@ -272,6 +272,27 @@ struct PrivateFolder
 };
 } // namespace
 
+bool HotKeyStore::ReadTargetTitles(const wxString& folder, wxArrayString& titles, wxString& error)
+{
+    titles.clear();
+    try
+    {
+        wxSQLite3Database db;
+        wxSqliteHelper::OpenConnection(db, folder + "profiles.db");
+        wxSqliteHelper::AttachDB(&db, "targetdb", folder + "targets.db");
+        wxSQLite3ResultSet rows = db.ExecuteQuery("select * from targets order by title asc;");
+        while (rows.NextRow())
+            titles.Add(rows.GetString("title", wxString()));
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        titles.clear();
+        error = e.GetMessage();
+        return false;
+    }
+    return true;
+}
+
 wxString HotKeyStore::Folder()
 {
     if (!DirHelper::GetPath(DH_HOTKEYS, false).empty())

@@ -24,6 +24,9 @@ public:
     /// The hot-keys folder with a trailing separator: the program's, or, where no program folder is set
     /// (tools, tests), a private temporary folder of this process removed at its end.
     static wxString Folder();
+    /// The titles of the targets in `folder`'s "targets.db" (read through its "profiles.db", as the
+    /// profile manager reads them), by title; false with the database's message when they cannot be read.
+    static bool ReadTargetTitles(const wxString& folder, wxArrayString& titles, wxString& error);
     /// Install for every registered class, into the program's hot-keys folder.
     static void InstallAll();
     /// Install for one class, skipped when this process installed it into that folder already.

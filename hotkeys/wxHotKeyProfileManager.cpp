@@ -2,50 +2,39 @@
 
 #include "common/Logger.h"
 #include "config/UserLog.h"
-#include "config/wxSqliteHelper.h"
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/wxHotKeyManagerGUI.h"
 
 #include <wx/menu.h>
 #include <wx/window.h>
-#include <wx/wxsqlite3.h>
 
 wxHotKeyProfileManager::wxHotKeyProfileManager(wxWindow* parent, wxMenu* menu, int position)
     : m_menu(menu), m_parent(parent), m_position(position)
 {
-    const wxString folder = HotKeyStore::Folder();
-    m_profilesDbFile = folder + "profiles.db";
-    m_targetsDbFile = folder + "targets.db";
+    m_folder = HotKeyStore::Folder();
     Init();
 }
 
 void wxHotKeyProfileManager::Init()
 {
-    auto* submenu = new wxMenu;
-    try
+    wxArrayString titles;
+    wxString error;
+    if (!HotKeyStore::ReadTargetTitles(m_folder, titles, error))
     {
-        wxSQLite3Database db;
-        wxSqliteHelper::OpenConnection(db, m_profilesDbFile);
-        wxSqliteHelper::AttachDB(&db, "targetdb", m_targetsDbFile);
-        wxSQLite3ResultSet rows = db.ExecuteQuery("select * from targets order by title asc;");
-        while (rows.NextRow())
-        {
-            const int id = wxNewId();
-            const wxString title = rows.GetString("title", wxString());
-            // The label shows "&" as itself; the target stays the stored title.
-            wxString label = title;
-            label.Replace("&", "&&");
-            label.Replace("\t", " ");
-            submenu->Append(id, label, wxString());
-            m_targets[id] = title;
-            m_parent->Bind(wxEVT_MENU, &wxHotKeyProfileManager::OnMenu, this, id);
-        }
-    }
-    catch (wxSQLite3Exception& e)
-    {
-        UserLog::uLog(UL_ERROR, e.GetMessage());
-        delete submenu;
+        UserLog::uLog(UL_ERROR, error);
         return;
+    }
+    auto* submenu = new wxMenu;
+    for (const wxString& title : titles)
+    {
+        const int id = wxNewId();
+        // The label shows "&" as itself; the target stays the stored title.
+        wxString label = title;
+        label.Replace("&", "&&");
+        label.Replace("\t", " ");
+        submenu->Append(id, label, wxString());
+        m_targets[id] = title;
+        m_parent->Bind(wxEVT_MENU, &wxHotKeyProfileManager::OnMenu, this, id);
     }
     m_itemId = wxNewId();
     if (m_position >= 0 && size_t(m_position) <= m_menu->GetMenuItemCount())

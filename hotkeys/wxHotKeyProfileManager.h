@@ -28,8 +28,7 @@ public:
 private:
     wxMenu* m_menu;
     wxWindow* m_parent;
-    wxString m_profilesDbFile;
-    wxString m_targetsDbFile;
+    wxString m_folder;
     int m_position;
     int m_itemId = wxID_NONE;
     /// The target of each item: its title as stored, whatever the menu makes of "&" and tabs.

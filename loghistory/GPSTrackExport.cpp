@@ -1,6 +1,8 @@
 // GPX and KML files of a GPS track.
 #include "loghistory/GPSTrackExport.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -155,7 +157,7 @@ bool GPSTrackExport::writeLines(const wxString& path, const std::vector<wxString
     if (!trackTargetReplaceable(path))
         return false;
     const wxString temp = path + ".part";
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxFFile file;
     if (!file.Open(temp, "wb"))
         return false;

@@ -4,6 +4,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "data/RTDataMgr.h"
 #include "data/RawLogHelper.h"
 #include "data/symbols/SymbolMgr.h"
@@ -73,7 +74,7 @@ wxString LogCsvConverter::outputName(const wxString& input, const wxString& fold
 
 wxString LogCsvConverter::md5OfFile(const wxString& path)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxFFile file;
     if (!file.Open(path, "rb"))
         return "-1";
@@ -141,7 +142,7 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
         return false;
     }
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (!file.Open(temp, "wb"))
         {
             message = "Convert failed: cannot write: " + output;
@@ -203,7 +204,7 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
 
     if (progress && !aborted && written)
         progress(100);
-    wxLogNull quiet;
+    QuietWxLog quiet;
     const bool closed = file.Close();
     if (aborted || !written || !closed || !wxRenameFile(temp, output, true))
     {

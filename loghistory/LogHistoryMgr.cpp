@@ -52,10 +52,17 @@ const wxArrayString& LogHistoryMgr::derivedNames()
     return names;
 }
 
+std::unique_ptr<RT2ViewerConverter> LogHistoryMgr::makeConverter(SymbolMgr* symbols, DoubleHash* values)
+{
+    auto converter = std::make_unique<RT2ViewerConverter>(symbols, values);
+    converter->setEgoSmoothing(false);
+    return converter;
+}
+
 LogHistoryMgr::LogHistoryMgr(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols)
     : LogHistoryBase(rt, st, symbols), m_store(std::make_shared<LogStore>())
 {
-    m_converter = std::make_unique<RT2ViewerConverter>(symbols, &m_values);
+    m_converter = makeConverter(symbols, &m_values);
     m_configModel = st ? st->m_model : nullptr;
     m_iniFileManager = std::make_unique<IniFileManager>();
     updateIniFileManager();
@@ -70,7 +77,7 @@ LogHistoryMgr::LogHistoryMgr(const LogHistoryMgr& source)
     rt->selectInput(RTDataInputVEZA::TYPE);
     m_rtDataMgr = rt;
     m_stDataMgr = new STDataMgrFacade();
-    m_converter = std::make_unique<RT2ViewerConverter>(m_symbolMgr, &m_values);
+    m_converter = makeConverter(m_symbolMgr, &m_values);
     m_hasLogFile = true;
     m_logMode = source.m_logMode;
     m_logVersion = source.m_logVersion;
@@ -240,6 +247,7 @@ bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
     notifyPositions();
     m_gpsDistances.clear();
     m_gpsDistancesDone = false;
+    forgetRunningItems();
     m_lastPosition = 0;
     return loaded;
 }
@@ -260,7 +268,7 @@ void LogHistoryMgr::emptyHistory()
         ++m_store->generation;
         m_store->buffer.clearBuffer();
     }
-    m_converter = std::make_unique<RT2ViewerConverter>(m_symbolMgr, &m_values);
+    m_converter = makeConverter(m_symbolMgr, &m_values);
     m_logMode = false;
     m_logFileName = "";
     m_hasLogFile = false;
@@ -274,12 +282,14 @@ void LogHistoryMgr::emptyHistory()
     purgeCache();
     m_gpsDistances.clear();
     m_gpsDistancesDone = false;
+    forgetRunningItems();
 }
 
 void LogHistoryMgr::clear()
 {
     m_gpsDistances.clear();
     m_gpsDistancesDone = false;
+    forgetRunningItems();
     m_analyzeRTIdx = -1;
     m_analyzeTime = -1.0;
     m_lastPosition = -1;
@@ -292,6 +302,7 @@ void LogHistoryMgr::clear()
 void LogHistoryMgr::reset()
 {
     m_values.clear();
+    forgetRunningItems();
     m_lastModelSTIdx = -1;
 }
 

@@ -124,6 +124,9 @@ public:
     const std::shared_ptr<LogStore>& getStore() const { return m_store; }
     /// Replaces the calculator of the compiled description (owned).
     void setIniFileManager(IniFileManager* manager);
+    /// The calculator of the compiled description: whether the records' values come from it, and for which
+    /// firmware.
+    const IniFileManager& getIniFileManager() const { return *m_iniFileManager; }
     /// Called on the GUI thread before a load or an empty replaces the packets: the replay stops here.
     void setBeforeReplaceHook(std::function<void()> hook) { m_beforeReplace = std::move(hook); }
 
@@ -136,6 +139,25 @@ private:
     void notifyAll(int progress, const ObserverBaseArray* extra);
     void notifyPositions();
     void calcgpsdist();
+    // The items with state of their own (LogHistoryRunning.cpp).
+    struct RunningPass;
+    struct RunningPassDeleter
+    {
+        void operator()(RunningPass* pass) const;
+    };
+    /// Finds the description's items with state, once per log; false when it has none.
+    bool planRunningItems();
+    /// Feeds the pass every record up to `upTo` it has not seen.
+    void feedRunningItems(unsigned upTo);
+    /// Puts into `values` the pass's results at `record` for the items with state it asks for; `before`
+    /// holds the values as they were handed in, kept where an item cannot be computed.
+    void applyRunningItems(unsigned record, DoubleHash& values, const DoubleHash& before);
+    /// The items with state among `values`, with their values.
+    DoubleHash runningItemsOf(const DoubleHash& values);
+    void forgetRunningItems();
+    /// The converter of records: a record's values are its own, so "isEGO" is not smoothed over the
+    /// records converted before it.
+    static std::unique_ptr<RT2ViewerConverter> makeConverter(SymbolMgr* symbols, DoubleHash* values);
     void computeForCache(unsigned record, const DoubleHash& templ);
     /// Sets the hand-coded pulse width and duty cycle (firmware 1.2.27 and later) among the record's values.
     void addHandCodedValues(unsigned record, DoubleHash& values);
@@ -165,6 +187,7 @@ private:
     int m_lastModelSTIdx = -1;
     int m_lastGPSPacket = -1;
     std::vector<double> m_gpsDistances;
+    std::unique_ptr<RunningPass, RunningPassDeleter> m_running;
     bool m_gpsDistancesDone = false;
     bool m_hasLogFile = false;
     int m_lastPosition = -1;

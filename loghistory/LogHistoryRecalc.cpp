@@ -5,6 +5,7 @@
 #include "common/Logger.h"
 #include "common/RPNHelper.h"
 #include "common/RPNParser.h"
+#include "compiled/IniFileBase.h"
 #include "data/RT2ViewerConverter.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
@@ -96,6 +97,11 @@ void LogHistoryMgr::refresh(unsigned record, bool notifyObs)
         setDistance();
         m_lastGPSPacket = fixIdx;
     }
+    if (planRunningItems())
+    {
+        const DoubleHash before = table;
+        applyRunningItems(record, table, before);
+    }
     rt->notifyViewers();
     if (notifyObs)
     {
@@ -180,6 +186,7 @@ void LogHistoryMgr::calculateModel(unsigned record, DoubleHash& values, bool bul
 {
     if (!m_gpsDistancesDone)
         calcgpsdist();
+    const DoubleHash before = runningItemsOf(values);
     addIndexedReferences(record, values, bulk);
     const int c = configPosition(record);
     if (c != m_lastModelSTIdx)
@@ -233,6 +240,8 @@ void LogHistoryMgr::calculateModel(unsigned record, DoubleHash& values, bool bul
     }
     if (fixIdx > 0 && static_cast<size_t>(fixIdx) < m_gpsDistances.size())
         values[DistanceName] = m_gpsDistances[fixIdx];
+    if (!before.empty())
+        applyRunningItems(record, values, before);
 }
 
 void LogHistoryMgr::updateConfigModel(unsigned record)
@@ -312,7 +321,7 @@ void LogHistoryMgr::fillDiffValues(int record, DoubleHash& values)
     double distance = 0.0;
     VEZAPacket compare;
     bool found = false;
-    for (int k = record; k >= 0 && !found; --k)
+    for (int k = record; k >= 0 && k > record - inifiles::IniFileBase::PREVIOUS_SEARCH_RECORDS && !found; --k)
     {
         const double d = std::fabs(recordTime(k) - now);
         if (d < threshold)

@@ -1,6 +1,8 @@
 // The realtime stream as a text log.
 #include "loghistory/RTDataLogWriter.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -39,7 +41,7 @@ void RTDataLogWriter::init()
 
 bool RTDataLogWriter::writeHeaders()
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     if (m_file.IsOpened())
         m_file.Close();
     if (!m_file.Create(m_path, true))
@@ -58,7 +60,7 @@ bool RTDataLogWriter::writeText(const wxString& text)
 {
     if (!m_file.IsOpened() || text.empty())
         return m_file.IsOpened();
-    wxLogNull quiet;
+    QuietWxLog quiet;
     const wxScopedCharBuffer bytes = text.utf8_str();
     if (m_file.Write(bytes.data(), bytes.length()) != bytes.length())
         m_error = true;

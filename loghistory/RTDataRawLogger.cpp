@@ -1,6 +1,7 @@
 // Raw realtime records in fixed blocks.
 #include "loghistory/RTDataRawLogger.h"
 
+#include "common/QuietWxLog.h"
 #include "data/RawLogHelper.h"
 #include "firmware/id/FirmwareInfo.h"
 
@@ -96,7 +97,7 @@ bool RTDataRawLogger::WriteHeader()
     m_file = std::make_unique<wxFile>();
     m_error = false;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (!m_file->Create(m_fileName, true))
         {
             m_file.reset();
@@ -170,7 +171,7 @@ bool RTDataRawLogger::Flush(const unsigned char* block)
 {
     if (!m_file)
         return false;
-    wxLogNull quiet;
+    QuietWxLog quiet;
     if (m_file->Write(block, m_block.size()) != m_block.size())
     {
         m_error = true;
@@ -197,7 +198,7 @@ bool RTDataRawLogger::Close()
     bool written = true;
     if (m_writePos > 0)
         written = Flush(m_block.data());
-    wxLogNull quiet;
+    QuietWxLog quiet;
     const bool closed = m_file->Close();
     m_file.reset();
     return written && closed && !m_error;

@@ -18,7 +18,9 @@ struct PLC_Properties
 
 struct VirtualDevicesConfig
 {
-    wxString port = "COM1";
+    /// The bench's bus when the file names none: the first USB serial adapter, as RS-485 links come.
+    static constexpr const char* DefaultPort = "/dev/ttyUSB0";
+    wxString port = DefaultPort;
     int baudrate = 19200;
     int dataBits = 8;
     char parity = 'N';

@@ -304,6 +304,19 @@ void K7iniParser::parseLine()
     m_tok.m_tokens.clear();
     m_tok.tokenize(m_line);
     const Tokenizer& tok = m_tok;
+    if (m_tok.m_unclosed)
+    {
+        // A line whose quote or bracket never closes cannot be read as it was meant: a section header
+        // or a definition taken from it would put the wrong bytes under a name. The whole description is
+        // refused rather than becoming a tune.
+        const wchar_t opener = m_tok.m_unclosed;
+        const wchar_t closer = opener == '"' ? '"' : opener == '[' ? ']' : '}';
+        m_priv->addProblem(wxString::Format("Syntax error: %c without its closing %c in %s, line %d", opener,
+                                            closer, wxFileName(m_fileName).GetFullName(), m_lineNumber + 1));
+        m_priv->m_fatal = true;
+        Abort();
+        return;
+    }
     if (handleDirective(tok))
         return;
     if (m_priv->m_fatal)

@@ -144,4 +144,5 @@ void MTConfigData::clear()
     deleteEditors();
     m_sramSection = defaultSramSection();
     m_problems.Clear();
+    m_failed = false;
 }

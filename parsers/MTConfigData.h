@@ -94,6 +94,9 @@ public:
     std::map<int, std::map<int, std::map<unsigned, StringSet>>> m_dialogNamesBySymbol;
     StringHash m_menuAndDialogNames;
     bool m_valid = false;
+    /// Set when the last load found the description but could not read it: nothing may be sent to the ECU
+    /// on its behalf until a description loads.
+    bool m_failed = false;
     /// Problems of the last load: bad lines, unknown flags, missing includes, broken nesting.
     wxArrayString m_problems;
 

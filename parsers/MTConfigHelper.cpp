@@ -15,6 +15,9 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <map>
+
 wxDEFINE_EVENT(FILE_PARSED_EVENT, wxThreadEvent);
 wxDEFINE_EVENT(PROPER_INIFILE_NOT_FOUND, wxThreadEvent);
 
@@ -23,6 +26,12 @@ wxEvtHandler* MTConfigHelper::s_eventHandler = nullptr;
 wxString MTConfigHelper::m_defaultConfigFile;
 
 namespace {
+std::map<int, std::function<void()>>& replaceListeners()
+{
+    static std::map<int, std::function<void()>> listeners;
+    return listeners;
+}
+
 FirmwareVersion versionOfIniName(const wxString& name)
 {
     FirmwareVersion version;
@@ -31,8 +40,31 @@ FirmwareVersion versionOfIniName(const wxString& name)
 }
 } // namespace
 
+int MTConfigHelper::addReplaceListener(std::function<void()> listener)
+{
+    static int next = 0;
+    replaceListeners()[++next] = std::move(listener);
+    return next;
+}
+
+void MTConfigHelper::removeReplaceListener(int id)
+{
+    replaceListeners().erase(id);
+}
+
+void MTConfigHelper::notifyReplacing()
+{
+    // A listener may remove itself (a window that closes): the call runs on a copy.
+    const std::map<int, std::function<void()>> listeners = replaceListeners();
+    for (const auto& entry : listeners)
+        if (entry.second)
+            entry.second();
+}
+
 MTConfigData* MTConfigHelper::createMTConfigData()
 {
+    if (s_mtConfigData)
+        notifyReplacing();
     delete s_mtConfigData;
     s_mtConfigData = new MTConfigData();
     return s_mtConfigData;
@@ -40,6 +72,8 @@ MTConfigData* MTConfigHelper::createMTConfigData()
 
 void MTConfigHelper::cleanup()
 {
+    if (s_mtConfigData)
+        notifyReplacing();
     delete s_mtConfigData;
     s_mtConfigData = nullptr;
 }
@@ -117,6 +151,16 @@ wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
     return wxString();
 }
 
+wxString MTConfigHelper::failedIniText(const wxString& iniFile, const wxArrayString& problems)
+{
+    wxString text = "The ECU description " + iniFile + " cannot be read:\n";
+    // The problems that stopped the parse come last; a handful is enough to find the line.
+    const size_t shown = std::min<size_t>(problems.GetCount(), 3);
+    for (size_t i = problems.GetCount() - shown; i < problems.GetCount(); ++i)
+        text += problems[i] + "\n";
+    return text + "None of its tables is shown, and nothing is written or burnt to the ECU from it.";
+}
+
 wxString MTConfigHelper::missingIniText(const FirmwareInfo& info)
 {
     const FirmwareVersion version = info.getFirmwareVersion();
@@ -167,6 +211,9 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
         data->m_valid = false;
         return false;
     }
+    // The old content is emptied next: nothing may keep pointing into it.
+    if (processWide)
+        notifyReplacing();
     BoolHash flags = info.getDetectedParams();
     flags["USE_SUPER_TABLE"] = true;
     const bool complete = commonParse(&flags, data, iniFile, info.getFirmwareVersion(), info.getDevice(),
@@ -180,7 +227,16 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
         data->m_iniVersion.clear();
         data->m_globalToIniSymbolMap.clear();
         data->m_valid = false;
+        data->m_failed = true;
         Logger::log(LOG_ERROR, "MTConfigHelper::parseMTConfigData() description not usable: " + iniFile);
+        if (processWide && s_eventHandler)
+        {
+            // The user must learn why no table appears: the parser's own words name the kind, file and line.
+            wxThreadEvent failed(PROPER_INIFILE_NOT_FOUND, -1);
+            failed.SetInt(1);
+            failed.SetString(failedIniText(iniFile, problems));
+            s_eventHandler->AddPendingEvent(failed);
+        }
         return false;
     }
     parseFirmwareHeader(info, data);

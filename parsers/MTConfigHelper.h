@@ -7,6 +7,8 @@
 
 #include <wx/event.h>
 
+#include <functional>
+
 class FirmwareInfo;
 class MTConfigData;
 class SymbolMgr;
@@ -36,12 +38,16 @@ public:
     static void cleanup();
 
     /// Loads the description of `info`'s firmware into `data` (null: the process-wide one). False when no
-    /// ini file fits or the file's #if nesting is broken; the description is then not valid.
+    /// ini file fits or the file cannot be read (broken #if nesting, a quote or bracket that never closes);
+    /// the description is then not valid.
     static bool parseMTConfigData(const FirmwareInfo& info, MTConfigData* data, bool notify,
                                   const MTConfigLoadOptions& options = MTConfigLoadOptions());
     /// What the user is told when no description file fits `info`'s firmware: the file that was looked
     /// for and where; the firmware is called too old only when it is older than the first described ones.
     static wxString missingIniText(const FirmwareInfo& info);
+    /// What the user is told when the description `iniFile` was found but could not be read: the parser's
+    /// problems, and that nothing of it is shown or sent to the ECU.
+    static wxString failedIniText(const wxString& iniFile, const wxArrayString& problems);
     /// The ini part of the load. False when the parse stopped at broken nesting.
     static bool commonParse(BoolHash* params, MTConfigData* data, const wxString& iniFile,
                             const FirmwareVersion& version, int device,
@@ -50,6 +56,14 @@ public:
     static void createGlobalToIniSymbolMap(MTConfigData* data);
     static void fillGraph(SymbolMgr& mgr);
     static void sendEvent();
+
+    /// What points into the process-wide description (windows on its tables and symbols) lets go when it
+    /// is about to be emptied for another one, or freed. Listeners run on the GUI thread, before the
+    /// old content goes; the id removes one again.
+    static int addReplaceListener(std::function<void()> listener);
+    static void removeReplaceListener(int id);
+    /// Runs the listeners now (the loads and the clean-up call it).
+    static void notifyReplacing();
     static wxString getDefaultConfigFile();
     static wxArrayString getAvailableSymbolNames();
 

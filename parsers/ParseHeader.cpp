@@ -25,6 +25,8 @@ void ParseHeader::createBytes(const wxString& name, long count)
         auto old = m_table->find(key);
         if (old != m_table->end())
             delete old->second;
+        if (m_declaredNames.insert(key).second)
+            m_declared.push_back(key);
         (*m_table)[key] = symbol;
         ++m_offset;
     }

@@ -5,6 +5,9 @@
 #include "data/symbols/Symbol.h"
 #include "parsers/ParserBase.h"
 
+#include <set>
+#include <vector>
+
 class ParseHeader : public ParserBase
 {
 public:
@@ -23,11 +26,16 @@ public:
 
     void init() override;
     void parseLine() override;
+    /// The names of the symbols in the order the header declares them (a name declared again keeps its
+    /// first place).
+    const std::vector<wxString>& declared() const { return m_declared; }
 
 private:
     void createBytes(const wxString& name, long count);
 
     SymbolTable* m_table;
+    std::vector<wxString> m_declared;
+    std::set<wxString> m_declaredNames;
     int m_state = -1;
     int m_offset = 0;
     int m_page = 0;

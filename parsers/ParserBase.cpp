@@ -1,5 +1,7 @@
 #include "parsers/ParserBase.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/convauto.h>
 #include <wx/dir.h>
 #include <wx/file.h>
@@ -27,7 +29,7 @@ int ParserBase::openFile(const wxString& path)
         return -1;
     wxFile file;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         if (!file.Open(path, wxFile::read))
             return -2;
     }

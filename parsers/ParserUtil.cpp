@@ -1,5 +1,7 @@
 #include "parsers/ParserUtil.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/log.h>
 #include <wx/regex.h>
 
@@ -15,7 +17,7 @@ wxRegEx* compiled(const wxString& pattern)
     auto found = cache.find(pattern);
     if (found != cache.end())
         return found->second.get();
-    wxLogNull quiet;
+    QuietWxLog quiet;
     auto regex = std::make_unique<wxRegEx>(pattern, wxRE_ADVANCED);
     wxRegEx* result = regex->IsValid() ? regex.get() : nullptr;
     if (cache.size() < 64)

@@ -88,6 +88,7 @@ int Tokenizer::tokenize(const wxString& line)
     if (m_tokens.empty())
         m_tokens.reserve(8);
     size_t i = 0;
+    m_unclosed = 0;
     auto closeAt = [&](wchar_t closer, size_t from) {
         size_t end = text.find(closer, from);
         return end == std::wstring::npos ? n : end;
@@ -149,6 +150,8 @@ int Tokenizer::tokenize(const wxString& line)
             if (end == std::wstring::npos)
             {
                 Logger::log(LOG_MESSAGE, "Tokenizer::tokenize() Closing quote not found: " + line);
+                if (!m_unclosed)
+                    m_unclosed = '"';
                 m_tokens.emplace_back(piece(i + 1, n - i - 1), Token::TT_STRING, 0.0);
                 break;
             }
@@ -159,6 +162,8 @@ int Tokenizer::tokenize(const wxString& line)
         {
             const wchar_t closer = c == '[' ? ']' : '}';
             size_t end = closeAt(closer, i + 1);
+            if (end == n && !m_unclosed)
+                m_unclosed = c;
             m_tokens.emplace_back(piece(i + 1, end > i ? end - i - 1 : 0),
                                   c == '[' ? Token::TT_BRACKET : Token::TT_BRACE, 0.0);
             i = end + 1;

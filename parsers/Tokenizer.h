@@ -51,12 +51,16 @@ public:
     }
 
     std::vector<Token> m_tokens;
+    /// The opening quote, bracket or brace of the last tokenized line that found no closing one; 0 when
+    /// every one was closed.
+    wchar_t m_unclosed = 0;
 };
 
 class CondTree
 {
 public:
-    enum State
+    // Values outside the list (a damaged file, a caller's mistake) are checked where they are used.
+    enum State : int
     {
         COND_IF = 0,
         COND_ELSE = 1

@@ -109,7 +109,7 @@ wxString EepromCfgSaverBase::saveToCfgFile(unsigned valid)
     m_cfgFile = path;
     m_result = SAVED;
     ErrorPresenter::get().userLog(UL_OK, "Config has been saved to: " + path);
-    ErrorPresenter::get().showError("Information", "Config has been saved. See log for details");
+    ErrorPresenter::get().showInfo("Information", "Config has been saved. See log for details");
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include "projects/EepromConfigFiles.h"
 
+#include "comm/device/tframe/EepromCfgHelper.h"
+
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -67,10 +69,24 @@ void EepromLayout::FileNames(const wxString& folder, bool use16x14, wxString& he
 
 wxString EepromLayout::FirmwareFolder(const wxString& version)
 {
+    // The project's firmware files lie where the description loader finds the firmware's header: the
+    // projects folder or the firmware descriptions folder, one "firmware_<version>" folder each.
+    wxString named;
+    for (DirHelperTypes kind : {DH_PROJECTS, DH_FW_DESC})
+    {
+        const wxString candidate = DirHelper::GetPath(kind, true) + "firmware_" + version;
+        if (wxFileName::DirExists(candidate))
+            return wxFileName::DirName(candidate).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+        if (named.empty() && kind == DH_FW_DESC)
+            named = candidate;
+    }
+    // A firmware's own build tree beside the program (its sources, linker map and make file).
     wxFileName folder = wxFileName::DirName(DirHelper::GetPath(DH_PROGRAM, true));
     folder.AppendDir("teszt");
     folder.AppendDir(version);
-    return folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    if (folder.DirExists())
+        return folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    return wxFileName::DirName(named).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
 
 wxArrayString EepromLayout::MissingFiles(const wxString& folder, bool use16x14)
@@ -222,21 +238,8 @@ std::string QuorCfg2::Format(const wxString& header, const std::vector<EepromFie
 
 std::string RawEepromDump::Format(const wxString& header, const unsigned char* image, unsigned length)
 {
-    std::string out;
-    if (!header.empty())
-    {
-        wxString lines = header;
-        lines.Replace("\r\n", "\n");
-        out = lines.ToStdString(wxConvUTF8);
-    }
-    for (unsigned line = 0; line < length; line += 16)
-    {
-        out += wxString::Format("%08x: ", line).ToStdString();
-        for (unsigned i = line; i < length && i < line + 16; ++i)
-            out += wxString::Format("%02X ", image[i]).ToStdString();
-        out += "\r\n";
-    }
-    return out;
+    // One writer for every dump: the one the program writes its dumps with.
+    return EepromCfgHelper::formatDump(header, image, length);
 }
 
 bool RawEepromDump::Parse(const std::string& text, EepromImage::Buffer& image, wxString& error)

@@ -49,7 +49,9 @@ public:
     /// The three files of a firmware folder: "global.h", "my_make" (+ ".16x14") and "quor.map".
     static void FileNames(const wxString& folder, bool use16x14, wxString& header, wxString& myMake,
                           wxString& map);
-    /// The firmware folder of a version: the program folder's "teszt" + version, with its separator.
+    /// The firmware folder of a version, with its separator: "firmware_<version>" of the projects or the
+    /// firmware descriptions folder, else the program folder's "teszt/<version>"; when neither is there,
+    /// the firmware descriptions folder's, as the place to put the files.
     static wxString FirmwareFolder(const wxString& version);
     /// Those of the three files that are missing, by name; empty when all are there.
     static wxArrayString MissingFiles(const wxString& folder, bool use16x14);

@@ -43,6 +43,7 @@ bool LiveVEModel::prepare(SymbolMgr* symbols, STDataMgrBase* config, QuorTableDe
 {
     m_error.clear();
     m_config = config;
+    m_symbols = symbols;
     if (!symbols || !config || !tableDesc)
     {
         m_error = "No ECU description or configuration is loaded.";
@@ -220,6 +221,18 @@ bool LiveVEModel::switchOn(const RTLiveAnalyzerSettingsValues& settings, const w
     m_maxChangePlus = settings[V::MAX_CHANGE_PLUS];
     m_maxChangeMinus = settings[V::MAX_CHANGE_MINUS];
 
+    // A name the description lacks would make every sample fail without a word: the user is told which.
+    if (m_symbols)
+        for (const wxString* formula : {&expression, &filter})
+            if (!formula->empty())
+                for (const wxString& name : m_parser.getVariables(*formula))
+                    if (!m_symbols->getSymbol(name))
+                    {
+                        message(wxString::Format("The %s needs \"%s\", which the ECU description does not have.",
+                                                 formula == &expression ? "expression" : "filter", name),
+                                RED);
+                        return false;
+                    }
     m_expressionText = expression;
     m_filterText = filter;
     m_variables.clear();
@@ -542,8 +555,12 @@ bool LiveVEModel::changeStatistics(int& altered, double& average, double& maximu
     altered = 0;
     double sum = 0;
     maximum = 0;
+    // Only cells whose proposal was accepted take part: a cell tune ahead filled keeps its old current value
+    // while its original becomes the filled one, so its difference would count the fill backwards.
     for (unsigned i = 0; i < m_currentVE.size(); ++i)
     {
+        if (!m_altered.get(i))
+            continue;
         const int diff = m_currentVE.get(i) - m_originalVE.get(i);
         if (diff == 0)
             continue;

@@ -164,6 +164,8 @@ private:
     wxString m_error;
     LiveVEViewIF* m_view = nullptr;
     STDataMgrBase* m_config = nullptr;
+    /// The description's variables: a formula naming one it lacks is refused when switched on.
+    SymbolMgr* m_symbols = nullptr;
     Symbol* m_xBinsSymbol = nullptr;
     Symbol* m_yBinsSymbol = nullptr;
     Symbol* m_xSourceSymbol = nullptr;

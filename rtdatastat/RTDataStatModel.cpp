@@ -325,8 +325,11 @@ RTDataStatFixReport RTDataStatModel::fixCells(cell first, cell last,
             if (!ecu)
                 continue;
             const double value = accset::mean(*acc);
+            // A mean the table's element type cannot hold is left out, not clamped into a wrong value.
             const double raw = std::floor(table->valueToRaw(value) + 0.5);
-            if (!std::isfinite(raw) || raw < 0 || raw > 255)
+            double lowest = 0, highest = 0;
+            table->rawRange(lowest, highest);
+            if (!std::isfinite(raw) || raw < lowest || raw > highest)
             {
                 ++report.unholdable;
                 continue;

@@ -10,9 +10,11 @@ tool=$2
 port=${3:-}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-# The k7's own description replaces the sample's once the tree carries it whole (not marked ";@partial")
-# and ships its firmware's headers beside the sample's (resources/sample/fw_desc/firmware_<version>): the
-# first start's configuration is saved and validated over them.
+# The k7's own description (firmware 1.2.23, whose values the compiled description computes) replaces the
+# older sample's (1.1.90) once the tree carries it whole (not marked ";@partial") and ships its firmware's
+# headers beside the sample's (resources/sample/fw_desc/firmware_<version>): the first start's configuration
+# is saved and validated over them. Both descriptions are installed; the sample log is written over the
+# chosen one, so the first start replays it through that firmware's description.
 description=
 for f in "$repo"/compiled/k7-1.2.23/quorDesk-k7-*.ini; do
     version=$(basename "$f" .ini)
@@ -44,12 +46,16 @@ fresh=0
 if [ ! -e "$settings" ]; then
     # A fresh root gets the shipped dashboard: the k7's groups and its gauges for a 4:3 screen (the
     # nearest ratio is chosen on other screens), the descriptors that give its gauges their scales, the
-    # log graph's lanes, and the toolbars with the replay buttons.
+    # log graph's lanes, the toolbars with the replay buttons and the flags, the flags' states, and the
+    # profiles of the columns and differential gauges, whose editors save new ones there. The sample's
+    # firmware shows temperatures in degrees Celsius (its CELSIUS option), as the shipped gauges and the VE
+    # analyzer's coolant filter read them.
     fresh=1
     tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
-    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n' \
+    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n' \
+        'flagFile=k7flags.db' 'colsGaugeFile=k7cols.db' 'diffGaugeFile=k7diff.db' \
         'multigraphDescFile=MultiGraphDesc.db' \
-        '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' >"$tmp"
+        '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' '[sessions/params]' 'CELSIUS=1' >"$tmp"
     mv "$tmp" "$settings"
 fi
 # Sets a key of the settings' root section (before the first "[section]"), keeping every other line.

@@ -42,7 +42,9 @@ function(quor_test_slots labels var)
         set(_slots PROCESSORS 2)
     endif()
     if("long" IN_LIST labels)
-        list(APPEND _slots TIMEOUT 900)
+        # The longest computations start before everything else: started last, on two processors one of
+        # them would run for minutes after the rest of the suite has ended.
+        list(APPEND _slots TIMEOUT 900 COST 1000)
     endif()
     set(${var} ${_slots} PARENT_SCOPE)
 endfunction()

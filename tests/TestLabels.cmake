@@ -18,7 +18,11 @@
 # timing   Proves only how long something takes (its figure is in bench/). Left out of the sanitizer
 #          stage (`make check`): instrumented code measures the instrumentation.
 # long     Computes for long by design (every value of every case both ways): a time-out of 900 s instead of
-#          120, since instrumented or on two cold cores the run takes several times its 50 s.
+#          120, since on two cold cores the run takes several times its 50 s. Left out of the sanitizer
+#          stage: instrumented, the three took about 720 processor seconds (a quarter of the whole stage,
+#          and its last test to end even on 15 processors), and what they run instrumented is run there by
+#          the compiled description's own tests (tests/compiled: the 1.2.23 class, its runtime, its
+#          manager); the plain stage runs them whole.
 # paced    Drives the real program through the window manager at a user's key timing against a device
 #          paced at the wire rate. Left out of the sanitizer stage too: the instrumented program comes to
 #          the keys later than that timing (the edit key is lost), so the run stays in the main stage; the
@@ -36,7 +40,7 @@ quor_label(wait "^(Boot[A-Za-z]*|SramTfFixture)\\.(.*(Silence|Fault|Lost|Wrong|C
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")
 quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
            "uploads and dialogs end to end over a pty")
-quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|QuickLinkWait)\\."
+quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait)\\."
            "output panels and the main window against the simulated ECU")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
@@ -44,9 +48,11 @@ quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's si
 # Wizards run end to end.
 quor_label(wait "^(BootLoaderWizard[A-Za-z]*|BootLoaderCheckEndToEnd|GuidedEndToEnd|QuickEndToEnd)\\."
            "wizards run end to end over the link")
+quor_label(wait "^(Flash|Package)/QuickEndToEnd[A-Za-z]*\\."
+           "the quick upgrade end to end over the link, one flash fault or package per case")
 quor_label(wait "^(QuickSaveGate|QuickConfigDownloadDirector|QuickFirmwareDirector|GuidedPackageDownload)\\."
            "wizard steps that wait on the link and the web server")
-quor_label(wait "^(DeviceFrame|TableEndToEnd|Table3DEndToEnd|TableWriteRoad|TuneFilesFrame)\\."
+quor_label(wait "^(DeviceFrame|QuestionsFrame|TableEndToEnd|Table3DEndToEnd|TableWriteRoad|TuneFilesFrame)\\."
            "the main window and the table editors against the simulated ECU")
 quor_label(wait "^(SmallWindows\\.InitialScreenLoader|ControllerTest\\.TheProgramsReplay|DialogsLayoutManager\\.AStoreThatCannotServe)"
            "a loader thread, a replay or a busy store waited out")
@@ -59,15 +65,24 @@ quor_label(pointer "\\.Pointer" "drives the display's pointer and keyboard")
 quor_label(pointer "^EditModeTest\\." "the fixture holds the display's pointer for each of its tests")
 quor_label(pointer "^app_first_start_gauges$"
            "clicks the real program's Play button through XTest and compares screenshots of the whole screen")
+quor_label(pointer "^QuestionsFrame\\."
+           "types each box its key once that box holds the keyboard focus, which another test's window on the same display can take")
 
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like
 #   quor_label(timing "^Suite\\.Name$" "why it stays a test")
 # The compiled description against the interpreted one over every harness case.
-quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueChangedOnOneSideIsReported)"
+quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueChangedOnOneSideIsReported|RecordsAskedOutOfOrder)"
            "43 harness cases, each value both ways")
+quor_label(long "^FirstStartCompiled\\."
+           "the started program's Dev menu runs the 43 harness cases on the first start's sample")
 # The core job end to end through the started program.
-quor_label(paced "^OnlineProgram\\.PointerTheCoreJob" "the started program at a user's key timing over a paced link")
+quor_label(paced "^OnlineProgram\\.Pointer(TheCoreJob|AnEditLeftUnsent)"
+           "the started program at a user's key timing over a paced link")
 # The window library's clipboard: a clipboard answer that arrives after the test that asked for it has
 # ended reaches the next test of the process as an answer nobody waits for, and the library asserts.
 quor_label(own_process "^PageMenuFixture\\." "asks the clipboard whether it holds a gauge set; a late answer would reach the next test")
+# The help controllers live as long as the process and keep the book of its first start: a later start of
+# the same process adds its own book from another test folder behind it, and the pages open from the first.
+quor_label(own_process "^HelpBookStart\\.F1OnATableEditorOfTheDashboard"
+           "its start's help book must be the first the process's help controllers hold")

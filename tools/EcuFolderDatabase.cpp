@@ -11,7 +11,7 @@ namespace ecufolders {
 
 bool ParseFolderName(const wxString& folder, wxString* name, wxString* serial)
 {
-    static const wxRegEx pattern("^([[:alnum:]_.-]+)-([a-zA-z]?[0-9]+)$", wxRE_EXTENDED);
+    static const wxRegEx pattern("^([[:alnum:]_.-]+)-([a-zA-Z]?[0-9]+)$", wxRE_EXTENDED);
     if (!pattern.IsValid() || !pattern.Matches(folder))
         return false;
     if (name)

@@ -3,11 +3,18 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
+#include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/arrstr.h>
 #include <wx/sstream.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 const char* const RacesCache::m_configFile = "racesCache.cfg";
 
@@ -27,8 +34,53 @@ void RacesCache::initConfig()
         AtomicFile::write(path, std::string());
     else if (!AtomicFile::readAll(path, bytes, AtomicFile::MAX_SETTINGS_BYTES))
         Logger::log(LOG_ERROR, "RacesCache::initConfig() unreadable: " + path);
-    wxLogNull quiet;
-    wxStringInputStream in(wxString::FromUTF8(bytes.data(), bytes.size()));
+    // The settings library asserts (a message box in the program) on a value without a name and on a group
+    // named twice, both of which a damaged or hand-edited cache may hold: such a value is dropped, and the
+    // lines of a group named again join those of its first appearance.
+    std::vector<std::pair<wxString, wxString>> groups(1); // (name, lines); the first holds what precedes any
+    std::map<wxString, size_t> known;
+    size_t current = 0;
+    // Bytes the UTF-8 writer could not encode again (a code point above U+10FFFF) would trip the library's
+    // assertion when the text is handed on: such a cache is read as ISO-8859-1, as the settings files are.
+    wxString whole = SettingsText::isUtf8(bytes) ? wxString::FromUTF8(bytes.data(), bytes.size())
+                                                 : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    // The library ends a line at a carriage return too.
+    whole.Replace("\r\n", "\n");
+    whole.Replace("\r", "\n");
+    for (const wxString& line : wxSplit(whole, '\n', '\0'))
+    {
+        const wxString trimmed = wxString(line).Trim().Trim(false);
+        if (trimmed.StartsWith("["))
+        {
+            wxString name;
+            for (const wxString& part : wxSplit(trimmed.AfterFirst('[').BeforeFirst(']'), '/', '\0'))
+            {
+                wxString plain = part;
+                plain.Replace("\\", wxString());
+                plain.Trim().Trim(false);
+                if (!plain.empty())
+                    name << (name.empty() ? "" : "/") << plain;
+            }
+            if (name.empty())
+            {
+                current = 0;
+                continue;
+            }
+            // The library's group names ignore case.
+            const auto found = known.emplace(name.Lower(), groups.size());
+            if (found.second)
+                groups.emplace_back(name, wxString());
+            current = found.first->second;
+            continue;
+        }
+        if (!trimmed.StartsWith("="))
+            groups[current].second << line << '\n';
+    }
+    wxString text = groups[0].second;
+    for (size_t i = 1; i < groups.size(); ++i)
+        text << "[" << groups[i].first << "]\n" << groups[i].second;
+    QuietWxLog quiet;
+    wxStringInputStream in(text);
     m_config = std::make_unique<wxFileConfig>(in);
 }
 

@@ -10,6 +10,8 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 
+#include <mutex>
+
 namespace {
 void logRed(const wxString& text)
 {
@@ -99,14 +101,111 @@ void TriggerLogControllerTF::OnTriggerFrame(TriggerFrameEvent& event)
         postBaudChangeFinished();
 }
 
-TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev) : m_deviceController(dev)
+// The mode selector and the menu client run on the link's worker and live on in the link's client list
+// after the GUI thread has deleted the controller that started them (a new recording, the window closed).
+// They reach the controller only through this pointer, which the controller clears under the lock as it
+// goes; what they report crosses to the GUI thread as queued events, which the controller drops with
+// itself.
+class TriggerLogControllerMan::ClientRelay
+{
+public:
+    explicit ClientRelay(TriggerLogControllerMan* controller) : m_controller(controller) {}
+
+    void detach()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_controller = nullptr;
+    }
+    /// Takes `event` (deletes it when the controller is gone).
+    void queue(wxEvent* event)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_controller)
+            m_controller->QueueEvent(event);
+        else
+            delete event;
+    }
+    void modeSelected(ECUInfo::EcuMode mode)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_controller)
+            m_controller->CallAfter(&TriggerLogControllerMan::onDeviceModeSelected, mode);
+    }
+
+private:
+    std::mutex m_lock;
+    TriggerLogControllerMan* m_controller;
+};
+
+namespace {
+// What a client started by the controller calls on the worker: the listeners and the event handler it was
+// given, all ending in the relay. Each client owns its own, so they live exactly as long as it.
+class RelayEnds : public DeviceModeSelectorListener, public TimeoutListener
+{
+public:
+    explicit RelayEnds(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay)
+        : m_relay(std::move(relay)), m_handler(m_relay)
+    {
+    }
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override { m_relay->modeSelected(mode); }
+    void OnTimeout() override {}
+
+protected:
+    RelayEnds* ends() { return this; }
+
+    class Handler : public wxEvtHandler
+    {
+    public:
+        explicit Handler(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay) : m_relay(std::move(relay))
+        {
+        }
+        void QueueEvent(wxEvent* event) override { m_relay->queue(event); }
+
+    private:
+        std::shared_ptr<TriggerLogControllerMan::ClientRelay> m_relay;
+    };
+
+    std::shared_ptr<TriggerLogControllerMan::ClientRelay> m_relay;
+    Handler m_handler;
+    // Where the selector writes the mode it reached; nothing reads it but the selector.
+    ECUInfo::EcuMode m_selectedMode = ECUInfo::MODE_UNKNOWN;
+};
+
+class RelayedModeSelector final : private RelayEnds, public DeviceModeSelector
+{
+public:
+    RelayedModeSelector(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay, QuorDeviceControllerBase* dev)
+        : RelayEnds(std::move(relay)),
+          DeviceModeSelector(ends(), ends(), dev->getCommunicationBase(), dev->getSupportedBaudrates(),
+                             dev->getDeviceMode(), ECUInfo::MODE_MAN, &m_selectedMode, false)
+    {
+    }
+};
+
+class RelayedTriggerLogReader final : private RelayEnds, public TriggerLogReader
+{
+public:
+    explicit RelayedTriggerLogReader(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay)
+        : RelayEnds(std::move(relay)), TriggerLogReader(ends(), &m_handler)
+    {
+    }
+};
+} // namespace
+
+TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev)
+    : m_deviceController(dev), m_relay(std::make_shared<ClientRelay>(this))
 {
     Bind(wxEVT_COMMUNICATION, &TriggerLogControllerMan::OnCommunicationEvent, this);
 }
 
+TriggerLogControllerMan::~TriggerLogControllerMan()
+{
+    m_relay->detach();
+}
+
 void TriggerLogControllerMan::startReader()
 {
-    m_reader = new TriggerLogReader(this, this);
+    m_reader = new RelayedTriggerLogReader(m_relay);
     m_deviceController->registerClient(m_reader);
     if (m_pendingBaudRate > 0)
     {
@@ -131,12 +230,10 @@ void TriggerLogControllerMan::start()
 
 void TriggerLogControllerMan::registerDeviceModeSelector()
 {
-    m_deviceController->registerClient(new DeviceModeSelector(
-        this, this, m_deviceController->getCommunicationBase(), m_deviceController->getSupportedBaudrates(),
-        m_deviceController->getDeviceMode(), ECUInfo::MODE_MAN, &m_mode, false));
+    m_deviceController->registerClient(new RelayedModeSelector(m_relay, m_deviceController));
 }
 
-void TriggerLogControllerMan::OnDeviceModeSelected(ECUInfo::EcuMode mode)
+void TriggerLogControllerMan::onDeviceModeSelected(ECUInfo::EcuMode mode)
 {
     m_deviceController->SetDeviceMode(mode);
     if (m_stopPending)

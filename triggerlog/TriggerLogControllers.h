@@ -9,6 +9,8 @@
 
 #include <wx/event.h>
 
+#include <memory>
+
 class CommunicationEvent;
 class GeneralEvent;
 class QuorDeviceControllerBase;
@@ -63,12 +65,12 @@ private:
     bool m_registered = false;
 };
 
-class TriggerLogControllerMan : public TriggerLogControllerBase,
-                                public TimeoutListener,
-                                public DeviceModeSelectorListener
+class TriggerLogControllerMan : public TriggerLogControllerBase
 {
 public:
     explicit TriggerLogControllerMan(QuorDeviceControllerBase* dev);
+    /// Cuts the clients it started off from itself: what they still report is dropped.
+    ~TriggerLogControllerMan() override;
 
     void start() override;
     void stop() override;
@@ -76,19 +78,22 @@ public:
     void responseToStop(const GeneralEvent& event) override;
     void responseToBadPassword(const GeneralEvent& event) override;
     void responseToBaudrateChange(const GeneralEvent& event) override;
-    void OnTimeout() override {}
-    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnCommunicationEvent(CommunicationEvent& event);
 
     /// The menu-mode client that the controller created last; null while the mode switch runs.
     TriggerLogReader* getReader() const { return m_reader; }
 
+    /// The guarded way from the link's worker to this controller (defined beside the controller).
+    class ClientRelay;
+
 private:
     void registerDeviceModeSelector();
     void startReader();
+    /// GUI thread: the mode switch reached `mode`.
+    void onDeviceModeSelected(ECUInfo::EcuMode mode);
 
     QuorDeviceControllerBase* m_deviceController;
-    ECUInfo::EcuMode m_mode = ECUInfo::MODE_UNKNOWN;
+    std::shared_ptr<ClientRelay> m_relay;
     TriggerLogReader* m_reader = nullptr;
     // Asked for while the mode switch still ran: a stop ends the recording before any reader starts, a
     // baud change waits for the reader.

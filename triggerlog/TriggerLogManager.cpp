@@ -174,6 +174,7 @@ void TriggerLogManager::handleButtons(int code)
 void TriggerLogManager::start()
 {
     m_triggerLog->clearData();
+    m_liveBytesFull = false;
     if (m_controller)
     {
         if (isManController())
@@ -229,7 +230,7 @@ void TriggerLogManager::reportFileError(const wxString& text)
     if (m_eventHandler)
     {
         GeneralEvent event(0);
-        event.SetString("TRIGGER_LOG_FILE_ERROR");
+        event.SetString(FILE_ERROR_EVENT);
         event.SetVariant(wxVariant(text));
         m_eventHandler->AddPendingEvent(event);
     }
@@ -316,20 +317,41 @@ void TriggerLogManager::decodeLive(const unsigned char* bytes, size_t count)
 {
     if (!m_triggerLog)
         return;
+    IntArray& raw = m_triggerLog->m_rawData;
     unsigned char out = 0;
     for (size_t i = 0; i < count; ++i)
     {
         const unsigned char b = bytes[i];
-        m_triggerLog->m_rawData.push_back(b);
+        if (raw.size() < m_liveByteLimit)
+        {
+            raw.push_back(b);
+        }
+        else if (!m_liveBytesFull)
+        {
+            m_liveBytesFull = true;
+            Logger::logf(LOG_ERROR, "The trigger log holds %zu bytes, as many as its results can take; the "
+                                    "rest of the recording goes to its file only.",
+                         raw.size());
+        }
         if (b == TriggerLog::FRAME_END)
         {
-            m_triggerLog->completeFrame(m_frameBytes, m_eventHandler);
+            if (!m_skippingFrame)
+                m_triggerLog->completeFrame(m_frameBytes, m_eventHandler);
+            m_skippingFrame = false;
             m_frameBytes.clear();
             m_unescaper.init();
         }
-        else if (m_unescaper.parse(b, out))
+        else if (m_unescaper.parse(b, out) && !m_skippingFrame)
         {
-            m_frameBytes.push_back(out);
+            if (m_frameBytes.size() < MAX_LIVE_FRAME_BYTES)
+            {
+                m_frameBytes.push_back(out);
+            }
+            else
+            {
+                m_skippingFrame = true;
+                m_frameBytes.clear();
+            }
         }
     }
 }

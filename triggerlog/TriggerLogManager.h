@@ -43,6 +43,10 @@ public:
 class TriggerLogManager : public wxEvtHandler, public Observable
 {
 public:
+    /// The name of the general event that reports a recording file that cannot be written; its value
+    /// is the text for the user.
+    static constexpr const char* FILE_ERROR_EVENT = "TRIGGER_LOG_FILE_ERROR";
+
     enum Button
     {
         BUTTON_START = 1,
@@ -66,6 +70,8 @@ public:
     void OnTriggerFrameLogEvent(TriggerFrameEvent& event);
     void OnRawTriggerLogEvent(RawTriggerLogEvent& event);
     void OnMemoryBuffer(MemBufferEvent& event);
+    /// Keeps link bytes of a live recording and decodes every frame they end.
+    void decodeLive(const unsigned char* bytes, size_t count);
 
     /// The results window of every manager; null until the window module installs it.
     static void setResultsHost(TriggerLogResultsHost* host);
@@ -93,15 +99,22 @@ public:
     TriggerLogControllerBase* m_controller = nullptr;
     Unescaper m_unescaper;
     IntArray m_frameBytes;
+    /// The longest frame the live decoder gathers: a longer run without a frame end is line noise and
+    /// is dropped up to the next end.
+    static constexpr size_t MAX_LIVE_FRAME_BYTES = 2048;
+    /// The link bytes a live recording keeps for its results, as many as a file may hold; past them the
+    /// recording goes on to its file only.
+    size_t m_liveByteLimit = static_cast<size_t>(TriggerLogImg::MAX_FILE_BYTES);
 
 private:
     void start();
     void stopController();
     void deleteController();
     void connectRaw(bool on);
-    void decodeLive(const unsigned char* bytes, size_t count);
     void reportFileError(const wxString& text);
     bool isManController() const;
 
     wxString m_fileError;
+    bool m_skippingFrame = false;
+    bool m_liveBytesFull = false;
 };

@@ -93,6 +93,7 @@ bool DataTransferMgr::DownloadFile(unsigned short index)
     const wxString local = GetLocalPath(index);
     DirHelper::CheckDir(wxFileName(local).GetPath(wxPATH_GET_VOLUME));
     auto worker = std::make_unique<DownloadProcess>(m_remoteFiles[index], local, true, index);
+    worker->SetSecureOnly(m_secureOnly);
     worker->m_observers.Add(this);
     m_itemInfo[index]["url"] = m_remoteFiles[index].m_host;
     m_currProcess = worker.get();

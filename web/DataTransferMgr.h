@@ -39,6 +39,8 @@ public:
 
     /// With `absolutePaths` false, local ends are relative to the web cache folder.
     explicit DataTransferMgr(bool absolutePaths);
+    /// Downloads over https only (DownloadProcess::SetSecureOnly); set before Start.
+    void SetSecureOnly(bool secure) { m_secureOnly = secure; }
     ~DataTransferMgr() override;
 
     void AddItem(const URLDesc& remote, const wxString& local);
@@ -85,6 +87,7 @@ private:
     DownloadProcess* m_currProcess = nullptr;
     Int2wxVariantHashHash m_itemInfo;
     bool m_absolutePaths;
+    bool m_secureOnly = false;
     /// Every worker the manager started; a finished one is deleted when the next run starts or with
     /// the manager, never inside its own notification.
     std::vector<std::unique_ptr<DownloadProcess>> m_workers;

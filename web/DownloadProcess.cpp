@@ -1,7 +1,9 @@
 #include "web/DownloadProcess.h"
 
+#include "common/FileHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "common/wxVariantHash.h"
 #include "web/HttpClient.h"
 
@@ -49,6 +51,11 @@ void DownloadProcess::SetMaxBytes(size_t bytes)
     m_client->setMaxBody(bytes);
 }
 
+void DownloadProcess::SetSecureOnly(bool secure)
+{
+    m_client->setSecureOnly(secure);
+}
+
 bool DownloadProcess::isKilled()
 {
     std::lock_guard<std::mutex> lock(m_postLock);
@@ -91,7 +98,7 @@ bool DownloadProcess::process()
                 announced = value;
         }
     }
-    wxLogNull quiet;
+    QuietWxLog quiet;
     const wxULongLong size = wxFileName::GetSize(file);
     const bool sizeMatches = size != wxInvalidSize &&
                              (announced < 0 || size.GetValue() == static_cast<unsigned long long>(announced));
@@ -102,8 +109,20 @@ bool DownloadProcess::process()
         Logger::log(LOG_MESSAGE, "deleting m_dest=" + file);
         success = false;
     }
+    bool digestDiffers = false;
+    if (success && m_useTemporaryFile && !m_expectedMd5.empty() &&
+        FileHelper::GetMD5File(file).Lower() != m_expectedMd5)
+    {
+        // Checked before anything is replaced: a file that is not the one expected never lands.
+        Logger::log(LOG_WARNING, "The MD5 of " + file + " differs from the expected " + m_expectedMd5);
+        digestDiffers = true;
+        success = false;
+    }
     if (success && m_useTemporaryFile)
     {
+        if (m_keepEarlier && wxFileName::FileExists(m_target) &&
+            !wxRenameFile(m_target, m_target + ".bak", true))
+            Logger::log(LOG_WARNING, "Cannot keep a copy of " + m_target);
         if (!wxRenameFile(file, m_target, true))
             wxRemoveFile(file);
     }
@@ -126,6 +145,8 @@ bool DownloadProcess::process()
         detail = "the file could not be written";
     else if (result.complete && !sizeMatches)
         detail = "the file is shorter or longer than announced";
+    else if (digestDiffers)
+        detail = "the file's MD5 differs from the expected one";
     else if (success && !landed)
         detail = "the file could not be put in place";
     values["detailed_error_string"] = detail;

@@ -22,7 +22,7 @@ class GeneralEvent;
 /// "response_code", "successfull", "filename", "response_header_string", "error_string" and
 /// "detailed_error_string". The target holds a file only after a successful download: a failed one
 /// leaves an earlier file untouched (with the temporary file) or removes the partial one (without). A
-/// file that arrives empty is removed.
+/// file that arrives empty, or with another digest than the expected one, is removed.
 class DownloadProcess : public ProcessBase, public Observable
 {
 public:
@@ -35,8 +35,16 @@ public:
     void kill() override;
 
     const wxString& GetTarget() const { return m_target; }
+    /// With a temporary file: the MD5 (32 hex digits) the file must have; it is checked on the temporary
+    /// file, and a file that differs is removed and fails without touching the target. Set before the start.
+    void SetExpectedMd5(const wxString& md5) { m_expectedMd5 = md5.Lower(); }
+    /// With a temporary file: an earlier target is kept as target + ".bak" when a checked file replaces it.
+    /// Set before the start.
+    void SetKeepEarlierCopy(bool keep) { m_keepEarlier = keep; }
     /// The largest file taken (64 MiB unless set); a longer answer fails. Set before the start.
     void SetMaxBytes(size_t bytes);
+    /// Over https only, with no redirect to http (HttpClient::setSecureOnly). Set before the start.
+    void SetSecureOnly(bool secure);
 
     /// The index reported as "idx"; set before the start.
     int m_idx;
@@ -52,6 +60,8 @@ private:
     URLDesc m_desc;
     wxString m_target;
     bool m_useTemporaryFile;
+    wxString m_expectedMd5;
+    bool m_keepEarlier = false;
     /// Bytes of the last progress notice, -1 before the first.
     long m_lastBytes = -1;
     /// Carries the worker's and the client's events to the GUI thread; its pending events die with it.

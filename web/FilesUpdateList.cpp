@@ -109,6 +109,28 @@ bool FilesUpdate::Parse(const std::string& body, FilesUpdateList& list)
     return true;
 }
 
+namespace {
+/// "scheme://authority" of a web address, in lower case; empty for anything else.
+wxString serverOf(const wxString& address)
+{
+    const int scheme = address.Find("://");
+    if (scheme == wxNOT_FOUND || scheme == 0)
+        return wxString();
+    const wxString rest = address.Mid(scheme + 3);
+    size_t end = rest.find_first_of("/?#");
+    const wxString authority = end == wxString::npos ? rest : rest.Left(end);
+    if (authority.empty())
+        return wxString();
+    return (address.Left(scheme) + "://" + authority).Lower();
+}
+} // namespace
+
+bool FilesUpdate::SameServer(const wxString& one, const wxString& other)
+{
+    const wxString server = serverOf(one);
+    return !server.empty() && server == serverOf(other);
+}
+
 wxString FilesUpdate::DownloadAddress(const wxString& base, const wxString& path)
 {
     wxString address = base + "/" + path;

@@ -42,6 +42,9 @@ public:
     /// control characters, not a program or library.
     static bool IsSafePath(const wxString& path);
 
+    /// Whether two web addresses name the same server: scheme, host and port alike (letter case aside).
+    static bool SameServer(const wxString& one, const wxString& other);
+
     /// The base, "/" and the path with blanks as "%20".
     static wxString DownloadAddress(const wxString& base, const wxString& path);
     /// `folder` (with its trailing separator) and the path in the system's separators.

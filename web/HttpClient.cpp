@@ -145,6 +145,11 @@ bool HttpClient::IsWebUrl(const wxString& url)
     return lower.StartsWith("http://") || lower.StartsWith("https://");
 }
 
+bool HttpClient::IsSecureUrl(const wxString& url)
+{
+    return url.Lower().StartsWith("https://");
+}
+
 HttpResult HttpClient::get(const URLDesc& desc)
 {
     return perform(desc, nullptr);
@@ -220,6 +225,11 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
         result.error = "not an http or https address";
         return result;
     }
+    if (m_secureOnly && !IsSecureUrl(desc.m_host))
+    {
+        result.error = "not an https address";
+        return result;
+    }
     CURL* curl = curl_easy_init();
     if (!curl)
     {
@@ -260,8 +270,9 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = m_secureOnly ? "https" : "http,https";
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string caFile(m_caFile.fn_str());

@@ -92,6 +92,10 @@ public:
     void setTimeoutSeconds(long seconds) { m_timeoutSeconds = seconds > 0 ? seconds : 15; }
     /// A CA bundle that replaces the system's (tests); verification itself stays on.
     void setCaFile(const wxString& path) { m_caFile = path; }
+    /// Only https addresses are fetched from now on, and no redirect leads anywhere else: for what goes
+    /// into the ECU or replaces the program's data files.
+    void setSecureOnly(bool secure) { m_secureOnly = secure; }
+    bool isSecureOnly() const { return m_secureOnly; }
     /// Called on the transfer's thread with the body bytes received and announced (0 while unknown).
     void setProgress(std::function<void(int64_t received, int64_t announced)> progress)
     {
@@ -144,6 +148,8 @@ public:
 
     /// Only http and https URLs are fetched, also as redirect targets.
     static bool IsWebUrl(const wxString& url);
+    /// An https URL.
+    static bool IsSecureUrl(const wxString& url);
 
 private:
     friend int httpClientProgress(HttpClient& client, int64_t received, int64_t announced, int64_t sent,
@@ -157,6 +163,7 @@ private:
     size_t m_maxBody = DEFAULT_MAX_BODY;
     long m_timeoutSeconds = 15;
     wxString m_caFile;
+    bool m_secureOnly = false;
     std::function<void(int64_t, int64_t)> m_progress;
     std::function<void(int64_t, int64_t)> m_uploadProgress;
     std::atomic<bool> m_cancel{false};

@@ -55,6 +55,7 @@ bool HttpUploader::UploadFiles(const wxVariantHash& files, const wxString& url, 
         m_client = std::make_unique<HttpClient>();
     // Settings are read on the caller's thread, never by the worker.
     m_client->applySettings();
+    m_client->setSecureOnly(m_secureOnly);
     m_client->setEventHandler(m_handler, m_eventId);
     start(50);
     return !files.empty();

@@ -43,10 +43,15 @@ public:
     wxEvtHandler* GetEventHandler() const { return m_handler; }
     /// Ends a running upload and waits for its worker; no result event follows.
     virtual void Cancel() { stop(); }
+    /// From the next upload on, only https addresses are sent to and no redirect leads to http (firmware
+    /// packages); set only while no upload runs.
+    void SetSecureOnly(bool secure) { m_secureOnly = secure; }
+    bool IsSecureOnly() const { return m_secureOnly; }
 
     int m_eventId = -1;
 
 protected:
+    bool m_secureOnly = false;
     URLDesc m_url;
     wxEvtHandler* m_handler;
     wxString m_response;

@@ -17,6 +17,9 @@
 #include <wx/filename.h>
 #include <wx/textfile.h>
 
+#include <climits>
+#include <cstdlib>
+
 std::atomic<bool> QDFilesUpdater::m_isRunning{false};
 
 namespace {
@@ -30,6 +33,37 @@ wxString filesUpdateCfg()
 wxString failureText(long code, const wxString& error)
 {
     return wxString::Format("ErrorCode: %ld", code) + ", ErrorMessage: " + error;
+}
+
+/// The folder with every link resolved; empty when it does not exist.
+wxString realFolder(const wxString& folder)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(folder.fn_str(), resolved))
+        return wxString();
+    return wxString(resolved, wxConvFile);
+}
+
+bool isInside(const wxString& path, const wxString& root)
+{
+    return !root.empty() && !path.empty() &&
+           (path == root || path.StartsWith(root.EndsWith("/") ? root : root + "/"));
+}
+
+/// Whether the folder of `file` (made when missing) stays inside `root` once links are resolved: a link on
+/// the way must not carry a data file out of its folder.
+bool folderStaysInside(const wxString& file, const wxString& root)
+{
+    DirHelper::CheckDir(root);
+    const wxString realRoot = realFolder(root);
+    const wxString folder = wxFileName(file).GetPath(wxPATH_GET_VOLUME);
+    wxString existing = folder;
+    while (!existing.empty() && !wxDirExists(existing) && !wxFileExists(existing))
+        existing = wxFileName(existing).GetPath(wxPATH_GET_VOLUME);
+    if (!isInside(realFolder(existing), realRoot))
+        return false;
+    DirHelper::CheckDir(folder);
+    return isInside(realFolder(folder), realRoot);
 }
 
 /// Runs one member step of the updater on a worker.
@@ -78,11 +112,14 @@ void QDFilesUpdater::getSettings()
     if (wxFileExists(filesUpdateCfg()) && file.Open(filesUpdateCfg()) && file.GetLineCount() > 0)
         m_lastUpdateTime = file.GetFirstLine().Trim().Trim(false);
     wxString base, handler = "getfiles.php";
+    m_listSetting = "\"baseserver\" in the \"webservice\" group";
     if (ConfigBase* settings = ConfigHelper2::getConfig(0))
     {
         base = settings->getValue("/updates", "updateserver", wxString());
         if (base.empty())
             base = settings->getValue("/webservice", "baseserver", wxString());
+        else
+            m_listSetting = "\"updateserver\" in the \"updates\" group";
         handler = settings->getValue("/webservice", "inihandler", "getfiles.php");
         if (handler.empty())
             handler = "getfiles.php";
@@ -130,6 +167,26 @@ void QDFilesUpdater::Check(bool forced)
         m_isRunning = false;
         return;
     }
+    if (m_listUrl.empty())
+    {
+        // Asked by the user with no service set up: the address is not his mistake to "try again", it is a
+        // setting that is missing, and he learns where it goes.
+        m_isRunning = false;
+        m_ui->Message(CAPTION, "No update server is set.\nEnter its address as \"updateserver\" in the "
+                               "\"[updates]\" group (or as \"baseserver\" in the \"[webservice]\" group) of\n" +
+                                   ConfigHelper2::getConfigFile(0) + "\nand ask again.");
+        return;
+    }
+    if (!HttpClient::IsSecureUrl(m_listUrl))
+    {
+        // Data files steer what the program sends to the ECU: they come over https only.
+        m_ui->Message(CAPTION, "The update server " + m_listUrl +
+                                   " is not an https address: data files are fetched over https only, so it "
+                                   "was not asked.\nChange the setting " +
+                                   m_listSetting + " of the program settings to the server's https address.");
+        m_isRunning = false;
+        return;
+    }
     m_policy = FilesUpdate::EffectivePolicy(m_policy, forced);
     m_ui->Notify(CAPTION, "Checking for file updates...", FLAGS_INFO, 1500);
     m_forced = forced;
@@ -137,6 +194,7 @@ void QDFilesUpdater::Check(bool forced)
     // Settings are read here, on the GUI thread, never by the worker.
     m_listClient = std::make_unique<HttpClient>();
     m_listClient->applySettings();
+    m_listClient->setSecureOnly(true);
     m_listWorker->start(50);
     m_checkTimer.StartOnce(m_listTimeoutMs);
 }
@@ -224,6 +282,19 @@ void QDFilesUpdater::onEvent(GeneralEvent& event)
         }
         for (const wxString& skipped : m_list.skipped)
             Logger::log(LOG_WARNING, "File updater: " + skipped);
+        if (!FilesUpdate::SameServer(m_list.base, m_listUrl))
+        {
+            // The list may name files, never the place they come from.
+            Logger::log(LOG_ERROR,
+                        "File updater: the list names the server " + m_list.base + ", not " + m_listUrl);
+            m_ui->Notify(CAPTION,
+                         "The file list names another server (" + m_list.base +
+                             ") than the update server.\nNothing was downloaded.",
+                         FLAGS_ERROR, 5000);
+            m_list = FilesUpdateList();
+            m_isRunning = false;
+            return;
+        }
         if (m_list.time != m_lastUpdateTime || m_forced)
             checkMD5();
         else
@@ -279,9 +350,8 @@ void QDFilesUpdater::onEvent(GeneralEvent& event)
             downloadNextFile();
         else
         {
+            // The failed file never replaced the one in place: nothing is to be put back.
             m_tries = 0;
-            if (!m_files.empty())
-                restoreBackup(m_files[0]);
             const int done = m_batchSize - static_cast<int>(m_files.size());
             endBatch();
             m_ui->Notify(CAPTION,
@@ -347,11 +417,15 @@ void QDFilesUpdater::downloadNextFile()
 {
     const wxString path = m_files[0];
     const wxString local = localFile(path);
-    DirHelper::CheckDir(wxFileName(local).GetPath(wxPATH_GET_VOLUME));
     m_ui->SetMessage("Downloading: " + path);
-    // The earlier copy waits as ".bak"; a failed attempt never lands, so a retry keeps that copy.
-    if (wxFileExists(local) && !wxRenameFile(local, local + ".bak", true))
-        Logger::log(LOG_WARNING, "File updater: cannot keep a copy of " + local);
+    if (!folderStaysInside(local, m_targetDir))
+    {
+        Logger::log(LOG_ERROR, "File updater: " + path + " would land outside " + m_targetDir);
+        // No attempt can bring such a file: the batch ends with it.
+        m_tries = static_cast<int>(m_tryCount);
+        post(UPD_FILE_FAILED, "the place of " + path + " lies outside the data folder");
+        return;
+    }
     if (m_download)
     {
         const int at = m_download->m_observers.Index(this);
@@ -362,6 +436,13 @@ void QDFilesUpdater::downloadNextFile()
     URLDesc desc;
     desc.m_host = FilesUpdate::DownloadAddress(m_list.base, path);
     m_download = std::make_unique<DownloadProcess>(desc, local, true);
+    // The file replaces the one in place only once its temporary copy has the list's digest; the earlier
+    // copy is then kept as ".bak".
+    m_download->SetSecureOnly(true);
+    m_download->SetKeepEarlierCopy(true);
+    for (const FilesUpdateEntry& entry : m_list.files)
+        if (entry.path == path)
+            m_download->SetExpectedMd5(entry.md5);
     // The first attempt of a batch may take its time; the retries are bounded.
     if (m_batchSize != static_cast<int>(m_files.size()) || m_tries > 0)
         m_download->m_timeout = static_cast<int>(m_timeout);
@@ -369,16 +450,6 @@ void QDFilesUpdater::downloadNextFile()
         m_ui->UpdateValue(-1, (m_batchSize - static_cast<int>(m_files.size())) * 100.0 / m_batchSize);
     m_download->m_observers.Add(this);
     m_download->start(50);
-}
-
-void QDFilesUpdater::restoreBackup(const wxString& path)
-{
-    const wxString local = localFile(path);
-    if (wxFileExists(local + ".bak"))
-    {
-        if (!wxRenameFile(local + ".bak", local, true))
-            Logger::log(LOG_WARNING, "File updater: cannot put back " + local);
-    }
 }
 
 void QDFilesUpdater::notify(wxVariantHash& values)
@@ -402,25 +473,13 @@ void QDFilesUpdater::notify(wxVariantHash& values)
     {
         const long code = number("response_code");
         const auto ok = values.find("successfull");
-        bool arrived =
+        // The transfer checked the list's digest before the file replaced anything; a failed one left the
+        // file in place as it was.
+        const bool arrived =
             ok != values.end() && !ok->second.IsNull() && ok->second.GetBool() && code >= 200 && code <= 299;
-        const wxString file = values["filename"].GetString();
         wxString error = values["error_string"].GetString();
-        if (arrived && !m_files.empty())
-        {
-            // A file counts only with the digest the list gives it.
-            wxString expected;
-            for (const FilesUpdateEntry& entry : m_list.files)
-                if (entry.path == m_files[0])
-                    expected = entry.md5;
-            if (FileHelper::GetMD5File(file).Lower() != expected)
-            {
-                arrived = false;
-                error = "the file's MD5 differs from the list's";
-            }
-        }
-        if (!arrived && wxFileExists(file))
-            wxRemoveFile(file);
+        if (error.empty())
+            error = values["detailed_error_string"].GetString();
         post(arrived ? UPD_FILE_DONE : UPD_FILE_FAILED, failureText(code, error));
     }
 }
@@ -444,12 +503,6 @@ void QDFilesUpdater::Abort()
         if (at != wxNOT_FOUND)
             m_download->m_observers.RemoveAt(at);
         m_download->kill();
-    }
-    if (!m_files.empty())
-    {
-        const wxString local = localFile(m_files[0]);
-        if (wxFileExists(local + ".bak"))
-            restoreBackup(m_files[0]);
     }
     endBatch();
     m_ui->Notify("Info", "Download aborted", FLAGS_WARNING, 5000);

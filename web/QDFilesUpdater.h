@@ -1,8 +1,9 @@
-// The updater of the program's data files: it fetches the service's file list, compares the listed MD5
-// digests with the local copies on a worker, and downloads the changed files one after another into the
-// data-file overlay of the writable root, each checked against its listed digest, the earlier copy kept
-// as ".bak" and put back when the file cannot be brought. Its windows (notifications, the question, the
-// progress dialog) come through `QDFilesUpdaterUi`, so the decisions run without a display.
+// The updater of the program's data files: it fetches the service's file list over https, compares the
+// listed MD5 digests with the local copies on a worker, and downloads the changed files one after another,
+// from the configured server only, into the data-file overlay of the writable root. Each file is checked
+// against its listed digest before it replaces the copy in place (kept as ".bak"); a file that fails
+// leaves that copy as it was. Its windows (notifications, the question, the progress dialog) come through
+// `QDFilesUpdaterUi`, so the decisions run without a display.
 #pragma once
 
 #include "common/Observable.h"
@@ -73,7 +74,7 @@ public:
 
     /// Starts a check; `forced` for the menu command.
     void Check(bool forced);
-    /// The user's "Stop": the running transfer is cancelled, its file's earlier copy put back.
+    /// The user's "Stop": the running transfer is cancelled; the file in place stays as it was.
     void Abort();
     void showProgressDlg();
     /// Ends the list request and the transfer (the main window closes).
@@ -107,7 +108,6 @@ private:
     void doDownload();
     void downloadNextFile();
     void endBatch();
-    void restoreBackup(const wxString& path);
     wxString localFile(const wxString& path) const;
 
     QDFilesUpdaterUi* m_ui;
@@ -117,6 +117,8 @@ private:
     bool m_batch = false;
     FilesUpdateList m_list;
     wxString m_listUrl;
+    /// The setting the list address comes from, as the user is told to change it.
+    wxString m_listSetting;
     wxString m_targetDir;
     wxArrayString m_files;
     wxArrayString m_changed;

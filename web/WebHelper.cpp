@@ -56,10 +56,8 @@ bool WebProxyHelper::Fill(URLDesc& desc)
 
 wxString WebHelper::GetUserAgent()
 {
-    unsigned major = 0, minor = 0, patch = 0;
-    std::sscanf(QuorVersion::Text, "%u.%u.%u", &major, &minor, &patch);
-    return wxString::Format("%s/%u.%u.%u (%ld; %s)", QuorVersion::Name, major, minor, patch, GetBuildNumber(),
-                            wxGetOsDescription());
+    // The web services know the program by its full version text: name, version and build date.
+    return QuorVersion::FullText() + " " + wxGetOsDescription();
 }
 
 long WebHelper::GetBuildNumber()
@@ -80,6 +78,17 @@ wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& co
 {
     HttpClient client;
     client.applySettings();
+    const HttpResult result = client.get(desc);
+    if (!result.complete || result.body.empty())
+        return wxString();
+    return wxString(result.body.data(), conversion, result.body.size());
+}
+
+wxString WebHelper::DownloadSecurePage(const URLDesc& desc, const wxMBConv& conversion)
+{
+    HttpClient client;
+    client.applySettings();
+    client.setSecureOnly(true);
     const HttpResult result = client.get(desc);
     if (!result.complete || result.body.empty())
         return wxString();

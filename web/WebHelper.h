@@ -24,7 +24,8 @@ public:
 class WebHelper
 {
 public:
-    /// Program name, its version, build date and the operating system's description.
+    /// The program's full version text (name, version, build date in brackets), a blank and the operating
+    /// system's description.
     static wxString GetUserAgent();
     /// The build date of the program as a number YYYYMMDD.
     static long GetBuildNumber();
@@ -38,6 +39,9 @@ public:
     /// descriptor's address; the answer body as UTF-8, empty when nothing arrived completely.
     static wxString DownloadPageWithcURL(const URLDesc& desc, const wxVariantHash& fields,
                                          const wxMBConv& conversion);
+    /// The page as DownloadPageWithcURL gives it, fetched over https only (no http address, no redirect to
+    /// one): for what a firmware service names.
+    static wxString DownloadSecurePage(const URLDesc& desc, const wxMBConv& conversion);
     /// An http or https page in the given conversion; empty for any other text or a failed transfer.
     static wxString DownloadPage(const wxString& url, const wxMBConv& conversion);
     /// Percent-encoding of a query name or value (UTF-8; letters, digits and "-._~" stay).

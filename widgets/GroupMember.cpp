@@ -74,6 +74,7 @@ wxMenu* GroupMember::createAddSubMenu()
                                              {"Table 3D", "table3d"},
                                              {"SuperTable", "SuperTable"},
                                              {"SuperTable3D", "SuperTable3D"},
+                                             {"Expression Grid", "ExpressionGrid"},
                                              {"Compass", "Compass"},
                                              {"GPS route", "GPS route"},
                                              {"Custom expression", "CustomValue"},

@@ -49,7 +49,7 @@ public:
     wxMenuItem* createFocusMenu();
     /// A normal item "add" belonging to no menu yet.
     wxMenuItem* createAddMenu();
-    /// An untitled menu of the eighteen gauge kinds a user may add.
+    /// An untitled menu of the nineteen gauge kinds a user may add.
     wxMenu* createAddSubMenu();
     /// "remove (id=N)" with the record's database id, parented to `menu`.
     wxMenuItem* createRemoveMenu(wxMenu* menu);

@@ -198,8 +198,22 @@ void QuorWidgetBase::refresh(DoubleHash* values)
     if (it == values->end())
         return;
     const double value = it->second;
+    const bool wasValid = m_valueValid;
     m_valueValid = value > -1e6;
     SetValue(value);
+    // A gauge redraws on a changed value text; coming back live with the value it froze at is a change
+    // of look all the same.
+    if (wasValid != m_valueValid)
+        Refresh(false);
+}
+
+void QuorWidgetBase::dataStopped()
+{
+    if (!m_valueValid || IsEditMode())
+        return;
+    m_valueValid = false;
+    SetValue(m_value);
+    Refresh(false);
 }
 
 void QuorWidgetBase::OnUpdateValue(UpdateViewerEvent& event)
@@ -243,7 +257,10 @@ Symbol* QuorWidgetBase::FindCurrSymbol(bool report)
 {
     MTConfigData* config = m_descMgr ? m_descMgr->getMTConfigData() : nullptr;
     Symbol* symbol = config ? config->getSymbol(m_gaugeProperties.m_symbolName) : nullptr;
-    if (!symbol && report && m_gaugeProperties.m_type != GaugeType::ExpressionGrid)
+    // Before any description is read (a toolbar flag is built with the main window) no symbol is known
+    // yet: that is no unknown symbol of the firmware.
+    const bool described = config && !config->getSymbolTable().empty();
+    if (!symbol && report && described && m_gaugeProperties.m_type != GaugeType::ExpressionGrid)
     {
         StringHash values;
         values["symbol"] = m_gaugeProperties.m_symbolName;

@@ -78,6 +78,8 @@ public:
     void require() override;
     void unregisterSymbols() override;
     void refresh(DoubleHash* values) override;
+    /// Shows the gauge's offline look ("N/A", the flag's disabled state) until the next live value.
+    void dataStopped() override;
     virtual void InitGauge() {}
     virtual void RedrawWidget() { UpdateSize(); }
     void ProcessWidgetCommand(wxVariantHash& command) override;

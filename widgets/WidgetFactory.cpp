@@ -4,6 +4,7 @@
 #include "common/QuorContext.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
+#include "parsers/MTConfigData.h"
 #include "widgets/GaugeType.h"
 #include "widgets/QuorWidgetBase.h"
 
@@ -221,8 +222,34 @@ ConfigEditorCreate UserConfigGaugeFactory::SetCreator(int type, ConfigEditorCrea
 
 bool UserConfigGaugeFactory::IsEditorType(int type)
 {
+    // A "table3d" item is a table editor on a 3-D view: it has no realtime widget of its own.
     return type == GaugeType::Table || type == GaugeType::Curve || type == GaugeType::Table3DHWA ||
-           type == GaugeType::SuperTable || type == GaugeType::SuperTable3D;
+           type == GaugeType::SuperTable || type == GaugeType::SuperTable3D || type == GaugeType::Table3D;
+}
+
+wxString UserConfigGaugeFactory::Table3DView(const MTConfigData* description, const wxString& wanted)
+{
+    if (!description)
+        return wanted;
+    const QuorTableDescH& tables = description->m_tableEditors;
+    auto isView = [&](const wxString& name) {
+        const auto found = tables.find(name);
+        return found != tables.end() && found->second && found->second->is3D;
+    };
+    for (const wxString& name : {wanted, wxString("veTableMap")})
+        if (isView(name))
+            return name;
+    for (const char* table : {"veTableTbl", "veTable"})
+    {
+        const auto found = tables.find(table);
+        if (found != tables.end() && found->second && isView(found->second->twinName))
+            return found->second->twinName;
+    }
+    wxString first;
+    for (const auto& entry : tables)
+        if (entry.second && entry.second->is3D && (first.empty() || entry.first < first))
+            first = entry.first;
+    return first.empty() ? wanted : first;
 }
 
 void UserConfigGaugeFactory::SetDefaultSymbolIfNeeded(GaugeProperties& record)

@@ -105,6 +105,10 @@ public:
     void SetDefaultSymbolIfNeeded(GaugeProperties& record);
 
     static bool IsEditorType(int type);
+    /// The 3-D view a "table3d" item shows: `wanted` when the description has that 3-D view, else the
+    /// k7's "veTableMap", the view of its VE table ("veTableTbl", then "veTable"), or the first 3-D view
+    /// by name; `wanted` when the description has none at all.
+    static wxString Table3DView(const MTConfigData* description, const wxString& wanted);
     /// Installs the creator of a configuration editor type (shared with the table-editor factory).
     static ConfigEditorCreate SetCreator(int type, ConfigEditorCreate creator);
     static std::map<int, ConfigEditorCreate>& Creators();

@@ -6,6 +6,8 @@
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "data/RawLogHelper.h"
@@ -15,6 +17,9 @@
 #include <wx/msgdlg.h>
 
 wxDEFINE_EVENT(QUOR_CONFIG_DOWNLOADED, wxCommandEvent);
+
+const char* const ConfigDownloadDirector::RememberedGroup = "/dialogpaths";
+const char* const ConfigDownloadDirector::RememberedKey = "configdownload_fw";
 
 namespace {
 ConfigDownloadDirector::Notifier& cfgDirectorNotifier()
@@ -78,18 +83,26 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
     wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
     if (showFileDialog)
     {
+        // The chooser opens where the user saved last; a cancelled choice still saves, into the device
+        // folder, and leaves the remembered folder as it was.
+        ConfigBase* settings = ConfigHelper2::getConfig(1);
+        const wxString remembered =
+            settings ? settings->getValue(RememberedGroup, RememberedKey, folder) : folder;
         wxString chosen;
         if (cfgDirectorFolderChooser())
-            chosen = cfgDirectorFolderChooser()(folder);
+            chosen = cfgDirectorFolderChooser()(remembered);
         else
         {
-            wxDirDialog dialog(nullptr, "Choose a folder for the configuration", folder);
+            wxDirDialog dialog(dynamic_cast<wxWindow*>(m_window), wxDirSelectorPromptStr, remembered);
             if (dialog.ShowModal() == wxID_OK)
                 chosen = dialog.GetPath();
         }
-        if (chosen.empty())
-            return false;
-        folder = chosen + DirHelper::Separ();
+        if (!chosen.empty())
+        {
+            folder = chosen + DirHelper::Separ();
+            if (settings && !settings->saveValue(RememberedGroup, RememberedKey, folder))
+                Logger::log(LOG_WARNING, "The configuration download folder could not be remembered.");
+        }
     }
     wxString serial = m_controller->getFirmwareInfo().getSerialNumber();
     serial.Trim(true).Trim(false);
@@ -136,8 +149,9 @@ void ConfigDownloadDirector::onControllerInput(InputEvent& event)
     if (!written)
     {
         Logger::log(LOG_MESSAGE, "configuration download: " + m_saver->getError());
+        const wxString reason = m_saver->getError();
         m_running = true;
-        failDownload(CommunicationEvent::COMMUNICATION_ERROR);
+        failDownload(CommunicationEvent::COMMUNICATION_ERROR, reason);
         return;
     }
     m_saver.reset();
@@ -154,18 +168,29 @@ void ConfigDownloadDirector::onControllerInput(InputEvent& event)
     }
 }
 
+namespace {
+wxString reasonOf(const CommunicationEvent& event)
+{
+    if (!event.getReason().empty())
+        return event.getReason();
+    return event.GetId() == CommunicationEvent::TIMEOUT
+               ? wxString("the ECU did not answer in time")
+               : "the link to the ECU failed (" + event.toString() + ")";
+}
+} // namespace
+
 void ConfigDownloadDirector::onControllerCommunication(CommunicationEvent& event)
 {
-    failDownload(event.GetId());
+    failDownload(event.GetId(), reasonOf(event));
 }
 
 void ConfigDownloadDirector::onCommunicationEvent(CommunicationEvent& event)
 {
     event.Skip();
-    failDownload(event.GetId());
+    failDownload(event.GetId(), reasonOf(event));
 }
 
-void ConfigDownloadDirector::failDownload(int code)
+void ConfigDownloadDirector::failDownload(int code, const wxString& reason)
 {
     if (!m_running)
         return;
@@ -178,9 +203,11 @@ void ConfigDownloadDirector::failDownload(int code)
     }
     m_saver.reset();
     m_controller->resume(0);
+    Logger::log(LOG_ERROR, "configuration download failed: " + reason);
     if (m_showMessages)
-        notify("Config download failed!", "Error", wxOK | wxICON_ERROR);
+        notify("Config download failed!\n" + reason, "Error", wxOK | wxICON_ERROR);
     CommunicationEvent failed(code);
     failed.SetEventObject(this);
+    failed.setReason(reason);
     ProcessEvent(failed);
 }

@@ -26,6 +26,9 @@ public:
     using Notifier = std::function<void(const wxString& text, const wxString& caption, long style)>;
     /// Asks for a folder below `start`; empty when the user cancelled.
     using FolderChooser = std::function<wxString(const wxString& start)>;
+    /// Where the folder last chosen for a download is remembered (window settings).
+    static const char* const RememberedGroup;
+    static const char* const RememberedKey;
 
     /// Neither pointer is owned; `window` may be null.
     ConfigDownloadDirector(wxEvtHandler* window, QuorDeviceControllerBase* controller);
@@ -52,7 +55,9 @@ public:
 private:
     void onControllerInput(InputEvent& event);
     void onControllerCommunication(CommunicationEvent& event);
-    void failDownload(int code);
+    /// Ends a running download: nothing is kept, the link resumes, and the failure event carries the
+    /// reason the user is told.
+    void failDownload(int code, const wxString& reason);
     static void notify(const wxString& text, const wxString& caption, long style);
 
     wxEvtHandler* m_window;

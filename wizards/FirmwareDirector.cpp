@@ -2,6 +2,7 @@
 
 #include "canvas/bcProgressDialog.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareImageCheck.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/device/boot/IHexParser.h"
 #include "comm/link/CommunicationController2.h"
@@ -14,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -42,21 +44,52 @@ std::unique_ptr<FirmwareData> directorReadHex(ECUInfo::Device device, const wxSt
     return nullptr;
 }
 
-/// Reads the image of the last "firmware" item of the chosen items; null with the reason when none was
-/// chosen or it cannot be used.
+/// The first "firmware" item of the chosen items; null with the reason when none was chosen.
+const FirmwareConfigItem* directorChosenFirmware(FirmwareConfigItemArray& items, wxString& error)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] && items[i]->m_type == "firmware")
+        {
+            LOG_HERE("hexfile: " + items[i]->getAbsolutePath());
+            return items[i];
+        }
+    LOG_HERE("hexfile: ");
+    LOG_HERE("Error: hex File does not exist!");
+    error = "File not found!\n";
+    return nullptr;
+}
+
+/// Reads the image of the chosen firmware item; null with the reason when none was chosen or it cannot be
+/// used.
 std::unique_ptr<FirmwareData> directorReadChosenImage(ECUInfo::Device device, FirmwareConfigItemArray& items,
                                                       wxString& error)
 {
-    wxString hexPath;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] && items[i]->m_type == "firmware")
-            hexPath = items[i]->getAbsolutePath();
-    if (hexPath.empty())
+    const FirmwareConfigItem* chosen = directorChosenFirmware(items, error);
+    if (!chosen)
+        return nullptr;
+    std::unique_ptr<FirmwareData> image = directorReadHex(device, chosen->getAbsolutePath(), error);
+    if (!image && error.StartsWith("File not found!"))
+        LOG_HERE("Error: hex File does not exist!");
+    return image;
+}
+
+/// The image that is flashed: read and checked whole (every record's checksum, every page inside the
+/// device's flash, the identity it carries equal to the version chosen), so that a damaged download or
+/// another firmware's image is refused before the device is switched to its bootloader or erased.
+std::unique_ptr<FirmwareData> directorReadImageToFlash(ECUInfo::Device device, FirmwareConfigItemArray& items,
+                                                       wxString& error)
+{
+    const FirmwareConfigItem* chosen = directorChosenFirmware(items, error);
+    if (!chosen)
+        return nullptr;
+    const wxString path = chosen->getAbsolutePath();
+    if (!wxFileName::FileExists(path))
     {
-        error = "File not found!\n(no firmware file was chosen)";
+        LOG_HERE("Error: hex File does not exist!");
+        error = "File not found!\n" + path;
         return nullptr;
     }
-    return directorReadHex(device, hexPath, error);
+    return FirmwareImageCheck::Read(path, device, chosen->m_version, error);
 }
 } // namespace
 
@@ -74,6 +107,16 @@ FirmwareDirector::~FirmwareDirector()
 {
     m_workerTimer.Stop();
     closeProgress();
+    if (m_resumeAfterWorker)
+    {
+        // Gone before the aborted client left the worker (its window closed at once): the link is still
+        // given back, after the worker has let go, so the device is not left stopped.
+        CommunicationController2* worker = m_controller->m_commController;
+        const wxLongLong start = wxGetLocalTimeMillis();
+        while (worker && !worker->hasEnded() && (wxGetLocalTimeMillis() - start).ToLong() < WorkerEndBoundMs)
+            wxMilliSleep(10);
+        m_controller->resume(0);
+    }
 }
 
 wxString FirmwareDirector::markerImagePath(int bootType)
@@ -111,6 +154,36 @@ void FirmwareDirector::notify(const wxString& text, const wxString& caption, lon
         wxMessageBox(text, caption, style);
 }
 
+void FirmwareDirector::saveMode()
+{
+    m_savedMode = m_controller->getDeviceMode();
+    LOG_HERE(ECUInfo::getStateAsString(m_savedMode));
+}
+
+void FirmwareDirector::postToParent(wxEvent& event)
+{
+    if (m_parent)
+        m_parent->AddPendingEvent(event);
+}
+
+wxString FirmwareDirector::cancelledText(bool upload)
+{
+    return upload ? "Firmware upload has been cancelled." : "Firmware verify has been cancelled.";
+}
+
+wxString FirmwareDirector::verifyResultText(bool identical, const std::set<wxString>& foundPatches)
+{
+    wxString text = identical ? "Firmware verify has been finished\nResult: Firmware is identical."
+                              : "Firmware verify has been finished.\nResult: Firmware is different.";
+    if (!foundPatches.empty())
+    {
+        text += "\n\nFound patches:\n";
+        for (const wxString& name : foundPatches)
+            text += name + "\n";
+    }
+    return text;
+}
+
 void FirmwareDirector::beginUpload(bool patchOnly)
 {
     m_failureReason.clear();
@@ -119,9 +192,12 @@ void FirmwareDirector::beginUpload(bool patchOnly)
     m_markerPending = false;
     m_verifyAfterUpload = false;
     m_markerImage.reset();
+    m_imageRefused = false;
     m_patchUpload = patchOnly;
+    m_isUpload = true;
     m_foundPatches.clear();
     m_operation = OP_UPLOAD;
+    saveMode();
 }
 
 void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
@@ -129,29 +205,36 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
     beginUpload(false);
     const ECUInfo::Device device = m_controller->getDevice();
     wxString error;
-    m_image = directorReadChosenImage(device, items, error);
+    m_image = directorReadImageToFlash(device, items, error);
+    const int bootType = m_controller->getFirmwareInfo().getBootType();
     for (size_t i = 0; error.empty() && i < items.size(); ++i)
     {
         FirmwareConfigItem* item = items[i];
         if (!item || item->m_type != "firmware_patch")
             continue;
-        std::unique_ptr<FirmwareData> patch = directorReadHex(
-            device, patchFileToRead(m_controller->getFirmwareInfo().getBootType(), item->getAbsolutePath()),
-            error);
+        const wxString path = patchFileToRead(bootType, item->getAbsolutePath());
+        LOG_HERE("Patch file: " + path);
+        // A chosen patch that cannot be read stops the upload: the firmware without the sensor table the
+        // user picked would read that sensor wrong, and its verify would still call it identical.
+        std::unique_ptr<FirmwareData> patch = directorReadHex(device, path, error);
         if (patch)
             m_image->addPatch(patch.get());
+        else if (error.StartsWith("File not found!"))
+            LOG_HERE("Warning: Patch File not found:" + path + "!");
     }
     if (error.empty())
         m_image->validateForUpload(error);
     if (!error.empty())
     {
         // Nothing reached the device: it runs its old firmware as before.
+        m_imageRefused = true;
         notify(error, "Upload Firmware", wxOK | wxICON_ERROR);
         FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
         fail(error, notice);
         return;
     }
-    const wxString markerPath = markerImagePath(m_controller->getFirmwareInfo().getBootType());
+    LOG_HERE(ECUInfo::getBootTypeAsString(bootType));
+    const wxString markerPath = markerImagePath(bootType);
     if (!markerPath.empty())
     {
         wxString markerError;
@@ -160,20 +243,14 @@ void FirmwareDirector::uploadFirmware(FirmwareConfigItemArray& items)
         if (m_markerImage)
         {
             LOG_HERE("Marker file: " + markerPath);
+            m_markerImage->printFirmwareData();
             m_markerPending = true;
         }
         else
         {
-            // These bootloaders take a firmware only over a flash whose marker word was erased first: without
-            // the image nothing is sent, so the device keeps its old firmware.
-            const wxString refusal = "The marker-word erase image this bootloader needs is missing or "
-                                     "unreadable:\n" +
-                                     markerPath + (markerError.empty() ? "" : "\n" + markerError);
-            LOG_HERE("Error: hex File does not exist: " + markerPath + " " + markerError);
-            notify(refusal, "Upload Firmware", wxOK | wxICON_ERROR);
-            FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
-            fail(refusal, notice);
-            return;
+            // The upload client erases the whole flash and handles the marker page itself: the image only
+            // clears the marker word beforehand, so the firmware goes without it.
+            LOG_HERE("Error: hex File does not exist: " + markerPath);
         }
     }
     startUpload(m_markerPending ? m_markerImage.get() : m_image.get());
@@ -201,7 +278,17 @@ void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
     const int bootType = m_controller->getFirmwareInfo().getBootType();
     wxString error;
     if (bootType != ECUInfo::BOOT_UHEX)
+    {
+        // Refused before the link was asked for anything: it is left as it is.
+        LOG_HERE("BootType isn't ECUInfo::BOOT_UHEX !");
         error = "uhex bootloader only!\n";
+        notify(error, "Upload Firmware Patch", wxOK | wxICON_ERROR);
+        m_failureReason = error;
+        m_operation = OP_NONE;
+        FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        SendEvent(notice);
+        return;
+    }
     const ECUInfo::Device device = m_controller->getDevice();
     // The patch pages go alone, addressed by page number, over the flash as it is: nothing is erased.
     m_image = std::make_unique<FirmwareData>(device);
@@ -214,12 +301,21 @@ void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
             continue;
         const wxString path = patchFileToRead(bootType, item->getAbsolutePath());
         LOG_HERE("Patch file: " + path);
+        if (!wxFileName::FileExists(path))
+        {
+            // Only the patches are written: one that is gone leaves its pages as they are.
+            LOG_HERE("Warning: Patch File not found:" + path + "!");
+            continue;
+        }
         std::unique_ptr<FirmwareData> patch = directorReadHex(device, path, error);
         if (patch)
             m_image->addPatch(patch.get());
     }
     if (error.empty() && m_image->pageCount() == 0)
+    {
+        LOG_HERE("No patch files selected.");
         error = "No patch files selected";
+    }
     if (error.empty())
         m_image->validateForUpload(error);
     if (!error.empty())
@@ -235,6 +331,8 @@ void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
 void FirmwareDirector::startUpload(FirmwareData* image)
 {
     // The marker image travels without a window of its own: the firmware's follows it.
+    FirmwareUploadEvent started(FirmwareUploadEvent::UPLOADING_STARTED);
+    postToParent(started);
     if (!m_markerPending)
         openProgress(true, image->pageCount());
     m_verifyController->upload(image);
@@ -245,6 +343,8 @@ void FirmwareDirector::startVerify()
     openProgress(false, m_image->pageCount());
     m_progressWatch.Start();
     m_verifyController->verify(m_image.get());
+    FirmwareVerifyEvent started(FirmwareVerifyEvent::VERIFYING_STARTED);
+    postToParent(started);
 }
 
 void FirmwareDirector::openProgress(bool upload, int maximum)
@@ -286,12 +386,15 @@ void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
     m_operation = OP_VERIFY;
     m_verifyAfterUpload = false;
     m_patchUpload = false;
+    m_isUpload = false;
+    m_foundPatches.clear();
+    saveMode();
     wxString error;
     m_image = directorReadChosenImage(m_controller->getDevice(), items, error);
     if (!error.empty())
     {
         // Nothing was asked of the device: the link goes back to detecting it.
-        notify(error, "Firmware verify", wxOK | wxICON_ERROR);
+        notify(error, "Verify Firmware", wxOK | wxICON_ERROR);
         FirmwareVerifyEvent notice(FirmwareVerifyEvent::FAILED);
         m_operation = OP_NONE;
         m_failureReason = error;
@@ -299,7 +402,7 @@ void FirmwareDirector::verifyFirmware(FirmwareConfigItemArray& items)
         finish();
         return;
     }
-    m_verifyController->verify(m_image.get());
+    startVerify();
 }
 
 void FirmwareDirector::checkFirmwarePatches()
@@ -307,6 +410,7 @@ void FirmwareDirector::checkFirmwarePatches()
     m_failureReason.clear();
     m_leftInBootMode = false;
     m_reachedBoot = false;
+    m_isUpload = false;
     if (!m_controller->isK7())
     {
         // Only the k7 ECU carries sensor patches: the check is over at once.
@@ -315,8 +419,11 @@ void FirmwareDirector::checkFirmwarePatches()
             m_parent->AddPendingEvent(done);
         return;
     }
+    saveMode();
     m_operation = OP_PATCH_CHECK;
     m_verifyController->checkFirmwarePatches();
+    FirmwareVerifyEvent started(FirmwareVerifyEvent::VERIFYING_STARTED);
+    postToParent(started);
 }
 
 void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
@@ -439,23 +546,18 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
                                   : "Device disconnected.";
             m_leftInBootMode = verify;
         }
+        const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
+        // A verify the lost device cut short compared nothing: it must not read as a different flash.
+        const wxString text =
+            code == FirmwareVerifyEvent::DISCONNECTED
+                ? wxString("Result: Device disconnected. The firmware could not be verified.")
+                : verifyResultText(same, m_foundPatches);
         if (verify && m_showDialogs)
-        {
-            const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
-            // A verify the lost device cut short compared nothing: it must not read as a different flash.
-            wxString text = same ? "Result: Firmware is identical."
-                            : code == FirmwareVerifyEvent::DISCONNECTED
-                                ? "Result: Device disconnected. The firmware could not be verified."
-                                : "Result: Firmware is different.";
-            if (!m_foundPatches.empty())
-            {
-                text += "\n\nFound patches:\n";
-                for (const wxString& name : m_foundPatches)
-                    text += name + "\n";
-            }
             notify(text, "Firmware verify", wxOK | (same ? wxICON_INFORMATION : wxICON_ERROR));
-        }
         m_foundPatches.clear();
+        // The windows that show the transfer themselves read the same text.
+        if (verify)
+            event.SetResultText(text);
         SendEvent(event);
         if (code == FirmwareVerifyEvent::DISCONNECTED)
         {
@@ -466,29 +568,48 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
             afterWorker();
             return;
         }
-        if (verify && code == FirmwareVerifyEvent::SUCCEEDED && !m_patchUpload)
+        // Only a verified full upload put new firmware on the device: a verify on its own changed nothing.
+        if (verify && code == FirmwareVerifyEvent::SUCCEEDED && !m_patchUpload && m_verifyAfterUpload &&
+            !m_suppressUploadedEvent)
         {
-            if (m_skipUploadedEvent)
-                m_skipUploadedEvent = false;
-            else if (m_parent)
-            {
-                FirmwareUploadedEvent uploaded;
-                m_parent->AddPendingEvent(uploaded);
-            }
-            // The device runs another firmware now: it is detected and identified from scratch, leaving its
-            // bootloader, so that its new version and description are taken and a connect is announced.
-            if (m_verifyAfterUpload)
-            {
-                m_verifyAfterUpload = false;
-                m_controller->start(directorStartFromScratch);
-                return;
-            }
+            FirmwareUploadedEvent uploaded(0);
+            postToParent(uploaded);
         }
+        restartAfterResult();
         m_verifyAfterUpload = false;
-        finish();
         return;
     }
     SendEvent(event);
+}
+
+void FirmwareDirector::abort()
+{
+    if (m_operation == OP_NONE)
+        return;
+    const bool upload = m_operation == OP_UPLOAD;
+    const wxString reason = cancelledText(upload);
+    LOG_HERE(reason);
+    m_failureReason = reason;
+    m_leftInBootMode = m_reachedBoot || m_operation == OP_VERIFY;
+    m_operation = OP_NONE;
+    m_markerPending = false;
+    m_verifyAfterUpload = false;
+    m_workerTimer.Stop();
+    closeProgress();
+    m_verifyController->abort();
+    if (upload)
+    {
+        FirmwareUploadEvent notice(FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
+        SendEvent(notice);
+    }
+    else
+    {
+        FirmwareVerifyEvent notice(FirmwareVerifyEvent::FAILED);
+        SendEvent(notice);
+    }
+    // The link resumes once the aborted client has left the worker.
+    m_resumeAfterWorker = true;
+    afterWorker();
 }
 
 void FirmwareDirector::OnCommunication(CommunicationEvent& event)
@@ -506,9 +627,12 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     event.Skip();
     if (m_operation == OP_NONE)
         return;
-    const bool lost = event.GetId() != CommunicationEvent::TIMEOUT;
+    const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT;
+    const bool lost = !timedOut;
+    // What stopped the transfer goes to the log and to getFailureReason(); the box says it was cancelled.
     const wxString what = linkStopText(m_operation, event.GetId());
-    notify(what, "Communication Error", wxOK | wxICON_ERROR);
+    notify(cancelledText(m_isUpload), "Communication Error", wxOK | wxICON_ERROR);
+    m_restartByTimeout = timedOut;
     if (m_operation == OP_UPLOAD)
     {
         FirmwareUploadEvent notice(lost ? FirmwareUploadEvent::DISCONNECTED
@@ -517,9 +641,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     }
     else
     {
-        FirmwareVerifyEvent notice(lost ? FirmwareVerifyEvent::DISCONNECTED : FirmwareVerifyEvent::FAILED);
+        // A verify the link ended compared nothing: its windows must not read it as a different flash.
+        FirmwareVerifyEvent notice(FirmwareVerifyEvent::DISCONNECTED);
         fail(lost ? wxString("Device disconnected.") : what, notice);
     }
+    m_restartByTimeout = false;
 }
 
 wxString FirmwareDirector::linkStopText(Operation operation, int communicationEventId)
@@ -556,5 +682,33 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
 
 void FirmwareDirector::finish()
 {
-    m_controller->resume(0);
+    // A time-out goes to the device controller, which counts the failed attempts and either detects the
+    // device again or says it cannot connect.
+    if (m_restartByTimeout)
+        m_controller->timeout();
+    else
+        m_controller->resume(0);
+}
+
+void FirmwareDirector::restartAfterResult()
+{
+    const bool fullUpload = m_isUpload && !m_patchUpload && m_verifyAfterUpload;
+    if (fullUpload && m_failureReason.empty())
+    {
+        // The device runs another firmware now: it is detected and identified from scratch, leaving its
+        // bootloader, so that its new version and description are taken and a connect is announced.
+        m_controller->start(directorStartFromScratch);
+        return;
+    }
+    if (fullUpload)
+    {
+        // The flash differs from the image just written: leaving the bootloader would start a broken
+        // firmware on the engine. Detection finds the device in its bootloader and asks the user.
+        finish();
+        return;
+    }
+    if (m_savedMode == ECUInfo::MODE_UNKNOWN)
+        finish();
+    else
+        m_controller->resumeToMode(static_cast<ECUInfo::EcuMode>(m_savedMode), 0);
 }

@@ -4,7 +4,10 @@
 // DISCONNECTED notice, any other failure a FAILED one whose reason getFailureReason() tells. On bootloaders
 // that need it a marker-word erase image travels before the firmware; with its dialogs on, the director shows
 // its own progress window while pages are written and verified. After a verified upload the device controller
-// detects the device from scratch (its firmware changed); after anything else it resumes the link.
+// detects the device from scratch (its firmware changed) and the parent hears FirmwareUploadedEvent; a
+// verification of its own, a patch upload or check resumes the link in the mode the device had; anything
+// that ends without a result resumes it (a link time-out through the device controller's timeout()). The
+// parent hears each transfer start (UPLOADING_STARTED, VERIFYING_STARTED).
 #pragma once
 
 #include "common/EventHandlerContainer.h"
@@ -49,16 +52,22 @@ public:
     FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller);
     ~FirmwareDirector() override;
 
-    /// Reads the image and the patches of the items, uploads them and then verifies the flash.
+    /// Reads the image and the patches of the items, uploads them and then verifies the flash. The image of
+    /// the "firmware" item passes the whole check for the item's version first (FirmwareImageCheck): one
+    /// that fails is flashed nowhere, and the box and the failure reason say why.
     void uploadFirmware(FirmwareConfigItemArray& items);
     /// Uploads the patch files of the items alone (universal bootloader only): their pages are written
     /// without erasing the flash, then verified; the link resumes afterwards.
     void uploadFirmwarePatch(FirmwareConfigItemArray& items);
     /// Reads the image of the items and compares the device's flash with it ("Result: Firmware is
-    /// identical." or "... different."); after a match the parent hears FirmwareUploadedEvent.
+    /// identical." or "... different."); the link resumes afterwards.
     void verifyFirmware(FirmwareConfigItemArray& items);
     /// Finds which sensor patches the device's flash carries.
     void checkFirmwarePatches();
+
+    /// Stops the running operation at the user's wish: the client is asked to stop, the registered windows
+    /// hear the failure and the link resumes once the client has let go of it.
+    void abort();
 
     /// The link's events (the owner hands them on); a link error ends a running operation.
     void onCommunicationEvent(CommunicationEvent& event);
@@ -73,6 +82,9 @@ public:
     const wxString& getFailureReason() const { return m_failureReason; }
     /// Whether the last failed operation left the device in its bootloader.
     bool isLeftInBootMode() const { return m_leftInBootMode; }
+    /// Whether the last upload was refused before the device heard a byte: its firmware image was missing
+    /// or failed its check (getFailureReason tells which).
+    bool isImageRefused() const { return m_imageRefused; }
 
     static Notifier SetNotifier(Notifier notifier);
 
@@ -88,8 +100,13 @@ public:
 
     /// Shows the own result boxes ("Firmware verify"); the error boxes are always shown.
     bool m_showDialogs = true;
-    /// Set: the next verified upload posts no FirmwareUploadedEvent (the flag clears itself then).
-    bool m_skipUploadedEvent = false;
+    /// Set: a verified upload posts no FirmwareUploadedEvent, until the caller clears it again.
+    bool m_suppressUploadedEvent = false;
+
+    /// The result text of a verification as the user reads it (box and transfer window alike).
+    static wxString verifyResultText(bool identical, const std::set<wxString>& foundPatches);
+    /// The box text of a transfer the link ended.
+    static wxString cancelledText(bool upload);
 
 private:
     /// Forgets the last operation's outcome and state for a new upload.
@@ -109,8 +126,16 @@ private:
     void showPage(int index, int count);
     /// Ends the operation with the reason; the registered windows get `notice` (a clone is sent).
     void fail(const wxString& reason, wxEvent& notice);
-    /// The operation is over: detection starts again so the device is connected anew.
+    /// The operation ended before or without a result: detection starts again so the device is connected
+    /// anew.
     void finish();
+    /// The link after a verification's result: a full upload detects the device from scratch, anything
+    /// else resumes it in the mode it had when the operation began.
+    void restartAfterResult();
+    /// Notes the device's mode when an operation begins, to resume it there.
+    void saveMode();
+    /// Posts a start notice to the parent (the main window stops its live data with it).
+    void postToParent(wxEvent& event);
     static void notify(const wxString& text, const wxString& caption, long style);
 
     wxEvtHandler* m_parent;
@@ -122,16 +147,23 @@ private:
     bool m_markerPending = false;
     /// The running upload holds patch pages only.
     bool m_patchUpload = false;
+    /// The operation is an upload (false for a verification and the patch check).
+    bool m_isUpload = false;
+    /// The device's mode when the operation began; MODE_UNKNOWN for none.
+    int m_savedMode = -1;
     /// The running verification follows this director's upload: a match means the device runs new firmware.
     bool m_verifyAfterUpload = false;
     /// The link is resumed once the worker has let go of the aborted client.
     bool m_resumeAfterWorker = false;
+    /// The link's time-out ends the running operation: the link restarts through the controller's timeout().
+    bool m_restartByTimeout = false;
     bcProgressDialog* m_progressDlg = nullptr;
     wxStopWatch m_progressWatch;
     std::set<wxString> m_foundPatches;
     Operation m_operation = OP_NONE;
     wxString m_failureReason;
     bool m_leftInBootMode = false;
+    bool m_imageRefused = false;
     bool m_reachedBoot = false;
     wxTimer m_workerTimer;
     wxLongLong m_workerWaitStart;

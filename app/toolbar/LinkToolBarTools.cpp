@@ -1,7 +1,8 @@
 #include "app/toolbar/LinkToolBarTools.h"
 
-#include "app/LaterWindows.h"
+#include "app/DeviceEventServices.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcToolBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -10,6 +11,7 @@
 #include "common/ProcessBase.h"
 #include "config/QDPreferences.h"
 #include "firmware/id/ECUInfo.h"
+#include "gps/GPSCommunicationControllerIF.h"
 
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -204,15 +206,29 @@ void TbTbDevices::OnTool(wxCommandEvent&)
 {
     if (!m_controller)
         return;
+    // The click changes what the program reads from, which the tool's picture does not say: a replayed
+    // log stops for the ECU's link. The user is told what was done and what the next click does.
     if (m_controller->isOnline())
+    {
         m_controller->setOffline();
-    else
-        m_controller->setOnline(false);
+        DeviceEventServices::get().notify(
+            "ECU link", "The link to the ECU is switched off.<br>A click on the Devices tool switches it on again.",
+            false, 5000);
+        return;
+    }
+    const bool replaying = m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG;
+    m_controller->setOnline(false);
+    DeviceEventServices::get().notify(
+        "ECU link",
+        wxString(replaying ? "The log replay stopped for the ECU's link.<br>" : "") +
+            "The program looks for the ECU on its link (right-click the Devices tool for the link "
+            "settings).<br>A click on the tool switches the link off.",
+        false, 5000);
 }
 
 void TbTbDevices::OnToolR(wxCommandEvent&)
 {
-    LaterWindows::Open("ECU Communication", m_toolBar ? m_toolBar->GetParent() : nullptr, m_winId);
+    WindowRegistry::Open("ECU Communication", m_toolBar ? m_toolBar->GetParent() : nullptr, m_winId);
 }
 
 // ---- online/offline ----------------------------------------------------------------------------------
@@ -425,13 +441,30 @@ void TbTbGPS::OnGPSEvent(GPSEvent& event)
     event.Skip();
 }
 
+void TbTbGPS::showOffline()
+{
+    GPSCommunicationControllerIF* link = m_controller ? m_controller->getGPSController() : nullptr;
+    const int cause = link ? link->offlineCause() : GPSCommunicationControllerIF::DISABLED;
+    // "Disabled" only when the settings say so: a receiver that is on there but not running is told why.
+    if (cause == GPSCommunicationControllerIF::PORT_FAILED)
+    {
+        SetToolBmp(ICON_NOT_FOUND, true);
+        m_shortHelp = "GPS enabled, but its port " + link->failedPort() + " could not be opened!";
+        return;
+    }
+    SetToolBmp(ICON_OFFLINE, true);
+    if (cause == GPSCommunicationControllerIF::DISABLED || !link->enabledInSettings())
+        m_shortHelp = "GPS Disabled!";
+    else if (m_controller->getSelectedInput() != QuorDeskController::INPUT_ECU)
+        m_shortHelp = "GPS enabled, off while a log is the input";
+    else
+        m_shortHelp = "GPS enabled, switched off";
+}
+
 void TbTbGPS::show()
 {
     if (m_commState == 0)
-    {
-        SetToolBmp(ICON_OFFLINE, true);
-        m_shortHelp = "GPS Disabled!";
-    }
+        showOffline();
     else if (m_gpsState == 1)
     {
         SetToolBmp(ICON_CONNECTED, true);

@@ -158,6 +158,10 @@ public:
     bool IsOffRequested() const { return m_offRequested; }
 
 private:
+    /// The icon and short help of an offline link: why it is not running, when the receiver is on in the
+    /// settings.
+    void showOffline();
+
     QuorDeskController* m_controller = nullptr;
     int m_gpsState = 0;
     int m_commState = 0;

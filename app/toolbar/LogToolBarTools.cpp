@@ -92,6 +92,12 @@ void TbTbIsLogging::OnTool(wxCommandEvent&)
         Logger::log(LOG_MESSAGE, "TbTbIsLogging::OnTool m_QuorDeskController is NULL");
         return;
     }
+    // The same rule as the menu's Start new quorlog: a log that runs may always be stopped.
+    if (!m_controller->isECULog() && !m_controller->canStartQuorLog())
+    {
+        ErrorPresenter::get().showInfo("Start new quorlog", QuorDeskController::NoQuorLogText());
+        return;
+    }
     m_controller->setECULog(!m_controller->isECULog(), false);
 }
 

@@ -343,9 +343,19 @@ void AudioPanel::OnPlayButton(wxCommandEvent&)
         return;
     m_audioController->initSignalgen(type, m_rpmSlider->GetValue(), m_volumeSlider->GetValue(),
                                      m_audioController->GetSampleRate());
-    m_audioController->start();
+    // Play and Stop change only once the sound really plays: a greyed Play would say it does.
+    if (!m_audioController->start())
+    {
+        showNoSound();
+        return;
+    }
     FindWindow(ID_PLAY)->Disable();
     FindWindow(ID_STOP)->Enable();
+}
+
+void AudioPanel::showNoSound()
+{
+    ErrorPresenter::get().showError("Trigger play", NoSoundText);
 }
 
 void AudioPanel::OnStopButton(wxCommandEvent&)
@@ -367,7 +377,11 @@ void AudioPanel::OnSampleRateSelected(wxCommandEvent&)
     m_audioController->stop();
     wxMilliSleep(30);
     restartGenerator();
-    m_audioController->start();
+    if (m_audioController->start())
+        return;
+    FindWindow(ID_PLAY)->Enable();
+    FindWindow(ID_STOP)->Disable();
+    showNoSound();
 }
 
 void AudioPanel::OnAudioOutputSelected(wxCommandEvent&)

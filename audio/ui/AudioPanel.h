@@ -59,6 +59,10 @@ public:
 
     /// Replaces the file dialog of "Play from .csv file" (tests); empty restores it.
     static void setRpmFileChooser(RpmFileChooser chooser);
+    /// What the user is told when the sound output cannot be opened or started.
+    static constexpr const char* NoSoundText =
+        "The sound output could not be opened: nothing plays. Choose another playback device on the "
+        "Audio I/O page, or close the program that holds the sound card.";
 
     // The controls (read by the tests and the rpm file player).
     wxNotebook* m_notebook = nullptr;
@@ -84,6 +88,8 @@ private:
     void initStream();
     /// The type box's text, refused (with a message) when the generator cannot play it.
     bool triggerType(wxString& type);
+    /// Tells the user that the sound output could not be opened, so nothing plays.
+    void showNoSound();
     void restartGenerator();
     /// Stores the device of the box's chosen entry through `store` ("Output" or "Input" in the log).
     void selectDevice(wxComboBox* box, const char* direction, void (AudioController::*store)(long));

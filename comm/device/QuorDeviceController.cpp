@@ -257,17 +257,26 @@ void QuorDeviceController::registerAndStartCommunicationClient(CommunicationCont
                  static_cast<int>(m_interWriteDelay));
     auto* event = new wxThreadEvent(COMMUNICATION_CONTROLLER_START);
     event->SetId(-1);
+    event->SetInt(m_startGeneration.load());
     QueueEvent(event);
 }
 
-void QuorDeviceController::OnStartEvent(wxThreadEvent&)
+void QuorDeviceController::OnStartEvent(wxThreadEvent& event)
 {
+    if (event.GetInt() != m_startGeneration.load())
+    {
+        // Queued before the link was stopped: the client it was for is no longer the link's to start.
+        Logger::log(LOG_MESSAGE, "QuorDeviceController - a start from before the link stopped is dropped");
+        return;
+    }
     if (m_fsm->isHandling())
     {
         // A state on the worker thread registered this client and has not yet made its successor
         // current: the client starts once it has, so its report meets the right state.
         wxMilliSleep(1);
-        QueueEvent(new wxThreadEvent(COMMUNICATION_CONTROLLER_START));
+        auto* again = new wxThreadEvent(COMMUNICATION_CONTROLLER_START);
+        again->SetInt(event.GetInt());
+        QueueEvent(again);
         return;
     }
     // A worker still running the replaced client ends before that client is deleted.
@@ -385,7 +394,11 @@ void QuorDeviceController::deviceResumed()
     if (m_linkMode == 1 && m_tfController)
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     else
-        startMegatuneClient(true, false, true);
+    {
+        // The ECU's pages are read again: a download, dump or mode switch that ended, failed or broke off
+        // may have left the ECU other than the pages of the last synchronisation show it.
+        startMegatuneClient(true, true, true);
+    }
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
 }
@@ -1106,6 +1119,7 @@ bool QuorDeviceController::isBootMode() const
 
 void QuorDeviceController::stop(int flags)
 {
+    ++m_startGeneration;
     m_startTimer.Stop();
     if (m_commController)
         m_commController->stop();

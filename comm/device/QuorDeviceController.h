@@ -10,6 +10,7 @@
 
 #include <wx/timer.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -196,6 +197,9 @@ private:
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
 
     int m_linkMode = 0;
+    /// Counts the link's stops: a start queued before a stop is void, so it cannot stop and delete the
+    /// client another controller registered on the stopped link (a firmware transfer's).
+    std::atomic<int> m_startGeneration{0};
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
     std::unique_ptr<BufferedCommFileLogger> m_commLogger;

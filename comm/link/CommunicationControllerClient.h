@@ -253,6 +253,8 @@ class ConfigDownloadListener
 public:
     virtual ~ConfigDownloadListener() = default;
     virtual void OnConfigDownloaded() = 0;
+    /// Told, on the link's worker thread, just before the time-out that ends a failed download.
+    virtual void OnConfigDownloadFailed(const wxString& reason) {}
 };
 
 class VezaPacketReceiver

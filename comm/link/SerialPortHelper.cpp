@@ -163,8 +163,16 @@ wxArrayString SerialPortHelper2::GetCOMPortNames(bool presentOnly)
 
 bool SerialPortHelper2::isWindowsPortName(const wxString& name)
 {
-    static const wxRegEx windowsName("^(\\\\\\\\\\.\\\\)?[Cc][Oo][Mm][0-9]+$");
-    return windowsName.Matches(name);
+    // Read by hand: the link workers of several ports open them at once, and one shared expression
+    // would keep its match state between their threads.
+    wxString rest = name;
+    rest.StartsWith("\\\\.\\", &rest);
+    if (rest.length() < 4 || !rest.Left(3).IsSameAs("COM", false))
+        return false;
+    for (size_t i = 3; i < rest.length(); ++i)
+        if (rest[i] < '0' || rest[i] > '9')
+            return false;
+    return true;
 }
 
 wxArrayString SerialPortHelper2::GetCOMPortNames(bool presentOnly, const wxString& configured)

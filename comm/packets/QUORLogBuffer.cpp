@@ -87,6 +87,7 @@ void QUORLogBuffer::clearBuffer()
 {
     Logger::log(LOG_MESSAGE, "clearbuffer()");
     resetFields(false);
+    m_cut = Cut();
 }
 
 void QUORLogBuffer::resetFields(bool keepMemory)
@@ -166,9 +167,16 @@ int QUORLogBuffer::appendToClass(unsigned int classBit, int index)
 
 void QUORLogBuffer::setGPSAssociation(int position)
 {
+    const int gps = static_cast<int>(m_classes[classSlot(CLASS_GPS)].size()) - 1;
+    // Positions come in order: nearly always the next one.
+    if (static_cast<int>(m_gpsAssociation.size()) == position)
+    {
+        m_gpsAssociation.push_back(gps);
+        return;
+    }
     if (static_cast<int>(m_gpsAssociation.size()) <= position)
         m_gpsAssociation.resize(position + 1, -1);
-    m_gpsAssociation[position] = static_cast<int>(m_classes[classSlot(CLASS_GPS)].size()) - 1;
+    m_gpsAssociation[position] = gps;
 }
 
 int QUORLogBuffer::addPacket(const VEZAPacket& packet)
@@ -188,10 +196,37 @@ unsigned char* QUORLogBuffer::room(size_t bytes)
 
 void QUORLogBuffer::frame(unsigned char* frame)
 {
-    addPacket(VEZAPacket(frame, VEZAPacket::StoredFrame{}), frame);
+    // The packet is made in its place in the table and classified there; a dropped one is taken out.
+    m_packets.emplace_back(frame, VEZAPacket::StoredFrame{});
+    bool keep = true;
+    classify(m_packets.back(), keep);
+    if (keep)
+        ++m_packetCounter;
+    else
+        m_packets.pop_back();
 }
 
 int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFrame)
+{
+    bool keep = true;
+    const int result = classify(packet, keep);
+    if (!keep)
+        return 0;
+    if (!storedFrame && packet.frame())
+    {
+        // A frame of its own is copied in with the others.
+        storedFrame = m_frameArena.take(static_cast<size_t>(packet.frameSize()));
+        std::memcpy(storedFrame, packet.frame(), static_cast<size_t>(packet.frameSize()));
+    }
+    if (storedFrame)
+        m_packets.emplace_back(storedFrame, VEZAPacket::StoredFrame{});
+    else
+        m_packets.emplace_back(packet);
+    ++m_packetCounter;
+    return result;
+}
+
+int QUORLogBuffer::classify(const VEZAPacket& packet, bool& keep)
 {
     const int index = static_cast<int>(m_packetCounter);
     const int type = packet.getType();
@@ -202,7 +237,10 @@ int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFram
     {
         // A fix that fails the check (or is too short to hold one) is dropped, not counted.
         if (!checkGPSPacket(packet))
+        {
+            keep = false;
             return 0;
+        }
         result = appendToClass(CLASS_GPS, index);
     }
     else if (type == VezaTypesHelper::VEZA_GET_TABLEDATA || type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
@@ -260,18 +298,6 @@ int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFram
     {
         result = appendToClass(CLASS_OTHER_REALTIME, index);
     }
-
-    if (!storedFrame && packet.frame())
-    {
-        // A frame of its own is copied in with the others.
-        storedFrame = m_frameArena.take(static_cast<size_t>(packet.frameSize()));
-        std::memcpy(storedFrame, packet.frame(), static_cast<size_t>(packet.frameSize()));
-    }
-    if (storedFrame)
-        m_packets.emplace_back(storedFrame, VEZAPacket::StoredFrame{});
-    else
-        m_packets.emplace_back(packet);
-    ++m_packetCounter;
     return result;
 }
 
@@ -404,6 +430,7 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
     // The memory of the log before is kept for this one where it fits: it is paged in already.
     Logger::log(LOG_MESSAGE, "clearbuffer()");
     resetFields(true);
+    m_cut = Cut();
     if (reader.ParseHeader() < 0)
     {
         Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - logreader->ParseHeader() failed");
@@ -440,6 +467,10 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
         while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
             addPacket(packet);
     }
+    m_cut = Cut();
+    m_cut.cut = reader.isCutShort();
+    m_cut.fileBytes = fileSize;
+    m_cut.lastWholeEnd = std::max<wxFileOffset>(reader.getLastWholeEnd(), QuorLogHeaderParser::HEADER_SIZE);
     // Memory kept from a longer log before.
     m_packets.trim();
     for (std::vector<int>& list : m_classes)

@@ -47,6 +47,16 @@ public:
     /// header (logged).
     bool loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion);
 
+    /// Where the log last loaded ends early: the file's size and the offset just after its last whole
+    /// frame; `cut` false for a log that is whole.
+    struct Cut
+    {
+        bool cut = false;
+        long long fileBytes = 0;
+        long long lastWholeEnd = 0;
+    };
+    const Cut& getCut() const { return m_cut; }
+
     VEZAPacket* getPacket(unsigned int index);
     /// Seconds of the n-th realtime time when the log has RT_TIME packets, else of the n-th seconds time.
     double getPacketTime(unsigned int n) const;
@@ -68,8 +78,11 @@ public:
     bool checkGPSPacket(const VEZAPacket& packet);
 
 private:
+    Cut m_cut;
     void resetFields(bool keepMemory);
     int addPacket(const VEZAPacket& packet, unsigned char* storedFrame);
+    /// Files the packet that is to be the next one under its classes; `keep` false for one to drop.
+    int classify(const VEZAPacket& packet, bool& keep);
     // Loading a frame log: the file's bytes are read into the arena and each good frame becomes a
     // packet where it lies.
     unsigned char* room(size_t bytes) override;

@@ -11,6 +11,7 @@
 #include <wx/tokenzr.h>
 
 #include "common/Logger.h"
+#include "common/Math.h"
 
 QuorLogReader* QuorLogReaderHelper::s_instance = nullptr;
 
@@ -121,6 +122,8 @@ void QuorLogReader::init()
     m_atEnd = false;
     m_logVersion = 1;
     m_crcErrors = 0;
+    m_cutShort = false;
+    m_lastWholeEnd = -1;
 }
 
 int QuorLogReader::parseHeaderPriv()
@@ -152,6 +155,8 @@ int QuorLogReader::ParseHeader()
     m_atEnd = false;
     m_rtPending = false;
     m_crcErrors = 0;
+    m_cutShort = false;
+    m_lastWholeEnd = -1;
     if (parseHeaderPriv() != HEADER_OK)
     {
         closeFile();
@@ -252,6 +257,8 @@ int QuorLogReader::loadNextBlock()
     m_chunkNext += fill;
     m_pos = 0;
     if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
+        m_cutShort = true;
+    if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
         Logger::logf(LOG_WARNING,
                      "QuorLogReader: the last block of %s is cut short (%d of %d bytes); its whole frames "
                      "are still read",
@@ -322,6 +329,23 @@ unsigned char* QuorLogReader::nextFrame()
         // the payload of a damaged one, is data, so no packet is ever taken from another frame's bytes.
         while (m_pos < m_blockFill)
         {
+            // Frames follow each other without a gap in a log: a whole one starting right here is checked
+            // in place, anything else goes the long way.
+            unsigned char* here = m_block + m_pos;
+            const int left = m_blockFill - m_pos;
+            if (here[0] == VEZAPacket::VEZA_SIGN && left >= VEZAPacket::HEADER_SIZE &&
+                left >= here[3] + VEZAPacket::VEZA_FRAME_SIZE)
+            {
+                const int length = here[3];
+                const unsigned short received =
+                    static_cast<unsigned short>(here[4 + length] | (here[5 + length] << 8));
+                if (Math::crc16_veza(0xFFFF, here + 1, static_cast<size_t>(length) + 3) == received)
+                {
+                    m_pos += length + VEZAPacket::VEZA_FRAME_SIZE;
+                    m_lastWholeEnd = blockOffset() + m_pos;
+                    return here;
+                }
+            }
             size_t start = 0;
             size_t end = 0;
             const char result =
@@ -330,7 +354,10 @@ unsigned char* QuorLogReader::nextFrame()
             const int at = m_pos + static_cast<int>(start);
             m_pos += static_cast<int>(end);
             if (result == VEZAParser::FRAME_OK)
+            {
+                m_lastWholeEnd = blockOffset() + m_pos;
                 return frame;
+            }
             if (result != VEZAParser::FRAME_BAD_CRC)
                 break;
             reportCRCError(at);
@@ -390,7 +417,13 @@ int QuorLogReader::getNextVersion1(VEZAPacket& packet)
         packet = std::move(realtime);
     }
     m_pos += d;
+    m_lastWholeEnd = blockOffset() + m_pos;
     return NEXT_OK;
+}
+
+wxFileOffset QuorLogReader::blockOffset() const
+{
+    return m_chunkStart + static_cast<wxFileOffset>(m_block - m_chunkBytes);
 }
 
 void QuorLogReader::reset()

@@ -106,6 +106,11 @@ public:
     unsigned getCRCErrorCount() const { return m_crcErrors; }
     wxFileOffset GetFileSize() const;
     wxFileOffset GetFilePos() const;
+    /// True once a data block read is shorter than a block: the file ends early (a crash, a full disk or
+    /// a copy cut short), and what it held after its last whole frame is not there.
+    bool isCutShort() const { return m_cutShort; }
+    /// The file offset just after the last whole frame (or record) read; -1 before one is read.
+    wxFileOffset getLastWholeEnd() const { return m_lastWholeEnd; }
 
 private:
     int parseHeaderPriv();
@@ -119,8 +124,12 @@ private:
     void closeFile();
     void seekTo(wxFileOffset offset);
     void reportCRCError(int position);
+    /// The file offset of the current block's first byte.
+    wxFileOffset blockOffset() const;
 
     StringHash m_header;
+    bool m_cutShort = false;
+    wxFileOffset m_lastWholeEnd = -1;
     int m_fd;
     wxString m_fileName;
     std::vector<unsigned char> m_chunk;

@@ -1,8 +1,8 @@
 #include "comm/packets/Recognizers.h"
 
-#include <map>
+#include "common/QuietWxLog.h"
 
-#include <wx/log.h>
+#include <map>
 
 namespace {
 const char* const kSerialPattern = "(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})";
@@ -24,17 +24,18 @@ bool isDigit(unsigned char c)
 }
 
 /// Compiles in the advanced syntax; a pattern that does not compile is reported as such, not through
-/// the framework's log (which may open a window).
+/// the framework's log (which may open a window). The link's worker compiles and matches too: there the
+/// scope keeps nothing behind (QuietWxLog).
 bool compile(wxRegEx& re, const wxString& pattern)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     return !pattern.empty() && re.Compile(pattern, wxRE_ADVANCED) && re.IsValid();
 }
 
 /// The first group of the last match, or the whole match when the pattern has no group.
 wxString firstGroup(const wxRegEx& re, const wxString& text)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     return re.GetMatch(text, re.GetMatchCount() > 1 ? 1 : 0);
 }
 } // namespace

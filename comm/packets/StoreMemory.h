@@ -70,6 +70,9 @@ public:
         new (&m_chunks[m_size >> kShift][m_size & kMask]) VEZAPacket(std::forward<Args>(args)...);
         ++m_size;
     }
+    VEZAPacket& back() { return (*this)[m_size - 1]; }
+    /// Ends the last packet.
+    void pop_back() { (*this)[--m_size].VEZAPacket::~VEZAPacket(); }
     /// Ends every packet; `keepChunks` keeps their memory for the next ones.
     void clear(bool keepChunks);
     /// Hands back the chunks no packet uses.

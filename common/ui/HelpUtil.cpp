@@ -93,7 +93,9 @@ bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
         }
     }
 
-    const wxRect rect = calculateHelpWindowRect(wxRect(parent->GetPosition(), parent->GetSize()));
+    // Beside the window on the screen: a window inside another one has its position in its parent's.
+    const wxRect rect = calculateHelpWindowRect(
+        parent->IsTopLevel() ? wxRect(parent->GetPosition(), parent->GetSize()) : parent->GetScreenRect());
     wxFrame* frame = new wxFrame(parent, wxID_ANY, title, rect.GetPosition(), rect.GetSize(),
                                  wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
     frame->SetIcon(wxArtProvider::GetIcon(wxART_QUESTION, wxART_OTHER));

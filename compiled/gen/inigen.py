@@ -675,8 +675,12 @@ def cxx(desc, node):
             return "std::exp(%s)" % cxx(desc, args[0])
         if fn == "table":
             return 'table(%s, L"%s")' % (cxx(desc, args[0]), args[1].value)
-        if fn in ("getGpsDistance", "getGpsCourse", "sum"):
-            return "%s(%d, %s)" % (fn, node.site, ", ".join(cxx(desc, a) for a in args))
+        # The arguments go as code, so that the site can compute them at the records it has not seen yet.
+        if fn in ("getGpsDistance", "getGpsCourse"):
+            return "%s(%d, [&] { return GpsFix{%s, %s}; })" % (fn, node.site, cxx(desc, args[0]),
+                                                                  cxx(desc, args[1]))
+        if fn == "sum":
+            return "sum(%d, [&] { return %s; })" % (node.site, cxx(desc, args[0]))
         return "%s(%s)" % (fn, ", ".join(cxx(desc, a) for a in args))
     raise AssertionError(k)
 
@@ -786,6 +790,24 @@ def generate(desc, cls, version):
             if d.kind == "expr" and not d.is_array:
                 memo[d.method] = len(memo)
 
+    # A define-dependent item that has no variant under the present defines is no item of that firmware: a
+    # formula reading it cannot be computed (the ini description's evaluator fails it whichever branch it
+    # takes and leaves it at 0), so the compiled formula checks those names first.
+    def dependent_names(node, out):
+        if node.kind == "name" and node.value in desc.dependent and not desc.is_array(node.value):
+            out.add(node.value)
+        for arg in node.args:
+            dependent_names(arg, out)
+
+    def required(d):
+        names = set()
+        if d.kind == "expr" and d.tree is not None:
+            dependent_names(d.tree, names)
+        if not names:
+            return []
+        return ["    if (!hasItems({%s}))" % ", ".join('L"%s"' % n for n in sorted(names)),
+                "        return invalidFunction();"]
+
     for family in desc.families:
         out = [HEADER % src, '#include "%s.h"' % cls, "", '#include "common/RPNTokens.h"', "",
                "#include <cmath>", "", "namespace inifiles {", ""]
@@ -800,11 +822,12 @@ def generate(desc, cls, version):
             for d in defs:
                 if d.method in memo:
                     out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    double memo = 0;",
-                            "    if (memoGet(%d, memo))" % memo[d.method], "        return memo;",
+                            "    if (memoGet(%d, memo))" % memo[d.method], "        return memo;"] + required(d) + [
                             "    memo = %s;" % cxx(desc, d.tree), "    memoPut(%d, memo);" % memo[d.method],
                             "    return memo;", "}", ""]
                     continue
-                out += ["%s %s::%s()" % (rtype, cls, d.method), "{", "    " + body(desc, d, cls), "}", ""]
+                out += ["%s %s::%s()" % (rtype, cls, d.method), "{"] + required(d) + [
+                        "    " + body(desc, d, cls), "}", ""]
                 if d.kind in ("custom", "array_custom"):
                     out += ["double %s::%s_from_raw(double x)" % (cls, d.method), "{",
                             "    return %s;" % cxx(desc, d.tree), "}", ""]

@@ -82,6 +82,7 @@ bool IniFileTester::test(unsigned records)
 {
     mRecords = records;
     mResults.clear();
+    mValuesByCase.clear();
     mLines.Clear();
     mError.clear();
     mLogHistory->emptyHistory();
@@ -221,10 +222,17 @@ void IniFileTester::testManagers(CaseResult& result)
 {
     const unsigned available = mLogHistory->getLogBuffer()->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
     const unsigned count = std::min(mRecords, available);
+    std::vector<unsigned> order = mOrder;
+    if (order.empty())
+        for (unsigned i = 0; i < count; ++i)
+            order.push_back(i);
+    mValuesByCase.emplace_back();
     mDifferencesAll = 0;
     wxString report;
-    for (unsigned i = 0; i < count; ++i)
+    for (const unsigned i : order)
     {
+        if (i >= available)
+            continue;
         Logger::log(LOG_MESSAGE, wxString::Format("%d/%d", static_cast<int>(i), static_cast<int>(count)));
         DoubleHash oldValues = mOldResults;
         DoubleHash newValues = mNewResults;
@@ -232,10 +240,14 @@ void IniFileTester::testManagers(CaseResult& result)
         mManager->calculate(i, newValues);
         report += wxString::Format("\nTEST RESULTS , rtIdx = %d", static_cast<int>(i));
         int differences = 0;
+        std::vector<RecordValues>& visits = mValuesByCase.back()[i];
+        visits.emplace_back();
+        RecordValues& kept = visits.back();
         for (const wxString& name : mSymbols)
         {
             const double o = oldValues[name];
             const double n = newValues[name];
+            kept[name] = {o, n};
             if (same(o, n))
                 continue;
             ++differences;

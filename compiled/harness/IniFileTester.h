@@ -7,6 +7,7 @@
 
 #include <wx/arrstr.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,13 @@ public:
     /// Gives the interpreted side its own copy of the description before each case, so a test can change
     /// one item there alone. Called with the freshly parsed description.
     void setDescriptionHook(void (*hook)(MTConfigData&)) { mHook = hook; }
+    /// The records to compute, in this order, repeats allowed; empty (the default): the first `records`
+    /// records in order.
+    void setRecordOrder(std::vector<unsigned> order) { mOrder = std::move(order); }
+    /// Both ways' values of one record as computed once under one case: interpreted, compiled.
+    using RecordValues = std::map<wxString, std::pair<double, double>>;
+    /// Per case, per record, the values of each time the record was computed, in order.
+    const std::vector<std::map<unsigned, std::vector<RecordValues>>>& getValues() const { return mValuesByCase; }
 
 private:
     void setDefines(const BoolHash& defines);
@@ -97,6 +105,8 @@ private:
     wxArrayString mLines;
     VariableData* mPreviousTables = nullptr;
     void (*mHook)(MTConfigData&) = nullptr;
+    std::vector<unsigned> mOrder;
+    std::vector<std::map<unsigned, std::vector<RecordValues>>> mValuesByCase;
 };
 
 } // namespace inifiles

@@ -203,6 +203,40 @@ unsigned Symbol::fieldMask() const
     return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
 }
 
+bool Symbol::isByteArray() const
+{
+    return m_order != 0 && m_sizeOf == 1 && !m_signed && !m_float;
+}
+
+int Symbol::elementSize() const
+{
+    if (m_order != 0 && isByteArray())
+        return 1;
+    return m_sizeOf < 1 ? 1 : (m_sizeOf > 4 ? 4 : m_sizeOf);
+}
+
+bool Symbol::rawRange(double& lo, double& hi) const
+{
+    if (m_float)
+    {
+        lo = -double(std::numeric_limits<float>::max());
+        hi = double(std::numeric_limits<float>::max());
+        return true;
+    }
+    const int bitsCount = 8 * elementSize();
+    if (m_signed)
+    {
+        lo = -std::ldexp(1.0, bitsCount - 1);
+        hi = std::ldexp(1.0, bitsCount - 1) - 1;
+    }
+    else
+    {
+        lo = 0;
+        hi = std::ldexp(1.0, bitsCount) - 1;
+    }
+    return true;
+}
+
 double Symbol::rawToValue(double raw) const
 {
     if (hasTransformation())
@@ -219,9 +253,14 @@ double Symbol::valueToRaw(double value) const
 
 bool Symbol::readRaw(const unsigned char* bytes, size_t length, double& raw) const
 {
-    if (m_sizeOf < 1 || m_sizeOf > 4 || !fits(size_t(m_offset), size_t(m_sizeOf), length))
+    return readRawAt(bytes, length, size_t(m_offset), raw);
+}
+
+bool Symbol::readRawAt(const unsigned char* bytes, size_t length, size_t offset, double& raw) const
+{
+    if (m_sizeOf < 1 || m_sizeOf > 4 || !fits(offset, size_t(m_sizeOf), length))
         return false;
-    const unsigned char* at = bytes + m_offset;
+    const unsigned char* at = bytes + offset;
     if (m_float)
     {
         if (m_sizeOf != 4)
@@ -260,9 +299,19 @@ bool Symbol::readValue(const unsigned char* bytes, size_t length, double& value,
     if (m_order != 0)
     {
         const long long count = (long long)m_shape[0] * m_shape[1];
-        if (element < 0 || element >= count || m_offset < 0 || !fits(size_t(m_offset) + element, 1, length))
+        if (element < 0 || element >= count || m_offset < 0)
             return false;
-        value = rawToValue(bytes[m_offset + element]);
+        if (isByteArray())
+        {
+            if (!fits(size_t(m_offset) + element, 1, length))
+                return false;
+            value = rawToValue(bytes[m_offset + element]);
+            return true;
+        }
+        double raw = 0;
+        if (!readRawAt(bytes, length, size_t(m_offset) + size_t(element) * size_t(m_sizeOf), raw))
+            return false;
+        value = rawToValue(raw);
         return true;
     }
     double raw = 0;
@@ -292,6 +341,13 @@ bool Symbol::writeValue(double value, unsigned char* bytes, size_t length, int e
     const double raw = valueToRaw(value);
     if (std::isnan(raw))
         return false;
+    if (m_order != 0 && !isByteArray())
+    {
+        const long long count = (long long)m_shape[0] * m_shape[1];
+        if (element < 0 || element >= count || m_offset < 0)
+            return false;
+        return writeRawAt(raw, bytes, length, size_t(m_offset) + size_t(element) * size_t(m_sizeOf));
+    }
     if (m_order != 0)
     {
         const long long count = (long long)m_shape[0] * m_shape[1];
@@ -307,9 +363,14 @@ bool Symbol::writeValue(double value, unsigned char* bytes, size_t length, int e
         bytes[m_offset + element] = byte;
         return true;
     }
-    if (!fits(size_t(m_offset), size_t(m_sizeOf), length))
+    return writeRawAt(raw, bytes, length, size_t(m_offset));
+}
+
+bool Symbol::writeRawAt(double raw, unsigned char* bytes, size_t length, size_t offset) const
+{
+    if (!fits(offset, size_t(m_sizeOf), length))
         return false;
-    unsigned char* at = bytes + m_offset;
+    unsigned char* at = bytes + offset;
     if (m_float)
     {
         if (m_sizeOf != 4)

@@ -57,7 +57,8 @@ public:
 
     // Value encoding of ECU bytes. Raw numbers, floats included, are big-endian; `bytes` holds a page or
     // packet of `length` bytes and nothing outside it is touched. `element` picks an array element
-    // (row-major, one unsigned byte each) and is ignored for other kinds.
+    // (row-major, each of the array's type: an unsigned byte, or `m_sizeOf` bytes of a signed, 16-bit or
+    // float type, stored as a scalar of that type is) and is ignored for other kinds.
     /// False when the bytes do not reach or the symbol has no bytes (expressions).
     bool readValue(const unsigned char* bytes, size_t length, double& value, int element = 0) const;
     /// False when the bytes do not reach or the symbol cannot be written this way.
@@ -66,6 +67,12 @@ public:
     double rawToValue(double raw) const;
     /// Physical value to raw number before rounding (Scale and Trans, or the to-raw transformation).
     double valueToRaw(double value) const;
+    /// An array of unsigned single bytes (U08), whose elements keep the byte rules of the first tables.
+    bool isByteArray() const;
+    /// Bytes one value (one array element) occupies: 1 to 4.
+    int elementSize() const;
+    /// The raw numbers one value of the symbol's type can hold, limits included.
+    bool rawRange(double& lo, double& hi) const;
     /// Raw number of the bytes at the symbol's offset (float, signed or unsigned); false when out of range.
     bool readRaw(const unsigned char* bytes, size_t length, double& raw) const;
 
@@ -106,6 +113,8 @@ public:
 private:
     bool hasTransformation() const { return !m_exprFromRaw.empty() || !m_exprToRaw.empty(); }
     bool fits(size_t offset, size_t count, size_t length) const;
+    bool readRawAt(const unsigned char* bytes, size_t length, size_t offset, double& raw) const;
+    bool writeRawAt(double raw, unsigned char* bytes, size_t length, size_t offset) const;
     /// Mask of the bit field's value before shifting.
     unsigned fieldMask() const;
 };

@@ -5,6 +5,7 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/MultiValueGraphException.h"
@@ -251,7 +252,6 @@ void SymbolPanel::InitPanel()
         if (!field.visible)
             continue;
         wxWindow* control = nullptr;
-        wxButton* button = nullptr;
         const wxString shown = ShownValue(*entry, field);
         switch (field.type)
         {
@@ -268,12 +268,9 @@ void SymbolPanel::InitPanel()
             break;
         }
         case GUIDESC_COLOUR: {
-            control = new wxTextCtrlNullEx(this, wxID_ANY, shown, "NULL");
-            button = MVG_Button(this, "colorize16c.png", wxString::FromUTF8("\xE2\x80\xA6"), "colour");
-            button->SetToolTip("Open color dialog");
-            button->SetMinSize(wxSize(28, -1));
-            const size_t binding = m_bindings.size();
-            button->Bind(wxEVT_BUTTON, [this, binding](wxCommandEvent&) { ChooseColour(binding); });
+            auto* colour = new ColorSetupPanel(this, shown, wxC2S_CSS_SYNTAX);
+            colour->UseChooser(DescEditorPrompter::ColourChooser());
+            control = colour;
             break;
         }
         case GUIDESC_NUMBER:
@@ -301,9 +298,7 @@ void SymbolPanel::InitPanel()
                 chooser->m_control->SetToolTip(field.help);
         form->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         form->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALL, 1);
-        if (button)
-            form->Add(button, wxGBPosition(row, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-        m_bindings.emplace_back(field.name, field.type, control, button);
+        m_bindings.emplace_back(field.name, field.type, control);
         ++row;
     }
     auto* moves = new wxBoxSizer(wxHORIZONTAL);
@@ -433,15 +428,9 @@ void SymbolPanel::ChooseColour(size_t binding)
 {
     if (binding >= m_bindings.size())
         return;
-    GUIDescGUIItem& item = m_bindings[binding];
-    const wxColour preset = ColourOf(item.GetValue(wxVariant()));
-    wxColour chosen;
-    if (!DescEditorPrompter::Get().ChooseColour(this, preset, chosen) || !chosen.IsOk())
-        return;
-    // The dialog knows no alpha: the field keeps the transparency it had (opaque when it had none).
-    DrawHelper::SetColorA(chosen, preset.IsOk() ? preset.Alpha() : wxALPHA_OPAQUE);
     // A user edit: the field turns modified and reports the change.
-    static_cast<wxTextCtrl*>(item.control)->SetValue(DrawHelper::GetColorAsString(chosen, wxC2S_CSS_SYNTAX));
+    if (auto* colour = wxDynamicCast(m_bindings[binding].control, ColorSetupPanel))
+        colour->Choose();
 }
 
 void SymbolPanel::Command(int code)

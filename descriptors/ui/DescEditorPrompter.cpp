@@ -37,6 +37,13 @@ bool DescEditorPrompter::ChooseColour(wxWindow* parent, const wxColour& preset, 
     return true;
 }
 
+std::function<bool(wxWindow*, const wxColour&, wxColour&)> DescEditorPrompter::ColourChooser()
+{
+    return [](wxWindow* parent, const wxColour& preset, wxColour& chosen) {
+        return Get().ChooseColour(parent, preset, chosen);
+    };
+}
+
 void DescEditorPrompter::Error(wxWindow* parent, const wxString& text)
 {
     Get().Ask(parent, text, "Error", wxOK | wxICON_ERROR);

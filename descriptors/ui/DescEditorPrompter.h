@@ -21,6 +21,9 @@ public:
     /// The colour dialog preset with `preset`; false on Cancel.
     virtual bool ChooseColour(wxWindow* parent, const wxColour& preset, wxColour& chosen);
 
+    /// The colour dialog of the editors' colour fields: ChooseColour of the prompter installed when asked.
+    static std::function<bool(wxWindow* parent, const wxColour& preset, wxColour& chosen)> ColourChooser();
+
     /// An error box with `text` through the installed prompter.
     static void Error(wxWindow* parent, const wxString& text);
 

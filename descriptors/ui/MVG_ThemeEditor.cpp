@@ -6,12 +6,12 @@
 #include "config/ConfigHashHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/GuiSettings.h"
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
-#include "drawing/DrawHelper.h"
 #include "widgets/GaugeProperties.h"
 
 #include <wx/button.h>
@@ -79,6 +79,14 @@ MVG_ThemeEditor::MVG_ThemeEditor(wxWindow* parent, GaugeDescManager* manager, in
         Hide();
         CallAfter([this] { Destroy(); });
     });
+    // Its theme deleted, the editor closes too: it would otherwise edit the first theme in its stead.
+    m_themeDropObserver = m_mgManager->AddThemeDropObserver([this](unsigned themeId) {
+        if (themeId != static_cast<unsigned>(m_profileId) || m_dropped)
+            return;
+        m_dropped = true;
+        Hide();
+        CallAfter([this] { Destroy(); });
+    });
     Show();
 }
 
@@ -90,6 +98,7 @@ MVG_ThemeEditor::~MVG_ThemeEditor()
         ConfigHashHelper::SaveValues(kThemeClass, m_states, config);
     }
     m_mgManager->RemoveDropObserver(m_dropObserver);
+    m_mgManager->RemoveThemeDropObserver(m_themeDropObserver);
 }
 
 MultiGraphTheme& MVG_ThemeEditor::Theme()
@@ -147,24 +156,29 @@ void MVG_ThemeEditor::InitEditor()
         bold.SetWeight(wxFONTWEIGHT_BOLD);
         label->SetFont(bold);
         grid->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        const bool colour = MultiGraphTheme::IsColorName(property.m_name);
-        auto* text = new wxTextCtrlNullEx(scrolled, wxID_ANY, theme.MakeString(property.m_name), "NULL",
-                                          wxDefaultPosition, wxSize(160, -1), 0,
-                                          colour ? wxDefaultValidator : wxTextValidator(wxFILTER_NUMERIC));
-        text->SetName(property.m_name);
-        grid->Add(text, wxGBPosition(row, 1), colour ? wxDefaultSpan : wxGBSpan(1, 2),
-                  wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        if (colour)
+        ThemeLine line{property};
+        if (MultiGraphTheme::IsColorName(property.m_name))
         {
-            wxButton* button =
-                MVG_Button(scrolled, "colorize16c.png", wxString::FromUTF8("\xE2\x80\xA6"), "colour");
-            button->SetMinSize(wxSize(28, -1));
-            button->SetToolTip("Open color dialog");
-            const size_t line = m_lines.size();
-            button->Bind(wxEVT_BUTTON, [this, line](wxCommandEvent&) { ChooseColour(line); });
-            grid->Add(button, wxGBPosition(row, 2), wxDefaultSpan, wxALL, 2);
+            auto* colour = new ColorSetupPanel(scrolled, theme.MakeString(property.m_name), wxC2S_CSS_SYNTAX);
+            colour->UseChooser(DescEditorPrompter::ColourChooser());
+            colour->GetTextCtrl()->SetMinSize(wxSize(132, -1));
+            colour->SetName(property.m_name);
+            line.text = colour->GetTextCtrl();
+            line.field = colour;
+            line.colour = colour;
         }
-        m_lines.push_back({property, text});
+        else
+        {
+            auto* text = new wxTextCtrlNullEx(scrolled, wxID_ANY, theme.MakeString(property.m_name), "NULL",
+                                              wxDefaultPosition, wxSize(160, -1), 0,
+                                              wxTextValidator(wxFILTER_NUMERIC));
+            text->SetName(property.m_name);
+            line.text = text;
+            line.field = text;
+        }
+        grid->Add(line.colour ? static_cast<wxWindow*>(line.colour) : line.text, wxGBPosition(row, 1),
+                  wxDefaultSpan, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        m_lines.push_back(line);
         ++row;
     }
     if (row > 0)
@@ -217,9 +231,9 @@ void MVG_ThemeEditor::Apply()
     for (ThemeLine& line : m_lines)
     {
         // A row showing its null text was emptied: the theme keeps its value.
-        if (!line.text->IsNull())
+        if (!line.field->IsNull())
             theme.SetByString(line.property.m_name, line.text->GetValue());
-        line.text->ResetChange(true);
+        line.field->ResetChange(true);
     }
     theme.m_changed = true;
     m_applyButton->Disable();
@@ -292,20 +306,14 @@ void MVG_ThemeEditor::RestoreTheme()
     const MultiGraphTheme& theme = Theme();
     for (ThemeLine& line : m_lines)
     {
-        line.text->ChangeValueEx(theme.MakeString(line.property.m_name), false);
-        line.text->ResetChange(true);
+        line.field->ChangeValueEx(theme.MakeString(line.property.m_name), false);
+        line.field->ResetChange(true);
     }
 }
 
 void MVG_ThemeEditor::ChooseColour(size_t row)
 {
-    if (row >= m_lines.size())
-        return;
-    ThemeLine& line = m_lines[row];
-    const wxColour preset = Theme().GetColor(line.property.m_name, wxNullColour);
-    wxColour chosen;
-    if (!DescEditorPrompter::Get().ChooseColour(this, preset, chosen) || !chosen.IsOk())
-        return;
-    DrawHelper::SetColorA(chosen, preset.IsOk() ? preset.Alpha() : wxALPHA_OPAQUE);
-    line.text->SetValue(DrawHelper::GetColorAsString(chosen, wxC2S_CSS_SYNTAX));
+    // A user edit: the field turns modified and reports the change.
+    if (row < m_lines.size() && m_lines[row].colour)
+        m_lines[row].colour->Choose();
 }

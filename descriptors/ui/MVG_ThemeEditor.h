@@ -1,5 +1,5 @@
-// The theme editor of the log graph: one row per theme property with its value as text (and the colour
-// dialog for colours); Apply shows the values on the graph at once, Save writes them to the theme store,
+// The theme editor of the log graph: one row per theme property with its value as text (colours in the
+// program's colour field with its dialog); Apply shows the values on the graph at once, Save writes them to the theme store,
 // Restore goes back to the last saved values.
 #pragma once
 
@@ -12,10 +12,12 @@
 #include <memory>
 #include <vector>
 
+class ColorSetupPanel;
+class ControlColorContentValidator;
 class GaugeDescManager;
 class MultiGraphDescManager;
 class wxButton;
-class wxTextCtrlNullEx;
+class wxTextCtrl;
 
 class MVG_ThemeEditor : public wxFrame
 {
@@ -35,14 +37,19 @@ public:
     /// Puts the restore point's values back into the store's theme and the rows.
     void RestoreTheme();
     void ProcessChange(int type);
-    /// A colour row's dialog: the chosen colour keeps the theme colour's alpha.
+    /// A colour row's dialog, as its button opens it: the chosen colour keeps the row's alpha.
     void ChooseColour(size_t row);
     int ProfileId() const { return m_profileId; }
 
     struct ThemeLine
     {
         MultiGraphThemeProperty property;
-        wxTextCtrlNullEx* text = nullptr;
+        /// The row's text box: the number field, or the colour field's text.
+        wxTextCtrl* text = nullptr;
+        /// The null and modified states of the row's field.
+        ControlColorContentValidator* field = nullptr;
+        /// The colour field of a colour row; null for numbers.
+        ColorSetupPanel* colour = nullptr;
     };
     std::vector<ThemeLine> m_lines;
     wxButton* m_applyButton = nullptr;
@@ -62,5 +69,6 @@ private:
     int m_profileId;
     wxVariantHash m_states;
     int m_dropObserver = 0;
+    int m_themeDropObserver = 0;
     bool m_dropped = false;
 };

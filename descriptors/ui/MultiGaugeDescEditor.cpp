@@ -540,8 +540,15 @@ bool MultiGaugeDescEditor::SaveProfileProps()
 
 bool MultiGaugeDescEditor::AddNewProfile()
 {
-    if (!m_newProfileName || !m_store || !m_database.IsOpen())
+    if (!m_newProfileName || !m_store)
         return false;
+    if (!m_database.IsOpen())
+    {
+        // No profile database is named for the device: the profile would be lost, so the user learns why.
+        Failed("The profile was not added:", "no profile database is set for this gauge kind "
+                                             "(colsGaugeFile or diffGaugeFile in v7azu.cfg).");
+        return false;
+    }
     const wxString name = m_newProfileName->GetValue();
     if (name.empty())
         return false;
@@ -751,12 +758,17 @@ void MultiGaugeDescEditor::OnButton(wxCommandEvent& event)
     }
 }
 
-void MultiGaugeDescEditor::OnClose(wxCloseEvent&)
+void MultiGaugeDescEditor::OnClose(wxCloseEvent& event)
 {
+    // A save the checks refuse keeps the frame open with what the user typed, unless the close cannot wait.
     if (m_saveButton && m_saveButton->IsEnabled() &&
         DescEditorPrompter::Get().Ask(this, "Do you want to save the changes?", "Warning",
-                                      wxYES_NO | wxICON_QUESTION) != wxNO)
-        SaveProfileProps();
+                                      wxYES_NO | wxICON_QUESTION) != wxNO &&
+        !SaveProfileProps() && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (m_widget)
         m_widget->SetFocus();
     Destroy();

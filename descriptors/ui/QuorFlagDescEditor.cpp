@@ -3,6 +3,7 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "config/wxSqliteHelper.h"
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/FlagDescStore.h"
 #include "descriptors/ui/DescEditorPrompter.h"
@@ -126,9 +127,13 @@ bool QuorFlagDescEditor::BulidGUI()
     QuorFlagDescArray flags;
     if (!m_store || !m_db.IsOpen() || m_store->GetAllDesc(flags) == 0)
     {
-        DescEditorPrompter::Get().Ask(
-            nullptr, "Not found any descriptor!\nYou should open a log or quorcfg, or connect an ECU.",
-            "QuorFlag descriptor editor warning", wxOK | wxICON_INFORMATION);
+        // A store that is loaded but empty is not cured by opening a log: the user is told which it is.
+        const wxString why =
+            m_store && m_db.IsOpen()
+                ? "Not found any descriptor!\nThe flag descriptors of " + m_store->GetFilePath() +
+                      " hold no flag yet."
+                : wxString("Not found any descriptor!\nYou should open a log or quorcfg, or connect an ECU.");
+        DescEditorPrompter::Get().Ask(nullptr, why, "QuorFlag descriptor editor warning", wxOK | wxICON_INFORMATION);
         Close(true);
         return false;
     }
@@ -226,33 +231,22 @@ void QuorFlagDescEditor::AddStateLine(QuorFlagStateDesc& state, int row, int bor
         const GUIDescStructItem& field = m_fields[i];
         const wxString shown = FieldText(state.m_props[field.name]);
         wxWindow* control = nullptr;
-        wxButton* button = nullptr;
         if (field.type == GUIDESC_NUMBER)
             control = new wxTextCtrlNullEx(m_statePanel, wxID_ANY, shown, "NULL", wxDefaultPosition,
                                            wxDefaultSize, 0, wxTextValidator(wxFILTER_NUMERIC));
+        else if (field.type == GUIDESC_COLOUR)
+        {
+            // The dialog keeps the colour's alpha; chosen colours are written as the flag file keeps them.
+            auto* colour = new ColorSetupPanel(m_statePanel, shown, wxC2S_HTML_SYNTAX);
+            colour->UseChooser(DescEditorPrompter::ColourChooser());
+            colour->GetTextCtrl()->SetMinSize(wxSize(140, -1));
+            control = colour;
+        }
         else
             control = new wxTextCtrlNullEx(m_statePanel, wxID_ANY, shown, "NULL");
-        wxWindow* cell = control;
-        if (field.type == GUIDESC_COLOUR)
-        {
-            // The colour's text with the colour dialog beside it; the dialog keeps the colour's alpha.
-            auto* panel = new wxBoxSizer(wxHORIZONTAL);
-            control->SetMinSize(wxSize(140, -1));
-            panel->Add(control, 1, wxALIGN_CENTER_VERTICAL);
-            button =
-                MVG_Button(m_statePanel, "colorize16c.png", wxString::FromUTF8("\xE2\x80\xA6"), "colour");
-            button->SetToolTip("Open color dialog");
-            button->SetMinSize(wxSize(28, -1));
-            button->Bind(wxEVT_BUTTON, [this, stateId, i](wxCommandEvent&) { ChooseColour(stateId, i); });
-            panel->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
-            m_stateGrid->Add(panel, wxGBPosition(row, static_cast<int>(i)), wxDefaultSpan,
-                             wxALIGN_CENTER_VERTICAL | wxALL, border);
-            cell = nullptr;
-        }
-        if (cell)
-            m_stateGrid->Add(cell, wxGBPosition(row, static_cast<int>(i)), wxDefaultSpan,
-                             wxALIGN_CENTER_VERTICAL | wxALL, border);
-        line.fields.Add(new GUIDescGUIItem(field.name, field.type, control, button));
+        m_stateGrid->Add(control, wxGBPosition(row, static_cast<int>(i)), wxDefaultSpan,
+                         wxALIGN_CENTER_VERTICAL | wxALL, border);
+        line.fields.Add(new GUIDescGUIItem(field.name, field.type, control));
     }
     line.del = MVG_Button(m_statePanel, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "delete");
     line.del->SetToolTip("Delete state");
@@ -503,7 +497,7 @@ bool QuorFlagDescEditor::DeleteState(int stateId)
     del->CallAfter([del] { del->Destroy(); });
     if (gridRow >= 0)
     {
-        // The cells of the row go (a colour cell is a sizer of its own), the rows below move up by one.
+        // The cells of the row go, the rows below move up by one.
         std::vector<wxGBSizerItem*> below;
         for (size_t i = m_stateGrid->GetItemCount(); i-- > 0;)
         {
@@ -530,17 +524,9 @@ void QuorFlagDescEditor::ChooseColour(int stateId, size_t field)
     auto row = m_rows.find(stateId);
     if (row == m_rows.end() || field >= row->second.fields.GetCount())
         return;
-    GUIDescGUIItem& item = row->second.fields[field];
-    wxColour preset;
-    const wxVariant shown = item.GetValue(wxVariant());
-    if (!shown.IsNull())
-        preset << shown;
-    wxColour chosen;
-    if (!DescEditorPrompter::Get().ChooseColour(this, preset, chosen) || !chosen.IsOk())
-        return;
-    DrawHelper::SetColorA(chosen, preset.IsOk() ? preset.Alpha() : wxALPHA_OPAQUE);
     // A user edit: the field turns modified and reports the change.
-    static_cast<wxTextCtrl*>(item.control)->SetValue(ColourText(chosen));
+    if (auto* colour = wxDynamicCast(row->second.fields[field].control, ColorSetupPanel))
+        colour->Choose();
 }
 
 bool QuorFlagDescEditor::SaveFlagStates()

@@ -141,7 +141,8 @@ AdvFirmwareUploadDialog::AdvFirmwareUploadDialog(wxWindow* parent, int id, const
 }
 
 SaveConfigErrorDialog::SaveConfigErrorDialog(wxWindow* parent, int id, const wxString&,
-                                             const wxString& firmwareVersion, bool online, const wxPoint& pos,
+                                             const wxString& firmwareVersion, bool online,
+                                             const wxString& reason, const wxPoint& pos,
                                              const wxSize& size, long style, const wxString& name)
     : ChoicePromptDialog(parent, id, "Save Config Warning", pos, size, style, name)
 {
@@ -155,10 +156,19 @@ SaveConfigErrorDialog::SaveConfigErrorDialog(wxWindow* parent, int id, const wxS
         choices.push_back({1, "Config Download"});
         choices.push_back({2, "Config Download To ..."});
     }
+    // What the program holds can always be kept: the MSQ export names each value without the header.
+    choices.push_back({4, "MSQ export"});
     choices.push_back({3, "Cancel"});
     auto* text = messageText(PlainCatalogueText(message.m_html), 0, false);
     static_cast<wxStaticText*>(text)->Wrap(420);
-    build({text}, choices);
+    if (reason.empty())
+    {
+        build({text}, choices);
+        return;
+    }
+    auto* why = messageText("Can't save config: " + reason, 0, false);
+    static_cast<wxStaticText*>(why)->Wrap(420);
+    build({why, text}, choices);
 }
 
 BootModeDialog::BootModeDialog(const FirmwareInfo& info, wxWindow* parent, int id, const wxString&,

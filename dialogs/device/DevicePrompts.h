@@ -56,13 +56,14 @@ public:
                             const wxString& name = "AdvFirmwareUploadDialog");
 };
 
-/// "Save Config Warning": the configuration cannot be saved from memory. "Firmware web tool" (0), online
-/// "Config Download" (1) and "Config Download To ..." (2), "Cancel" (3).
+/// "Save Config Warning": the configuration cannot be saved in its own format, for the reason shown.
+/// "Firmware web tool" (0), online "Config Download" (1) and "Config Download To ..." (2), "MSQ export"
+/// (4), which needs no firmware header, and "Cancel" (3).
 class SaveConfigErrorDialog : public ChoicePromptDialog
 {
 public:
     SaveConfigErrorDialog(wxWindow* parent, int id, const wxString& title, const wxString& firmwareVersion,
-                          bool online, const wxPoint& pos = wxDefaultPosition,
+                          bool online, const wxString& reason = wxString(), const wxPoint& pos = wxDefaultPosition,
                           const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
                           const wxString& name = "dialogBox");
 };

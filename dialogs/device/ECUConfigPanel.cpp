@@ -181,6 +181,11 @@ void ECUConfigPanel::buildGUI()
     addRow(boldLabel(box, "Enable AIM mode", true), m_aim,
            infoIcon(box, "If this option is enabled, AIM communication\nwill be used, if incoming AIM is "
                          "detected"));
+    // The Modbus consoles need the link in Modbus mode; without this row nothing could switch it on.
+    m_modbus = readOnlyList(box, ID_MODBUS, noYes(), record.modbusEnabled ? 1 : 0);
+    addRow(boldLabel(box, "Enable Modbus mode", true), m_modbus,
+           infoIcon(box, "If this option is enabled, the link talks Modbus to the device on the port\n"
+                         "instead of searching for the ECU (the Modbus consoles of the Dev menu need it)"));
     wxArrayString fallbacks;
     for (const char* seconds : {"0", "5", "10", "30", "60", "120"})
         fallbacks.Add(seconds);
@@ -495,6 +500,15 @@ bool ECUConfigPanel::saveValues()
         return false;
     }
     if (!manager.save(&record))
+    {
+        DeviceBoxes::Show("The settings could not be written to " + ConfigHelper2::getConfigFile(0) + ".",
+                          "ECU Communication", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // Written on its own, and only when changed: the other Modbus keys of the file are the user's.
+    const bool modbus = m_modbus->GetSelection() == 1;
+    if (modbus != record.modbusEnabled &&
+        !settings->saveValue("/communication/modbus/", "ModbusEnabled", modbus ? "1" : "0"))
     {
         DeviceBoxes::Show("The settings could not be written to " + ConfigHelper2::getConfigFile(0) + ".",
                           "ECU Communication", wxOK | wxICON_ERROR, this);

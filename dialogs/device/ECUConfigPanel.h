@@ -54,7 +54,8 @@ public:
         ID_AIM = 3020,
         ID_RTDELAY = 3021,
         ID_NOTEBOOK = 3022,
-        ID_WIFLY = 3023
+        ID_WIFLY = 3023,
+        ID_MODBUS = 3024
     };
 
     /// `host` (shared with the opener, may be null) runs the program's links; `inDialog`: the panel sits in
@@ -84,6 +85,7 @@ public:
 
     wxComboBoxNullEx* enabledList() const { return m_enabled; }
     wxComboBoxNullEx* modeList() const { return m_mode; }
+    wxComboBoxNullEx* modbusList() const { return m_modbus; }
     wxComboBoxNullEx* portList() const { return m_port; }
     wxComboBoxNullEx* fixedRateList() const { return m_fixedRate; }
     wxComboBoxNullEx* firmwareRateList() const { return m_firmwareRate; }
@@ -138,6 +140,7 @@ private:
     bool m_inDialog;
     wxComboBoxNullEx* m_mode = nullptr;
     wxComboBoxNullEx* m_aim = nullptr;
+    wxComboBoxNullEx* m_modbus = nullptr;
     wxComboBoxNullEx* m_fallback = nullptr;
     wxTextCtrlNullEx* m_rtDelay = nullptr;
     wxTextCtrlNullEx* m_timeout = nullptr;

@@ -24,6 +24,7 @@
 #include <wx/dataobj.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/file.h>
 #include <wx/imaglist.h>
@@ -230,6 +231,7 @@ FileOpenDlg::~FileOpenDlg()
 void FileOpenDlg::buildGUI(const wxString& title)
 {
     wxSize size = FileDialogSettings::getDlgSize();
+    const bool stored = size.x != -1 && size.y != -1;
     if (size.x == -1)
         size.x = 650;
     if (size.y == -1)
@@ -321,6 +323,13 @@ void FileOpenDlg::buildGUI(const wxString& title)
     SetSizer(main);
     main->Fit(this);
     main->SetSizeHints(this);
+    // The first time it opens the dialog shows its content whole (on the screen); a size the user gave it
+    // stays his.
+    if (!stored)
+    {
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        size.IncTo(wxSize(std::min(GetMinSize().x, screen.width), std::min(GetMinSize().y, screen.height)));
+    }
     // The long filter texts must not make the smallest dialog wider than its default size.
     SetMinSize(wxSize(std::min(GetMinSize().x, 600), std::min(GetMinSize().y, 250)));
     SetSize(size);
@@ -585,20 +594,34 @@ void FileOpenDlg::OnGoParentFolder(wxCommandEvent&)
 
 void FileOpenDlg::OnCleanUpDb(wxCommandEvent&)
 {
-    m_cleanUpRows = 0;
     try
     {
         FileOpenSQL store(this);
         store.setPath(m_path.GetFullPath());
+        // Pulsed once per row the store examines; the store always ends with "CLEANDB_D", which
+        // destroys it, so the progress window never outlives the clean-up.
+        m_cleanUpProgress = new bcProgressDialog("Database clean up", "Please wait. It may take a while...",
+                                                 100, nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        m_cleanUpProgress->SetSize(280, 120);
+        wxSafeYield(m_cleanUpProgress);
         store.cleanUpDatabase();
     }
     catch (const wxSQLite3Exception& e)
     {
+        closeCleanUpProgress();
         wxMessageBox("The file database of " + m_path.GetFullPath() +
                          " could not be cleaned up: " + e.GetMessage(),
                      "Error", wxOK | wxICON_ERROR, this);
     }
-    fillListWithFiles(m_sortColumn, m_sortAscending);
+    closeCleanUpProgress();
+}
+
+void FileOpenDlg::closeCleanUpProgress()
+{
+    if (!m_cleanUpProgress)
+        return;
+    m_cleanUpProgress->Destroy();
+    m_cleanUpProgress = nullptr;
 }
 
 void FileOpenDlg::OnSearchFiles(wxCommandEvent&)
@@ -616,7 +639,9 @@ void FileOpenDlg::showSearchResult(const FileInfoA& results)
     for (const auto& record : results)
         AddLine(*record);
     Thaw();
-    // The result set has no folder: its item in the folder box has no path.
+    // The folder box is made afresh so that searching again replaces the one result item rather
+    // than adding another; the result set has no folder, so its item has no path.
+    updateDirCombo();
     m_dirCombo->Append("Search result");
     m_dirCombo->m_bitmaps.Add(art("FO_ICON_MAGNIFY", 14));
     m_dirCombo->SetSelection(m_dirCombo->GetCount() - 1);
@@ -638,7 +663,12 @@ void FileOpenDlg::OnRenameFiles(wxCommandEvent&)
 void FileOpenDlg::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() == "CLEANDB_P")
-        ++m_cleanUpRows;
+    {
+        if (m_cleanUpProgress)
+            m_cleanUpProgress->Pulse();
+    }
+    else if (event.GetString() == "CLEANDB_D")
+        closeCleanUpProgress();
     else
         event.Skip();
 }

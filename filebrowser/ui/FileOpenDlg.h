@@ -74,6 +74,8 @@ public:
     const wxArrayString& analysisErrors() const { return m_analysisErrors; }
     bool isAnalysing() const;
     wxToolBar* toolBar() const { return m_toolBar; }
+    /// The clean-up's progress window while a clean-up runs, else null.
+    bcProgressDialog* cleanUpProgress() const { return m_cleanUpProgress; }
     wxWindow* previewPanel() const { return m_previewPanel; }
     wxStaticBitmap* preview() const { return m_preview; }
 
@@ -107,6 +109,7 @@ private:
     void OnFilterCombo(wxCommandEvent& event);
     void OnGoParentFolder(wxCommandEvent& event);
     void OnCleanUpDb(wxCommandEvent& event);
+    void closeCleanUpProgress();
     void OnSearchFiles(wxCommandEvent& event);
     void OnRenameFiles(wxCommandEvent& event);
     void OnOpenButton(wxCommandEvent& event);
@@ -152,7 +155,8 @@ private:
     wxArrayString m_dirPaths;
     FileOpenArtProvider* m_art = nullptr;
     bool m_toldUncached = false;
-    int m_cleanUpRows = 0;
+    /// The clean-up's progress window while a clean-up runs, null otherwise.
+    bcProgressDialog* m_cleanUpProgress = nullptr;
     wxBoxSizer* m_listSizer = nullptr;
     wxPanel* m_previewPanel = nullptr;
     wxStaticBitmap* m_preview = nullptr;

@@ -1,5 +1,7 @@
 #include "firmware/config/ConfigFilterFile.h"
 
+#include "common/QuietWxLog.h"
+
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,7 +14,7 @@ bool ConfigFilterFile::read(const wxString& path, StringSet& keys, ConfigReadErr
     bool readable = false;
     bool tooLarge = false;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxFFile file;
         if (!path.empty() && wxFileName::FileExists(path) && file.Open(path, "rb"))
         {

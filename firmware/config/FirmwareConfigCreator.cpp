@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "common/QuorMessage.h"
 #include "common/VariableData.h"
 #include "config/ErrorPresenter.h"
@@ -431,7 +432,7 @@ FirmwareConfigDifferences* FirmwareConfigCreator::compareConfig(STDataModelBase*
     }
     if (!path.empty())
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxRemoveFile(path);
     }
     m_compareData.m_fileName = "ECU";

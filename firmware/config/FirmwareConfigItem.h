@@ -50,6 +50,9 @@ public:
     bool m_validate = false;
     bool m_mandatory = false;
     wxString m_group;
+    /// The firmware version a "firmware" item's image must carry ("1.2.31"), set by the release choice;
+    /// an image naming another, or none, is never flashed.
+    wxString m_version;
     bool m_isLast = false;
     int m_editState = EDIT_UNCHANGED;
 };

@@ -1,6 +1,7 @@
 #include "firmware/config/FirmwareStore.h"
 
 #include "common/DirHelper.h"
+#include "common/QuietWxLog.h"
 #include "common/SortFunctions.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -167,7 +168,7 @@ wxArrayString listFolder(const wxString& folder, int kind)
     if (!wxDir::Exists(folder))
         return names;
     // An unreadable folder is no error for the user: it simply holds nothing.
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxDir dir(folder);
     if (!dir.IsOpened())
         return names;

@@ -31,8 +31,9 @@ FirmwareTransferDialog* FirmwareTransferDialog::Open(wxWindow* parent, QuorDevic
         controller.getFirmwareInfo().getBootType() != ECUInfo::BOOT_UHEX)
     {
         // Only the universal bootloader writes the sensor-table pages alone.
-        FirmwareUiPrompter::get().messageBox("uhex bootloader only!", Title(transfer),
-                                             FirmwareUiPrompter::BOX_WARNING);
+        Logger::log(LOG_MESSAGE, "BootType isn't ECUInfo::BOOT_UHEX !");
+        FirmwareUiPrompter::get().messageBox("uhex bootloader only!\n", "Upload Firmware Patch",
+                                             FirmwareUiPrompter::BOX_ERROR);
         return nullptr;
     }
     // The transfer takes the link over from the moment the release is chosen.
@@ -66,14 +67,20 @@ FirmwareTransferDialog::FirmwareTransferDialog(wxWindow* parent, QuorDeviceContr
     sizer->Add(m_status, 0, wxALL | wxEXPAND, 5);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(360, -1));
     sizer->Add(m_gauge, 0, wxALL | wxEXPAND, 5);
-    m_close = new wxButton(this, wxID_CLOSE, "Close");
+    // While the transfer runs the button stops it (once the job can be stopped); then it closes the window.
+    m_close = new wxButton(this, wxID_CLOSE, "Abort");
     m_close->Disable();
     sizer->Add(m_close, 0, wxALL | wxALIGN_CENTER, 5);
     SetSizerAndFit(sizer);
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareTransferDialog::OnUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareTransferDialog::OnVerify, this);
     Bind(wxEVT_CLOSE_WINDOW, &FirmwareTransferDialog::OnClose, this);
-    m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (m_running)
+            abortTransfer();
+        else
+            Close();
+    });
 }
 
 FirmwareTransferDialog::~FirmwareTransferDialog()
@@ -140,11 +147,15 @@ void FirmwareTransferDialog::OnVerify(FirmwareVerifyEvent& event)
         showProgress("Verifying firmware", event.GetPageIndex(), event.GetPageCount());
         break;
     case FirmwareVerifyEvent::SUCCEEDED:
-        end("Result: Firmware is identical.");
+    case FirmwareVerifyEvent::FAILED: {
+        // The job words its result (the patches found included); a job that gives none is told apart here.
+        wxString text = event.GetResultText();
+        if (text.empty())
+            text = event.GetId() == FirmwareVerifyEvent::SUCCEEDED ? "Result: Firmware is identical."
+                                                                   : "Result: Firmware is different.";
+        end(text);
         break;
-    case FirmwareVerifyEvent::FAILED:
-        end("Result: Firmware is different.");
-        break;
+    }
     case FirmwareVerifyEvent::DISCONNECTED:
         end("Firmware verify failed: the link to the ECU was lost.");
         break;
@@ -158,16 +169,35 @@ void FirmwareTransferDialog::end(const wxString& result)
     Logger::log(LOG_MESSAGE, Title(m_transfer) + ": " + result);
     m_running = false;
     m_status->SetLabel(result);
+    m_close->SetLabel("Close");
     m_close->Enable();
     Layout();
+    if (m_closeWhenEnded)
+        Destroy();
+}
+
+void FirmwareTransferDialog::abortTransfer()
+{
+    if (!m_running || !m_aborter || m_aborting)
+        return;
+    m_aborting = true;
+    m_status->SetLabel("Stopping the transfer...");
+    m_close->Disable();
+    m_aborter();
 }
 
 void FirmwareTransferDialog::OnClose(wxCloseEvent& event)
 {
-    // A transfer left half-way leaves a device without a working firmware: the window stays until it ends.
+    // A transfer running is stopped first; the window goes once its end has been heard, so the link is
+    // never left to a job that is gone.
     if (m_running && event.CanVeto())
     {
         event.Veto();
+        if (m_aborter)
+        {
+            m_closeWhenEnded = true;
+            abortTransfer();
+        }
         return;
     }
     Destroy();

@@ -40,6 +40,16 @@ public:
     bool isRunning() const { return m_running; }
     /// The status line as the user reads it.
     wxString statusText() const;
+    /// How the running job is stopped at the user's wish (its Abort button, closing the window); the job
+    /// then ends with a failure notice as for any other.
+    void setAborter(std::function<void()> aborter)
+    {
+        m_aborter = std::move(aborter);
+        if (m_running && m_aborter)
+            m_close->Enable();
+    }
+    /// Stops the running transfer through the aborter; nothing when none runs or none was given.
+    void abortTransfer();
 
 private:
     FirmwareTransferDialog(wxWindow* parent, QuorDeviceControllerBase& controller,
@@ -54,6 +64,10 @@ private:
     QuorDeviceControllerBase& m_controller;
     FirmwareChoice::Transfer m_transfer;
     bool m_running = true;
+    std::function<void()> m_aborter;
+    bool m_aborting = false;
+    /// The user closed the window while the transfer ran: it goes when the transfer's end is heard.
+    bool m_closeWhenEnded = false;
     wxStaticText* m_status;
     wxGauge* m_gauge;
     wxButton* m_close;

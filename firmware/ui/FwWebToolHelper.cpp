@@ -12,6 +12,7 @@
 #include "firmware/config/web/FirmwareWebList.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "web/DataTransferMgr.h"
+#include "web/HttpUploader.h"
 #include "web/WebHelper.h"
 
 #include <wx/app.h>
@@ -35,16 +36,10 @@
 const char* const WebInterfacePanel::AUTO_INSTALL_KEY = "/web/fwwebtool_autoinstall";
 
 namespace {
-FirmwarePackChecker& statusChecker()
+/// The device the window's choice names; none before the window was built.
+wxString chosenDevice(const wxComboBox* devices)
 {
-    static FirmwarePackChecker checker;
-    return checker;
-}
-
-FirmwareInstallService& installService()
-{
-    static FirmwareInstallService service;
-    return service;
+    return devices ? devices->GetStringSelection() : wxString();
 }
 
 wxString humanSize(double bytes)
@@ -54,12 +49,12 @@ wxString humanSize(double bytes)
 }
 
 /// A service answer used as an address: trimmed, and only when it is an http(s) address.
-wxString serviceAddress(const wxString& answer)
+wxString serviceAddress(const wxString& answer, bool secureOnly = false)
 {
     wxString address = answer;
     address.Trim(true).Trim(false);
     const wxString lower = address.Lower();
-    if (!(lower.StartsWith("http://") || lower.StartsWith("https://")) ||
+    if (!(lower.StartsWith("https://") || (!secureOnly && lower.StartsWith("http://"))) ||
         address.find_first_of(" \t\r\n") != wxString::npos)
         return wxString();
     while (address.EndsWith("/"))
@@ -159,8 +154,9 @@ wxString WebInterfacePanel::GetLocalFolder() const
 
 void WebInterfacePanel::Init(const WIPDesc& desc)
 {
-    if (!desc.isUsable() || desc.m_server.length() <= 4 || desc.m_fileType.empty() ||
-        !wxFileName::Mkdir(FirmwarePackageService::GetCacheFolder(desc), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    // The package folder goes into the web cache folder, which a fresh settings folder may not have yet.
+    wxFileName::Mkdir(DirHelper::GetPath(DH_WEBCACHE, true), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    if (!desc.IsOk(true) || !desc.m_statusChecker || !desc.m_installService)
     {
         // An empty window would only stand in the way of the box.
         FirmwareUiPrompter::get().messageBox("Wrong panel descriptor!", "Error",
@@ -179,7 +175,11 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
     auto* deviceLabel = new wxStaticText(this, wxID_ANY, "Device: ");
     m_deviceCombo = new wxComboBox(this, ID_DEVICE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY);
-    m_deviceCombo->Append(m_desc.m_device.empty() ? m_desc.m_packageType : m_desc.m_device);
+    wxArrayString devices;
+    for (const auto& device : m_desc.m_deviceTypes)
+        devices.Add(device.first);
+    devices.Sort();
+    m_deviceCombo->Append(devices);
     m_deviceCombo->SetSelection(0);
     m_autoInstallCheck = new wxCheckBox(this, ID_AUTO_INSTALL, "Auto install after download");
     m_autoInstallCheck->SetValue(QDPreferences::GetValueLong(AUTO_INSTALL_KEY, 0L) != 0);
@@ -187,7 +187,7 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
     auto* localLabel = new wxStaticText(this, wxID_ANY, "Local");
     webLabel->SetFont(bold);
     localLabel->SetFont(bold);
-    auto* serverText = new wxStaticText(this, wxID_ANY, m_desc.m_server);
+    auto* serverText = new wxStaticText(this, wxID_ANY, m_desc.m_baseServer);
     auto* folderText = new wxStaticText(this, wxID_ANY, GetLocalFolder());
     m_loaderLabel = new wxStaticText(this, wxID_ANY, "Loading from the server...");
     m_remoteList = new wxListCtrl(this, ID_REMOTE_LIST, wxDefaultPosition, wxSize(400, 300), wxLC_REPORT);
@@ -197,7 +197,7 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
         m_downloadButton = new wxButton(this, ID_DOWNLOAD, "Download");
     if (m_desc.m_flags & WIPDesc::FLAG_UPLOAD)
         m_uploadButton = new wxButton(this, ID_UPLOAD, "Upload");
-    m_installButton = new wxButton(this, ID_INSTALL, m_desc.m_anyInstallText);
+    m_installButton = new wxButton(this, ID_INSTALL, m_desc.m_installLabel);
     m_localMenu = std::make_unique<wxMenu>();
     m_localMenu->Append(ID_LOCAL_MENU, "---");
     auto* closeButton = new wxButton(this, ID_CLOSE, "Close dialog");
@@ -238,6 +238,7 @@ void WebInterfacePanel::Init(const WIPDesc& desc)
     FillRemoteList();
     FillLocalList();
     m_transferMgr = std::make_unique<DataTransferMgr>(false);
+    m_transferMgr->SetSecureOnly(true);
     m_transferMgr->m_observers.Add(static_cast<ObserverBase*>(this));
     ReSize();
     Bind(wxEVT_SIZE, &WebInterfacePanel::OnSize, this);
@@ -273,17 +274,17 @@ int WebInterfacePanel::AddLine(const FirmwareWebListItem& item, wxListCtrl* list
     list->SetItem(row, 1, item.GetISODateTime());
     list->SetItem(row, 2, humanSize(static_cast<double>(item.m_size)));
     if (list == m_localList)
-        list->SetItem(row, 3, statusChecker().GetStatus(item.m_filename, m_desc));
+        list->SetItem(row, 3, m_desc.m_statusChecker->GetStatus(item.m_filename, &m_desc));
     return 0;
 }
 
 void WebInterfacePanel::FillRemoteListByStr(const wxString& answer)
 {
     FirmwareWebListItemObjArray items;
-    if (m_desc.m_handler.empty())
-        FirmwareWebHelper::ParseListApache(answer, items, m_desc.m_packageNamePattern);
+    if (m_desc.m_serviceHandler.empty())
+        FirmwareWebHelper::ParseListApache(answer, items, m_desc.m_filePattern);
     else
-        FirmwareWebHelper::ParseList(answer, items, m_desc.m_packageNamePattern);
+        FirmwareWebHelper::ParseList(answer, items, m_desc.m_filePattern);
     for (const FirmwareWebListItem& item : items)
         AddLine(item, m_remoteList);
 }
@@ -307,7 +308,7 @@ void WebInterfacePanel::FillLocalList()
 
 void WebInterfacePanel::AddLocalFileToList(const wxString& path)
 {
-    FirmwareWebListItem item(m_desc.m_packageNamePattern);
+    FirmwareWebListItem item(m_desc.m_filePattern);
     if (item.ParseFile(path))
         AddLine(item, m_localList);
 }
@@ -371,10 +372,13 @@ void WebInterfacePanel::OnLocalItemClick(wxListEvent&)
 {
     const long row = m_localList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     const int code =
-        FirmwarePackChecker::StatusChecker(row < 0 ? wxString() : GetListCtrlCellText(m_localList, row, 3));
-    m_localMenu->SetLabel(ID_LOCAL_MENU, code == 1 ? m_desc.m_reinstallText : m_desc.m_installText);
-    if (code >= 0)
-        PopupMenu(m_localMenu.get());
+        m_desc.m_statusChecker->StatusChecker(row < 0 ? wxString() : GetListCtrlCellText(m_localList, row, 3));
+    // A package whose state has no install text (a broken archive, a missing file) offers no command.
+    auto label = m_desc.m_installLabels.find(code);
+    if (label == m_desc.m_installLabels.end())
+        return;
+    m_localMenu->SetLabel(ID_LOCAL_MENU, label->second);
+    PopupMenu(m_localMenu.get());
 }
 
 wxString WebInterfacePanel::GetListCtrlCellText(wxListCtrl* list, long row, int column)
@@ -417,7 +421,7 @@ void WebInterfacePanel::FillRemoteList()
     m_listTimedOut = false;
     if (m_listProcess->isRunning())
         return;
-    m_listAddress = FirmwarePackageService::GetListAddress(m_desc);
+    m_listAddress = FirmwarePackageService::GetListAddress(m_desc, chosenDevice(m_deviceCombo));
     m_listProcess->start(50);
 }
 
@@ -431,7 +435,7 @@ bool WebInterfacePanel::process()
     WebProxyHelper::Fill(desc);
     desc.m_host = m_listAddress;
     auto* answer = new wxCommandEvent(wxEVT_COMMAND_ENTER, ID_LIST_ANSWER);
-    answer->SetString(WebHelper::DownloadPageWithcURL(desc, wxConvUTF8));
+    answer->SetString(WebHelper::DownloadSecurePage(desc, wxConvUTF8));
     wxQueueEvent(this, answer);
     return false;
 }
@@ -453,7 +457,7 @@ void WebInterfacePanel::OnDownloadList(wxCommandEvent& event)
         if (timedOut)
             return;
         if (FirmwareUiPrompter::get().askRetry(
-                "The server (" + m_desc.m_server + "/" + m_desc.m_handler +
+                "The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
                     ") is not available.\nMaybe the server is offline, or this computer is not connected to "
                     "the internet.",
                 "Error"))
@@ -474,7 +478,7 @@ void WebInterfacePanel::OnTimeOutTimer(wxTimerEvent&)
     m_listProcess->kill();
     m_listTimedOut = true;
     ShowLoaderLabel(false);
-    FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_server + "/" + m_desc.m_handler +
+    FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
                                              ") is timed out.",
                                          "Error", FirmwareUiPrompter::BOX_ERROR);
 }
@@ -487,7 +491,7 @@ bool WebInterfacePanel::onDropFiles(const wxArrayString& files)
         if (!source.FileExists())
             continue;
         const wxString target = GetLocalFolder() + source.GetFullName();
-        FirmwareWebListItem item(m_desc.m_packageNamePattern);
+        FirmwareWebListItem item(m_desc.m_filePattern);
         item.m_filename = source.GetFullName();
         if (wxFileExists(target) || !item.CheckFilename() || !wxCopyFile(path, target, true))
             continue;
@@ -532,17 +536,18 @@ bool WebInterfacePanel::DownloadSelectedFiles()
         return false;
     URLDesc proxy;
     WebProxyHelper::Fill(proxy);
-    wxString base = m_desc.m_server;
+    wxString base = m_desc.m_baseServer;
     while (base.EndsWith("/"))
         base.RemoveLast();
-    if (!m_desc.m_handler.empty())
+    if (!m_desc.m_serviceHandler.empty())
     {
         URLDesc request = proxy;
-        request.m_host = FirmwarePackageService::GetUrlAddress(m_desc);
-        base = serviceAddress(WebHelper::DownloadPageWithcURL(request, wxConvUTF8));
+        request.m_host = FirmwarePackageService::GetUrlAddress(m_desc, chosenDevice(m_deviceCombo));
+        // Packages come over https only, from wherever the service names.
+        base = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
         if (base.empty())
         {
-            FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_server + "/" + m_desc.m_handler +
+            FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
                                                      ") named no usable download address.",
                                                  "Error", FirmwareUiPrompter::BOX_ERROR);
             return false;
@@ -598,15 +603,18 @@ bool WebInterfacePanel::UploadSelectedFiles()
     }
     URLDesc request;
     WebProxyHelper::Fill(request);
-    request.m_host = FirmwarePackageService::GetPathAddress(m_desc);
-    const wxString target = serviceAddress(WebHelper::DownloadPageWithcURL(request, wxConvUTF8));
+    request.m_host = FirmwarePackageService::GetPathAddress(m_desc, chosenDevice(m_deviceCombo));
+    // Packages go over https only, to wherever the service names, as they come.
+    const wxString target = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
     if (target.empty())
     {
-        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_server + "/" + m_desc.m_handler +
-                                                 ") named no usable upload address.",
+        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
+                                                 ") named no usable upload address: packages are sent "
+                                                 "over https only.",
                                              "Error", FirmwareUiPrompter::BOX_ERROR);
         return false;
     }
+    m_desc.m_uploader->SetSecureOnly(true);
     // The uploader takes the address alone; its own settings carry the rest.
     URLDesc item;
     item.m_host = target;
@@ -697,13 +705,13 @@ void WebInterfacePanel::ShowStatus(const wxString& name, long row)
     if (row < 0)
         row = SearchCell(m_localList, 0, name);
     if (row >= 0)
-        SetListCtrlCellText(m_localList, row, 3, statusChecker().GetStatus(name, m_desc));
+        SetListCtrlCellText(m_localList, row, 3, m_desc.m_statusChecker->GetStatus(name, &m_desc));
 }
 
 bool WebInterfacePanel::Install(const wxString& name)
 {
     wxString error;
-    const int result = installService().DoInstall(name, m_desc, &error);
+    const int result = m_desc.m_installService->DoInstall(name, &m_desc, &error);
     if (!error.empty())
         Logger::log(LOG_WARNING, "WebInterfacePanel install " + name + ": " + error);
     ShowStatus(name);
@@ -756,7 +764,7 @@ bool WebInterfacePanel::InstallNextWithThread(const wxVariantHash& bag)
     const auto found = bag.find("filename");
     const wxString name = found == bag.end() ? wxString() : found->second.GetString();
     wxString error;
-    installService().DoInstall(name, m_desc, &error);
+    m_desc.m_installService->DoInstall(name, &m_desc, &error);
     if (!error.empty())
         Logger::log(LOG_WARNING, "WebInterfacePanel install " + name + ": " + error);
     auto* done = new wxCommandEvent(wxEVT_COMMAND_ENTER, ID_INSTALLED_ONE);
@@ -798,13 +806,19 @@ void WebInterfacePanel::OnAutoInstall(wxCommandEvent& event)
 WebInterfacePanel* FwWebToolHelper::OpenFwWebTool(wxWindow* parent)
 {
     const WIPDesc desc = WIPDescHelper::GetDefaultDesc();
-    if (desc.m_server.empty())
+    if (desc.m_baseServer.empty())
     {
         // Nothing to show without the service: the user learns which setting is missing, and no window opens.
         FirmwareUiPrompter::get().messageBox(
-            "No firmware package server is set.\nEnter its address as \"baseserver\" in the \"webservice\" "
-            "group of the program settings.",
+            "No firmware package server is set.\nEnter its address as \"baseserver\" in the \"[webservice]\" "
+            "group of\n" + ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
             "Firmware packages", FirmwareUiPrompter::BOX_ERROR);
+        return nullptr;
+    }
+    const wxString insecure = FirmwarePackageService::InsecureServerText(desc);
+    if (!insecure.empty())
+    {
+        FirmwareUiPrompter::get().messageBox(insecure, "Firmware packages", FirmwareUiPrompter::BOX_ERROR);
         return nullptr;
     }
     if (!parent && wxTheApp)

@@ -7,6 +7,9 @@
 #include "firmware/ui/UserDialogBase.h"
 #include "firmware/ui/WebPageOpener.h"
 
+#include <algorithm>
+
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -67,12 +70,24 @@ void QuorGuideHtmlWindow::OnLinkClicked(const wxHtmlLinkInfo& link)
 QuorMsgListCtrl::QuorMsgListCtrl(UserDialogBase* dialogs, wxWindow* parent, int id, const wxString& title)
 {
     ConfigBase* settings = ConfigHelper2::getConfig(1);
-    const wxPoint position(int(readLong(settings, "x", 50)), int(readLong(settings, "y", 50)));
-    const wxSize size(int(readLong(settings, "width", 50)), int(readLong(settings, "height", 50)));
+    // Without a stored place the list opens large enough to read, centred on its parent; a stored one is
+    // kept as far as it lies on the screen and is big enough to show the list.
+    const bool stored = readLong(settings, "width", -1) > 0 && readLong(settings, "height", -1) > 0;
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    wxSize size(int(readLong(settings, "width", MinWidth)), int(readLong(settings, "height", MinHeight)));
+    size.IncTo(wxSize(MinWidth, MinHeight));
+    size.DecTo(screen.GetSize());
+    wxPoint position(int(readLong(settings, "x", screen.x)), int(readLong(settings, "y", screen.y)));
+    position.x = std::max(screen.x, std::min(position.x, screen.GetRight() + 1 - size.x));
+    position.y = std::max(screen.y, std::min(position.y, screen.GetBottom() + 1 - size.y));
     const wxString perspective = settings->getValue(kLayoutGroup, "perspective", wxString());
     if (!parent && dialogs)
         parent = dialogs->getWindow();
-    Create(parent, id, title, position, size, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    Create(parent, id, title, stored ? position : wxDefaultPosition, size,
+           wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    SetMinSize(wxSize(std::min(MinWidth, screen.width), std::min(MinHeight, screen.height)));
+    if (!stored)
+        CentreOnParent();
     setProgramIcon(this);
 
     m_list = new wxListCtrl(this, 0, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);

@@ -36,6 +36,10 @@ public:
     QuorMsgListCtrl(UserDialogBase* dialogs, wxWindow* parent, int id, const wxString& title);
     ~QuorMsgListCtrl() override;
 
+    /// The least size the list and its details are read at.
+    static constexpr int MinWidth = 640;
+    static constexpr int MinHeight = 360;
+
     /// Destroys the window of that title, if any, and returns a new hidden one.
     static QuorMsgListCtrl* deleteAndCreate(UserDialogBase* dialogs, const wxString& title);
 

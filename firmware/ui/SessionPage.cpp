@@ -4,6 +4,7 @@
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/config/web/BootloaderWebUpdater.h"
 #include "web/WebHelper.h"
 
@@ -127,6 +128,11 @@ void SessionPage::OnPageShown(wxWizardEvent& event)
     startBar();
     m_downloadLine->Show();
     Layout();
+    // The refused request still runs (it fails at once without asking anyone), so the page offers the
+    // address and "Open" as after any download that could not be made.
+    const wxString insecure = BootloaderWebUpdater::InsecureServiceText();
+    if (!insecure.empty())
+        ErrorPresenter::get().showError("Bootloader service", insecure);
     m_updater->Request(wxVariantHash());
 }
 

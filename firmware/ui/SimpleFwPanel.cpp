@@ -337,6 +337,7 @@ void SimpleFwPanel::getFirmwareConfigItemArray(FirmwareConfigItemArray& items, F
     FirmwareConfigItem* hexItem = makeItem("firmware", "Hex file", record->m_filename, true);
     hexItem->m_parentName = "Base";
     hexItem->m_relativeTo = baseItem;
+    hexItem->m_version = record->m_versionStr;
     wxLogVerbose("path=" + record->m_filename);
 
     FwDesc::Init(m_info.getBootType(), m_info.getSerialNumberAsLong());

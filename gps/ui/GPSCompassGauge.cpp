@@ -228,15 +228,17 @@ wxBitmap* GPSCompassGauge::getArrow(int width, int height) const
         canvas.setPen(wxColour(0, 0, 0, 255));
         canvas.drawFilledCircle(cx, cy, 0.8 * hw);
     }
-    const wxString sample = "Heading: 999.9";
+    // Without a heading to show (the ECU description has no course) the compass says so in place of
+    // the heading; the text is sized to fit the widest of the two.
+    const wxString shown = m_gaugeProperties.m_symbolName.empty() ? NoHeadingText() : HeadingText(m_heading);
+    const wxString sample = shown.length() > 14 ? shown : wxString("Heading: 999.9");
     double size = 0.1;
     while (wxAgg::getTextWidth(sample, size) < width)
         size += 0.3;
     const wxColour text = themeColour(m_theme, &WidgetThemeTable::valueText, *wxWHITE);
     canvas.setPen(text);
     canvas.setBrush(text);
-    canvas.drawText(HeadingText(m_heading), cx - wxAgg::getTextWidth(sample, size) / 2, 2 * cy * 1.1, 0,
-                    size - 0.3, 4);
+    canvas.drawText(shown, cx - wxAgg::getTextWidth(sample, size) / 2, 2 * cy * 1.1, 0, size - 0.3, 4);
     return canvas.renderToBitmap();
 }
 

@@ -38,6 +38,8 @@ public:
 
     /// The heading text for a value: "Heading: %.1f", or "Heading: N/A" for an invalid value.
     static wxString HeadingText(double value);
+    /// What the compass shows in place of the heading when it is bound to no symbol.
+    static wxString NoHeadingText() { return "No course in the ECU data"; }
     /// Tip and tail of the arrow for a heading on a window of that size; false for an invalid value.
     static bool ArrowPoints(double heading, int width, int height, wxRealPoint& tip, wxRealPoint& tail);
 

@@ -34,6 +34,8 @@ const int GPSConfigPanel::idGPSCancelButton = wxWindow::NewControlId();
 
 namespace {
 const char* const kNullText = "NULL";
+/// What the port field shows while no port is chosen: a user reads it as the state, not as a value.
+const char* const kNoPortText = "(no port chosen)";
 const char* const kGroup = "/gps";
 
 long leadingNumber(const wxString& text)
@@ -156,7 +158,7 @@ void GPSConfigPanel::buildGUI()
                                         wxDefaultSize, noYes, wxCB_READONLY);
     m_enabledBox->SetSelection(m_serialConfig.enabled ? 1 : 0);
     m_enabledBox->SetStyleEx();
-    m_portBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
+    m_portBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNoPortText, wxDefaultPosition, wxDefaultSize,
                                      ports, 0);
     m_portBox->ChangeValueEx(startPort, false);
     m_baudBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
@@ -393,7 +395,7 @@ bool GPSConfigPanel::Save()
         kept += wxString::Format("baud rate %ld", m_serialConfig.getBaudRate());
     const wxString text = m_portBox->GetValue();
     const wxString port = SerialPortHelper2::GetComportByFriendlyName(text);
-    if (!port.empty() && text != kNullText)
+    if (!port.empty() && text != kNoPortText)
         m_serialConfig.setPortName(port);
     else
         kept += (kept.empty() ? "port " : " and port ") + m_serialConfig.getPortName();

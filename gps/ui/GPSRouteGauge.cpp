@@ -458,6 +458,37 @@ void GPSRouteGauge::ToggleInfoPanel()
     SetInfoPanelStr("Calculating the size of directories...");
 }
 
+std::function<void(const wxString&)> GPSRouteGauge::s_cacheFolderHook;
+
+namespace {
+class CacheSizeWalk : public wxDirTraverser
+{
+public:
+    CacheSizeWalk(const std::atomic<bool>& stop, unsigned long long& total) : m_stop(stop), m_total(total) {}
+    wxDirTraverseResult OnFile(const wxString& file) override
+    {
+        if (m_stop)
+            return wxDIR_STOP;
+        const wxULongLong size = wxFileName::GetSize(file);
+        if (size != wxInvalidSize)
+            m_total += size.GetValue();
+        return wxDIR_CONTINUE;
+    }
+    wxDirTraverseResult OnDir(const wxString& folder) override
+    {
+        if (m_stop)
+            return wxDIR_STOP;
+        if (GPSRouteGauge::s_cacheFolderHook)
+            GPSRouteGauge::s_cacheFolderHook(folder);
+        return m_stop ? wxDIR_STOP : wxDIR_CONTINUE;
+    }
+
+private:
+    const std::atomic<bool>& m_stop;
+    unsigned long long& m_total;
+};
+} // namespace
+
 bool GPSRouteGauge::process()
 {
     const int run = m_cacheRun;
@@ -476,16 +507,14 @@ bool GPSRouteGauge::process()
             AddPendingEvent(progress);
             if (!wxDir::Exists(layer.m_cacheDir))
                 continue;
-            wxArrayString files;
-            wxDir::GetAllFiles(layer.m_cacheDir, &files);
-            for (const wxString& file : files)
-            {
-                if (m_stopCacheWorker)
-                    return false;
-                const wxULongLong size = wxFileName::GetSize(file);
-                if (size != wxInvalidSize)
-                    total += size.GetValue();
-            }
+            // A tile cache holds many thousands of files: walking it entry by entry lets a hidden
+            // panel stop the measuring at once instead of after the whole tree has been listed.
+            CacheSizeWalk walk(m_stopCacheWorker, total);
+            wxDir dir(layer.m_cacheDir);
+            if (dir.IsOpened())
+                dir.Traverse(walk);
+            if (m_stopCacheWorker)
+                return false;
         }
     wxCommandEvent result(wxEVT_TEXT_ENTER, ID_CACHE_RESULT);
     result.SetString(humanSize(total).Clone());
@@ -923,21 +952,33 @@ void GPSRouteGauge::PaintDebug(wxDC& dc)
             dc.DrawRectangle(PointPixel(p, GetClientSize()) - wxPoint(2, 2), wxSize(5, 5));
     }
     if (m_debugFlags & DEBUG_POSITION)
-    {
-        const wxRealPoint p = GetTileRefPosByClientPos(m_mousePos);
-        const wxRealPoint d = Mercator::tileRef2deg(p, m_zoom);
-        dc.SetPen(*wxRED_PEN);
-        const wxPoint m = m_mousePos;
-        dc.DrawLine(m - wxPoint(20, 20), m + wxPoint(20, 20));
-        dc.DrawLine(m + wxPoint(20, -20), m + wxPoint(-20, 20));
-        dc.SetBrush(*wxWHITE_BRUSH);
-        const wxString text =
-            wxString::Format("deg.x=%.5f\ndeg.y=%.5f\nmerc.x=%.2f\nmerc.y=%.2f", d.x, d.y, p.x, p.y);
-        wxCoord w = 0, h = 0;
-        dc.GetMultiLineTextExtent(text, &w, &h);
-        dc.DrawRectangle(m.x + 15, m.y + 15, w + 4, h + 4);
-        dc.DrawText(text, m.x + 17, m.y + 17);
-    }
+        PaintDebugPos(dc);
+}
+
+void GPSRouteGauge::PaintDebugPos(wxDC& dc)
+{
+    const wxRealPoint p = GetTileRefPosByClientPos(m_mousePos);
+    const wxRealPoint d = Mercator::tileRef2deg(p, m_zoom);
+    const wxString readout =
+        wxString::Format("deg.x=%.5f\ndeg.y=%.5f\nmerc.x=%.2f\nmerc.y=%.2f", d.x, d.y, p.x, p.y);
+    dc.SetPen(*wxRED_PEN);
+    const wxPoint m = m_mousePos;
+    dc.DrawLine(m - wxPoint(20, 20), m + wxPoint(20, 20));
+    dc.DrawLine(m + wxPoint(20, -20), m + wxPoint(-20, 20));
+    // The view's edges, in the middle above the bottom border, tell where the whole window lies.
+    const wxString view = m_mapRect.GetAsStringBorders(5);
+    wxCoord vw = 0, vh = 0;
+    dc.GetMultiLineTextExtent(view, &vw, &vh);
+    dc.DrawEllipse(m.x - 16, m.y - 16, 32, 32);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    const wxSize client = GetClientSize();
+    const wxRect viewBox((client.x - vw) / 2, client.y - vh - 2 * m_border, vw, vh);
+    dc.DrawRectangle(wxRect(viewBox).Inflate(2));
+    dc.DrawText(view, viewBox.x, viewBox.y + 1);
+    wxCoord rw = 0, rh = 0;
+    dc.GetMultiLineTextExtent(readout, &rw, &rh);
+    dc.DrawRectangle(m.x + 15, m.y + 15, rw + 4, rh + 4);
+    DrawHelper::DrawMultiLineText(&dc, readout, wxPoint(m.x + 17, m.y + 17), 0);
 }
 
 void GPSRouteGauge::PaintTo(wxDC& dc)
@@ -952,6 +993,25 @@ void GPSRouteGauge::PaintTo(wxDC& dc)
     PaintWidgets(dc, wxRect(GetClientSize()));
     if (m_frameBitmap.IsOk())
         dc.DrawBitmap(m_frameBitmap, 0, 0, true);
+    PaintAttribution(dc);
+}
+
+void GPSRouteGauge::PaintAttribution(wxDC& dc)
+{
+    const MapServerDesc* server = GetMapServer(-1);
+    if (!server || server->m_attribution.empty())
+        return;
+    wxFont font = dc.GetFont().IsOk() ? dc.GetFont() : *wxNORMAL_FONT;
+    font.SetPointSize(7);
+    dc.SetFont(font);
+    const wxSize text = dc.GetTextExtent(server->m_attribution);
+    const wxSize size = GetClientSize();
+    const int x = size.x - m_border - text.x - 4, y = size.y - m_border - text.y - 2;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
+    dc.DrawRectangle(x - 3, y - 1, text.x + 6, text.y + 2);
+    dc.SetTextForeground(wxColour(0, 0, 0));
+    dc.DrawText(server->m_attribution, x, y);
 }
 
 void GPSRouteGauge::OnPaint(wxPaintEvent&)
@@ -1169,18 +1229,22 @@ void GPSRouteGauge::OnServerChange(wxCommandEvent& event)
     SelectServer(event.GetId());
 }
 
-void GPSRouteGauge::OnMouseRightDown(wxMouseEvent& event)
+void GPSRouteGauge::CreatePopupMenu(wxMenu& menu) const
 {
-    if (IsEditMode())
-    {
-        event.Skip();
-        return;
-    }
-    m_menuPos = event.GetPosition();
-    wxMenu menu;
     menu.Append(ID_COPY_POSITION, "Copy position to clipboard");
     menu.Append(ID_OPEN_MAP_CACHE, "Open map cache dialog with the current area");
-    PopupMenu(&menu);
+}
+
+void GPSRouteGauge::OnMouseRightDown(wxMouseEvent& event)
+{
+    // Also in the dashboard's edit mode: the menu only reads the map, it moves nothing.
+    m_menuPos = event.GetPosition();
+    wxMenu menu;
+    CreatePopupMenu(menu);
+    if (m_popupRun)
+        m_popupRun(menu);
+    else
+        PopupMenu(&menu);
 }
 
 void GPSRouteGauge::OnPopupMenu(wxCommandEvent& event)

@@ -17,6 +17,7 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@ class DoubleHash;
 class LogHistoryBase;
 class MapTileManager;
 class wxHotKeyManager;
+class wxMenu;
 
 /// Decoded tile bitmaps by layer, zoom, column and row, within a byte budget: the least recently used
 /// entries go first. An entry may hold the null bitmap ("nothing here"), which counts its 8 bytes only.
@@ -114,6 +116,8 @@ public:
     const MapServerDesc* GetMapServer(int id = -1) const;
     /// Everything a paint draws, on a context of the client size.
     void PaintTo(wxDC& dc);
+    /// The credit of the shown server in the map's bottom right corner, over a light box.
+    void PaintAttribution(wxDC& dc);
     /// The text the clipboard gets for a client position: "longitude,latitude".
     wxString PositionText(const wxPoint& pos) const;
     /// Bytes of the decoded tiles and of the route overlays.
@@ -140,6 +144,8 @@ public:
     bool IsHelpShown() const { return m_helpShown; }
     bool IsInfoShown() const { return m_infoShown; }
     bool IsCacheWorkerRunning() { return m_cacheWorker && m_cacheWorker->isRunning(); }
+    /// The info panel was hidden while the worker measured: it is to end.
+    bool IsCacheWorkerStopping() const { return m_stopCacheWorker; }
     const std::vector<bcRadioButton*>& GetServerButtons() const { return m_serverButtons; }
     TileBitmapStore& GetTileStore() { return m_tiles; }
     /// The gauge's own copy of a layer, as its tiles name it; null when there is none.
@@ -150,6 +156,13 @@ public:
     bool RunKeySymbol(const wxString& symbol);
     /// Chooses a server as its button would.
     void SelectServer(int id);
+    /// The context menu's items.
+    void CreatePopupMenu(wxMenu& menu) const;
+    /// Runs the context menu instead of popping it up (tests choose from it).
+    void SetPopupHook(std::function<void(wxMenu&)> run) { m_popupRun = std::move(run); }
+    const wxPoint& GetMenuPos() const { return m_menuPos; }
+    /// A test's look at the cache measuring: called on the worker for each folder it enters.
+    static std::function<void(const wxString& folder)> s_cacheFolderHook;
 
     int m_border = 10;
     int m_tileSize = 256;
@@ -176,6 +189,8 @@ private:
     void PaintTiles(wxDC& dc);
     void PaintLocPos(wxDC& dc);
     void PaintDebug(wxDC& dc);
+    /// The mouse position's read-out, its cross and circle, and the view's edges.
+    void PaintDebugPos(wxDC& dc);
     /// The tile grid aid: the tile's top and left edge, its edges in degrees and its column and row.
     void PaintTileAid(wxDC& dc, int x, int y, const wxPoint& pixel);
     wxPoint TilePixel(double column, double row, const wxRealRect& ref) const;
@@ -225,6 +240,7 @@ private:
     wxCursor m_cursorDragDown;
     wxPoint m_mousePos{0, 0};
     wxPoint m_menuPos{0, 0};
+    std::function<void(wxMenu&)> m_popupRun;
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
     MapTileManager* m_tileManager = nullptr;
     wxRealPoint m_startCenter{0, 0};

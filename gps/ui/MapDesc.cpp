@@ -208,6 +208,7 @@ bool MapDesc::ParseBytes(const std::string& bytes, const wxString& name, std::ve
         MapServerDesc server;
         server.m_title = node->GetAttribute("title", "");
         server.m_url = node->GetAttribute("url", "");
+        server.m_attribution = node->GetAttribute("attribution", "");
         server.m_id = wxNewId();
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
         {

@@ -38,6 +38,9 @@ public:
     int m_id = 0;
     wxString m_title;
     wxString m_url;
+    /// The credit the server's terms ask for on every map that shows its tiles ("attribution"); empty
+    /// when it asks for none.
+    wxString m_attribution;
     std::vector<MapLayerDesc> m_layers;
 };
 

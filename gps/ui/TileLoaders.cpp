@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -10,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 int64_t nowMs()
@@ -136,6 +138,185 @@ bool gifFramesBounded(const std::string& b)
     return false;
 }
 
+/// The LZW codes of a GIF frame's data into `count` palette indices; false for a code outside the table or
+/// data that ends before the frame is full.
+bool gifPixels(const std::vector<uint8_t>& data, int minSize, size_t count, std::vector<uint8_t>& out)
+{
+    if (minSize < 2 || minSize > 11)
+        return false;
+    constexpr int TableSize = 4096;
+    const int clear = 1 << minSize;
+    const int end = clear + 1;
+    std::vector<uint16_t> prefix(TableSize);
+    std::vector<uint8_t> suffix(TableSize);
+    std::vector<uint8_t> stack(TableSize + 1);
+    for (int i = 0; i < clear; ++i)
+        suffix[size_t(i)] = uint8_t(i);
+    int size = minSize + 1;
+    int next = clear + 2;
+    int previous = -1;
+    uint8_t first = 0;
+    uint32_t bits = 0;
+    int held = 0;
+    size_t at = 0;
+    out.clear();
+    out.reserve(count);
+    while (out.size() < count)
+    {
+        while (held < size)
+        {
+            if (at >= data.size())
+                return false;
+            bits |= uint32_t(data[at++]) << held;
+            held += 8;
+        }
+        const int code = int(bits & ((1u << size) - 1));
+        bits >>= size;
+        held -= size;
+        if (code == clear)
+        {
+            size = minSize + 1;
+            next = clear + 2;
+            previous = -1;
+            continue;
+        }
+        if (code == end)
+            break;
+        if (previous < 0)
+        {
+            if (code > clear)
+                return false;
+            out.push_back(uint8_t(code));
+            first = uint8_t(code);
+            previous = code;
+            continue;
+        }
+        if (code > next || (code == next && next >= TableSize))
+            return false;
+        size_t depth = 0;
+        int walk = code;
+        if (code == next)
+        {
+            stack[depth++] = first;
+            walk = previous;
+        }
+        while (walk >= clear)
+        {
+            stack[depth++] = suffix[size_t(walk)];
+            walk = prefix[size_t(walk)];
+        }
+        stack[depth++] = uint8_t(walk);
+        first = uint8_t(walk);
+        while (depth > 0 && out.size() < count)
+            out.push_back(stack[--depth]);
+        if (next < TableSize)
+        {
+            prefix[size_t(next)] = uint16_t(previous);
+            suffix[size_t(next)] = first;
+            if (++next == (1 << size) && size < 12)
+                ++size;
+        }
+        previous = code;
+    }
+    return out.size() == count;
+}
+
+/// The first frame of a GIF that gifFramesBounded accepted, decoded here rather than by the window
+/// library, whose decoder keeps the buffers of a frame whose data it finds broken; tiles are downloaded
+/// bytes, so a broken one must cost nothing. A transparent index becomes transparent alpha.
+bool decodeGif(const std::string& b, wxImage& image)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(b.data());
+    const uint8_t* global = nullptr;
+    size_t globalCount = 0;
+    size_t at = 13;
+    if (bytes[10] & 0x80)
+    {
+        globalCount = 2u << (bytes[10] & 7);
+        global = bytes + at;
+        at += 3 * globalCount;
+    }
+    int transparent = -1;
+    while (at + 1 < b.size() && bytes[at] == 0x21)
+    {
+        const uint8_t label = bytes[at + 1];
+        at += 2;
+        if (label == 0xF9 && at + 5 <= b.size() && bytes[at] >= 4)
+            transparent = (bytes[at + 1] & 1) ? bytes[at + 4] : -1;
+        if (!skipGifBlocks(b, at))
+            return false;
+    }
+    if (at + 10 > b.size() || bytes[at] != 0x2C)
+        return false;
+    const unsigned width = le16(b, at + 5), height = le16(b, at + 7);
+    const uint8_t flags = bytes[at + 9];
+    at += 10;
+    const uint8_t* palette = global;
+    size_t colours = globalCount;
+    if (flags & 0x80)
+    {
+        colours = 2u << (flags & 7);
+        palette = bytes + at;
+        at += 3 * colours;
+    }
+    if (!palette || at >= b.size())
+        return false;
+    const int minSize = bytes[at++];
+    std::vector<uint8_t> data;
+    for (;;)
+    {
+        if (at >= b.size())
+            return false;
+        const size_t length = bytes[at++];
+        if (length == 0)
+            break;
+        if (at + length > b.size())
+            return false;
+        data.insert(data.end(), bytes + at, bytes + at + length);
+        at += length;
+    }
+    std::vector<uint8_t> pixels;
+    if (!gifPixels(data, minSize, size_t(width) * height, pixels))
+        return false;
+    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
+    // from 1.
+    std::vector<unsigned> rows;
+    rows.reserve(height);
+    if (flags & 0x40)
+    {
+        const unsigned starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (unsigned y = starts[pass]; y < height; y += steps[pass])
+                rows.push_back(y);
+    }
+    else
+    {
+        for (unsigned y = 0; y < height; ++y)
+            rows.push_back(y);
+    }
+    wxImage decoded(int(width), int(height), false);
+    unsigned char* rgb = decoded.GetData();
+    unsigned char* alpha = nullptr;
+    if (transparent >= 0)
+    {
+        decoded.InitAlpha();
+        alpha = decoded.GetAlpha();
+    }
+    for (unsigned row = 0; row < height; ++row)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const uint8_t index = pixels[size_t(row) * width + x];
+            const size_t to = size_t(rows[row]) * width + x;
+            const uint8_t* colour = index < colours ? palette + 3 * size_t(index) : nullptr;
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * to + size_t(c)] = colour ? colour[c] : 0;
+            if (alpha)
+                alpha[to] = index == transparent ? 0 : 255;
+        }
+    image = decoded;
+    return true;
+}
+
 /// wx reference counts are not atomic: an image leaves a worker as its own copy.
 wxVariant copyImage(const wxVariant& variant)
 {
@@ -186,9 +367,9 @@ bool TileImage::Decode(const std::string& bytes, long type, wxImage& image)
         return false;
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
         return false;
-    if (type == wxBITMAP_TYPE_GIF && !gifFramesBounded(bytes))
-        return false;
-    wxLogNull quiet;
+    if (type == wxBITMAP_TYPE_GIF)
+        return gifFramesBounded(bytes) && decodeGif(bytes, image);
+    QuietWxLog quiet;
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage decoded;
     if (!decoded.LoadFile(in, static_cast<wxBitmapType>(type)) || !decoded.IsOk())

@@ -63,7 +63,7 @@ VirtualDevices::VirtualDevices(wxWindow* parent, const wxString& configPath)
     : wxFrame(parent, wxID_ANY, "VirtualDevices")
 {
     VirtualDevicesConfigLoader::load(configPath, m_config);
-    buildGUI();
+    buildGUI(configPath);
     Bind(wxEVT_GENERAL, &VirtualDevices::onGeneralEvent, this);
     SerialProperties line;
     line.port = m_config.port;
@@ -80,7 +80,7 @@ VirtualDevices::~VirtualDevices()
     m_controller.reset();
 }
 
-void VirtualDevices::buildGUI()
+void VirtualDevices::buildGUI(const wxString& configPath)
 {
     auto* panel = new wxPanel(this);
     auto* box = new wxBoxSizer(wxVERTICAL);
@@ -99,10 +99,24 @@ void VirtualDevices::buildGUI()
         m_rowOfAddress[static_cast<int>(address)] = m_rows.size() - 1;
     }
     box->Add(grid, 1, wxEXPAND | wxALL, 5);
+    // Which bus the drives answer on, and where they are listed: without drives the window would be a
+    // bare header row that tells nothing.
+    box->Add(new wxStaticText(panel, wxID_ANY,
+                              wxString::Format("Bus: %s, %d baud, %d%c%d", m_config.port, m_config.baudrate,
+                                               m_config.dataBits, m_config.parity, m_config.stopBits)),
+             0, wxALL, 5);
+    if (m_rows.empty())
+        box->Add(new wxStaticText(panel, wxID_ANY,
+                                  "No drive is listed: add groups [VirtualDevices/PLCs/PLC_0], PLC_1 ... "
+                                  "with Name, ModbusAddress and Current to\n" +
+                                      configPath),
+                 0, wxALL, 5);
     panel->SetSizer(box);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizerAndFit(frameSizer);
+    SetMinSize(GetSize());
+    CentreOnParent();
 }
 
 PLC_Controls* VirtualDevices::rowOf(int address)

@@ -53,7 +53,7 @@ public:
     PLC_Controls* rowOf(int address);
 
 private:
-    void buildGUI();
+    void buildGUI(const wxString& configPath);
     void onGeneralEvent(GeneralEvent& event);
 
     VirtualDevicesConfig m_config;

@@ -158,7 +158,9 @@ void EepromConfigCommands::ReleaseFinished()
 
 bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info)
 {
-    if (!device || !info || info->isEmpty())
+    // The EEPROM is read from the ECU: without one connected nothing is looked for, nor written. A log's
+    // firmware identity (a replay) is no ECU.
+    if (!device || !info || info->isEmpty() || !device->isConnected())
     {
         ErrorPresenter::get().showError("Error", "Config has NOT been saved.\nNo ECU is connected.");
         return false;
@@ -183,7 +185,7 @@ wxString EepromConfigCommands::ChooseQuorCfg2(wxWindow* parent)
 bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceControllerBase* device,
                                           const FirmwareInfo* info, const wxString& file)
 {
-    if (!device || !info || info->isEmpty())
+    if (!device || !info || info->isEmpty() || !device->isConnected())
     {
         ErrorPresenter::get().showError("Error", "No ECU is connected: nothing was uploaded.");
         return false;

@@ -365,7 +365,7 @@ void RTDataStat::unregisterSymbols()
 
 void RTDataStat::OnEvaluate(wxCommandEvent&)
 {
-    if (m_busy)
+    if (m_busy || m_released)
         return;
     wxString error;
     if (!checkFilterAndExpression(error))
@@ -379,7 +379,7 @@ void RTDataStat::OnEvaluate(wxCommandEvent&)
 bool RTDataStat::evaluateSymbol(const wxString& symbol)
 {
     // A run owns its containers until it ends: a second one would replace them under the worker.
-    if (m_busy)
+    if (m_busy || m_released)
         return false;
     startRun(symbol, filterOf(m_filterCombo->GetValue()));
     m_expressionCombo->SetValue(symbol);
@@ -532,6 +532,52 @@ void RTDataStat::cancelRun()
         m_filterThread->Abort();
 }
 
+void RTDataStat::closeForNewDescription()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    // The worker reads the log with the description's symbols: it ends before they go.
+    if (m_filterThread)
+    {
+        detach(m_filterThread->m_observers, this);
+        m_filterThread.reset();
+    }
+    m_collecting = false;
+    if (m_progress)
+    {
+        m_progress->Destroy();
+        m_progress = nullptr;
+    }
+    if (m_logHistory)
+        m_logHistory->unregisterLogFilter(&m_model);
+    if (m_observable && m_observing)
+        detach(m_observable->m_observers, this);
+    m_observing = false;
+    if (m_mgr)
+    {
+        m_mgr->UnRegisterViewer(this);
+        onUnRegisterviewer();
+        unregisterSymbols();
+        m_mgr = nullptr;
+    }
+    m_requiredSymbols.clear();
+    m_tableDesc = nullptr;
+    m_xChannel = m_yChannel = m_xAxisSymbol = m_yAxisSymbol = nullptr;
+    m_symbolMgr = nullptr;
+    m_exporter.reset();
+    enableControls(false);
+    m_busy = false;
+    notifyObservers(1, static_cast<void*>(this));
+    if (GetParent())
+    {
+        wxCommandEvent closed(RTDataStatClosedEvent, 0);
+        GetParent()->GetEventHandler()->AddPendingEvent(closed);
+    }
+    Hide();
+    Destroy();
+}
+
 void RTDataStat::backToIdle()
 {
     enableControls(true);
@@ -567,7 +613,7 @@ const Symbol* RTDataStat::valueSymbol() const
 
 void RTDataStat::fixSelectedCells()
 {
-    if (!m_fixEnabled || m_busy)
+    if (!m_fixEnabled || m_busy || m_released)
         return;
     Logger::logf(LOG_MESSAGE, "RTDataStat::fixSelectedCells() - table = %s",
                  m_tableDesc ? m_tableDesc->zSTSymbol : wxString());
@@ -902,6 +948,11 @@ void RTDataStat::OnExprButton(wxCommandEvent&)
 
 void RTDataStat::OnClose(wxCloseEvent& event)
 {
+    if (m_released)
+    {
+        Destroy();
+        return;
+    }
     if (m_busy)
     {
         if (event.CanVeto())

@@ -94,6 +94,11 @@ public:
     bool busy() const { return m_busy; }
     /// What the progress dialog's Cancel does: asks the worker to stop; the run ends on its report.
     void cancelRun();
+    /// The ECU description the window shows is about to go (another ECU, another log): a run stops and
+    /// its worker ends, the window lets go of the table and the symbols at once and closes.
+    void closeForNewDescription();
+    /// Whether closeForNewDescription has run: the window only waits to be deleted.
+    bool releasedDescription() const { return m_released; }
     /// Runs completed since the window opened.
     int completedRuns() const { return m_completedRuns; }
     RTDataStatModel& model() { return m_model; }
@@ -103,7 +108,6 @@ public:
 
     /// Shows a message to the user (a message box; tests record them).
     std::function<void(const wxString& text, const wxString& caption, long style)> m_messageBox;
-    bool m_truncateValues = false;
     STDataMgrBase* m_ecuConfigMgr = nullptr;
     /// Controls; null when the flags leave one out.
     wxComboBox* m_expressionCombo = nullptr;
@@ -155,6 +159,7 @@ private:
     bool m_busy = false;
     bool m_observing = false;
     bool m_collecting = false;
+    bool m_released = false;
     int m_completedRuns = 0;
     std::unique_ptr<LogHistoryBase> m_logHistory;
     Observable* m_observable;

@@ -103,7 +103,7 @@ TEST(AppStart, EveryVersionTextOfTheProgramNamesTheSameVersion)
     SystemInfoPacker::GetPack(report);
     EXPECT_EQ(report.Read("/QuorDesk/Version", ""), "1.5.24");
     EXPECT_EQ(report.Read("/QuorDesk/Date", ""), "2014-01-06");
-    EXPECT_TRUE(WebHelper::GetUserAgent().StartsWith("QuorDesk/1.5.24 ")) << WebHelper::GetUserAgent();
+    EXPECT_EQ(WebHelper::GetUserAgent(), "QuorDesk 1.5.24 (2014-01-06) " + wxGetOsDescription());
 }
 
 TEST(AppStart, KeyTextsFollowTheDocumentedTable)

@@ -1,7 +1,7 @@
 // The main window's EEPROM configuration commands reach the real savers after the program's start-up: with
-// no ECU identified each says so instead of a "later version" line, and nothing is written.
-#include "app/LaterWindows.h"
+// no ECU identified each says so instead of naming a window the program lacks, and nothing is written.
 #include "app/MainFrameIds.h"
+#include "app/WindowRegistry.h"
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/dir.h>
@@ -17,18 +17,15 @@ TEST_F(EepromConfigWindows, TheCommandsReachTheSaverAndTheUploadWithoutAnEcu)
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     for (const char* window : {"EepromCfgSaver", "QuorCfg2Upload"})
-    {
-        EXPECT_TRUE(LaterWindows::IsRegistered(window)) << window;
-        EXPECT_EQ(LaterWindows::Find(window), nullptr) << window;
-    }
+        EXPECT_TRUE(WindowRegistry::IsRegistered(window)) << window;
     wxCommandEvent save(wxEVT_MENU, idMenuSaveEEpromCfg);
     frame->ProcessWindowEvent(save);
     wxVariantHash args;
     args["file"] = wxString("/nonexistent.quorcfg2");
-    EXPECT_TRUE(LaterWindows::OpenWindow("QuorCfg2Upload", frame, args));
+    EXPECT_TRUE(WindowRegistry::OpenWindow("QuorCfg2Upload", frame, args));
     const std::vector<wxString> expected = {"Error|Config has NOT been saved.\nNo ECU is connected.",
                                             "Error|No ECU is connected: nothing was uploaded."};
     EXPECT_EQ(presenter.errors, expected);
     for (const wxString& line : presenter.lines)
-        EXPECT_FALSE(line.Contains("later version")) << line;
+        EXPECT_FALSE(line.Contains("QuorDesk has no window")) << line;
 }

@@ -40,11 +40,12 @@ TEST_F(MainFrameStart, TheStartUpCheckBringsChangedDataFilesIntoTheOverlay)
     const std::string content = "[k7]\nversion=2\n";
     const wxString probe = temp.write("probe.ini", content);
     server.writeWorkFile("files/fw/k7.ini", content);
-    server.writeWorkFile("files/list.txt", (server.base() + "/files/|T1\n").ToStdString() +
+    server.writeWorkFile("files/list.txt", (server.secureBase() + "/files/|T1\n").ToStdString() +
                                                FileHelper::GetMD5File(probe).ToStdString() + " fw/k7.ini\n");
     answerYesWhenAsked();
     MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") + "\n[webservice]\nbaseserver=" +
-                                     server.base() + "/files\ninihandler=list.txt\n",
+                                     server.secureBase() + "/files\ninihandler=list.txt\nca_file=" + server.caFile() +
+                                     "\n",
                                  {"-triggerlog"});
     ASSERT_TRUE(frame);
     const wxString overlay = DirHelper::GetPath(DH_DATA_OVERLAY, true) + "fw" + DirHelper::Separ() + "k7.ini";

@@ -3,7 +3,7 @@
 // refused before any dialog unless the device has the universal bootloader; a choice left without a
 // release gives the link back to detection and leaves no transfer window behind.
 #include "app/FirmwareTransferWindows.h"
-#include "app/LaterWindows.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
 #include "firmware/ui/FirmwareChoice.h"
 #include "firmware/ui/FirmwareTransferDialog.h"
@@ -75,7 +75,8 @@ TEST_F(TransferWindows, EachOpensTheSelectionInItsModeAndCancelLeavesNoTransfer)
         {"FirmwareUpload", ECUInfo::BOOT_HEX, "Firmware upload", nullptr},
         {"FirmwareVerify", ECUInfo::BOOT_HEX, "Firmware verify", nullptr},
         {"FirmwarePatchUpload", ECUInfo::BOOT_UHEX, "Firmware patch upload", nullptr},
-        {"FirmwarePatchUpload", ECUInfo::BOOT_SHEX, nullptr, "Firmware patch upload: uhex bootloader only!"},
+        {"FirmwarePatchUpload", ECUInfo::BOOT_SHEX, nullptr,
+         "Upload Firmware Patch: uhex bootloader only!\n"},
     };
     for (const Case& c : cases)
     {
@@ -83,7 +84,7 @@ TEST_F(TransferWindows, EachOpensTheSelectionInItsModeAndCancelLeavesNoTransfer)
         titles.clear();
         prompter.boxes.clear();
         link->linkDeviceInfo().m_firmwareInfo.setBootType(c.bootType);
-        EXPECT_TRUE(LaterWindows::OpenWindow(c.window, frame, wxVariantHash()));
+        EXPECT_TRUE(WindowRegistry::OpenWindow(c.window, frame, wxVariantHash()));
         if (c.dialogTitle)
             EXPECT_EQ(std::vector<wxString>{c.dialogTitle}, titles);
         else
@@ -96,5 +97,5 @@ TEST_F(TransferWindows, EachOpensTheSelectionInItsModeAndCancelLeavesNoTransfer)
     }
     // Without the main window's link there is nothing to transfer over.
     for (const char* window : {"FirmwareUpload", "FirmwarePatchUpload", "FirmwareVerify"})
-        EXPECT_FALSE(LaterWindows::OpenWindow(window, nullptr, wxVariantHash())) << window;
+        EXPECT_FALSE(WindowRegistry::OpenWindow(window, nullptr, wxVariantHash())) << window;
 }

@@ -119,12 +119,29 @@ protected:
         return found == handler->GetToolBars().end() ? nullptr : found->second;
     }
     wxAuiPaneInfo& pane(const wxString& name) { return handler->GetAuiManager()->GetPane(name); }
+    /// The show and hide entries of the toolbar menu, "+" when checked; the "Add tool" submenu is left out.
     std::vector<wxString> menuLabels(wxMenu& menu)
     {
         std::vector<wxString> labels;
         for (wxMenuItem* item : menu.GetMenuItems())
-            labels.push_back(item->GetItemLabelText() + (item->IsChecked() ? "+" : "-"));
+            if (!item->GetSubMenu())
+                labels.push_back(item->GetItemLabelText() + (item->IsChecked() ? "+" : "-"));
         return labels;
+    }
+    /// The "Add tool" submenu as "toolbar entry: tool entries", one line per toolbar.
+    std::vector<wxString> addToolLabels(wxMenu& menu)
+    {
+        std::vector<wxString> lines;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (item->GetSubMenu() && item->GetItemLabelText() == "Add tool")
+                for (wxMenuItem* bar : item->GetSubMenu()->GetMenuItems())
+                {
+                    wxString line = bar->GetItemLabelText() + ":";
+                    for (wxMenuItem* tool : bar->GetSubMenu()->GetMenuItems())
+                        line += " " + tool->GetItemLabelText() + ";";
+                    lines.push_back(line);
+                }
+        return lines;
     }
     void layOut()
     {
@@ -182,6 +199,12 @@ TEST_F(LayoutHandler, LoadsToolbarsWithTheirSizesAndItems)
     // The menu's own "Main" entry gives way to one checked entry per toolbar.
     const std::vector<wxString> labels = {"Main+", "Flags+", "Replay on log+"};
     EXPECT_EQ(menuLabels(toolBarMenu), labels);
+    // Every toolbar offers the tools a user may add to it.
+    const std::vector<wxString> addable = {
+        "To \"Main\": Online/offline switch; Pause of the log replay;",
+        "To \"Flags\": Online/offline switch; Pause of the log replay;",
+        "To \"Replay on log\": Online/offline switch; Pause of the log replay;"};
+    EXPECT_EQ(addToolLabels(toolBarMenu), addable);
 }
 
 TEST_F(LayoutHandler, BadDatabasesAreReportedAndNothingIsBuilt)

@@ -2,8 +2,8 @@
 // the shipped preferences show the GPS receiver's page, made by the maker the start-up installs, and the
 // map-cache download opens by its window name; a stored route gauge (type 12) builds with the servers of
 // "maps.xml".
-#include "app/LaterWindows.h"
 #include "app/ProgramModules.h"
+#include "app/WindowRegistry.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
@@ -27,7 +27,7 @@ TEST(GPSStartUp, TheCompassThePreferencesPageAndTheMapCacheAreInstalled)
 {
     InstallProgramModules();
     EXPECT_TRUE(QuorWidgetBaseFactory::Creators().count(GaugeType::Compass));
-    EXPECT_TRUE(LaterWindows::IsRegistered("MapCacheDialog"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("MapCacheDialog"));
 
     TempDir dir;
     DirHelper::Scope dirs;

@@ -1,20 +1,18 @@
 // The tuning assistants from the running program: started on the simulated ECU over a pty, the Tools
 // menu opens the VE live analyzer, whose AutoTune writes a tuned cell into the ECU's RAM (row order of
-// the ECU, not burnt), and the knock tuning window.
+// the ECU, not burnt), and the knock tuning window, which says why it cannot run on a description without a
+// knock table.
 
-#include "app/DeviceEventServices.h"
 #include "app/MainFrameIds.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
-#include "tests/app/MainFrameTestSupport.h"
-#include "tests/support/SimK7Ecu.h"
+#include "tests/app/OnlineStart.h"
 
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
-
-#include <unistd.h>
 
 using namespace mainframetest;
 
@@ -65,14 +63,13 @@ std::vector<unsigned char> pageBytes()
     return bytes;
 }
 
-class LiveAnalyzerOnline : public MainFrameStart
+class LiveAnalyzerOnline : public OnlineStart
 {
 protected:
-    LiveAnalyzerOnline() : m_services(services())
+    LiveAnalyzerOnline() : OnlineStart("sim_car")
     {
         ecu.addPage(0xE0, 0xD0, pageBytes());
         ecu.setBurnCommand('B');
-        ecu.setBaudRate(57600);
         // The engine holds 2000 rpm at 40 kPa (mapADC 160).
         ecu.setRealtimeByte(0, 0x07);
         ecu.setRealtimeByte(1, 0xD0);
@@ -80,51 +77,13 @@ protected:
         ecu.setRealtimeByte(3, 0xA0);
         temp.write("config/quorDesk-k7-1.1.90.ini", Description);
     }
-    ~LiveAnalyzerOnline() override
-    {
-        closeWindow();
-        ecu.stop();
-    }
-
-    static DeviceEventServices services()
-    {
-        DeviceEventServices s;
-        s.askText = [](wxWindow*, const wxString&, const wxString&, wxString& answer) {
-            answer = "sim_car";
-            return true;
-        };
-        s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
-        s.differentConfig = [](wxWindow*) { return -1; };
-        s.notify = [](const wxString&, const wxString&, bool, int) {};
-        return s;
-    }
-
-    static void toggle(wxToggleButton* button)
-    {
-        button->SetValue(true);
-        wxCommandEvent click(wxEVT_TOGGLEBUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
-
-    SimK7Ecu ecu;
-
-private:
-    DeviceEventServices::Scope m_services;
 };
 
 } // namespace
 
-TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWindowOpens)
+TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWindowSaysWhyItCannotRun)
 {
-    ASSERT_TRUE(ecu.startPty());
-    const wxString port = temp.file("ecu");
-    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
-    MainFrame* frame =
-        startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                   "[communication/serial]\nbaudrate=57600\n",
-                                   port),
-                  {});
+    MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
     ASSERT_TRUE(runEventLoopUntil(
@@ -146,8 +105,8 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     wxComboBox* expression = analyzer->m_controlPanel->m_expressionCombo;
     expression->Append("map + 15");
     expression->SetSelection(int(expression->GetCount()) - 1);
-    toggle(analyzer->m_controlPanel->m_autoTuneButton);
-    toggle(analyzer->m_controlPanel->m_liveAnalyzerButton);
+    press(analyzer->m_controlPanel->m_autoTuneButton);
+    press(analyzer->m_controlPanel->m_liveAnalyzerButton);
     ASSERT_TRUE(analyzer->model().isOn());
     const bool written = runEventLoopUntil([&] { return ecu.pageRam(0)[TunedOffset] == 55; }, 60000);
     ASSERT_TRUE(written) << "samples: " << analyzer->model().m_totalCount
@@ -172,6 +131,16 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     ASSERT_NE(knockFrame, nullptr);
     ASSERT_NE(knockFrame->history(), nullptr);
     EXPECT_NE(knockFrame->history(), controller->getLogHistory()) << "the window evaluates the program's own log";
+    // This ECU's description has no knock table: the window says so instead of offering a tuning that
+    // cannot run.
+    EXPECT_FALSE(knockFrame->tuner().isValid());
+    EXPECT_EQ(knockFrame->tuner().lastError(), "The ECU description has no knock table.");
+    bool told = false;
+    for (wxWindow* child : knockFrame->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            told = told || text->GetLabel() ==
+                               "Knock tuning cannot run on this log:\nThe ECU description has no knock table.";
+    EXPECT_TRUE(told) << "the window does not say why it cannot run";
     knockWindow->Close(true);
     wxTheApp->ProcessIdle();
 }

@@ -1,10 +1,10 @@
 // What the main window's construction leaves behind: the registered controller, the order in which the
 // device events reach their handlers, the gauge groups on the window's handler chain, the status bar,
 // the menu bar and the View menu, the error-report folder and the smallest client area.
-#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
 #include "app/QuorDeskEventDispatcher.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/link/SerialPortHandlerFactory.h"
@@ -44,6 +44,10 @@ std::vector<std::string> labels(wxMenu* menu)
 
 TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
 {
+    // The shipped window icon, where the program's icons folder is.
+    wxFileName::Mkdir(temp.file("graphics/icons"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/graphics/icons/quorLogoIcon2.png",
+                           temp.file("graphics/icons/quorLogoIcon2.png")));
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
 
@@ -76,6 +80,8 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
     for (wxEvtHandler* h = frame->GetEventHandler(); h && h != frame; h = h->GetNextHandler())
         onChain = onChain || h == frame->GetGaugeGroupManager();
     EXPECT_TRUE(onChain);
+
+    EXPECT_FALSE(frame->GetIcons().IsEmpty()) << "the window has no icon";
 
     bcStatusBar* status = frame->GetQuorStatusBar();
     ASSERT_TRUE(status);
@@ -189,7 +195,7 @@ TEST_F(MainFrameStart, AStoredPortMakesTheEcuPortAtStartWithoutSendingTheUserToT
         runEventLoopUntil([&] { return programLog(temp).Contains("MainFrame::checkCommPort()"); }, 20000));
     const wxString log = programLog(temp);
     EXPECT_FALSE(log.Contains("Serial Port has not been set")) << log;
-    EXPECT_FALSE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
+    EXPECT_FALSE(log.Contains(WindowRegistry::UnknownText("Serial port settings"))) << log;
 }
 
 TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings)
@@ -219,5 +225,5 @@ TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings
         runEventLoopUntil([&] { return programLog(temp).Contains("MainFrame::checkCommPort()"); }, 20000));
     const wxString log = programLog(temp);
     EXPECT_TRUE(log.Contains("Serial Port has not been set")) << log;
-    EXPECT_FALSE(log.Contains(LaterWindows::LaterText("Serial port settings"))) << log;
+    EXPECT_FALSE(log.Contains(WindowRegistry::UnknownText("Serial port settings"))) << log;
 }

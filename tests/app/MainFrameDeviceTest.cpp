@@ -6,9 +6,9 @@
 #include "app/DeviceEventRules.h"
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskInfo.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/packets/PacketEvents.h"
@@ -16,9 +16,15 @@
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
+#include "common/ui/ModalQueue.h"
+#include "controls/InfoWindow.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/EventLoop.h"
+
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
 
 #include <algorithm>
 #include <deque>
@@ -376,8 +382,10 @@ TEST_F(DeviceFrame, AConnectionDuringTheNamePromptIsHandledAfterItNotLost)
     duringPrompt = [&] {
         QuorDeviceControllerEvent second = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
         deliver(frame, second);
-        runEventLoopFor(100); // the second one's deferred work runs inside the open prompt
-        EXPECT_TRUE(frame->HasPendingConnectedEvent());
+        runEventLoopFor(100);
+        // The second one waits for the prompt's answer: queued behind the open question, or kept by
+        // the window when its work started inside the prompt.
+        EXPECT_TRUE(frame->HasPendingConnectedEvent() || ModalQueue::Waiting() == 1);
     };
     QuorDeviceControllerEvent first = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
     deliver(frame, first);
@@ -616,4 +624,110 @@ TEST_F(DeviceFrame, AConnectedAimDashGetsTheReducedRebuildAndNoEcuQuestions)
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(modeQuestions, 0);
     EXPECT_EQ(differentAsked, 0);
+}
+
+namespace {
+std::vector<wxString> g_browsed;
+bool recordBrowse(const wxString& url)
+{
+    g_browsed.push_back(url);
+    return true;
+}
+
+/// The first link the notification window drew in its message.
+wxString linkShownIn(InfoWindow* window)
+{
+    auto* html = dynamic_cast<wxHtmlWindow*>(window->FindWindow("htmlWindow"));
+    if (!html || !html->GetInternalRepresentation())
+        return wxString();
+    std::vector<const wxHtmlCell*> todo{html->GetInternalRepresentation()};
+    while (!todo.empty())
+    {
+        const wxHtmlCell* cell = todo.back();
+        todo.pop_back();
+        for (; cell; cell = cell->GetNext())
+        {
+            if (const wxHtmlLinkInfo* link = cell->GetLink())
+                return link->GetHref();
+            if (auto* container = dynamic_cast<const wxHtmlContainerCell*>(cell))
+                todo.push_back(container->GetFirstChild());
+        }
+    }
+    return wxString();
+}
+
+/// The services of the program itself: no replaced notice.
+class RealNoticeFrame : public MainFrameStart
+{
+protected:
+    RealNoticeFrame() : m_services(DeviceEventServices{}) { g_browsed.clear(); }
+    ~RealNoticeFrame() override
+    {
+        for (const wxString& message :
+             std::vector<wxString>(InfoWindow::ActiveMessages().begin(), InfoWindow::ActiveMessages().end()))
+            if (InfoWindow* window = InfoWindow::FindShown(message))
+                window->Destroy();
+        runEventLoopUntil(
+            [] {
+                wxTheApp->ProcessIdle();
+                return InfoWindow::ActiveMessages().empty();
+            },
+            10000);
+        InfoWindow::SetBrowserForTesting(nullptr);
+    }
+
+private:
+    DeviceEventServices::Scope m_services;
+};
+} // namespace
+
+TEST_F(RealNoticeFrame, DeviceNoticesAreTheProgramsNotificationWindowsAndTheirLinkOpens)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    InfoWindow::SetBrowserForTesting(recordBrowse);
+    struct Case
+    {
+        int code;
+        const char* text;
+        const char* title;
+        int flags;
+    };
+    for (const Case& c : {Case{QDC_EVENT_DEVICE_DISCONNECTED, "Device Disconnected!", "Warning", 0x43},
+                          Case{QDC_EVENT_DEVICE_RECONNECTED, "Device Reconnected!", "Information", 0x83},
+                          Case{QDC_EVENT_RESUMED, "Device Resumed!", "Information", 0x83}})
+    {
+        QuorDeviceControllerEvent event(c.code);
+        event.SetEventType(wxEVT_QUOR_DEVICE_CONTROLLER);
+        static_cast<wxEvtHandler*>(frame)->ProcessEvent(event);
+        InfoWindow* window = nullptr;
+        runEventLoopUntil([&] { return (window = InfoWindow::FindShown(c.text)) != nullptr; }, 10000);
+        ASSERT_NE(window, nullptr) << c.text;
+        EXPECT_EQ(window->GetTitleText(), c.title);
+        EXPECT_EQ(window->GetFlags(), c.flags) << c.text;
+    }
+
+    // A firmware built after this program: the warning carries the download page's link.
+    frame->GetController()->getFirmwareInfo()->setCompilationTime("2999-01-01 12:00:00");
+    frame->CompareFWCompTimeAndQDTime();
+    InfoWindow* warning = nullptr;
+    runEventLoopUntil(
+        [&] {
+            for (const wxString& message : InfoWindow::ActiveMessages())
+                if (message.StartsWith("QuorDesk seems to be older than the firmware"))
+                    warning = InfoWindow::FindShown(message);
+            return warning != nullptr && !linkShownIn(warning).empty();
+        },
+        10000);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->GetFlags(), 0x43);
+    const wxString href = linkShownIn(warning);
+    EXPECT_EQ(href, "https://quordesk.org/download");
+    auto* html = dynamic_cast<wxHtmlWindow*>(warning->FindWindow("htmlWindow"));
+    ASSERT_NE(html, nullptr);
+    wxHtmlLinkInfo link(href);
+    wxHtmlLinkEvent click(html->GetId(), link);
+    click.SetEventObject(html);
+    html->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(g_browsed, std::vector<wxString>{"https://quordesk.org/download"});
 }

@@ -452,13 +452,8 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
         std::vector<wxString> windows;
         std::vector<wxString> errors;
     } cases[] = {
-        {"compare",
-         idCompareFirmwareConfigs,
-         {},
-         {"Can't save config: firmware version is not available!"},
-         {},
-         {},
-         {"Error: Firmware version is not available!"}},
+        // The comparison needs the ECU's dump: without the ECU it writes nothing and says so first.
+        {"compare", idCompareFirmwareConfigs, {"ECU is not detected!"}, {}, {}, {}, {}},
         {"save",
          MENU_ID_SAVE_QUORCFG,
          {},
@@ -474,6 +469,8 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
          {},
          {"QuickFirmwareUpgradeDialog"},
          {}},
+        // A verify without a device to compare is refused before the selection opens.
+        {"firmware verify", idMenuFirmwareVerify, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
         {"download", idMenuConfigDownload, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
         {"download to", idMenuConfigDownloadTo, {"ECU is not detected!"}, {}, {"ecu_not_found_1"}, {}, {}},
     };

@@ -280,29 +280,15 @@ TEST_F(MainFrameStart, RecentECUsAreNumberedFromOneAndARebuildKeepsEachOnce)
         (std::vector<std::string>{("&1  " + recent[0]).utf8_string(), ("&2  " + recent[1]).utf8_string()}));
 }
 
-TEST_F(MainFrameStart, WinceTestChangesNothing)
+TEST_F(MainFrameStart, NoMenuHoldsACommandThatDoesNothing)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    auto snapshot = [&] {
-        std::vector<std::string> state = {frame->GetTitle().utf8_string(),
-                                          frame->GetStatusBar()->GetStatusText(0).utf8_string()};
-        wxMenuBar* bar = frame->GetMenuBar();
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-            for (const std::string& label : labels(bar->GetMenu(i)))
-                state.push_back(label);
-        return state;
-    };
-    const std::vector<std::string> before = snapshot();
-    for (int id : {idMenuWinceTest, idMenuWinceTest2, idMenuWinceTest3})
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(event);
-    }
-    runEventLoopFor(100);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(presenter.lines.empty());
-    EXPECT_TRUE(boxes.texts.empty());
+    // The developers' "wince test" entries had empty handlers: a user who picked one saw nothing.
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        for (const std::string& label : labels(bar->GetMenu(i)))
+            EXPECT_EQ(wxString::FromUTF8(label).Lower().Find("wince"), wxNOT_FOUND) << label;
 }
 
 TEST_F(MainFrameStart, PrintAndResetToolbarLayoutShareOneHandlerToldApartById)
@@ -313,9 +299,10 @@ TEST_F(MainFrameStart, PrintAndResetToolbarLayoutShareOneHandlerToldApartById)
     const wxString defaults = layout->GetToolBarPositions();
     ASSERT_TRUE(defaults.Contains("auipane(Main)")) << defaults;
 
-    // Print: the positions reach the program log, the places stay.
+    // Print: the positions reach the program log and a box, the places stay.
     wxCommandEvent print(wxEVT_MENU, idMenuDevToolBarLayout);
     frame->ProcessWindowEvent(print);
+    EXPECT_EQ(presenter.infos, std::vector<wxString>{"Toolbar layout|" + defaults});
     wxArrayString logs;
     wxDir::GetAllFiles(temp.file("logs"), &logs, "filelog-*.log");
     ASSERT_FALSE(logs.empty());

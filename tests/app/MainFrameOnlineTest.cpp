@@ -6,15 +6,21 @@
 // port, the simulated receiver's.
 
 #include "app/DeviceEventServices.h"
+#include "app/FileCommandServices.h"
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/WindowRegistry.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/PasswordHelper.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
+#include "config/QDPreferences.h"
+#include "controls/InfoWindow.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -24,15 +30,28 @@
 #include "dialogs/device/QuorLogViewer.h"
 #include "dialogs/device/TerminalPages.h"
 #include "firmware/id/ECUInfo.h"
+#include "firmware/ui/FirmwareChoice.h"
+#include "firmware/ui/FirmwareTransferDialog.h"
 #include "gps/GPSCommunicationController.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "rtdatastat/AccSet.h"
+#include "rtdatastat/AccSetMatrix.h"
+#include "rtdatastat/RTDataStatModel.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/firmware_ui/IntelHexPages.h"
+#include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
+#include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/QuorGaugeAgg.h"
+#include "widgets/gauges/QuorGaugeDigital.h"
+#include "widgets/gauges/QuorTextWidget.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
+#include "wizards/FirmwareDirector.h"
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
@@ -44,6 +63,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <unistd.h>
 
@@ -261,6 +281,7 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     ASSERT_NE(frame, nullptr);
     const unsigned char original = testPageBytes(0)[VeCellOffset];
     ASSERT_EQ(differentAsked, 0) << "nothing was edited: no question at the first connection";
+    const int burnsBefore = ecu.burns();
 
     struct Step
     {
@@ -291,16 +312,9 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
         EXPECT_EQ(differentAsked, asked + 1);
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == step.ecuAfter; }, 30000))
             << int(ecu.pageRam(0)[VeCellOffset]);
-        if (step.answer == 0)
-        {
-            EXPECT_TRUE(
-                runEventLoopUntil([&] { return ecu.pageFlash(0)[VeCellOffset] == step.ecuAfter; }, 30000))
-                << "the written difference is burnt as well";
-        }
-        else
-        {
-            EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
-        }
+        // "Write changes to ECU" writes: the burn stays the user's.
+        EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+        EXPECT_EQ(ecu.burns(), burnsBefore);
         EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), step.shownAfter);
         EXPECT_EQ(queued() > 0, step.queuedAfter);
         // The rest of the page is the ECU's as it was.
@@ -393,6 +407,175 @@ TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
     // The device copy follows once the ECU's page shows the write.
     EXPECT_TRUE(runEventLoopUntil(
         [&] { return manager()->m_deviceModel->getRawData(0, VeCellOffset) == 123; }, 30000));
+}
+
+namespace {
+/// The online window whose description also holds tables of 16-bit and signed elements behind the byte
+/// tables, in the same page.
+class WideTableOnlineFrame : public OnlineFrame
+{
+protected:
+    WideTableOnlineFrame()
+    {
+        std::string description = OnlineDescription;
+        const std::string after = "tps_low = scalar, U08, 28, \"\", 1, 0, 0, 255, 0\n";
+        description.replace(description.find(after), after.size(),
+                            after + "u16Table = array, U16, 30, [2x2], \"\", 1, 0, 0, 65535, 0\n"
+                                    "s16Table = array, S16, 38, [2x2], \"\", 0.5, 0, -16384, 16383, 1\n"
+                                    "s08Table = array, S08, 46, [2x2], \"\", 1, 0, -128, 127, 0\n");
+        temp.write("config/quorDesk-k7-1.1.90.ini", description);
+    }
+};
+} // namespace
+
+TEST_F(WideTableOnlineFrame, TuningATableFromStatisticsSendsTheEcuEveryByteOfEachElementType)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    struct Table
+    {
+        const char* name;
+        int offset;
+        std::vector<double> means;        ///< statistics rows 0..1 (the table's rows 1..0), columns 0..1
+        std::vector<unsigned char> bytes; ///< the table's elements in the page after the fix, row 0 first
+    };
+    const Table tables[] = {
+        {"u16Table", 30, {300, 65535, 0, 1234}, {0x00, 0x00, 0x04, 0xD2, 0x01, 0x2C, 0xFF, 0xFF}},
+        {"s16Table", 38, {-150, 100.5, -0.5, -16384}, {0xFF, 0xFF, 0x80, 0x00, 0xFE, 0xD4, 0x00, 0xC9}},
+        {"s08Table", 46, {-1, 127, -128, 5}, {0x80, 0x05, 0xFF, 0x7F}},
+    };
+    const std::vector<unsigned char> original = testPageBytes(0);
+    std::vector<unsigned char> expected = original;
+    for (const Table& t : tables)
+    {
+        SCOPED_TRACE(t.name);
+        const Symbol* table = MTConfigHelper::getMTConfigData()->getSymbol(t.name);
+        ASSERT_NE(table, nullptr);
+        RTDataStatModel model;
+        RTDataStatAxes axes;
+        axes.build({100, 200}, {1000, 2000});
+        model.setTable(axes, "rpm", "map");
+        model.begin(0);
+        model.finish(0);
+        for (size_t i = 0; i < t.means.size(); ++i)
+            for (int n = 0; n < 20; ++n)
+                accset::add(*model.result()->stats.getData(static_cast<unsigned>(i)), t.means[i], 1);
+        // The whole table selected, as "Tune table" takes it: every mean fits the element type.
+        const RTDataStatFixReport report =
+            model.fixCells(cell{0, 0}, cell{1, 1}, {}, 15, 5, table, nullptr, manager());
+        ASSERT_FALSE(report.refused) << report.error;
+        EXPECT_EQ(report.fixed.size(), 4u);
+        EXPECT_EQ(report.unholdable, 0);
+        std::copy(t.bytes.begin(), t.bytes.end(), expected.begin() + t.offset);
+        const auto sent = [&] {
+            const std::vector<unsigned char> ram = ecu.pageRam(0);
+            return std::equal(t.bytes.begin(), t.bytes.end(), ram.begin() + t.offset);
+        };
+        ASSERT_TRUE(runEventLoopUntil(sent, 30000));
+        // The device copy follows the ECU's page, and the edited copy reads the means back.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = 0; i < t.bytes.size(); ++i)
+                    if (manager()->m_deviceModel->getRawData(0, t.offset + static_cast<int>(i)) != t.bytes[i])
+                        return false;
+                return true;
+            },
+            30000));
+        for (size_t i = 0; i < t.means.size(); ++i)
+        {
+            // Edited and device copies agree element by element: the grid no longer marks them unsent.
+            const unsigned row = 1 - static_cast<unsigned>(i / 2), col = static_cast<unsigned>(i % 2);
+            EXPECT_DOUBLE_EQ(manager()->getDataFromViewerModel(*table, row, col), t.means[i]) << i;
+            EXPECT_DOUBLE_EQ(manager()->getDataFromDeviceModel(*table, row, col), t.means[i]) << i;
+        }
+    }
+    // Nothing but the tables' elements changed on the ECU: no byte of a neighbour was clamped or cut.
+    EXPECT_EQ(ecu.pageRam(0), expected);
+    EXPECT_TRUE(manager()->m_writingQueue.empty()) << "every confirmed element is no longer unsent";
+
+    // Burnt, the flash holds every byte of each element, and the burnt copy reads the means.
+    const int burns = ecu.burns();
+    manager()->requestBurn();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(0), expected);
+    for (const Table& t : tables)
+    {
+        const Symbol* table = MTConfigHelper::getMTConfigData()->getSymbol(t.name);
+        for (size_t i = 0; i < t.means.size(); ++i)
+        {
+            const unsigned row = 1 - static_cast<unsigned>(i / 2), col = static_cast<unsigned>(i % 2);
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] { return manager()->getDataFromBurntModel(*table, row, col) == t.means[i]; }, 30000))
+                << t.name << " " << i;
+        }
+    }
+}
+
+/// Every gauge of the given kinds on screen, as the window shows them.
+template <class T> void gaugesOf(std::vector<QuorWidgetBase*>& out)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (T* found = findIn<T>(top))
+            out.push_back(found);
+}
+
+TEST_F(OnlineFrame, GaugesAndTheFlowFigureSayWhenTheLiveDataStopsAndComeBackWithIt)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    GaugeGroupManagerSQL* groups =
+        loadShippedGroups(frame, "(1, 'rpm', 'Digital', 10, 300, 200, 100, ''), "
+                                 "(1, 'rpm', 'Text', 220, 300, 200, 60, ''), "
+                                 "(1, 'rpm', 'QuorGauge', 430, 300, 200, 200, '')");
+    ASSERT_TRUE(groups);
+    groups->showGroup("Main", false);
+    std::vector<QuorWidgetBase*> gauges;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            gauges.clear();
+            gaugesOf<QuorGaugeDigital>(gauges);
+            gaugesOf<QuorTextWidget>(gauges);
+            gaugesOf<QuorGaugeAgg>(gauges);
+            return gauges.size() == 3;
+        },
+        20000));
+    auto* text = dynamic_cast<QuorTextWidget*>(gauges[1]);
+    auto* needle = dynamic_cast<QuorGaugeAgg*>(gauges[2]);
+    ASSERT_TRUE(text && needle);
+    const auto flow = [&] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_RT_FLOW); };
+    const auto allLive = [&] {
+        return std::all_of(gauges.begin(), gauges.end(),
+                           [](QuorWidgetBase* g) { return g->IsValueValid(); }) &&
+               text->FormatValue() != "N/A" && needle->getValueString() != "N/A" && flow().EndsWith(" Hz") &&
+               !flow().EndsWith(" 0 Hz");
+    };
+    const auto noneLive = [&] {
+        return std::none_of(gauges.begin(), gauges.end(),
+                            [](QuorWidgetBase* g) { return g->IsValueValid(); }) &&
+               text->FormatValue() == "N/A" && needle->getValueString() == "N/A" &&
+               (flow().EndsWith("N/A") || flow().EndsWith(" 0 Hz"));
+    };
+    ASSERT_TRUE(runEventLoopUntil(allLive, 30000)) << "flow: " << flow();
+    EXPECT_TRUE(frame->IsRealtimeLive());
+
+    // The cable out: the last values stay on the gauges, marked as not live, and the flow figure goes.
+    ecu.pullCable();
+    EXPECT_TRUE(runEventLoopUntil(noneLive, 30000)) << "flow: " << flow();
+    EXPECT_FALSE(frame->IsRealtimeLive());
+    ASSERT_TRUE(ecu.plugCable());
+    link();
+    EXPECT_TRUE(runEventLoopUntil(allLive, 60000)) << "flow: " << flow();
+
+    // The link stays up but the realtime polls pause (a pulse-train reader has the line, as the
+    // trigger tools do): the same marking, and live again once they go on.
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxEvtHandler reader;
+    device->addPulseTrainReader(&reader);
+    EXPECT_TRUE(runEventLoopUntil(noneLive, 30000)) << "flow: " << flow();
+    EXPECT_TRUE(controller->isECUOnline());
+    device->removePulseTrainReader(&reader);
+    EXPECT_TRUE(runEventLoopUntil(allLive, 30000)) << "flow: " << flow();
 }
 
 TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheEcuLater)
@@ -891,6 +1074,12 @@ TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheL
         calibration, [](STViewerTextCtrl* f) { return f->getSymbol().getName() == "tps_high"; });
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->GetValue(), "27") << "the ECU's value";
+    // Beside it the needle gauge of the raw throttle reading, as large as the lock frames' gauges.
+    const wxWindowHashInt& gauges = calibration->GetGaugeWindows();
+    ASSERT_EQ(gauges.size(), 1u);
+    auto* gauge = dynamic_cast<QuorGaugeAgg*>(gauges.begin()->second);
+    ASSERT_NE(gauge, nullptr) << "a needle gauge";
+    EXPECT_EQ(gauge->GetSize(), wxSize(220, 220));
     calibration->Destroy();
 }
 
@@ -1010,4 +1199,275 @@ TEST_F(MainFrameStart, TheStartedProgramRunsTheGpsLinkOnItsOwnPort)
     controller->setGPSOnline(false);
     EXPECT_FALSE(controller->isGPSOnline());
     EXPECT_EQ(controller->getGPSState(), 0);
+}
+
+namespace {
+
+/// The online main window whose ECU has a bootloader, for the firmware transfers of the Tools menu.
+class FirmwareOnlineFrame : public OnlineFrame
+{
+protected:
+    FirmwareOnlineFrame()
+        : boot(bootOptions()),
+          m_previousShower(FirmwareChoice::setShower([](SimpleFwDlg&) { return wxID_OK; })),
+          m_previousNotifier(FirmwareDirector::SetNotifier(
+              [this](const wxString& text, const wxString& caption, long) { shown.push_back(caption + ": " + text); })),
+          m_services(withBootAnswer(makeServices(), &bootAsked))
+    {
+        ecu.setBootloader(&boot);
+    }
+    /// The ECU found in its bootloader after a pulled transfer is asked to leave it.
+    static DeviceEventServices withBootAnswer(DeviceEventServices services, int* asked)
+    {
+        services.bootMode = [asked](wxWindow*, const FirmwareInfo&) {
+            ++*asked;
+            return 1;
+        };
+        return services;
+    }
+    ~FirmwareOnlineFrame() override
+    {
+        // The window and the ECU go before the bootloader the ECU serves.
+        closeWindow();
+        ecu.stop();
+        FirmwareDirector::SetNotifier(m_previousNotifier);
+        FirmwareChoice::setShower(m_previousShower);
+    }
+    static SimBootloader::Options bootOptions()
+    {
+        SimBootloader::Options options;
+        options.eraseDelayMs = 0;
+        // Slow enough that the cable can be pulled while the pages travel.
+        options.pageWriteDelayMs = 40;
+        return options;
+    }
+    /// A release of the ECU's firmware in the projects folder, pages `first` to `last`.
+    void release(unsigned first, unsigned last)
+    {
+        std::vector<unsigned> pages;
+        for (unsigned page = first; page <= last; ++page)
+            pages.push_back(page);
+        DirHelper::SetPath(DH_PROJECTS, temp.file("projects"));
+        wxFileName::Mkdir(temp.file("projects/firmware_1.1.90"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        // The release as the selection offers it for the ECU's universal bootloader.
+        temp.write("projects/firmware_1.1.90/quor.uhex", intelHexFirmware(pages, "1.1.90"));
+    }
+    static FirmwareTransferDialog* transferWindow()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* window = dynamic_cast<FirmwareTransferDialog*>(top))
+                if (!top->IsBeingDeleted())
+                    return window;
+        return nullptr;
+    }
+
+    /// Records the start notices the main window receives from the director.
+    void recordStarts(MainFrame* frame)
+    {
+        frame->Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) {
+            e.Skip();
+            if (e.GetId() == FirmwareUploadEvent::UPLOADING_STARTED)
+                starts.push_back("upload");
+        });
+        frame->Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) {
+            e.Skip();
+            if (e.GetId() == FirmwareVerifyEvent::VERIFYING_STARTED)
+                starts.push_back("verify");
+        });
+    }
+
+    SimBootloader boot;
+    std::vector<wxString> shown;
+    std::vector<wxString> starts;
+    int bootAsked = 0;
+
+private:
+    FirmwareChoice::Shower m_previousShower;
+    FirmwareDirector::Notifier m_previousNotifier;
+    DeviceEventServices::Scope m_services;
+};
+
+} // namespace
+
+TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAndTheLinkComesBack)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    recordStarts(frame);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    struct Stage
+    {
+        const char* window;
+        const char* progress; ///< the transfer window's status while the pages travel
+        unsigned lastPage;
+        int lateMs; ///< each answer of the ECU this late, so that the cable goes while pages are compared
+        const char* ended;
+        const char* box;
+    };
+    const Stage stages[] = {
+        // Pages enough that a loaded machine still sees the upload under way before it ends by itself.
+        {"FirmwareUpload", "Uploading firmware: page", 200, 0, "Firmware upload failed",
+         "Communication Error: Firmware upload has been cancelled."},
+        // The compare answers are late enough that the verify takes about as long as the upload: at 4 ms
+        // each a loaded machine finished it before its progress was seen.
+        {"FirmwareVerify", "Verifying firmware: page", 450, 20, "Firmware verify failed",
+         "Communication Error: Firmware verify has been cancelled."},
+    };
+    for (const Stage& s : stages)
+    {
+        SCOPED_TRACE(s.window);
+        release(4, s.lastPage);
+        shown.clear();
+        starts.clear();
+        ecu.faults().lateMs = s.lateMs;
+        ASSERT_TRUE(WindowRegistry::OpenWindow(s.window, frame, wxVariantHash()));
+        FirmwareTransferDialog* window = transferWindow();
+        ASSERT_NE(window, nullptr) << "no transfer window";
+        ASSERT_TRUE(runEventLoopUntil([&] { return window->statusText().StartsWith(s.progress); }, 60000))
+            << window->statusText();
+
+        ecu.pullCable();
+        ecu.faults().lateMs = 0;
+        // The program goes on: the transfer ends, says why, and the window can be closed.
+        ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
+        EXPECT_TRUE(window->statusText().StartsWith(s.ended)) << window->statusText();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), s.box);
+        // The main window heard the transfer start (it stops showing live data with it).
+        EXPECT_EQ(starts.size(), 1u);
+        wxWeakRef<wxWindow> alive(window);
+        EXPECT_TRUE(window->Close());
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
+
+        // Plugged in again, the device is found again and the link comes back up (an ECU left in its
+        // bootloader by the cut upload is asked to leave it).
+        ASSERT_TRUE(ecu.plugCable());
+        link();
+        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
+            << "boot mode asked " << bootAsked << " time(s)";
+    }
+}
+
+// After a firmware upload the user is asked which configuration goes back to the ECU; when none is picked
+// the ECU keeps its own, and with the automatic check on, the sanity check runs on it at once: its rules
+// fail here, so the notification says so. With the check off nothing is checked.
+TEST_F(FirmwareOnlineFrame, AFirmwareUploadWithNoConfigurationPickedRunsTheSanityCheckOnTheEcusOwn)
+{
+    // The firmware's header names the ECU's first byte; both rules hold it for wrong whatever it is.
+    temp.write("projects/firmware_1.1.90/global.h", "struct config_t {\n    uint8_t req_fuel;\n};\n");
+    temp.write("config/ConfigCriteria.xml", R"(<ConfigCriteria><Validate>
+  <Rule key="fuel_set" errorMsg="req_fuel is not set"><Item type="error">req_fuel &gt;= 0</Item></Rule>
+  <Rule key="fuel_low" errorMsg="req_fuel is too low"><Item type="error">req_fuel &lt; 1000</Item></Rule>
+</Validate></ConfigCriteria>)");
+    int asked = 0;
+    FileCommandServices files;
+    files.configAfterFirmwarePrompt = [&](wxWindow*, bool zeltaUnsaved) {
+        EXPECT_FALSE(zeltaUnsaved);
+        ++asked;
+        return wxString();
+    };
+    FileCommandServices::Scope scope(files);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const wxString notice =
+        "There are too many validation errors.\nPress 'Validate config' button for further details.";
+    for (const bool check : {true, false})
+    {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        if (InfoWindow* old = InfoWindow::FindShown(notice))
+        {
+            old->Destroy();
+            ASSERT_TRUE(runEventLoopUntil([&] { return !InfoWindow::FindShown(notice); }, 20000));
+        }
+        QDPreferences::SetValue("/general/auto_config_sanity_check", check ? 1L : 0L);
+        release(4, 12);
+        asked = 0;
+        ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareUpload", frame, wxVariantHash()));
+        FirmwareTransferDialog* window = transferWindow();
+        ASSERT_NE(window, nullptr);
+        // Uploaded, verified, and the ECU found again under its new firmware: then the question comes.
+        ASSERT_TRUE(runEventLoopUntil([&] { return asked > 0; }, 60000)) << window->statusText();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(frame->IsFirmwareJustUploaded()) << "one question per upload";
+        InfoWindow* shown = InfoWindow::FindShown(notice);
+        if (check)
+        {
+            ASSERT_NE(shown, nullptr) << "the check ran on the ECU's configuration";
+            EXPECT_EQ(shown->GetTitleText(), "Validation Error");
+            EXPECT_EQ(shown->GetFlags(), INFOWINDOW_ERROR | INFOWINDOW_SLIDE | INFOWINDOW_FADE);
+        }
+        else
+            EXPECT_EQ(shown, nullptr);
+        wxWeakRef<wxWindow> alive(window);
+        window->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !alive && controller->isK7Online(); }, 60000));
+    }
+    if (InfoWindow* old = InfoWindow::FindShown(notice))
+        old->Destroy();
+}
+
+TEST_F(FirmwareOnlineFrame, AVerifyFromTheToolsMenuShowsTheResultAsWordedAndTheEcuComesBackInItsMode)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    recordStarts(frame);
+    int resumes = 0;
+    frame->Bind(
+        wxEVT_QUOR_DEVICE_CONTROLLER,
+        [&resumes](QuorDeviceControllerEvent& e) {
+            e.Skip();
+            ++resumes;
+        },
+        QDC_EVENT_RESUMED);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    struct Stage
+    {
+        const char* name;
+        bool flashMatches;
+        const char* result;
+    };
+    const Stage stages[] = {
+        {"identical", true, "Firmware verify has been finished\nResult: Firmware is identical."},
+        {"different", false, "Firmware verify has been finished.\nResult: Firmware is different."},
+    };
+    for (const Stage& s : stages)
+    {
+        SCOPED_TRACE(s.name);
+        release(4, 8);
+        for (unsigned page = 4; page <= 8; ++page)
+            boot.setPage(page, std::vector<unsigned char>(256, s.flashMatches ? page : 0x11));
+        // The release's last page carries the firmware's banner, the rest of the page left erased.
+        std::vector<unsigned char> banner(256, s.flashMatches ? 0xFF : 0x11);
+        if (s.flashMatches)
+        {
+            const std::string text = "QUOR Tarvel k7 v1.1.90";
+            std::fill(banner.begin(), banner.begin() + 32, 0);
+            std::copy(text.begin(), text.end(), banner.begin());
+        }
+        boot.setPage(9, banner);
+        shown.clear();
+        starts.clear();
+        const int asked = bootAsked;
+        const int resumesBefore = resumes;
+        ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareVerify", frame, wxVariantHash()));
+        FirmwareTransferDialog* window = transferWindow();
+        ASSERT_NE(window, nullptr) << "no transfer window";
+        ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
+        EXPECT_EQ(window->statusText(), s.result);
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_EQ(starts, std::vector<wxString>{"verify"});
+        wxWeakRef<wxWindow> alive(window);
+        EXPECT_TRUE(window->Close());
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
+        // The link resumes in the mode the ECU had before: it leaves its bootloader without a question.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                return controller->isK7Online() && device->isConnected() &&
+                       device->getDeviceMode() == ECUInfo::MODE_MEGATUNE && resumes > resumesBefore;
+            },
+            60000));
+        EXPECT_EQ(bootAsked, asked);
+    }
 }

@@ -22,6 +22,7 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
+#include "tests/app/RefusedMapsXml.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
@@ -34,6 +35,7 @@
 #include <wx/toplevel.h>
 #include <wx/wxsqlite3.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -141,6 +143,35 @@ protected:
         EXPECT_TRUE(m_frame);
         m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
         return static_cast<MainFrame*>(m_frame);
+    }
+
+    /// Fills the test's folder as the first `make run` fills a fresh root (scripts/first-run.sh) and gives
+    /// the sample log's path (empty, with a failure, when the script failed). The shipped map server gives
+    /// way to a refused local port, so that nothing leaves the machine.
+    wxString fillFirstRunRoot()
+    {
+        const std::string command = "bash '" QUOR_SOURCE_DIR "/scripts/first-run.sh' '" +
+                                    temp.path().ToStdString() + "' '" QUORDESK_SAMPLE_LOG_TOOL "' 2>&1";
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+        {
+            ADD_FAILURE() << "first-run.sh did not start";
+            return wxString();
+        }
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(status, 0) << out;
+        const wxString sample = wxString::FromUTF8(out).Trim().AfterLast('\n');
+        if (status != 0 || !wxFileName::FileExists(sample))
+        {
+            ADD_FAILURE() << "no sample log: " << out;
+            return wxString();
+        }
+        temp.write("config/maps.xml", kRefusedMapsXml);
+        return sample;
     }
 
     /// Writes the sample drive of one second over the sample firmware, whose description goes into the

@@ -2,8 +2,6 @@
 // synthetic logs, and, on a real main window started offline in a program folder of its own, full screen,
 // the log marker's flash of the state field and the commands whose windows come later.
 #include "app/EcuFolders.h"
-#include "app/FullScreenNotice.h"
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
@@ -12,12 +10,14 @@
 #include "app/SampleLog.h"
 #include "app/StatusFieldFlash.h"
 #include "app/SyntheticLog.h"
-#include "comm/device/QuorDeviceController.h"
 #include "app/TriggerFrameText.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "controls/InfoWindow.h"
 #include "common/QuorContext.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
@@ -162,6 +162,7 @@ class RecordingPresenter : public ErrorPresenterIF
 {
 public:
     void showError(const wxString& caption, const wxString& text) override { errors.push_back(text); }
+    void showInfo(const wxString&, const wxString& text) override { infos.push_back(text); }
     void userLog(int, const wxString& text) override { lines.push_back(text); }
     void userMessage(const wxString& name, const std::map<wxString, wxString>&) override
     {
@@ -169,6 +170,7 @@ public:
     }
     std::vector<wxString> lines;
     std::vector<wxString> errors;
+    std::vector<wxString> infos;
 };
 
 /// Answers every message box with OK and keeps its text.
@@ -275,9 +277,14 @@ private:
     wxString m_cwd;
 };
 
-FullScreenNotice* notice(wxWindow* frame)
+/// The notification windows on screen now.
+std::vector<InfoWindow*> notices()
 {
-    return dynamic_cast<FullScreenNotice*>(wxWindow::FindWindowByName(FullScreenNotice::NAME, frame));
+    std::vector<InfoWindow*> shown;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* info = dynamic_cast<InfoWindow*>(top); info && !info->IsBeingDeleted())
+            shown.push_back(info);
+    return shown;
 }
 
 TEST_F(ToolsStart, FullScreenItemTogglesAndOnlyEnteringShowsTheWayBack)
@@ -298,23 +305,27 @@ TEST_F(ToolsStart, FullScreenItemTogglesAndOnlyEnteringShowsTheWayBack)
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.message ? step.message : "leaving");
-        if (FullScreenNotice* old = notice(frame))
-        {
+        for (InfoWindow* old : notices())
             old->Destroy();
-            ASSERT_TRUE(runEventLoopUntil([&] { return notice(frame) == nullptr; }, 20000));
-        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return notices().empty(); }, 20000));
         QDPreferences::SetValue("/general/fullscreen", wxString(step.key));
         command(frame, idMenuFullScreen);
         EXPECT_EQ(frame->IsFullScreen(), step.fullAfter);
-        FullScreenNotice* shown = notice(frame);
+        const std::vector<InfoWindow*> shown = notices();
         if (step.message)
         {
-            ASSERT_TRUE(shown);
-            EXPECT_EQ(shown->GetMessage(), step.message);
+            // The program's own notification window, in its information look, over the main window.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], InfoWindow::FindShown(step.message));
+            EXPECT_EQ(shown[0]->GetTitleText(), "Full screen mode active!");
+            EXPECT_EQ(shown[0]->GetFlags(), 0x83);
+            EXPECT_EQ(shown[0]->GetParent(), frame);
         }
         else
-            EXPECT_FALSE(shown);
+            EXPECT_TRUE(shown.empty());
     }
+    for (InfoWindow* old : notices())
+        old->Destroy();
 }
 
 TEST_F(ToolsStart, MarkerFlashesTheStateFieldOnlyWhileLoggingAndTheTimerPutsItBack)
@@ -362,8 +373,6 @@ TEST_F(ToolsStart, OfflineRefusalsStayQuiet)
     ASSERT_TRUE(frame);
     // The program installs its own presenter at start; this one comes on top of it.
     ErrorPresenter::Scoped recording(presenter);
-    // Every window of the menus is built: no command stands in for a later one.
-    EXPECT_TRUE(LaterWindows::Table().empty());
 
     // Offline with the ECU as input: refused without a file or a box; the SD-card commands that need
     // the ECU do nothing, the image ones need a firmware identity.
@@ -450,9 +459,9 @@ TEST_F(ToolsStart, TheSDCardOverviewsOpenThroughTheirWindows)
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     // The card overview of the ECU and of an image file, and the card reader.
-    EXPECT_TRUE(LaterWindows::IsRegistered("SD Card log"));
-    EXPECT_TRUE(LaterWindows::IsRegistered("Open image file"));
-    EXPECT_TRUE(LaterWindows::IsRegistered("SD Card Reader"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("SD Card log"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("Open image file"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("SD Card Reader"));
     frame->RebuildGUI();
     EXPECT_NE(frame->GetSDCardDirector(), nullptr);
 }
@@ -461,7 +470,6 @@ TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClose
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(LaterWindows::Find("SaveLogBufferDialog"), nullptr);
     ErrorPresenter::Scoped recording(presenter);
     ASSERT_TRUE(openSampleLog(frame));
     const unsigned packets = frame->GetController()->getLogHistory()->getHistoryCount(767);
@@ -493,6 +501,9 @@ TEST_F(ToolsStart, SaveLogBufferWritesTheMainHistoryIntoANewLogAndItsWindowClose
     ASSERT_TRUE(presenter.lines[0].StartsWith("Log buffer saved to ", &named)) << presenter.lines[0];
     EXPECT_TRUE(wxFileName(named).SameAs(wxFileName(saved))) << named << " " << saved;
     EXPECT_TRUE(presenter.errors.empty());
+    // The user is shown where the file went, not only the Log tab.
+    ASSERT_EQ(presenter.infos.size(), 1u);
+    EXPECT_TRUE(presenter.infos[0].EndsWith(saved)) << presenter.infos[0];
     QuorLogReader reader;
     reader.SetInputFile(saved);
     ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);

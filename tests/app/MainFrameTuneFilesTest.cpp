@@ -10,6 +10,8 @@
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/AtomicFile.h"
+#include "common/DirHelper.h"
+#include "controls/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
@@ -182,8 +184,10 @@ protected:
             path = chosenFile;
             return !path.empty();
         };
-        files.saveConfigErrorPrompt = [this](wxWindow*, const wxString& version, bool online) {
+        files.saveConfigErrorPrompt = [this](wxWindow*, const wxString& version, bool online,
+                                             const wxString& reason) {
             saveErrors.push_back(version + (online ? " online" : " offline"));
+            saveErrorReasons.push_back(reason);
             return saveErrorAnswer;
         };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
@@ -275,6 +279,8 @@ protected:
     wxString chosenFile;
     /// The firmware version and link state of every save-error prompt, and its answer.
     std::vector<wxString> saveErrors;
+    /// The reason each save-error prompt gave.
+    std::vector<wxString> saveErrorReasons;
     int saveErrorAnswer = wxID_CANCEL;
 
 private:
@@ -293,6 +299,11 @@ TEST_F(TuneFilesFrame, SavedAndExportedTuneReadsBackItemByItemAsTheEcuHoldsIt)
 
     chosenFile = temp.file("kept.quorcfg");
     command(frame, MENU_ID_SAVE_QUORCFG);
+    // The save is told in a notification window that goes by itself.
+    InfoWindow* notice = InfoWindow::FindShown("Config Saved!");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetTitleText(), "Information");
+    EXPECT_EQ(notice->GetFlags(), INFOWINDOW_INFO | INFOWINDOW_SLIDE | INFOWINDOW_FADE);
     command(frame, idMenuExportMSQ);
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
 
@@ -442,31 +453,53 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
             << "no comparison was shown";
         EXPECT_NE(frame->GetDownloadedConfigFileName(), before);
         EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), c.box), boxes.texts.end());
+        // The program's own copy was saved first, and said so in a notification window.
+        InfoWindow* saved = InfoWindow::FindShown("Config file has been saved");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->GetTitleText(), "Information");
+        EXPECT_FALSE(frame->GetSavedConfigFileName().empty());
+        saved->Destroy();
         EXPECT_TRUE(linkBack());
     }
 }
 
-TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwnDownload)
+TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwnDownloadAndTheMsqExport)
 {
     ASSERT_TRUE(wxRemoveFile(temp.file("quorprojects/firmware_1.1.90/global.h")));
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     chosenFile = temp.file("never.quorcfg");
     constexpr int DownloadButton = 1;
+    constexpr int MsqButton = 4;
     const struct
     {
         const char* what;
         int answer;
         bool downloads;
-    } cases[] = {{"cancelled", wxID_CANCEL, false}, {"Config Download", DownloadButton, true}};
+        bool exports;
+    } cases[] = {{"cancelled", wxID_CANCEL, false, false},
+                 {"MSQ export", MsqButton, false, true},
+                 {"Config Download", DownloadButton, true, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         saveErrors.clear();
+        saveErrorReasons.clear();
+        boxes.texts.clear();
         saveErrorAnswer = c.answer;
         boxes.answer(wxID_OK);
         command(frame, MENU_ID_SAVE_QUORCFG);
         EXPECT_EQ(saveErrors, std::vector<wxString>{"1.1.90 online"});
+        ASSERT_EQ(saveErrorReasons.size(), 1u);
+        EXPECT_TRUE(saveErrorReasons[0].StartsWith("no firmware header for 1.1.90 in ")) << saveErrorReasons[0];
+        EXPECT_TRUE(saveErrorReasons[0].Contains(DirHelper::GetPath(DH_FW_DESC, true))) << saveErrorReasons[0];
+        const wxString msq = exportedMsq();
+        EXPECT_EQ(!msq.empty(), c.exports) << joined(boxes.texts);
+        if (c.exports)
+        {
+            // What the program holds is kept without the header.
+            EXPECT_NE(TempDir::read(msq).find("</msq>"), std::string::npos) << msq;
+        }
         if (c.downloads)
         {
             ASSERT_TRUE(
@@ -520,4 +553,71 @@ TEST_F(TuneFilesFrame, ACommandGivenWhileTheLastDownloadsResumeRunsWaitsForItAnd
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
     }
     EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
+}
+
+TEST_F(TuneFilesFrame, AFailedDownloadSaysWhyReadsTheEcusPagesAgainAndWritesNothing)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(st && description);
+    const Symbol* fuel = description->getSymbol("j");
+    ASSERT_NE(fuel, nullptr);
+    const std::vector<unsigned char> page = tunePage();
+    constexpr int Page = 5;
+
+    // A cell written and confirmed: the pages the connection read are older than the ECU's RAM now.
+    const int written = page[4] + 1;
+    st->setModelData(*fuel, 0, 0, written);
+    st->requestWrite(*fuel, 0, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[4] == written; }, 30000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000))
+        << "the write was never confirmed";
+    // A cell typed and not sent.
+    const int unsent = page[9] + 3;
+    st->setModelData(*fuel, 1, 1, unsent);
+    ASSERT_FALSE(st->m_writingQueue.empty());
+
+    // The ECU changes another cell behind the program's back (its other table switched in); only a read
+    // of its page shows that.
+    std::vector<unsigned char> other = ecu.pageRam(0);
+    other[6] = static_cast<unsigned char>(other[6] + 5);
+    ecu.setStoredTable(SimK7Ecu::TABLE_B, 0, other);
+    ecu.setConfigSwitch(SimK7Ecu::TABLE_B);
+    const int writesBefore = ecu.writesApplied();
+    const int burnsBefore = ecu.burns();
+
+    ecu.faults().refuseDump = true;
+    boxes.texts.clear();
+    command(frame, idMenuConfigDownload);
+    auto failedBox = [&] {
+        for (const wxString& text : boxes.texts)
+            if (text.StartsWith("Config download failed!"))
+                return text;
+        return wxString();
+    };
+    ASSERT_TRUE(runEventLoopUntil([&] { return !failedBox().empty(); }, 60000))
+        << "no box told the failure; boxes: " << joined(boxes.texts);
+    EXPECT_EQ(failedBox(), "Config download failed!\nthe ECU sent 0 lines");
+    EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
+
+    // The resumed link reads the ECU's page: both copies show its RAM, the unsent cell stays unsent.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->isK7Online() && st->m_deviceModel->getRawData(Page, 6) == other[6] &&
+                   st->m_model->getRawData(Page, 6) == other[6];
+        },
+        60000))
+        << "the ECU's page was not read after the failed download: the program shows "
+        << int(st->m_model->getRawData(Page, 6)) << ", the ECU holds " << int(other[6]);
+    EXPECT_EQ(st->m_model->getRawData(Page, 4), written) << "a stale page shows as the ECU's";
+    EXPECT_EQ(st->m_deviceModel->getRawData(Page, 4), written);
+    EXPECT_EQ(st->m_model->getRawData(Page, 9), unsent) << "the unsent edit was replaced";
+    EXPECT_EQ(st->m_deviceModel->getRawData(Page, 9), page[9]);
+    EXPECT_FALSE(st->m_writingQueue.empty()) << "the unsent edit no longer waits for Send";
+    runEventLoopFor(500);
+    EXPECT_EQ(ecu.writesApplied(), writesBefore) << "something was written that the user did not send";
+    EXPECT_EQ(ecu.burns(), burnsBefore);
+    EXPECT_EQ(ecu.pageRam(0), other);
 }

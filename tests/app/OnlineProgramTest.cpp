@@ -545,7 +545,7 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
 // within seconds and polls realtime near the wire's limit; a VE cell is edited, undone, sent, edited
 // again and burnt, the ECU's RAM and flash and the grid's marking checked after every step; the cable is
 // pulled with an edit unsent, and after the reconnection the question of the changed configuration is on
-// top with the keyboard; its answer writes the edit into the ECU's RAM and burns it.
+// top with the keyboard; its answer writes the edit into the ECU's RAM, where it waits unburnt.
 TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
 {
     ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
@@ -711,13 +711,16 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
         },
         20000))
         << "the question " << question << " does not have the keyboard; the active window is " << active;
-    // Its preselected answer writes the changes to the ECU and burns them.
+    // Its preselected answer, "Write changes to ECU", writes the changes into the ECU's RAM; the burn is
+    // the user's: the flash keeps the burnt value and the cell shows unburnt.
+    const int burnsBeforeAnswer = ecu.burns();
     ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
-    EXPECT_TRUE(pollUntil([&] { return ram() == was + 2 && flash() == was + 2; }, 60000))
-        << failWithLog("the answer did not write and burn the edit: RAM " + std::to_string(ram()) +
-                       ", flash " + std::to_string(flash()));
-    EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Burnt; }, 60000))
+    EXPECT_TRUE(pollUntil([&] { return ram() == was + 2; }, 60000))
+        << failWithLog("the answer did not write the edit: RAM " + std::to_string(ram()));
+    EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Unburnt; }, 60000))
         << "the grid after the write";
+    EXPECT_EQ(flash(), was + 1) << "the answer burnt the write";
+    EXPECT_EQ(ecu.burns(), burnsBeforeAnswer) << "the answer burnt the write";
     EXPECT_TRUE(program.running());
 
     // The tune is kept: File > Save Config file through the file chooser writes the ECU's identity (the
@@ -743,10 +746,11 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
         },
         30000))
         << failWithLog("the chosen file does not name the ECU:\n" + fileText(kept));
-    // Tools > MSQ export, the seventh item of the third menu, names its file in a box; the export holds
-    // every constant of the description, read back item by item against the ECU's RAM.
-    std::vector<std::string> toExport = {"xdotool", "key", "--delay", "200", "F10", "Right", "Right"};
-    toExport.insert(toExport.end(), 7, "Down");
+    // Tools > MSQ export, the seventh item of Tools, names its file in a box; the export holds every
+    // constant of the description, read back item by item against the ECU's RAM. Tools opens by its
+    // mnemonic, which selects its first item (the description's own menus come before it on the bar).
+    std::vector<std::string> toExport = {"xdotool", "key", "--delay", "200", "alt+t"};
+    toExport.insert(toExport.end(), 6, "Down");
     toExport.push_back("Return");
     ASSERT_EQ(runToEnd(toExport).status, 0);
     wxString msq;
@@ -790,6 +794,133 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
                 << "element " << i;
     }
     EXPECT_EQ(constants.at("veTable")[HomeCellOffset], was + 2) << "the edit of the pulled cable is kept";
+
+    program.stop();
+    ecu.stop();
+}
+
+// An edit left unsent beside a write, through the window of the program started as "make run PORT="
+// starts it, with the simulated ECU paced at the line rate: a VE cell is edited (written at once), the
+// cell below it takes its value by Shift+Down and waits, red, for Send, and the first cell is written
+// again. The read of the page that confirms the write comes and goes; the copied cell is still red and
+// still the user's value, and Send writes it once.
+TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentOnce)
+{
+    ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
+    ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0) << "openbox is needed (scripts/install-deps.sh)";
+    TempDir work;
+    const wxString repo = QUOR_SOURCE_DIR;
+    const wxString root = work.path() + "/root";
+    const wxString app = installProgram(work.path());
+    ASSERT_FALSE(app.empty());
+
+    SimK7Ecu ecu;
+    loadSamplePages(ecu);
+    ecu.setOwnProcessor(true);
+    ASSERT_TRUE(ecu.isPaced());
+    ASSERT_TRUE(ecu.startPty());
+    const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
+                                      root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, ecu.slavePath()});
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    ASSERT_TRUE(nameTheEcu(root));
+
+    DisplayInputLock turn;
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.started());
+    RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
+    ASSERT_GT(program.pid(), 0);
+    auto failWithLog = [&](const std::string& what) {
+        std::string log = programLogOf(root);
+        if (log.size() > 6000)
+            log = log.substr(log.size() - 6000);
+        return what + "\n--- program log tail ---\n" + log;
+    };
+    ASSERT_TRUE(pollUntil(
+        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
+        << failWithLog("the program never connected");
+
+    // The keys go to the table once the dashboard has not been shown again for two seconds.
+    auto groupShows = [&] {
+        const std::string log = programLogOf(root);
+        size_t count = 0;
+        for (size_t at = log.find("GaugeGroupManager::OnShowGroup"); at != std::string::npos;
+             at = log.find("GaugeGroupManager::OnShowGroup", at + 1))
+            ++count;
+        return count;
+    };
+    size_t shows = groupShows();
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const size_t now = groupShows();
+            if (now != shows)
+            {
+                shows = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
+        },
+        60000))
+        << failWithLog("the dashboard never settled");
+    const wxString shotFile = work.path() + "/shot.ppm";
+    const Geometry table = focusTable(program.pid(), shotFile);
+    ASSERT_GT(table.width, 0) << failWithLog("no VE table in the main window");
+
+    const std::vector<unsigned char> page = samplePage(SamplePages[0]);
+    // Shift+Down moves the cursor one shown row down, with the value: data row 12, column 0.
+    constexpr size_t CopiedCellOffset = HomeCellOffset - 16;
+    const unsigned char was = page[HomeCellOffset];
+    ASSERT_NE(page[CopiedCellOffset], was + 1) << "the copy would change nothing";
+    auto markingNow = [&] {
+        Shot shot;
+        return shot.take(shotFile) ? markingOf(shot, table) : Marking::Burnt;
+    };
+    const int writesBefore = ecu.writesApplied();
+    auto press = [](const std::string& key) {
+        return runToEnd({"xdotool", "key", "--delay", "150", key}).status == 0;
+    };
+
+    ASSERT_TRUE(press("e"));
+    ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] == was + 1; }, 60000))
+        << failWithLog("the edit never reached the ECU");
+    ASSERT_TRUE(press("shift+Down"));
+    ASSERT_TRUE(pollUntil([&] { return markingNow() == Marking::Unsent; }, 60000))
+        << failWithLog("the copied cell is not shown unsent");
+    // Back on the first cell, a second write: its read-back comes after the copy whatever the machine's
+    // pace, while the copy waits.
+    ASSERT_TRUE(press("Up"));
+    const int readsBefore = ecu.pageReads();
+    ASSERT_TRUE(press("e"));
+    ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] == was + 2; }, 60000))
+        << failWithLog("the second edit never reached the ECU");
+
+    // The write is confirmed by a read of its page; once the ECU has answered it and two more seconds of
+    // realtime records have followed that answer on the line, the window has taken the page.
+    ASSERT_TRUE(pollUntil([&] { return ecu.pageReads() > readsBefore; }, 60000))
+        << failWithLog("the written page was never read back");
+    const int servedAtRead = ecu.realtimeServed();
+    const int twoSeconds = int(2 * ecu.baudRate() / 10.0 / (75 + 1));
+    ASSERT_TRUE(pollUntil([&] { return ecu.realtimeServed() - servedAtRead >= twoSeconds; }, 60000))
+        << failWithLog("realtime stopped after the read-back");
+    EXPECT_STREQ(nameOf(markingNow()), nameOf(Marking::Unsent))
+        << failWithLog("the read-back took the unsent edit away");
+    EXPECT_EQ(ecu.pageRam(0)[CopiedCellOffset], page[CopiedCellOffset]) << "the copy was sent unasked";
+    EXPECT_EQ(ecu.writesApplied() - writesBefore, 2);
+
+    // Send writes the copied cell, once; both cells then show unburnt.
+    ASSERT_TRUE(press("alt+w"));
+    EXPECT_TRUE(pollUntil(
+        [&] { return ecu.pageRam(0)[CopiedCellOffset] == was + 1 && markingNow() == Marking::Unburnt; },
+        60000))
+        << failWithLog("Send did not write the copied cell: RAM " +
+                       std::to_string(ecu.pageRam(0)[CopiedCellOffset]));
+    EXPECT_EQ(ecu.writesApplied() - writesBefore, 3) << "each write goes once";
+    std::vector<unsigned char> expected = page;
+    expected[HomeCellOffset] = static_cast<unsigned char>(was + 2);
+    expected[CopiedCellOffset] = static_cast<unsigned char>(was + 1);
+    EXPECT_EQ(ecu.pageRam(0), expected) << "only the two cells changed";
+    EXPECT_EQ(ecu.pageFlash(0), page) << "nothing was burnt";
+    EXPECT_TRUE(program.running());
 
     program.stop();
     ecu.stop();

@@ -3,32 +3,39 @@
 // that take arguments open through their creators.
 #include "app/ProgramModules.h"
 
-#include "app/LaterWindows.h"
 #include "app/QuorDeskController.h"
-#include "common/ui/HelpUtil.h"
-#include "loghistory/LogHistoryMgr.h"
-#include "loghistory/LogHistoryMultigraph.h"
-#include "loghistory/ui/Raw2HighConverterDialog.h"
-#include "widgets/WidgetFactory.h"
-#include "widgets/table/TableEditorController.h"
-#include "widgets/table/UserConfigGaugeBase.h"
-#include "widgets/table3d/TableEditor3D.h"
+#include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
-#include "dialogs/UserDialogFrame.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/ui/HelpUtil.h"
 #include "config/CommunicationConfig.h"
 #include "config/SerialConfig.h"
+#include "dialogs/UserDialogFrame.h"
+#include "loghistory/LogHistoryMgr.h"
+#include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "modbus/QuorModbusClient.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimPty.h"
 #include "web/ui/WebBrowser.h"
+#include "widgets/WidgetFactory.h"
+#include "widgets/table/TableEditorController.h"
+#include "widgets/table/UserConfigGaugeBase.h"
+#include "widgets/table3d/TableEditor3D.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/toplevel.h>
 #include <wx/webview.h>
@@ -62,7 +69,7 @@ TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
     wxVariantHash args;
     const wxString log = "/nowhere/drive.quorlog";
     args["inputs"] = wxVariant(wxArrayString(1, &log));
-    ASSERT_TRUE(LaterWindows::OpenWindow("Raw2HighConverterDialog", nullptr, args));
+    ASSERT_TRUE(WindowRegistry::OpenWindow("Raw2HighConverterDialog", nullptr, args));
     Raw2HighConverterDialog* window = nullptr;
     for (wxWindow* top : wxTopLevelWindows)
         if (auto* converter = dynamic_cast<Raw2HighConverterDialog*>(top))
@@ -72,19 +79,45 @@ TEST(ProgramModules, TheLogConverterOpensWithItsLogsAndConvertsNothingYet)
     EXPECT_EQ(window->queued(), wxArrayString(1, &log));
     EXPECT_FALSE(window->isConverting());
     window->Destroy();
-    EXPECT_FALSE(LaterWindows::OpenWindow("No such window", nullptr, args));
+    EXPECT_FALSE(WindowRegistry::OpenWindow("No such window", nullptr, args));
     // The upgrade wizards run over the main window's device link: without one it opens nothing.
     for (const char* wizard :
          {"BootLoaderUpgradeWizard", "FirmwareUpgradeWizard", "QuickFirmwareUpgradeDialog"})
-        EXPECT_FALSE(LaterWindows::OpenWindow(wizard, nullptr, args)) << wizard;
+        EXPECT_FALSE(WindowRegistry::OpenWindow(wizard, nullptr, args)) << wizard;
 }
 
-TEST(ProgramModules, NoWindowOfTheStartUpStillStandsInTheTableOfLaterWindows)
+namespace {
+
+/// Every window name the program's sources open through the window registry, as written at the calls.
+std::set<wxString> namesOpenedInTheSources()
+{
+    std::set<wxString> names;
+    const std::regex call(R"re((openWindowByName|WindowRegistry::Open|WindowRegistry::OpenWindow)\("([^"]+)")re");
+    wxArrayString files;
+    for (const char* folder : {"app", "dialogs", "widgets", "firstwindows", "wizards", "editors", "descriptors",
+                               "controls", "gps", "projects", "filebrowser", "sdcard", "triggerlog",
+                               "rtdatastat", "display", "hotkeys", "errorreport", "tools", "loghistory"})
+        if (wxDirExists(QUOR_SOURCE_DIR "/" + wxString(folder)))
+            wxDir::GetAllFiles(QUOR_SOURCE_DIR "/" + wxString(folder), &files, "*.cpp");
+    for (const wxString& file : files)
+    {
+        std::ifstream in(file.ToStdString());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+            names.insert(wxString::FromUTF8((*it)[2].str()));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ProgramModules, EveryWindowTheProgramOpensByNameIsRegisteredAtStartUp)
 {
     InstallProgramModules();
-    for (const LaterWindows::Row& row : LaterWindows::Table())
-        EXPECT_FALSE(LaterWindows::IsRegistered(row.window))
-            << row.window << " is built: its row in the table of later windows goes";
+    const std::set<wxString> opened = namesOpenedInTheSources();
+    ASSERT_GE(opened.size(), 20u) << "the sources' window names were not found";
+    for (const wxString& name : opened)
+        EXPECT_TRUE(WindowRegistry::IsRegistered(name)) << "\"" << name << "\" is opened by name but nothing makes it";
 }
 
 TEST(ProgramModules, HelpFilesShowInTheWebEngineWhereTheProgramHasOne)

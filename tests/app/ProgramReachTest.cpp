@@ -34,6 +34,7 @@
 #include "descriptors/ui/MVG_ThemeEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 #include "descriptors/ui/QuorFlagDescEditor.h"
+#include "dialogs/UserDialogFrame.h"
 #include "dialogs/UserMenuRefresher.h"
 #include "dialogs/core/ConfigSwitchAdvancedUploadDialog.h"
 #include "firmware/config/web/ReleaseChecker.h"
@@ -68,6 +69,7 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -268,6 +270,17 @@ TEST_F(MainFrameStart, GroupHotKeysAndShiftTabReachTheGroupsThroughTheKeyFilter)
     delete list;
 }
 
+TEST_F(MainFrameStart, TheGaugeDescriptorsKnowTheGaugeGroupsSoDeletingAProfileCanNameItsUsers)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    GaugeDescManager* descs = GaugeDescHelper::GetGDMgr();
+    ASSERT_TRUE(descs);
+    // The profile editors and the configuration dialogs ask these groups which gauges use a profile.
+    EXPECT_EQ(descs->m_groupManager, frame->GetGaugeGroupManager());
+    EXPECT_NE(descs->m_groupManager, nullptr);
+}
+
 TEST_F(MainFrameStart, TheFlagToolbarShowsFlagGaugesAndTheConfigurationHasItsLockAndMenuViewers)
 {
     MainFrame* frame = start();
@@ -384,7 +397,9 @@ TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
     wxCommandEvent command(wxEVT_MENU, idMenuReleaseCheck);
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].Contains("\"releaseserver\"")) << boxes.texts[0];
+    for (const wxString& part :
+         {wxString("\"releaseserver\""), wxString("\"[webservice]\""), ConfigHelper2::getConfigFile(0)})
+        EXPECT_TRUE(boxes.texts[0].Contains(part)) << part << " in " << boxes.texts[0];
 }
 
 TEST_F(MainFrameStart, TheGlobalGroupBackgroundIsStoredAsTheDefaultOfEveryPage)
@@ -599,6 +614,59 @@ TEST_F(MainFrameStart, AFileMenuLogInASeparatedFrameShowsItsOwnGraphOverItsOwnHi
 
     // Closed as the user closes it: the main window goes on.
     EXPECT_TRUE(closeAndWait(separated));
+    EXPECT_TRUE(frame->IsShown());
+}
+
+// A log in a separated frame has the menus of the log's description on the frame's own bar: "Tables" >
+// "VE Table" opens the table's dialog in that frame, over the frame's configuration, while the main
+// window's dialogs stay as they were; the frame closes with the dialog still open.
+TEST_F(MainFrameStart, ALogInASeparatedFrameOpensItsDescriptionsDialogsFromItsOwnMenus)
+{
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    openLog(frame, log, MENU_ID_OPEN_QUORLOG_SEPARATED);
+    wxFrame* separated = separatedFrameOf(frame, log);
+    ASSERT_TRUE(separated);
+    wxMenuBar* bar = separated->GetMenuBar();
+    ASSERT_TRUE(bar) << "the frame has a menu bar of its own";
+    ASSERT_NE(bar, frame->GetMenuBar());
+    for (const char* title : {"Tables", "Setup"})
+        EXPECT_NE(bar->FindMenu(title), wxNOT_FOUND) << title;
+    const int ve = bar->FindMenuItem("Tables", "VE Table");
+    ASSERT_NE(ve, wxNOT_FOUND);
+    EXPECT_TRUE(bar->IsEnabled(ve));
+
+    QuorContext* context = carrierOf(separated)->GetQuorContext();
+    auto* config = dynamic_cast<STDataMgrBase*>(context->getObject("STDataMgrBase"));
+    ASSERT_TRUE(config);
+    ASSERT_NE(config, frame->GetController()->getSTDataMgr()) << "the frame has its own configuration";
+    const size_t viewers = config->m_viewers->size();
+    const auto dialogsOf = [](wxWindow* parent) {
+        std::vector<UserDialogFrame*> found;
+        for (wxWindow* child : parent->GetChildren())
+            if (auto* dialog = dynamic_cast<UserDialogFrame*>(child); dialog && !dialog->IsBeingDeleted())
+                found.push_back(dialog);
+        return found;
+    };
+    const size_t mainDialogs = dialogsOf(frame).size();
+
+    wxCommandEvent choose(wxEVT_MENU, ve);
+    choose.SetEventObject(separated);
+    separated->ProcessWindowEvent(choose);
+    const std::vector<UserDialogFrame*> opened = dialogsOf(separated);
+    ASSERT_EQ(opened.size(), 1u) << "the VE table's dialog opens in the log's frame";
+    EXPECT_TRUE(opened[0]->IsShown());
+    EXPECT_GT(config->m_viewers->size(), viewers) << "its table follows the frame's configuration";
+    EXPECT_EQ(dialogsOf(frame).size(), mainDialogs);
+    // Chosen again, the open dialog is raised instead of a second one.
+    separated->ProcessWindowEvent(choose);
+    EXPECT_EQ(dialogsOf(separated).size(), 1u);
+
+    wxWeakRef<wxWindow> dialog(opened[0]);
+    EXPECT_TRUE(closeAndWait(separated));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !dialog; }, 20000));
     EXPECT_TRUE(frame->IsShown());
 }
 

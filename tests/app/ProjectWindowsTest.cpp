@@ -3,7 +3,7 @@
 // writes the recent list and starts the configuration upload from the project (here refused: no ECU is
 // connected); a file that is no project is reported.
 #include "app/ProjectWindows.h"
-#include "app/LaterWindows.h"
+#include "app/WindowRegistry.h"
 #include "common/DirHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "projects/ProjectManager.h"
@@ -47,7 +47,7 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
     ASSERT_TRUE(frame);
     ASSERT_NE(ProjectHelper::m_projectManager, nullptr);
     ASSERT_NE(frame->GetRecentProjectsMenu(), nullptr);
-    EXPECT_EQ(LaterWindows::Find("ProjectConfigUpload"), nullptr);
+    EXPECT_TRUE(WindowRegistry::IsRegistered("ProjectConfigUpload"));
     // The manager writes the current project into the main window's third status field.
     ProjectHelper::m_projectManager->SetCurrPrj(nullptr);
     ProjectHelper::m_projectManager->UpdateStatusBar();
@@ -61,7 +61,7 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
         wxVariantHash args;
         args["file"] = path;
         prompter.boxes.clear();
-        EXPECT_TRUE(LaterWindows::OpenWindow("ProjectConfigUpload", frame, args));
+        EXPECT_TRUE(WindowRegistry::OpenWindow("ProjectConfigUpload", frame, args));
         EXPECT_EQ(prompter.boxes, std::vector<wxString>{": ECU is not detected!"});
     }
     ProjectManager* manager = ProjectHelper::m_projectManager;
@@ -88,7 +88,7 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
     const wxString broken = projects.write("c.quorprj", "<QuorDeskProjectFile>");
     wxVariantHash args;
     args["file"] = broken;
-    EXPECT_TRUE(LaterWindows::OpenWindow("ProjectConfigUpload", frame, args));
+    EXPECT_TRUE(WindowRegistry::OpenWindow("ProjectConfigUpload", frame, args));
     ASSERT_FALSE(presenter.errors.empty());
     EXPECT_TRUE(presenter.errors.back().StartsWith("Error|The project could not be opened:\n" + broken));
     EXPECT_EQ(manager->projects().size(), before + 2);

@@ -590,6 +590,37 @@ TEST_F(ControllerTest, DeviceEventsSetTheConfigurationLinkFlags)
     EXPECT_TRUE(history->processed.empty());
 }
 
+TEST_F(ControllerTest, AnotherEcuConnectedShowsItsBytesWhileTheSameEcuBackKeepsTheUnsentEdits)
+{
+    create();
+    const struct
+    {
+        const char* what;
+        int event;
+        const char* serial;
+        bool editKept;
+    } cases[] = {
+        {"the first ECU connects", QDC_EVENT_DEVICE_CONNECTED, "v1.1_u000001", false},
+        {"it reconnects", QDC_EVENT_DEVICE_RECONNECTED, "v1.1_u000001", true},
+        {"its link resumes", QDC_EVENT_RESUMED, "v1.1_u000001", true},
+        {"it is taken on line again", QDC_EVENT_DEVICE_CONNECTED, "v1.1_u000001", true},
+        {"another ECU connects", QDC_EVENT_DEVICE_CONNECTED, "v1.1_u000002", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        controller->getDeviceController()->linkDeviceInfo().m_firmwareInfo.setSerialNumber(c.serial);
+        st().m_deviceModel->setRawData(0x10, 0, 9, ECU);
+        st().m_model->setRawData(0x10, 0, 9, ECU);
+        st().m_model->setRawData(0x77, 0, 9, USER);
+        st().m_writingQueue["edited"].insert(0);
+        deviceEvent(c.event);
+        EXPECT_EQ(st().m_model->getRawData(0, 9), c.editKept ? 0x77 : 0x10);
+        EXPECT_EQ(st().m_writingQueue.empty(), !c.editKept);
+        st().m_writingQueue.clear();
+    }
+}
+
 TEST_F(ControllerTest, StoppingTheLinkClosesARunningLogAndStoresItsRecord)
 {
     create();

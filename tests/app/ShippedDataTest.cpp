@@ -1,13 +1,14 @@
 // The data a fresh installation ships in resources/config, read by the program's own readers: the widget
 // themes and their default, a descriptor for every gauge of the shipped dashboard, range colours that
-// every theme defines, toolbars whose every tool the program can make, and a log graph whose lanes show the
-// sample's channels on their gauges' scales.
+// every theme defines, toolbars whose every tool the program can make, a log graph whose lanes show the
+// sample's channels on their gauges' scales, and trigger rules that pass a sound wheel and name each fault.
 #include "app/toolbar/GroupToolBarTools.h"
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "common/DirHelper.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "descriptors/MultiGraphDescManager.h"
+#include "dialogs/outputs/TriggerSettingsValidator.h"
 #include "drawing/WidgetThemes.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
@@ -158,3 +159,53 @@ TEST_F(ShippedData, EveryToolOfTheToolbarsCanBeMade)
 }
 
 } // namespace
+
+TEST(ShippedTriggerRules, ASoundWheelPassesAndEachFaultIsNamedWithItsSeverity)
+{
+    struct Case
+    {
+        const char* what;
+        DoubleHash values;
+        std::vector<wxString> failed;
+    };
+    DoubleHash sound;
+    sound["nCylinders"] = 4;
+    sound["tooth_wheel"] = 60;
+    sound["trigger_tooth"] = 10;
+    sound["ign_tdcdelay"] = 60;
+    const auto with = [&](std::initializer_list<std::pair<const char*, double>> changes) {
+        DoubleHash changed = sound;
+        for (const auto& change : changes)
+            changed[change.first] = change.second;
+        return changed;
+    };
+    const Case cases[] = {
+        {"a 60-tooth wheel on four cylinders", sound, {}},
+        {"the first tooth past the wheel",
+         with({{"trigger_tooth", 60}}),
+         {"2|The first trigger tooth lies beyond the teeth of the wheel"}},
+        {"TDC too late",
+         with({{"ign_tdcdelay", 130}}),
+         {"2|TDC after the trigger must be between 0 and 127.5 crank degrees"}},
+        {"TDC within one tooth",
+         with({{"ign_tdcdelay", 3}}),
+         {"1|TDC comes less than one tooth after the trigger: the ECU has little time to schedule the "
+          "spark"}},
+        {"no cylinders", with({{"nCylinders", 0}}), {"2|The cylinder count must be between 1 and 16"}},
+        {"more cylinders than teeth",
+         with({{"nCylinders", 8}, {"tooth_wheel", 6}, {"trigger_tooth", 1}, {"ign_tdcdelay", 70}}),
+         {"1|The wheel has fewer teeth than the engine has cylinders"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TriggerSettingsValidator_NT validator(c.values);
+        validator.parseXML(ShippedConfig() + TriggerSettingsValidator_NT::FileName);
+        std::vector<Rule> results;
+        validator.validate(results);
+        std::vector<wxString> failed;
+        for (const Rule& rule : results)
+            failed.push_back(wxString::Format("%d|", rule.type) + rule.message);
+        EXPECT_EQ(failed, c.failed);
+    }
+}

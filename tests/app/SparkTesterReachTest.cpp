@@ -1,8 +1,8 @@
 // The spark tester as the program's own start-up puts it in reach: the Tools menu's "Spark Tester" opens
-// its frame (no longer a window that comes later), whose close ends its threads.
-#include "app/LaterWindows.h"
+// its frame, whose close ends its threads.
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "app/WindowRegistry.h"
 #include "audio/ui/SparkMyFrame.h"
 #include "tests/app/MainFrameTestSupport.h"
 
@@ -17,7 +17,7 @@ TEST_F(MainFrameStart, SparkTesterCommandOpensTheTesterWhoseCloseEndsItsThreads)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(LaterWindows::Find("Spark Tester"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("Spark Tester"));
     ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuSparkTester));
     wxCommandEvent command(wxEVT_MENU, idMenuSparkTester);
     frame->ProcessWindowEvent(command);

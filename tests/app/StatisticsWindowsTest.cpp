@@ -4,9 +4,12 @@
 #include "app/StatisticsWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/SampleLog.h"
+#include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
+#include "loghistory/ExpressionSQL.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -15,6 +18,7 @@
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/button.h>
+#include <cmath>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -36,7 +40,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogAndEvaluatesEveryRecord)
+TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAndExportsThem)
 {
     const wxString log = temp.file("runs/sample.quorlog");
     wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -88,11 +92,272 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogAndEvaluatesEveryRecor
     for (unsigned i = 0; i < cells.stats.size(); ++i)
         binned += static_cast<int>(cells.values[i].size());
     EXPECT_GT(binned, 0) << "the drive lies on the table";
+    // "map" moves in quarter kPa; the VE window bins whole numbers.
+    for (const std::vector<double>& cell : cells.values)
+        for (double v : cell)
+            ASSERT_EQ(v, std::trunc(v)) << "a VE sample was not truncated";
     const int counted = binned + cells.outOfRange + cells.filteredOut.sumOfElements();
     EXPECT_EQ(counted, static_cast<int>(records)) << "every record is counted once";
     EXPECT_TRUE(window->m_infoText->GetValue().StartsWith(wxString::Format("Total: %u\n", records)));
 
+    // The VE window exports what it evaluated: the button is there once the evaluation is done, and a
+    // press writes the statistics file and names it.
+    ASSERT_TRUE(window->m_exportButton) << "the VE window has no export button";
+    EXPECT_TRUE(window->m_exportButton->IsEnabled());
+    std::vector<wxString> told;
+    window->m_messageBox = [&told](const wxString& text, const wxString&, long) { told.push_back(text); };
+    wxCommandEvent press(wxEVT_BUTTON, window->m_exportButton->GetId());
+    press.SetEventObject(window->m_exportButton);
+    window->m_exportButton->GetEventHandler()->ProcessEvent(press);
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_TRUE(told[0].StartsWith("Data exported to: ")) << told[0];
+    const wxString exported = told[0].Mid(wxStrlen("Data exported to: "));
+    EXPECT_TRUE(wxFileName::FileExists(exported)) << exported;
+    EXPECT_GT(wxFileName::GetSize(exported), 0u) << exported;
+
     window->Close();
     EXPECT_TRUE(
         runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::VE) == nullptr; }, 20000));
+}
+
+TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPosition)
+{
+    const wxString log = temp.file("runs/sample.quorlog");
+    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+
+    // The sample description as it ships: its own table names and no alpha-N switch.
+    const struct
+    {
+        int command;
+        StatisticsKind kind;
+        const char* title;
+    } opened[] = {{idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics"},
+                  {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics"},
+                  {idMenuToolsBoostRefDCTune, StatisticsKind::Boost, "Boost refDC Tune by statistics"}};
+    // What the log position slider hears from the log: -2 takes it away, -1 gives it the log's range.
+    struct SliderReports : ObserverBase
+    {
+        void notify(int code, int) override { codes.push_back(code); }
+        using ObserverBase::notify;
+        std::vector<int> codes;
+    } slider;
+    auto* main = dynamic_cast<LogHistoryMgr*>(controller->getLogHistory());
+    ASSERT_TRUE(main);
+    main->m_observers.Add(&slider);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& o : opened)
+        {
+            wxCommandEvent command(wxEVT_MENU, o.command);
+            command.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(command);
+            auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(o.kind));
+            ASSERT_TRUE(window) << o.title << " did not open; told: "
+                                << (boxes.texts.empty() ? std::string()
+                                                        : std::string(boxes.texts.back().utf8_str()));
+            EXPECT_EQ(window->GetTitle(), o.title);
+            ASSERT_FALSE(slider.codes.empty());
+            EXPECT_EQ(slider.codes.back(), -2) << "the log position moves while " << o.title << " is open";
+            slider.codes.clear();
+            window->Close();
+            EXPECT_TRUE(runEventLoopUntil([&] { return FindStatisticsWindow(o.kind) == nullptr; }, 20000));
+            EXPECT_TRUE(runEventLoopUntil([&] { return !slider.codes.empty(); }, 20000));
+            runEventLoopFor(50);
+            EXPECT_EQ(slider.codes, std::vector<int>{-1}) << "closing " << o.title
+                                                          << " gives the log position back, once";
+            slider.codes.clear();
+        }
+    EXPECT_TRUE(boxes.texts.empty());
+    main->m_observers.Remove(&slider);
+}
+
+// The boost command on the sample as a newcomer meets it: the window opens on the boost reference duty
+// table with the shipped library's boost formula and filter, evaluates the drive's pull (the valve's duty
+// while the pressure held its target, binned by target and engine speed) and tunes the table's cells to it.
+TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePull)
+{
+    EXPECT_TRUE(
+        wxCopyFile(QUOR_SOURCE_DIR "/resources/config/expressiondb.db", temp.file("config/expressiondb.db")));
+    ExpressionSQL::setDbFileName(wxString());
+    const wxString log = temp.file("runs/sample.quorlog");
+    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxString error;
+    // Three drives: each pull gives every engine-speed cell of its target more samples than a cell needs.
+    ASSERT_TRUE(SampleLog::Write(description(), log, 3 * SampleLog::CYCLE_MS / 1000, &error))
+        << error.utf8_str().data();
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+
+    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
+    command.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(command);
+    auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
+    ASSERT_TRUE(window) << "the boost command opened no window; told: "
+                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    EXPECT_EQ(window->GetTitle(), "Boost refDC Tune by statistics");
+    EXPECT_EQ(window->m_expressionCombo->GetValue(), "boost_dc * 0.39215686274509803");
+    EXPECT_EQ(window->m_filterCombo->GetValue(),
+              "boost_tgt > 100 && map > boost_tgt - 8 && map < boost_tgt + 8");
+    std::vector<wxString> told;
+    window->m_messageBox = [&told](const wxString& text, const wxString&, long) { told.push_back(text); };
+
+    wxCommandEvent evaluate(wxEVT_BUTTON, window->m_evalButton->GetId());
+    evaluate.SetEventObject(window->m_evalButton);
+    window->m_evalButton->GetEventHandler()->ProcessEvent(evaluate);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->busy(); }, 60000));
+    ASSERT_TRUE(window->model().result());
+    const RTDataStatCells& cells = *window->model().result();
+    const unsigned records = controller->getLogHistory()->getHistoryCount(1);
+    EXPECT_EQ(cells.recordCount, static_cast<int>(records));
+    // The table's rows run along the target (100 to 240 kPa in 20 kPa steps; the window shows the highest
+    // on top), its cells along the engine speed; the pull holds 180 kPa from about 2300 rpm to 6500 rpm,
+    // and nothing else passes the filter.
+    MTConfigData* config = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(config);
+    const Symbol* duty = config->m_symbolMgr.getSymbol("boostRefDCTgtDepending");
+    ASSERT_TRUE(duty);
+    STDataMgrFacade* ecu = controller->getSTDataMgr();
+    ASSERT_TRUE(ecu);
+    const wxArrayInt& targets = window->model().axes().rowValues;
+    const int shown = targets.Index(180);
+    ASSERT_NE(shown, wxNOT_FOUND) << "no row of the pull's target";
+    const unsigned pullRow = static_cast<unsigned>(shown), tableRow = cells.rows - 1 - pullRow;
+    int binned = 0;
+    for (unsigned r = 0; r < cells.rows; ++r)
+        for (unsigned c = 0; c < cells.cols; ++c)
+        {
+            const size_t n = cells.values[r * cells.cols + c].size();
+            binned += static_cast<int>(n);
+            if (r != pullRow)
+                EXPECT_EQ(n, 0u) << "a sample off the pull's target in row " << r;
+        }
+    EXPECT_GT(binned, 0) << "the pull lies on the table; "
+                         << window->m_infoText->GetValue().utf8_str().data();
+    for (unsigned c = 1; c < 7; ++c)
+        EXPECT_GE(cells.values[pullRow * cells.cols + c].size(), 15u) << "engine-speed cell " << c;
+
+    std::vector<std::vector<double>> before(cells.rows);
+    for (unsigned r = 0; r < cells.rows; ++r)
+        for (unsigned c = 0; c < cells.cols; ++c)
+            before[r].push_back(ecu->getDataFromViewerModel(*duty, r, c));
+    wxCommandEvent selectAll(wxEVT_BUTTON, window->m_selectAllButton->GetId());
+    selectAll.SetEventObject(window->m_selectAllButton);
+    window->m_selectAllButton->GetEventHandler()->ProcessEvent(selectAll);
+    wxCommandEvent tune(wxEVT_BUTTON, window->m_tuneButton->GetId());
+    tune.SetEventObject(window->m_tuneButton);
+    window->m_tuneButton->GetEventHandler()->ProcessEvent(tune);
+    ASSERT_FALSE(told.empty()) << "tuning tells what it did";
+    EXPECT_TRUE(told.back().EndsWith("cells have been fixed")) << told.back();
+    // The drive needs about 4 % more duty than the table gives at each speed it held the target.
+    int raised = 0;
+    for (unsigned r = 0; r < cells.rows; ++r)
+        for (unsigned c = 0; c < cells.cols; ++c)
+        {
+            const double now = ecu->getDataFromViewerModel(*duty, r, c);
+            if (r != tableRow)
+            {
+                EXPECT_EQ(now, before[r][c]) << "a cell off the pull's target changed: " << r << "/" << c;
+                continue;
+            }
+            if (now == before[r][c])
+                continue;
+            ++raised;
+            EXPECT_NEAR(now - before[r][c], 4, 2.5) << "engine-speed cell " << c;
+        }
+    EXPECT_GE(raised, 4) << "the cells the pull held are tuned";
+    window->Close();
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+}
+
+// A description that names its boost table editor otherwise (as a k7 description may) still opens the boost
+// window, on the table editor whose cells are the k7's reference duty by target.
+TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherName)
+{
+    wxString ini = TempDir::read(description());
+    ASSERT_EQ(ini.Replace("BoostRefTgtTable", "boostRefByTarget"), 2u);
+    temp.write("config/quorDesk-k7-1.1.90.ini", ini.ToStdString());
+    const wxString log = temp.file("runs/sample.quorlog");
+    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(temp.file("config/quorDesk-k7-1.1.90.ini"), log, 2, &error))
+        << error.utf8_str().data();
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    MTConfigData* config = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->m_tableEditors.count("BoostRefTgtTable"), 0u);
+
+    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
+    command.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(command);
+    auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
+    ASSERT_TRUE(window) << "told: "
+                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    EXPECT_EQ(window->model().axes().rows(), 8u);
+    window->Close();
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+}
+
+// Another log brings another ECU description: the statistics window built on the one before closes at
+// once, also while its evaluation runs, and nothing of it touches the old description's freed tables and
+// symbols afterwards (AddressSanitizer sees every such read).
+TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
+{
+    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString first = temp.file("runs/first.quorlog"), second = temp.file("runs/second.quorlog");
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description(), first, 20, &error)) << error.utf8_str().data();
+    ASSERT_TRUE(SampleLog::Write(description(), second, 2, &error)) << error.utf8_str().data();
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", first});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    for (bool running : {false, true})
+    {
+        SCOPED_TRACE(running ? "while an evaluation runs" : "an idle window");
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+        MTConfigData* config = MTConfigHelper::getMTConfigData();
+        ASSERT_TRUE(config);
+        auto found = config->m_tableEditors.find("veTable");
+        ASSERT_NE(found, config->m_tableEditors.end());
+        for (const char* name : {"veTableTbl", "veTableTblTPS"})
+            config->m_tableEditors[name] = new QuorTableDesc(*found->second);
+        config->addSymbol(Symbol::createScalar("alphan", 0, 0, -1));
+
+        wxCommandEvent command(wxEVT_MENU, idMenuToolsVETune);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+        auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::VE));
+        ASSERT_TRUE(window) << "the VE command opened no statistics window";
+        window->m_messageBox = [](const wxString&, const wxString&, long) {};
+        if (running)
+        {
+            window->m_expressionCombo->SetValue("map");
+            window->m_filterCombo->SetValue("None");
+            wxCommandEvent evaluate(wxEVT_BUTTON, window->m_evalButton->GetId());
+            evaluate.SetEventObject(window->m_evalButton);
+            window->m_evalButton->GetEventHandler()->ProcessEvent(evaluate);
+            EXPECT_TRUE(window->busy());
+        }
+
+        openLog(frame, running ? first : second);
+        EXPECT_EQ(FindStatisticsWindow(StatisticsKind::VE), nullptr)
+            << "the window on the old description is still offered";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(window); }, 20000))
+            << "the window on the old description stays open";
+    }
 }

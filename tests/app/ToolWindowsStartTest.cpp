@@ -1,8 +1,8 @@
 // The start screens and small tools as the program's own start-up puts them in reach: the Help menu's
 // "&About" opens the About box with the program's version.
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "app/WindowRegistry.h"
 #include "common/ui/Helper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tools/ui/AIMTestFrame.h"
@@ -50,13 +50,13 @@ TEST_F(MainFrameStart, TheHelpMenusAboutOpensTheAboutBox)
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuAbout));
-    EXPECT_FALSE(LaterWindows::Find("About"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("About"));
     wxString title;
     closeWhenShown<QuorAboutDialog>(title);
     wxCommandEvent about(wxEVT_MENU, idMenuAbout);
     frame->ProcessWindowEvent(about);
     EXPECT_EQ(title, "About QuorDesk");
-    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("later version"));
+    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("QuorDesk has no window"));
 }
 
 TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
@@ -72,7 +72,7 @@ TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
                           Case{idMixtureTableView, "Mixture Table View Test"}})
     {
         SCOPED_TRACE(c.title);
-        EXPECT_FALSE(LaterWindows::Find(c.title));
+        EXPECT_TRUE(WindowRegistry::IsRegistered(c.title));
         ASSERT_TRUE(frame->GetMenuBar()->FindItem(c.id));
         // The folder question is cancelled: the window stands empty.
         wxString asked;
@@ -93,7 +93,7 @@ TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
     // Given a folder of race logs, the race window shows its grid.
     wxVariantHash args;
     args["folder"] = wxString(QUOR_SOURCE_DIR) + "/tests/tools_core/data/races";
-    ASSERT_TRUE(LaterWindows::OpenWindow("Races Analyzer Test", frame, args));
+    ASSERT_TRUE(WindowRegistry::OpenWindow("Races Analyzer Test", frame, args));
     auto* races = findWindow<QUORRacesFrame>("Races Analyzer Test");
     ASSERT_NE(races, nullptr);
     ASSERT_NE(races->view(), nullptr);
@@ -106,8 +106,8 @@ TEST_F(MainFrameStart, TheAimTestAndTheDisplayLogConverterCommandsOpenAFreshWind
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(LaterWindows::Find("AIM test"));
-    EXPECT_FALSE(LaterWindows::Find("TriggerFrameLogConverterDialog"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("AIM test"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("TriggerFrameLogConverterDialog"));
     struct Case
     {
         int id;
@@ -137,7 +137,7 @@ TEST_F(MainFrameStart, TheAimTestAndTheDisplayLogConverterCommandsOpenAFreshWind
         for (wxFrame* window : opened)
             window->Destroy();
     }
-    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("later version"));
+    EXPECT_TRUE(presenter.lines.empty() || !presenter.lines.back().Contains("QuorDesk has no window"));
     wxTheApp->ProcessPendingEvents();
 }
 

@@ -10,6 +10,7 @@
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/LogWorld.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/dir.h>
 #include <wx/statusbr.h>
@@ -143,6 +144,50 @@ TEST_F(ToolbarStart, ALogPlaysFromTheToolbarAndTheInputMenuSwitchesBackToTheECU)
     EXPECT_EQ(input->GetCurrentIcon(), TbTbInputSource::ICON_ECU);
     EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_ECU);
     EXPECT_FALSE(play->m_toolBar->GetToolEnabled(play->m_winId)) << "no replay while the ECU is the input";
+}
+
+TEST_F(ToolbarStart, TheReplayToolsAreThereAgainAfterTheDashboardsEditMode)
+{
+    ASSERT_TRUE(startShipped());
+    auto* play = find<TbTbPlay>();
+    auto* stop = find<TbTbStop>();
+    auto* edit = find<TbTbEditMode>();
+    ASSERT_TRUE(play && stop && edit && slider());
+    const wxString log = world.rampLog("drive.quorlog", 8, 25);
+    ASSERT_FALSE(log.empty());
+    frame->OnOpenQuorLog(log);
+    ASSERT_TRUE(runEventLoopUntil([&] { return play->m_toolBar->GetToolEnabled(play->m_winId); }, 20000));
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+
+    // Edit mode entered and left by the tool, once while the log plays and once while it stands.
+    for (bool playing : {true, false})
+    {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        if (playing)
+            click(play);
+        click(edit);
+        ASSERT_TRUE(runEventLoopUntil([&] { return groups->IsEditMode(); }, 5000));
+        runEventLoopFor(100);
+        click(edit);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !groups->IsEditMode(); }, 5000));
+        runEventLoopFor(100);
+        EXPECT_TRUE(play->m_toolBar->GetToolEnabled(play->m_winId));
+        EXPECT_TRUE(slider()->IsEnabled());
+        if (playing)
+        {
+            EXPECT_TRUE(stop->m_toolBar->GetToolEnabled(stop->m_winId));
+            const int at = slider()->GetValue();
+            EXPECT_TRUE(runEventLoopUntil([&] { return slider()->GetValue() != at; }, 20000)) << "the replay goes on";
+            click(stop);
+            runEventLoopFor(50);
+        }
+        // Play starts the replay again from the tools.
+        click(play);
+        EXPECT_EQ(play->GetShownState(), TbTbPlay::PAUSE);
+        click(stop);
+        runEventLoopFor(50);
+    }
 }
 
 } // namespace

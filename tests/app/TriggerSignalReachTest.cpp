@@ -2,10 +2,10 @@
 // Trigger waw" writes the WAV file of a folder's "trigger.ini" beside it, or says the file is missing; the
 // "Trigger play" command opens the live play frame, whose Play sounds (here into a file) until Stop and whose
 // pulse-train reader listens on the ECU link, and "Play signal" the sine player.
-#include "app/LaterWindows.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "audio/AudioController.h"
 #include "audio/ui/AudioPanel.h"
 #include "audio/ui/SignalGenDialog.h"
@@ -38,22 +38,24 @@ TEST_F(MainFrameStart, GenerateTriggerWawWritesTheWavOfTheFoldersTriggerIni)
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
     ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuGenTrigger));
-    EXPECT_FALSE(LaterWindows::Find("Generate Trigger waw"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("Generate Trigger waw"));
 
     TempDir folder;
     folder.write("trigger.ini", "signalgen m582 1000 1 15 1000 1000\n");
     wxVariantHash args;
     args["folder"] = folder.path();
-    ASSERT_TRUE(LaterWindows::OpenWindow("Generate Trigger waw", frame, args));
+    ASSERT_TRUE(WindowRegistry::OpenWindow("Generate Trigger waw", frame, args));
     const WavContent wav = readWav(TempDir::read(folder.file("m582_1000_1_15_1000_1000.wav")));
     EXPECT_TRUE(wav.ok) << wav.error;
     EXPECT_EQ(wav.frames(), 44100u);
-    ASSERT_FALSE(presenter.errors.empty());
-    EXPECT_NE(presenter.errors.back().Find("WAV file created in " + folder.path()), wxNOT_FOUND);
+    // A written file is told in an information box, never an error box.
+    EXPECT_TRUE(presenter.errors.empty());
+    ASSERT_FALSE(presenter.infos.empty());
+    EXPECT_NE(presenter.infos.back().Find("WAV file created in " + folder.path()), wxNOT_FOUND);
 
     TempDir empty;
     args["folder"] = empty.path();
-    ASSERT_TRUE(LaterWindows::OpenWindow("Generate Trigger waw", frame, args));
+    ASSERT_TRUE(WindowRegistry::OpenWindow("Generate Trigger waw", frame, args));
     ASSERT_FALSE(presenter.lines.empty());
     EXPECT_NE(presenter.lines.back().Find("</b> not found."), wxNOT_FOUND);
 }
@@ -62,7 +64,7 @@ TEST_F(MainFrameStart, GenerateTriggerWavDialogCommandWritesTheDescribedFile)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(LaterWindows::Find("Generate trigger WAV dialog"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("Generate trigger WAV dialog"));
     TempDir folder;
     bool filled = false;
     // The dialog runs modally: fill it in and press OK from the event loop it runs.
@@ -87,15 +89,16 @@ TEST_F(MainFrameStart, GenerateTriggerWavDialogCommandWritesTheDescribedFile)
     const WavContent wav = readWav(TempDir::read(folder.file("c024_900_10_15_1000_1000.wav")));
     EXPECT_TRUE(wav.ok) << wav.error;
     EXPECT_EQ(wav.frames(), 10u * 44100);
-    ASSERT_FALSE(presenter.errors.empty());
-    EXPECT_NE(presenter.errors.back().Find("WAV file created in"), wxNOT_FOUND);
+    EXPECT_TRUE(presenter.errors.empty());
+    ASSERT_FALSE(presenter.infos.empty());
+    EXPECT_NE(presenter.infos.back().Find("WAV file created in"), wxNOT_FOUND);
 }
 
 TEST_F(MainFrameStart, TriggerPlayCommandOpensTheFrameThatPlaysUntilStop)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(LaterWindows::Find("Trigger play"));
+    EXPECT_TRUE(WindowRegistry::IsRegistered("Trigger play"));
     TempDir out;
     std::atomic<FileAudioSink*> sink{nullptr};
     AudioController::setDefaultOutputMaker([&out, &sink](int, int) {
@@ -152,7 +155,7 @@ TEST_F(MainFrameStart, PlaySignalOpensTheSinePlayerWithoutAMenuItem)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
-    ASSERT_TRUE(LaterWindows::OpenWindow("Play signal", frame, wxVariantHash()));
+    ASSERT_TRUE(WindowRegistry::OpenWindow("Play signal", frame, wxVariantHash()));
     SignalPlayDlg* dialog = nullptr;
     for (wxWindow* top : wxTopLevelWindows)
         if (auto* found = dynamic_cast<SignalPlayDlg*>(top))

@@ -131,7 +131,7 @@ TEST_F(MainFrameStart, RecordTriggerlogOpensTheGraphForTheEcu)
     graph->Close(true);
     EXPECT_TRUE(runEventLoopUntil([] { return graphWindow() == nullptr; }, 20000));
     EXPECT_TRUE(std::none_of(presenter.lines.begin(), presenter.lines.end(),
-                             [](const wxString& line) { return line.Contains("later version"); }));
+                             [](const wxString& line) { return line.Contains("QuorDesk has no window"); }));
 }
 
 TEST_F(MainFrameStart, AGraphLeftOpenGoesBeforeTheLinkItRecordsFrom)

@@ -13,7 +13,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 sample=$(bash "$repo/scripts/first-run.sh" "$root" "$tool")
 [ "$sample" = "$root/QUOR_Files/sample.quorlog" ] || fail "sample path $sample"
 [ -s "$sample" ] || fail "no sample log"
-head -c 512 "$sample" | grep -a -q '^Version=1.1.90' || fail "the sample log is not over the sample description"
+# The tree carries the k7's own description whole with its firmware's headers: the sample is a drive of
+# firmware 1.2.23, over that description; the older sample description is installed beside it.
+head -c 512 "$sample" | grep -a -q '^Version=1.2.23' || fail "the sample log is not over the k7's description"
+cmp -s "$repo/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini" "$root/config/quorDesk-k7-1.2.23.ini" ||
+    fail "the k7's description not copied"
 for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini; do
     if [ -d "$f" ]; then diff -r -q "$f" "$root/config/$(basename "$f")" >/dev/null; else cmp -s "$f" "$root/config/$(basename "$f")"; fi ||
         fail "$(basename "$f") not copied"
@@ -21,7 +25,7 @@ done
 # What the windows read on a first start: the preferences, the rules and the output channel database the
 # build made from its SQL source.
 for f in preferences.xml ConfigCriteria.xml Zelta-ConfigCriteria.xml outputchannels.s3db \
-    fw_desc/firmware_1.1.90/global.h; do
+    fw_desc/firmware_1.1.90/global.h fw_desc/firmware_1.2.23/global.h NBafr100.inc; do
     [ -s "$root/config/$f" ] || fail "$f not installed"
 done
 python3 - "$root/config/outputchannels.s3db" <<'PY' || fail "the output channel database holds no output types"
@@ -29,8 +33,14 @@ import sqlite3, sys
 db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
 sys.exit(0 if db.execute("SELECT count(*) FROM output_types").fetchone()[0] > 0 else 1)
 PY
-dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s' \
-    'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db')
+dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s' \
+    'flagFile=k7flags.db' 'colsGaugeFile=k7cols.db' 'diffGaugeFile=k7diff.db' \
+    'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' \
+    '[sessions/params]' 'CELSIUS=1')
+# The databases the settings name are there.
+for f in k7flags.db k7cols.db k7diff.db; do
+    [ -s "$root/config/$f" ] || fail "$f not installed"
+done
 [ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=0\n%s' "$dashboard")" ] ||
     fail "a fresh root without a port: link not off or no dashboard: $(cat "$root/config/v7azu.cfg")"
 
@@ -64,6 +74,7 @@ tree=$root/tree
 mkdir -p "$tree/scripts" "$tree/resources" "$tree/compiled/k7-1.2.23"
 cp "$repo/scripts/first-run.sh" "$tree/scripts/"
 cp -r "$repo/resources/config" "$repo/resources/sample" "$tree/resources/"
+rm -rf "$tree/resources/sample/fw_desc/firmware_1.2.23"
 sed 's/QK7 1.1.90/QK7 1.2.23/' "$repo"/resources/sample/quorDesk-k7-*.ini >"$tree/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"
 headless=$(bash "$tree/scripts/first-run.sh" "$root/headless" "$tool")
 head -c 512 "$headless" | grep -a -q '^Version=1.1.90' || fail "a description without its headers took the first start"

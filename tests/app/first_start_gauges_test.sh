@@ -3,7 +3,7 @@
 # the sample log played from the command line, on a display with a window manager. The start-up group of
 # the shipped dashboard is stored docked: it comes up as a page of the main window, not as windows of its
 # own, its seven gauges built with their descriptors and theme found, and the program log names the
-# played log. The window takes most of the screen; the Play button of its toolbar, pressed through XTest,
+# played log. The window takes the screen's work area; the Play button of its toolbar, pressed through XTest,
 # makes the needle move; a window manager's close request ends the program with 0, its window layout and
 # the group's rows saved. Two more starts and closes leave every stored gauge rectangle as shipped.
 #   first_start_gauges_test.sh <repository> <quordesk_sample_log> <quordesk>
@@ -37,6 +37,16 @@ ln -s "$program" "$work/app/quordesk"
 cp -r "$repo"/resources/config/* "$work/app/config/"
 ln -s "$repo/resources/graphics" "$work/app/graphics"
 sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
+# The shipped map server gives way to a refused local port: nothing leaves the machine.
+cat >"$work/root/config/maps.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<MapsConfig>
+  <MapServer title="Local" url="http://127.0.0.1:9">
+    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
+           imagetype="wxBITMAP_TYPE_PNG"/>
+  </MapServer>
+</MapsConfig>
+XML
 
 # A window manager of its own when the display has none yet (a second one ends at once, harmlessly).
 openbox >/dev/null 2>&1 &
@@ -93,8 +103,14 @@ await_main() {
 }
 await_main
 [ -n "$main" ] || fail "main window gone"
-eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
-# A fresh root has no saved size: most of the 1280x1024 screen, not the settings' small default.
+# A fresh root has no saved size: the 1280x1024 screen's work area, not the settings' small default. The
+# window manager may show the frame at its natural size for a moment before the size it was given.
+deadline=$((SECONDS + 30))
+while :; do
+    eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+    { [ "$MAIN_WIDTH" -ge 1000 ] && [ "$MAIN_HEIGHT" -ge 800 ]; } || [ "$SECONDS" -ge "$deadline" ] && break
+    sleep 0.2
+done
 [ "$MAIN_WIDTH" -ge 1000 ] && [ "$MAIN_HEIGHT" -ge 800 ] || fail "main window ${MAIN_WIDTH}x$MAIN_HEIGHT"
 eval "$(xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/')"
 # The needle gauge, the group's top-left item, lies at the top-left corner of the page's black canvas below

@@ -134,6 +134,38 @@ TEST(AudioPanel, PlayAndStopSwitchTheSoundAndTheirButtons)
     EXPECT_EQ(rig.streams, 2);
 }
 
+/// A sound card that another program holds: the output never opens.
+class BusySoundCard : public NullAudioSink
+{
+public:
+    BusySoundCard() : NullAudioSink(4.0) {}
+    bool opened() override { return false; }
+};
+
+TEST(AudioPanel, PlayWithoutASoundOutputSaysSoAndLeavesTheButtonsAsTheyWere)
+{
+    // No output at all (the sound system has no device), and one that refuses to open.
+    const std::vector<std::pair<const char*, AudioController::OutputMaker>> outputs = {
+        {"no device", [](int, int) { return std::unique_ptr<AudioOutputIF>(); }},
+        {"busy card", [](int, int) { return std::unique_ptr<AudioOutputIF>(new BusySoundCard); }},
+    };
+    for (const auto& output : outputs)
+    {
+        SCOPED_TRACE(output.first);
+        PanelRig rig([&] { AudioController::setDefaultOutputMaker(output.second); });
+        rig.click(AudioPanel::ID_PLAY);
+        EXPECT_FALSE(rig.panel->getAudioController()->isPlaying());
+        ASSERT_EQ(rig.presenter.errors.size(), 1u) << "the failure is not shown";
+        EXPECT_EQ(rig.presenter.errors.back(), wxString("Trigger play|") + AudioPanel::NoSoundText);
+        EXPECT_TRUE(rig.enabled(AudioPanel::ID_PLAY)) << "Play greyed as if the sound played";
+        EXPECT_FALSE(rig.enabled(AudioPanel::ID_STOP)) << "Stop lit as if the sound played";
+        // Tried again, the user is told again and nothing changes.
+        rig.click(AudioPanel::ID_PLAY);
+        EXPECT_EQ(rig.presenter.errors.size(), 2u);
+        EXPECT_TRUE(rig.enabled(AudioPanel::ID_PLAY));
+    }
+}
+
 TEST(AudioPanel, EverySliderAndToggleReachesItsGeneratorField)
 {
     PanelRig rig;
@@ -164,8 +196,9 @@ TEST(AudioPanel, EverySliderAndToggleReachesItsGeneratorField)
     wxCommandEvent enter(wxEVT_TEXT_ENTER, AudioPanel::ID_TRIGGER_TYPE);
     rig.panel->m_triggerTypeCombo->ProcessWindowEvent(enter);
     EXPECT_EQ(rig.gen().m_triggerType, "z012");
-    EXPECT_DOUBLE_EQ(rig.gen().m_currentRpm, 4321);
-    EXPECT_DOUBLE_EQ(rig.gen().m_currentAmplitude, 0.25);
+    const std::pair<double, double> level = rig.gen().currentLevel();
+    EXPECT_DOUBLE_EQ(level.first, 4321);
+    EXPECT_DOUBLE_EQ(level.second, 0.25);
     EXPECT_TRUE(rig.panel->getAudioController()->isPlaying());
 }
 

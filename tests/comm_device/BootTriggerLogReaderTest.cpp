@@ -1,5 +1,6 @@
 // The text-menu trigger log reader driven cycle by cycle: chunks, AIM output, restarts and the link
-// query, the password prompt (answered once per prompt), stop and the baud-rate change.
+// query (each "Man" answered before the command after it goes), the password prompt (answered once per
+// prompt), stop and the baud-rate change.
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/boot/TriggerLogReader.h"
 #include "common/DirHelper.h"
@@ -66,13 +67,35 @@ void idle(TriggerLogReader& reader, int cycles)
         reader.read(nullptr, 0);
 }
 
-/// Lets the log stay silent until the reader queries the link; true when it did.
+/// What the menu answers "Man" with.
+const std::string ManAnswer = "Man mode";
+
+/// Expects "Man" to go out alone; answers it (or lets it go unanswered when `answer` is empty) and
+/// returns the command the reader sends next.
+std::string afterMan(TriggerLogReader& reader, const std::string& answer = ManAnswer)
+{
+    EXPECT_EQ(sent(reader), "Man");
+    EXPECT_EQ(sent(reader), "") << "nothing goes before the answer to Man is over";
+    if (answer.empty())
+        idle(reader, int(TriggerLogReader::ManAnswerIdleCycles));
+    else
+        feed(reader, answer);
+    return sent(reader);
+}
+
+/// Lets the log stay silent until the reader queries the link; true when it sent "mxc" after "Man".
 bool untilQuery(TriggerLogReader& reader)
 {
     for (int i = 0; i < 10; ++i)
     {
         idle(reader, 100);
-        if (sent(reader) == "Manmxc")
+        std::string next = sent(reader);
+        if (next.empty())
+            next = sent(reader); // the sixth restart turns into the query without sending
+        if (next != "Man")
+            continue;
+        feed(reader, ManAnswer);
+        if (sent(reader) == "mxc")
             return true;
     }
     return false;
@@ -124,7 +147,7 @@ TEST(BootTriggerLogReader, AimOutputIsDroppedAndTheLogRestarted)
         else
         {
             EXPECT_TRUE(sink.chunks.empty());
-            EXPECT_EQ(sent(reader), "Manmde40");
+            EXPECT_EQ(afterMan(reader), "mde40");
         }
     }
 }
@@ -138,20 +161,54 @@ TEST(BootTriggerLogReader, SilenceRestartsFiveTimesThenQueriesTheLink)
     for (int i = 0; i < 5; ++i)
     {
         idle(reader, 100);
-        EXPECT_EQ(sent(reader), "Manmde40");
+        EXPECT_EQ(afterMan(reader), "mde40");
     }
     idle(reader, 100);
     EXPECT_EQ(sent(reader), "");
-    EXPECT_EQ(sent(reader), "Manmxc");
+    EXPECT_EQ(afterMan(reader), "mxc");
     idle(reader, 101);
     EXPECT_EQ(reader.getState(), TriggerLogReader::RESTART);
-
-    // A full answer without trigger input.
-    ASSERT_TRUE(untilQuery(reader));
-    feed(reader, "Yes," + std::string(21, ' '));
     runEventLoopFor(10);
-    EXPECT_EQ(sink.links, std::vector<int>({CommunicationEvent::COMMUNICATION_ERROR,
-                                            CommunicationEvent::TRIGGER_LOG_NO_DATA}));
+    EXPECT_EQ(sink.links, std::vector<int>({CommunicationEvent::COMMUNICATION_ERROR}));
+}
+
+// Only the answer to "mxc" tells how the link stands; the answer to "Man" before it is never taken for it.
+TEST(BootTriggerLogReader, TheLinkCheckReadsTheAnswerToMxcAlone)
+{
+    NoSleep noSleep;
+    const std::string Banner = "Yes, menu and comm worx\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string manAnswer;
+        std::string mxcAnswer;
+        int reported;
+    };
+    const Case cases[] = {
+        {"the menu banner", ManAnswer, Banner, CommunicationEvent::TRIGGER_LOG_NO_DATA},
+        {"no answer to Man", "", Banner, CommunicationEvent::TRIGGER_LOG_NO_DATA},
+        {"another text", ManAnswer, std::string(25, 'z'), CommunicationEvent::TRIGGER_LOG_STRANGE_REPLY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        sent(reader);
+        for (int i = 0; i < 5; ++i)
+        {
+            idle(reader, 100);
+            ASSERT_EQ(afterMan(reader), "mde40");
+        }
+        idle(reader, 100);
+        sent(reader);
+        ASSERT_EQ(afterMan(reader, c.manAnswer), "mxc");
+        feed(reader, c.mxcAnswer);
+        EXPECT_EQ(reader.getState(), TriggerLogReader::RESTART);
+        runEventLoopFor(10);
+        EXPECT_EQ(sink.links, std::vector<int>({c.reported}));
+        EXPECT_EQ(afterMan(reader), "mde40") << "the restarts begin again";
+    }
 }
 
 TEST(BootTriggerLogReader, ThePasswordPromptIsAnsweredOncePerPrompt)
@@ -179,7 +236,7 @@ TEST(BootTriggerLogReader, ThePasswordPromptIsAnsweredOncePerPrompt)
     ASSERT_TRUE(untilQuery(reader));
     feed(reader, std::string(25, 'z'));
     EXPECT_EQ(reader.getState(), TriggerLogReader::RESTART);
-    EXPECT_EQ(sent(reader), "Manmde40");
+    EXPECT_EQ(afterMan(reader), "mde40");
 
     // A serial the store does not hold ends the log.
     ASSERT_TRUE(untilQuery(reader));

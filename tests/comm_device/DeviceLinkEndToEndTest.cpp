@@ -484,7 +484,7 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
     EXPECT_FALSE(TempDir::read(log).empty());
 }
 
-TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumed)
+TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumedAndReadsThePagesAgain)
 {
     m_config.serialBaudrate = 57600;
     m_ecu.setBaudRate(57600);
@@ -494,9 +494,22 @@ TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumed)
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
     EXPECT_FALSE(m_app.has(QDC_EVENT_STOPPED));
+    // What stopped the link (a download, a mode switch) may have left the ECU's pages other than the
+    // connection read them: the resumed link reads them again, and realtime follows.
+    const int readsBefore = m_ecu.pageReads();
+    const size_t packetsBefore = m_app.packets.size();
     m_controller->resume(0);
     ASSERT_TRUE(waitFor(QDC_EVENT_RESUMED, 20000));
     EXPECT_TRUE(m_controller->isConnected());
+    const auto pagesSince = [&] {
+        return std::count_if(m_app.packets.begin() + static_cast<long>(packetsBefore), m_app.packets.end(),
+                             [](int type) { return type == VezaTypesHelper::VEZA_GET_TABLEDATA ||
+                                                   type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
+                                                   type == VezaTypesHelper::VEZA_GET_CONFIG_2; });
+    };
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.pageReads() > readsBefore && pagesSince() > 0; }, 20000))
+        << "the pages were not read after the resume";
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > 0; }, 20000));
 }
 
 TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)

@@ -147,6 +147,8 @@ TEST(SDCardLayout, LogLengths)
 {
     EXPECT_EQ(SDCardFile::CalcLogTimeLength(10, 69), 7u);
     EXPECT_EQ(SDCardFile::CalcLogTimeLength(100, 69), 70u);
+    // An index claiming four billion sectors of short records: the length saturates.
+    EXPECT_EQ(SDCardFile::CalcLogTimeLength(0xFFFFFFFFu, 2), 0xFFFFFFFFu);
     struct Case
     {
         unsigned sectors, seconds;

@@ -346,7 +346,7 @@ TEST(EepromCfgHelper, DumpNeverReplacesAFileAndReportsFailure)
     EXPECT_TRUE(wxFileExists(first) && wxFileExists(second));
     const std::string text = TempDir::read(first);
     EXPECT_NE(text.find("00000000: AB 00 "), std::string::npos);
-    EXPECT_NE(text.find("00000010: 00 00 00 00 \n"), std::string::npos);
+    EXPECT_NE(text.find("00000010: 00 00 00 00 \r\n"), std::string::npos);
 
     // The folder turned into a plain file after it was chosen: nothing can be created in it.
     DirHelper::SetPath(DH_WORKDIR, dir.file("gone"));

@@ -1,11 +1,18 @@
-// Response recognizers and AIM dash records: completion points, received data, and the resets.
+// Response recognizers and AIM dash records: completion points, received data, and the resets; a
+// recognizer on a worker's thread leaves nothing of the window library's behind.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "comm/packets/AIMPackets.h"
 #include "comm/packets/Recognizers.h"
+#include "common/ProcessBase.h"
 
 namespace {
 /// Feeds the bytes and returns the (1-based) positions at which feed returned true.
@@ -223,4 +230,52 @@ TEST(Recognizers, TriggerFramesButNotErrorFrames)
     for (unsigned char b : badCrc)
         done = recognizer.feed(static_cast<char>(b)) || done;
     EXPECT_FALSE(done);
+}
+
+namespace {
+/// A worker's steps as the link's password check takes them: a prompt recognizer made and fed on the
+/// worker's own thread, then the job ends.
+class PromptOnAWorker : public ProcessBase
+{
+public:
+    ~PromptOnAWorker() override { stopForDestruction(); }
+    bool process() override
+    {
+        RegExRecognizer prompt("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})");
+        for (char c : std::string("BAD pw\r\nA1.2_b123456"))
+            matched = prompt.feed(c) || matched;
+        return false;
+    }
+    std::atomic<bool> matched{false};
+};
+
+/// The heap in use over every arena of the process.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+} // namespace
+
+// The window library keeps about 1.5 KB of log state for each thread that silences its log, and frees it
+// only for threads it made itself: the recognizers silenced it on the link's worker, so every start of a
+// worker left that much behind for good.
+TEST(Recognizers, AWorkerThatMatchesAPromptLeavesNothingBehind)
+{
+    auto runWorkers = [](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            PromptOnAWorker job;
+            job.start(50);
+            for (int wait = 0; wait < 20000 && !job.hasEnded(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(job.hasEnded());
+            ASSERT_TRUE(job.matched);
+        }
+    };
+    // The first runs make what lives as long as the program (the library's own tables).
+    runWorkers(20);
+    const size_t before = heapInUse();
+    runWorkers(200);
+    const size_t after = heapInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes over 200 workers";
 }

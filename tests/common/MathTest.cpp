@@ -80,6 +80,53 @@ TEST(Math, CrcTableStepsMatchTheBitwiseDefinition)
     }
 }
 
+TEST(Math, VezaCrcOfEveryLengthAndStartMatchesTheBitwiseDefinition)
+{
+    // Runs of 32 bytes and more are folded by carry-less multiplication where the processor has it: every
+    // length to 64 and the frame lengths around the folds' four-block steps, at every start within 16
+    // bytes, from start values with high and low bits set, against the definition one bit at a time.
+    std::vector<unsigned char> bytes(16 + 700);
+    unsigned seed = 777;
+    for (unsigned char& b : bytes)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 64; ++n)
+        lengths.push_back(n);
+    for (size_t n : {79u,  80u,  81u,  95u,  96u,  97u,  111u, 112u, 113u, 127u, 128u, 129u, 143u,
+                     144u, 145u, 191u, 192u, 193u, 255u, 256u, 258u, 259u, 261u, 512u, 700u})
+        lengths.push_back(n);
+    auto bitwise = [](unsigned crc, const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+        {
+            crc ^= p[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1u) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        }
+        return static_cast<unsigned short>(crc);
+    };
+    for (size_t length : lengths)
+        for (size_t offset = 0; offset < 16; ++offset)
+            for (unsigned short start : {0xFFFF, 0x0000, 0x8001, 0x1234})
+            {
+                if (offset + length > bytes.size())
+                    continue;
+                ASSERT_EQ(Math::crc16_veza(start, bytes.data() + offset, length),
+                          bitwise(start, bytes.data() + offset, length))
+                    << "length " << length << " offset " << offset << " start " << start;
+            }
+    // Runs of one byte value only, where a fold constant wrong in one bit would still cancel out elsewhere.
+    for (unsigned char fill : {0x00, 0xFF, 0x0A})
+    {
+        std::vector<unsigned char> same(300, fill);
+        for (size_t length : {32u, 33u, 47u, 64u, 100u, 261u, 300u})
+            EXPECT_EQ(Math::crc16_veza(0xFFFF, same.data(), length), bitwise(0xFFFF, same.data(), length))
+                << int(fill) << " " << length;
+    }
+}
+
 TEST(Math, GetBytesWritesBigEndian)
 {
     struct Case

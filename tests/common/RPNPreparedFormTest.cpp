@@ -365,3 +365,140 @@ TEST(RPNPreparedForm, SourcesWithoutAddressesAreAskedOnEveryRead)
     EXPECT_EQ(parser.calculate("tick * 10 + tick"), 56);
     EXPECT_EQ(parser.calculate("tick + 0"), 100);
 }
+
+namespace {
+// The benchmark's formulas, written over the test's names, and edge cases: steps joined with the variable
+// pushed before them, a join a jump lands in the middle of, and every kind of failure.
+const char* const pathFormulas[] = {
+    "rpm * 2 + map",
+    "(rpm - 500) / 40 + map * 0.5 - tps",
+    "rpm * map / 100",
+    "rpm * map / 100 + tps * 2 - 7",
+    "tps * 1.8 + 32",
+    "(map - 10) * (tps + 5) / (rpm + 1)",
+    "map > 100 ? rpm / 2 : rpm * 2 - tps",
+    "floor(rpm / 100) * 100 + map",
+    "x * 7 / 10 + b > 20 ? a - 1 : floor(map * 0.5)",
+    "(zero ? a : b) * 2",
+    "(x ? a : b) - rpm",
+    "(nan ? zero : x) / zero",
+    "x > 1 ? rpm - map : b mod zero",
+    "rpm / zero",
+    "zero / zero",
+    "-rpm / zero",
+    "nan * 2",
+    "nan > 1 ? 1 : 2",
+    "x mod zero",
+    "rpm mod 0",
+    "unknown + 1",
+    "rpm * unknown",
+    "zero ? unknown : b",
+    "x ? unknown : b",
+    "rpm << b",
+    "big | map",
+    "x +",
+};
+
+/// How the formula is reached: by its text, through a handle kept for it, or through a handle over a
+/// record table that is refilled for each record, as the log's derived channels are computed.
+enum class Reach
+{
+    Text,
+    Handle,
+    Record
+};
+
+std::vector<Outcome> evaluateEveryRound(Reach reach, bool prepared)
+{
+    DoubleHash record;
+    VariableDataDH vars(&record);
+    RPNParser parser;
+    parser.setShowExceptions(false);
+    parser.setPreparedForms(prepared);
+    parser.setVariableData(&vars);
+    std::vector<wxString> texts(std::begin(pathFormulas), std::end(pathFormulas));
+    std::vector<RPNFormula> handles(texts.begin(), texts.end());
+    std::vector<Outcome> outcomes;
+    for (int round = 0; round < 4; ++round)
+    {
+        if (reach == Reach::Record && round % 2 == 1)
+        {
+            record.clear(); // a new record: every value moves
+        }
+        fillRound(vars, round);
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            Outcome outcome{false, -12345.0};
+            outcome.ok = reach == Reach::Text ? parser.calculate(texts[i], outcome.value)
+                                              : parser.calculate(handles[i], outcome.value);
+            outcomes.push_back(outcome);
+        }
+    }
+    return outcomes;
+}
+} // namespace
+
+TEST(RPNPreparedForm, TextHandleAndRecordPathsGiveTheSameBits)
+{
+    const std::vector<Outcome> tokens = evaluateEveryRound(Reach::Text, false);
+    const size_t count = sizeof(pathFormulas) / sizeof(pathFormulas[0]);
+    size_t failures = 0;
+    size_t infinities = 0;
+    size_t nans = 0;
+    for (const Outcome& o : tokens)
+    {
+        failures += o.ok ? 0 : 1;
+        infinities += o.ok && std::isinf(o.value) ? 1 : 0;
+        nans += o.ok && std::isnan(o.value) ? 1 : 0;
+    }
+    // The table reaches every kind of outcome.
+    EXPECT_GT(failures, 0u);
+    EXPECT_GT(infinities, 0u);
+    EXPECT_GT(nans, 0u);
+    for (Reach reach : {Reach::Text, Reach::Handle, Reach::Record})
+    {
+        SCOPED_TRACE(reach == Reach::Text     ? "by text"
+                     : reach == Reach::Handle ? "through handles"
+                                              : "over records");
+        const std::vector<Outcome> outcomes = evaluateEveryRound(reach, true);
+        ASSERT_EQ(outcomes.size(), tokens.size());
+        for (size_t i = 0; i < outcomes.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(pathFormulas[i % count]) + " round " + std::to_string(i / count));
+            EXPECT_EQ(outcomes[i].ok, tokens[i].ok);
+            EXPECT_TRUE(sameBits(outcomes[i].value, tokens[i].value))
+                << outcomes[i].value << " against " << tokens[i].value;
+        }
+    }
+}
+
+TEST(RPNParser, ATextChangedInPlaceOrHeldByAnotherStringIsNotMistakenForTheCachedOne)
+{
+    VariableDataDH vars;
+    vars.addValue("a", 2);
+    vars.addValue("b", 3);
+    RPNParser parser;
+    parser.setVariableData(&vars);
+    wxString formula = "a + b";
+    EXPECT_EQ(parser.calculate(formula), 5);
+    EXPECT_EQ(parser.calculate(formula), 5);
+    // The same object, its characters changed where they lie: same length, same buffer.
+    formula[2] = '*';
+    EXPECT_EQ(parser.calculate(formula), 6);
+    formula.replace(0, 1, "b");
+    EXPECT_EQ(parser.calculate(formula), 9);
+    formula = "a - b";
+    EXPECT_EQ(parser.calculate(formula), -1);
+    // Another string with a text seen before finds that formula; the first one still finds its own.
+    const wxString other = "a + b";
+    EXPECT_EQ(parser.calculate(other), 5);
+    EXPECT_EQ(parser.calculate(formula), -1);
+    // A string made again at the same place with another text.
+    for (const char* text : {"a * 10", "b * 10", "a * 10 + b"})
+    {
+        wxString* made = new wxString(text);
+        const double value = parser.calculate(*made);
+        EXPECT_EQ(value, wxString(text) == "a * 10" ? 20 : wxString(text) == "b * 10" ? 30 : 23) << text;
+        delete made;
+    }
+}

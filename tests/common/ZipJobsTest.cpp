@@ -149,7 +149,8 @@ public:
         ++m_count;
     }
 
-    std::string bytes(int claimedCount = -1) const
+    /// `claimedDirectorySize` replaces the central directory's real size in the end record when not negative.
+    std::string bytes(int claimedCount = -1, long long claimedDirectorySize = -1) const
     {
         std::string end;
         const uint16_t count = static_cast<uint16_t>(claimedCount >= 0 ? claimedCount : m_count);
@@ -158,7 +159,7 @@ public:
         u16(end, 0);
         u16(end, count);
         u16(end, count);
-        u32(end, static_cast<uint32_t>(m_central.size()));
+        u32(end, static_cast<uint32_t>(claimedDirectorySize >= 0 ? claimedDirectorySize : m_central.size()));
         u32(end, static_cast<uint32_t>(m_body.size()));
         u16(end, 0);
         return m_body + m_central + end;
@@ -405,6 +406,33 @@ TEST(ZipJobs, LyingSizesAndCountsStayBounded)
         EXPECT_EQ(percents, c.percents) << c.claimedCount;
         EXPECT_EQ(treeDigests(target.path()).size(), c.written.size()) << c.claimedCount;
     }
+}
+
+TEST(ZipJobs, AnArchiveListingItsEntriesInAnEmptyDirectoryIsRefusedWhole)
+{
+    RawZip zip;
+    zip.add("v7azu.cfg", "settings");
+    zip.add("quor.hex", ":00000001FF\n");
+    const std::string bytes = zip.bytes(-1, 0);
+    TempDir target;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    EXPECT_EQ(ZipArchiveRefusal(in), "its central directory is empty although it holds entries");
+    EXPECT_EQ(in.TellI(), 0);
+    wxString error;
+    int called = 0;
+    EXPECT_EQ(ExtractZipStream(in, target.path() + "/", [&](const ZipExtractedFile&) { ++called; }, &error), 0);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(error, "its central directory is empty although it holds entries");
+    EXPECT_TRUE(treeDigests(target.path()).empty());
+
+    // The archive with its true directory size unpacks; an archive without entries is no refusal.
+    const std::string sound = zip.bytes();
+    wxMemoryInputStream soundIn(sound.data(), sound.size());
+    EXPECT_EQ(ZipArchiveRefusal(soundIn), "");
+    EXPECT_EQ(ExtractZipStream(soundIn, target.path() + "/", nullptr), 2);
+    const std::string empty = RawZip().bytes();
+    wxMemoryInputStream emptyIn(empty.data(), empty.size());
+    EXPECT_EQ(ZipArchiveRefusal(emptyIn), "");
 }
 
 TEST(ZipJobs, ExtractorWithoutAnArchiveWritesNothing)

@@ -1,5 +1,6 @@
 #include "IniFile_Fixture.h"
 #include "common/DirHelper.h"
+#include "common/RPNFunctions.h"
 #include "common/RPNParser.h"
 #include "tests/compiled/CompiledLog.h"
 #include "tests/support/LogCapture.h"
@@ -223,6 +224,13 @@ TEST(CompiledRuntime, RecordsBindTheirOwnPacketsAndConfiguration)
     EXPECT_DOUBLE_EQ(values["time"], 0.0); // the log's times count from its first record
     EXPECT_EQ(capture.count("DATA_SOURCE_VEZA_PACKET"), 1);
     EXPECT_EQ(capture.count("nosuch"), 1);
+    // The same items failing again, at this record and the next, are not logged again.
+    DoubleHash again = values;
+    f.file->calculate(0, again);
+    again.erase("gps3");
+    f.file->calculate(3, again);
+    EXPECT_EQ(capture.count("DATA_SOURCE_VEZA_PACKET"), 1);
+    EXPECT_EQ(capture.count("nosuch"), 1);
 
     // Past the log: nothing changes and nothing is logged.
     DoubleHash untouched = values;
@@ -256,6 +264,28 @@ TEST(CompiledRuntime, RecordsBindTheirOwnPacketsAndConfiguration)
     // Unbound, the record's own pages fail; the configuration stays readable.
     EXPECT_THROW(f.file->call("rt0"), InvalidDataSource);
     EXPECT_EQ(f.file->call("cfg0"), 2);
+}
+
+TEST(CompiledRuntime, ThePreviousRecordIsLookedForAmongTheLastRecordsOnly)
+{
+    // One record at 10 s, then a long stretch whose times stand still, as a logger with a stuck clock
+    // writes them: a record far into it has no previous record instead of searching the whole log.
+    Fixture f;
+    f.log.addPacket(rtTime(10000));
+    f.log.addPacket(realtime(record(10)));
+    const int still = inifiles::IniFileBase::PREVIOUS_SEARCH_RECORDS + 500;
+    for (int i = 0; i < still; ++i)
+    {
+        f.log.addPacket(rtTime(11000));
+        f.log.addPacket(realtime(record(20)));
+    }
+    f.make();
+    const unsigned near = static_cast<unsigned>(inifiles::IniFileBase::PREVIOUS_SEARCH_RECORDS - 100);
+    EXPECT_DOUBLE_EQ(f.at(near, "dt"), 1.0);
+    EXPECT_EQ(f.at(near, "rtDiff"), 10);
+    ASSERT_TRUE(f.file->init(static_cast<unsigned>(still)));
+    EXPECT_THROW(f.file->call("dt"), InvalidDataSource);
+    f.file->reset();
 }
 
 TEST(CompiledRuntime, WithoutAConfigurationModelConfigurationItemsFail)
@@ -305,30 +335,101 @@ TEST(CompiledRuntime, HelpersAtTheirEdges)
 
 TEST(CompiledRuntime, EachGpsCallSiteKeepsItsOwnFix)
 {
+    using Fix = inifiles::IniFileBase::GpsFix;
     Fixture f;
     for (int i = 0; i < 3; ++i)
         f.log.addPacket(realtime(record()));
     f.make();
+    // North-east, then east along one latitude; a second site sees the first record without a fix.
+    const Fix fixes[] = {{48.0, 16.0}, {48.001, 16.001}, {48.001, 16.002}};
+    const auto fixAt = [&] { return fixes[static_cast<int>(f.file->rtidx())]; };
+    const auto laterFixAt = [&] {
+        if (f.file->rtidx() == 0)
+            throw inifiles::InvalidDataSource(inifiles::InvalidDataSource::DATA_SOURCE_VEZA_PACKET);
+        return fixAt();
+    };
     ASSERT_TRUE(f.file->init(0));
-    EXPECT_EQ(f.file->getGpsDistance(0, 48.0, 16.0), 0.0);
-    EXPECT_EQ(f.file->getGpsCourse(1, 48.0, 16.0), 0.0);
-    // Asked again for the same record and fix, a site gives the same answer.
-    EXPECT_EQ(f.file->getGpsDistance(0, 48.0, 16.0), 0.0);
+    EXPECT_EQ(f.file->getGpsDistance(0, fixAt), 0.0);
+    EXPECT_EQ(f.file->getGpsCourse(1, fixAt), 0.0);
+    // Asked again for the same record, a site gives the same answer.
+    EXPECT_EQ(f.file->getGpsDistance(0, fixAt), 0.0);
+    EXPECT_THROW(f.file->getGpsDistance(3, laterFixAt), inifiles::InvalidDataSource);
     f.file->reset();
     ASSERT_TRUE(f.file->init(1));
-    const double d = f.file->getGpsDistance(0, 48.001, 16.001);
+    const double d = f.file->getGpsDistance(0, fixAt);
     EXPECT_NEAR(d, 133.907, 0.001);
-    EXPECT_EQ(f.file->getGpsDistance(0, 48.001, 16.001), d);
-    EXPECT_NEAR(f.file->getGpsCourse(1, 48.001, 16.001), 33.79, 0.01);
-    EXPECT_EQ(f.file->sum(2, d), d);
-    EXPECT_EQ(f.file->sum(2, d), d); // once per record
+    EXPECT_EQ(f.file->getGpsDistance(0, fixAt), d);
+    EXPECT_NEAR(f.file->getGpsCourse(1, fixAt), 33.79, 0.01);
+    EXPECT_EQ(f.file->sum(2, [&] { return f.file->getGpsDistance(0, fixAt); }), d);
+    EXPECT_EQ(f.file->sum(2, [&] { return f.file->getGpsDistance(0, fixAt); }), d); // once per record
+    EXPECT_EQ(f.file->getGpsDistance(3, laterFixAt), 0.0); // that site's first fix
     f.file->reset();
-    // Driving east along one latitude moves the fix.
     ASSERT_TRUE(f.file->init(2));
-    EXPECT_GT(f.file->getGpsDistance(0, 48.001, 16.002), 70.0);
-    EXPECT_NEAR(f.file->getGpsCourse(1, 48.001, 16.002), 90, 1e-6);
-    EXPECT_EQ(f.file->getGpsDistance(3, 48.001, 16.002), 0.0); // another site has had no fix yet
+    EXPECT_GT(f.file->getGpsDistance(0, fixAt), 70.0);
+    EXPECT_NEAR(f.file->getGpsCourse(1, fixAt), 90, 1e-6);
     f.file->reset();
+}
+
+TEST(CompiledRuntime, SitesWithStateGiveEachRecordWhatOnePassInRecordOrderGives)
+{
+    using Fix = inifiles::IniFileBase::GpsFix;
+    // A drive with a stop (records 2 and 3 share a fix) and a record whose position cannot be read.
+    const Fix fixes[] = {{48.0, 16.0}, {48.001, 16.001}, {48.002, 16.001}, {48.002, 16.001},
+                         {0, 0},       {48.002, 16.003}, {48.001, 16.004}};
+    const int count = 7;
+    const int unreadable = 4;
+    // What one pass in record order gives, fed through the formula evaluator's own functions.
+    std::vector<double> distance(count), course(count), total(count);
+    {
+        ExpressionFvGetGPSDistance d;
+        ExpressionFvGetGPSCourse c;
+        double running = 0;
+        for (int r = 0; r < count; ++r)
+        {
+            if (r == unreadable)
+            {
+                total[r] = running;
+                continue;
+            }
+            distance[r] = d.next(fixes[r].latitude, fixes[r].longitude);
+            course[r] = c.next(fixes[r].latitude, fixes[r].longitude);
+            running += distance[r];
+            total[r] = running;
+        }
+    }
+    Fixture f;
+    for (int i = 0; i < count; ++i)
+        f.log.addPacket(realtime(record()));
+    f.make();
+    const auto fixAt = [&] {
+        const int r = static_cast<int>(f.file->rtidx());
+        if (r == unreadable)
+            throw inifiles::InvalidDataSource(inifiles::InvalidDataSource::DATA_SOURCE_VEZA_PACKET);
+        return fixes[r];
+    };
+    const auto distanceAt = [&] { return f.file->getGpsDistance(0, fixAt); };
+    // Backwards, from the middle, and each order twice: a record gives the same values every time.
+    for (const std::vector<int>& order : {std::vector<int>{6, 5, 4, 3, 2, 1, 0, 6, 0},
+                                          std::vector<int>{3, 1, 5, 3, 0, 2, 6, 4, 1}})
+        for (int r : order)
+        {
+            ASSERT_TRUE(f.file->init(static_cast<unsigned>(r)));
+            if (r == unreadable)
+            {
+                EXPECT_THROW(distanceAt(), inifiles::InvalidDataSource);
+                EXPECT_THROW(f.file->sum(2, distanceAt), inifiles::InvalidDataSource);
+            }
+            else
+            {
+                EXPECT_DOUBLE_EQ(distanceAt(), distance[r]) << r;
+                EXPECT_DOUBLE_EQ(f.file->getGpsCourse(1, fixAt), course[r]) << r;
+                EXPECT_DOUBLE_EQ(f.file->sum(2, distanceAt), total[r]) << r;
+            }
+            f.file->reset();
+        }
+    EXPECT_GT(total[count - 1], 300.0);
+    EXPECT_EQ(distance[3], 0.0);
+    EXPECT_EQ(course[3], course[2]);
 }
 
 TEST(CompiledRuntime, TableFilesGiveTheSecondTokenOfTheirFourTokenLines)

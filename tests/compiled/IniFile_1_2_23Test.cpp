@@ -183,33 +183,47 @@ TEST(IniFile_1_2_23, GpsValuesFromTheirFix)
 
 TEST(IniFile_1_2_23, DistanceCourseAndTheirSumDoNotDependOnTheOrderAsked)
 {
-    // A drive north-east, then east along one latitude.
-    const int32_t fixes[][2] = {{48000000, 16000000}, {48000600, 16000600}, {48000600, 16001200}};
+    // A drive north-east, then east along one latitude, then a stop.
+    const int32_t fixes[][2] = {
+        {48000000, 16000000}, {48000600, 16000600}, {48000600, 16001200}, {48000600, 16001200}};
     Log l;
     for (const auto& f : fixes)
     {
         l.log.addPacket(gps(f[0], f[1]));
         l.log.addPacket(realtime(rt({})));
     }
-    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
-    double total = 0;
-    for (unsigned r = 0; r < 3; ++r)
-    {
+    const auto ask = [&l](IniFile_1_2_23& file, unsigned r) {
         DoubleHash values;
         values["distanceSum"] = 0;
         values["course"] = 0;
         values["distance"] = 0;
         file.calculate(r, values);
-        total += values["distance"];
-        EXPECT_DOUBLE_EQ(values["distanceSum"], total) << r;
-        if (r > 0)
+        return values;
+    };
+    std::vector<DoubleHash> inOrder;
+    {
+        IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+        double total = 0;
+        for (unsigned r = 0; r < 4; ++r)
         {
-            EXPECT_GT(values["distance"], 50) << r;
+            inOrder.push_back(ask(file, r));
+            total += inOrder[r]["distance"];
+            EXPECT_DOUBLE_EQ(inOrder[r]["distanceSum"], total) << r;
         }
-        if (r == 2)
-        {
-            EXPECT_NEAR(values["course"], 90, 1e-6);
-        }
+        EXPECT_EQ(inOrder[0]["distance"], 0);
+        EXPECT_GT(inOrder[1]["distance"], 50);
+        EXPECT_GT(inOrder[2]["distance"], 30);
+        EXPECT_NEAR(inOrder[2]["course"], 90, 1e-6);
+        EXPECT_EQ(inOrder[3]["distance"], 0);
+        EXPECT_NEAR(inOrder[3]["course"], 90, 1e-6);
+    }
+    // The log graph's zoom and tooltips ask for records again and out of order.
+    IniFile_1_2_23 file(&l.log, &l.model.model, 23, BoolHash());
+    for (unsigned r : {3u, 1u, 1u, 0u, 2u, 3u, 0u, 2u})
+    {
+        DoubleHash values = ask(file, r);
+        for (const char* name : {"distance", "course", "distanceSum"})
+            EXPECT_DOUBLE_EQ(values[name], inOrder[r][name]) << name << " at " << r;
     }
 }
 
@@ -1363,7 +1377,10 @@ TEST(IniFile_1_2_23, MeasuredLambdaAirFuelRatioAndSensorValues)
         {{{{10, 4}}}, nb, "afr", 14},
         {{{{10, 4}}}, nb, "lambda", 14 / 14.7},
         {{{{12, 164}}}, nb, "lambda2", 0},
+        // The narrow-band sensor's description has no "lambda2", which the second sensor's formula names in
+        // one branch: the formula gives 0 whichever branch the sensor type takes.
         {{{{12, 164}}, {{64, 2}}}, nb, "egoVoltage2", 0},
+        {{{{12, 164}}, {{64, 0}}}, nb, "egoVoltage2", 0},
         {{{{10, 255}}, {{64, 0}}}, kNone, "egoVoltage", 5},
         {{{{10, 164}}, {{64, 2}}}, kNone, "egoVoltage", 1},
         {{{{10, 164}, {11, 100}}}, kNone, "lambda_corr_ego", 1},
@@ -1730,6 +1747,7 @@ TEST(IniFile_1_2_23, KnockValuesPerCylinderAndSummaries)
 {
     const BoolHash alt = defines({"KNOCK_ALTERNATIVE"});
     const BoolHash debug = defines({"KNOCK_ALTERNATIVE", "KNOCK_DEBUG"});
+    const BoolHash woodGas = defines({"KNOCK_ALTERNATIVE", "WOODGAS_CONTROLLER"});
     const Record levels = {{{43, 0x00}, {44, 0xE4}, {41, 30}}, {{200, 3}, {158, 0}}};
     const Record own = {{{53, 5}, {32, 8}}, {{158, 1}}};
     expectCases({
@@ -1754,6 +1772,10 @@ TEST(IniFile_1_2_23, KnockValuesPerCylinderAndSummaries)
         {{{}, {}, {{75, 100}, {76, 200}}}, alt, "knock_ref_avg", 150},
         {{{}, {}, {{75, 128}, {76, 200}}}, alt, "knock_ref_avg", 100},
         {{{}, {}, {{75, 127}, {76, 200}}}, alt, "knock_ref_avg", 163.5},
+        // The wood-gas controller holds those bytes: there are no knock calibration values to average
+        // (not the midpoint of two zeros, -64).
+        {{{}, {}, {{75, 100}, {76, 200}}}, woodGas, "knock_ref_avg1", 0},
+        {{{}, {}, {{75, 100}, {76, 200}}}, woodGas, "knock_ref_avg", 0},
         {{{{52, 0x40}}}, kNone, "isKnocking", 1},
         {{{{52, 0xBF}}}, kNone, "isKnocking", 0},
         {{{{14, 0x13}, {15, 0x88}, {53, 130}}}, kNone, "rtest0", 8},

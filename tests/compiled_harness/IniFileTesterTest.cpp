@@ -17,48 +17,6 @@ namespace {
 
 const char* const kDescription = QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini";
 
-/// The reviewed disagreements: the names on which the two ways are meant to differ, and why.
-const struct
-{
-    const char* name;
-    const char* compiled;
-    const char* interpreted;
-} kReviewed[] = {
-    {"distance", "each description object keeps its own last fix, fresh when it is made",
-     "the log history's formula evaluator keeps its last fix over all records and cases, fed once per "
-     "record"},
-    {"course", "each description object keeps its own last fix, fresh when it is made",
-     "the log history's formula evaluator keeps its last fix over all records and cases, fed once per "
-     "record"},
-    {"distanceSum", "the running sum of this description's distances",
-     "the log history puts in the track distance of the record's fix, computed over the whole log first"},
-    {"knock_ref_avg1",
-     "under WOODGAS_CONTROLLER the knock calibration bytes have no variant and read 0, so the midpoint "
-     "formula gives -64",
-     "under WOODGAS_CONTROLLER the knock calibration bytes are no names of the description; the formula "
-     "fails and the value stays 0"},
-    {"egoVoltage2",
-     "under NARROW_BAND_EGO the branch taken is computed: the sensor voltage when egoType is 0",
-     "under NARROW_BAND_EGO \"lambda2\" is no name of the description, so the formula fails in either branch "
-     "and the value stays 0"},
-    {"isEGO", "bit 2 of the record's status byte, as the firmware sets it",
-     "the log history's converter smooths \"isEGO\" into a two-state value over its evaluations, two per "
-     "record"},
-};
-
-bool reviewed(const wxString& name)
-{
-    for (const auto& r : kReviewed)
-        if (name == r.name)
-            return true;
-    return false;
-}
-
-wxString nameOf(const wxString& line)
-{
-    return line.BeforeFirst('\t').BeforeFirst('[');
-}
-
 /// A program root whose config folder holds the firmware's description and a log written beside it.
 struct Root
 {
@@ -92,9 +50,9 @@ TEST(IniFileTester, BothWaysAgreeOnEveryValueOfEveryCase)
     {
         const auto& r = tester.getResults()[i];
         EXPECT_GT(r.symbols, 200) << i;
+        // The two ways give every value alike: any difference is a fault of one of them.
         for (const wxString& line : r.lines)
-            if (!reviewed(nameOf(line)))
-                ADD_FAILURE() << "case " << i << ": " << line;
+            ADD_FAILURE() << "case " << i << ": " << line;
     }
     const std::string text = TempDir::read(root.result);
     EXPECT_NE(text.find("=== NUMBER OF TESTS: 43 ==="), std::string::npos);
@@ -117,11 +75,50 @@ TEST(IniFileTester, AValueChangedOnOneSideIsReportedForTheNamesUsingIt)
     {
         std::set<wxString> names;
         for (const wxString& name : r.differing)
-            if (!reviewed(name))
-                names.insert(name);
+            names.insert(name);
         EXPECT_EQ(names, (std::set<wxString>{"rawKnots", "gpsSpeed"}));
     }
     EXPECT_EQ(tester.getMissedTests(), 43);
+}
+
+TEST(IniFileTester, RecordsAskedOutOfOrderAndTwiceGiveWhatTheyGiveInOrderOnBothWays)
+{
+    Root root;
+    ASSERT_TRUE(CompiledLogWriter().write(root.log, 8));
+    IniFileTester tester(root.log, root.result);
+    // First every record in order; then backwards and in the zoom and tooltip pattern of the log graph:
+    // a record, one far back, the first again.
+    tester.setRecordOrder({0, 1, 2, 3, 4, 5, 6, 7, 7, 5, 3, 6, 2, 7, 0, 4, 1, 2, 0});
+    ASSERT_TRUE(tester.test(8)) << tester.getError();
+    const auto& cases = tester.getValues();
+    ASSERT_EQ(cases.size(), 43u);
+    int compared = 0;
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        ASSERT_EQ(cases[c].size(), 8u) << c;
+        for (const auto& [record, visits] : cases[c])
+        {
+            ASSERT_GE(visits.size(), 2u) << record;
+            const IniFileTester::RecordValues& inOrder = visits.front();
+            for (size_t v = 1; v < visits.size(); ++v)
+                for (const auto& [name, pair] : visits[v])
+                {
+                    const auto& expected = inOrder.at(name);
+                    ++compared;
+                    EXPECT_TRUE(IniFileTester::same(pair.first, expected.first))
+                        << "case " << c << " record " << record << " " << name << " interpreted " << pair.first
+                        << " in order " << expected.first;
+                    EXPECT_TRUE(IniFileTester::same(pair.second, expected.second))
+                        << "case " << c << " record " << record << " " << name << " compiled " << pair.second
+                        << " in order " << expected.second;
+                }
+        }
+    }
+    EXPECT_GT(compared, 43 * 11 * 200);
+    // The drive moves: the values with state are not all zero.
+    const auto& last = cases[0].at(7).front();
+    EXPECT_GT(last.at("distanceSum").second, 0.0);
+    EXPECT_GT(last.at("distanceSum").first, 0.0);
 }
 
 TEST(IniFileTester, ALogItCannotUseRunsNoCaseAndKeepsTheOldResult)

@@ -7,6 +7,19 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+/// Assertions of the window library seen since the test last reset the count.
+int* assertionCount()
+{
+    static int count = 0;
+    return &count;
+}
+} // namespace
+
 TEST(ConfigFile, MissingFileIsCreatedEmptyAndReadsDefaults)
 {
     TempDir dir;
@@ -252,6 +265,71 @@ TEST(ConfigFile, BytesThatAreNoUtf8LoseNoEntryThroughASave)
     }
 }
 
+// A file that holds no settings at all (random bytes, or a first line the reader cannot take) is moved
+// aside whole and the first start's text takes its place; a file with some damaged lines is not.
+namespace {
+int TakeAsideCount(const wxString& folder)
+{
+    wxArrayString copies;
+    wxDir::GetAllFiles(folder, &copies, "v7azu.cfg.unreadable-*");
+    return static_cast<int>(copies.size());
+}
+} // namespace
+
+TEST(ConfigFile, AFileOfGarbageIsSetAsideWholeAndTheFirstStartsTextTakesItsPlace)
+{
+    std::string random;
+    for (int i = 0; i < 2000; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 256);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool setAside;
+    } cases[] = {
+        {"random bytes", random, true},
+        {"a first line the reader stops at", std::string("\x00\x07\nport=COM3\n[a]\nx=1\n", 21), true},
+        {"one damaged line among settings", std::string("port=COM3\n\x01\x02\x03garbage\xFF\nx=1\n", 26), false},
+        {"a NUL byte after settings", std::string("port=COM3\n[a]\nwidth=1\x00\x07\nheight=2\n", 31), false},
+    };
+    const std::string fresh = "comm_enabled=0\n[devices/k7]\ngroupFile=groups.db\n";
+    ConfigFile::TakeSetAside();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write("v7azu.cfg", c.bytes);
+        ConfigFile cfg(path, fresh);
+        const std::vector<ConfigFile::SetAside> aside = ConfigFile::TakeSetAside();
+        wxArrayString copies;
+        wxDir::GetAllFiles(dir.path(), &copies, "v7azu.cfg.unreadable-*");
+        if (!c.setAside)
+        {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(cfg.read("port", wxString()), "COM3") << "what could be read is read";
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(aside[0].path, path);
+        EXPECT_EQ(aside[0].keptAs, copies[0]);
+        std::string kept, now;
+        ASSERT_TRUE(AtomicFile::readAll(copies[0], kept, 1 << 20, nullptr));
+        EXPECT_EQ(kept, c.bytes) << "the file as it was, byte for byte";
+        ASSERT_TRUE(AtomicFile::readAll(path, now, 1 << 20, nullptr));
+        EXPECT_EQ(now, fresh);
+        EXPECT_EQ(cfg.getValue("/", "comm_enabled", "1"), "0");
+        EXPECT_EQ(cfg.getValue("/devices/k7", "groupFile", ""), "groups.db");
+        EXPECT_TRUE(presenter.errors.empty()) << "the start tells of it in one box of its own";
+        cfg.write("port", wxString("COM4"));
+        EXPECT_TRUE(cfg.save());
+        EXPECT_EQ(TakeAsideCount(dir.path()), 1) << "the copy is made once";
+    }
+}
+
 // A settings file with lines the reader cannot take was read without a word, and a NUL byte (a garbage
 // file) stops the reader: the first save then lost every line after it. The user is told once, naming the
 // file; a file whose save would lose lines is kept as it was beside the new one.
@@ -339,4 +417,163 @@ TEST(ConfigFile, AFileTooLargeToReadIsToldAndNeverWrittenOver)
     cfg.write("port", wxString("COM9"));
     EXPECT_FALSE(cfg.save());
     EXPECT_EQ(wxFileName::GetSize(path), wxULongLong(AtomicFile::MAX_SETTINGS_BYTES + 1));
+}
+
+// The settings reader trips an assertion (a message box in the program) on a group named a second time.
+// Every entry of every place a group is named is read into the group; a key named in both places reads
+// as the later one, as a key named twice in one group does. The file saved names each group once.
+TEST(ConfigFile, AGroupNamedTwiceIsReadWholeWithoutAnAssertion)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<const char*, const char*>> values; // key (full path) and what it reads
+        const char* once;                                        // a group line the saved file has once
+    } cases[] = {
+        {"two places",
+         "[a]\nx=1\n[b]\ny=2\n[a]\nz=3\n",
+         {{"/a/x", "1"}, {"/a/z", "3"}, {"/b/y", "2"}},
+         "[a]"},
+        {"a key in both places", "[a]\nx=1\n[b]\ny=2\n[a]\nx=4\n", {{"/a/x", "4"}, {"/b/y", "2"}}, "[a]"},
+        {"spelled as another path",
+         "[a]\nx=1\n[/a/]\ny=2\n[a/b]\nq=1\n[a//b]\nr=2\n",
+         {{"/a/x", "1"}, {"/a/y", "2"}, {"/a/b/q", "1"}, {"/a/b/r", "2"}},
+         "[a]"},
+        {"a subgroup between",
+         "[a/b]\nq=1\n[a]\nr=2\n[a/b]\ns=3\n",
+         {{"/a/b/q", "1"}, {"/a/b/s", "3"}, {"/a/r", "2"}},
+         "[a/b]"},
+        {"the root between",
+         "[a]\nx=1\n[]\nroot=1\n[a]\ny=2\n[]\nother=2\n",
+         {{"/a/x", "1"}, {"/a/y", "2"}, {"/root", "1"}, {"/other", "2"}},
+         "[a]"},
+        {"in another case", "[Ab]\nx=1\n[aB]\ny=2\n", {{"/Ab/x", "1"}, {"/ab/y", "2"}}, "[Ab]"},
+        {"carriage returns",
+         "[a]\r\nx=1\r\n[b]\ry=2\r[a]\r\nz=3",
+         {{"/a/x", "1"}, {"/a/z", "3"}, {"/b/y", "2"}},
+         "[a]"},
+    };
+    int assertions = 0;
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++*assertionCount(); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        *assertionCount() = 0;
+        TempDir dir;
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write("v7azu.cfg", c.bytes);
+        {
+            ConfigFile cfg(path);
+            for (const auto& value : c.values)
+                EXPECT_EQ(cfg.read(value.first, wxString("(none)")), value.second) << value.first;
+            cfg.write("/a/added", wxString("5"));
+            ASSERT_TRUE(cfg.save());
+        }
+        std::string saved;
+        ASSERT_TRUE(AtomicFile::readAll(path, saved, 1 << 20, nullptr));
+        const std::string line = std::string(c.once);
+        size_t count = 0;
+        for (size_t at = saved.find(line); at != std::string::npos; at = saved.find(line, at + 1))
+            if ((at == 0 || saved[at - 1] == '\n' || saved[at - 1] == '\r') &&
+                (at + line.size() == saved.size() || saved[at + line.size()] == '\n' ||
+                 saved[at + line.size()] == '\r'))
+                ++count;
+        EXPECT_EQ(count, 1u) << saved;
+        ConfigFile::TakeSetAside();
+        ConfigFile again(path);
+        for (const auto& value : c.values)
+            EXPECT_EQ(again.read(value.first, wxString("(none)")), value.second) << value.first;
+        EXPECT_EQ(again.read("/a/added", wxString()), "5");
+        EXPECT_TRUE(ConfigFile::TakeSetAside().empty());
+        wxArrayString aside;
+        wxDir::GetAllFiles(dir.path(), &aside, "v7azu.cfg.unreadable-*");
+        EXPECT_TRUE(aside.empty()) << "nothing of the file is lost, so nothing is kept aside";
+        assertions += *assertionCount();
+        EXPECT_EQ(*assertionCount(), 0);
+    }
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(assertions, 0);
+}
+
+// Two more lines the reader trips an assertion over and then goes on from: an entry without a name, and a
+// quoted value with a quote before its end (a space after the closing quote is enough). The first stays in
+// the file as a comment; in the second the inner quote is read as the character it is.
+TEST(ConfigFile, LinesTheReaderTripsOverAreReadWithoutAnAssertionAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* key; // what reads back
+        const char* value;
+        const char* kept; // a line the saved file holds
+    } cases[] = {
+        {"no name", "=x\nport=COM3\n", "/port", "COM3", ";=x"},
+        {"a blank and an escape for a name", "[a]\n  \\ =y\nport=COM3\n", "/a/port", "COM3", ";  \\ =y"},
+        {"a quote inside a quoted value", "[plc]\nName=\"Drive\" 2\n", "/plc/Name", "Drive\" 2",
+         "Name=\"Drive\\\" 2"},
+        {"a blank after the closing quote", "Name=\"Drive\" \n", "/Name", "Drive\" ", "Name=\"Drive\\\" "},
+        {"a quote that closes the value", "Name=\"Drive 2\"\n", "/Name", "Drive 2", "Name=\"Drive 2\""},
+    };
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++*assertionCount(); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        *assertionCount() = 0;
+        TempDir dir;
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write("v7azu.cfg", c.bytes);
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read(c.key, wxString("(none)")), wxString::FromUTF8(c.value));
+            cfg.write("/added", wxString("5"));
+            ASSERT_TRUE(cfg.save());
+        }
+        std::string saved;
+        ASSERT_TRUE(AtomicFile::readAll(path, saved, 1 << 20, nullptr));
+        EXPECT_NE(saved.find(std::string(c.kept) + "\n"), std::string::npos) << saved;
+        ConfigFile::TakeSetAside();
+        ConfigFile again(path);
+        EXPECT_EQ(again.read(c.key, wxString("(none)")), wxString::FromUTF8(c.value));
+        EXPECT_EQ(again.read("/added", wxString()), "5");
+        EXPECT_TRUE(ConfigFile::TakeSetAside().empty());
+        EXPECT_EQ(*assertionCount(), 0);
+    }
+    wxSetAssertHandler(previous);
+}
+
+// The reader sees a file up to its first NUL byte only: a group named again in the very line that holds it
+// trips the reader too, and the part the reader never sees stays in the copy kept aside at the save.
+TEST(ConfigFile, AGroupNamedAgainInTheLineOfANulIsReadWithoutAnAssertion)
+{
+    const std::string bytes("[a]\nx=1\n[b]\ny=2\n[a]\x03\x00z=3\n[c]\nw=4\n", 33);
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++*assertionCount(); });
+    *assertionCount() = 0;
+    TempDir dir;
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    const wxString path = dir.write("v7azu.cfg", bytes);
+    {
+        ConfigFile cfg(path);
+        EXPECT_EQ(cfg.read("/a/x", wxString()), "1");
+        EXPECT_EQ(cfg.read("/b/y", wxString()), "2");
+        ASSERT_TRUE(cfg.save());
+    }
+    EXPECT_EQ(*assertionCount(), 0);
+    wxSetAssertHandler(previous);
+    wxArrayString aside;
+    wxDir::GetAllFiles(dir.path(), &aside, "v7azu.cfg.unreadable-*");
+    ASSERT_EQ(aside.size(), 1u);
+    std::string kept;
+    ASSERT_TRUE(AtomicFile::readAll(aside[0], kept, 1 << 20, nullptr));
+    EXPECT_EQ(kept, bytes) << "the file as it was, byte for byte";
+    ConfigFile again(path);
+    EXPECT_EQ(again.read("/a/x", wxString()), "1");
+    EXPECT_EQ(again.read("/b/y", wxString()), "2");
 }

@@ -41,6 +41,10 @@ public:
     {
         errors.push_back(caption + "|" + text);
     }
+    void showInfo(const wxString& caption, const wxString& text) override
+    {
+        infos.push_back(caption + "|" + text);
+    }
     void userLog(int type, const wxString& text) override
     {
         lines.push_back(wxString::Format("%d|", type) + text);
@@ -52,7 +56,7 @@ public:
             line += "|" + p.first + "=" + p.second;
         messages.push_back(line);
     }
-    std::vector<wxString> errors, lines, messages;
+    std::vector<wxString> errors, infos, lines, messages;
 };
 
 /// A connection that records every statement it prepares once tracing is on (schema checks, inserts ...).

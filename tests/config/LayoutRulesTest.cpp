@@ -26,7 +26,7 @@ TEST(LayoutRules, FramePositionComesBackOntoTheDisplay)
             << c.saved.x << "," << c.saved.y;
 }
 
-TEST(LayoutRules, FirstStartTakesMostOfTheWorkAreaCentred)
+TEST(LayoutRules, FirstStartTakesTheWholeWorkArea)
 {
     struct Case
     {
@@ -34,12 +34,11 @@ TEST(LayoutRules, FirstStartTakesMostOfTheWorkAreaCentred)
         wxRect expected;
     };
     const Case cases[] = {
-        {{0, 0, 1280, 1024}, {64, 51, 1152, 921}},
-        // a panel along the top or left: the window stays inside what is left
-        {{0, 32, 1920, 1048}, {96, 84, 1728, 943}},
-        {{70, 0, 1850, 1080}, {162, 54, 1665, 972}},
-        // a small screen still gets the client minimum, a tiny one no more than it has
-        {{0, 0, 560, 40}, {25, 2, 510, 36}},
+        {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        // a panel along the top or left: the window takes what is left
+        {{0, 32, 1920, 1048}, {0, 32, 1920, 1048}},
+        {{70, 0, 1850, 1080}, {70, 0, 1850, 1080}},
+        // a tiny screen: no more than it has
         {{0, 0, 400, 20}, {0, 0, 400, 20}},
         {{0, 0, 0, 0}, {0, 0, 0, 0}},
     };

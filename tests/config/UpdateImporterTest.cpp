@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -207,6 +208,44 @@ TEST_F(UpdateImporterTest, TheBackupHoldsTheCurrentFilesAndTheExitBringsTheOldOn
     EXPECT_EQ(TempDir::read(current("ecu.db")), db("current ecu"));
 }
 
+namespace {
+mode_t permissionsOf(const wxString& path)
+{
+    struct stat st;
+    return stat(path.fn_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+} // namespace
+
+TEST_F(UpdateImporterTest, TheBackupCarryingTheEcuPasswordsIsReadableByItsOwnerOnly)
+{
+    // Under the most open mask the backup still is the owner's alone, and so is an earlier one it replaces.
+    struct MaskScope
+    {
+        mode_t previous = umask(0);
+        ~MaskScope() { umask(previous); }
+    } openMask;
+    temp.write("current/config/password.txt", "current password");
+    ASSERT_EQ(chmod(current("password.txt").fn_str(), 0600), 0);
+    temp.write("current/config/v7azu.cfg", "current settings");
+    temp.write("current/config/cfgbkup.zip", "an earlier backup");
+    ASSERT_EQ(chmod(backup().fn_str(), 0644), 0);
+    temp.write("old/config/password.txt", "old password");
+    ASSERT_TRUE(importer().SetOldInstallationDir(temp.file("old")));
+
+    backUp();
+    ASSERT_TRUE(importer().IsBackupCreated());
+    EXPECT_EQ(permissionsOf(backup()), mode_t(0600));
+    EXPECT_EQ(ziplisting::memberText(backup(), "password.txt"), "current password");
+
+    ASSERT_TRUE(importer().ApplyUpdate());
+    EXPECT_EQ(TempDir::read(current("password.txt")), "old password");
+    // The restore brings the passwords back without opening their file to others.
+    importer().SetRestoreBackupFlag(backup());
+    EXPECT_TRUE(importer().DoRestore());
+    EXPECT_EQ(TempDir::read(current("password.txt")), "current password");
+    EXPECT_EQ(permissionsOf(current("password.txt")), mode_t(0600));
+}
+
 TEST_F(UpdateImporterTest, WithoutCurrentHotKeysTheBackupHasNoHotKeyEntryAndTheImportOnlyTakesSettings)
 {
     temp.write("current/config/v7azu.cfg", "current settings");
@@ -327,6 +366,10 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
     flipped[flipped.find("gui.cfg") + 7 + 20] ^= 0x55; // inside the second member's data
     const wxString empty = temp.file("empty.zip");
     ASSERT_TRUE(writeZip(empty, {}));
+    // The end record (the last 22 bytes, no comment) claims a directory of 0 bytes.
+    std::string emptyDirectory = bytes;
+    for (size_t i = 0; i < 4; ++i)
+        emptyDirectory[emptyDirectory.size() - 22 + 12 + i] = 0;
     const struct
     {
         const char* name;
@@ -337,6 +380,7 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
         {"cut in half", bytes.substr(0, bytes.size() / 2), ""},
         {"a changed byte", flipped, "damaged at gui.cfg"},
         {"no files", TempDir::read(empty), "holds no files"},
+        {"an empty directory", emptyDirectory, "central directory is empty"},
     };
     temp.write("current/config/v7azu.cfg", "current settings");
     temp.write("current/config/gui.cfg", "current gui");

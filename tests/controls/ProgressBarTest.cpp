@@ -4,7 +4,6 @@
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -133,38 +132,37 @@ TEST_F(ProgressBarTest, AHalfFullBarShowsBothColoursAndItsValueInTheOtherColour)
 TEST_F(ProgressBarTest, AnEmptyOrAFullBarStillDrawsItselfAndTheWindowAroundIt)
 {
     // A bar at an end value paints one of its two parts with no width; that must not spoil the drawing
-    // of the bar and of its neighbours.
+    // of the bar, nor reach beyond it into the window around it. Drawn into a picture of that window
+    // (magenta all over) rather than read off the screen, where a window of another test, or a frame the
+    // server has not mapped yet, shows instead.
     for (double value : {0.0, 100.0})
     {
         SCOPED_TRACE(value);
         auto* bar = new ProgressBar(panel, wxID_ANY, wxPoint(10, 10), wxSize(200, 20));
-        auto* neighbour = new wxPanel(panel, wxID_ANY, wxPoint(10, 40), wxSize(40, 20));
-        neighbour->SetBackgroundColour(wxColour(250, 0, 250));
         bar->Update(value, false);
-        bar->Refresh();
-        neighbour->Refresh();
-        const wxColour expected = value > 0 ? wxColour(0, 102, 151) : wxColour(255, 255, 255);
-        auto at = [](wxWindow* window, int x, int y) {
-            wxClientDC dc(window);
-            wxColour colour;
-            dc.GetPixel(x, y, &colour);
-            return colour;
+        const wxColour around(250, 0, 250);
+        wxBitmap shot(300, 100);
+        {
+            wxMemoryDC dc(shot);
+            dc.SetBackground(wxBrush(around));
+            dc.Clear();
+            dc.SetDeviceOrigin(10, 10);
+            bar->Render(dc);
+        }
+        const wxImage image = shot.ConvertToImage();
+        auto at = [&image](int x, int y) {
+            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
         };
-        // Raised and painted again at every look: a window of another test on the display may cover
-        // these, and what it covered is not kept.
-        EXPECT_TRUE(runEventLoopUntil(
-            [&] {
-                frame->Raise();
-                bar->Refresh(false);
-                bar->wxWindow::Update();
-                neighbour->Refresh();
-                neighbour->Update();
-                return at(bar, 190, 3) == expected && at(neighbour, 20, 10) == wxColour(250, 0, 250);
-            },
-            20000))
-            << at(bar, 190, 3).GetAsString(wxC2S_HTML_SYNTAX) << " "
-            << at(neighbour, 20, 10).GetAsString(wxC2S_HTML_SYNTAX);
+        const wxColour expected = value > 0 ? wxColour(0, 102, 151) : wxColour(255, 255, 255);
+        EXPECT_EQ(at(10 + 190, 10 + 3), expected) << at(10 + 190, 10 + 3).GetAsString(wxC2S_HTML_SYNTAX);
+        EXPECT_EQ(at(10 + 5, 10 + 10), expected) << at(10 + 5, 10 + 10).GetAsString(wxC2S_HTML_SYNTAX);
+        // Every pixel beyond the bar's 200 x 20 keeps the window's colour.
+        int spoiled = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 300; ++x)
+                if ((x < 10 || x >= 210 || y < 10 || y >= 30) && at(x, y) != around)
+                    ++spoiled;
+        EXPECT_EQ(spoiled, 0) << "the bar drew beyond itself";
         bar->Destroy();
-        neighbour->Destroy();
     }
 }

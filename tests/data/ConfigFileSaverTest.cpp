@@ -118,3 +118,19 @@ TEST_F(ConfigFileSaverTest, SavesTheHeaderScalarsOfTheModel)
     EXPECT_NE(std::string::npos, text.find("# CurrentTime: ")) << text;
     EXPECT_NE(std::string::npos, text.find("\nfirst=5A\nsecond=C3\n")) << text;
 }
+
+TEST_F(ConfigFileSaverTest, TheValuesAreListedInTheOrderTheHeaderDeclaresThem)
+{
+    wxFileName::Mkdir(temp.file("projects/firmware_1.2.3"));
+    temp.write("projects/firmware_1.2.3/global.h",
+               "struct config_t {\n  uint8_t zeta;\n  uint8_t alpha[2];\n  uint8_t middle;\n};\n");
+    MTConfigHelper::createMTConfigData();
+    for (unsigned char offset = 0; offset < 4; ++offset)
+        model.setRawData(static_cast<unsigned char>(0x10 + offset), 5, offset, ECU);
+    wxString file;
+    const ConfigFileSaver::Result result = ConfigFileSaver::SaveFromMemory(k7("1.2.3"), &model, file);
+    MTConfigHelper::cleanup();
+    ASSERT_EQ(ConfigFileSaver::SAVED, result);
+    const std::string text = TempDir::read(file);
+    EXPECT_NE(std::string::npos, text.find("\nzeta=10\nalpha[0]=11\nalpha[1]=12\nmiddle=13\n")) << text;
+}

@@ -87,6 +87,49 @@ TEST(STDataHelpersTest, UserDataWritesBytesOfArraysOnly)
     registry.clear();
 }
 
+TEST(STDataHelpersTest, UserDataGivesEachElementOfItsTypeItsOwnBytes)
+{
+    struct Case
+    {
+        const char* name;
+        bool isSigned;
+        int size;
+        const char* pieces;
+        std::vector<double> values;
+        std::vector<int> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"u08", false, 1, "C8 07", {200, 7}, {0xC8, 0x07}},
+        {"u16", false, 2, "01F4 FFFF", {500, 65535}, {0x01, 0xF4, 0xFF, 0xFF}},
+        {"s08", true, 1, "FB 80", {-5, -128}, {0xFB, 0x80}},
+        {"s16", true, 2, "FED4 8000", {-300, -32768}, {0xFE, 0xD4, 0x80, 0x00}},
+    };
+    SymbolMgr registry;
+    std::vector<UserDataDesc> entries;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createArray(cases[i].name, 2, 1, 2, static_cast<int>(i) * 8));
+        s->setType(cases[i].isSigned, cases[i].size, false);
+        entries.push_back(entry(cases[i].name, cases[i].pieces));
+    }
+    STDataModelSerial model(registry.m_allSymbols, nullptr);
+    UserDataLoader::loadToModel(entries, registry, &model);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const Symbol& s = *registry.getSymbol(c.name);
+        for (size_t b = 0; b < c.bytes.size(); ++b)
+            EXPECT_EQ(model.getRawData(2, s.m_offset + static_cast<int>(b)), c.bytes[b])
+                << c.name << " byte " << b;
+        // Nothing beyond the table's own bytes.
+        EXPECT_EQ(model.getRawData(2, s.m_offset + static_cast<int>(c.bytes.size())), 0) << c.name;
+        for (size_t e = 0; e < c.values.size(); ++e)
+            EXPECT_EQ(model.getViewerData(s, 0, static_cast<unsigned>(e)), c.values[e])
+                << c.name << "[" << e << "]";
+    }
+    registry.clear();
+}
+
 TEST(STDataHelpersTest, FillsVariablesRawOrScaled)
 {
     Symbols symbols;

@@ -7,7 +7,12 @@
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/TempDir.h"
 
+#include <wx/xml/xml.h>
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 namespace {
 class MSQTest : public ::testing::Test
@@ -96,4 +101,54 @@ TEST_F(MSQTest, FailedWriteIsReported)
     EXPECT_FALSE(writer.writeAllData());
     EXPECT_FALSE(wxFileExists(path));
     EXPECT_TRUE(writer.getError().Contains("No such file or directory")) << writer.getError();
+}
+
+TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        bool isSigned;
+        int size;
+        std::vector<double> values;
+    };
+    const std::vector<Case> cases = {
+        {"u08Table", false, 1, {200, 7, 0}},
+        {"u16Table", false, 2, {500, 65535, 256}},
+        {"s08Table", true, 1, {-5, 127, -128}},
+        {"s16Table", true, 2, {-300, 32767, -32768}},
+    };
+    VEZADescriptor layout;
+    layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    SymbolMgr registry;
+    STDataModelSerial model(registry.m_allSymbols, &layout);
+    std::vector<Symbol*> symbols;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createArray(
+            cases[i].name, static_cast<int>(cases[i].values.size()), 1, 0, static_cast<int>(i) * 8));
+        s->setType(cases[i].isSigned, cases[i].size, false);
+        for (size_t c = 0; c < cases[i].values.size(); ++c)
+            model.setModelData(*s, 0, static_cast<unsigned>(c), cases[i].values[c]);
+    }
+    TempDir dir;
+    const wxString path = dir.file("typed.msq");
+    STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
+    writer.setModel(&model);
+    ASSERT_TRUE(writer.writeAllData());
+
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load(path));
+    std::map<wxString, std::vector<double>> read;
+    for (wxXmlNode* page = doc.GetRoot()->GetChildren(); page; page = page->GetNext())
+        for (wxXmlNode* constant = page->GetChildren(); constant; constant = constant->GetNext())
+        {
+            std::istringstream numbers(constant->GetNodeContent().ToStdString());
+            double value = 0;
+            while (numbers >> value)
+                read[constant->GetAttribute("name")].push_back(value);
+        }
+    for (const Case& c : cases)
+        EXPECT_EQ(read[c.name], c.values) << c.name;
+    registry.clear();
 }

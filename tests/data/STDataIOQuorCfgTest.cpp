@@ -135,3 +135,70 @@ TEST_F(QuorCfgTest, FileWritesReportFailureAndKeepTheOldFile)
     ASSERT_TRUE(writer.saveTo(header, scalars, &registry, path, false));
     EXPECT_EQ(TempDir::read(path), write(false));
 }
+
+namespace {
+struct TypedTable
+{
+    const char* name;
+    bool isSigned;
+    int size;
+    std::vector<double> values;
+    const char* line;
+};
+
+const std::vector<TypedTable>& typedTables()
+{
+    static const std::vector<TypedTable> tables = {
+        {"c", false, 1, {200, 7, 0}, "c[0]=C8 07 00\n"},
+        {"d", false, 2, {500, 65535, 256}, "d[0]=01 F4 FF FF 01 00\n"},
+        {"e", true, 1, {-5, 127, -128}, "e[0]=FB 7F 80\n"},
+        {"f", true, 2, {-300, 32767, -32768}, "f[0]=FE D4 7F FF 80 00\n"},
+    };
+    return tables;
+}
+
+Symbol* typedArray(SymbolMgr& registry, const TypedTable& t, int offset)
+{
+    Symbol* s =
+        registry.addSymbol(Symbol::createArray(t.name, static_cast<int>(t.values.size()), 1, 4, offset));
+    s->setType(t.isSigned, t.size, false);
+    return s;
+}
+} // namespace
+
+TEST(QuorCfgTypedTables, EachElementIsWrittenInItsOwnBytesAndReadsBackAsTheSameValue)
+{
+    SymbolMgr registry;
+    STDataModelSerial model(registry.m_allSymbols, nullptr);
+    std::vector<Symbol*> symbols;
+    for (size_t i = 0; i < typedTables().size(); ++i)
+        symbols.push_back(typedArray(registry, typedTables()[i], static_cast<int>(i) * 16));
+    for (size_t i = 0; i < symbols.size(); ++i)
+        for (size_t c = 0; c < typedTables()[i].values.size(); ++c)
+            model.setModelData(*symbols[i], 0, static_cast<unsigned>(c), typedTables()[i].values[c]);
+
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(STDataIOQuorCfg(&model).saveTo("# h\n", SymbolArray(), &registry, out, false));
+    std::string text(out.GetLength(), '\0');
+    out.CopyTo(&text[0], text.size());
+
+    // The bytes of each line, put back at the table's offset of an empty image, give every value again.
+    SymbolMgr readRegistry;
+    STDataModelSerial readBack(readRegistry.m_allSymbols, nullptr);
+    for (size_t i = 0; i < symbols.size(); ++i)
+    {
+        const TypedTable& t = typedTables()[i];
+        const size_t at = text.find(t.line);
+        ASSERT_NE(at, std::string::npos) << t.name << " in\n" << text;
+        const std::string bytes = std::string(t.line).substr(5);
+        int index = 0;
+        for (size_t p = 0; p + 1 < bytes.size(); p += 3)
+            readBack.setRawData(static_cast<unsigned char>(std::stoi(bytes.substr(p, 2), nullptr, 16)), 4,
+                                symbols[i]->m_offset + index++, ECU);
+        EXPECT_EQ(index, static_cast<int>(t.values.size()) * t.size) << t.name;
+        for (size_t c = 0; c < t.values.size(); ++c)
+            EXPECT_EQ(readBack.getViewerData(*symbols[i], 0, static_cast<unsigned>(c)), t.values[c])
+                << t.name << "[" << c << "]";
+    }
+    registry.clear();
+}

@@ -4,6 +4,8 @@
 #include "data/STDataMgr.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 
@@ -118,6 +120,26 @@ TEST_F(STDataMgrTest, OnlineWriteSendsEachByteThenOneBurn)
     EXPECT_EQ(burns.burns, 1);
 }
 
+TEST_F(STDataMgrTest, NothingIsBurntOnBehalfOfADescriptionThatCouldNotBeRead)
+{
+    mgr.setLinkState(true, true);
+    MTConfigData failed;
+    failed.m_failed = true;
+    MTConfigData* previous = MTConfigHelper::s_mtConfigData;
+    MTConfigHelper::s_mtConfigData = &failed;
+    mgr.requestWriteAll();
+    mgr.requestBurn();
+    MTConfigHelper::s_mtConfigData = previous;
+    EXPECT_TRUE(sink.all<BurnCommand>().empty());
+    EXPECT_EQ(burns.burns, 0);
+    // A description that loads lifts the refusal.
+    failed.clear();
+    MTConfigHelper::s_mtConfigData = &failed;
+    mgr.requestBurn();
+    MTConfigHelper::s_mtConfigData = previous;
+    EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+}
+
 TEST_F(STDataMgrTest, ReadBackConfirmsOrRevertsAWrite)
 {
     mgr.setLinkState(true, true);
@@ -221,13 +243,58 @@ TEST_F(STDataMgrTest, GoingBackBeforeTheWriteIsConfirmedReachesTheEcu)
     EXPECT_TRUE(sink.all<WritePageCommand>().empty());
 }
 
-TEST_F(STDataMgrTest, OnlinePageReplacesAnUnwrittenEdit)
+TEST_F(STDataMgrTest, OnlinePageKeepsAnUnsentEditAndTakesEverythingElse)
 {
     mgr.setLinkState(true, true);
-    mgr.setModelData(*table, 0, 1, 5);
-    mgr.process(page1({{1, 3}}));
-    EXPECT_EQ(edited.getRawData(1, 1), 3);
-    EXPECT_FALSE(queued(mgr.m_writingQueue, "t"));
+    mgr.setModelData(*table, 0, 1, 5); // index 1
+    struct Case
+    {
+        const char* what;
+        unsigned char ecuHolds;
+        bool stillUnsent;
+    };
+    // The ECU's other bytes change too (byte 2): the edited copy follows them.
+    const Case cases[] = {{"the ECU holds another value", 3, true},
+                          {"the ECU holds another value again", 4, true},
+                          {"the ECU holds the edited value", 5, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mgr.process(page1({{1, c.ecuHolds}, {2, static_cast<unsigned char>(c.ecuHolds + 10)}}));
+        EXPECT_EQ(device.getRawData(1, 1), c.ecuHolds);
+        EXPECT_EQ(edited.getRawData(1, 1), 5) << "the unsent edit was replaced";
+        EXPECT_EQ(edited.getRawData(1, 2), c.ecuHolds + 10);
+        EXPECT_EQ(queued(mgr.m_writingQueue, "t"), c.stillUnsent);
+        EXPECT_EQ(mgr.wasDataWritten(*table, 0, 1), !c.stillUnsent);
+    }
+}
+
+TEST_F(STDataMgrTest, TheReadBackOfAWriteConfirmsItsBytesAndLeavesAnEditMadeAfterItUnsent)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 0x0102);
+    mgr.requestWrite(*wide, 0, 0);
+    // Typed after the write and not sent: a cell of the table, and a second change of the written value.
+    mgr.setModelData(*table, 1, 0, 7); // index 4
+    sink.commands.clear();
+    mgr.checkTimeouts(wxGetLocalTimeMillis() + STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS + 1);
+    ASSERT_EQ(sink.all<ReadPageCommand>().size(), 1u);
+
+    mgr.process(page1({{20, 0x01}, {21, 0x02}}));
+    EXPECT_TRUE(mgr.getUnconfirmedWrites().empty()) << "the write is not confirmed";
+    EXPECT_TRUE(queued(mgr.m_burningQueue, "w"));
+    EXPECT_EQ(edited.getRawData(1, 4), 7) << "the read-back replaced the unsent edit";
+    EXPECT_EQ(device.getRawData(1, 4), 0);
+    EXPECT_TRUE(queued(mgr.m_writingQueue, "t"));
+
+    // Sent once, and only the edit.
+    sink.commands.clear();
+    mgr.requestWrite(*table, 1, 0);
+    mgr.requestWrite(*wide, 0, 0);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0]->offset, 4u);
+    EXPECT_EQ(writes[0]->value, 7);
 }
 
 TEST_F(STDataMgrTest, OfflineEditsKeepEveryByteAgainstReplayedPages)
@@ -369,7 +436,7 @@ TEST_F(STDataMgrTest, ViewerRegistrationAndWrittenTolerance)
     EXPECT_TRUE(mgr.m_tableViewers->empty());
 }
 
-TEST_F(STDataMgrTest, WriteDifferencesCopiesWritesAndBurns)
+TEST_F(STDataMgrTest, WriteDifferencesWritesWithoutBurning)
 {
     edited.setRawData(5, 1, 30, USER);
     IntToIntSetHash list;
@@ -379,7 +446,7 @@ TEST_F(STDataMgrTest, WriteDifferencesCopiesWritesAndBurns)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0]->offset, 30u);
     EXPECT_EQ(writes[0]->value, 5);
-    EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+    EXPECT_TRUE(sink.all<BurnCommand>().empty()) << "a write burnt";
     // The device copy waits for the ECU's page.
     EXPECT_EQ(device.getRawData(1, 30), 0);
 }
@@ -412,6 +479,35 @@ TEST_F(STDataMgrTest, FlashValueStaysUntilABurnAndAnUndoToItIsWrittenOnce)
     EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 0);
     mgr.requestBurn();
     EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 7);
+}
+
+TEST_F(STDataMgrTest, DroppedEditsAndAnotherEcuLeaveNothingOfWhatWentBefore)
+{
+    // An offline edit shields its bytes from replayed pages; once the user takes the ECU's values instead,
+    // a replayed page reaches those bytes again.
+    mgr.setModelData(*wide, 0, 0, 0xABCD);
+    mgr.requestWrite(*wide, 0, 0);
+    ASSERT_TRUE(mgr.getFilter().isFiltered(1, 20));
+    mgr.refreshViewerModel();
+    EXPECT_FALSE(mgr.getFilter().isFiltered(1, 20));
+    mgr.process(page1({{20, 0x11}, {21, 0x22}}));
+    EXPECT_EQ(edited.getRawData(1, 20), 0x11);
+    EXPECT_EQ(edited.getRawData(1, 21), 0x22);
+
+    // A write since the last burn keeps the flash byte it replaced, shown as the burnt value...
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*table, 1, 2, 9);
+    mgr.requestWrite(*table, 1, 2);
+    ASSERT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 0);
+    // ...until another ECU is on line: its flash is not the first one's, and an undo to the burnt value
+    // must not bring the first ECU's byte onto it.
+    mgr.setLinkState(false, false);
+    mgr.setLinkState(true, true);
+    mgr.process(page1({{6, 31}}));
+    mgr.takeAnotherEcu();
+    EXPECT_EQ(mgr.getDataFromBurntModel(*table, 1, 2), 31);
+    mgr.updateFromBurntModel(*table, 1, 2);
+    EXPECT_EQ(edited.getRawData(1, 6), 31);
 }
 
 TEST_F(STDataMgrTest, LinkLostBeforeTheReadBackLeavesTheWriteUnsent)

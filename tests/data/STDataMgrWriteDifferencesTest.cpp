@@ -62,7 +62,7 @@ TEST_F(WriteDifferencesTest, DeviceCopyFollowsTheEcusPage)
         sink.commands.clear();
         mgr.requestWriteDifferences(list);
         ASSERT_EQ(sink.all<WritePageCommand>().size(), 2u);
-        EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+        EXPECT_TRUE(sink.all<BurnCommand>().empty()) << "a write burnt";
         EXPECT_EQ(device.getRawData(1, 30), 5);
         EXPECT_EQ(device.getRawData(1, 31), 6);
 
@@ -109,4 +109,21 @@ TEST_F(WriteDifferencesTest, WithoutAnIoTheEditedValuesAreTheDeviceCopy)
     EXPECT_TRUE(sink.commands.empty());
     EXPECT_EQ(device.getRawData(1, 30), 5);
     EXPECT_EQ(device.getRawData(1, 31), 6);
+}
+
+TEST_F(WriteDifferencesTest, TheWrittenBytesWaitUnburntForTheUsersBurn)
+{
+    Symbol& written = symbols.scalar("d", 1, 30, 1);
+    mgr.setLinkState(true, true);
+    mgr.requestWriteDifferences(list);
+    mgr.process(page1({{30, 5}, {31, 6}}));
+    EXPECT_TRUE(sink.all<BurnCommand>().empty());
+    EXPECT_EQ(mgr.getDataFromDeviceModel(written, 0, 0), 5) << "not in the ECU's RAM";
+    EXPECT_EQ(mgr.getDataFromBurntModel(written, 0, 0), 0) << "shown burnt";
+    EXPECT_FALSE(mgr.m_burningQueue.empty()) << "nothing waits for a burn";
+
+    mgr.requestBurn();
+    EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+    EXPECT_EQ(mgr.getDataFromBurntModel(written, 0, 0), 5);
+    EXPECT_TRUE(mgr.m_burningQueue.empty());
 }

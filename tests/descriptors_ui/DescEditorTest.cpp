@@ -6,6 +6,7 @@
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
 #include "config/ConfigHelper2.h"
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/MultiGraphDescManager.h"
 #include "descriptors/ui/DescEditorPrompter.h"
@@ -356,8 +357,9 @@ TEST_F(EditorRig, TheColourDialogKeepsTheFieldsAlphaAndFlagsAndNamesApplyAsTyped
 {
     MVG_DescEditor* editor = Open();
     SymbolPanel* rpm = editor->OrderedNodePanels()[0]->OrderedSymbolPanels()[0];
-    auto* colour = Named<wxTextCtrlNullEx>(rpm, "color");
-    ASSERT_NE(colour, nullptr);
+    auto* field = Named<ColorSetupPanel>(rpm, "color");
+    ASSERT_NE(field, nullptr);
+    wxTextCtrl* colour = field->GetTextCtrl();
     colour->SetValue("rgba(255,128,0,200)");
     GUIDescGUIItem* binding = rpm->Binding("color");
     ASSERT_NE(binding, nullptr);
@@ -526,19 +528,29 @@ TEST_F(EditorRig, TheThemeEditorAppliesRowsKeepsEmptiedOnesAndRestoresWithoutWri
     ASSERT_FALSE(background.empty());
     EXPECT_FALSE(editor->m_applyButton->IsEnabled());
 
+    // Colours are in the program's colour field, numbers in plain text rows.
+    EXPECT_NE(row("bgcolor").colour, nullptr);
+    EXPECT_EQ(row("bgcolor").colour->GetColorStr(), background);
+    EXPECT_EQ(row("captionsize").colour, nullptr);
     row("captionsize").text->SetValue("31");
-    row("bgcolor").text->ChangeToNull();
+    row("bgcolor").field->ChangeToNull();
     Settle();
     EXPECT_TRUE(editor->m_applyButton->IsEnabled());
     editor->Apply();
     EXPECT_DOUBLE_EQ(theme->GetDouble("captionsize", -1), 31.0);
     EXPECT_EQ(theme->MakeString("bgcolor"), background) << "an emptied row keeps its value";
 
-    // The colour dialog keeps the theme colour's alpha.
-    theme->SetByString("selectcolor", "rgba(10,20,30,120)");
+    // The colour dialog keeps the row's alpha, and the chosen colour is an edit to apply.
+    row("selectcolor").text->SetValue("rgba(10,20,30,120)");
+    editor->Apply();
+    EXPECT_FALSE(editor->m_applyButton->IsEnabled());
     prompter.colour = wxColour(200, 100, 50);
     editor->ChooseColour(static_cast<size_t>(&row("selectcolor") - editor->m_lines.data()));
     EXPECT_EQ(row("selectcolor").text->GetValue(), "rgba(200,100,50,120)");
+    Settle();
+    EXPECT_TRUE(editor->m_applyButton->IsEnabled());
+    editor->Apply();
+    EXPECT_EQ(theme->GetColor("selectcolor", wxNullColour), wxColour(200, 100, 50, 120));
 
     // Restore brings the saved values back into the store's own object; a save then writes nothing.
     editor->RestoreTheme();
@@ -556,6 +568,40 @@ TEST_F(EditorRig, TheThemeEditorAppliesRowsKeepsEmptiedOnesAndRestoresWithoutWri
     MultiGraphDescManager again;
     again.InitMgr(store.m_descFile, store.m_themeFile);
     EXPECT_DOUBLE_EQ(again.FindMultiGraphTheme(id)->GetDouble("captionsize", -1), 33.0);
+}
+
+TEST_F(EditorRig, DeletingTheThemeAnEditorHasOpenClosesThatEditorAndLeavesTheOthers)
+{
+    ASSERT_NE(store.SaveAsMultiGraphTheme(1, "Night"), nullptr);
+    auto* profiles = new MVG_ProfilesEditor(nullptr, &descs);
+    profiles->m_themeCombo->SetStringSelection("Night");
+    auto* night = dynamic_cast<MVG_ThemeEditor*>(profiles->OpenThemeEditor());
+    ASSERT_NE(night, nullptr);
+    const unsigned nightId = static_cast<unsigned>(night->ProfileId());
+    ASSERT_NE(nightId, 1u);
+    profiles->m_themeCombo->SetSelection(profiles->m_themeCombo->FindString("Night") == 0 ? 1 : 0);
+    auto* other = dynamic_cast<MVG_ThemeEditor*>(profiles->OpenThemeEditor());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(static_cast<unsigned>(other->ProfileId()), nightId);
+    const double otherCaption = store.FindMultiGraphTheme(1)->GetDouble("captionsize", -1);
+
+    profiles->m_themeCombo->SetStringSelection("Night");
+    prompter.answers = {wxYES};
+    profiles->DelTheme();
+    EXPECT_EQ(store.FindMultiGraphTheme(nightId), nullptr);
+    EXPECT_FALSE(night->IsShown());
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), night) ==
+                   wxTopLevelWindows.end();
+        },
+        5000));
+    // The other editor stays on its own theme, and nobody reports a theme without a database.
+    EXPECT_TRUE(other->IsShown());
+    EXPECT_TRUE(other->Save());
+    for (const std::string& asked : prompter.asked)
+        EXPECT_EQ(asked.find("no open theme database"), std::string::npos) << asked;
+    EXPECT_DOUBLE_EQ(store.FindMultiGraphTheme(1)->GetDouble("captionsize", -1), otherCaption);
 }
 
 namespace {

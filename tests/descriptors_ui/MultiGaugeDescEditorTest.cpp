@@ -292,3 +292,52 @@ TEST(MultiGaugeDescEditor, ClosingWithUnsavedEditsAsksAndNoDiscardsThem)
                   answer == wxNO ? "Boost" : "Changed");
     }
 }
+
+TEST(MultiGaugeDescEditor, AYesToTheSaveQuestionThatTheLimitsRefuseKeepsTheFrameOpenWithTheValues)
+{
+    ProfileWorld w;
+    MultiGaugeDescEditor* editor = w.open();
+    w.type(editor->GetMinCtrl(), "6");
+    w.type(editor->GetMaxCtrl(), "5");
+    w.type(w.rowField(12, 1), "Manifold");
+    EXPECT_FALSE(editor->Close());
+    wxTheApp->ProcessPendingEvents();
+    // The question, then why the save was refused; the frame and what was typed stay.
+    ASSERT_EQ(w.boxes.asked.size(), 2u);
+    EXPECT_EQ(w.boxes.asked[0].first, "Do you want to save the changes?");
+    EXPECT_NE(wxFindWindowByLabel("Columns gauge descriptor editor"), nullptr);
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    EXPECT_EQ(static_cast<wxTextCtrl*>(editor->GetMinCtrl())->GetValue(), "6");
+    EXPECT_EQ(static_cast<wxTextCtrl*>(editor->GetMaxCtrl())->GetValue(), "5");
+    EXPECT_EQ(static_cast<wxTextCtrl*>(w.rowField(12, 1))->GetValue(), "Manifold");
+    EXPECT_EQ(w.column("select min_value from profiles where id=1"), "0.5");
+
+    // Mended, the next close saves and the frame goes.
+    w.type(editor->GetMaxCtrl(), "20");
+    EXPECT_TRUE(editor->Close());
+    w.editor = nullptr;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(w.column("select min_value from profiles where id=1"), "6.0");
+    EXPECT_EQ(w.column("select custom_symbol_title from symbols where id=12"), "Manifold");
+}
+
+TEST(MultiGaugeDescEditor, SaveNewWithoutAProfileDatabaseSaysWhyInsteadOfDoingNothing)
+{
+    ProfileBoxes boxes;
+    DescEditorPrompter* old = DescEditorPrompter::Install(&boxes);
+    // A store that no settings key named a file for, as a root without "colsGaugeFile" gives.
+    std::unique_ptr<MultiSymbolGaugeDescMgr> store(CreateColsGaugeDescMgr());
+    auto* editor = new MultiGaugeDescEditor(nullptr, "Columns gauge descriptor editor", nullptr, store.get(),
+                                            true, nullptr, true, -1);
+    // The empty store says so when the editor opens; the press is what is looked at here.
+    boxes.asked.clear();
+    editor->GetNewProfileName()->SetValue("Boost pull");
+    EXPECT_FALSE(editor->AddNewProfile());
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_TRUE(boxes.asked[0].first.StartsWith("The profile was not added:\nno profile database is set"))
+        << boxes.asked[0].first;
+    EXPECT_TRUE(store->m_profiles.empty());
+    editor->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    DescEditorPrompter::Install(old);
+}

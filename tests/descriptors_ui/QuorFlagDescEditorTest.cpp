@@ -2,6 +2,7 @@
 // flag store follows, and the changes it refuses.
 #include "descriptors/ui/QuorFlagDescEditor.h"
 
+#include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
 #include "descriptors/FlagDescStore.h"
 #include "descriptors/ui/DescEditorPrompter.h"
@@ -87,9 +88,16 @@ struct EditorWorld
         const int id = StateIdOf(store, flag, value);
         return editor->m_rows.at(id).fields[index];
     }
+    /// The text box of a field: its own, or the one of a colour field.
+    static wxTextCtrl* box(GUIDescGUIItem& field)
+    {
+        if (auto* colour = wxDynamicCast(field.control, ColorSetupPanel))
+            return colour->GetTextCtrl();
+        return wxDynamicCast(field.control, wxTextCtrl);
+    }
     void type(GUIDescGUIItem& field, const wxString& text)
     {
-        static_cast<wxTextCtrl*>(field.control)->SetValue(text);
+        box(field)->SetValue(text);
         wxTheApp->ProcessPendingEvents();
     }
 
@@ -131,9 +139,8 @@ TEST(QuorFlagDescEditor, ANewStateTakesTheNextValueAboveTheHighestAndShowsBelowT
         ASSERT_TRUE(states.count(c.expected));
         EXPECT_EQ(states.at(c.expected).GetText(), "text");
         GUIDescGUIItem& value = world.field(c.flag, c.expected, 0);
-        EXPECT_EQ(static_cast<wxTextCtrl*>(value.control)->GetValue(), std::to_string(c.expected));
-        EXPECT_EQ(static_cast<wxTextCtrl*>(world.field(c.flag, c.expected, 3).control)->GetValue(),
-                  "#000000");
+        EXPECT_EQ(EditorWorld::box(value)->GetValue(), std::to_string(c.expected));
+        EXPECT_EQ(EditorWorld::box(world.field(c.flag, c.expected, 3))->GetValue(), "#000000");
         EXPECT_FALSE(editor->m_saveButton->IsEnabled());
     }
 }

@@ -380,3 +380,40 @@ TEST_F(LinkSettings, TheDeviceManagerButtonListsThePortsAndWhoMayOpenThem)
     EXPECT_TRUE(boxes.shown[0].StartsWith("Serial ports: Serial ports of this system:")) << boxes.shown[0];
     EXPECT_TRUE(boxes.shown[0].Contains("\"dialout\"")) << boxes.shown[0];
 }
+
+TEST_F(LinkSettings, ModbusModeIsOfferedAndStoredAloneKeepingTheOtherModbusKeys)
+{
+    open("comm_enabled=1\nport=/dev/ttyUSB3\n[communication/modbus]\nModbusDeviceId=9\nModbusParity=E\n");
+    ASSERT_TRUE(panel->modbusList());
+    EXPECT_EQ(panel->modbusList()->GetSelection(), 0) << "off when the file does not switch it on";
+    EXPECT_FALSE(stored().modbusEnabled);
+
+    panel->modbusList()->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, ECUConfigPanel::ID_MODBUS);
+    chosen.SetEventObject(panel->modbusList());
+    panel->modbusList()->GetEventHandler()->ProcessEvent(chosen);
+    deliverPendingEvents();
+    ASSERT_TRUE(panel->Save()) << "choosing Modbus mode is a change";
+    CommunicationConfig record = stored();
+    EXPECT_TRUE(record.modbusEnabled);
+    EXPECT_EQ(record.modbusDeviceId, 9);
+    EXPECT_EQ(record.modbusParity, "E");
+    EXPECT_EQ(record.port, "/dev/ttyUSB3");
+    EXPECT_TRUE(boxes.shown.empty());
+    frame->Destroy();
+    frame = nullptr;
+    runEventLoopFor(0);
+
+    // Opened again, the panel shows the stored mode; switched off, the flag is stored off.
+    open(std::string(file().utf8_str()));
+    EXPECT_EQ(panel->modbusList()->GetSelection(), 1);
+    panel->modbusList()->SetSelection(0);
+    wxCommandEvent off(wxEVT_COMBOBOX, ECUConfigPanel::ID_MODBUS);
+    off.SetEventObject(panel->modbusList());
+    panel->modbusList()->GetEventHandler()->ProcessEvent(off);
+    deliverPendingEvents();
+    ASSERT_TRUE(panel->Save());
+    record = stored();
+    EXPECT_FALSE(record.modbusEnabled);
+    EXPECT_EQ(record.modbusDeviceId, 9);
+}

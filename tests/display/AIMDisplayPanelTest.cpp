@@ -10,6 +10,7 @@
 #include "tests/display/CanvasProbe.h"
 #include "tests/display/DisplayLinkRig.h"
 #include "tests/display/SeedStore.h"
+#include "tests/support/RecordingSink.h"
 #include "widgets/table/StaticViewersController.h"
 
 #include <wx/combobox.h>
@@ -124,6 +125,38 @@ TEST(ZeltaReadouts, AimValuesAndEgt)
     EXPECT_EQ(AIMDisplayPanel::formatEGT(999.99, true), "999c");
     EXPECT_EQ(AIMDisplayPanel::formatEGT(1023, true), "1023");
     EXPECT_EQ(AIMDisplayPanel::formatEGT(1023, false), "1023");
+}
+
+TEST(AIMRecordForwarder, PassesEveryChannelWhileNoneIsNamedAndOnlyTheNamedOnesOtherwise)
+{
+    auto record = [](int channel, int value) {
+        const unsigned char hi = static_cast<unsigned char>(value >> 8), lo = static_cast<unsigned char>(value);
+        return AIMRecordForwarder::Record{static_cast<unsigned char>(channel), 0xA3, hi, lo,
+                                          static_cast<unsigned char>(channel + 0xA3 + hi + lo)};
+    };
+    const struct
+    {
+        std::vector<int> named;
+        std::vector<int> kept;
+    } cases[] = {{{}, {1, 7, 42}}, {{42}, {42}}, {{7, 42}, {7, 42}}};
+    for (const auto& c : cases)
+    {
+        AIMRecordForwarder forwarder;
+        for (int channel : {1, 7, 42})
+        {
+            forwarder.offer(record(channel, 100), c.named);
+            forwarder.offer(record(channel, 300), c.named);
+        }
+        RecordingSink sink;
+        forwarder.flush(&sink);
+        std::vector<int> sent;
+        for (const RawCommand* command : sink.all<RawCommand>())
+        {
+            sent.push_back(command->bytes.data[0]);
+            EXPECT_EQ(command->bytes.data[3], 44) << "the latest value of the burst (300) is passed on";
+        }
+        EXPECT_EQ(sent, c.kept) << c.named.size() << " channels named";
+    }
 }
 
 TEST(ZeltaReadouts, PredefinedAimChannels)

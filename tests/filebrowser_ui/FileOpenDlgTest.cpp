@@ -5,18 +5,26 @@
 #include "filebrowser/ui/FileDialogSettingsDialog.h"
 #include "filebrowser/ui/FileOpenArtProvider.h"
 
+#include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcProgressDialog.h"
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/wxsqlite3.h>
 
 namespace {
 std::string header(const std::string& version)
@@ -124,7 +132,12 @@ TEST(FileOpenDlgTest, ANewStoreShowsNineColumnsSortedByNameWithFoldersFirst)
 {
     Folders folders;
     FileOpenDlg dialog(nullptr, "Open QUOR related files", folders.folder(), 7);
-    EXPECT_EQ(dialog.GetSize(), wxSize(650, 300));
+    // Its first size: 650 x 300, widened to show its content whole, never beyond the screen.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxSize content = dialog.GetSizer()->GetMinSize();
+    EXPECT_EQ(dialog.GetSize().x, std::min(std::max(650, content.x), std::max(650, screen.width)));
+    EXPECT_EQ(dialog.GetSize().y, std::min(std::max(300, content.y), std::max(300, screen.height)));
+    EXPECT_GE(dialog.GetClientSize().x + 1, std::min(content.x, screen.width));
     ASSERT_EQ(dialog.list()->GetColumnCount(), 9);
     EXPECT_EQ(dialog.headerImage(0), 2);
     EXPECT_EQ(column(dialog.list(), 0),
@@ -260,4 +273,63 @@ TEST(FileOpenDlgTest, TheColumnChooserKeepsNameFirstAndShownAndStoresTheOrder)
     item.SetMask(wxLIST_MASK_TEXT);
     dialog.list()->GetColumn(1, item);
     EXPECT_EQ(item.GetText(), "Type");
+}
+
+TEST(FileOpenDlgTest, CleanUpShowsItsProgressWindowWhileTheStoreWorksAndClosesIt)
+{
+    // The progress window draws with the program's canvas colours.
+    BitmapCanvasSystemSettings::Init(-1);
+    Folders folders;
+    folders.logs.write("gone.quorlog", header("1.2.23"));
+    FileOpenDlg dialog(nullptr, "Open", folders.folder(), 7);
+    dialog.Show();
+    // The store knows the vanished log until the clean-up drops its row.
+    wxRemoveFile(folders.logs.file("gone.quorlog"));
+    int toolId = wxID_NONE;
+    for (size_t i = 0; i < dialog.toolBar()->GetToolsCount(); ++i)
+        if (const wxToolBarToolBase* tool = dialog.toolBar()->GetToolByPos(static_cast<int>(i));
+            tool->GetShortHelp() == "Clean up database")
+            toolId = tool->GetId();
+    ASSERT_NE(toolId, wxID_NONE);
+
+    struct Seen
+    {
+        int pulses = 0;
+        bool titled = false, shown = false, modal = false, sized = false;
+    } seen;
+    // Looks at the screen at each row the store examines, while the clean-up runs.
+    dialog.Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != "CLEANDB_P")
+            return;
+        ++seen.pulses;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* progress = dynamic_cast<wxTopLevelWindow*>(top);
+                progress && progress->GetTitle() == "Database clean up" && progress == static_cast<wxTopLevelWindow*>(dialog.cleanUpProgress()))
+            {
+                seen.titled = true;
+                seen.shown = progress->IsShown();
+                seen.sized = progress->GetSize() == wxSize(280, 120);
+                // Application-modal: the open dialog cannot be used meanwhile.
+                seen.modal = !dialog.IsEnabled();
+            }
+    });
+    wxCommandEvent tool(wxEVT_TOOL, toolId);
+    tool.SetEventObject(dialog.toolBar());
+    dialog.GetEventHandler()->ProcessEvent(tool);
+
+    EXPECT_GE(seen.pulses, 1);
+    EXPECT_TRUE(seen.titled);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.sized);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(dialog.cleanUpProgress(), nullptr);
+    EXPECT_TRUE(dialog.IsEnabled());
+    wxYield();
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_NE(top->GetLabel(), "Database clean up");
+    wxSQLite3Database db;
+    db.Open(folders.logs.file("quordetails.db"));
+    EXPECT_EQ(db.ExecuteScalar("SELECT COUNT(*) FROM files WHERE fname = 'gone.quorlog'"), 0);
+    EXPECT_EQ(db.ExecuteScalar("SELECT COUNT(*) FROM files WHERE fname = 'b.quorlog'"), 1);
 }

@@ -2,13 +2,17 @@
 // last date, the GPS choice), and its result set lists in the open dialog with full paths.
 #include "filebrowser/ui/FileDialogSearchDialog.h"
 #include "filebrowser/ui/FileOpenDlg.h"
+#include "filebrowser/ui/FileOpenArtProvider.h"
 
 #include "common/DirHelper.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/toolbar.h>
 #include <wx/datectrl.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -69,6 +73,83 @@ TEST(FileSearchDialogTest, AResultSetListsWithFullPathsAndOpensByItsPath)
     dialog.fileNameCtrl()->SetValue(dialog.list()->GetItemText(0, 0));
     EXPECT_EQ(dialog.GetFileName(true), base.file("k7/fast.quorlog"));
     EXPECT_EQ(dialog.GetFileName(false), "fast.quorlog");
+    FileDialogSettings::close();
+    DirHelper::SetPath(DH_WORKDIR_BASE, oldBase);
+    DirHelper::SetPath(DH_CONFIG, oldConfig);
+}
+
+namespace {
+// Presses a modal dialog's button once its modal loop runs, as the user would.
+void pressWhenModal(const wxString& label, int tries = 400)
+{
+    wxTheApp->CallAfter([label, tries] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* search = dynamic_cast<FileDialogSearchDialog*>(top); search && search->IsModal())
+            {
+                search->minField(FileDialogSearchDialog::ROW_RPM)->SetValue("6000");
+                for (wxWindow* child : search->GetChildren())
+                    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
+                    {
+                        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                        press.SetEventObject(button);
+                        button->GetEventHandler()->ProcessEvent(press);
+                        return;
+                    }
+            }
+        if (tries > 0)
+            pressWhenModal(label, tries - 1);
+    });
+}
+
+int toolByHelp(wxToolBar* bar, const wxString& help)
+{
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+        if (const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i)); tool->GetShortHelp() == help)
+            return tool->GetId();
+    return wxID_NONE;
+}
+} // namespace
+
+TEST(FileSearchDialogTest, SearchingAgainKeepsOneSearchResultItemInTheFolderBox)
+{
+    TempDir base, config;
+    const wxString oldBase = DirHelper::GetPath(DH_WORKDIR_BASE, false);
+    const wxString oldConfig = DirHelper::GetPath(DH_CONFIG, false);
+    DirHelper::SetPath(DH_WORKDIR_BASE, base.path());
+    DirHelper::SetPath(DH_CONFIG, config.path());
+    FileDialogSettings::close();
+    wxMkdir(base.file("k7"));
+    std::string header = "BlockSize=64\nVersion=1.2.23\n";
+    header.resize(512, '\n');
+    base.write("k7/fast.quorlog", header);
+    FileOpenSQL(base.file("k7"), nullptr);
+    {
+        wxSQLite3Database db;
+        db.Open(base.file("k7/quordetails.db"));
+        db.ExecuteUpdate("UPDATE files SET rpmmax = 8000");
+    }
+    {
+        FileOpenDlg dialog(nullptr, "Open", base.path() + "/", 7);
+        dialog.Show();
+        const int searchTool = toolByHelp(dialog.toolBar(), "Search files in QUOR home directory");
+        ASSERT_NE(searchTool, wxID_NONE);
+        const unsigned folderItems = dialog.dirCombo()->GetCount();
+        for (int round = 1; round <= 3; ++round)
+        {
+            pressWhenModal("Search");
+            wxCommandEvent tool(wxEVT_TOOL, searchTool);
+            tool.SetEventObject(dialog.toolBar());
+            dialog.GetEventHandler()->ProcessEvent(tool);
+            ASSERT_EQ(dialog.list()->GetItemCount(), 1) << "search " << round;
+            int results = 0;
+            for (unsigned i = 0; i < dialog.dirCombo()->GetCount(); ++i)
+                results += dialog.dirCombo()->GetString(i) == "Search result";
+            EXPECT_EQ(results, 1) << "search " << round;
+            EXPECT_EQ(dialog.dirCombo()->GetCount(), folderItems + 1) << "search " << round;
+            EXPECT_EQ(dialog.dirCombo()->m_bitmaps.size(), dialog.dirCombo()->GetCount());
+            EXPECT_EQ(dialog.dirCombo()->GetSelection(), static_cast<int>(dialog.dirCombo()->GetCount()) - 1);
+        }
+    }
     FileDialogSettings::close();
     DirHelper::SetPath(DH_WORKDIR_BASE, oldBase);
     DirHelper::SetPath(DH_CONFIG, oldConfig);

@@ -1,3 +1,6 @@
+#include "data/STDataIOQuorCfg.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
 #include "firmware/config/ConfigParserMSQ.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigHash.h"
@@ -319,4 +322,48 @@ TEST(FirmwareConfigHash, AnUnreadableFileIsReported)
     EXPECT_EQ(-2, parser.parse(dir.file("none"), true));
     ASSERT_EQ(1u, parser.getErrors().total());
     EXPECT_EQ(ConfigReadError::UNREADABLE_FILE, parser.getErrors().kept()[0].m_kind);
+}
+
+TEST(FirmwareConfigParser, TypedTablesSavedByTheWriterReadBackToTheSameValues)
+{
+    struct Case
+    {
+        const char* name;
+        bool isSigned;
+        int size;
+        std::vector<double> values; // two rows of two
+    };
+    const std::vector<Case> cases = {
+        {"c", false, 1, {200, 7, 0, 255}},
+        {"d", false, 2, {500, 65535, 256, 0}},
+        {"e", true, 1, {-5, 127, -128, 0}},
+        {"f", true, 2, {-300, 32767, -32768, -1}},
+    };
+    SymbolMgr registry;
+    STDataModelSerial saved(registry.m_allSymbols, nullptr);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createArray(cases[i].name, 2, 2, 4, static_cast<int>(i) * 16));
+        s->setType(cases[i].isSigned, cases[i].size, false);
+        for (unsigned e = 0; e < 4; ++e)
+            saved.setModelData(*s, e / 2, e % 2, cases[i].values[e]);
+    }
+    TempDir dir;
+    const wxString path = dir.file("typed.quorcfg");
+    ASSERT_TRUE(STDataIOQuorCfg(&saved).saveTo("#Version: 1.2\n", SymbolArray(), &registry, path, false));
+
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    ASSERT_EQ(0, parser.parse(path, true)) << parser.getErrors().toString();
+    // Into an empty image as the loader puts a table: the file's bytes from the table's offset on.
+    STDataModelSerial loaded(registry.m_allSymbols, nullptr);
+    for (const Case& c : cases)
+    {
+        const Symbol& s = *registry.getSymbol(c.name);
+        ASSERT_NE(nullptr, data.getTable(c.name)) << c.name;
+        loaded.setRawData(s, data.getTable(c.name));
+        for (unsigned e = 0; e < 4; ++e)
+            EXPECT_EQ(loaded.getViewerData(s, e / 2, e % 2), c.values[e]) << c.name << "[" << e << "]";
+    }
+    registry.clear();
 }

@@ -1,13 +1,20 @@
 #include "firmware/config/web/FirmwareWebList.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 #include "firmware/config/web/WIPDesc.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/WebTestSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(FirmwareWebList, PlainLines)
 {
@@ -109,9 +116,9 @@ TEST(FirmwareWebList, LocalFolders)
     EXPECT_TRUE(none.empty());
 }
 
-TEST(FirmwareWebList, OnlyWholeBarePackageNamesAreTaken)
+TEST(FirmwareWebList, OnlyBareNamesEndingInAPackageNameAreTaken)
 {
-    const wxString pattern = WIPDescHelper::GetDefaultDesc().m_packageNamePattern;
+    const wxString pattern = WIPDescHelper::GetDefaultDesc().m_filePattern;
     struct Case
     {
         const char* name;
@@ -119,7 +126,7 @@ TEST(FirmwareWebList, OnlyWholeBarePackageNamesAreTaken)
     };
     const Case cases[] = {
         {"k7_firmware_1.2.33.zip", true},         {"zelta_firmware_1.0.5.zip", true},
-        {"old_k7_firmware_1.2.3.zip", false},     {"k7_firmware_10.2.3.zip", false},
+        {"old_k7_firmware_1.2.3.zip", true},      {"k7_firmware_10.2.3.zip", false},
         {"k7_firmware_1.2.zip", false},           {"k7_firmware_1.2.3.zip.bak", false},
         {"../../x/k7_firmware_1.2.3.zip", false}, {"x/k7_firmware_1.2.3.zip", false},
         {"x\\k7_firmware_1.2.3.zip", false},      {"", false},
@@ -136,3 +143,203 @@ TEST(FirmwareWebList, OnlyWholeBarePackageNamesAreTaken)
     any.m_filename = "readme.txt";
     EXPECT_TRUE(any.CheckFilename());
 }
+
+// The firmware package window's descriptor: what it takes from the settings, when it is complete enough
+// to work with, the package names it accepts, and the states its checker gives a package in the package
+// folder before and after its installer unpacked it.
+namespace {
+
+/// Folders and settings of one test: the web cache and projects folders in its temp folder, a service.
+struct PackageFolders
+{
+    PackageFolders()
+    {
+        DirHelper::SetPath(DH_WEBCACHE, settings.temp().file("webcache"));
+        DirHelper::SetPath(DH_PROJECTS, settings.temp().file("projects"));
+        settings.setting("baseserver", "https://packages.example");
+    }
+    wxString package(const wxString& name) const { return settings.temp().file("webcache/fw/" + name); }
+    wxString project(const wxString& name) const { return settings.temp().file("projects/" + name); }
+    void writeProject(const wxString& name, const std::string& text) const
+    {
+        settings.temp().write("projects/" + name, text);
+    }
+    WebTestSettings settings;
+};
+
+/// A zip archive of `entries` in order: a name ending in "/" is a folder entry, the others hold their text.
+void writeZip(const wxString& path, const std::vector<std::pair<wxString, std::string>>& entries)
+{
+    wxFFileOutputStream file(path);
+    ASSERT_TRUE(file.IsOk());
+    wxZipOutputStream zip(file);
+    for (const auto& entry : entries)
+        if (entry.first.EndsWith("/"))
+            ASSERT_TRUE(zip.PutNextDirEntry(entry.first));
+        else
+        {
+            ASSERT_TRUE(zip.PutNextEntry(entry.first));
+            zip.Write(entry.second.data(), entry.second.size());
+        }
+    ASSERT_TRUE(zip.Close());
+}
+
+TEST(PackageDescriptor, TheFirmwarePackagesDescriptorComesFromTheSettings)
+{
+    PackageFolders folders;
+    folders.settings.setting("handler", "list.php");
+    folders.settings.setting("timeout_insec", "40");
+    const WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    EXPECT_EQ(desc.m_title, "Firmware package downloader and installer");
+    EXPECT_EQ(desc.m_baseServer, "https://packages.example");
+    EXPECT_EQ(desc.m_serviceHandler, "list.php");
+    EXPECT_EQ(desc.m_timeoutInSec, 40);
+    EXPECT_EQ(desc.m_fileType, "fw");
+    ASSERT_EQ(desc.m_deviceTypes.size(), 1u);
+    ASSERT_TRUE(desc.m_deviceTypes.find("k7") != desc.m_deviceTypes.end());
+    EXPECT_EQ(desc.m_deviceTypes.find("k7")->second, "k7firmware");
+    EXPECT_EQ(desc.m_filePattern, "(zelta|k7)_firmware_[0-9]{1}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.zip$");
+    EXPECT_EQ(desc.m_filePattern.length(), 58u);
+    EXPECT_EQ(desc.m_installLabel, "(Re)Install Firmware");
+    ASSERT_EQ(desc.m_installLabels.size(), 2u);
+    ASSERT_TRUE(desc.m_installLabels.find(0) != desc.m_installLabels.end());
+    ASSERT_TRUE(desc.m_installLabels.find(1) != desc.m_installLabels.end());
+    EXPECT_EQ(desc.m_installLabels.find(0)->second, "Install Firmware");
+    EXPECT_EQ(desc.m_installLabels.find(1)->second, "Reinstall Firmware");
+    EXPECT_EQ(desc.m_flags, WIPDesc::FLAG_DOWNLOAD) << "downloading only";
+    EXPECT_EQ(desc.m_uploader, nullptr);
+    EXPECT_NE(dynamic_cast<FirmwarePackChecker*>(desc.m_statusChecker), nullptr);
+    EXPECT_NE(dynamic_cast<FirmwareInstallService*>(desc.m_installService), nullptr);
+    EXPECT_EQ(FirmwarePackageService::GetListAddress(desc),
+              "https://packages.example/list.php?command=list&type=k7firmware");
+
+    // A copy works with the same objects.
+    const WIPDesc copy = desc;
+    EXPECT_EQ(copy.m_statusChecker, desc.m_statusChecker);
+    EXPECT_EQ(copy.m_installService, desc.m_installService);
+    EXPECT_EQ(copy.m_uploader, desc.m_uploader);
+
+    // Missing keys take their defaults; a time-out that is no positive number too.
+    WebTestSettings bare;
+    bare.setting("timeout_insec", "0");
+    const WIPDesc defaults = WIPDescHelper::GetDefaultDesc();
+    EXPECT_TRUE(defaults.m_baseServer.empty());
+    EXPECT_TRUE(defaults.m_serviceHandler.empty());
+    EXPECT_EQ(defaults.m_timeoutInSec, 15);
+    EXPECT_FALSE(defaults.IsOk(true)) << "no service to work with";
+}
+
+TEST(PackageDescriptor, IsOkNeedsAServerAPackageTypeADeviceAndTheFolderItCreates)
+{
+    struct Case
+    {
+        const char* what;
+        const char* server;
+        const char* fileType;
+        bool device;
+        bool ok;
+        bool folder; ///< the package folder exists afterwards
+    } cases[] = {
+        {"complete", "https", "fw", true, true, true},
+        {"a base URL of 4 characters", "http", "fw", true, false, true},
+        {"no package type", "https://x", "", true, false, false},
+        {"no device", "https://x", "fw", false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PackageFolders folders;
+        WIPDesc desc("packages");
+        desc.m_baseServer = c.server;
+        desc.m_fileType = c.fileType;
+        if (c.device)
+            desc.m_deviceTypes["k7"] = "k7firmware";
+        EXPECT_EQ(desc.IsOk(false), c.ok);
+        EXPECT_EQ(desc.IsOk(true), c.ok) << "the argument changes nothing";
+        EXPECT_EQ(wxFileName::DirExists(folders.settings.temp().file("webcache/fw")), c.folder);
+    }
+    // The package folder is made one level deep only: a package type of two levels is not OK.
+    PackageFolders folders;
+    WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    desc.m_fileType = "fw/k7";
+    EXPECT_FALSE(desc.IsOk(true));
+    EXPECT_FALSE(wxFileName::DirExists(folders.settings.temp().file("webcache/fw")));
+}
+
+TEST(PackageDescriptor, ThePackagePatternIsFoundWithinABareNameThatEndsInIt)
+{
+    const wxString pattern = WIPDescHelper::GetDefaultDesc().m_filePattern;
+    const std::pair<const char*, bool> cases[] = {
+        {"k7_firmware_1.2.33.zip", true},    {"zelta_firmware_1.0.5.zip", true},
+        {"old_k7_firmware_1.2.3.zip", true}, {"k7_firmware_10.2.3.zip", false},
+        {"k7_firmware_1.2.zip", false},      {"k7_firmware_1.2.3.zip.bak", false},
+        {"k7_firmware_1.2.3456.zip", false}, {"x/k7_firmware_1.2.3.zip", false},
+    };
+    for (const auto& c : cases)
+    {
+        FirmwareWebListItem item(pattern);
+        item.m_filename = c.first;
+        EXPECT_EQ(item.CheckFilename(), c.second) << c.first;
+    }
+}
+
+TEST(PackageDescriptor, TheCheckerTellsEachStateAndTheInstallerUnpacksIntoTheProjectsFolder)
+{
+    PackageFolders folders;
+    WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    ASSERT_TRUE(desc.IsOk(true));
+    ItemStatusCheckerBase& checker = *desc.m_statusChecker;
+    PackageInstallServiceBase& installer = *desc.m_installService;
+
+    writeZip(folders.package("k7_firmware_1.2.31.zip"), {{"firmware_1.2.31/", ""},
+                                                         {"firmware_1.2.31/quor.hex", ":00000001FF\n"},
+                                                         {"firmware_1.2.31/quor.h", "#define X 1\n"}});
+    writeZip(folders.package("k7_firmware_1.2.32.zip"), {{"quor.hex", ":00000001FF\n"}});
+    writeZip(folders.package("k7_firmware_1.2.33.zip"), {});
+    folders.settings.temp().write("webcache/fw/k7_firmware_1.2.34.zip", "not an archive");
+    wxFileName::Mkdir(folders.project("quor.hex"));
+
+    struct Case
+    {
+        const char* name;
+        const char* state;
+        int code;
+    } before[] = {
+        {"k7_firmware_1.2.31.zip", "Not installed", 0},
+        {"k7_firmware_1.2.32.zip", "Installed", 1}, // its first entry, a file, names a folder that is there
+        {"k7_firmware_1.2.33.zip", "Zip archive error", -1},
+        {"k7_firmware_1.2.34.zip", "Zip archive error", -1},
+        {"k7_firmware_9.9.9.zip", "file not found", -1},
+    };
+    for (const Case& c : before)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString state = checker.GetStatus(c.name, &desc);
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(checker.StatusChecker(state), c.code);
+    }
+    for (const char* other : {"installed", "file not found", "-error-", ""})
+        EXPECT_EQ(checker.StatusChecker(other), -1) << other;
+
+    // Installed twice: the package's files are written again, a file of the user's beside them stays.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        wxString why;
+        EXPECT_EQ(installer.DoInstall("k7_firmware_1.2.31.zip", &desc, &why), 1) << why;
+        EXPECT_EQ(TempDir::read(folders.project("firmware_1.2.31/quor.hex")), ":00000001FF\n");
+        EXPECT_EQ(checker.GetStatus("k7_firmware_1.2.31.zip", &desc), "Installed");
+        folders.writeProject("firmware_1.2.31/quor.hex", "changed");
+        folders.writeProject("firmware_1.2.31/notes.txt", "mine");
+    }
+    EXPECT_EQ(TempDir::read(folders.project("firmware_1.2.31/notes.txt")), "mine");
+
+    // Without a service the descriptor is not OK: nothing is looked at or written.
+    WIPDesc unusable = desc;
+    unusable.m_baseServer.clear();
+    EXPECT_EQ(checker.GetStatus("k7_firmware_1.2.31.zip", &unusable), "-error-");
+    EXPECT_EQ(installer.DoInstall("k7_firmware_1.2.31.zip", &unusable), -1);
+    EXPECT_EQ(TempDir::read(folders.project("firmware_1.2.31/quor.hex")), "changed");
+}
+
+} // namespace

@@ -102,16 +102,16 @@ TEST(WebServiceLinks, ParametersReachTheServiceEscaped)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    WebTestSettings settings;
-    settings.writeConfigFile("k7update.ini", "firmware=" + std::string(server.base().utf8_str()) +
-                                                 "/ok\nbootloader=" + std::string(server.base().utf8_str()) +
-                                                 "/hex\n");
+    WebTestSettings settings(server.caFile());
+    settings.writeConfigFile("k7update.ini",
+                             "firmware=" + std::string(server.secureBase().utf8_str()) +
+                                 "/ok\nbootloader=" + std::string(server.secureBase().utf8_str()) + "/hex\n");
     ResultRecorder recorder;
     {
         FirmwareWebUpdater firmware(&recorder, settings.folder());
         firmware.Request(params({{"version", wxVariant("1.2.31")}, {"is16", wxVariant(true)}}), 11, 1);
         ASSERT_TRUE(recorder.waitForOne());
-        EXPECT_EQ(server.base() + "/ok/k7update/fwupdate.php?cmd=gethex&is16=1&version=1.2.31",
+        EXPECT_EQ(server.secureBase() + "/ok/k7update/fwupdate.php?cmd=gethex&is16=1&version=1.2.31",
                   firmware.GetLink().m_host);
     }
     {
@@ -123,12 +123,13 @@ TEST(WebServiceLinks, ParametersReachTheServiceEscaped)
     EXPECT_TRUE(serverSaw(server, "GET /hex?a=1&b=x%20y%26z |"));
 }
 
-// Every answer state of both jobs against the local server.
+// Every answer state of both jobs against the local server; both services over https only.
 TEST(WebServiceJobs, AnswerStates)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
     const std::string base(server.base().utf8_str());
+    const std::string secure(server.secureBase().utf8_str());
     const struct
     {
         bool boot;
@@ -138,29 +139,35 @@ TEST(WebServiceJobs, AnswerStates)
         const char* text; // expected start of the text; "<file>" for folder + name
         const char* file;
     } cases[] = {
-        {false, base + "/ok", 0, 0, "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n", nullptr},
-        {false, base + "/ok", 1, 0, "<file>", "k7_firmware_1.2.31.zip"},
+        {false, secure + "/ok", 0, 0, "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n", nullptr},
+        {false, secure + "/ok", 1, 0, "<file>", "k7_firmware_1.2.31.zip"},
         {false, "", 0, 1, "", nullptr},
         {false, "http://127.0.0.1:1", 0, 1, "", nullptr},
-        {false, base + "/empty404", 1, 2, "", nullptr},
-        {false, base + "/one", 1, 2, "", nullptr},
-        {false, base + "/body404", 0, 3, "no such firmware\nask again later", nullptr},
-        {false, base + "/noname", 1, 4, "", nullptr},
-        {false, base + "/slash", 1, 4, "", nullptr},
-        {true, base + "/hex", 0, 0, "<file>", "bl.hex"},
-        {true, base + "/redirect/x", 0, 0, "<file>", "k7_firmware_1.2.31.zip"},
+        // A firmware service over plain http is never asked: no answer, nothing saved.
+        {false, base + "/ok", 0, 1, "", nullptr},
+        {false, base + "/ok", 1, 1, "", nullptr},
+        {false, secure + "/empty404", 1, 2, "", nullptr},
+        {false, secure + "/one", 1, 2, "", nullptr},
+        {false, secure + "/body404", 0, 3, "no such firmware\nask again later", nullptr},
+        {false, secure + "/noname", 1, 4, "", nullptr},
+        {false, secure + "/slash", 1, 4, "", nullptr},
+        {true, secure + "/hex", 0, 0, "<file>", "bl.hex"},
+        {true, secure + "/redirect/x", 0, 0, "<file>", "k7_firmware_1.2.31.zip"},
         {true, "", 0, 1, "", nullptr},
-        {true, base + "/empty404", 0, 2, "", nullptr},
-        {true, base + "/one", 0, 2, "", nullptr},
-        {true, base + "/body404", 0, 3, "no such firmware\nask again later", nullptr},
-        {true, base + "/noname", 0, 4, "", nullptr},
-        {true, base + "/slash", 0, 4, "", nullptr},
+        // A bootloader service over plain http is never asked, and a redirect to one ends the answer.
+        {true, base + "/hex", 0, 1, "", nullptr},
+        {true, secure + "/redirecthttp/hex", 0, 5, "", nullptr},
+        {true, secure + "/empty404", 0, 2, "", nullptr},
+        {true, secure + "/one", 0, 2, "", nullptr},
+        {true, secure + "/body404", 0, 3, "no such firmware\nask again later", nullptr},
+        {true, secure + "/noname", 0, 4, "", nullptr},
+        {true, secure + "/slash", 0, 4, "", nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE((c.boot ? "bootloader " : "firmware ") + c.service + " cmd " +
                      std::to_string(c.command));
-        WebTestSettings settings;
+        WebTestSettings settings(server.caFile());
         if (!c.service.empty())
             settings.writeConfigFile("k7update.ini",
                                      (c.boot ? "bootloader=" : "firmware=") + c.service + "\n");
@@ -223,9 +230,9 @@ TEST(WebServiceJobs, FailuresOfTransportAndStorage)
     } cases[] = {
         {"trusted TLS", secure + "/hex", false, false, 15, 0},
         {"untrusted CA", secure + "/hex", true, false, 15, 1},
-        {"stall mid-answer", base + "/stall", false, false, 1, anyFailure},
-        {"no answer at all", base + "/silent", false, false, 1, anyFailure},
-        {"unwritable folder", base + "/hex", false, true, 15, 5},
+        {"stall mid-answer", secure + "/stall", false, false, 1, anyFailure},
+        {"no answer at all", secure + "/silent", false, false, 1, anyFailure},
+        {"unwritable folder", secure + "/hex", false, true, 15, 5},
     };
     for (const auto& c : cases)
     {
@@ -262,20 +269,21 @@ TEST(WebServiceJobs, ThroughTheProxyOfThePreferences)
     WebTestServer server;
     ASSERT_TRUE(server.ok());
     WebTestSettings settings;
-    settings.writeConfigFile("k7update.ini", "firmware=http://firmware.invalid/ok\n");
+    settings.writeConfigFile("k7update.ini", "bootloader=https://firmware.invalid/ok\n");
     QDPreferences::SetValue("/web/proxy_enabled", 1L);
     QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
     QDPreferences::SetValue("/web/proxy_port", long(server.port()));
     QDPreferences::SetValue("/web/proxy_username", "bob");
     QDPreferences::SetValue("/web/proxy_pass", "pw");
     ResultRecorder recorder;
-    FirmwareWebUpdater firmware(&recorder, settings.folder());
-    firmware.Request(wxVariantHash(), 3, 0);
+    BootloaderWebUpdater boot(&recorder, settings.folder(), 3);
+    boot.Request(wxVariantHash());
     ASSERT_TRUE(recorder.waitForOne());
-    EXPECT_EQ(0, recorder.results[0].state);
-    // "bob:pw" in base64.
-    EXPECT_TRUE(
-        serverSaw(server, "GET http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list | Basic Ym9iOnB3"));
+    // The https request asks the proxy for a tunnel, with the credentials ("bob:pw" in base64); this proxy
+    // refuses it, so nothing arrives.
+    EXPECT_EQ(1, recorder.results[0].state);
+    EXPECT_TRUE(serverSaw(server, "CONNECT firmware.invalid:443 | Basic Ym9iOnB3"));
+    EXPECT_EQ(0u, fileCount(settings.folder()));
 }
 
 // Cancel, and the owner letting go of a running job: the job ends and nothing is delivered.
@@ -283,9 +291,9 @@ TEST(WebServiceJobs, CancelledAndDestroyedJobsDeliverNothing)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    WebTestSettings settings;
+    WebTestSettings settings(server.caFile());
     settings.writeConfigFile("k7update.ini",
-                             "bootloader=" + std::string(server.base().utf8_str()) + "/slow\n");
+                             "bootloader=" + std::string(server.secureBase().utf8_str()) + "/slow\n");
     for (const bool destroy : {false, true})
     {
         SCOPED_TRACE(destroy ? "destroyed" : "cancelled");

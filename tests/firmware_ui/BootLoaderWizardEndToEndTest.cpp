@@ -84,8 +84,9 @@ protected:
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, m_settings.folder().BeforeLast('/'));
         m_server.writeWorkFile("served-k7boot.hex", wizardImageHex(kFirstBootPage, kLastBootPage));
-        m_settings.writeConfigFile("k7update.ini", "bootloader=" + std::string(m_server.base().utf8_str()) +
-                                                       "/served/k7boot.hex\n");
+        m_settings.writeConfigFile("k7update.ini",
+                                   "bootloader=" + std::string(m_server.secureBase().utf8_str()) +
+                                       "/served/k7boot.hex\n");
         DeviceControllerHooks hooks;
         VEZADescriptor* descriptor = m_descriptor.get();
         hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };

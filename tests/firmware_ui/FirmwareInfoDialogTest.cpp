@@ -1,5 +1,7 @@
 #include "firmware/ui/FirmwareInfoDialog.h"
 
+#include "config/ConfigHelper2.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FwWebToolHelper.h"
@@ -50,8 +52,10 @@ TEST(FirmwareInfoDialog, TheWebToolTakesTheServiceFromTheSettings)
     EXPECT_EQ(nullptr, FwWebToolHelper::OpenFwWebTool(nullptr)) << "no server configured: no window";
     EXPECT_EQ(windows, wxTopLevelWindows.GetCount());
     ASSERT_EQ(1u, prompter.boxes.size());
-    EXPECT_EQ("No firmware package server is set.\nEnter its address as \"baseserver\" in the \"webservice\" "
-              "group of the program settings.",
+    // The box names the setting and the file it goes into.
+    EXPECT_EQ("No firmware package server is set.\nEnter its address as \"baseserver\" in the \"[webservice]\" "
+              "group of\n" +
+                  ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
               prompter.boxes[0].text);
 
     // A descriptor a caller got wrong is told as such, without an empty window behind the box.
@@ -67,7 +71,8 @@ TEST(FirmwareInfoDialog, TheWebToolTakesTheServiceFromTheSettings)
     settings->saveValue("/webservice", "baseserver", "https://packages.example.org");
     settings->saveValue("/webservice", "handler", "list.php");
     const WIPDesc desc = WIPDescHelper::GetDefaultDesc();
-    EXPECT_EQ("https://packages.example.org/list.php?command=list&type=k7firmware", desc.getListAddress());
+    EXPECT_EQ("https://packages.example.org/list.php?command=list&type=k7firmware",
+              FirmwarePackageService::GetListAddress(desc));
     EXPECT_EQ(15, desc.m_timeoutInSec);
     WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(&top);
     ASSERT_NE(nullptr, panel);

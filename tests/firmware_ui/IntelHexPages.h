@@ -34,3 +34,20 @@ inline std::string intelHexPages(const std::vector<unsigned>& pages)
     }
     return text + ":00000001FF\n";
 }
+
+/// A k7 firmware image of `version`: the pages of intelHexPages, then the page after the last one carrying
+/// the banner the firmware answers with ("QUOR Tarvel k7 v" and the version), as a release holds it.
+inline std::string intelHexFirmware(const std::vector<unsigned>& pages, const std::string& version)
+{
+    std::string text = intelHexPages(pages);
+    text.erase(text.rfind(":00000001FF"));
+    const unsigned base = ((pages.empty() ? 0 : pages.back()) + 1) * 256;
+    std::string banner = "QUOR Tarvel k7 v" + version;
+    banner.resize(32, '\0');
+    text += intelHexRecord(4, 0, {0, static_cast<unsigned char>(base >> 16)});
+    for (unsigned offset = 0; offset < banner.size(); offset += 16)
+        text +=
+            intelHexRecord(0, (base + offset) & 0xFFFF,
+                           std::vector<unsigned char>(banner.begin() + offset, banner.begin() + offset + 16));
+    return text + ":00000001FF\n";
+}

@@ -117,6 +117,13 @@ void selectAll(wxListCtrl* list)
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+/// The state column of the row of `name`; empty when no row has that name.
+wxString stateOf(wxListCtrl* list, const wxString& name)
+{
+    const int row = WebInterfacePanel::SearchCell(list, 0, name);
+    return row < 0 ? wxString() : WebInterfacePanel::GetListCtrlCellText(list, row, 3);
+}
+
 const char* const SERVICE_LIST = "k7_firmware_1.2.9.zip|%zu|2014-01-01 00:00:00\n"
                                  "k7_firmware_1.2.31.zip|%zu|2014-01-06 12:30:05\n"
                                  "../../x/k7_firmware_1.2.3.zip|10|2014-01-06 12:30:05\n"
@@ -137,7 +144,7 @@ protected:
         setup.settings.setting("handler", handler);
     }
     /// The same with the handler the settings hold.
-    void serve(const wxString& folder) { setup.settings.setting("baseserver", server.base() + folder); }
+    void serve(const wxString& folder) { setup.settings.setting("baseserver", server.secureBase() + folder); }
     /// Downloads the selected rows of `panel`; false when nothing started or the window did not settle.
     static bool download(WebInterfacePanel* panel)
     {
@@ -157,21 +164,24 @@ TEST_F(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked
     server.writeWorkFile("pkg-k7_firmware_1.2.9.zip", older);
     server.writeWorkFile("pkg-k7_firmware_1.2.31.zip", newer);
     // The service's address answer comes with blanks and a line end around it.
-    server.writeWorkFile("pkg-url.txt", (" " + server.base() + "/pkgfiles/\r\n").ToStdString());
+    server.writeWorkFile("pkg-url.txt", (" " + server.secureBase() + "/pkgfiles/\r\n").ToStdString());
 
     WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(setup.top.get(), panel->GetParent());
-    // Highest version first; names with a path, a prefix or a suffix are not the service's packages.
+    // Highest version first; a name with a path or a suffix is not the service's package, one that ends
+    // in a package name (a copy kept under another name) is.
     const auto listed = rows(panel->remoteList());
-    ASSERT_EQ(2u, listed.size());
-    EXPECT_EQ("k7_firmware_1.2.31.zip", listed[0][0]);
-    EXPECT_EQ("2014-01-06 12:30:05", listed[0][1]);
-    EXPECT_EQ("k7_firmware_1.2.9.zip", listed[1][0]);
+    ASSERT_EQ(3u, listed.size());
+    const int newest = WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.31.zip");
+    ASSERT_GE(newest, 0);
+    EXPECT_EQ("2014-01-06 12:30:05", listed[newest][1]);
+    EXPECT_LT(newest, WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.9.zip"));
+    EXPECT_NE(WebInterfacePanel::SearchCell(panel->remoteList(), 0, "old_k7_firmware_1.2.4.zip"), -1);
     EXPECT_EQ(0, panel->localList()->GetItemCount());
     EXPECT_FALSE(wxFileExists(setup.settings.temp().file("x/k7_firmware_1.2.3.zip")));
     ASSERT_FALSE(setup.prompter.userLog.empty());
-    EXPECT_EQ("Download firmware list from: " + server.base() +
+    EXPECT_EQ("Download firmware list from: " + server.secureBase() +
                   "/pkg/service.php?command=list&type=k7firmware",
               setup.prompter.userLog[0]);
 
@@ -185,7 +195,9 @@ TEST_F(PackageWindow, TheServiceListDownloadsTwoPackagesAndInstallsThemWhenAsked
     panel->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(1, QDPreferences::GetValueLong(WebInterfacePanel::AUTO_INSTALL_KEY, 0L));
 
-    selectAll(panel->remoteList());
+    for (const char* name : {"k7_firmware_1.2.31.zip", "k7_firmware_1.2.9.zip"})
+        panel->remoteList()->SetItemState(WebInterfacePanel::SearchCell(panel->remoteList(), 0, name),
+                                          wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     ASSERT_TRUE(panel->DownloadSelectedFiles());
     EXPECT_FALSE(panel->downloadButton()->IsEnabled());
     ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 30000));
@@ -213,13 +225,13 @@ TEST_F(PackageWindow, AnApacheListingDownloadsAndTheInstallButtonInstallsLater)
 
     WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
-    const auto listed = rows(panel->remoteList());
-    ASSERT_EQ(2u, listed.size());
-    EXPECT_EQ("zelta_firmware_1.0.1.zip", listed[0][0]);
-    EXPECT_EQ("k7_firmware_1.2.33.zip", listed[1][0]);
+    ASSERT_EQ(3, panel->remoteList()->GetItemCount());
+    for (const char* name :
+         {"zelta_firmware_1.0.1.zip", "k7_firmware_1.2.33.zip", "old_k7_firmware_1.2.3.zip"})
+        EXPECT_NE(WebInterfacePanel::SearchCell(panel->remoteList(), 0, name), -1) << name;
 
     const int row = WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.33.zip");
-    ASSERT_EQ(1, row);
+    ASSERT_GE(row, 0);
     panel->remoteList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     ASSERT_TRUE(download(panel));
     EXPECT_EQ(bytes, TempDir::read(setup.cache("k7_firmware_1.2.33.zip")));
@@ -267,19 +279,19 @@ TEST_F(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
          {"k7_firmware_1.3.1.zip", "notes_k7_firmware_1.3.2.zip", "k7_firmware_1.3.3.zip", "missing.zip"})
         files.Add(dropped.file(name));
     EXPECT_TRUE(panel->onDropFiles(files));
-    const auto local = rows(panel->localList());
-    ASSERT_EQ(1u, local.size());
-    EXPECT_EQ("k7_firmware_1.3.1.zip", local[0][0]);
-    EXPECT_EQ("Installed", local[0][3]);
+    // Both names end in a package name: both packages are copied and installed.
+    ASSERT_EQ(2, panel->localList()->GetItemCount());
+    EXPECT_EQ("Installed", stateOf(panel->localList(), "k7_firmware_1.3.1.zip"));
+    EXPECT_EQ("Installed", stateOf(panel->localList(), "notes_k7_firmware_1.3.2.zip"));
     EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.3.1/quor.hex")));
-    EXPECT_FALSE(wxFileExists(setup.cache("notes_k7_firmware_1.3.2.zip")));
+    EXPECT_TRUE(wxFileExists(setup.projects("firmware_1.3.2/quor.hex")));
     // The archive that does not unpack stays in the folder without a row; a second drop changes nothing.
     EXPECT_TRUE(wxFileExists(setup.cache("k7_firmware_1.3.3.zip")));
     EXPECT_TRUE(panel->onDropFiles(files));
-    EXPECT_EQ(1, panel->localList()->GetItemCount());
+    EXPECT_EQ(2, panel->localList()->GetItemCount());
     panel->FillLocalList();
-    ASSERT_EQ(2, panel->localList()->GetItemCount());
-    EXPECT_EQ("Zip archive error", rows(panel->localList())[0][3]);
+    ASSERT_EQ(3, panel->localList()->GetItemCount());
+    EXPECT_EQ("Zip archive error", stateOf(panel->localList(), "k7_firmware_1.3.3.zip"));
     delete panel;
 }
 
@@ -295,7 +307,7 @@ TEST_F(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnot
     panel->Init(desc);
     EXPECT_TRUE(panel->isLoading());
     ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.boxes.empty(); }, 20000));
-    EXPECT_EQ("The server (" + server.base() + "/pkgstall//) is timed out.", setup.prompter.boxes[0].text);
+    EXPECT_EQ("The server (" + server.secureBase() + "/pkgstall//) is timed out.", setup.prompter.boxes[0].text);
     EXPECT_FALSE(panel->isLoading());
     EXPECT_EQ(0, panel->remoteList()->GetItemCount());
     // The connection's own failure later says nothing new.
@@ -305,12 +317,12 @@ TEST_F(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnot
     EXPECT_EQ(1u, setup.prompter.boxes.size());
     delete panel;
 
-    setup.settings.setting("baseserver", "http://127.0.0.1:9");
+    setup.settings.setting("baseserver", "https://127.0.0.1:9");
     panel = FwWebToolHelper::OpenFwWebTool(nullptr);
     ASSERT_NE(nullptr, panel);
     ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.retries.empty(); }, 20000));
     EXPECT_EQ(
-        "The server (http://127.0.0.1:9/) is not available.\nMaybe the server is offline, or this computer "
+        "The server (https://127.0.0.1:9/) is not available.\nMaybe the server is offline, or this computer "
         "is not connected to the internet.",
         setup.prompter.retries[0].text);
     EXPECT_FALSE(panel->isLoading());
@@ -346,12 +358,45 @@ TEST_F(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     runEventLoopFor(50);
 }
 
+TEST_F(PackageWindow, AServiceOverPlainHttpOpensNoWindowAndTheBoxNamesTheSetting)
+{
+    setup.settings.setting("baseserver", server.base() + "/pkg/");
+    setup.settings.setting("handler", "service.php");
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
+    EXPECT_EQ(nullptr, FwWebToolHelper::OpenFwWebTool(nullptr));
+    ASSERT_EQ(1u, setup.prompter.boxes.size());
+    for (const wxString& part : {wxString("https only"), wxString("\"baseserver\" in the \"webservice\" group"),
+                                 server.base() + "/pkg"})
+        EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find(part)) << part << " in " << setup.prompter.boxes[0].text;
+    URLDesc log;
+    log.m_host = server.base() + "/_log";
+    EXPECT_EQ(wxNOT_FOUND, WebHelper::DownloadPageWithcURL(log, wxConvUTF8).Find("/pkg")) << "never asked";
+}
+
+TEST_F(PackageWindow, APackageAddressOverPlainHttpIsNotFetched)
+{
+    serve("/pkg/", "service.php");
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
+    server.writeWorkFile("pkg-k7_firmware_1.2.9.zip", package("1.2.9"));
+    // The service names a download address over plain http.
+    server.writeWorkFile("pkg-url.txt", (server.base() + "/pkgfiles/").ToStdString());
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_EQ(1, panel->remoteList()->GetItemCount());
+    selectAll(panel->remoteList());
+    EXPECT_FALSE(panel->DownloadSelectedFiles());
+    ASSERT_EQ(1u, setup.prompter.boxes.size());
+    EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find("no usable download address"));
+    EXPECT_FALSE(wxFileExists(setup.cache("k7_firmware_1.2.9.zip")));
+    delete panel;
+}
+
 TEST(PackageUpload, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAndListsTheServiceAgain)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
     PackageSetup setup(server);
-    setup.settings.setting("baseserver", server.base() + "/pkg/");
+    setup.settings.setting("baseserver", server.secureBase() + "/pkg/");
     setup.settings.setting("handler", "service.php");
     server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
     wxFileName::Mkdir(setup.cache(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -399,13 +444,63 @@ TEST(PackageUpload, TheUploadSideSendsTheChosenLocalPackagesToTheNamedAddressAnd
     delete panel;
 }
 
+TEST(PackageUpload, PackagesGoOverHttpsOnlyNeverToAnHttpAddressNorThroughARedirectToOne)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    const struct
+    {
+        const char* name;
+        wxString target; ///< the upload address the service names
+        bool refused;    ///< refused before anything is sent, with a box
+    } cases[] = {
+        {"an http address", server.base() + "/capture", true},
+        {"an https address redirecting to http", server.secureBase() + "/redirecthttp/capture", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PackageSetup setup(server);
+        setup.settings.setting("baseserver", server.secureBase() + "/pkg/");
+        setup.settings.setting("handler", "service.php");
+        server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
+        server.writeWorkFile("pkg-path.txt", std::string(c.target.utf8_str()));
+        wxFileName::Mkdir(setup.cache(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        setup.settings.temp().write("webcache/fw/k7_firmware_1.6.1.zip", "package");
+        HttpUploader uploader(nullptr);
+        WebInterfacePanel* panel = setup.openBothSides(&uploader);
+        ASSERT_NE(nullptr, panel);
+        selectAll(panel->localList());
+        EXPECT_EQ(!c.refused, panel->UploadSelectedFiles());
+        ASSERT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 30000));
+        if (c.refused)
+        {
+            ASSERT_EQ(1u, setup.prompter.boxes.size());
+            EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find("no usable upload address"));
+            EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find("https only"));
+        }
+        else
+        {
+            EXPECT_TRUE(uploader.IsSecureOnly());
+        }
+        URLDesc log;
+        log.m_host = server.base() + "/_log";
+        const wxString record = WebHelper::DownloadPageWithcURL(log, wxConvUTF8);
+        EXPECT_EQ(wxNOT_FOUND, record.Find("POST /capture |")) << record;
+        EXPECT_FALSE(wxFileExists(server.workFile("capture.txt")));
+        EXPECT_TRUE(panel->uploadButton()->IsEnabled());
+        delete panel;
+    }
+    wxRemoveFile(server.workFile("pkg-path.txt"));
+}
+
 TEST(PackageUpload, AnUploadWithoutUploaderOrUsableAddressIsRefusedAndLeavesTheWindowIdle)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
     PackageSetup setup(server);
     // The service's answers are its 404 texts, neither a list nor an address.
-    setup.settings.setting("baseserver", server.base() + "/pkgfiles/");
+    setup.settings.setting("baseserver", server.secureBase() + "/pkgfiles/");
     setup.settings.setting("handler", "service.php");
     wxFileName::Mkdir(setup.cache(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     setup.settings.temp().write("webcache/fw/k7_firmware_1.6.1.zip", "package");

@@ -3,7 +3,10 @@
 #include "firmware/ui/ValidationLinks.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
 
+#include <wx/display.h>
 #include <wx/listctrl.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -134,17 +137,22 @@ TEST(MessageList, LayoutIsKeptAcrossWindowsUnlessClosedMinimized)
     UiFolders folders;
     RecordingDialogs dialogs;
     auto* window = new QuorMsgListCtrl(&dialogs, nullptr, -1, "Messages");
-    EXPECT_EQ(wxPoint(50, 50), window->GetPosition()) << "first start: the stored defaults";
-    window->SetSize(120, 130, 400, 300);
+    // First start: large enough to read the list, centred, wholly on the screen.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_GE(window->GetSize().x, std::min(QuorMsgListCtrl::MinWidth, screen.width));
+    EXPECT_GE(window->GetSize().y, std::min(QuorMsgListCtrl::MinHeight, screen.height));
+    EXPECT_TRUE(screen.Contains(window->GetRect())) << window->GetRect().x << "," << window->GetRect().y;
+    EXPECT_NEAR(window->GetRect().GetLeft() - screen.GetLeft(), screen.GetRight() - window->GetRect().GetRight(), 2);
+    window->SetSize(120, 130, 700, 400);
     delete window;
     EXPECT_EQ("120", stored("x"));
     EXPECT_EQ("130", stored("y"));
-    EXPECT_EQ("400", stored("width"));
-    EXPECT_EQ("300", stored("height"));
+    EXPECT_EQ("700", stored("width"));
+    EXPECT_EQ("400", stored("height"));
     EXPECT_NE("<none>", stored("perspective"));
 
     window = new QuorMsgListCtrl(&dialogs, nullptr, -1, "Messages");
-    EXPECT_EQ(wxRect(120, 130, 400, 300), window->GetRect());
+    EXPECT_EQ(wxRect(120, 130, 700, 400), window->GetRect());
     window->Show();
     window->Iconize(true);
     // The window manager's notice of the minimized window; a display without one never sends it.
@@ -154,7 +162,19 @@ TEST(MessageList, LayoutIsKeptAcrossWindowsUnlessClosedMinimized)
     window->SetSize(10, 10, 200, 200);
     delete window;
     EXPECT_EQ("120", stored("x"));
-    EXPECT_EQ("400", stored("width"));
+    EXPECT_EQ("700", stored("width"));
+
+    // A place stored too small (the old 50 x 50 default) or beyond the screen opens at its least size on
+    // the screen.
+    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "x", wxString::Format("%d", screen.GetRight() + 500));
+    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "y", "-400");
+    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "width", "50");
+    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "height", "50");
+    window = new QuorMsgListCtrl(&dialogs, nullptr, -1, "Messages");
+    EXPECT_EQ(window->GetSize(), wxSize(std::min(QuorMsgListCtrl::MinWidth, screen.width),
+                                        std::min(QuorMsgListCtrl::MinHeight, screen.height)));
+    EXPECT_TRUE(screen.Contains(window->GetRect()));
+    delete window;
 }
 
 TEST(MessageList, ASecondWindowOfTheTitleReplacesTheFirst)

@@ -1,14 +1,17 @@
 // The bootloader wizard's download page against the local web test server, under Xvfb: a saved image
 // hands its path on, an unreachable service leaves the address and "Open", a bad answer leaves only
-// "Finish", and a page destroyed mid-download takes its job with it.
+// "Finish", a service over plain http (or a redirect to one) brings nothing, and a page destroyed
+// mid-download takes its job with it.
 #include "firmware/ui/SessionPage.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "web/HttpClient.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -17,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,13 +50,31 @@ bool sessionShows(wxWindow* window, const wxString& text)
     return false;
 }
 
+/// Records the boxes the program shows.
+struct SessionPresenter : public ErrorPresenterIF
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        boxes.push_back(caption + "|" + text);
+    }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes;
+};
+
 struct SessionFixture
 {
-    explicit SessionFixture(const std::string& service, long timeout = 15) : settings(server.caFile(), timeout)
+    /// The service address of "k7update.ini"; one that starts with "/" is that path on the fixture's own
+    /// server over https.
+    explicit SessionFixture(const std::string& service, long timeout = 15)
+        : settings(server.caFile(), timeout),
+          address(!service.empty() && service[0] == '/'
+                      ? std::string(server.secureBase().utf8_str()) + service
+                      : service)
     {
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
-        settings.writeConfigFile("k7update.ini", "bootloader=" + service + "\n");
+        settings.writeConfigFile("k7update.ini", "bootloader=" + address + "\n");
         frame = new wxFrame(nullptr, wxID_ANY, "main");
         wizard = new BootLoaderUpgradeWizard(frame, &link);
         wizard->Show();
@@ -72,8 +95,18 @@ struct SessionFixture
         }, 30000);
     }
 
+    /// What the server was asked so far.
+    std::string serverLog() const
+    {
+        HttpClient reader;
+        URLDesc desc;
+        desc.m_host = server.base() + "/_log";
+        return reader.get(desc).body;
+    }
+
     WebTestServer server;
     WebTestSettings settings;
+    const std::string address;
     SessionLink link;
     wxFrame* frame = nullptr;
     BootLoaderUpgradeWizard* wizard = nullptr;
@@ -99,10 +132,8 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.scenario);
-        WebTestServer probe; // only for its address when the case needs a live server
-        const std::string service =
-            *c.scenario ? std::string(probe.base().utf8_str()) + c.scenario : std::string("http://127.0.0.1:1/none");
-        SessionFixture f(service);
+        SessionFixture f(*c.scenario ? std::string(c.scenario) : std::string("https://127.0.0.1:1/none"));
+        const std::string& service = f.address;
         ASSERT_TRUE(f.server.ok());
         ASSERT_NE(nullptr, f.page);
         ASSERT_TRUE(f.wizard->ShowPage(f.page));
@@ -154,10 +185,58 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
     }
 }
 
+TEST(SessionPage, AServiceOverPlainHttpOrARedirectToItSavesNothingAndAPlainAddressIsNeverAsked)
+{
+    struct Case
+    {
+        const char* name;
+        bool plain;          ///< the setting names the plain server; else the https one, which redirects
+        const char* request; ///< what the plain server must never have been asked
+        bool box;
+    };
+    const Case cases[] = {
+        {"an http address", true, "GET /hex", true},
+        {"an https address redirecting to http", false, "GET /hex", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SessionPresenter presenter;
+        ErrorPresenter::Scoped installed(presenter);
+        SessionFixture f(c.plain ? "/hex" : "/redirecthttp/hex");
+        ASSERT_TRUE(f.server.ok());
+        if (c.plain)
+        {
+            const std::string plain = std::string(f.server.base().utf8_str()) + "/hex";
+            f.settings.writeConfigFile("k7update.ini", "bootloader=" + plain + "\n");
+        }
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        ASSERT_TRUE(f.waitForOutcome());
+        EXPECT_TRUE(sessionShows(f.page, "Downloading bootloader failed."));
+        EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(f.wizard->bootloaderPath().empty());
+        EXPECT_FALSE(wxFileName::FileExists(f.settings.folder() + "bl.hex"));
+        const std::string log = f.serverLog();
+        EXPECT_EQ(std::string::npos, log.find(std::string(c.request) + " |")) << log;
+        if (c.box)
+        {
+            ASSERT_EQ(1u, presenter.boxes.size());
+            const wxString& box = presenter.boxes[0];
+            for (const char* part : {"Bootloader service|", "https only", "\"bootloader\"", "k7update.ini"})
+                EXPECT_TRUE(box.Contains(part)) << part << " in " << box;
+            EXPECT_TRUE(box.Contains(f.server.base() + "/hex")) << box;
+        }
+        else
+        {
+            EXPECT_TRUE(presenter.boxes.empty());
+            EXPECT_NE(std::string::npos, log.find("GET /redirecthttp/hex |")) << "the https server was asked";
+        }
+    }
+}
+
 TEST(SessionPage, AWizardClosedMidDownloadTakesTheJobWithIt)
 {
-    WebTestServer probe;
-    SessionFixture f(std::string(probe.base().utf8_str()) + "/silent", 60);
+    SessionFixture f("/silent", 60);
     ASSERT_TRUE(f.wizard->ShowPage(f.page));
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
     click.SetEventObject(f.button(wxID_CANCEL));

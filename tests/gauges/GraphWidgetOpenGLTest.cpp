@@ -89,6 +89,38 @@ TEST_F(GraphWidgetOpenGLTest, GeneratedValuesDrawAPolylineEndingAtTheRightEdge)
     EXPECT_EQ(graph->m_value, 50);
 }
 
+TEST_F(GraphWidgetOpenGLTest, AValueThatMovesNothingAsksForNoFrame)
+{
+    GLGraph* graph = makeGraph();
+    ASSERT_NE(graph, nullptr);
+    QuorGraphWidgetOpenGL* canvas = graph->GetCanvas();
+    const unsigned L = canvas->GetHistory().historyLength;
+    for (unsigned i = 0; i < L; ++i)
+        page.world.feed({{"map", 50}});
+    const wxImage full = canvas->ReadBack();
+    ASSERT_TRUE(full.IsOk()) << "no GL context on the display";
+    const struct
+    {
+        double value;
+        bool frame;
+        const char* what;
+    } steps[] = {
+        {50, false, "the whole visible trace and the texts stay as they are"},
+        {50, false, "again"},
+        {60, true, "a new newest point"},
+        {60, true, "the trace scrolls: its last two points are both 60 now"},
+    };
+    for (const auto& s : steps)
+    {
+        const unsigned long before = canvas->GetValueFrames();
+        page.world.feed({{"map", s.value}});
+        EXPECT_EQ(s.frame ? before + 1 : before, canvas->GetValueFrames()) << s.what;
+        if (!s.frame)
+            EXPECT_EQ(golden::DifferingPixels(canvas->ReadBack(), full), 0u) << s.what;
+    }
+    EXPECT_GT(golden::DifferingPixels(canvas->ReadBack(), full), 0u);
+}
+
 TEST_F(GraphWidgetOpenGLTest, TheMarkerIsSetByDialogAndShowsAtTheNextFrame)
 {
     GLGraph* graph = makeGraph();

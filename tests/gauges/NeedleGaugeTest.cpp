@@ -145,6 +145,39 @@ TEST_F(NeedleGaugeTest, MarkersAndRepaintRequests)
     EXPECT_EQ(before + 1, g->refreshes);
 }
 
+TEST_F(NeedleGaugeTest, OnlyAChangeOfItsPixelsAsksForARepaint)
+{
+    auto* g = world.make<CountingNeedle>(0, "rpm", wxRect(10, 10, 200, 200));
+    ASSERT_TRUE(g);
+    world.feed({{"rpm", 2100}});
+    world.feed({{"rpm", 2000}});
+    // What the packet carried, as decoded.
+    const double shownValue = g->m_value;
+    const wxImage shown = Snapshot(g);
+    const struct
+    {
+        double offset;
+        bool repaints;
+        const char* what;
+    } steps[] = {
+        {1e-7, false, "a change far below a needle's placing and the text's last digit"},
+        {-1e-7, false, "the lowest marker moves as little"},
+        {0.2, true, "the needle turns by about a hundredth of a pixel"},
+        {0.2, false, "the same value again"},
+        {100, true, "the needle turns and the text changes"},
+    };
+    for (const auto& s : steps)
+    {
+        const int before = g->refreshes;
+        g->SetValue(shownValue + s.offset);
+        EXPECT_EQ(s.repaints ? before + 1 : before, g->refreshes) << s.what;
+        if (!s.repaints && s.offset < 0.1)
+            EXPECT_EQ(golden::DifferingPixels(Snapshot(g), shown), 0u)
+                << s.what << ": a paint shows what the skipped repaint would have";
+    }
+    EXPECT_GT(golden::DifferingPixels(Snapshot(g), shown), 0u) << "100 more shows";
+}
+
 TEST_F(NeedleGaugeTest, DegenerateDescriptorsDrawWithoutFailing)
 {
     struct Case

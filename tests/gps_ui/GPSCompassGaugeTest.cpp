@@ -93,7 +93,27 @@ TEST_F(CompassGauge, TheFactoryMakesItTallerThanWideAndTheRealtimeValueTurnsTheA
 
     // No value: no arrow at all, and the text says so.
     compass->SetValue(-1e6);
-    EXPECT_EQ(greenPixels(Snapshot(compass)), 0);
+    const wxImage noValue = Snapshot(compass);
+    EXPECT_EQ(greenPixels(noValue), 0);
+
+    // Bound to no symbol (a description without a course): its text says that instead.
+    auto* unbound = world.make<GPSCompassGauge>(GaugeType::Compass, "", wxRect(10, 300, 200, 200));
+    ASSERT_NE(unbound, nullptr);
+    ASSERT_EQ(unbound->m_gaugeProperties.m_symbolName, "");
+    unbound->SetValue(-1e6);
+    const wxImage noSymbol = Snapshot(unbound);
+    ASSERT_EQ(noSymbol.GetSize(), noValue.GetSize());
+    int differing = 0;
+    for (int y = 0; y < noValue.GetHeight(); ++y)
+        for (int x = 0; x < noValue.GetWidth(); ++x)
+        {
+            const bool same = noSymbol.GetRed(x, y) == noValue.GetRed(x, y) &&
+                              noSymbol.GetGreen(x, y) == noValue.GetGreen(x, y) &&
+                              noSymbol.GetBlue(x, y) == noValue.GetBlue(x, y);
+            differing += same ? 0 : 1;
+        }
+    EXPECT_GT(differing, 50) << "the text reads the same as the heading's N/A";
+    EXPECT_EQ(GPSCompassGauge::NoHeadingText(), "No course in the ECU data");
 }
 
 TEST_F(CompassGauge, TheRoseAndArrowMatchTheReference)

@@ -270,7 +270,7 @@ TEST_F(GpsPanel, SaveWritesOnlyChangesAndKeepsTheStoredPortForAnEmptyBox)
     EXPECT_FALSE(panel->baudBox()->IsEnabled());
     EXPECT_FALSE(panel->detectButton()->IsEnabled());
     // A port the system does not list starts the box empty.
-    EXPECT_EQ(panel->portBox()->GetValue(), "NULL");
+    EXPECT_EQ(panel->portBox()->GetValue(), "(no port chosen)");
 
     EXPECT_FALSE(panel->Save());
     EXPECT_EQ(stored("enabled"), "0");

@@ -20,8 +20,12 @@
 #include <wx/dcmemory.h>
 #include <wx/imagpng.h>
 
+#include <wx/menu.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace gaugestest;
 
@@ -448,4 +452,113 @@ TEST(TileBitmapStoreTest, EvictsTheLeastRecentlyUsedWithinItsBudget)
         store.Put(key(100 + x), tile);
     EXPECT_LE(store.Bytes(), store.Budget());
     EXPECT_EQ(store.Count(), 3u);
+}
+
+namespace {
+bool isRed(const wxImage& image, int x, int y)
+{
+    return image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+}
+} // namespace
+
+TEST_F(RouteGauge, ThePositionAidDrawsItsCrossCircleReadOutAndTheViewsEdges)
+{
+    serve("404", "Server A", "Server B");
+    GPSRouteGauge* gauge = make(wxSize(500, 300));
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetTileStore().Count() > 0; }, 30000));
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(100, 80));
+    gauge->GetEventHandler()->ProcessEvent(move);
+    const wxImage plain = snapshot(gauge);
+    ASSERT_TRUE(gauge->RunKeySymbol("DRAW_ALL_DEBUG_INFO"));
+    const wxImage aided = snapshot(gauge);
+
+    // The circle of 32 pixels about the mouse, where the cross does not pass.
+    int circle = 0;
+    for (const wxPoint& p : {wxPoint(116, 80), wxPoint(84, 80), wxPoint(100, 64), wxPoint(100, 96)})
+        for (int d = -1; d <= 1; ++d)
+            circle += isRed(aided, p.x + (p.x == 100 ? d : 0), p.y + (p.x == 100 ? 0 : d));
+    EXPECT_GE(circle, 3) << "the circle crosses the four axes about the mouse";
+    EXPECT_FALSE(isRed(plain, 116, 80));
+
+    // The view's edges: a box in the middle above the bottom border, outlined in red.
+    int outline = 0, before = 0, top = -1, bottom = -1;
+    for (int y = 300 - 10 - 60; y < 300 - 10 + 4; ++y)
+    {
+        if (isRed(aided, 250, y))
+        {
+            ++outline;
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        before += isRed(plain, 250, y);
+    }
+    EXPECT_GE(outline, 2) << "the top and bottom edge of the view box";
+    EXPECT_EQ(before, 0);
+    // Inside the white box only the view text is dark.
+    int textPixels = 0;
+    for (int y = top + 1; y < bottom; ++y)
+        for (int x = 150; x < 350; ++x)
+            textPixels += aided.GetRed(x, y) < 80 && aided.GetGreen(x, y) < 80 && aided.GetBlue(x, y) < 80;
+    EXPECT_GT(textPixels, 20) << "the view text is written in the box";
+}
+
+TEST_F(RouteGauge, TheContextMenuWorksInTheDashboardsEditMode)
+{
+    GPSRouteGauge* gauge = make(wxSize(400, 300));
+    ASSERT_NE(gauge, nullptr);
+    for (const bool edit : {false, true})
+    {
+        m_world.groups.editMode = edit;
+        std::vector<wxString> items;
+        gauge->SetPopupHook([&](wxMenu& menu) {
+            for (const wxMenuItem* item : menu.GetMenuItems())
+                items.push_back(item->GetItemLabelText());
+        });
+        wxMouseEvent right(wxEVT_RIGHT_DOWN);
+        right.SetPosition(wxPoint(120, 90));
+        right.SetEventObject(gauge);
+        gauge->GetEventHandler()->ProcessEvent(right);
+        EXPECT_EQ(items, (std::vector<wxString>{"Copy position to clipboard",
+                                                "Open map cache dialog with the current area"}))
+            << "edit mode " << edit;
+        EXPECT_EQ(gauge->GetMenuPos(), wxPoint(120, 90));
+        EXPECT_FALSE(right.GetSkipped()) << "edit mode " << edit;
+    }
+    m_world.groups.editMode = false;
+}
+
+TEST_F(RouteGauge, HidingTheInfoPanelStopsTheCacheMeasuringInTheMiddleOfTheTree)
+{
+    // A cache of many folders; the measuring is held in the first one until the panel is hidden.
+    const wxString cache = m_world.temp.file("cache-A");
+    wxMkdir(cache);
+    const int folders = 40;
+    for (int i = 0; i < folders; ++i)
+    {
+        const wxString folder = cache + wxString::Format("/%d", i);
+        wxMkdir(folder);
+        m_world.temp.write(wxString::Format("cache-A/%d/0.png", i), std::string(100, 'x'));
+    }
+    GPSRouteGauge* gauge = make(wxSize(400, 300));
+    ASSERT_NE(gauge, nullptr);
+    std::atomic<int> entered{0};
+    GPSRouteGauge::s_cacheFolderHook = [&](const wxString&) {
+        if (entered++ == 0)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!gauge->IsCacheWorkerStopping() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    gauge->ToggleInfoPanel();
+    ASSERT_TRUE(runEventLoopUntil([&] { return entered > 0; }, 20000));
+    gauge->ToggleInfoPanel();
+    EXPECT_FALSE(gauge->IsInfoShown());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->IsCacheWorkerRunning(); }, 20000));
+    GPSRouteGauge::s_cacheFolderHook = nullptr;
+    EXPECT_LT(entered.load(), folders) << "the walk ends at the stop, not after every folder";
+    runEventLoopUntil([] { return false; }, 200);
+    EXPECT_FALSE(gauge->GetInfoPanel()->GetLabel().StartsWith("Cache\n")) << "no summary of a stopped walk";
 }

@@ -232,6 +232,55 @@ TEST(TileImageTest, OnlyBoundedImagesOfTheLayersTypeDecode)
                             "\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b",
                             35);
     EXPECT_TRUE(TileImage::Decode(whole, wxBITMAP_TYPE_GIF, out));
+    // Its data with a code beyond the table, and cut inside the frame.
+    std::string badCode = whole;
+    badCode[31] = '\x3c';
+    EXPECT_FALSE(TileImage::Decode(badCode, wxBITMAP_TYPE_GIF, out));
+    std::string empty = whole;
+    empty[31] = '\x2c'; // the clear code, then the end before any pixel
+    EXPECT_FALSE(TileImage::Decode(empty, wxBITMAP_TYPE_GIF, out));
+
+    // A four-colour GIF 3 pixels wide and 5 high, interlaced: its rows come as 0, 4, 2, 1, 3 and land where
+    // they belong. The codes are three bits wide, a clear code before every pair of pixels.
+    const unsigned char palette[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const int rowsSent[5] = {0, 4, 2, 1, 3};
+    std::vector<int> codes;
+    for (int r = 0; r < 5; ++r)
+        for (int x = 0; x < 3; ++x)
+        {
+            const int at = r * 3 + x;
+            if (at % 2 == 0)
+                codes.push_back(4);
+            codes.push_back((x + rowsSent[r]) % 4);
+        }
+    codes.push_back(5);
+    std::string data;
+    unsigned bits = 0, held = 0;
+    for (int code : codes)
+    {
+        bits |= unsigned(code) << held;
+        held += 3;
+        for (; held >= 8; held -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+    }
+    if (held > 0)
+        data += char(bits & 0xFF);
+    std::string interlaced("GIF89a\x03\x00\x05\x00\x81\x00\x00", 13);
+    for (const auto& c : palette)
+        interlaced.append(reinterpret_cast<const char*>(c), 3);
+    interlaced += std::string("\x2c\0\0\0\0\x03\0\x05\0\x40\x02", 11);
+    interlaced += char(data.size());
+    interlaced += data;
+    interlaced += std::string("\0\x3b", 2);
+    ASSERT_TRUE(TileImage::Decode(interlaced, wxBITMAP_TYPE_GIF, out));
+    ASSERT_EQ(out.GetSize(), wxSize(3, 5));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            const unsigned char* c = palette[(x + y) % 4];
+            ASSERT_EQ(wxColour(out.GetRed(x, y), out.GetGreen(x, y), out.GetBlue(x, y)), wxColour(c[0], c[1], c[2]))
+                << x << "," << y;
+        }
 }
 
 namespace {

@@ -473,12 +473,13 @@ TEST_F(PageFixture, ScrollRangeFollowsTheItemsBoundingBox)
     GaugeProperties b = record(0, {734, 467, 200, 100});
     auto* first = page->AddGauge(a);
     ASSERT_TRUE(first && page->AddGauge(b));
-    EXPECT_EQ(wxSize(930, 560), page->GetVirtualScrollSize()) << "934 x 567 pixels give 93 x 56 units";
+    // Rounded up to whole units: the last pixels of the far item can be scrolled to.
+    EXPECT_EQ(wxSize(940, 570), page->GetVirtualScrollSize()) << "934 x 567 pixels give 94 x 57 units";
     int unitX = 0, unitY = 0;
     page->GetCanvas()->GetScrollPixelsPerUnit(&unitX, &unitY);
     EXPECT_EQ(10, unitX);
     EXPECT_EQ(10, unitY);
-    EXPECT_EQ(wxSize(930, 560), page->GetCanvas()->GetVirtualSize());
+    EXPECT_EQ(wxSize(940, 570), page->GetCanvas()->GetVirtualSize());
 
     // An item scrolled 25 pixels out to the left: the view starts two units in.
     first->Move(-25, 0);

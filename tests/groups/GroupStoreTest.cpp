@@ -335,9 +335,12 @@ TEST(GroupStore, AddGaugeStoresTypeDefaultsInReferencePixels)
         {"Curve", "Curve", "AccelEnrichCurve2", "defaultdesc", 160, 160},
         {"ArcBar", "ArcBar", "rpm", "defaultdesc", 240, 80},
     };
+    // Each at a free place of its own, one below the other: a new gauge asked for over another moves.
+    int top = 10;
     for (const Case& c : cases)
     {
-        store.DoAddGauge("add", c.type, wxPoint(101, 10));
+        store.DoAddGauge("add", c.type, wxPoint(101, top));
+        top += 260;
         const long id = f.count(f.gaugesFile, "SELECT MAX(id) FROM gauges;");
         const auto row = f.row(id);
         EXPECT_EQ(row.type, c.storedType) << c.type;

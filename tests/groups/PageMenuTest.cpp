@@ -198,10 +198,26 @@ TEST_F(PageMenuFixture, EditModeEntriesFollowTheSelectionAndTheClipboard)
     EXPECT_EQ((std::vector<wxString>{"All", "!Selected only"}), labels(exportMenu));
     EXPECT_TRUE(find(menu.get(), "Show background image in Edit mode")->IsChecked());
     wxMenu* add = find(menu.get(), "Add new gauge")->GetSubMenu();
-    EXPECT_EQ((std::vector<wxString>{"QuorGauge", "Digital", "Text", "Flag", "Graph", "Graph (GL)", "ArcBar",
-                                     "Differ", "ColumnsGauge", "Multi Graph", "Table", "Table 3D",
-                                     "SuperTable", "SuperTable3D", "Expression Grid", "GPS Compass",
-                                     "GPS route", "Custom expression", "Curve"}),
+    EXPECT_EQ((std::vector<wxString>{"QuorGauge",
+                                     "Digital",
+                                     "Text",
+                                     "Flag",
+                                     "Graph",
+                                     "Graph (GL)",
+                                     "ArcBar",
+                                     "Differ",
+                                     "ColumnsGauge",
+                                     "Multi Graph",
+                                     "Table",
+                                     "Table 3D",
+                                     "SuperTable",
+                                     "SuperTable3D",
+                                     "Table 3D (GL)",
+                                     "Expression Grid",
+                                     "GPS Compass",
+                                     "GPS route",
+                                     "Custom expression",
+                                     "Curve"}),
               labels(add));
 
     // Select all, copy: every selection entry and paste are on.

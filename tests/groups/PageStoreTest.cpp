@@ -68,7 +68,8 @@ TEST_F(PageStoreFixture, ShowMoveHideAndShowAgain)
     EXPECT_EQ("Dash", mdi->GetNotebook()->GetPageText(0));
     // Relative to the group's corner (8, 16), at 1280 / 1024.
     EXPECT_EQ((std::vector<wxRect>{{0, 0, 100, 50}, {125, 50, 100, 50}}), itemRects());
-    EXPECT_EQ(wxSize(220, 100), page()->GetVirtualScrollSize());
+    // The items end at 225 x 100: rounded up to whole units of 10 pixels, so the last ones can be reached.
+    EXPECT_EQ(wxSize(230, 100), page()->GetVirtualScrollSize());
 
     // Move the second item by 20 pixels and store the layout with the page closed.
     for (auto& entry : page()->GetIDControlHash())

@@ -1,12 +1,19 @@
 // The raw record logger's block file read back byte by byte: header block, whole records per block,
-// the GPS fix in the block tail with its record mark, and what does not fit refused.
+// the GPS fix in the block tail with its record mark, and what does not fit refused; a logger on a
+// worker's thread leaves nothing of the window library's behind.
 #include "loghistory/RTDataRawLogger.h"
+#include "common/ProcessBase.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,4 +164,56 @@ TEST(RTDataRawLoggerTest, WhatDoesNotFitIsRefused)
         logger.SetBlockSize(512);
         EXPECT_FALSE(logger.WriteHeader());
     }
+}
+
+namespace {
+/// A recording's steps as the logging worker takes them: the header block written and the file closed
+/// on the worker's own thread, then the job ends.
+class RawLogOnAWorker : public ProcessBase
+{
+public:
+    explicit RawLogOnAWorker(const wxString& path) : m_path(path) {}
+    ~RawLogOnAWorker() override { stopForDestruction(); }
+    bool process() override
+    {
+        RawGPSData gps(20);
+        RTDataRawLogger logger(nullptr, &gps);
+        logger.SetFile(m_path);
+        logger.SetBlockSize(512);
+        logger.AddHeaderItem("Run", "1");
+        written = logger.WriteHeader() && logger.Close();
+        return false;
+    }
+    std::atomic<bool> written{false};
+
+private:
+    wxString m_path;
+};
+} // namespace
+
+// The window library keeps about 1.5 KB of log state for each thread that silences its log, and frees it
+// only for threads it made itself: the logger silenced it on the recording's worker, so every recording
+// left that much behind for good.
+TEST(RTDataRawLoggerTest, AWorkerThatWritesALogLeavesNothingBehind)
+{
+    TempDir dir;
+    const wxString path = dir.file("raw.bin");
+    auto runWorkers = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            RawLogOnAWorker job(path);
+            job.start(50);
+            for (int wait = 0; wait < 20000 && !job.hasEnded(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(job.hasEnded());
+            ASSERT_TRUE(job.written) << "run " << i;
+            ASSERT_EQ(TempDir::read(path).size(), 512u) << "run " << i;
+        }
+    };
+    // The first runs make what lives as long as the program (the library's own tables).
+    runWorkers(20);
+    const size_t before = mallinfo2().uordblks;
+    runWorkers(200);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes over 200 workers";
 }

@@ -17,7 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int DriveLineBaud = 19200;
@@ -133,4 +139,45 @@ TEST(VirtualDrivesAndTheDriveDialog, RunFromTheDriveDialogLightsRunOnTheVirtualD
     delete dialog;
     link.stop();
     delete drives;
+}
+
+TEST(VirtualDrivesWindow, WithoutDrivesItNamesItsBusAndFileAndOpensWholeOnTheScreen)
+{
+    TempDir temp;
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    const wxString path = temp.write("virtual_devices.cfg", "[VirtualDevices/communication/serial]\nPort=" +
+                                                                pty.slavePath() + "\nBaudrate=19200\n");
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(100, 100), wxSize(800, 600));
+    parent->Show();
+    auto* window = new VirtualDevices(parent, path);
+    window->Show();
+    runEventLoopFor(50);
+    EXPECT_EQ(window->rowCount(), 0u);
+
+    std::vector<wxString> texts;
+    std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
+        if (auto* text = dynamic_cast<wxStaticText*>(w))
+            texts.push_back(text->GetLabel());
+        for (wxWindow* child : w->GetChildren())
+            collect(child);
+    };
+    collect(window);
+    auto shows = [&](const wxString& part) {
+        return std::any_of(texts.begin(), texts.end(), [&](const wxString& t) { return t.Contains(part); });
+    };
+    EXPECT_TRUE(shows("Bus: " + wxString(pty.slavePath()) + ", 19200 baud, 8N1"));
+    EXPECT_TRUE(shows(path)) << "the window does not say where the drives are listed";
+
+    // At least as large as what it holds, and inside the screen.
+    const wxSize best = window->GetSizer()->GetMinSize();
+    const wxRect rect = window->GetScreenRect();
+    EXPECT_GE(window->GetClientSize().x, best.x);
+    EXPECT_GE(window->GetClientSize().y, best.y);
+    EXPECT_GT(rect.height, 60) << "a bare header row";
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(screen.Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+    window->Destroy();
+    parent->Destroy();
+    runEventLoopFor(10);
 }

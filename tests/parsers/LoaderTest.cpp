@@ -182,7 +182,53 @@ TEST_F(LoaderFixture, BrokenNestingLeavesAnInvalidEmptyDescription)
     EXPECT_TRUE(data.m_tableEditors.empty());
 }
 
-TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoads)
+TEST_F(LoaderFixture, AQuoteOrBracketThatNeverClosesRefusesTheWholeDescription)
+{
+    wxTextFile source(testData("config/quorDesk-k7-1.2.3.ini"));
+    ASSERT_TRUE(source.Open());
+    // The line to break, what it becomes, and the problem the user is shown (lines counted from 1).
+    struct Case
+    {
+        const char* startsWith;
+        const char* brokenAs;
+        const char* opener;
+    };
+    const Case cases[] = {
+        {"[TableEditor]", "[TableEditor", "[ without its closing ]"},
+        {"[Constants]", "[Constants", "[ without its closing ]"},
+        {"signature", "signature = \"QK7 1.2.3", "\" without its closing \""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.brokenAs);
+        TempDir dir;
+        ScopedDirPath cut(DH_CONFIG, dir.path());
+        wxCopyFile(testData("config/k7-include.ini"), dir.file("k7-include.ini"));
+        std::string text;
+        size_t broken = 0;
+        for (size_t i = 0; i < source.GetLineCount(); ++i)
+        {
+            const bool here = !broken && wxString(source[i]).Trim(false).StartsWith(c.startsWith);
+            if (here)
+                broken = i + 1;
+            text += (here ? wxString(c.brokenAs) : source[i]).utf8_string() + "\n";
+        }
+        ASSERT_GT(broken, 0u);
+        dir.write("quorDesk-k7-1.2.3.ini", text);
+        MTConfigData data;
+        data.m_valid = true;
+        EXPECT_FALSE(MTConfigHelper::parseMTConfigData(k7("1.2.3"), &data, true, options));
+        EXPECT_FALSE(data.m_valid);
+        const wxString expected = wxString::Format("Syntax error: %s in quorDesk-k7-1.2.3.ini, line %d",
+                                                   c.opener, int(broken));
+        EXPECT_NE(data.m_problems.Index(expected), wxNOT_FOUND)
+            << expected << " / " << (data.m_problems.IsEmpty() ? wxString() : data.m_problems.Last());
+        EXPECT_TRUE(data.getSymbolTable().empty()) << "nothing of it is decoded with";
+        EXPECT_TRUE(data.m_tableEditors.empty());
+    }
+}
+
+TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoadsUnlessItLeavesAQuoteOrBracketOpen)
 {
     wxTextFile source(testData("config/quorDesk-k7-1.2.3.ini"));
     ASSERT_TRUE(source.Open());
@@ -209,6 +255,20 @@ TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoads)
             text += source[lines].Left(source[lines].length() / 2).utf8_string();
         dir.write("quorDesk-k7-1.2.3.ini", text);
         const bool loaded = MTConfigHelper::parseMTConfigData(k7("1.2.3"), &data, true, options);
+        // A cut inside a quoted text or a bracket leaves it open: that line cannot be read as meant.
+        const wxString last = lines < source.GetLineCount() ? source[lines].Left(source[lines].length() / 2)
+                                                            : wxString();
+        const wxString live = wxString(last).Trim(false).StartsWith("#") ? wxString() : last.BeforeFirst(';');
+        const bool open = live.Freq('"') % 2 == 1 || live.Freq('[') > live.Freq(']') ||
+                          live.Freq('{') > live.Freq('}');
+        if (open)
+        {
+            EXPECT_FALSE(loaded) << lines;
+            EXPECT_TRUE(!data.m_problems.IsEmpty() &&
+                        data.m_problems.Last().EndsWith(wxString::Format(", line %d", int(lines) + 1)))
+                << lines;
+            continue;
+        }
         EXPECT_TRUE(loaded) << lines;
         EXPECT_NE(data.getSymbol("fw_build"), nullptr) << lines;
         if (lines > ifLine && lines <= endifLine)

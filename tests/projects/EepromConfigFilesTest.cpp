@@ -2,6 +2,7 @@
 // 4-byte members: the names and offsets of the layout, the ".quorcfg2" text, its reader's errors with line
 // numbers, the round trip of every member shape onto the ECU's own image, and the raw dump.
 #include "projects/EepromConfigFiles.h"
+#include "comm/device/tframe/EepromCfgHelper.h"
 #include "projects/QuorCfg2Loader.h"
 
 #include "common/DirHelper.h"
@@ -9,6 +10,11 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <regex>
 
 namespace {
 const wxString kFirmware = wxString(QUOR_TEST_DATA_DIR) + "/teszt/7.1.2/";
@@ -265,8 +271,31 @@ TEST(RawEepromDump, TheDumpReadsBackAndBrokenDumpsAreRefusedWithTheirLine)
     EepromImage::Buffer image{};
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<unsigned char>(i ^ 0xa5);
-    const std::string dump =
-        RawEepromDump::Format("# CurrentTime: x\n# Version: 7.1.2\n", image.data(), 4096);
+    // The dump as the program writes it after an EEPROM read: named by the serial number, the date and the
+    // time, below the configuration header.
+    TempDir dir;
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_WORKDIR, dir.path());
+    FirmwareInfo info;
+    info.setSerialNumber("v1.2_u4711");
+    info.setFirmwareVersion("1.2.23");
+    const wxDateTime before = wxDateTime::Now();
+    const wxString path = EepromCfgHelper::saveBufferToFile(image.data(), 4096, &info, "");
+    ASSERT_FALSE(path.empty());
+    const wxString name = wxFileName(path).GetFullName();
+    EXPECT_EQ(wxFileName(path).GetPath(wxPATH_GET_SEPARATOR), DirHelper::GetPath(DH_WORKDIR, true));
+    EXPECT_TRUE(name == EepromCfgHelper::dumpFileName(&info, before) ||
+                name == EepromCfgHelper::dumpFileName(&info, wxDateTime::Now()))
+        << name;
+    EXPECT_TRUE(std::regex_match(name.ToStdString(),
+                                 std::regex(R"(v1\.2_u4711-\d{4}-\d{2}-\d{2}-\d{2}\.\d{2}\.\d{2}\.raweeprom)")))
+        << name;
+    EXPECT_EQ(EepromCfgHelper::dumpFileName(nullptr, wxDateTime(13, wxDateTime::Mar, 2015, 14, 5, 9)),
+              "unknown-2015-03-13-14.05.09.raweeprom");
+    const std::string dump = TempDir::read(path);
+    EXPECT_EQ(dump.rfind("# CurrentTime: ", 0), 0u);
+    EXPECT_NE(dump.find("# SerialNumber: v1.2_u4711\n"), std::string::npos);
+    EXPECT_EQ(dump, RawEepromDump::Format(dump.substr(0, dump.find("00000000: ")), image.data(), 4096));
     EXPECT_NE(dump.find("\n00000000: A5 A4 A7 "), std::string::npos);
     EXPECT_NE(dump.find("\r\n00000ff0: "), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 3), " \r\n");
@@ -277,19 +306,24 @@ TEST(RawEepromDump, TheDumpReadsBackAndBrokenDumpsAreRefusedWithTheirLine)
 
     const size_t line5 = dump.find("00000030: ");
     const size_t eol5 = dump.find("\r\n", line5);
+    // Lines count from the file's first: the header's lines come before the data.
+    const int headerLines = int(std::count(dump.begin(), dump.begin() + long(dump.find("00000000: ")), '\n'));
+    const auto at = [headerLines](int dataLine, const char* what) {
+        return wxString::Format("line %d: %s", headerLines + dataLine, what).ToStdString();
+    };
     struct Case
     {
         const char* what;
         std::string text;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
-        {"15 bytes", dump.substr(0, eol5 - 3) + dump.substr(eol5), "line 6: 15 bytes instead of 16"},
+        {"15 bytes", dump.substr(0, eol5 - 3) + dump.substr(eol5), at(4, "15 bytes instead of 16")},
         {"not hex", dump.substr(0, line5 + 10) + "ZZ" + dump.substr(line5 + 12),
-         "line 6: \"ZZ\" is no hexadecimal byte"},
+         at(4, "\"ZZ\" is no hexadecimal byte")},
         {"short", dump.substr(0, line5), "the dump holds 48 bytes instead of 4096"},
-        {"long", dump + "00001000: " + std::string(48, '0') + "\r\n", "line 259: more than 4096 bytes"},
-        {"no address", dump.substr(0, line5) + "garbage\n", "line 6: no address field"},
+        {"long", dump + "00001000: " + std::string(48, '0') + "\r\n", at(257, "more than 4096 bytes")},
+        {"no address", dump.substr(0, line5) + "garbage\n", at(4, "no address field")},
     };
     for (const Case& c : cases)
     {

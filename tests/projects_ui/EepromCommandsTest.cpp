@@ -28,9 +28,13 @@ public:
     {
         boxes.push_back(caption + ": " + text);
     }
+    void showInfo(const wxString& caption, const wxString& text) override
+    {
+        infos.push_back(caption + ": " + text);
+    }
     void userLog(int, const wxString& text) override { lines.push_back(text); }
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
-    std::vector<wxString> boxes, lines;
+    std::vector<wxString> boxes, infos, lines;
 };
 
 std::vector<unsigned char> pattern()
@@ -91,7 +95,8 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
 {
     ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
     ASSERT_TRUE(done());
-    ASSERT_EQ(presenter.boxes,
+    EXPECT_TRUE(presenter.boxes.empty()) << "a saved file is no error";
+    ASSERT_EQ(presenter.infos,
               std::vector<wxString>{"Information: Config has been saved. See log for details"});
     const wxArrayString dumps = files("*.raweeprom"), configs = files("*.quorcfg2");
     ASSERT_EQ(dumps.size(), 1u);

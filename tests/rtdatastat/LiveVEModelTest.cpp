@@ -1,6 +1,10 @@
 // Live VE analyzer model: binning into cell centres, the per-cell decisions, the writes through the
 // configuration manager, tune ahead, and a known answer on a synthetic engine.
+#include "loghistory/ExpressionSQL.h"
 #include "tests/rtdatastat/LiveVERig.h"
+#include "tests/support/TempDir.h"
+
+#include <wx/filefn.h>
 
 #include <gtest/gtest.h>
 
@@ -234,12 +238,31 @@ TEST(LiveVEModel, ZoomWindowAndChangeStatistics)
     double average = 0, maximum = 0;
     rig.model.m_currentVE.set(0, 0, 64);
     rig.model.m_currentVE.set(1, 1, 58);
+    rig.model.m_altered.set(0, 0, true);
+    rig.model.m_altered.set(1, 1, true);
     EXPECT_FALSE(rig.model.changeStatistics(altered, average, maximum)) << "AutoTune is off";
     rig.model.setAutoTune(true);
     EXPECT_TRUE(rig.model.changeStatistics(altered, average, maximum));
     EXPECT_EQ(altered, 2);
     EXPECT_DOUBLE_EQ(average, 1.0);
     EXPECT_DOUBLE_EQ(maximum, 4.0);
+}
+
+TEST(LiveVEModel, ACellTuneAheadFilledIsNotCountedAsAltered)
+{
+    LiveVERig rig(RPM3, LOAD3, [](int, int) { return 60; });
+    ASSERT_TRUE(rig.prepare());
+    rig.model.setAutoTune(true);
+    ASSERT_TRUE(rig.model.switchOn(settings(1, 20, 20, V::TUNE_RIGHT), "ve", ""));
+    rig.sample(1000, 40, 50);
+    rig.sample(2000, 40, 64); // the trend through 50 and 64 fills 78 at 3000 rpm
+    ASSERT_EQ(rig.editedVE(1, 2), 78);
+    int altered = 0;
+    double average = 0, maximum = 0;
+    ASSERT_TRUE(rig.model.changeStatistics(altered, average, maximum));
+    EXPECT_EQ(altered, 2) << "the two accepted cells, not the filled one";
+    EXPECT_DOUBLE_EQ(average, -3.0);
+    EXPECT_DOUBLE_EQ(maximum, 10.0);
 }
 
 TEST(LiveVEModel, RefusesATableItCannotAnalyse)
@@ -299,4 +322,93 @@ TEST(LiveVEModel, SwitchingOnRequiresTheExpressionsVariablesAndTheTwoAxisValues)
     EXPECT_EQ(required().count("coolant"), 1u);
     rig.model.switchOff();
     EXPECT_TRUE(required().empty());
+}
+
+namespace {
+/// The entry named `name` among the shipped expressions (or filters) for "ve", read from a copy of the
+/// shipped library; empty when it is not there.
+wxString shipped(bool expression, const wxString& name)
+{
+    TempDir dir;
+    const wxString copy = dir.file("expressiondb.db");
+    if (!wxCopyFile(QUOR_SOURCE_DIR "/resources/config/expressiondb.db", copy))
+        return wxString();
+    ExpressionSQL::setDbFileName(copy);
+    wxString found;
+    for (StringHash entry : expression ? ExpressionSQL::getExpressions(true, "ve")
+                                       : ExpressionSQL::getFilters(true, "ve"))
+        if (entry["name"] == name)
+            found = entry["expr"];
+    ExpressionSQL::setDbFileName(wxString());
+    return found;
+}
+} // namespace
+
+TEST(LiveVEModel, TheShippedFilterKeepsSamplesATunerWouldNeverTuneFromOutOfTheTable)
+{
+    const wxString expression = shipped(true, "default_expression");
+    const wxString filter = shipped(false, "default_filter");
+    ASSERT_FALSE(expression.empty()) << "no default expression for \"ve\" is shipped";
+    ASSERT_FALSE(filter.empty()) << "no default filter for \"ve\" is shipped";
+
+    LiveVERig rig(RPM3, LOAD3, [](int, int) { return 80; });
+    // The k7's names for the channels the shipped formulas read.
+    for (const char* name : {"veCurr", "lambda", "lambdatarget", "coolant", "throttle"})
+        rig.define(rig.symbols.scalar(name, 9, 10), 1, 0, 255);
+    ASSERT_TRUE(rig.prepare());
+    RecordingView view;
+    rig.model.setView(&view);
+    rig.model.setAutoTune(true);
+    ASSERT_TRUE(rig.model.switchOn(settings(1), expression, filter)) << view.message;
+
+    auto record = [](int rpm, double lambda, double coolant, double throttle) {
+        DoubleHash r;
+        r["rpm"] = rpm;
+        r["map"] = 40;
+        r["veCurr"] = 80;
+        r["lambda"] = lambda;
+        r["lambdatarget"] = 1.0;
+        r["coolant"] = coolant;
+        r["throttle"] = throttle;
+        return r;
+    };
+    const struct
+    {
+        const char* what;
+        DoubleHash sample;
+    } never[] = {
+        {"a warming sensor's 0", record(2000, 0.0, 85, 20)},
+        {"the sensor's floor while it heats", record(2000, 0.65, 85, 20)},
+        {"beyond the sensor's lean end", record(2000, 2.5, 85, 20)},
+        {"a cold engine", record(2000, 1.05, 30, 20)},
+        {"a closed throttle on overrun", record(3000, 1.08, 85, 0)},
+    };
+    for (const auto& n : never)
+        for (int i = 0; i < 5; ++i)
+            rig.sample(n.sample);
+    EXPECT_EQ(rig.model.m_filteredCount, 25);
+    EXPECT_TRUE(rig.writes().empty());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(rig.editedVE(r, c), 80) << r << "," << c;
+
+    // A warm engine at part throttle, 5 % lean: the cell is tuned 5 % up.
+    rig.sample(record(2000, 1.05, 85, 20));
+    ASSERT_EQ(rig.writes().size(), 1u);
+    EXPECT_EQ(rig.editedVE(1, 1), 84);
+}
+
+TEST(LiveVEModel, AFormulaNamingAChannelTheDescriptionLacksIsRefusedWithItsName)
+{
+    LiveVERig rig(RPM3, LOAD3, [](int, int) { return 60; });
+    rig.define(rig.symbols.scalar("veCurr", 9, 10), 1, 0, 255);
+    ASSERT_TRUE(rig.prepare());
+    RecordingView view;
+    rig.model.setView(&view);
+    EXPECT_FALSE(rig.model.switchOn(settings(1), "veCurr * lambda", ""));
+    EXPECT_EQ(view.message, "The expression needs \"lambda\", which the ECU description does not have.");
+    EXPECT_FALSE(rig.model.switchOn(settings(1), "veCurr", "coolant > 70"));
+    EXPECT_EQ(view.message, "The filter needs \"coolant\", which the ECU description does not have.");
+    EXPECT_FALSE(rig.model.isOn());
+    EXPECT_TRUE(rig.model.switchOn(settings(1), "veCurr", ""));
 }

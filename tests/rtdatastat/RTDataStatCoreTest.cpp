@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -313,6 +314,80 @@ TEST(RTDataStatModel, FixingWritesValidMeansIntoTheInvertedRows)
     report = model.fixCells(cell{1, 2}, cell{1, 2}, {}, 15, 5, other, &w.st, &w.ecu);
     EXPECT_TRUE(report.refused);
     EXPECT_EQ(w.ecu.getDataFromViewerModel(*other, 4, 2), 0);
+}
+
+TEST(RTDataStatModel, FixingWritesEachElementTypeIntoItsOwnBytesMostSignificantFirst)
+{
+    struct Case
+    {
+        const char* type;
+        bool isSigned;
+        int size;
+        double scale;
+        double mean;
+        std::vector<unsigned char> bytes; ///< the element's bytes after the fix; empty: left as it was
+    };
+    const Case cases[] = {
+        {"U08", false, 1, 1, 200, {0xC8}},
+        {"U08", false, 1, 1, 300, {}},
+        {"U08", false, 1, 1, -1, {}},
+        {"S08", true, 1, 1, -5, {0xFB}},
+        {"S08", true, 1, 1, 127, {0x7F}},
+        {"S08", true, 1, 1, -128, {0x80}},
+        {"S08", true, 1, 1, 200, {}},
+        {"S08", true, 1, 1, -129, {}},
+        {"U16", false, 2, 1, 300, {0x01, 0x2C}},
+        {"U16", false, 2, 1, 65535, {0xFF, 0xFF}},
+        {"U16", false, 2, 0.1, 123.4, {0x04, 0xD2}},
+        {"U16", false, 2, 1, -1, {}},
+        {"U16", false, 2, 1, 70000, {}},
+        {"S16", true, 2, 1, -300, {0xFE, 0xD4}},
+        {"S16", true, 2, 1, 1000, {0x03, 0xE8}},
+        {"S16", true, 2, 1, -32768, {0x80, 0x00}},
+        {"S16", true, 2, 0.5, -0.5, {0xFF, 0xFF}},
+        {"S16", true, 2, 1, 40000, {}},
+    };
+    constexpr int tableOffset = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s scale %g mean %g", c.type, c.scale, c.mean));
+        StatWorld w;
+        // A 2 x 2 table of the element type, as the description's "array, <type>" line gives it.
+        Symbol* table = w.array("wideTable", 2, 2, tableOffset, c.scale);
+        table->setType(c.isSigned, c.size, false);
+        unsigned char* page = w.ecuModel->getRawBuffer(1);
+        ASSERT_NE(page, nullptr);
+        std::fill(page + tableOffset - 4, page + tableOffset + 4 * c.size + 4, 0xAA);
+        const std::vector<unsigned char> before(page, page + 128);
+
+        RTDataStatModel model;
+        model.setTable(axes({100, 200}, {1000, 2000}), "rpm", "map");
+        model.begin(0);
+        model.finish(0);
+        // Statistics row 0 is the table's last row: cell (0, 1) lands in element 1 x 2 + 1.
+        for (int i = 0; i < 15; ++i)
+            accset::add(*model.result()->stats.getData(1), c.mean, 1);
+        const RTDataStatFixReport report =
+            model.fixCells(cell{0, 1}, cell{0, 1}, {}, 15, 5, table, nullptr, &w.ecu);
+        ASSERT_FALSE(report.refused) << report.error;
+
+        std::vector<unsigned char> expected = before;
+        const int at = tableOffset + 3 * c.size;
+        if (c.bytes.empty())
+        {
+            EXPECT_TRUE(report.fixed.empty());
+            EXPECT_EQ(report.unholdable, 1) << "a mean beyond the type is left out, not clamped";
+        }
+        else
+        {
+            ASSERT_EQ(report.fixed.size(), 1u);
+            std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + at);
+            EXPECT_NEAR(w.ecu.getDataFromViewerModel(*table, 1, 1), c.mean, 1e-9)
+                << "the page's bytes read back as the mean";
+        }
+        // Only the element's bytes changed: its neighbours and the bytes around the table are as they were.
+        EXPECT_EQ(std::vector<unsigned char>(page, page + 128), expected);
+    }
 }
 
 TEST(RTDataStatModel, VERatioOfTruncatedMeansOverTheTable)

@@ -1,8 +1,8 @@
 // The device controller's base with a link worker over a serial port (the simulated ECU's pty): what a
 // device client needs to run against a real line, without the detection of the full controller. Link
 // failures go to `linkEvents`; stop and mode changes do nothing, a start's flags are recorded, and a restart
-// of the detection (resume) is counted and handed to `onResume`, where a test sets what a real detection
-// would find.
+// of the detection (resume, also after a resume to a mode, which is recorded) is counted and handed to
+// `onResume`, where a test sets what a real detection would find.
 #pragma once
 
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -53,7 +53,14 @@ public:
         if (onResume)
             onResume();
     }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    /// As the real controller: the mode to come back to, then the link resumes.
+    /// Counted: the real controller restarts the detection or gives up after repeated time-outs.
+    void timeout() override { ++timeouts; }
+    void resumeToMode(ECUInfo::EcuMode mode, int) override
+    {
+        resumedModes.push_back(mode);
+        resume(0);
+    }
     bool isConnected() const override { return true; }
     void changeBaudRate(unsigned int) override {}
     void request(std::unique_ptr<QuorCommand>) override {}
@@ -65,7 +72,9 @@ public:
     }
 
     int resumes = 0;
+    int timeouts = 0;
     std::vector<int> starts;
+    std::vector<int> resumedModes;
     std::function<void()> onResume;
 
 private:

@@ -31,11 +31,32 @@ inline std::vector<unsigned char> samplePage(const SamplePage& layout)
     return page;
 }
 
-/// The ECU holds the sample description's pages and burns them with 'B'.
+/// The boost page of the sample description (239 bytes, read with 't', written with 'T'): the boost valve's
+/// reference duty, 8 targets of 8 engine speeds at byte 80 (255 is 100 %), the target axis in 4 kPa steps
+/// (100 to 240 kPa) at 144 and the engine-speed axis in hundreds of rpm (2000 to 7000) at 176; the bytes
+/// the sample does not read stay 0.
+inline std::vector<unsigned char> sampleBoostPage()
+{
+    std::vector<unsigned char> page(239, 0);
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            page[80 + row * 8 + column] = static_cast<unsigned char>(120 + row * 10 - column * 8);
+    const unsigned char rpm[] = {20, 25, 30, 35, 40, 50, 60, 70};
+    for (int i = 0; i < 8; ++i)
+    {
+        page[144 + i] = static_cast<unsigned char>(25 + 5 * i);
+        page[176 + i] = rpm[i];
+    }
+    return page;
+}
+
+/// The ECU holds the sample description's pages (the table pages, then the boost page) and burns them with
+/// 'B'.
 inline void loadSamplePages(SimK7Ecu& ecu)
 {
     for (const SamplePage& layout : SamplePages)
         ecu.addPage(layout.read, layout.write, samplePage(layout));
+    ecu.addPage('t', 'T', sampleBoostPage());
     ecu.setBurnCommand('B');
 }
 

@@ -587,6 +587,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 answer.push_back(static_cast<unsigned char>(crc >> 8));
             }
             out.insert(out.end(), answer.begin(), answer.end());
+            ++m_pageReads;
             return;
         }
         if (byte == page.writeCommand)
@@ -629,8 +630,8 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     const std::string reboot = std::string(DeviceLink::MenuRebootGuard) + ".";
     const std::string pageLoader = DeviceLink::MenuPageLoaderRequest;
     const std::string probe(reinterpret_cast<const char*>(Probe), sizeof(Probe));
-    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL",
-                              "mdh", "mdn", "mde", "mcd", "mct", "mdi", "mda"};
+    const char* commands[] = {"mdv", "mdV", "mci", "bye", "mcB", "mcS", "mcL", "mdh",
+                              "mdn", "mde", "mcd", "mct", "mdi", "mda", "Man", "mxc"};
     bool prefix = probe.compare(0, text.size(), text) == 0 || reboot.compare(0, text.size(), text) == 0 ||
                   pageLoader.compare(0, text.size(), text) == 0;
     for (const char* command : commands)
@@ -660,6 +661,31 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
             m_bootloader->setBootState(DeviceLink::PageLoaderBootState);
         m_mode = BOOT;
     }
+    else if (text == "Man")
+    {
+        // Entering the menu from the menu answers as from the MegaTune side; the visit goes on.
+        append(out, "Man mode");
+        m_command.clear();
+        return;
+    }
+    else if (text == "mxc")
+    {
+        // The link check: the menu's banner, as the detection probe gets it in this mode.
+        switch (m_faults.linkCheckAnswer.load())
+        {
+        case LINK_CHECK_BANNER:
+            banner(out);
+            break;
+        case LINK_CHECK_OTHER:
+            append(out, "Unknown command: mxc\r\n...");
+            break;
+        default:
+            break;
+        }
+        ++m_linkChecks;
+        m_command.clear();
+        return;
+    }
     else if (text == "mdv")
         append(out, CompileTime);
     else if (text == "mdV")
@@ -672,7 +698,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     }
     else if (text == "mcd" || text == "mct")
     {
-        if (m_hasDump)
+        if (m_hasDump && !m_faults.refuseDump)
             dump(text == "mcd" ? m_dumpMcd : m_dumpMct, out);
     }
     else if (text == "bye")
@@ -996,7 +1022,9 @@ void SimK7Ecu::streamPulseTrain(unsigned char sequence, const std::vector<unsign
     packet.insert(packet.end(), body.begin(), body.end());
     packet.push_back(static_cast<unsigned char>(crc & 0xFF));
     packet.push_back(static_cast<unsigned char>(crc >> 8));
-    send(std::move(packet));
+    // The line belongs to the ECU's thread: the packet waits for it there.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_unasked.push_back(std::move(packet));
 }
 
 void SimK7Ecu::send(std::vector<unsigned char> bytes)
@@ -1161,6 +1189,7 @@ void SimK7Ecu::run()
         m_ranOnOwnProcessor = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
     }
     auto lastTick = Clock::now();
+    std::vector<std::vector<unsigned char>> unasked;
     while (m_running)
     {
         int fd;
@@ -1182,7 +1211,11 @@ void SimK7Ecu::run()
                 }
             }
             fd = m_tcp ? m_peer : m_master;
+            unasked.swap(m_unasked);
         }
+        for (std::vector<unsigned char>& packet : unasked)
+            send(std::move(packet));
+        unasked.clear();
         if (m_cable != m_cableSeen)
         {
             // What had not left before the cable was pulled is gone with it.

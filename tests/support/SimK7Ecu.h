@@ -74,6 +74,9 @@ public:
         std::atomic<int> dropWrites{0};
         /// The configuration dump stops after this many of its lines and the menu falls silent (-1: none).
         std::atomic<int> dumpStallAfter{-1};
+        /// The menu takes the dump commands ("mcd", "mct") and answers nothing, as a firmware without
+        /// them; everything else answers as before.
+        std::atomic<bool> refuseDump{false};
         /// After the bootloader's "E" the firmware does not start: the ECU answers nothing any more.
         std::atomic<bool> silentAfterLeavingBoot{false};
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
@@ -85,6 +88,16 @@ public:
         std::atomic<int> badEepromWriteAnswers{0};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
+        /// What the menu's link check "mxc" gets (LinkCheckAnswer).
+        std::atomic<int> linkCheckAnswer{0};
+    };
+
+    /// Answers of the menu's link check.
+    enum LinkCheckAnswer
+    {
+        LINK_CHECK_BANNER = 0, ///< "Yes, menu and comm worx"
+        LINK_CHECK_OTHER = 1,  ///< another text of the same length
+        LINK_CHECK_SILENT = 2  ///< nothing
     };
 
     /// The two stored configurations of the menu's table commands.
@@ -152,6 +165,8 @@ public:
     /// The bytes the menu's trigger logger sends after "mde40" (it stops at "mde00").
     void setTriggerLogStream(const std::vector<unsigned char>& bytes);
     int triggerLogStarts() const { return m_triggerLogStarts; }
+    /// The menu's link checks ("mxc") received.
+    int linkChecks() const { return m_linkChecks; }
     int triggerLogStops() const { return m_triggerLogStops; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
     void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
@@ -228,6 +243,8 @@ public:
     /// the ECU itself fell silent.
     int maxLateMs() const { return m_maxLateMs; }
     int writesApplied() const { return m_writesApplied; }
+    /// Page reads answered in MegaTune mode (the answer is queued for the line when this counts it).
+    int pageReads() const { return m_pageReads; }
     /// Writes that arrived but were dropped by the fault.
     int writesDropped() const { return m_writesDropped; }
     std::vector<unsigned char> storedTable(Table table, size_t page) const;
@@ -316,6 +333,7 @@ private:
     std::mutex m_triggerLogLock;
     std::vector<unsigned char> m_triggerLogStream;
     std::atomic<int> m_triggerLogStarts{0};
+    std::atomic<int> m_linkChecks{0};
     std::atomic<int> m_triggerLogStops{0};
     std::vector<std::string> m_menuVisits;
     std::atomic<int> m_writesDropped{0};
@@ -328,6 +346,7 @@ private:
     std::string m_password;
     std::atomic<int> m_realtimeServed{0};
     std::atomic<int> m_writesApplied{0};
+    std::atomic<int> m_pageReads{0};
     std::atomic<int> m_burns{0};
     std::atomic<int> m_realtimeBeforeLastWrite{-1};
     std::atomic<int> m_pendingRate{0};
@@ -356,6 +375,8 @@ private:
     // The line, owned by the ECU's thread: bytes not yet sent, and when the line is free again.
     std::atomic<bool> m_paced{true};
     std::deque<Outgoing> m_out;
+    // Packets the test sent unasked (under m_lock), put on the line by the ECU's thread.
+    std::vector<std::vector<unsigned char>> m_unasked;
     Clock::time_point m_lineFree;
     // Counts pulled cables: bytes queued for a line that went away are dropped, never sent on the next.
     std::atomic<unsigned> m_cable{0};

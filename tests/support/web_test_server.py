@@ -9,8 +9,9 @@ firmware list and image service, each answering from files the test wrote into t
 "quordesk/bugreports/bugreport.php" the report upload, POST "quordesk/bugreports/reports.php?cmd=getstatus" the
 report states; "tiles/<mode>/<z>/<x>/<y>.<ext>" map tiles: mode "ok" a 1x1 PNG whose colour is (z, x, y) modulo
 256, "404", "403", "map" a 256x256 PNG of that colour with a grid, "junk" a 200 with an HTML body, "empty" a 200 without body, "big" a body over 2 MiB, "stall" headers and nothing more); "truncated" a body that breaks
-off; "files/<path>" the files below the work folder's "files" (404 when missing, ".slow" names trickle); POST "capture" answers 201 with its parts in order ("name|file name|content" lines); requests with an absolute URI (a proxy's view) are recorded
-with their Proxy-Authorization header and then answered like direct ones. GET /_log returns the record.
+off; "redirecthttp/<rest>" a redirect to "/<rest>" on the plain server (a POST is sent on with 307); "files/<path>" the files below the work folder's "files" (404 when missing, ".slow" names trickle); POST "capture" answers 201 with its parts in order ("name|file name|content" lines); requests with an absolute URI (a proxy's view) are recorded
+with their Proxy-Authorization header and then answered like direct ones; a CONNECT is recorded the same way
+and refused. GET /_log returns the record.
 """
 import email.parser
 import email.policy
@@ -125,6 +126,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif scenario == "redirect":
             rest = "/" + "/".join(["ok"] + parts[1:]) + ("?" + url.query if url.query else "")
             self.answer(302, b"", [("Location", rest)])
+        elif scenario == "redirecthttp":
+            # From either server to the plain one, path and query kept after the scenario.
+            rest = "/" + "/".join(parts[1:]) + ("?" + url.query if url.query else "")
+            self.answer(302, b"", [("Location", "http://127.0.0.1:%d%s" % (PLAIN_PORT, rest))])
         elif scenario == "redirectftp":
             self.answer(302, b"", [("Location", "ftp://127.0.0.1/k7_firmware_1.2.31.zip")])
         elif scenario == "redirectloop":
@@ -245,10 +250,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if os.path.exists(os.path.join(WORK, "pkg-url.txt")):
                     self.answer_work_file("pkg-url.txt", [("Content-Type", "text/plain")])
                 else:
-                    self.answer(200, ("http://%s/pkgfiles" % host).encode(), [("Content-Type", "text/plain")])
+                    self.answer(200, ("%s://%s/pkgfiles" % (self.scheme(), host)).encode(),
+                                [("Content-Type", "text/plain")])
             elif command == "path":
+                # "pkg-path.txt", when the test wrote one, stands for a service that names another address.
                 host = self.headers.get("Host", "127.0.0.1")
-                self.answer(200, ("http://%s/capture" % host).encode(), [("Content-Type", "text/plain")])
+                if os.path.exists(os.path.join(WORK, "pkg-path.txt")):
+                    self.answer_work_file("pkg-path.txt", [("Content-Type", "text/plain")])
+                else:
+                    self.answer(200, ("%s://%s/capture" % (self.scheme(), host)).encode(),
+                                [("Content-Type", "text/plain")])
             else:
                 self.answer(400, b"unknown command")
         elif scenario == "pkgdir":
@@ -286,6 +297,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.answer(404, b"unknown scenario " + scenario.encode())
 
+    def do_CONNECT(self):
+        # A tunnel asked of this server as a proxy: recorded with its Proxy-Authorization header, refused.
+        with RECORD_LOCK:
+            RECORD.append("CONNECT %s | %s" % (self.path, self.headers.get("Proxy-Authorization", "")))
+        self.answer(502, b"no tunnels here")
+
     def read_form(self):
         """The multipart body as {name: (filename, bytes)}."""
         length = int(self.headers.get("Content-Length", "0") or "0")
@@ -307,7 +324,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         form = self.read_form()
         with RECORD_LOCK:
             RECORD.append("POST " + self.path + " | " + " ".join(sorted(form.keys())))
-        if url.path == "/capture":
+        if url.path.startswith("/redirecthttp/"):
+            # A form sent on to the plain server, kept a POST (307), path and query kept after the scenario.
+            rest = url.path[len("/redirecthttp"):] + ("?" + url.query if url.query else "")
+            self.answer(307, b"", [("Location", "http://127.0.0.1:%d%s" % (PLAIN_PORT, rest))])
+        elif url.path == "/capture":
             # Every part in the order received: "name|file name|bytes as UTF-8", one a line, also as the answer.
             lines = ["%s|%s|%s" % (name, filename or "", payload.decode("utf-8", "replace"))
                      for name, filename, payload in self.form_order]
@@ -366,6 +387,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.answer(200, body, headers)
 
+    def scheme(self):
+        """The scheme this request came over: the addresses a service names keep it."""
+        return "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+
     def hold(self):
         # Longer than any test waits; the thread is a daemon and ends with the server.
         time.sleep(300)
@@ -402,7 +427,9 @@ def main():
     global WORK
     WORK = os.path.abspath(sys.argv[1])
     make_certificates(WORK)
+    global PLAIN_PORT
     plain = Server(("127.0.0.1", 0), Handler)
+    PLAIN_PORT = plain.server_address[1]
     secure = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(WORK, "server.pem"), os.path.join(WORK, "server.key"))

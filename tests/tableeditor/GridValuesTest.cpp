@@ -6,6 +6,8 @@
 
 #include <wx/menu.h>
 
+#include <cmath>
+
 using gridtest::GridFixture;
 
 namespace {
@@ -44,6 +46,29 @@ TEST(GridValues, StepsStopAtTheLimitsAndKeepThePrecision)
         f.drain();
         EXPECT_DOUBLE_EQ(f.grid->GetCellValue(0, 0), c.after) << c.start << " " << c.delta;
         EXPECT_EQ(f.parent->kinds(), c.kinds) << c.start << " " << c.delta;
+    }
+}
+
+TEST(GridValues, ACellKeepsItsValueAsItsPrecisionShowsIt)
+{
+    GridFixture f(2, 2);
+    f.grid->SetCellsMinValue(-100);
+    f.grid->SetCellsMaxValue(100);
+    // The same values again after a change of precision are kept in the new one, and the sign of a
+    // zero that prints as "-0.0" stays.
+    const struct
+    {
+        int decimals;
+        double value, kept;
+    } steps[] = {{1, 1.26, 1.3}, {1, 1.26, 1.3},    {2, 1.26, 1.26}, {0, 1.26, 1.0}, {1, -0.04, -0.0},
+                 {1, 0.04, 0.0}, {2, -0.04, -0.04}, {1, -0.0, -0.0}, {1, 0.0, 0.0}};
+    for (const auto& s : steps)
+    {
+        f.grid->SetValuePrecision(6, s.decimals);
+        ASSERT_TRUE(f.grid->SetCellValue(0, 1, s.value));
+        const double kept = f.grid->GetCellValue(0, 1);
+        EXPECT_EQ(kept, s.kept) << s.value << " with " << s.decimals << " decimals";
+        EXPECT_EQ(std::signbit(kept), std::signbit(s.kept)) << s.value << " with " << s.decimals;
     }
 }
 

@@ -423,3 +423,54 @@ TEST(TableController, RemapOpensAMapperOfTheTablesAxesWhoseButtonsSendOnlyWhatMo
     EXPECT_EQ(offsets, (std::set<int>{4, 5, 6, 7, 21}));
     EXPECT_EQ(rig.sink.all<BurnCommand>().size(), 1u);
 }
+
+TEST(TableController, TheCursorsCellIsAlwaysShownInAGridItsWindowCutsAndTheValueBoxNamesTheTable)
+{
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    ASSERT_NE(g, nullptr);
+    // The widget laid out taller than its window, as in a panel whose other fields need the room: the
+    // window shows the top of the grid only.
+    rig.frame->GetSizer()->Detach(rig.editor);
+    rig.frame->SetClientSize(wxSize(520, 170));
+    rig.frame->Show();
+    rig.editor->SetSize(0, 0, 520, 400);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return g->IsShownOnScreen() && g->GetClientSize().y > rig.frame->GetClientSize().y; }, 20000));
+    g->UpdateSize();
+    const wxRect shown = g->VisibleClientRect();
+    ASSERT_LT(shown.GetBottom() + 1, g->GetClientSize().y) << "the window does not cut the grid";
+    ASSERT_LT(g->GetCellRectPix(N - 1, 0).GetBottom(), g->GetClientSize().y);
+    ASSERT_GT(g->GetCellRectPix(N - 1, 0).GetBottom(), shown.GetBottom()) << "the last row shows unscrolled";
+
+    g->MoveCursorToPosition(wxPoint(0, 0));
+    g->SetFocus();
+    auto key = [&](int code) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.SetEventObject(g);
+        g->GetEventHandler()->ProcessEvent(down);
+        deliverPendingEvents();
+    };
+    // Down to the last row and back up: at every step the cursor's cell lies inside what is shown.
+    const int path[] = {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RIGHT, WXK_UP, WXK_UP, WXK_UP};
+    int row = 0;
+    for (int code : path)
+    {
+        key(code);
+        row += code == WXK_DOWN ? 1 : code == WXK_UP ? -1 : 0;
+        const wxPoint cursor = g->GetCursor();
+        ASSERT_EQ(cursor.x, row);
+        const wxRect cell = g->GetCellRectPix(cursor.x, cursor.y);
+        EXPECT_TRUE(g->VisibleClientRect().Contains(cell))
+            << "row " << cursor.x << ": cell " << cell.y << ".." << cell.GetBottom() << ", shown to "
+            << g->VisibleClientRect().GetBottom();
+    }
+
+    // The value box says which table it edits and the cell limits of its description.
+    wxString title;
+    gridtest::answerDialog("", false,
+                           [&](wxTextCtrl* text) { title = wxGetTopLevelParent(text)->GetLabel(); });
+    g->RequestValueForCursorCell("");
+    EXPECT_EQ(title, "VE: 0 and 200");
+}

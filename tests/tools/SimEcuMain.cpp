@@ -1,7 +1,8 @@
 // A simulated ECU with the sample description's pages behind a pseudo-terminal, for trying the program
 // online by hand: it prints the port, which `make run PORT=...` takes, and runs until interrupted. Its
 // engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
-// temperatures and the battery), so the gauges move as on a car.
+// temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
+// the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
 #include "tests/support/SampleEcu.h"
 
 #include <chrono>
@@ -39,6 +40,7 @@ int main()
     ecu.setRealtimeByte(6, 100 + 35);  // intake air
     ecu.setRealtimeByte(7, 100 + 86);  // coolant
     ecu.setRealtimeByte(9, 14 * 255 / 30); // 14 V
+    ecu.setRealtimeByte(2, 1);             // the engine runs (bit 0 of its status byte), as on the sample drive
     const auto start = std::chrono::steady_clock::now();
     while (!stopRequested)
     {
@@ -48,6 +50,16 @@ int main()
         word(14, static_cast<int>(850 + 5150 * load));
         word(4, static_cast<int>((30 + 70 * load) * 4));
         ecu.setRealtimeByte(8, static_cast<int>(255 * load));
+        // VE and lambda as the sample log has them: stoichiometric target, the sensor a little off it.
+        const double kpa = 30 + 70 * load;
+        ecu.setRealtimeByte(20, static_cast<int>(35 + 0.3 * kpa));
+        ecu.setRealtimeByte(40, 56);
+        ecu.setRealtimeByte(10, static_cast<int>((1 + 0.03 * std::sin(t * 2 * M_PI / 1.7)) * 470 - 306));
+        // Near the top of the cycle the ECU sets a boost target of 100 kPa (in 4 kPa steps) and drives the
+        // valve at about half duty; below that it sets none and the valve rests open.
+        const bool boosting = load > 0.8;
+        ecu.setRealtimeByte(48, boosting ? 25 : 0);
+        ecu.setRealtimeByte(49, boosting ? static_cast<int>(255 * (0.55 - 0.1 * load)) : 0);
         ::usleep(50000);
     }
     return 0;

@@ -114,6 +114,23 @@ TEST(RacesCache, GearsArePerLogFileAndPerCacheAndSurviveASave)
     EXPECT_EQ(again.getGearNumber("/elsewhere/a.csv", 2), 4);
 }
 
+TEST(RacesCache, AValueWithoutANameIsDroppedAndAGroupNamedAgainJoinsItsFirst)
+{
+    // Either would trip the settings library's assertion, a message box in the program.
+    SettingsRoot root("");
+    root.temp.write("racesCache.cfg", "[a.csv]\n1=4\n =3\n[b.csv]\n3=2\n[/a.csv]\r2=6\n[ B.csv ]\n5=3\n");
+    RacesCache cache;
+    cache.initConfig();
+    EXPECT_EQ(cache.getGearNumber("a.csv", 1), 4);
+    EXPECT_EQ(cache.getGearNumber("a.csv", 2), 6);
+    EXPECT_EQ(cache.getGearNumber("b.csv", 3), 2);
+    EXPECT_EQ(cache.getGearNumber("b.csv", 5), 3);
+    ASSERT_TRUE(cache.save());
+    RacesCache again;
+    again.initConfig();
+    EXPECT_EQ(again.getGearNumber("a.csv", 2), 6);
+}
+
 TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
 {
     SettingsRoot root("");
@@ -127,4 +144,20 @@ TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
     RacesCache again;
     again.initConfig();
     EXPECT_EQ(again.getGearNumber("a.csv", 1), 5);
+}
+
+TEST(RacesCache, BytesTheTextWriterCannotEncodeAgainAreReadWithoutAnAssertion)
+{
+    // Four bytes of a code point above U+10FFFF: read as UTF-8 they tripped the library's assertion when the
+    // text was handed on. Read as ISO-8859-1, every entry of the cache is kept.
+    SettingsRoot root("");
+    root.temp.write("racesCache.cfg", "[a.csv]\n1=4\nc=\xf4\xa4\x90\x8bher\n2=3\n");
+    RacesCache cache;
+    cache.initConfig();
+    EXPECT_EQ(cache.getGearNumber("a.csv", 1), 4);
+    EXPECT_EQ(cache.getGearNumber("a.csv", 2), 3);
+    ASSERT_TRUE(cache.save());
+    RacesCache again;
+    again.initConfig();
+    EXPECT_EQ(again.getGearNumber("a.csv", 2), 3);
 }

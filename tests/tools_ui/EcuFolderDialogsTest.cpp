@@ -81,6 +81,8 @@ TEST(EcuFolderDialogs, OnlyFoldersOfANameDashSerialAreAnEcusFolder)
                  {"car_1.2-x45", true, "car_1.2", "x45"},
                  {"y-12A", false, "", ""},
                  {"car-AB12", false, "", ""},
+                 {"car-_12", false, "", ""},
+                 {"car-^12", false, "", ""},
                  {"car123", false, "", ""},
                  {"-123", false, "", ""},
                  {"my car-123", false, "", ""}};

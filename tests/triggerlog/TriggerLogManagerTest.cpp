@@ -95,6 +95,30 @@ TEST(TriggerLogManager, FileManagerHoldsTheFileLog)
     EXPECT_EQ(manager.getController(), nullptr);
 }
 
+TEST(TriggerLogManager, LiveDecoderDropsAnOverlongFrameAndKeepsNoMoreBytesThanItsLimit)
+{
+    SimTriggerWheel wheel;
+    const auto frames = wheel.stream(1);
+    TriggerLogManager manager(nullptr, wxString(), nullptr);
+    ASSERT_NE(manager.m_triggerLog, nullptr);
+    manager.m_liveByteLimit = 3 * frames.size();
+    manager.decodeLive(frames.data(), frames.size());
+    // Line noise without a frame end: the partial frame never grows past its bound, and what ends it is
+    // not decoded as a frame.
+    const std::vector<unsigned char> noise(1 << 20, 0x31);
+    manager.decodeLive(noise.data(), noise.size());
+    EXPECT_LE(manager.m_frameBytes.size(), TriggerLogManager::MAX_LIVE_FRAME_BYTES);
+    const unsigned char end = TriggerLog::FRAME_END;
+    manager.decodeLive(&end, 1);
+    manager.decodeLive(frames.data(), frames.size());
+
+    EXPECT_EQ(manager.m_triggerLog->m_rawData.size(), manager.m_liveByteLimit);
+    EXPECT_EQ(manager.m_triggerLog->m_resultCounts[1], 2 * wheel.frameCounts[1])
+        << "the frames on both sides of the noise decode";
+    EXPECT_EQ(manager.m_triggerLog->m_resultCounts[TriggerFrame::TOO_SHORT], 0);
+    EXPECT_EQ(manager.m_triggerLog->m_resultCounts[TriggerFrame::CRC_MISMATCH], 0);
+}
+
 struct TriggerFrameRecording : tfrig::TriggerFrameDevice
 {
     TriggerFrameRecording()
@@ -273,6 +297,26 @@ TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
         manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
     }
     EXPECT_EQ(link.starts, std::vector<int>({0})) << "closing gives the link back to its own traffic";
+}
+
+TEST_F(MenuRecording, ClosingDuringTheModeSwitchLeavesTheSwitchNobodyToReportTo)
+{
+    ecu.setMode(SimK7Ecu::MEGATUNE);
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    GraphSink graph;
+    {
+        TriggerLogManager manager(&link, wxString(), &graph);
+        manager.handleButtons(TriggerLogManager::BUTTON_START);
+    }
+    // The mode switch goes on on the link's worker after its controller is gone; its report finds no
+    // one, and nothing it would have started runs.
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.mode() == SimK7Ecu::MAN; }, 30000));
+    ASSERT_TRUE(link.idle());
+    runEventLoopFor(200);
+    EXPECT_EQ(link.getDeviceMode(), ECUInfo::MODE_MEGATUNE);
+    EXPECT_EQ(ecu.triggerLogStarts(), 0);
+    EXPECT_EQ(graph.frames, 0);
 }
 
 TEST_F(MenuRecording, StopDuringTheModeSwitchStartsNothing)

@@ -2,6 +2,7 @@
 // converted values shown and the results in the log box.
 #include "triggerlog/ui/TriggerTestPanel.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
@@ -90,4 +91,35 @@ TEST(TriggerTestFrame, ConversionsAndFieldWidths)
     for (wxWindow* child : f.panel->GetChildren())
         found = found || child->GetLabel() == "secondary_trigger (8)";
     EXPECT_TRUE(found);
+}
+
+// Two frames open, the first closed first: the program log goes on into the box of the one still open,
+// and back to where it went before once both are closed; no line reaches a box that is gone.
+TEST(TriggerTestFrame, TheProgramLogFollowsTheOpenFramesWhicheverClosesFirst)
+{
+    // Frames of earlier tests that wait to be deleted go first.
+    wxTheApp->ProcessIdle();
+    wxLog* before = wxLog::GetActiveTarget();
+    TriggerTestFrame* first = TriggerTestFrame::openWithDefaults();
+    TriggerTestFrame* second = TriggerTestFrame::openWithDefaults();
+    auto log = [](const char* line) {
+        wxLogMessage("%s", line);
+        wxLog::FlushActive();
+    };
+    auto shows = [](TriggerTestFrame* frame, const char* line) {
+        return frame->getPanel()->getLogBox()->GetValue().find(line) != wxString::npos;
+    };
+    log("while both are open");
+    EXPECT_TRUE(shows(second, "while both are open"));
+    EXPECT_FALSE(shows(first, "while both are open")) << "the newest frame shows the log";
+
+    first->Close(true);
+    wxTheApp->ProcessIdle();
+    log("after the first closed");
+    EXPECT_TRUE(shows(second, "after the first closed"));
+
+    second->Close(true);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(wxLog::GetActiveTarget(), before) << "the log goes where it went before";
+    log("after both closed");
 }

@@ -1,8 +1,11 @@
 #include "web/FilesUpdateList.h"
+#include "web/HttpClient.h"
 #include "web/QDFilesUpdater.h"
 
 #include "common/DirHelper.h"
 #include "common/FileHelper.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
@@ -11,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,21 +70,24 @@ std::string md5Of(const TempDir& temp, const std::string& bytes)
 /// A service with a list and its files, a program folder and an overlay in temp folders.
 struct UpdaterWorld
 {
-    explicit UpdaterWorld(long policy = 2, long tries = 3)
+    explicit UpdaterWorld(long policy = 2, long tries = 3) : settings(server.caFile())
     {
         DirHelper::SetPath(DH_PROGRAM, settings.temp().file("program"));
         DirHelper::SetPath(DH_DATA_OVERLAY, settings.temp().file("overlay"));
-        settings.setting("baseserver", server.base() + "/files");
+        settings.setting("baseserver", server.secureBase() + "/files");
         settings.setting("inihandler", "list.txt");
         QDPreferences::SetValue("/general/qdfilesupdate", policy);
         QDPreferences::SetValue("/general/files_update_downloading_try_count", tries);
         QDPreferences::SetValue("/general/files_update_downloading_timeout", 5L);
     }
     /// The list with the files in order; each a path and its content on the server ("" none).
+    /// `base` replaces the service's own download base in the list's first line.
     void publish(const std::vector<std::pair<std::string, std::string>>& files,
-                 const std::string& time = "T1", const char* wrongDigestFor = nullptr)
+                 const std::string& time = "T1", const char* wrongDigestFor = nullptr,
+                 const std::string& base = "")
     {
-        std::string list = server.base().ToStdString() + "/files/|" + time + "\r\n";
+        std::string list =
+            (base.empty() ? server.secureBase().ToStdString() + "/files/" : base) + "|" + time + "\r\n";
         for (const auto& file : files)
         {
             const std::string digest = wrongDigestFor && file.first == wrongDigestFor
@@ -260,7 +268,7 @@ TEST(FilesUpdater, QuestionsSilenceAndUnansweredLists)
     {
         SCOPED_TRACE("no answer");
         UpdaterWorld world(2);
-        world.settings.setting("baseserver", world.server.base() + "/silent");
+        world.settings.setting("baseserver", world.server.secureBase() + "/silent");
         QDFilesUpdater updater(&world.ui);
         updater.m_listTimeoutMs = 300;
         ASSERT_TRUE(world.run(updater, false));
@@ -276,4 +284,89 @@ TEST(FilesUpdater, QuestionsSilenceAndUnansweredLists)
                                                      "ErrorCode: 404"))
             << world.ui.notes.back();
     }
+}
+
+TEST(FilesUpdater, AListNamingAnotherServerOrAPlaceOutsideItsFolderWritesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        /// The list's download base; empty for the service's own.
+        std::string base;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"another host", "a.ini", "https://files.example/files/", "The file list names another server"},
+        {"the same host over http", "a.ini", "<plain>", "The file list names another server"},
+        {"a path climbing out", "../escape.ini", "", "No new/modified files found"},
+        {"a folder linking out", "linked/x.ini", "", "Error occured."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UpdaterWorld world(2, 3);
+        const wxString outside = world.settings.temp().file("outside");
+        wxFileName::Mkdir(outside);
+        wxFileName::Mkdir(world.overlay(""), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        ASSERT_EQ(0, symlink(outside.fn_str(), world.overlay("linked").fn_str()));
+        const std::string base = c.base == "<plain>" ? world.server.base().ToStdString() + "/files/" : c.base;
+        world.publish({{c.file, "served"}}, "T3", nullptr, base);
+        QDFilesUpdater updater(&world.ui);
+        ASSERT_TRUE(world.run(updater, true));
+        ASSERT_FALSE(world.ui.notes.empty());
+        EXPECT_TRUE(world.ui.notes.back().StartsWith(c.note)) << world.ui.notes.back();
+        wxArrayString written;
+        wxDir::GetAllFiles(world.settings.temp().path(), &written, "*.ini", wxDIR_FILES | wxDIR_DIRS);
+        for (const wxString& path : written)
+            EXPECT_TRUE(path.StartsWith(world.server.workFile(""))) << path << " was written";
+        EXPECT_FALSE(wxFileName::FileExists(world.settings.temp().file("escape.ini")));
+        EXPECT_FALSE(wxFileName::FileExists(DirHelper::GetPath(DH_CONFIG, true) + "filesupdate.cfg"));
+    }
+}
+
+TEST(FilesUpdater, AnUpdateServerOverPlainHttpIsRefusedWithTheSettingToChange)
+{
+    struct Case
+    {
+        const char* group;
+        const char* key;
+        const char* named;
+    };
+    const Case cases[] = {{"/webservice", "baseserver", "\"baseserver\" in the \"webservice\" group"},
+                          {"/updates", "updateserver", "\"updateserver\" in the \"updates\" group"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        UpdaterWorld world(2);
+        world.publish({{"a.ini", "a"}});
+        const wxString address = world.server.base() + "/files";
+        ConfigHelper2::getConfig(0)->saveValue(c.group, c.key, address);
+        QDFilesUpdater updater(&world.ui);
+        ASSERT_TRUE(world.run(updater, true));
+        ASSERT_EQ(1u, world.ui.messages.size());
+        const wxString& box = world.ui.messages[0];
+        for (const wxString& part : {wxString("https only"), wxString(c.named), address})
+            EXPECT_TRUE(box.Contains(part)) << part << " in " << box;
+        EXPECT_FALSE(wxFileName::FileExists(world.overlay("a.ini")));
+        HttpClient reader;
+        URLDesc log;
+        log.m_host = world.server.base() + "/_log";
+        EXPECT_EQ(std::string::npos, reader.get(log).body.find("list.txt")) << "the server was never asked";
+    }
+}
+
+TEST(FilesUpdater, AFileBeingFetchedWhenTheUpdaterGoesStaysInPlace)
+{
+    UpdaterWorld world(2);
+    world.settings.temp().write("overlay/long.slow", "old long");
+    world.publish({{"long.slow", std::string(400, 's')}});
+    {
+        QDFilesUpdater updater(&world.ui);
+        updater.Check(false);
+        ASSERT_TRUE(runEventLoopUntil([&] { return world.ui.progress > 0; }, 30000));
+        // The program closes while the file is on its way.
+    }
+    EXPECT_EQ("old long", TempDir::read(world.overlay("long.slow")));
+    EXPECT_FALSE(wxFileName::FileExists(world.overlay("long.slow.bak")));
 }

@@ -235,6 +235,49 @@ TEST(WebFetch, TlsIsVerifiedAgainstTheGivenCa)
     }
 }
 
+TEST(WebFetch, ASecureOnlyClientNeverFetchesOverPlainHttp)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings(server.caFile());
+    const auto fetch = [](const wxString& url, bool secureOnly, const TempDir& folder) {
+        HttpClient client;
+        client.applySettings();
+        client.setSecureOnly(secureOnly);
+        wxString text;
+        bool cancelled = false;
+        return WebUpdates::Fetch(client, at(url), true, folder.path() + "/", text, cancelled);
+    };
+    const struct
+    {
+        const char* name;
+        wxString url;
+    } refused[] = {
+        {"an http address", server.base() + "/hex"},
+        {"an https answer redirecting to http", server.secureBase() + "/redirecthttp/hex"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        EXPECT_NE(0, fetch(c.url, true, folder));
+        EXPECT_TRUE(filesIn(folder.path()).empty());
+    }
+    // No request for the image reached either server: not the http address, not the redirect's target.
+    HttpClient reader;
+    const std::string log = reader.get(at(server.base() + "/_log")).body;
+    EXPECT_EQ(std::string::npos, log.find("GET /hex")) << log;
+    EXPECT_NE(std::string::npos, log.find("GET /redirecthttp/hex")) << "the https answer was asked for";
+
+    // Over https the image comes; the same redirect is followed by a client that allows http.
+    TempDir secure;
+    EXPECT_EQ(0, fetch(server.secureBase() + "/hex", true, secure));
+    EXPECT_TRUE(wxFileExists(secure.file("bl.hex")));
+    TempDir open;
+    EXPECT_EQ(0, fetch(server.secureBase() + "/redirecthttp/hex", false, open));
+    EXPECT_TRUE(wxFileExists(open.file("bl.hex")));
+}
+
 TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
 {
     WebTestServer server;
@@ -260,7 +303,7 @@ TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
               log.body.find(
                   "GET http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list | Basic YWxpY2U6czNjcmV0"))
         << log.body;
-    EXPECT_NE(std::string::npos, log.body.find("| QuorDesk/")) << "the user agent is sent";
+    EXPECT_NE(std::string::npos, log.body.find("| QuorDesk 1.5.24 (2014-01-06) ")) << "the user agent is sent";
 }
 
 TEST(WebFetch, StalledAnswersFail)

@@ -1,3 +1,4 @@
+#include "common/FileHelper.h"
 #include "web/DataTransferMgr.h"
 #include "web/DownloadProcess.h"
 #include "web/HttpClient.h"
@@ -285,6 +286,54 @@ TEST(DownloadProcess, ReportsFromZeroAndReplacesOnlyAfterAWholeFile)
             const wxVariantHash& last = log.records[log.records.size() - 2];
             EXPECT_EQ(300000, transferValue(last, "data").GetLong());
             EXPECT_EQ(300000.0, transferValue(last, "all").GetDouble());
+        }
+    }
+}
+
+TEST(DownloadProcess, AFileWithAnotherDigestThanExpectedNeverReplacesTheOneInPlace)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    TempDir temp;
+    const std::string served(3000, 'd');
+    server.writeWorkFile("served-data.ini", served);
+    const wxString digest = FileHelper::GetMD5File(temp.write("probe", served));
+    const struct
+    {
+        const char* name;
+        wxString md5;
+        bool success;
+    } cases[] = {
+        {"the listed digest", digest, true},
+        {"the listed digest in capitals", digest.Upper(), true},
+        {"another digest", "0123456789abcdef0123456789abcdef", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString target = temp.write("data.ini", "earlier");
+        wxRemoveFile(target + ".bak");
+        DownloadProcess download(transferAt(server.base() + "/served/data.ini"), target, true);
+        download.SetExpectedMd5(c.md5);
+        download.SetKeepEarlierCopy(true);
+        RecordLog log;
+        download.m_observers.Add(&log);
+        download.start(50);
+        ASSERT_TRUE(runEventLoopUntil([&] { return log.ended(); }, 30000));
+        EXPECT_EQ(c.success, transferValue(log.end(), "successfull").GetBool());
+        EXPECT_FALSE(wxFileName::FileExists(target + ".tmp"));
+        if (c.success)
+        {
+            EXPECT_EQ(served, TempDir::read(target));
+            EXPECT_EQ("earlier", TempDir::read(target + ".bak"));
+        }
+        else
+        {
+            EXPECT_EQ("earlier", TempDir::read(target));
+            EXPECT_FALSE(wxFileName::FileExists(target + ".bak"));
+            EXPECT_EQ("the file's MD5 differs from the expected one",
+                      transferValue(log.end(), "detailed_error_string").GetString());
         }
     }
 }

@@ -92,16 +92,16 @@ TEST(QDFilesUpdaterWindows, ABatchShowsItsProgressAndEndsWithItsNotification)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    WebTestSettings settings;
+    WebTestSettings settings(server.caFile());
     DirHelper::SetPath(DH_PROGRAM, settings.temp().file("program"));
     DirHelper::SetPath(DH_DATA_OVERLAY, settings.temp().file("overlay"));
-    settings.setting("baseserver", server.base() + "/files");
+    settings.setting("baseserver", server.secureBase() + "/files");
     settings.setting("inihandler", "list.txt");
     QDPreferences::SetValue("/general/qdfilesupdate", 2L);
     server.writeWorkFile("files/ini/a.ini", "new a");
     server.writeWorkFile("files/b.slow", std::string(60, 'b'));
     server.writeWorkFile("files/list.txt",
-                         (server.base() + "/files|T9\n").ToStdString() +
+                         (server.secureBase() + "/files|T9\n").ToStdString() +
                              md5Text(settings.temp(), "new a").ToStdString() + " ini/a.ini\n" +
                              md5Text(settings.temp(), std::string(60, 'b')).ToStdString() + " b.slow\n");
     settings.temp().write("overlay/b.slow", "old b");

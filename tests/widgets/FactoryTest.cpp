@@ -101,9 +101,10 @@ TEST(WidgetFactoryManagerTest, LookupByName)
 
 TEST(WidgetFactoryManagerTest, RoutingByGaugeType)
 {
-    for (int type : {6, 16, 51, 52, 53})
+    // A "table3d" item (9) is a table editor on a 3-D view.
+    for (int type : {6, 9, 16, 51, 52, 53})
         EXPECT_EQ("UserConfigGaugeFactory", WidgetFactoryManager::FactoryNameFor(type)) << type;
-    for (int type : {-1, 0, 1, 2, 4, 7, 9, 10, 14, 50, 54})
+    for (int type : {-1, 0, 1, 2, 4, 7, 10, 14, 50, 54})
         EXPECT_EQ("QuorWidgetBaseFactory", WidgetFactoryManager::FactoryNameFor(type)) << type;
 }
 

@@ -75,6 +75,7 @@ TEST_F(GroupMemberTest, AddSubMenuListsTheKindsInOrderAndRoutesTheirNames)
                                                                  {"Table 3D", "table3d"},
                                                                  {"SuperTable", "SuperTable"},
                                                                  {"SuperTable3D", "SuperTable3D"},
+                                                                 {"Expression Grid", "ExpressionGrid"},
                                                                  {"Compass", "Compass"},
                                                                  {"GPS route", "GPS route"},
                                                                  {"Custom expression", "CustomValue"},
@@ -156,5 +157,5 @@ TEST_F(GroupMemberTest, AnUninitialisedItemShowsIdMinusOneAndBindsNothing)
     std::unique_ptr<wxMenuItem> remove(member.createRemoveMenu(&menu));
     EXPECT_EQ(remove->GetItemLabelText(), "remove (id=-1)");
     std::unique_ptr<wxMenu> add(member.createAddSubMenu());
-    EXPECT_EQ(add->GetMenuItemCount(), 18u);
+    EXPECT_EQ(add->GetMenuItemCount(), 19u);
 }

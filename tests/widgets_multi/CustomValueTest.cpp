@@ -318,12 +318,18 @@ TEST_F(CustomValueGaugeTest, ReferencePicture)
 
 #include "widgets/multi/CustomValueGaugeSettings.h"
 
+#include "common/DirHelper.h"
+#include "common/ui/HelpUtil.h"
+
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/clrpicker.h>
 #include <wx/combobox.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 namespace {
 
@@ -495,4 +501,57 @@ TEST_F(CustomValueSettingsTest, SaveAndCloseFromTheMenuIsWhatTheGaugeShowsWhenIt
     EXPECT_EQ("\"%.0f kPa\", map", again->GetDescr().m_gaugeText);
     world.feed({{"map", 120}});
     EXPECT_EQ("120 kPa", again->GetValueText());
+}
+
+TEST_F(CustomValueSettingsTest, F1AndTheHelpIconOpenTheCustomValueGaugePage)
+{
+    const wxString oldIcons = DirHelper::GetPath(DH_ICONS, false);
+    DirHelper::SetPath(DH_ICONS, wxString(QUOR_SOURCE_DIR) + "/resources/graphics/icons");
+    std::vector<wxString> shown;
+    const HelpUtil::ShowHelpHook previous =
+        HelpUtil::setShowHelpHook([&](const wxString& topic) { shown.push_back(topic); });
+    {
+        CustomValueGauge* g = make("first", "First", "\"%d\", rpm");
+        ASSERT_TRUE(g);
+        CustomValueGaugeSettings dialog(g, g->GetDescr(), &g->GetSettings(), wxArrayString(), *wxWHITE);
+        dialog.Show();
+        wxYield();
+
+        wxStaticBitmap* icon = dialog.GetHelpIcon();
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->IsShownOnScreen());
+        EXPECT_EQ(icon->GetBitmap().GetSize(), wxSize(16, 16)) << "the 32-pixel picture is scaled down";
+        ASSERT_TRUE(icon->GetToolTip());
+        EXPECT_EQ(icon->GetToolTip()->GetTip(), "Click on the icon to show help page");
+        // The scaled picture is the help picture, not the opaque blank stand-in of a missing file.
+        const wxImage picture = icon->GetBitmap().ConvertToImage();
+        ASSERT_TRUE(picture.HasAlpha());
+        int clear = 0, drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ++(picture.GetAlpha(x, y) == 0 ? clear : drawn);
+        EXPECT_GT(clear, 0);
+        EXPECT_GT(drawn, 0);
+
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(icon);
+        click.SetPosition(wxPoint(8, 8));
+        icon->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(shown.size(), 1u) << "a click on the help icon";
+        EXPECT_EQ(shown.back(), "Custom value gauge");
+
+        // F1 anywhere in the dialog is the help command of its accelerators.
+        ASSERT_TRUE(dialog.GetAcceleratorTable() && dialog.GetAcceleratorTable()->IsOk());
+        wxKeyEvent f1(wxEVT_KEY_DOWN);
+        f1.m_keyCode = WXK_F1;
+        const int command = dialog.GetAcceleratorTable()->GetCommand(f1);
+        EXPECT_EQ(command, wxID_HELP);
+        wxCommandEvent menu(wxEVT_MENU, command);
+        menu.SetEventObject(dialog.GetTitleEditor());
+        dialog.GetTitleEditor()->GetEventHandler()->ProcessEvent(menu);
+        ASSERT_EQ(shown.size(), 2u) << "F1";
+        EXPECT_EQ(shown.back(), "Custom value gauge");
+    }
+    HelpUtil::setShowHelpHook(previous);
+    DirHelper::SetPath(DH_ICONS, oldIcons);
 }

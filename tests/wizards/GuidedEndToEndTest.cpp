@@ -15,6 +15,7 @@
 #include "common/DeviceEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/ZipJobs.h"
+#include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
@@ -36,11 +37,13 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/filefn.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,26 +115,45 @@ bool guidedEndShows(wxWindow* window, const wxString& text)
     return false;
 }
 
-/// Intel HEX of whole 256-byte pages, each byte page * 7 + offset.
-std::string guidedEndHex(const std::vector<unsigned>& pages)
+/// One Intel HEX data record of 16 bytes at a 16-bit address.
+std::string guidedEndRecord(unsigned address, const unsigned char* bytes)
+{
+    char line[80];
+    unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+    int n = std::snprintf(line, sizeof line, ":10%04X00", address & 0xFFFF);
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        sum += bytes[i];
+        n += std::snprintf(line + n, sizeof line - n, "%02X", bytes[i]);
+    }
+    std::snprintf(line + n, sizeof line - n, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line;
+}
+
+/// The page of the image that holds its identity: the banner the firmware answers with.
+const unsigned GUIDED_END_IDENTITY_PAGE = 12;
+
+/// Intel HEX of whole 256-byte pages, each byte page * 7 + offset, and the identity page that names
+/// `identity` as the firmware's version (none when empty).
+std::string guidedEndHex(const std::vector<unsigned>& pages, const std::string& identity = "1.2.31")
 {
     std::string text;
-    char line[80];
     for (unsigned page : pages)
         for (unsigned at = 0; at < 256; at += 16)
         {
-            const unsigned address = page * 256 + at;
-            unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-            int n = std::snprintf(line, sizeof line, ":10%04X00", address);
+            unsigned char bytes[16];
             for (unsigned i = 0; i < 16; ++i)
-            {
-                const unsigned value = (page * 7 + at + i) & 0xFF;
-                sum += value;
-                n += std::snprintf(line + n, sizeof line - n, "%02X", value);
-            }
-            std::snprintf(line + n, sizeof line - n, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-            text += line;
+                bytes[i] = static_cast<unsigned char>((page * 7 + at + i) & 0xFF);
+            text += guidedEndRecord(page * 256 + at, bytes);
         }
+    if (!identity.empty())
+    {
+        std::string banner = "QUOR Tarvel k7 v" + identity;
+        banner.resize(32, '\0');
+        for (unsigned at = 0; at < 32; at += 16)
+            text += guidedEndRecord(GUIDED_END_IDENTITY_PAGE * 256 + at,
+                                    reinterpret_cast<const unsigned char*>(banner.data() + at));
+    }
     return text + ":00000001FF\n";
 }
 
@@ -153,7 +175,7 @@ const char* const GUIDED_END_LIST =
     R"("matfactors":["airXfactor_2252_256_Celsius"],"coolants":["cltfactor_2252_256_Celsius"]})";
 
 /// The address of a firmware service that is not there: nothing listens on the discard port of this machine.
-const char* const GUIDED_END_NO_SERVICE = "http://127.0.0.1:9/fwsvc";
+const char* const GUIDED_END_NO_SERVICE = "https://127.0.0.1:9/fwsvc";
 
 struct GuidedEndFixture
 {
@@ -164,7 +186,8 @@ struct GuidedEndFixture
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
         const std::string service =
-            serviceDown ? std::string(GUIDED_END_NO_SERVICE) : std::string(server.base().utf8_str()) + "/fwsvc";
+            serviceDown ? std::string(GUIDED_END_NO_SERVICE)
+                        : std::string(server.secureBase().utf8_str()) + "/fwsvc";
         settings.writeConfigFile("k7update.ini", "firmware=" + service + "\n");
         ecu.setBaudRate(115200);
         ecu.setMode(SimK7Ecu::MEGATUNE);
@@ -370,6 +393,184 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     wxWizardEvent cancel(wxEVT_WIZARD_CANCEL, f.wizard->GetId(), true, downloadPage);
     downloadPage->GetEventHandler()->ProcessEvent(cancel);
     EXPECT_EQ(1, f.link->resumes);
+}
+
+namespace {
+/// The image with the checksum of its `index`-th line (from 0) changed.
+std::string guidedEndBadRecord(std::string hex, size_t index)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < index; ++i)
+        at = hex.find('\n', at) + 1;
+    const size_t end = hex.find('\n', at);
+    hex[end - 1] = hex[end - 1] == '0' ? '1' : '0';
+    return hex;
+}
+
+/// The image with one more record behind an extended linear address: 16 bytes at 0x1F800, page 504, the
+/// first page beyond the k7's application flash.
+std::string guidedEndOutsideFlash(std::string hex)
+{
+    const unsigned char bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    hex.insert(hex.rfind(":00000001FF"), ":020000040001F9\n" + guidedEndRecord(0xF800, bytes));
+    return hex;
+}
+} // namespace
+
+TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
+{
+    const std::vector<unsigned> pages = {4, 5, 9};
+    const struct
+    {
+        const char* name;
+        std::string hex;
+        const char* reason;
+    } cases[] = {
+        {"one bad record", guidedEndBadRecord(guidedEndHex(pages), 20), "bad record checksum in line 21"},
+        {"an address outside the flash", guidedEndOutsideFlash(guidedEndHex(pages)),
+         "does not fit the device's flash"},
+        {"another firmware", guidedEndHex(pages, "1.2.9"), "is firmware 1.2.9, not the chosen 1.2.31"},
+        {"no identity", guidedEndHex(pages, ""), "carries no firmware identity"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GuidedEndFixture f;
+        ASSERT_TRUE(f.server.ok());
+        ASSERT_TRUE(f.ecuStarted);
+        const std::vector<unsigned char> before(256, 0x55);
+        f.boot.setPage(4, before);
+        TempDir temp;
+        f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+        f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", c.hex}}));
+
+        f.wizard->ShowPage(f.wizard->GetPage(0));
+        f.next();
+        ASSERT_TRUE(f.waitFor(f.wizard->GetPage(1), {"Checking firmware list succeeded."}));
+        f.next();
+        ASSERT_TRUE(f.choosePatches());
+        f.next();
+        auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
+        ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
+        ASSERT_TRUE(
+            f.waitFor(downloadPage, {"The firmware package cannot be used.", "Click Next to continue"}));
+        EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
+        EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains(c.reason))
+            << downloadPage->stateLine()->GetLabel();
+        EXPECT_FALSE(downloadPage->isReady());
+        EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+        EXPECT_TRUE(f.wizard->firmwareFile().empty());
+        // The ECU still runs its firmware; its bootloader heard nothing and its flash is as it was.
+        EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode());
+        EXPECT_TRUE(f.boot.commands().empty());
+        EXPECT_EQ(before, f.boot.page(4));
+    }
+}
+
+TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
+{
+    GuidedEndFixture f;
+    ASSERT_TRUE(f.server.ok());
+    ASSERT_TRUE(f.ecuStarted);
+    const std::vector<unsigned char> before(256, 0x55);
+    f.boot.setPage(4, before);
+    TempDir temp;
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+
+    f.wizard->ShowPage(f.wizard->GetPage(0));
+    f.next();
+    ASSERT_TRUE(f.waitFor(f.wizard->GetPage(1), {"Checking firmware list succeeded."}));
+    f.next();
+    ASSERT_TRUE(f.choosePatches());
+    f.next();
+    auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
+    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                                               downloadPage->manualPanel()->IsShown(); },
+                                  60000));
+    ASSERT_TRUE(downloadPage->isReady());
+    ASSERT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
+    // Between the two pages the image on disk becomes another firmware's.
+    temp.write("other.hex", guidedEndHex({4, 5, 9}, "1.2.9"));
+    ASSERT_TRUE(wxCopyFile(temp.file("other.hex"), f.wizard->firmwareFile(), true));
+
+    f.next();
+    auto* uploadPage = f.page<FUWUploadFirmwarePage>(4);
+    ASSERT_EQ(uploadPage, f.wizard->GetCurrentPage());
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 60000));
+    EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
+    EXPECT_TRUE(uploadPage->reasonLine()->GetLabel().Contains("is firmware 1.2.9, not the chosen 1.2.31"))
+        << uploadPage->reasonLine()->GetLabel();
+    EXPECT_FALSE(f.wizard->firmwareUploaded());
+    const std::vector<std::string> commands = f.boot.commands();
+    EXPECT_EQ(commands.end(), std::find(commands.begin(), commands.end(), "e"));
+    EXPECT_TRUE(f.boot.writtenPages().empty());
+    EXPECT_EQ(before, f.boot.page(4));
+}
+
+namespace {
+/// Records the boxes the program shows.
+struct GuidedEndPresenter : public ErrorPresenterIF
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        boxes.push_back(caption + "|" + text);
+    }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes;
+};
+} // namespace
+
+TEST(GuidedEndToEnd, AFirmwareServiceOverPlainHttpIsRefusedWithTheSettingToChange)
+{
+    GuidedEndFixture f;
+    ASSERT_TRUE(f.server.ok());
+    GuidedEndPresenter presenter;
+    ErrorPresenter::Scoped installed(presenter);
+    const std::string service = std::string(f.server.base().utf8_str()) + "/fwsvc";
+    f.settings.writeConfigFile("k7update.ini", "firmware=" + service + "\n");
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+
+    f.wizard->ShowPage(f.wizard->GetPage(0));
+    f.next();
+    auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
+    ASSERT_TRUE(f.waitFor(listPage, {"Downloading list of available firmwares failed.",
+                                     "Checking firmware list succeeded."}));
+    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    ASSERT_EQ(1u, presenter.boxes.size());
+    const wxString& box = presenter.boxes[0];
+    for (const char* part : {"Firmware service|", "https only", "\"firmware\"", "k7update.ini"})
+        EXPECT_TRUE(box.Contains(part)) << part << " in " << box;
+    EXPECT_TRUE(box.Contains(wxString::FromUTF8(service))) << box;
+    EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+    EXPECT_EQ(std::string::npos, f.serverLog().find("cmd=list")) << "the service was never asked";
+    EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode());
+}
+
+// With no firmware service in "k7update.ini" the failed list is not blamed on the network: the box names
+// the key and the file where its address goes.
+TEST(GuidedEndToEnd, NoFirmwareServiceSetTellsTheKeyAndTheFileItGoesIn)
+{
+    GuidedEndFixture f;
+    ASSERT_TRUE(f.server.ok());
+    GuidedEndPresenter presenter;
+    ErrorPresenter::Scoped installed(presenter);
+    f.settings.writeConfigFile("k7update.ini",
+                               "bootloader=" + std::string(f.server.secureBase().utf8_str()) + "\n");
+
+    f.wizard->ShowPage(f.wizard->GetPage(0));
+    f.next();
+    auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
+    ASSERT_TRUE(f.waitFor(
+        listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
+    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    ASSERT_EQ(1u, presenter.boxes.size());
+    const wxString& box = presenter.boxes[0];
+    for (const char* part : {"Firmware service|No firmware service is set.", "\"firmware\"", "k7update.ini"})
+        EXPECT_TRUE(box.Contains(part)) << part << " in " << box;
+    EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
+    EXPECT_EQ(std::string::npos, f.serverLog().find("cmd=list")) << "nobody was asked";
 }
 
 TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)

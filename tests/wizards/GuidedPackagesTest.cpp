@@ -49,6 +49,14 @@ std::string guidedZipBytes(const GuidedEntries& entries)
     return TempDir::read(temp.file("p.zip"));
 }
 
+/// The archive with its end record (the last 22 bytes: no comment) claiming a central directory of 0 bytes.
+std::string guidedEmptyDirectory(std::string bytes)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[bytes.size() - 22 + 12 + i] = 0;
+    return bytes;
+}
+
 FirmwareWebListItemObjArray guidedItems(std::initializer_list<const char*> names)
 {
     FirmwareWebListItemObjArray items;
@@ -178,6 +186,8 @@ TEST(GuidedPackageUnpack, OnlyAnArchiveWithAFirmwareImageIsUnpacked)
         {"image only outside", guidedZipBytes({{"../quor.hex", ":00000001FF\n"}}), false, ""},
         {"not a zip", "this is no archive at all", false, ""},
         {"empty file", "", false, ""},
+        {"entries in an empty directory",
+         guidedEmptyDirectory(guidedZipBytes({{"quor.hex", ":00000001FF\n"}})), false, ""},
     };
     for (const Case& c : cases)
     {
@@ -206,8 +216,8 @@ TEST(GuidedPackageUnpack, OnlyAnArchiveWithAFirmwareImageIsUnpacked)
 TEST(GuidedPackageInstall, StatusFollowsTheInstallAndARefusedPackageWritesNothing)
 {
     GuidedPackageSetup setup;
-    const WIPDesc desc = WIPDescHelper::GetDefaultDesc();
-    ASSERT_TRUE(FirmwarePackageService::IsUsable(desc));
+    WIPDesc desc = WIPDescHelper::GetDefaultDesc();
+    ASSERT_TRUE(desc.IsOk(true));
     EXPECT_EQ(setup.cache(), FirmwarePackageService::GetCacheFolder(desc));
     FirmwarePackChecker checker;
     FirmwareInstallService installer;
@@ -217,29 +227,29 @@ TEST(GuidedPackageInstall, StatusFollowsTheInstallAndARefusedPackageWritesNothin
     guidedWriteZip(setup.cache() + "k7_firmware_1.2.32.zip", {{"firmware_1.2.32/readme", "no image"}});
     setup.settings.temp().write("webcache/fw/k7_firmware_1.2.33.zip", "garbage");
 
-    EXPECT_EQ("file not found", checker.GetStatus("k7_firmware_9.9.9.zip", desc));
-    EXPECT_EQ("Zip archive error", checker.GetStatus("k7_firmware_1.2.33.zip", desc));
-    EXPECT_EQ(-1, FirmwarePackChecker::StatusChecker("Zip archive error"));
-    const wxString status = checker.GetStatus("k7_firmware_1.2.31.zip", desc);
+    EXPECT_EQ("file not found", checker.GetStatus("k7_firmware_9.9.9.zip", &desc));
+    EXPECT_EQ("Zip archive error", checker.GetStatus("k7_firmware_1.2.33.zip", &desc));
+    EXPECT_EQ(-1, checker.StatusChecker("Zip archive error"));
+    const wxString status = checker.GetStatus("k7_firmware_1.2.31.zip", &desc);
     EXPECT_EQ("Not installed", status);
-    EXPECT_EQ(0, FirmwarePackChecker::StatusChecker(status));
+    EXPECT_EQ(0, checker.StatusChecker(status));
 
     wxString error;
-    EXPECT_EQ(1, installer.DoInstall("k7_firmware_1.2.31.zip", desc, &error)) << error;
+    EXPECT_EQ(1, installer.DoInstall("k7_firmware_1.2.31.zip", &desc, &error)) << error;
     EXPECT_EQ(":00000001FF\n", TempDir::read(setup.projects() + "firmware_1.2.31/quor.hex"));
-    EXPECT_EQ("Installed", checker.GetStatus("k7_firmware_1.2.31.zip", desc));
-    EXPECT_EQ(1, FirmwarePackChecker::StatusChecker("Installed"));
+    EXPECT_EQ("Installed", checker.GetStatus("k7_firmware_1.2.31.zip", &desc));
+    EXPECT_EQ(1, checker.StatusChecker("Installed"));
 
     const size_t before = guidedFileCount(setup.projects());
-    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.32.zip", desc, &error));
+    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.32.zip", &desc, &error));
     EXPECT_TRUE(error.Contains("quor.hex")) << error;
-    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.33.zip", desc, &error));
-    EXPECT_EQ(-1, installer.DoInstall("../fw/k7_firmware_1.2.31.zip", desc, &error));
+    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.33.zip", &desc, &error));
+    EXPECT_EQ(-1, installer.DoInstall("../fw/k7_firmware_1.2.31.zip", &desc, &error));
     EXPECT_EQ(before, guidedFileCount(setup.projects()));
 
     WIPDesc unusable = desc;
-    unusable.m_server.clear();
-    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.31.zip", unusable, &error));
+    unusable.m_baseServer.clear();
+    EXPECT_EQ(-1, installer.DoInstall("k7_firmware_1.2.31.zip", &unusable, &error));
 }
 
 TEST(GuidedPackageDownload, TheServicesNewestPackageLandsInTheCache)
@@ -262,7 +272,7 @@ TEST(GuidedPackageDownload, TheServicesNewestPackageLandsInTheCache)
     listDesc.m_host = FirmwarePackageService::GetListAddress(desc);
     FirmwareWebListItemObjArray items;
     FirmwareWebHelper::ParseList(WebHelper::DownloadPageWithcURL(listDesc, wxConvUTF8), items,
-                                 desc.m_packageNamePattern);
+                                 desc.m_filePattern);
     const wxString name = FirmwarePackChecker::ChooseNewest(items, "k7");
     ASSERT_EQ("k7_firmware_1.2.31.zip", name);
 
@@ -295,7 +305,8 @@ TEST(GuidedPackageDownload, TheServicesNewestPackageLandsInTheCache)
         }
     }
 
-    EXPECT_EQ(1, FirmwareInstallService().DoInstall(name, desc));
+    WIPDesc installed = desc;
+    EXPECT_EQ(1, FirmwareInstallService().DoInstall(name, &installed));
     EXPECT_EQ(200000u, TempDir::read(setup.projects() + "firmware_1.2.31/quor.hex").size());
 }
 

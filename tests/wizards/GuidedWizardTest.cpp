@@ -72,7 +72,7 @@ struct GuidedFixture
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
         settings.writeConfigFile("k7update.ini",
-                                 "firmware=" + std::string((service.empty() ? server.base() + "/fwsvc" : service).utf8_str()) +
+                                 "firmware=" + std::string((service.empty() ? server.secureBase() + "/fwsvc" : service).utf8_str()) +
                                      "\n");
         frame = new GuidedMainWindow();
         wizard = new FirmwareUpgradeWizard(frame, &link);

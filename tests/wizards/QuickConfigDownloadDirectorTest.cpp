@@ -7,6 +7,8 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -133,4 +135,63 @@ TEST(QuickConfigDownloadDirector, NoDownloadWithoutAConnectedK7)
     EXPECT_EQ(ecu.bytesReceived(), 0);
     ConfigDownloadDirector::SetNotifier(previousBoxes);
     FirmwareUiPrompter::install(previous);
+}
+
+TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancelSavesIntoTheDeviceFolder)
+{
+    TempDir dir;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    wxFileName::Mkdir(dir.file("config"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(dir.file("device"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(dir.file("chosen"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    DirHelper::SetPath(DH_CONFIG, dir.file("config"));
+    DirHelper::SetPath(DH_WORKDIR, dir.file("device"));
+    ConfigHelper2::init();
+    const wxString deviceFolder = DirHelper::GetPath(DH_WORKDIR, true);
+    struct Case
+    {
+        const char* name;
+        wxString answer; ///< empty: the chooser is cancelled
+        wxString startsAt;
+        wxString savedIn;
+        wxString remembered;
+    };
+    const wxString chosen = dir.file("chosen");
+    const Case cases[] = {
+        {"nothing remembered, cancelled", "", deviceFolder, deviceFolder, ""},
+        {"a folder chosen", chosen, deviceFolder, chosen + DirHelper::Separ(), chosen + DirHelper::Separ()},
+        {"cancelled after a choice", "", chosen + DirHelper::Separ(), deviceFolder, chosen + DirHelper::Separ()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SimK7Ecu ecu;
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MAN);
+        ecu.setConfigDump(quickDumpLines("d", 2), quickDumpLines("t", 2));
+        ASSERT_TRUE(ecu.startPty());
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MAN);
+        device.m_deviceInfo.m_firmwareInfo.setSerialNumber("v1.1_u7");
+        ConfigDownloadDirector director(nullptr, &device);
+        director.m_showMessages = false;
+        QuickCfgListener listener(director);
+        std::vector<wxString> starts;
+        const auto previous = ConfigDownloadDirector::SetFolderChooser([&](const wxString& start) {
+            starts.push_back(start);
+            return c.answer;
+        });
+
+        EXPECT_TRUE(director.saveDeviceConfig(true, false));
+        ConfigDownloadDirector::SetFolderChooser(previous);
+        EXPECT_EQ(starts, std::vector<wxString>{c.startsAt});
+        ASSERT_TRUE(runEventLoopUntil([&] { return listener.ended(); }, 60000));
+        EXPECT_TRUE(listener.failures.empty());
+        EXPECT_EQ(wxFileName(director.m_fileName).GetPath(wxPATH_GET_SEPARATOR), c.savedIn);
+        EXPECT_TRUE(wxFileName::FileExists(director.m_fileName));
+        EXPECT_EQ(ConfigHelper2::getConfig(1)->getValue(ConfigDownloadDirector::RememberedGroup,
+                                                        ConfigDownloadDirector::RememberedKey, ""),
+                  c.remembered);
+        device.idle();
+    }
 }

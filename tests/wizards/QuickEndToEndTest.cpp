@@ -296,20 +296,25 @@ protected:
         FirmwareUiPrompter::install(previousPrompter);
     }
 
-    /// The package service on the local server offers 1.1.91 (and an older one).
-    void offerPackage()
+    /// The package service on the local server offers 1.1.91 (and an older one) with `image` as its hex
+    /// files.
+    void offerPackage(const std::string& image)
     {
         ASSERT_TRUE(server.ok());
-        settings.setting("baseserver", server.base() + "/pkg/");
+        settings.setting("baseserver", server.secureBase() + "/pkg/");
+        settings.setting("ca_file", server.caFile());
         settings.setting("handler", "service.php");
         TempDir zipTemp;
-        const std::string package = qeZip(zipTemp, {{"firmware_1.1.91/quor.hex", quickHexText(flashPages)},
-                                                    {"firmware_1.1.91/quor.uhex", quickHexText(flashPages)}});
+        const std::string package =
+            qeZip(zipTemp, {{"firmware_1.1.91/quor.hex", image}, {"firmware_1.1.91/quor.uhex", image}});
         server.writeWorkFile("pkg-list.txt", "k7_firmware_1.1.80.zip|10|2014-01-01 00:00:00\n"
                                              "k7_firmware_1.1.91.zip|" +
                                                  std::to_string(package.size()) + "|2014-01-06 12:30:05\n");
         server.writeWorkFile("pkg-k7_firmware_1.1.91.zip", package);
     }
+
+    /// The same with a sound image of firmware 1.1.91.
+    void offerPackage() { offerPackage(quickHexText(flashPages, 7, "1.1.91")); }
 
     /// Connects the real controller, reads every page as the program does and builds the directors.
     void connect()
@@ -460,7 +465,7 @@ TEST_F(QuickEndToEnd, SevenStepsBringTheEcuToTheNewestFirmwareWithItsOwnConfigur
     EXPECT_EQ(summary(6), "Config successfully uploaded and verified.");
     EXPECT_EQ(caption(), "The firmware update is successful!");
     for (unsigned page : flashPages)
-        EXPECT_EQ(boot->page(page), quickPageBytes(page)) << page;
+        EXPECT_EQ(boot->page(page), quickPageBytes(page, 7, "1.1.91")) << page;
     EXPECT_EQ(ecu.newImageStarts(), 1);
     // The tuned configuration is back in the new firmware, in its working pages and both stored tables;
     // only the new firmware's own lock bytes are its own.
@@ -558,9 +563,103 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
         QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
-                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
+                      "Communication Error: Firmware upload has been cancelled."},
         QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
+
+namespace {
+/// A downloaded package whose image fails its check, and the reason the upgrade gives.
+struct QuickEndBadImage
+{
+    const char* name;
+    std::string (*image)();
+    const char* reason;
+};
+
+std::string qeSound()
+{
+    return quickHexText({4, 5, 9}, 7, "1.1.91");
+}
+
+/// The sound image with the checksum of its 21st record changed.
+std::string qeOneBadRecord()
+{
+    std::string hex = qeSound();
+    size_t at = 0;
+    for (int line = 0; line < 20; ++line)
+        at = hex.find('\n', at) + 1;
+    const size_t end = hex.find('\n', at);
+    hex[end - 1] = hex[end - 1] == '0' ? '1' : '0';
+    return hex;
+}
+
+/// The sound image with 16 bytes more at 0x1F800 (behind an extended linear address), page 504: the first
+/// page beyond the k7's application flash.
+std::string qeOutsideFlash()
+{
+    std::string hex = qeSound();
+    // 16 bytes of 0x01 at 0xF800: 0x10 + 0xF8 + 0x00 + 16 = 0x118, checksum 0xE8.
+    hex.insert(hex.rfind(":00000001FF"), ":020000040001F9\n:10F8000001010101010101010101010101010101E8\n");
+    return hex;
+}
+
+std::string qeAnotherFirmware()
+{
+    return quickHexText({4, 5, 9}, 7, "1.1.90");
+}
+
+std::string qeNoIdentity()
+{
+    return quickHexText({4, 5, 9}, 7, "");
+}
+
+class QuickEndToEndBadImages : public QuickEndToEnd, public ::testing::WithParamInterface<QuickEndBadImage>
+{
+};
+} // namespace
+
+TEST_P(QuickEndToEndBadImages, AreRefusedBeforeAnythingIsErasedAndTheUpgradeSaysWhy)
+{
+    const QuickEndBadImage& bad = GetParam();
+    offerPackage(bad.image());
+    connect();
+    // The flash as the ECU's old firmware left it, besides the air patch of page 2.
+    for (unsigned page : flashPages)
+        boot->setPage(page, std::vector<unsigned char>(256, 0x55));
+    open();
+    runToSettings();
+    ASSERT_TRUE(finished());
+    for (int step = 0; step < 4; ++step)
+        EXPECT_EQ(dialog->GetSummary(step).m_state, 3) << step << ": " << summary(step);
+    EXPECT_EQ(dialog->GetSummary(4).m_state, 6);
+    EXPECT_TRUE(summary(4).StartsWith("Nothing was flashed: The firmware image quor.")) << summary(4);
+    EXPECT_TRUE(summary(4).Contains(bad.reason)) << summary(4);
+    EXPECT_FALSE(summary(4).Contains("boot mode")) << summary(4);
+    EXPECT_EQ(caption(), "Firmware upgrade: Failed");
+    // The box says the same, whatever the director's dialogs setting.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().StartsWith("Upload Firmware: The firmware image quor.")) << boxes.front();
+    EXPECT_TRUE(boxes.front().Contains(bad.reason)) << boxes.front();
+    // The bootloader was asked only for the patch check, before the upload: nothing erased, nothing written.
+    for (const std::string& command : boot->commands())
+        EXPECT_TRUE(command != "e" && command != "Dguard") << command;
+    EXPECT_TRUE(boot->writtenPages().empty());
+    for (unsigned page : flashPages)
+        EXPECT_EQ(boot->page(page), std::vector<unsigned char>(256, 0x55)) << page;
+    EXPECT_EQ(boot->page(2), std::vector<unsigned char>(256, 0x77));
+    EXPECT_EQ(ecu.newImageStarts(), 0);
+    EXPECT_EQ(ecu.burns(), 0);
+    EXPECT_NE(dialog->GetSummary(6).m_state, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Package, QuickEndToEndBadImages,
+    ::testing::Values(
+        QuickEndBadImage{"OneBadRecord", qeOneBadRecord, "bad record checksum in line 21"},
+        QuickEndBadImage{"AnAddressOutsideTheFlash", qeOutsideFlash, "does not fit the device's flash"},
+        QuickEndBadImage{"AnotherFirmware", qeAnotherFirmware, "is firmware 1.1.90, not the chosen 1.1.91"},
+        QuickEndBadImage{"NoIdentity", qeNoIdentity, "carries no firmware identity"}),
+    [](const ::testing::TestParamInfo<QuickEndBadImage>& info) { return info.param.name; });
 
 TEST_F(QuickEndToEnd, AnEcuThatDoesNotComeBackAfterTheFlashEndsTheConfigurationUploadFailedInTime)
 {
@@ -587,7 +686,8 @@ TEST_F(QuickEndToEnd, AnEcuThatDoesNotComeBackAfterTheFlashEndsTheConfigurationU
 TEST_F(QuickEndToEnd, AZeltaDisplayGetsSixStepsFromTheWebCheckOnAndItsOwnPackage)
 {
     ASSERT_TRUE(server.ok());
-    settings.setting("baseserver", server.base() + "/pkg/");
+    settings.setting("baseserver", server.secureBase() + "/pkg/");
+    settings.setting("ca_file", server.caFile());
     settings.setting("handler", "service.php");
     TempDir zipTemp;
     const std::string package = qeZip(zipTemp, {{"zelta_1.1.91/quor.hex", quickHexText(flashPages)}});

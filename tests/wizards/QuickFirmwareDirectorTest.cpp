@@ -12,6 +12,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "firmware/config/FirmwareConfigItem.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -72,15 +73,16 @@ struct QuickBoxes
     std::vector<wxString> shown;
 };
 
-/// The items of an upload of the hex file at `path`.
+/// The items of an upload of the hex file at `path`, chosen as firmware `version`.
 struct QuickItems
 {
-    explicit QuickItems(const wxString& path)
+    explicit QuickItems(const wxString& path, const wxString& version = quickImageVersion)
     {
         firmware.m_type = "firmware";
         firmware.m_name = "Hex file";
         firmware.m_value = path;
         firmware.m_isFile = true;
+        firmware.m_version = version;
         items.Add(&firmware);
     }
     FirmwareConfigItem firmware;
@@ -176,7 +178,7 @@ TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
         QuickBoxes boxes;
         FirmwareDirector director(&parent, &device);
         director.m_showDialogs = false;
-        director.m_skipUploadedEvent = skip;
+        director.m_suppressUploadedEvent = skip;
         director.AddEvtHandler(&window);
         QuickItems items(hex);
 
@@ -193,10 +195,13 @@ TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
         // reconnection shortcut that would keep the old identity), not the link's resume.
         EXPECT_EQ(device.starts, std::vector<int>{6});
         EXPECT_EQ(device.resumes, 0);
+        // The main window heard each transfer start, the image's and then its verification's.
+        EXPECT_EQ(parent.uploads, std::vector<int>{FirmwareUploadEvent::UPLOADING_STARTED});
+        EXPECT_EQ(parent.verifies, std::vector<int>{FirmwareVerifyEvent::VERIFYING_STARTED});
         // The main window hears of the new firmware unless the caller asked otherwise, and only once.
         runEventLoopUntil([&] { return parent.uploaded > 0; }, skip ? 200 : 20000);
         EXPECT_EQ(parent.uploaded, skip ? 0 : 1);
-        EXPECT_FALSE(director.m_skipUploadedEvent);
+        EXPECT_EQ(director.m_suppressUploadedEvent, skip) << "the caller's switch is left as it was set";
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(director.getFailureReason().empty());
         ASSERT_TRUE(device.idle());
@@ -260,8 +265,9 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         EXPECT_TRUE(director.getFailureReason().Contains(c.reason)) << director.getFailureReason();
         EXPECT_EQ(director.isLeftInBootMode(), c.bootMode);
         EXPECT_EQ(parent.uploaded, 0);
-        // Detection starts again so the device is looked for anew.
-        EXPECT_GT(device.resumes, 0);
+        // Detection starts again so the device is looked for anew; a time-out goes through the device
+        // controller, which counts the failed attempts.
+        EXPECT_GT(device.resumes + device.timeouts, 0);
         if (c.missingFile)
         {
             // The device never heard a byte: it runs its old firmware.
@@ -272,20 +278,22 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         }
         else if (c.failPage >= 0)
         {
+            EXPECT_EQ(device.timeouts, 1) << "the refused page ends in the client's time-out";
+            ASSERT_FALSE(boxes.shown.empty());
+            EXPECT_EQ(boxes.shown.front(), "Communication Error: Firmware upload has been cancelled.");
             const std::vector<unsigned> written = boot.writtenPages();
             EXPECT_TRUE(std::find(written.begin(), written.end(), unsigned(c.failPage)) == written.end());
         }
         else
         {
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_EQ(boxes.shown.front(),
-                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost.");
+            EXPECT_EQ(boxes.shown.front(), "Communication Error: Firmware upload has been cancelled.");
         }
         device.idle();
     }
 }
 
-TEST(QuickFirmwareDirector, ALinkThatEndsAnOperationIsToldAsWhatHappenedNotAsACancel)
+TEST(QuickFirmwareDirector, TheReasonKeptForALinkThatEndsAnOperationSaysWhatHappened)
 {
     struct Case
     {
@@ -352,6 +360,9 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
             << rig.director->getFailureReason();
         EXPECT_EQ(c.written, rig.boot.writtenPages());
         EXPECT_EQ(c.markers, rig.window.markers);
+        // Every image transfer starts with its notice to the main window, the marker image's included.
+        EXPECT_EQ(std::vector<int>(c.markers.size(), FirmwareUploadEvent::UPLOADING_STARTED),
+                  rig.parent.uploads);
         for (unsigned page : pages)
             EXPECT_EQ(quickPageBytes(page), rig.boot.page(page)) << "page " << page;
         EXPECT_TRUE(rig.boxes.shown.empty());
@@ -393,7 +404,10 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnItShowsItsOwnProgressAndResult)
         EXPECT_EQ(nullptr, director.progressDialog());
         ASSERT_FALSE(rig.window.verifies.empty());
         EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, rig.window.verifies.back());
-        EXPECT_EQ(std::vector<wxString>{"Firmware verify: Result: Firmware is identical."}, rig.boxes.shown);
+        EXPECT_EQ(
+            std::vector<wxString>{"Firmware verify: Firmware verify has been finished\nResult: Firmware is "
+                                  "identical."},
+            rig.boxes.shown);
         EXPECT_TRUE(runEventLoopUntil([&] { return rig.frame->IsEnabled(); }, 10000))
             << "the program is given back";
         ASSERT_TRUE(device.idle());
@@ -446,6 +460,8 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
 
 TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNothingWithoutOne)
 {
+    // The progress window draws with the canvas toolkit's colours.
+    BitmapCanvasSystemSettings::Init(-1);
     struct Case
     {
         const char* name;
@@ -456,10 +472,10 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
     };
     const Case cases[] = {
         {"identical", false, true, FirmwareVerifyEvent::SUCCEEDED,
-         "Firmware verify: Result: Firmware is identical."},
+         "Firmware verify: Firmware verify has been finished\nResult: Firmware is identical."},
         {"different", false, false, FirmwareVerifyEvent::FAILED,
-         "Firmware verify: Result: Firmware is different."},
-        {"missing hex file", true, false, FirmwareVerifyEvent::FAILED, "Firmware verify: File not found!"},
+         "Firmware verify: Firmware verify has been finished.\nResult: Firmware is different."},
+        {"missing hex file", true, false, FirmwareVerifyEvent::FAILED, "Verify Firmware: File not found!\n"},
     };
     for (const Case& c : cases)
     {
@@ -473,34 +489,63 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
             boot.setPage(page, c.flashMatches ? quickPageBytes(page) : std::vector<unsigned char>(256, 0x11));
         SimK7Ecu ecu;
         quickStartEcu(ecu, boot);
-        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+        // The link's failures reach the director as the main window's dispatcher hands them on, so a line
+        // that cannot be opened ends the verify instead of leaving it waiting.
+        wxEvtHandler link;
+        FirmwareDirector* target = nullptr;
+        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
+            if (target)
+                target->onCommunicationEvent(e);
+        });
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
         QuickNoticeRecorder parent, window;
         QuickBoxes boxes;
         FirmwareDirector director(&parent, &device);
+        target = &director;
         director.AddEvtHandler(&window);
         QuickItems items(hex);
 
         director.verifyFirmware(items.items);
+        if (!c.missingFile)
+        {
+            // With its dialogs on, the verification counts its pages in its own progress window.
+            ASSERT_NE(director.progressDialog(), nullptr);
+            EXPECT_EQ(director.progressDialog()->GetTitle(),
+                      "ECU ( " + device.getDeviceAsString() + " ) flash verify progress!");
+        }
         ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        EXPECT_EQ(director.progressDialog(), nullptr);
         EXPECT_EQ(window.verifies.back(), c.expected) << director.getFailureReason();
         EXPECT_TRUE(window.uploads.empty());
         EXPECT_TRUE(boot.writtenPages().empty()) << "a verify writes nothing";
         ASSERT_EQ(1u, boxes.shown.size());
-        EXPECT_TRUE(boxes.shown[0].StartsWith(c.box)) << boxes.shown[0];
-        // Detection starts again whatever the result; a match tells the main window once.
+        if (c.missingFile)
+            EXPECT_TRUE(boxes.shown[0].StartsWith(c.box)) << boxes.shown[0];
+        else
+            EXPECT_EQ(boxes.shown[0], c.box);
+        // The link resumes whatever the result; a verify on its own put no new firmware on the device, so
+        // the main window is not told of one (it would offer a configuration upload).
         EXPECT_TRUE(runEventLoopUntil([&] { return device.resumes > 0; }, 20000));
-        runEventLoopUntil([&] { return parent.uploaded > 0; },
-                          c.expected == FirmwareVerifyEvent::SUCCEEDED ? 20000 : 200);
-        EXPECT_EQ(parent.uploaded, c.expected == FirmwareVerifyEvent::SUCCEEDED ? 1 : 0);
+        runEventLoopFor(300);
+        EXPECT_EQ(parent.uploaded, 0);
+        EXPECT_TRUE(device.starts.empty());
         if (c.missingFile)
         {
             EXPECT_TRUE(boot.commands().empty()) << "the device never heard a byte";
+            EXPECT_TRUE(device.resumedModes.empty()) << "nothing started: the link simply resumes";
+            EXPECT_TRUE(parent.verifies.empty());
+        }
+        else
+        {
+            // A verification back in the mode the ECU had when it began; the main window heard it start.
+            EXPECT_EQ(device.resumedModes, std::vector<int>{ECUInfo::MODE_MEGATUNE});
+            EXPECT_EQ(parent.verifies, std::vector<int>{FirmwareVerifyEvent::VERIFYING_STARTED});
         }
         ASSERT_TRUE(device.idle());
     }
 }
 
-TEST(QuickFirmwareDirector, AMissingMarkerImageIsRefusedBeforeAnythingIsSent)
+TEST(QuickFirmwareDirector, AMissingMarkerImageIsLoggedAndTheFirmwareGoesWithoutIt)
 {
     for (int bootType : {ECUInfo::BOOT_CHEX, ECUInfo::BOOT_CHEX2, ECUInfo::BOOT_UHEX})
     {
@@ -509,22 +554,28 @@ TEST(QuickFirmwareDirector, AMissingMarkerImageIsRefusedBeforeAnythingIsSent)
         DirHelper::Scope dirs;
         DirHelper::SetPath(DH_CONFIG, dir.file("config"));
         wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        const wxString hex = dir.write("quor.hex", quickHexText({4, 5, 9}));
+        const std::vector<unsigned> pages = {4, 5, 9};
+        const wxString hex = dir.write("quor.hex", quickHexText(pages));
         BootTypeRig rig(bootType, {{4, quickPageBytes(40)}});
         QuickItems items(hex);
+        LogCapture log;
 
         rig.director->uploadFirmware(items.items);
-        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 20000));
-        EXPECT_EQ(rig.window.uploads.back(), FirmwareUploadEvent::UPLOADING_PAGES_FAILED);
-        // The bootloader heard nothing: its flash holds the old firmware, byte for byte.
-        EXPECT_TRUE(rig.boot.commands().empty());
-        EXPECT_EQ(rig.boot.page(4), quickPageBytes(40));
-        ASSERT_EQ(rig.boxes.shown.size(), 1u);
-        EXPECT_TRUE(rig.boxes.shown[0].Contains(FirmwareDirector::markerImagePath(bootType)))
-            << rig.boxes.shown[0];
-        EXPECT_TRUE(rig.director->getFailureReason().Contains("markerword_erase"));
-        EXPECT_EQ(rig.device->resumes, 1);
-        EXPECT_EQ(rig.parent.uploaded, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 120000));
+        ASSERT_FALSE(rig.window.verifies.empty());
+        EXPECT_EQ(FirmwareVerifyEvent::SUCCEEDED, rig.window.verifies.back())
+            << rig.director->getFailureReason();
+        // Only the firmware travelled, and the flash holds it.
+        EXPECT_EQ(pages, rig.boot.writtenPages());
+        EXPECT_EQ(std::vector<bool>{false}, rig.window.markers);
+        for (unsigned page : pages)
+            EXPECT_EQ(quickPageBytes(page), rig.boot.page(page)) << "page " << page;
+        EXPECT_EQ(log.count(("Error: hex File does not exist: " + FirmwareDirector::markerImagePath(bootType))
+                                .ToStdString()),
+                  1);
+        EXPECT_TRUE(rig.boxes.shown.empty());
+        EXPECT_TRUE(runEventLoopUntil([&] { return rig.parent.uploaded > 0; }, 20000));
+        ASSERT_TRUE(rig.device->idle());
     }
 }
 

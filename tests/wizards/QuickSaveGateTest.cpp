@@ -32,6 +32,7 @@ public:
         m_item.m_type = "firmware";
         m_item.m_name = "Hex file";
         m_item.m_value = hex;
+        m_item.m_version = quickImageVersion;
         m_items.Add(&m_item);
     }
     StateWizardStepResult OnStepEnter(const StateWizardStepResult&) override

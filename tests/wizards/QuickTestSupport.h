@@ -57,17 +57,32 @@ private:
     std::vector<wxEvtHandler*> m_handlers;
 };
 
-/// The bytes of page `page` in the images the tests upload.
-inline std::vector<unsigned char> quickPageBytes(unsigned page, unsigned seed = 7)
+/// The firmware version the images the tests upload name, unless a test names another.
+constexpr const char* quickImageVersion = "1.2.31";
+/// Where in each page of those images the firmware's identity stands.
+constexpr size_t quickIdentityOffset = 64;
+
+/// The bytes of page `page` in the images the tests upload: page * seed + offset, with the banner a k7
+/// firmware answers with ("QUOR Tarvel k7 v" and the version, then a zero) at quickIdentityOffset unless
+/// `identity` is empty. Every page carries it, so that any set of pages is an image of that firmware.
+inline std::vector<unsigned char> quickPageBytes(unsigned page, unsigned seed = 7,
+                                                 const std::string& identity = quickImageVersion)
 {
     std::vector<unsigned char> bytes(256);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(page * seed + i);
+    if (!identity.empty())
+    {
+        const std::string banner = "QUOR Tarvel k7 v" + identity;
+        std::copy(banner.begin(), banner.end(), bytes.begin() + quickIdentityOffset);
+        bytes[quickIdentityOffset + banner.size()] = 0;
+    }
     return bytes;
 }
 
-/// Intel HEX text of 256-byte pages (16-byte data records, then the end record).
-inline std::string quickHexText(const std::vector<unsigned>& pages, unsigned seed = 7)
+/// Intel HEX text of 256-byte pages of quickPageBytes (16-byte data records, then the end record).
+inline std::string quickHexText(const std::vector<unsigned>& pages, unsigned seed = 7,
+                                const std::string& identity = quickImageVersion)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -77,7 +92,7 @@ inline std::string quickHexText(const std::vector<unsigned>& pages, unsigned see
     };
     for (unsigned page : pages)
     {
-        const std::vector<unsigned char> bytes = quickPageBytes(page, seed);
+        const std::vector<unsigned char> bytes = quickPageBytes(page, seed, identity);
         for (unsigned offset = 0; offset < 256; offset += 16)
         {
             const unsigned address = page * 256 + offset;

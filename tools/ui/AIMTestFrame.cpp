@@ -99,7 +99,7 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     // The fourteen rows of labelled sliders are taller than many screens: they scroll above the port
     // row, which always stays in view.
-    auto* channels = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    auto* channels = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
     auto* rows = new wxBoxSizer(wxVERTICAL);
     for (const Channel& row : Channels())
     {
@@ -113,11 +113,13 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
         m_parser->channelValues()[row.channel] = 0;
     }
     channels->SetSizer(rows);
-    channels->SetScrollRate(0, 10);
+    channels->SetScrollRate(10, 10);
     const wxSize content = rows->CalcMin();
     const wxRect screen = wxDisplay(0u).GetClientArea();
     const int room = screen.height > 0 ? screen.height - 160 : 600;
-    channels->SetMinSize(wxSize(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X),
+    // On a narrow screen the channels scroll sideways too: the window stays wholly on the screen.
+    const int across = screen.width > 0 ? screen.width - 40 : 1000;
+    channels->SetMinSize(wxSize(std::min(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X), across),
                                 std::min(content.y, std::max(200, room))));
     column->Add(channels, 1, wxEXPAND);
     column->Add(new wxStaticLine(panel, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
@@ -135,6 +137,7 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     panel->SetSizer(column);
     panel->SetInitialSize(panel->GetBestSize());
     SetInitialSize(GetBestSize());
+    CentreOnParent();
 }
 
 AIMTestFrame::~AIMTestFrame()

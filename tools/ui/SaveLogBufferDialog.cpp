@@ -133,6 +133,7 @@ void SaveLogBufferDialog::OnFinish(wxThreadEvent& event)
     case logbuffer::SaveResult::Saved:
         m_progress->notify(1000, 1000);
         ErrorPresenter::get().userLog(0, "Log buffer saved to " + result.fileName);
+        ErrorPresenter::get().showInfo(kCaption, "The log buffer is saved to\n" + result.fileName);
         break;
     case logbuffer::SaveResult::NothingToSave:
         ErrorPresenter::get().showError(kCaption,

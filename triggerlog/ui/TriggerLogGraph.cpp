@@ -8,6 +8,7 @@
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/WindowPlace.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/ui/HelpUtil.h"
@@ -278,6 +279,8 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     SetMinSize(column->GetMinSize());
     m_guiBuilt = true;
     SetSize(720, 650);
+    // Over the main window, whose menu bar stays in sight, and wholly on the screen.
+    WindowPlace::CentreOnParent(this, parent);
     m_scrollBar->SetScrollbar(0, 1, 1, 1);
     // The frame itself cannot hold the keyboard focus under GTK: a one-pixel child in the title strip
     // holds it for the graph, and the keys of every child go to the graph's handlers.
@@ -1008,6 +1011,8 @@ void TriggerLogGraph::startK7()
     m_live = true;
     m_finished = false;
     m_linkTrouble = false;
+    if (m_linkMessageShown)
+        showLinkMessage(wxString());
     m_manager->handleButtons(TriggerLogManager::BUTTON_START);
     if (!m_manager->getFileError().empty())
         setStatusMessage(m_manager->getFileError());
@@ -1203,6 +1208,8 @@ void TriggerLogGraph::OnTriggerLogEvent(TriggerLogEvent& event)
 {
     add(event.GetFrame());
     m_status->SetLabel("");
+    if (m_linkMessageShown)
+        showLinkMessage(wxString());
     if (m_linkTrouble)
     {
         m_linkTrouble = false;
@@ -1294,6 +1301,7 @@ void TriggerLogGraph::OnCommunicationEvent(CommunicationEvent& event)
         m_linkTrouble = true;
         if (!m_commTimer.IsRunning())
             m_commTimer.Start(1000);
+        showLinkMessage(NO_ANSWER_TEXT);
         break;
     case CommunicationEvent::PORT_CLOSED:
         ErrorPresenter::get().showError(
@@ -1308,7 +1316,11 @@ void TriggerLogGraph::OnCommunicationEvent(CommunicationEvent& event)
         m_linkTrouble = false;
         m_commTimer.Stop();
         m_status->SetLabel("No trigger input");
+        showLinkMessage(NO_TRIGGER_INPUT_TEXT);
         Refresh(false);
+        break;
+    case CommunicationEvent::TRIGGER_LOG_STRANGE_REPLY:
+        showLinkMessage(STRANGE_REPLY_TEXT);
         break;
     case CommunicationEvent::TRIGGER_LOG_BAUDRATE_RESET:
         Logger::log(LOG_MESSAGE, "");
@@ -1348,11 +1360,27 @@ void TriggerLogGraph::OnBaudTimer(wxTimerEvent&)
     setStatusMessage(BAUD_CHANGE_TIMEOUT_TEXT);
 }
 
-void TriggerLogGraph::OnGeneralEvent(GeneralEvent&)
+void TriggerLogGraph::OnGeneralEvent(GeneralEvent& event)
 {
+    // The manager's report of a file it cannot write stays in the message line: it is no answer to a
+    // baud rate change, and a lost recording must not go unsaid.
+    if (event.GetString() == TriggerLogManager::FILE_ERROR_EVENT)
+    {
+        setStatusMessage(event.GetVariant().GetString());
+        return;
+    }
     m_baudTimer.Stop();
     enableControlsWhileBRChange(true);
-    setStatusMessage("");
+    setStatusMessage(m_manager ? m_manager->getFileError() : wxString());
+}
+
+void TriggerLogGraph::showLinkMessage(const wxString& text)
+{
+    // A file that cannot be written is the weightier news: it keeps the line.
+    if (m_manager && !m_manager->getFileError().empty())
+        return;
+    m_linkMessageShown = !text.empty();
+    setStatusMessage(text);
 }
 
 void TriggerLogGraph::OnClose(wxCloseEvent&)

@@ -64,6 +64,11 @@ public:
     static constexpr int BAUD_CHANGE_TIMEOUT_MS = 8000;
     static constexpr const char* BAUD_CHANGE_TIMEOUT_TEXT =
         "The baud rate change was not answered; the recording can be stopped";
+    /// The message line after the link check of a recording that receives nothing.
+    static constexpr const char* NO_TRIGGER_INPUT_TEXT = "The ECU answers but sees no trigger input";
+    static constexpr const char* NO_ANSWER_TEXT =
+        "The ECU does not answer: check the cables and the AC/DC adapter";
+    static constexpr const char* STRANGE_REPLY_TEXT = "The ECU gave an unexpected answer to the link check";
 
     TriggerLogGraph(wxWindow* parent, TriggerLogEventSource* events, const wxString& folder);
     ~TriggerLogGraph() override;
@@ -91,6 +96,8 @@ public:
     void clearData();
     void enableControlsWhileBRChange(bool on);
     void setStatusMessage(const wxString& text);
+    /// How the link check went, in the message line (empty clears it).
+    void showLinkMessage(const wxString& text);
     void UpdateScrollBarPosition();
     void DrawStat();
     /// The statistics text of a log's frame counts and received bytes.
@@ -221,6 +228,8 @@ private:
     wxTimer m_commTimer;
     wxTimer m_baudTimer;
     bool m_commShown = false;
+    /// The message line tells how the link check went; the next frame clears it.
+    bool m_linkMessageShown = false;
 
     wxColour m_bgColour, m_scopeColour, m_textColour;
     bool m_redraw = true;

@@ -10,9 +10,62 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
+// The program log goes into the box of the newest open panel while any is open, and back to where it
+// went before when the last one closes: panels may close in any order, so none may hand back a target
+// that another panel installed (its box would receive the log after it is gone).
+class PanelsLog : public wxLog
+{
+public:
+    static void open(TriggerTestPanel* panel)
+    {
+        State& s = state();
+        if (s.panels.empty())
+        {
+            s.target = new PanelsLog;
+            s.before = wxLog::SetActiveTarget(s.target);
+        }
+        s.panels.push_back(panel);
+    }
+    static void close(TriggerTestPanel* panel)
+    {
+        State& s = state();
+        s.panels.erase(std::remove(s.panels.begin(), s.panels.end(), panel), s.panels.end());
+        if (!s.panels.empty() || !s.target)
+            return;
+        // Someone who installed a target of their own since keeps it (and may still pass lines on to
+        // this one, which then writes nowhere).
+        if (wxLog::GetActiveTarget() == s.target)
+            delete wxLog::SetActiveTarget(s.before);
+        s.target = nullptr;
+        s.before = nullptr;
+    }
+
+protected:
+    void DoLogText(const wxString& message) override
+    {
+        const State& s = state();
+        if (!s.panels.empty())
+            s.panels.back()->getLogBox()->AppendText(message + "\n");
+    }
+
+private:
+    struct State
+    {
+        std::vector<TriggerTestPanel*> panels;
+        PanelsLog* target = nullptr;
+        wxLog* before = nullptr;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+};
+
 double lookup(const DoubleHash& map, const wxString& name, double fallback)
 {
     const auto it = map.find(name);
@@ -99,7 +152,7 @@ TriggerTestPanel::TriggerTestPanel(wxWindow* parent, int id) : wxPanel(parent, i
     main->SetSizeHints(this);
     m_currentGrid = m_configGrid;
     initTiggerMap();
-    m_previousLog = wxLog::SetActiveTarget(new wxLogTextCtrl(m_logBox));
+    PanelsLog::open(this);
     wxLogMessage("TriggerTestPanel::TriggerTestPanel 4");
     Bind(wxEVT_BUTTON, &TriggerTestPanel::OnComboButtons, this, ID_OK);
 }
@@ -111,7 +164,7 @@ TriggerTestPanel::~TriggerTestPanel()
         wxLogMessage("Delete Window ID:%d", static_cast<int>(id));
         delete FindWindow(id);
     }
-    delete wxLog::SetActiveTarget(m_previousLog);
+    PanelsLog::close(this);
 }
 
 void TriggerTestPanel::selectBox(const wxString& name)

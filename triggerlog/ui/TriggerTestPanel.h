@@ -12,7 +12,6 @@
 
 class wxButton;
 class wxFlexGridSizer;
-class wxLog;
 class wxTextCtrl;
 
 // Conversions of typed values into the units the firmware keeps, by line name.
@@ -53,7 +52,6 @@ private:
     wxFlexGridSizer* m_currentGrid;
     wxButton* m_okButton;
     wxTextCtrl* m_logBox;
-    wxLog* m_previousLog = nullptr;
     std::vector<long> m_lineIds;
     TriggerMap m_map;
     std::map<long, long> m_valueLabels;

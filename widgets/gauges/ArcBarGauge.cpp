@@ -312,7 +312,14 @@ void ArcBarGauge::UpdateGaugeValue()
     if (m_segments.empty())
         return;
     const wxRect old = m_valueRect;
-    m_valueText = gaugetext::FormatValue(m_desc, m_value);
+    const wxString text = gaugetext::FormatValue(m_desc, m_value);
+    // The same text at the same place: nothing to measure and nothing to repaint.
+    if (text == m_valueText && m_valueAnchor == wxPoint(m_anchorX, m_anchorY) &&
+        m_valueFontSize == m_valueFont.GetPointSize() && !old.IsEmpty())
+        return;
+    m_valueText = text;
+    m_valueAnchor = wxPoint(m_anchorX, m_anchorY);
+    m_valueFontSize = m_valueFont.GetPointSize();
     wxCoord w = 0, h = 0;
     GetTextExtent(m_valueText, &w, &h, nullptr, nullptr, &m_valueFont);
     m_valueRect = wxRect(m_anchorX - w / 2, m_anchorY - h, w, h);

@@ -97,6 +97,9 @@ private:
     int m_anchorY = 0;
     wxRect m_valueRect;
     wxString m_valueText;
+    // Where and how large the value text was measured, so that an unchanged text costs nothing.
+    wxPoint m_valueAnchor;
+    int m_valueFontSize = 0;
     int m_segmentCount = 53;
     double m_angleStep = 1.0;
     std::vector<SegmentDesc*> m_segments;

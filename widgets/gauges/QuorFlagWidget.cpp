@@ -31,7 +31,7 @@ QuorFlagWidget::QuorFlagWidget(wxWindow* parent, int id, GaugeGroupManagerIF* gr
                                GaugeProperties& record)
     : m_flashTimer(this, FlashTimerId)
 {
-    m_flags = descs && descs->m_flagDescs ? descs->m_flagDescs : &QuorFlagDescManager::Builtin();
+    m_descs = descs;
     // The first collection of required symbols registers the flag's symbol.
     m_symbolChanged = true;
     m_registeredSymbol.clear();
@@ -48,7 +48,7 @@ QuorFlagWidget::QuorFlagWidget(wxWindow* parent, int id, GaugeGroupManagerIF* gr
         defaultWidth = static_cast<int>(4.0 * height);
     m_gaugeProperties = record;
     m_gaugeProperties.m_height = height;
-    if (m_flags->GetQuorFlagDesc(record.m_symbolName)->GetLong("autosize") != 0)
+    if (flags()->GetQuorFlagDesc(record.m_symbolName)->GetLong("autosize") != 0)
     {
         width = GetMaxWidth(CalcFontSize(height));
         Logger::logf(LOG_MESSAGE, "prop.width=%i", width);
@@ -100,32 +100,36 @@ int QuorFlagWidget::CalcFontSize(int height)
     return static_cast<int>(std::trunc(0.85 * height - 3.2));
 }
 
+QuorFlagDescManager* QuorFlagWidget::flags() const
+{
+    return m_descs && m_descs->m_flagDescs ? m_descs->m_flagDescs : &QuorFlagDescManager::Builtin();
+}
+
 void QuorFlagWidget::SetValue(double value)
 {
-    if (!m_flags)
-        return;
     if (!m_valueValid)
     {
-        m_state = m_flags->DisabledQuorFlagStateDesc();
+        m_state = flags()->DisabledQuorFlagStateDesc();
         m_lastValue = -1;
     }
     else
     {
         int v = static_cast<int>(std::trunc(value));
-        if (v == m_lastValue && v != -1)
-            return;
         if (v == -1)
             v = 0;
-        m_lastValue = v;
-        const QuorFlagStateDescHash& states = m_flags->GetQuorFlagDescStates(m_gaugeProperties.m_symbolName);
+        // The state is looked up again even for an unchanged value: the flag store may have been filled
+        // since (the device's flag file loads after the toolbars are made), and the gauge shows its text.
+        const QuorFlagStateDescHash& states = flags()->GetQuorFlagDescStates(m_gaugeProperties.m_symbolName);
         const auto found = states.find(v);
-        if (found != states.end())
-            m_state = found->second;
-        else
-        {
+        const QuorFlagStateDesc& next = found != states.end() ? found->second : flags()->DefaultQuorFlagStateDesc();
+        if (found == states.end() && v != m_lastValue)
             Logger::log(LOG_MESSAGE, "Not found descriptor");
-            m_state = m_flags->DefaultQuorFlagStateDesc();
-        }
+        if (v == m_lastValue && m_state && m_state->GetText() == next.GetText() &&
+            m_state->GetBackgroundColor() == next.GetBackgroundColor() &&
+            m_state->GetForegroundColor() == next.GetForegroundColor())
+            return;
+        m_lastValue = v;
+        m_state = next;
     }
     if (m_state->IsFlash())
         m_flashTimer.Start(m_state->GetFlashInterval(), wxTIMER_CONTINUOUS);
@@ -179,7 +183,7 @@ void QuorFlagWidget::OnSize(wxSizeEvent& event)
 
 int QuorFlagWidget::GetMaxWidth(int pointSize)
 {
-    const QuorFlagStateDescHash& states = m_flags->GetQuorFlagDescStates(m_gaugeProperties.m_symbolName);
+    const QuorFlagStateDescHash& states = flags()->GetQuorFlagDescStates(m_gaugeProperties.m_symbolName);
     if (states.empty())
         return 5;
     wxBitmap scratch(1, 1);
@@ -216,19 +220,19 @@ void QuorFlagWidget::createMenu(wxMenu* menu)
     m_flagMenu.clear();
     auto* symbols = new wxMenu;
     std::vector<std::pair<wxString, wxMenu*>> groups;
-    for (size_t i = 0; i < m_flags->m_flagGroups.GetCount(); ++i)
+    for (size_t i = 0; i < flags()->m_flagGroups.GetCount(); ++i)
     {
-        const wxString title = m_flags->m_flagGroups[i]["title"].MakeString();
+        const wxString title = flags()->m_flagGroups[i]["title"].MakeString();
         auto* sub = new wxMenu;
         symbols->AppendSubMenu(sub, title);
         groups.emplace_back(title, sub);
     }
-    QuorFlagDescArray flags;
-    m_flags->GetAllDesc(flags);
-    std::stable_sort(flags.begin(), flags.end(), [](const QuorFlagDesc* a, const QuorFlagDesc* b) {
+    QuorFlagDescArray all;
+    flags()->GetAllDesc(all);
+    std::stable_sort(all.begin(), all.end(), [](const QuorFlagDesc* a, const QuorFlagDesc* b) {
         return flag_compare_function_title(a, b) < 0;
     });
-    for (const QuorFlagDesc* flag : flags)
+    for (const QuorFlagDesc* flag : all)
     {
         const wxString group = flag->GetText("group_title");
         const auto at = std::find_if(groups.begin(), groups.end(),
@@ -260,12 +264,12 @@ void QuorFlagWidget::createMenu(wxMenu* menu)
 void QuorFlagWidget::OnPopupMenuSelectFlag(wxCommandEvent& event)
 {
     const wxSize before = GetSize();
-    const QuorFlagDesc* oldFlag = m_flags->GetQuorFlagDesc(m_gaugeProperties.m_symbolName);
+    const QuorFlagDesc* oldFlag = flags()->GetQuorFlagDesc(m_gaugeProperties.m_symbolName);
     const long oldAutosize = oldFlag->GetLong("autosize");
     const auto mapped = m_flagMenu.find(event.GetId());
     if (mapped == m_flagMenu.end())
         return;
-    const QuorFlagDesc* flag = m_flags->GetQuorFlagDesc(mapped->second);
+    const QuorFlagDesc* flag = flags()->GetQuorFlagDesc(mapped->second);
     const wxString name = flag->GetText("name");
     m_gaugeProperties.m_symbolName = name;
     if (name != m_registeredSymbol)
@@ -296,7 +300,7 @@ void QuorFlagWidget::OnPopupMenuSelectFlag(wxCommandEvent& event)
 
 wxString QuorFlagWidget::HelpFile() const
 {
-    const wxString file = m_flags->GetQuorFlagDesc(m_gaugeProperties.m_symbolName)->GetText("help_file");
+    const wxString file = flags()->GetQuorFlagDesc(m_gaugeProperties.m_symbolName)->GetText("help_file");
     if (file.empty())
         return wxString();
     const wxString path = DirHelper::GetPath(DH_HTMLS, true) + file;

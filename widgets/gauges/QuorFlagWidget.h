@@ -67,7 +67,11 @@ private:
     /// The help page the gauge's flag names; empty when it names none or the file is missing.
     wxString HelpFile() const;
 
-    QuorFlagDescManager* m_flags = nullptr;
+    /// The device's flag store once it has one, else the built-in one; asked at every use, since the store
+    /// is made after the toolbars that show flags.
+    QuorFlagDescManager* flags() const;
+
+    GaugeDescManager* m_descs = nullptr;
     /// A copy, so that a reload of the store cannot leave the gauge pointing at a freed state.
     std::optional<QuorFlagStateDesc> m_state;
     int m_lastValue = -1;

@@ -68,7 +68,31 @@ void QuorGaugeAgg::SetValue(double value)
         m_max = std::max(m_max, value);
         m_min = std::min(m_min, value);
     }
+    // A change too small to move a needle's corner or the value text leaves every pixel as it is.
+    NeedleCorners corners{};
+    placeNeedle(m_value, m_pointerHalfWidth, &corners[0]);
+    placeNeedle(m_max, 0.4 * m_pointerHalfWidth, &corners[6]);
+    placeNeedle(m_min, 0.4 * m_pointerHalfWidth, &corners[12]);
+    const wxString text = getValueString();
+    if (corners == m_shownCorners && text == m_shownText)
+        return;
+    m_shownCorners = corners;
+    m_shownText = text;
     Refresh(false);
+}
+
+void QuorGaugeAgg::placeNeedle(double value, double halfWidth, long* corners)
+{
+    calculatePointerCord(value, m_pointer, halfWidth);
+    // The anti-aliased needles are placed to the nearest 1/256 of a pixel, the plain ones cut to whole
+    // pixels.
+    const bool smooth = m_graphQuality == 2;
+    auto place = [smooth](double c) { return smooth ? std::lround(c * 256) : static_cast<long>(c); };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        corners[2 * i] = place(m_pointer[i].x);
+        corners[2 * i + 1] = place(m_pointer[i].y);
+    }
 }
 
 void QuorGaugeAgg::OnSize(wxSizeEvent& event)

@@ -8,6 +8,7 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/GaugeText.h"
 
+#include <array>
 #include <memory>
 
 class wxAgg;
@@ -77,6 +78,10 @@ private:
     /// Top left corner of a text placed by angle (degrees, 0 below the centre) and position (percent).
     wxPoint placeText(long angle, long position, const wxSize& extent) const;
     bool hasRange() const;
+    /// The corners of the three needles (value, highest, lowest) as the drawing places them.
+    using NeedleCorners = std::array<long, 18>;
+    /// The six coordinates of a needle's corners as the drawing places them.
+    void placeNeedle(double value, double halfWidth, long* corners);
 
     int m_squareWidth = 0;
     int m_squareHeight = 0;
@@ -111,6 +116,9 @@ private:
     double m_lastValue = 0.0;
     bool m_firstValuePending = true;
     unsigned long m_paintCount = 0;
+    /// What the last repaint request showed.
+    NeedleCorners m_shownCorners{};
+    wxString m_shownText;
 };
 
 /// A realtime widget with no face of its own; nothing creates it on a dashboard.

@@ -144,7 +144,33 @@ void QuorGraphWidgetOpenGL::SetValue(double value)
     }
     m_host->m_value = value;
     m_history.Append(value, desc->GetMinValue(), desc->GetMaxValue());
-    refreshHost();
+    // A value that moves nothing a frame shows (the same trace, the same texts) costs no frame. The canvas
+    // covers the whole host, so repainting the canvas alone shows the value; refreshing the host as well
+    // made the window system paint the canvas once more for every value.
+    if (!takeShownScene(desc))
+        return;
+    ++m_valueFrames;
+    Refresh(false);
+}
+
+bool QuorGraphWidgetOpenGL::takeShownScene(const QUORGaugeDesc* desc)
+{
+    const size_t n = m_history.values.size();
+    const size_t shown = std::min<size_t>(n, m_history.historyLength);
+    const wxString& symbol = m_host->m_gaugeProperties.m_symbolName;
+    const bool known = !symbol.empty() && m_host->m_mgr && m_host->m_mgr->isExist(symbol);
+    const wxString format = desc->GetGaugeNumberFormat();
+    wxString texts = known ? wxString::Format(format, m_host->m_value) : wxString("---");
+    texts << '|' << wxString::Format(format, m_history.historyMin) << '|'
+          << wxString::Format(format, m_history.historyMax);
+    const bool same = n >= 2 && m_shownTraceDrawn && texts == m_shownTexts && m_shownTrace.size() == shown &&
+                      std::equal(m_shownTrace.begin(), m_shownTrace.end(), m_history.values.end() - shown);
+    if (same)
+        return false;
+    m_shownTexts = texts;
+    m_shownTrace.assign(m_history.values.end() - shown, m_history.values.end());
+    m_shownTraceDrawn = n >= 2;
+    return true;
 }
 
 double QuorGraphWidgetOpenGL::yOf(double v) const

@@ -10,6 +10,7 @@
 #include "widgets/gauges/QuorGraphWidgetAgg.h"
 
 #include <memory>
+#include <vector>
 
 class OpenGLWidgetBase2D : public OpenGLWidgetBase, public GLCanvas2D
 {
@@ -49,11 +50,16 @@ public:
     wxVariantHashHash& GetFontSizes() { return m_fontSizes; }
     Host* GetHost() const { return m_host; }
     OpenGLDrawer* GetDrawer() const { return m_drawer.get(); }
+    /// How many frames values asked for (a value that moves nothing asks for none).
+    unsigned long GetValueFrames() const { return m_valueFrames; }
 
 private:
     void LoadSettings();
     void SaveSettings();
     void refreshHost();
+    /// Notes what a frame of the current history shows (the visible part of the trace and the three value
+    /// texts); false when that is what the last value already asked to be shown.
+    bool takeShownScene(const QUORGaugeDesc* desc);
     void setFontSize(const wxString& element);
     double yOf(double v) const;
 
@@ -64,4 +70,8 @@ private:
     bool m_help = false;
     wxVariantHashHash m_fontSizes;
     Host* m_host = nullptr;
+    std::vector<double> m_shownTrace;
+    wxString m_shownTexts;
+    bool m_shownTraceDrawn = false;
+    unsigned long m_valueFrames = 0;
 };

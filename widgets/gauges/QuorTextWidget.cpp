@@ -41,9 +41,12 @@ void QuorTextWidget::SetValue(double value)
 {
     m_value = value;
     const wxString text = FormatValue();
-    if (text != m_lastValueText)
-        UpdateSize();
+    if (text == m_lastValueText)
+        return;
     m_lastValueText = text;
+    // The window's style was set when it was laid out; a value only needs the new face.
+    DrawFace();
+    Refresh(false);
 }
 
 void QuorTextWidget::UpdateSize()
@@ -62,11 +65,18 @@ void QuorTextWidget::SetNewTheme(WidgetThemeTable* theme)
 void QuorTextWidget::DrawFace()
 {
     const wxSize size = GetClientSize();
-    delete m_face;
-    m_face = nullptr;
     if (size.x < 1 || size.y < 1)
+    {
+        delete m_face;
+        m_face = nullptr;
         return;
-    m_face = new wxBitmap(size.x, size.y);
+    }
+    // A face of the same size is drawn over the last one, which the clear below wipes whole.
+    if (!m_face || m_face->GetSize() != size)
+    {
+        delete m_face;
+        m_face = new wxBitmap(size.x, size.y);
+    }
     ++m_faceCount;
     wxMemoryDC dc(*m_face);
     const wxColour background = m_theme ? m_theme->background : *wxBLACK;

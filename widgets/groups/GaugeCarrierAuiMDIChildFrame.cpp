@@ -19,6 +19,8 @@
 
 #include "common/Math.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -53,6 +55,7 @@ const char* const kAddGaugeRows[][2] = {{"QuorGauge", "QuorGauge"},
                                         {"Table 3D", "table3d"},
                                         {"SuperTable", "SuperTable"},
                                         {"SuperTable3D", "SuperTable3D"},
+                                        {"Table 3D (GL)", "table3dhwa"},
                                         {"Expression Grid", "ExpressionGrid"},
                                         {"GPS Compass", "Compass"},
                                         {"GPS route", "GPS route"},
@@ -319,8 +322,13 @@ void GaugeCarrierAuiMDIChildFrame::UpdateScrollbars()
         const wxRect rect = entry.second->GetRect();
         bounds = bounds.IsEmpty() ? rect : bounds.Union(rect);
     }
-    const int unitsX = bounds.width / kScrollUnit;
-    const int unitsY = bounds.height / kScrollUnit;
+    // The scrollable size reaches the far edge of the furthest item, rounded up to a whole unit: the
+    // box's size cut to whole units left the last pixels of the lowest gauge out of reach, and so did an
+    // item box that does not start at the page's corner.
+    const int farX = bounds.IsEmpty() ? 0 : bounds.GetRight() + 1 - std::min(bounds.x, 0);
+    const int farY = bounds.IsEmpty() ? 0 : bounds.GetBottom() + 1 - std::min(bounds.y, 0);
+    const int unitsX = (farX + kScrollUnit - 1) / kScrollUnit;
+    const int unitsY = (farY + kScrollUnit - 1) / kScrollUnit;
     const int posX = bounds.x < 0 ? -bounds.x / kScrollUnit : 0;
     const int posY = bounds.y < 0 ? -bounds.y / kScrollUnit : 0;
     m_canvas->SetScrollbars(kScrollUnit, kScrollUnit, unitsX, unitsY, posX, posY, true);

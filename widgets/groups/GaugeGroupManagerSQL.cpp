@@ -1,4 +1,5 @@
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "widgets/groups/GaugeLayout.h"
 
 #include "comm/link/CommunicationBase.h"
 #include "common/Geometry.h"
@@ -666,7 +667,7 @@ void GaugeGroupManagerSQL::DoAddGauge(GaugeProperties record)
     if (typeName == "table")
         symbol = "veTableTbl";
     else if (typeName == "table3d")
-        symbol = "veTableMap";
+        symbol = UserConfigGaugeFactory::Table3DView(m_mtConfigData, "veTableMap");
     else if (typeName == "SuperTable")
         symbol = "veTable";
     else if (typeName == "SuperTable3D")
@@ -675,14 +676,30 @@ void GaugeGroupManagerSQL::DoAddGauge(GaugeProperties record)
         symbol = "AccelEnrichCurve2";
     else if (type == GaugeType::ExpressionGrid)
         symbol = GaugeType::GetDefault("symbol", typeName).GetString();
+    // A compass bound to a heading the loaded description does not have would wait for a value that never
+    // comes: it gets no symbol and says that it has none.
+    if (type == GaugeType::Compass && m_mtConfigData && !symbol.empty() && !m_mtConfigData->getSymbol(symbol))
+        symbol.clear();
 
     const double sideRatio = GaugeType::GetDefault("sideratio", type).GetDouble();
     wxSizeEx defaultSize(200, 200);
     defaultSize << GaugeType::GetDefault("size", type);
-    const wxPoint position(record.m_x, record.m_y);
     wxSize size(record.m_width, record.m_height);
     if (size == wxDefaultSize)
         size = wxSize(defaultSize.GetWidth(), static_cast<int>(sideRatio * defaultSize.GetHeight()));
+    GaugeCarrierBase* groupCarrier = GetGroupCarrier(record.m_groupName);
+    // A new gauge goes where it was asked for when that place is free, else to the free place nearest to
+    // it: added again and again at one point they all landed on one another over the first gauge.
+    wxPoint position(record.m_x, record.m_y);
+    if (groupCarrier && !groupCarrier->IsOnlyOneGauge())
+    {
+        std::vector<wxRect> taken;
+        for (auto& entry : groupCarrier->GetIDControlHash())
+            if (entry.second && entry.second->IsShown())
+                taken.push_back(entry.second->GetRect());
+        wxWindow* window = groupCarrier->GetCarrierWindow();
+        position = GaugeLayout::FreeSpot(taken, position, size, window ? window->GetClientSize() : wxSize());
+    }
     const int windowId = wxNewId();
     const wxString theme = record.m_themeName.empty() ? ThemesHelper::m_defaultThemeName : record.m_themeName;
     const wxString descriptor =
@@ -690,7 +707,6 @@ void GaugeGroupManagerSQL::DoAddGauge(GaugeProperties record)
     const wxString storedType = typeName == "table3d" ? wxString("table") : typeName;
     Logger::log(LOG_MESSAGE, wxString::Format("m_displayRefRatio=%0.2f", m_displayRefRatio));
 
-    GaugeCarrierBase* groupCarrier = GetGroupCarrier(record.m_groupName);
     const int ox = groupCarrier ? groupCarrier->m_virtPosX : 0;
     const int oy = groupCarrier ? groupCarrier->m_virtPosY : 0;
     Logger::log(LOG_MESSAGE, wxString::Format("addgauge ori y=%i", oy + position.y));

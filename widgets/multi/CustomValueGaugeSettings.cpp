@@ -2,23 +2,28 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/HelpUtil.h"
 #include "widgets/multi/AutoCompletition.h"
 #include "widgets/multi/MultiGaugeShared.h"
 
+#include <wx/accel.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/clrpicker.h>
 #include <wx/combobox.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 
 std::function<bool(const wxString&, bool)> CustomValueGaugeSettings::s_prompt;
+const char* const CustomValueGaugeSettings::HelpTopic = "Custom value gauge";
 
 namespace {
 long settingOf(const wxVariantHash* settings, const wxString& key, long fallback)
@@ -84,7 +89,16 @@ void CustomValueGaugeSettings::buildGUI()
     m_titleText = new wxTextCtrl(this, wxID_ANY, m_descr.m_title);
     grid->Add(m_titleText, 1, wxALL | wxEXPAND, 3);
 
-    label("Text to display");
+    auto* textLabelRow = new wxBoxSizer(wxHORIZONTAL);
+    textLabelRow->Add(new wxStaticText(this, wxID_ANY, "Text to display"), 0, wxALIGN_CENTER_VERTICAL);
+    const wxBitmap helpFull(DirHelper::GetPath(DH_ICONS, true) + "icon_help32.png", wxBITMAP_TYPE_PNG);
+    const wxBitmap helpPicture =
+        helpFull.IsOk() ? wxBitmap(helpFull.ConvertToImage().Rescale(16, 16, wxIMAGE_QUALITY_HIGH))
+                        : wxBitmap(16, 16);
+    m_helpIcon = new wxStaticBitmap(this, wxID_ANY, helpPicture);
+    m_helpIcon->SetToolTip("Click on the icon to show help page");
+    textLabelRow->Add(m_helpIcon, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 3);
+    grid->Add(textLabelRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
     m_gaugeTextCtrl = new wxTextCtrl(this, wxID_ANY, m_descr.m_gaugeText, wxDefaultPosition, wxSize(280, 54),
                                      wxTE_MULTILINE);
     grid->Add(m_gaugeTextCtrl, 1, wxALL | wxEXPAND, 3);
@@ -147,7 +161,21 @@ void CustomValueGaugeSettings::buildGUI()
     m_idCombo->Bind(wxEVT_COMBOBOX, &CustomValueGaugeSettings::OnTitleSelected, this);
     m_deleteButton->Bind(wxEVT_BUTTON, &CustomValueGaugeSettings::OnDeleteDescr, this);
     Bind(wxEVT_BUTTON, &CustomValueGaugeSettings::OnButton, this);
+    Bind(wxEVT_MENU, &CustomValueGaugeSettings::OnMenu, this, wxID_HELP);
+    m_helpIcon->Bind(wxEVT_LEFT_DOWN, &CustomValueGaugeSettings::OnHelp, this);
     m_guiReady = true;
+    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, wxID_HELP);
+    SetAcceleratorTable(wxAcceleratorTable(1, &help));
+}
+
+void CustomValueGaugeSettings::OnMenu(wxCommandEvent&)
+{
+    HelpUtil::showHelp(HelpTopic);
+}
+
+void CustomValueGaugeSettings::OnHelp(wxMouseEvent&)
+{
+    HelpUtil::showHelp(HelpTopic);
 }
 
 void CustomValueGaugeSettings::SendApplied()

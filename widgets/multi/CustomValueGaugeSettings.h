@@ -18,6 +18,7 @@ class wxComboBox;
 class wxSlider;
 class wxSpinCtrl;
 class wxSpinEvent;
+class wxStaticBitmap;
 template <class T> class AutoCompletition;
 
 class CustomValueGaugeSettings : public wxDialog
@@ -37,6 +38,8 @@ public:
     /// Asks the user (a yes/no question, true for yes) or tells an error (the answer is ignored); message
     /// boxes unless replaced (tests).
     static std::function<bool(const wxString& text, bool question)> s_prompt;
+    /// The help page that F1 and the help icon open.
+    static const char* const HelpTopic;
 
     /// Writes the controls into the gauge's settings and record and stores the record; false (shown to
     /// the user, the dialog stays open) when the store refused it.
@@ -51,6 +54,7 @@ public:
     wxSpinCtrl* GetTitleYSpin() const { return m_titleYSpin; }
     wxColourPickerCtrl* GetColourPicker() const { return m_colourPicker; }
     wxBitmapButton* GetDeleteButton() const { return m_deleteButton; }
+    wxStaticBitmap* GetHelpIcon() const { return m_helpIcon; }
     AutoCompletition<wxTextCtrl>* GetCompletion() const { return m_autoCompletion; }
     /// "Save", "Save && close", "Cancel", "Theme default".
     const std::vector<int>& GetButtonIds() const { return m_buttonIds; }
@@ -61,6 +65,8 @@ public:
     void OnDeleteDescr(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnHelp(wxMouseEvent& event);
 
 private:
     void buildGUI();
@@ -82,6 +88,7 @@ private:
     wxSpinCtrl* m_titleYSpin = nullptr;
     wxColourPickerCtrl* m_colourPicker = nullptr;
     wxBitmapButton* m_deleteButton = nullptr;
+    wxStaticBitmap* m_helpIcon = nullptr;
     std::vector<int> m_buttonIds;
     wxArrayString m_symbols;
     bool m_guiReady = false;

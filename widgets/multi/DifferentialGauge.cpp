@@ -3,6 +3,8 @@
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
 #include "drawing/DrawHelper.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "drawing/wxAgg2.h"
 #include "hotkeys/HotKeyManager.h"
 #include "widgets/multi/MultiGaugeShared.h"
@@ -343,7 +345,10 @@ void DifferentialGauge::PaintTo(wxDC& dc)
         dc.DrawText(multigauge::FormatNumber(cache["symbol_format"].GetString(), v), a + 2, y);
         dc.SetFont(titleFont);
         dc.SetTextForeground(titleColour);
-        dc.DrawText(cache["symbol_title"].GetString(), 12, y);
+        // A profile symbol the loaded description does not have never gets a value: its row says so.
+        const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const bool missing = description && !description->getSymbol(name);
+        dc.DrawText(cache["symbol_title"].GetString() + (missing ? MissingSymbolText() : wxString()), 12, y);
     }
     DrawExtraLayer(dc);
 }

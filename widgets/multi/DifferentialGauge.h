@@ -34,6 +34,8 @@ public:
     static void RegisterHotKeys();
     /// The smallest point size of the value texts, however many rows share the height.
     static constexpr int MinPointSize = 6;
+    /// Added to the title of a row whose symbol the loaded ECU description does not have.
+    static wxString MissingSymbolText() { return " (not in the ECU data)"; }
 
     bool UseBackgroundImage() override { return true; }
     void SetNewTheme(WidgetThemeTable* theme) override;

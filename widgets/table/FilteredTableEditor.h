@@ -24,6 +24,7 @@ public:
     void SetCellsMinValue(double value) override { m_view->SetCellsMinValue(value); }
     double GetCellsMinValue() const override { return m_view->GetCellsMinValue(); }
     void SetCellsMaxValue(double value) override { m_view->SetCellsMaxValue(value); }
+    void SetValueName(const wxString& name) override { m_view->SetValueName(name); }
     double GetCellsMaxValue() const override { return m_view->GetCellsMaxValue(); }
     bool SetCellValue(int row, int col, double value) override;
     double GetCellValue(int row, int col) override { return GetOwnCellValue(row, col); }

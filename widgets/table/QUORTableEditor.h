@@ -58,6 +58,8 @@ public:
     double GetCellsMinValue() const override { return m_cellsMinValue; }
     void SetCellsMaxValue(double value) override { m_cellsMaxValue = value; }
     double GetCellsMaxValue() const override { return m_cellsMaxValue; }
+    void SetValueName(const wxString& name) override { m_valueName = name; }
+    const wxString& GetValueName() const { return m_valueName; }
     bool SetCellValue(int row, int col, double value) override;
     double GetCellValue(int row, int col) override;
     void SetColHeaderMinValue(double value) override { m_colHeaderMinValue = value; }
@@ -211,6 +213,9 @@ public:
     bool HitTestLabelCol(const wxPoint& p, int* col) const;
     bool HitTestLeftTopCorner(const wxPoint& p) const;
     bool IsScrollNeededToViewCell(int row, int col, int* firstRow, int* firstCol) const;
+    /// The part of the client area the screen shows: the client area cut by the client areas of the
+    /// windows around the grid, in client coordinates (the whole client area when none cuts it).
+    wxRect VisibleClientRect() const;
     bool EnsureCellVisible(int row, int col);
     bool EnsureCellVisible(int direction);
     wxColour CalculateCellBgColor(const wxPoint& cell);
@@ -398,6 +403,7 @@ private:
     int m_highlightOriginCol = -1;
     double m_cellsMinValue = 0.0;
     double m_cellsMaxValue = 200.0;
+    wxString m_valueName;
     double m_rowHeaderMinValue = 0.0;
     double m_rowHeaderMaxValue = 0.0;
     double m_colHeaderMinValue = 0.0;
@@ -421,6 +427,13 @@ private:
     mutable wxString m_valueMask;
     mutable int m_valueMaskWidth = -1;
     mutable int m_valueMaskDecimals = -1;
+    /// A value as a cell keeps it (printed in the value mask and read back), by the value's bits, for the
+    /// mask of these two settings: a whole table of a few hundred distinct values is set on every update.
+    std::unordered_map<std::uint64_t, double> m_keptValues;
+    int m_keptWidth = -1;
+    int m_keptDecimals = -1;
+    /// The value rounded as a cell keeps it.
+    double KeptValue(double value);
     struct KeyBinding
     {
         int keyCode;

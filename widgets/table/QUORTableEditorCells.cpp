@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -126,12 +127,29 @@ bool QUORTableEditor::SetCellValue(int row, int col, double value)
 {
     if (value < m_cellsMinValue || value > m_cellsMaxValue)
         return false;
+    m_cellValues.set(unsigned(row), unsigned(col), KeptValue(value));
+    AddNewRefreshCell(row, col);
+    return true;
+}
+
+double QUORTableEditor::KeptValue(double value)
+{
+    if (m_keptWidth != m_valueWidth || m_keptDecimals != m_valueDecimals || m_keptValues.size() > 4096)
+    {
+        m_keptValues.clear();
+        m_keptWidth = m_valueWidth;
+        m_keptDecimals = m_valueDecimals;
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto found = m_keptValues.find(bits);
+    if (found != m_keptValues.end())
+        return found->second;
     double stored = 0.0;
     if (!wxString::Format(GetValueFormatMask(), value).ToCDouble(&stored))
         stored = 0.0;
-    m_cellValues.set(unsigned(row), unsigned(col), stored);
-    AddNewRefreshCell(row, col);
-    return true;
+    m_keptValues.emplace(bits, stored);
+    return stored;
 }
 
 double QUORTableEditor::GetCellValue(int row, int col)

@@ -231,25 +231,51 @@ int firstVisibleFor(int index, int count, int first, double cell, double label, 
         if (end <= visibleEnd)
             return first;
         const double d = end - visibleEnd;
-        const double candidate = first + (cell + d - 1) / cell;
+        const double candidate = first + std::ceil(d / cell);
         const double limit = count - free / cell;
         return candidate > limit ? int(limit) : int(candidate);
     }
     const double d = visibleStart - start;
-    const double v = first - (cell + d - 1) / cell;
+    const double v = first - std::ceil(d / cell);
     return v < 0 ? 0 : int(v);
 }
 
 } // namespace
 
+wxRect QUORTableEditor::VisibleClientRect() const
+{
+    const wxRect client(wxPoint(0, 0), GetClientSize());
+    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    wxRect shown(origin, client.GetSize());
+    for (const wxWindow* around = GetParent(); around; around = around->GetParent())
+    {
+        shown.Intersect(wxRect(around->ClientToScreen(wxPoint(0, 0)), around->GetClientSize()));
+        if (around->IsTopLevel())
+            break;
+    }
+    if (shown.IsEmpty())
+        return client;
+    shown.Offset(-origin.x, -origin.y);
+    return shown;
+}
+
 bool QUORTableEditor::IsScrollNeededToViewCell(int row, int col, int* firstRow, int* firstCol) const
 {
-    const wxSize client = GetClientSize();
+    // A grid laid out taller or wider than the window that holds it (a panel whose other fields need
+    // the room) shows only part of its cells: the cursor's cell must come into the part that is shown.
+    const wxRect shown = VisibleClientRect();
+    const wxSize client(std::min(GetClientSize().x, shown.GetRight() + 1),
+                        std::min(GetClientSize().y, shown.GetBottom() + 1));
     const wxPoint origin = GetClientAreaOrigin();
-    const int freeWidth = int(client.x - m_rowLabelWidth);
-    const int freeHeight = int(client.y - m_colLabelHeight);
+    int freeWidth = int(client.x - m_rowLabelWidth);
+    int freeHeight = int(client.y - m_colLabelHeight);
     if (int(m_cellWidth) <= 0 || int(m_cellHeight) <= 0 || freeWidth <= 0 || freeHeight <= 0)
         return false;
+    // Where the window cuts the grid, only whole cells count as shown.
+    if (client.x < GetClientSize().x && freeWidth >= m_cellWidth)
+        freeWidth = int(std::floor(freeWidth / m_cellWidth) * m_cellWidth);
+    if (client.y < GetClientSize().y && freeHeight >= m_cellHeight)
+        freeHeight = int(std::floor(freeHeight / m_cellHeight) * m_cellHeight);
     const int nc = firstVisibleFor(col, m_numberCols, m_firstVisibleCol, m_cellWidth, m_rowLabelWidth,
                                    origin.x, freeWidth);
     const int nr = firstVisibleFor(row, m_numberRows, m_firstVisibleRow, m_cellHeight, m_colLabelHeight,
@@ -269,6 +295,8 @@ bool QUORTableEditor::EnsureCellVisible(int row, int col)
         return false;
     m_firstVisibleRow = firstRow;
     m_firstVisibleCol = firstCol;
+    // Every cell moved: the partial repaint of the cursor's cells would leave the old picture around.
+    FullRepaint();
     return true;
 }
 
@@ -284,7 +312,9 @@ bool QUORTableEditor::EnsureCellVisible(int direction)
         --row;
     else if (direction == 3 && m_cursorRow < m_numberRows - 1)
         ++row;
-    return EnsureCellVisible(row, col);
+    // The cell ahead when there is room for it; the cursor's own cell in any case.
+    const bool ahead = EnsureCellVisible(row, col);
+    return EnsureCellVisible(m_cursorRow, m_cursorCol) || ahead;
 }
 
 wxColour QUORTableEditor::CalculateCellBgColor(const wxPoint& cell)

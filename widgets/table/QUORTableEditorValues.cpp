@@ -303,6 +303,9 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
     QUORCellEditorDialog dialog(dialogParent(this), GetCellValue(m_cursorRow, m_cursorCol), m_cellsMinValue,
                                 m_cellsMaxValue, ScreenRectOf(cell), m_zoomboxFont, m_zoomboxTextColor,
                                 format, typed);
+    // The limits alone ("0 and 255") do not say what is typed; the box names the table it edits.
+    if (!m_valueName.empty())
+        dialog.SetTitle(m_valueName + ": " + dialog.GetTitle());
     if (dialog.ShowModal() != QUORCellEditorDialog::OkId)
         return;
     if (!dialog.IsValueAccepted())

@@ -58,6 +58,17 @@ void TableEditor::RegisterCreator()
             editor->init(record.m_symbolName, services.stData, services.rtData, services.config);
             return editor;
         });
+    // "Table 3D": a table editor on a 3-D view of the description (stored and shown again as a "table"
+    // of that view).
+    UserConfigGaugeFactory::SetCreator(
+        GaugeType::Table3D,
+        [](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& services,
+           GaugeCarrierBaseDesc*) -> QuorControlBase* {
+            record.m_symbolName = UserConfigGaugeFactory::Table3DView(services.config, record.m_symbolName);
+            auto* editor = new TableEditor(parent, id, services.groups, services.descs, record);
+            editor->init(record.m_symbolName, services.stData, services.rtData, services.config);
+            return editor;
+        });
     // The 3-D item binds no table: it gets neither a symbol nor the data managers.
     UserConfigGaugeFactory::SetCreator(
         GaugeType::Table3DHWA,
@@ -98,6 +109,8 @@ void TableEditor::init(const wxString& tableName)
     m_tableName = tableName;
     m_controller = std::make_unique<TableEditorController>(this, m_gaugeDescMgr);
     m_controller->Init(tableName, getController(), m_rtDataMgr, m_configData);
+    // F1 in the editor's window opens the page of its keys in the help book.
+    setHelpTopic(is3D() ? "3-D table view" : "Table editor");
 }
 
 TableEditor* TableEditor::newInstance(wxWindow* parent, const wxString& tableName, STDataMgrBase* st,
@@ -168,6 +181,12 @@ void TableEditor::b_UnRegisterViewer()
         m_rtDataMgr->UnRegisterViewer(m_controller.get());
         m_controller->onUnRegisterviewer();
     }
+}
+
+void TableEditor::showTable3D()
+{
+    if (m_controller)
+        m_controller->showTable3D();
 }
 
 void TableEditor::showRemapDialog()

@@ -41,7 +41,7 @@ public:
     void b_refreshData() override { refreshData(); }
     void b_writeData() override { writeData(); }
     void b_burnData() override { burnData(); }
-    void b_showTable3D() override {}
+    void b_showTable3D() override { showTable3D(); }
     void b_SetFocus() override;
     void b_SetSize(const wxSize& size) override;
     void b_UnRegisterViewer() override;
@@ -49,6 +49,8 @@ public:
     wxRegion GetBorderRegion() override { return wxRegion(); }
     void AppendPopupMenu(wxMenu& menu) override;
 
+    /// The 3-D view of a 2-D table in a frame of its own (nothing for a 3-D table).
+    void showTable3D() override;
     void showRemapDialog() override;
     void importFromFile(const wxString& path) override;
     /// Import with the cause of a failure; the grid and the edited copy stay as they were then.

@@ -27,12 +27,34 @@ TableEditorController::Grid3DCreator& grid3DCreator()
     return creator;
 }
 
+TableEditorController::Table3DFrameOpener& table3DFrameOpener()
+{
+    static TableEditorController::Table3DFrameOpener opener;
+    return opener;
+}
+
+QuorTableDesc* tableDescOf(MTConfigData* description, const wxString& name)
+{
+    if (!description || name.empty())
+        return nullptr;
+    const auto found = description->m_tableEditors.find(name);
+    return found == description->m_tableEditors.end() ? nullptr : found->second;
+}
+
 } // namespace
 
 TableEditorController::Grid3DCreator TableEditorController::SetGrid3DCreator(Grid3DCreator creator)
 {
     Grid3DCreator old = grid3DCreator();
     grid3DCreator() = std::move(creator);
+    return old;
+}
+
+TableEditorController::Table3DFrameOpener
+TableEditorController::SetTable3DFrameOpener(Table3DFrameOpener opener)
+{
+    Table3DFrameOpener old = table3DFrameOpener();
+    table3DFrameOpener() = std::move(opener);
     return old;
 }
 
@@ -172,6 +194,7 @@ void TableEditorController::Init(const wxString& name)
 
     grid->SetCellsMinValue(zs->m_lo);
     grid->SetCellsMaxValue(zs->m_hi);
+    grid->SetValueName(desc->title);
     grid->SetRowHeaderMinValue(ys->m_lo);
     grid->SetRowHeaderMaxValue(ys->m_hi);
     grid->SetColHeaderMinValue(xs->m_lo);
@@ -412,10 +435,32 @@ void TableEditorController::OnTableEditorEvent(TableEditorEvent& event)
 
 // ---- other views, switching
 
-void TableEditorController::showTable3D()
+wxWindow* TableEditorController::showTable3D()
 {
-    if (m_owner)
-        m_owner->b_showTable3D();
+    if (!m_owner)
+        return nullptr;
+    const QuorTableDesc* table = tableDescOf(m_desc, m_tableName);
+    if (!table || table->is3D)
+        return nullptr;
+    const QuorTableDesc* view = tableDescOf(m_desc, table->twinName);
+    if (!view)
+        return nullptr;
+    const Table3DFrameOpener& opener = table3DFrameOpener();
+    if (!opener)
+    {
+        Logger::log(LOG_ERROR, "The 3-D view of \"" + m_tableName + "\" cannot open: no frame is installed");
+        return nullptr;
+    }
+    Table3DFrameRequest request;
+    request.owner = m_owner;
+    request.view = view;
+    request.stData = m_owner->getController();
+    request.rtData = m_rtMgr;
+    request.description = m_desc;
+    request.groups = m_owner->m_groupManager;
+    request.descs = m_descs;
+    request.dialogs = m_owner->getUserDialogManager();
+    return opener(request);
 }
 
 void TableEditorController::showRemapDialog()

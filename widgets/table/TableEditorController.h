@@ -12,7 +12,9 @@
 #include <functional>
 
 class FirmwareConfigLoader;
+class DialogStepperIF;
 class GaugeDescManager;
+class GaugeGroupManagerIF;
 class MTConfigData;
 class QuorTableDesc;
 class STDataMgrBase;
@@ -23,6 +25,20 @@ class Symbol;
 class TableEditorControlBase;
 class TableMapper;
 class UserConfigGaugeBase;
+class wxWindow;
+
+/// What the frame of a table's 3-D view is opened with: the editor it opens from and the data it shows.
+struct Table3DFrameRequest
+{
+    UserConfigGaugeBase* owner = nullptr;
+    const QuorTableDesc* view = nullptr;
+    STDataMgrBase* stData = nullptr;
+    RTDataMgrBase* rtData = nullptr;
+    MTConfigData* description = nullptr;
+    GaugeGroupManagerIF* groups = nullptr;
+    GaugeDescManager* descs = nullptr;
+    DialogStepperIF* dialogs = nullptr;
+};
 
 class TableEditorController : public wxEvtHandler, public RTDataViewerBase
 {
@@ -31,6 +47,9 @@ public:
     using Grid3DCreator =
         std::function<TableEditorControlBase*(UserConfigGaugeBase* owner, GaugeDescManager*)>;
     static Grid3DCreator SetGrid3DCreator(Grid3DCreator creator);
+    /// Opens the frame of a 3-D view (the dialogs module builds it); returns the frame, or null.
+    using Table3DFrameOpener = std::function<wxWindow*(const Table3DFrameRequest&)>;
+    static Table3DFrameOpener SetTable3DFrameOpener(Table3DFrameOpener opener);
 
     TableEditorController(UserConfigGaugeBase* owner, GaugeDescManager* descs);
     ~TableEditorController() override;
@@ -54,7 +73,9 @@ public:
     /// The event's work without the import dialog, for callers that already hold the event.
     void HandleTableEvent(int kind, int row, int col);
 
-    void showTable3D();
+    /// Opens the 3-D view of this 2-D table in a frame of its own; nothing for a 3-D table, a table
+    /// without a 3-D view, or before the frame's module is installed. The frame, or null.
+    wxWindow* showTable3D();
     /// Opens a mapper of this table's two axes in a frame of its own (nothing without a table).
     void showRemapDialog();
     /// showRemapDialog's work; the mapper opened, or null.

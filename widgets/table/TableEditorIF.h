@@ -23,6 +23,8 @@ public:
     virtual double GetCellsMinValue() const = 0;
     virtual void SetCellsMaxValue(double value) = 0;
     virtual double GetCellsMaxValue() const = 0;
+    /// The name of what the cells hold (the table's title), shown with the limits in the value box.
+    virtual void SetValueName(const wxString&) {}
     /// False, cell unchanged, for a value outside the cell limits.
     virtual bool SetCellValue(int row, int col, double value) = 0;
     virtual double GetCellValue(int row, int col) = 0;

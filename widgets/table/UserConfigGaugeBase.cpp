@@ -1,6 +1,7 @@
 #include "widgets/table/UserConfigGaugeBase.h"
 
 #include "common/Geometry.h"
+#include "common/ui/HelpUtil.h"
 #include "widgets/GaugeGroupManagerIF.h"
 #include "widgets/TitleBarControl.h"
 #include "widgets/WidgetCommandKeys.h"
@@ -219,6 +220,14 @@ void UserConfigGaugeBase::OnKeyDown(wxKeyEvent& event)
     }
     if (event.GetKeyCode() == WXK_F12 && m_groupManager)
         m_groupManager->ResetGaugesMinMax(m_gaugeProperties.m_groupName);
+    // On the dashboard F1 opens (or closes) the editor's own page beside it: passed on, it would reach
+    // the main window's Help Topics. An editor in a window of its own gets F1 from that window's keys.
+    if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE && !m_helpTopic.empty() &&
+        m_ownerWindow && !m_ownerWindow->IsTopLevel())
+    {
+        HelpUtil::showDialogHelp(this, m_helpTopic);
+        return;
+    }
     event.Skip();
 }
 

@@ -58,7 +58,8 @@ private:
 class Axis3D : public Primitive3D
 {
 public:
-    enum Axis
+    // An axis number outside the list is checked where it is used.
+    enum Axis : int
     {
         AXIS_X = 0,
         AXIS_Y = 1,

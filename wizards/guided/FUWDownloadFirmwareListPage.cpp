@@ -4,6 +4,7 @@
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "web/WebHelper.h"
 
@@ -137,6 +138,11 @@ void FUWDownloadFirmwareListPage::OnPageShown(wxWizardEvent& event)
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
     startBar();
+    // The refused request still runs (it fails at once without asking anyone), so the page offers to open
+    // a saved file as after any failed download.
+    const wxString problem = FirmwareWebUpdater::ServiceProblemText();
+    if (!problem.empty())
+        ErrorPresenter::get().showError("Firmware service", problem);
     m_updater->Request(wxVariantHash(), idDownloadFirmwareListFLP, FirmwareWebUpdater::CMD_LIST);
 }
 

@@ -2,9 +2,11 @@
 
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/FirmwareImageCheck.h"
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "web/WebHelper.h"
 #include "firmware/config/web/FirmwarePackageService.h"
@@ -148,6 +150,11 @@ void FUWDownloadFirmwarePage::startDownload()
     m_downloadLine->Show();
     Layout();
     m_requestRunning = true;
+    // The refused request still runs (it fails at once without asking anyone), so the page offers to open
+    // a saved file as after any failed download.
+    const wxString problem = FirmwareWebUpdater::ServiceProblemText();
+    if (!problem.empty())
+        ErrorPresenter::get().showError("Firmware service", problem);
     m_updater->Request(m_selectedParams, idDownloadFirmware, FirmwareWebUpdater::CMD_GETHEX);
 }
 
@@ -208,13 +215,28 @@ bool FUWDownloadFirmwarePage::unzip(const wxString& archive, wxString* error)
     const wxString target =
         DirHelper::GetPath(DH_WEBCACHE, true) + wxFileName(archive).GetName() + DirHelper::Separ();
     const FirmwareUnpackResult result = FirmwareInstallService::UnpackFirmwareZip(archive, target);
-    m_firmwareFile = result.ok ? result.hexFile : wxString();
-    m_imageReady = result.ok;
-    if (!result.ok)
-        Logger::log(LOG_ERROR, "Firmware package " + archive + " refused: " + result.error);
+    wxString why = result.error;
+    bool usable = result.ok;
+    if (usable)
+    {
+        // The image is checked whole before the ECU leaves its firmware: a damaged record, a page
+        // outside the flash or another firmware than the chosen one must not cost the ECU anything.
+        usable = FirmwareImageCheck::Read(result.hexFile, m_controller->getDevice(),
+                                          chosenVersion(), why) != nullptr;
+    }
+    m_firmwareFile = usable ? result.hexFile : wxString();
+    m_imageReady = usable;
+    if (!usable)
+        Logger::log(LOG_ERROR, "Firmware package " + archive + " refused: " + why);
     if (error)
-        *error = result.error;
-    return result.ok;
+        *error = why;
+    return usable;
+}
+
+wxString FUWDownloadFirmwarePage::chosenVersion() const
+{
+    const auto version = m_selectedParams.find("version");
+    return version == m_selectedParams.end() ? wxString() : version->second.GetString();
 }
 
 void FUWDownloadFirmwarePage::switchToBootMode()

@@ -1,6 +1,7 @@
 // The guided upgrade's image page: fetches the chosen firmware package from the firmware service (or opens one
-// from disk), unpacks it, and only with "quor.hex" written switches the ECU into boot mode for the upload. A
-// failed download or a package without an image leaves the ECU as it was.
+// from disk), unpacks it, and only with "quor.hex" written and checked whole switches the ECU into boot mode
+// for the upload. A failed download, a package without an image or an image that fails its check leaves the
+// ECU as it was.
 #pragma once
 
 #include "common/GeneralEvent.h"
@@ -32,9 +33,12 @@ public:
     using FileChooser = std::function<wxString(wxWindow* parent)>;
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
-    /// Unpacks an archive into its own folder of the web cache; true when its "quor.hex" was written, which
-    /// then is the wizard's firmware file (otherwise the firmware file is emptied and `error` says why).
+    /// Unpacks an archive into its own folder of the web cache; true when its "quor.hex" was written and
+    /// passed the whole image check for the chosen version (FirmwareImageCheck), which then is the wizard's
+    /// firmware file (otherwise the firmware file is emptied and `error` says why).
     bool unzip(const wxString& archive, wxString* error = nullptr);
+    /// The version of the selection page ("version" of the selected parameters); empty when none.
+    wxString chosenVersion() const;
 
     bool isReady() const { return m_ready; }
     wxStaticText* bootLine() const { return m_bootLine; }

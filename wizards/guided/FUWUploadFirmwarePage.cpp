@@ -2,9 +2,9 @@
 
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareData.h"
+#include "comm/device/boot/FirmwareImageCheck.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
-#include "comm/device/boot/IHexParser.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
@@ -138,20 +138,28 @@ void FUWUploadFirmwarePage::OnPageShown(wxWizardEvent& event)
 void FUWUploadFirmwarePage::uploadFirmware()
 {
     Logger::log(LOG_MESSAGE, "Firmware file: " + m_firmwareFile);
-    IHexParser reader(m_controller->getDevice());
-    const int read = m_firmwareFile.empty() ? -1 : reader.parse(m_firmwareFile, true);
-    if (read != 0 && read != IHexParser::ERROR_BAD_RECORD)
+    if (m_firmwareFile.empty() || !wxFileName::FileExists(m_firmwareFile))
     {
         Logger::log(LOG_ERROR, "Error: hex File does not exist!");
         m_showMessage("Upload bootloader", "File not found!\n" + m_firmwareFile);
         showFailed("The firmware file cannot be read.");
         return;
     }
-    m_relay->m_image.reset(reader.getFirmwareData());
-    if (read != 0 || !m_relay->m_image)
+    // The image that goes out is the one read here, checked whole again: the file may have changed since
+    // the download page checked it, and nothing is erased before this check passed.
+    wxString chosen;
+    if (auto* wizard = dynamic_cast<FirmwareUpgradeWizard*>(GetParent()))
     {
-        // A damaged image is never sent: nothing has been erased yet.
-        showFailed(reader.getError().empty() ? wxString("The firmware file cannot be read.") : reader.getError());
+        const auto version = wizard->selectedParams().find("version");
+        if (version != wizard->selectedParams().end())
+            chosen = version->second.GetString();
+    }
+    wxString error;
+    m_relay->m_image = FirmwareImageCheck::Read(m_firmwareFile, m_controller->getDevice(), chosen, error);
+    if (!m_relay->m_image)
+    {
+        Logger::log(LOG_ERROR, "Firmware image refused: " + error);
+        showFailed(error);
         return;
     }
     m_running = true;

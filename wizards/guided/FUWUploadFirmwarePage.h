@@ -37,6 +37,8 @@ public:
 
     wxStaticText* statusLine() const { return m_status; }
     wxStaticText* counterLine() const { return m_counter; }
+    /// Why the upload failed; empty while it did not.
+    wxStaticText* reasonLine() const { return m_reason; }
     bool hasEnded() const { return m_ended; }
 
 private:

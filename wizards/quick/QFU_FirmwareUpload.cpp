@@ -192,7 +192,7 @@ void QFU_FirmwareUpload::startUpload()
     m_savedShowDialogs = m_firmwareDirector->m_showDialogs;
     m_firmwareDirector->m_showDialogs = false;
     ConnectEvents();
-    m_firmwareDirector->m_skipUploadedEvent = true;
+    m_firmwareDirector->m_suppressUploadedEvent = true;
     m_stopWatch.Start();
     m_firmwareDirector->uploadFirmware(m_items);
 }
@@ -222,6 +222,15 @@ void QFU_FirmwareUpload::onNotice(wxEvent& event)
         failWizard("Erasing the flash failed.");
         break;
     case FirmwareUploadEvent::UPLOADING_PAGES_FAILED:
+        if (m_firmwareDirector->isImageRefused())
+        {
+            // The image failed its check: the ECU heard nothing and runs its firmware as before.
+            DisconnectEvents();
+            TaskBarHelper::SetState(0, nullptr);
+            EndWizard(
+                StateWizardStepResult(6, "Nothing was flashed: " + m_firmwareDirector->getFailureReason()));
+            break;
+        }
         failWizard("Upload firmware failed.");
         break;
     case FirmwareUploadEvent::DISCONNECTED:

@@ -3,6 +3,7 @@
 #include "common/Descriptors.h"
 #include "common/Logger.h"
 #include "common/Observable.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/config/web/FirmwareWebList.h"
 #include "web/DownloadProcess.h"
 #include "firmware/config/web/FirmwarePackageService.h"
@@ -41,6 +42,8 @@ public:
         URLDesc desc;
         desc.m_host = address;
         m_process = std::make_unique<DownloadProcess>(desc, target, useTemporaryFile);
+        // The list, the download address and the package itself come over https only.
+        m_process->SetSecureOnly(true);
         m_process->m_observers.Add(this);
     }
     ~Transfer() override
@@ -136,13 +139,20 @@ void QuickPackageServiceAdapter::onEnded(Transfer* transfer, bool ok)
 
 void QuickPackageServiceAdapter::requestList(ListDone done)
 {
-    if (!FirmwarePackageService::IsUsable(m_desc) || m_scratch.empty())
+    if (!m_desc.IsOk(true) || m_scratch.empty())
     {
         done(false, wxArrayString());
         return;
     }
-    const bool plain = !m_desc.m_handler.empty();
-    const wxString pattern = m_desc.m_packageNamePattern;
+    const wxString insecure = FirmwarePackageService::InsecureServerText(m_desc);
+    if (!insecure.empty())
+    {
+        ErrorPresenter::get().showError("Firmware packages", insecure);
+        done(false, wxArrayString());
+        return;
+    }
+    const bool plain = !m_desc.m_serviceHandler.empty();
+    const wxString pattern = m_desc.m_filePattern;
     fetch(FirmwarePackageService::GetListAddress(m_desc), m_scratch, false, Progress(),
           [done, plain, pattern](bool ok, const wxString& file) {
               wxString text;
@@ -166,7 +176,7 @@ void QuickPackageServiceAdapter::requestList(ListDone done)
 void QuickPackageServiceAdapter::download(const wxString& name, const wxString& target, Progress progress,
                                           DownloadDone done)
 {
-    if (!FirmwarePackageService::IsUsable(m_desc) || name.empty() || name.Contains("/") ||
+    if (!m_desc.IsOk(true) || name.empty() || name.Contains("/") ||
         name.Contains("\\"))
     {
         done(false, target);
@@ -174,7 +184,7 @@ void QuickPackageServiceAdapter::download(const wxString& name, const wxString& 
     }
     auto fetchPackage = [this, name, target, progress, done](const wxString& base) {
         wxString folder = base.Strip(wxString::both);
-        if (!folder.StartsWith("http://") && !folder.StartsWith("https://"))
+        if (!folder.Lower().StartsWith("https://"))
         {
             done(false, target);
             return;
@@ -188,7 +198,7 @@ void QuickPackageServiceAdapter::download(const wxString& name, const wxString& 
     if (urlAddress.empty())
     {
         // Without a request handler the server lists a plain folder: the packages lie in it.
-        fetchPackage(m_desc.m_server);
+        fetchPackage(m_desc.m_baseServer);
         return;
     }
     fetch(urlAddress, m_scratch, false, Progress(),
@@ -210,12 +220,16 @@ void QuickPackageServiceAdapter::cancel()
 
 bool QuickPackageServiceAdapter::isInstalled(const wxString& name)
 {
-    FirmwarePackChecker checker;
-    return FirmwarePackChecker::StatusChecker(checker.GetStatus(name, m_desc)) == 1;
+    ItemStatusCheckerBase* checker = m_desc.m_statusChecker;
+    return checker && checker->StatusChecker(checker->GetStatus(name, &m_desc)) == 1;
 }
 
 bool QuickPackageServiceAdapter::install(const wxString& name, wxString& error)
 {
-    FirmwareInstallService installer;
-    return installer.DoInstall(name, m_desc, &error) == 1;
+    if (!m_desc.m_installService)
+    {
+        error = "The firmware package service has no installer.";
+        return false;
+    }
+    return m_desc.m_installService->DoInstall(name, &m_desc, &error) == 1;
 }

@@ -27,6 +27,8 @@ ConfigDownloader::ModeCheckFactory ConfigDownloader::deviceDetectorCheck()
 void ConfigDownloader::fail(const wxString& reason)
 {
     LOG_HERE(reason);
+    if (m_failReason.empty())
+        m_failReason = reason;
     m_state = FAILED;
 }
 
@@ -92,7 +94,7 @@ void ConfigDownloader::read(unsigned char* data, int length)
     if (!m_silenceTimer.isExpired())
         return;
     if (m_lineCount < MinLines)
-        fail(wxString::Format("only %u lines", m_lineCount));
+        fail(wxString::Format("the ECU sent %u lines", m_lineCount));
     else if (m_firstPass)
     {
         m_firstPass = false;
@@ -113,12 +115,15 @@ void ConfigDownloader::read(unsigned char* data, int length)
 
 void ConfigDownloader::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode mode)
 {
-    m_state = mode == ECUInfo::MODE_MAN ? FINISHED : FAILED;
+    if (mode == ECUInfo::MODE_MAN)
+        m_state = FINISHED;
+    else
+        fail("the ECU left its menu during the dump");
 }
 
 void ConfigDownloader::OnDeviceNotFound()
 {
-    m_state = FAILED;
+    fail("the ECU no longer answered after the dump");
 }
 
 bool ConfigDownloader::isFinished()
@@ -130,6 +135,8 @@ void ConfigDownloader::finish()
 {
     if (m_state == FAILED)
     {
+        if (m_listener)
+            m_listener->OnConfigDownloadFailed(m_failReason);
         if (m_timeoutListener)
             m_timeoutListener->OnTimeout();
     }

@@ -50,6 +50,8 @@ public:
     void OnDeviceNotFound() override;
 
     int getState() const { return m_state; }
+    /// Why the download failed, as the user is told; empty while it has not.
+    const wxString& getFailReason() const { return m_failReason; }
 
 private:
     void takeByte(unsigned char byte);
@@ -67,6 +69,7 @@ private:
     unsigned m_emptyLineCount = 0;
     bool m_firstPass = true;
     std::unique_ptr<CommunicationControllerClient> m_modeCheck;
+    wxString m_failReason;
 };
 
 /// Shows the progress of a configuration save (a pulsing dialog in the program); installed by the GUI.

@@ -18,12 +18,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(FirmwareVerifyController, wxEvtHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigDownloadController, wxEvtHandler);
 
 namespace {
-void postTimeoutTo(wxEvtHandler* handler, wxObject* source)
+void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reason = wxString())
 {
     if (!handler)
         return;
     CommunicationEvent event(CommunicationEvent::TIMEOUT);
     event.SetEventObject(source);
+    event.setReason(reason);
     handler->AddPendingEvent(event);
 }
 } // namespace
@@ -163,7 +164,7 @@ void ConfigDownloadController::OnDeviceModeSelected(ECUInfo::EcuMode mode)
     if (mode != ECUInfo::MODE_MAN)
     {
         LOG_HERE(wxString::Format("mode switch ended in mode %d", int(mode)));
-        postTimeoutTo(m_handler, this);
+        postTimeoutTo(m_handler, this, "the ECU did not switch into its menu (Man mode)");
         return;
     }
     startDownload();
@@ -178,8 +179,17 @@ void ConfigDownloadController::OnConfigDownloaded()
     m_handler->AddPendingEvent(event);
 }
 
+void ConfigDownloadController::OnConfigDownloadFailed(const wxString& reason)
+{
+    m_failReason = reason;
+}
+
 void ConfigDownloadController::OnTimeout()
 {
-    LOG_HERE();
-    postTimeoutTo(m_handler, this);
+    LOG_HERE(m_failReason);
+    // The mode switch times out without a word of its own.
+    postTimeoutTo(m_handler, this,
+                  m_failReason.empty() ? wxString("the ECU did not answer the switch into its menu (Man mode)")
+                                       : m_failReason);
+    m_failReason.clear();
 }

@@ -76,11 +76,16 @@ public:
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     /// Posts an InputEvent of type 143, the end of the configuration.
     void OnConfigDownloaded() override;
-    /// Posts the TIMEOUT CommunicationEvent.
+    /// Keeps the downloader's reason for the time-out that follows on the same thread.
+    void OnConfigDownloadFailed(const wxString& reason) override;
+    /// Posts the TIMEOUT CommunicationEvent with the reason of the failure.
     void OnTimeout() override;
 
 private:
     void startDownload();
+
+    /// Written and read on the link's worker thread only, between the failure and its time-out.
+    wxString m_failReason;
 
     QuorDeviceControllerBase* m_controller = nullptr;
     wxEvtHandler* m_handler = nullptr;

@@ -10,8 +10,34 @@
 #include <cstring>
 #include <memory>
 
+void TriggerLogReaderListeners::detach()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_timeout = nullptr;
+    m_handler = nullptr;
+}
+
+void TriggerLogReaderListeners::post(wxEvent& event)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_handler)
+        m_handler->AddPendingEvent(event);
+}
+
+void TriggerLogReaderListeners::timeout()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_timeout)
+        m_timeout->OnTimeout();
+}
+
 TriggerLogReader::TriggerLogReader(TimeoutListener* listener, wxEvtHandler* handler)
-    : m_timeoutListener(listener), m_eventHandler(handler),
+    : TriggerLogReader(std::make_shared<TriggerLogReaderListeners>(listener, handler))
+{
+}
+
+TriggerLogReader::TriggerLogReader(std::shared_ptr<TriggerLogReaderListeners> listeners)
+    : m_listeners(std::move(listeners)),
       m_badPasswordRecognizer("BAD pw\r\n(\\w{1}\\d{1}.\\d{1}_\\w{1}\\d{6})")
 {
     m_stopwatch.Start();
@@ -39,8 +65,7 @@ void TriggerLogReader::takeRequest()
 
 void TriggerLogReader::post(wxEvent& event)
 {
-    if (m_eventHandler)
-        m_eventHandler->AddPendingEvent(event);
+    m_listeners->post(event);
 }
 
 void TriggerLogReader::postGeneral(const wxString& text, int value)
@@ -77,32 +102,36 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         break;
     case RESTART:
         if (++m_restartCount <= MaxRestarts)
-        {
-            sendText("Manmde40", buffer, length);
-            m_logCount = 0;
-            m_idleCount = 0;
-            m_state = WAIT_LOG;
-        }
+            enterMenuThen(SEND_START, buffer, length);
         else
             m_state = QUERY_LINK;
         break;
     case QUERY_LINK:
-        m_queryReplyCount = 0;
         m_restartCount = 0;
-        m_queryIdleCount = 0;
         m_badPasswordRecognizer.reset();
-        sendText("Manmxc", buffer, length);
+        enterMenuThen(SEND_LINK_QUERY, buffer, length);
+        break;
+    case SEND_LINK_QUERY:
+        // Only the answer to "mxc" is examined: the answer to "Man" before it is over.
+        m_queryReplyCount = 0;
+        m_queryIdleCount = 0;
+        sendText("mxc", buffer, length);
         m_state = WAIT_LINK_REPLY;
+        break;
+    case SEND_START:
+        sendText("mde40", buffer, length);
+        m_logCount = 0;
+        m_idleCount = 0;
+        m_state = WAIT_LOG;
         break;
     case RESUME_LOG:
         if (m_stopwatch.Time() > RestartPauseMs)
         {
-            sendText("Manmde40", buffer, length);
-            m_logCount = 0;
-            m_idleCount = 0;
             m_stopwatch.Start();
+            enterMenuThen(SEND_START, buffer, length);
         }
-        m_state = WAIT_LOG;
+        else
+            m_state = WAIT_LOG;
         break;
     case SEND_PASSWORD: {
         const std::string answer = m_passwordAnswer.ToStdString();
@@ -159,6 +188,9 @@ void TriggerLogReader::read(unsigned char* data, int length)
         break;
     case WAIT_LINK_REPLY:
         examineLinkReply(data, length);
+        break;
+    case WAIT_MAN_ANSWER:
+        waitManAnswer(data, length);
         break;
     case WAIT_QUIET:
         if (length > 0)
@@ -272,26 +304,8 @@ void TriggerLogReader::examineLinkReply(unsigned char* data, int length)
     if (m_queryReplyCount < QueryReplyBytes)
         m_queryReply[m_queryReplyCount] = data[0];
     ++m_queryReplyCount;
-    if (m_badPasswordRecognizer.feed(char(data[0])))
-    {
-        const std::unique_ptr<TxData> group(m_badPasswordRecognizer.getReceivedData());
-        // A recognised prompt is answered once; the next query starts from a clean recognizer.
-        m_badPasswordRecognizer.reset();
-        const wxString text = group ? group->toString() : wxString();
-        const wxString serial = text.Right(6);
-        wxString password;
-        if (PasswordHelper::checkPassword(serial, &password) == PasswordHelper::PASSWORD_OK)
-        {
-            m_passwordAnswer = password.Upper() + ".";
-            m_state = SEND_PASSWORD;
-        }
-        else
-        {
-            m_passwordAnswer.clear();
-            m_state = BAD_PASSWORD;
-        }
+    if (passwordPrompt(data[0]))
         return;
-    }
     if (m_queryReplyCount == QueryReplyBytes)
     {
         if (std::memcmp(m_queryReply, "Yes,", 4) == 0)
@@ -301,9 +315,63 @@ void TriggerLogReader::examineLinkReply(unsigned char* data, int length)
             post(event);
         }
         else
+        {
             Logger::log(LOG_MESSAGE, "OOPS! SOMETHING STRANGE REPLY CAME FROM THE ECU AFTER MXC COMMAND");
+            CommunicationEvent event(CommunicationEvent::TRIGGER_LOG_STRANGE_REPLY);
+            post(event);
+        }
         m_state = RESTART;
     }
+}
+
+bool TriggerLogReader::passwordPrompt(unsigned char byte)
+{
+    if (!m_badPasswordRecognizer.feed(char(byte)))
+        return false;
+    const std::unique_ptr<TxData> group(m_badPasswordRecognizer.getReceivedData());
+    // A recognised prompt is answered once; the next query starts from a clean recognizer.
+    m_badPasswordRecognizer.reset();
+    const wxString text = group ? group->toString() : wxString();
+    const wxString serial = text.Right(6);
+    wxString password;
+    if (PasswordHelper::checkPassword(serial, &password) == PasswordHelper::PASSWORD_OK)
+    {
+        m_passwordAnswer = password.Upper() + ".";
+        m_state = SEND_PASSWORD;
+    }
+    else
+    {
+        m_passwordAnswer.clear();
+        m_state = BAD_PASSWORD;
+    }
+    return true;
+}
+
+void TriggerLogReader::enterMenuThen(int next, unsigned char* buffer, int& length)
+{
+    sendText("Man", buffer, length);
+    m_afterMan = next;
+    m_manAnswerCount = 0;
+    m_manIdleCount = 0;
+    m_state = WAIT_MAN_ANSWER;
+}
+
+void TriggerLogReader::waitManAnswer(unsigned char* data, int length)
+{
+    if (length > 0)
+    {
+        m_manIdleCount = 0;
+        // A locked ECU may ask for its password as soon as the menu is entered.
+        if (passwordPrompt(data[0]))
+            return;
+        // The answer has its fixed length: bytes after it belong to what the next command starts.
+        if (++m_manAnswerCount >= ManAnswerBytes)
+            m_state = m_afterMan;
+        return;
+    }
+    sleepMs(1);
+    if (++m_manIdleCount >= ManAnswerIdleCycles)
+        m_state = m_afterMan;
 }
 
 void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
@@ -356,6 +424,6 @@ void TriggerLogReader::finish()
         postGeneral("TRIGGER_LOG_STOPPED", 0);
     else if (m_state == BAD_PASSWORD)
         postGeneral("TRIGGER_LOG_BADPASS", 0);
-    else if (m_state != BAUD_DONE && m_timeoutListener)
-        m_timeoutListener->OnTimeout();
+    else if (m_state != BAUD_DONE)
+        m_listeners->timeout();
 }

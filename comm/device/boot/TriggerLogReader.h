@@ -10,7 +10,29 @@
 #include <wx/stopwatch.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+/// Where a reader reports. Shared between the reader and its creator: the reader may still finish on the
+/// link's worker after its creator is gone, so the creator detaches itself first.
+class TriggerLogReaderListeners
+{
+public:
+    TriggerLogReaderListeners(TimeoutListener* timeout, wxEvtHandler* handler)
+        : m_timeout(timeout), m_handler(handler)
+    {
+    }
+    /// From the GUI thread: nothing reaches the listeners after this returns.
+    void detach();
+    void post(wxEvent& event);
+    void timeout();
+
+private:
+    std::mutex m_lock;
+    TimeoutListener* m_timeout;
+    wxEvtHandler* m_handler;
+};
 
 class TriggerLogReader : public CommunicationControllerClient
 {
@@ -32,7 +54,11 @@ public:
         BAD_PASSWORD,
         CHANGE_BAUD,
         WAIT_BAUD_OK,
-        PASSWORD_ACCEPTED
+        PASSWORD_ACCEPTED,
+        /// "Man" is out: its answer ends before the command that follows it goes.
+        WAIT_MAN_ANSWER,
+        SEND_LINK_QUERY,
+        SEND_START
     };
 
     static constexpr unsigned ChunkBytes = 128;
@@ -42,8 +68,13 @@ public:
     static constexpr unsigned QueryReplyBytes = 25;
     static constexpr unsigned QuietCycles = 1000;
     static constexpr long RestartPauseMs = 1999;
+    /// The menu answers "Man" with this many bytes; an ECU that answers nothing is waited for this many
+    /// quiet cycles.
+    static constexpr unsigned ManAnswerBytes = 8;
+    static constexpr unsigned ManAnswerIdleCycles = 100;
 
     TriggerLogReader(TimeoutListener* listener, wxEvtHandler* handler);
+    explicit TriggerLogReader(std::shared_ptr<TriggerLogReaderListeners> listeners);
 
     /// From any thread: the next cycle sends the stop command.
     void stop();
@@ -70,6 +101,11 @@ private:
     void collect(unsigned char* data, int length);
     void handOn();
     bool isAimChunk() const;
+    /// Sends "Man"; once its answer is over, `next` sends the command that goes with it.
+    void enterMenuThen(int next, unsigned char* buffer, int& length);
+    void waitManAnswer(unsigned char* data, int length);
+    /// Feeds a reply byte to the password prompt; true when it completed one (the state is then set).
+    bool passwordPrompt(unsigned char byte);
     void examineLinkReply(unsigned char* data, int length);
     void waitBaudOk(unsigned char* data, int length);
     void post(wxEvent& event);
@@ -78,8 +114,7 @@ private:
     std::atomic<int> m_requestedBaudRate{-1};
     std::atomic<int> m_request{REQUEST_NONE};
     wxStopWatch m_stopwatch;
-    TimeoutListener* m_timeoutListener;
-    wxEvtHandler* m_eventHandler;
+    std::shared_ptr<TriggerLogReaderListeners> m_listeners;
     RegExRecognizer m_badPasswordRecognizer;
     StringRecognizer m_passwordOkRecognizer{"pwOK"};
     wxString m_passwordAnswer;
@@ -93,4 +128,7 @@ private:
     unsigned m_queryIdleCount = 0;
     std::vector<unsigned char> m_baudReply;
     bool m_baudAfterPassword = false;
+    int m_afterMan = START_LOG;
+    unsigned m_manAnswerCount = 0;
+    unsigned m_manIdleCount = 0;
 };

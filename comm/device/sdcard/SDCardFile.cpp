@@ -10,6 +10,7 @@
 #include <wx/time.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // Lengths of trigger-frame logs are estimates: the ECU writes about 1.166667 times as many sectors as
@@ -122,7 +123,11 @@ unsigned int SDCardFile::CalcLogTimeLength(unsigned int sectors, unsigned int re
 {
     if (recordSize == 0)
         return 0;
-    return static_cast<unsigned int>(0.1 * static_cast<double>(512 / recordSize) * sectors);
+    // A card's index may claim any sector count: the length saturates rather than wrapping.
+    const double tenths = 0.1 * static_cast<double>(512 / recordSize) * sectors;
+    return tenths >= static_cast<double>(std::numeric_limits<unsigned int>::max())
+               ? std::numeric_limits<unsigned int>::max()
+               : static_cast<unsigned int>(tenths);
 }
 
 unsigned int SDCardFile::CalcLogTimeLength(unsigned int sectors)

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "common/wxXmlHelper.h"
 
 #include <wx/ffile.h>
@@ -126,7 +127,7 @@ bool ConfigCriteriaParser::parse(ConfigCriteriaData& data, const wxString& fileN
     bool readable = false;
     bool tooLarge = false;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxFFile file;
         if (wxFileName::FileExists(path) && file.Open(path, "rb"))
         {

@@ -1,4 +1,5 @@
-// The bootloader web service: one request for a bootloader image, saved under the name the service gives.
+// The bootloader web service: one request for a bootloader image, saved under the name the service gives;
+// over https only, with the server's certificate verified and no redirect to http.
 #pragma once
 
 #include "common/wxVariantHash.h"
@@ -19,9 +20,14 @@ public:
     /// base without parameters.
     URLDesc GetLink() const override;
 
+    /// What the user is told when the service address is set but is no https address (such a service is
+    /// never asked: bootloader images come over https only); empty otherwise.
+    static wxString InsecureServiceText();
+
 protected:
     int eventId() const override { return m_id; }
     bool savesFile() const override { return true; }
+    bool secureOnly() const override { return true; }
 
 private:
     wxVariantHash m_params;

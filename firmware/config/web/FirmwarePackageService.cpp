@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/QuietWxLog.h"
 #include "common/ZipJobs.h"
 
 #include <wx/dir.h>
@@ -18,13 +19,21 @@
 namespace {
 const wxString PACKAGE_HEX_NAME = "quor.hex";
 
-/// Entry names of an archive in its order (unix form); false when the file is no zip archive.
-bool packageEntryNames(const wxString& archive, std::vector<wxString>& names)
+/// Entry names of an archive in its order (unix form); false when the file is no zip archive (an archive
+/// refused whole gives its reason in `refusal`).
+bool packageEntryNames(const wxString& archive, std::vector<wxString>& names, wxString* refusal = nullptr)
 {
-    wxLogNull quiet;
+    QuietWxLog quiet;
     wxFFileInputStream file(archive);
     if (!file.IsOk())
         return false;
+    const wxString why = ZipArchiveRefusal(file);
+    if (!why.empty())
+    {
+        if (refusal)
+            *refusal = why;
+        return false;
+    }
     wxZipInputStream zip(file);
     if (!zip.IsOk())
         return false;
@@ -41,9 +50,11 @@ wxString packageLastComponent(const wxString& entryName)
 
 // ---- checker
 
-wxString FirmwarePackChecker::GetStatus(const wxString& name, const WIPDesc& desc) const
+wxString FirmwarePackChecker::GetStatus(const wxString& name, WIPDesc* desc)
 {
-    const wxString path = FirmwarePackageService::GetCacheFolder(desc) + name;
+    if (!desc || !desc->IsOk(true))
+        return "-error-";
+    const wxString path = FirmwarePackageService::GetCacheFolder(*desc) + name;
     if (name.empty() || name.Contains("/") || name.Contains("\\") || !wxFileName::FileExists(path))
         return "file not found";
     std::vector<wxString> names;
@@ -103,7 +114,7 @@ wxString FirmwarePackChecker::GetLatestLocal(const wxString& folder, const wxStr
         return wxString();
     wxArrayString files;
     {
-        wxLogNull quiet;
+        QuietWxLog quiet;
         wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     }
     files.Sort();
@@ -129,9 +140,11 @@ FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& a
 {
     FirmwareUnpackResult result;
     std::vector<wxString> names;
-    if (!packageEntryNames(archive, names))
+    wxString refusal;
+    if (!packageEntryNames(archive, names, &refusal))
     {
-        result.error = "The file " + wxFileName(archive).GetFullName() + " is not a zip archive.";
+        result.error = "The file " + wxFileName(archive).GetFullName() + " is not a zip archive" +
+                       (refusal.empty() ? wxString(".") : ": " + refusal + ".");
         return result;
     }
     const bool hasImage = std::any_of(names.begin(), names.end(), [](const wxString& entry) {
@@ -167,18 +180,20 @@ FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& a
     return result;
 }
 
-int FirmwareInstallService::DoInstall(const wxString& name, const WIPDesc& desc, wxString* error)
+int FirmwareInstallService::DoInstall(const wxString& name, WIPDesc* desc, wxString* why)
 {
     wxString reason;
     int answer = -1;
-    if (!FirmwarePackageService::IsUsable(desc))
+    if (!desc || !desc->IsOk(true))
         reason = "The firmware package service is not set up.";
     else if (name.empty() || name.Contains("/") || name.Contains("\\"))
         reason = "Not a package name: " + name;
     else
     {
-        const FirmwareUnpackResult unpacked =
-            UnpackFirmwareZip(FirmwarePackageService::GetCacheFolder(desc) + name, DirHelper::GetPath(DH_PROJECTS, true));
+        // Only a package that holds a firmware image is unpacked: anything else under a package's name
+        // would fill the projects folder with files no firmware selection can use.
+        const FirmwareUnpackResult unpacked = UnpackFirmwareZip(FirmwarePackageService::GetCacheFolder(*desc) + name,
+                                                                DirHelper::GetPath(DH_PROJECTS, true));
         if (unpacked.ok)
             answer = 1;
         else
@@ -186,8 +201,8 @@ int FirmwareInstallService::DoInstall(const wxString& name, const WIPDesc& desc,
     }
     if (answer < 0)
         Logger::log(LOG_ERROR, "Firmware package not installed: " + reason);
-    if (error)
-        *error = reason;
+    if (why)
+        *why = reason;
     return answer;
 }
 
@@ -196,39 +211,44 @@ int FirmwareInstallService::DoInstall(const wxString& name, const WIPDesc& desc,
 namespace {
 wxString packageServer(const WIPDesc& desc)
 {
-    wxString server = desc.m_server;
+    wxString server = desc.m_baseServer;
     while (server.EndsWith("/"))
         server.RemoveLast();
     return server;
 }
 } // namespace
 
-bool FirmwarePackageService::IsUsable(const WIPDesc& desc)
+wxString FirmwarePackageService::InsecureServerText(const WIPDesc& desc)
 {
-    return !packageServer(desc).empty() && !desc.m_fileType.empty() && !desc.m_packageNamePattern.empty() &&
-           !desc.m_packageType.empty();
+    const wxString server = packageServer(desc);
+    if (server.empty() || server.Lower().StartsWith("https://"))
+        return wxString();
+    return "The firmware package server " + server +
+           " is not an https address: firmware packages are fetched over https only, so it was not asked.\n"
+           "Change the setting \"baseserver\" in the \"webservice\" group of the program settings to the "
+           "server's https address.";
 }
 
 wxString FirmwarePackageService::GetCacheFolder(const WIPDesc& desc)
 {
-    return DirHelper::GetPath(DH_WEBCACHE, true) + desc.m_fileType + DirHelper::Separ();
+    return desc.GetPackageFolder() + DirHelper::Separ();
 }
 
-wxString FirmwarePackageService::GetListAddress(const WIPDesc& desc)
+wxString FirmwarePackageService::GetListAddress(const WIPDesc& desc, const wxString& device)
 {
-    if (desc.m_handler.empty())
+    if (desc.m_serviceHandler.empty())
         return packageServer(desc);
-    return packageServer(desc) + "/" + desc.m_handler + "?command=list&type=" + desc.m_packageType;
+    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=list&type=" + desc.GetServiceType(device);
 }
 
-wxString FirmwarePackageService::GetUrlAddress(const WIPDesc& desc)
+wxString FirmwarePackageService::GetUrlAddress(const WIPDesc& desc, const wxString& device)
 {
-    if (desc.m_handler.empty())
+    if (desc.m_serviceHandler.empty())
         return wxString();
-    return packageServer(desc) + "/" + desc.m_handler + "?command=url&type=" + desc.m_packageType;
+    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=url&type=" + desc.GetServiceType(device);
 }
 
-wxString FirmwarePackageService::GetPathAddress(const WIPDesc& desc)
+wxString FirmwarePackageService::GetPathAddress(const WIPDesc& desc, const wxString& device)
 {
-    return packageServer(desc) + "/" + desc.m_handler + "?command=path&type=" + desc.m_packageType;
+    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=path&type=" + desc.GetServiceType(device);
 }

@@ -23,16 +23,17 @@ struct FirmwareUnpackResult
     wxString error;
 };
 
-class FirmwarePackChecker
+class FirmwarePackChecker : public ItemStatusCheckerBase
 {
 public:
-    virtual ~FirmwarePackChecker() = default;
+    FirmwarePackChecker() = default;
 
-    /// The state of the cached package `name`: "file not found", "Zip archive error" (no entry),
-    /// "Installed" when its first entry is a folder of the projects folder, else "Not installed".
-    virtual wxString GetStatus(const wxString& name, const WIPDesc& desc) const;
+    /// The state of the cached package `name`: "-error-" when the descriptor is not OK, "file not found",
+    /// "Zip archive error" (no entry), "Installed" when its first entry is a folder of the projects
+    /// folder, else "Not installed".
+    wxString GetStatus(const wxString& name, WIPDesc* desc) override;
     /// 0 for "Not installed", 1 for "Installed", -1 for anything else.
-    static int StatusChecker(const wxString& status);
+    int StatusChecker(const wxString& status) override;
 
     /// True when `name` is a bare file name (no "/" nor "\") of the form prefix + "_firmware_x.y.z.zip";
     /// `version` then holds its three numbers.
@@ -45,14 +46,15 @@ public:
     static wxString GetLatestLocal(const wxString& folder, const wxString& prefix);
 };
 
-class FirmwareInstallService
+class FirmwareInstallService : public PackageInstallServiceBase
 {
 public:
-    virtual ~FirmwareInstallService() = default;
+    FirmwareInstallService() = default;
 
-    /// Unpacks the cached package `name` into the projects folder. -1 when the descriptor or the name is
-    /// not usable or the package holds no firmware image (`error` says why, nothing is written), else 1.
-    virtual int DoInstall(const wxString& name, const WIPDesc& desc, wxString* error = nullptr);
+    /// Unpacks the cached package `name` into the projects folder. -1 when the descriptor is not OK, the
+    /// name is no bare file name or the package holds no firmware image (`why` says so; nothing is
+    /// written), else 1.
+    int DoInstall(const wxString& name, WIPDesc* desc, wxString* why = nullptr) override;
 
     /// Unpacks a firmware archive below `targetFolder` (ending with a separator; created with its
     /// parents). An archive without an entry named "quor.hex" is refused before anything is written.
@@ -65,13 +67,15 @@ class FirmwarePackageService
 public:
     /// The package cache: web cache folder + the descriptor's local folder ("fw") + separator.
     static wxString GetCacheFolder(const WIPDesc& desc);
-    /// server + "/" + handler + "?command=list&type=" + package type, or the server alone without handler.
-    static wxString GetListAddress(const WIPDesc& desc);
-    /// server + "/" + handler + "?command=url&type=" + package type; empty without handler.
-    static wxString GetUrlAddress(const WIPDesc& desc);
-    /// server + "/" + handler + "?command=path&type=" + package type: where the service names its upload
-    /// address.
-    static wxString GetPathAddress(const WIPDesc& desc);
-    /// Server, local folder, pattern and package type set.
-    static bool IsUsable(const WIPDesc& desc);
+    /// server + "/" + handler + "?command=list&type=" + the device's type (WIPDesc::GetServiceType), or the
+    /// server alone without handler.
+    static wxString GetListAddress(const WIPDesc& desc, const wxString& device = wxString());
+    /// server + "/" + handler + "?command=url&type=" + the device's type; empty without handler.
+    static wxString GetUrlAddress(const WIPDesc& desc, const wxString& device = wxString());
+    /// server + "/" + handler + "?command=path&type=" + the device's type: where the service names its
+    /// upload address.
+    static wxString GetPathAddress(const WIPDesc& desc, const wxString& device = wxString());
+    /// What the user is told when the server is set but is no https address (such a server is never
+    /// asked: firmware packages come over https only); empty otherwise.
+    static wxString InsecureServerText(const WIPDesc& desc);
 };

@@ -1,5 +1,5 @@
 // The firmware web service: "list" brings the list of available firmware as text, "gethex" one firmware
-// image as a file named by the service.
+// image as a file named by the service; both over https only, with the server's certificate verified.
 #pragma once
 
 #include "common/wxVariantHash.h"
@@ -26,6 +26,10 @@ public:
     static wxString GetCmdString(int command);
     /// The service base (the "firmware" key of "k7update.ini").
     static wxString GetServiceBase();
+    /// What the user is told when the service base is missing (the file and key where it goes) or is no
+    /// https address (such a service is never asked: firmware and its lists come over https only); empty
+    /// when the service can be asked.
+    static wxString ServiceProblemText();
 
     /// Base + "/k7update/fwupdate.php?cmd=" + command, then "&name=value" per parameter in name order, names
     /// and values URL-escaped.
@@ -34,6 +38,7 @@ public:
 protected:
     int eventId() const override { return m_eventId; }
     bool savesFile() const override { return m_command == CMD_GETHEX; }
+    bool secureOnly() const override { return true; }
 
 private:
     wxVariantHash m_params;

@@ -33,6 +33,7 @@ bool WebServiceJob::startRequest()
         return false;
     auto client = std::make_shared<HttpClient>();
     client->applySettings();
+    client->setSecureOnly(secureOnly());
     const URLDesc link = GetLink();
     {
         std::lock_guard<std::mutex> lock(m_postLock);

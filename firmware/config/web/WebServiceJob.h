@@ -41,6 +41,8 @@ protected:
     /// For the worker: the id of the result event and whether answers are saved as files.
     virtual int eventId() const = 0;
     virtual bool savesFile() const = 0;
+    /// Whether the job fetches over https only (no http address, no redirect to one).
+    virtual bool secureOnly() const { return false; }
 
     /// Ends the worker for good; the destructor of the concrete job calls it first.
     void endForDestruction();

@@ -1,6 +1,8 @@
 #include "firmware/config/web/BootloaderWebUpdater.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 
+#include "common/DirHelper.h"
+#include "web/HttpClient.h"
 #include "web/WebHelper.h"
 
 #include <algorithm>
@@ -64,6 +66,21 @@ wxString FirmwareWebUpdater::GetServiceBase()
     return k7UpdateHelper::GetServer(1);
 }
 
+wxString FirmwareWebUpdater::ServiceProblemText()
+{
+    const wxString base = GetServiceBase();
+    // Without an address the request fails as if the network were down: the user learns the setting.
+    if (base.empty())
+        return "No firmware service is set.\nEnter its https address as \"firmware\" in " +
+               DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini and ask again.";
+    if (HttpClient::IsSecureUrl(base))
+        return wxString();
+    return "The firmware service " + base +
+           " is not an https address: firmware and its lists are fetched over https only, so it was not "
+           "asked.\nChange the setting \"firmware\" in " +
+           DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini to the service's https address.";
+}
+
 URLDesc FirmwareWebUpdater::GetLink() const
 {
     URLDesc desc;
@@ -91,6 +108,17 @@ void BootloaderWebUpdater::Request(const wxVariantHash& params)
     m_params = params;
     m_base = k7UpdateHelper::GetServer(0);
     startRequest();
+}
+
+wxString BootloaderWebUpdater::InsecureServiceText()
+{
+    const wxString base = k7UpdateHelper::GetServer(0);
+    if (base.empty() || HttpClient::IsSecureUrl(base))
+        return wxString();
+    return "The bootloader service " + base +
+           " is not an https address: bootloader images are fetched over https only, so it was not "
+           "asked.\nChange the setting \"bootloader\" in " +
+           DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini to the service's https address.";
 }
 
 URLDesc BootloaderWebUpdater::GetLink() const

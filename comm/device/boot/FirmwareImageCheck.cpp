@@ -1,0 +1,106 @@
+#include "comm/device/boot/FirmwareImageCheck.h"
+
+#include "comm/device/boot/IHexParser.h"
+#include "firmware/id/FirmwareVersion.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const char* const FirmwareImageCheck::IdentityMarker = "QUOR Tarvel k7 v";
+const char* const FirmwareImageCheck::ZeltaIdentityMarker = "QUOR Zelta WBO2 v";
+
+const char* FirmwareImageCheck::IdentityMarkerOf(ECUInfo::Device device)
+{
+    switch (device)
+    {
+    case ECUInfo::DEVICE_K7:
+        return IdentityMarker;
+    case ECUInfo::DEVICE_ZELTA:
+        return ZeltaIdentityMarker;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+/// Longest version text taken after the marker.
+const size_t MAX_VERSION_TEXT = 16;
+} // namespace
+
+bool FirmwareImageCheck::FindIdentity(const FirmwareData& image, wxString& version)
+{
+    const char* const known = IdentityMarkerOf(image.m_device);
+    if (!known)
+        return false;
+    std::vector<unsigned> pages;
+    for (int page : image.m_pages)
+        if (page >= 0)
+            pages.push_back(unsigned(page));
+    std::sort(pages.begin(), pages.end());
+    std::string bytes;
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        // Flash that the image leaves unwritten is erased flash: no text runs across it.
+        if (i > 0 && pages[i] != pages[i - 1] + 1)
+            bytes.push_back('\xFF');
+        bool valid = false;
+        const unsigned char* data = image.getPageData(pages[i], valid);
+        if (valid)
+            bytes.append(reinterpret_cast<const char*>(data), image.m_pageSize);
+    }
+    const std::string marker(known);
+    for (size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+    {
+        size_t end = at + marker.size();
+        while (end < bytes.size() && end - at - marker.size() < MAX_VERSION_TEXT &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == '.'))
+            ++end;
+        if (end == at + marker.size())
+            continue;
+        version = wxString::FromAscii(bytes.substr(at + marker.size(), end - at - marker.size()).c_str());
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<FirmwareData> FirmwareImageCheck::Read(const wxString& path, ECUInfo::Device device,
+                                                       const wxString& chosenVersion, wxString& error)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    IHexParser reader(device);
+    const int read = path.empty() ? -1 : reader.parse(path, true);
+    std::unique_ptr<FirmwareData> image(reader.getFirmwareData());
+    if (read != 0 && read != IHexParser::ERROR_BAD_RECORD)
+    {
+        error = "The firmware image " + name + " cannot be read.";
+        return nullptr;
+    }
+    if (read != 0)
+    {
+        error = "The firmware image " + name + " is damaged: " + reader.getError() + ".";
+        return nullptr;
+    }
+    wxString pages;
+    if (!image->validateForUpload(pages))
+    {
+        error = "The firmware image " + name + " does not fit the device's flash: " + pages + ".";
+        return nullptr;
+    }
+    wxString found;
+    if (!FindIdentity(*image, found))
+    {
+        error = "The firmware image " + name + " carries no firmware identity.";
+        return nullptr;
+    }
+    if (chosenVersion.empty() || parseVersionText(found) != parseVersionText(chosenVersion))
+    {
+        error = "The firmware image " + name + " is firmware " + found + ", not the chosen " +
+                (chosenVersion.empty() ? wxString("(none)") : chosenVersion) + ".";
+        return nullptr;
+    }
+    return image;
+}

@@ -1,0 +1,31 @@
+// One question at a time: the boxes and questions the program raises by itself take turns. Every modal
+// dialog of the window library is counted while its loop runs, and a box the program raises while one is
+// open waits behind it until that one is answered, so the box on screen is always the one that takes the
+// clicks and the keys (a box stacked over another left its OK dead, and a Return meant for it answered
+// the question underneath).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+class wxEvtHandler;
+
+class ModalQueue
+{
+public:
+    /// Counts the library's modal dialogs from now on; called once by the program's start (again does
+    /// nothing).
+    static void Install();
+    /// True while a modal dialog is open.
+    static bool IsBusy();
+    /// Runs `show` at once when no dialog is open and nothing waits; otherwise queues it behind the
+    /// waiting ones, to run once the open dialogs are all answered.
+    static void WhenFree(std::function<void()> show);
+    /// As WhenFree, but always from the event loop's next turn, never inside the caller (for a handler
+    /// that must return before it asks the user).
+    static void Later(std::function<void()> show);
+    /// As Later, for the window `owner`: nothing runs when the window is gone by the time the turn comes.
+    static void Later(wxEvtHandler* owner, std::function<void()> show);
+    /// The boxes and questions waiting for their turn.
+    static size_t Waiting();
+};

@@ -1,0 +1,145 @@
+#include "common/ui/WindowPlace.h"
+
+#include <wx/display.h>
+#include <wx/time.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <set>
+
+namespace WindowPlace
+{
+wxRect ScreenArea(const wxWindow* window)
+{
+    if (wxDisplay::GetCount() == 0)
+        return wxRect(wxPoint(0, 0), wxGetDisplaySize());
+    int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND)
+        index = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+    return area.IsEmpty() ? wxDisplay(static_cast<unsigned>(index)).GetGeometry() : area;
+}
+
+wxRect FitInside(wxRect rect, const wxRect& area)
+{
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::max(area.x, std::min(rect.x, area.GetRight() + 1 - rect.width));
+    rect.y = std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height));
+    return rect;
+}
+
+namespace
+{
+/// Shrinks a minimum size that is larger than the screen, so that the window can be made to fit.
+void limitMinimum(wxTopLevelWindow* window)
+{
+    const wxRect area = ScreenArea(window);
+    const wxSize least = window->GetMinSize();
+    if (least.x > area.width || least.y > area.height)
+        window->SetMinSize(wxSize(least.x > 0 ? std::min(least.x, area.width) : least.x,
+                                  least.y > 0 ? std::min(least.y, area.height) : least.y));
+}
+
+/// The window's outer rectangle brought onto the screen. The window manager's frame is part of
+/// GetRect() once it is known; until then the client area is what there is.
+void fit(wxTopLevelWindow* window)
+{
+    if (!window || window->IsBeingDeleted() || window->IsMaximized() || window->IsFullScreen() ||
+        window->IsIconized())
+        return;
+    limitMinimum(window);
+    const wxRect area = ScreenArea(window);
+    const wxRect rect = window->GetRect();
+    const wxRect inside = FitInside(rect, area);
+    if (inside != rect)
+        window->SetSize(inside);
+}
+
+/// The windows whose first moments on the screen are watched already.
+std::set<const wxWindow*>& watched()
+{
+    static std::set<const wxWindow*> windows;
+    return windows;
+}
+} // namespace
+
+void Settle(wxTopLevelWindow* window)
+{
+    if (!window || window->IsBeingDeleted())
+        return;
+    fit(window);
+    window->CallAfter([window] { fit(window); });
+    if (!watched().insert(window).second)
+        return;
+    // The window manager puts its frame and title bar around a window only as it maps it, which makes
+    // the window taller than it was placed: in the first moments after it shows, each size or move brings
+    // it back onto the screen. Later moves are the user's.
+    const wxLongLong shownAt = wxGetLocalTimeMillis();
+    constexpr long settleMs = 2000;
+    auto settling = [window, shownAt](wxEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > settleMs)
+            return;
+        window->CallAfter([window] { fit(window); });
+    };
+    window->Bind(wxEVT_SIZE, [settling](wxSizeEvent& event) { settling(event); });
+    window->Bind(wxEVT_MOVE, [settling](wxMoveEvent& event) { settling(event); });
+    window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == window)
+            watched().erase(window);
+    });
+}
+
+namespace
+{
+/// Settles the window as it first shows.
+void settleWhenShown(wxTopLevelWindow* window)
+{
+    if (window->IsShown())
+    {
+        Settle(window);
+        return;
+    }
+    window->Bind(wxEVT_SHOW, [window](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && event.GetEventObject() == window)
+            Settle(window);
+    });
+}
+} // namespace
+
+void CentreOnParent(wxTopLevelWindow* window, wxWindow* parent)
+{
+    if (!window)
+        return;
+    limitMinimum(window);
+    const wxRect area = ScreenArea(parent ? parent : window);
+    wxSize size = window->GetSize();
+    size.IncTo(window->GetMinSize());
+    size.DecTo(area.GetSize());
+    // A parent that is hidden or iconized has no place worth centring on.
+    const bool onParent = parent && parent->IsShownOnScreen();
+    const wxRect around = onParent ? parent->GetScreenRect() : area;
+    const wxRect rect(around.x + (around.width - size.x) / 2, around.y + (around.height - size.y) / 2, size.x,
+                      size.y);
+    window->SetSize(FitInside(rect, area));
+    settleWhenShown(window);
+}
+
+void KeepOnScreen(wxTopLevelWindow* window)
+{
+    if (!window)
+        return;
+    limitMinimum(window);
+    wxSize size = window->GetSize();
+    if (size.x < window->GetMinSize().x || size.y < window->GetMinSize().y)
+    {
+        size.IncTo(window->GetMinSize());
+        window->SetSize(size);
+    }
+    fit(window);
+    settleWhenShown(window);
+}
+} // namespace WindowPlace

@@ -1,0 +1,1 @@
+quor_fuzz(modbus_devices modbus)

@@ -1,0 +1,1 @@
+quor_fuzz(open_dialog_settings filebrowser)

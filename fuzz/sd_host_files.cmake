@@ -1,0 +1,1 @@
+quor_fuzz(sd_host_files sdcard)

@@ -1,0 +1,1 @@
+quor_fuzz(tools_files tools_core)

@@ -1,0 +1,229 @@
+// A new user's first start on a root that `make run` filled, with one of its files spoiled: a description
+// with a syntax error, settings files of garbage, a log cut in half. The real start-up tells the user what
+// is wrong in a box, goes on soundly, and leaves what was saved as it was.
+#include "app/FrameLayoutHandler.h"
+#include "canvas/bcMessageDialog.h"
+#include "common/AtomicFile.h"
+#include "comm/packets/QUORLogBuffer.h"
+#include "comm/packets/QuorLogReader.h"
+#include "loghistory/LogHistoryBase.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using mainframetest::MainFrameStart;
+
+class BadFileStart : public MainFrameStart
+{
+protected:
+    /// The boxes shown so far whose text holds `part`.
+    std::vector<size_t> boxesWith(const wxString& part) const
+    {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < boxes.texts.size(); ++i)
+            if (boxes.texts[i].Contains(part))
+                found.push_back(i);
+        return found;
+    }
+
+    /// Waits until a box holding `part` was shown; its index, or -1 (with a failure).
+    int waitForBox(const wxString& part)
+    {
+        const bool shown = runEventLoopUntil([&] { return !boxesWith(part).empty(); }, 30000);
+        wxString all;
+        for (const wxString& text : boxes.texts)
+            all += "[" + text + "] ";
+        EXPECT_TRUE(shown) << "no box with \"" << part << "\"; the boxes: " << all;
+        return shown ? static_cast<int>(boxesWith(part).front()) : -1;
+    }
+
+    /// The labels of every item of the main menus, submenus included.
+    static wxArrayString menuLabels(wxMenuBar* bar)
+    {
+        wxArrayString labels;
+        std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+            for (wxMenuItem* item : menu->GetMenuItems())
+            {
+                labels.Add(item->GetItemLabelText());
+                if (item->GetSubMenu())
+                    walk(item->GetSubMenu());
+            }
+        };
+        for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+            walk(bar->GetMenu(i));
+        return labels;
+    }
+
+    /// Every line the box of `text` shows fits the screen: the real message box built around it is
+    /// narrower than the screen's work area.
+    static void expectBoxFitsTheScreen(const wxString& text, long style)
+    {
+        bcMessageDialog dialog(nullptr, text, "QuorDesk message", bcLinkInfo(), wxDefaultPosition,
+                               wxDEFAULT_DIALOG_STYLE);
+        dialog.BuildDialog(style, MsgDlgExtraButtonsObjArray(), wxString());
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        EXPECT_LE(dialog.GetSize().x, screen.width * 3 / 4) << text;
+        EXPECT_LE(dialog.GetSize().y, screen.height) << text;
+    }
+};
+
+} // namespace
+
+TEST_F(BadFileStart, ADescriptionWithASyntaxErrorIsToldAndNeverBecomesATune)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    // Every description of the root loses the closing bracket of its table editors' section, as a
+    // hand edit gone wrong does.
+    wxArrayString descriptions;
+    wxDir::GetAllFiles(temp.file("config"), &descriptions, "quorDesk-k7-*.ini", wxDIR_FILES);
+    ASSERT_FALSE(descriptions.empty());
+    std::map<wxString, std::string> broken;
+    std::map<wxString, int> brokenLine;
+    for (const wxString& path : descriptions)
+    {
+        std::string text = TempDir::read(path);
+        const size_t at = text.find("\n[TableEditor]");
+        ASSERT_NE(at, std::string::npos) << path;
+        text.erase(at + std::string("\n[TableEditor").size(), 1);
+        ASSERT_TRUE(AtomicFile::write(path, text));
+        broken[path] = text;
+        brokenLine[path] = 2 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    }
+    const std::string log = TempDir::read(sample);
+
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    const int shown = waitForBox("Syntax error: [ without its closing ]");
+    ASSERT_GE(shown, 0);
+    const wxString text = boxes.texts[shown];
+    EXPECT_TRUE(boxes.styles[shown] & wxICON_ERROR) << text;
+    // Kind, file and line, as the parser found them.
+    bool named = false;
+    for (const auto& entry : brokenLine)
+        named = named || text.Contains(wxString::Format("in %s, line %d", wxFileName(entry.first).GetFullName(),
+                                                        entry.second));
+    EXPECT_TRUE(named) << text;
+    EXPECT_TRUE(text.Contains("nothing is written or burnt")) << text;
+    expectBoxFitsTheScreen(text, wxOK | wxICON_ERROR);
+    runEventLoopFor(300);
+    EXPECT_EQ(boxesWith("Syntax error").size(), 1u) << "one box for the one fault";
+
+    // Nothing of the description is decoded with: no table, and no table editor in the menus.
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(description);
+    EXPECT_FALSE(description->m_valid);
+    EXPECT_TRUE(description->m_tableEditors.empty());
+    EXPECT_TRUE(description->getSymbolTable().empty());
+    const wxArrayString labels = menuLabels(frame->GetMenuBar());
+    EXPECT_EQ(labels.Index("VE Table"), wxNOT_FOUND);
+
+    closeWindow();
+    for (const auto& entry : broken)
+        EXPECT_EQ(TempDir::read(entry.first), entry.second) << entry.first << " was changed";
+    EXPECT_EQ(TempDir::read(sample), log) << "the log was changed";
+}
+
+TEST_F(BadFileStart, GarbageSettingsAreKeptAsideAndTheProgramStartsAsOnAFreshRoot)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    // Bytes of no text at all, as a disk error or a wrong copy leaves them.
+    std::string garbage;
+    for (int i = 0; i < 3000; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 256);
+    const wxString settings = temp.file("config/v7azu.cfg");
+    const wxString gui = temp.file("config/gui.cfg");
+    ASSERT_TRUE(AtomicFile::write(settings, garbage));
+    ASSERT_TRUE(AtomicFile::write(gui, garbage + "x"));
+
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    const int shown = waitForBox("QuorDesk has started as on its first start");
+    ASSERT_GE(shown, 0);
+    runEventLoopFor(500);
+    const wxString text = boxes.texts[shown];
+    // One box tells of both files; no other error box came up at the start.
+    EXPECT_TRUE(text.Contains("gui.cfg") && text.Contains("v7azu.cfg")) << text;
+    for (size_t i = 0; i < boxes.texts.size(); ++i)
+        EXPECT_TRUE(static_cast<int>(i) == shown || !(boxes.styles[i] & wxICON_ERROR)) << boxes.texts[i];
+    EXPECT_TRUE(boxesWith("cannot be read whole").empty());
+    EXPECT_TRUE(boxesWith("Searching Device").empty());
+    expectBoxFitsTheScreen(text, wxOK | wxICON_WARNING);
+
+    // Nothing is lost: each file lies beside its place as it was, under the name the box gives.
+    for (const auto& file : {std::make_pair(settings, garbage), std::make_pair(gui, garbage + "x")})
+    {
+        wxArrayString aside;
+        wxDir::GetAllFiles(temp.file("config"), &aside, wxFileName(file.first).GetFullName() + ".unreadable-*",
+                           wxDIR_FILES);
+        ASSERT_EQ(aside.size(), 1u) << file.first;
+        EXPECT_EQ(TempDir::read(aside[0]), file.second);
+        EXPECT_TRUE(text.Contains(aside[0])) << text;
+    }
+    // As on a fresh root: the shipped dashboard and the toolbars, the link off.
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !frame->GetLayoutHandler()->GetToolBars().empty(); }, 30000));
+    const AuiPaneToolBarHash& bars = frame->GetLayoutHandler()->GetToolBars();
+    bool main = false;
+    for (const auto& bar : bars)
+        main = main || bar.first == "Main";
+    EXPECT_TRUE(main);
+    ConfigBase* config = ConfigHelper2::getConfig(0);
+    EXPECT_EQ(config->getValue("/", "comm_enabled", "1"), "0");
+    EXPECT_EQ(config->getValue("/devices/k7", "groupFile", ""), "groups.db");
+}
+
+TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    // The sample cut in half, as a copy broken off leaves it.
+    const std::string whole = TempDir::read(sample);
+    const wxString cutPath = temp.file("QUOR_Files/cut.quorlog");
+    const std::string cut = whole.substr(0, whole.size() / 2 + 7);
+    ASSERT_TRUE(AtomicFile::write(cutPath, cut));
+
+    MainFrame* frame = startAsItIs({"-play", cutPath});
+    ASSERT_TRUE(frame);
+    const int shown = waitForBox("ends early");
+    ASSERT_GE(shown, 0);
+    const wxString text = boxes.texts[shown];
+    EXPECT_TRUE(text.Contains(cutPath)) << text;
+    EXPECT_TRUE(text.Contains(wxString::Format("at byte %d", static_cast<int>(cut.size())))) << text;
+    // From where: the last whole record's time, which is the end of what the replay shows.
+    LogHistoryBase* history = frame->GetController()->getLogHistory();
+    ASSERT_TRUE(history);
+    QUORLogBuffer* buffer = history->getLogBuffer();
+    const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
+    ASSERT_GT(records, 0u);
+    EXPECT_TRUE(text.Contains(wxString::Format("last whole record, at %.1f s", buffer->getPacketTime(records - 1))))
+        << text;
+    EXPECT_LT(buffer->getCut().lastWholeEnd, static_cast<long long>(cut.size()));
+    EXPECT_GT(buffer->getCut().lastWholeEnd, static_cast<long long>(cut.size()) - 4096);
+    expectBoxFitsTheScreen(text, wxOK | wxICON_WARNING);
+
+    // The whole sample opens without the word.
+    boxes.texts.clear();
+    openLog(frame, sample);
+    runEventLoopFor(300);
+    EXPECT_TRUE(boxesWith("ends early").empty());
+    closeWindow();
+    EXPECT_EQ(TempDir::read(cutPath), cut) << "the cut log was changed";
+}

@@ -1,0 +1,75 @@
+// The main window started on the simulated ECU over a pty, as `make run PORT=...` starts it, with the
+// device prompts answered as an unattended user answers them: the ECU's name given, every choice
+// cancelled, the notices dropped.
+#pragma once
+
+#include "app/DeviceEventServices.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/SimK7Ecu.h"
+
+#include <wx/tglbtn.h>
+
+#include <unistd.h>
+
+namespace mainframetest {
+
+class OnlineStart : public MainFrameStart
+{
+protected:
+    /// `ecuName` is what the user answers when the program asks the new ECU's name.
+    explicit OnlineStart(const wxString& ecuName) : m_services(unattended(ecuName)) { ecu.setBaudRate(57600); }
+    ~OnlineStart() override
+    {
+        closeWindow();
+        ecu.stop();
+    }
+
+    /// Starts the ECU's pty and the program on it at 57600 baud; null (with a failure) when either fails.
+    MainFrame* startOnline()
+    {
+        if (!ecu.startPty())
+        {
+            ADD_FAILURE() << "the simulated ECU has no pty";
+            return nullptr;
+        }
+        const wxString port = temp.file("ecu");
+        if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+        {
+            ADD_FAILURE() << "no link to the pty";
+            return nullptr;
+        }
+        return startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                          "[communication/serial]\nbaudrate=57600\n",
+                                          port),
+                         {});
+    }
+
+    /// Presses a toggle button as a click does.
+    static void press(wxToggleButton* button)
+    {
+        button->SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    SimK7Ecu ecu;
+
+private:
+    static DeviceEventServices unattended(const wxString& ecuName)
+    {
+        DeviceEventServices s;
+        s.askText = [ecuName](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+            answer = ecuName;
+            return true;
+        };
+        s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
+        s.differentConfig = [](wxWindow*) { return -1; };
+        s.notify = [](const wxString&, const wxString&, bool, int) {};
+        return s;
+    }
+
+    DeviceEventServices::Scope m_services;
+};
+
+} // namespace mainframetest

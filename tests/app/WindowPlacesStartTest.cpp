@@ -1,0 +1,324 @@
+// Windows open where they belong, through the program's real start-up: the main window where the user left
+// it (the place and size kept in "gui.cfg"), the tool windows centred over it and wholly on the screen, the
+// edit-mode help at the dashboard page's corner; the dashboard scrolls to every gauge a small window cuts.
+#include "app/MainFrameIds.h"
+#include "controls/InfoPanel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "gps/ui/GPSCompassGauge.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/MainFrameTestSupport.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace {
+using mainframetest::MainFrameStart;
+} // namespace
+
+TEST_F(MainFrameStart, TheMainWindowOpensAtThePlaceAndSizeKeptInTheGuiSettings)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    ASSERT_GE(screen.width, 1000);
+    ASSERT_GE(screen.height, 700);
+    temp.write("config/gui.cfg", "[layout/maingui]\nx=300\ny=150\nwidth=900\nheight=600\nmaximized=0\n");
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    EXPECT_EQ(frame->GetSize(), wxSize(900, 600));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(300, 150));
+    // A window manager that puts the new window at the screen's corner as it maps it: the window goes
+    // back to its place.
+    frame->SetSize(0, 0, 900, 600);
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetPosition() == wxPoint(300, 150); }, 1500))
+        << frame->GetPosition().x << "," << frame->GetPosition().y;
+    EXPECT_EQ(frame->GetSize(), wxSize(900, 600));
+}
+
+TEST_F(MainFrameStart, AWindowShownPartlyBeyondTheScreenIsBroughtWhollyOntoIt)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    struct Case
+    {
+        const char* what;
+        wxRect asked;
+    };
+    const Case cases[] = {
+        {"its bottom 15 px below the screen", wxRect(200, screen.GetBottom() + 16 - 300, 400, 300)},
+        {"over the right edge", wxRect(screen.GetRight() - 100, 200, 400, 300)},
+        {"above and left of the screen", wxRect(-50, -40, 400, 300)},
+        {"larger than the screen", wxRect(10, 10, screen.width + 200, screen.height + 200)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* window = new wxFrame(frame, wxID_ANY, "Tool", c.asked.GetPosition(), c.asked.GetSize());
+        window->Show();
+        EXPECT_TRUE(runEventLoopUntil([&] { return screen.Contains(window->GetRect()); }, 2000))
+            << window->GetRect().x << "," << window->GetRect().y << " " << window->GetRect().width << "x"
+            << window->GetRect().height;
+        // Only as far as the screen asks: a window inside it keeps its place.
+        if (c.asked.width <= screen.width)
+            EXPECT_EQ(window->GetSize(), c.asked.GetSize());
+        window->Destroy();
+        runEventLoopFor(20);
+    }
+    auto* inside = new wxFrame(frame, wxID_ANY, "Tool", wxPoint(120, 130), wxSize(400, 300));
+    inside->Show();
+    runEventLoopFor(100);
+    EXPECT_EQ(inside->GetRect(), wxRect(120, 130, 400, 300));
+    inside->Destroy();
+}
+
+namespace {
+/// The dashboard page the start shows.
+GaugeCarrierAuiMDIChildFrame* firstPage(GaugeGroupManagerSQL* groups)
+{
+    for (auto& entry : groups->m_groupCarriers)
+        if (entry.second)
+            for (GaugeCarrierBase* carrier : *entry.second)
+                if (auto* page = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(carrier))
+                    return page;
+    return nullptr;
+}
+
+/// What of the page's gauges its scrolled canvas cannot bring into view: each gauge's right and bottom
+/// edge must lie within the canvas's scrollable size.
+wxString unreachable(GaugeCarrierAuiMDIChildFrame* page)
+{
+    wxScrolled<wxPanel>* canvas = page->GetCanvas();
+    int startX = 0, startY = 0, unitX = 0, unitY = 0;
+    canvas->GetViewStart(&startX, &startY);
+    canvas->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxSize client = canvas->GetClientSize();
+    const wxSize virt = canvas->GetVirtualSize();
+    // Up to where the view can be scrolled, in the canvas's unscrolled pixels.
+    const int reachX = std::max(client.x, virt.x), reachY = std::max(client.y, virt.y);
+    wxString why;
+    for (auto& entry : page->GetIDControlHash())
+    {
+        if (!entry.second || !entry.second->IsShown())
+            continue;
+        wxRect rect = entry.second->GetRect();
+        rect.Offset(startX * unitX, startY * unitY);
+        if (rect.GetRight() + 1 > reachX || rect.GetBottom() + 1 > reachY)
+            why += wxString::Format("gauge at %d,%d %dx%d beyond the %dx%d the page scrolls to (client %dx%d); ",
+                                    rect.x, rect.y, rect.width, rect.height, reachX, reachY, client.x, client.y);
+    }
+    return why;
+}
+
+/// Picks "Add new gauge" > `label` in the page's menu, right-clicked at `at`; the item it added, or null.
+wxWindow* addFromPageMenu(GaugeCarrierAuiMDIChildFrame* page, const wxString& label, const wxPoint& at)
+{
+    std::set<wxWindow*> before;
+    for (auto& entry : page->GetIDControlHash())
+        before.insert(entry.second);
+    std::unique_ptr<wxMenu> menu(page->CreateContextMenu(at));
+    wxMenuItem* add = menu->FindItem(menu->FindItem("Add new gauge"));
+    if (!add || !add->GetSubMenu())
+        return nullptr;
+    const int id = add->GetSubMenu()->FindItem(label);
+    if (id == wxNOT_FOUND)
+        return nullptr;
+    wxCommandEvent choose(wxEVT_MENU, id);
+    choose.SetEventObject(menu.get());
+    page->ProcessWindowEvent(choose);
+    runEventLoopFor(100);
+    for (auto& entry : page->GetIDControlHash())
+        if (!before.count(entry.second))
+            return entry.second;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(MainFrameStart, TheDashboardScrollsToEveryGaugeInASmallWindowAndAfterResetLayout)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    temp.write("config/gui.cfg", "[layout/maingui]\nx=20\ny=20\nwidth=1200\nheight=800\nmaximized=0\n");
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+    runEventLoopFor(300);
+    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->GetIDControlHash().size(), 3u);
+    EXPECT_EQ(unreachable(page).ToStdString(), "") << "in a 1200x800 window";
+
+    wxCommandEvent reset(wxEVT_MENU, idMenuResetGuiLayout);
+    frame->ProcessWindowEvent(reset);
+    runEventLoopFor(300);
+    EXPECT_EQ(unreachable(page).ToStdString(), "") << "after Reset Layout";
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(frame->GetRect()));
+
+    // Smaller than any dashboard: the page scrolls both ways.
+    frame->SetSize(640, 480);
+    runEventLoopFor(300);
+    EXPECT_EQ(unreachable(page).ToStdString(), "") << "in a 640x480 window";
+    int rangeX = page->GetCanvas()->GetScrollRange(wxHORIZONTAL), rangeY = page->GetCanvas()->GetScrollRange(wxVERTICAL);
+    EXPECT_GT(rangeY, 0);
+    EXPECT_GT(rangeX, 0);
+}
+
+namespace {
+/// Why `window` is not where a window opened over `parent` belongs: wholly on the screen and centred on
+/// its parent, as far as the screen lets it; empty when it is.
+wxString offPlace(wxWindow* window, wxWindow* parent)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect rect = window->GetScreenRect();
+    const wxRect around = parent->GetScreenRect();
+    wxString why;
+    if (!screen.Contains(rect))
+        why += "not wholly on the screen; ";
+    // Centred on the parent, then held back by the screen's edges where it would cross them.
+    const auto expect = [](int middle, int size, int low, int high) {
+        return std::max(low, std::min(middle - size / 2, high + 1 - size));
+    };
+    const int x = expect(around.x + around.width / 2, rect.width, screen.x, screen.GetRight());
+    const int y = expect(around.y + around.height / 2, rect.height, screen.y, screen.GetBottom());
+    if (std::abs(rect.x - x) > 3 || std::abs(rect.y - y) > 3)
+        why += wxString::Format("not centred on the main window (%d,%d expected); ", x, y);
+    if (!why.empty())
+        why += wxString::Format("at %d,%d %dx%d over the main window at %d,%d %dx%d", rect.x, rect.y, rect.width,
+                                rect.height, around.x, around.y, around.width, around.height);
+    return why;
+}
+} // namespace
+
+TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTheMainWindowOnTheScreen)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    temp.write("config/gui.cfg", "[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\nmaximized=0\n");
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+    runEventLoopFor(300);
+    ASSERT_EQ(frame->GetPosition(), wxPoint(200, 120));
+
+    for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze})
+    {
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        wxCommandEvent open(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(open);
+        runEventLoopFor(200);
+        wxWindow* opened = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (!before.count(top) && top->IsShown())
+                opened = top;
+        ASSERT_TRUE(opened) << "command " << command << " opened no window";
+        SCOPED_TRACE(opened->GetName().ToStdString());
+        EXPECT_EQ(offPlace(opened, frame).ToStdString(), "");
+        opened->Close(true);
+        runEventLoopFor(100);
+    }
+
+    // The edit-mode help sits at the top right of the dashboard page, below the menu bar and the toolbars.
+    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    ASSERT_TRUE(page);
+    groups->SetEditMode(true);
+    runEventLoopFor(200);
+    InfoPanel* help = InfoPanelHelper::GetPanel("GaugeCarrierAuiMDIChildFramePanel");
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(help->IsShown());
+    const wxRect pageRect = page->GetCanvas()->GetScreenRect();
+    const wxRect helpRect = help->GetScreenRect();
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(helpRect));
+    EXPECT_GE(helpRect.y, pageRect.y) << "over the menu bar: " << helpRect.y << " above the page's " << pageRect.y;
+    EXPECT_NEAR(helpRect.GetRight(), pageRect.GetRight(), 3);
+    groups->SetEditMode(false);
+    runEventLoopFor(100);
+    EXPECT_FALSE(help->IsShown());
+}
+
+TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    temp.write("config/gui.cfg", "[layout/maingui]\nx=20\ny=20\nwidth=1200\nheight=900\nmaximized=0\n");
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+    runEventLoopFor(300);
+    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    ASSERT_TRUE(page);
+    groups->SetEditMode(true);
+    runEventLoopFor(100);
+
+    // Three times "Add new gauge" > "Digital" from the page's menu, right-clicked over the tachometer at
+    // the page's corner.
+    for (int n = 0; n < 3; ++n)
+    {
+        SCOPED_TRACE(n);
+        wxWindow* added = addFromPageMenu(page, "Digital", wxPoint(5, 5));
+        ASSERT_TRUE(added) << "no gauge was added";
+        for (auto& entry : page->GetIDControlHash())
+            if (entry.second && entry.second != added && entry.second->IsShown())
+                EXPECT_FALSE(entry.second->GetRect().Intersects(added->GetRect()))
+                    << "the new gauge at " << added->GetRect().x << "," << added->GetRect().y << " lies over one at "
+                    << entry.second->GetRect().x << "," << entry.second->GetRect().y;
+    }
+    EXPECT_EQ(unreachable(page).ToStdString(), "");
+
+    // A new compass shows the description's course; a description without one leaves it bound to no
+    // symbol (and saying so on its face) instead of waiting for a value that never comes.
+    auto* compass = dynamic_cast<GPSCompassGauge*>(addFromPageMenu(page, "GPS Compass", wxPoint(5, 5)));
+    ASSERT_TRUE(compass);
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(description);
+    const bool hasCourse = description->getSymbolMgr().getSymbol("course") != nullptr;
+    EXPECT_EQ(compass->m_gaugeProperties.m_symbolName, hasCourse ? "course" : "");
+    groups->SetEditMode(false);
+}
+
+TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtItsValue)
+{
+    // A first start: no window place is kept yet.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+    runEventLoopFor(300);
+    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    ASSERT_TRUE(page);
+    const wxRect view(wxPoint(0, 0), page->GetCanvas()->GetClientSize());
+    bool graph = false;
+    for (auto& entry : page->GetIDControlHash())
+    {
+        wxWindow* item = entry.second;
+        if (!item || !item->IsShown())
+            continue;
+        graph = graph || wxString(item->GetClassInfo()->GetClassName()) == "QuorGraphWidgetAgg";
+        // A gauge cut by the window's edge hides its newest part: the history graph's trace then ended
+        // seconds before the value it shows.
+        EXPECT_TRUE(view.Contains(item->GetRect()))
+            << item->GetClassInfo()->GetClassName() << " at " << item->GetRect().x << "," << item->GetRect().y << " "
+            << item->GetRect().width << "x" << item->GetRect().height << " in a view of " << view.width << "x"
+            << view.height;
+    }
+    EXPECT_TRUE(graph) << "the shipped dashboard holds a value-history graph";
+}
