@@ -321,6 +321,25 @@ void ProcessBase::kill()
     reset();
 }
 
+bool ProcessBase::stopAndAwaitEnd(int boundMs)
+{
+    std::shared_ptr<Worker> worker;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        worker = m_worker;
+    }
+    if (!worker)
+        return true;
+    if (isRunning())
+        stop();
+    else
+        worker->requestEnd();
+    std::unique_lock<std::mutex> guard(worker->lock);
+    if (worker->threadId == std::this_thread::get_id())
+        return false;
+    return worker->changed.wait_for(guard, std::chrono::milliseconds(boundMs), [&] { return worker->ended; });
+}
+
 bool ProcessBase::isRunning()
 {
     std::lock_guard<std::recursive_mutex> guard(m_threadLock);

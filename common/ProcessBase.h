@@ -43,6 +43,9 @@ public:
     bool hasEnded();
     /// Ends the worker like `stop()`, with the same bounded wait and its own log lines.
     virtual void kill();
+    /// Asks the worker to end and waits up to `boundMs` until its teardown has returned. False when it
+    /// has not (a step still blocked, or asked from the worker itself): what the step uses must then stay.
+    bool stopAndAwaitEnd(int boundMs);
     /// Called once when the worker is torn down, after `isRunning()` turned false; runs on the worker.
     virtual void finished() {}
 

@@ -104,6 +104,12 @@ QuorDeviceController::~QuorDeviceController()
     delete m_commController;
     m_commController = nullptr;
     clearCommBase();
+    for (CommunicationBase* transport : m_heldTransports)
+    {
+        transport->close();
+        delete transport;
+    }
+    m_heldTransports.clear();
     m_fsm.reset();
     delete exchangeClient(nullptr);
     delete m_previousClient;
@@ -233,11 +239,28 @@ void QuorDeviceController::clearCommBase()
     Logger::logf(LOG_MESSAGE, "m_commBase: %p", static_cast<void*>(m_commBase));
     if (m_commBase)
     {
+        bool released = true;
         if (m_commController)
+        {
             m_commController->setCommunicationBase(nullptr);
-        m_commBase->clear();
-        m_commBase->close();
-        delete m_commBase;
+            // A worker inside a pass still reads and writes this transport (a pass is bounded by the
+            // client's time-out): it ends before the transport goes.
+            released = m_commController->stopAndAwaitEnd(TransportReleaseMs);
+        }
+        if (released)
+        {
+            m_commBase->clear();
+            m_commBase->close();
+            delete m_commBase;
+        }
+        else
+        {
+            // Still in a step after the wait, or asked from the worker itself: the transport stays
+            // until the link is destroyed, when no step can use it any more.
+            Logger::log(LOG_MESSAGE, "QuorDeviceController - the link's worker still uses the old port; "
+                                     "it is closed when the link ends");
+            m_heldTransports.push_back(m_commBase);
+        }
         m_commBase = nullptr;
     }
     Logger::logf(LOG_MESSAGE, "m_commBase: %p", static_cast<void*>(m_commBase));

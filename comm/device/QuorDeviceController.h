@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BufferedCommFileLogger;
 class CommunicationEvent;
@@ -195,6 +196,11 @@ private:
     /// Keeps the writes and burns the running MegaTune-style client has not carried through.
     void keepUnfinishedWrites();
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
+
+    /// How long a port change waits for the link's worker to leave its pass on the old port.
+    static constexpr int TransportReleaseMs = 30000;
+    /// Old ports a worker was still using when they were replaced; closed when the link is destroyed.
+    std::vector<CommunicationBase*> m_heldTransports;
 
     int m_linkMode = 0;
     /// Counts the link's stops: a start queued before a stop is void, so it cannot stop and delete the

@@ -1,11 +1,20 @@
-// The device controller's settings decisions without a link, and the AIM dash clients.
+// The device controller's settings decisions without a link, its port change under a running read, and the
+// AIM dash clients.
 #include "comm/device/AIMDetector.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "tests/comm_device/DeviceLinkTestSupport.h"
 
+#include "tests/support/EventLoop.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 
 TEST(DeviceController, MegatuneSettingsByDeviceAndFirmware)
 {
@@ -111,4 +120,105 @@ TEST(AIMDeviceController, RefusesALinkWithoutASerialPort)
     AIMDeviceController controller(config, nullptr);
     EXPECT_FALSE(controller.start());
     EXPECT_TRUE(controller.isStopped());
+}
+
+namespace
+{
+/// A port whose reads block while `hold` is set, and which notes whether it was destroyed while one of
+/// its reads was still running on the link's worker.
+class HeldPort : public CommunicationBase
+{
+public:
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool hold = true;
+        int reading = 0;              // reads inside Read() now
+        int destroyed = 0;            // ports destroyed
+        int destroyedUnderARead = 0;  // ports destroyed while a read was inside them
+        std::set<const void*> inRead; // the ports a read is inside now
+    };
+    explicit HeldPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
+    ~HeldPort() override
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        ++m_shared.destroyed;
+        if (m_shared.inRead.count(this) != 0)
+            ++m_shared.destroyedUnderARead;
+        m_shared.changed.notify_all();
+    }
+    int SendString(const unsigned char*, unsigned length) override { return static_cast<int>(length); }
+    int Read(unsigned char*, unsigned) override
+    {
+        // Nothing of the port itself is touched after the wait: it may be gone by then.
+        Shared& shared = m_shared;
+        const void* self = this;
+        std::unique_lock<std::mutex> guard(shared.lock);
+        shared.inRead.insert(self);
+        ++shared.reading;
+        shared.changed.notify_all();
+        shared.changed.wait(guard, [&] { return !shared.hold; });
+        --shared.reading;
+        shared.inRead.erase(self);
+        return 0;
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
+    void setBaudRate(int rate) override { m_rate = rate; }
+    int getBaudRate() override { return m_rate; }
+    void setPortName(const wxString&) override {}
+    wxString getPortName() const override { return "held"; }
+    int open() override { return 0; }
+    void close() override {}
+    int clear() override { return 0; }
+    bool IsOpen() override { return true; }
+
+private:
+    Shared& m_shared;
+    int m_rate = 115200;
+};
+} // namespace
+
+// A resume (the end of a firmware transfer, a mode switch) replaces the port while the link's worker may
+// be inside a read on the old one: the old port goes only after that read has returned.
+TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
+{
+    HeldPort::Shared shared;
+    DeviceControllerHooks hooks;
+    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* { return new HeldPort(shared); };
+    QuorDeviceController::setHooks(hooks);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "held";
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.timeout = 100;
+    {
+        QuorDeviceController controller(config);
+        wxEvtHandler sink;
+        controller.setEventHandler(&sink);
+        controller.start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            return shared.reading > 0;
+        }, 30000));
+        // The read is let go once a port has been destroyed, or after a second if none is.
+        std::thread release([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            shared.changed.wait_for(guard, std::chrono::seconds(1), [&] { return shared.destroyed > 0; });
+            shared.hold = false;
+            shared.changed.notify_all();
+        });
+        controller.resume(0);
+        release.join();
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            EXPECT_EQ(shared.destroyed, 1) << "the resume replaced the port";
+            EXPECT_EQ(shared.destroyedUnderARead, 0);
+        }
+        controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
+        runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
+    }
+    QuorDeviceController::setHooks(DeviceControllerHooks());
+    EXPECT_EQ(shared.destroyedUnderARead, 0);
 }
