@@ -55,6 +55,16 @@ TEST(QDPreferences, DefaultsFromDescriptorAndCallerFallback)
     EXPECT_FALSE(wxFileName::FileExists(f.folders.config("qdsettings.ini")));
 }
 
+// The shipped descriptor's defaults that the program's code relies on when nothing is stored.
+TEST(QDPreferences, TheShippedDescriptorStartsTheLiveTriggerLoggerRecording)
+{
+    PreferencesFixture f;
+    ASSERT_TRUE(wxCopyFile(QUOR_TEST_DATA_DIR "/../../../resources/config/preferences.xml",
+                           f.folders.config("preferences.xml")));
+    EXPECT_EQ(QDPreferences::GetValue("/taudio/auto_start_tlog"), "1");
+    EXPECT_EQ(QDPreferences::GetValueLong("/taudio/auto_start_tlog"), 1);
+}
+
 TEST(QDPreferences, StoredTextsParseStrictly)
 {
     PreferencesFixture f;

@@ -1,6 +1,6 @@
 // The open dialog's settings file: a new file holds the nine default columns, no size and sort by the
-// first column; widths, size, sort and columns survive a reopen; a lost default row comes back; a file
-// that is no database gives the fallbacks.
+// first column; widths, size, sort and columns survive a reopen; a lost default row comes back; widths pair
+// with their columns whatever their order; a file that is no database gives the fallbacks.
 #include "filebrowser/FileDialogSettings.h"
 
 #include "common/DirHelper.h"
@@ -89,6 +89,29 @@ TEST(FileDialogSettingsTest, SizeSortWidthsAndColumnsSurviveAReopenAndALostRowCo
         if (c.name == "GPS data")
             back = c.c_order == 8 && c.visible;
     EXPECT_TRUE(back);
+}
+
+// The dialog pairs the widths with the shown columns by position: two columns placed at one order keep
+// their own widths in both lists.
+TEST(FileDialogSettingsTest, TheWidthsPairWithTheirColumnsWhenTwoColumnsShareAnOrder)
+{
+    SettingsFolder folder;
+    const FileDlgColumnArray before = FileDialogSettings::getColumns(true);
+    ASSERT_GE(before.size(), 3u);
+    String2IntHash widths;
+    for (size_t i = 0; i < before.size(); ++i)
+        widths[before[i].name] = 100 + static_cast<int>(i);
+    FileDialogSettings::saveColumnWidths(widths);
+    // The last two shown columns both at order 1, the first one's place.
+    FileDialogSettings::setColumn(before[before.size() - 1].name, true, 1);
+    FileDialogSettings::setColumn(before[before.size() - 2].name, true, 1);
+    FileDialogSettings::close();
+
+    const FileDlgColumnArray shown = FileDialogSettings::getColumns(true);
+    const wxArrayInt stored = FileDialogSettings::getColumnWidths();
+    ASSERT_EQ(stored.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(stored[i], widths[shown[i].name]) << shown[i].name;
 }
 
 TEST(FileDialogSettingsTest, AFileThatIsNoDatabaseGivesTheFallbacks)
