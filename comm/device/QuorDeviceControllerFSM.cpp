@@ -584,17 +584,20 @@ void BootMode::OnTimeout()
 
 void LinkLent::OnDeviceFound(PortScannerEvent&)
 {
-    Logger::log(LOG_MESSAGE, "LinkLent: a device found by the controller's scan while the link is lent is ignored");
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a device found by the controller's scan while the link is lent is ignored");
 }
 
 void LinkLent::OnDeviceModeSelected(ECUInfo::EcuMode)
 {
-    Logger::log(LOG_MESSAGE, "LinkLent: a mode switch of the controller ended while the link is lent: ignored");
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a mode switch of the controller ended while the link is lent: ignored");
 }
 
 void LinkLent::OnTimeout()
 {
-    Logger::log(LOG_MESSAGE, "LinkLent: a time-out of the controller's client while the link is lent is ignored");
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a time-out of the controller's client while the link is lent is ignored");
 }
 
 // --- Connected ----------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ class Sink : public wxEvtHandler
 public:
     Sink()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { communication.push_back(e.GetId()); });
     }
@@ -57,7 +59,8 @@ public:
     }
     int eventCountSince(size_t mark, int event) const
     {
-        return static_cast<int>(std::count(events.begin() + long(std::min(mark, events.size())), events.end(), event));
+        return static_cast<int>(
+            std::count(events.begin() + long(std::min(mark, events.size())), events.end(), event));
     }
     int packetCountSince(size_t mark, int type) const
     {
@@ -197,7 +200,8 @@ TEST_P(BootResumeEndToEnd, AVerifyStartedWhileTheLinkResumesOwnsTheLineAndTheLin
         return;
     EXPECT_EQ(m_link.eventCountSince(linkMark, QDC_EVENT_RESUMED), 0)
         << "the resume that was cut short reported the link resumed under the verify";
-    EXPECT_EQ(m_link.packetCountSince(packetMark, ReadSensors), 0) << "a MegaTune client ran beside the verify";
+    EXPECT_EQ(m_link.packetCountSince(packetMark, ReadSensors), 0)
+        << "a MegaTune client ran beside the verify";
     EXPECT_FALSE(m_controller->isConnected()) << "the link reads connected while the verify holds it";
     EXPECT_EQ(m_ecu.mode(), SimK7Ecu::BOOT) << "something took the ECU out of its bootloader";
 
@@ -218,6 +222,8 @@ TEST_P(BootResumeEndToEnd, AVerifyStartedWhileTheLinkResumesOwnsTheLineAndTheLin
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileResuming, BootResumeEndToEnd, ::testing::Range<size_t>(0, std::size(Stages)),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return Stages[info.param].name; });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return Stages[info.param].name;
+                         });
 
 } // namespace boot_resume_tests
