@@ -37,6 +37,8 @@ quor_label(wait "^(CommunicationWorker|SerialPortScanner|TcpPortScanner|EcuSessi
            "port scans and closes that wait on the simulated device's time-outs")
 quor_label(wait "^(Boot[A-Za-z]*|SramTfFixture)\\.(.*(Silence|Fault|Lost|Wrong|Crc|Scattered|Reads|Verif).*)$"
            "bootloader and trigger-frame peers that stay silent until the time-out")
+quor_label(wait "^WhileResuming/BootResumeEndToEnd\\."
+           "verifies over the simulated ECU's pty while the link resumes, and the resume after them")
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")
 quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
            "uploads and dialogs end to end over a pty")

@@ -88,7 +88,12 @@ QuorDeviceController::QuorDeviceController(const CommunicationConfig& config)
     Bind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
     Bind(QDC_BIND_INPUT, [this](wxThreadEvent&) { connectInput(); });
     Bind(QDC_DISCONNECT_INPUT, [this](wxThreadEvent&) { disconnectInput(); });
-    Bind(QDC_STOP, [this](wxThreadEvent& event) { stop(event.GetInt()); });
+    Bind(QDC_STOP, [this](wxThreadEvent& event) {
+        // Asked for by a client's report before the link was stopped or lent: the link is no longer the
+        // one that report was about (an operation controller may run its own client on it now).
+        if (event.GetExtraLong() == m_startGeneration.load())
+            stop(event.GetInt());
+    });
 }
 
 QuorDeviceController::~QuorDeviceController()
@@ -268,6 +273,14 @@ void QuorDeviceController::clearCommBase()
 
 void QuorDeviceController::registerAndStartCommunicationClient(CommunicationControllerClient* client)
 {
+    if (m_fsm->isLent())
+    {
+        // An operation controller's client owns the link: the controller's own client would share it.
+        Logger::log(LOG_WARNING, "QuorDeviceController - the link is lent to an operation: no client of "
+                                 "the controller's own is started");
+        delete client;
+        return;
+    }
     m_commController->clear(64, 64);
     // A second registration before the start event: the older client may still be on the worker's
     // stack, so it joins the clients deleted on the GUI thread.
@@ -361,7 +374,7 @@ void QuorDeviceController::OnStartTimer(wxThreadEvent&)
 
 void QuorDeviceController::OnStartDetection(wxTimerEvent&)
 {
-    if (m_isWorking)
+    if (m_isWorking && !m_fsm->isLent())
         startDetecting();
 }
 
@@ -424,6 +437,17 @@ void QuorDeviceController::deviceResumed()
     }
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
+}
+
+void QuorDeviceController::lendLink()
+{
+    // Starts queued by the controller's own steps are void, and a detection waiting for its timer stays.
+    ++m_startGeneration;
+    m_startTimer.Stop();
+    // A resume or detection under way may be switching the device's mode right now: the operation finds
+    // the device itself rather than trust a record that may be out of date.
+    if (!m_fsm->lend())
+        setUnknownDevice();
 }
 
 void QuorDeviceController::reconnect()
@@ -981,6 +1005,7 @@ void QuorDeviceController::timeout()
             m_isWorking = false;
             auto* event = new wxThreadEvent(QDC_STOP);
             event->SetInt(0);
+            event->SetExtraLong(m_startGeneration.load());
             QueueEvent(event);
         }
         return;

@@ -87,6 +87,7 @@ public:
     void resume(int) override;
     void resumeToMode(ECUInfo::EcuMode mode, int) override;
     void timeout() override;
+    void lendLink() override;
     bool isConnected() const override;
     void changeBaudRate(unsigned rate) override;
     void receive(const VEZAPacket&) override {}
@@ -203,8 +204,8 @@ private:
     std::vector<CommunicationBase*> m_heldTransports;
 
     int m_linkMode = 0;
-    /// Counts the link's stops: a start queued before a stop is void, so it cannot stop and delete the
-    /// client another controller registered on the stopped link (a firmware transfer's).
+    /// Counts the link's stops and lends: a start or stop queued before one is void, so it cannot stop and
+    /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;

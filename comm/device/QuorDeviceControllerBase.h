@@ -26,6 +26,11 @@ public:
     virtual void resume(int) = 0;
     virtual void resumeToMode(ECUInfo::EcuMode mode, int) = 0;
     virtual void timeout() {}
+    /// Hands the link to an operation controller (a firmware transfer) that registers its own clients:
+    /// the controller's own steps (a resume or a detection under way, a connected client's reports) start
+    /// no client until the link is given back by start, resume or timeout. When it cannot tell the mode the
+    /// device is in (a resume or a detection was under way), the device's record reads unknown after it.
+    virtual void lendLink() {}
     virtual bool isConnected() const = 0;
     virtual void changeBaudRate(unsigned int baudRate) = 0;
 

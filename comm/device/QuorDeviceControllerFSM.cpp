@@ -28,6 +28,7 @@ QuorDeviceControllerFSM::~QuorDeviceControllerFSM() = default;
 
 template <class Call> void QuorDeviceControllerFSM::forward(Call call)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_stateLock);
     ++m_depth;
     call(*m_state);
     if (--m_depth == 0)
@@ -36,10 +37,12 @@ template <class Call> void QuorDeviceControllerFSM::forward(Call call)
 
 void QuorDeviceControllerFSM::setState(QuorDeviceControllerState* state)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_stateLock);
     if (m_state)
         m_retired.push_back(std::move(m_state));
     m_state.reset(state);
     m_connected = dynamic_cast<Connected*>(state) != nullptr;
+    m_lent = dynamic_cast<LinkLent*>(state) != nullptr;
     if (m_depth == 0)
         m_retired.clear();
 }
@@ -58,6 +61,17 @@ void QuorDeviceControllerFSM::resume(bool flag)
 {
     Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::resume ") + m_state->name());
     setState(new Resuming(this, flag));
+}
+
+bool QuorDeviceControllerFSM::lend()
+{
+    // Waits for a handler running on the worker: what it starts is replaced by the operation's client.
+    std::lock_guard<std::recursive_mutex> guard(m_stateLock);
+    Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::lend ") + m_state->name());
+    const bool settled = dynamic_cast<Connected*>(m_state.get()) || dynamic_cast<BootMode*>(m_state.get()) ||
+                         dynamic_cast<LinkLent*>(m_state.get());
+    setState(new LinkLent(this));
+    return settled;
 }
 
 bool QuorDeviceControllerFSM::isConnected() const
@@ -564,6 +578,26 @@ void BootMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 void BootMode::OnTimeout()
 {
     m_fsm->sendCannotLeaveBootMode();
+}
+
+// --- LinkLent -----------------------------------------------------------------------------------------
+
+void LinkLent::OnDeviceFound(PortScannerEvent&)
+{
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a device found by the controller's scan while the link is lent is ignored");
+}
+
+void LinkLent::OnDeviceModeSelected(ECUInfo::EcuMode)
+{
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a mode switch of the controller ended while the link is lent: ignored");
+}
+
+void LinkLent::OnTimeout()
+{
+    Logger::log(LOG_MESSAGE,
+                "LinkLent: a time-out of the controller's client while the link is lent is ignored");
 }
 
 // --- Connected ----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class InputEvent;
@@ -194,6 +195,18 @@ public:
     const char* name() const override { return "Connected"; }
 };
 
+/// The link is lent to an operation controller (a firmware transfer): the reports of the controller's own
+/// clients that are still on their way are dropped, so none of them starts a step under the operation.
+class LinkLent : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnDeviceFound(PortScannerEvent& event) override;
+    void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
+    void OnTimeout() override;
+    const char* name() const override { return "LinkLent"; }
+};
+
 class QuorDeviceControllerFSM : public wxEvtHandler,
                                 public PortScannerListener,
                                 public FirmwareInfoFetcherListener,
@@ -229,6 +242,10 @@ public:
     void reset();
     void setConnectedState();
     void resume(bool flag);
+    /// Makes LinkLent current once no state handles a report; whether the state it replaced had settled
+    /// (connected or in boot mode), so that the device's record tells the mode the device is in.
+    bool lend();
+    bool isLent() const { return m_lent; }
     bool isConnected() const;
     bool isDetecting() const;
     bool isBootMode() const;
@@ -256,6 +273,10 @@ private:
     std::unique_ptr<QuorDeviceControllerState> m_state;
     // Read by the GUI thread while the worker changes states: set with every state change.
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_lent{false};
+    // Held while a state handles a report and while the state changes, so that a state is not replaced
+    // on one thread while it acts on another (recursive: a handler changes the state it runs in).
+    std::recursive_mutex m_stateLock;
     DeviceControllerSteps* m_controller;
     std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
     std::atomic<int> m_depth{0};

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the file-local names (Sink) are common ones, and a unity batch joins this file to others.
+namespace trigger_log_reader_tests {
+
 namespace {
 class Sink : public wxEvtHandler, public TimeoutListener
 {
@@ -316,3 +319,5 @@ TEST(BootTriggerLogReader, ARateThatCannotBeSetIsReportedAsNotChanged)
         EXPECT_EQ(sink.timeouts, 0);
     }
 }
+
+} // namespace trigger_log_reader_tests

@@ -2,11 +2,14 @@
 
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/PortScanner.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
 #include "comm/device/boot/FirmwarePatchVerifier.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
+#include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
@@ -29,12 +32,21 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
 }
 } // namespace
 
-FirmwareVerifyController::FirmwareVerifyController() = default;
+FirmwareVerifyController::FirmwareVerifyController()
+{
+    Bind(wxEVT_TIMER, &FirmwareVerifyController::OnWorkerTimer, this);
+}
 
 FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
                                                    wxEvtHandler* handler)
     : m_controller(controller), m_handler(handler)
 {
+    Bind(wxEVT_TIMER, &FirmwareVerifyController::OnWorkerTimer, this);
+}
+
+FirmwareVerifyController::~FirmwareVerifyController()
+{
+    m_workerTimer.Stop();
 }
 
 void FirmwareVerifyController::verify(FirmwareData* image)
@@ -57,16 +69,81 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     m_operation = operation;
     if (operation != OP_PATCH_CHECK)
         m_image = image;
+    m_aborted = false;
+    m_workerTimer.Stop();
+    // A resume of the link still under way after the transfer before (or a detection) would start the
+    // controller's own client beside this operation's when its next report came: the link is taken from
+    // it first, and the operation's client runs once the worker has let go of the client it runs now.
+    m_controller->lendLink();
+    CommunicationController2* worker = m_controller->m_commController;
+    if (worker && worker->isRunning())
+        worker->stop();
+    if (!worker || worker->hasEnded())
+    {
+        begin();
+        return;
+    }
+    m_workerWaitStart = wxGetLocalTimeMillis();
+    m_workerTimer.Start(20);
+}
+
+void FirmwareVerifyController::OnWorkerTimer(wxTimerEvent&)
+{
+    CommunicationController2* worker = m_controller->m_commController;
+    const bool ended = !worker || worker->hasEnded();
+    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
+        return;
+    m_workerTimer.Stop();
+    if (!ended)
+        LOG_HERE("the link's worker did not let go of its client in time; the operation starts all the same");
+    begin();
+}
+
+void FirmwareVerifyController::begin()
+{
+    if (m_aborted)
+        return;
     CommunicationControllerClient* client = nullptr;
-    if (m_controller->isBootMode())
-        client = createOperationClient();
+    if (m_controller->getDeviceMode() == ECUInfo::MODE_UNKNOWN)
+    {
+        // The controller was still finding the device, or bringing it back into the mode it had: where it
+        // is now (its bootloader, its firmware, on the way between) is found before anything is sent to it.
+        CommunicationBase* port = m_controller->getCommunicationBase();
+        client = new PortScanner(this, port, m_controller->getSupportedBaudrates(), nullptr,
+                                 port ? static_cast<unsigned>(port->getBaudRate()) : 0);
+    }
     else
-        client = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
-                                        m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                        ECUInfo::MODE_BOOT, nullptr,
-                                        DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
+        client = createClientFrom(m_controller->getDeviceMode());
     m_controller->registerClient(client);
     m_controller->startCommControllerNow();
+}
+
+CommunicationControllerClient* FirmwareVerifyController::createClientFrom(ECUInfo::EcuMode mode)
+{
+    if (mode == ECUInfo::MODE_BOOT)
+        return createOperationClient();
+    return new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
+                                  m_controller->getSupportedBaudrates(), mode, ECUInfo::MODE_BOOT, nullptr,
+                                  DeviceModeSelectorHelper::useDisplayCommands(*m_controller));
+}
+
+void FirmwareVerifyController::OnDeviceFound(PortScannerEvent& event)
+{
+    if (m_aborted)
+        return;
+    DeviceInfo& record = m_controller->m_deviceInfo;
+    record.setDevice(event.m_device);
+    record.setDeviceMode(event.m_mode);
+    record.m_serialConfig.setBaudRate(static_cast<long>(event.m_baudRate));
+    m_controller->registerClient(createClientFrom(event.m_mode));
+    m_controller->startCommControllerNow();
+}
+
+void FirmwareVerifyController::OnDeviceNotFound()
+{
+    LOG_HERE("the device was not found on the link");
+    if (!m_aborted)
+        postTimeout();
 }
 
 CommunicationControllerClient* FirmwareVerifyController::createOperationClient()
@@ -120,6 +197,8 @@ void FirmwareVerifyController::postTimeout()
 
 void FirmwareVerifyController::abort()
 {
+    m_aborted = true;
+    m_workerTimer.Stop();
     m_controller->abortClient();
 }
 

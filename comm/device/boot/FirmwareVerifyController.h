@@ -7,10 +7,18 @@
 #include "comm/link/CommunicationControllerClient.h"
 
 #include <wx/event.h>
+#include <wx/timer.h>
+
+#include <atomic>
 
 class QuorDeviceControllerBase;
 
+/// Each operation takes the link from the device controller first (lendLink): what the controller was doing
+/// (a resume after the transfer before, a detection) ends, the link's worker lets go of its client, and only
+/// then does the operation's first client run; a device whose mode the controller cannot tell is found by a
+/// port scan of the operation's own.
 class FirmwareVerifyController : public wxEvtHandler,
+                                 public PortScannerListener,
                                  public DeviceModeSelectorListener,
                                  public FirmwareVerifierListener,
                                  public FirmwareUploaderListener,
@@ -24,8 +32,12 @@ public:
         OP_PATCH_CHECK = 2
     };
 
+    /// How long an operation waits for the link's worker to let go of the device controller's client.
+    static constexpr int WorkerEndBoundMs = 20000;
+
     FirmwareVerifyController();
     FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    ~FirmwareVerifyController() override;
 
     /// Compares the device's page checksums with the image (not owned; it must outlive the operation).
     void verify(FirmwareData* image);
@@ -33,9 +45,12 @@ public:
     void checkFirmwarePatches();
     /// Writes the image into the device.
     void upload(FirmwareData* image);
-    /// Interrupts a running verify or upload; the patch check and the mode switch run on.
+    /// Interrupts a running verify or upload; the patch check and the mode switch run on. An operation that
+    /// is still waiting for the link, or finding the device, does not start.
     void abort();
 
+    void OnDeviceFound(PortScannerEvent& event) override;
+    void OnDeviceNotFound() override;
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override;
     void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override;
@@ -43,6 +58,11 @@ public:
 
 private:
     void start(int operation, FirmwareData* image);
+    /// The operation's first client, once the link's worker is free: a scan, a mode switch or the operation.
+    void begin();
+    void OnWorkerTimer(wxTimerEvent& event);
+    /// The operation's client, or the switch into boot mode from `mode` that comes before it.
+    CommunicationControllerClient* createClientFrom(ECUInfo::EcuMode mode);
     CommunicationControllerClient* createOperationClient();
     void postTimeout();
 
@@ -50,6 +70,10 @@ private:
     wxEvtHandler* m_handler = nullptr;
     FirmwareData* m_image = nullptr;
     int m_operation = OP_VERIFY;
+    /// Set by abort() (GUI thread), read by the scan's report (worker).
+    std::atomic<bool> m_aborted{false};
+    wxTimer m_workerTimer{this};
+    wxLongLong m_workerWaitStart;
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
