@@ -154,7 +154,11 @@ bool MyApp::Start(const wxArrayString& args)
     IconSetsHelper::Init();
     DrawVariantHooks::Install();
     ModalQueue::Install();
-    m_validationLinks = std::make_unique<ValidationLinksWriter>();
+    // One link writer for the program object, kept by a second start in the same process: a new one
+    // would install itself over the old, and the old one, going, would restore the writer from before the
+    // first start (none) and leave the next start's writer restoring a deleted one.
+    if (!m_validationLinks)
+        m_validationLinks = std::make_unique<ValidationLinksWriter>();
     ErrorPresenter::install(&s_presenter);
     InstallProgramModules();
 

@@ -1,13 +1,16 @@
 #include "filebrowser/VolumeLister.h"
 
-#include <wx/filename.h>
-#include <wx/textfile.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace {
+/// More mounts than any machine has: a longer file is read no further.
+constexpr size_t kMaxMountLines = 100000;
+
 wxString decode(const wxString& field)
 {
     wxString out;
@@ -63,20 +66,22 @@ std::vector<VolumeInfo> VolumeLister::List(const wxString& mountsFile)
     const wxString home = wxGetHomeDir();
     if (!home.empty())
         add(home, "Home (" + home + ")");
-    wxTextFile mounts;
-    if (wxFileName::FileExists(mountsFile) && mounts.Open(mountsFile))
+    // Read as a stream: a kernel file such as /proc/self/mounts has no length, and the framework's text
+    // file, which asks for it first, logged two errors each time the open dialog listed the volumes.
+    std::ifstream mounts(mountsFile.utf8_string());
+    std::string raw;
+    for (size_t n = 0; n < kMaxMountLines && std::getline(mounts, raw); ++n)
     {
-        for (size_t n = 0; n < mounts.GetLineCount(); ++n)
-        {
-            const wxString line = mounts[n];
-            wxArrayString fields = wxStringTokenize(line, " \t", wxTOKEN_STRTOK);
-            if (fields.size() < 3)
-                continue;
-            const wxString point = decode(fields[1]);
-            if (!point.StartsWith("/") || IsPseudo(fields[2], point))
-                continue;
-            add(point, point);
-        }
+        wxString line = wxString::FromUTF8(raw);
+        if (line.empty() && !raw.empty())
+            line = wxString(raw.c_str(), wxConvISO8859_1);
+        wxArrayString fields = wxStringTokenize(line, " \t", wxTOKEN_STRTOK);
+        if (fields.size() < 3)
+            continue;
+        const wxString point = decode(fields[1]);
+        if (!point.StartsWith("/") || IsPseudo(fields[2], point))
+            continue;
+        add(point, point);
     }
     return volumes;
 }

@@ -10,6 +10,7 @@
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "config/SerialConfig.h"
 #include "dialogs/device/SerialConfigDialog.h"
+#include "firmware/config/rules/ValidationLinksIF.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -226,4 +227,23 @@ TEST_F(MainFrameStart, WithoutAStoredPortTheStartSendsTheUserToTheSerialSettings
     const wxString log = programLog(temp);
     EXPECT_TRUE(log.Contains("Serial Port has not been set")) << log;
     EXPECT_FALSE(log.Contains(WindowRegistry::UnknownText("Serial port settings"))) << log;
+}
+
+// The program started again in the same process (as a test program does, test after test) keeps the
+// writer that the sanity check's collision report links through: after each start it is there, alive, and
+// names the dialogs that assign the colliding outputs.
+TEST_F(MainFrameStart, EveryStartInOneProcessLeavesTheSanityCheckItsLinkWriter)
+{
+    const wxArrayString collision = wxSplit("Injector 1|Ignition 2|inj_1|ign_2", ',', 0);
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE("start " + std::to_string(round));
+        ASSERT_NE(start(), nullptr);
+        ValidationLinksIF* links = ValidationLinksIF::get();
+        ASSERT_NE(links, nullptr);
+        const wxString html = links->createCollisionHtmlMessage(collision);
+        EXPECT_NE(html.Find("<a href='injOutVisual' target=\"inj_1,ign_2\">"), wxNOT_FOUND) << html;
+        EXPECT_NE(html.Find("<a href='ignitionOutputsVisual'"), wxNOT_FOUND) << html;
+        closeWindow();
+    }
 }

@@ -5,15 +5,54 @@
 #include <wx/filename.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+/// Every folder the process made. Code under test may make one again after its test removed it (a folder
+/// setting an earlier test left pointing there is restored, and restoring a folder setting creates the
+/// folder); whatever stands at a made path when the process ends is removed then.
+class MadeFolders
+{
+public:
+    ~MadeFolders()
+    {
+        for (const std::string& path : m_paths)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    void add(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paths.push_back(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_paths;
+};
+
+MadeFolders& madeFolders()
+{
+    static MadeFolders folders;
+    return folders;
+}
+} // namespace
 
 TempDir::TempDir()
 {
     std::string tmpl = (wxFileName::GetTempDir() + "/quortest-XXXXXX").utf8_string();
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create temporary folder");
+    madeFolders().add(tmpl);
     m_path = wxString::FromUTF8(tmpl);
 }
 
