@@ -2,47 +2,21 @@
 
 #include "common/Logger.h"
 
+#include <wx/regex.h>
+
 #include <climits>
 
 namespace {
-// The first "major.minor.patch" of a text, each a run of decimal digits of any length, and what follows it.
+// A version triple parsed from "major.minor.patch"; missing or non-numeric parts are 0.
 struct VersionTriple
 {
-    unsigned long part[3] = {0, 0, 0};
-    wxString suffix;
-    bool found = false;
+    long part[3] = {0, 0, 0};
 
     explicit VersionTriple(const wxString& text)
     {
-        for (size_t start = 0; start < text.length() && !found; ++start)
-        {
-            if (!wxIsdigit(text[start]) || (start > 0 && wxIsdigit(text[start - 1])))
-                continue;
-            size_t i = start;
-            int parts = 0;
-            while (parts < 3 && i < text.length() && wxIsdigit(text[i]))
-            {
-                unsigned long number = 0;
-                for (; i < text.length() && wxIsdigit(text[i]); ++i)
-                {
-                    const unsigned long digit = static_cast<unsigned long>(text[i].GetValue() - '0');
-                    number = number > (ULONG_MAX - digit) / 10 ? ULONG_MAX : number * 10 + digit;
-                }
-                part[parts++] = number;
-                if (parts < 3)
-                {
-                    if (i + 1 < text.length() && text[i] == '.' && wxIsdigit(text[i + 1]))
-                        ++i;
-                    else
-                        break;
-                }
-            }
-            if (parts == 3)
-            {
-                found = true;
-                suffix = text.Mid(i);
-            }
-        }
+        wxArrayString pieces = wxSplit(text, '.', '\0');
+        for (size_t i = 0; i < pieces.GetCount() && i < 3; ++i)
+            part[i] = SortFunctions::ItemLong(wxVariant(pieces[i]));
     }
     bool operator<(const VersionTriple& o) const
     {
@@ -85,17 +59,22 @@ bool isDeviceFirmware(const wxString& text)
 
 int CompareFirmwareString(const wxString& a, const wxString& b)
 {
-    // Each number of the version is compared as a number, so 1.1.100 is newer than 1.1.99.
-    const VersionTriple va(a);
-    if (!va.found)
+    // One digit, a dot, one digit, a dot and one or two digits, then the suffix; the first match
+    // anywhere in the text counts.
+    // A compiled expression keeps the state of its last match, so each thread has its own.
+    static thread_local wxRegEx re("([0-9]\\.[0-9]\\.[0-9]{1,2})(.*)", wxRE_EXTENDED);
+    if (!re.IsValid() || !re.Matches(a))
         return b.Cmp(a);
-    const VersionTriple vb(b);
-    if (!vb.found)
+    const wxString versionA = re.GetMatch(a, 1);
+    const wxString suffixA = re.GetMatch(a, 2);
+    if (!re.Matches(b))
         return b.Cmp(a);
+    const VersionTriple va(versionA);
+    const VersionTriple vb(re.GetMatch(b, 1));
     if (va < vb)
         return 1;
     if (va == vb)
-        return vb.suffix.Cmp(va.suffix);
+        return re.GetMatch(b, 2).Cmp(suffixA);
     return -1;
 }
 

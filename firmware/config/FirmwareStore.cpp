@@ -208,8 +208,8 @@ wxArrayString SortedVersions(const FwPathHash::Records& records)
     wxArrayString versions;
     for (const auto& record : records)
         versions.Add(record->m_versionStr);
-    std::stable_sort(versions.begin(), versions.end(),
-                     [](const wxString& a, const wxString& b) { return CompareFirmwareString(a, b) < 0; });
+    std::sort(versions.begin(), versions.end(),
+              [](const wxString& a, const wxString& b) { return CompareFirmwareString(a, b) < 0; });
     return versions;
 }
 

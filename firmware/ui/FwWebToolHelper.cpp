@@ -30,7 +30,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -63,46 +62,29 @@ wxString serviceAddress(const wxString& answer, bool secureOnly = false)
     return address;
 }
 
-/// The numbers of a package name's version: its last run of dot-separated numbers ("k7_firmware_1.1.100.zip"
-/// gives 1, 1, 100); empty for a name without one. A number too long for its type stays at the largest.
-std::vector<unsigned long> packageVersion(const wxString& name)
-{
-    std::vector<unsigned long> version;
-    size_t i = 0;
-    while (i < name.length())
-    {
-        if (!wxIsdigit(name[i]))
-        {
-            ++i;
-            continue;
-        }
-        std::vector<unsigned long> run;
-        for (;;)
-        {
-            unsigned long number = 0;
-            for (; i < name.length() && wxIsdigit(name[i]); ++i)
-            {
-                const unsigned long digit = static_cast<unsigned long>(name[i].GetValue() - '0');
-                number = number > (ULONG_MAX - digit) / 10 ? ULONG_MAX : number * 10 + digit;
-            }
-            run.push_back(number);
-            if (i + 1 < name.length() && name[i] == '.' && wxIsdigit(name[i + 1]))
-                ++i;
-            else
-                break;
-        }
-        if (run.size() > 1)
-            version = run;
-    }
-    return version;
-}
-
-/// Orders package names by their version numbers, so that 1.1.100 follows 1.1.99 and 1.2.3 follows
-/// 1.1.91; names of one version are equal (a stable sort keeps their order).
+/// Orders names by their runs of digits as numbers, so that 1.2.10 follows 1.2.9.
 int compareVersions(const wxString& a, const wxString& b)
 {
-    const std::vector<unsigned long> x = packageVersion(a), y = packageVersion(b);
-    return x < y ? -1 : (y < x ? 1 : 0);
+    size_t i = 0, j = 0;
+    while (i < a.length() && j < b.length())
+    {
+        if (wxIsdigit(a[i]) && wxIsdigit(b[j]))
+        {
+            unsigned long x = 0, y = 0;
+            while (i < a.length() && wxIsdigit(a[i]))
+                x = x * 10 + (a[i++] - '0');
+            while (j < b.length() && wxIsdigit(b[j]))
+                y = y * 10 + (b[j++] - '0');
+            if (x != y)
+                return x < y ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.length() - i) < (b.length() - j) ? -1 : ((a.length() - i) > (b.length() - j) ? 1 : 0);
 }
 
 /// Hands the files dropped on the window to it.
@@ -291,7 +273,6 @@ int WebInterfacePanel::AddLine(const FirmwareWebListItem& item, wxListCtrl* list
     const long row = list->InsertItem(list->GetItemCount(), item.m_filename);
     list->SetItem(row, 1, item.GetISODateTime());
     list->SetItem(row, 2, humanSize(static_cast<double>(item.m_size)));
-    list->SetItemData(row, static_cast<wxUIntPtr>(std::max<int64_t>(item.m_size, 0)));
     if (list == m_localList)
         list->SetItem(row, 3, m_desc.m_statusChecker->GetStatus(item.m_filename, &m_desc));
     return 0;
@@ -321,8 +302,6 @@ void WebInterfacePanel::FillLocalList()
     m_localList->SetColumnWidth(1, wxLIST_AUTOSIZE);
     m_localList->SetColumnWidth(2, wxLIST_AUTOSIZE);
     SortList(m_localList, 0, false);
-    // The list opens newest first: a click on Name turns it round.
-    m_localSortAscending[0] = true;
     if (m_transferMgr)
         ReSize();
 }
@@ -336,17 +315,11 @@ void WebInterfacePanel::AddLocalFileToList(const wxString& path)
 
 void WebInterfacePanel::SortList(wxListCtrl* list, int column, bool ascending)
 {
-    if (column < 0 || column > 2)
-    {
-        Logger::log(LOG_MESSAGE, "wrong col");
-        return;
-    }
-    // A row moves whole: its cells, its size in bytes and whether it is selected, so that what the user
-    // chose is still what a download or an install takes.
+    // A row moves whole, with whether it is selected: what the user chose is still what a download or an
+    // install takes after the sort.
     struct Row
     {
         std::vector<wxString> cells;
-        wxUIntPtr bytes;
         int state;
     };
     const int columns = list->GetColumnCount();
@@ -354,25 +327,25 @@ void WebInterfacePanel::SortList(wxListCtrl* list, int column, bool ascending)
     std::vector<Row> rows(list->GetItemCount());
     for (size_t row = 0; row < rows.size(); ++row)
     {
-        const long index = static_cast<long>(row);
         for (int c = 0; c < columns; ++c)
-            rows[row].cells.push_back(GetListCtrlCellText(list, index, c));
-        rows[row].bytes = list->GetItemData(index);
-        rows[row].state = list->GetItemState(index, kept);
+            rows[row].cells.push_back(GetListCtrlCellText(list, static_cast<long>(row), c));
+        rows[row].state = list->GetItemState(static_cast<long>(row), kept);
+    }
+    if (column > 2)
+    {
+        Logger::log(LOG_MESSAGE, "wrong col");
+        return;
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        const int order = column == 0   ? compareVersions(a.cells[0], b.cells[0])
-                          : column == 2 ? (a.bytes < b.bytes ? -1 : (b.bytes < a.bytes ? 1 : 0))
-                                        : a.cells[column].CmpNoCase(b.cells[column]);
+        const int order = column == 0 ? compareVersions(a.cells[column], b.cells[column])
+                                      : a.cells[column].CmpNoCase(b.cells[column]);
         return ascending ? order < 0 : order > 0;
     });
     for (size_t row = 0; row < rows.size(); ++row)
     {
-        const long index = static_cast<long>(row);
         for (int c = 0; c < columns; ++c)
-            SetListCtrlCellText(list, index, c, rows[row].cells[c]);
-        list->SetItemData(index, rows[row].bytes);
-        list->SetItemState(index, rows[row].state, kept);
+            SetListCtrlCellText(list, static_cast<long>(row), c, rows[row].cells[c]);
+        list->SetItemState(static_cast<long>(row), rows[row].state, kept);
     }
 }
 

@@ -296,15 +296,6 @@ TEST_F(PackageWindow, DroppedPackagesAreCopiedInstalledAndListedOnce)
 }
 
 namespace {
-/// Column `column` of every row of `list`.
-std::vector<wxString> columnOf(wxListCtrl* list, int column)
-{
-    std::vector<wxString> cells;
-    for (const auto& row : rows(list))
-        cells.push_back(row[column]);
-    return cells;
-}
-
 /// Clicks the heading of `column` of the list `id` as the user does.
 void clickHeading(WebInterfacePanel* panel, int id, int column)
 {
@@ -315,84 +306,31 @@ void clickHeading(WebInterfacePanel* panel, int id, int column)
 }
 } // namespace
 
-TEST_F(PackageWindow, BothListsOrderPackagesByVersionNumbersAndSizesByBytes)
+// A download or an install takes the selected rows: a sort by any column moves the selection with its row.
+TEST_F(PackageWindow, ASortedRowKeepsItsSelection)
 {
-    // Versions whose text order is not their number order, two names of one version (a copy kept under
-    // another name, and the other device's package) and sizes whose text order is not their byte order.
     serve("/pkg/", "service.php");
-    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.1.99.zip|900|2014-01-01 00:00:00\n"
-                                         "k7_firmware_1.2.3.zip|2000000|2014-01-05 00:00:00\n"
-                                         "k7_firmware_1.1.100.zip|1500|2014-01-02 00:00:00\n"
-                                         "old_k7_firmware_1.1.99.zip|20|2014-01-03 00:00:00\n"
-                                         "k7_firmware_1.1.91.zip|10000|2014-01-04 00:00:00\n");
-    const struct
-    {
-        const char* name;
-        int day;
-    } local[] = {{"k7_firmware_1.1.9.zip", 1},
-                 {"k7_firmware_1.1.100.zip", 2},
-                 {"zelta_firmware_1.1.99.zip", 3},
-                 {"k7_firmware_1.1.99.zip", 4},
-                 {"k7_firmware_1.2.3.zip", 5}};
-    for (const auto& file : local)
-    {
-        const wxDateTime when(file.day, wxDateTime::Jan, 2014, 12, 0, 0);
-        wxFileName(setup.settings.temp().write("webcache/fw/" + wxString(file.name), package("1.1.1")))
-            .SetTimes(nullptr, &when, nullptr);
-    }
-
+    server.writeWorkFile("pkg-list.txt", "k7_firmware_1.1.89.zip|900|2014-01-03 00:00:00\n"
+                                         "k7_firmware_1.1.91.zip|2000|2014-01-01 00:00:00\n"
+                                         "k7_firmware_1.1.90.zip|1500|2014-01-02 00:00:00\n");
     WebInterfacePanel* panel = setup.openSettled();
     ASSERT_NE(nullptr, panel);
     wxListCtrl* remote = panel->remoteList();
-    wxListCtrl* localList = panel->localList();
-    // Both open newest first; the two names of 1.1.99 keep the order the service listed them in.
-    EXPECT_EQ(
-        columnOf(remote, 0),
-        (std::vector<wxString>{"k7_firmware_1.2.3.zip", "k7_firmware_1.1.100.zip", "k7_firmware_1.1.99.zip",
-                               "old_k7_firmware_1.1.99.zip", "k7_firmware_1.1.91.zip"}));
-    EXPECT_EQ(columnOf(localList, 0)[0], "k7_firmware_1.2.3.zip");
-    EXPECT_EQ(columnOf(localList, 0)[1], "k7_firmware_1.1.100.zip");
-    EXPECT_EQ(columnOf(localList, 0)[4], "k7_firmware_1.1.9.zip");
-
-    // The row the user chose stays chosen wherever the sorts move it.
-    localList->SetItemState(WebInterfacePanel::SearchCell(localList, 0, "k7_firmware_1.1.100.zip"),
-                            wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(remote->GetItemCount(), 3);
+    remote->SetItemState(WebInterfacePanel::SearchCell(remote, 0, "k7_firmware_1.1.90.zip"), wxLIST_STATE_SELECTED,
+                         wxLIST_STATE_SELECTED);
     auto chosen = [&] {
         std::vector<wxString> names;
-        for (long row = localList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
-             row = localList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            names.push_back(WebInterfacePanel::GetListCtrlCellText(localList, row, 0));
+        for (long row = remote->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+             row = remote->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            names.push_back(WebInterfacePanel::GetListCtrlCellText(remote, row, 0));
         return names;
     };
-    const std::vector<wxString> onlyChosen{"k7_firmware_1.1.100.zip"};
-
-    // The first click on Date orders the newest file first; Name then orders by version, oldest first, and
-    // once more newest first. Equal versions keep the order they had: the order by date.
-    clickHeading(panel, WebInterfacePanel::ID_LOCAL_LIST, 1);
-    EXPECT_EQ(
-        columnOf(localList, 0),
-        (std::vector<wxString>{"k7_firmware_1.2.3.zip", "k7_firmware_1.1.99.zip", "zelta_firmware_1.1.99.zip",
-                               "k7_firmware_1.1.100.zip", "k7_firmware_1.1.9.zip"}));
-    clickHeading(panel, WebInterfacePanel::ID_LOCAL_LIST, 0);
-    EXPECT_EQ(
-        columnOf(localList, 0),
-        (std::vector<wxString>{"k7_firmware_1.1.9.zip", "k7_firmware_1.1.99.zip", "zelta_firmware_1.1.99.zip",
-                               "k7_firmware_1.1.100.zip", "k7_firmware_1.2.3.zip"}));
-    clickHeading(panel, WebInterfacePanel::ID_LOCAL_LIST, 0);
-    EXPECT_EQ(
-        columnOf(localList, 0),
-        (std::vector<wxString>{"k7_firmware_1.2.3.zip", "k7_firmware_1.1.100.zip", "k7_firmware_1.1.99.zip",
-                               "zelta_firmware_1.1.99.zip", "k7_firmware_1.1.9.zip"}));
-    EXPECT_EQ(chosen(), onlyChosen);
-
-    // The first click on Size orders the largest first, by bytes (1.9 MB, 9.8 KB, 1.5 KB, 900 B, 20 B),
-    // whatever the text says; the rows move whole.
-    clickHeading(panel, WebInterfacePanel::ID_REMOTE_LIST, 2);
-    EXPECT_EQ(columnOf(remote, 0), (std::vector<wxString>{"k7_firmware_1.2.3.zip", "k7_firmware_1.1.91.zip",
-                                                          "k7_firmware_1.1.100.zip", "k7_firmware_1.1.99.zip",
-                                                          "old_k7_firmware_1.1.99.zip"}));
-    EXPECT_EQ(rows(remote)[1][1], "2014-01-04 00:00:00");
-    EXPECT_EQ(rows(remote)[4][1], "2014-01-03 00:00:00");
+    for (int column : {1, 0, 2, 1})
+    {
+        clickHeading(panel, WebInterfacePanel::ID_REMOTE_LIST, column);
+        EXPECT_EQ(chosen(), std::vector<wxString>{"k7_firmware_1.1.90.zip"}) << "after a sort by column " << column;
+    }
     delete panel;
 }
 

@@ -216,9 +216,8 @@ void QuorWelcomeScreen::BuildGUI()
         wxArrayString files;
         FileHelper::GetFilesExp(folder, files, lists[i].pattern, 0, FSO_DESCENDING);
         if (lists[i].byFirmware)
-            std::stable_sort(files.begin(), files.end(), [](const wxString& a, const wxString& b) {
-                return CompareFirmwareString(a, b) < 0;
-            });
+            std::sort(files.begin(), files.end(),
+                      [](const wxString& a, const wxString& b) { return CompareFirmwareString(a, b) < 0; });
         for (const wxString& file : files)
             AddHistoryLine(examples, row, file, *lists[i].icon, 2 * i);
     }
