@@ -52,15 +52,26 @@ void RacesCache::initConfig()
         const wxString trimmed = wxString(line).Trim().Trim(false);
         if (trimmed.StartsWith("["))
         {
-            wxString name;
+            // The group's path as the library takes it: "." stays, ".." goes up one level.
+            std::vector<wxString> parts;
             for (const wxString& part : wxSplit(trimmed.AfterFirst('[').BeforeFirst(']'), '/', '\0'))
             {
                 wxString plain = part;
                 plain.Replace("\\", wxString());
                 plain.Trim().Trim(false);
-                if (!plain.empty())
-                    name << (name.empty() ? "" : "/") << plain;
+                if (plain.empty() || plain == ".")
+                    continue;
+                if (plain == "..")
+                {
+                    if (!parts.empty())
+                        parts.pop_back();
+                    continue;
+                }
+                parts.push_back(plain);
             }
+            wxString name;
+            for (const wxString& part : parts)
+                name << (name.empty() ? "" : "/") << part;
             if (name.empty())
             {
                 current = 0;

@@ -116,11 +116,15 @@ TEST(RacesCache, GearsArePerLogFileAndPerCacheAndSurviveASave)
 
 TEST(RacesCache, AValueWithoutANameIsDroppedAndAGroupNamedAgainJoinsItsFirst)
 {
-    // Either would trip the settings library's assertion, a message box in the program.
+    // Either would trip the settings library's assertion, a message box in the program. A group is named
+    // again under another spelling too: "." in its path stays where it is and ".." goes up one level.
     SettingsRoot root("");
-    root.temp.write("racesCache.cfg", "[a.csv]\n1=4\n =3\n[b.csv]\n3=2\n[/a.csv]\r2=6\n[ B.csv ]\n5=3\n");
+    root.temp.write("racesCache.cfg", "[a.csv]\n1=4\n =3\n[b.csv]\n3=2\n[/a.csv]\r2=6\n[ B.csv ]\n5=3\n"
+                                      "[a.csv/.]\n7=5\n[x/../b.csv]\n8=4\n");
     RacesCache cache;
     cache.initConfig();
+    EXPECT_EQ(cache.getGearNumber("a.csv", 7), 5);
+    EXPECT_EQ(cache.getGearNumber("b.csv", 8), 4);
     EXPECT_EQ(cache.getGearNumber("a.csv", 1), 4);
     EXPECT_EQ(cache.getGearNumber("a.csv", 2), 6);
     EXPECT_EQ(cache.getGearNumber("b.csv", 3), 2);
