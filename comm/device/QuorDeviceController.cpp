@@ -138,6 +138,14 @@ VEZADescriptor* QuorDeviceController::description()
     return m_descriptor;
 }
 
+VEZADescriptor* QuorDeviceController::currentDescription()
+{
+    if (!m_descriptor)
+        m_descriptor = hooks().description ? hooks().description(m_deviceInfo.m_firmwareInfo)
+                                           : DeviceDescription::current();
+    return m_descriptor;
+}
+
 // --- start, port, clients -----------------------------------------------------------------------------
 
 void QuorDeviceController::start(const CommunicationConfig& config, int flags)
@@ -700,8 +708,11 @@ void QuorDeviceController::initUserMegatuneConfig()
 void QuorDeviceController::initTriggerFrameMode()
 {
     m_linkMode = 1;
+    // The link keeps the layout it is given; the layout is filled again in place when the firmware's
+    // description is parsed, once the ECU has told its identity in frames (syncTriggerFrameMode). Parsing
+    // here would look for the description of an identity not read yet.
     if (!m_tfController && hooks().triggerFrameLink)
-        m_tfController = hooks().triggerFrameLink(this, description(), &m_megatuneConfig);
+        m_tfController = hooks().triggerFrameLink(this, currentDescription(), &m_megatuneConfig);
     if (!m_tfController)
     {
         Logger::log(LOG_ERROR,
