@@ -288,9 +288,13 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
     case EepromRead: {
         if (n != 2)
             return;
-        Bytes body = eeprom();
-        body.resize(64);
-        body.push_back(request[0]);
+        // 64 bytes from the block (16-byte units), then the byte address of the first, high byte first.
+        const size_t from = size_t(request[0]) * 16;
+        const Bytes all = eeprom();
+        Bytes body(all.begin() + long(std::min(from, all.size())),
+                   all.begin() + long(std::min(from + 64, all.size())));
+        body.push_back(static_cast<uint8_t>(from >> 8));
+        body.push_back(static_cast<uint8_t>(from & 0xFF));
         body.push_back(0x75);
         send(body);
         break;
