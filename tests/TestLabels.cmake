@@ -44,6 +44,8 @@ quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanel
            "uploads and dialogs end to end over a pty")
 quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait)\\."
            "output panels and the main window against the simulated ECU")
+quor_label(wait "^FirstStartOnline\\."
+           "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
 quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")
