@@ -134,6 +134,9 @@ inline void loadK7Pages1223(SimK7Ecu& ecu)
             std::copy(bytes.begin(), bytes.end(), eeprom.begin() + 192);
     }
     ecu.setEeprom(eeprom);
+    // Its first status byte stays clear: among its flags is the config switch (bit 3), on table A, whose
+    // every change makes the program read all pages again.
+    ecu.setRealtimeByte(47, 0);
     // The realtime record of that firmware: 75 bytes, then the CRC on the MegaTune side.
     ecu.setRealtimeLength(77);
 }
