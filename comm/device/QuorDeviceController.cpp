@@ -5,6 +5,7 @@
 #include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
@@ -928,6 +929,13 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
     else if (text == "TIMEOUT")
         m_fsm->OnTimeout();
+    else if (text == TriggerFramePagesLost && !m_fsm->isConnected())
+    {
+        // The read of the pages cannot complete, so the connection would wait for it for ever: the step
+        // failed, as after a time-out (detection starts again, and the user hears of it after the last try).
+        Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()));
+        m_fsm->OnTimeout();
+    }
 }
 
 void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
