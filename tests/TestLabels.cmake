@@ -39,11 +39,15 @@ quor_label(wait "^(Boot[A-Za-z]*|SramTfFixture)\\.(.*(Silence|Fault|Lost|Wrong|C
            "bootloader and trigger-frame peers that stay silent until the time-out")
 quor_label(wait "^WhileResuming/BootResumeEndToEnd\\."
            "verifies over the simulated ECU's pty while the link resumes, and the resume after them")
+quor_label(wait "^TriggerFrameDevice\\.APageTheEcuRefuses"
+           "a connect step that fails on a lost page and the next detection after the controller's retry pause")
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")
 quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
            "uploads and dialogs end to end over a pty")
 quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait)\\."
            "output panels and the main window against the simulated ECU")
+quor_label(wait "^FirstStartOnline\\."
+           "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
 quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")

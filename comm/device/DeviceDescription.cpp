@@ -10,6 +10,12 @@ VEZADescriptor* DeviceDescription::parse(const FirmwareInfo& info)
     return data ? &data->getVEZADescriptor() : nullptr;
 }
 
+VEZADescriptor* DeviceDescription::current()
+{
+    MTConfigData* data = MTConfigHelper::getMTConfigData();
+    return data ? &data->getVEZADescriptor() : nullptr;
+}
+
 int DeviceDescription::maxUsedRealtimeOffset()
 {
     MTConfigData* data = MTConfigHelper::getMTConfigData();

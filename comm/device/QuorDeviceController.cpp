@@ -5,6 +5,7 @@
 #include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
@@ -135,6 +136,14 @@ VEZADescriptor* QuorDeviceController::description()
 {
     const FirmwareInfo& info = m_deviceInfo.m_firmwareInfo;
     m_descriptor = hooks().description ? hooks().description(info) : DeviceDescription::parse(info);
+    return m_descriptor;
+}
+
+VEZADescriptor* QuorDeviceController::currentDescription()
+{
+    if (!m_descriptor)
+        m_descriptor = hooks().description ? hooks().description(m_deviceInfo.m_firmwareInfo)
+                                           : DeviceDescription::current();
     return m_descriptor;
 }
 
@@ -700,8 +709,11 @@ void QuorDeviceController::initUserMegatuneConfig()
 void QuorDeviceController::initTriggerFrameMode()
 {
     m_linkMode = 1;
+    // The link keeps the layout it is given; the layout is filled again in place when the firmware's
+    // description is parsed, once the ECU has told its identity in frames (syncTriggerFrameMode). Parsing
+    // here would look for the description of an identity not read yet.
     if (!m_tfController && hooks().triggerFrameLink)
-        m_tfController = hooks().triggerFrameLink(this, description(), &m_megatuneConfig);
+        m_tfController = hooks().triggerFrameLink(this, currentDescription(), &m_megatuneConfig);
     if (!m_tfController)
     {
         Logger::log(LOG_ERROR,
@@ -917,6 +929,13 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
     else if (text == "TIMEOUT")
         m_fsm->OnTimeout();
+    else if (text == TriggerFramePagesLost && !m_fsm->isConnected())
+    {
+        // The read of the pages cannot complete, so the connection would wait for it for ever: the step
+        // failed, as after a time-out (detection starts again, and the user hears of it after the last try).
+        Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()));
+        m_fsm->OnTimeout();
+    }
 }
 
 void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)

@@ -189,6 +189,8 @@ private:
     void applyRealtimeHold();
     std::vector<int> allBaudRates() const;
     VEZADescriptor* description();
+    /// The memory layout of the description as it stands (the last parsed one), without parsing.
+    VEZADescriptor* currentDescription();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();

@@ -57,3 +57,22 @@ TEST(TriggerFrameLinkAdapter, KnowsItsClientsAndTurnsAnUnsettableRateIntoATimeOu
     EXPECT_EQ(baudHandler.names(), std::vector<wxString>{"TIMEOUT"});
     EXPECT_EQ(link.controller().getQueue()->queuedCount(), 0u);
 }
+
+TEST_F(TriggerFrameDevice, APageTheEcuRefusesEndsTheConnectStepInsteadOfWaitingForItForEver)
+{
+    // Both page reads are refused, and the first page again when it is asked once more: the read of all
+    // pages ends with it lost. The connection step fails as after a time-out, and the next try, which the
+    // ECU answers, connects.
+    ecu.injectErrorAnswer(0xF4, 0x0001, 3);
+    controller = std::make_unique<QuorDeviceController>(config);
+    controller->setEventHandler(&app);
+    controller->start(config, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return app.has(QDC_EVENT_DEVICE_CONNECTED); }, 60000))
+        << "page reads: " << ecu.countRequests(0xF4);
+    const auto disconnected = std::find(app.events.begin(), app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED);
+    ASSERT_NE(disconnected, app.events.end()) << "the failed step was not reported";
+    EXPECT_LT(disconnected - app.events.begin(),
+              std::find(app.events.begin(), app.events.end(), QDC_EVENT_DEVICE_CONNECTED) - app.events.begin());
+    EXPECT_TRUE(controller->isConnected());
+    EXPECT_GE(ecu.countRequests(0xF4), 4u);
+}

@@ -45,10 +45,12 @@ Body pageAnswer(int ecuId, int size, int fill)
     return body;
 }
 
+/// The ECU's answer to the EEPROM read of block 12: its bytes from byte 192, then that byte address.
 Body eepromAnswer(int fill)
 {
     Body body(64, fill);
-    body.push_back(12);
+    body.push_back(0x00);
+    body.push_back(0xC0);
     body.push_back(0x75);
     return body;
 }

@@ -1,8 +1,10 @@
-// The simulated ECU with the sample description's pages, as the program's own start meets it.
+// The simulated ECU with the sample description's pages, as the program's own start meets it, and with the
+// pages of the k7's firmware 1.2.23 that the first start's description reads.
 #pragma once
 
 #include "tests/support/SimK7Ecu.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -60,3 +62,81 @@ inline void loadSamplePages(SimK7Ecu& ecu)
     ecu.setBurnCommand('B');
 }
 
+/// A page of firmware 1.2.23 as its description declares it: the program's page id, the commands of the
+/// MegaTune side and the size. The ECU numbers its pages from 0 in this order (the description's
+/// "qd_2_ecu_id" lines), in trigger-frame mode too.
+struct K7Page
+{
+    int page;
+    unsigned char read;
+    unsigned char write;
+    int size;
+};
+constexpr K7Page K7Pages1223[] = {
+    {1, 'h', 'H', 48},  {2, 'v', 'V', 254},  {3, 'l', 'L', 80},  {4, 'i', 'I', 168},
+    {6, 'b', 'B', 239}, {7, 'm', 'M', 224},  {8, 'a', 'A', 168}, {10, 'p', 'P', 80},
+    {11, 'r', 'R', 80}, {12, 'k', 'K', 44},  {15, 'n', 'N', 40}, {16, 'x', 'X', 33},
+    {30, 's', 'S', 64}, {31, 'e', 'E', 176}, {5, 'c', 'C', 255}, {9, 'd', 'D', 255}};
+
+/// The ECU page id of firmware 1.2.23's fuel (VE) page: 14 load rows of 16 cells from byte 0, then 16
+/// engine-speed bins in hundreds of rpm at 224 and 14 load bins at 240.
+constexpr size_t K7VePage1223 = 1;
+
+/// The bytes of one page of firmware 1.2.23: the VE, lambda target and ignition pages carry their table
+/// over rising engine-speed and load axes (VE rising with load, lambda about its middle, advance falling
+/// with load); the extended configuration page carries no prohibit code; every other byte is 0.
+inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
+{
+    std::vector<unsigned char> page(static_cast<size_t>(layout.size), 0);
+    auto table = [&page](int rows, int columns, int firstCell, int rowStep, int columnStep) {
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                page[size_t(row * columns + column)] =
+                    static_cast<unsigned char>(firstCell + row * rowStep + column * columnStep);
+        for (int column = 0; column < columns; ++column)
+            page[size_t(rows * columns + column)] =
+                static_cast<unsigned char>(8 + column * 62 / (columns - 1));
+        for (int row = 0; row < rows; ++row)
+            page[size_t(rows * columns + columns + row)] = static_cast<unsigned char>(20 + row * 10);
+    };
+    switch (layout.page)
+    {
+    case 2:
+        table(14, 16, 35, 4, 1);
+        break;
+    case 3:
+        table(8, 8, 128, -2, 0);
+        break;
+    case 4:
+        table(12, 12, 100, -5, 4);
+        break;
+    case 16:
+        // No prohibit code (bytes 1 and 2): the injector and ignition outputs are enabled.
+        page[1] = page[2] = 0xFF;
+        break;
+    default:
+        break;
+    }
+    return page;
+}
+
+/// The ECU runs firmware 1.2.23 with its pages: from 1.1.98 on the program talks to it in trigger frames.
+inline void loadK7Pages1223(SimK7Ecu& ecu)
+{
+    ecu.setFirmwareVersion("1.2.23");
+    std::vector<unsigned char> eeprom(256, 0xFF);
+    for (const K7Page& layout : K7Pages1223)
+    {
+        const std::vector<unsigned char> bytes = k7Page1223(layout);
+        ecu.addPage(layout.read, layout.write, bytes);
+        // Trigger-frame mode reads and writes page 30 as the EEPROM's block from byte 192.
+        if (layout.page == 30)
+            std::copy(bytes.begin(), bytes.end(), eeprom.begin() + 192);
+    }
+    ecu.setEeprom(eeprom);
+    // Its first status byte stays clear: among its flags is the config switch (bit 3), on table A, whose
+    // every change makes the program read all pages again.
+    ecu.setRealtimeByte(47, 0);
+    // The realtime record of that firmware: 75 bytes, then the CRC on the MegaTune side.
+    ecu.setRealtimeLength(77);
+}

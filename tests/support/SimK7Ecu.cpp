@@ -354,7 +354,7 @@ void SimK7Ecu::setRealtimeRule(size_t offset, RealtimeRule rule)
         m_realtimeRules.erase(offset);
 }
 
-void SimK7Ecu::realtime(std::vector<unsigned char>& out)
+std::vector<unsigned char> SimK7Ecu::realtimeRecord()
 {
     const size_t dataLength = static_cast<size_t>(m_realtimeLength - (m_realtimeCrc ? 2 : 0));
     std::vector<unsigned char> record;
@@ -377,6 +377,12 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
                 record[offset] = static_cast<unsigned char>(value);
         }
     }
+    return record;
+}
+
+void SimK7Ecu::realtime(std::vector<unsigned char>& out)
+{
+    std::vector<unsigned char> record = realtimeRecord();
     if (m_realtimeCrc)
     {
         unsigned short crc = crc16(record, record.size());
@@ -398,7 +404,7 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
     ++m_realtimeServed;
 }
 
-void SimK7Ecu::pageTable(std::vector<unsigned char>& out)
+std::vector<unsigned char> SimK7Ecu::pageTableBody() const
 {
     std::vector<unsigned char> body;
     for (const Page& page : m_pages)
@@ -410,7 +416,12 @@ void SimK7Ecu::pageTable(std::vector<unsigned char>& out)
     for (const Page& page : m_pages)
         body.push_back(static_cast<unsigned char>(page.ram.size()));
     body.push_back(static_cast<unsigned char>(DeviceLink::PageTableResponseType));
-    frame(out, body);
+    return body;
+}
+
+void SimK7Ecu::pageTable(std::vector<unsigned char>& out)
+{
+    frame(out, pageTableBody());
 }
 
 void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& out)
@@ -832,28 +843,240 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
     triggerFrameRequest(body, out);
 }
 
+void SimK7Ecu::errorFrame(std::vector<unsigned char>& out, unsigned code)
+{
+    if (code > 0xFF)
+        frame(out, {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF),
+                    static_cast<unsigned char>(DeviceLink::TriggerFrameErrorType)});
+    else
+        frame(out, {static_cast<unsigned char>(code),
+                    static_cast<unsigned char>(DeviceLink::TriggerFrameErrorType)});
+}
+
+std::string SimK7Ecu::ecuDetail(int detail) const
+{
+    switch (detail)
+    {
+    case TF_DETAIL_COMPILATION_TIME:
+        return CompileTime;
+    case TF_DETAIL_SERIAL_NUMBER:
+        return m_serial;
+    case TF_DETAIL_SIGNATURE: {
+        // 24 characters naming the family, board and model and ending in the version, then the two
+        // option bytes the MegaTune side answers "S" with.
+        const std::string version = ", " + m_version;
+        std::string family = "QUOR k7 brd7 mdlB";
+        family.resize(24 - std::min<size_t>(24, version.size()), ' ');
+        return family + version + std::string(Options + 24, 2);
+    }
+    case TF_DETAIL_CODE_VERSION:
+        return "QUOR v" + m_version + " 16x14 kpa=2,1";
+    default:
+        return std::string();
+    }
+}
+
 void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out)
 {
-    constexpr unsigned char EepromReadRequest = 245, EepromReadResponse = 117;
-    constexpr unsigned char EepromWriteRequest = 249, EepromWriteResponse = 121;
+    // Type codes of the requests, each answered by its type minus 128.
+    constexpr unsigned char RealtimeRequest = 160, ExitRequest = 177, EepromControlRequest = 239,
+                            EcuDetailsRequest = 242, SramReadRequest = 244, EepromReadRequest = 245,
+                            GoBootloaderRequest = 246, TestToolsRequest = 247, PageLengthsRequest = 248,
+                            EepromWriteRequest = 249, SramWriteRequest = 251, ChangeBaudRequest = 252;
+    constexpr unsigned char Answer = 128, TestToolsAnswer = 119;
+    // Error codes: the family in the low byte, the detail in the high byte.
+    constexpr unsigned UnknownCommand = 1, DetailsNoSubtype = 260, DetailsBadSubtype = 516,
+                       ChangeBaudNoParameter = 263, TestToolsNoSubtype = 264, EepromControlNoSubtype = 265,
+                       SramWriteNoParameters = 266;
     constexpr size_t EepromBytes = 4096, BlockBytes = 16, AnswerBytes = 240, ChunkBytes = 16;
+    constexpr unsigned char EepromPoll = 3, EepromBurn = 4;
     const unsigned char type = body.back();
-    if (type == EepromReadRequest && body.size() == 2)
+    const size_t n = body.size();
+    if (type == RealtimeRequest)
     {
-        if (m_faults.silentEepromReads)
+        std::vector<unsigned char> answer = realtimeRecord();
+        answer.push_back(RealtimeRequest - Answer);
+        frame(out, answer);
+        ++m_realtimeServed;
+        return;
+    }
+    if (type == ExitRequest)
+    {
+        m_mode = MEGATUNE;
+        return;
+    }
+    if (type == EcuDetailsRequest)
+    {
+        if (n < 2)
+        {
+            errorFrame(out, DetailsNoSubtype);
             return;
-        const size_t from = size_t(body[0]) * BlockBytes;
-        std::vector<unsigned char> answer(m_eeprom.begin() + long(from),
-                                          m_eeprom.begin() + long(std::min(EepromBytes, from + AnswerBytes)));
-        answer.push_back(body[0]);
-        answer.push_back(0);
-        answer.push_back(EepromReadResponse);
+        }
+        const std::string text = ecuDetail(body[n - 2]);
+        if (text.empty())
+        {
+            errorFrame(out, DetailsBadSubtype);
+            return;
+        }
+        std::vector<unsigned char> answer(text.begin(), text.end());
+        answer.push_back(body[n - 2]);
+        answer.push_back(EcuDetailsRequest - Answer);
         frame(out, answer);
         return;
     }
-    if (type == EepromWriteRequest && body.size() >= 4 && body.size() <= ChunkBytes + 3)
+    if (type == SramReadRequest && n == 3 && body[0] == 0xFF && body[1] < m_pages.size())
     {
-        const size_t count = body.size() - 3;
+        // A page: its working bytes, then the page address it was asked with.
+        std::vector<unsigned char> answer(m_pages[body[1]].ram);
+        answer.push_back(body[0]);
+        answer.push_back(body[1]);
+        answer.push_back(SramReadRequest - Answer);
+        frame(out, answer);
+        ++m_pageReads;
+        return;
+    }
+    if (type == SramWriteRequest)
+    {
+        // Value, offset in the page's half, the half (0xFF first, 0x7F second) and the page.
+        if (n != 5 || (body[2] != 0xFF && body[2] != 0x7F) || body[3] >= m_pages.size())
+        {
+            errorFrame(out, SramWriteNoParameters);
+            return;
+        }
+        const size_t index = body[3];
+        const size_t offset = body[1] + (body[2] == 0x7F ? 256u : 0u);
+        Page& page = m_pages[index];
+        if (static_cast<int>(index) == m_faults.dropWritePage &&
+            static_cast<int>(offset) == m_faults.dropWriteOffset && m_faults.dropWrites != 0)
+        {
+            if (m_faults.dropWrites > 0)
+                --m_faults.dropWrites;
+            ++m_writesDropped;
+        }
+        else if (offset < page.ram.size())
+            page.ram[offset] = body[0];
+        m_realtimeBeforeLastWrite = m_realtimeServed.load();
+        if (++m_writesApplied == m_faults.freezeAtWrites)
+            m_faults.frozen = true;
+        frame(out, {body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
+        return;
+    }
+    if (type == EepromControlRequest)
+    {
+        if (n != 2)
+        {
+            errorFrame(out, EepromControlNoSubtype);
+            return;
+        }
+        switch (body[0])
+        {
+        case EepromPoll:
+            // The EEPROM is never busy for long here: every poll finds the operation done.
+            frame(out, {1, EepromPoll, static_cast<unsigned char>(EepromControlRequest - Answer)});
+            return;
+        case EepromBurn:
+            for (Page& page : m_pages)
+                page.flash = page.ram;
+            ++m_burns;
+            return;
+        case 1:
+        case 2:
+        case 5:
+        case 6: {
+            // Load table A (1) or B (2) into the working pages, or store them as A (5) or B (6).
+            const bool store = body[0] >= 5;
+            const int table = (body[0] == 2 || body[0] == 6) ? TABLE_B : TABLE_A;
+            m_tableCommands.push_back(std::string(store ? "S" : "L") + char('0' + table));
+            for (size_t page = 0; page < m_pages.size(); ++page)
+            {
+                if (store)
+                    m_stored[table][page] = m_pages[page].ram;
+                else
+                    m_pages[page].ram = m_stored[table][page];
+            }
+            return;
+        }
+        default:
+            errorFrame(out, EepromControlNoSubtype);
+            return;
+        }
+    }
+    if (type == PageLengthsRequest)
+    {
+        frame(out, pageTableBody());
+        return;
+    }
+    if (type == ChangeBaudRequest)
+    {
+        if (n != 2 || body[0] == 0)
+        {
+            errorFrame(out, ChangeBaudNoParameter);
+            return;
+        }
+        // Answered at the old rate; the line runs at the new one once the answer has left.
+        frame(out, {static_cast<unsigned char>(ChangeBaudRequest - Answer)});
+        m_pendingRate = rateOfDivisor(body[0]);
+        return;
+    }
+    if (type == TestToolsRequest)
+    {
+        if (n < 3)
+        {
+            errorFrame(out, TestToolsNoSubtype);
+            return;
+        }
+        // The parameter, then the tool: 3 is the run switch (0x40 starts the trigger logger, 0 ends it),
+        // the others are the menu's output tests and locks.
+        const unsigned char value = body[n - 3], tool = body[n - 2];
+        static const char letters[] = "hneda";
+        char text[8];
+        if (tool == 3)
+        {
+            if (value == 0x40)
+                ++m_triggerLogStarts;
+            else if (value == 0)
+                ++m_triggerLogStops;
+        }
+        else if (tool >= 1 && tool <= 6)
+        {
+            std::snprintf(text, sizeof text, "%c%02X", tool == 6 ? 'i' : letters[tool - 1], value);
+            if (tool == 1 || tool == 2)
+                m_outputTests.push_back(text);
+            else
+                m_lockCommands.push_back(std::string("md") + text);
+            if (tool == 6)
+                m_iacLock = value;
+        }
+        frame(out, {TestToolsAnswer});
+        if (tool == 3 && value == 0x40)
+        {
+            std::lock_guard<std::mutex> guard(m_triggerLogLock);
+            out.insert(out.end(), m_triggerLogStream.begin(), m_triggerLogStream.end());
+        }
+        return;
+    }
+    if (type == GoBootloaderRequest)
+    {
+        m_mode = BOOT;
+        return;
+    }
+    if (type == EepromReadRequest && n == 2)
+    {
+        if (m_faults.silentEepromReads)
+            return;
+        // The bytes from the block (16-byte units), then the byte address of the first, high byte first.
+        const size_t from = size_t(body[0]) * BlockBytes;
+        std::vector<unsigned char> answer(m_eeprom.begin() + long(from),
+                                          m_eeprom.begin() + long(std::min(EepromBytes, from + AnswerBytes)));
+        answer.push_back(static_cast<unsigned char>(from >> 8));
+        answer.push_back(static_cast<unsigned char>(from & 0xFF));
+        answer.push_back(EepromReadRequest - Answer);
+        frame(out, answer);
+        return;
+    }
+    if (type == EepromWriteRequest && n >= 4 && n <= ChunkBytes + 3)
+    {
+        const size_t count = n - 3;
         const size_t address = size_t(body[count]) << 8 | body[count + 1];
         size_t confirmed = count;
         if (m_faults.badEepromWriteAnswers > 0)
@@ -866,10 +1089,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
             ++m_eepromWrites;
         }
-        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed), EepromWriteResponse});
+        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed),
+                    static_cast<unsigned char>(EepromWriteRequest - Answer)});
         return;
     }
-    banner(out);
+    errorFrame(out, UnknownCommand);
 }
 
 void SimK7Ecu::setEeprom(const std::vector<unsigned char>& bytes)

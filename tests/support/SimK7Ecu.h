@@ -1,6 +1,9 @@
 // A simulated k7 ECU for the device link's tests, written from the link's protocol descriptions: the
 // detection banners, mode switches, the communication lock, identity rows, the page size and CRC
-// table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults.
+// table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults. In
+// trigger-frame mode it serves the same ECU in frames: its details, realtime records, the page table, the
+// pages at their SRAM page addresses (ECU page ids in addPage order), writes, burns and the stored tables,
+// the EEPROM, baud-rate changes and the test tools; a frame it does not know gets the unknown-command error.
 // It runs in-process (receive/tick), behind a pseudo-terminal or behind a loopback TCP listener; there its
 // output leaves at the line rate a real serial line carries (see setPaced).
 #pragma once
@@ -187,8 +190,8 @@ public:
     /// line followed by CR LF. Without this call both commands are ignored.
     void setConfigDump(const std::vector<std::string>& mcd, const std::vector<std::string>& mct);
     /// The 4096-byte EEPROM that trigger-frame mode reads (type 245, answered by 117 with 240 bytes from
-    /// block index × 16) and writes (type 249: up to 16 bytes, address high and low, answered by 121 with
-    /// address high, low and the count).
+    /// block index × 16 and that byte address, high byte first) and writes (type 249: up to 16 bytes, address
+    /// high and low, answered by 121 with address high, low and the count).
     void setEeprom(const std::vector<unsigned char>& bytes);
     std::vector<unsigned char> eeprom() const;
     /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
@@ -196,6 +199,15 @@ public:
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
     /// How many times the ECU started a newly flashed image.
     int newImageStarts() const { return m_newImageStarts; }
+
+    /// The ECU details trigger-frame mode answers (type 242, answered by 114 with the text and the detail).
+    enum TriggerFrameDetail
+    {
+        TF_DETAIL_COMPILATION_TIME = 2,
+        TF_DETAIL_SERIAL_NUMBER = 3,
+        TF_DETAIL_SIGNATURE = 4, ///< 24 characters ending in ", " and the version, then the option bytes
+        TF_DETAIL_CODE_VERSION = 5
+    };
 
     /// The 12-character serial text the lock prompt carries; its last six digits key "password.txt".
     static constexpr const char* SerialText = "v1.1_u482913";
@@ -282,8 +294,16 @@ private:
     void leaveBootloader();
     void dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out);
     void banner(std::vector<unsigned char>& out) const;
+    /// One realtime record's data bytes, without a CRC (m_lock held).
+    std::vector<unsigned char> realtimeRecord();
     void realtime(std::vector<unsigned char>& out);
+    /// The page table: each page's CRC (low byte first), then each page's size, then its type.
+    std::vector<unsigned char> pageTableBody() const;
     void pageTable(std::vector<unsigned char>& out);
+    /// An error frame of trigger-frame mode with its 16-bit code (family low, detail high).
+    static void errorFrame(std::vector<unsigned char>& out, unsigned code);
+    /// The ECU detail's text as trigger-frame mode answers it; empty for a detail it does not know.
+    std::string ecuDetail(int detail) const;
     void options(std::vector<unsigned char>& out) const;
     static void append(std::vector<unsigned char>& out, const std::string& text);
     static void frame(std::vector<unsigned char>& out, const std::vector<unsigned char>& body);

@@ -115,10 +115,10 @@ SimTriggerFrameEcu::Bytes SimTriggerFrameEcu::eeprom() const
     return m_eeprom;
 }
 
-void SimTriggerFrameEcu::injectErrorAnswer(int requestType, int code)
+void SimTriggerFrameEcu::injectErrorAnswer(int requestType, int code, int times)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_errorAnswers[requestType] = code;
+    m_errorAnswers[requestType] = {code, times};
 }
 
 std::vector<SimTriggerFrameEcu::Bytes> SimTriggerFrameEcu::requests() const
@@ -208,8 +208,9 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
         auto injected = m_errorAnswers.find(type);
         if (injected != m_errorAnswers.end())
         {
-            const int code = injected->second;
-            m_errorAnswers.erase(injected);
+            const int code = injected->second.first;
+            if (--injected->second.second <= 0)
+                m_errorAnswers.erase(injected);
             guard.unlock();
             send({static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), ErrorType});
             return;
@@ -288,9 +289,13 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
     case EepromRead: {
         if (n != 2)
             return;
-        Bytes body = eeprom();
-        body.resize(64);
-        body.push_back(request[0]);
+        // 64 bytes from the block (16-byte units), then the byte address of the first, high byte first.
+        const size_t from = size_t(request[0]) * 16;
+        const Bytes all = eeprom();
+        Bytes body(all.begin() + long(std::min(from, all.size())),
+                   all.begin() + long(std::min(from + 64, all.size())));
+        body.push_back(static_cast<uint8_t>(from >> 8));
+        body.push_back(static_cast<uint8_t>(from & 0xFF));
         body.push_back(0x75);
         send(body);
         break;

@@ -79,8 +79,8 @@ public:
     void setAnswerBaudChange(bool answer) { m_answerBaudChange = answer; }
     /// The next n answers go out with a CRC one too high.
     void injectCrcErrors(int n) { m_crcErrors = n; }
-    /// The next request of this type is answered by an error frame with this code instead.
-    void injectErrorAnswer(int requestType, int code);
+    /// The next `times` requests of this type are answered by an error frame with this code instead.
+    void injectErrorAnswer(int requestType, int code, int times = 1);
     /// While silent nothing is answered (requests are still recorded).
     void setSilent(bool silent) { m_silent = silent; }
 
@@ -115,7 +115,8 @@ private:
     std::atomic<int> m_busyPollsAfterBurn{1};
     int m_busyLeft = 0;
     std::atomic<int> m_crcErrors{0};
-    std::map<int, int> m_errorAnswers;
+    /// Request type to the error code and how many more requests get it.
+    std::map<int, std::pair<int, int>> m_errorAnswers;
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_answerBaudChange{true};
     std::atomic<bool> m_triggerLogRunning{false};

@@ -1,5 +1,8 @@
-// A simulated ECU with the sample description's pages behind a pseudo-terminal, for trying the program
-// online by hand: it prints the port, which `make run PORT=...` takes, and runs until interrupted. Its
+// A simulated ECU behind a pseudo-terminal, for trying the program online by hand: it prints the port,
+// which `make run PORT=...` takes, and runs until interrupted. It runs the k7's firmware 1.2.23 with that
+// firmware's pages, the one the first start's description is for (the program switches it to trigger-frame
+// mode once it has read the version); "quordesk_sim_ecu 1.1.90" runs the older sample firmware with the
+// sample description's pages instead, which stays on the MegaTune side. Its
 // engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +23,20 @@ void onSignal(int)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     SimK7Ecu ecu;
-    loadSamplePages(ecu);
+    const std::string firmware = argc > 1 ? argv[1] : "1.2.23";
+    if (firmware == "1.1.90")
+        loadSamplePages(ecu);
+    else if (firmware == "1.2.23")
+        loadK7Pages1223(ecu);
+    else
+    {
+        std::fprintf(stderr, "quordesk_sim_ecu: firmware 1.2.23 (the default) or 1.1.90, not %s\n",
+                     firmware.c_str());
+        return 2;
+    }
     if (!ecu.startPty())
     {
         std::fprintf(stderr, "quordesk_sim_ecu: no pseudo-terminal could be opened\n");

@@ -14,6 +14,7 @@ const char* const TriggerFramePagesLost = "PagesLost";
 namespace {
 constexpr int SramKey = 0x10000;
 constexpr int EepromKey = 0x20000;
+constexpr int EepromBlockBytes = 16;
 
 void logRed(const wxString& text)
 {
@@ -35,15 +36,22 @@ int TriggerFrameMemoryHandler::answerKey(const TriggerFrameEx& frame)
     const size_t n = body.size();
     if (frame.getType() == TriggerFrameEx::SRAM_READ_RESPONSE && n >= 3)
         return SramKey | ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF);
-    if (frame.getType() == TriggerFrameEx::EEPROM_READ_RESPONSE && n >= 2)
-        return EepromKey | (body[n - 2] & 0xFF);
+    // The ECU's EEPROM answer ends in the byte address of its first byte, high byte first; the request
+    // names the block in 16-byte units.
+    if (frame.getType() == TriggerFrameEx::EEPROM_READ_RESPONSE && n >= 3)
+        return EepromKey | ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF);
     return -1;
+}
+
+int TriggerFrameMemoryHandler::eepromBlockKey(int block)
+{
+    return EepromKey | ((block & 0xFF) * EepromBlockBytes);
 }
 
 int TriggerFrameMemoryHandler::pageKey(int page) const
 {
     if (page == TriggerFrameFactory::EEPROM_PAGE)
-        return EepromKey | TriggerFrameFactory::EEPROM_PAGE_READ_ADDRESS;
+        return eepromBlockKey(TriggerFrameFactory::EEPROM_PAGE_READ_ADDRESS);
     const int id = m_descriptor ? m_descriptor->getEcuPageId(page) : -1;
     return id < 0 || id > 255 ? -2 : (SramKey | 0xFF00 | id);
 }
@@ -239,7 +247,7 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     if (type == TriggerFrameEx::SRAM_READ_REQUEST && body.size() >= 3)
         key = SramKey | ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF);
     else if (type == TriggerFrameEx::EEPROM_READ_REQUEST && body.size() >= 2)
-        key = EepromKey | (body[body.size() - 2] & 0xFF);
+        key = eepromBlockKey(body[body.size() - 2]);
     for (size_t r = 0; r < m_pending.size(); ++r)
     {
         TFMemoryHandlerRequest& read = m_pending[r];

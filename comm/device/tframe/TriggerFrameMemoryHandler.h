@@ -83,9 +83,11 @@ public:
     bool hasPendingSectionRead() const;
 
 private:
-    // The key by which an answer names what it carries: 0x10000 | address for SRAM, 0x20000 | address
-    // for EEPROM; -1 when the frame is too short to carry one.
+    // The key by which an answer names what it carries: 0x10000 | address for SRAM, 0x20000 | byte
+    // address for EEPROM; -1 when the frame is too short to carry one.
     static int answerKey(const TriggerFrameEx& frame);
+    /// The key of the answer to an EEPROM read of `block` (16-byte units).
+    static int eepromBlockKey(int block);
     int pageKey(int page) const;
     void queueFrame(const TriggerFrameExPtr& frame);
     void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);

@@ -1,0 +1,113 @@
+// The first start's description on the simulated ECU, as `make sim-ecu` and `make run PORT=...` meet: a root
+// just filled by scripts/first-run.sh (the k7's description of firmware 1.2.23 with its firmware header), and
+// the ECU running that firmware with its pages behind a pty. The program reads the version, switches the
+// ECU to trigger-frame mode, takes its identity in frames, loads the description of that identity and reads
+// the pages; live data then flows to the gauges, and a VE cell typed into the table is written into the ECU's
+// RAM and burnt into its flash.
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+
+#include <set>
+
+using namespace mainframetest;
+
+namespace {
+
+/// The VE cell of row 1, column 2: the table's rows are 16 cells long.
+constexpr int VeRow = 1, VeColumn = 2;
+constexpr size_t VeCellOffset = VeRow * 16 + VeColumn;
+/// The program's page of the VE table in the description.
+constexpr int VeProgramPage = 2;
+
+/// Keeps every engine speed the realtime data manager hands out, as a gauge on it shows them.
+class LiveSpeeds : public RTDataViewerBase
+{
+public:
+    void SetValue(double) override {}
+    void refresh(DoubleHash* values) override
+    {
+        auto it = values->find("rpm");
+        if (it != values->end())
+            speeds.insert(it->second);
+    }
+    void require() override { m_mgr->registerSymbol("rpm"); }
+    void unregisterSymbols() override {}
+    void SetValueIdx(int) override {}
+    std::set<double> speeds;
+};
+
+class FirstStartOnline : public OnlineStart
+{
+protected:
+    FirstStartOnline() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
+
+    STDataMgrFacade* manager(MainFrame* frame) const { return frame->GetController()->getSTDataMgr(); }
+};
+
+} // namespace
+
+TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFramesWithLiveDataAndABurntEdit)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    const bool online = runEventLoopUntil(
+        [&] {
+            STDataMgrFacade* st = manager(frame);
+            return controller->isK7Online() && st && st->m_deviceModel &&
+                   st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == vePage[VeCellOffset];
+        },
+        60000);
+    ASSERT_TRUE(online) << "trigger-frame entries: " << ecu.triggerFrameEntries()
+                        << ", pages read: " << ecu.pageReads();
+    // The ECU was switched to trigger-frame mode and stays there; the pages came over its frames.
+    EXPECT_EQ(ecu.mode(), SimK7Ecu::TRIGGER_FRAME);
+    EXPECT_EQ(ecu.triggerFrameEntries(), 1);
+    EXPECT_GE(ecu.pageReads(), int(std::size(K7Pages1223)) - 1);
+    // The description of the identity the ECU told in frames, found at once: no "no description" notice.
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->m_valid);
+    EXPECT_EQ(description->m_iniVersion, "1.2.23");
+    for (const wxString& text : boxes.texts)
+        EXPECT_FALSE(text.Contains("Real Time Data not available")) << text;
+    // Nor the safe-mode warning: the ECU's outputs carry no prohibit code.
+    for (const wxString& text : boxes.texts)
+        EXPECT_FALSE(text.Contains("Safe Mode")) << text;
+
+    // Live data: the engine speed the ECU sends moves through the realtime data manager.
+    LiveSpeeds viewer;
+    viewer.m_mgr = controller->getRTDataMgr();
+    controller->getRTDataMgr()->RegisterViewer(&viewer);
+    const int served = ecu.realtimeServed();
+    const bool moving = runEventLoopUntil([&] { return viewer.speeds.size() >= 5; }, 30000);
+    controller->getRTDataMgr()->UnRegisterViewer(&viewer);
+    ASSERT_TRUE(moving) << "records served: " << ecu.realtimeServed() - served;
+
+    // Typed, sent, burnt: the ECU's RAM then its flash hold the value, and nothing else of the page changed.
+    const Symbol* ve = description->getSymbol("veTable");
+    ASSERT_NE(ve, nullptr);
+    STDataMgrFacade* st = manager(frame);
+    st->setModelData(*ve, VeRow, VeColumn, 123);
+    EXPECT_EQ(ecu.pageRam(K7VePage1223)[VeCellOffset], vePage[VeCellOffset]) << "nothing goes before Send";
+    st->requestWrite(*ve, VeRow, VeColumn);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(K7VePage1223)[VeCellOffset] == 123; }, 30000));
+    EXPECT_EQ(ecu.pageFlash(K7VePage1223)[VeCellOffset], vePage[VeCellOffset]);
+    const int burns = ecu.burns();
+    st->requestBurn();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 30000));
+    const std::vector<unsigned char> flash = ecu.pageFlash(K7VePage1223);
+    ASSERT_EQ(flash.size(), vePage.size());
+    for (size_t offset = 0; offset < flash.size(); ++offset)
+        EXPECT_EQ(flash[offset], offset == VeCellOffset ? 123 : vePage[offset]) << offset;
+    // The program's copy of the ECU follows once the page shows the write.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == 123; }, 30000));
+}
