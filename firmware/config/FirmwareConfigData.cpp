@@ -78,6 +78,8 @@ void FirmwareConfigData::clear()
     m_filteredNames.clear();
     releaseTables(m_tables);
     releaseTables(m_convertedTables);
+    m_tableRows.clear();
+    m_msqConstants.clear();
     for (auto& entry : m_convertedSymbols)
         delete entry.second;
     m_convertedSymbols.clear();
@@ -192,7 +194,31 @@ bool FirmwareConfigData::addTableLine(const wxString& name, unsigned row, const 
                                       int unused)
 {
     (void)unused;
+    TableRowBytes& rows = m_tableRows[name];
+    if (row >= rows.size())
+        rows.resize(row + 1);
+    std::vector<unsigned char>& bytes = rows[row];
+    bytes.assign(tokens.size(), 0);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        readHexByte(tokens[i], bytes[i]);
     return fillRow(tableForLine(name, row, tokens.size()), row, tokens, readHexByte);
+}
+
+const TableRowBytes* FirmwareConfigData::getTableRows(const wxString& name) const
+{
+    auto it = m_tableRows.find(name);
+    return it == m_tableRows.end() ? nullptr : &it->second;
+}
+
+void FirmwareConfigData::addMsqConstant(const wxString& name, MsqConstant constant)
+{
+    m_msqConstants[name] = std::move(constant);
+}
+
+const MsqConstant* FirmwareConfigData::getMsqConstant(const wxString& name) const
+{
+    auto it = m_msqConstants.find(name);
+    return it == m_msqConstants.end() ? nullptr : &it->second;
 }
 
 bool FirmwareConfigData::addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens,
@@ -215,6 +241,7 @@ void FirmwareConfigData::removeTable(const wxString& name)
         return;
     delete it->second;
     m_tables.erase(it);
+    m_tableRows.erase(name);
     m_tableNames.Remove(name);
 }
 

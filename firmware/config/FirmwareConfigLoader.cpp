@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,13 @@ unsigned symbolSize(const Symbol& symbol)
 {
     const long long size = static_cast<long long>(symbol.m_shape[0]) * symbol.m_shape[1];
     return size < 0 ? 0u : static_cast<unsigned>(std::min<long long>(size, 1 << 30));
+}
+
+// A table of 16- or 32-bit values: the file holds several bytes per column, so neither its size nor its
+// cells compare with the byte tables the fitting resamples.
+bool isWide(const Symbol& symbol)
+{
+    return symbol.m_order != 0 && symbol.elementSize() > 1;
 }
 
 // Hash order would make the log differ from run to run; names in order read better.
@@ -104,14 +112,24 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_errors.clear();
     m_headerless = false;
     const wxString file = files.empty() ? wxString() : files[0];
+    bool haveHeader = false;
+    bool haveIni = false;
     if (isMSQ(files))
     {
-        if (!parseMSQ(files))
+        // An MSQ file borrows the destination's identity, so its description is known before the file is
+        // read: the reader must know whether the fuel map's values are wider than a byte.
+        const bool highBoost = m_destFwInfo->isHighBoost();
+        haveHeader = parseHeader();
+        haveIni = loadDescription();
+        const Symbol* map = m_mtConfigData->getSymbol(ConfigParserMSQ::MAP_NAME);
+        if (!parseMSQ(files, highBoost, map != nullptr && map->m_order != 0 && map->elementSize() > 1))
         {
             Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parse failed");
             return false;
         }
         Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parsed successfuly");
+        if (haveIni)
+            tableAxisHack();
     }
     else
     {
@@ -125,11 +143,13 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
                                           m_destFwInfo->getDevice()));
             return false;
         }
+        haveHeader = parseHeader();
+        haveIni = parseIni();
     }
-    if (!parseHeader())
+    if (!haveHeader)
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no firmware header for version " + m_destFwInfo->getFirmwareVersionText());
-    if (!parseIni())
+    if (!haveIni)
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
     return m_errors.empty();
@@ -142,8 +162,14 @@ bool FirmwareConfigLoader::isMSQ(const wxArrayString& files) const
 
 bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files)
 {
+    return parseMSQ(files, m_destFwInfo->isHighBoost(), false);
+}
+
+bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files, bool highBoost, bool wideMap)
+{
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parseMSQ() START");
-    ConfigParserMSQ reader(m_configData, m_destFwInfo->isHighBoost());
+    ConfigParserMSQ reader(m_configData, highBoost);
+    reader.setWideMap(wideMap);
     bool anyRead = false;
     bool allGood = true;
     for (const wxString& file : files)
@@ -199,11 +225,17 @@ bool FirmwareConfigLoader::parseHeader()
 
 bool FirmwareConfigLoader::parseIni()
 {
+    const bool res = loadDescription();
+    if (res)
+        tableAxisHack();
+    return res;
+}
+
+bool FirmwareConfigLoader::loadDescription()
+{
     const bool res = MTConfigHelper::parseMTConfigData(*m_destFwInfo, m_mtConfigData, true, m_loadOptions);
     m_destFwInfo->forceParams(m_mtConfigData->getParams());
     Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parseIni() res=%i", res ? 1 : 0);
-    if (res)
-        tableAxisHack();
     return res;
 }
 
@@ -231,12 +263,80 @@ bool FirmwareConfigLoader::isAlienConfig()
 bool FirmwareConfigLoader::load(STDataModelBase* model)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
+    const size_t before = m_errors.total();
     calculateTables();
+    std::vector<ElementWrite> wide;
+    const bool msqFits = wideMsqValues(wide);
+    // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
+    if (!msqFits || m_errors.total() > before)
+        return false;
     if (!loadScalars(model))
         return false;
     loadTables(model);
     loadEeepromPage(model);
+    // Last, so that these whole values stand over the byte map fitted from the same file.
+    for (const ElementWrite& write : wide)
+        for (size_t i = 0; i < write.bytes.size(); ++i)
+            model->setRawData(write.bytes[i], write.page, write.offset + static_cast<int>(i), USER_FORCE_WRITE);
     return true;
+}
+
+bool FirmwareConfigLoader::wideMsqValues(std::vector<ElementWrite>& writes)
+{
+    bool fits = true;
+    const wxString file = m_configData->getFileName();
+    for (const auto& entry : m_configData->getMsqConstants())
+    {
+        const Symbol* symbol = m_mtConfigData->getSymbol(entry.first);
+        // Values of a byte keep the fitting of the fuel map; bits and formulas have no width of their own.
+        if (symbol == nullptr || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_bitLo != -1 ||
+            symbol->m_offset < 0 || symbol->elementSize() < 2)
+            continue;
+        const MsqConstant& constant = entry.second;
+        // A file that declares another place for the constant was written for another layout.
+        if (constant.offset >= 0 && constant.offset != symbol->m_offset)
+        {
+            Logger::log(LOG_MESSAGE, wxString::Format("FirmwareConfigLoader: MSQ constant %s at offset %ld, "
+                                                      "the description has it at %d: left out",
+                                                      entry.first, constant.offset, symbol->m_offset));
+            continue;
+        }
+        const long count = symbol->m_order != 0 ? static_cast<long>(symbol->m_shape[0]) * symbol->m_shape[1] : 1;
+        if (static_cast<long>(constant.values.size()) != count)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("constant %s holds %zu values, %ld expected", entry.first,
+                                          constant.values.size(), count));
+            fits = false;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(count) * symbol->elementSize();
+        Symbol at(*symbol);
+        at.m_offset = 0;
+        ElementWrite write{symbol->m_pageNo, symbol->m_offset, std::vector<unsigned char>(length, 0)};
+        double lo = 0, hi = 0;
+        symbol->rawRange(lo, hi);
+        for (long i = 0; i < count; ++i)
+        {
+            const double value = constant.values[static_cast<size_t>(i)];
+            const double raw = symbol->valueToRaw(value);
+            const double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
+            // Held to its type's limits, a value out of range would reach the ECU as another one.
+            if (!std::isfinite(raw) || (!symbol->m_float && (rounded < lo || rounded > hi)) ||
+                !at.writeValue(value, write.bytes.data(), length, static_cast<int>(i)))
+            {
+                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                             wxString::Format("constant %s value %g (element %ld) does not fit its %d-byte %s",
+                                              entry.first, value, i, symbol->elementSize(),
+                                              symbol->m_signed ? "signed type" : "type"));
+                fits = false;
+                break;
+            }
+        }
+        if (fits)
+            writes.push_back(std::move(write));
+    }
+    return fits;
 }
 
 bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
@@ -430,6 +530,11 @@ void FirmwareConfigLoader::calculateTables()
                                                       symbol->m_offset, static_cast<int>(size)));
         if (m.Contains("_"))
             continue;
+        if (isWide(*symbol))
+        {
+            convertWideTable(symbols, *symbol);
+            continue;
+        }
         QuorMatrix<unsigned char>* fileTable = m_configData->getTable(m);
         if (fileTable == nullptr)
         {
@@ -543,9 +648,111 @@ void FirmwareConfigLoader::calculateTables()
     }
 }
 
+bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& fileName,
+                                      QuorMatrix<unsigned char>& image)
+{
+    const TableRowBytes* rows = m_configData->getTableRows(fileName);
+    if (rows == nullptr)
+        return false;
+    const int size = symbol.elementSize();
+    const size_t rowBytes = static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * size;
+    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
+    const wxString file = m_configData->getFileName();
+    const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName, symbol.m_shape[1],
+                                           symbol.m_shape[0], size, size == 1 ? "" : "s");
+    bool whole = true;
+    if (rows->size() != rowCount)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: the file has %zu rows", what, rows->size()));
+        whole = false;
+    }
+    for (size_t r = 0; r < rows->size() && r < rowCount; ++r)
+        if ((*rows)[r].size() != rowBytes)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: row %zX holds %zu bytes, %zu expected", what, r, (*rows)[r].size(),
+                                          rowBytes));
+            whole = false;
+        }
+    const size_t total = rowBytes * rowCount;
+    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
+        whole = false;
+    }
+    if (!whole || total == 0)
+        return false;
+    // The image keeps the bytes in the order of the ECU's page; its shape only has to hold them all.
+    const unsigned cols = static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
+    image.init(static_cast<unsigned>((total + cols - 1) / cols), cols, 0);
+    size_t at = 0;
+    for (size_t r = 0; r < rowCount; ++r)
+        for (unsigned char byte : (*rows)[r])
+            image.set(static_cast<unsigned>(at++), byte);
+    return true;
+}
+
+void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Symbol& symbol)
+{
+    const wxString m = symbol.getName();
+    // Wide values are taken only as they are: the fitting onto other axes works on byte tables.
+    QuorMatrix<unsigned char> image;
+    if (!exactImage(symbol, m, image))
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() no whole wide table: " + m);
+        return;
+    }
+    const Symbol xBin = getXBinSymbol(symbols, m);
+    const Symbol yBin = getYBinSymbol(symbols, m);
+    QuorMatrix<unsigned char> xImage, yImage;
+    const auto fileAxis = [this](const wxString& map, bool x) {
+        return firstAxisName(map, x, [this](const wxString& n) { return m_configData->getTable(n) != nullptr; });
+    };
+    const wxString xName = fileAxis(m, true);
+    const wxString yName = fileAxis(m, false);
+    const bool xWhole = xBin.m_loaded && !xName.empty() && exactImage(xBin, xName, xImage);
+    const bool yWhole = yBin.m_loaded && !yName.empty() && exactImage(yBin, yName, yImage);
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload wide table: " + m);
+    m_configData->setConvertedTable(symbol, image);
+    if (xWhole)
+    {
+        m_configData->setConvertedTable(xBin, xImage);
+        m_configData->setXaxisName(m, xBin.getName());
+    }
+    if (yWhole)
+    {
+        m_configData->setConvertedTable(yBin, yImage);
+        m_configData->setYaxisName(m, yBin.getName());
+    }
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
                                                       const QuorMatrix<unsigned char>& table) const
 {
+    if (isWide(symbol))
+    {
+        // The image holds each value's bytes as the ECU does; the symbol reads them back as values.
+        std::vector<unsigned char> bytes(table.size());
+        for (unsigned i = 0; i < table.size(); ++i)
+            bytes[i] = table.get(i);
+        Symbol at(symbol);
+        at.m_offset = 0;
+        auto* result = new QuorMatrix<double>(static_cast<unsigned>(std::max(symbol.m_shape[1], 1)),
+                                              static_cast<unsigned>(std::max(symbol.m_shape[0], 1)), 0.0);
+        for (unsigned i = 0; i < result->size(); ++i)
+        {
+            double value = 0;
+            if (!at.readValue(bytes.data(), bytes.size(), value, static_cast<int>(i)))
+            {
+                delete result;
+                return nullptr;
+            }
+            result->set(i, value);
+        }
+        return result;
+    }
     auto* result = new QuorMatrix<double>(table.getRowCount(), table.getColCount(), 0.0);
     if (!symbol.m_exprFromRaw.empty() || !symbol.m_exprToRaw.empty())
         QuorMatrixHelper::convert(table, *result, symbol.m_exprFromRaw);
@@ -555,12 +762,34 @@ QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
     return result;
 }
 
+QuorMatrix<double>* FirmwareConfigLoader::msqUserTable(const Symbol& symbol) const
+{
+    if (!isWide(symbol))
+        return nullptr;
+    // The MSQ reader takes the fuel map for table "j"; its values stand under the map's own name.
+    const MsqConstant* constant = m_configData->getMsqConstant(symbol.getName());
+    if (constant == nullptr && symbol.getName() == "j")
+        constant = m_configData->getMsqConstant(ConfigParserMSQ::MAP_NAME);
+    const long count = static_cast<long>(symbol.m_shape[0]) * symbol.m_shape[1];
+    if (constant == nullptr || static_cast<long>(constant->values.size()) != count || count <= 0 ||
+        symbol.m_shape[0] > static_cast<int>(QuorMatrix<double>::MaxCols) ||
+        symbol.m_shape[1] > static_cast<int>(QuorMatrix<double>::MaxRows))
+        return nullptr;
+    auto* result = new QuorMatrix<double>(static_cast<unsigned>(symbol.m_shape[1]),
+                                          static_cast<unsigned>(symbol.m_shape[0]), 0.0);
+    for (unsigned i = 0; i < result->size(); ++i)
+        result->set(i, constant->values[i]);
+    return result;
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol)
 {
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->m_alias);
-    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+    if (table == nullptr)
+        return msqUserTable(*symbol);
+    return toUserTable(*symbol, *table);
 }
 
 QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
@@ -569,5 +798,7 @@ QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->getName());
-    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+    if (table == nullptr)
+        return msqUserTable(*symbol);
+    return toUserTable(*symbol, *table);
 }

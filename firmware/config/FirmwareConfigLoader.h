@@ -13,6 +13,8 @@
 
 #include <wx/arrstr.h>
 
+#include <vector>
+
 class FirmwareConfigData;
 class STDataModelBase;
 
@@ -39,6 +41,8 @@ public:
     bool isMSQ(const wxArrayString& files) const;
     /// Reads MSQ files; false when none could be read or one was refused.
     bool parseMSQ(const wxArrayString& files);
+    /// The same with the load halving given and whether the destination's fuel map is wider than a byte.
+    bool parseMSQ(const wxArrayString& files, bool highBoost, bool wideMap);
     /// Reads configuration text; true when the file's identity is valid.
     bool parseCfg(const wxArrayString& files);
     /// Reads the destination's firmware header into m_headerSymbols; false when there is none.
@@ -49,8 +53,10 @@ public:
     /// True when the file cannot be shown to come from the destination ECU.
     bool isAlienConfig();
 
-    /// Fits the tables and writes everything into the image. False, with nothing written, when a scalar
-    /// does not fit its byte.
+    /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
+    /// in getErrors(), when a scalar does not fit its byte, a 16- or 32-bit table of the file is not whole,
+    /// or an MSQ value does not fit its element. An MSQ file's constants of 16 or 32 bits that the
+    /// description names are written whole, from their physical values, over the fitted fuel map.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -89,10 +95,31 @@ public:
     FirmwareConfigData* m_configData;
 
 private:
+    /// The bytes of one element or constant, most significant first, at their place.
+    struct ElementWrite
+    {
+        int page;
+        int offset;
+        std::vector<unsigned char> bytes;
+    };
+
+    /// The description's load without the axis tables that parseIni adds from the file.
+    bool loadDescription();
+    /// The bytes of the MSQ constants of 16 or 32 bits the description names; false, with the reasons
+    /// in m_errors, when one holds another number of values or a value its type cannot hold.
+    bool wideMsqValues(std::vector<ElementWrite>& writes);
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);
     void takeDestinationIdentity();
     QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
+    /// A 16- or 32-bit table as an MSQ file gives it (its values are physical already); null otherwise.
+    QuorMatrix<double>* msqUserTable(const Symbol& symbol) const;
+    /// The bytes the file's table `fileName` gives for `symbol`, in page order: every row exactly the
+    /// symbol's columns times its value size, exactly its row count. False when the file has no such
+    /// table, and false with the reason in m_errors when a row is short or long or rows are missing.
+    bool exactImage(const Symbol& symbol, const wxString& fileName, QuorMatrix<unsigned char>& image);
+    /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
+    void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
 
     MTConfigLoadOptions m_loadOptions;
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and

@@ -117,6 +117,7 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
         {"u16Table", false, 2, {500, 65535, 256}},
         {"s08Table", true, 1, {-5, 127, -128}},
         {"s16Table", true, 2, {-300, 32767, -32768}},
+        {"s32Table", true, 4, {-70000, 2147483647, -2147483648.0}},
     };
     VEZADescriptor layout;
     layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
@@ -130,6 +131,15 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
         s->setType(cases[i].isSigned, cases[i].size, false);
         for (size_t c = 0; c < cases[i].values.size(); ++c)
             model.setModelData(*s, 0, static_cast<unsigned>(c), cases[i].values[c]);
+    }
+    // Scalars wider than a byte are written whole too.
+    const std::vector<Case> scalars = {
+        {"u16Scalar", false, 2, {65535}}, {"s16Scalar", true, 2, {-1234}}, {"u32Scalar", false, 4, {4000000000.0}}};
+    for (size_t i = 0; i < scalars.size(); ++i)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createScalar(scalars[i].name, 0, 100 + static_cast<int>(i) * 4, -1));
+        s->setType(scalars[i].isSigned, scalars[i].size, false);
+        model.setScalarValue(s, scalars[i].values[0]);
     }
     TempDir dir;
     const wxString path = dir.file("typed.msq");
@@ -148,7 +158,8 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
             while (numbers >> value)
                 read[constant->GetAttribute("name")].push_back(value);
         }
-    for (const Case& c : cases)
-        EXPECT_EQ(read[c.name], c.values) << c.name;
+    for (const std::vector<Case>* all : {&cases, &scalars})
+        for (const Case& c : *all)
+            EXPECT_EQ(read[c.name], c.values) << c.name;
     registry.clear();
 }

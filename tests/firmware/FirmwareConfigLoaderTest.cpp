@@ -1,5 +1,8 @@
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "common/QuorMatrixHelper.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "tests/firmware/FirmwareTestSupport.h"
@@ -353,4 +356,251 @@ TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
     EXPECT_NE(0x64, expected.get(0, 0));
     EXPECT_EQ(expected.get(7, 7), l->get(7, 7));
     EXPECT_EQ(expected.get(0, 0), l->get(0, 0));
+}
+
+namespace {
+// Firmware 1.4.1 keeps values wider than a byte: a 16-bit table "w" of 18 columns (36 bytes a row) with its
+// 16-bit axis, a signed 16-bit curve "s" of 20 values, a 16-bit fuel map and 16- and 32-bit scalars.
+struct WideLoaderFixture : public LoaderFixture
+{
+    WideLoaderFixture() : model(source.getSymbolTable(), nullptr)
+    {
+        destination = k7("1.4.1", "v1_77");
+        EXPECT_TRUE(MTConfigHelper::parseMTConfigData(destination, &source, false, options));
+        for (unsigned r = 0; r < 2; ++r)
+            for (unsigned c = 0; c < 18; ++c)
+                set("w", r, c, 1000 * r + 3000 + 257 * c);
+        for (unsigned c = 0; c < 18; ++c)
+            set("w_r", 0, c, 500 + 400 * c);
+        for (unsigned c = 0; c < 20; ++c)
+            set("s", 0, c, -4000.5 + 417 * c);
+        for (unsigned c = 0; c < 8; ++c)
+            set("veTable", c / 4, c % 4, 25.5 + 30.1 * c);
+        for (unsigned c = 0; c < 4; ++c)
+            set("rpmBinsVE", 0, c, 1000 + 1000 * c);
+        set("mapBinsVE", 0, 0, 40);
+        set("mapBinsVE", 0, 1, 100);
+        set("inj_size", 0, 0, 1250);
+        set("trim", 0, 0, -1234);
+        set("lead", 0, 0, -70000);
+        set("idle", 0, 0, 9);
+    }
+
+    const Symbol& symbol(const wxString& name)
+    {
+        const Symbol* s = source.getSymbol(name);
+        EXPECT_NE(nullptr, s) << name;
+        static Symbol none;
+        return s ? *s : none;
+    }
+    void set(const wxString& name, unsigned row, unsigned col, double value)
+    {
+        model.setModelData(symbol(name), row, col, value);
+    }
+    /// Every byte the symbol occupies in the image.
+    std::vector<int> bytesOf(STDataModelSerial& image, const wxString& name)
+    {
+        const Symbol& s = symbol(name);
+        const int count = (s.m_order ? s.m_shape[0] * s.m_shape[1] : 1) * s.elementSize();
+        std::vector<int> bytes;
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(image.getRawData(s.m_pageNo, s.m_offset + i));
+        return bytes;
+    }
+
+    MTConfigData source;
+    STDataModelSerial model;
+};
+
+// The bytes configuration text holds for a table row: each value most significant byte first.
+std::string wideRow(const std::vector<unsigned>& values)
+{
+    std::string text;
+    for (unsigned v : values)
+    {
+        char cell[8];
+        snprintf(cell, sizeof cell, "%s%02X %02X", text.empty() ? "" : " ", (v >> 8) & 0xFF, v & 0xFF);
+        text += cell;
+    }
+    return text;
+}
+
+std::vector<unsigned> counting(unsigned count, unsigned base)
+{
+    std::vector<unsigned> values;
+    for (unsigned i = 0; i < count; ++i)
+        values.push_back(base + 300 * i);
+    return values;
+}
+} // namespace
+
+// The configuration text writes a 16-bit row of 18 columns as 36 bytes: the whole row comes back, axis and
+// signed curve too, where the first 32 bytes used to be kept and the rest dropped.
+TEST_F(WideLoaderFixture, WideTablesOfTextComeBackWholeWhateverTheirWidth)
+{
+    const wxString path = work.file("wide.quorcfg");
+    STDataIOQuorCfg writer(&model);
+    ASSERT_TRUE(writer.saveTo("#Version: 1.4.1\n#SerialNumber: v1_77", SymbolArray(), &source.getSymbolMgr(),
+                              path, false));
+    ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
+    STDataModelSerial loaded(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
+    for (const char* name : {"w", "w_r", "s"})
+        EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
+    EXPECT_DOUBLE_EQ(loaded.getViewerData(symbol("w"), 1, 17), 1000 + 3000 + 257 * 17);
+    EXPECT_DOUBLE_EQ(loaded.getViewerData(symbol("s"), 0, 19), -4000.5 + 417 * 19);
+
+    // The table import reads the same values.
+    std::unique_ptr<QuorMatrix<double>> user(loader.getUserTable("w"));
+    ASSERT_NE(nullptr, user);
+    ASSERT_EQ(2u, user->getRowCount());
+    ASSERT_EQ(18u, user->getColCount());
+    EXPECT_DOUBLE_EQ(4000 + 257 * 17, user->get(1, 17));
+    std::unique_ptr<QuorMatrix<double>> axis(loader.getUserTable("w_r"));
+    ASSERT_NE(nullptr, axis);
+    EXPECT_DOUBLE_EQ(500 + 400 * 17, axis->get(17));
+}
+
+TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWritten)
+{
+    const std::string header = "#Version: 1.4.1\n#SerialNumber: v1_77\nrpm_limit=3C\n";
+    const std::string whole = "w[0]=" + wideRow(counting(18, 100)) + "\n";
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n", "row 1 holds 34 bytes, 36"},
+        {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n", "row 1 holds 38 bytes, 36"},
+        {"a row one byte short", whole + "w[1]=" + wideRow(counting(18, 7)).substr(3) + "\n",
+         "row 1 holds 35 bytes"},
+        {"a missing row", whole, "the file has 1 rows"},
+        {"a row between others missing", whole + "w[2]=" + wideRow(counting(18, 7)) + "\n",
+         "the file has 3 rows"},
+        {"an axis one value short", whole + "w[1]=" + wideRow(counting(18, 7)) + "\nw[r]=" +
+                                        wideRow(counting(17, 7)) + "\n",
+         "table w_r (1 x 18 values of 2 bytes): row 0 holds 34 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        ASSERT_TRUE(reader.parse(oneFile(write(header + c.lines)))) << reader.getErrors().toString();
+        STDataModelSerial image(target.getSymbolTable(), nullptr);
+        EXPECT_FALSE(reader.load(&image));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.error))
+            << reader.getErrors().toString();
+        EXPECT_EQ(0, image.getDirtyCount());
+    }
+
+    // A row longer than any table row (32 values of 4 bytes) is refused as it is read.
+    ASSERT_FALSE(loader.parse(oneFile(write(header + "w[0]=" + hexRow(129, 1, 1) + "\n"))));
+    EXPECT_TRUE(hasError(loader.getErrors(), ConfigReadError::OUT_OF_RANGE, "holds 129 bytes"))
+        << loader.getErrors().toString();
+}
+
+// The MSQ writer writes every constant as its physical value; the import gives each 16- or 32-bit one all
+// its bytes again, where only the fuel map's low bytes used to be taken and no scalar at all.
+TEST_F(WideLoaderFixture, WideMsqValuesComeBackWholeFromTheProgramsOwnExport)
+{
+    VEZADescriptor layout;
+    layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    const wxString path = work.file("wide.msq");
+    STDataIOMSQ writer(&source.getSymbolMgr(), &layout, oneFile(path));
+    writer.setModel(&model);
+    ASSERT_TRUE(writer.writeAllData()) << writer.getError();
+
+    ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
+    STDataModelSerial loaded(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
+    for (const char* name : {"veTable", "inj_size", "trim", "lead", "w", "w_r", "s"})
+        EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
+    double value = 0;
+    ASSERT_TRUE(loaded.getValue("inj_size", &value, nullptr));
+    EXPECT_DOUBLE_EQ(1250, value);
+    ASSERT_TRUE(loaded.getValue("trim", &value, nullptr));
+    EXPECT_DOUBLE_EQ(-1234, value);
+    ASSERT_TRUE(loaded.getValue("lead", &value, nullptr));
+    EXPECT_DOUBLE_EQ(-70000, value);
+    EXPECT_NEAR(25.5 + 30.1 * 7, loaded.getViewerData(symbol("veTable"), 1, 3), 1e-9);
+
+    // The table import of the 16-bit map takes the file's values.
+    std::unique_ptr<QuorMatrix<double>> map(loader.getUserTable("veTable"));
+    ASSERT_NE(nullptr, map);
+    EXPECT_NEAR(25.5 + 30.1 * 7, map->get(1, 3), 1e-9);
+}
+
+TEST_F(WideLoaderFixture, MsqValuesTheirElementsCannotHoldAreRefusedAndNothingIsWritten)
+{
+    const auto file = [](const std::string& extra) {
+        return "<msq>\n <page number=\"1\">\n"
+               "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n"
+               "     300.0 25.5 6553.5 0.0\n     1.0 2.0 3.0 4.0\n     </constant>\n"
+               "  <constant name=\"rpmBinsVE\" rows=\"4\" offset=\"164\">\n     1000\n     2000\n"
+               "     3000\n     4000\n     </constant>\n"
+               "  <constant name=\"mapBinsVE\" rows=\"2\" offset=\"168\">\n     40\n     100\n"
+               "     </constant>\n" +
+               extra + " </page>\n</msq>\n";
+    };
+    // Nineteen curve values in range, the last one a step beyond the signed 16-bit limit (raw 32768).
+    std::string beyond = "<constant name=\"s\" rows=\"20\" offset=\"108\">\n";
+    for (int i = 0; i < 19; ++i)
+        beyond += "     " + std::to_string(i) + ".5\n";
+    beyond += "     16384.0\n     </constant>\n";
+    struct Case
+    {
+        const char* what;
+        std::string constant;
+        const char* error; // empty: loads
+    };
+    const std::vector<Case> cases = {
+        {"u16 above 65535", "<constant name=\"inj_size\" offset=\"170\">65536</constant>\n", "inj_size value 65536"},
+        {"u16 negative", "<constant name=\"inj_size\" offset=\"170\">-1</constant>\n", "inj_size value -1"},
+        {"s16 below -32768", "<constant name=\"trim\" offset=\"172\">-32769</constant>\n", "trim value -32769"},
+        {"s32 beyond 2^31", "<constant name=\"lead\" offset=\"174\">2147483648</constant>\n", "lead value"},
+        {"a 16-bit cell beyond its type", beyond, "s value 16384 (element 19)"},
+        {"a 16-bit table short of values", "<constant name=\"w_r\" rows=\"18\" offset=\"72\">\n 1 2 3\n</constant>\n",
+         "w_r holds 3 values, 18 expected"},
+        {"the limits themselves",
+         "<constant name=\"inj_size\" offset=\"170\">65535</constant>\n"
+         "<constant name=\"trim\" offset=\"172\">-32768</constant>\n",
+         ""},
+        {"another layout's offset", "<constant name=\"inj_size\" offset=\"12\">99999</constant>\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        ASSERT_TRUE(reader.parse(oneFile(write(file(c.constant), "tune.msq")))) << reader.getErrors().toString();
+        STDataModelSerial image(target.getSymbolTable(), nullptr);
+        const bool loaded = reader.load(&image);
+        const Symbol* injSize = target.getSymbol("inj_size");
+        ASSERT_NE(nullptr, injSize);
+        if (*c.error)
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.error))
+                << reader.getErrors().toString();
+            EXPECT_EQ(0, image.getDirtyCount());
+        }
+        else
+        {
+            ASSERT_TRUE(loaded) << reader.getErrors().toString();
+            // The map's 300.0 % is raw 3000, beyond a byte: whole in both bytes.
+            EXPECT_DOUBLE_EQ(300.0, image.getViewerData(*target.getSymbol("veTable"), 0, 0));
+            double value = 0;
+            ASSERT_TRUE(image.getValue("inj_size", &value, nullptr));
+            EXPECT_DOUBLE_EQ(std::string(c.what) == "the limits themselves" ? 65535 : 0, value);
+        }
+    }
 }
