@@ -599,7 +599,8 @@ int STDataModelSerial::rawElementOffset(const Symbol& symbol, unsigned row, unsi
                                         const char* caller) const
 {
     auto refuse = [&](const wxString& why) {
-        Logger::log(LOG_ERROR, wxString("STDataModelSerial::") + caller + "() - " + symbol.getName() + ": " + why);
+        Logger::log(LOG_ERROR,
+                    wxString("STDataModelSerial::") + caller + "() - " + symbol.getName() + ": " + why);
         return -1;
     };
     if (!isPageValid(symbol.m_pageNo))

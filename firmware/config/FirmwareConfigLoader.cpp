@@ -277,7 +277,8 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
     // Last, so that these whole values stand over the byte map fitted from the same file.
     for (const ElementWrite& write : wide)
         for (size_t i = 0; i < write.bytes.size(); ++i)
-            model->setRawData(write.bytes[i], write.page, write.offset + static_cast<int>(i), USER_FORCE_WRITE);
+            model->setRawData(write.bytes[i], write.page, write.offset + static_cast<int>(i),
+                              USER_FORCE_WRITE);
     return true;
 }
 
@@ -301,7 +302,8 @@ bool FirmwareConfigLoader::wideMsqValues(std::vector<ElementWrite>& writes)
                                                       entry.first, constant.offset, symbol->m_offset));
             continue;
         }
-        const long count = symbol->m_order != 0 ? static_cast<long>(symbol->m_shape[0]) * symbol->m_shape[1] : 1;
+        const long count =
+            symbol->m_order != 0 ? static_cast<long>(symbol->m_shape[0]) * symbol->m_shape[1] : 1;
         if (static_cast<long>(constant.values.size()) != count)
         {
             m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
@@ -325,10 +327,11 @@ bool FirmwareConfigLoader::wideMsqValues(std::vector<ElementWrite>& writes)
             if (!std::isfinite(raw) || (!symbol->m_float && (rounded < lo || rounded > hi)) ||
                 !at.writeValue(value, write.bytes.data(), length, static_cast<int>(i)))
             {
-                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                             wxString::Format("constant %s value %g (element %ld) does not fit its %d-byte %s",
-                                              entry.first, value, i, symbol->elementSize(),
-                                              symbol->m_signed ? "signed type" : "type"));
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, file, 0,
+                    wxString::Format("constant %s value %g (element %ld) does not fit its %d-byte %s",
+                                     entry.first, value, i, symbol->elementSize(),
+                                     symbol->m_signed ? "signed type" : "type"));
                 fits = false;
                 break;
             }
@@ -658,8 +661,8 @@ bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& file
     const size_t rowBytes = static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * size;
     const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
     const wxString file = m_configData->getFileName();
-    const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName, symbol.m_shape[1],
-                                           symbol.m_shape[0], size, size == 1 ? "" : "s");
+    const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName,
+                                           symbol.m_shape[1], symbol.m_shape[0], size, size == 1 ? "" : "s");
     bool whole = true;
     if (rows->size() != rowCount)
     {
@@ -671,8 +674,8 @@ bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& file
         if ((*rows)[r].size() != rowBytes)
         {
             m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                         wxString::Format("%s: row %zX holds %zu bytes, %zu expected", what, r, (*rows)[r].size(),
-                                          rowBytes));
+                         wxString::Format("%s: row %zX holds %zu bytes, %zu expected", what, r,
+                                          (*rows)[r].size(), rowBytes));
             whole = false;
         }
     const size_t total = rowBytes * rowCount;
@@ -708,7 +711,8 @@ void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Sy
     const Symbol yBin = getYBinSymbol(symbols, m);
     QuorMatrix<unsigned char> xImage, yImage;
     const auto fileAxis = [this](const wxString& map, bool x) {
-        return firstAxisName(map, x, [this](const wxString& n) { return m_configData->getTable(n) != nullptr; });
+        return firstAxisName(map, x,
+                             [this](const wxString& n) { return m_configData->getTable(n) != nullptr; });
     };
     const wxString xName = fileAxis(m, true);
     const wxString yName = fileAxis(m, false);

@@ -133,11 +133,13 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
             model.setModelData(*s, 0, static_cast<unsigned>(c), cases[i].values[c]);
     }
     // Scalars wider than a byte are written whole too.
-    const std::vector<Case> scalars = {
-        {"u16Scalar", false, 2, {65535}}, {"s16Scalar", true, 2, {-1234}}, {"u32Scalar", false, 4, {4000000000.0}}};
+    const std::vector<Case> scalars = {{"u16Scalar", false, 2, {65535}},
+                                       {"s16Scalar", true, 2, {-1234}},
+                                       {"u32Scalar", false, 4, {4000000000.0}}};
     for (size_t i = 0; i < scalars.size(); ++i)
     {
-        Symbol* s = registry.addSymbol(Symbol::createScalar(scalars[i].name, 0, 100 + static_cast<int>(i) * 4, -1));
+        Symbol* s =
+            registry.addSymbol(Symbol::createScalar(scalars[i].name, 0, 100 + static_cast<int>(i) * 4, -1));
         s->setType(scalars[i].isSigned, scalars[i].size, false);
         model.setScalarValue(s, scalars[i].values[0]);
     }

@@ -472,15 +472,17 @@ TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWrit
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n", "row 1 holds 34 bytes, 36"},
-        {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n", "row 1 holds 38 bytes, 36"},
+        {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n",
+         "row 1 holds 34 bytes, 36"},
+        {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n",
+         "row 1 holds 38 bytes, 36"},
         {"a row one byte short", whole + "w[1]=" + wideRow(counting(18, 7)).substr(3) + "\n",
          "row 1 holds 35 bytes"},
         {"a missing row", whole, "the file has 1 rows"},
         {"a row between others missing", whole + "w[2]=" + wideRow(counting(18, 7)) + "\n",
          "the file has 3 rows"},
-        {"an axis one value short", whole + "w[1]=" + wideRow(counting(18, 7)) + "\nw[r]=" +
-                                        wideRow(counting(17, 7)) + "\n",
+        {"an axis one value short",
+         whole + "w[1]=" + wideRow(counting(18, 7)) + "\nw[r]=" + wideRow(counting(17, 7)) + "\n",
          "table w_r (1 x 18 values of 2 bytes): row 0 holds 34 bytes"},
     };
     for (const Case& c : cases)
@@ -560,12 +562,15 @@ TEST_F(WideLoaderFixture, MsqValuesTheirElementsCannotHoldAreRefusedAndNothingIs
         const char* error; // empty: loads
     };
     const std::vector<Case> cases = {
-        {"u16 above 65535", "<constant name=\"inj_size\" offset=\"170\">65536</constant>\n", "inj_size value 65536"},
+        {"u16 above 65535", "<constant name=\"inj_size\" offset=\"170\">65536</constant>\n",
+         "inj_size value 65536"},
         {"u16 negative", "<constant name=\"inj_size\" offset=\"170\">-1</constant>\n", "inj_size value -1"},
-        {"s16 below -32768", "<constant name=\"trim\" offset=\"172\">-32769</constant>\n", "trim value -32769"},
+        {"s16 below -32768", "<constant name=\"trim\" offset=\"172\">-32769</constant>\n",
+         "trim value -32769"},
         {"s32 beyond 2^31", "<constant name=\"lead\" offset=\"174\">2147483648</constant>\n", "lead value"},
         {"a 16-bit cell beyond its type", beyond, "s value 16384 (element 19)"},
-        {"a 16-bit table short of values", "<constant name=\"w_r\" rows=\"18\" offset=\"72\">\n 1 2 3\n</constant>\n",
+        {"a 16-bit table short of values",
+         "<constant name=\"w_r\" rows=\"18\" offset=\"72\">\n 1 2 3\n</constant>\n",
          "w_r holds 3 values, 18 expected"},
         {"the limits themselves",
          "<constant name=\"inj_size\" offset=\"170\">65535</constant>\n"
@@ -581,7 +586,8 @@ TEST_F(WideLoaderFixture, MsqValuesTheirElementsCannotHoldAreRefusedAndNothingIs
         reader.setLoadOptions(options);
         reader.setDestinationFwInfo(&destination);
         reader.setMTConfigData(&target);
-        ASSERT_TRUE(reader.parse(oneFile(write(file(c.constant), "tune.msq")))) << reader.getErrors().toString();
+        ASSERT_TRUE(reader.parse(oneFile(write(file(c.constant), "tune.msq"))))
+            << reader.getErrors().toString();
         STDataModelSerial image(target.getSymbolTable(), nullptr);
         const bool loaded = reader.load(&image);
         const Symbol* injSize = target.getSymbol("inj_size");
