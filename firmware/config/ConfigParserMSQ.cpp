@@ -258,8 +258,11 @@ void ConfigParserMSQ::endConstant()
 void ConfigParserMSQ::parseLine()
 {
     m_line.Trim(true).Trim(false);
-    Logger::log(LOG_MESSAGE,
-                wxString::Format("ConfigParserMSQ::parseLine() %i line: ", m_inConstant ? 1 : 0) + m_line);
+    // Once the map is read, the rest of the file only gives constants' values: not worth a line each.
+    if (m_state != DONE)
+        Logger::log(LOG_MESSAGE,
+                    wxString::Format("ConfigParserMSQ::parseLine() %i line: ", m_inConstant ? 1 : 0) +
+                        m_line);
     if (!m_inConstant)
     {
         if (isStartOfConstant())

@@ -143,6 +143,11 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
         s->setType(scalars[i].isSigned, scalars[i].size, false);
         model.setScalarValue(s, scalars[i].values[0]);
     }
+    // A quarter step that the description's digits (none) do not show is written with the decimals it needs.
+    Symbol* quarter = registry.addSymbol(Symbol::createScalar("quarterScalar", 0, 120, -1));
+    quarter->setType(false, 2, false);
+    quarter->setFormat(0.25, 0, 0, 16383.75, 0);
+    model.setScalarValue(quarter, 4000.75);
     TempDir dir;
     const wxString path = dir.file("typed.msq");
     STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
@@ -163,5 +168,6 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
     for (const std::vector<Case>* all : {&cases, &scalars})
         for (const Case& c : *all)
             EXPECT_EQ(read[c.name], c.values) << c.name;
+    EXPECT_EQ(read["quarterScalar"], std::vector<double>({4000.75}));
     registry.clear();
 }

@@ -384,6 +384,7 @@ struct WideLoaderFixture : public LoaderFixture
         set("trim", 0, 0, -1234);
         set("lead", 0, 0, -70000);
         set("idle", 0, 0, 9);
+        set("twidth", 0, 0, 4000.75);
     }
 
     const Symbol& symbol(const wxString& name)
@@ -521,7 +522,7 @@ TEST_F(WideLoaderFixture, WideMsqValuesComeBackWholeFromTheProgramsOwnExport)
     ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
     STDataModelSerial loaded(description.getSymbolTable(), nullptr);
     ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
-    for (const char* name : {"veTable", "inj_size", "trim", "lead", "w", "w_r", "s"})
+    for (const char* name : {"veTable", "inj_size", "trim", "lead", "twidth", "w", "w_r", "s"})
         EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
     double value = 0;
     ASSERT_TRUE(loaded.getValue("inj_size", &value, nullptr));
@@ -530,6 +531,10 @@ TEST_F(WideLoaderFixture, WideMsqValuesComeBackWholeFromTheProgramsOwnExport)
     EXPECT_DOUBLE_EQ(-1234, value);
     ASSERT_TRUE(loaded.getValue("lead", &value, nullptr));
     EXPECT_DOUBLE_EQ(-70000, value);
+    // Its description shows no decimals; the file holds the quarter step all the same.
+    EXPECT_TRUE(TempDir::read(path).find(">4000.75</constant>") != std::string::npos);
+    ASSERT_TRUE(loaded.getValue("twidth", &value, nullptr));
+    EXPECT_DOUBLE_EQ(4000.75, value);
     EXPECT_NEAR(25.5 + 30.1 * 7, loaded.getViewerData(symbol("veTable"), 1, 3), 1e-9);
 
     // The table import of the 16-bit map takes the file's values.
