@@ -6,7 +6,6 @@
 #include "firmware/config/FirmwareConfigData.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 const char* const ConfigParserMSQ::MAP_NAME = "veTable";
@@ -26,18 +25,6 @@ bool readLeadingNumber(const wxString& text, long& value)
     errno = 0;
     value = std::strtol(begin, &end, 10);
     return end != begin && errno != ERANGE;
-}
-
-// The value of an attribute written name="value" on the line; empty when the line has none.
-wxString attribute(const wxString& line, const wxString& name)
-{
-    const wxString key = " " + name + "=\"";
-    const int at = line.Find(key);
-    if (at == wxNOT_FOUND)
-        return wxString();
-    const wxString rest = line.Mid(static_cast<size_t>(at) + key.length());
-    const int close = rest.Find('"');
-    return close == wxNOT_FOUND ? wxString() : rest.Left(static_cast<size_t>(close));
 }
 } // namespace
 
@@ -135,10 +122,9 @@ void ConfigParserMSQ::parseTableData()
     for (const wxString& token : tokens)
     {
         long value = 0;
+        // Whether a value fits is the loader's to judge: the destination's map may be wider than a byte.
         if (!readLeadingNumber(token, value))
             report(ConfigReadError::MALFORMED_NUMBER, "map value \"" + token + "\"");
-        else if (!m_wideMap && (value < 0 || value > 255))
-            report(ConfigReadError::OUT_OF_RANGE, "map value \"" + token + "\"");
     }
     m_data->addTableLineMSQ("j", m_row, tokens, -1);
     ++m_row;
@@ -152,65 +138,18 @@ void ConfigParserMSQ::parseAxis(const wxString& name)
     m_axisValues.Clear();
 }
 
-void ConfigParserMSQ::keepValues(const wxString& text)
-{
-    if (m_keptName.empty() || !m_keptNumeric)
-        return;
-    wxString values = text;
-    wxArrayString tokens;
-    Utils::tokenizeToArray(values, " \t", tokens);
-    for (const wxString& token : tokens)
-    {
-        double value = 0;
-        // Numbers of the file are written with "." whatever the locale; a text value (an option's name
-        // in some tools' files) is no raw number, and such a constant is left out.
-        if (!token.ToCDouble(&value) || !std::isfinite(value))
-        {
-            m_keptNumeric = false;
-            return;
-        }
-        if (m_kept.values.size() >= MAX_CONSTANT_VALUES)
-        {
-            report(ConfigReadError::OUT_OF_RANGE, wxString::Format("constant %s holds more than %zu values",
-                                                                   m_keptName, MAX_CONSTANT_VALUES));
-            m_keptNumeric = false;
-            return;
-        }
-        m_kept.values.push_back(value);
-    }
-}
-
 void ConfigParserMSQ::startConstant()
 {
     const wxString name = getTableName();
     Logger::log(LOG_MESSAGE, "ConfigParserMSQ::parseLine() tableName: " + name);
-    m_keptName = name;
-    m_kept = MsqConstant();
-    m_keptNumeric = !name.empty();
-    long offset = -1;
-    const wxString offsetText = attribute(m_line, "offset");
-    if (!offsetText.empty() && (!offsetText.ToLong(&offset) || offset < 0))
-        m_keptNumeric = false;
-    m_kept.offset = offset;
     // A constant whose value stands on its start line ends there; none of the map's parts is written so.
     if (m_line.Contains(END_TAG))
     {
-        const int open = m_line.Find('>');
-        const int close = m_line.Find(END_TAG);
-        if (open != wxNOT_FOUND && close > open)
-            keepValues(m_line.Mid(static_cast<size_t>(open) + 1, static_cast<size_t>(close - open - 1)));
-        else
-            m_keptNumeric = false;
-        if (m_keptNumeric && !m_kept.values.empty())
-            m_data->addMsqConstant(m_keptName, m_kept);
-        m_keptName.clear();
-        if (m_state != DONE && (name == MAP_NAME || name == RPM_AXIS_NAME || name == LOAD_AXIS_NAME))
+        if (name == MAP_NAME || name == RPM_AXIS_NAME || name == LOAD_AXIS_NAME)
             report(ConfigReadError::BAD_LINE, "constant " + name + " on one line");
         return;
     }
     m_inConstant = true;
-    if (m_state == DONE)
-        return;
     // Each part is recognised by its name: other constants between them are no axes.
     if (name == MAP_NAME && !m_haveMap)
         m_state = IN_MAP;
@@ -225,9 +164,6 @@ void ConfigParserMSQ::startConstant()
 void ConfigParserMSQ::endConstant()
 {
     m_inConstant = false;
-    if (m_keptNumeric && !m_kept.values.empty())
-        m_data->addMsqConstant(m_keptName, m_kept);
-    m_keptName.clear();
     switch (m_state)
     {
     case IN_MAP:
@@ -251,18 +187,16 @@ void ConfigParserMSQ::endConstant()
     default:
         break;
     }
-    if (m_state != DONE)
-        m_state = m_haveMap && m_haveRpmAxis && m_haveLoadAxis ? DONE : LOOKING;
+    m_state = m_haveMap && m_haveRpmAxis && m_haveLoadAxis ? DONE : LOOKING;
 }
 
 void ConfigParserMSQ::parseLine()
 {
     m_line.Trim(true).Trim(false);
-    // Once the map is read, the rest of the file only gives constants' values: not worth a line each.
-    if (m_state != DONE)
-        Logger::log(LOG_MESSAGE,
-                    wxString::Format("ConfigParserMSQ::parseLine() %i line: ", m_inConstant ? 1 : 0) +
-                        m_line);
+    if (m_state == DONE)
+        return;
+    Logger::log(LOG_MESSAGE,
+                wxString::Format("ConfigParserMSQ::parseLine() %i line: ", m_inConstant ? 1 : 0) + m_line);
     if (!m_inConstant)
     {
         if (isStartOfConstant())
@@ -274,7 +208,6 @@ void ConfigParserMSQ::parseLine()
         endConstant();
         return;
     }
-    keepValues(m_line);
     switch (m_state)
     {
     case IN_MAP:

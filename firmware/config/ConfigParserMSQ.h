@@ -1,15 +1,16 @@
 // ConfigParserMSQ: reads the main fuel map of an MSQ tune file — the constant "veTable" as table "j", and the
 // constants "rpmBinsVE" and "mapBinsVE" as its rpm axis "j_r" (in hundreds) and load axis "j_k" — into a
-// FirmwareConfigData, and keeps the values of every numeric constant of the file under its name, so that
-// values wider than a byte reach the configuration whole. It reads lines, not XML: a constant's start and
-// end tags stand on lines of their own with the values between them, or one line holds all three.
+// FirmwareConfigData. Nothing else of the file is read. The map's numbers are kept whole besides their bytes,
+// and the loader judges them against the width of the destination's map. It reads lines, not XML: a
+// constant's start and end tags stand on lines of their own, the values between them.
 #pragma once
 
 #include "firmware/config/ConfigReadError.h"
-#include "firmware/config/FirmwareConfigData.h"
 #include "parsers/ParserBase.h"
 
 #include <wx/arrstr.h>
+
+class FirmwareConfigData;
 
 class ConfigParserMSQ : public ParserBase
 {
@@ -20,19 +21,12 @@ public:
     static const char* const RPM_AXIS_NAME;
     static const char* const LOAD_AXIS_NAME;
 
-    /// The most values one constant may hold: more than a configuration page has bytes.
-    static constexpr size_t MAX_CONSTANT_VALUES = 1024;
-
     /// `data` is filled, never owned. With `highBoost` the load values are halved.
     ConfigParserMSQ(FirmwareConfigData* data, bool highBoost);
-
-    /// The destination keeps its fuel map in 16- or 32-bit values: map values are not held to a byte (the
-    /// map reaches the configuration by its name, at its own width).
-    void setWideMap(bool wide) { m_wideMap = wide; }
     ~ConfigParserMSQ() override = default;
 
     /// Reads the file: 0, -1 for an empty name, -2 when it cannot be read, ERROR_BAD_MAP when a value is
-    /// malformed or out of range, or the map or one of its axes is missing or cut short.
+    /// malformed or an axis value out of range, or the map or one of its axes is missing or cut short.
     int parse(const wxString& path, bool parseAll) override;
     void parseLine() override;
 
@@ -64,8 +58,6 @@ private:
     wxString convertAxis(const wxString& text, long divisor, const char* what);
     void startConstant();
     void endConstant();
-    /// Adds the numbers of `text` to the constant being kept; a constant with any other text is not kept.
-    void keepValues(const wxString& text);
 
     FirmwareConfigData* m_data;
     bool m_highBoost;
@@ -76,10 +68,5 @@ private:
     bool m_haveMap = false;
     bool m_haveRpmAxis = false;
     bool m_haveLoadAxis = false;
-    bool m_wideMap = false;
-    /// The constant whose values are being kept; empty when none is.
-    wxString m_keptName;
-    MsqConstant m_kept;
-    bool m_keptNumeric = false;
     ConfigReadErrors m_errors;
 };

@@ -23,13 +23,9 @@ WX_DECLARE_STRING_HASH_MAP(QuorMatrix<unsigned char>*, QuorMatrixByteHash);
 /// of 16- or 32-bit values takes two or four bytes per column. A row no line named is empty.
 using TableRowBytes = std::vector<std::vector<unsigned char>>;
 
-/// One constant of an MSQ file: its values as the file writes them (physical values, row after row).
-struct MsqConstant
-{
-    /// The "offset" the file declares; -1 when it declares none.
-    long offset = -1;
-    std::vector<double> values;
-};
+/// The numbers of every row of one table as an MSQ file gave them, before a table matrix holds each to a
+/// byte. A row no line named is empty.
+using TableRowValues = std::vector<std::vector<double>>;
 
 /// What one comparison found. Filtered scalars are listed but count as no difference.
 class FirmwareConfigDifferences
@@ -98,14 +94,12 @@ public:
     /// Every byte of every row addTableLine was given for the table; null for a table no line named.
     const TableRowBytes* getTableRows(const wxString& name) const;
     /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.
-    /// The row count only ever grows. False when a token holds no number (its cell is 0).
+    /// The row count only ever grows. False when a token holds no number (its cell is 0). The numbers
+    /// themselves, fractions included, are kept by getTableValues().
     bool addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
+    /// Every number of every row addTableLineMSQ was given for the table; null for a table no line named.
+    const TableRowValues* getTableValues(const wxString& name) const;
     QuorMatrix<unsigned char>* getTable(const wxString& name) const;
-    /// Keeps the values of an MSQ constant under its name; a later one of the same name replaces it.
-    void addMsqConstant(const wxString& name, MsqConstant constant);
-    /// The MSQ constant of that name; null when the file had none.
-    const MsqConstant* getMsqConstant(const wxString& name) const;
-    const std::map<wxString, MsqConstant>& getMsqConstants() const { return m_msqConstants; }
     void removeTable(const wxString& name);
     /// Gives an existing table the size of `model`: its own cells by flat index, the rest the model's.
     void extendTable(const wxString& name, const QuorMatrix<unsigned char>& model);
@@ -181,7 +175,7 @@ public:
 
 private:
     std::map<wxString, TableRowBytes> m_tableRows;
-    std::map<wxString, MsqConstant> m_msqConstants;
+    std::map<wxString, TableRowValues> m_tableValues;
 
     /// Creates the table of a first row line and raises the row count to hold `row`.
     QuorMatrix<unsigned char>* tableForLine(const wxString& name, unsigned row, size_t tokenCount);

@@ -112,24 +112,15 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_errors.clear();
     m_headerless = false;
     const wxString file = files.empty() ? wxString() : files[0];
-    bool haveHeader = false;
-    bool haveIni = false;
-    if (isMSQ(files))
+    const bool msq = isMSQ(files);
+    if (msq)
     {
-        // An MSQ file borrows the destination's identity, so its description is known before the file is
-        // read: the reader must know whether the fuel map's values are wider than a byte.
-        const bool highBoost = m_destFwInfo->isHighBoost();
-        haveHeader = parseHeader();
-        haveIni = loadDescription();
-        const Symbol* map = m_mtConfigData->getSymbol(ConfigParserMSQ::MAP_NAME);
-        if (!parseMSQ(files, highBoost, map != nullptr && map->m_order != 0 && map->elementSize() > 1))
+        if (!parseMSQ(files))
         {
             Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parse failed");
             return false;
         }
         Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() msql parsed successfuly");
-        if (haveIni)
-            tableAxisHack();
     }
     else
     {
@@ -143,15 +134,15 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
                                           m_destFwInfo->getDevice()));
             return false;
         }
-        haveHeader = parseHeader();
-        haveIni = parseIni();
     }
-    if (!haveHeader)
+    if (!parseHeader())
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no firmware header for version " + m_destFwInfo->getFirmwareVersionText());
-    if (!haveIni)
+    if (!parseIni())
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
+    if (msq)
+        checkMsqMap();
     return m_errors.empty();
 }
 
@@ -162,14 +153,8 @@ bool FirmwareConfigLoader::isMSQ(const wxArrayString& files) const
 
 bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files)
 {
-    return parseMSQ(files, m_destFwInfo->isHighBoost(), false);
-}
-
-bool FirmwareConfigLoader::parseMSQ(const wxArrayString& files, bool highBoost, bool wideMap)
-{
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parseMSQ() START");
-    ConfigParserMSQ reader(m_configData, highBoost);
-    reader.setWideMap(wideMap);
+    ConfigParserMSQ reader(m_configData, m_destFwInfo->isHighBoost());
     bool anyRead = false;
     bool allGood = true;
     for (const wxString& file : files)
@@ -225,18 +210,39 @@ bool FirmwareConfigLoader::parseHeader()
 
 bool FirmwareConfigLoader::parseIni()
 {
-    const bool res = loadDescription();
+    const bool res = MTConfigHelper::parseMTConfigData(*m_destFwInfo, m_mtConfigData, true, m_loadOptions);
+    m_destFwInfo->forceParams(m_mtConfigData->getParams());
+    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parseIni() res=%i", res ? 1 : 0);
     if (res)
         tableAxisHack();
     return res;
 }
 
-bool FirmwareConfigLoader::loadDescription()
+void FirmwareConfigLoader::checkMsqMap()
 {
-    const bool res = MTConfigHelper::parseMTConfigData(*m_destFwInfo, m_mtConfigData, true, m_loadOptions);
-    m_destFwInfo->forceParams(m_mtConfigData->getParams());
-    Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parseIni() res=%i", res ? 1 : 0);
-    return res;
+    const TableRowValues* values = m_configData->getTableValues("j");
+    if (values == nullptr)
+        return;
+    const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
+    auto it = symbols.find("j");
+    const Symbol* map = it == symbols.end() ? nullptr : it->second;
+    if (map != nullptr && isWide(*map))
+    {
+        // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
+        QuorMatrix<unsigned char> image;
+        msqImage(*map, *values, image);
+        return;
+    }
+    // A byte map keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another.
+    for (size_t r = 0; r < values->size(); ++r)
+        for (size_t c = 0; c < (*values)[r].size(); ++c)
+        {
+            const double value = (*values)[r][c];
+            if (value < 0 || value >= 256)
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                    wxString::Format("map value %g (row %zu, column %zu) does not fit a byte", value, r, c));
+        }
 }
 
 bool FirmwareConfigLoader::isAlienConfig()
@@ -265,81 +271,14 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
     const size_t before = m_errors.total();
     calculateTables();
-    std::vector<ElementWrite> wide;
-    const bool msqFits = wideMsqValues(wide);
     // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
-    if (!msqFits || m_errors.total() > before)
+    if (m_errors.total() > before)
         return false;
     if (!loadScalars(model))
         return false;
     loadTables(model);
     loadEeepromPage(model);
-    // Last, so that these whole values stand over the byte map fitted from the same file.
-    for (const ElementWrite& write : wide)
-        for (size_t i = 0; i < write.bytes.size(); ++i)
-            model->setRawData(write.bytes[i], write.page, write.offset + static_cast<int>(i),
-                              USER_FORCE_WRITE);
     return true;
-}
-
-bool FirmwareConfigLoader::wideMsqValues(std::vector<ElementWrite>& writes)
-{
-    bool fits = true;
-    const wxString file = m_configData->getFileName();
-    for (const auto& entry : m_configData->getMsqConstants())
-    {
-        const Symbol* symbol = m_mtConfigData->getSymbol(entry.first);
-        // Values of a byte keep the fitting of the fuel map; bits and formulas have no width of their own.
-        if (symbol == nullptr || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_bitLo != -1 ||
-            symbol->m_offset < 0 || symbol->elementSize() < 2)
-            continue;
-        const MsqConstant& constant = entry.second;
-        // A file that declares another place for the constant was written for another layout.
-        if (constant.offset >= 0 && constant.offset != symbol->m_offset)
-        {
-            Logger::log(LOG_MESSAGE, wxString::Format("FirmwareConfigLoader: MSQ constant %s at offset %ld, "
-                                                      "the description has it at %d: left out",
-                                                      entry.first, constant.offset, symbol->m_offset));
-            continue;
-        }
-        const long count =
-            symbol->m_order != 0 ? static_cast<long>(symbol->m_shape[0]) * symbol->m_shape[1] : 1;
-        if (static_cast<long>(constant.values.size()) != count)
-        {
-            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                         wxString::Format("constant %s holds %zu values, %ld expected", entry.first,
-                                          constant.values.size(), count));
-            fits = false;
-            continue;
-        }
-        const size_t length = static_cast<size_t>(count) * symbol->elementSize();
-        Symbol at(*symbol);
-        at.m_offset = 0;
-        ElementWrite write{symbol->m_pageNo, symbol->m_offset, std::vector<unsigned char>(length, 0)};
-        double lo = 0, hi = 0;
-        symbol->rawRange(lo, hi);
-        for (long i = 0; i < count; ++i)
-        {
-            const double value = constant.values[static_cast<size_t>(i)];
-            const double raw = symbol->valueToRaw(value);
-            const double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
-            // Held to its type's limits, a value out of range would reach the ECU as another one.
-            if (!std::isfinite(raw) || (!symbol->m_float && (rounded < lo || rounded > hi)) ||
-                !at.writeValue(value, write.bytes.data(), length, static_cast<int>(i)))
-            {
-                m_errors.add(
-                    ConfigReadError::OUT_OF_RANGE, file, 0,
-                    wxString::Format("constant %s value %g (element %ld) does not fit its %d-byte %s",
-                                     entry.first, value, i, symbol->elementSize(),
-                                     symbol->m_signed ? "signed type" : "type"));
-                fits = false;
-                break;
-            }
-        }
-        if (fits)
-            writes.push_back(std::move(write));
-    }
-    return fits;
 }
 
 bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
@@ -697,12 +636,92 @@ bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& file
     return true;
 }
 
+bool FirmwareConfigLoader::msqImage(const Symbol& symbol, const TableRowValues& rows,
+                                    QuorMatrix<unsigned char>& image)
+{
+    const int size = symbol.elementSize();
+    const size_t cols = static_cast<size_t>(std::max(symbol.m_shape[0], 0));
+    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
+    const wxString file = m_configData->getFileName();
+    const wxString what = wxString::Format("map %s (%d x %d values of %d bytes)", symbol.getName(),
+                                           symbol.m_shape[1], symbol.m_shape[0], size);
+    bool whole = true;
+    if (rows.size() != rowCount)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: the file has %zu rows", what, rows.size()));
+        whole = false;
+    }
+    for (size_t r = 0; r < rows.size() && r < rowCount; ++r)
+        if (rows[r].size() != cols)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: row %zu holds %zu values, %zu expected", what, r,
+                                          rows[r].size(), cols));
+            whole = false;
+        }
+    const size_t total = cols * rowCount * static_cast<size_t>(size);
+    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
+        whole = false;
+    }
+    if (!whole || total == 0)
+        return false;
+    // The file holds each value as the user sees it; the element's own step and width make its bytes.
+    std::vector<unsigned char> bytes(total, 0);
+    Symbol at(symbol);
+    at.m_offset = 0;
+    double lo = 0, hi = 0;
+    symbol.rawRange(lo, hi);
+    for (size_t i = 0; i < cols * rowCount; ++i)
+    {
+        const double value = rows[i / cols][i % cols];
+        const double raw = symbol.valueToRaw(value);
+        const double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
+        // Held to its type's limits, a value out of range would reach the ECU as another one.
+        if (!std::isfinite(raw) || (!symbol.m_float && (rounded < lo || rounded > hi)) ||
+            !at.writeValue(value, bytes.data(), total, static_cast<int>(i)))
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: value %g (row %zu, column %zu) does not fit its %d-byte %s",
+                                          what, value, i / cols, i % cols, size,
+                                          symbol.m_signed ? "signed type" : "type"));
+            return false;
+        }
+    }
+    const unsigned imageCols =
+        static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
+    image.init(static_cast<unsigned>((total + imageCols - 1) / imageCols), imageCols, 0);
+    for (size_t i = 0; i < total; ++i)
+        image.set(static_cast<unsigned>(i), bytes[i]);
+    return true;
+}
+
+bool FirmwareConfigLoader::axisImage(const Symbol& bin, const wxString& fileName,
+                                     QuorMatrix<unsigned char>& image)
+{
+    if (m_configData->getTableRows(fileName) != nullptr)
+        return exactImage(bin, fileName, image);
+    // An MSQ file's axes are bytes already (hundreds of rpm, load): a byte axis of their size takes them.
+    const QuorMatrix<unsigned char>* table = m_configData->getTable(fileName);
+    if (table == nullptr || bin.elementSize() != 1 || table->size() != symbolSize(bin))
+        return false;
+    image = *table;
+    return true;
+}
+
 void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Symbol& symbol)
 {
     const wxString m = symbol.getName();
     // Wide values are taken only as they are: the fitting onto other axes works on byte tables.
     QuorMatrix<unsigned char> image;
-    if (!exactImage(symbol, m, image))
+    const TableRowValues* values = m_configData->getTableValues(m);
+    const bool whole = m_configData->getTableRows(m) == nullptr && values != nullptr
+                           ? msqImage(symbol, *values, image)
+                           : exactImage(symbol, m, image);
+    if (!whole)
     {
         Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() no whole wide table: " + m);
         return;
@@ -716,8 +735,8 @@ void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Sy
     };
     const wxString xName = fileAxis(m, true);
     const wxString yName = fileAxis(m, false);
-    const bool xWhole = xBin.m_loaded && !xName.empty() && exactImage(xBin, xName, xImage);
-    const bool yWhole = yBin.m_loaded && !yName.empty() && exactImage(yBin, yName, yImage);
+    const bool xWhole = xBin.m_loaded && !xName.empty() && axisImage(xBin, xName, xImage);
+    const bool yWhole = yBin.m_loaded && !yName.empty() && axisImage(yBin, yName, yImage);
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload wide table: " + m);
     m_configData->setConvertedTable(symbol, image);
     if (xWhole)
@@ -766,34 +785,12 @@ QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
     return result;
 }
 
-QuorMatrix<double>* FirmwareConfigLoader::msqUserTable(const Symbol& symbol) const
-{
-    if (!isWide(symbol))
-        return nullptr;
-    // The MSQ reader takes the fuel map for table "j"; its values stand under the map's own name.
-    const MsqConstant* constant = m_configData->getMsqConstant(symbol.getName());
-    if (constant == nullptr && symbol.getName() == "j")
-        constant = m_configData->getMsqConstant(ConfigParserMSQ::MAP_NAME);
-    const long count = static_cast<long>(symbol.m_shape[0]) * symbol.m_shape[1];
-    if (constant == nullptr || static_cast<long>(constant->values.size()) != count || count <= 0 ||
-        symbol.m_shape[0] > static_cast<int>(QuorMatrix<double>::MaxCols) ||
-        symbol.m_shape[1] > static_cast<int>(QuorMatrix<double>::MaxRows))
-        return nullptr;
-    auto* result = new QuorMatrix<double>(static_cast<unsigned>(symbol.m_shape[1]),
-                                          static_cast<unsigned>(symbol.m_shape[0]), 0.0);
-    for (unsigned i = 0; i < result->size(); ++i)
-        result->set(i, constant->values[i]);
-    return result;
-}
-
 QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol)
 {
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->m_alias);
-    if (table == nullptr)
-        return msqUserTable(*symbol);
-    return toUserTable(*symbol, *table);
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
 }
 
 QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
@@ -802,7 +799,5 @@ QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->getName());
-    if (table == nullptr)
-        return msqUserTable(*symbol);
-    return toUserTable(*symbol, *table);
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
 }

@@ -7,15 +7,13 @@
 #include "common/QuorMatrix.h"
 #include "data/symbols/Symbol.h"
 #include "firmware/config/ConfigReadError.h"
+#include "firmware/config/FirmwareConfigData.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
 #include <wx/arrstr.h>
 
-#include <vector>
-
-class FirmwareConfigData;
 class STDataModelBase;
 
 class FirmwareConfigLoader
@@ -35,14 +33,13 @@ public:
 
     /// Reads the files, the destination's header and its description. False, with the reasons in
     /// getErrors(), when a file cannot be read or holds bad lines, a configuration text has no header or
-    /// belongs to another kind of device, or the destination's header or description cannot be found.
+    /// belongs to another kind of device, the destination's header or description cannot be found, or an
+    /// MSQ file's map holds values the destination's map cannot (checkMsqMap).
     bool parse(const wxArrayString& files);
     /// The first file's extension is "msq".
     bool isMSQ(const wxArrayString& files) const;
     /// Reads MSQ files; false when none could be read or one was refused.
     bool parseMSQ(const wxArrayString& files);
-    /// The same with the load halving given and whether the destination's fuel map is wider than a byte.
-    bool parseMSQ(const wxArrayString& files, bool highBoost, bool wideMap);
     /// Reads configuration text; true when the file's identity is valid.
     bool parseCfg(const wxArrayString& files);
     /// Reads the destination's firmware header into m_headerSymbols; false when there is none.
@@ -54,9 +51,8 @@ public:
     bool isAlienConfig();
 
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
-    /// in getErrors(), when a scalar does not fit its byte, a 16- or 32-bit table of the file is not whole,
-    /// or an MSQ value does not fit its element. An MSQ file's constants of 16 or 32 bits that the
-    /// description names are written whole, from their physical values, over the fitted fuel map.
+    /// in getErrors(), when a scalar does not fit its byte, or a 16- or 32-bit table of the file is not
+    /// whole or holds a value its element cannot hold.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -95,29 +91,23 @@ public:
     FirmwareConfigData* m_configData;
 
 private:
-    /// The bytes of one element or constant, most significant first, at their place.
-    struct ElementWrite
-    {
-        int page;
-        int offset;
-        std::vector<unsigned char> bytes;
-    };
-
-    /// The description's load without the axis tables that parseIni adds from the file.
-    bool loadDescription();
-    /// The bytes of the MSQ constants of 16 or 32 bits the description names; false, with the reasons
-    /// in m_errors, when one holds another number of values or a value its type cannot hold.
-    bool wideMsqValues(std::vector<ElementWrite>& writes);
+    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte,
+    /// a wider one only its own rows and columns of values its element holds. The reasons go to m_errors.
+    void checkMsqMap();
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);
     void takeDestinationIdentity();
     QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
-    /// A 16- or 32-bit table as an MSQ file gives it (its values are physical already); null otherwise.
-    QuorMatrix<double>* msqUserTable(const Symbol& symbol) const;
     /// The bytes the file's table `fileName` gives for `symbol`, in page order: every row exactly the
     /// symbol's columns times its value size, exactly its row count. False when the file has no such
     /// table, and false with the reason in m_errors when a row is short or long or rows are missing.
     bool exactImage(const Symbol& symbol, const wxString& fileName, QuorMatrix<unsigned char>& image);
+    /// The bytes of a 16- or 32-bit map from the numbers an MSQ file gave for it, in page order: exactly its
+    /// rows and columns, each value made raw by the symbol. False with the reason in m_errors otherwise.
+    bool msqImage(const Symbol& symbol, const TableRowValues& rows, QuorMatrix<unsigned char>& image);
+    /// The bytes of an axis of a 16- or 32-bit table: the file's whole rows, or an MSQ file's byte axis
+    /// when the axis is of bytes and of its size.
+    bool axisImage(const Symbol& bin, const wxString& fileName, QuorMatrix<unsigned char>& image);
     /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
     void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
 

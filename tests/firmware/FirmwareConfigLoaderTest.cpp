@@ -340,6 +340,30 @@ TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)
     EXPECT_EQ(121, j->get(15, 15));
 }
 
+// A map of bytes keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another value.
+TEST_F(LoaderFixture, MsqMapValuesBeyondAByteAreRefusedForAMapOfBytes)
+{
+    const std::string axes = "<constant name=\"rpmBinsVE\">\n1000\n2000\n</constant>\n"
+                             "<constant name=\"mapBinsVE\">\n40\n100\n</constant>\n</msq>\n";
+    for (const char* value : {"300", "-1", "256.5"})
+    {
+        SCOPED_TRACE(value);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        const std::string text =
+            "<msq>\n<constant name=\"veTable\">\n1 2\n3 " + std::string(value) + "\n</constant>\n" + axes;
+        EXPECT_FALSE(reader.parse(oneFile(write(text, "tune.msq"))));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, "(row 1, column 1)"))
+            << reader.getErrors().toString();
+    }
+    // The byte's own limits are taken.
+    const std::string limits = "<msq>\n<constant name=\"veTable\">\n0 255\n255 0\n</constant>\n" + axes;
+    ASSERT_TRUE(loader.parse(oneFile(write(limits, "tune.msq")))) << loader.getErrors().toString();
+}
+
 TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
@@ -360,7 +384,8 @@ TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
 
 namespace {
 // Firmware 1.4.1 keeps values wider than a byte: a 16-bit table "w" of 18 columns (36 bytes a row) with its
-// 16-bit axis, a signed 16-bit curve "s" of 20 values, a 16-bit fuel map and 16- and 32-bit scalars.
+// 16-bit axis, a signed 16-bit curve "s" of 20 values and a 16-bit fuel map "veTable" (also named "j") with
+// byte axes.
 struct WideLoaderFixture : public LoaderFixture
 {
     WideLoaderFixture() : model(source.getSymbolTable(), nullptr)
@@ -380,11 +405,6 @@ struct WideLoaderFixture : public LoaderFixture
             set("rpmBinsVE", 0, c, 1000 + 1000 * c);
         set("mapBinsVE", 0, 0, 40);
         set("mapBinsVE", 0, 1, 100);
-        set("inj_size", 0, 0, 1250);
-        set("trim", 0, 0, -1234);
-        set("lead", 0, 0, -70000);
-        set("idle", 0, 0, 9);
-        set("twidth", 0, 0, 4000.75);
     }
 
     const Symbol& symbol(const wxString& name)
@@ -508,9 +528,10 @@ TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWrit
         << loader.getErrors().toString();
 }
 
-// The MSQ writer writes every constant as its physical value; the import gives each 16- or 32-bit one all
-// its bytes again, where only the fuel map's low bytes used to be taken and no scalar at all.
-TEST_F(WideLoaderFixture, WideMsqValuesComeBackWholeFromTheProgramsOwnExport)
+// The MSQ writer writes the map's physical values with the decimals their step needs; the import gives the
+// 16-bit map all its bytes again, where only their low bytes used to be taken. Nothing but the map and its
+// axes is read: the other tables of the same file stay as they were.
+TEST_F(WideLoaderFixture, AWideMapComesBackWholeFromTheProgramsOwnMsqExport)
 {
     VEZADescriptor layout;
     layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
@@ -518,70 +539,49 @@ TEST_F(WideLoaderFixture, WideMsqValuesComeBackWholeFromTheProgramsOwnExport)
     STDataIOMSQ writer(&source.getSymbolMgr(), &layout, oneFile(path));
     writer.setModel(&model);
     ASSERT_TRUE(writer.writeAllData()) << writer.getError();
+    ASSERT_TRUE(TempDir::read(path).find("<constant name=\"w\"") != std::string::npos);
 
     ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
     STDataModelSerial loaded(description.getSymbolTable(), nullptr);
     ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
-    for (const char* name : {"veTable", "inj_size", "trim", "lead", "twidth", "w", "w_r", "s"})
+    for (const char* name : {"veTable", "rpmBinsVE", "mapBinsVE"})
         EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
-    double value = 0;
-    ASSERT_TRUE(loaded.getValue("inj_size", &value, nullptr));
-    EXPECT_DOUBLE_EQ(1250, value);
-    ASSERT_TRUE(loaded.getValue("trim", &value, nullptr));
-    EXPECT_DOUBLE_EQ(-1234, value);
-    ASSERT_TRUE(loaded.getValue("lead", &value, nullptr));
-    EXPECT_DOUBLE_EQ(-70000, value);
-    // Its description shows no decimals; the file holds the quarter step all the same.
-    EXPECT_TRUE(TempDir::read(path).find(">4000.75</constant>") != std::string::npos);
-    ASSERT_TRUE(loaded.getValue("twidth", &value, nullptr));
-    EXPECT_DOUBLE_EQ(4000.75, value);
     EXPECT_NEAR(25.5 + 30.1 * 7, loaded.getViewerData(symbol("veTable"), 1, 3), 1e-9);
+    EXPECT_NEAR(25.5, loaded.getViewerData(symbol("veTable"), 0, 0), 1e-9);
+    for (const char* name : {"w", "w_r", "s"})
+        EXPECT_EQ(bytesOf(loaded, name), std::vector<int>(bytesOf(model, name).size(), 0)) << name;
 
     // The table import of the 16-bit map takes the file's values.
-    std::unique_ptr<QuorMatrix<double>> map(loader.getUserTable("veTable"));
+    std::unique_ptr<QuorMatrix<double>> map(loader.getUserTable(symbol("veTable").m_alias));
     ASSERT_NE(nullptr, map);
     EXPECT_NEAR(25.5 + 30.1 * 7, map->get(1, 3), 1e-9);
 }
 
-TEST_F(WideLoaderFixture, MsqValuesTheirElementsCannotHoldAreRefusedAndNothingIsWritten)
+TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWritten)
 {
-    const auto file = [](const std::string& extra) {
+    const auto file = [](const std::string& rows) {
         return "<msq>\n <page number=\"1\">\n"
-               "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n"
-               "     300.0 25.5 6553.5 0.0\n     1.0 2.0 3.0 4.0\n     </constant>\n"
+               "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n" +
+               rows +
+               "     </constant>\n"
                "  <constant name=\"rpmBinsVE\" rows=\"4\" offset=\"164\">\n     1000\n     2000\n"
                "     3000\n     4000\n     </constant>\n"
                "  <constant name=\"mapBinsVE\" rows=\"2\" offset=\"168\">\n     40\n     100\n"
-               "     </constant>\n" +
-               extra + " </page>\n</msq>\n";
+               "     </constant>\n </page>\n</msq>\n";
     };
-    // Nineteen curve values in range, the last one a step beyond the signed 16-bit limit (raw 32768).
-    std::string beyond = "<constant name=\"s\" rows=\"20\" offset=\"108\">\n";
-    for (int i = 0; i < 19; ++i)
-        beyond += "     " + std::to_string(i) + ".5\n";
-    beyond += "     16384.0\n     </constant>\n";
     struct Case
     {
         const char* what;
-        std::string constant;
+        std::string rows;
         const char* error; // empty: loads
     };
     const std::vector<Case> cases = {
-        {"u16 above 65535", "<constant name=\"inj_size\" offset=\"170\">65536</constant>\n",
-         "inj_size value 65536"},
-        {"u16 negative", "<constant name=\"inj_size\" offset=\"170\">-1</constant>\n", "inj_size value -1"},
-        {"s16 below -32768", "<constant name=\"trim\" offset=\"172\">-32769</constant>\n",
-         "trim value -32769"},
-        {"s32 beyond 2^31", "<constant name=\"lead\" offset=\"174\">2147483648</constant>\n", "lead value"},
-        {"a 16-bit cell beyond its type", beyond, "s value 16384 (element 19)"},
-        {"a 16-bit table short of values",
-         "<constant name=\"w_r\" rows=\"18\" offset=\"72\">\n 1 2 3\n</constant>\n",
-         "w_r holds 3 values, 18 expected"},
-        {"the limits themselves",
-         "<constant name=\"inj_size\" offset=\"170\">65535</constant>\n"
-         "<constant name=\"trim\" offset=\"172\">-32768</constant>\n",
-         ""},
-        {"another layout's offset", "<constant name=\"inj_size\" offset=\"12\">99999</constant>\n", ""},
+        {"a value beyond 16 bits", "     300.0 25.5 6553.6 0.0\n     1 2 3 4\n",
+         "value 6553.6 (row 0, column 2) does not fit its 2-byte type"},
+        {"a negative value", "     300.0 25.5 1 0.0\n     1 2 -0.1 4\n", "value -0.1 (row 1, column 2)"},
+        {"a row one value short", "     300.0 25.5 1 0.0\n     1 2 3\n", "row 1 holds 3 values, 4 expected"},
+        {"a missing row", "     300.0 25.5 1 0.0\n", "the file has 1 rows"},
+        {"the limits themselves", "     300.0 6553.5 0 0.0\n     1 2 3 4\n", ""},
     };
     for (const Case& c : cases)
     {
@@ -591,27 +591,21 @@ TEST_F(WideLoaderFixture, MsqValuesTheirElementsCannotHoldAreRefusedAndNothingIs
         reader.setLoadOptions(options);
         reader.setDestinationFwInfo(&destination);
         reader.setMTConfigData(&target);
-        ASSERT_TRUE(reader.parse(oneFile(write(file(c.constant), "tune.msq"))))
-            << reader.getErrors().toString();
+        const bool parsed = reader.parse(oneFile(write(file(c.rows), "tune.msq")));
         STDataModelSerial image(target.getSymbolTable(), nullptr);
-        const bool loaded = reader.load(&image);
-        const Symbol* injSize = target.getSymbol("inj_size");
-        ASSERT_NE(nullptr, injSize);
         if (*c.error)
         {
-            EXPECT_FALSE(loaded);
+            EXPECT_FALSE(parsed);
+            EXPECT_FALSE(reader.load(&image));
             EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.error))
                 << reader.getErrors().toString();
             EXPECT_EQ(0, image.getDirtyCount());
+            continue;
         }
-        else
-        {
-            ASSERT_TRUE(loaded) << reader.getErrors().toString();
-            // The map's 300.0 % is raw 3000, beyond a byte: whole in both bytes.
-            EXPECT_DOUBLE_EQ(300.0, image.getViewerData(*target.getSymbol("veTable"), 0, 0));
-            double value = 0;
-            ASSERT_TRUE(image.getValue("inj_size", &value, nullptr));
-            EXPECT_DOUBLE_EQ(std::string(c.what) == "the limits themselves" ? 65535 : 0, value);
-        }
+        ASSERT_TRUE(parsed) << reader.getErrors().toString();
+        ASSERT_TRUE(reader.load(&image)) << reader.getErrors().toString();
+        // 300.0 % is raw 3000 and 6553.5 % raw 65535, beyond a byte: whole in both bytes.
+        EXPECT_DOUBLE_EQ(300.0, image.getViewerData(*target.getSymbol("veTable"), 0, 0));
+        EXPECT_DOUBLE_EQ(6553.5, image.getViewerData(*target.getSymbol("veTable"), 0, 1));
     }
 }

@@ -224,50 +224,29 @@ TEST(ConfigParserMSQ, ReadsTheMapAndItsAxes)
     }
 }
 
-// Every numeric constant is kept whole under its name, for values wider than a byte; one written on a single
-// line, after the map is done, too. Text values (option names in other tools' files) are left out, and a
-// wide fuel map is not held to a byte.
-TEST(ConfigParserMSQ, KeepsEveryNumericConstantWhole)
+// The map's numbers are kept whole beside their bytes, fractions and values beyond a byte too, for the loader
+// to judge against the width of the destination's map. No other constant of the file is read.
+TEST(ConfigParserMSQ, KeepsTheMapsNumbersWholeAndReadsNothingElse)
 {
     TempDir dir;
     const wxString path =
         dir.write("a.msq", msq({constant("veTable", {"300.5 7", "65535 0"}), rpmAxis(), loadAxis(),
                                 "  <constant name=\"inj_size\" offset=\"170\">1250</constant>\n",
-                                constant("trim", {"-1234.5"}), constant("mode", {"\"On\""}),
-                                "  <constant name=\"nothing\">abc</constant>\n"}));
+                                constant("trim", {"-1234.5"})}));
     FirmwareConfigData data("a");
     ConfigParserMSQ reader(&data, false);
-    reader.setWideMap(true);
     ASSERT_EQ(0, reader.parse(path, true)) << reader.getErrors().toString();
-    const MsqConstant* map = data.getMsqConstant("veTable");
+    const TableRowValues* map = data.getTableValues("j");
     ASSERT_NE(nullptr, map);
-    EXPECT_EQ(std::vector<double>({300.5, 7, 65535, 0}), map->values);
-    const MsqConstant* size = data.getMsqConstant("inj_size");
-    ASSERT_NE(nullptr, size);
-    EXPECT_EQ(170, size->offset);
-    EXPECT_EQ(std::vector<double>({1250}), size->values);
-    const MsqConstant* trim = data.getMsqConstant("trim");
-    ASSERT_NE(nullptr, trim);
-    EXPECT_EQ(std::vector<double>({-1234.5}), trim->values);
-    EXPECT_EQ(nullptr, data.getMsqConstant("mode"));
-    EXPECT_EQ(nullptr, data.getMsqConstant("nothing"));
-
-    // Without the wide map the same values are no bytes; a constant of more values than a page holds bytes
-    // is refused.
-    FirmwareConfigData narrow("a");
-    ConfigParserMSQ byteReader(&narrow, false);
-    EXPECT_EQ(ConfigParserMSQ::ERROR_BAD_MAP, byteReader.parse(path, true));
-    std::string many;
-    for (size_t i = 0; i <= ConfigParserMSQ::MAX_CONSTANT_VALUES; ++i)
-        many += "1 ";
-    const wxString large =
-        dir.write("b.msq", msq({standardMap(), rpmAxis(), loadAxis(), constant("big", {many})}));
-    FirmwareConfigData big("b");
-    ConfigParserMSQ bigReader(&big, false);
-    EXPECT_EQ(ConfigParserMSQ::ERROR_BAD_MAP, bigReader.parse(large, true));
-    EXPECT_TRUE(bigReader.getErrors().toString().Contains("constant big holds more than 1024 values"))
-        << bigReader.getErrors().toString();
-    EXPECT_EQ(nullptr, big.getMsqConstant("big"));
+    EXPECT_EQ(TableRowValues({{300.5, 7}, {65535, 0}}), *map);
+    const QuorMatrix<unsigned char>* j = data.getTable("j");
+    ASSERT_NE(nullptr, j);
+    EXPECT_EQ(300 & 0xFF, j->get(0, 0));
+    EXPECT_EQ(0xFF, j->get(1, 0));
+    EXPECT_EQ((std::vector<wxString>{"j", "j_r", "j_k"}),
+              std::vector<wxString>(data.getTableNames().begin(), data.getTableNames().end()));
+    EXPECT_EQ(0u, data.getScalarNames().size());
+    EXPECT_EQ(nullptr, data.getTableValues("trim"));
 }
 
 TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
@@ -282,8 +261,6 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         {"rpm beyond a byte", msq({standardMap(), constant("rpmBinsVE", {"25600"}), loadAxis()}),
          ConfigReadError::OUT_OF_RANGE},
         {"negative load", msq({standardMap(), rpmAxis(), constant("mapBinsVE", {"-5"})}),
-         ConfigReadError::OUT_OF_RANGE},
-        {"map value beyond a byte", msq({constant("veTable", {"1 300"}), rpmAxis(), loadAxis()}),
          ConfigReadError::OUT_OF_RANGE},
         {"map value no number", msq({constant("veTable", {"1 abc"}), rpmAxis(), loadAxis()}),
          ConfigReadError::MALFORMED_NUMBER},
