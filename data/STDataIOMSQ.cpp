@@ -9,13 +9,17 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 const char* const STDataIOMSQ::MSQ_NAMESPACE = "http://www.msefi.com/:msq";
 
 namespace {
 const char* const ROW_BREAK = "\n     ";
-}
+/// More decimals than any raw step of a description needs.
+constexpr int MAX_DIGITS = 9;
+} // namespace
 
 STDataIOMSQ::STDataIOMSQ(SymbolMgr* symbols, const VEZADescriptor* layout, const wxArrayString& names)
     : m_symbols(symbols), m_layout(layout), m_names(names)
@@ -96,8 +100,10 @@ void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
             node->AddAttribute("units", symbol->m_units);
         node->AddAttribute("offset", wxString::Format("%d", symbol->m_offset));
         m_digits = symbol->m_digits;
+        m_symbol = symbol;
         node->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString,
                                      getSymbolValue(symbol->getType(), rows, cols, symbol->getName())));
+        m_symbol = nullptr;
         pageNode->AddChild(node);
     }
 }
@@ -105,7 +111,22 @@ void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
 wxString STDataIOMSQ::formatValue(double value) const
 {
     // The file is read by other tools: the decimal point must not follow the user's locale.
-    return wxString::FromCDouble(value, m_digits < 0 ? 0 : m_digits);
+    int digits = m_digits < 0 ? 0 : m_digits;
+    wxString text = wxString::FromCDouble(value, digits);
+    if (!m_symbol || m_symbol->m_float || !std::isfinite(value))
+        return text;
+    // The description's digits may be fewer than the raw step needs (a scale of 0.25 shown without
+    // decimals): more are written until the text is the raw number's value itself, so that the file shows
+    // what the configuration holds and gives it back unchanged.
+    const double raw = std::round(m_symbol->valueToRaw(value));
+    const auto exact = [&](const wxString& written) {
+        double back = 0;
+        return written.ToCDouble(&back) &&
+               std::fabs(m_symbol->valueToRaw(back) - raw) <= 1e-6 * std::max(1.0, std::fabs(raw));
+    };
+    while (digits < MAX_DIGITS && !exact(text))
+        text = wxString::FromCDouble(value, ++digits);
+    return text;
 }
 
 wxString STDataIOMSQ::getSymbolValue(wxString kind, int rows, int columns, const wxString& name)

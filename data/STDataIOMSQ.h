@@ -42,4 +42,6 @@ private:
     wxString m_error;
     /// Number of decimals of the symbol whose text is being built.
     int m_digits = 0;
+    /// The symbol whose text is being built; null when getSymbolValue is called on its own.
+    const Symbol* m_symbol = nullptr;
 };

@@ -605,16 +605,16 @@ void STDataMgrFacade::setModelData(const Symbol& symbol, unsigned row, unsigned 
         addToWritingQueue(symbol, row, col);
 }
 
-void STDataMgrFacade::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value)
+bool STDataMgrFacade::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value)
 {
-    if (!m_model)
-        return;
-    m_model->setRawModelData(symbol, row, col, value);
+    if (!m_model || !m_model->setRawModelData(symbol, row, col, value))
+        return false;
     if (!wasDataWritten(symbol, row, col))
         addToWritingQueue(symbol, row, col);
+    return true;
 }
 
-unsigned char STDataMgrFacade::getRawModelData(const Symbol& symbol, unsigned row, unsigned col)
+int64_t STDataMgrFacade::getRawModelData(const Symbol& symbol, unsigned row, unsigned col)
 {
     return m_model ? m_model->getRawModelData(symbol, row, col) : 0;
 }

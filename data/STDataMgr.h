@@ -90,8 +90,9 @@ public:
     virtual void requestWriteDifferences(const IntToIntSetHash& list) = 0;
     virtual void requestWrite(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) = 0;
-    virtual void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) = 0;
-    virtual unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    /// The element's whole raw number, as STDataModelBase takes it; false when the model refused it.
+    virtual bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) = 0;
+    virtual int64_t getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void updateRawFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void updateFromDeviceModel(const Symbol& symbol) = 0;
     virtual void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) = 0;
@@ -216,8 +217,8 @@ public:
     void requestWriteDifferences(const IntToIntSetHash& list) override;
     void requestWrite(const Symbol& symbol, unsigned row, unsigned col) override;
     void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) override;
-    void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) override;
-    unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) override;
+    bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) override;
+    int64_t getRawModelData(const Symbol& symbol, unsigned row, unsigned col) override;
     void updateRawFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) override;
     void updateFromDeviceModel(const Symbol& symbol) override;
     void updateFromDeviceModel(const Symbol& symbol, unsigned row, unsigned col) override;

@@ -595,41 +595,70 @@ void STDataModelSerial::writeViewerData(const Symbol& symbol, STDataIOBase* io, 
         io->write(symbol.m_pageNo, symbol.m_offset + i, getRawData(symbol.m_pageNo, symbol.m_offset + i));
 }
 
-unsigned char STDataModelSerial::getRawModelData(const Symbol& symbol, unsigned row, unsigned col)
+int STDataModelSerial::rawElementOffset(const Symbol& symbol, unsigned row, unsigned col,
+                                        const char* caller) const
 {
-    if (!isPageValid(symbol.m_pageNo))
-        return 0;
-    if (symbol.m_sizeOf != 1)
-    {
+    auto refuse = [&](const wxString& why) {
         Logger::log(LOG_ERROR,
-                    "STDataModelSerial::getRawModelData() - " + symbol.getName() +
-                        wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
-        return 0;
-    }
-    if (isArray(symbol))
-        return getRawData(symbol.m_pageNo,
-                          symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)));
+                    wxString("STDataModelSerial::") + caller + "() - " + symbol.getName() + ": " + why);
+        return -1;
+    };
+    if (!isPageValid(symbol.m_pageNo))
+        return refuse(wxString::Format("page %d is no configuration page", symbol.m_pageNo));
     if (hasBits(symbol) || !symbol.m_expr.empty())
-        return 0;
-    return getRawData(symbol.m_pageNo, symbol.m_offset);
+        return refuse("a bit field or a formula has no raw number of its own");
+    if (symbol.m_float)
+        return refuse("a float has no integer raw number");
+    const int size = symbol.elementSize();
+    long index = 0;
+    if (isArray(symbol))
+    {
+        // An element beyond the symbol would be bytes of its neighbour.
+        if (static_cast<long>(col) >= symbol.m_shape[0] || static_cast<long>(row) >= symbol.m_shape[1])
+            return refuse(wxString::Format("element (%u, %u) lies outside its %d x %d cells", row, col,
+                                           symbol.m_shape[1], symbol.m_shape[0]));
+        index = static_cast<long>(elementIndex(symbol, row, col));
+    }
+    const long offset = symbol.m_offset + index * size;
+    if (symbol.m_offset < 0 || offset + size > PAGE_SIZE)
+        return refuse(wxString::Format("bytes %ld to %ld lie outside the page", offset, offset + size - 1));
+    return static_cast<int>(offset);
 }
 
-void STDataModelSerial::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value)
+int64_t STDataModelSerial::getRawModelData(const Symbol& symbol, unsigned row, unsigned col)
 {
-    if (!isPageValid(symbol.m_pageNo))
-        return;
-    if (symbol.m_sizeOf != 1)
+    const int offset = rawElementOffset(symbol, row, col, "getRawModelData");
+    if (offset < 0)
+        return 0;
+    const int size = symbol.elementSize();
+    const uint32_t number = readNumber(symbol.m_pageNo, offset, size);
+    if (!symbol.m_signed || size >= 4)
+        return symbol.m_signed ? static_cast<int64_t>(static_cast<int32_t>(number)) : number;
+    const int shift = 32 - 8 * size;
+    return static_cast<int32_t>(number << shift) >> shift;
+}
+
+bool STDataModelSerial::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value)
+{
+    const int offset = rawElementOffset(symbol, row, col, "setRawModelData");
+    if (offset < 0)
+        return false;
+    double lo = 0, hi = 0;
+    symbol.rawRange(lo, hi);
+    // A value the type cannot hold must not reach the ECU wrapped into another one.
+    if (static_cast<double>(value) < lo || static_cast<double>(value) > hi)
     {
-        Logger::log(LOG_ERROR,
-                    "STDataModelSerial::setRawModelData() - " + symbol.getName() +
-                        wxString::Format(_(" size != 1 (%u)"), static_cast<unsigned>(symbol.m_sizeOf)));
-        return;
+        Logger::log(LOG_ERROR, "STDataModelSerial::setRawModelData() - " + symbol.getName() +
+                                   wxString::Format(": %lld is outside the raw range %.0f to %.0f",
+                                                    static_cast<long long>(value), lo, hi));
+        return false;
     }
-    if (isArray(symbol))
-        setRawData(value, symbol.m_pageNo, symbol.m_offset + static_cast<int>(elementIndex(symbol, row, col)),
+    const int size = symbol.elementSize();
+    const uint32_t number = static_cast<uint32_t>(value);
+    for (int i = 0; i < size; ++i)
+        setRawData(static_cast<unsigned char>(number >> (8 * (size - 1 - i))), symbol.m_pageNo, offset + i,
                    USER);
-    else if (!hasBits(symbol) && symbol.m_expr.empty())
-        setRawData(value, symbol.m_pageNo, symbol.m_offset, USER);
+    return true;
 }
 
 void STDataModelSerial::process(const VEZAPacket& packet, const ModelFilter* filter, IntSet* pages)

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class Symbol;
@@ -80,8 +81,12 @@ public:
     virtual double getViewerDataByIndex(const wxString& name, unsigned index) = 0;
     virtual void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) = 0;
     virtual void writeViewerData(const Symbol& symbol, STDataIOBase* io, unsigned row, unsigned col) = 0;
-    virtual void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) = 0;
-    virtual unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;
+    /// Stores the element's whole raw number (1, 2 or 4 bytes, most significant first) as a user edit;
+    /// false, with nothing stored and the reason logged, for a value outside the element's type, an
+    /// element outside the symbol, or a symbol without plain integer bytes (bits, floats, formulas).
+    virtual bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) = 0;
+    /// The element's whole raw number, sign-extended for a signed type; 0 where setRawModelData refuses.
+    virtual int64_t getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void copyPageTo(unsigned page, STDataModelBase* target) = 0;
     virtual void copyTo(STDataModelBase* target) = 0;
     virtual int getDirtyCount() = 0;
@@ -132,8 +137,8 @@ public:
     double getViewerDataByIndex(const wxString& name, unsigned index) override;
     void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) override;
     void writeViewerData(const Symbol& symbol, STDataIOBase* io, unsigned row, unsigned col) override;
-    void setRawModelData(const Symbol& symbol, unsigned row, unsigned col, unsigned char value) override;
-    unsigned char getRawModelData(const Symbol& symbol, unsigned row, unsigned col) override;
+    bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) override;
+    int64_t getRawModelData(const Symbol& symbol, unsigned row, unsigned col) override;
     void copyPageTo(unsigned page, STDataModelBase* target) override;
     void copyTo(STDataModelBase* target) override;
     /// Dirty bytes of pages 1 to 31.
@@ -152,6 +157,9 @@ private:
     double readRawAt(const Symbol& symbol, int offset) const;
     unsigned int readNumber(int page, int offset, int size) const;
     void storeNumber(const Symbol& symbol, unsigned int number, int offset);
+    /// The first byte of element (row, col) of a symbol with plain integer bytes; -1, with the reason
+    /// logged under `caller`, for any other.
+    int rawElementOffset(const Symbol& symbol, unsigned row, unsigned col, const char* caller) const;
     double evaluateExpression(const wxString& formula);
     double toRaw(const Symbol& symbol, double value);
 

@@ -139,15 +139,16 @@ void ConfigletPanel::select(const wxString& preset)
         int mask = 0;
         const bool hasMask = data.getBitmask(name, mask);
         unsigned char byte = 0;
-        if (!ConfigletRules::presetByte(value, hasMask, mask, m_dataMgr->getRawModelData(symbol, 0, 0), byte))
+        const auto current = static_cast<unsigned char>(m_dataMgr->getRawModelData(symbol, 0, 0));
+        if (!ConfigletRules::presetByte(value, hasMask, mask, current, byte))
         {
             Logger::log(LOG_WARNING,
                         wxString::Format("Preset %s: %s = %d is no byte; the element keeps its value.", path,
                                          name, value));
             continue;
         }
-        m_dataMgr->setRawModelData(symbol, 0, 0, byte);
-        m_changes.push_back({symbol, 0, 0});
+        if (m_dataMgr->setRawModelData(symbol, 0, 0, byte))
+            m_changes.push_back({symbol, 0, 0});
     }
     for (const char* table : {"h0", "h1", "h2", "h3", "h4", "h5", "bC", "bD"})
         loadHTable(data, table);
@@ -169,8 +170,9 @@ void ConfigletPanel::loadHTable(const FirmwareConfigData& data, const wxString& 
     {
         if (i >= table->size() || !table->isSet(i))
             continue;
-        m_dataMgr->setRawModelData(symbol, 0, i, table->get(i));
-        m_changes.push_back({symbol, 0, i});
+        const unsigned cols = static_cast<unsigned>(symbol.m_shape[0] > 0 ? symbol.m_shape[0] : 1);
+        if (m_dataMgr->setRawModelData(symbol, i / cols, i % cols, table->get(i)))
+            m_changes.push_back({symbol, i / cols, i % cols});
     }
 }
 

@@ -122,10 +122,9 @@ void ConfigParserMSQ::parseTableData()
     for (const wxString& token : tokens)
     {
         long value = 0;
+        // Whether a value fits is the loader's to judge: the destination's map may be wider than a byte.
         if (!readLeadingNumber(token, value))
             report(ConfigReadError::MALFORMED_NUMBER, "map value \"" + token + "\"");
-        else if (value < 0 || value > 255)
-            report(ConfigReadError::OUT_OF_RANGE, "map value \"" + token + "\"");
     }
     m_data->addTableLineMSQ("j", m_row, tokens, -1);
     ++m_row;

@@ -1,7 +1,8 @@
 // ConfigParserMSQ: reads the main fuel map of an MSQ tune file — the constant "veTable" as table "j", and the
 // constants "rpmBinsVE" and "mapBinsVE" as its rpm axis "j_r" (in hundreds) and load axis "j_k" — into a
-// FirmwareConfigData. It reads lines, not XML: a constant's start and end tags stand on lines of their own,
-// the values between them.
+// FirmwareConfigData. Nothing else of the file is read. The map's numbers are kept whole besides their bytes,
+// and the loader judges them against the width of the destination's map. It reads lines, not XML: a
+// constant's start and end tags stand on lines of their own, the values between them.
 #pragma once
 
 #include "firmware/config/ConfigReadError.h"
@@ -25,7 +26,7 @@ public:
     ~ConfigParserMSQ() override = default;
 
     /// Reads the file: 0, -1 for an empty name, -2 when it cannot be read, ERROR_BAD_MAP when a value is
-    /// malformed or out of range, or the map or one of its axes is missing or cut short.
+    /// malformed or an axis value out of range, or the map or one of its axes is missing or cut short.
     int parse(const wxString& path, bool parseAll) override;
     void parseLine() override;
 

@@ -5,6 +5,7 @@
 #include "common/QuorMatrixHelper.h"
 #include "common/VariableData.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -38,6 +39,16 @@ bool readDecimalByte(const wxString& token, unsigned char& value)
     const long long number = std::strtoll(begin, &end, 10);
     value = static_cast<unsigned char>(static_cast<unsigned long long>(number) & 0xFF);
     return end != begin;
+}
+
+// The number the token starts with, its fraction included ("." whatever the locale); 0 when none does.
+double readDecimal(const wxString& token)
+{
+    double value = 0;
+    if (token.ToCDouble(&value) && std::isfinite(value))
+        return value;
+    const std::string text = token.ToStdString();
+    return static_cast<double>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
 // Puts one line's tokens into the row, each read by `read`; a token it refuses is stored as 0. False when
@@ -78,6 +89,8 @@ void FirmwareConfigData::clear()
     m_filteredNames.clear();
     releaseTables(m_tables);
     releaseTables(m_convertedTables);
+    m_tableRows.clear();
+    m_tableValues.clear();
     for (auto& entry : m_convertedSymbols)
         delete entry.second;
     m_convertedSymbols.clear();
@@ -192,13 +205,39 @@ bool FirmwareConfigData::addTableLine(const wxString& name, unsigned row, const 
                                       int unused)
 {
     (void)unused;
+    TableRowBytes& rows = m_tableRows[name];
+    if (row >= rows.size())
+        rows.resize(row + 1);
+    std::vector<unsigned char>& bytes = rows[row];
+    bytes.assign(tokens.size(), 0);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        readHexByte(tokens[i], bytes[i]);
     return fillRow(tableForLine(name, row, tokens.size()), row, tokens, readHexByte);
+}
+
+const TableRowBytes* FirmwareConfigData::getTableRows(const wxString& name) const
+{
+    auto it = m_tableRows.find(name);
+    return it == m_tableRows.end() ? nullptr : &it->second;
+}
+
+const TableRowValues* FirmwareConfigData::getTableValues(const wxString& name) const
+{
+    auto it = m_tableValues.find(name);
+    return it == m_tableValues.end() ? nullptr : &it->second;
 }
 
 bool FirmwareConfigData::addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens,
                                          int unused)
 {
     (void)unused;
+    TableRowValues& rows = m_tableValues[name];
+    if (row >= rows.size())
+        rows.resize(row + 1);
+    std::vector<double>& values = rows[row];
+    values.assign(tokens.size(), 0.0);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        values[i] = readDecimal(tokens[i]);
     return fillRow(tableForLine(name, row, tokens.size()), row, tokens, readDecimalByte);
 }
 
@@ -215,6 +254,8 @@ void FirmwareConfigData::removeTable(const wxString& name)
         return;
     delete it->second;
     m_tables.erase(it);
+    m_tableRows.erase(name);
+    m_tableValues.erase(name);
     m_tableNames.Remove(name);
 }
 

@@ -12,9 +12,20 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include <map>
+#include <vector>
+
 class VariableDataDH;
 
 WX_DECLARE_STRING_HASH_MAP(QuorMatrix<unsigned char>*, QuorMatrixByteHash);
+
+/// The bytes of every row of one table as the file gave them, wider than a table matrix can hold: a row
+/// of 16- or 32-bit values takes two or four bytes per column. A row no line named is empty.
+using TableRowBytes = std::vector<std::vector<unsigned char>>;
+
+/// The numbers of every row of one table as an MSQ file gave them, before a table matrix holds each to a
+/// byte. A row no line named is empty.
+using TableRowValues = std::vector<std::vector<double>>;
 
 /// What one comparison found. Filtered scalars are listed but count as no difference.
 class FirmwareConfigDifferences
@@ -44,6 +55,8 @@ class FirmwareConfigData
 public:
     /// The configuration text names a scalar line count from which a file holds a whole configuration.
     static constexpr unsigned FullConfigLineCount = 230;
+    /// The most bytes one table row can take: 32 columns of 32-bit values.
+    static constexpr unsigned MaxRowBytes = QuorMatrix<unsigned char>::MaxCols * 4;
 
     explicit FirmwareConfigData(const wxString& fileName);
     virtual ~FirmwareConfigData();
@@ -75,11 +88,17 @@ public:
     /// Adds a copy of `table` unless the name is taken; `table` stays the caller's.
     void addTable(const wxString& name, QuorMatrix<unsigned char>* table);
     /// Sets one row from tokens whose first two characters are a hexadecimal byte, creating the table.
-    /// The row count only ever grows. False when a token is no hexadecimal byte (its cell is 0).
+    /// The row count only ever grows. False when a token is no hexadecimal byte (its cell is 0). The
+    /// matrix keeps the first 32 bytes of a row; getTableRows() keeps all of them.
     bool addTableLine(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
+    /// Every byte of every row addTableLine was given for the table; null for a table no line named.
+    const TableRowBytes* getTableRows(const wxString& name) const;
     /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.
-    /// The row count only ever grows. False when a token holds no number (its cell is 0).
+    /// The row count only ever grows. False when a token holds no number (its cell is 0). The numbers
+    /// themselves, fractions included, are kept by getTableValues().
     bool addTableLineMSQ(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
+    /// Every number of every row addTableLineMSQ was given for the table; null for a table no line named.
+    const TableRowValues* getTableValues(const wxString& name) const;
     QuorMatrix<unsigned char>* getTable(const wxString& name) const;
     void removeTable(const wxString& name);
     /// Gives an existing table the size of `model`: its own cells by flat index, the rest the model's.
@@ -155,6 +174,9 @@ public:
     StringSet m_filteredNames;
 
 private:
+    std::map<wxString, TableRowBytes> m_tableRows;
+    std::map<wxString, TableRowValues> m_tableValues;
+
     /// Creates the table of a first row line and raises the row count to hold `row`.
     QuorMatrix<unsigned char>* tableForLine(const wxString& name, unsigned row, size_t tokenCount);
 };

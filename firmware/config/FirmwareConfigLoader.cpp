@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,13 @@ unsigned symbolSize(const Symbol& symbol)
 {
     const long long size = static_cast<long long>(symbol.m_shape[0]) * symbol.m_shape[1];
     return size < 0 ? 0u : static_cast<unsigned>(std::min<long long>(size, 1 << 30));
+}
+
+// A table of 16- or 32-bit values: the file holds several bytes per column, so neither its size nor its
+// cells compare with the byte tables the fitting resamples.
+bool isWide(const Symbol& symbol)
+{
+    return symbol.m_order != 0 && symbol.elementSize() > 1;
 }
 
 // Hash order would make the log differ from run to run; names in order read better.
@@ -104,7 +112,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_errors.clear();
     m_headerless = false;
     const wxString file = files.empty() ? wxString() : files[0];
-    if (isMSQ(files))
+    const bool msq = isMSQ(files);
+    if (msq)
     {
         if (!parseMSQ(files))
         {
@@ -132,6 +141,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     if (!parseIni())
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
+    if (msq)
+        checkMsqMap();
     return m_errors.empty();
 }
 
@@ -207,6 +218,33 @@ bool FirmwareConfigLoader::parseIni()
     return res;
 }
 
+void FirmwareConfigLoader::checkMsqMap()
+{
+    const TableRowValues* values = m_configData->getTableValues("j");
+    if (values == nullptr)
+        return;
+    const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
+    auto it = symbols.find("j");
+    const Symbol* map = it == symbols.end() ? nullptr : it->second;
+    if (map != nullptr && isWide(*map))
+    {
+        // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
+        QuorMatrix<unsigned char> image;
+        msqImage(*map, *values, image);
+        return;
+    }
+    // A byte map keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another.
+    for (size_t r = 0; r < values->size(); ++r)
+        for (size_t c = 0; c < (*values)[r].size(); ++c)
+        {
+            const double value = (*values)[r][c];
+            if (value < 0 || value >= 256)
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                    wxString::Format("map value %g (row %zu, column %zu) does not fit a byte", value, r, c));
+        }
+}
+
 bool FirmwareConfigLoader::isAlienConfig()
 {
     // A text without header borrowed the destination's identity: nothing shows it was written by this ECU,
@@ -231,7 +269,11 @@ bool FirmwareConfigLoader::isAlienConfig()
 bool FirmwareConfigLoader::load(STDataModelBase* model)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
+    const size_t before = m_errors.total();
     calculateTables();
+    // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
+    if (m_errors.total() > before)
+        return false;
     if (!loadScalars(model))
         return false;
     loadTables(model);
@@ -430,6 +472,11 @@ void FirmwareConfigLoader::calculateTables()
                                                       symbol->m_offset, static_cast<int>(size)));
         if (m.Contains("_"))
             continue;
+        if (isWide(*symbol))
+        {
+            convertWideTable(symbols, *symbol);
+            continue;
+        }
         QuorMatrix<unsigned char>* fileTable = m_configData->getTable(m);
         if (fileTable == nullptr)
         {
@@ -543,9 +590,192 @@ void FirmwareConfigLoader::calculateTables()
     }
 }
 
+bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& fileName,
+                                      QuorMatrix<unsigned char>& image)
+{
+    const TableRowBytes* rows = m_configData->getTableRows(fileName);
+    if (rows == nullptr)
+        return false;
+    const int size = symbol.elementSize();
+    const size_t rowBytes = static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * size;
+    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
+    const wxString file = m_configData->getFileName();
+    const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName,
+                                           symbol.m_shape[1], symbol.m_shape[0], size, size == 1 ? "" : "s");
+    bool whole = true;
+    if (rows->size() != rowCount)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: the file has %zu rows", what, rows->size()));
+        whole = false;
+    }
+    for (size_t r = 0; r < rows->size() && r < rowCount; ++r)
+        if ((*rows)[r].size() != rowBytes)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: row %zX holds %zu bytes, %zu expected", what, r,
+                                          (*rows)[r].size(), rowBytes));
+            whole = false;
+        }
+    const size_t total = rowBytes * rowCount;
+    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
+        whole = false;
+    }
+    if (!whole || total == 0)
+        return false;
+    // The image keeps the bytes in the order of the ECU's page; its shape only has to hold them all.
+    const unsigned cols = static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
+    image.init(static_cast<unsigned>((total + cols - 1) / cols), cols, 0);
+    size_t at = 0;
+    for (size_t r = 0; r < rowCount; ++r)
+        for (unsigned char byte : (*rows)[r])
+            image.set(static_cast<unsigned>(at++), byte);
+    return true;
+}
+
+bool FirmwareConfigLoader::msqImage(const Symbol& symbol, const TableRowValues& rows,
+                                    QuorMatrix<unsigned char>& image)
+{
+    const int size = symbol.elementSize();
+    const size_t cols = static_cast<size_t>(std::max(symbol.m_shape[0], 0));
+    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
+    const wxString file = m_configData->getFileName();
+    const wxString what = wxString::Format("map %s (%d x %d values of %d bytes)", symbol.getName(),
+                                           symbol.m_shape[1], symbol.m_shape[0], size);
+    bool whole = true;
+    if (rows.size() != rowCount)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: the file has %zu rows", what, rows.size()));
+        whole = false;
+    }
+    for (size_t r = 0; r < rows.size() && r < rowCount; ++r)
+        if (rows[r].size() != cols)
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: row %zu holds %zu values, %zu expected", what, r,
+                                          rows[r].size(), cols));
+            whole = false;
+        }
+    const size_t total = cols * rowCount * static_cast<size_t>(size);
+    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
+    {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
+        whole = false;
+    }
+    if (!whole || total == 0)
+        return false;
+    // The file holds each value as the user sees it; the element's own step and width make its bytes.
+    std::vector<unsigned char> bytes(total, 0);
+    Symbol at(symbol);
+    at.m_offset = 0;
+    double lo = 0, hi = 0;
+    symbol.rawRange(lo, hi);
+    for (size_t i = 0; i < cols * rowCount; ++i)
+    {
+        const double value = rows[i / cols][i % cols];
+        const double raw = symbol.valueToRaw(value);
+        const double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
+        // Held to its type's limits, a value out of range would reach the ECU as another one.
+        if (!std::isfinite(raw) || (!symbol.m_float && (rounded < lo || rounded > hi)) ||
+            !at.writeValue(value, bytes.data(), total, static_cast<int>(i)))
+        {
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                         wxString::Format("%s: value %g (row %zu, column %zu) does not fit its %d-byte %s",
+                                          what, value, i / cols, i % cols, size,
+                                          symbol.m_signed ? "signed type" : "type"));
+            return false;
+        }
+    }
+    const unsigned imageCols =
+        static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
+    image.init(static_cast<unsigned>((total + imageCols - 1) / imageCols), imageCols, 0);
+    for (size_t i = 0; i < total; ++i)
+        image.set(static_cast<unsigned>(i), bytes[i]);
+    return true;
+}
+
+bool FirmwareConfigLoader::axisImage(const Symbol& bin, const wxString& fileName,
+                                     QuorMatrix<unsigned char>& image)
+{
+    if (m_configData->getTableRows(fileName) != nullptr)
+        return exactImage(bin, fileName, image);
+    // An MSQ file's axes are bytes already (hundreds of rpm, load): a byte axis of their size takes them.
+    const QuorMatrix<unsigned char>* table = m_configData->getTable(fileName);
+    if (table == nullptr || bin.elementSize() != 1 || table->size() != symbolSize(bin))
+        return false;
+    image = *table;
+    return true;
+}
+
+void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Symbol& symbol)
+{
+    const wxString m = symbol.getName();
+    // Wide values are taken only as they are: the fitting onto other axes works on byte tables.
+    QuorMatrix<unsigned char> image;
+    const TableRowValues* values = m_configData->getTableValues(m);
+    const bool whole = m_configData->getTableRows(m) == nullptr && values != nullptr
+                           ? msqImage(symbol, *values, image)
+                           : exactImage(symbol, m, image);
+    if (!whole)
+    {
+        Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() no whole wide table: " + m);
+        return;
+    }
+    const Symbol xBin = getXBinSymbol(symbols, m);
+    const Symbol yBin = getYBinSymbol(symbols, m);
+    QuorMatrix<unsigned char> xImage, yImage;
+    const auto fileAxis = [this](const wxString& map, bool x) {
+        return firstAxisName(map, x,
+                             [this](const wxString& n) { return m_configData->getTable(n) != nullptr; });
+    };
+    const wxString xName = fileAxis(m, true);
+    const wxString yName = fileAxis(m, false);
+    const bool xWhole = xBin.m_loaded && !xName.empty() && axisImage(xBin, xName, xImage);
+    const bool yWhole = yBin.m_loaded && !yName.empty() && axisImage(yBin, yName, yImage);
+    Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload wide table: " + m);
+    m_configData->setConvertedTable(symbol, image);
+    if (xWhole)
+    {
+        m_configData->setConvertedTable(xBin, xImage);
+        m_configData->setXaxisName(m, xBin.getName());
+    }
+    if (yWhole)
+    {
+        m_configData->setConvertedTable(yBin, yImage);
+        m_configData->setYaxisName(m, yBin.getName());
+    }
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
                                                       const QuorMatrix<unsigned char>& table) const
 {
+    if (isWide(symbol))
+    {
+        // The image holds each value's bytes as the ECU does; the symbol reads them back as values.
+        std::vector<unsigned char> bytes(table.size());
+        for (unsigned i = 0; i < table.size(); ++i)
+            bytes[i] = table.get(i);
+        Symbol at(symbol);
+        at.m_offset = 0;
+        auto* result = new QuorMatrix<double>(static_cast<unsigned>(std::max(symbol.m_shape[1], 1)),
+                                              static_cast<unsigned>(std::max(symbol.m_shape[0], 1)), 0.0);
+        for (unsigned i = 0; i < result->size(); ++i)
+        {
+            double value = 0;
+            if (!at.readValue(bytes.data(), bytes.size(), value, static_cast<int>(i)))
+            {
+                delete result;
+                return nullptr;
+            }
+            result->set(i, value);
+        }
+        return result;
+    }
     auto* result = new QuorMatrix<double>(table.getRowCount(), table.getColCount(), 0.0);
     if (!symbol.m_exprFromRaw.empty() || !symbol.m_exprToRaw.empty())
         QuorMatrixHelper::convert(table, *result, symbol.m_exprFromRaw);

@@ -7,13 +7,13 @@
 #include "common/QuorMatrix.h"
 #include "data/symbols/Symbol.h"
 #include "firmware/config/ConfigReadError.h"
+#include "firmware/config/FirmwareConfigData.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
 #include <wx/arrstr.h>
 
-class FirmwareConfigData;
 class STDataModelBase;
 
 class FirmwareConfigLoader
@@ -33,7 +33,8 @@ public:
 
     /// Reads the files, the destination's header and its description. False, with the reasons in
     /// getErrors(), when a file cannot be read or holds bad lines, a configuration text has no header or
-    /// belongs to another kind of device, or the destination's header or description cannot be found.
+    /// belongs to another kind of device, the destination's header or description cannot be found, or an
+    /// MSQ file's map holds values the destination's map cannot (checkMsqMap).
     bool parse(const wxArrayString& files);
     /// The first file's extension is "msq".
     bool isMSQ(const wxArrayString& files) const;
@@ -49,8 +50,9 @@ public:
     /// True when the file cannot be shown to come from the destination ECU.
     bool isAlienConfig();
 
-    /// Fits the tables and writes everything into the image. False, with nothing written, when a scalar
-    /// does not fit its byte.
+    /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
+    /// in getErrors(), when a scalar does not fit its byte, or a 16- or 32-bit table of the file is not
+    /// whole or holds a value its element cannot hold.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -89,10 +91,25 @@ public:
     FirmwareConfigData* m_configData;
 
 private:
+    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte,
+    /// a wider one only its own rows and columns of values its element holds. The reasons go to m_errors.
+    void checkMsqMap();
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);
     void takeDestinationIdentity();
     QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
+    /// The bytes the file's table `fileName` gives for `symbol`, in page order: every row exactly the
+    /// symbol's columns times its value size, exactly its row count. False when the file has no such
+    /// table, and false with the reason in m_errors when a row is short or long or rows are missing.
+    bool exactImage(const Symbol& symbol, const wxString& fileName, QuorMatrix<unsigned char>& image);
+    /// The bytes of a 16- or 32-bit map from the numbers an MSQ file gave for it, in page order: exactly its
+    /// rows and columns, each value made raw by the symbol. False with the reason in m_errors otherwise.
+    bool msqImage(const Symbol& symbol, const TableRowValues& rows, QuorMatrix<unsigned char>& image);
+    /// The bytes of an axis of a 16- or 32-bit table: the file's whole rows, or an MSQ file's byte axis
+    /// when the axis is of bytes and of its size.
+    bool axisImage(const Symbol& bin, const wxString& fileName, QuorMatrix<unsigned char>& image);
+    /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
+    void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
 
     MTConfigLoadOptions m_loadOptions;
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and

@@ -169,6 +169,15 @@ void FirmwareConfigParser::parseTableLine()
         report(ConfigReadError::OUT_OF_RANGE, "row \"" + index + "\" of table " + name);
         return;
     }
+    // A row is kept whole, whatever the width of its values; one longer than any table row can be is
+    // refused rather than cut.
+    if (tokens.size() > FirmwareConfigData::MaxRowBytes)
+    {
+        report(ConfigReadError::OUT_OF_RANGE,
+               wxString::Format("row \"%s\" of table %s holds %zu bytes, a row holds at most %u", index, name,
+                                tokens.size(), FirmwareConfigData::MaxRowBytes));
+        return;
+    }
     if (!m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1))
         report(ConfigReadError::MALFORMED_NUMBER, "a cell of table " + name + " is no hexadecimal byte");
 }

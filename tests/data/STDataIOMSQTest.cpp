@@ -117,6 +117,7 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
         {"u16Table", false, 2, {500, 65535, 256}},
         {"s08Table", true, 1, {-5, 127, -128}},
         {"s16Table", true, 2, {-300, 32767, -32768}},
+        {"s32Table", true, 4, {-70000, 2147483647, -2147483648.0}},
     };
     VEZADescriptor layout;
     layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
@@ -131,6 +132,22 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
         for (size_t c = 0; c < cases[i].values.size(); ++c)
             model.setModelData(*s, 0, static_cast<unsigned>(c), cases[i].values[c]);
     }
+    // Scalars wider than a byte are written whole too.
+    const std::vector<Case> scalars = {{"u16Scalar", false, 2, {65535}},
+                                       {"s16Scalar", true, 2, {-1234}},
+                                       {"u32Scalar", false, 4, {4000000000.0}}};
+    for (size_t i = 0; i < scalars.size(); ++i)
+    {
+        Symbol* s =
+            registry.addSymbol(Symbol::createScalar(scalars[i].name, 0, 100 + static_cast<int>(i) * 4, -1));
+        s->setType(scalars[i].isSigned, scalars[i].size, false);
+        model.setScalarValue(s, scalars[i].values[0]);
+    }
+    // A quarter step that the description's digits (none) do not show is written with the decimals it needs.
+    Symbol* quarter = registry.addSymbol(Symbol::createScalar("quarterScalar", 0, 120, -1));
+    quarter->setType(false, 2, false);
+    quarter->setFormat(0.25, 0, 0, 16383.75, 0);
+    model.setScalarValue(quarter, 4000.75);
     TempDir dir;
     const wxString path = dir.file("typed.msq");
     STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
@@ -148,7 +165,9 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
             while (numbers >> value)
                 read[constant->GetAttribute("name")].push_back(value);
         }
-    for (const Case& c : cases)
-        EXPECT_EQ(read[c.name], c.values) << c.name;
+    for (const std::vector<Case>* all : {&cases, &scalars})
+        for (const Case& c : *all)
+            EXPECT_EQ(read[c.name], c.values) << c.name;
+    EXPECT_EQ(read["quarterScalar"], std::vector<double>({4000.75}));
     registry.clear();
 }

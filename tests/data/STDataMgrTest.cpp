@@ -120,6 +120,28 @@ TEST_F(STDataMgrTest, OnlineWriteSendsEachByteThenOneBurn)
     EXPECT_EQ(burns.burns, 1);
 }
 
+// A raw 16-bit value goes to the ECU as both its bytes; one its element cannot hold is refused and never
+// queued, so nothing of it can be written.
+TEST_F(STDataMgrTest, RawWideValuesAreWrittenWholeAndRefusedOnesNeverQueued)
+{
+    mgr.setLinkState(true, true);
+    EXPECT_FALSE(mgr.setRawModelData(*wide, 0, 0, 0x10000));
+    EXPECT_FALSE(mgr.setRawModelData(*wide, 0, 0, -1));
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+    EXPECT_EQ(mgr.getRawModelData(*wide, 0, 0), 0);
+
+    ASSERT_TRUE(mgr.setRawModelData(*wide, 0, 0, 0xABCD));
+    ASSERT_TRUE(queued(mgr.m_writingQueue, "w"));
+    EXPECT_EQ(mgr.getRawModelData(*wide, 0, 0), 0xABCD);
+    mgr.requestWrite(*wide, 0, 0);
+    const auto writes = sink.all<WritePageCommand>();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0]->offset, 20u);
+    EXPECT_EQ(writes[0]->value, 0xAB);
+    EXPECT_EQ(writes[1]->offset, 21u);
+    EXPECT_EQ(writes[1]->value, 0xCD);
+}
+
 TEST_F(STDataMgrTest, NothingIsBurntOnBehalfOfADescriptionThatCouldNotBeRead)
 {
     mgr.setLinkState(true, true);

@@ -301,3 +301,97 @@ TEST_F(STDataModelTest, ArraysAsTablesAndIOWrites)
     model.writeAllDirty(&io);
     EXPECT_EQ(io.writes.size(), 8u); // the first cell stored 0 over 0
 }
+
+// The raw accessors take and give an element's whole number, at every width and in both signs, and refuse
+// what its type cannot hold without touching a byte.
+TEST_F(STDataModelTest, RawModelDataTakesTheWholeElementAtEveryWidth)
+{
+    struct Case
+    {
+        const char* name;
+        int size;
+        bool isSigned;
+        bool isArray;
+        int64_t value;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"u08", 1, false, false, 200, {0xC8}},
+        {"s08", 1, true, false, -56, {0xC8}},
+        {"u16", 2, false, false, 0xBEEF, {0xBE, 0xEF}},
+        {"s16", 2, true, false, -300, {0xFE, 0xD4}},
+        {"u32", 4, false, false, 0xDEADBEEF, {0xDE, 0xAD, 0xBE, 0xEF}},
+        {"s32", 4, true, false, -2147483647 - 1, {0x80, 0x00, 0x00, 0x00}},
+        {"u16cell", 2, false, true, 65535, {0xFF, 0xFF}},
+        {"s16cell", 2, true, true, -32768, {0x80, 0x00}},
+        {"s32cell", 4, true, true, -2, {0xFF, 0xFF, 0xFF, 0xFE}},
+    };
+    int offset = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Arrays of 3 x 2 elements; the case writes row 1, column 2 (the last element).
+        Symbol& s =
+            c.isArray ? symbols.array(c.name, 2, offset, 3, 2) : symbols.scalar(c.name, 2, offset, c.size);
+        s.setType(c.isSigned, c.size, false);
+        const unsigned row = c.isArray ? 1 : 0, col = c.isArray ? 2 : 0;
+        const int first = offset + (c.isArray ? 5 * c.size : 0);
+        ASSERT_TRUE(model.setRawModelData(s, row, col, c.value));
+        std::vector<unsigned char> stored;
+        for (int i = 0; i < c.size; ++i)
+            stored.push_back(byte(2, first + i));
+        EXPECT_EQ(stored, c.bytes);
+        // A user edit: the bytes that changed wait to be written.
+        EXPECT_TRUE(model.isDataDirty(2, first));
+        EXPECT_EQ(model.getRawModelData(s, row, col), c.value);
+        EXPECT_EQ(model.getViewerData(s, row, col), static_cast<double>(c.value));
+        offset += (c.isArray ? 6 : 1) * c.size;
+    }
+}
+
+TEST_F(STDataModelTest, RawModelDataRefusesWhatTheElementCannotHold)
+{
+    Symbol& u16 = symbols.scalar("u16", 3, 0, 2);
+    Symbol& s16 = symbols.scalar("s16", 3, 2, 2, true);
+    Symbol& u08 = symbols.scalar("u08", 3, 4);
+    Symbol& s08 = symbols.scalar("s08", 3, 5, 1, true);
+    Symbol& u32 = symbols.scalar("u32", 3, 6, 4);
+    Symbol& cells = symbols.array("cells", 3, 10, 2, 2);
+    cells.setType(false, 2, false);
+    Symbol& flag = symbols.bits("flag", 3, 20, 1, 2);
+    Symbol& single = symbols.scalar("single", 3, 24, 4);
+    single.setType(false, 4, true);
+    Symbol& edge = symbols.scalar("edge", 3, STDataModelSerial::PAGE_SIZE - 1, 2);
+    struct Case
+    {
+        const char* what;
+        const Symbol* symbol;
+        unsigned row, col;
+        int64_t value;
+    };
+    const std::vector<Case> cases = {
+        {"u16 above 65535", &u16, 0, 0, 65536},
+        {"u16 negative", &u16, 0, 0, -1},
+        {"s16 above 32767", &s16, 0, 0, 32768},
+        {"s16 below -32768", &s16, 0, 0, -32769},
+        {"u08 above 255", &u08, 0, 0, 256},
+        {"s08 above 127", &s08, 0, 0, 128},
+        {"u32 above 2^32 - 1", &u32, 0, 0, int64_t(1) << 32},
+        {"a cell past the last column", &cells, 0, 2, 1},
+        {"a cell past the last row", &cells, 2, 0, 1},
+        {"a bit field", &flag, 0, 0, 1},
+        {"a float", &single, 0, 0, 1},
+        {"bytes past the page", &edge, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(model.setRawModelData(*c.symbol, c.row, c.col, c.value)) << c.what;
+        EXPECT_FALSE(model.isPageDirty(3)) << c.what;
+    }
+    // Every limit itself is taken.
+    EXPECT_TRUE(model.setRawModelData(u16, 0, 0, 65535));
+    EXPECT_TRUE(model.setRawModelData(s16, 0, 0, -32768));
+    EXPECT_TRUE(model.setRawModelData(u32, 0, 0, 4294967295LL));
+    EXPECT_EQ(model.getRawModelData(u32, 0, 0), 4294967295LL);
+    EXPECT_EQ(model.getRawModelData(flag, 0, 0), 0);
+}

@@ -89,6 +89,11 @@ TEST(FirmwareConfigData, AFirstLineOfFortyTokensMakesThirtyTwoColumns)
     EXPECT_EQ(32u, table->getColCount());
     EXPECT_EQ(1u, table->getRowCount());
     EXPECT_EQ(0x11, table->get(0, 31));
+    // The row itself is kept whole: 16- or 32-bit values take more than one byte a column.
+    const TableRowBytes* rows = data.getTableRows("t");
+    ASSERT_NE(nullptr, rows);
+    ASSERT_EQ(1u, rows->size());
+    EXPECT_EQ(std::vector<unsigned char>(40, 0x11), (*rows)[0]);
 
     EXPECT_TRUE(data.addTableLine("t", 0, tokens({"01", "02", "03", "04"}), -1));
     EXPECT_EQ(4, table->get(0, 3));

@@ -1,5 +1,8 @@
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "common/QuorMatrixHelper.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "tests/firmware/FirmwareTestSupport.h"
@@ -337,6 +340,30 @@ TEST_F(LoaderFixture, MsqMapIsFittedLikeAnyOtherFileTable)
     EXPECT_EQ(121, j->get(15, 15));
 }
 
+// A map of bytes keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another value.
+TEST_F(LoaderFixture, MsqMapValuesBeyondAByteAreRefusedForAMapOfBytes)
+{
+    const std::string axes = "<constant name=\"rpmBinsVE\">\n1000\n2000\n</constant>\n"
+                             "<constant name=\"mapBinsVE\">\n40\n100\n</constant>\n</msq>\n";
+    for (const char* value : {"300", "-1", "256.5"})
+    {
+        SCOPED_TRACE(value);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        const std::string text =
+            "<msq>\n<constant name=\"veTable\">\n1 2\n3 " + std::string(value) + "\n</constant>\n" + axes;
+        EXPECT_FALSE(reader.parse(oneFile(write(text, "tune.msq"))));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, "(row 1, column 1)"))
+            << reader.getErrors().toString();
+    }
+    // The byte's own limits are taken.
+    const std::string limits = "<msq>\n<constant name=\"veTable\">\n0 255\n255 0\n</constant>\n" + axes;
+    ASSERT_TRUE(loader.parse(oneFile(write(limits, "tune.msq")))) << loader.getErrors().toString();
+}
+
 TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
@@ -353,4 +380,232 @@ TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
     EXPECT_NE(0x64, expected.get(0, 0));
     EXPECT_EQ(expected.get(7, 7), l->get(7, 7));
     EXPECT_EQ(expected.get(0, 0), l->get(0, 0));
+}
+
+namespace {
+// Firmware 1.4.1 keeps values wider than a byte: a 16-bit table "w" of 18 columns (36 bytes a row) with its
+// 16-bit axis, a signed 16-bit curve "s" of 20 values and a 16-bit fuel map "veTable" (also named "j") with
+// byte axes.
+struct WideLoaderFixture : public LoaderFixture
+{
+    WideLoaderFixture() : model(source.getSymbolTable(), nullptr)
+    {
+        destination = k7("1.4.1", "v1_77");
+        EXPECT_TRUE(MTConfigHelper::parseMTConfigData(destination, &source, false, options));
+        for (unsigned r = 0; r < 2; ++r)
+            for (unsigned c = 0; c < 18; ++c)
+                set("w", r, c, 1000 * r + 3000 + 257 * c);
+        for (unsigned c = 0; c < 18; ++c)
+            set("w_r", 0, c, 500 + 400 * c);
+        for (unsigned c = 0; c < 20; ++c)
+            set("s", 0, c, -4000.5 + 417 * c);
+        for (unsigned c = 0; c < 8; ++c)
+            set("veTable", c / 4, c % 4, 25.5 + 30.1 * c);
+        for (unsigned c = 0; c < 4; ++c)
+            set("rpmBinsVE", 0, c, 1000 + 1000 * c);
+        set("mapBinsVE", 0, 0, 40);
+        set("mapBinsVE", 0, 1, 100);
+    }
+
+    const Symbol& symbol(const wxString& name)
+    {
+        const Symbol* s = source.getSymbol(name);
+        EXPECT_NE(nullptr, s) << name;
+        static Symbol none;
+        return s ? *s : none;
+    }
+    void set(const wxString& name, unsigned row, unsigned col, double value)
+    {
+        model.setModelData(symbol(name), row, col, value);
+    }
+    /// Every byte the symbol occupies in the image.
+    std::vector<int> bytesOf(STDataModelSerial& image, const wxString& name)
+    {
+        const Symbol& s = symbol(name);
+        const int count = (s.m_order ? s.m_shape[0] * s.m_shape[1] : 1) * s.elementSize();
+        std::vector<int> bytes;
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(image.getRawData(s.m_pageNo, s.m_offset + i));
+        return bytes;
+    }
+
+    MTConfigData source;
+    STDataModelSerial model;
+};
+
+// The bytes configuration text holds for a table row: each value most significant byte first.
+std::string wideRow(const std::vector<unsigned>& values)
+{
+    std::string text;
+    for (unsigned v : values)
+    {
+        char cell[8];
+        snprintf(cell, sizeof cell, "%s%02X %02X", text.empty() ? "" : " ", (v >> 8) & 0xFF, v & 0xFF);
+        text += cell;
+    }
+    return text;
+}
+
+std::vector<unsigned> counting(unsigned count, unsigned base)
+{
+    std::vector<unsigned> values;
+    for (unsigned i = 0; i < count; ++i)
+        values.push_back(base + 300 * i);
+    return values;
+}
+} // namespace
+
+// The configuration text writes a 16-bit row of 18 columns as 36 bytes: the whole row comes back, axis and
+// signed curve too, where the first 32 bytes used to be kept and the rest dropped.
+TEST_F(WideLoaderFixture, WideTablesOfTextComeBackWholeWhateverTheirWidth)
+{
+    const wxString path = work.file("wide.quorcfg");
+    STDataIOQuorCfg writer(&model);
+    ASSERT_TRUE(writer.saveTo("#Version: 1.4.1\n#SerialNumber: v1_77", SymbolArray(), &source.getSymbolMgr(),
+                              path, false));
+    ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
+    STDataModelSerial loaded(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
+    for (const char* name : {"w", "w_r", "s"})
+        EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
+    EXPECT_DOUBLE_EQ(loaded.getViewerData(symbol("w"), 1, 17), 1000 + 3000 + 257 * 17);
+    EXPECT_DOUBLE_EQ(loaded.getViewerData(symbol("s"), 0, 19), -4000.5 + 417 * 19);
+
+    // The table import reads the same values.
+    std::unique_ptr<QuorMatrix<double>> user(loader.getUserTable("w"));
+    ASSERT_NE(nullptr, user);
+    ASSERT_EQ(2u, user->getRowCount());
+    ASSERT_EQ(18u, user->getColCount());
+    EXPECT_DOUBLE_EQ(4000 + 257 * 17, user->get(1, 17));
+    std::unique_ptr<QuorMatrix<double>> axis(loader.getUserTable("w_r"));
+    ASSERT_NE(nullptr, axis);
+    EXPECT_DOUBLE_EQ(500 + 400 * 17, axis->get(17));
+}
+
+TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWritten)
+{
+    const std::string header = "#Version: 1.4.1\n#SerialNumber: v1_77\nrpm_limit=3C\n";
+    const std::string whole = "w[0]=" + wideRow(counting(18, 100)) + "\n";
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n",
+         "row 1 holds 34 bytes, 36"},
+        {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n",
+         "row 1 holds 38 bytes, 36"},
+        {"a row one byte short", whole + "w[1]=" + wideRow(counting(18, 7)).substr(3) + "\n",
+         "row 1 holds 35 bytes"},
+        {"a missing row", whole, "the file has 1 rows"},
+        {"a row between others missing", whole + "w[2]=" + wideRow(counting(18, 7)) + "\n",
+         "the file has 3 rows"},
+        {"an axis one value short",
+         whole + "w[1]=" + wideRow(counting(18, 7)) + "\nw[r]=" + wideRow(counting(17, 7)) + "\n",
+         "table w_r (1 x 18 values of 2 bytes): row 0 holds 34 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        ASSERT_TRUE(reader.parse(oneFile(write(header + c.lines)))) << reader.getErrors().toString();
+        STDataModelSerial image(target.getSymbolTable(), nullptr);
+        EXPECT_FALSE(reader.load(&image));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.error))
+            << reader.getErrors().toString();
+        EXPECT_EQ(0, image.getDirtyCount());
+    }
+
+    // A row longer than any table row (32 values of 4 bytes) is refused as it is read.
+    ASSERT_FALSE(loader.parse(oneFile(write(header + "w[0]=" + hexRow(129, 1, 1) + "\n"))));
+    EXPECT_TRUE(hasError(loader.getErrors(), ConfigReadError::OUT_OF_RANGE, "holds 129 bytes"))
+        << loader.getErrors().toString();
+}
+
+// The MSQ writer writes the map's physical values with the decimals their step needs; the import gives the
+// 16-bit map all its bytes again, where only their low bytes used to be taken. Nothing but the map and its
+// axes is read: the other tables of the same file stay as they were.
+TEST_F(WideLoaderFixture, AWideMapComesBackWholeFromTheProgramsOwnMsqExport)
+{
+    VEZADescriptor layout;
+    layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    const wxString path = work.file("wide.msq");
+    STDataIOMSQ writer(&source.getSymbolMgr(), &layout, oneFile(path));
+    writer.setModel(&model);
+    ASSERT_TRUE(writer.writeAllData()) << writer.getError();
+    ASSERT_TRUE(TempDir::read(path).find("<constant name=\"w\"") != std::string::npos);
+
+    ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
+    STDataModelSerial loaded(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
+    for (const char* name : {"veTable", "rpmBinsVE", "mapBinsVE"})
+        EXPECT_EQ(bytesOf(loaded, name), bytesOf(model, name)) << name;
+    EXPECT_NEAR(25.5 + 30.1 * 7, loaded.getViewerData(symbol("veTable"), 1, 3), 1e-9);
+    EXPECT_NEAR(25.5, loaded.getViewerData(symbol("veTable"), 0, 0), 1e-9);
+    for (const char* name : {"w", "w_r", "s"})
+        EXPECT_EQ(bytesOf(loaded, name), std::vector<int>(bytesOf(model, name).size(), 0)) << name;
+
+    // The table import of the 16-bit map takes the file's values.
+    std::unique_ptr<QuorMatrix<double>> map(loader.getUserTable(symbol("veTable").m_alias));
+    ASSERT_NE(nullptr, map);
+    EXPECT_NEAR(25.5 + 30.1 * 7, map->get(1, 3), 1e-9);
+}
+
+TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWritten)
+{
+    const auto file = [](const std::string& rows) {
+        return "<msq>\n <page number=\"1\">\n"
+               "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n" +
+               rows +
+               "     </constant>\n"
+               "  <constant name=\"rpmBinsVE\" rows=\"4\" offset=\"164\">\n     1000\n     2000\n"
+               "     3000\n     4000\n     </constant>\n"
+               "  <constant name=\"mapBinsVE\" rows=\"2\" offset=\"168\">\n     40\n     100\n"
+               "     </constant>\n </page>\n</msq>\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string rows;
+        const char* error; // empty: loads
+    };
+    const std::vector<Case> cases = {
+        {"a value beyond 16 bits", "     300.0 25.5 6553.6 0.0\n     1 2 3 4\n",
+         "value 6553.6 (row 0, column 2) does not fit its 2-byte type"},
+        {"a negative value", "     300.0 25.5 1 0.0\n     1 2 -0.1 4\n", "value -0.1 (row 1, column 2)"},
+        {"a row one value short", "     300.0 25.5 1 0.0\n     1 2 3\n", "row 1 holds 3 values, 4 expected"},
+        {"a missing row", "     300.0 25.5 1 0.0\n", "the file has 1 rows"},
+        {"the limits themselves", "     300.0 6553.5 0 0.0\n     1 2 3 4\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        const bool parsed = reader.parse(oneFile(write(file(c.rows), "tune.msq")));
+        STDataModelSerial image(target.getSymbolTable(), nullptr);
+        if (*c.error)
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_FALSE(reader.load(&image));
+            EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.error))
+                << reader.getErrors().toString();
+            EXPECT_EQ(0, image.getDirtyCount());
+            continue;
+        }
+        ASSERT_TRUE(parsed) << reader.getErrors().toString();
+        ASSERT_TRUE(reader.load(&image)) << reader.getErrors().toString();
+        // 300.0 % is raw 3000 and 6553.5 % raw 65535, beyond a byte: whole in both bytes.
+        EXPECT_DOUBLE_EQ(300.0, image.getViewerData(*target.getSymbol("veTable"), 0, 0));
+        EXPECT_DOUBLE_EQ(6553.5, image.getViewerData(*target.getSymbol("veTable"), 0, 1));
+    }
 }

@@ -224,6 +224,31 @@ TEST(ConfigParserMSQ, ReadsTheMapAndItsAxes)
     }
 }
 
+// The map's numbers are kept whole beside their bytes, fractions and values beyond a byte too, for the loader
+// to judge against the width of the destination's map. No other constant of the file is read.
+TEST(ConfigParserMSQ, KeepsTheMapsNumbersWholeAndReadsNothingElse)
+{
+    TempDir dir;
+    const wxString path =
+        dir.write("a.msq", msq({constant("veTable", {"300.5 7", "65535 0"}), rpmAxis(), loadAxis(),
+                                "  <constant name=\"inj_size\" offset=\"170\">1250</constant>\n",
+                                constant("trim", {"-1234.5"})}));
+    FirmwareConfigData data("a");
+    ConfigParserMSQ reader(&data, false);
+    ASSERT_EQ(0, reader.parse(path, true)) << reader.getErrors().toString();
+    const TableRowValues* map = data.getTableValues("j");
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(TableRowValues({{300.5, 7}, {65535, 0}}), *map);
+    const QuorMatrix<unsigned char>* j = data.getTable("j");
+    ASSERT_NE(nullptr, j);
+    EXPECT_EQ(300 & 0xFF, j->get(0, 0));
+    EXPECT_EQ(0xFF, j->get(1, 0));
+    EXPECT_EQ((std::vector<wxString>{"j", "j_r", "j_k"}),
+              std::vector<wxString>(data.getTableNames().begin(), data.getTableNames().end()));
+    EXPECT_EQ(0u, data.getScalarNames().size());
+    EXPECT_EQ(nullptr, data.getTableValues("trim"));
+}
+
 TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
 {
     struct Case
@@ -236,8 +261,6 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         {"rpm beyond a byte", msq({standardMap(), constant("rpmBinsVE", {"25600"}), loadAxis()}),
          ConfigReadError::OUT_OF_RANGE},
         {"negative load", msq({standardMap(), rpmAxis(), constant("mapBinsVE", {"-5"})}),
-         ConfigReadError::OUT_OF_RANGE},
-        {"map value beyond a byte", msq({constant("veTable", {"1 300"}), rpmAxis(), loadAxis()}),
          ConfigReadError::OUT_OF_RANGE},
         {"map value no number", msq({constant("veTable", {"1 abc"}), rpmAxis(), loadAxis()}),
          ConfigReadError::MALFORMED_NUMBER},

@@ -69,6 +69,13 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
         return fail(error, file + ": " + (reasons.empty() ? wxString("the file cannot be read") : reasons));
     }
     loader.calculateTables();
+    // A 16- or 32-bit table the file does not hold whole is named with its reason, not as a missing one.
+    if (!loader.getErrors().empty())
+    {
+        wxString reasons = loader.getErrors().toString();
+        reasons.Trim();
+        return fail(error, file + ": " + reasons);
+    }
     if (!loadTable(loader, &cause))
         return fail(error, file + ": " + cause);
     refreshViewers();
