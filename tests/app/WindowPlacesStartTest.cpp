@@ -5,6 +5,7 @@
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "gps/ui/GPSCompassGauge.h"
+#include "gps/ui/GPSRouteGauge.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -281,14 +283,69 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
     }
     EXPECT_EQ(unreachable(page).ToStdString(), "");
 
-    // A new compass shows the description's course; a description without one leaves it bound to no
-    // symbol (and saying so on its face) instead of waiting for a value that never comes.
-    auto* compass = dynamic_cast<GPSCompassGauge*>(addFromPageMenu(page, "GPS Compass", wxPoint(5, 5)));
-    ASSERT_TRUE(compass);
-    MTConfigData* description = MTConfigHelper::getMTConfigData();
-    ASSERT_TRUE(description);
-    const bool hasCourse = description->getSymbolMgr().getSymbol("course") != nullptr;
-    EXPECT_EQ(compass->m_gaugeProperties.m_symbolName, hasCourse ? "course" : "");
+    // A new compass shows the description's course, a new route its position; a description without
+    // them leaves the gauge bound to no symbol (and saying so on its face) instead of waiting for a value
+    // that never comes. First over the first start's description, then over one without GPS (the drive
+    // of the sample firmware).
+    const struct
+    {
+        const char* item;
+        const char* symbol;
+    } located[] = {{"GPS Compass", "course"}, {"GPS route", "latitudeDec"}};
+    for (const bool withGps : {true, false})
+    {
+        SCOPED_TRACE(withGps ? "a description with GPS" : "a description without GPS");
+        if (!withGps)
+        {
+            groups->SetEditMode(false);
+            openLog(frame, writeSampleDrive());
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    MTConfigData* now = MTConfigHelper::getMTConfigData();
+                    return now && !now->getSymbolMgr().getSymbol("latitudeDec") && firstPage(groups);
+                },
+                30000));
+            runEventLoopFor(300);
+            page = firstPage(groups);
+            ASSERT_TRUE(page);
+            groups->SetEditMode(true);
+            runEventLoopFor(100);
+        }
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        ASSERT_TRUE(description);
+        for (const auto& gauge : located)
+        {
+            SCOPED_TRACE(gauge.item);
+            const bool has = description->getSymbolMgr().getSymbol(gauge.symbol) != nullptr;
+            EXPECT_EQ(has, withGps);
+            auto* added = dynamic_cast<QuorWidgetBase*>(addFromPageMenu(page, gauge.item, wxPoint(5, 5)));
+            ASSERT_TRUE(added);
+            EXPECT_EQ(added->m_gaugeProperties.m_symbolName.ToStdString(), has ? gauge.symbol : "");
+            auto* route = dynamic_cast<GPSRouteGauge*>(added);
+            if (!route || has)
+                continue;
+            // The drive has no track either: the empty map says why, where a bound gauge shows the map
+            // alone.
+            const wxSize size = route->GetClientSize();
+            auto paint = [&] {
+                wxBitmap picture(size);
+                {
+                    wxMemoryDC dc(picture);
+                    route->PaintTo(dc);
+                }
+                return picture.ConvertToImage();
+            };
+            const wxImage unbound = paint();
+            route->m_gaugeProperties.m_symbolName = gauge.symbol;
+            const wxImage bound = paint();
+            route->m_gaugeProperties.m_symbolName.clear();
+            int differing = 0;
+            for (int y = size.y / 2 - 10; y < size.y / 2 + 10; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    differing += unbound.GetRed(x, y) != bound.GetRed(x, y) ? 1 : 0;
+            EXPECT_GT(differing, 20) << "no note in the middle of the route gauge";
+        }
+    }
     groups->SetEditMode(false);
 }
 
