@@ -1,7 +1,9 @@
 // Windows open where they belong, through the program's real start-up: the main window where the user left
 // it (the place and size kept in "gui.cfg"), the tool windows centred over it and wholly on the screen, the
 // edit-mode help at the dashboard page's corner; the dashboard scrolls to every gauge a small window cuts.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/ConfigToolBarTools.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "gps/ui/GPSCompassGauge.h"
@@ -250,6 +252,66 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     groups->SetEditMode(false);
     runEventLoopFor(100);
     EXPECT_FALSE(help->IsShown());
+}
+
+TEST_F(MainFrameStart, TheConfigSanityCheckOpensAtLeastAtItsContentsSizeOnTheScreenOverTheMainWindow)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const struct
+    {
+        const char* what;
+        const char* kept; // the window's layout kept from an earlier run
+    } cases[] = {
+        {"a first opening", ""},
+        {"a kept place shrunk to a strip", "[layout/quormsgctrl]\nx=0\ny=0\nwidth=48\nheight=29\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        temp.write("config/gui.cfg", std::string("[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\n"
+                                                 "maximized=0\n") + c.kept);
+        MainFrame* frame = startAsItIs({"-play", sample});
+        ASSERT_TRUE(frame);
+        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+        ASSERT_TRUE(groups);
+        ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+        runEventLoopFor(300);
+        TbTbConfigValidate* tool = nullptr;
+        for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+            if (auto* found = dynamic_cast<TbTbConfigValidate*>(entry.second))
+                tool = found;
+        ASSERT_TRUE(tool) << "the shipped toolbars have no Validate config button";
+        wxCommandEvent click(wxEVT_MENU, tool->m_winId);
+        tool->m_toolBar->ProcessWindowEvent(click);
+        wxTopLevelWindow* window = nullptr;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* found = dynamic_cast<wxTopLevelWindow*>(top))
+                        if (found->GetTitle() == "Config Sanity check" && found->IsShown())
+                            window = found;
+                return window != nullptr;
+            },
+            30000))
+            << "the button opened no sanity check; told: "
+            << (boxes.texts.empty() ? std::string() : boxes.texts.back().ToStdString());
+        runEventLoopFor(300);
+        ASSERT_TRUE(window->GetSizer());
+        const wxSize need = window->GetSizer()->GetMinSize();
+        const wxSize inside = window->GetClientSize();
+        EXPECT_GE(inside.x + 1, need.x) << inside.x << "x" << inside.y << " inside";
+        EXPECT_GE(inside.y + 1, need.y) << inside.x << "x" << inside.y << " inside";
+        EXPECT_GE(window->GetSize().x, 320);
+        EXPECT_GE(window->GetSize().y, 200);
+        if (!*c.kept)
+            EXPECT_EQ(offPlace(window, frame).ToStdString(), "");
+        else
+            EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(window->GetScreenRect()));
+        window->Close(true);
+        runEventLoopFor(100);
+        closeWindow();
+    }
 }
 
 TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
