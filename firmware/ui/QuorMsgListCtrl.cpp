@@ -3,13 +3,13 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ConfigHelper2.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "firmware/ui/WebPageOpener.h"
 
 #include <algorithm>
 
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -71,23 +71,18 @@ QuorMsgListCtrl::QuorMsgListCtrl(UserDialogBase* dialogs, wxWindow* parent, int 
 {
     ConfigBase* settings = ConfigHelper2::getConfig(1);
     // Without a stored place the list opens large enough to read, centred on its parent; a stored one is
-    // kept as far as it lies on the screen and is big enough to show the list.
+    // kept as far as it lies on the screen and is big enough to show the list (a strip kept from an earlier
+    // run grows back to the list's size).
     const bool stored = readLong(settings, "width", -1) > 0 && readLong(settings, "height", -1) > 0;
-    const wxRect screen = wxDisplay(0u).GetClientArea();
     wxSize size(int(readLong(settings, "width", MinWidth)), int(readLong(settings, "height", MinHeight)));
     size.IncTo(wxSize(MinWidth, MinHeight));
-    size.DecTo(screen.GetSize());
-    wxPoint position(int(readLong(settings, "x", screen.x)), int(readLong(settings, "y", screen.y)));
-    position.x = std::max(screen.x, std::min(position.x, screen.GetRight() + 1 - size.x));
-    position.y = std::max(screen.y, std::min(position.y, screen.GetBottom() + 1 - size.y));
+    const wxPoint position(int(readLong(settings, "x", 0)), int(readLong(settings, "y", 0)));
     const wxString perspective = settings->getValue(kLayoutGroup, "perspective", wxString());
     if (!parent && dialogs)
         parent = dialogs->getWindow();
     Create(parent, id, title, stored ? position : wxDefaultPosition, size,
            wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
-    SetMinSize(wxSize(std::min(MinWidth, screen.width), std::min(MinHeight, screen.height)));
-    if (!stored)
-        CentreOnParent();
+    SetMinSize(wxSize(MinWidth, MinHeight));
     setProgramIcon(this);
 
     m_list = new wxListCtrl(this, 0, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
@@ -114,6 +109,17 @@ QuorMsgListCtrl::QuorMsgListCtrl(UserDialogBase* dialogs, wxWindow* parent, int 
     if (!perspective.empty())
         m_aui.LoadPerspective(perspective, false);
     m_aui.Update();
+    // The panes' own minimum counts too; the screen's work area bounds both.
+    if (wxSizer* content = GetSizer())
+    {
+        wxSize least = GetMinSize();
+        least.IncTo(content->GetMinSize());
+        SetMinSize(least);
+    }
+    if (stored)
+        WindowPlace::KeepOnScreen(this);
+    else
+        WindowPlace::CentreOnParent(this, parent);
     Init();
     Bind(wxEVT_LIST_ITEM_SELECTED, &QuorMsgListCtrl::OnItemSelected, this, 0);
     Bind(wxEVT_ICONIZE, &QuorMsgListCtrl::OnIconize, this);

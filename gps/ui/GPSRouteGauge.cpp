@@ -25,6 +25,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(GPSRouteGauge, QuorWidgetBase);
@@ -336,7 +337,8 @@ void GPSRouteGauge::require()
 {
     if (m_symbolsRegistered)
         return;
-    if (m_mgr)
+    // A gauge bound to no position (the description has none) would wait for values that never come.
+    if (m_mgr && !m_gaugeProperties.m_symbolName.empty())
     {
         m_mgr->registerSymbol("latitudeDec");
         m_mgr->registerSymbol("longitudeDec");
@@ -994,6 +996,22 @@ void GPSRouteGauge::PaintTo(wxDC& dc)
     if (m_frameBitmap.IsOk())
         dc.DrawBitmap(m_frameBitmap, 0, 0, true);
     PaintAttribution(dc);
+    PaintUnbound(dc);
+}
+
+void GPSRouteGauge::PaintUnbound(wxDC& dc)
+{
+    if (!m_gaugeProperties.m_symbolName.empty() || m_route.size() >= 2)
+        return;
+    const wxString text = NoPositionText();
+    const wxSize size = GetClientSize();
+    const wxSize extent = dc.GetTextExtent(text);
+    const int x = std::max(m_border, (size.x - extent.x) / 2), y = (size.y - extent.y) / 2;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
+    dc.DrawRectangle(x - 4, y - 2, extent.x + 8, extent.y + 4);
+    dc.SetTextForeground(wxColour(0, 0, 0));
+    dc.DrawText(text, x, y);
 }
 
 void GPSRouteGauge::PaintAttribution(wxDC& dc)

@@ -86,6 +86,8 @@ public:
     void UpdateSize() override;
     void setSize(int, int) override {}
     void require() override;
+    /// What the gauge shows in place of a route when it is bound to no position and the log has no track.
+    static wxString NoPositionText() { return "No GPS position in the ECU data"; }
     void refresh(DoubleHash* values) override;
     void InitGauge() override;
     wxRegion GetShape() override;
@@ -118,6 +120,8 @@ public:
     void PaintTo(wxDC& dc);
     /// The credit of the shown server in the map's bottom right corner, over a light box.
     void PaintAttribution(wxDC& dc);
+    /// The note of a gauge bound to no position, in the middle of the map, when there is no route.
+    void PaintUnbound(wxDC& dc);
     /// The text the clipboard gets for a client position: "longitude,latitude".
     wxString PositionText(const wxPoint& pos) const;
     /// Bytes of the decoded tiles and of the route overlays.

@@ -7,7 +7,9 @@
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/WebTestServer.h"
 
+#include "app/ErrorReportWindows.h"
 #include "app/MainFrameIds.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcLabel.h"
 #include "errorreport/ui/ErrorReportDialog.h"
 #include "errorreport/ui/ErrorReportListDialog.h"
@@ -127,3 +129,49 @@ TEST_F(ErrorReportStart, ChangedStatesAtStartUpOpenTheListOfTheChangedReports)
     QDPreferences::SetValue("/general/check_for_reports_changes", 0L);
 }
 } // namespace
+
+TEST_F(ErrorReportStart, TheReportTakesTheLogTheUserLooksAtTheReplayedOneOverTheLastRecorded)
+{
+    // A drive replayed after the ECU was recorded into a log of its own.
+    const wxString replayed = writeSampleDrive();
+    ASSERT_FALSE(replayed.empty());
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", replayed});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->getInputFileName() == replayed; }, 30000));
+    controller->getECULogControl().setECULog(true, false);
+    controller->getECULogControl().setECULog(false, false);
+    const wxString recorded = controller->getLogFileName();
+    ASSERT_FALSE(recorded.empty()) << "the recording named no file";
+    ASSERT_NE(recorded, replayed);
+
+    // What the report dialog is handed, as the user's Error reporting command opens it.
+    std::vector<wxString> packed;
+    WindowRegistry::RegisterWindow("Error reporting", [&](wxWindow*, const wxVariantHash& args) {
+        auto found = args.find("quorlog");
+        packed.push_back(found == args.end() ? wxString("(none)") : found->second.GetString());
+        return true;
+    });
+    const struct
+    {
+        const char* input;
+        int command; // 0: as started
+        wxString log;
+    } cases[] = {{"the replayed log", 0, replayed}, {"the ECU", idSelectInputECUFast, recorded}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        if (c.command)
+        {
+            wxCommandEvent choose(wxEVT_MENU, c.command);
+            frame->ProcessWindowEvent(choose);
+            runEventLoopFor(50);
+        }
+        packed.clear();
+        wxCommandEvent report(wxEVT_MENU, idMenuErrorReport);
+        frame->ProcessWindowEvent(report);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !packed.empty(); }, 30000));
+        EXPECT_EQ(packed.front(), c.log);
+    }
+    RegisterErrorReportWindows();
+}

@@ -5,6 +5,7 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
+#include "app/UserLogWindow.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "comm/link/SerialPortHandlerFactory.h"
@@ -219,6 +220,32 @@ TEST_F(FirstStartOpeners, TheToolsMenuOpensTheSetupProjectAndSignalWindows)
         window->Destroy();
         runEventLoopFor(20);
     }
+}
+
+TEST_F(FirstStartOpeners, IACControlOfAnOfflineStartSaysItNeedsTheECU)
+{
+    MainFrame* frame = startFresh();
+    ASSERT_TRUE(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    wxMenuItem* item = itemAt(bar, {"Dev", "IAC Control"});
+    ASSERT_TRUE(item) << "no such menu item";
+    ASSERT_TRUE(item->IsEnabled());
+    boxes.texts.clear();
+    const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    choose(item);
+    runEventLoopFor(50);
+    // The idle loop commands the ECU's valve: offline there is nothing it could do, and the user is told so
+    // instead of getting a window whose Start does nothing.
+    EXPECT_EQ(shownWindow("IAC Control", before), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.captions[0], "IAC Control");
+    EXPECT_TRUE(boxes.texts[0].Contains("needs a connected ECU")) << boxes.texts[0];
+    // The Log tab keeps the reason after the box is gone.
+    auto* tab = dynamic_cast<UserLogWindow*>(UserLog::registeredWindow());
+    ASSERT_TRUE(tab) << "the program has no Log tab";
+    EXPECT_TRUE(runEventLoopUntil([&] { return !tab->updatePending(); }, 20000));
+    EXPECT_TRUE(tab->ToText().Contains("IAC Control: " + boxes.texts[0].BeforeFirst('\n')));
 }
 
 TEST_F(FirstStartOpeners, ProjectSettingsShowALoadedProjectAndSayWhyWithoutOne)

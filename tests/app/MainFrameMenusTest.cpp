@@ -280,6 +280,45 @@ TEST_F(MainFrameStart, RecentECUsAreNumberedFromOneAndARebuildKeepsEachOnce)
         (std::vector<std::string>{("&1  " + recent[0]).utf8_string(), ("&2  " + recent[1]).utf8_string()}));
 }
 
+TEST_F(MainFrameStart, EmptyRecentListsShowAGreyedEmptyLineInTheFileMenu)
+{
+    // A fresh root: no file was opened and no ECU seen yet.
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    auto submenu = [&](const wxString& label) -> wxMenu* {
+        const int id = bar->FindMenuItem("File", label);
+        wxMenuItem* item = id == wxNOT_FOUND ? nullptr : bar->FindItem(id);
+        return item ? item->GetSubMenu() : nullptr;
+    };
+    for (const char* label : {"Recent Config files", "Recent ECUs"})
+    {
+        SCOPED_TRACE(label);
+        wxMenu* menu = submenu(label);
+        ASSERT_TRUE(menu) << "the File menu has no submenu of that name";
+        ASSERT_EQ(menu->GetMenuItemCount(), 1u) << "the list pops up blank or holds stray lines";
+        wxMenuItem* line = menu->FindItemByPosition(0);
+        EXPECT_EQ(line->GetItemLabelText(), "(empty)");
+        EXPECT_FALSE(line->IsEnabled()) << "the line is only a note, nothing to choose";
+    }
+    // Once there is something to list the note gives way to it.
+    const wxString config = temp.write("cfg/first.quorcfg", "x");
+    RecentQuorFiles::updateFile(config, false);
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("K7_u1001", "first", 100));
+    frame->CreateRecentFilesMenu(3);
+    frame->CreateRecentECUsMenu();
+    for (const char* label : {"Recent Config files", "Recent ECUs"})
+    {
+        SCOPED_TRACE(label);
+        wxMenu* menu = submenu(label);
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->GetMenuItemCount(), 1u);
+        EXPECT_NE(menu->FindItemByPosition(0)->GetItemLabelText(), "(empty)");
+        EXPECT_TRUE(menu->FindItemByPosition(0)->IsEnabled());
+    }
+}
+
 TEST_F(MainFrameStart, NoMenuHoldsACommandThatDoesNothing)
 {
     MainFrame* frame = start();

@@ -2,6 +2,8 @@
 // statistics window on a copy of the log the program holds, stops the replay, and an evaluation there
 // covers every record of that log.
 #include "app/StatisticsWindows.h"
+#include "app/UserLogWindow.h"
+#include "config/UserLog.h"
 #include "app/MainFrameIds.h"
 #include "app/SampleLog.h"
 #include "data/STDataMgr.h"
@@ -18,7 +20,9 @@
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/button.h>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -310,6 +314,85 @@ TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherNam
     window->Close();
     EXPECT_TRUE(
         runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+}
+
+// A description lacking what a log tool needs: the tool opens no window and tells its reason in a box and
+// in the user log, naming what is missing.
+TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLog)
+{
+    const wxString log = temp.file("runs/sample.quorlog");
+    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxString error;
+    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    MTConfigData* config = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(config);
+
+    enum Lack
+    {
+        NoTables,   // the description describes no table at all
+        NoChannels, // its tables' axes follow channels it does not have
+    };
+    const struct
+    {
+        int command;
+        StatisticsKind kind;
+        const char* title;
+        Lack lack;
+        const char* reason;
+    } cases[] = {
+        {idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics", NoTables, "The ECU description has no table"},
+        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoTables, "The ECU description has no table"},
+        {idMenuToolsBoostRefDCTune, StatisticsKind::Boost, "Boost refDC Tune by statistics", NoTables,
+         "The ECU description has no table"},
+        {idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics", NoChannels,
+         "The channels noSuchChannel and"},
+        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoChannels, "The channels noSuchChannel and"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.title) + (c.lack == NoTables ? ", no tables" : ", no channels"));
+        // The description is changed for this case only and given back after it.
+        QuorTableDescH tables;
+        std::map<QuorTableDesc*, wxString> channels;
+        if (c.lack == NoTables)
+        {
+            tables = config->m_tableEditors;
+            config->m_tableEditors.clear();
+        }
+        else
+            for (auto& entry : config->m_tableEditors)
+                if (entry.second)
+                {
+                    channels[entry.second] = entry.second->xRTSymbol;
+                    entry.second->xRTSymbol = "noSuchChannel";
+                }
+        boxes.texts.clear();
+        boxes.captions.clear();
+        wxCommandEvent command(wxEVT_MENU, c.command);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+        runEventLoopFor(50);
+        EXPECT_EQ(FindStatisticsWindow(c.kind), nullptr) << "a window opened on what is missing";
+        ASSERT_EQ(boxes.texts.size(), 1u) << "the reason is not in a box";
+        EXPECT_TRUE(boxes.texts[0].StartsWith(c.reason)) << boxes.texts[0];
+        EXPECT_EQ(boxes.captions[0], c.title);
+        // The Log tab of the started program holds the same reason under the tool's name.
+        auto* tab = dynamic_cast<UserLogWindow*>(UserLog::registeredWindow());
+        ASSERT_TRUE(tab) << "the program has no Log tab";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !tab->updatePending(); }, 20000));
+        const wxString logged = wxString(c.title) + ": " + boxes.texts[0];
+        EXPECT_TRUE(tab->ToText().Contains(logged)) << "the Log tab lacks \"" << logged << "\"";
+        if (c.lack == NoTables)
+            config->m_tableEditors = tables;
+        else
+            for (auto& entry : channels)
+                entry.first->xRTSymbol = entry.second;
+    }
 }
 
 // Another log brings another ECU description: the statistics window built on the one before closes at

@@ -1,10 +1,13 @@
 // Windows open where they belong, through the program's real start-up: the main window where the user left
 // it (the place and size kept in "gui.cfg"), the tool windows centred over it and wholly on the screen, the
 // edit-mode help at the dashboard page's corner; the dashboard scrolls to every gauge a small window cuts.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/ConfigToolBarTools.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "gps/ui/GPSCompassGauge.h"
+#include "gps/ui/GPSRouteGauge.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -250,6 +254,66 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     EXPECT_FALSE(help->IsShown());
 }
 
+TEST_F(MainFrameStart, TheConfigSanityCheckOpensAtLeastAtItsContentsSizeOnTheScreenOverTheMainWindow)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const struct
+    {
+        const char* what;
+        const char* kept; // the window's layout kept from an earlier run
+    } cases[] = {
+        {"a first opening", ""},
+        {"a kept place shrunk to a strip", "[layout/quormsgctrl]\nx=0\ny=0\nwidth=48\nheight=29\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        temp.write("config/gui.cfg", std::string("[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\n"
+                                                 "maximized=0\n") + c.kept);
+        MainFrame* frame = startAsItIs({"-play", sample});
+        ASSERT_TRUE(frame);
+        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+        ASSERT_TRUE(groups);
+        ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
+        runEventLoopFor(300);
+        TbTbConfigValidate* tool = nullptr;
+        for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+            if (auto* found = dynamic_cast<TbTbConfigValidate*>(entry.second))
+                tool = found;
+        ASSERT_TRUE(tool) << "the shipped toolbars have no Validate config button";
+        wxCommandEvent click(wxEVT_MENU, tool->m_winId);
+        tool->m_toolBar->ProcessWindowEvent(click);
+        wxTopLevelWindow* window = nullptr;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* found = dynamic_cast<wxTopLevelWindow*>(top))
+                        if (found->GetTitle() == "Config Sanity check" && found->IsShown())
+                            window = found;
+                return window != nullptr;
+            },
+            30000))
+            << "the button opened no sanity check; told: "
+            << (boxes.texts.empty() ? std::string() : boxes.texts.back().ToStdString());
+        runEventLoopFor(300);
+        ASSERT_TRUE(window->GetSizer());
+        const wxSize need = window->GetSizer()->GetMinSize();
+        const wxSize inside = window->GetClientSize();
+        EXPECT_GE(inside.x + 1, need.x) << inside.x << "x" << inside.y << " inside";
+        EXPECT_GE(inside.y + 1, need.y) << inside.x << "x" << inside.y << " inside";
+        EXPECT_GE(window->GetSize().x, 320);
+        EXPECT_GE(window->GetSize().y, 200);
+        if (!*c.kept)
+            EXPECT_EQ(offPlace(window, frame).ToStdString(), "");
+        else
+            EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(window->GetScreenRect()));
+        window->Close(true);
+        runEventLoopFor(100);
+        closeWindow();
+    }
+}
+
 TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
 {
     const wxString sample = fillFirstRunRoot();
@@ -281,14 +345,69 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
     }
     EXPECT_EQ(unreachable(page).ToStdString(), "");
 
-    // A new compass shows the description's course; a description without one leaves it bound to no
-    // symbol (and saying so on its face) instead of waiting for a value that never comes.
-    auto* compass = dynamic_cast<GPSCompassGauge*>(addFromPageMenu(page, "GPS Compass", wxPoint(5, 5)));
-    ASSERT_TRUE(compass);
-    MTConfigData* description = MTConfigHelper::getMTConfigData();
-    ASSERT_TRUE(description);
-    const bool hasCourse = description->getSymbolMgr().getSymbol("course") != nullptr;
-    EXPECT_EQ(compass->m_gaugeProperties.m_symbolName, hasCourse ? "course" : "");
+    // A new compass shows the description's course, a new route its position; a description without
+    // them leaves the gauge bound to no symbol (and saying so on its face) instead of waiting for a value
+    // that never comes. First over the first start's description, then over one without GPS (the drive
+    // of the sample firmware).
+    const struct
+    {
+        const char* item;
+        const char* symbol;
+    } located[] = {{"GPS Compass", "course"}, {"GPS route", "latitudeDec"}};
+    for (const bool withGps : {true, false})
+    {
+        SCOPED_TRACE(withGps ? "a description with GPS" : "a description without GPS");
+        if (!withGps)
+        {
+            groups->SetEditMode(false);
+            openLog(frame, writeSampleDrive());
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    MTConfigData* now = MTConfigHelper::getMTConfigData();
+                    return now && !now->getSymbolMgr().getSymbol("latitudeDec") && firstPage(groups);
+                },
+                30000));
+            runEventLoopFor(300);
+            page = firstPage(groups);
+            ASSERT_TRUE(page);
+            groups->SetEditMode(true);
+            runEventLoopFor(100);
+        }
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        ASSERT_TRUE(description);
+        for (const auto& gauge : located)
+        {
+            SCOPED_TRACE(gauge.item);
+            const bool has = description->getSymbolMgr().getSymbol(gauge.symbol) != nullptr;
+            EXPECT_EQ(has, withGps);
+            auto* added = dynamic_cast<QuorWidgetBase*>(addFromPageMenu(page, gauge.item, wxPoint(5, 5)));
+            ASSERT_TRUE(added);
+            EXPECT_EQ(added->m_gaugeProperties.m_symbolName.ToStdString(), has ? gauge.symbol : "");
+            auto* route = dynamic_cast<GPSRouteGauge*>(added);
+            if (!route || has)
+                continue;
+            // The drive has no track either: the empty map says why, where a bound gauge shows the map
+            // alone.
+            const wxSize size = route->GetClientSize();
+            auto paint = [&] {
+                wxBitmap picture(size);
+                {
+                    wxMemoryDC dc(picture);
+                    route->PaintTo(dc);
+                }
+                return picture.ConvertToImage();
+            };
+            const wxImage unbound = paint();
+            route->m_gaugeProperties.m_symbolName = gauge.symbol;
+            const wxImage bound = paint();
+            route->m_gaugeProperties.m_symbolName.clear();
+            int differing = 0;
+            for (int y = size.y / 2 - 10; y < size.y / 2 + 10; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    differing += unbound.GetRed(x, y) != bound.GetRed(x, y) ? 1 : 0;
+            EXPECT_GT(differing, 20) << "no note in the middle of the route gauge";
+        }
+    }
     groups->SetEditMode(false);
 }
 
