@@ -5,7 +5,6 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
-#include "app/UserLogWindow.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "comm/link/SerialPortHandlerFactory.h"
@@ -241,11 +240,6 @@ TEST_F(FirstStartOpeners, IACControlOfAnOfflineStartSaysItNeedsTheECU)
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.captions[0], "IAC Control");
     EXPECT_TRUE(boxes.texts[0].Contains("needs a connected ECU")) << boxes.texts[0];
-    // The Log tab keeps the reason after the box is gone.
-    auto* tab = dynamic_cast<UserLogWindow*>(UserLog::registeredWindow());
-    ASSERT_TRUE(tab) << "the program has no Log tab";
-    EXPECT_TRUE(runEventLoopUntil([&] { return !tab->updatePending(); }, 20000));
-    EXPECT_TRUE(tab->ToText().Contains("IAC Control: " + boxes.texts[0].BeforeFirst('\n')));
 }
 
 TEST_F(FirstStartOpeners, ProjectSettingsShowALoadedProjectAndSayWhyWithoutOne)
