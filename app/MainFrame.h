@@ -358,9 +358,6 @@ private:
     /// "tpsADC" gauge.
     void OnAdvFrame(wxCommandEvent& event);
     void OnAnalogInputCalibration(wxCommandEvent& event);
-    /// Why "IAC Control" cannot run now (no ECU online, a description without the values its loop
-    /// reads); empty when it can.
-    wxString IACControlRefusal();
     /// The lock frames of "Ignition Lock", "IAC Lock", "Tachometer Lock" and "IAC Control".
     void OnLockFrame(wxCommandEvent& event);
     void OnGaugeGroupEditor(wxCommandEvent& event);

@@ -345,40 +345,9 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     frame->Show();
 }
 
-wxString MainFrame::IACControlRefusal()
-{
-    // The loop reads the engine's speed, throttle and idle valve position from the ECU and commands the
-    // valve back: without the ECU, or with a description that lacks one of them, its window would only
-    // sit there.
-    if (!m_controllerReady || !m_controller || !m_controller->isK7Online() || !deviceOf(m_controller))
-        return "IAC Control holds the idle speed by commanding the ECU's idle valve: it needs a connected "
-               "ECU.\nConnect the ECU, then choose IAC Control again.";
-    MTConfigData* description = MTConfigHelper::getMTConfigData();
-    if (!description)
-        return "IAC Control needs the ECU description, which is not loaded.";
-    wxString missing;
-    for (const char* name : {"rpm", "throttle", "iacPos"})
-        if (!description->getSymbol(name))
-            missing += (missing.empty() ? "\"" : ", \"") + wxString(name) + "\"";
-    if (!missing.empty())
-        return "IAC Control cannot run on this ECU: its description has no " + missing +
-               ", which the idle control reads.";
-    return wxString();
-}
-
 void MainFrame::OnLockFrame(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == idIACControl)
-    {
-        const wxString why = IACControlRefusal();
-        if (!why.empty())
-        {
-            UserLog::uLog(UL_WARNING, "IAC Control: " + why);
-            MyApp::ShowMessageBox(why, "IAC Control", wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
-            return;
-        }
-    }
     const wxString title = id == idIgnitionLock ? "Ignition Lock"
                            : id == idIACLock    ? "IAC Lock"
                            : id == idTachoLock  ? "Tachometer Lock"

@@ -221,27 +221,6 @@ TEST_F(FirstStartOpeners, TheToolsMenuOpensTheSetupProjectAndSignalWindows)
     }
 }
 
-TEST_F(FirstStartOpeners, IACControlOfAnOfflineStartSaysItNeedsTheECU)
-{
-    MainFrame* frame = startFresh();
-    ASSERT_TRUE(frame);
-    wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_TRUE(bar);
-    wxMenuItem* item = itemAt(bar, {"Dev", "IAC Control"});
-    ASSERT_TRUE(item) << "no such menu item";
-    ASSERT_TRUE(item->IsEnabled());
-    boxes.texts.clear();
-    const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
-    choose(item);
-    runEventLoopFor(50);
-    // The idle loop commands the ECU's valve: offline there is nothing it could do, and the user is told so
-    // instead of getting a window whose Start does nothing.
-    EXPECT_EQ(shownWindow("IAC Control", before), nullptr);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.captions[0], "IAC Control");
-    EXPECT_TRUE(boxes.texts[0].Contains("needs a connected ECU")) << boxes.texts[0];
-}
-
 TEST_F(FirstStartOpeners, ProjectSettingsShowALoadedProjectAndSayWhyWithoutOne)
 {
     MainFrame* frame = startFresh();

@@ -864,51 +864,6 @@ size_t countOf(const std::vector<std::string>& all, const std::string& one)
 
 } // namespace
 
-TEST_F(OnlineFrame, IACControlOpensOnlyOnADescriptionWithWhatItsLoopReadsAndSaysWhyOtherwise)
-{
-    MainFrame* frame = startOnline();
-    ASSERT_NE(frame, nullptr);
-    MTConfigData* description = MTConfigHelper::getMTConfigData();
-    ASSERT_TRUE(description);
-    const struct
-    {
-        const char* lacking; // a value the loop reads, taken out of the description for the case
-        bool opens;
-    } cases[] = {{"iacPos", false}, {"throttle", false}, {nullptr, true}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.lacking ? c.lacking : "nothing lacking");
-        SymbolTable& all = description->getSymbolMgr().m_allSymbols;
-        Symbol* taken = nullptr;
-        if (c.lacking)
-        {
-            auto found = all.find(c.lacking);
-            ASSERT_NE(found, all.end()) << "the ECU's description has it";
-            taken = found->second;
-            all.erase(found);
-        }
-        boxes.texts.clear();
-        boxes.captions.clear();
-        command(frame, idIACControl);
-        runEventLoopFor(50);
-        if (taken)
-            all[c.lacking] = taken;
-        IgnitionLockFrame* lock = nullptr;
-        IACControlPanel* panel = lockPanel<IACControlPanel>(frame, "IAC Control", &lock);
-        if (c.opens)
-        {
-            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-            ASSERT_NE(panel, nullptr);
-            lock->Close(true);
-            continue;
-        }
-        EXPECT_EQ(panel, nullptr) << "a window opened that cannot work";
-        ASSERT_EQ(boxes.texts.size(), 1u) << "the user was not told why";
-        EXPECT_EQ(boxes.captions[0], "IAC Control");
-        EXPECT_TRUE(boxes.texts[0].Contains(wxString("\"") + c.lacking + "\"")) << boxes.texts[0];
-    }
-}
-
 TEST_F(OnlineFrame, TheIdleLoopHoldsTheTargetSpeedAndStopReleasesTheValve)
 {
     // The simulated engine idles at 500 + 12 per position of the idle valve (30 while not locked), with
