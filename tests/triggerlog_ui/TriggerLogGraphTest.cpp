@@ -123,55 +123,6 @@ TEST(TriggerLogPlotter, ResolutionAndLabelsFollowTheRange)
     EXPECT_EQ(rig.plotter.label(6, 3000000), "3 s");
 }
 
-TEST(TriggerLogPlotter, DivisionLabelsGrowWithTheTimeAcrossWholeUnits)
-{
-    PlotterRig rig;
-    // The view from 0.9 s to 2.0 s: every tenth of a second tells its own time, not its offset from the
-    // last whole second.
-    std::vector<wxString> texts;
-    for (const TriggerLogPlotter::Division& division : rig.plotter.divisions(900000, 2000000))
-        texts.push_back(division.text + (division.major ? "|" : ""));
-    const std::vector<wxString> expected = {"0.9 s",  "1.0 s|", "1.1 s", "1.2 s", "1.3 s", "1.4 s",
-                                            "1.5 s",  "1.6 s",  "1.7 s", "1.8 s", "1.9 s", "2.0 s|"};
-    EXPECT_EQ(texts, expected);
-
-    // Ranges of each unit that cross whole units of the step above: each label is the number of its time in
-    // the label's unit, so they increase monotonically.
-    const struct
-    {
-        unsigned long long start, end;
-        const char* unit;
-        double perUnit;
-    } cases[] = {
-        {8, 23, "us", 1},                    // 1 µs steps over 10 µs
-        {95, 230, "us", 1},                  // 10 µs steps over 100 µs
-        {9000, 11000, "ms", 1000},           // 0.1 ms steps over 10 ms
-        {8000, 23000, "ms", 1000},           // 1 ms steps over 10 ms
-        {950000, 2300000, "s", 1000000},     // 0.1 s steps over whole seconds
-        {8000000, 23000000, "s", 1000000},   // 1 s steps over 10 s
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.start << "-" << c.end);
-        const std::vector<TriggerLogPlotter::Division> divisions = rig.plotter.divisions(c.start, c.end);
-        ASSERT_GE(divisions.size(), 2u);
-        double previous = -1;
-        bool major = false;
-        for (const TriggerLogPlotter::Division& division : divisions)
-        {
-            SCOPED_TRACE(division.text.ToStdString());
-            EXPECT_TRUE(division.text.EndsWith(wxString(" ") + c.unit));
-            double value = 0;
-            ASSERT_TRUE(division.text.BeforeFirst(' ').ToCDouble(&value));
-            EXPECT_NEAR(value, division.micros / c.perUnit, 1e-9);
-            EXPECT_GT(value, previous);
-            previous = value;
-            major = major || division.major;
-        }
-        EXPECT_TRUE(major) << "the range crosses a major division";
-    }
-}
-
 TEST(TriggerLogPlotter, MarksStandAtTheirTimesAndAGapStandsTaller)
 {
     PlotterRig rig;

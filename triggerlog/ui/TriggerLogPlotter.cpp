@@ -110,29 +110,6 @@ void TriggerLogPlotter::DrawFloatingAxes()
     const float startMs = m_xMin * 1000.0f, endMs = m_xMax * 1000.0f;
     const auto start = static_cast<unsigned long long>(std::max(0.0f, startMs));
     const auto end = static_cast<unsigned long long>(std::max(0.0f, endMs));
-    for (const Division& division : divisions(start, end))
-    {
-        double px = 0, py = 0;
-        if (!GetXYPos(division.micros / 1000.0, m_yMin, px, py))
-            continue;
-        const wxRealPoint top(px, R.y), bottom(px, R.y + R.height - 1);
-        drawMinorDivisionLine(top, bottom);
-        if (division.major)
-        {
-            drawMajorDivisionLine(top, bottom);
-            drawMajorDivisionValue(top, division.text);
-        }
-        else
-            drawMinorDivisionValue(top, division.text);
-    }
-}
-
-std::vector<TriggerLogPlotter::Division> TriggerLogPlotter::divisions(unsigned long long start,
-                                                                      unsigned long long end) const
-{
-    std::vector<Division> out;
-    if (end < start)
-        return out;
     const int n = getResolution(end - start);
     // A range under 2 µs has no tick step of its own; it is divided like one of 10 µs.
     const int entry = std::max(0, n);
@@ -143,11 +120,21 @@ std::vector<TriggerLogPlotter::Division> TriggerLogPlotter::divisions(unsigned l
         major *= 10;
     }
     const unsigned long long first = start % step == 0 ? start : (start / step + 1) * step;
-    // A minor division is labelled with its own time, not its offset from the last major one: "1.1 s"
-    // after "1.0 s", where the offset read "0.1 s" as if the axis had started again.
     for (unsigned long long t = first; t <= end; t += step)
-        out.push_back({t, t % major == 0, label(entry, double(t))});
-    return out;
+    {
+        double px = 0, py = 0;
+        if (!GetXYPos(t / 1000.0, m_yMin, px, py))
+            continue;
+        const wxRealPoint top(px, R.y), bottom(px, R.y + R.height - 1);
+        drawMinorDivisionLine(top, bottom);
+        if (t % major == 0)
+        {
+            drawMajorDivisionLine(top, bottom);
+            drawMajorDivisionValue(top, label(entry, double(t)));
+        }
+        else
+            drawMinorDivisionValue(top, label(entry, double(t % major)));
+    }
 }
 
 double TriggerLogPlotter::baseline(int kind) const

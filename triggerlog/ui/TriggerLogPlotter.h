@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 class TriggerLogPlotter : public RTPlotter
 {
@@ -39,16 +38,6 @@ public:
     const ResolutionProperties& resolution(int n) const { return m_resolutions[n]; }
     /// The label of a division: the number in the entry's format, a space and its unit.
     wxString label(int n, double micros) const;
-    /// One division of the time axis: where it stands (µs), whether it is a major one, and its label.
-    struct Division
-    {
-        unsigned long long micros = 0;
-        bool major = false;
-        wxString text;
-    };
-    /// The divisions of the time axis between `start` and `end` (µs), in time order; each label tells the
-    /// time it stands at, so the labels grow with the time across whole units.
-    std::vector<Division> divisions(unsigned long long start, unsigned long long end) const;
 
     void DrawFloatingAxes();
     void drawDivisionLine(wxRealPoint from, wxRealPoint to, double width);
