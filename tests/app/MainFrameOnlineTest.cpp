@@ -1318,6 +1318,13 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
     {
         SCOPED_TRACE(s.window);
         release(4, s.lastPage);
+        if (wxString(s.window) == "FirmwareVerify")
+        {
+            // The flash holds the release (the cut upload before left only its first pages): the verify
+            // compares equal pages until the cable goes, however far that upload came.
+            for (unsigned page = 4; page <= s.lastPage; ++page)
+                boot.setPage(page, std::vector<unsigned char>(256, static_cast<unsigned char>(page & 0xFF)));
+        }
         shown.clear();
         starts.clear();
         ecu.faults().lateMs = s.lateMs;
