@@ -157,6 +157,19 @@ protected:
         return static_cast<MainFrame*>(m_frame);
     }
 
+    /// Starts the program playing `sample` as `make run` starts it and waits until its start-up group is
+    /// shown; null when the window did not come up.
+    MainFrame* startPlaying(const wxString& sample)
+    {
+        MainFrame* frame = startAsItIs({"-play", sample});
+        if (!frame)
+            return nullptr;
+        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+        EXPECT_TRUE(groups && runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
+        runEventLoopFor(200);
+        return frame;
+    }
+
     /// Starts the program playing `sample` as `make run` starts it and waits until its dashboard shows its
     /// first page, laid out; null (with a failure) when the window or the page did not come up.
     MainFrame* startOnDashboard(const wxString& sample)
