@@ -41,13 +41,7 @@ TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFrames
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
     const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    const bool online = runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = manager(frame);
-            return controller->isK7Online() && st && st->m_deviceModel &&
-                   st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == vePage[VeCellOffset];
-        },
-        60000);
+    const bool online = untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]);
     ASSERT_TRUE(online) << "trigger-frame entries: " << ecu.triggerFrameEntries()
                         << ", pages read: " << ecu.pageReads();
     // The ECU was switched to trigger-frame mode and stays there; the pages came over its frames.

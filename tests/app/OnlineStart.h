@@ -5,6 +5,8 @@
 
 #include "app/DeviceEventServices.h"
 #include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/SimK7Ecu.h"
 
@@ -77,6 +79,20 @@ protected:
                                           "[communication/serial]\nbaudrate=57600\n",
                                           port),
                          {});
+    }
+
+    /// Waits (60 s at most) until the program is online and the ECU's configuration it read holds `value`
+    /// at `offset` of page `page`; whether it came to that.
+    static bool untilOnlineWith(MainFrame* frame, int page, int offset, int value)
+    {
+        QuorDeskController* controller = frame->GetController();
+        return runEventLoopUntil(
+            [&] {
+                STDataMgrFacade* st = controller->getSTDataMgr();
+                return controller->isK7Online() && st && st->m_deviceModel &&
+                       st->m_deviceModel->getRawData(page, offset) == value;
+            },
+            60000);
     }
 
     /// Presses a toggle button as a click does.
