@@ -41,23 +41,39 @@ protected:
     {
         return QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
     }
+
+    /// Writes a sample log of `seconds` over the description `ini` as runs/`name`; its path, empty (with a
+    /// failure) when it could not be written.
+    wxString writeLog(const wxString& name, const wxString& ini, long seconds)
+    {
+        wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString log = temp.file("runs/" + name);
+        wxString error;
+        if (SampleLog::Write(ini, log, seconds, &error))
+            return log;
+        ADD_FAILURE() << error.utf8_str().data();
+        return wxString();
+    }
+
+    /// Waits (30 s at most) until the log's first records are in the program's history; whether they came.
+    static bool untilHistoryFilled(QuorDeskController* controller)
+    {
+        return runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000);
+    }
 };
 } // namespace
 
 TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAndExportsThem)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 3, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 3);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
     activate.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(activate);
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
 
@@ -126,15 +142,12 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
 
 TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPosition)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
 
     // The sample description as it ships: its own table names and no alpha-N switch.
     const struct
@@ -189,17 +202,13 @@ TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePul
     EXPECT_TRUE(
         wxCopyFile(QUOR_SOURCE_DIR "/resources/config/expressiondb.db", temp.file("config/expressiondb.db")));
     ExpressionSQL::setDbFileName(wxString());
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
     // Three drives: each pull gives every engine-speed cell of its target more samples than a cell needs.
-    ASSERT_TRUE(SampleLog::Write(description(), log, 3 * SampleLog::CYCLE_MS / 1000, &error))
-        << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 3 * SampleLog::CYCLE_MS / 1000);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
 
     wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
     command.SetEventObject(frame);
@@ -290,16 +299,12 @@ TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherNam
     wxString ini = TempDir::read(description());
     ASSERT_EQ(ini.Replace("BoostRefTgtTable", "boostRefByTarget"), 2u);
     temp.write("config/quorDesk-k7-1.1.90.ini", ini.ToStdString());
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(temp.file("config/quorDesk-k7-1.1.90.ini"), log, 2, &error))
-        << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", temp.file("config/quorDesk-k7-1.1.90.ini"), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
     ASSERT_EQ(config->m_tableEditors.count("BoostRefTgtTable"), 0u);
@@ -320,15 +325,12 @@ TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherNam
 // in the user log, naming what is missing.
 TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLog)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
 
@@ -400,19 +402,17 @@ TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLo
 // symbols afterwards (AddressSanitizer sees every such read).
 TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
 {
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString first = temp.file("runs/first.quorlog"), second = temp.file("runs/second.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), first, 20, &error)) << error.utf8_str().data();
-    ASSERT_TRUE(SampleLog::Write(description(), second, 2, &error)) << error.utf8_str().data();
+    const wxString first = writeLog("first.quorlog", description(), 20);
+    const wxString second = writeLog("second.quorlog", description(), 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", first});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     for (bool running : {false, true})
     {
         SCOPED_TRACE(running ? "while an evaluation runs" : "an idle window");
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+        ASSERT_TRUE(untilHistoryFilled(controller));
         MTConfigData* config = MTConfigHelper::getMTConfigData();
         ASSERT_TRUE(config);
         auto found = config->m_tableEditors.find("veTable");
