@@ -60,6 +60,27 @@ protected:
     {
         return runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000);
     }
+
+    /// Picks the menu command `id` in the main window.
+    static void pick(MainFrame* frame, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+
+    /// What the last message box told; empty when none was shown.
+    std::string lastTold() const
+    {
+        return boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str());
+    }
+
+    /// Closes the statistics window of `kind` and waits (20 s at most) until it is gone; whether it went.
+    static bool closes(wxWindow* window, StatisticsKind kind)
+    {
+        window->Close();
+        return runEventLoopUntil([&] { return FindStatisticsWindow(kind) == nullptr; }, 20000);
+    }
 };
 } // namespace
 
@@ -88,9 +109,7 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
     FilePlayCommander* replay = controller->getFilePlayCommander();
     ASSERT_TRUE(replay);
     replay->Play();
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsVETune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsVETune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::VE));
     ASSERT_TRUE(window) << "the VE command opened no statistics window";
     EXPECT_EQ(window->GetTitle(), "VE Tune by statistics");
@@ -135,9 +154,7 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
     EXPECT_TRUE(wxFileName::FileExists(exported)) << exported;
     EXPECT_GT(wxFileName::GetSize(exported), 0u) << exported;
 
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::VE) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::VE));
 }
 
 TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPosition)
@@ -171,19 +188,14 @@ TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPos
     for (int round = 0; round < 2; ++round)
         for (const auto& o : opened)
         {
-            wxCommandEvent command(wxEVT_MENU, o.command);
-            command.SetEventObject(frame);
-            frame->GetEventHandler()->ProcessEvent(command);
+            pick(frame, o.command);
             auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(o.kind));
-            ASSERT_TRUE(window) << o.title << " did not open; told: "
-                                << (boxes.texts.empty() ? std::string()
-                                                        : std::string(boxes.texts.back().utf8_str()));
+            ASSERT_TRUE(window) << o.title << " did not open; told: " << lastTold();
             EXPECT_EQ(window->GetTitle(), o.title);
             ASSERT_FALSE(slider.codes.empty());
             EXPECT_EQ(slider.codes.back(), -2) << "the log position moves while " << o.title << " is open";
             slider.codes.clear();
-            window->Close();
-            EXPECT_TRUE(runEventLoopUntil([&] { return FindStatisticsWindow(o.kind) == nullptr; }, 20000));
+            EXPECT_TRUE(closes(window, o.kind));
             EXPECT_TRUE(runEventLoopUntil([&] { return !slider.codes.empty(); }, 20000));
             runEventLoopFor(50);
             EXPECT_EQ(slider.codes, std::vector<int>{-1}) << "closing " << o.title
@@ -210,12 +222,9 @@ TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePul
     QuorDeskController* controller = frame->GetController();
     ASSERT_TRUE(untilHistoryFilled(controller));
 
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsBoostRefDCTune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
-    ASSERT_TRUE(window) << "the boost command opened no window; told: "
-                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    ASSERT_TRUE(window) << "the boost command opened no window; told: " << lastTold();
     EXPECT_EQ(window->GetTitle(), "Boost refDC Tune by statistics");
     EXPECT_EQ(window->m_expressionCombo->GetValue(), "boost_dc * 0.39215686274509803");
     EXPECT_EQ(window->m_filterCombo->GetValue(),
@@ -287,9 +296,7 @@ TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePul
             EXPECT_NEAR(now - before[r][c], 4, 2.5) << "engine-speed cell " << c;
         }
     EXPECT_GE(raised, 4) << "the cells the pull held are tuned";
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::Boost));
 }
 
 // A description that names its boost table editor otherwise (as a k7 description may) still opens the boost
@@ -309,16 +316,11 @@ TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherNam
     ASSERT_TRUE(config);
     ASSERT_EQ(config->m_tableEditors.count("BoostRefTgtTable"), 0u);
 
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsBoostRefDCTune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
-    ASSERT_TRUE(window) << "told: "
-                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    ASSERT_TRUE(window) << "told: " << lastTold();
     EXPECT_EQ(window->model().axes().rows(), 8u);
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::Boost));
 }
 
 // A description lacking what a log tool needs: the tool opens no window and tells its reason in a box and
@@ -375,9 +377,7 @@ TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLo
                 }
         boxes.texts.clear();
         boxes.captions.clear();
-        wxCommandEvent command(wxEVT_MENU, c.command);
-        command.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(command);
+        pick(frame, c.command);
         runEventLoopFor(50);
         EXPECT_EQ(FindStatisticsWindow(c.kind), nullptr) << "a window opened on what is missing";
         ASSERT_EQ(boxes.texts.size(), 1u) << "the reason is not in a box";
@@ -421,9 +421,7 @@ TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
             config->m_tableEditors[name] = new QuorTableDesc(*found->second);
         config->addSymbol(Symbol::createScalar("alphan", 0, 0, -1));
 
-        wxCommandEvent command(wxEVT_MENU, idMenuToolsVETune);
-        command.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(command);
+        pick(frame, idMenuToolsVETune);
         auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::VE));
         ASSERT_TRUE(window) << "the VE command opened no statistics window";
         window->m_messageBox = [](const wxString&, const wxString&, long) {};
